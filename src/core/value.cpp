@@ -1,0 +1,502 @@
+#include "core/value.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace veltmar {
+
+namespace {
+
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+const std::string& empty_string() {
+    static const std::string s;
+    return s;
+}
+
+const Value& null_value() {
+    static const Value v;
+    return v;
+}
+
+int64_t real_to_int(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
+    if (d <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(d);  // truncates toward zero
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Rect2, Color
+
+Rect2 Rect2::intersection(const Rect2& o) const {
+    float x0 = std::max(position.x, o.position.x);
+    float y0 = std::max(position.y, o.position.y);
+    float x1 = std::min(position.x + size.x, o.position.x + o.size.x);
+    float y1 = std::min(position.y + size.y, o.position.y + o.size.y);
+    if (x1 <= x0 || y1 <= y0) return Rect2(x0, y0, 0, 0);
+    return Rect2(x0, y0, x1 - x0, y1 - y0);
+}
+
+Rect2 Rect2::merge(const Rect2& o) const {
+    float x0 = std::min(position.x, o.position.x);
+    float y0 = std::min(position.y, o.position.y);
+    float x1 = std::max(position.x + size.x, o.position.x + o.size.x);
+    float y1 = std::max(position.y + size.y, o.position.y + o.size.y);
+    return Rect2(x0, y0, x1 - x0, y1 - y0);
+}
+
+Color Color::from_html(const char* text) { return from_html(text, Color()); }
+
+Color Color::from_html(const char* text, Color fallback) {
+    if (!text) return fallback;
+    std::string_view s(text);
+    if (!s.empty() && s[0] == '#') s.remove_prefix(1);
+    if (s.size() != 6 && s.size() != 8) return fallback;
+    int parts[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i < s.size() / 2; ++i) {
+        int v = 0;
+        for (size_t k = 0; k < 2; ++k) {
+            char c = s[i * 2 + k];
+            int d;
+            if (c >= '0' && c <= '9') d = c - '0';
+            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            else return fallback;
+            v = v * 16 + d;
+        }
+        parts[i] = v;
+    }
+    return from_rgba8(parts[0], parts[1], parts[2], parts[3]);
+}
+
+// ---------------------------------------------------------------- Array
+
+Array::Array() : data_(std::make_shared<Storage>()) {}
+Array::Array(std::initializer_list<Value> values) : data_(std::make_shared<Storage>(values)) {}
+
+size_t Array::size() const { return data_->size(); }
+bool Array::empty() const { return data_->empty(); }
+void Array::clear() { data_->clear(); }
+void Array::reserve(size_t n) { data_->reserve(n); }
+void Array::resize(size_t n) { data_->resize(n); }
+Value& Array::operator[](size_t i) { return (*data_)[i]; }
+const Value& Array::operator[](size_t i) const { return (*data_)[i]; }
+
+Value Array::get(int64_t i, const Value& fallback) const {
+    int64_t n = static_cast<int64_t>(data_->size());
+    if (i < 0) i += n;
+    if (i < 0 || i >= n) return fallback;
+    return (*data_)[static_cast<size_t>(i)];
+}
+Value Array::get(int64_t i) const { return get(i, null_value()); }
+int64_t Array::get_int(int64_t i, int64_t fallback) const { return get(i).as_int(fallback); }
+double Array::get_float(int64_t i, double fallback) const { return get(i).as_float(fallback); }
+std::string Array::get_string(int64_t i, const std::string& fallback) const {
+    return get(i).as_string(fallback);
+}
+Dict Array::get_dict(int64_t i) const { return get(i).as_dict(); }
+Array Array::get_array(int64_t i) const { return get(i).as_array(); }
+
+bool Array::set(int64_t i, Value v) {
+    int64_t n = static_cast<int64_t>(data_->size());
+    if (i < 0) i += n;
+    if (i < 0 || i >= n) return false;
+    (*data_)[static_cast<size_t>(i)] = std::move(v);
+    return true;
+}
+
+Value& Array::front() { return data_->front(); }
+Value& Array::back() { return data_->back(); }
+const Value& Array::front() const { return data_->front(); }
+const Value& Array::back() const { return data_->back(); }
+
+void Array::push_back(Value v) { data_->push_back(std::move(v)); }
+void Array::append(Value v) { data_->push_back(std::move(v)); }
+void Array::append_array(const Array& other) {
+    if (same(other)) {
+        Storage copy = *other.data_;
+        data_->insert(data_->end(), copy.begin(), copy.end());
+        return;
+    }
+    data_->insert(data_->end(), other.data_->begin(), other.data_->end());
+}
+void Array::insert(size_t at, Value v) {
+    if (at >= data_->size()) data_->push_back(std::move(v));
+    else data_->insert(data_->begin() + static_cast<std::ptrdiff_t>(at), std::move(v));
+}
+void Array::erase_at(size_t at) {
+    if (at < data_->size()) data_->erase(data_->begin() + static_cast<std::ptrdiff_t>(at));
+}
+bool Array::erase(const Value& v) {
+    int64_t i = find(v);
+    if (i < 0) return false;
+    erase_at(static_cast<size_t>(i));
+    return true;
+}
+Value Array::pop_back() {
+    if (data_->empty()) return Value();
+    Value v = std::move(data_->back());
+    data_->pop_back();
+    return v;
+}
+Value Array::pop_front() {
+    if (data_->empty()) return Value();
+    Value v = std::move(data_->front());
+    data_->erase(data_->begin());
+    return v;
+}
+
+int64_t Array::find(const Value& v, int64_t from) const {
+    for (size_t i = static_cast<size_t>(std::max<int64_t>(0, from)); i < data_->size(); ++i)
+        if ((*data_)[i] == v) return static_cast<int64_t>(i);
+    return -1;
+}
+int64_t Array::count(const Value& v) const {
+    return std::count(data_->begin(), data_->end(), v);
+}
+
+Array Array::duplicate(bool deep) const {
+    Array out;
+    out.data_->reserve(data_->size());
+    for (const Value& v : *data_) out.data_->push_back(deep ? v.duplicate(true) : v);
+    return out;
+}
+
+Array Array::slice(int64_t b, int64_t e) const {
+    int64_t n = static_cast<int64_t>(data_->size());
+    b = std::clamp<int64_t>(b < 0 ? b + n : b, 0, n);
+    e = std::clamp<int64_t>(e < 0 ? e + n : e, 0, n);
+    Array out;
+    for (int64_t i = b; i < e; ++i) out.push_back((*data_)[static_cast<size_t>(i)]);
+    return out;
+}
+
+void Array::sort_custom(const std::function<bool(const Value&, const Value&)>& less) {
+    std::stable_sort(data_->begin(), data_->end(), less);
+}
+void Array::reverse() { std::reverse(data_->begin(), data_->end()); }
+
+Array::Storage::iterator Array::begin() { return data_->begin(); }
+Array::Storage::iterator Array::end() { return data_->end(); }
+Array::Storage::const_iterator Array::begin() const { return data_->cbegin(); }
+Array::Storage::const_iterator Array::end() const { return data_->cend(); }
+
+bool Array::operator==(const Array& o) const {
+    if (data_ == o.data_) return true;
+    return *data_ == *o.data_;
+}
+
+// ---------------------------------------------------------------- Dict
+
+struct Dict::Data {
+    Storage entries;
+    std::unordered_map<std::string, size_t, StringHash, std::equal_to<>> index;
+
+    const Entry* find(std::string_view key) const {
+        auto it = index.find(key);
+        return it == index.end() ? nullptr : &entries[it->second];
+    }
+    Entry* find(std::string_view key) {
+        auto it = index.find(key);
+        return it == index.end() ? nullptr : &entries[it->second];
+    }
+    Value& insert(std::string_view key, Value v) {
+        index.emplace(std::string(key), entries.size());
+        entries.emplace_back(std::string(key), std::move(v));
+        return entries.back().second;
+    }
+};
+
+Dict::Dict() : data_(std::make_shared<Data>()) {}
+Dict::Dict(std::initializer_list<std::pair<std::string, Value>> entries) : Dict() {
+    for (const auto& e : entries) set(e.first, e.second);
+}
+
+size_t Dict::size() const { return data_->entries.size(); }
+bool Dict::empty() const { return data_->entries.empty(); }
+void Dict::clear() {
+    data_->entries.clear();
+    data_->index.clear();
+}
+
+bool Dict::has(std::string_view key) const { return data_->find(key) != nullptr; }
+
+Value Dict::get(std::string_view key, const Value& fallback) const {
+    const Entry* e = data_->find(key);
+    return e ? e->second : fallback;
+}
+Value Dict::get(std::string_view key) const { return get(key, null_value()); }
+
+const Value* Dict::find(std::string_view key) const {
+    const Entry* e = data_->find(key);
+    return e ? &e->second : nullptr;
+}
+Value* Dict::find(std::string_view key) {
+    Entry* e = data_->find(key);
+    return e ? &e->second : nullptr;
+}
+
+int64_t Dict::get_int(std::string_view key, int64_t fallback) const {
+    const Value* v = find(key);
+    return v ? v->as_int(fallback) : fallback;
+}
+double Dict::get_float(std::string_view key, double fallback) const {
+    const Value* v = find(key);
+    return v ? v->as_float(fallback) : fallback;
+}
+bool Dict::get_bool(std::string_view key, bool fallback) const {
+    const Value* v = find(key);
+    return v ? v->as_bool(fallback) : fallback;
+}
+std::string Dict::get_string(std::string_view key, const std::string& fallback) const {
+    const Value* v = find(key);
+    return v ? v->as_string(fallback) : fallback;
+}
+Dict Dict::get_dict(std::string_view key) const {
+    const Value* v = find(key);
+    return v && v->is_dict() ? v->as_dict() : Dict();
+}
+Dict Dict::get_dict(std::string_view key, const Dict& fallback) const {
+    const Value* v = find(key);
+    return v && v->is_dict() ? v->as_dict() : fallback;
+}
+Array Dict::get_array(std::string_view key) const {
+    const Value* v = find(key);
+    return v && v->is_array() ? v->as_array() : Array();
+}
+Array Dict::get_array(std::string_view key, const Array& fallback) const {
+    const Value* v = find(key);
+    return v && v->is_array() ? v->as_array() : fallback;
+}
+
+void Dict::set(std::string_view key, Value v) {
+    if (Entry* e = data_->find(key)) {
+        e->second = std::move(v);
+        return;
+    }
+    data_->insert(key, std::move(v));
+}
+
+Value& Dict::operator[](std::string_view key) {
+    if (Entry* e = data_->find(key)) return e->second;
+    return data_->insert(key, Value());
+}
+
+bool Dict::erase(std::string_view key) {
+    auto it = data_->index.find(key);
+    if (it == data_->index.end()) return false;
+    size_t at = it->second;
+    data_->index.erase(it);
+    data_->entries.erase(data_->entries.begin() + static_cast<std::ptrdiff_t>(at));
+    for (size_t i = at; i < data_->entries.size(); ++i) data_->index[data_->entries[i].first] = i;
+    return true;
+}
+
+void Dict::merge(const Dict& other, bool overwrite) {
+    if (same(other)) return;
+    for (const auto& [k, v] : other.data_->entries)
+        if (overwrite || !has(k)) set(k, v);
+}
+
+std::vector<std::string> Dict::keys() const {
+    std::vector<std::string> out;
+    out.reserve(size());
+    for (const auto& e : data_->entries) out.push_back(e.first);
+    return out;
+}
+
+Array Dict::values() const {
+    Array out;
+    out.reserve(size());
+    for (const auto& e : data_->entries) out.push_back(e.second);
+    return out;
+}
+
+Dict Dict::duplicate(bool deep) const {
+    Dict out;
+    out.data_->entries.reserve(size());
+    out.data_->index.reserve(size());
+    for (const auto& [k, v] : data_->entries) out.data_->insert(k, deep ? v.duplicate(true) : v);
+    return out;
+}
+
+Dict::Storage::const_iterator Dict::begin() const { return data_->entries.cbegin(); }
+Dict::Storage::const_iterator Dict::end() const { return data_->entries.cend(); }
+
+bool Dict::operator==(const Dict& o) const {
+    if (data_ == o.data_) return true;
+    if (size() != o.size()) return false;
+    for (const auto& [k, v] : data_->entries) {
+        const Value* other = o.find(k);
+        if (!other || !(*other == v)) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- Value
+
+bool Value::as_bool(bool fallback) const {
+    if (auto* b = std::get_if<bool>(&v_)) return *b;
+    return fallback;
+}
+
+int64_t Value::as_int(int64_t fallback) const {
+    switch (type()) {
+        case Type::Int: return std::get<int64_t>(v_);
+        case Type::Float: return real_to_int(std::get<double>(v_));
+        case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
+        default: return fallback;
+    }
+}
+
+double Value::as_float(double fallback) const {
+    switch (type()) {
+        case Type::Int: return static_cast<double>(std::get<int64_t>(v_));
+        case Type::Float: return std::get<double>(v_);
+        case Type::Bool: return std::get<bool>(v_) ? 1.0 : 0.0;
+        default: return fallback;
+    }
+}
+
+std::string Value::as_string(const std::string& fallback) const {
+    if (auto* s = std::get_if<std::string>(&v_)) return *s;
+    return fallback;
+}
+
+const std::string& Value::str() const {
+    if (auto* s = std::get_if<std::string>(&v_)) return *s;
+    return empty_string();
+}
+
+Array Value::as_array() const {
+    if (auto* a = std::get_if<Array>(&v_)) return *a;
+    return Array();
+}
+
+Dict Value::as_dict() const {
+    if (auto* d = std::get_if<Dict>(&v_)) return *d;
+    return Dict();
+}
+
+Vector2 Value::as_vector2(Vector2 fallback) const {
+    if (auto* v = std::get_if<Vector2>(&v_)) return *v;
+    return fallback;
+}
+Rect2 Value::as_rect2(Rect2 fallback) const {
+    if (auto* v = std::get_if<Rect2>(&v_)) return *v;
+    return fallback;
+}
+Color Value::as_color(Color fallback) const {
+    if (auto* v = std::get_if<Color>(&v_)) return *v;
+    return fallback;
+}
+
+bool Value::truthy() const {
+    switch (type()) {
+        case Type::Null: return false;
+        case Type::Bool: return std::get<bool>(v_);
+        case Type::Int: return std::get<int64_t>(v_) != 0;
+        case Type::Float: return std::get<double>(v_) != 0.0;
+        case Type::String: return !std::get<std::string>(v_).empty();
+        case Type::Array: return !std::get<Array>(v_).empty();
+        case Type::Dict: return !std::get<Dict>(v_).empty();
+        case Type::Vector2: return !(std::get<Vector2>(v_) == Vector2());
+        case Type::Rect2: return !(std::get<Rect2>(v_) == Rect2());
+        case Type::Color: return true;
+    }
+    return false;
+}
+
+Value Value::duplicate(bool deep) const {
+    if (auto* a = std::get_if<Array>(&v_)) return Value(a->duplicate(deep));
+    if (auto* d = std::get_if<Dict>(&v_)) return Value(d->duplicate(deep));
+    return *this;
+}
+
+bool Value::operator==(const Value& o) const {
+    if (v_.index() != o.v_.index()) return false;
+    return v_ == o.v_;
+}
+
+const char* Value::type_name(Type t) {
+    switch (t) {
+        case Type::Null: return "null";
+        case Type::Bool: return "bool";
+        case Type::Int: return "int";
+        case Type::Float: return "float";
+        case Type::String: return "string";
+        case Type::Array: return "array";
+        case Type::Dict: return "dict";
+        case Type::Vector2: return "Vector2";
+        case Type::Rect2: return "Rect2";
+        case Type::Color: return "Color";
+    }
+    return "?";
+}
+
+std::string Value::debug_string() const {
+    char buf[128];
+    switch (type()) {
+        case Type::Null: return "null";
+        case Type::Bool: return std::get<bool>(v_) ? "true" : "false";
+        case Type::Int: return std::to_string(std::get<int64_t>(v_));
+        case Type::Float: {
+            std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(v_));
+            return buf;
+        }
+        case Type::String: return "\"" + std::get<std::string>(v_) + "\"";
+        case Type::Array: {
+            std::string out = "[";
+            bool first = true;
+            for (const Value& v : std::get<Array>(v_)) {
+                if (!first) out += ", ";
+                first = false;
+                out += v.debug_string();
+            }
+            return out + "]";
+        }
+        case Type::Dict: {
+            std::string out = "{";
+            bool first = true;
+            for (const auto& [k, v] : std::get<Dict>(v_)) {
+                if (!first) out += ", ";
+                first = false;
+                out += k + ": " + v.debug_string();
+            }
+            return out + "}";
+        }
+        case Type::Vector2: {
+            auto v = std::get<Vector2>(v_);
+            std::snprintf(buf, sizeof buf, "(%g, %g)", v.x, v.y);
+            return buf;
+        }
+        case Type::Rect2: {
+            auto r = std::get<Rect2>(v_);
+            std::snprintf(buf, sizeof buf, "[P: (%g, %g), S: (%g, %g)]", r.position.x,
+                          r.position.y, r.size.x, r.size.y);
+            return buf;
+        }
+        case Type::Color: {
+            auto c = std::get<Color>(v_);
+            std::snprintf(buf, sizeof buf, "(%g, %g, %g, %g)", c.r, c.g, c.b, c.a);
+            return buf;
+        }
+    }
+    return "?";
+}
+
+bool same(const Value& a, const Value& b) {
+    if (a.type() != b.type()) return false;
+    if (auto* x = std::get_if<Array>(&a.v_)) return x->same(std::get<Array>(b.v_));
+    if (auto* x = std::get_if<Dict>(&a.v_)) return x->same(std::get<Dict>(b.v_));
+    return a == b;
+}
+
+}  // namespace veltmar

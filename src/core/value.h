@@ -1,0 +1,216 @@
+#pragma once
+
+// Keyed records: the game's data (state, persons, items, runs) are trees of Value.
+// Arrays and dicts are shared handles: copying a Value, an Array or a Dict shares the
+// same contents, as a roster and the dialog editing one of its persons must.
+// `duplicate` copies, `same` tests identity, `==` compares content.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/math_types.h"
+
+namespace veltmar {
+
+class Value;
+class Array;
+class Dict;
+
+class Array {
+public:
+    using Storage = std::vector<Value>;
+
+    Array();  // a new, empty array
+    Array(std::initializer_list<Value> values);
+
+    size_t size() const;
+    bool empty() const;
+    void clear();
+    void reserve(size_t n);
+    void resize(size_t n);
+
+    // Unchecked access, like a vector's.
+    Value& operator[](size_t i);
+    const Value& operator[](size_t i) const;
+    // Checked read: `fallback` when out of range (negative indices count from the end).
+    Value get(int64_t i, const Value& fallback) const;
+    Value get(int64_t i) const;
+    int64_t get_int(int64_t i, int64_t fallback = 0) const;
+    double get_float(int64_t i, double fallback = 0.0) const;
+    std::string get_string(int64_t i, const std::string& fallback = {}) const;
+    Dict get_dict(int64_t i) const;
+    Array get_array(int64_t i) const;
+    bool set(int64_t i, Value v);
+
+    Value& front();
+    Value& back();
+    const Value& front() const;
+    const Value& back() const;
+
+    void push_back(Value v);
+    void append(Value v);
+    void append_array(const Array& other);
+    void insert(size_t at, Value v);  // at >= size appends
+    void erase_at(size_t at);        // out of range does nothing
+    bool erase(const Value& v);      // removes the first equal element
+    Value pop_back();                // null when empty
+    Value pop_front();
+
+    int64_t find(const Value& v, int64_t from = 0) const;  // -1 when absent
+    bool has(const Value& v) const { return find(v) >= 0; }
+    int64_t count(const Value& v) const;
+
+    Array duplicate(bool deep = false) const;
+    Array slice(int64_t begin, int64_t end) const;  // [begin, end) clamped
+    void sort_custom(const std::function<bool(const Value&, const Value&)>& less);
+    void reverse();
+
+    Storage::iterator begin();
+    Storage::iterator end();
+    Storage::const_iterator begin() const;
+    Storage::const_iterator end() const;
+
+    bool operator==(const Array& o) const;
+    bool same(const Array& o) const { return data_ == o.data_; }
+    const void* identity() const { return data_.get(); }
+
+private:
+    std::shared_ptr<Storage> data_;
+};
+
+class Dict {
+public:
+    using Entry = std::pair<std::string, Value>;
+    using Storage = std::vector<Entry>;
+
+    Dict();  // a new, empty dict
+    Dict(std::initializer_list<std::pair<std::string, Value>> entries);
+
+    size_t size() const;
+    bool empty() const;
+    void clear();
+
+    bool has(std::string_view key) const;
+    // The value under `key`, or `fallback` when absent.
+    Value get(std::string_view key, const Value& fallback) const;
+    Value get(std::string_view key) const;
+    // Non-throwing typed reads. A real read as an integer truncates toward zero; an
+    // integer read as a real converts; any other type gives the fallback.
+    int64_t get_int(std::string_view key, int64_t fallback = 0) const;
+    double get_float(std::string_view key, double fallback = 0.0) const;
+    bool get_bool(std::string_view key, bool fallback = false) const;
+    std::string get_string(std::string_view key, const std::string& fallback = {}) const;
+    // The stored dict or array (shared) when the key holds one, else `fallback`
+    // (a fresh empty one when not given).
+    Dict get_dict(std::string_view key) const;
+    Dict get_dict(std::string_view key, const Dict& fallback) const;
+    Array get_array(std::string_view key) const;
+    Array get_array(std::string_view key, const Array& fallback) const;
+    // Pointer to the stored value, or nullptr. Valid until the dict changes shape.
+    const Value* find(std::string_view key) const;
+    Value* find(std::string_view key);
+
+    void set(std::string_view key, Value v);
+    // Inserts null when absent.
+    Value& operator[](std::string_view key);
+    bool erase(std::string_view key);
+    // Copies every entry of `other` in; existing keys are kept unless `overwrite`.
+    void merge(const Dict& other, bool overwrite = false);
+
+    std::vector<std::string> keys() const;
+    Array values() const;
+
+    Dict duplicate(bool deep = false) const;
+
+    Storage::const_iterator begin() const;
+    Storage::const_iterator end() const;
+
+    // Content equality; key order does not matter.
+    bool operator==(const Dict& o) const;
+    bool same(const Dict& o) const { return data_ == o.data_; }
+    const void* identity() const { return data_.get(); }
+
+private:
+    struct Data;
+    std::shared_ptr<Data> data_;
+};
+
+class Value {
+public:
+    enum class Type { Null, Bool, Int, Float, String, Array, Dict, Vector2, Rect2, Color };
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool b) : v_(b) {}
+    template <class T>
+        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+    Value(T i) : v_(static_cast<int64_t>(i)) {}
+    template <class T>
+        requires std::is_floating_point_v<T>
+    Value(T d) : v_(static_cast<double>(d)) {}
+    Value(const char* s) : v_(std::string(s ? s : "")) {}
+    Value(std::string s) : v_(std::move(s)) {}
+    Value(std::string_view s) : v_(std::string(s)) {}
+    Value(Array a) : v_(std::move(a)) {}
+    Value(Dict d) : v_(std::move(d)) {}
+    Value(Vector2 v) : v_(v) {}
+    Value(Rect2 r) : v_(r) {}
+    Value(Color c) : v_(c) {}
+
+    Type type() const { return static_cast<Type>(v_.index()); }
+    bool is_null() const { return type() == Type::Null; }
+    bool is_bool() const { return type() == Type::Bool; }
+    bool is_int() const { return type() == Type::Int; }
+    bool is_float() const { return type() == Type::Float; }
+    bool is_number() const { return is_int() || is_float(); }
+    bool is_string() const { return type() == Type::String; }
+    bool is_array() const { return type() == Type::Array; }
+    bool is_dict() const { return type() == Type::Dict; }
+
+    // Non-throwing reads with a fallback for the wrong type.
+    bool as_bool(bool fallback = false) const;
+    int64_t as_int(int64_t fallback = 0) const;  // reals truncate toward zero; bools give 0/1
+    double as_float(double fallback = 0.0) const;
+    std::string as_string(const std::string& fallback = {}) const;  // text only
+    const std::string& str() const;  // text, or an empty string
+    Array as_array() const;          // shared handle, or a fresh empty array
+    Dict as_dict() const;            // shared handle, or a fresh empty dict
+    Vector2 as_vector2(Vector2 fallback = {}) const;
+    Rect2 as_rect2(Rect2 fallback = {}) const;
+    Color as_color(Color fallback = {}) const;
+
+    // Like a script's truth test: null, false, 0, 0.0, "" and empty containers are false.
+    bool truthy() const;
+
+    Value duplicate(bool deep = false) const;
+
+    // Content equality. Types must match: 1 and 1.0 differ, as they do on disk.
+    bool operator==(const Value& o) const;
+    bool operator==(const char* s) const { return is_string() && str() == s; }
+
+    // A short readable text for logs and messages (not JSON).
+    std::string debug_string() const;
+
+    static const char* type_name(Type t);
+
+private:
+    std::variant<std::monostate, bool, int64_t, double, std::string, Array, Dict, Vector2, Rect2,
+                 Color>
+        v_;
+
+    friend bool same(const Value& a, const Value& b);
+};
+
+// Identity: the same array or dict object, or equal plain values.
+bool same(const Value& a, const Value& b);
+
+}  // namespace veltmar

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "core/value.h"
+
+using namespace veltmar;
+
+TEST(Value, DictsAndArraysAreSharedHandles) {
+    Dict person{{"name", "林青"}, {"age", 18}};
+    Array roster{person};
+    Dict same_person = roster.get_dict(0);
+    same_person.set("age", 19);
+    EXPECT_EQ(person.get_int("age"), 19);
+    EXPECT_TRUE(same(Value(person), roster.get(0)));
+
+    Dict copy = person.duplicate();
+    copy.set("age", 30);
+    EXPECT_EQ(person.get_int("age"), 19);
+    EXPECT_FALSE(copy.same(person));
+}
+
+TEST(Value, ShallowDuplicateSharesNestedRecordsDeepDoesNot) {
+    Dict inner{{"x", 1}};
+    Dict outer{{"inner", inner}};
+    Dict shallow = outer.duplicate(false);
+    Dict deep = outer.duplicate(true);
+    inner.set("x", 2);
+    EXPECT_EQ(shallow.get_dict("inner").get_int("x"), 2);
+    EXPECT_EQ(deep.get_dict("inner").get_int("x"), 1);
+}
+
+TEST(Value, EqualityIgnoresKeyOrderButKeepsTypes) {
+    Dict a{{"a", 1}, {"b", 2.0}};
+    Dict b{{"b", 2.0}, {"a", 1}};
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.keys(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(b.keys(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_FALSE(Value(1) == Value(1.0));
+    EXPECT_FALSE(Value(Dict{{"a", 1}}) == Value(Dict{{"a", 1.0}}));
+}
+
+TEST(Value, TypedGettersNeverThrow) {
+    Dict d{{"i", 7}, {"r", -2.9}, {"s", "文"}, {"b", true}, {"arr", Array{1, 2}}};
+    EXPECT_EQ(d.get_int("r"), -2);  // toward zero
+    EXPECT_DOUBLE_EQ(d.get_float("i"), 7.0);
+    EXPECT_EQ(d.get_int("s", 5), 5);
+    EXPECT_EQ(d.get_string("i", "x"), "x");
+    EXPECT_EQ(d.get_int("missing", 3), 3);
+    EXPECT_TRUE(d.get_dict("arr").empty());
+    EXPECT_EQ(d.get_array("arr").size(), 2u);
+    EXPECT_TRUE(d.get_bool("b"));
+    EXPECT_TRUE(Value(1).is_int());
+    EXPECT_TRUE(Value(1.0).is_float());
+}
+
+TEST(Value, EraseKeepsOrderAndIndex) {
+    Dict d;
+    for (int i = 0; i < 300; ++i) d.set("k" + std::to_string(i), i);
+    d.erase("k10");
+    EXPECT_FALSE(d.has("k10"));
+    EXPECT_EQ(d.get_int("k299"), 299);
+    EXPECT_EQ(d.keys()[10], "k11");
+    d.set("k10", 5);
+    EXPECT_EQ(d.keys().back(), "k10");
+}
