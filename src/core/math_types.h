@@ -88,4 +88,45 @@ struct Color {
     float luminance() const { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
 };
 
+
+// A 2D affine transform: columns x, y (basis) and origin, as screens compose them.
+struct Transform2D {
+    Vector2 x{1.0f, 0.0f};
+    Vector2 y{0.0f, 1.0f};
+    Vector2 origin{0.0f, 0.0f};
+
+    constexpr Transform2D() = default;
+    constexpr Transform2D(Vector2 x_, Vector2 y_, Vector2 o) : x(x_), y(y_), origin(o) {}
+
+    // Scale, then rotate (radians), then translate.
+    static Transform2D make(Vector2 position, float rotation = 0.0f, Vector2 scale = {1.0f, 1.0f}) {
+        float c = std::cos(rotation), s = std::sin(rotation);
+        return {{c * scale.x, s * scale.x}, {-s * scale.y, c * scale.y}, position};
+    }
+    static constexpr Transform2D translation(Vector2 offset) { return {{1, 0}, {0, 1}, offset}; }
+
+    constexpr Vector2 xform(Vector2 p) const {
+        return {x.x * p.x + y.x * p.y + origin.x, x.y * p.x + y.y * p.y + origin.y};
+    }
+    constexpr Vector2 basis_xform(Vector2 v) const {
+        return {x.x * v.x + y.x * v.y, x.y * v.x + y.y * v.y};
+    }
+    // this * o: apply o first, then this.
+    constexpr Transform2D operator*(const Transform2D& o) const {
+        return {basis_xform(o.x), basis_xform(o.y), xform(o.origin)};
+    }
+    constexpr float determinant() const { return x.x * y.y - x.y * y.x; }
+    Transform2D affine_inverse() const {
+        float det = determinant();
+        if (det == 0.0f) return Transform2D();
+        float idet = 1.0f / det;
+        Transform2D inv({y.y * idet, -x.y * idet}, {-y.x * idet, x.x * idet}, {});
+        inv.origin = -inv.basis_xform(origin);
+        return inv;
+    }
+    Vector2 get_scale() const { return {x.length(), determinant() < 0 ? -y.length() : y.length()}; }
+    float get_rotation() const { return std::atan2(x.y, x.x); }
+    constexpr bool operator==(const Transform2D&) const = default;
+};
+
 }  // namespace veltmar
