@@ -1,0 +1,44 @@
+#pragma once
+
+// The one enumeration of the sect (`get_roster`), member counts, person lookups and the
+// department of a person, with the caches the monthly advance and the loops lean on.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/value.h"
+#include "sect/sect_roster.h"
+
+namespace veltmar::sect {
+
+// Leader, filled guard seats, unlocked hall leaders, department leaders, then the chains;
+// the dead included, vacant seats not.
+Array get_roster(const SectRoster& roster);
+int recruited_member_count(const SectRoster& roster);
+int regular_member_count(const SectRoster& roster);
+Dict find_person_by_registry(const SectRoster& roster, int64_t registry_no);
+
+std::string assigned_department_for_person(const SectRoster& roster, const Dict& person);
+std::string department_from_post(SectRoster& roster, std::string_view post);
+std::string person_department(SectRoster& roster, const Dict& person);
+void prepare_monthly_person_department_cache(SectRoster& roster);
+void clear_monthly_person_department_cache(SectRoster& roster);
+
+void begin_roster_calculation(SectRoster& roster);
+void end_roster_calculation(SectRoster& roster);
+// While a scope is open: whether this very record is in the roster.
+bool roster_contains_in_scope(const SectRoster& roster, const Dict& person);
+
+// Realm index (0..7) to the number of living roster people at it.
+Dict jianghu_level_counts(const SectRoster& roster);
+
+// The chronicle rows of the sect detail dialog; `metric` reads a task metric by name.
+Array sect_chronicle_entries(const std::function<int64_t(std::string_view)>& metric);
+
+// Applies the saved-payload defaults of the seat containers to `roster` (deep copies).
+void load_roster_containers(SectRoster& roster, const Dict& payload);
+// Writes the seat containers into `payload` under their saved keys.
+void store_roster_containers(const SectRoster& roster, Dict& payload, bool deep);
+
+}  // namespace veltmar::sect

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "sect/org_chart_rules.h"
+#include "sect/roster_rules.h"
+
+using namespace veltmar;
+using namespace veltmar::sect;
+
+namespace {
+
+Dict person(int64_t registry_no) {
+    return Dict{{"registry_no", registry_no}, {"name", "门人" + std::to_string(registry_no)}};
+}
+
+}  // namespace
+
+TEST(Roster, LeaderOnlySect) {
+    SectRoster roster;
+    roster.leader = person(1);
+    EXPECT_EQ(get_roster(roster).size(), 1u);
+    EXPECT_EQ(recruited_member_count(roster), 0);
+}
+
+TEST(Roster, OrderAndCounts) {
+    SectRoster roster;
+    roster.leader = person(1);
+    roster.leader_guards = Array{Dict(), person(2)};
+    roster.external_hall_unlocked = false;
+    roster.external_hall_member = person(3);  // locked hall: not in the roster
+    roster.inner_hall_unlocked = true;
+    roster.inner_hall_member = person(4);
+    roster.department_leaders.set("山门院", person(5));
+    roster.department_leaders.set("迎客亭", Dict());
+    Dict dead = person(6);
+    dead.set("deceased", true);
+    roster.members = Array{dead, Dict{{"vacant", true}}};
+    department_member_chain(roster, "通传房").push_back(person(7));
+
+    std::vector<int64_t> order;
+    for (const Value& p : get_roster(roster)) order.push_back(p.as_dict().get_int("registry_no"));
+    EXPECT_EQ(order, (std::vector<int64_t>{1, 2, 4, 5, 6, 7}));
+    EXPECT_EQ(recruited_member_count(roster), 5);
+    EXPECT_EQ(regular_member_count(roster), 2);
+    EXPECT_EQ(find_person_by_registry(roster, 7).get_int("registry_no"), 7);
+    EXPECT_TRUE(find_person_by_registry(roster, 3).empty());
+}
+
+TEST(Roster, MembersBelongToFirstUnlockedDepartment) {
+    SectRoster roster;
+    roster.leader = person(1);
+    for (int i = 0; i < 3; ++i) roster.members.push_back(person(10 + i));
+    Dict member = roster.members.get_dict(0);
+    EXPECT_EQ(assigned_department_for_person(roster, member), "外务堂");
+    for (int i = 0; i < 5; ++i) roster.members.push_back(person(20 + i));
+    EXPECT_EQ(assigned_department_for_person(roster, member), "执法堂");
+
+    SectRoster none;
+    none.leader = person(1);
+    none.members.push_back(person(2));
+    EXPECT_EQ(assigned_department_for_person(none, none.members.get_dict(0)), "");
+}
+
+TEST(Roster, DepartmentFromPost) {
+    SectRoster roster;
+    struct {
+        const char* post;
+        const char* department;
+    } cases[] = {{"掌门", "掌门峰"},       {"外务堂执事", "外务堂"}, {"外门弟子", "藏经阁"},
+                 {"内门弟子", "内务堂"},   {"亲传弟子", "传法堂"},   {"山门院弟子", "山门院"},
+                 {"镇山阁一队队长", "镇山一队"}, {"某某长老", "长老殿"}, {"杂役", "藏经阁"}};
+    for (const auto& c : cases) EXPECT_EQ(department_from_post(roster, c.post), c.department) << c.post;
+}
+
+TEST(Roster, MonthlyCacheAndCalculationScope) {
+    SectRoster roster;
+    roster.leader = person(1);
+    roster.members.push_back(person(2));
+    Dict outsider{{"registry_no", -1}, {"member_post", "内门弟子"}};
+    roster.monthly_department_cache_enabled = true;
+    prepare_monthly_person_department_cache(roster);
+    EXPECT_EQ(roster.monthly_person_department_cache.at(1), "掌门峰");
+    EXPECT_EQ(roster.monthly_person_department_cache.at(2), "藏经阁");  // no seat unlocked yet
+    EXPECT_EQ(person_department(roster, outsider), "内务堂");
+    EXPECT_EQ(roster.monthly_person_department_cache.count(-1), 0u);
+
+    begin_roster_calculation(roster);
+    roster.members.push_back(person(3));  // not rebuilt by a nested scope
+    begin_roster_calculation(roster);
+    EXPECT_FALSE(roster_contains_in_scope(roster, roster.members.get_dict(1)));
+    EXPECT_TRUE(roster_contains_in_scope(roster, roster.members.get_dict(0)));
+    EXPECT_FALSE(roster_contains_in_scope(roster, person(2)));  // equal content, other record
+    end_roster_calculation(roster);
+    EXPECT_EQ(roster.roster_calculation_depth, 1);
+    EXPECT_FALSE(roster.roster_calculation_members.empty());
+    end_roster_calculation(roster);
+    EXPECT_TRUE(roster.roster_calculation_members.empty());
+}
+
+TEST(Roster, LoadDefaultsDropNonRecordsAndCopy) {
+    Dict leader = person(1);
+    Dict payload{{"leader", leader},
+                 {"members", Array{person(2), 5, "x"}},
+                 {"department_members", 3},
+                 {"inner_hall_unlocked", true}};
+    SectRoster roster;
+    load_roster_containers(roster, payload);
+    EXPECT_EQ(roster.members.size(), 1u);
+    EXPECT_TRUE(roster.department_members.empty());
+    EXPECT_TRUE(roster.inner_hall_prompt_shown);
+    EXPECT_FALSE(roster.external_hall_prompt_shown);
+    EXPECT_FALSE(roster.leader.same(leader));
+    EXPECT_EQ(roster.leader, leader);
+}
