@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "sect/sect_stage_rules.h"
+
+using namespace veltmar;
+using namespace veltmar::sect;
+
+namespace {
+
+// People carry their step directly here; the real ladder is tested with the people rules.
+int step_of(const Dict& person) { return static_cast<int>(person.get_int("step")); }
+
+SectRoster sect_at(int stage, int power) {
+    SectRoster roster;
+    set_sect_stage(roster.state, stage);
+    roster.state.set("sect_power", power);
+    roster.leader = Dict{{"registry_no", 1}, {"step", 0}};
+    return roster;
+}
+
+void add_member(SectRoster& roster, int step, bool dead = false) {
+    roster.members.push_back(Dict{{"registry_no", 10 + static_cast<int>(roster.members.size())},
+                                  {"step", step},
+                                  {"deceased", dead}});
+}
+
+}  // namespace
+
+TEST(SectStage, StageRoundTripAndTables) {
+    Dict state;
+    set_sect_stage(state, 99);
+    EXPECT_EQ(sect_stage(state), 54);
+    EXPECT_EQ(state.get_string("rank"), "万象仙宗");
+    EXPECT_EQ(state.get_int("sect_star"), 5);
+    set_sect_stage(state, 7);
+    EXPECT_EQ(state.get_int("sect_level_index"), 1);
+    EXPECT_EQ(state.get_int("sect_star"), 3);
+    EXPECT_EQ(sect_power_required_for_stage(5), 70);
+    EXPECT_EQ(sect_power_required_for_stage(54), 3090);
+    EXPECT_EQ(sect_stage_total_capacity(0), 5);
+    EXPECT_EQ(sect_stage_total_capacity(54), 279);
+    state.set("sect_power", 85);
+    EXPECT_EQ(sect_power_progress_text(state), "85/160");
+}
+
+TEST(SectStage, MemberRequirementsAtBoundaries) {
+    struct {
+        int stage;
+        int step;
+        int count;
+        const char* label;
+    } cases[] = {
+        {1, 2, 1, "炼气三层"},   {2, 5, 1, "炼气六层"},   {3, 8, 1, "炼气九层"},
+        {4, 8, 1, "炼气九层"},   {5, 9, 1, "筑基前期"},   {7, 19, 1, "筑基中期"},
+        {9, 29, 1, "筑基后期"},  {35, 189, 1, "大乘前期"}, {39, 209, 1, "大乘后期"}, {40, 209, 1, "大乘后期"},
+        {44, 209, 5, "大乘后期"}, {54, 209, 16, "大乘后期"},
+    };
+    for (const auto& c : cases) {
+        Dict r = sect_stage_member_requirement(c.stage);
+        EXPECT_EQ(r.get_int("small_level"), c.step) << c.stage;
+        EXPECT_EQ(r.get_int("count"), c.count) << c.stage;
+        EXPECT_EQ(r.get_string("label"), c.label) << c.stage;
+    }
+    EXPECT_TRUE(sect_stage_member_requirement(0).empty());
+    EXPECT_TRUE(sect_stage_member_requirement(55).empty());
+}
+
+TEST(SectStage, RewardsRoundToTen) {
+    Dict star = sect_upgrade_reward_amounts(1);
+    EXPECT_EQ(star, (Dict{{"recruit_jade", 5}, {"aptitude_jade", 50}, {"formation_stone", 30}}));
+    Dict level = sect_upgrade_reward_amounts(5);
+    EXPECT_EQ(level, (Dict{{"recruit_jade", 10}, {"aptitude_jade", 200}, {"formation_stone", 100}}));
+    EXPECT_EQ(round_sect_reward_to_ten(-40), 0);
+}
+
+TEST(SectStage, BlockReasonsInOrder) {
+    SectRoster roster = sect_at(4, 69);
+    EXPECT_EQ(sect_upgrade_block_reason(roster, step_of),
+              "宗门声望不足，请继续招纳门人、成立分脉或挑战宗争");
+    roster.state.set("sect_power", 70);
+    add_member(roster, 9, /*dead=*/true);
+    EXPECT_EQ(sect_upgrade_block_reason(roster, step_of), "宗门需至少1名成员达到筑基前期（当前0名）");
+    add_member(roster, 9);
+    EXPECT_EQ(sect_upgrade_block_reason(roster, step_of), "需持有晋阶信物：开宗玉牒");
+    EXPECT_TRUE(grant_sect_promotion_credential(roster.state, "qi_refining_full"));
+    EXPECT_FALSE(grant_sect_promotion_credential(roster.state, "qi_refining_full"));
+    EXPECT_TRUE(can_upgrade_sect(roster, step_of));
+
+    Dict rewards = apply_sect_upgrade(roster, step_of);
+    EXPECT_EQ(rewards.get_int("formation_stone"), 100);
+    EXPECT_EQ(sect_stage(roster.state), 5);
+    EXPECT_EQ(roster.state.get_int("aptitude_jade"), 200);
+    EXPECT_EQ(roster.state.get_string("rank"), "灵脉初稳");
+
+    SectRoster top = sect_at(54, 99999);
+    EXPECT_FALSE(can_upgrade_sect(top, step_of));
+    EXPECT_EQ(sect_upgrade_block_reason(top, step_of), "宗门已至最高品");
+    EXPECT_TRUE(apply_sect_upgrade(top, step_of).empty());
+}
+
+TEST(SectStage, MemberCapacity) {
+    SectRoster roster = sect_at(0, 0);
+    EXPECT_EQ(sect_member_capacity(roster), 4);
+    for (int i = 0; i < 3; ++i) add_member(roster, 0);  // opens the 外务堂 seat
+    EXPECT_EQ(sect_member_capacity(roster), 3);
+    EXPECT_EQ(sect_member_count_text(roster), "4/5");
+    EXPECT_EQ(sect_promotion_credential_name("unknown_seal"), "unknown_seal");
+}
