@@ -1,0 +1,182 @@
+#include "sect/lifespan_death_rules.h"
+
+#include <cstdio>
+#include <regex>
+#include <unordered_set>
+
+#include "sect/roster_rules.h"
+
+namespace veltmar::sect {
+
+namespace {
+
+constexpr const char* FROZEN_KEYS[] = {
+    "martial_exp", "jianghu_level_index", "jianghu_sublevel_index", "dharma_level",
+    "dharma_level_index", "comprehension", "initiative", "vitality", "attack", "defense",
+    "speed", "lifespan", "age", "age_months"};
+
+constexpr const char* DEATH_WORD = "圆寂";
+
+// Reads "<digits><unit>" out of an older entry text; -1 when absent.
+int64_t number_before(const std::string& text, const char* unit) {
+    std::string pattern = std::string("([0-9]+)") + unit;
+    std::smatch match;
+    if (std::regex_search(text, match, std::regex(pattern))) {
+        try {
+            return std::stoll(match[1].str());
+        } catch (...) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool is_person_deceased(const Dict& person) {
+    return !person.empty() && person.get_bool("deceased");
+}
+
+int64_t person_age_months(const Dict& person) {
+    if (person.has("age_months")) return person.get_int("age_months");
+    return person.get_int("age") * 12;
+}
+
+void age_roster_one_month(SectHost& host) {
+    for (const Value& entry : get_roster(host.roster())) {
+        Dict person = entry.as_dict();
+        if (person.empty() || is_person_deceased(person)) continue;
+        int64_t months = person_age_months(person) + 1;
+        person.set("age_months", months);
+        person.set("age", months / 12);
+    }
+}
+
+bool lifespan_expired(SectHost& host, const Dict& person) {
+    if (person.same(host.roster().leader) || is_person_deceased(person)) return false;
+    return person_age_months(person) >= host.effective_lifespan_years(person) * 12;
+}
+
+Array reap_lifespan_deaths(SectHost& host) {
+    Array dead;
+    std::unordered_set<int64_t> seen;
+    for (const Value& entry : get_roster(host.roster())) {
+        Dict person = entry.as_dict();
+        int64_t registry_no = person.get_int("registry_no", 0);
+        if (registry_no > 0 && !seen.insert(registry_no).second) continue;
+        if (person.empty() || !lifespan_expired(host, person)) continue;
+        mark_person_deceased(host, person);
+        dead.push_back(person);
+    }
+    return dead;
+}
+
+void mark_person_deceased(SectHost& host, Dict person) {
+    if (person.empty() || is_person_deceased(person)) return;
+    const Dict& state = host.state();
+    int64_t year = state.get_int("year", 0);
+    int64_t month = state.get_int("month", 1);
+    int64_t day = state.get_int("day", 1);
+    // The advance that turns the year counts the month past 12 before deaths are taken.
+    if (month > 12) {
+        year += 1;
+        month = 1;
+        day = 1;
+    }
+    person.set("deceased", true);
+    person.set("deceased_year", year);
+    person.set("deceased_month", month);
+    person.set("deceased_day", day);
+    person.set("deceased_age_months", person_age_months(person));
+    person.set("breakthrough_ready", false);
+    person.erase("breakthrough_gate_step");
+    Dict frozen;
+    for (const char* key : FROZEN_KEYS)
+        if (const Value* v = person.find(key)) frozen.set(key, v->duplicate(true));
+    person.set("deceased_frozen_stats", frozen);
+    remove_person_from_functional_rosters(host, person);
+    ensure_deceased_experience(person);
+}
+
+void ensure_deceased_experience(Dict person) {
+    Value* list = person.find("experiences");
+    if (!list || !list->is_array()) {
+        person.set("experiences", Array());
+        list = person.find("experiences");
+    }
+    Array experiences = list->as_array();
+    Dict entry;
+    for (const Value& e : experiences) {
+        if (!e.is_dict()) continue;
+        Dict d = e.as_dict();
+        if (d.get_string("name") == DEATH_WORD || d.get_string("tier_name") == DEATH_WORD) {
+            entry = d;
+            break;
+        }
+    }
+    if (entry.empty()) {
+        entry = Dict{{"name", DEATH_WORD}, {"color", "#777777"}};
+        experiences.push_back(entry);
+    }
+    std::string old_desc = entry.get_string("desc");
+    auto pick = [&](const char* death_key, const char* own_key, const char* unit,
+                    int64_t fallback, int64_t minimum) {
+        if (person.has(death_key)) return person.get_int(death_key);
+        if (entry.has(own_key)) return entry.get_int(own_key);
+        int64_t parsed = number_before(old_desc, unit);
+        if (parsed >= 0) return std::max(parsed, minimum);
+        return fallback;
+    };
+    int64_t year = pick("deceased_year", "year", "年", 0, 0);
+    int64_t month = pick("deceased_month", "month", "月", 1, 0);
+    int64_t day = pick("deceased_day", "day", "日", 1, 1);
+    int64_t age_months = person.has("deceased_age_months") ? person.get_int("deceased_age_months")
+                                                           : person_age_months(person);
+    entry.set("year", year);
+    entry.set("month", month);
+    entry.set("day", day);
+    entry.set("tier_name", DEATH_WORD);
+    entry.set("name", DEATH_WORD);
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%lld年%lld月%lld日寿元耗尽，于静室中安然圆寂，享年%lld岁。",
+                  static_cast<long long>(year), static_cast<long long>(month),
+                  static_cast<long long>(day), static_cast<long long>(age_months / 12));
+    entry.set("desc", std::string(buf));
+}
+
+void restore_deceased_frozen_stats(Dict person) {
+    if (!is_person_deceased(person)) return;
+    const Value* frozen = person.find("deceased_frozen_stats");
+    if (!frozen || !frozen->is_dict()) return;
+    for (const auto& [key, value] : frozen->as_dict()) person.set(key, value.duplicate(true));
+}
+
+void remove_person_from_functional_rosters(SectHost& host, const Dict& person) {
+    int64_t r = person.get_int("registry_no", -1);
+    if (r < 0) return;
+    Dict& state = host.state();
+    if (state.get_int("xunyuan_selected_registry_no", -1) == r)
+        state.set("xunyuan_selected_registry_no", -1);
+    if (state.get_int("xunyuan_last_actor_registry_no", -1) == r) {
+        state.set("xunyuan_last_actor_registry_no", -1);
+        state.set("xunyuan_actor_streak", 0);
+    }
+    host.remove_from_host_selections(r);
+    // `formations` is a record of formation id to entry.
+    for (const auto& [id, formation] : state.get_dict("formations")) {
+        if (!formation.is_dict()) continue;
+        Array members = formation.as_dict().get_array("members");
+        while (members.erase(Value(r))) {
+        }
+    }
+    host.refresh_formation_dialog_deferred();
+    for (const Value& squad : state.get_dict("yunyou").get_array("squads")) {
+        Dict s = squad.as_dict();
+        if (s.get_float("end") > 0) continue;  // out on the road: keeps the person
+        Array slots = s.get_array("slots");
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i].as_int(-1) == r) slots[i] = Value(-1);
+    }
+}
+
+}  // namespace veltmar::sect

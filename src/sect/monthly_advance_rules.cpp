@@ -1,0 +1,145 @@
+#include "sect/monthly_advance_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sect/lifespan_death_rules.h"
+#include "sect/roster_rules.h"
+#include "sect/stipend_rules.h"
+
+namespace veltmar::sect {
+
+namespace {
+
+void set_monthly_caches(SectHost& host, bool enabled) {
+    SectRoster& roster = host.roster();
+    roster.monthly_department_cache_enabled = enabled;
+    clear_monthly_person_department_cache(roster);
+    host.set_monthly_people_caches_enabled(enabled);
+}
+
+// Seated people in payment order: leader, guards, hall leaders, department leaders,
+// outer hall members, then the department chains.
+template <class Visit>
+void for_each_paid_person(const SectRoster& roster, Visit&& visit) {
+    visit(roster.leader, true);
+    for (const Value& guard : roster.leader_guards)
+        if (guard.is_dict() && !guard.as_dict().empty()) visit(guard.as_dict(), false);
+    if (roster.external_hall_unlocked && !roster.external_hall_member.empty())
+        visit(roster.external_hall_member, false);
+    if (roster.inner_hall_unlocked && !roster.inner_hall_member.empty())
+        visit(roster.inner_hall_member, false);
+    for (const auto& [department, leader] : roster.department_leaders)
+        if (leader.is_dict() && !leader.as_dict().empty()) visit(leader.as_dict(), false);
+    for (const Value& member : roster.members)
+        if (member.is_dict() && !member.as_dict().get_bool("vacant")) visit(member.as_dict(), false);
+    for (const auto& [department, chain] : roster.department_members)
+        for (const Value& member : chain.as_array())
+            if (member.is_dict() && !member.as_dict().get_bool("vacant"))
+                visit(member.as_dict(), false);
+}
+
+}  // namespace
+
+MonthlyAdvanceResult advance_month(SectHost& host) {
+    MonthlyAdvanceResult result;
+    if (host.feature_unlock_blocks_time()) return result;
+    result.advanced = true;
+
+    host.ensure_tianji_system();
+    host.facility_checkpoint(GAME_SECONDS_PER_MONTH);
+    SectRoster& roster = host.roster();
+    Dict& state = host.state();
+    begin_roster_calculation(roster);
+    int64_t funds_baseline = state.get_int("funds");
+    int64_t relic_dividend = host.relic_monthly_dividend();
+    Array& gains = host.pending_monthly_point_gains();
+    gains = Array();
+    set_monthly_caches(host, true);
+    prepare_monthly_person_department_cache(roster);
+
+    state.set("month", state.get_int("month", 1) + 1);
+    state.set("day", 1);
+    host.add_monthly_market_refresh();
+    state.set("recruits_this_month", 0);
+
+    // Persons of the roster groups are collected first: paying must not reorder seats.
+    std::vector<std::pair<Dict, bool>> paid;
+    for_each_paid_person(roster, [&](const Dict& person, bool is_leader) {
+        paid.emplace_back(person, is_leader);
+    });
+    int64_t character_total = 0;
+    for (auto& [person, is_leader] : paid) {
+        int64_t points = host.effective_martial_points(person, true);
+        gains.push_back(Dict{{"registry_no", person.get_int("registry_no", 0)}, {"amount", points}});
+        character_total += points;
+        state.set("funds", state.get_int("funds") + points);
+        int64_t exp = host.settled_facility_exp(person);
+        host.apply_monthly_cultivation(person, exp);
+        if (is_leader) state.set("martial_exp", person.get_int("martial_exp"));
+        else state.set("member_martial_exp", state.get_int("member_martial_exp") + exp);
+    }
+    gains.push_back(
+        Dict{{"resource", "funds"}, {"amount", character_total}, {"source", "character_total"}});
+    if (relic_dividend > 0) {
+        state.set("funds", state.get_int("funds") + relic_dividend);
+        gains.push_back(
+            Dict{{"resource", "funds"}, {"amount", relic_dividend}, {"source", "relic_dividend"}});
+    }
+    int64_t spirit_products = host.spirit_product_monthly_income();
+    if (spirit_products > 0) {
+        state.set("funds", state.get_int("funds") + spirit_products);
+        gains.push_back(
+            Dict{{"resource", "funds"}, {"amount", spirit_products}, {"source", "spirit_product"}});
+    }
+    state.set("annual_spirit_income",
+              state.get_int("annual_spirit_income") + state.get_int("funds") - funds_baseline);
+    if (!roster.leader.empty()) host.update_person_jianghu_level(roster.leader);
+
+    age_roster_one_month(host);
+    Array dead = reap_lifespan_deaths(host);
+
+    if (state.get_int("month") > GAME_MONTHS_PER_YEAR) {
+        state.set("month", 1);
+        state.set("year", state.get_int("year") + 1);
+        state.set("recruits_this_year", 0);
+        host.grant_xuhai_attempts_through_year();
+        int64_t before = state.get_int("funds");
+        settle_yearly_stipends(host);
+        host.queue_annual_bulletin(before - state.get_int("funds"));
+    }
+    if (!dead.empty()) {
+        result.someone_died = true;
+        Value* notices = state.find("pending_lifespan_notices");
+        if (!notices || !notices->is_array()) {
+            state.set("pending_lifespan_notices", Array());
+            notices = state.find("pending_lifespan_notices");
+        }
+        notices->as_array().append_array(dead);
+    }
+    set_monthly_caches(host, false);
+    host.increment_task_metric("months", 1);
+    host.mark_autosave_dirty();
+    host.set_monthly_ui_dirty();
+    end_roster_calculation(roster);
+    return result;
+}
+
+int day_from_month_timer(double month_timer) {
+    int day = static_cast<int>(std::floor(month_timer / GAME_SECONDS_PER_DAY)) + 1;
+    return std::clamp(day, 1, GAME_DAYS_PER_MONTH);
+}
+
+bool tick_month_clock(SectHost& host, double& month_timer, double delta) {
+    month_timer += delta;
+    host.state().set("day", day_from_month_timer(month_timer));
+    if (month_timer < GAME_SECONDS_PER_MONTH) return false;
+    if (!advance_month(host).advanced) {
+        month_timer = GAME_SECONDS_PER_MONTH;  // held, never more than one month owed
+        return false;
+    }
+    month_timer -= GAME_SECONDS_PER_MONTH;
+    return true;
+}
+
+}  // namespace veltmar::sect

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "fake_sect_host.h"
+#include "sect/lifespan_death_rules.h"
+#include "sect/monthly_advance_rules.h"
+#include "sect/org_chart_rules.h"
+#include "sect/roster_rules.h"
+#include "sect/stipend_rules.h"
+
+using namespace veltmar;
+using namespace veltmar::sect;
+
+namespace {
+
+std::vector<int64_t> personal_gain_order(const Array& gains) {
+    std::vector<int64_t> out;
+    for (const Value& g : gains)
+        if (g.as_dict().has("registry_no")) out.push_back(g.as_dict().get_int("registry_no"));
+    return out;
+}
+
+}  // namespace
+
+TEST(MonthlyAdvance, RefusedWhileTimeIsHeld) {
+    FakeSectHost host;
+    host.sect.leader = Dict{{"registry_no", 1}, {"income", 50}};
+    host.blocks_time = true;
+    Dict before = host.state().duplicate(true);
+    EXPECT_FALSE(advance_month(host).advanced);
+    EXPECT_EQ(host.state(), before);
+
+    // The clock keeps the month owed and runs it once time is free.
+    double timer = 9.9;
+    EXPECT_FALSE(tick_month_clock(host, timer, 0.5));
+    EXPECT_DOUBLE_EQ(timer, GAME_SECONDS_PER_MONTH);
+    host.blocks_time = false;
+    EXPECT_TRUE(tick_month_clock(host, timer, 0.0));
+    EXPECT_DOUBLE_EQ(timer, 0.0);
+    EXPECT_EQ(host.state().get_int("month"), 2);
+}
+
+TEST(MonthlyAdvance, PaysInRosterGroupOrder) {
+    FakeSectHost host;
+    host.sect.leader = Dict{{"registry_no", 1}, {"income", 100}, {"exp", 10}};
+    host.sect.leader_guards = Array{Dict(), Dict{{"registry_no", 2}, {"income", 10}, {"exp", 3}}};
+    host.sect.external_hall_unlocked = true;
+    host.sect.external_hall_member = Dict{{"registry_no", 3}, {"income", 10}};
+    host.sect.department_leaders.set("山门院", Dict{{"registry_no", 4}, {"income", 10}});
+    host.add_member(5, Dict{{"income", 10}, {"exp", 4}});
+    host.sect.members.push_back(Dict{{"vacant", true}, {"income", 999}});
+    host.add_member(6, Dict{{"income", 10}, {"deceased", true}});
+    department_member_chain(host.sect, "迎客亭").push_back(Dict{{"registry_no", 7}, {"income", 10}});
+    host.spirit = 7;
+
+    MonthlyAdvanceResult result = advance_month(host);
+    EXPECT_TRUE(result.advanced);
+    EXPECT_FALSE(result.someone_died);
+    EXPECT_EQ(personal_gain_order(host.gains), (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(host.gains.get_dict(5).get_int("amount"), 0);  // the dead earn nothing
+    EXPECT_EQ(host.state().get_int("funds"), 100 + 50 + 7);
+    EXPECT_EQ(host.state().get_int("annual_spirit_income"), 157);
+    EXPECT_EQ(host.state().get_int("martial_exp"), 10);
+    EXPECT_EQ(host.state().get_int("member_martial_exp"), 7);
+    Dict total = host.gains.get_dict(7);
+    EXPECT_EQ(total.get_string("source"), "character_total");
+    EXPECT_EQ(total.get_int("amount"), 150);
+    EXPECT_EQ(host.gains.get_dict(8).get_string("source"), "spirit_product");
+    EXPECT_EQ(host.gains.size(), 9u);  // no relic dividend entry
+    EXPECT_EQ(host.state().get_dict("task_metrics").get_int("months"), 1);
+    EXPECT_FALSE(host.sect.monthly_department_cache_enabled);
+    EXPECT_EQ(host.sect.roster_calculation_depth, 0);
+}
+
+TEST(MonthlyAdvance, YearTurnSettlesStipendsOnceAndDatesDeaths) {
+    FakeSectHost host;
+    host.state().set("month", 12);
+    host.state().set("recruits_this_year", 4);
+    host.state().set("funds", 100);
+    host.sect.leader = Dict{{"registry_no", 1}, {"stipend", 30}, {"age_months", 9999}, {"lifespan", 1}};
+    host.add_member(2, Dict{{"stipend", 20}, {"lifespan", 20}, {"age_months", 239}});  // dies at 240
+    host.add_member(3, Dict{{"stipend", 20}, {"lifespan", 21}});
+
+    MonthlyAdvanceResult result = advance_month(host);
+    EXPECT_TRUE(result.someone_died);
+    EXPECT_EQ(host.state().get_int("month"), 1);
+    EXPECT_EQ(host.state().get_int("year"), 2);
+    EXPECT_EQ(host.state().get_int("recruits_this_year"), 0);
+    EXPECT_EQ(host.state().get_int("funds"), 50);  // leader and the living member
+    EXPECT_EQ(host.bulletins, (std::vector<int64_t>{50}));
+
+    Dict dead = host.sect.members.get_dict(0);
+    EXPECT_TRUE(dead.get_bool("deceased"));
+    EXPECT_EQ(dead.get_int("deceased_year"), 2);
+    EXPECT_EQ(dead.get_int("deceased_month"), 1);
+    EXPECT_FALSE(is_person_deceased(host.sect.leader));  // the leader never dies of age
+    EXPECT_EQ(host.state().get_array("pending_lifespan_notices").size(), 1u);
+    EXPECT_EQ(dead.get_array("experiences").get_dict(0).get_string("desc"),
+              "2年1月1日寿元耗尽，于静室中安然圆寂，享年20岁。");
+
+    // A second advance in the new year settles nothing more.
+    advance_month(host);
+    EXPECT_EQ(host.bulletins.size(), 1u);
+}
+
+TEST(Stipends, ShortfallPaths) {
+    struct Case {
+        int64_t funds;
+        int64_t old_debt;
+        int64_t funds_after;
+        int64_t debt_after;
+        size_t gain_entries;
+    } cases[] = {
+        {50, 0, 0, 0, 1},     // exactly covered
+        {0, 0, 0, 50, 0},     // nothing paid, all owed
+        {20, 0, 0, 30, 1},    // partly paid
+        {80, 40, 30, 40, 1},  // this year paid, old debt stays
+        {10, 40, 0, 80, 1},   // old debt grows
+    };
+    for (const Case& c : cases) {
+        FakeSectHost host;
+        host.sect.leader = Dict{{"registry_no", 1}, {"stipend", 50}};
+        host.add_member(2, Dict{{"stipend", 70}, {"deceased", true}});
+        host.state().set("funds", c.funds);
+        if (c.old_debt) host.shortfall = Dict{{"total", c.old_debt}, {"prompted", true}};
+        settle_yearly_stipends(host);
+        EXPECT_EQ(host.state().get_int("funds"), c.funds_after) << c.funds;
+        EXPECT_EQ(host.shortfall.get_int("total"), c.debt_after) << c.funds;
+        EXPECT_FALSE(host.shortfall.has("prompted"));
+        EXPECT_EQ(host.gains.size(), c.gain_entries) << c.funds;
+    }
+}
+
+TEST(Stipends, OfferPaysSilentlyOrOnCompletion) {
+    FakeSectHost host;
+    host.shortfall = Dict{{"total", 40}, {"available", 0}, {"shortfall", 40}};
+    host.state().set("funds", 45);
+    open_yearly_stipend_shortfall_dialog(host);
+    EXPECT_TRUE(host.shortfall.empty());
+    EXPECT_FALSE(host.offer_completion);
+    EXPECT_EQ(host.state().get_int("annual_stipend_adjustments"), 40);
+
+    host.shortfall = Dict{{"total", 40}};
+    host.state().set("funds", 15);
+    open_yearly_stipend_shortfall_dialog(host);
+    EXPECT_TRUE(host.shortfall.get_bool("prompted"));
+    ASSERT_TRUE(host.offer_completion);
+    host.offer_completion();  // declined: pays what there is
+    EXPECT_EQ(host.shortfall.get_int("total"), 25);
+    EXPECT_TRUE(host.shortfall.get_bool("prompted"));
+    EXPECT_EQ(host.state().get_int("funds"), 0);
+    EXPECT_EQ(host.saves, 2);
+}
+
+TEST(LifespanDeaths, ExpiryBoundaryAndOneMarkPerPerson) {
+    FakeSectHost host;
+    host.sect.leader = Dict{{"registry_no", 1}};
+    Dict p = host.add_member(2, Dict{{"lifespan", 20}, {"age_months", 239}, {"martial_exp", 77}});
+    EXPECT_FALSE(lifespan_expired(host, p));
+    p.set("age_months", 240);
+    EXPECT_TRUE(lifespan_expired(host, p));
+    department_member_chain(host.sect, "迎客亭").push_back(p);  // reached twice
+    host.state().set("xunyuan_last_actor_registry_no", 2);
+    host.state().set("xunyuan_actor_streak", 3);
+    host.state().set("formations", Dict{{"f1", Dict{{"members", Array{5, 2, 6}}}}});
+    host.state().set("yunyou", Dict{{"squads", Array{Dict{{"end", 0}, {"slots", Array{2, -1}}},
+                                                      Dict{{"end", 50}, {"slots", Array{2, -1}}}}}});
+    Array dead = reap_lifespan_deaths(host);
+    EXPECT_EQ(dead.size(), 1u);
+    EXPECT_EQ(host.state().get_int("xunyuan_actor_streak"), 0);
+    EXPECT_EQ(host.state().get_dict("formations").get_dict("f1").get_array("members"), (Array{5, 6}));
+    Array squads = host.state().get_dict("yunyou").get_array("squads");
+    EXPECT_EQ(squads.get_dict(0).get_array("slots").get_int(0), -1);
+    EXPECT_EQ(squads.get_dict(1).get_array("slots").get_int(0), 2);  // out wandering: kept
+
+    // Frozen values come back at load; the death entry is never duplicated.
+    p.set("martial_exp", 1);
+    restore_deceased_frozen_stats(p);
+    EXPECT_EQ(p.get_int("martial_exp"), 77);
+    ensure_deceased_experience(p);
+    EXPECT_EQ(p.get_array("experiences").size(), 1u);
+}
+
+TEST(LifespanDeaths, OldDeathEntryDatedFromItsText) {
+    Dict p{{"deceased", true},
+           {"age_months", 600},
+           {"experiences", Array{Dict{{"tier_name", "圆寂"}, {"desc", "12年7月寿尽"}}}}};
+    ensure_deceased_experience(p);
+    Dict entry = p.get_array("experiences").get_dict(0);
+    EXPECT_EQ(entry.get_int("year"), 12);
+    EXPECT_EQ(entry.get_int("month"), 7);
+    EXPECT_EQ(entry.get_int("day"), 1);
+    EXPECT_EQ(entry.get_string("name"), "圆寂");
+    EXPECT_EQ(entry.get_string("desc"), "12年7月1日寿元耗尽，于静室中安然圆寂，享年50岁。");
+}
+
+TEST(MonthlyAdvance, LongRunKeepsInvariants) {
+    FakeSectHost host;
+    host.sect.leader = Dict{{"registry_no", 1}, {"income", 40}, {"exp", 5}, {"stipend", 60}};
+    for (int i = 0; i < 40; ++i) {
+        host.add_member(10 + i, Dict{{"income", 10 + i}, {"exp", 2}, {"stipend", 15},
+                                              {"lifespan", 25 + i % 60}, {"age_months", 200}});
+        if (i % 7 == 0) {
+            department_member_chain(host.sect, "山门院").push_back(host.sect.members.pop_back());
+        }
+    }
+    for (int month = 0; month < 1200; ++month) {
+        std::set<int64_t> dead_before;
+        for (const Value& p : get_roster(host.sect))
+            if (p.as_dict().get_bool("deceased")) dead_before.insert(p.as_dict().get_int("registry_no"));
+        advance_month(host);
+        ASSERT_GE(host.state().get_int("funds"), 0);
+        for (const Value& g : host.gains) {
+            Dict gain = g.as_dict();
+            if (gain.has("registry_no") && dead_before.count(gain.get_int("registry_no"))) {
+                ASSERT_EQ(gain.get_int("amount"), 0);
+            }
+        }
+    }
+    std::set<int64_t> seen;
+    for (const Value& p : get_roster(host.sect))
+        EXPECT_TRUE(seen.insert(p.as_dict().get_int("registry_no")).second);
+    EXPECT_EQ(host.state().get_int("year"), 101);
+    EXPECT_EQ(seen.size(), 41u);
+}
