@@ -186,17 +186,18 @@ Dict sect_upgrade_reward_amounts(int target_stage) {
                 {"formation_stone", round_sect_reward_to_ten(50 * multiplier)}};
 }
 
-int sect_members_at_or_above(const SectRoster& roster, int small_level, const StepOf& step_of) {
+int sect_members_at_or_above(SectHost& host, int small_level) {
     int count = 0;
-    for (const Value& person : get_roster(roster)) {
+    for (const Value& person : get_roster(host.roster())) {
         Dict record = person.as_dict();
-        if (record.get_bool("deceased")) continue;
-        if (step_of(record) >= small_level) ++count;
+        if (record.empty() || record.get_bool("deceased")) continue;
+        if (host.current_small_level(record) >= small_level) ++count;
     }
     return count;
 }
 
-std::string sect_upgrade_block_reason(const SectRoster& roster, const StepOf& step_of) {
+std::string sect_upgrade_block_reason(SectHost& host) {
+    const SectRoster& roster = host.roster();
     int target = sect_stage(roster.state) + 1;
     if (target > SECT_MAX_STAGE) return "宗门已至最高品";
     if (roster.state.get_int("sect_power") < sect_power_required_for_stage(target))
@@ -204,8 +205,8 @@ std::string sect_upgrade_block_reason(const SectRoster& roster, const StepOf& st
     Dict requirement = sect_stage_member_requirement(target);
     if (!requirement.empty()) {
         int needed = static_cast<int>(requirement.get_int("count"));
-        int qualified = sect_members_at_or_above(
-            roster, static_cast<int>(requirement.get_int("small_level")), step_of);
+        int qualified =
+            sect_members_at_or_above(host, static_cast<int>(requirement.get_int("small_level")));
         if (qualified < needed) {
             char buf[256];
             std::snprintf(buf, sizeof buf, "宗门需至少%d名成员达到%s（当前%d名）", needed,
@@ -219,18 +220,19 @@ std::string sect_upgrade_block_reason(const SectRoster& roster, const StepOf& st
     return std::string();
 }
 
-bool can_upgrade_sect(const SectRoster& roster, const StepOf& step_of) {
-    return sect_stage(roster.state) < SECT_MAX_STAGE &&
-           sect_upgrade_block_reason(roster, step_of).empty();
+bool can_upgrade_sect(SectHost& host) {
+    return sect_stage(host.state()) < SECT_MAX_STAGE && sect_upgrade_block_reason(host).empty();
 }
 
-Dict apply_sect_upgrade(SectRoster& roster, const StepOf& step_of) {
-    if (!can_upgrade_sect(roster, step_of)) return Dict();
-    int target = sect_stage(roster.state) + 1;
+Dict apply_sect_upgrade(SectHost& host) {
+    if (!can_upgrade_sect(host)) return Dict();
+    Dict& state = host.state();
+    int target = sect_stage(state) + 1;
     Dict rewards = sect_upgrade_reward_amounts(target);
-    set_sect_stage(roster.state, target);
-    for (const auto& [key, amount] : rewards)
-        roster.state.set(key, roster.state.get_int(key) + amount.as_int());
+    set_sect_stage(state, target);
+    host.increment_task_metric("sect_upgrades", 1);
+    for (const auto& [key, amount] : rewards) state.set(key, state.get_int(key) + amount.as_int());
+    host.refresh_resource_hud();
     return rewards;
 }
 

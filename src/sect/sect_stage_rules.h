@@ -3,10 +3,10 @@
 // The sect's 55 stages (11 levels of 5 stars): requirements, rewards, promotion seals and
 // the member capacity each stage allows.
 
-#include <functional>
 #include <string>
 
 #include "core/value.h"
+#include "sect/sect_host.h"
 #include "sect/sect_roster.h"
 
 namespace veltmar::sect {
@@ -37,15 +37,15 @@ int round_sect_reward_to_ten(double value);
 // {recruit_jade, aptitude_jade, formation_stone} for reaching `target_stage`.
 Dict sect_upgrade_reward_amounts(int target_stage);
 
-// What the stage rules need to know of people: the cultivation step and deadness.
-using StepOf = std::function<int(const Dict& person)>;
-int sect_members_at_or_above(const SectRoster& roster, int small_level, const StepOf& step_of);
-std::string sect_upgrade_block_reason(const SectRoster& roster, const StepOf& step_of);
-bool can_upgrade_sect(const SectRoster& roster, const StepOf& step_of);
+// Living roster people at or above a cultivation step.
+int sect_members_at_or_above(SectHost& host, int small_level);
+std::string sect_upgrade_block_reason(SectHost& host);
+bool can_upgrade_sect(SectHost& host);
 
-// The state changes of one climb (stage, task metric left to the caller, rewards added);
-// returns the reward record, or an empty record when the sect cannot climb.
-Dict apply_sect_upgrade(SectRoster& roster, const StepOf& step_of);
+// The state changes of one climb: the stage, the task metric and the rewards. Returns the
+// reward record, or an empty record when the sect cannot climb (the dialog then tells the
+// block reason).
+Dict apply_sect_upgrade(SectHost& host);
 
 int sect_total_member_capacity(const Dict& state);
 int sect_member_capacity(const SectRoster& roster);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fake_sect_host.h"
 #include "sect/sect_stage_rules.h"
 
 using namespace veltmar;
@@ -7,21 +8,16 @@ using namespace veltmar::sect;
 
 namespace {
 
-// People carry their step directly here; the real ladder is tested with the people rules.
-int step_of(const Dict& person) { return static_cast<int>(person.get_int("step")); }
-
-SectRoster sect_at(int stage, int power) {
-    SectRoster roster;
-    set_sect_stage(roster.state, stage);
-    roster.state.set("sect_power", power);
-    roster.leader = Dict{{"registry_no", 1}, {"step", 0}};
-    return roster;
+// People carry their step directly in the fake host.
+void sect_at(FakeSectHost& host, int stage, int power) {
+    set_sect_stage(host.state(), stage);
+    host.state().set("sect_power", power);
+    host.sect.leader = Dict{{"registry_no", 1}, {"step", 0}};
 }
 
-void add_member(SectRoster& roster, int step, bool dead = false) {
-    roster.members.push_back(Dict{{"registry_no", 10 + static_cast<int>(roster.members.size())},
-                                  {"step", step},
-                                  {"deceased", dead}});
+void add_member(FakeSectHost& host, int step, bool dead = false) {
+    host.add_member(10 + static_cast<int>(host.sect.members.size()),
+                    Dict{{"step", step}, {"deceased", dead}});
 }
 
 }  // namespace
@@ -74,35 +70,39 @@ TEST(SectStage, RewardsRoundToTen) {
 }
 
 TEST(SectStage, BlockReasonsInOrder) {
-    SectRoster roster = sect_at(4, 69);
-    EXPECT_EQ(sect_upgrade_block_reason(roster, step_of),
+    FakeSectHost host;
+    sect_at(host, 4, 69);
+    EXPECT_EQ(sect_upgrade_block_reason(host),
               "宗门声望不足，请继续招纳门人、成立分脉或挑战宗争");
-    roster.state.set("sect_power", 70);
-    add_member(roster, 9, /*dead=*/true);
-    EXPECT_EQ(sect_upgrade_block_reason(roster, step_of), "宗门需至少1名成员达到筑基前期（当前0名）");
-    add_member(roster, 9);
-    EXPECT_EQ(sect_upgrade_block_reason(roster, step_of), "需持有晋阶信物：开宗玉牒");
-    EXPECT_TRUE(grant_sect_promotion_credential(roster.state, "qi_refining_full"));
-    EXPECT_FALSE(grant_sect_promotion_credential(roster.state, "qi_refining_full"));
-    EXPECT_TRUE(can_upgrade_sect(roster, step_of));
+    host.state().set("sect_power", 70);
+    add_member(host, 9, /*dead=*/true);
+    EXPECT_EQ(sect_upgrade_block_reason(host), "宗门需至少1名成员达到筑基前期（当前0名）");
+    add_member(host, 9);
+    EXPECT_EQ(sect_upgrade_block_reason(host), "需持有晋阶信物：开宗玉牒");
+    EXPECT_TRUE(grant_sect_promotion_credential(host.state(), "qi_refining_full"));
+    EXPECT_FALSE(grant_sect_promotion_credential(host.state(), "qi_refining_full"));
+    EXPECT_TRUE(can_upgrade_sect(host));
 
-    Dict rewards = apply_sect_upgrade(roster, step_of);
+    Dict rewards = apply_sect_upgrade(host);
     EXPECT_EQ(rewards.get_int("formation_stone"), 100);
-    EXPECT_EQ(sect_stage(roster.state), 5);
-    EXPECT_EQ(roster.state.get_int("aptitude_jade"), 200);
-    EXPECT_EQ(roster.state.get_string("rank"), "灵脉初稳");
+    EXPECT_EQ(sect_stage(host.state()), 5);
+    EXPECT_EQ(host.state().get_int("aptitude_jade"), 200);
+    EXPECT_EQ(host.state().get_string("rank"), "灵脉初稳");
+    EXPECT_EQ(host.state().get_dict("task_metrics").get_int("sect_upgrades"), 1);
 
-    SectRoster top = sect_at(54, 99999);
-    EXPECT_FALSE(can_upgrade_sect(top, step_of));
-    EXPECT_EQ(sect_upgrade_block_reason(top, step_of), "宗门已至最高品");
-    EXPECT_TRUE(apply_sect_upgrade(top, step_of).empty());
+    FakeSectHost top;
+    sect_at(top, 54, 99999);
+    EXPECT_FALSE(can_upgrade_sect(top));
+    EXPECT_EQ(sect_upgrade_block_reason(top), "宗门已至最高品");
+    EXPECT_TRUE(apply_sect_upgrade(top).empty());
 }
 
 TEST(SectStage, MemberCapacity) {
-    SectRoster roster = sect_at(0, 0);
-    EXPECT_EQ(sect_member_capacity(roster), 4);
-    for (int i = 0; i < 3; ++i) add_member(roster, 0);  // opens the 外务堂 seat
-    EXPECT_EQ(sect_member_capacity(roster), 3);
-    EXPECT_EQ(sect_member_count_text(roster), "4/5");
+    FakeSectHost host;
+    sect_at(host, 0, 0);
+    EXPECT_EQ(sect_member_capacity(host.sect), 4);
+    for (int i = 0; i < 3; ++i) add_member(host, 0);  // opens the 外务堂 seat
+    EXPECT_EQ(sect_member_capacity(host.sect), 3);
+    EXPECT_EQ(sect_member_count_text(host.sect), "4/5");
     EXPECT_EQ(sect_promotion_credential_name("unknown_seal"), "unknown_seal");
 }
