@@ -1,0 +1,900 @@
+#include "core/record_io.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <variant>
+#include <vector>
+
+#include "core/utf8.h"
+
+namespace veltmar {
+
+namespace {
+
+// CBOR tags of the engine value types. Picked far above the registered low ranges, spelling
+// "VEL" in the top three bytes; each tags an array of float32 components.
+constexpr uint64_t CBOR_TAG_VECTOR2 = 0x56454C01;  // [x, y]
+constexpr uint64_t CBOR_TAG_RECT2 = 0x56454C02;    // [x, y, w, h]
+constexpr uint64_t CBOR_TAG_COLOR = 0x56454C03;    // [r, g, b, a]
+
+constexpr std::string_view JSON_TAG_VECTOR2 = "$Vector2";
+constexpr std::string_view JSON_TAG_RECT2 = "$Rect2";
+constexpr std::string_view JSON_TAG_COLOR = "$Color";
+constexpr std::string_view JSON_TAG_FLOAT = "$Float";
+
+// ---------------------------------------------------------------- shared helpers
+
+// Shortest text that reads back as the same double, always with a decimal point so that
+// it reads back as a real: 1.0, 0.1, 1.0e+20.
+void append_real(std::string& out, double d) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
+    std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    const size_t e = text.find('e');
+    if (text.find('.') != std::string_view::npos) {
+        out.append(text);
+    } else if (e == std::string_view::npos) {
+        out.append(text);
+        out.append(".0");
+    } else {
+        out.append(text.substr(0, e));
+        out.append(".0");
+        out.append(text.substr(e));
+    }
+}
+
+// A float component: its own shortest text when that reads back to the same float through
+// a double (as the reader does), else the exact double text.
+void append_component(std::string& out, float f) {
+    if (std::isnan(f)) {
+        out.append("\"nan\"");
+        return;
+    }
+    if (std::isinf(f)) {
+        out.append(f > 0 ? "\"inf\"" : "\"-inf\"");
+        return;
+    }
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, f);
+    double back = 0.0;
+    auto parsed = std::from_chars(buffer, result.ptr, back);
+    if (parsed.ec == std::errc() && static_cast<float>(back) == f &&
+        std::signbit(static_cast<float>(back)) == std::signbit(f)) {
+        out.append(buffer, result.ptr);
+    } else {
+        append_real(out, static_cast<double>(f));
+    }
+}
+
+void append_json_string(std::string& out, std::string_view s) {
+    static const char HEX[] = "0123456789abcdef";
+    out.push_back('"');
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[pos]);
+        if (c >= 0x80) {
+            const size_t start = pos;
+            const char32_t cp = utf8_next(s, pos);
+            if (cp == UTF8_REPLACEMENT &&
+                !(pos - start == 3 && s.substr(start, 3) == "\xEF\xBF\xBD"))
+                utf8_append(out, UTF8_REPLACEMENT);
+            else
+                out.append(s.substr(start, pos - start));
+            continue;
+        }
+        ++pos;
+        switch (c) {
+            case '"':
+                out.append("\\\"");
+                break;
+            case '\\':
+                out.append("\\\\");
+                break;
+            case '\b':
+                out.append("\\b");
+                break;
+            case '\f':
+                out.append("\\f");
+                break;
+            case '\n':
+                out.append("\\n");
+                break;
+            case '\r':
+                out.append("\\r");
+                break;
+            case '\t':
+                out.append("\\t");
+                break;
+            default:
+                if (c < 0x20) {
+                    out.append("\\u00");
+                    out.push_back(HEX[c >> 4]);
+                    out.push_back(HEX[c & 15]);
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+// ---------------------------------------------------------------- JSON writing
+
+class JsonWriter {
+  public:
+    explicit JsonWriter(bool pretty) : pretty_(pretty) {}
+
+    bool write(const Value& v) {
+        value(v);
+        return !too_deep_;
+    }
+    std::string take() { return std::move(out_); }
+
+  private:
+    void newline() {
+        if (!pretty_) return;
+        out_.push_back('\n');
+        out_.append(static_cast<size_t>(level_) * 2, ' ');
+    }
+
+    bool open(char bracket) {
+        if (++level_ > RECORD_MAX_DEPTH) {
+            too_deep_ = true;
+            return false;
+        }
+        out_.push_back(bracket);
+        return true;
+    }
+
+    // One-key objects of the typed values, always on one line.
+    template <size_t N>
+    void tagged(std::string_view tag, const float (&parts)[N]) {
+        if (!open('{')) return;
+        append_json_string(out_, tag);
+        out_.push_back(':');
+        if (open('[')) {
+            for (size_t i = 0; i < N; ++i) {
+                if (i) out_.push_back(',');
+                append_component(out_, parts[i]);
+            }
+            out_.push_back(']');
+        }
+        --level_;
+        out_.push_back('}');
+        --level_;
+    }
+
+    void value(const Value& v) {
+        if (too_deep_) return;
+        switch (v.type()) {
+            case Value::Type::Null:
+                out_.append("null");
+                break;
+            case Value::Type::Bool:
+                out_.append(v.as_bool() ? "true" : "false");
+                break;
+            case Value::Type::Int: {
+                char buffer[24];
+                auto result = std::to_chars(buffer, buffer + sizeof buffer, v.as_int());
+                out_.append(buffer, result.ptr);
+                break;
+            }
+            case Value::Type::Float: {
+                const double d = v.as_float();
+                if (std::isfinite(d)) {
+                    append_real(out_, d);
+                    break;
+                }
+                if (!open('{')) return;
+                append_json_string(out_, JSON_TAG_FLOAT);
+                out_.append(std::isnan(d) ? ":\"nan\"}" : (d > 0 ? ":\"inf\"}" : ":\"-inf\"}"));
+                --level_;
+                break;
+            }
+            case Value::Type::String:
+                append_json_string(out_, v.str());
+                break;
+            case Value::Type::Array: {
+                const Array a = v.as_array();
+                if (!open('[')) return;
+                bool first = true;
+                for (const Value& item : a) {
+                    if (!first) out_.push_back(',');
+                    first = false;
+                    newline();
+                    value(item);
+                    if (too_deep_) return;
+                }
+                --level_;
+                if (!first) newline();
+                out_.push_back(']');
+                break;
+            }
+            case Value::Type::Dict: {
+                const Dict d = v.as_dict();
+                if (!open('{')) return;
+                bool first = true;
+                for (const auto& [key, item] : d) {
+                    if (!first) out_.push_back(',');
+                    first = false;
+                    newline();
+                    append_json_string(out_, key);
+                    out_.append(pretty_ ? ": " : ":");
+                    value(item);
+                    if (too_deep_) return;
+                }
+                --level_;
+                if (!first) newline();
+                out_.push_back('}');
+                break;
+            }
+            case Value::Type::Vector2: {
+                const Vector2 p = v.as_vector2();
+                const float parts[2] = {p.x, p.y};
+                tagged(JSON_TAG_VECTOR2, parts);
+                break;
+            }
+            case Value::Type::Rect2: {
+                const Rect2 r = v.as_rect2();
+                const float parts[4] = {r.position.x, r.position.y, r.size.x, r.size.y};
+                tagged(JSON_TAG_RECT2, parts);
+                break;
+            }
+            case Value::Type::Color: {
+                const Color c = v.as_color();
+                const float parts[4] = {c.r, c.g, c.b, c.a};
+                tagged(JSON_TAG_COLOR, parts);
+                break;
+            }
+        }
+    }
+
+    std::string out_;
+    bool pretty_;
+    int level_ = 0;
+    bool too_deep_ = false;
+};
+
+// ---------------------------------------------------------------- JSON reading
+
+// Builds the Value straight from the parser's events; refuses to go deeper than the cap,
+// so a hostile text cannot make the tree (or its destruction) exhaust the stack.
+class JsonBuilder {
+  public:
+    using json = nlohmann::json;
+
+    bool null() { return add(Value()); }
+    bool boolean(bool b) { return add(Value(b)); }
+    bool number_integer(json::number_integer_t i) { return add(Value(static_cast<int64_t>(i))); }
+    bool number_unsigned(json::number_unsigned_t u) {
+        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+            return fail("integer out of range: " + std::to_string(u));
+        return add(Value(static_cast<int64_t>(u)));
+    }
+    bool number_float(json::number_float_t d, const std::string& token) {
+        // The parser turns an integer too long for 64 bits into a real; ours stay integers.
+        if (token.find_first_of(".eE") == std::string::npos)
+            return fail("integer out of range: " + token);
+        if (!std::isfinite(d)) return fail("number out of range: " + token);
+        return add(Value(static_cast<double>(d)));
+    }
+    bool string(std::string& s) { return add(Value(std::move(s))); }
+    bool binary(json::binary_t&) { return fail("binary data in JSON"); }
+
+    bool start_object(std::size_t) {
+        if (!deeper()) return false;
+        stack_.push_back(Frame{Dict(), {}});
+        return true;
+    }
+    bool key(std::string& k) {
+        stack_.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() {
+        Frame frame = std::move(stack_.back());
+        stack_.pop_back();
+        Dict& dict = std::get<Dict>(frame.container);
+        Value typed;
+        if (typed_value(dict, typed)) return add(std::move(typed));
+        return add(Value(std::move(dict)));
+    }
+    bool start_array(std::size_t) {
+        if (!deeper()) return false;
+        stack_.push_back(Frame{Array(), {}});
+        return true;
+    }
+    bool end_array() {
+        Frame frame = std::move(stack_.back());
+        stack_.pop_back();
+        return add(Value(std::move(std::get<Array>(frame.container))));
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+        return fail(ex.what());
+    }
+
+    const std::string& reason() const { return reason_; }
+    Value take_root() { return std::move(root_); }
+
+  private:
+    struct Frame {
+        std::variant<Dict, Array> container;
+        std::string key;
+    };
+
+    bool deeper() {
+        if (static_cast<int>(stack_.size()) >= RECORD_MAX_DEPTH)
+            return fail("nested deeper than " + std::to_string(RECORD_MAX_DEPTH) + " levels");
+        return true;
+    }
+
+    bool fail(std::string reason) {
+        if (reason_.empty()) reason_ = std::move(reason);
+        return false;
+    }
+
+    bool add(Value v) {
+        if (stack_.empty()) {
+            root_ = std::move(v);
+            return true;
+        }
+        Frame& top = stack_.back();
+        if (auto* dict = std::get_if<Dict>(&top.container))
+            dict->set(top.key, std::move(v));
+        else
+            std::get<Array>(top.container).push_back(std::move(v));
+        return true;
+    }
+
+    static bool component(const Value& v, float& out) {
+        if (v.is_number()) {
+            out = static_cast<float>(v.as_float());
+            return true;
+        }
+        if (v.is_string()) {
+            const std::string& s = v.str();
+            if (s == "nan")
+                out = std::numeric_limits<float>::quiet_NaN();
+            else if (s == "inf")
+                out = std::numeric_limits<float>::infinity();
+            else if (s == "-inf")
+                out = -std::numeric_limits<float>::infinity();
+            else
+                return false;
+            return true;
+        }
+        return false;
+    }
+
+    template <size_t N>
+    static bool components(const Value& v, float (&out)[N]) {
+        if (!v.is_array()) return false;
+        const Array a = v.as_array();
+        if (a.size() != N) return false;
+        for (size_t i = 0; i < N; ++i)
+            if (!component(a[i], out[i])) return false;
+        return true;
+    }
+
+    // {"$Vector2":[x,y]} and its kin; any other shape stays a plain dict.
+    static bool typed_value(const Dict& d, Value& out) {
+        if (d.size() != 1) return false;
+        const auto& [key, v] = *d.begin();
+        if (key.empty() || key[0] != '$') return false;
+        if (key == JSON_TAG_VECTOR2) {
+            float p[2];
+            if (!components(v, p)) return false;
+            out = Value(Vector2(p[0], p[1]));
+            return true;
+        }
+        if (key == JSON_TAG_RECT2) {
+            float p[4];
+            if (!components(v, p)) return false;
+            out = Value(Rect2(p[0], p[1], p[2], p[3]));
+            return true;
+        }
+        if (key == JSON_TAG_COLOR) {
+            float p[4];
+            if (!components(v, p)) return false;
+            out = Value(Color(p[0], p[1], p[2], p[3]));
+            return true;
+        }
+        if (key == JSON_TAG_FLOAT && v.is_string()) {
+            const std::string& s = v.str();
+            if (s == "nan")
+                out = Value(std::numeric_limits<double>::quiet_NaN());
+            else if (s == "inf")
+                out = Value(std::numeric_limits<double>::infinity());
+            else if (s == "-inf")
+                out = Value(-std::numeric_limits<double>::infinity());
+            else
+                return false;
+            return true;
+        }
+        return false;
+    }
+
+    std::vector<Frame> stack_;
+    Value root_;
+    std::string reason_;
+};
+
+// ---------------------------------------------------------------- CBOR writing
+
+class CborWriter {
+  public:
+    bool write(const Value& v) {
+        value(v, 0);
+        return !too_deep_;
+    }
+    std::string take() { return std::move(out_); }
+
+  private:
+    void head(uint8_t major, uint64_t n) {
+        const auto m = static_cast<char>(major << 5);
+        if (n < 24) {
+            out_.push_back(static_cast<char>(m | static_cast<char>(n)));
+        } else if (n <= 0xFF) {
+            out_.push_back(static_cast<char>(m | 24));
+            big_endian(n, 1);
+        } else if (n <= 0xFFFF) {
+            out_.push_back(static_cast<char>(m | 25));
+            big_endian(n, 2);
+        } else if (n <= 0xFFFFFFFF) {
+            out_.push_back(static_cast<char>(m | 26));
+            big_endian(n, 4);
+        } else {
+            out_.push_back(static_cast<char>(m | 27));
+            big_endian(n, 8);
+        }
+    }
+
+    void big_endian(uint64_t n, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            out_.push_back(static_cast<char>((n >> (i * 8)) & 0xFF));
+    }
+
+    void float32(float f) {
+        out_.push_back(static_cast<char>(0xFA));
+        big_endian(std::bit_cast<uint32_t>(f), 4);
+    }
+
+    // The shortest of float32 and float64 that keeps the value exactly.
+    void real(double d) {
+        if (!std::isnan(d) && static_cast<double>(static_cast<float>(d)) == d) {
+            float32(static_cast<float>(d));
+            return;
+        }
+        out_.push_back(static_cast<char>(0xFB));
+        big_endian(std::bit_cast<uint64_t>(d), 8);
+    }
+
+    void text(std::string_view s) {
+        head(3, s.size());
+        out_.append(s);
+    }
+
+    template <size_t N>
+    void tagged(uint64_t tag, const float (&parts)[N], int depth) {
+        if (depth + 1 > RECORD_MAX_DEPTH) {
+            too_deep_ = true;
+            return;
+        }
+        head(6, tag);
+        head(4, N);
+        for (float f : parts) float32(f);
+    }
+
+    void value(const Value& v, int depth) {
+        if (too_deep_) return;
+        switch (v.type()) {
+            case Value::Type::Null:
+                out_.push_back(static_cast<char>(0xF6));
+                break;
+            case Value::Type::Bool:
+                out_.push_back(static_cast<char>(v.as_bool() ? 0xF5 : 0xF4));
+                break;
+            case Value::Type::Int: {
+                const int64_t i = v.as_int();
+                if (i >= 0)
+                    head(0, static_cast<uint64_t>(i));
+                else
+                    head(1, ~static_cast<uint64_t>(i));  // -1 - i without overflow
+                break;
+            }
+            case Value::Type::Float:
+                real(v.as_float());
+                break;
+            case Value::Type::String:
+                text(v.str());
+                break;
+            case Value::Type::Array: {
+                if (depth + 1 > RECORD_MAX_DEPTH) {
+                    too_deep_ = true;
+                    return;
+                }
+                const Array a = v.as_array();
+                head(4, a.size());
+                for (const Value& item : a) {
+                    value(item, depth + 1);
+                    if (too_deep_) return;
+                }
+                break;
+            }
+            case Value::Type::Dict: {
+                if (depth + 1 > RECORD_MAX_DEPTH) {
+                    too_deep_ = true;
+                    return;
+                }
+                const Dict d = v.as_dict();
+                head(5, d.size());
+                for (const auto& [key, item] : d) {
+                    text(key);
+                    value(item, depth + 1);
+                    if (too_deep_) return;
+                }
+                break;
+            }
+            case Value::Type::Vector2: {
+                const Vector2 p = v.as_vector2();
+                const float parts[2] = {p.x, p.y};
+                tagged(CBOR_TAG_VECTOR2, parts, depth);
+                break;
+            }
+            case Value::Type::Rect2: {
+                const Rect2 r = v.as_rect2();
+                const float parts[4] = {r.position.x, r.position.y, r.size.x, r.size.y};
+                tagged(CBOR_TAG_RECT2, parts, depth);
+                break;
+            }
+            case Value::Type::Color: {
+                const Color c = v.as_color();
+                const float parts[4] = {c.r, c.g, c.b, c.a};
+                tagged(CBOR_TAG_COLOR, parts, depth);
+                break;
+            }
+        }
+    }
+
+    std::string out_;
+    bool too_deep_ = false;
+};
+
+// ---------------------------------------------------------------- CBOR reading
+
+double half_to_double(uint16_t h) {
+    const int exponent = (h >> 10) & 0x1F;
+    const int mantissa = h & 0x3FF;
+    double magnitude;
+    if (exponent == 0)
+        magnitude = std::ldexp(mantissa, -24);
+    else if (exponent == 31)
+        magnitude = mantissa ? std::numeric_limits<double>::quiet_NaN()
+                             : std::numeric_limits<double>::infinity();
+    else
+        magnitude = std::ldexp(mantissa + 1024, exponent - 25);
+    return (h & 0x8000) ? -magnitude : magnitude;
+}
+
+// Recursive descent, bounded by the depth cap. Every length is checked against the bytes
+// left before anything is allocated, so a short hostile input cannot ask for gigabytes.
+class CborReader {
+  public:
+    explicit CborReader(std::string_view bytes) : in_(bytes) {}
+
+    bool read_root(Value& out) {
+        if (!item(out, 0)) return false;
+        if (pos_ != in_.size()) return fail("trailing bytes after the value");
+        return true;
+    }
+    const std::string& reason() const { return reason_; }
+
+  private:
+    static constexpr uint64_t INDEFINITE = ~uint64_t{0};
+
+    bool fail(std::string reason) {
+        if (reason_.empty()) reason_ = "CBOR byte " + std::to_string(pos_) + ": " + reason;
+        return false;
+    }
+
+    size_t left() const { return in_.size() - pos_; }
+
+    bool byte(uint8_t& b) {
+        if (pos_ >= in_.size()) return fail("truncated input");
+        b = static_cast<uint8_t>(in_[pos_++]);
+        return true;
+    }
+
+    bool big_endian(int bytes, uint64_t& n) {
+        if (left() < static_cast<size_t>(bytes)) return fail("truncated input");
+        n = 0;
+        for (int i = 0; i < bytes; ++i) n = (n << 8) | static_cast<uint8_t>(in_[pos_++]);
+        return true;
+    }
+
+    // The argument of a head: a count, a number or INDEFINITE (additional info 31).
+    bool argument(uint8_t info, uint64_t& n) {
+        if (info < 24) {
+            n = info;
+            return true;
+        }
+        switch (info) {
+            case 24:
+                return big_endian(1, n);
+            case 25:
+                return big_endian(2, n);
+            case 26:
+                return big_endian(4, n);
+            case 27:
+                return big_endian(8, n);
+            case 31:
+                n = INDEFINITE;
+                return true;
+            default:
+                return fail("reserved additional information");
+        }
+    }
+
+    bool at_break() const { return pos_ < in_.size() && static_cast<uint8_t>(in_[pos_]) == 0xFF; }
+
+    bool text(uint8_t info, std::string& out) {
+        uint64_t n = 0;
+        if (!argument(info, n)) return false;
+        if (n != INDEFINITE) {
+            if (n > left()) return fail("truncated text");
+            out.append(in_.substr(pos_, static_cast<size_t>(n)));
+            pos_ += static_cast<size_t>(n);
+            return true;
+        }
+        // Indefinite text: definite text chunks up to a break.
+        while (true) {
+            if (at_break()) {
+                ++pos_;
+                return true;
+            }
+            uint8_t ib = 0;
+            if (!byte(ib)) return false;
+            if ((ib >> 5) != 3 || (ib & 31) == 31) return fail("bad chunk in indefinite text");
+            if (!text(ib & 31, out)) return false;
+        }
+    }
+
+    bool number(float& out, int depth) {
+        Value v;
+        if (!item(v, depth)) return false;
+        if (!v.is_number()) return fail("typed value component is not a number");
+        out = static_cast<float>(v.as_float());
+        return true;
+    }
+
+    template <size_t N>
+    bool components(float (&out)[N], int depth) {
+        if (depth + 1 > RECORD_MAX_DEPTH) return fail("nested too deep");
+        uint8_t ib = 0;
+        if (!byte(ib)) return false;
+        uint64_t n = 0;
+        if ((ib >> 5) != 4 || !argument(ib & 31, n) || n != N)
+            return fail("typed value is not an array of " + std::to_string(N) + " numbers");
+        for (size_t i = 0; i < N; ++i)
+            if (!number(out[i], depth + 1)) return false;
+        return true;
+    }
+
+    bool item(Value& out, int depth) {
+        uint8_t ib = 0;
+        if (!byte(ib)) return false;
+        const uint8_t major = ib >> 5;
+        const uint8_t info = ib & 31;
+        switch (major) {
+            case 0: {
+                uint64_t n = 0;
+                if (!argument(info, n)) return false;
+                if (n == INDEFINITE && info == 31) return fail("indefinite integer");
+                if (n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+                    return fail("integer out of range");
+                out = Value(static_cast<int64_t>(n));
+                return true;
+            }
+            case 1: {
+                uint64_t n = 0;
+                if (!argument(info, n)) return false;
+                if (info == 31) return fail("indefinite integer");
+                if (n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+                    return fail("integer out of range");
+                out = Value(-1 - static_cast<int64_t>(n));
+                return true;
+            }
+            case 2:
+                return fail("byte strings are not record values");
+            case 3: {
+                std::string s;
+                if (!text(info, s)) return false;
+                out = Value(std::move(s));
+                return true;
+            }
+            case 4:
+                return array(info, out, depth);
+            case 5:
+                return map(info, out, depth);
+            case 6:
+                return tagged(info, out, depth);
+            default:
+                return simple(info, out);
+        }
+    }
+
+    bool array(uint8_t info, Value& out, int depth) {
+        if (depth + 1 > RECORD_MAX_DEPTH) return fail("nested too deep");
+        uint64_t n = 0;
+        if (!argument(info, n)) return false;
+        Array a;
+        if (n == INDEFINITE) {
+            while (!at_break()) {
+                Value v;
+                if (!item(v, depth + 1)) return false;
+                a.push_back(std::move(v));
+            }
+            ++pos_;
+        } else {
+            if (n > left()) return fail("truncated array");  // every item takes a byte
+            a.reserve(static_cast<size_t>(n));
+            for (uint64_t i = 0; i < n; ++i) {
+                Value v;
+                if (!item(v, depth + 1)) return false;
+                a.push_back(std::move(v));
+            }
+        }
+        out = Value(std::move(a));
+        return true;
+    }
+
+    bool entry(Dict& d, int depth) {
+        uint8_t ib = 0;
+        if (!byte(ib)) return false;
+        if ((ib >> 5) != 3) {
+            --pos_;
+            return fail("map key is not text");
+        }
+        std::string key;
+        if (!text(ib & 31, key)) return false;
+        Value v;
+        if (!item(v, depth + 1)) return false;
+        d.set(key, std::move(v));
+        return true;
+    }
+
+    bool map(uint8_t info, Value& out, int depth) {
+        if (depth + 1 > RECORD_MAX_DEPTH) return fail("nested too deep");
+        uint64_t n = 0;
+        if (!argument(info, n)) return false;
+        Dict d;
+        if (n == INDEFINITE) {
+            while (!at_break())
+                if (!entry(d, depth)) return false;
+            ++pos_;
+        } else {
+            if (n > left() / 2) return fail("truncated map");  // every entry takes two bytes
+            for (uint64_t i = 0; i < n; ++i)
+                if (!entry(d, depth)) return false;
+        }
+        out = Value(std::move(d));
+        return true;
+    }
+
+    bool tagged(uint8_t info, Value& out, int depth) {
+        uint64_t tag = 0;
+        if (!argument(info, tag)) return false;
+        if (info == 31) return fail("indefinite tag");
+        if (tag == CBOR_TAG_VECTOR2) {
+            float p[2];
+            if (!components(p, depth)) return false;
+            out = Value(Vector2(p[0], p[1]));
+            return true;
+        }
+        if (tag == CBOR_TAG_RECT2 || tag == CBOR_TAG_COLOR) {
+            float p[4];
+            if (!components(p, depth)) return false;
+            if (tag == CBOR_TAG_RECT2)
+                out = Value(Rect2(p[0], p[1], p[2], p[3]));
+            else
+                out = Value(Color(p[0], p[1], p[2], p[3]));
+            return true;
+        }
+        return fail("unknown tag " + std::to_string(tag));
+    }
+
+    bool simple(uint8_t info, Value& out) {
+        uint64_t bits = 0;
+        switch (info) {
+            case 20:
+                out = Value(false);
+                return true;
+            case 21:
+                out = Value(true);
+                return true;
+            case 22:
+                out = Value();
+                return true;
+            case 23:
+                return fail("undefined is not a record value");
+            case 25:
+                if (!big_endian(2, bits)) return false;
+                out = Value(half_to_double(static_cast<uint16_t>(bits)));
+                return true;
+            case 26:
+                if (!big_endian(4, bits)) return false;
+                out = Value(static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(bits))));
+                return true;
+            case 27:
+                if (!big_endian(8, bits)) return false;
+                out = Value(std::bit_cast<double>(bits));
+                return true;
+            case 31:
+                return fail("break outside an indefinite item");
+            default:
+                return fail("unsupported simple value");
+        }
+    }
+
+    std::string_view in_;
+    size_t pos_ = 0;
+    std::string reason_;
+};
+
+RecordResult failure(std::string reason) {
+    RecordResult r;
+    r.reason = std::move(reason);
+    return r;
+}
+
+}  // namespace
+
+RecordResult parse_json(std::string_view text) {
+    JsonBuilder builder;
+    bool ok = false;
+    try {
+        ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const std::exception& e) {
+        return failure(std::string("JSON: ") + e.what());
+    } catch (...) {
+        return failure("JSON: unreadable text");
+    }
+    if (!ok) {
+        return failure("JSON: " + (builder.reason().empty() ? std::string("unreadable text")
+                                                            : builder.reason()));
+    }
+    RecordResult r;
+    r.ok = true;
+    r.value = builder.take_root();
+    return r;
+}
+
+std::string to_json(const Value& v, bool pretty) {
+    JsonWriter writer(pretty);
+    if (!writer.write(v)) return {};
+    return writer.take();
+}
+
+RecordResult decode_cbor(std::string_view bytes) {
+    CborReader reader(bytes);
+    RecordResult r;
+    try {
+        if (!reader.read_root(r.value)) return failure(reader.reason());
+    } catch (const std::exception& e) {
+        return failure(std::string("CBOR: ") + e.what());
+    } catch (...) {
+        return failure("CBOR: unreadable bytes");
+    }
+    r.ok = true;
+    return r;
+}
+
+std::string encode_cbor(const Value& v) {
+    CborWriter writer;
+    if (!writer.write(v)) return {};
+    return writer.take();
+}
+
+}  // namespace veltmar

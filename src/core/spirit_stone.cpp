@@ -1,0 +1,30 @@
+#include "core/spirit_stone.h"
+
+#include <cmath>
+#include <limits>
+
+namespace veltmar {
+
+int64_t spirit_stone_value(int64_t value) {
+    const bool negative = value < 0;
+    // The magnitude as unsigned, so the most negative int64 has one too.
+    const uint64_t amount =
+        negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    if (amount < 100) return value;
+    uint64_t place = 1;
+    while (amount / place >= 100) place *= 10;
+    const uint64_t kept = amount / place * place;
+    return negative ? static_cast<int64_t>(0 - kept) : static_cast<int64_t>(kept);
+}
+
+int64_t spirit_stone_value(double value) {
+    if (std::isnan(value)) return 0;
+    const double whole = std::trunc(value);  // floor of the magnitude, sign kept
+    if (whole >= 9.2233720368547758e18)
+        return spirit_stone_value(std::numeric_limits<int64_t>::max());
+    if (whole <= -9.2233720368547758e18)
+        return spirit_stone_value(std::numeric_limits<int64_t>::min());
+    return spirit_stone_value(static_cast<int64_t>(whole));
+}
+
+}  // namespace veltmar

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "core/random.h"
+#include "core/record_io.h"
+
+using namespace veltmar;
+
+namespace {
+
+// A record touching every value type, awkward numbers and text, and a key order that is
+// not sorted.
+Dict sample_record() {
+    Dict person{{"zeta", 1}, {"alpha", 2.0}, {"mid", "沈清玄"}};
+    Array numbers{0,
+                  -1,
+                  23,
+                  24,
+                  255,
+                  256,
+                  65535,
+                  65536,
+                  int64_t{4294967296},
+                  std::numeric_limits<int64_t>::max(),
+                  std::numeric_limits<int64_t>::min()};
+    Array reals{1.0, 0.1, -0.0, 0.1 + 0.2, 1e300, 5e-324, -2.5, 1e20, 123456789.125};
+    Dict record;
+    record.set("version", 2);
+    record.set("person", person);
+    record.set("numbers", numbers);
+    record.set("reals", reals);
+    record.set("flags", Array{true, false, nullptr});
+    record.set("text", "宗门 \"引号\" \\ \n\t\x01 😀");
+    record.set("empty_array", Array());
+    record.set("empty_dict", Dict());
+    record.set("nested", Array{Array{Array{Dict{{"deep", 3}}}}});
+    record.set("position", Vector2(1.5f, -0.1f));
+    record.set("area", Rect2(0.0f, 2.0f, 750.0f, 1334.0f));
+    record.set("tint", Color(0.62f, 0.79f, 1.0f, 0.5f));
+    record.set("", "empty key");
+    return record;
+}
+
+struct Format {
+    const char* name;
+    std::function<std::string(const Value&)> write;
+    std::function<RecordResult(std::string_view)> read;
+};
+
+const Format FORMATS[] = {
+    {"json", [](const Value& v) { return to_json(v); }, parse_json},
+    {"json_pretty", [](const Value& v) { return to_json(v, true); }, parse_json},
+    {"cbor", encode_cbor, decode_cbor},
+};
+
+Value nest(int levels) {
+    Value v = 0;
+    for (int i = 0; i < levels; ++i) v = Array{v};
+    return v;
+}
+
+}  // namespace
+
+TEST(RecordIo, RoundTripKeepsTypesOrderAndText) {
+    const Value original = sample_record();
+    for (const Format& f : FORMATS) {
+        SCOPED_TRACE(f.name);
+        const std::string bytes = f.write(original);
+        ASSERT_FALSE(bytes.empty());
+        RecordResult back = f.read(bytes);
+        ASSERT_TRUE(back.ok) << back.reason;
+        // Content equality is type-strict (1 differs from 1.0); the JSON text of the result
+        // also pins the key order.
+        EXPECT_EQ(back.value, original);
+        EXPECT_EQ(to_json(back.value), to_json(original));
+        EXPECT_EQ(back.value.as_dict().keys(), original.as_dict().keys());
+        EXPECT_TRUE(back.value.as_dict().get_array("reals").get(0).is_float());
+        EXPECT_TRUE(std::signbit(back.value.as_dict().get_array("reals").get_float(2)));
+    }
+}
+
+TEST(RecordIo, RealsThatAreNotFiniteRoundTrip) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const Array reals{inf, -inf, std::numeric_limits<double>::quiet_NaN()};
+    for (const Format& f : FORMATS) {
+        SCOPED_TRACE(f.name);
+        RecordResult back = f.read(f.write(Value(reals)));
+        ASSERT_TRUE(back.ok) << back.reason;
+        Array a = back.value.as_array();
+        ASSERT_EQ(a.size(), 3u);
+        EXPECT_EQ(a.get_float(0), inf);
+        EXPECT_EQ(a.get_float(1), -inf);
+        EXPECT_TRUE(a.get(2).is_float() && std::isnan(a.get_float(2)));
+    }
+}
+
+TEST(RecordIo, NestingUpToTheCapWritesAndReads) {
+    for (const Format& f : FORMATS) {
+        SCOPED_TRACE(f.name);
+        const Value at_cap = nest(RECORD_MAX_DEPTH);
+        RecordResult back = f.read(f.write(at_cap));
+        ASSERT_TRUE(back.ok) << back.reason;
+        EXPECT_EQ(back.value, at_cap);
+        // One level more is refused on writing, so nothing written is unreadable; a typed
+        // value counts the levels of its written form.
+        EXPECT_EQ(f.write(nest(RECORD_MAX_DEPTH + 1)), "");
+        Value typed = Vector2(1, 2);
+        for (int i = 0; i < RECORD_MAX_DEPTH - 2; ++i) typed = Array{typed};
+        RecordResult typed_back = f.read(f.write(typed));
+        ASSERT_TRUE(typed_back.ok) << typed_back.reason;
+        EXPECT_EQ(typed_back.value, typed);
+        for (int i = 0; i < 2; ++i) typed = Array{typed};
+        EXPECT_EQ(f.write(typed), "");
+    }
+}
+
+TEST(RecordIo, ARecordHoldingItselfIsNotWritten) {
+    Array loop;
+    loop.push_back(1);
+    loop.push_back(loop);
+    EXPECT_EQ(to_json(loop), "");
+    EXPECT_EQ(encode_cbor(loop), "");
+    loop.clear();  // break the cycle so the handles can be freed
+}
+
+TEST(RecordIo, JsonTextForm) {
+    EXPECT_EQ(to_json(1.0), "1.0");
+    EXPECT_EQ(to_json(-0.0), "-0.0");
+    EXPECT_EQ(to_json(0.1), "0.1");
+    EXPECT_EQ(to_json(1e20), "1.0e+20");
+    EXPECT_EQ(to_json(int64_t{-9007199254740993}), "-9007199254740993");
+    EXPECT_EQ(to_json("a\"b\\c\n\x1f"), R"("a\"b\\c\n\u001f")");
+    EXPECT_EQ(to_json("宗门"), "\"宗门\"");
+    EXPECT_EQ(to_json("\xff"), "\"\xEF\xBF\xBD\"");  // bad bytes become U+FFFD
+    EXPECT_EQ(to_json(Dict{{"b", 1}, {"a", Array{1.5, "x"}}}), R"({"b":1,"a":[1.5,"x"]})");
+    EXPECT_EQ(to_json(Vector2(1.5f, 2.0f)), R"({"$Vector2":[1.5,2]})");
+    EXPECT_EQ(to_json(Vector2(0.1f, 0.0f)), R"({"$Vector2":[0.1,0]})");
+    EXPECT_EQ(to_json(Dict{{"a", 1}, {"b", Array{}}, {"c", Dict{}}}, true),
+              "{\n  \"a\": 1,\n  \"b\": [],\n  \"c\": {}\n}");
+    EXPECT_EQ(to_json(Array{1, Array{2}}, true), "[\n  1,\n  [\n    2\n  ]\n]");
+}
+
+TEST(RecordIo, JsonReadingKeepsIntegersApartFromReals) {
+    struct Case {
+        const char* text;
+        Value expected;
+    };
+    const Case cases[] = {
+        {"1", 1},
+        {"1.0", 1.0},
+        {"-0", 0},
+        {"1e2", 100.0},
+        {"9223372036854775807", std::numeric_limits<int64_t>::max()},
+        {"-9223372036854775808", std::numeric_limits<int64_t>::min()},
+        {"0.30000000000000004", 0.1 + 0.2},
+        {" \"\\u5b97\\u95e8\" ", "宗门"},
+        {"\"\\ud83d\\ude00\"", "😀"},
+        {"{\"$Vector2\":[1,2]}", Vector2(1, 2)},  // hand-written ints
+        {"{\"$Color\":[1,0.5,0,1]}", Color(1, 0.5f, 0, 1)},
+        {"{\"$Vector2\":\"x\"}", Dict{{"$Vector2", "x"}}},  // wrong shape: a plain dict
+        {"{\"$Vector2\":[1,2],\"k\":0}", Dict{{"$Vector2", Array{1, 2}}, {"k", 0}}},
+        {"{\"a\":1,\"a\":2}", Dict{{"a", 2}}},  // the last duplicate wins
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RecordResult r = parse_json(c.text);
+        ASSERT_TRUE(r.ok) << r.reason;
+        EXPECT_EQ(r.value, c.expected);
+        EXPECT_EQ(r.value.type(), c.expected.type());
+    }
+    RecordResult ordered = parse_json(R"({"z":1,"a":2,"m":3})");
+    EXPECT_EQ(ordered.value.as_dict().keys(), (std::vector<std::string>{"z", "a", "m"}));
+}
+
+TEST(RecordIo, BadJsonGivesAnError) {
+    const std::string deep_ok = std::string(128, '[') + std::string(128, ']');
+    ASSERT_TRUE(parse_json(deep_ok).ok);
+    const std::string cases[] = {
+        "",
+        "{",
+        "[1,",
+        "{\"a\":}",
+        "{\"a\" 1}",
+        "tru",
+        "1 2",
+        "[1,]",
+        "'a'",
+        "// note\n1",
+        "NaN",
+        "\"\xff\"",                         // not UTF-8
+        "\"\\ud800\"",                      // lone surrogate
+        "\"a\nb\"",                         // raw control character
+        "9223372036854775808",              // beyond int64
+        "-123456789012345678901234567890",  // beyond int64, too long for the parser
+        "1e400",                            // beyond double
+        std::string(129, '[') + std::string(129, ']'),
+        std::string(200000, '['),  // hostile depth
+        std::string("{\"a\":") + std::string(1000, '{'),
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        RecordResult r = parse_json(text);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.reason.empty());
+        EXPECT_TRUE(r.value.is_null());
+    }
+}
+
+TEST(RecordIo, CborBytesAreStandard) {
+    struct Case {
+        Value value;
+        std::string bytes;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {0, "\x00"s},
+        {23, "\x17"s},
+        {24, "\x18\x18"s},
+        {-1, "\x20"s},
+        {-500, "\x39\x01\xf3"s},
+        {1.0, "\xfa\x3f\x80\x00\x00"s},  // exact in float32: the short form
+        {0.1, "\xfb\x3f\xb9\x99\x99\x99\x99\x99\x9a"s},
+        {true, "\xf5"s},
+        {nullptr, "\xf6"s},
+        {"宗", "\x63\xe5\xae\x97"s},
+        {Dict{{"b", 1}, {"a", Array{}}}, "\xa2\x61\x62\x01\x61\x61\x80"s},
+        // The typed values' tags: 0x56454C01..03, each over an array of float32.
+        {Vector2(0.5f, 1.5f), "\xda\x56\x45\x4c\x01\x82\xfa\x3f\x00\x00\x00\xfa\x3f\xc0\x00\x00"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.debug_string());
+        EXPECT_EQ(encode_cbor(c.value), c.bytes);
+        RecordResult r = decode_cbor(c.bytes);
+        ASSERT_TRUE(r.ok) << r.reason;
+        EXPECT_EQ(r.value, c.value);
+    }
+    EXPECT_EQ(encode_cbor(Rect2(1, 2, 3, 4)).substr(0, 6), "\xda\x56\x45\x4c\x02\x84"s);
+    EXPECT_EQ(encode_cbor(Color(1, 1, 1, 1)).substr(0, 6), "\xda\x56\x45\x4c\x03\x84"s);
+}
+
+TEST(RecordIo, CborReadsOtherWritersForms) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string bytes;
+        Value expected;
+    };
+    const Case cases[] = {
+        {"\x9f\x01\x02\xff"s, Array{1, 2}},         // indefinite array
+        {"\xbf\x61\x6b\x01\xff"s, Dict{{"k", 1}}},  // indefinite map
+        {"\x7f\x62\x61\x62\x61\x63\xff"s, "abc"},   // chunked text
+        {"\xf9\x3c\x00"s, 1.0},                     // half float
+        {"\xf9\x00\x01"s, std::ldexp(1.0, -24)},    // half subnormal
+        {"\x19\x00\x05"s, 5},                       // non-shortest integer
+    };
+    for (const Case& c : cases) {
+        RecordResult r = decode_cbor(c.bytes);
+        ASSERT_TRUE(r.ok) << r.reason;
+        EXPECT_EQ(r.value, c.expected);
+    }
+}
+
+TEST(RecordIo, BadCborGivesAnError) {
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        ""s,
+        "\x19\x01"s,                                      // truncated integer
+        "\x63\x61\x62"s,                                  // truncated text
+        "\x7b\xff\xff\xff\xff\xff\xff\xff\xff"s,          // text longer than the input
+        "\x9b\x00\x00\x00\x01\x00\x00\x00\x00"s,          // 2^32 items promised
+        "\xbb\x7f\xff\xff\xff\xff\xff\xff\xff"s,          // absurd map size
+        "\xa1\x01\x02"s,                                  // integer key
+        "\xa1\xf6\x02"s,                                  // null key
+        "\x41\x61"s,                                      // byte string
+        "\xc1\x00"s,                                      // a tag we do not know
+        "\xda\x56\x45\x4c\x01\x81\xfa\x00\x00\x00\x00"s,  // Vector2 of one component
+        "\xda\x56\x45\x4c\x01\x82\x61\x61\x00"s,          // Vector2 of text
+        "\xf7"s,                                          // undefined
+        "\xf8\x20"s,                                      // other simple value
+        "\xff"s,                                          // stray break
+        "\x1c"s,                                          // reserved additional information
+        "\x1f"s,                                          // indefinite integer
+        "\x01\x02"s,                                      // trailing bytes
+        "\x1b\x80\x00\x00\x00\x00\x00\x00\x00"s,          // 2^63: beyond int64
+        "\x3b\x80\x00\x00\x00\x00\x00\x00\x00"s,          // -1 - 2^63: beyond int64
+        "\x9f\x01"s,                                      // indefinite array never closed
+        "\x7f\x01\xff"s,                                  // chunk that is not text
+        std::string(129, '\x81') + "\x00"s,               // nested past the cap
+        std::string(100000, '\x9f'),                      // hostile depth
+    };
+    for (const std::string& bytes : cases) {
+        RecordResult r = decode_cbor(bytes);
+        EXPECT_FALSE(r.ok) << "accepted " << testing::PrintToString(bytes.substr(0, 16));
+        EXPECT_FALSE(r.reason.empty());
+    }
+    EXPECT_TRUE(decode_cbor(std::string(128, '\x81') + "\x00"s).ok);
+}
+
+TEST(RecordIo, EveryTruncationAndCorruptionFailsCleanly) {
+    const std::string json = to_json(sample_record());
+    const std::string cbor = encode_cbor(sample_record());
+    for (size_t n = 0; n < cbor.size(); ++n) EXPECT_FALSE(decode_cbor(cbor.substr(0, n)).ok) << n;
+    for (size_t n = 0; n < json.size(); ++n) {
+        // A cut right after a complete top-level number would be valid; ours is a record.
+        EXPECT_FALSE(parse_json(json.substr(0, n)).ok) << n;
+    }
+    // Flipped bytes may happen to stay valid; they must never crash or throw.
+    SeededRandom rng(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::string c = cbor;
+        std::string j = json;
+        for (int k = 0; k < 3; ++k) {
+            c[static_cast<size_t>(rng.randi_range(0, static_cast<int64_t>(c.size()) - 1))] =
+                static_cast<char>(rng.next_u32());
+            j[static_cast<size_t>(rng.randi_range(0, static_cast<int64_t>(j.size()) - 1))] =
+                static_cast<char>(rng.next_u32());
+        }
+        RecordResult rc = decode_cbor(c);
+        RecordResult rj = parse_json(j);
+        EXPECT_EQ(rc.ok, rc.reason.empty());
+        EXPECT_EQ(rj.ok, rj.reason.empty());
+    }
+}
