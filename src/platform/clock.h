@@ -1,0 +1,36 @@
+#pragma once
+
+// Clocks: a monotonic microsecond clock for budgets and timers, wall-clock Unix time, and
+// the local calendar date for daily limits. Safe from any thread.
+
+#include <cstdint>
+#include <string>
+
+namespace veltmar::platform {
+
+// Microseconds since an arbitrary start; never goes back.
+int64_t ticks_usec();
+int64_t ticks_msec();
+// Whole seconds since 1970-01-01 UTC.
+int64_t unix_time();
+// Seconds with the fraction.
+double unix_time_precise();
+
+struct LocalDateTime {
+    int year = 1970;
+    int month = 1;  // 1..12
+    int day = 1;    // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int weekday = 4;  // 0 Sunday .. 6 Saturday
+    bool dst = false;
+};
+
+LocalDateTime local_date_time();
+// The local calendar date and time of a Unix time.
+LocalDateTime local_date_time_at(int64_t unix_seconds);
+// "YYYY-MM-DD": such dates order as text as they do in time.
+std::string iso_date(const LocalDateTime& when);
+
+}  // namespace veltmar::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+// Cryptography over libcrypto. Bytes are std::string of raw octets throughout, as the
+// record serialisation uses. Safe from any thread.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace veltmar::platform {
+
+inline constexpr size_t AES_BLOCK_BYTES = 16;
+inline constexpr size_t AES256_KEY_BYTES = 32;
+inline constexpr size_t SHA256_BYTES = 32;
+
+struct BytesResult {
+    bool ok = false;
+    std::string bytes;
+    std::string reason;  // empty on success
+};
+
+// `count` bytes from the operating system's secure generator; empty when it fails.
+std::string secure_random_bytes(size_t count);
+
+// AES-256-CBC with the cipher's own padding off: the caller pads. The key must be 32
+// bytes, the IV 16 and the input a whole number of 16-byte blocks (none is fine).
+BytesResult aes256_cbc_encrypt(std::string_view key, std::string_view iv,
+                               std::string_view plaintext);
+BytesResult aes256_cbc_decrypt(std::string_view key, std::string_view iv,
+                               std::string_view ciphertext);
+
+// 32 bytes; empty only when the library fails.
+std::string hmac_sha256(std::string_view key, std::string_view data);
+std::string sha256(std::string_view data);
+// 64 lowercase hexadecimal digits.
+std::string sha256_hex(std::string_view data);
+
+// Lowercase hexadecimal digits, two per byte.
+std::string hex_encode(std::string_view bytes);
+// Either case; fails on an odd length or any other character.
+BytesResult hex_decode(std::string_view text);
+
+// Equal content, compared without an early exit. Lengths are not secret: texts of
+// different lengths are unequal at once.
+bool constant_time_equals(std::string_view a, std::string_view b);
+
+}  // namespace veltmar::platform

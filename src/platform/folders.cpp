@@ -1,0 +1,195 @@
+#include "platform/folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#ifndef VELTMAR_SOURCE_ASSETS
+#define VELTMAR_SOURCE_ASSETS "assets"
+#endif
+
+namespace veltmar::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex folders_mutex;
+std::string user_dir_override;
+std::string packaged_dir_cached;
+
+std::string home_dir() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return home;
+    // getpwuid_r: the plain call's buffer is shared between threads.
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && pw.pw_dir)
+        return pw.pw_dir;
+    return "/tmp";
+}
+
+bool is_folder_path(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+std::string find_packaged_dir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && !exe.empty()) {
+        fs::path beside = exe.parent_path() / "assets";
+        if (is_folder_path(beside.string())) return beside.string();
+        fs::path above = exe.parent_path().parent_path() / "assets";
+        if (is_folder_path(above.string())) return above.string();
+    }
+    return VELTMAR_SOURCE_ASSETS;
+}
+
+std::string_view strip_prefix(std::string_view s, std::string_view prefix) {
+    if (s.substr(0, prefix.size()) == prefix) s.remove_prefix(prefix.size());
+    return s;
+}
+
+PathResult refused(const char* why) {
+    PathResult r;
+    r.reason = why;
+    return r;
+}
+
+// Whether `inner` is `outer` or lies below it, part by part.
+bool within(const fs::path& outer, const fs::path& inner) {
+    auto o = outer.begin();
+    auto i = inner.begin();
+    for (; o != outer.end(); ++o, ++i) {
+        // A trailing separator parses as an empty last part.
+        if (o->empty()) continue;
+        if (i == inner.end() || *o != *i) return false;
+    }
+    return true;
+}
+
+// Absolute and lexically normal, without a trailing slash: the save's tag covers the
+// path text, so one folder must always be spelled the same way.
+std::string normal_folder(const std::string& dir) {
+    std::error_code ec;
+    fs::path p = fs::absolute(fs::path(dir), ec);
+    if (ec) p = fs::path(dir);
+    std::string out = p.lexically_normal().string();
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+std::string default_user_dir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // A relative XDG_DATA_HOME is invalid and ignored.
+    if (xdg && xdg[0] == '/') return normal_folder(join_path(xdg, "veltmar"));
+    return normal_folder(join_path(home_dir(), ".local/share/veltmar"));
+}
+
+std::string user_dir() {
+    {
+        std::lock_guard lock(folders_mutex);
+        if (!user_dir_override.empty()) return user_dir_override;
+    }
+    return default_user_dir();
+}
+
+void set_user_dir(std::string dir) {
+    std::string normal = dir.empty() ? std::string() : normal_folder(dir);
+    std::lock_guard lock(folders_mutex);
+    user_dir_override = std::move(normal);
+}
+
+int ensure_user_dir(FileSystem& file_system) {
+    bool overridden;
+    {
+        std::lock_guard lock(folders_mutex);
+        overridden = !user_dir_override.empty();
+    }
+    const std::string dir = user_dir();
+    if (int e = file_system.make_folder(dir, MODE_PRIVATE_FOLDER)) return e;
+    if (!overridden) {
+        struct stat st {};
+        if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & 077) != 0 &&
+            ::chmod(dir.c_str(), MODE_PRIVATE_FOLDER) != 0)
+            return errno;
+    }
+    return 0;
+}
+
+std::string user_path(std::string_view name) {
+    return join_path(user_dir(), name);
+}
+
+PathResult resolve_user_path(std::string_view relative) {
+    return resolve_within(user_dir(), strip_prefix(relative, "user://"));
+}
+
+std::string packaged_dir() {
+    std::lock_guard lock(folders_mutex);
+    if (packaged_dir_cached.empty()) packaged_dir_cached = find_packaged_dir();
+    return packaged_dir_cached;
+}
+
+void set_packaged_dir(std::string dir) {
+    std::lock_guard lock(folders_mutex);
+    packaged_dir_cached = std::move(dir);
+}
+
+PathResult resolve_packaged_path(std::string_view relative) {
+    return resolve_within(packaged_dir(), strip_prefix(relative, "res://"));
+}
+
+bool packaged_exists(std::string_view relative) {
+    PathResult r = resolve_packaged_path(relative);
+    return r.ok && real_file_system().exists(r.path);
+}
+
+ListResult list_packaged_files(std::string_view folder) {
+    PathResult r = resolve_packaged_path(folder);
+    if (!r.ok) return ListResult{{}, EACCES};
+    return real_file_system().list_folder(r.path, ListKind::Files);
+}
+
+ReadResult read_packaged_text(std::string_view relative, int64_t max_bytes) {
+    PathResult r = resolve_packaged_path(relative);
+    if (!r.ok) return ReadResult{{}, EACCES};
+    return real_file_system().read_file(r.path, max_bytes);
+}
+
+PathResult resolve_within(std::string_view root, std::string_view relative) {
+    if (root.empty()) return refused("root");
+    if (relative.empty()) return refused("empty");
+    if (relative.find('\0') != std::string_view::npos) return refused("nul");
+    if (relative.find('\\') != std::string_view::npos) return refused("backslash");
+    if (relative.front() == '/') return refused("absolute");
+    fs::path rel{std::string(relative)};
+    for (const fs::path& part : rel) {
+        if (part == "..") return refused("parent");
+    }
+    fs::path joined = (fs::path(std::string(root)) / rel).lexically_normal();
+    std::error_code ec;
+    fs::path real_root = fs::weakly_canonical(fs::absolute(fs::path(std::string(root)), ec), ec);
+    if (ec) return refused("root");
+    // Symlinks inside the folder may point anywhere: judge the resolved form.
+    fs::path real = fs::weakly_canonical(fs::absolute(joined, ec), ec);
+    if (ec) return refused("escape");
+    if (!within(real_root, real)) return refused("escape");
+    PathResult r;
+    r.ok = true;
+    r.path = joined.string();
+    if (r.path.size() > 1 && r.path.back() == '/') r.path.pop_back();
+    return r;
+}
+
+}  // namespace veltmar::platform

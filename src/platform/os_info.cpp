@@ -1,0 +1,52 @@
+#include "platform/os_info.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace veltmar::platform {
+
+namespace {
+
+// -1: not set, follow the environment.
+std::atomic<int> headless_setting{-1};
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && v[0] != '\0';
+}
+
+}  // namespace
+
+std::string_view os_name() {
+#if defined(__ANDROID__)
+    return "Android";
+#elif defined(_WIN32)
+    return "Windows";
+#elif defined(__APPLE__)
+    return "macOS";
+#else
+    return "Linux";
+#endif
+}
+
+bool is_android() {
+    return os_name() == "Android";
+}
+
+bool headless_from_environment() {
+    const char* ci = std::getenv("CI");
+    return ci && std::strcmp(ci, "true") == 0 && !env_set("DISPLAY");
+}
+
+bool is_headless() {
+    int set = headless_setting.load();
+    if (set >= 0) return set == 1;
+    return headless_from_environment();
+}
+
+void set_headless(bool headless) {
+    headless_setting.store(headless ? 1 : 0);
+}
+
+}  // namespace veltmar::platform

@@ -1,0 +1,19 @@
+#pragma once
+
+// What the game asks of the operating system: its name and whether the run is headless.
+
+#include <string_view>
+
+namespace veltmar::platform {
+
+// "Linux", "Windows", "macOS" or "Android".
+std::string_view os_name();
+bool is_android();
+
+// True when set (the executable's --headless flag), else when the environment looks like
+// CI without a display (CI=true and no DISPLAY).
+bool is_headless();
+void set_headless(bool headless);
+bool headless_from_environment();
+
+}  // namespace veltmar::platform

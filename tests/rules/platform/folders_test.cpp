@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "platform/folders.h"
+#include "rules/platform/temp_folder.h"
+
+using namespace veltmar::platform;
+using veltmar::testing::TempFolder;
+
+namespace {
+
+unsigned mode_of(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode & 0777;
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class FoldersTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        real_file_system().make_folder(root / "data");
+        real_file_system().write_file(root / "data/talents.json", "[]");
+        ASSERT_EQ(symlink("talents.json", (root / "data/alias.json").c_str()), 0);
+        real_file_system().make_folder(dir / "outside");
+        real_file_system().write_file(dir / "outside/secret.txt", "secret");
+        // A link inside the packaged folder that leads to a folder beside it.
+        ASSERT_EQ(symlink((dir / "outside").c_str(), (root / "data/far").c_str()), 0);
+        set_packaged_dir(root.path());
+    }
+    void TearDown() override {
+        set_packaged_dir("");
+        set_user_dir("");
+    }
+
+    TempFolder dir;
+    TempFolder root;
+};
+
+}  // namespace
+
+TEST_F(FoldersTest, ResolverRefusesEveryWayOut) {
+    struct Case {
+        const char* path;
+        const char* reason;
+    } refused[] = {
+        {"", "empty"},
+        {"/etc/passwd", "absolute"},
+        {"res:///etc/passwd", "absolute"},
+        {"../x", "parent"},
+        {"data/../../x", "parent"},
+        {"data/..", "parent"},
+        {"data\\..\\x", "backslash"},
+        {"data/far/secret.txt", "escape"},
+        {"data/far", "escape"},
+    };
+    for (const Case& c : refused) {
+        PathResult r = resolve_packaged_path(c.path);
+        EXPECT_FALSE(r.ok) << c.path;
+        EXPECT_EQ(r.reason, c.reason) << c.path;
+    }
+    EXPECT_FALSE(resolve_packaged_path(std::string("data/a\0b", 8)).ok);
+    EXPECT_FALSE(read_packaged_text("data/far/secret.txt").ok());
+    EXPECT_EQ(read_packaged_text("data/far/secret.txt").error, EACCES);
+}
+
+TEST_F(FoldersTest, ResolverAcceptsPathsInside) {
+    for (const char* path : {"data/talents.json", "res://data/talents.json", "./data//talents.json",
+                             "data/alias.json", "美术素材/UI控件/x.png", "data/new_file.json"}) {
+        PathResult r = resolve_packaged_path(path);
+        EXPECT_TRUE(r.ok) << path << " " << r.reason;
+        EXPECT_EQ(r.path.rfind(root.path(), 0), 0u) << r.path;
+    }
+    EXPECT_EQ(resolve_packaged_path("res://data/talents.json").path, root / "data/talents.json");
+    EXPECT_EQ(read_packaged_text("data/alias.json").bytes, "[]");
+    EXPECT_TRUE(packaged_exists("data/talents.json"));
+    EXPECT_FALSE(packaged_exists("data/none.json"));
+}
+
+TEST_F(FoldersTest, PackagedListingHoldsSortedFilesOnly) {
+    real_file_system().write_file(root / "data/a.json", "{}");
+    real_file_system().make_folder(root / "data/sub");
+    ListResult r = list_packaged_files("data");
+    ASSERT_TRUE(r.ok());
+    // "far" is a link to a folder: not a file.
+    EXPECT_EQ(r.names, (std::vector<std::string>{"a.json", "alias.json", "talents.json"}));
+    EXPECT_EQ(list_packaged_files("../").error, EACCES);
+    EXPECT_EQ(list_packaged_files("none").error, ENOENT);
+}
+
+TEST_F(FoldersTest, TheSourceTreeAssetsAreFoundWithoutAnOverride) {
+    set_packaged_dir("");
+    EXPECT_TRUE(real_file_system().is_folder(packaged_dir())) << packaged_dir();
+}
+
+TEST_F(FoldersTest, UserFolderIsCreatedOwnerOnly) {
+    const std::string user = dir / "home/user data/veltmar";
+    set_user_dir(user);
+    EXPECT_EQ(user_dir(), user);
+    ASSERT_EQ(ensure_user_dir(), 0);
+    EXPECT_EQ(mode_of(user), 0700u);
+    EXPECT_EQ(mode_of(dir / "home"), 0700u);
+    EXPECT_EQ(user_path("autosave.dat"), user + "/autosave.dat");
+    EXPECT_EQ(resolve_user_path("user://taptap_consent.cfg").path, user + "/taptap_consent.cfg");
+    EXPECT_FALSE(resolve_user_path("../autosave.dat").ok);
+
+    // One folder, one spelling.
+    set_user_dir(dir.path() + "/home/./user data//veltmar/");
+    EXPECT_EQ(user_path("autosave.dat"), user + "/autosave.dat");
+
+    // A folder the player named is used as it is.
+    const std::string named = dir / "named";
+    ASSERT_EQ(mkdir(named.c_str(), 0755), 0);
+    set_user_dir(named);
+    ASSERT_EQ(ensure_user_dir(), 0);
+    EXPECT_EQ(mode_of(named), 0755u);
+}
+
+TEST_F(FoldersTest, DefaultUserFolderFollowsXdgAndIsNarrowed) {
+    set_user_dir("");
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", dir.path().c_str());
+        EXPECT_EQ(user_dir(), dir / "veltmar");
+        ASSERT_EQ(mkdir((dir / "veltmar").c_str(), 0755), 0);
+        ASSERT_EQ(ensure_user_dir(), 0);
+        EXPECT_EQ(mode_of(dir / "veltmar"), 0700u);
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "relative/path");
+        ScopedEnv home("HOME", dir.path().c_str());
+        EXPECT_EQ(default_user_dir(), dir / ".local/share/veltmar");
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        ScopedEnv home("HOME", "/home/someone");
+        EXPECT_EQ(default_user_dir(), "/home/someone/.local/share/veltmar");
+    }
+}
