@@ -1,0 +1,143 @@
+#include "people/copy_revision_rules.h"
+
+#include <cstdio>
+#include <unordered_map>
+
+#include "people/people_data_catalog.h"
+#include "people/text_pattern_rules.h"
+
+namespace veltmar::people {
+
+namespace {
+
+struct Revision {
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::unordered_map<std::string, std::string> by_term;  // first row of a term wins
+    TextPattern pattern;
+};
+
+// Built once on first use and kept for the run.
+const Revision& revision() {
+    static const Revision r = [] {
+        Revision out;
+        Dict table = people_data_table("data/copy_revision.json").as_dict();
+        std::string alternatives;
+        for (const Value& row : table.get_array("replacements")) {
+            Array pair = row.as_array();
+            std::string term = pair.get_string(0);
+            if (term.empty()) continue;
+            out.rows.emplace_back(term, pair.get_string(1));
+            out.by_term.emplace(term, pair.get_string(1));
+            if (!alternatives.empty()) alternatives += '|';
+            alternatives += TextPattern::escape(term);
+        }
+        if (!alternatives.empty()) {
+            out.pattern = TextPattern(alternatives);
+            if (!out.pattern.ok()) {
+                std::fprintf(stderr, "copy revision: pattern failed: %s\n",
+                             out.pattern.error().c_str());
+            }
+        }
+        return out;
+    }();
+    return r;
+}
+
+bool is_resource_path(std::string_view text) {
+    for (std::string_view prefix : {"res://", "user://", "美术素材/"}) {
+        if (text.substr(0, prefix.size()) == prefix) return true;
+    }
+    return false;
+}
+
+bool player_named_person(const Dict& record) {
+    const Value* no = record.find("registry_no");
+    return no != nullptr && no->is_number() && no->as_int() >= 1;
+}
+
+bool player_chosen_key(const Dict& record, std::string_view key) {
+    if (key == "sect_name") return !record.has("sect_id");
+    if (key == "name" || key == "surname" || key == "given_name")
+        return player_named_person(record);
+    return false;
+}
+
+void rewrite_value(Value& value, bool keep_player_names);
+
+void rewrite_array(Array array, bool keep_player_names) {
+    for (Value& v : array) {
+        if (v.is_string()) {
+            v = Value(revise_copy_text(v.str()));
+        } else {
+            rewrite_value(v, keep_player_names);
+        }
+    }
+}
+
+void rewrite_dict(Dict dict, bool keep_player_names) {
+    for (const std::string& key : dict.keys()) {
+        if (is_copy_revision_preserved_key(key)) continue;
+        if (keep_player_names && player_chosen_key(dict, key)) continue;
+        Value* v = dict.find(key);
+        if (v == nullptr) continue;
+        if (v->is_string()) {
+            std::string revised = revise_copy_text(v->str());
+            if (revised != v->str()) dict.set(key, revised);
+        } else {
+            rewrite_value(*v, keep_player_names);
+        }
+    }
+}
+
+void rewrite_value(Value& value, bool keep_player_names) {
+    if (value.is_dict()) {
+        rewrite_dict(value.as_dict(), keep_player_names);
+    } else if (value.is_array()) {
+        rewrite_array(value.as_array(), keep_player_names);
+    }
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::string>>& copy_revision_rows() {
+    return revision().rows;
+}
+
+bool copy_revision_loaded() {
+    return !revision().rows.empty() && revision().pattern.ok();
+}
+
+bool is_copy_revision_preserved_key(std::string_view key) {
+    for (std::string_view k :
+         {"id", "next", "source", "seed", "xunyuan_reward_seed_text", "xunyuan_balance_profile",
+          "enemy_balance_profile", "balance_profile"}) {
+        if (key == k) return true;
+    }
+    return false;
+}
+
+std::string revise_copy_text(std::string_view text) {
+    if (text.empty() || is_resource_path(text)) return std::string(text);
+    const Revision& r = revision();
+    if (!r.pattern.ok()) return std::string(text);
+    return r.pattern.replace_all(text, [&r](const TextMatch& m) {
+        auto it = r.by_term.find(m.groups.empty() ? std::string() : m.groups[0]);
+        return it == r.by_term.end() ? (m.groups.empty() ? std::string() : m.groups[0])
+                                     : it->second;
+    });
+}
+
+void rewrite_tree(Value value) {
+    rewrite_value(value, true);
+}
+
+void rewrite_template_tree(Value value) {
+    rewrite_value(value, false);
+}
+
+std::string identity_seed_role(std::string_view role) {
+    if (role == "行云阵师") return "祈雨祭司";
+    return std::string(role);
+}
+
+}  // namespace veltmar::people

@@ -1,0 +1,117 @@
+#include "people/lifespan_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "people/attribute_rules.h"
+#include "people/cultivation_rules.h"
+#include "people/people_host.h"
+#include "people/person_rules.h"
+#include "people/spirit_root_rules.h"
+#include "people/talent_catalog.h"
+
+namespace veltmar::people {
+
+namespace {
+
+int64_t round_to_int(double v) {
+    return static_cast<int64_t>(std::round(v));
+}
+
+}  // namespace
+
+int64_t cultivation_stat_for_level(Dict person, std::string_view stat_key, PeopleHost* host,
+                                   bool natural_only) {
+    ensure_stat_growth_factors(person, host);
+    int step = small_level_from_indices(person.get_int("jianghu_level_index", 0),
+                                        person.get_int("jianghu_sublevel_index", 0));
+    CultivationIndices idx = cultivation_indices_from_step(step);
+    double p = idx.realm == 0 ? idx.sublevel / 8.0 : idx.sublevel / 29.0;
+    double floor = CULTIVATION_STAT_REALM_FLOORS[idx.realm];
+    double cap = CULTIVATION_STAT_REALM_CAPS[idx.realm];
+    double base = floor + (cap - floor) * std::pow(p, CULTIVATION_STAT_REALM_EXPONENT);
+    double factor = person.get_dict("stat_growth_factors").get_float(stat_key, 1.0);
+    int64_t natural =
+        std::clamp(round_to_int(base * factor), CULTIVATION_STAT_MIN, CULTIVATION_STAT_MAX);
+    if (natural_only) return natural;
+    const Value* origins = person.find("recruit_innate_origin");
+    if (origins && origins->is_dict()) {
+        const Value* origin = origins->as_dict().find(stat_key);
+        if (origin && origin->is_dict()) {
+            Dict o = origin->as_dict();
+            natural = o.get_int("raw", 0) + std::max<int64_t>(0, natural - o.get_int("natural", 0));
+        }
+    }
+    return clamped_base_attribute_value(person, stat_key, natural);
+}
+
+void sync_level_scaled_stats(Dict person, PeopleHost* host) {
+    if (person.empty() || is_person_deceased(person)) return;
+    for (std::string_view key : COMBAT_ATTRIBUTE_KEYS) {
+        int64_t value =
+            std::max(person.get_int(key, 0), cultivation_stat_for_level(person, key, host));
+        person.set(key, clamped_base_attribute_value(person, key, value));
+    }
+}
+
+int64_t expected_mental_stat_for_level(int64_t small_level, int64_t mentorship_index,
+                                       bool is_leader) {
+    double p = (clamp_step(small_level) + 1) / 219.0;
+    double base = 18.0 + (300.0 - 18.0) * std::pow(p, 1.12);
+    int64_t value =
+        round_to_int(base) + (is_leader ? 10 : 0) + spirit_root_mental_bonus(mentorship_index);
+    return std::clamp<int64_t>(value, 10, 300);
+}
+
+int64_t mental_stat_for_level(int64_t small_level, int64_t mentorship_index, bool is_leader,
+                              SeededRandom* rng) {
+    int64_t expected = expected_mental_stat_for_level(small_level, mentorship_index, is_leader);
+    return std::clamp<int64_t>(expected + randi_or_mid(rng, -4, 8), 10, 300);
+}
+
+int64_t age_for_level(int64_t small_level, bool is_leader, SeededRandom* rng) {
+    return (is_leader ? 22 : 16) + 2 * int64_t{clamp_step(small_level)} + randi_or_mid(rng, 0, 18);
+}
+
+void ensure_lifespan_factor(Dict person, PeopleHost* host) {
+    if (person.has("lifespan_factor")) return;
+    person.set("lifespan_factor", host_randf_range(host, 0.92, 1.08));
+}
+
+int64_t lifespan_for_level(Dict person, int64_t small_level, PeopleHost* host) {
+    ensure_lifespan_factor(person, host);
+    double p = clamp_step(small_level) / 218.0;
+    double base = 100.0 + std::pow(p, 1.75) * 9900.0;
+    return std::clamp<int64_t>(round_to_int(base * person.get_float("lifespan_factor", 1.0)), 80,
+                               10000);
+}
+
+void sync_lifespan_for_level(Dict person, int64_t small_level, PeopleHost* host) {
+    if (person.empty() || is_person_deceased(person)) return;
+    person.set("lifespan", std::max(person.get_int("lifespan", 0),
+                                    lifespan_for_level(person, small_level, host)));
+}
+
+int64_t person_age_months(const Dict& person) {
+    if (person.has("age_months")) return person.get_int("age_months", 0);
+    return person.get_int("age", 0) * 12;
+}
+
+int64_t displayed_age(const Dict& person) {
+    int64_t months = person_age_months(person);
+    // floor, also for a negative count
+    return months >= 0 ? months / 12 : -((-months + 11) / 12);
+}
+
+int64_t effective_lifespan(const Dict& person, PeopleHost* host) {
+    int64_t lifespan = person.get_int("lifespan", 0);
+    int64_t total = lifespan +
+                    trait_scaled_bonus(person, "lifespan", static_cast<double>(lifespan)) +
+                    person.get_int("facility_lifespan", 0) -
+                    std::max<int64_t>(0, person.get_int("lifespan_sacrificed", 0));
+    if (host && host->is_relic_collection_member(person))
+        total += round_to_int(host->relic_collection_effects().get_float("lifespan_years", 0.0));
+    return std::max<int64_t>(0, total);
+}
+
+}  // namespace veltmar::people

@@ -1,0 +1,149 @@
+#pragma once
+
+// What the person rules need from the host: the state, the one seeded generator, the
+// rosters and the services of the neighbouring features. The rules take a PeopleHost* so
+// they stay testable; a null host means "no game around": fixed midpoints, no side effects.
+// Hooks with a body are optional: the body is the neutral answer (no bonus, no effect).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/value.h"
+
+namespace veltmar {
+class SeededRandom;
+}
+
+namespace veltmar::people {
+
+// Calculation caches of the host: memory only, cleared by the monthly advance and by
+// `reset_progress_calculation_caches`.
+struct EquipmentBonusCacheEntry {
+    Array inputs;  // deep copy of [equipment, martial_arts]
+    Dict bonuses;
+};
+
+struct PeopleCaches {
+    static constexpr size_t EQUIPMENT_BONUS_CACHE_LIMIT = 512;
+
+    // Monthly pass only (keyed by registry number > 0).
+    bool monthly_department_cache_enabled = false;
+    std::unordered_map<int64_t, int64_t> monthly_effective_comprehension_cache;
+    std::unordered_map<int64_t, Dict> monthly_direct_leader_cache;
+    std::unordered_map<int64_t, int64_t> monthly_leadership_exp_bonus_cache;
+
+    std::unordered_map<std::string, EquipmentBonusCacheEntry> normalized_equipment_bonus_cache;
+
+    void clear_monthly() {
+        monthly_effective_comprehension_cache.clear();
+        monthly_direct_leader_cache.clear();
+        monthly_leadership_exp_bonus_cache.clear();
+    }
+};
+
+// Clears every calculation cache (the monthly ones and the equipment bonus cache).
+void reset_progress_calculation_caches(PeopleCaches& caches);
+
+class PeopleHost {
+  public:
+    virtual ~PeopleHost() = default;
+
+    // ---- core -------------------------------------------------------------------------
+    virtual Dict state() = 0;
+    // The game's saved generator; null draws give fixed midpoints.
+    virtual SeededRandom* rng() = 0;
+    virtual PeopleCaches& caches() = 0;
+    // The sect leader record (empty before the leader is rolled).
+    virtual Dict leader() = 0;
+    // `get_roster`: leader, guards, hall leaders, department leaders, members, chains.
+    virtual Array roster() = 0;
+    virtual bool immortal_blessing_active() = 0;
+
+    // ---- organisation -----------------------------------------------------------------
+    virtual std::string person_department(const Dict& /*person*/) { return {}; }
+    virtual std::string department_parent(const std::string& /*department*/) { return {}; }
+    virtual Dict department_leader_member(const std::string& /*department*/) { return Dict(); }
+    virtual std::string department_for_leader_post(const std::string& /*post*/) { return {}; }
+
+    // ---- facilities ---------------------------------------------------------------------
+    virtual int64_t warehouse_comprehension_bonus(const Dict& /*person*/) { return 0; }
+    virtual int64_t department_exp_bonus(const std::string& /*department*/) { return 0; }
+    // Cave-world multiplier of the person's seat (1.0 without one).
+    virtual double cave_multiplier(const Dict& /*person*/) { return 1.0; }
+    // 1 + cave bonus seconds accrued this month / month_seconds.
+    virtual double cave_monthly_multiplier(const Dict& /*person*/, double /*month_seconds*/) {
+        return 1.0;
+    }
+    // The first cave listing the person: {name, level}; empty without a seat.
+    virtual Dict cave_seat(const Dict& /*person*/) { return Dict(); }
+    // Combat bonus record of the person's refined equipment slots.
+    virtual Dict refinement_bonuses(const Dict& /*person*/) { return Dict(); }
+
+    // ---- relics -------------------------------------------------------------------------
+    // A living, non-vacant person of the roster (or of the relic preview list).
+    virtual bool is_relic_collection_member(const Dict& /*person*/) { return false; }
+    // Summed relic effects (`passive_exp`, `lifespan_years`, `hp`, `attack`, ...).
+    virtual Dict relic_collection_effects() { return Dict(); }
+    // The relic preview list: persons counted as members while a preview is computed.
+    virtual void set_relic_preview_people(const Array& /*people*/) {}
+
+    // ---- battle rules -------------------------------------------------------------------
+    // `rates` merged with `protection_rates` of the combat rules, from pre-realm totals.
+    virtual Dict combat_rates(int64_t /*speed*/, int64_t /*defense*/, int64_t /*attack*/,
+                              int64_t /*comprehension*/, int64_t /*initiative*/,
+                              int64_t /*vitality*/, const Dict& /*equipment*/) {
+        return neutral_combat_rates();
+    }
+    // No crits, no dodges, every hit lands at normal speed.
+    static Dict neutral_combat_rates() {
+        return Dict{{"crit_chance", 0.0},          {"dodge_chance", 0.0},
+                    {"accuracy_rate", 1.0},        {"crit_resistance", 0.0},
+                    {"artifact_speed_scale", 1.0}, {"armor_penetration", 0.0},
+                    {"damage_reduction", 0.0}};
+    }
+    virtual int64_t sect_battle_power(const Dict& /*person*/) { return 0; }
+    // Enemy balance adjustment for persons with an encounter combat profile.
+    virtual void apply_enemy_combat_balance(const Dict& /*person*/, Dict /*stats*/) {}
+
+    // ---- talents ---------------------------------------------------------------------
+    // Repairs `traits` to four distinct, named entries.
+    virtual void ensure_person_trait_entries(Dict /*person*/) {}
+
+    // ---- ranking, main screen, tasks, detail --------------------------------------------
+    // Reports experience to the world ranking while it runs (the host decides).
+    virtual void record_ranking_exp(const Dict& /*person*/, int64_t /*amount*/) {}
+    virtual void queue_main_role_upgrade(const Dict& /*person*/) {}
+    virtual void increment_task_metric(std::string_view /*metric*/, int64_t /*amount*/) {}
+    // Appends an ExperienceEntry; `desc` gets the game date in front.
+    virtual void add_person_experience(Dict /*person*/, const std::string& /*tier_name*/,
+                                       const std::string& /*name*/, const std::string& /*desc*/,
+                                       const std::string& /*color*/) {}
+
+    // ---- breakthrough feedback ----------------------------------------------------------
+    // The batch screen sets this while it applies many breakthroughs.
+    virtual bool batch_breakthrough_ui_deferred() { return false; }
+    // Registry number -> grade id chosen on the batch screen.
+    virtual std::string batch_breakthrough_selection(int64_t /*registry_no*/) { return "common"; }
+    virtual void show_notice(const std::string& /*text*/) {}
+    virtual void open_funds_supply_dialog() {}
+    virtual void show_small_tip(const std::string& /*text*/, const std::string& /*color*/) {}
+    // Result dialog; false when it cannot open. Rows are {label, old, new}.
+    virtual bool open_breakthrough_result_dialog(const Dict& /*person*/, bool /*succeeded*/,
+                                                 const Array& /*rows*/) {
+        return false;
+    }
+    // Resource bar, the person's role card, the batch shortcut.
+    virtual void refresh_after_breakthrough(const Dict& /*person*/, bool /*sync_attributes*/) {}
+};
+
+// Draws from a generator, both ends included; without one they return the midpoint
+// (integers: the lower middle).
+int64_t randi_or_mid(SeededRandom* rng, int64_t from, int64_t to);
+double randf_or_mid(SeededRandom* rng, double from, double to);
+// The same through the host's generator (a null host gives the midpoint).
+int64_t host_randi_range(PeopleHost* host, int64_t from, int64_t to);
+double host_randf_range(PeopleHost* host, double from, double to);
+
+}  // namespace veltmar::people

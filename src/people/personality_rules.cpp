@@ -1,0 +1,272 @@
+#include "people/personality_rules.h"
+
+#include <algorithm>
+
+#include "core/random.h"
+
+namespace veltmar::people {
+
+namespace {
+
+const std::vector<std::pair<std::string, std::string>>& conflicts() {
+    static const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"rash", "practical"}, {"rash", "cherishing_life"}, {"peaceful", "martial"}};
+    return pairs;
+}
+
+struct FixedPersonality {
+    const char* name;
+    std::vector<std::string> traits;
+};
+
+const std::vector<FixedPersonality>& fixed_personalities() {
+    static const std::vector<FixedPersonality> fixed = {
+        {"谢昭雪", {"cautious", "kind", "nostalgic"}}};
+    return fixed;
+}
+
+const std::vector<std::pair<std::string, std::vector<std::string>>>& tag_keywords() {
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> table = {
+        {"investigate", {"察", "查", "询", "问", "听", "辨", "探", "看", "读"}},
+        {"talk", {"谈", "劝", "商量", "说明", "讲", "请教"}},
+        {"help", {"救", "护", "助", "扶", "赠", "送", "续根"}},
+        {"loyalty", {"故", "旧友", "承诺", "同门", "报恩", "守诺", "祖师"}},
+        {"risk", {"闯", "燃", "深入", "强行", "亲自", "试"}},
+        {"avoid", {"离开", "退", "避", "绕", "放弃"}},
+        {"gain", {"取", "领", "收下", "拾", "买"}},
+        {"cultivate", {"悟", "修", "入定", "吐纳", "感悟", "炼"}},
+        {"equipment", {"剑", "法器", "功法", "装备"}},
+        {"harm", {"夺", "抢", "杀"}},
+    };
+    return table;
+}
+
+// FNV-1a: a 32-bit hash of the seed text that is the same on every device.
+uint32_t seed_hash32(std::string_view text) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+void push_unique(Array& list, const std::string& tag) {
+    if (!list.has(Value(tag))) list.push_back(tag);
+}
+
+}  // namespace
+
+const std::vector<std::vector<std::string>>& personality_groups() {
+    static const std::vector<std::vector<std::string>> groups = {
+        {"cautious", "brave", "rash", "thoughtful", "peaceful", "stubborn"},
+        {"kind", "loyal", "practical", "selfish", "generous", "frugal"},
+        {"devoted", "martial", "curious", "cherishing_life", "nostalgic", "novelty"},
+    };
+    return groups;
+}
+
+const std::vector<PersonalityTrait>& personality_traits() {
+    static const std::vector<PersonalityTrait> traits = {
+        {"cautious",
+         "审慎",
+         "行事沉稳，习惯看清局势后再作决断。",
+         {{"investigate", 3}, {"risk", -3}, {"fight", -1}, {"sacrifice", -2}}},
+        {"brave",
+         "果敢",
+         "心有决断便付诸行动，遇事不易迟疑。",
+         {{"fight", 3}, {"risk", 1}, {"help", 1}, {"avoid", -1}}},
+        {"rash",
+         "冒进",
+         "性情急切，常先行一步，较少顾及后患。",
+         {{"risk", 3}, {"fight", 2}, {"sacrifice", 2}, {"investigate", -1}}},
+        {"thoughtful",
+         "深谋",
+         "思虑长远，善于从细微处揣摩局势。",
+         {{"investigate", 3}, {"talk", 2}, {"risk", -1}}},
+        {"peaceful",
+         "随和",
+         "待人宽容，不喜争执，愿以平和相处。",
+         {{"talk", 3}, {"avoid", 2}, {"fight", -3}}},
+        {"stubborn",
+         "执拗",
+         "认定的事不易更改，纵有阻碍也不愿退让。",
+         {{"persist", 3}, {"avoid", -2}}},
+        {"kind", "仁厚", "心怀善意，常为他人着想，不忍见人受苦。", {{"help", 3}, {"harm", -3}}},
+        {"loyal",
+         "重义",
+         "重情守诺，知恩念情，不愿辜负他人的信任。",
+         {{"loyalty", 3}, {"help", 1}}},
+        {"practical",
+         "务实",
+         "重实际而少空谈，处事讲求稳妥与成效。",
+         {{"gain", 2}, {"investigate", 1}, {"sacrifice", -1}}},
+        {"selfish",
+         "利己",
+         "凡事先顾自身得失，不愿轻易委屈自己。",
+         {{"gain", 3}, {"help", -2}, {"sacrifice", -2}}},
+        {"generous", "豪爽", "性情爽朗，待人慷慨，不拘小节。", {{"spend", 3}, {"help", 1}}},
+        {"frugal", "节俭", "珍惜来之不易的积累，凡事习惯量入为出。", {{"spend", -3}}},
+        {"devoted",
+         "求道",
+         "一心向道，常怀求索之志，不易为俗务所扰。",
+         {{"cultivate", 3}, {"sacrifice", 2}}},
+        {"martial",
+         "尚武",
+         "崇尚武艺，遇强不怯，愿以磨砺精进自身。",
+         {{"fight", 3}, {"equipment", 2}}},
+        {"curious",
+         "好奇",
+         "对陌生事物怀有兴致，总想探个究竟。",
+         {{"investigate", 3}, {"risk", 1}, {"talk", 1}}},
+        {"cherishing_life",
+         "惜命",
+         "珍重自身安危，处事留有余地，不愿轻涉险境。",
+         {{"sacrifice", -5}, {"risk", -3}, {"avoid", 2}}},
+        {"nostalgic", "念旧", "珍惜旧日情分与相伴之物，不轻易割舍熟悉的人事。", {{"loyalty", 1}}},
+        {"novelty",
+         "喜新",
+         "喜爱新鲜事物，乐于变化，不愿拘于旧习。",
+         {{"equipment", 2}, {"risk", 1}}},
+    };
+    return traits;
+}
+
+const PersonalityTrait* personality_trait(std::string_view id) {
+    for (const PersonalityTrait& t : personality_traits()) {
+        if (t.id == id) return &t;
+    }
+    return nullptr;
+}
+
+bool personality_compatible(const std::vector<std::string>& traits) {
+    auto holds = [&](const std::string& id) {
+        return std::find(traits.begin(), traits.end(), id) != traits.end();
+    };
+    for (const auto& [a, b] : conflicts()) {
+        if (holds(a) && holds(b)) return false;
+    }
+    return true;
+}
+
+bool personality_compatible(const Array& traits) {
+    std::vector<std::string> ids;
+    for (const Value& v : traits) ids.push_back(v.as_string());
+    return personality_compatible(ids);
+}
+
+const std::vector<std::vector<std::string>>& compatible_personality_triples() {
+    static const std::vector<std::vector<std::string>> triples = [] {
+        std::vector<std::vector<std::string>> out;
+        const auto& g = personality_groups();
+        for (const std::string& a : g[0]) {
+            for (const std::string& b : g[1]) {
+                for (const std::string& c : g[2]) {
+                    std::vector<std::string> t = {a, b, c};
+                    if (personality_compatible(t)) out.push_back(t);
+                }
+            }
+        }
+        return out;
+    }();
+    return triples;
+}
+
+Array ensure_personality(Dict person) {
+    Array saved = person.get_array("personality_traits", Array());
+    const auto& groups = personality_groups();
+    std::vector<std::string> saved_ids;
+    for (const Value& v : saved) saved_ids.push_back(v.as_string());
+
+    bool valid = saved_ids.size() == 3 && personality_compatible(saved_ids);
+    for (size_t i = 0; valid && i < 3; ++i) {
+        valid = std::find(groups[i].begin(), groups[i].end(), saved_ids[i]) != groups[i].end();
+    }
+    if (valid) {
+        person.set("personality_version", PERSONALITY_VERSION);
+        return saved;
+    }
+
+    // Repair toward the saved ids: keep the triples that match the most positions.
+    size_t compare = std::min<size_t>(3, saved_ids.size());
+    std::vector<const std::vector<std::string>*> kept;
+    int best = -1;
+    for (const auto& triple : compatible_personality_triples()) {
+        int matches = 0;
+        for (size_t i = 0; i < compare; ++i) {
+            if (triple[i] == saved_ids[i]) ++matches;
+        }
+        if (matches > best) {
+            best = matches;
+            kept.clear();
+        }
+        if (matches == best) kept.push_back(&triple);
+    }
+    std::string name = person.get_string("name");
+    std::string seed_text =
+        "personality/v2/" + std::to_string(person.get_int("registry_no", 0)) + "/" + name;
+    SeededRandom pick_rng(seed_hash32(seed_text));
+    std::vector<std::string> chosen =
+        *kept[static_cast<size_t>(pick_rng.randi_range(0, static_cast<int64_t>(kept.size()) - 1))];
+    for (const FixedPersonality& fixed : fixed_personalities()) {
+        if (name == fixed.name) chosen = fixed.traits;
+    }
+    Array result;
+    for (const std::string& id : chosen) result.push_back(id);
+    person.set("personality_traits", result);
+    person.set("personality_version", PERSONALITY_VERSION);
+    return result;
+}
+
+std::string personality_names(Dict person) {
+    std::string out;
+    for (const Value& id : ensure_personality(person)) {
+        const PersonalityTrait* t = personality_trait(id.str());
+        if (!out.empty()) out += " · ";
+        out += t != nullptr ? t->name : id.str();
+    }
+    return out;
+}
+
+Array personality_tags(const Dict& choice) {
+    Array tags;
+    for (const Value& tag : choice.get_array("personality_tags")) {
+        if (tag.is_string()) push_unique(tags, tag.str());
+    }
+    std::string text = choice.get_string("text");
+    for (const auto& [tag, words] : tag_keywords()) {
+        for (const std::string& word : words) {
+            if (text.find(word) != std::string::npos) {
+                push_unique(tags, tag);
+                break;
+            }
+        }
+    }
+    if (choice.get_dict("effects").has("battle")) tags.push_back("fight");
+    if (choice.get_bool("lifespan_cost", false)) tags.push_back("sacrifice");
+    return tags;
+}
+
+Dict personality_preference(Dict person, const Array& action_tags) {
+    double score = 0.0;
+    double largest = 0.0;
+    std::string reason = "权衡处境";
+    for (const Value& id : ensure_personality(person)) {
+        const PersonalityTrait* trait = personality_trait(id.str());
+        if (trait == nullptr) continue;
+        double contribution = 0.0;
+        for (const Value& tag : action_tags) {
+            for (const auto& [weight_tag, weight] : trait->weights) {
+                if (weight_tag == tag.str()) contribution += weight;
+            }
+        }
+        score += contribution;
+        if (contribution > largest) {
+            largest = contribution;
+            reason = trait->name;
+        }
+    }
+    return Dict{{"score", score}, {"reason", reason}};
+}
+
+}  // namespace veltmar::people

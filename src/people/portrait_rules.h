@@ -1,0 +1,86 @@
+#pragma once
+
+// Portraits, card backgrounds and dharma badges of role cards. Portrait pictures are dealt
+// from a per-gender bag without repetition; the lists come from the packaged portrait
+// folders at run time (empty when no art is packaged: then each gender's 01.png stands in).
+// Only packaged paths are ever handed out, never a record's path that points elsewhere.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/value.h"
+
+namespace veltmar {
+class SeededRandom;
+}
+
+namespace veltmar::people {
+
+inline constexpr std::string_view PORTRAIT_FOLDER = "美术素材/UI控件/角色模板/角色立绘";
+inline constexpr std::string_view NON_HUMAN_PORTRAIT_FOLDER =
+    "美术素材/UI控件/角色模板/角色立绘/非人类立绘";
+inline constexpr std::string_view ROLE_TEMPLATE_BACKGROUND_FOLDER =
+    "美术素材/UI控件/角色模板/角色背景";
+inline constexpr std::string_view ROLE_TEMPLATE_BACKGROUND_NORMAL_PATH =
+    "美术素材/UI控件/角色模板/角色背景/01.png";
+inline constexpr std::string_view ROLE_TEMPLATE_BADGE_FOLDER = "美术素材/UI控件/角色模板";
+// The question-mark placeholder picture of unknown encounter characters.
+inline constexpr std::string_view PORTRAIT_PLACEHOLDER_MARK = "问号";
+
+// "女" stays "女"; anything else is "男".
+std::string portrait_gender(std::string_view gender);
+// The gender's 01.png.
+std::string fallback_portrait_card_path(std::string_view gender);
+
+// Host-held dealing state: sorted lists, bags and the last path dealt, per gender.
+class PortraitDeck {
+  public:
+    // File names of a packaged folder, sorted; whether a packaged path exists.
+    using Lister = std::function<std::vector<std::string>(std::string_view folder)>;
+    using Exists = std::function<bool(std::string_view path)>;
+    // The non-human portrait of an authored creature's name, or "".
+    using NonHumanLookup = std::function<std::string(std::string_view name)>;
+
+    PortraitDeck();  // the packaged folder
+    PortraitDeck(Lister lister, Exists exists);
+
+    Array portrait_card_paths(std::string_view gender);
+    std::string first_portrait_card_path(std::string_view gender);
+    std::string random_portrait_card_path(SeededRandom& rng, std::string_view gender);
+    // Fixes the person's portrait path, storing a dealt one when the saved one is empty or
+    // not a packaged picture.
+    std::string ensure_portrait_card_path(SeededRandom& rng, Dict person,
+                                          const NonHumanLookup& non_human = {});
+    bool packaged_exists(std::string_view path) const;
+
+  private:
+    struct GenderDeck {
+        std::vector<std::string> paths;
+        std::vector<std::string> bag;
+        std::string last;
+    };
+    GenderDeck& deck(std::string_view gender);
+    const std::vector<std::string>& listed(std::string_view gender);
+
+    Lister lister_;
+    Exists exists_;
+    std::map<std::string, GenderDeck, std::less<>> decks_;
+};
+
+// The dharma tier of role cards: `dharma_level`, else `dharma_level_index`, else 0; 0..4.
+int role_template_dharma_tier(const Dict& person);
+std::string role_template_background_path(const Dict& person);
+// "" for tier 0.
+std::string role_template_dharma_badge_path(const Dict& person);
+
+// Stable female portraits of authored encounter characters: 60 % of identities move to the
+// expansion pictures 24..56, by the identity text alone.
+std::string choose_female_portrait(std::string_view gender, std::string_view identity,
+                                   std::string_view previous);
+// Walks a nested structure and rewrites the female portrait paths (plain and "enemy_").
+void apply_female_portrait_story(Value value);
+
+}  // namespace veltmar::people

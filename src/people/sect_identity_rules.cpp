@@ -1,0 +1,101 @@
+#include "people/sect_identity_rules.h"
+
+namespace veltmar::people {
+
+namespace {
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+    if (from.empty()) return text;
+    size_t at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+    return text;
+}
+
+bool unify_skips(std::string_view key) {
+    for (std::string_view k :
+         {"id", "next", "source", "portrait_card_path", "enemy_portrait_card_path"}) {
+        if (key == k) return true;
+    }
+    return false;
+}
+
+void unify_value(Value& value) {
+    if (value.is_array()) {
+        for (Value& v : value.as_array()) {
+            if (v.is_string()) {
+                v = Value(canonical_sect_text(v.str()));
+            } else {
+                unify_value(v);
+            }
+        }
+        return;
+    }
+    if (!value.is_dict()) return;
+    Dict dict = value.as_dict();
+    for (const std::string& key : dict.keys()) {
+        Value* v = dict.find(key);
+        if (v == nullptr) continue;
+        if (v->is_string()) {
+            if (!unify_skips(key)) dict.set(key, canonical_sect_text(v->str()));
+        } else {
+            unify_value(*v);
+        }
+    }
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::string>>& sect_branches() {
+    static const std::vector<std::pair<std::string, std::string>> rows = {
+        {"青霄宗", "紫霄宗"}, {"白鹤门", "灵泉宗"}, {"玄水阁", "沧澜宗"}, {"断岳门", "玄甲宗"},
+        {"紫微宫", "星罗宗"}, {"幽泉宗", "冥河宗"}, {"赤阳殿", "炽焱宗"}, {"金乌观", "昊日宗"},
+        {"血河宗", "玄冥宗"}, {"九劫门", "玄雷宗"}, {"万象宗", "无量宗"}, {"天门盟", "太虚宗"},
+        {"天机阁", "玉衡宗"}, {"太一门", "太乙宗"}, {"无极宫", "道源宗"}, {"归藏宗", "归墟宗"},
+    };
+    return rows;
+}
+
+const std::vector<std::string>& expedition_sects() {
+    static const std::vector<std::string> names = {
+        "飞剑宗", "玄甲宗", "青木宗", "灵泉宗", "玄雷宗", "金焰宗", "沧澜宗", "天罗宗",
+        "冥河宗", "炽焱宗", "星罗宗", "古玄宗", "昊日宗", "玄冥宗", "太虚宗", "归墟宗"};
+    return names;
+}
+
+std::string canonical_sect_text(std::string_view text) {
+    std::string out(text);
+    for (const auto& [from, to] : sect_branches()) out = replace_all(std::move(out), from, to);
+    return out;
+}
+
+Dict sect_by_name(std::string_view text, const Array& rival_sects) {
+    std::string canonical = canonical_sect_text(text);
+    for (const Value& sect : rival_sects) {
+        Dict d = sect.as_dict();
+        std::string name = d.get_string("name");
+        if (!name.empty() && canonical.find(name) != std::string::npos) return d;
+    }
+    return Dict();
+}
+
+void apply_sect_identity(Dict person, std::string_view affiliation, const Array& rival_sects) {
+    Dict sect = sect_by_name(affiliation, rival_sects);
+    if (sect.empty()) return;
+    std::string post =
+        canonical_sect_text(person.get_string("member_post", std::string(affiliation)));
+    person.set("sect_id", sect.get("id", Value("")));
+    person.set("sect_name", sect.get_string("name"));
+    person.set("sect_traits", sect.get_array("tags").duplicate(true));
+    person.set("member_post", post);
+    person.set("post", post);
+    person.set("xunyuan_affiliation", sect.get_string("name"));
+}
+
+void unify_story(Value value) {
+    unify_value(value);
+}
+
+}  // namespace veltmar::people

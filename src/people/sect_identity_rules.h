@@ -1,0 +1,31 @@
+#pragma once
+
+// Sect identity of story persons: retired sect branch names mapped to the canonical rival
+// sects, and the affiliation a person takes from its post. The rival sects themselves (id,
+// name, tags, in catalogue order) belong to the battle rules and are passed in.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/value.h"
+
+namespace veltmar::people {
+
+// Retired branch -> canonical rival sect, 16 rows in table order.
+const std::vector<std::pair<std::string, std::string>>& sect_branches();
+// The 16 raider sects of the expedition's normal enemy groups, levels 1..16.
+const std::vector<std::string>& expedition_sects();
+
+// The text with every branch name replaced, row by row.
+std::string canonical_sect_text(std::string_view text);
+// The first rival sect (catalogue order) whose name occurs in the canonical text; empty
+// when none does.
+Dict sect_by_name(std::string_view text, const Array& rival_sects);
+// Makes the person a member of the sect named in `affiliation`; nothing when none is.
+void apply_sect_identity(Dict person, std::string_view affiliation, const Array& rival_sects);
+// In place: every text canonicalised except under id, next, source and the portrait paths.
+void unify_story(Value value);
+
+}  // namespace veltmar::people

@@ -1,0 +1,276 @@
+#include "people/talent_catalog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "core/number_formatter.h"
+#include "core/random.h"
+#include "people/people_data_catalog.h"
+
+namespace veltmar::people {
+
+namespace {
+
+constexpr const char* TIER_NAMES[TALENT_TIER_COUNT] = {"凡品", "良品", "珍品",
+                                                       "灵品", "仙品", "道品"};
+constexpr const char* TIER_COLORS[TALENT_TIER_COUNT] = {"#F2F2E8", "#2b8f4c", "#186bae",
+                                                        "#49158c", "#e16211", "#c4233e"};
+
+// The wording revision turns 气血 into 生命, so this saved name must still find its talent.
+constexpr std::string_view REVISED_ALIAS_FROM = "生命充盈";
+constexpr std::string_view REVISED_ALIAS_TO = "气血充盈";
+
+int clamp_tier(int tier) {
+    return std::clamp(tier, 0, TALENT_TIER_COUNT - 1);
+}
+
+struct TalentCatalog {
+    Array pools;
+    std::vector<Array> pool_list;
+    bool ok = false;
+    std::unordered_map<std::string, std::pair<int, Dict>> by_name;
+    std::unordered_map<std::string, std::string> renames;
+    std::vector<std::pair<std::string, std::string>> rename_rows;
+};
+
+const TalentCatalog& catalog() {
+    static const TalentCatalog cat = [] {
+        TalentCatalog c;
+        Value table = people_data_table("data/talents.json");
+        Array pools = table.as_dict().get_array("pools");
+        bool ok = pools.size() == TALENT_TIER_COUNT;
+        for (size_t t = 0; t < pools.size(); ++t) {
+            Array pool = pools[t].as_array();
+            if (pool.size() != TALENTS_PER_TIER) ok = false;
+            for (const Value& def : pool) {
+                Dict d = def.as_dict();
+                c.by_name.emplace(d.get_string("name"), std::make_pair(static_cast<int>(t), d));
+            }
+        }
+        for (const Value& row : table.as_dict().get_array("legacy_renames")) {
+            Array pair = row.as_array();
+            if (pair.size() != 2) continue;
+            c.renames[pair.get_string(0)] = pair.get_string(1);
+            c.rename_rows.emplace_back(pair.get_string(0), pair.get_string(1));
+        }
+        if (!ok) {
+            std::fprintf(stderr, "talents: catalogue incomplete, using what was read\n");
+            while (pools.size() < TALENT_TIER_COUNT) pools.push_back(Array());
+        }
+        c.pools = pools;
+        for (const Value& pool : pools) c.pool_list.push_back(pool.as_array());
+        c.ok = ok;
+        return c;
+    }();
+    return cat;
+}
+
+double round_half_away(double v) {
+    return std::round(v);
+}
+
+}  // namespace
+
+std::string bonus_tier_name(int tier) {
+    return TIER_NAMES[clamp_tier(tier)];
+}
+int bonus_tier_level_index(int tier) {
+    return clamp_tier(tier) + 1;
+}
+std::string bonus_tier_color(int tier) {
+    return TIER_COLORS[clamp_tier(tier)];
+}
+
+const Array& character_trait_pools() {
+    return catalog().pools;
+}
+
+const Array& character_trait_pool(int tier) {
+    static const Array empty;
+    const auto& list = catalog().pool_list;
+    if (tier < 0 || tier >= static_cast<int>(list.size())) return empty;
+    return list[static_cast<size_t>(tier)];
+}
+
+bool talent_catalog_loaded() {
+    return catalog().ok;
+}
+
+std::string trait_stat_label(std::string_view stat_key) {
+    static const std::unordered_map<std::string_view, const char*> labels = {
+        {"cultivation_speed_percent", "修行速度"},
+        {"lifespan", "寿命"},
+        {"comprehension", "悟性"},
+        {"initiative", "道心"},
+        {"vitality", "体魄"},
+        {"attack", "攻击"},
+        {"defense", "守御"},
+        {"speed", "身法"},
+        {"spirit_stone_income_percent", "灵石赚取"},
+    };
+    auto it = labels.find(stat_key);
+    return it == labels.end() ? std::string(stat_key) : std::string(it->second);
+}
+
+std::string trait_bonus_description(std::string_view stat_key, double value) {
+    std::string label = trait_stat_label(stat_key);
+    if (std::fabs(value) < 1.0) {
+        return label + " +" + std::to_string(static_cast<int64_t>(round_half_away(value * 100.0))) +
+               "%";
+    }
+    return label + " +" + NumberFormatter::compact(round_half_away(value));
+}
+
+const std::vector<std::pair<std::string, std::string>>& legacy_trait_renames() {
+    return catalog().rename_rows;
+}
+
+std::string legacy_trait_rename(std::string_view name) {
+    const auto& renames = catalog().renames;
+    auto it = renames.find(std::string(name));
+    return it == renames.end() ? std::string() : it->second;
+}
+
+std::string canonical_trait_name(std::string_view name) {
+    if (name == REVISED_ALIAS_FROM) return std::string(REVISED_ALIAS_TO);
+    std::string renamed = legacy_trait_rename(name);
+    if (!renamed.empty()) return renamed;
+    return std::string(name);
+}
+
+Dict find_trait_definition(std::string_view name) {
+    const auto& by_name = catalog().by_name;
+    auto it = by_name.find(canonical_trait_name(name));
+    if (it == by_name.end()) return Dict();
+    return Dict{{"tier", it->second.first}, {"definition", it->second.second.duplicate(true)}};
+}
+
+int trait_tier_for_name(std::string_view name) {
+    Dict found = find_trait_definition(name);
+    return found.empty() ? -1 : static_cast<int>(found.get_int("tier", -1));
+}
+
+std::string trait_description_for_name(std::string_view name) {
+    Dict found = find_trait_definition(name);
+    if (found.empty()) return {};
+    return trait_entry_from_definition(static_cast<int>(found.get_int("tier")),
+                                       found.get_dict("definition"))
+        .get_string("desc");
+}
+
+bool apply_legacy_trait_renames(Dict person) {
+    bool changed = false;
+    for (Value& v : person.get_array("traits")) {
+        if (!v.is_dict()) continue;
+        Dict entry = v.as_dict();
+        std::string renamed = legacy_trait_rename(entry.get_string("name"));
+        if (!renamed.empty()) {
+            entry.set("name", renamed);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+Dict trait_entry_from_definition(int tier, const Dict& definition) {
+    int t = clamp_tier(tier);
+    std::string stat = definition.get_string("stat", "vitality");
+    double value = definition.get_float("value", 0.0);
+    Dict bonuses;
+    const Value* stored = definition.find("bonuses");
+    if (stored != nullptr && stored->is_dict()) {
+        bonuses = stored->as_dict().duplicate(true);
+    } else {
+        bonuses.set(stat, value);
+    }
+    std::string desc;
+    for (const auto& [key, v] : bonuses) {
+        if (!desc.empty()) desc += "、";
+        desc += trait_bonus_description(key, v.as_float());
+    }
+    return Dict{{"name", definition.get_string("name", "天赋")},
+                {"tier", t},
+                {"tier_level_index", bonus_tier_level_index(t)},
+                {"tier_name", bonus_tier_name(t)},
+                {"color", bonus_tier_color(t)},
+                {"bonuses", bonuses},
+                {"desc", desc}};
+}
+
+int roll_bonus_tier(SeededRandom& rng) {
+    double r = rng.randf();
+    if (r < 0.46) return 0;
+    if (r < 0.72) return 1;
+    if (r < 0.88) return 2;
+    if (r < 0.96) return 3;
+    if (r < 0.99) return 4;
+    return 5;
+}
+
+Value weighted_trait_choice(SeededRandom& rng, const Array& pool, bool wrapped) {
+    if (pool.empty()) return Value();
+    auto weight_of = [wrapped](const Value& v) {
+        Dict d = wrapped ? v.as_dict().get_dict("definition") : v.as_dict();
+        return d.get_float("weight", 1.0);
+    };
+    double total = 0.0;
+    for (const Value& v : pool) total += weight_of(v);
+    double draw = rng.randf() * total;
+    for (const Value& v : pool) {
+        draw -= weight_of(v);
+        if (draw < 0.0) return v;
+    }
+    return pool.back();
+}
+
+Dict generate_trait_entry_for_tier(SeededRandom& rng, int tier) {
+    int t = clamp_tier(tier);
+    Value picked = weighted_trait_choice(rng, character_trait_pool(t));
+    return trait_entry_from_definition(t, picked.as_dict());
+}
+
+Dict generate_trait_entry(SeededRandom& rng) {
+    return generate_trait_entry_for_tier(rng, roll_bonus_tier(rng));
+}
+
+Dict generate_unique_trait_entry(SeededRandom& rng, const Dict& used_names) {
+    std::unordered_map<std::string, bool> used;
+    for (const auto& [name, flag] : used_names) {
+        if (flag.truthy()) used[canonical_trait_name(name)] = true;
+    }
+    Array remaining;
+    const Array& pools = character_trait_pools();
+    for (size_t t = 0; t < pools.size(); ++t) {
+        for (const Value& def : pools[t].as_array()) {
+            if (used.count(def.as_dict().get_string("name"))) continue;
+            remaining.push_back(Dict{{"tier", static_cast<int64_t>(t)}, {"definition", def}});
+        }
+    }
+    if (remaining.empty()) return generate_trait_entry(rng);
+    int64_t tier = roll_bonus_tier(rng);
+    Array of_tier;
+    for (const Value& w : remaining) {
+        if (w.as_dict().get_int("tier") == tier) of_tier.push_back(w);
+    }
+    Value picked = weighted_trait_choice(rng, of_tier.empty() ? remaining : of_tier, true);
+    Dict wrapped = picked.as_dict();
+    return trait_entry_from_definition(static_cast<int>(wrapped.get_int("tier")),
+                                       wrapped.get_dict("definition"));
+}
+
+int64_t trait_scaled_bonus(const Dict& person, std::string_view stat_key, double base) {
+    double sum = 0.0;
+    for (const Value& v : person.get_array("traits")) {
+        if (!v.is_dict()) continue;
+        const Value* bonuses = v.as_dict().find("bonuses");
+        if (bonuses == nullptr || !bonuses->is_dict()) continue;
+        double b = bonuses->as_dict().get_float(stat_key, 0.0);
+        sum += std::fabs(b) < 1.0 ? base * b : b;
+    }
+    return static_cast<int64_t>(std::round(sum));
+}
+
+}  // namespace veltmar::people

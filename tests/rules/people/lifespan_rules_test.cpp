@@ -1,0 +1,119 @@
+#include "people/lifespan_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "people/cultivation_rules.h"
+#include "person_rules_host.h"
+
+namespace veltmar::people {
+namespace {
+
+using testing::PersonRulesHost;
+
+Dict person_at(int realm, int sublevel, double factor = 1.0) {
+    return Dict{
+        {"jianghu_level_index", realm},
+        {"jianghu_sublevel_index", sublevel},
+        {"spirit_root_balance_version", 2},
+        {"stat_growth_factors",
+         Dict{{"vitality", factor}, {"attack", factor}, {"defense", factor}, {"speed", factor}}}};
+}
+
+TEST(LifespanRules, BodyCurve) {
+    EXPECT_EQ(cultivation_stat_for_level(person_at(0, 0), "attack", nullptr), 18);
+    EXPECT_EQ(cultivation_stat_for_level(person_at(0, 8), "attack", nullptr), 40);
+    EXPECT_EQ(cultivation_stat_for_level(person_at(7, 29), "attack", nullptr), 300);
+    // The curve passes the cap: the dharma cap still holds, natural_only does not.
+    Dict strong = person_at(7, 29, 1.9);
+    EXPECT_EQ(cultivation_stat_for_level(strong, "attack", nullptr, true), 570);
+    EXPECT_EQ(cultivation_stat_for_level(strong, "attack", nullptr), 300);
+}
+
+TEST(LifespanRules, RecruitKeepsItsRolledAdvantage) {
+    Dict p = person_at(0, 0);
+    p.set("recruit_innate_origin", Dict{{"attack", Dict{{"raw", 60}, {"natural", 40}}}});
+    EXPECT_EQ(cultivation_stat_for_level(p, "attack", nullptr), 60);  // curve 18 < 40
+    p.set("jianghu_level_index", 1);
+    p.set("jianghu_sublevel_index", 29);
+    EXPECT_EQ(cultivation_stat_for_level(p, "attack", nullptr), 60 + (76 - 40));
+}
+
+TEST(LifespanRules, SyncOnlyRaisesAndSkipsTheDead) {
+    Dict p = person_at(1, 29);
+    p.set("vitality", 10);
+    p.set("attack", 250);
+    sync_level_scaled_stats(p, nullptr);
+    EXPECT_EQ(p.get_int("vitality"), 76);
+    EXPECT_EQ(p.get_int("attack"), 250);
+    Dict dead = person_at(1, 29);
+    dead.set("deceased", true);
+    dead.set("vitality", 10);
+    sync_level_scaled_stats(dead, nullptr);
+    sync_lifespan_for_level(dead, 200, nullptr);
+    EXPECT_EQ(dead.get_int("vitality"), 10);
+    EXPECT_FALSE(dead.has("lifespan"));
+}
+
+TEST(LifespanRules, MentalExpectationsAndAge) {
+    EXPECT_EQ(expected_mental_stat_for_level(0, 0, false), 19);
+    EXPECT_EQ(expected_mental_stat_for_level(218, 0, false), 300);
+    EXPECT_EQ(expected_mental_stat_for_level(218, 7, true), 300);
+    EXPECT_EQ(expected_mental_stat_for_level(0, 7, true), 19 + 10 + 72);
+    EXPECT_EQ(mental_stat_for_level(0, 0, false, nullptr), 19 + 2);
+    SeededRandom rng(5);
+    for (int i = 0; i < 50; ++i) {
+        int64_t v = mental_stat_for_level(100, 3, false, &rng);
+        int64_t e = expected_mental_stat_for_level(100, 3, false);
+        EXPECT_GE(v, e - 4);
+        EXPECT_LE(v, e + 8);
+        int64_t age = age_for_level(10, true, &rng);
+        EXPECT_GE(age, 42);
+        EXPECT_LE(age, 60);
+    }
+}
+
+TEST(LifespanRules, LifespanRows) {
+    struct Row {
+        int step;
+        double factor;
+        int64_t years;
+    };
+    const Row rows[] = {{0, 0.92, 92},     {0, 1.08, 108},     {0, 1.0, 100},
+                        {218, 0.92, 9200}, {218, 1.08, 10000}, {109, 1.0, 3043}};
+    for (const Row& r : rows) {
+        Dict p{{"lifespan_factor", r.factor}};
+        EXPECT_EQ(lifespan_for_level(p, r.step, nullptr), r.years) << r.step << " " << r.factor;
+    }
+    PersonRulesHost host;
+    Dict fresh;
+    lifespan_for_level(fresh, 0, &host);
+    double factor = fresh.get_float("lifespan_factor");
+    EXPECT_GE(factor, 0.92);
+    EXPECT_LE(factor, 1.08);
+    Dict keep{{"lifespan", 5000}, {"lifespan_factor", 1.0}};
+    sync_lifespan_for_level(keep, 0, nullptr);
+    EXPECT_EQ(keep.get_int("lifespan"), 5000);
+}
+
+TEST(LifespanRules, AgeAndEffectiveLifespan) {
+    EXPECT_EQ(displayed_age(Dict{{"age", 20}}), 20);
+    EXPECT_EQ(displayed_age(Dict{{"age", 20}, {"age_months", 250}}), 20);
+    EXPECT_EQ(displayed_age(Dict{{"age_months", 251}}), 20);
+    PersonRulesHost host;
+    host.relic_members = true;
+    host.relic_effects = Dict{{"lifespan_years", 7.0}};
+    Dict p{{"lifespan", 100},
+           {"facility_lifespan", 20},
+           {"lifespan_sacrificed", 5},
+           {"traits", Array{Dict{{"bonuses", Dict{{"lifespan", 0.1}}}},
+                            Dict{{"bonuses", Dict{{"lifespan", 500}}}}}}};
+    EXPECT_EQ(effective_lifespan(p, nullptr), 100 + 10 + 500 + 20 - 5);
+    EXPECT_EQ(effective_lifespan(p, &host), 100 + 10 + 500 + 20 - 5 + 7);
+    Dict sacrificed{{"lifespan", 100}, {"lifespan_sacrificed", 500}};
+    EXPECT_EQ(effective_lifespan(sacrificed, nullptr), 0);
+    Dict negative{{"lifespan", 100}, {"lifespan_sacrificed", -50}};
+    EXPECT_EQ(effective_lifespan(negative, nullptr), 100);
+}
+
+}  // namespace
+}  // namespace veltmar::people
