@@ -63,15 +63,20 @@ public:
     virtual bool save_game() { return true; }
 };
 
-inline void SectHost::increment_task_metric(std::string_view name, int64_t amount) {
+// Counts a task metric in the state's `task_metrics` (a non-record becomes a fresh one).
+inline void add_state_task_metric(Dict state, std::string_view name, int64_t amount) {
     if (amount <= 0) return;
-    Value* metrics = state().find("task_metrics");
+    Value* metrics = state.find("task_metrics");
     if (!metrics || !metrics->is_dict()) {
-        state().set("task_metrics", Dict());
-        metrics = state().find("task_metrics");
+        state.set("task_metrics", Dict());
+        metrics = state.find("task_metrics");
     }
     Dict table = metrics->as_dict();
     table.set(name, table.get_int(name) + amount);
+}
+
+inline void SectHost::increment_task_metric(std::string_view name, int64_t amount) {
+    add_state_task_metric(state(), name, amount);
 }
 
 }  // namespace veltmar::sect

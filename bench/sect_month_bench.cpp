@@ -1,0 +1,43 @@
+// One monthly advance of a sect of N persons with the real people rules.
+#include <benchmark/benchmark.h>
+
+#include "core/random.h"
+#include "people/recruit_rules.h"
+#include "sect/monthly_advance_rules.h"
+#include "sect/org_chart_rules.h"
+#include "sect/sect_people_rules.h"
+
+using namespace veltmar;
+
+namespace {
+
+void BM_AdvanceMonth(benchmark::State& st) {
+    sect::SectRoster roster;
+    SeededRandom rng(7);
+    people::PeopleCaches caches;
+    Array gains;
+    Dict shortfall;
+    sect::SectPeopleHost people(roster, &rng, caches);
+    sect::PeopleSectHost host(roster, people, gains, shortfall);
+    roster.state = Dict{{"year", 0}, {"month", 1}, {"funds", 100000}};
+    roster.leader = people::roll_leader(&people);
+    roster.leader.set("registry_no", 1);
+    // Spread people over chains so the department lookups do real work.
+    const auto& departments = sect::all_org_departments();
+    for (int64_t i = 0; i < st.range(0); ++i) {
+        Dict person = people::generate_recruit_candidate(&people);
+        person.set("registry_no", i + 2);
+        person.set("lifespan", 100000);  // nobody dies: every advance costs the same
+        sect::department_member_chain(roster, departments[static_cast<size_t>(i) % departments.size()])
+            .push_back(person);
+    }
+    for (auto _ : st) {
+        roster.state.set("month", 1);  // no year turn inside the loop
+        sect::advance_month(host);
+    }
+    st.SetComplexityN(st.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_AdvanceMonth)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -1,0 +1,74 @@
+#include "sect/sect_people_rules.h"
+
+#include "people/cultivation_rules.h"
+#include "people/income_rules.h"
+#include "people/lifespan_rules.h"
+#include "people/stat_row_rules.h"
+#include "sect/org_chart_rules.h"
+#include "sect/roster_rules.h"
+
+namespace veltmar::sect {
+
+Array SectPeopleHost::roster() { return get_roster(roster_); }
+
+std::string SectPeopleHost::person_department(const Dict& person) {
+    return sect::person_department(roster_, person);
+}
+
+std::string SectPeopleHost::department_parent(const std::string& department) {
+    return sect::department_parent(department);
+}
+
+Dict SectPeopleHost::department_leader_member(const std::string& department) {
+    return sect::department_leader_member(roster_, department);
+}
+
+std::string SectPeopleHost::department_for_leader_post(const std::string& post) {
+    return sect::department_for_leader_post(roster_, post);
+}
+
+void SectPeopleHost::increment_task_metric(std::string_view metric, int64_t amount) {
+    add_state_task_metric(roster_.state, metric, amount);
+}
+
+int64_t PeopleSectHost::effective_martial_points(const Dict& person, bool include_blessing) {
+    return people::effective_martial_points(person, &people_, include_blessing);
+}
+
+int64_t PeopleSectHost::settled_facility_exp(const Dict& person) {
+    return people::settled_facility_exp(person, &people_);
+}
+
+void PeopleSectHost::apply_monthly_cultivation(Dict person, int64_t amount) {
+    people::apply_monthly_cultivation(person, amount, &people_);
+}
+
+void PeopleSectHost::update_person_jianghu_level(Dict person) {
+    people::update_person_jianghu_level(person, &people_);
+}
+
+int64_t PeopleSectHost::yearly_stipend_for_person(Dict person) {
+    return people::yearly_stipend_for_person(person, &people_);
+}
+
+int64_t PeopleSectHost::effective_lifespan_years(const Dict& person) {
+    return people::effective_lifespan(person, &people_);
+}
+
+int PeopleSectHost::current_small_level(const Dict& person) {
+    return people::current_small_level(person);
+}
+
+void PeopleSectHost::rebuild_person_stats(Dict person) {
+    bool is_leader = person.same(roster_.leader);
+    person.set("stats", is_leader ? people::build_leader_stats(person, &people_)
+                                  : people::build_recruit_stats(person, &people_));
+}
+
+void PeopleSectHost::set_monthly_people_caches_enabled(bool enabled) {
+    people::PeopleCaches& caches = people_.caches();
+    caches.monthly_department_cache_enabled = enabled;
+    caches.clear_monthly();
+}
+
+}  // namespace veltmar::sect

@@ -1,0 +1,64 @@
+#pragma once
+
+// The bridge between the sect and the people rules: a PeopleHost whose organisation
+// answers come from the org chart, and a SectHost whose people services are the people
+// rules. The game host builds on these and adds what only it knows (the blessing, the
+// screens, saving).
+
+#include "people/people_host.h"
+#include "sect/sect_host.h"
+#include "sect/sect_roster.h"
+
+namespace veltmar::sect {
+
+class SectPeopleHost : public people::PeopleHost {
+public:
+    SectPeopleHost(SectRoster& roster, SeededRandom* rng, people::PeopleCaches& caches)
+        : roster_(roster), rng_(rng), caches_(caches) {}
+
+    Dict state() override { return roster_.state; }
+    SeededRandom* rng() override { return rng_; }
+    people::PeopleCaches& caches() override { return caches_; }
+    Dict leader() override { return roster_.leader; }
+    Array roster() override;
+    bool immortal_blessing_active() override { return false; }
+
+    std::string person_department(const Dict& person) override;
+    std::string department_parent(const std::string& department) override;
+    Dict department_leader_member(const std::string& department) override;
+    std::string department_for_leader_post(const std::string& post) override;
+    void increment_task_metric(std::string_view metric, int64_t amount) override;
+
+protected:
+    SectRoster& roster_;
+    SeededRandom* rng_;
+    people::PeopleCaches& caches_;
+};
+
+class PeopleSectHost : public SectHost {
+public:
+    PeopleSectHost(SectRoster& roster, people::PeopleHost& people, Array& gains, Dict& shortfall)
+        : roster_(roster), people_(people), gains_(gains), shortfall_(shortfall) {}
+
+    SectRoster& roster() override { return roster_; }
+    Array& pending_monthly_point_gains() override { return gains_; }
+    Dict& pending_yearly_stipend_shortfall() override { return shortfall_; }
+
+    int64_t effective_martial_points(const Dict& person, bool include_blessing) override;
+    int64_t settled_facility_exp(const Dict& person) override;
+    void apply_monthly_cultivation(Dict person, int64_t amount) override;
+    void update_person_jianghu_level(Dict person) override;
+    int64_t yearly_stipend_for_person(Dict person) override;
+    int64_t effective_lifespan_years(const Dict& person) override;
+    int current_small_level(const Dict& person) override;
+    void rebuild_person_stats(Dict person) override;
+    void set_monthly_people_caches_enabled(bool enabled) override;
+
+protected:
+    SectRoster& roster_;
+    people::PeopleHost& people_;
+    Array& gains_;
+    Dict& shortfall_;
+};
+
+}  // namespace veltmar::sect
