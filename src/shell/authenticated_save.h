@@ -1,0 +1,97 @@
+#pragma once
+
+// The save store: one encrypted, authenticated save per account with backup and marker
+// side files. It never replaces a good save with a bad one: reads fall back to the
+// backup, writes go through a staging file, a read-back and a same-folder rename, and
+// every staging file and folder is synced before a rename is trusted.
+//
+// One thread uses a store at a time (the main thread, or the autosave worker while the
+// host holds no other call into it).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/value.h"
+
+namespace veltmar::platform {
+class FileSystem;
+class PluginRegistry;
+}  // namespace veltmar::platform
+
+namespace veltmar::shell {
+
+inline constexpr std::string_view SAVE_MAGIC = "ORSAVE03";
+inline constexpr int64_t SAVE_MAX_BYTES = 33554432;
+inline constexpr int64_t SAVE_MAX_PLAINTEXT = SAVE_MAX_BYTES - 128;
+inline constexpr int64_t SAVE_MIN_BYTES = 72;
+inline constexpr int64_t SAVE_FORMAT_VERSION = 2;
+
+// Where the master key comes from: a key file beside the save, or the device-bound key
+// of the store plug-in (Android).
+struct SaveKeySource {
+    bool use_plugin = false;
+    platform::PluginRegistry* plugins = nullptr;
+};
+
+class AuthenticatedSave {
+  public:
+    explicit AuthenticatedSave(platform::FileSystem& fs, SaveKeySource key_source = {});
+
+    // The valid payload, or empty: with `blocked` false there is no save (a new game),
+    // with `blocked` true the save cannot be read and `error` says why.
+    Dict read_save(const std::string& path);
+    bool write_save(const std::string& path, const Dict& payload);
+    bool erase_save(const std::string& path);
+    // Obtains the key for `path`; true when a 32-byte key is held.
+    bool prepare(const std::string& path);
+
+    // The file format; empty on any failure (no key, too large, bad bytes).
+    std::string encode(const Dict& payload) const;
+    Dict decode(std::string_view bytes) const;
+    // The body before the tag when the file authenticates under the prepared path.
+    bool authentic(std::string_view bytes) const;
+
+    // Decrypted bytes to a record: the PKCS#7 padding checked and removed, then the
+    // serialised record read; empty when either is malformed.
+    static Dict parse_plaintext(std::string plain);
+
+    static bool valid_payload(const Dict& payload);
+    // True when the plug-in registry offers the store plug-in with `localSaveKey`.
+    static bool native_key_method_available(platform::PluginRegistry* plugins);
+
+    const std::string& prepared_path() const { return path_; }
+    bool has_key() const { return key_.size() == 32; }
+    platform::FileSystem& file_system() const { return fs_; }
+
+    std::string error;
+    bool recovered = false;
+    bool blocked = false;
+    int last_io_error = 0;
+
+  private:
+    bool fail(std::string message);    // sets error and blocked
+    bool report(std::string message);  // sets error only
+    bool load_key(const std::string& path, bool sealed);
+
+    // File primitives; each records the operating system's code in `last_io_error`.
+    std::string read_file(const std::string& path);
+    bool file_exists(const std::string& path);
+    bool write_file(const std::string& path, std::string_view bytes, bool secret = false);
+    bool remove_file(const std::string& path);
+    bool rename_file(const std::string& staging, const std::string& target);
+    // A rename made durable: the folder is synced after it.
+    bool replace(const std::string& staging, const std::string& target);
+    bool sync_folder_of(const std::string& path);
+    bool ensure_folder_of(const std::string& path);
+
+    platform::FileSystem& fs_;
+    SaveKeySource key_source_;
+    std::string key_;
+    std::string encryption_key_;
+    std::string authentication_key_;
+    std::string path_;
+};
+
+}  // namespace veltmar::shell

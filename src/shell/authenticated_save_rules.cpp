@@ -1,0 +1,396 @@
+#include "shell/authenticated_save.h"
+
+#include <cerrno>
+#include <iostream>
+
+#include "core/record_io.h"
+#include "shell/save_platform.h"
+
+namespace veltmar::shell {
+
+namespace {
+
+// Key derivation labels: world word, save format segment, purpose.
+constexpr std::string_view ENCRYPTION_LABEL = "orlen/save-orsave03/encryption";
+constexpr std::string_view AUTHENTICATION_LABEL = "orlen/save-orsave03/authentication";
+constexpr char MARKER_BYTE = 3;
+
+constexpr const char* K01 = "本地存档密钥服务不可用。原存档已保留。[K01]";
+constexpr const char* K02 = "请使用包含存档保护组件的完整安装包。[K02]";
+constexpr const char* K03 = "存档密钥缺失或不可读取。请保留应用数据，联系开发者协助恢复。[K03]";
+constexpr const char* R01 = "无法记录存档保护状态，原文件已保留。[R01]";
+constexpr const char* R02 = "旧存档备份失败，原存档已保留。[R02]";
+constexpr const char* R03 = "旧存档升级失败，原存档已保留。[R03] ";
+constexpr const char* R04 =
+    "存档与备份均未通过完整性验证，或版本不兼容。已停止写入并保留原文件，请联系开发者恢复。[R04]";
+constexpr const char* S01 = "存档数据或版本未通过校验，原存档已保留。[S01]";
+constexpr const char* S02 = "存档编码失败或容量超限，原存档已保留。[S02]";
+constexpr const char* D01 = "删档路径无效。[D01]";
+
+std::string s_message(const char* text, const char* code, int io) {
+    return std::string(text) + "[" + code + ":" + std::to_string(io) + "]";
+}
+
+const char* const RESOURCE_COUNTERS[] = {
+    "funds",      "recruit_jade", "aptitude_jade",         "formation_stone",
+    "reputation", "sect_power",   "market_free_refreshes", "market_bonus_refreshes"};
+
+bool starts_with_magic(std::string_view bytes) {
+    return bytes.size() >= SAVE_MAGIC.size() && bytes.substr(0, SAVE_MAGIC.size()) == SAVE_MAGIC;
+}
+
+uint32_t read_u32_le(std::string_view b) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[0])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[3])) << 24;
+}
+
+}  // namespace
+
+AuthenticatedSave::AuthenticatedSave(platform::FileSystem& fs, SaveKeySource key_source)
+    : fs_(fs), key_source_(key_source) {}
+
+bool AuthenticatedSave::fail(std::string message) {
+    error = std::move(message);
+    blocked = true;
+    return false;
+}
+
+bool AuthenticatedSave::report(std::string message) {
+    error = std::move(message);
+    return false;
+}
+
+bool AuthenticatedSave::valid_payload(const Dict& payload) {
+    if (payload.empty()) return false;
+    const Value* version = payload.find("version");
+    if (version && !version->is_number()) return false;
+    if (payload.get_int("version", 0) > SAVE_FORMAT_VERSION) return false;
+    if (version && version->is_float() && version->as_float() > SAVE_FORMAT_VERSION) return false;
+    const Value* state = payload.find("state");
+    if (!state || !state->is_dict()) return false;
+    const Value* leader = payload.find("leader");
+    if (!leader || !leader->is_dict() || leader->as_dict().empty()) return false;
+    Dict s = state->as_dict();
+    for (const char* key : RESOURCE_COUNTERS) {
+        const Value* counter = s.find(key);
+        if (!counter) continue;
+        if (!counter->is_int()) return false;
+        if (std::string_view(key) != "reputation" && counter->as_int() < 0) return false;
+    }
+    return true;
+}
+
+bool AuthenticatedSave::native_key_method_available(platform::PluginRegistry* plugins) {
+    return save_platform::plugin_offers(plugins, "TapTapBridge", "localSaveKey");
+}
+
+bool AuthenticatedSave::load_key(const std::string& path, bool sealed) {
+    if (key_source_.use_plugin) {
+        if (!save_platform::plugin_present(key_source_.plugins, "TapTapBridge")) return fail(K01);
+        if (!native_key_method_available(key_source_.plugins)) return fail(K02);
+        std::string hex = save_platform::plugin_local_save_key(key_source_.plugins, !sealed);
+        key_ = save_platform::hex_to_bytes(hex);
+        return true;
+    }
+    const std::string key_path = path + ".key";
+    if (file_exists(key_path)) {
+        key_ = read_file(key_path);
+        return true;
+    }
+    if (sealed) return true;  // a sealed save never gets a fresh key
+    std::string fresh = save_platform::secure_random(32);
+    const std::string staging = key_path + ".tmp";
+    // The key is a secret: owner-only folder and files, synced before it is trusted.
+    if (fresh.size() == 32 && ensure_folder_of(path) && write_file(staging, fresh, true) &&
+        replace(staging, key_path))
+        key_ = fresh;
+    return true;
+}
+
+bool AuthenticatedSave::prepare(const std::string& path) {
+    if (path_ == path && key_.size() == 32) return true;
+    path_ = path;
+    key_.clear();
+    encryption_key_.clear();
+    authentication_key_.clear();
+    blocked = false;
+    error.clear();
+    recovered = false;
+
+    bool any_save = false;
+    bool magic = false;
+    for (const std::string& candidate : {path, path + ".bak", path + ".tmp"}) {
+        if (!file_exists(candidate)) continue;
+        any_save = true;
+        if (starts_with_magic(read_file(candidate))) magic = true;
+    }
+    // A marker with no save beside it protects nothing (a first save or an erase that
+    // stopped half-way); counting it would lock the game out for good.
+    const bool sealed = magic || (any_save && file_exists(path + ".sealed"));
+
+    if (!load_key(path, sealed)) return false;
+    if (key_.size() != 32) {
+        key_.clear();
+        return fail(K03);
+    }
+    encryption_key_ = save_platform::hmac_sha256(key_, ENCRYPTION_LABEL);
+    authentication_key_ = save_platform::hmac_sha256(key_, AUTHENTICATION_LABEL);
+    if (encryption_key_.size() != 32 || authentication_key_.size() != 32) {
+        key_.clear();
+        return fail(K03);
+    }
+    return true;
+}
+
+std::string AuthenticatedSave::encode(const Dict& payload) const {
+    if (key_.size() != 32) return {};
+    std::string plain = encode_cbor(Value(payload));
+    if (plain.empty() || static_cast<int64_t>(plain.size()) > SAVE_MAX_PLAINTEXT) return {};
+    const size_t pad = 16 - plain.size() % 16;
+    plain.append(pad, static_cast<char>(pad));
+    const std::string iv = save_platform::secure_random(16);
+    if (iv.size() != 16) return {};
+    std::string cipher;
+    if (!save_platform::aes256_cbc_encrypt(encryption_key_, iv, plain, cipher) ||
+        cipher.size() != plain.size())
+        return {};
+    std::string out;
+    out.reserve(SAVE_MAGIC.size() + 16 + cipher.size() + 32);
+    out.append(SAVE_MAGIC);
+    out.append(iv);
+    out.append(cipher);
+    std::string tag = save_platform::hmac_sha256(authentication_key_, path_ + out);
+    if (tag.size() != 32) return {};
+    out.append(tag);
+    return out;
+}
+
+bool AuthenticatedSave::authentic(std::string_view bytes) const {
+    if (key_.size() != 32) return false;
+    const int64_t size = static_cast<int64_t>(bytes.size());
+    if (size < SAVE_MIN_BYTES || size > SAVE_MAX_BYTES) return false;
+    if (!starts_with_magic(bytes) || (size - 56) % 16 != 0) return false;
+    std::string_view body = bytes.substr(0, bytes.size() - 32);
+    std::string_view tag = bytes.substr(bytes.size() - 32);
+    std::string signed_bytes;
+    signed_bytes.reserve(path_.size() + body.size());
+    signed_bytes.append(path_);
+    signed_bytes.append(body);
+    const std::string expected = save_platform::hmac_sha256(authentication_key_, signed_bytes);
+    if (expected.size() != 32) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < 32; ++i) diff |= static_cast<unsigned char>(expected[i] ^ tag[i]);
+    return diff == 0;
+}
+
+Dict AuthenticatedSave::decode(std::string_view bytes) const {
+    if (!authentic(bytes)) return {};
+    std::string_view iv = bytes.substr(8, 16);
+    std::string_view cipher = bytes.substr(24, bytes.size() - 56);
+    std::string plain;
+    if (!save_platform::aes256_cbc_decrypt(encryption_key_, iv, cipher, plain)) return {};
+    return parse_plaintext(std::move(plain));
+}
+
+Dict AuthenticatedSave::parse_plaintext(std::string plain) {
+    if (plain.empty()) return {};
+    const size_t pad = static_cast<unsigned char>(plain.back());
+    if (pad < 1 || pad > 16 || pad > plain.size()) return {};
+    for (size_t i = plain.size() - pad; i < plain.size(); ++i)
+        if (static_cast<unsigned char>(plain[i]) != pad) return {};
+    plain.resize(plain.size() - pad);
+    RecordResult r = decode_cbor(plain);
+    if (!r.ok || !r.value.is_dict()) return {};
+    return r.value.as_dict();
+}
+
+Dict AuthenticatedSave::read_save(const std::string& path) {
+    if (!prepare(path)) return {};
+    bool encrypted_seen = file_exists(path + ".sealed");
+    bool any_candidate = false;
+    std::string main_bytes;
+    const std::string candidates[] = {path, path + ".bak", path + ".tmp"};
+    for (const std::string& candidate : candidates) {
+        const bool exists = file_exists(candidate);
+        if (!exists) continue;
+        any_candidate = true;
+        std::string bytes = read_file(candidate);
+        if (candidate == path) main_bytes = bytes;
+        if (starts_with_magic(bytes)) encrypted_seen = true;
+        Dict payload = decode(bytes);
+        if (!valid_payload(payload)) continue;
+        recovered = candidate != path;
+        if (recovered && file_exists(path) && !file_exists(path + ".damaged"))
+            write_file(path + ".damaged", main_bytes);  // a keepsake; failure is harmless
+        if (!file_exists(path + ".sealed") &&
+            !write_file(path + ".sealed", std::string(1, MARKER_BYTE))) {
+            fail(R01);
+            return {};
+        }
+        return payload;
+    }
+    // Markers alone protect nothing: no save file means a new game.
+    if (!any_candidate) return {};
+
+    if (!encrypted_seen && main_bytes.size() >= 4 &&
+        read_u32_le(main_bytes) == main_bytes.size() - 4) {
+        RecordResult legacy = decode_cbor(std::string_view(main_bytes).substr(4));
+        if (legacy.ok && legacy.value.is_dict() && valid_payload(legacy.value.as_dict())) {
+            Dict record = legacy.value.as_dict();
+            if (!file_exists(path + ".legacy")) {
+                Dict keep{{"legacy_bytes", Value(save_platform::bytes_to_hex(main_bytes))}};
+                std::string wrapped = encode(keep);
+                if (wrapped.empty() || !write_file(path + ".legacy", wrapped)) {
+                    fail(R02);
+                    return {};
+                }
+            }
+            if (!write_save(path, record)) {
+                fail(R03 + error);
+                return {};
+            }
+            return record;
+        }
+    }
+    fail(R04);
+    return {};
+}
+
+bool AuthenticatedSave::write_save(const std::string& path, const Dict& payload) {
+    if (blocked) return false;
+    if (!prepare(path)) return false;
+    error.clear();
+    last_io_error = 0;
+    if (!valid_payload(payload)) return report(S01);
+    const std::string encoded = encode(payload);
+    if (encoded.empty()) return report(S02);
+
+    const std::string writing = path + ".writing";
+    if (!write_file(writing, encoded))
+        return report(s_message("无法写入存档，请检查可用存储空间。", "S03", last_io_error));
+    if (read_file(writing) != encoded) {
+        if (last_io_error == 0) last_io_error = EIO;
+        return report(s_message("无法写入存档，请检查可用存储空间。", "S03", last_io_error));
+    }
+
+    std::string backup;
+    bool has_previous = false;
+    std::string previous = read_file(path);
+    if (authentic(previous)) {
+        backup = std::move(previous);
+        has_previous = true;
+    } else {
+        std::string bak = read_file(path + ".bak");
+        if (authentic(bak)) {
+            backup = std::move(bak);
+            has_previous = true;
+        } else {
+            backup = encoded;
+        }
+    }
+    last_io_error = 0;
+
+    const std::string bak_tmp = path + ".bak.tmp";
+    if (!write_file(bak_tmp, backup))
+        return report(s_message("无法写入存档备份，原存档已保留。", "S04", last_io_error));
+    if (has_previous && !replace(bak_tmp, path + ".bak"))
+        return report(s_message("无法更新存档备份，原存档已保留。", "S05", last_io_error));
+
+    bool created_marker = false;
+    if (!file_exists(path + ".sealed")) {
+        if (!write_file(path + ".sealed", std::string(1, MARKER_BYTE)))
+            return report(s_message("无法写入存档保护标记，原存档已保留。", "S06", last_io_error));
+        created_marker = true;
+    }
+
+    if (!rename_file(writing, path)) {
+        const int code = last_io_error;
+        if (created_marker) remove_file(path + ".sealed");
+        last_io_error = code;
+        return report(s_message("无法替换存档文件，原存档已保留。", "S07", last_io_error));
+    }
+    // The rename is only durable once the folder is: a failed sync is a failed write.
+    if (!sync_folder_of(path))
+        return report(s_message("无法替换存档文件，原存档已保留。", "S07", last_io_error));
+
+    if (!has_previous && !replace(bak_tmp, path + ".bak"))
+        std::cerr << "Save committed; initial backup promotion deferred [S08:" << last_io_error
+                  << "].\n";
+    if (file_exists(path + ".tmp")) remove_file(path + ".tmp");
+    return true;
+}
+
+bool AuthenticatedSave::erase_save(const std::string& path) {
+    error.clear();
+    last_io_error = 0;
+    if (path.empty()) return report(D01);
+    if (!write_file(path + ".reset", std::string(1, MARKER_BYTE)) || !sync_folder_of(path))
+        return report(s_message("无法写入重开标记。", "D02", last_io_error));
+    static const char* const SUFFIXES[] = {
+        ".tmp",       ".writing",       ".bak.tmp",          ".bak", ".legacy", ".damaged",
+        ".pre-cloud", ".pre-cloud.tmp", ".cloud-upload.tmp", "",     ".sealed"};
+    for (const char* suffix : SUFFIXES) {
+        const std::string file = path + suffix;
+        if (!file_exists(file)) continue;
+        if (!remove_file(file)) {
+            std::string name = *suffix ? std::string(suffix + 1) : std::string("main");
+            return report("无法移除存档文件，请保留此错误码联系开发者。[D03:" + name + ":" +
+                          std::to_string(last_io_error) + "]");
+        }
+    }
+    if (!sync_folder_of(path))
+        return report("无法移除存档文件，请保留此错误码联系开发者。[D03:folder:" +
+                      std::to_string(last_io_error) + "]");
+    blocked = false;
+    error.clear();
+    recovered = false;
+    return true;
+}
+
+}  // namespace veltmar::shell
+
+namespace veltmar::shell {
+
+std::string AuthenticatedSave::read_file(const std::string& path) {
+    std::string out;
+    const int code = save_platform::read_file(fs_, path, SAVE_MAX_BYTES, out);
+    if (code != 0) out.clear();
+    return out;
+}
+
+bool AuthenticatedSave::file_exists(const std::string& path) {
+    return save_platform::exists(fs_, path);
+}
+
+bool AuthenticatedSave::write_file(const std::string& path, std::string_view bytes, bool secret) {
+    last_io_error = save_platform::write_file(fs_, path, bytes, secret);
+    return last_io_error == 0;
+}
+
+bool AuthenticatedSave::remove_file(const std::string& path) {
+    last_io_error = save_platform::remove_file(fs_, path);
+    return last_io_error == 0;
+}
+
+bool AuthenticatedSave::rename_file(const std::string& staging, const std::string& target) {
+    last_io_error = save_platform::rename_file(fs_, staging, target);
+    return last_io_error == 0;
+}
+
+bool AuthenticatedSave::sync_folder_of(const std::string& path) {
+    last_io_error = save_platform::sync_folder(fs_, save_platform::folder_of(path));
+    return last_io_error == 0;
+}
+
+bool AuthenticatedSave::replace(const std::string& staging, const std::string& target) {
+    return rename_file(staging, target) && sync_folder_of(target);
+}
+
+bool AuthenticatedSave::ensure_folder_of(const std::string& path) {
+    last_io_error = save_platform::ensure_folder(fs_, save_platform::folder_of(path));
+    return last_io_error == 0;
+}
+
+}  // namespace veltmar::shell

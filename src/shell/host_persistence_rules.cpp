@@ -1,0 +1,506 @@
+#include "shell/host_persistence.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/worker_thread.h"
+#include "shell/host.h"
+
+namespace veltmar::shell {
+
+class AutosaveWorker : public platform::WorkerThread<AutosaveResult> {};
+
+HostPersistence::HostPersistence() = default;
+HostPersistence::~HostPersistence() = default;
+
+namespace {
+
+int64_t unix_now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+template <class F, class... Args>
+void call_hook(const F& hook, Args&&... args) {
+    if (hook) hook(std::forward<Args>(args)...);
+}
+
+void show_tip(Host& host, const std::string& text) {
+    call_hook(host.persistence.hooks.show_tip, host, text, std::string(SAVE_TIP_COLOUR));
+}
+
+Array roster_of(Host& host) {
+    const auto& hook = host.persistence.hooks.get_roster;
+    return hook ? hook(host) : default_roster(host);
+}
+
+Array copy_person_list(const Value& v, bool deep) {
+    Array out;
+    Array list = v.as_array();
+    out.reserve(list.size());
+    for (const auto& e : list) out.push_back(deep ? e.duplicate(true) : e);
+    return out;
+}
+
+Dict copy_person_table(const Dict& table, bool deep, bool lists) {
+    Dict out;
+    for (const auto& [k, v] : table) {
+        if (lists && v.is_array())
+            out.set(k, Value(copy_person_list(v, deep)));
+        else
+            out.set(k, deep ? v.duplicate(true) : v);
+    }
+    return out;
+}
+
+Dict build_payload(Host& host, bool deep, const Dict* state_override) {
+    Dict p;
+    p.set("version", SAVE_FORMAT_VERSION);
+    p.set("saved_at_unix", unix_now());
+    if (state_override)
+        p.set("state", Value(state_override->duplicate(true)));
+    else
+        p.set("state", Value(deep ? host.state.duplicate(true) : host.state));
+    auto person = [deep](const Dict& d) { return Value(deep ? d.duplicate(true) : d); };
+    p.set("leader", person(host.leader));
+    p.set("members", Value(copy_person_list(Value(host.members), deep)));
+    p.set("department_members", Value(copy_person_table(host.department_members, deep, true)));
+    p.set("department_leaders", Value(copy_person_table(host.department_leaders, deep, false)));
+    p.set("external_hall_unlocked", host.external_hall_unlocked);
+    p.set("external_hall_member", person(host.external_hall_member));
+    p.set("external_hall_prompt_shown", host.external_hall_prompt_shown);
+    p.set("inner_hall_unlocked", host.inner_hall_unlocked);
+    p.set("inner_hall_member", person(host.inner_hall_member));
+    p.set("inner_hall_prompt_shown", host.inner_hall_prompt_shown);
+    p.set("leader_guards", Value(copy_person_list(Value(host.leader_guards), deep)));
+    p.set("month_timer", host.month_timer);
+    p.set("user_time_paused", host.user_time_paused);
+    p.set("pending_yearly_stipend_shortfall",
+          Value(host.pending_yearly_stipend_shortfall.duplicate(deep)));
+    p.set("rng_state", static_cast<int64_t>(host.rng.state()));
+    return p;
+}
+
+// Every synchronous path settles the autosave before it touches the save store.
+void settle_autosave(Host& host) {
+    auto& ps = host.persistence;
+    ps.gameplay_checkpoint_pending = false;
+    ps.autosave_fingerprint.reset();
+    finish_gameplay_autosave(host, true);
+}
+
+bool is_person_deceased(const Dict& person) {
+    return !person.empty() && person.get_bool("deceased", false);
+}
+
+void restore_deceased_frozen_stats(Dict& person) {
+    if (!is_person_deceased(person)) return;
+    const Value* frozen = person.find("deceased_frozen_stats");
+    if (!frozen || !frozen->is_dict()) return;
+    for (const auto& [k, v] : frozen->as_dict()) person.set(k, v);
+}
+
+}  // namespace
+
+Array default_roster(const Host& host) {
+    Array roster;
+    auto add = [&roster](const Dict& d) {
+        if (!d.empty()) roster.push_back(Value(d));
+    };
+    add(host.leader);
+    for (const auto& g : host.leader_guards)
+        if (g.is_dict()) add(g.as_dict());
+    if (host.external_hall_unlocked) add(host.external_hall_member);
+    if (host.inner_hall_unlocked) add(host.inner_hall_member);
+    for (const auto& [dept, p] : host.department_leaders)
+        if (p.is_dict()) add(p.as_dict());
+    auto add_living_seat = [&add](const Value& p) {
+        if (p.is_dict() && !p.as_dict().get_bool("vacant", false)) add(p.as_dict());
+    };
+    for (const auto& m : host.members) add_living_seat(m);
+    for (const auto& [dept, list] : host.department_members)
+        for (const auto& m : list.as_array()) add_living_seat(m);
+    return roster;
+}
+
+Dict game_save_payload(Host& host, bool deep_copy) {
+    return build_payload(host, deep_copy, nullptr);
+}
+
+const std::string& save_failure_reason(const Host& host) {
+    return host.persistence.last_save_failure_reason;
+}
+
+Dict dictionary_from_save(const Value& value) {
+    return value.is_dict() ? value.as_dict().duplicate(true) : Dict();
+}
+
+bool save_game(Host& host) {
+    auto& ps = host.persistence;
+    settle_autosave(host);
+    ps.last_save_failure_reason.clear();
+    if (host.leader.empty()) {
+        ps.last_save_failure_reason = S09_REASON;
+        return false;
+    }
+    call_hook(ps.hooks.facility_sync_roster, host);
+    Dict payload = game_save_payload(host, false);
+    const bool written =
+        ps.protected_save && ps.protected_save->write_save(host.save_path, payload);
+    if (!written) {
+        const std::string error = ps.protected_save ? ps.protected_save->error : std::string();
+        ps.last_save_failure_reason = error.empty() ? std::string(S11_REASON) : error;
+        if (!ps.save_warning_shown) {
+            ps.save_warning_shown = true;
+            show_tip(host, error.empty() ? std::string(S11_TIP) : error);
+        }
+        return false;
+    }
+    ps.save_warning_shown = false;
+    host.has_loaded_save = true;
+    ps.gameplay_save_snapshot_hash = gameplay_payload_hash(payload);
+    ps.autosave_dirty_elapsed = -1.0;
+    return true;
+}
+
+bool commit_relic_state(Host& host, Dict candidate_state) {
+    auto& ps = host.persistence;
+    settle_autosave(host);
+    ps.last_save_failure_reason.clear();
+    if (host.leader.empty()) {
+        ps.last_save_failure_reason = S12_REASON;
+        return false;
+    }
+    Dict payload = build_payload(host, true, &candidate_state);
+    const bool written =
+        ps.protected_save && ps.protected_save->write_save(host.save_path, payload);
+    if (!written) {
+        const std::string error = ps.protected_save ? ps.protected_save->error : std::string();
+        ps.last_save_failure_reason = error.empty() ? std::string(S13_REASON) : error;
+        return false;
+    }
+    host.state = candidate_state;
+    call_hook(ps.hooks.refresh_expedition_views, host);
+    host.has_loaded_save = true;
+    ps.save_warning_shown = false;
+    ps.gameplay_save_snapshot_hash = gameplay_payload_hash(payload);
+    ps.autosave_dirty_elapsed = -1.0;
+    return true;
+}
+
+bool commit_relic_expedition(Host& host, Dict candidate_state, Dict candidate_collection) {
+    candidate_state.set("relic_collection", Value(candidate_collection));
+    return commit_relic_state(host, candidate_state);
+}
+
+bool load_game(Host& host) {
+    auto& ps = host.persistence;
+    auto& hooks = ps.hooks;
+    settle_autosave(host);
+    if (!ps.protected_save) return false;
+    Dict payload = ps.protected_save->read_save(host.save_path);
+    if (payload.empty()) return false;
+
+    reset_progress_calculation_caches(host);
+    call_hook(hooks.rewrite_copy_tree, host, payload);
+    Dict loaded_state = payload.get_dict("state");
+    call_hook(hooks.migrate_market_progression, host, loaded_state);
+    const bool had_xuhai_attempts = loaded_state.has("xuhai_attempts");
+
+    Dict state = hooks.start_state ? hooks.start_state(host).duplicate(true) : Dict();
+    for (const auto& [k, v] : loaded_state) state.set(k, v);
+    host.state = state;
+    if (!had_xuhai_attempts) {
+        const bool run_active = state.get_dict("xuhai_saved_run").get_bool("active", false);
+        state.set("xuhai_attempts", run_active ? int64_t{1} : XUHAI_ATTEMPTS_PER_YEAR);
+        state.set("xuhai_attempt_cap", XUHAI_ATTEMPT_CAP);
+        state.set("xuhai_last_attempt_grant_year", state.get_int("year", 0));
+    }
+
+    auto person_list = [](const Value& v) {
+        Array out;
+        for (const auto& e : v.as_array())
+            if (e.is_dict()) out.push_back(Value(e.as_dict().duplicate(true)));
+        return out;
+    };
+    host.leader = dictionary_from_save(payload.get("leader"));
+    host.members = person_list(payload.get("members"));
+    host.department_members = dictionary_from_save(payload.get("department_members"));
+    host.department_leaders = dictionary_from_save(payload.get("department_leaders"));
+    host.external_hall_unlocked = payload.get_bool("external_hall_unlocked", false);
+    host.external_hall_member = dictionary_from_save(payload.get("external_hall_member"));
+    host.external_hall_prompt_shown =
+        payload.get_bool("external_hall_prompt_shown", host.external_hall_unlocked);
+    host.inner_hall_unlocked = payload.get_bool("inner_hall_unlocked", false);
+    host.inner_hall_member = dictionary_from_save(payload.get("inner_hall_member"));
+    host.inner_hall_prompt_shown =
+        payload.get_bool("inner_hall_prompt_shown", host.inner_hall_unlocked);
+    host.leader_guards = person_list(payload.get("leader_guards"));
+    host.external_hall_prompt_pending = false;
+    host.inner_hall_prompt_pending = false;
+
+    double timer = payload.get_float("month_timer", 0.0);
+    if (!std::isfinite(timer)) timer = 0.0;
+    host.month_timer = std::clamp(timer, 0.0, GAME_SECONDS_PER_MONTH);
+    host.pending_yearly_stipend_shortfall =
+        dictionary_from_save(payload.get("pending_yearly_stipend_shortfall"));
+    host.user_time_paused = payload.get_bool("user_time_paused", false);
+    host.is_time_paused = host.user_time_paused;
+    if (const Value* rng = payload.find("rng_state"); rng && rng->is_int())
+        host.rng.set_state(static_cast<uint64_t>(rng->as_int()));
+
+    ensure_loaded_save_defaults(host);
+    call_hook(hooks.repair_legacy_recruit_portraits, host);
+    ps.gameplay_save_snapshot_hash = capture_gameplay_save_hash(host);
+
+    call_hook(hooks.facility_sync_roster, host);
+    call_hook(hooks.facility_checkpoint, host);
+    call_hook(hooks.facility_tick, host, unix_now());
+    return true;
+}
+
+void ensure_loaded_save_defaults(Host& host) {
+    auto& hooks = host.persistence.hooks;
+    Dict& state = host.state;
+    call_hook(hooks.ensure_leader_longevity, host);
+    call_hook(hooks.ensure_yunyou_state, host);
+    call_hook(hooks.ensure_facility_state, host);
+    if (hooks.normalize_relic_collection)
+        state.set("relic_collection", Value(hooks.normalize_relic_collection(
+                                          host, state.get_dict("relic_collection"))));
+    if (!state.has("facilities") && hooks.default_facility_levels)
+        state.set("facilities", Value(hooks.default_facility_levels(host)));
+    if (!state.has("warehouse") && hooks.default_warehouse_levels)
+        state.set("warehouse", Value(hooks.default_warehouse_levels(host)));
+    if (!state.has("department_splits")) state.set("department_splits", Value(Dict()));
+    call_hook(hooks.ensure_spirit_products, host);
+    call_hook(hooks.ensure_fangshi_state, host, false);
+    call_hook(hooks.ensure_formations_state, host);
+    call_hook(hooks.ensure_daily_reward_state, host);
+    call_hook(hooks.ensure_task_state, host);
+    call_hook(hooks.ensure_xunyuan_settings_state, host);
+    call_hook(hooks.ensure_xuhai_attempt_state, host);
+
+    for (const auto& entry : roster_of(host)) {
+        if (!entry.is_dict()) continue;
+        Dict person = entry.as_dict();
+        const int64_t realm = hooks.person_realm ? hooks.person_realm(host, person) : 0;
+        call_hook(hooks.ensure_personality, host, person);
+        call_hook(hooks.migrate_trait_names, host, person);
+        if (realm > state.get_int("xuhai_highest_realm_reached", 0))
+            state.set("xuhai_highest_realm_reached", realm);
+        if (is_person_deceased(person)) {
+            restore_deceased_frozen_stats(person);
+            call_hook(hooks.remove_person_from_functional_rosters, host, person);
+            continue;
+        }
+        call_hook(hooks.migrate_person_spirit_root_balance, host, person);
+        call_hook(hooks.sync_level_scaled_stats, host, person);
+    }
+}
+
+void reset_progress_calculation_caches(Host& host) {
+    auto& ps = host.persistence;
+    auto& hooks = ps.hooks;
+    call_hook(hooks.clear_equipment_bonus_cache, host);
+    ++host.progress_epoch;
+    call_hook(hooks.clear_department_bonus_caches, host);
+    call_hook(hooks.disable_monthly_department_cache, host);
+    call_hook(hooks.clear_monthly_person_caches, host);
+    ps.roster_calculation_depth = 0;
+    ps.roster_calculation_members.clear();
+    ps.relic_effect_entries_cache = Array();
+    ps.relic_effect_version_cache = -1;
+    ps.relic_effect_values_cache = Dict();
+    call_hook(hooks.clear_battle_display_caches, host);
+    call_hook(hooks.invalidate_department_post_cache, host);
+    host.immortal_blessing_ad_pending = false;
+    ++host.immortal_blessing_ad_serial;
+}
+
+Dict relic_collection_effects(Host& host) {
+    auto& ps = host.persistence;
+    Dict collection = host.state.get_dict("relic_collection");
+    Array entries = collection.get_array("entries");
+    const int64_t version = collection.get_int("version", 1);
+    if (version != ps.relic_effect_version_cache || !(entries == ps.relic_effect_entries_cache)) {
+        ps.relic_effect_entries_cache = entries.duplicate(true);
+        ps.relic_effect_version_cache = version;
+        ps.relic_effect_values_cache =
+            ps.hooks.relic_effects ? ps.hooks.relic_effects(host, ps.relic_effect_entries_cache)
+                                   : Dict();
+    }
+    return ps.relic_effect_values_cache.duplicate(false);
+}
+
+bool relic_collection_member(Host& host, const Dict& person) {
+    auto& ps = host.persistence;
+    if (person.empty() || is_person_deceased(person) || person.get_bool("vacant", false))
+        return false;
+    if (ps.roster_calculation_depth > 0) {
+        auto it = ps.roster_calculation_members.find(person.get_int("registry_no", -1));
+        if (it != ps.roster_calculation_members.end())
+            for (const Dict& candidate : it->second)
+                if (candidate.same(person)) return true;
+    } else {
+        for (const auto& candidate : roster_of(host))
+            if (candidate.is_dict() && candidate.as_dict().same(person)) return true;
+    }
+    for (const auto& preview : ps.relic_preview_people)
+        if (preview.is_dict() && preview.as_dict().same(person)) return true;
+    return false;
+}
+
+int64_t relic_monthly_dividend(Host& host, bool include_blessing) {
+    double multiplier = relic_collection_effects(host).get_float("role_income_dividend", 0.0);
+    if (multiplier == 0.0) return 0;
+    auto& hooks = host.persistence.hooks;
+    if (include_blessing && hooks.blessing_active && hooks.blessing_active(host))
+        multiplier *= 1.05;
+    const int64_t income =
+        hooks.total_monthly_martial_points ? hooks.total_monthly_martial_points(host, false) : 0;
+    return static_cast<int64_t>(std::floor(static_cast<double>(income) * multiplier));
+}
+
+void begin_roster_calculation(Host& host) {
+    auto& ps = host.persistence;
+    if (ps.roster_calculation_depth == 0) {
+        ps.roster_calculation_members.clear();
+        for (const auto& entry : roster_of(host)) {
+            if (!entry.is_dict()) continue;
+            Dict person = entry.as_dict();
+            ps.roster_calculation_members[person.get_int("registry_no", -1)].push_back(person);
+        }
+    }
+    ++ps.roster_calculation_depth;
+}
+
+void end_roster_calculation(Host& host) {
+    auto& ps = host.persistence;
+    if (ps.roster_calculation_depth <= 0) return;
+    if (--ps.roster_calculation_depth == 0) ps.roster_calculation_members.clear();
+}
+
+// ---- Autosave -------------------------------------------------------------------------
+
+bool autosave_worker_running(const Host& host) {
+    return host.persistence.autosave_worker != nullptr;
+}
+
+int64_t gameplay_payload_hash(const Dict& payload) {
+    return GameplayFingerprint::complete(payload);
+}
+
+int64_t capture_gameplay_save_hash(Host& host) {
+    return gameplay_payload_hash(game_save_payload(host, false));
+}
+
+AutosaveResult write_gameplay_snapshot(AuthenticatedSave& store, const std::string& path,
+                                       const Dict& payload) {
+    AutosaveResult result;
+    result.fingerprint = gameplay_payload_hash(payload);
+    result.saved = store.write_save(path, payload);
+    return result;
+}
+
+void start_gameplay_autosave(Host& host) {
+    auto& ps = host.persistence;
+    ps.autosave_fingerprint.reset();
+    if (ps.autosave_worker) return;
+    if (host.leader.empty() || !ps.protected_save || !ps.protected_save->prepare(host.save_path)) {
+        save_game(host);
+        return;
+    }
+    call_hook(ps.hooks.facility_sync_roster, host);
+    Dict snapshot = ps.autosave_history_snapshot.capture(game_save_payload(host, false));
+    auto worker = std::make_unique<AutosaveWorker>();
+    AuthenticatedSave* store = ps.protected_save.get();
+    std::string path = host.save_path;
+    if (!worker->start(
+            [store, path, snapshot] { return write_gameplay_snapshot(*store, path, snapshot); })) {
+        save_game(host);
+        return;
+    }
+    ps.autosave_worker = std::move(worker);
+}
+
+void finish_gameplay_autosave(Host& host, bool wait, bool report_failure) {
+    auto& ps = host.persistence;
+    if (!ps.autosave_worker) return;
+    if (!wait && !ps.autosave_worker->is_finished()) return;
+    AutosaveResult result = ps.autosave_worker->join();
+    ps.autosave_worker.reset();
+    if (result.saved) {
+        ps.gameplay_save_snapshot_hash = result.fingerprint;
+        host.has_loaded_save = true;
+        ps.save_warning_shown = false;
+        ps.last_save_failure_reason.clear();
+        ps.autosave_dirty_elapsed = -1.0;
+        return;
+    }
+    const std::string error = ps.protected_save ? ps.protected_save->error : std::string();
+    ps.last_save_failure_reason = error;
+    if (report_failure && !ps.save_warning_shown) {
+        ps.save_warning_shown = true;
+        show_tip(host, error);
+    }
+    ps.autosave_dirty_elapsed = 0.0;
+}
+
+void request_gameplay_checkpoint(Host& host) {
+    auto& ps = host.persistence;
+    ps.gameplay_checkpoint_pending = true;
+    if (!ps.autosave_worker) {
+        ps.gameplay_checkpoint_pending = false;
+        start_gameplay_autosave(host);
+    }
+}
+
+void monitor_gameplay_autosave(Host& host, double delta) {
+    auto& ps = host.persistence;
+    if (!host.leader.empty() && host.screen_mode != ScreenMode::LOADING)
+        ps.autosave_history_snapshot.warm(game_save_payload(host, false));
+    finish_gameplay_autosave(host, false);
+    if (ps.gameplay_checkpoint_pending && !ps.autosave_worker) {
+        ps.gameplay_checkpoint_pending = false;
+        start_gameplay_autosave(host);
+    }
+    if (!host.autosave_ready || host.leader.empty()) {
+        ps.autosave_fingerprint.reset();
+        return;
+    }
+    if (ps.autosave_worker) return;
+    ps.autosave_scan_elapsed += delta;
+    if (ps.autosave_dirty_elapsed >= 0.0) ps.autosave_dirty_elapsed += delta;
+    if (!ps.autosave_fingerprint) {
+        if (ps.autosave_scan_elapsed < AUTOSAVE_STATE_SCAN_INTERVAL) return;
+        ps.autosave_fingerprint.emplace();
+        ps.autosave_fingerprint->prepare(game_save_payload(host, false));
+    }
+    if (!ps.autosave_fingerprint->step(FINGERPRINT_STEP_BUDGET_USEC)) return;
+    const int64_t current = ps.autosave_fingerprint->value();
+    ps.autosave_fingerprint.reset();
+    ps.autosave_scan_elapsed = 0.0;
+    if (ps.gameplay_save_snapshot_hash == 0) {
+        ps.gameplay_save_snapshot_hash = current;
+        return;
+    }
+    if (current != ps.gameplay_save_snapshot_hash) {
+        if (ps.autosave_dirty_elapsed < 0.0) ps.autosave_dirty_elapsed = 0.0;
+        if (ps.autosave_dirty_elapsed >= AUTOSAVE_WRITE_DEBOUNCE) start_gameplay_autosave(host);
+    } else {
+        ps.autosave_dirty_elapsed = -1.0;
+    }
+}
+
+void persistence_on_host_exit(Host& host) {
+    call_hook(host.persistence.hooks.flush_battle_camera_settings, host);
+    if (host.persistence.gameplay_checkpoint_pending)
+        save_game(host);
+    else
+        finish_gameplay_autosave(host, true, false);
+}
+
+}  // namespace veltmar::shell

@@ -1,0 +1,481 @@
+#include "shell/authenticated_save.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "core/record_io.h"
+#include "platform/fault_file_system.h"
+#include "platform/file_system.h"
+#include "platform/plugin_registry.h"
+#include "shell_test_support.h"
+
+namespace veltmar::shell {
+namespace {
+
+using platform::FileOp;
+using testing::exists;
+using testing::make_payload;
+using testing::slurp;
+using testing::spit;
+
+class SaveStoreTest : public ::testing::Test {
+  protected:
+    testing::TempDir dir;
+    std::string P = dir.file("autosave.dat");
+    platform::FaultFileSystem fs;
+    AuthenticatedSave store{fs};
+
+    std::string legacy_file(const Dict& payload) {
+        std::string body = encode_cbor(Value(payload));
+        std::string out;
+        const uint32_t n = static_cast<uint32_t>(body.size());
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
+        return out + body;
+    }
+};
+
+TEST_F(SaveStoreTest, FileSizesFollowTheBlockLayout) {
+    ASSERT_TRUE(store.prepare(P));
+    const std::string smallest = store.encode(Dict());  // one byte of plaintext
+    EXPECT_EQ(smallest.size(), 72u);
+    EXPECT_EQ(smallest.substr(0, 8), "ORSAVE03");
+    // {"a": 12 letters} serialises to exactly 16 bytes: a whole block of padding follows.
+    Dict sixteen{{"a", "abcdefghijkl"}};
+    ASSERT_EQ(encode_cbor(Value(sixteen)).size(), 16u);
+    EXPECT_EQ(store.encode(sixteen).size(), 56u + 32u);
+    EXPECT_EQ(store.decode(store.encode(sixteen)), sixteen);
+    EXPECT_NE(store.encode(sixteen).substr(8, 16), store.encode(sixteen).substr(8, 16))
+        << "a fresh IV for every encoding";
+}
+
+TEST_F(SaveStoreTest, AnyDamageOrForeignPathFailsAuthentication) {
+    ASSERT_TRUE(store.prepare(P));
+    const std::string good = store.encode(make_payload(7));
+    ASSERT_EQ(store.decode(good), make_payload(7));
+
+    EXPECT_TRUE(store.decode(good.substr(0, 71)).empty());
+    EXPECT_TRUE(store.decode(store.encode(Dict()).substr(0, 71)).empty());
+    EXPECT_TRUE(store.decode(store.encode(Dict()) + "x").empty());
+    std::string magic = good;
+    magic[7] = '2';
+    EXPECT_TRUE(store.decode(magic).empty());
+    for (size_t i = 0; i < good.size(); ++i)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string bad = good;
+            bad[i] = static_cast<char>(bad[i] ^ (1 << bit));
+            ASSERT_TRUE(store.decode(bad).empty()) << "byte " << i << " bit " << bit;
+        }
+
+    // The same key under another account's path: the tag covers the path.
+    const std::string other = dir.file("taptap_other.dat");
+    std::filesystem::copy_file(P + ".key", other + ".key");
+    AuthenticatedSave other_store{fs};
+    ASSERT_TRUE(other_store.prepare(other));
+    EXPECT_TRUE(other_store.decode(good).empty());
+    spit(other, good);
+    EXPECT_TRUE(other_store.read_save(other).empty());
+    EXPECT_TRUE(other_store.blocked);
+    EXPECT_NE(other_store.error.find("[R04]"), std::string::npos);
+}
+
+TEST(SavePayloadValidation, CountersVersionAndRecords) {
+    struct Case {
+        const char* name;
+        std::function<void(Dict&)> change;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"as built", [](Dict&) {}, true},
+        {"version missing", [](Dict& p) { p.erase("version"); }, true},
+        {"version 3", [](Dict& p) { p.set("version", 3); }, false},
+        {"reputation -5", [](Dict& p) { p.get_dict("state").set("reputation", -5); }, true},
+        {"funds -1", [](Dict& p) { p.get_dict("state").set("funds", -1); }, false},
+        {"funds real", [](Dict& p) { p.get_dict("state").set("funds", 100.0); }, false},
+        {"sect_power real", [](Dict& p) { p.get_dict("state").set("sect_power", 1.5); }, false},
+        {"counters missing", [](Dict& p) { p.get_dict("state").erase("funds"); }, true},
+        {"state not a record", [](Dict& p) { p.set("state", 5); }, false},
+        {"leader empty", [](Dict& p) { p.set("leader", Value(Dict())); }, false},
+        {"leader missing", [](Dict& p) { p.erase("leader"); }, false},
+    };
+    for (const auto& c : cases) {
+        Dict p = make_payload(10);
+        c.change(p);
+        EXPECT_EQ(AuthenticatedSave::valid_payload(p), c.valid) << c.name;
+    }
+    EXPECT_FALSE(AuthenticatedSave::valid_payload(Dict()));
+}
+
+TEST_F(SaveStoreTest, FirstSaveThenReadsAndBackups) {
+    EXPECT_TRUE(store.read_save(P).empty());
+    EXPECT_FALSE(store.blocked) << "no files: a new game";
+
+    ASSERT_TRUE(store.write_save(P, make_payload(1))) << store.error;
+    EXPECT_EQ(slurp(P), slurp(P + ".bak")) << "the first save also becomes the backup";
+    EXPECT_EQ(slurp(P + ".sealed"), std::string(1, '\3'));
+    EXPECT_FALSE(exists(P + ".writing"));
+    EXPECT_FALSE(exists(P + ".bak.tmp"));
+    EXPECT_EQ(testing::mode_of(P + ".key"), 0600u);
+
+    const std::string first = slurp(P);
+    spit(P + ".tmp", "leftover");
+    ASSERT_TRUE(store.write_save(P, make_payload(2)));
+    EXPECT_EQ(slurp(P + ".bak"), first) << "the previous good save is the backup";
+    EXPECT_FALSE(exists(P + ".tmp"));
+
+    AuthenticatedSave fresh{fs};
+    EXPECT_EQ(fresh.read_save(P), make_payload(2));
+    EXPECT_FALSE(fresh.recovered);
+}
+
+TEST_F(SaveStoreTest, DamagedMainFallsBackAndKeepsTheFirstDamagedCopy) {
+    ASSERT_TRUE(store.write_save(P, make_payload(1)));
+    ASSERT_TRUE(store.write_save(P, make_payload(2)));
+    spit(P, "damaged one");
+    AuthenticatedSave reader{fs};
+    EXPECT_EQ(reader.read_save(P), make_payload(1));
+    EXPECT_TRUE(reader.recovered);
+    EXPECT_FALSE(reader.blocked);
+    EXPECT_EQ(slurp(P + ".damaged"), "damaged one");
+
+    spit(P, "damaged two");
+    AuthenticatedSave again{fs};
+    EXPECT_EQ(again.read_save(P), make_payload(1));
+    EXPECT_EQ(slurp(P + ".damaged"), "damaged one") << ".damaged is never overwritten";
+
+    const std::string bak = slurp(P + ".bak");
+    ASSERT_TRUE(again.write_save(P, make_payload(3)));
+    EXPECT_EQ(slurp(P + ".bak"), bak) << "the good backup stays the backup";
+    AuthenticatedSave last{fs};
+    EXPECT_EQ(last.read_save(P), make_payload(3));
+    EXPECT_FALSE(last.recovered);
+}
+
+TEST_F(SaveStoreTest, TmpIsTheThirdCandidate) {
+    ASSERT_TRUE(store.write_save(P, make_payload(4)));
+    std::filesystem::rename(P, P + ".tmp");
+    std::filesystem::remove(P + ".bak");
+    AuthenticatedSave reader{fs};
+    EXPECT_EQ(reader.read_save(P), make_payload(4));
+    EXPECT_TRUE(reader.recovered);
+    EXPECT_FALSE(exists(P + ".damaged")) << "no main file to keep";
+}
+
+TEST_F(SaveStoreTest, SealedSaveWithoutKeyFileIsK03AndMakesNoKey) {
+    ASSERT_TRUE(store.write_save(P, make_payload(1)));
+    std::filesystem::remove(P + ".key");
+    AuthenticatedSave reader{fs};
+    EXPECT_TRUE(reader.read_save(P).empty());
+    EXPECT_TRUE(reader.blocked);
+    EXPECT_NE(reader.error.find("[K03]"), std::string::npos);
+    EXPECT_FALSE(exists(P + ".key"));
+    EXPECT_FALSE(reader.write_save(P, make_payload(2)));
+    EXPECT_NE(reader.error.find("[K03]"), std::string::npos) << "a blocked store keeps its error";
+}
+
+TEST_F(SaveStoreTest, WrongSizedKeyFileIsK03) {
+    spit(P + ".key", "short");
+    EXPECT_TRUE(store.read_save(P).empty());
+    EXPECT_NE(store.error.find("[K03]"), std::string::npos);
+}
+
+TEST_F(SaveStoreTest, MarkersWithoutAnySaveFileMeanANewGame) {
+    // A first save that stopped before its final rename, or an erase before its last removal.
+    spit(P + ".sealed", std::string(1, '\3'));
+    spit(P + ".writing", "half");
+    spit(P + ".bak.tmp", "half");
+    EXPECT_TRUE(store.read_save(P).empty());
+    EXPECT_FALSE(store.blocked) << store.error;
+    ASSERT_TRUE(store.write_save(P, make_payload(5)));
+
+    // Also without a key file: nothing to protect, so a fresh key is made.
+    testing::TempDir other_dir;
+    const std::string Q = other_dir.file("autosave.dat");
+    spit(Q + ".sealed", std::string(1, '\3'));
+    AuthenticatedSave other{fs};
+    EXPECT_TRUE(other.read_save(Q).empty());
+    EXPECT_FALSE(other.blocked) << other.error;
+    EXPECT_TRUE(other.write_save(Q, make_payload(6)));
+}
+
+TEST_F(SaveStoreTest, LegacyFileMigratesOnce) {
+    const std::string legacy = legacy_file(make_payload(9));
+    spit(P, legacy);
+    EXPECT_EQ(store.read_save(P), make_payload(9));
+    EXPECT_FALSE(store.blocked) << store.error;
+    EXPECT_EQ(slurp(P).substr(0, 8), "ORSAVE03");
+    EXPECT_EQ(slurp(P), slurp(P + ".bak"));
+    EXPECT_TRUE(exists(P + ".sealed"));
+    Dict kept = store.decode(slurp(P + ".legacy"));
+    ASSERT_TRUE(kept.has("legacy_bytes"));
+
+    AuthenticatedSave reader{fs};
+    EXPECT_EQ(reader.read_save(P), make_payload(9));
+}
+
+TEST_F(SaveStoreTest, LegacyBesideSealedMarkerIsR04) {
+    ASSERT_TRUE(store.write_save(P, make_payload(1)));
+    spit(P, legacy_file(make_payload(9)));
+    std::filesystem::remove(P + ".bak");
+    AuthenticatedSave reader{fs};
+    EXPECT_TRUE(reader.read_save(P).empty());
+    EXPECT_TRUE(reader.blocked);
+    EXPECT_NE(reader.error.find("[R04]"), std::string::npos);
+    EXPECT_EQ(slurp(P), legacy_file(make_payload(9))) << "nothing is overwritten";
+}
+
+TEST_F(SaveStoreTest, LegacyMigrationFailuresBlock) {
+    spit(P, legacy_file(make_payload(9)));
+    fs.fail(FileOp::Open, ENOSPC, ".legacy");
+    EXPECT_TRUE(store.read_save(P).empty());
+    EXPECT_NE(store.error.find("[R02]"), std::string::npos);
+    EXPECT_TRUE(store.blocked);
+
+    fs.clear_faults();
+    fs.fail(FileOp::Rename, EACCES, "autosave.dat");
+    AuthenticatedSave second{fs};
+    EXPECT_TRUE(second.read_save(P).empty());
+    EXPECT_EQ(second.error,
+              "旧存档升级失败，原存档已保留。[R03] 无法替换存档文件，原存档已保留。[S07:13]");
+    EXPECT_EQ(slurp(P), legacy_file(make_payload(9)));
+}
+
+TEST_F(SaveStoreTest, NewerVersionIsR04OnReadAndS01OnWrite) {
+    ASSERT_TRUE(store.prepare(P));
+    spit(P, store.encode(make_payload(1, 3)));
+    AuthenticatedSave reader{fs};
+    EXPECT_TRUE(reader.read_save(P).empty());
+    EXPECT_NE(reader.error.find("[R04]"), std::string::npos);
+
+    AuthenticatedSave writer{fs};
+    std::filesystem::remove(P);
+    EXPECT_FALSE(writer.write_save(P, make_payload(1, 3)));
+    EXPECT_EQ(writer.error, "存档数据或版本未通过校验，原存档已保留。[S01]");
+    EXPECT_FALSE(writer.blocked);
+}
+
+TEST_F(SaveStoreTest, EraseLeavesOnlyResetAndKey) {
+    ASSERT_TRUE(store.write_save(P, make_payload(1)));
+    ASSERT_TRUE(store.write_save(P, make_payload(2)));
+    for (const char* s : {".tmp", ".writing", ".bak.tmp", ".legacy", ".damaged", ".pre-cloud",
+                          ".pre-cloud.tmp", ".cloud-upload.tmp"})
+        spit(P + s, "x");
+    const std::string key = slurp(P + ".key");
+    ASSERT_TRUE(store.erase_save(P)) << store.error;
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"autosave.dat.key", "autosave.dat.reset"}));
+
+    EXPECT_TRUE(store.read_save(P).empty());
+    EXPECT_FALSE(store.blocked);
+    ASSERT_TRUE(store.write_save(P, make_payload(3)));
+    EXPECT_EQ(slurp(P + ".key"), key) << "the same key after an erase";
+    EXPECT_TRUE(exists(P + ".sealed"));
+}
+
+TEST_F(SaveStoreTest, EraseFailures) {
+    EXPECT_FALSE(store.erase_save(""));
+    EXPECT_EQ(store.error, "删档路径无效。[D01]");
+
+    ASSERT_TRUE(store.write_save(P, make_payload(1)));
+    fs.fail(FileOp::Open, EROFS, ".reset");
+    EXPECT_FALSE(store.erase_save(P));
+    EXPECT_EQ(store.error, "无法写入重开标记。[D02:30]");
+    EXPECT_TRUE(exists(P));
+
+    struct Case {
+        const char* suffix;
+        const char* name;
+    };
+    for (const Case& c :
+         {Case{".bak", "bak"}, Case{"autosave.dat", "main"}, Case{".sealed", "sealed"}}) {
+        fs.clear_faults();
+        ASSERT_TRUE(store.write_save(P, make_payload(2)));
+        fs.fail(FileOp::Remove, EBUSY, c.suffix);
+        EXPECT_FALSE(store.erase_save(P));
+        EXPECT_EQ(store.error, std::string("无法移除存档文件，请保留此错误码联系开发者。[D03:") +
+                                   c.name + ":16]");
+    }
+    // The erase that stopped before removing the marker still leaves a new game.
+    fs.clear_faults();
+    AuthenticatedSave reader{fs};
+    EXPECT_TRUE(reader.read_save(P).empty());
+    EXPECT_FALSE(reader.blocked) << reader.error;
+}
+
+// Each failing step of a write: its code, the main file untouched, and the next read.
+TEST_F(SaveStoreTest, EveryWriteStepFailureKeepsThePreviousSave) {
+    struct Case {
+        const char* name;
+        FileOp op;
+        const char* suffix;
+        const char* code;
+    };
+    const std::vector<Case> cases = {
+        {"staging open", FileOp::Open, ".writing", "S03"},
+        {"staging write", FileOp::Write, ".writing", "S03"},
+        {"staging flush", FileOp::Flush, ".writing", "S03"},
+        {"staging fsync", FileOp::Fsync, ".writing", "S03"},
+        {"backup staging", FileOp::Write, ".bak.tmp", "S04"},
+        {"backup staging fsync", FileOp::Fsync, ".bak.tmp", "S04"},
+        {"backup rename", FileOp::Rename, ".bak", "S05"},
+        {"final rename", FileOp::Rename, "autosave.dat", "S07"},
+        {"folder open", FileOp::OpenFolder, "", "S05"},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir d;
+        const std::string path = d.file("autosave.dat");
+        platform::FaultFileSystem faults;
+        AuthenticatedSave s{faults};
+        ASSERT_TRUE(s.write_save(path, make_payload(1)));
+        const std::string before = slurp(path);
+        faults.fail(c.op, ENOSPC, c.suffix);
+        EXPECT_FALSE(s.write_save(path, make_payload(2))) << c.name;
+        EXPECT_EQ(s.error.substr(s.error.find('[')), std::string("[") + c.code + ":28]") << c.name;
+        EXPECT_FALSE(s.blocked) << c.name;
+        EXPECT_EQ(slurp(path), before) << c.name;
+        faults.clear_faults();
+        AuthenticatedSave reader{faults};
+        EXPECT_EQ(reader.read_save(path), make_payload(1)) << c.name;
+        EXPECT_FALSE(reader.recovered) << c.name;
+        // The next write overwrites what the failed one left behind.
+        EXPECT_TRUE(s.write_save(path, make_payload(3))) << c.name;
+        EXPECT_EQ(AuthenticatedSave(faults).read_save(path), make_payload(3)) << c.name;
+    }
+}
+
+// A disk that reports success but stores other bytes: the read-back catches it.
+class CorruptingFileSystem final : public testing::ForwardingFileSystem {
+  public:
+    int write_file(const std::string& p, std::string_view b,
+                   const platform::WriteOptions& o) override {
+        if (!p.ends_with(".writing") || b.empty()) return inner_.write_file(p, b, o);
+        std::string bad(b);
+        bad[bad.size() / 2] ^= 0x40;
+        return inner_.write_file(p, bad, o);
+    }
+};
+
+TEST_F(SaveStoreTest, SilentlyCorruptedStagingFileIsS03) {
+    ASSERT_TRUE(store.write_save(P, make_payload(1)));
+    CorruptingFileSystem corrupting;
+    AuthenticatedSave s{corrupting};
+    EXPECT_FALSE(s.write_save(P, make_payload(2)));
+    EXPECT_EQ(s.error, "无法写入存档，请检查可用存储空间。[S03:5]");
+    EXPECT_EQ(AuthenticatedSave(fs).read_save(P), make_payload(1));
+}
+
+TEST_F(SaveStoreTest, FolderSyncFailureAfterFinalRenameFailsTheWrite) {
+    ASSERT_TRUE(store.write_save(P, make_payload(1)));
+    // Syncs before the final rename succeed; the one after it fails.
+    fs.add_fault({FileOp::SyncFolder, EIO, "", 1, 1});
+    EXPECT_FALSE(store.write_save(P, make_payload(2)));
+    EXPECT_EQ(store.error, "无法替换存档文件，原存档已保留。[S07:5]");
+}
+
+TEST_F(SaveStoreTest, FirstSaveFailures) {
+    // The marker cannot be written: S06, nothing committed.
+    fs.fail(FileOp::Open, EACCES, ".sealed");
+    EXPECT_FALSE(store.write_save(P, make_payload(1)));
+    EXPECT_EQ(store.error, "无法写入存档保护标记，原存档已保留。[S06:13]");
+    EXPECT_FALSE(exists(P));
+
+    // The final rename fails: the marker this write made is removed again.
+    fs.clear_faults();
+    fs.fail(FileOp::Rename, EXDEV, "autosave.dat");
+    EXPECT_FALSE(store.write_save(P, make_payload(1)));
+    EXPECT_EQ(store.error, "无法替换存档文件，原存档已保留。[S07:18]");
+    EXPECT_FALSE(exists(P + ".sealed"));
+    AuthenticatedSave reader{fs};
+    fs.clear_faults();
+    EXPECT_TRUE(reader.read_save(P).empty());
+    EXPECT_FALSE(reader.blocked);
+
+    // The backup promotion fails: the save still commits (S08 is only logged).
+    fs.fail(FileOp::Rename, EIO, ".bak");
+    EXPECT_TRUE(store.write_save(P, make_payload(1))) << store.error;
+    EXPECT_TRUE(exists(P));
+    EXPECT_FALSE(exists(P + ".bak"));
+    fs.clear_faults();
+    EXPECT_EQ(AuthenticatedSave(fs).read_save(P), make_payload(1));
+}
+
+TEST_F(SaveStoreTest, ReadMarkerFailureIsR01) {
+    ASSERT_TRUE(store.write_save(P, make_payload(1)));
+    std::filesystem::remove(P + ".sealed");
+    fs.fail(FileOp::Open, EROFS, ".sealed");
+    AuthenticatedSave reader{fs};
+    EXPECT_TRUE(reader.read_save(P).empty());
+    EXPECT_EQ(reader.error, "无法记录存档保护状态，原文件已保留。[R01]");
+    EXPECT_TRUE(reader.blocked);
+    EXPECT_FALSE(reader.write_save(P, make_payload(2)));
+    EXPECT_EQ(reader.error, "无法记录存档保护状态，原文件已保留。[R01]");
+}
+
+TEST_F(SaveStoreTest, KeyFileCreationIsOwnerOnlyAndFailureIsK03) {
+    testing::TempDir d;
+    const std::string nested = d.path() + "/user/autosave.dat";
+    AuthenticatedSave s{fs};
+    ASSERT_TRUE(s.prepare(nested));
+    EXPECT_EQ(testing::mode_of(d.path() + "/user"), 0700u);
+    EXPECT_EQ(testing::mode_of(nested + ".key"), 0600u);
+    EXPECT_FALSE(exists(nested + ".key.tmp"));
+
+    fs.fail(FileOp::Rename, ENOSPC, ".key");
+    AuthenticatedSave failing{fs};
+    EXPECT_FALSE(failing.prepare(P));
+    EXPECT_NE(failing.error.find("[K03]"), std::string::npos);
+    fs.clear_faults();
+    fs.fail(FileOp::SyncFolder, EIO);
+    AuthenticatedSave unsynced{fs};
+    EXPECT_FALSE(unsynced.prepare(dir.file("b.dat"))) << "a key that may vanish is no key";
+}
+
+TEST_F(SaveStoreTest, OversizedPayloadIsS02) {
+    Dict p = make_payload(1);
+    p.get_dict("state").set("blob", std::string(static_cast<size_t>(SAVE_MAX_PLAINTEXT), 'x'));
+    EXPECT_FALSE(store.write_save(P, p));
+    EXPECT_EQ(store.error, "存档编码失败或容量超限，原存档已保留。[S02]");
+}
+
+TEST_F(SaveStoreTest, DeviceKeyFromThePluginOnAndroid) {
+    platform::PluginRegistry plugins;
+    AuthenticatedSave absent{fs, {true, &plugins}};
+    EXPECT_TRUE(absent.read_save(P).empty());
+    EXPECT_EQ(absent.error, "本地存档密钥服务不可用。原存档已保留。[K01]");
+    EXPECT_TRUE(absent.blocked);
+
+    auto bridge = std::make_shared<platform::SimplePlugin>();
+    plugins.register_singleton("TapTapBridge", bridge);
+    EXPECT_FALSE(AuthenticatedSave::native_key_method_available(&plugins));
+    AuthenticatedSave without{fs, {true, &plugins}};
+    EXPECT_FALSE(without.prepare(P));
+    EXPECT_EQ(without.error, "请使用包含存档保护组件的完整安装包。[K02]");
+
+    std::vector<bool> create_flags;
+    std::string device_key = std::string(64, 'a');
+    bridge->add_method("localSaveKey", [&](const Array& args) {
+        create_flags.push_back(args.get(0).as_bool());
+        return Value(device_key);
+    });
+    EXPECT_TRUE(AuthenticatedSave::native_key_method_available(&plugins));
+    AuthenticatedSave store_a{fs, {true, &plugins}};
+    EXPECT_TRUE(store_a.read_save(P).empty());
+    EXPECT_FALSE(store_a.blocked) << store_a.error;
+    ASSERT_TRUE(store_a.write_save(P, make_payload(8)));
+    EXPECT_FALSE(exists(P + ".key")) << "no key file beside an Android save";
+
+    AuthenticatedSave store_b{fs, {true, &plugins}};
+    EXPECT_EQ(store_b.read_save(P), make_payload(8));
+    EXPECT_EQ(create_flags, (std::vector<bool>{true, false})) << "a sealed save never makes a key";
+
+    device_key = "not hexadecimal";
+    AuthenticatedSave store_c{fs, {true, &plugins}};
+    EXPECT_TRUE(store_c.read_save(P).empty());
+    EXPECT_NE(store_c.error.find("[K03]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace veltmar::shell

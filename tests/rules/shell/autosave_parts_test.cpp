@@ -1,0 +1,188 @@
+// The fingerprint scan and the history snapshot the autosave is built from.
+#include <gtest/gtest.h>
+
+#include "shell/gameplay_fingerprint.h"
+#include "shell/history_save_snapshot.h"
+
+namespace veltmar::shell {
+namespace {
+
+Dict person(int64_t registry_no, int64_t history_len) {
+    Array exp;
+    for (int64_t i = 0; i < history_len; ++i)
+        exp.push_back(Value(Dict{{"month", i}, {"text", "修炼"}}));
+    return Dict{{"registry_no", registry_no},
+                {"name", "林" + std::to_string(registry_no)},
+                {"martial_exp", 10 * registry_no},
+                {"experiences", Value(exp)},
+                {"breakthrough_grade_history", Value(Array{1, 2})}};
+}
+
+Dict sample_payload() {
+    Array logs;
+    for (int i = 0; i < 5; ++i)
+        logs.push_back(Value(Dict{{"id", "log" + std::to_string(i)}, {"n", i}}));
+    Array actors;
+    for (int i = 0; i < 3; ++i) actors.push_back(Value(Dict{{"name", "甲" + std::to_string(i)}}));
+    Dict state{{"year", 3},
+               {"day", 4},
+               {"funds", 1000},
+               {"market_refresh_timer", 1.5},
+               {"sect_auto_xunyuan", Value(Dict{{"enabled", true}, {"logs", Value(logs)}})},
+               {"tianji", Value(Dict{{"actors", Value(actors)}, {"seed", 9}})},
+               {"tail", "last"}};
+    return Dict{{"version", 2},
+                {"saved_at_unix", 1700000000},
+                {"state", Value(state)},
+                {"leader", Value(person(1, 130))},
+                {"members", Value(Array{Value(person(2, 3)), Value(person(3, 0))})},
+                {"department_members", Value(Dict{{"外务堂", Value(Array{Value(person(4, 70))})}})},
+                {"department_leaders", Value(Dict{{"外务堂", Value(person(5, 1))}})},
+                {"external_hall_member", Value(Dict())},
+                {"month_timer", 3.25},
+                {"pending_yearly_stipend_shortfall", Value(Dict{{"total", 5}})},
+                {"rng_state", 77}};
+}
+
+TEST(GameplayFingerprint, IgnoresClockKeysOnly) {
+    Dict p = sample_payload();
+    const int64_t base = GameplayFingerprint::complete(p);
+    EXPECT_NE(base, 0);
+    EXPECT_EQ(base, GameplayFingerprint::complete(p.duplicate(true))) << "content, not identity";
+
+    Dict q = p.duplicate(true);
+    q.set("saved_at_unix", 1);
+    q.set("month_timer", 9.0);
+    q.get_dict("state").set("day", 30);
+    q.get_dict("state").set("market_refresh_timer", 99.0);
+    EXPECT_EQ(base, GameplayFingerprint::complete(q));
+
+    using Change = std::function<void(Dict&)>;
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"state field", [](Dict& d) { d.get_dict("state").set("funds", 1001); }},
+        {"int to real", [](Dict& d) { d.get_dict("state").set("funds", 1000.0); }},
+        {"log entry",
+         [](Dict& d) {
+             d.get_dict("state")
+                 .get_dict("sect_auto_xunyuan")
+                 .get_array("logs")[4]
+                 .as_dict()
+                 .set("n", 0);
+         }},
+        {"history past the first slice",
+         [](Dict& d) {
+             d.get_dict("leader").get_array("experiences")[129].as_dict().set("text", "x");
+         }},
+        {"chain member",
+         [](Dict& d) {
+             d.get_dict("department_members")
+                 .get_array("外务堂")[0]
+                 .as_dict()
+                 .set("martial_exp", 1);
+         }},
+        {"department leader",
+         [](Dict& d) { d.get_dict("department_leaders").get_dict("外务堂").set("name", "y"); }},
+        {"members order", [](Dict& d) { d.get_array("members").reverse(); }},
+        {"stipend",
+         [](Dict& d) { d.get_dict("pending_yearly_stipend_shortfall").set("total", 6); }},
+        {"rng", [](Dict& d) { d.set("rng_state", 78); }},
+    };
+    for (const auto& [name, change] : changes) {
+        Dict c = p.duplicate(true);
+        change(c);
+        EXPECT_NE(base, GameplayFingerprint::complete(c)) << name;
+    }
+}
+
+TEST(GameplayFingerprint, SteppedScanEqualsCompleteOne) {
+    Dict p = sample_payload();
+    GameplayFingerprint f;
+    f.prepare(p);
+    int steps = 0;
+    while (!f.step(0)) ++steps;  // a zero budget stops after every item
+    EXPECT_GT(steps, 20);
+    EXPECT_EQ(f.value(), GameplayFingerprint::complete(p));
+    EXPECT_EQ(f.pending_items(), 0u);
+}
+
+TEST(HistorySaveSnapshot, CaptureSharesNothingLiveAndFingerprintsAlike) {
+    Dict live = sample_payload();
+    HistorySaveSnapshot cache;
+    for (int cold = 0; cold < 2; ++cold) {  // a cold capture, then one from parts
+        Dict snap = cache.capture(live);
+        EXPECT_EQ(snap, live);
+        EXPECT_EQ(snap.keys(), live.keys());
+        EXPECT_EQ(snap.get_dict("state").keys(), live.get_dict("state").keys());
+        EXPECT_EQ(GameplayFingerprint::complete(snap), GameplayFingerprint::complete(live));
+        EXPECT_FALSE(snap.get_dict("state").same(live.get_dict("state")));
+        EXPECT_FALSE(snap.get_dict("leader").same(live.get_dict("leader")));
+        EXPECT_FALSE(
+            snap.get_array("members")[0].as_dict().same(live.get_array("members")[0].as_dict()));
+        EXPECT_FALSE(snap.get_dict("leader")
+                         .get_array("experiences")
+                         .same(live.get_dict("leader").get_array("experiences")));
+        EXPECT_FALSE(snap.get_dict("pending_yearly_stipend_shortfall")
+                         .same(live.get_dict("pending_yearly_stipend_shortfall")));
+        Dict before = snap.duplicate(true);
+        live.get_dict("leader").get_array("experiences").push_back(Value("new"));
+        live.get_dict("state").get_dict("tianji").get_array("actors").push_back(Value(1));
+        EXPECT_EQ(snap, before) << "a later change of the live payload must not reach a snapshot";
+    }
+}
+
+TEST(HistorySaveSnapshot, UnchangedHistoriesAreSharedChangedOnesCopied) {
+    Dict live = sample_payload();
+    HistorySaveSnapshot cache;
+    cache.warm(live, 1000000);
+    EXPECT_EQ(cache.pending_warm_items(), 0u);
+    Dict first = cache.capture(live);
+    Dict second = cache.capture(live);
+    auto exp = [](const Dict& p) { return p.get_dict("leader").get_array("experiences"); };
+    EXPECT_TRUE(exp(first).same(exp(second)));
+    EXPECT_FALSE(exp(first).same(exp(live)));
+
+    exp(live).push_back(Value("breakthrough"));
+    Dict third = cache.capture(live);
+    EXPECT_FALSE(exp(third).same(exp(second)));
+    EXPECT_EQ(exp(third), exp(live));
+    EXPECT_EQ(exp(second).size(), 130u) << "the earlier snapshot keeps its copy";
+}
+
+TEST(HistorySaveSnapshot, LogsKeyedByIdActorsByIndex) {
+    Dict live = sample_payload();
+    HistorySaveSnapshot cache;
+    cache.warm(live, 1000000);
+    cache.capture(live);
+    Value log3 = cache.entry("auto/log3");
+    Value actor1 = cache.entry("rows/world/1");
+    ASSERT_TRUE(log3.is_dict());
+    ASSERT_TRUE(actor1.is_dict());
+
+    Dict state = live.get_dict("state");
+    state.get_dict("sect_auto_xunyuan").get_array("logs").insert(0, Value(Dict{{"id", "new"}}));
+    state.get_dict("tianji").get_array("actors").insert(0, Value(Dict{{"name", "新"}}));
+    Dict snap = cache.capture(live);
+    EXPECT_TRUE(same(cache.entry("auto/log3"), log3)) << "an id keeps its cache entry";
+    EXPECT_TRUE(
+        same(snap.get_dict("state").get_dict("sect_auto_xunyuan").get_array("logs")[4], log3));
+    EXPECT_FALSE(same(cache.entry("rows/world/1"), actor1)) << "actors move with their index";
+    EXPECT_EQ(snap, live);
+}
+
+TEST(HistorySaveSnapshot, NewStateObjectStartsCold) {
+    Dict live = sample_payload();
+    HistorySaveSnapshot cache;
+    cache.warm(live, 1000000);
+    cache.capture(live);
+    Value old_entry = cache.entry("leader/experiences");
+    live.set("state",
+             Value(live.get_dict("state").duplicate(true)));  // a commit adopts a new record
+    cache.warm(live, 0);
+    EXPECT_LE(cache.cache_size(), 1u);
+    Dict snap = cache.capture(live);
+    EXPECT_EQ(snap, live);
+    EXPECT_FALSE(same(cache.entry("leader/experiences"), old_entry));
+}
+
+}  // namespace
+}  // namespace veltmar::shell

@@ -1,0 +1,321 @@
+#include "shell/host_persistence.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/fault_file_system.h"
+#include "shell/host.h"
+#include "shell_test_support.h"
+
+namespace veltmar::shell {
+namespace {
+
+using platform::FileOp;
+
+class HostSaveTest : public ::testing::Test {
+  protected:
+    testing::TempDir dir;
+    platform::FaultFileSystem fs;
+    Host host;
+    std::vector<std::pair<std::string, std::string>> tips;
+
+    void SetUp() override {
+        host.save_path = dir.file("autosave.dat");
+        host.persistence.protected_save = std::make_unique<AuthenticatedSave>(fs);
+        host.persistence.hooks.show_tip = [this](Host&, const std::string& t,
+                                                 const std::string& c) { tips.emplace_back(t, c); };
+        host.state = Dict{{"year", 12}, {"month", 3}, {"funds", 500}, {"reputation", -2}};
+        host.leader = Dict{{"registry_no", 1}, {"name", "林远"}, {"martial_exp", 10}};
+        host.members = Array{Value(Dict{{"registry_no", 2}, {"name", "苏青"}})};
+        host.department_members = Dict{{"外务堂", Value(Array{Value(Dict{{"registry_no", 3}})})}};
+        host.department_leaders = Dict{{"外务堂", Value(Dict{{"registry_no", 4}})}};
+        host.month_timer = 4.5;
+        host.rng.set_state(424242);
+    }
+
+    Dict read_back() {
+        AuthenticatedSave reader(fs);
+        return reader.read_save(host.save_path);
+    }
+};
+
+TEST_F(HostSaveTest, PayloadKeysInOrderLiveAndDeep) {
+    Dict live = game_save_payload(host, false);
+    const std::vector<std::string> keys = {"version",
+                                           "saved_at_unix",
+                                           "state",
+                                           "leader",
+                                           "members",
+                                           "department_members",
+                                           "department_leaders",
+                                           "external_hall_unlocked",
+                                           "external_hall_member",
+                                           "external_hall_prompt_shown",
+                                           "inner_hall_unlocked",
+                                           "inner_hall_member",
+                                           "inner_hall_prompt_shown",
+                                           "leader_guards",
+                                           "month_timer",
+                                           "user_time_paused",
+                                           "pending_yearly_stipend_shortfall",
+                                           "rng_state"};
+    EXPECT_EQ(live.keys(), keys);
+    EXPECT_EQ(live.get_int("version"), 2);
+    EXPECT_EQ(live.get_int("rng_state"), 424242);
+    EXPECT_TRUE(live.get_dict("state").same(host.state));
+    EXPECT_TRUE(live.get_array("members")[0].as_dict().same(host.members[0].as_dict()));
+    EXPECT_FALSE(live.get_array("members").same(host.members));
+
+    Dict deep = game_save_payload(host, true);
+    EXPECT_EQ(deep.keys(), keys);
+    EXPECT_EQ(deep.get_dict("state"), host.state);
+    EXPECT_FALSE(deep.get_dict("state").same(host.state));
+    EXPECT_FALSE(deep.get_array("members")[0].as_dict().same(host.members[0].as_dict()));
+    EXPECT_FALSE(deep.get_dict("department_members")
+                     .get_array("外务堂")[0]
+                     .as_dict()
+                     .same(host.department_members.get_array("外务堂")[0].as_dict()));
+}
+
+TEST_F(HostSaveTest, SaveFailureTipShowsOncePerRunOfFailures) {
+    host.leader = Dict();
+    EXPECT_FALSE(save_game(host));
+    EXPECT_EQ(save_failure_reason(host), "掌门数据未就绪，请重新进入游戏。[S09]");
+    EXPECT_TRUE(tips.empty());
+
+    SetUp();
+    fs.fail(FileOp::Rename, ENOSPC, "autosave.dat");
+    EXPECT_FALSE(save_game(host));
+    EXPECT_EQ(save_failure_reason(host), "无法替换存档文件，原存档已保留。[S07:28]");
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0], std::make_pair(save_failure_reason(host), std::string("#c4723d")));
+    EXPECT_FALSE(save_game(host));
+    EXPECT_EQ(tips.size(), 1u) << "later failures stay silent";
+
+    fs.clear_faults();
+    EXPECT_TRUE(save_game(host));
+    EXPECT_TRUE(save_failure_reason(host).empty());
+    EXPECT_TRUE(host.has_loaded_save);
+    EXPECT_EQ(host.persistence.gameplay_save_snapshot_hash, capture_gameplay_save_hash(host));
+    fs.fail(FileOp::Rename, ENOSPC, "autosave.dat");
+    EXPECT_FALSE(save_game(host));
+    EXPECT_EQ(tips.size(), 2u) << "a success re-arms the tip";
+}
+
+TEST_F(HostSaveTest, SaveWithoutAStoreMessageUsesS11) {
+    host.persistence.protected_save.reset();
+    EXPECT_FALSE(save_game(host));
+    EXPECT_EQ(save_failure_reason(host), "存档服务暂不可用，原存档已保留。[S11]");
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0].first, "存档写入失败，上一份存档已保留。[S11]");
+    EXPECT_FALSE(commit_relic_state(host, host.state.duplicate(true)));
+    EXPECT_EQ(save_failure_reason(host), "存档写入失败，物品和进度未改变。[S13]");
+}
+
+TEST_F(HostSaveTest, CommitAdoptsTheCandidateOnlyAfterAWrite) {
+    ASSERT_TRUE(save_game(host));
+    Dict before = host.state;
+    Dict candidate = host.state.duplicate(true);
+    candidate.set("funds", 100);
+
+    fs.fail(FileOp::Open, ENOSPC, ".writing");
+    EXPECT_FALSE(commit_relic_state(host, candidate));
+    EXPECT_TRUE(host.state.same(before)) << "the live state stays the same object";
+    EXPECT_EQ(host.state.get_int("funds"), 500);
+    EXPECT_EQ(save_failure_reason(host), "无法写入存档，请检查可用存储空间。[S03:28]");
+    EXPECT_TRUE(tips.empty()) << "the caller shows the reason";
+    EXPECT_EQ(read_back().get_dict("state").get_int("funds"), 500);
+
+    fs.clear_faults();
+    ASSERT_TRUE(commit_relic_state(host, candidate));
+    EXPECT_TRUE(host.state.same(candidate));
+    EXPECT_EQ(read_back().get_dict("state").get_int("funds"), 100);
+    EXPECT_EQ(host.persistence.gameplay_save_snapshot_hash, capture_gameplay_save_hash(host));
+
+    Dict collection{{"entries", Value(Array{Value(Dict{{"id", "r1"}})})}};
+    ASSERT_TRUE(commit_relic_expedition(host, host.state.duplicate(true), collection));
+    EXPECT_TRUE(host.state.get_dict("relic_collection").same(collection));
+    EXPECT_EQ(read_back().get_dict("state").get_dict("relic_collection"), collection);
+
+    host.leader = Dict();
+    EXPECT_FALSE(commit_relic_state(host, host.state.duplicate(true)));
+    EXPECT_EQ(save_failure_reason(host), "存档数据未就绪，请重新进入游戏。[S12]");
+}
+
+class HostLoadTest : public HostSaveTest {
+  protected:
+    // Writes a payload as a save file, then loads it into a fresh host.
+    bool load(const Dict& payload) {
+        AuthenticatedSave writer(fs);
+        if (!writer.write_save(host.save_path, payload)) return false;
+        return load_game(host);
+    }
+    Dict base_payload() {
+        Dict p = game_save_payload(host, true);
+        return p;
+    }
+};
+
+TEST_F(HostLoadTest, SaveThenLoadRestoresTheSameGame) {
+    host.external_hall_unlocked = true;
+    host.external_hall_member = Dict{{"registry_no", 7}};
+    host.leader_guards = Array{Value(Dict{{"registry_no", 8}})};
+    host.pending_yearly_stipend_shortfall = Dict{{"total", 300}, {"shortfall", 20}};
+    host.user_time_paused = true;
+    ASSERT_TRUE(save_game(host));
+    Dict saved = game_save_payload(host, true);
+    const uint64_t rng = host.rng.state();
+
+    Host other;
+    other.save_path = host.save_path;
+    other.persistence.protected_save = std::make_unique<AuthenticatedSave>(fs);
+    ASSERT_TRUE(load_game(other));
+    Dict loaded = game_save_payload(other, true);
+    saved.erase("saved_at_unix");
+    loaded.erase("saved_at_unix");
+    loaded.get_dict("state").erase("department_splits");  // a load default
+    for (const char* k : {"xuhai_attempts", "xuhai_attempt_cap", "xuhai_last_attempt_grant_year"})
+        loaded.get_dict("state").erase(k);
+    EXPECT_EQ(loaded, saved);
+    EXPECT_EQ(other.rng.state(), rng);
+    EXPECT_EQ(other.rng.next_u32(), host.rng.next_u32()) << "the same sequence goes on";
+}
+
+TEST_F(HostLoadTest, NoSaveLeavesTheStartupState) {
+    Dict state = host.state;
+    EXPECT_FALSE(load_game(host));
+    EXPECT_TRUE(host.state.same(state));
+    EXPECT_FALSE(host.persistence.protected_save->blocked);
+}
+
+TEST_F(HostLoadTest, RestoresRecordsAndClampsAndDefaults) {
+    Dict p = base_payload();
+    p.get_dict("state").erase("year");
+    p.get_dict("state").set("year", 12);
+    p.set("month_timer", 12.5);
+    p.get_array("members").push_back(Value(5));  // not a record
+    p.set("external_hall_unlocked", true);
+    p.erase("external_hall_prompt_shown");
+    p.set("user_time_paused", true);
+    p.set("rng_state", int64_t{-7});
+    host.persistence.hooks.start_state = [](Host&) {
+        return Dict{{"year", 0}, {"tianji", Value(Dict{{"a", 1}})}, {"funds", 0}};
+    };
+    host.external_hall_prompt_pending = true;
+    host.persistence.relic_effect_version_cache = 4;
+
+    ASSERT_TRUE(load(p));
+    EXPECT_EQ(host.state.get_int("funds"), 500);
+    EXPECT_EQ(host.state.get_dict("tianji"), (Dict{{"a", 1}})) << "a default the save lacks";
+    EXPECT_EQ(host.state.get_int("xuhai_attempts"), 2);
+    EXPECT_EQ(host.state.get_int("xuhai_attempt_cap"), 5);
+    EXPECT_EQ(host.state.get_int("xuhai_last_attempt_grant_year"), 12);
+    EXPECT_EQ(host.month_timer, 10.0);
+    EXPECT_EQ(host.members.size(), 1u);
+    EXPECT_TRUE(host.external_hall_prompt_shown);
+    EXPECT_FALSE(host.external_hall_prompt_pending);
+    EXPECT_TRUE(host.user_time_paused);
+    EXPECT_TRUE(host.is_time_paused);
+    EXPECT_EQ(host.rng.state(), static_cast<uint64_t>(int64_t{-7}));
+    EXPECT_EQ(host.persistence.relic_effect_version_cache, -1);
+    EXPECT_EQ(host.persistence.gameplay_save_snapshot_hash, capture_gameplay_save_hash(host));
+    EXPECT_TRUE(host.state.has("department_splits"));
+
+    p.set("month_timer", -1.0);
+    p.get_dict("state").set("xuhai_saved_run", Value(Dict{{"active", true}}));
+    ASSERT_TRUE(load(p));
+    EXPECT_EQ(host.month_timer, 0.0);
+    EXPECT_EQ(host.state.get_int("xuhai_attempts"), 1);
+    p.get_dict("state").set("xuhai_attempts", 4);
+    ASSERT_TRUE(load(p));
+    EXPECT_EQ(host.state.get_int("xuhai_attempts"), 4) << "a saved count is kept";
+}
+
+TEST_F(HostLoadTest, StepsRunInOrderAndDeadPeopleLeaveTheRosters) {
+    std::vector<std::string> calls;
+    auto& h = host.persistence.hooks;
+    auto note = [&calls](const char* name) {
+        return [&calls, name](Host&) { calls.push_back(name); };
+    };
+    auto note_person = [&calls](const char* name) {
+        return [&calls, name](Host&, Dict& p) {
+            calls.push_back(std::string(name) + ":" + std::to_string(p.get_int("registry_no")));
+        };
+    };
+    h.rewrite_copy_tree = [&calls](Host&, Dict&) { calls.push_back("rewrite"); };
+    h.migrate_market_progression = [&calls](Host&, Dict&) { calls.push_back("market"); };
+    h.ensure_leader_longevity = note("longevity");
+    h.ensure_facility_state = note("facility_state");
+    h.ensure_task_state = note("tasks");
+    h.repair_legacy_recruit_portraits = note("portraits");
+    h.facility_sync_roster = note("sync_roster");
+    h.facility_checkpoint = note("checkpoint");
+    h.facility_tick = [&calls](Host&, int64_t) { calls.push_back("tick"); };
+    h.person_realm = [](Host&, const Dict& p) { return p.get_int("registry_no"); };
+    h.remove_person_from_functional_rosters = note_person("remove");
+    h.migrate_person_spirit_root_balance = note_person("roots");
+    h.sync_level_scaled_stats = note_person("stats");
+
+    Dict p = base_payload();
+    Dict dead{{"registry_no", 2},
+              {"deceased", true},
+              {"attack", 1},
+              {"deceased_frozen_stats", Value(Dict{{"attack", 90}})}};
+    p.set("members", Value(Array{Value(dead)}));
+    p.set("department_members", Value(Dict()));
+    p.set("department_leaders", Value(Dict()));
+    AuthenticatedSave writer(fs);
+    ASSERT_TRUE(writer.write_save(host.save_path, p));
+    calls.clear();
+    ASSERT_TRUE(load_game(host));
+    EXPECT_EQ(calls, (std::vector<std::string>{"rewrite", "market", "longevity", "facility_state",
+                                               "tasks", "roots:1", "stats:1", "remove:2",
+                                               "portraits", "sync_roster", "checkpoint", "tick"}));
+    EXPECT_EQ(host.members[0].as_dict().get_int("attack"), 90) << "frozen stats restored";
+    EXPECT_EQ(host.state.get_int("xuhai_highest_realm_reached"), 2);
+}
+
+TEST_F(HostSaveTest, RelicMembershipIsIdentityAndTheDividendFloors) {
+    Dict member = host.members[0].as_dict();
+    EXPECT_TRUE(relic_collection_member(host, member));
+    EXPECT_FALSE(relic_collection_member(host, member.duplicate(true))) << "equal is not enough";
+    Dict preview{{"registry_no", 9}};
+    host.persistence.relic_preview_people.push_back(Value(preview));
+    EXPECT_TRUE(relic_collection_member(host, preview));
+
+    begin_roster_calculation(host);
+    begin_roster_calculation(host);
+    EXPECT_EQ(host.persistence.roster_calculation_depth, 2);
+    EXPECT_TRUE(relic_collection_member(host, member));
+    EXPECT_FALSE(relic_collection_member(host, member.duplicate(true)));
+    end_roster_calculation(host);
+    EXPECT_FALSE(host.persistence.roster_calculation_members.empty())
+        << "only the outer scope clears";
+    end_roster_calculation(host);
+    EXPECT_TRUE(host.persistence.roster_calculation_members.empty());
+    member.set("vacant", true);
+    EXPECT_FALSE(relic_collection_member(host, member));
+
+    auto& h = host.persistence.hooks;
+    double multiplier = 0.0;
+    int effect_runs = 0;
+    h.relic_effects = [&](Host&, const Array&) {
+        ++effect_runs;
+        return Dict{{"role_income_dividend", multiplier}};
+    };
+    h.blessing_active = [](Host&) { return true; };
+    h.total_monthly_martial_points = [](Host&, bool with_blessing) {
+        return with_blessing ? 9999 : 1234;
+    };
+    EXPECT_EQ(relic_monthly_dividend(host), 0);
+    multiplier = 0.1;
+    EXPECT_EQ(relic_monthly_dividend(host), 0) << "cached until the collection changes";
+    host.state.set("relic_collection", Value(Dict{{"version", 2}}));
+    EXPECT_EQ(relic_monthly_dividend(host), 129);
+    EXPECT_EQ(relic_monthly_dividend(host, false), 123);
+    EXPECT_EQ(effect_runs, 2);
+}
+
+}  // namespace
+}  // namespace veltmar::shell
