@@ -23,14 +23,17 @@ void BM_AdvanceMonth(benchmark::State& st) {
     roster.leader = people::roll_leader(&people);
     roster.leader.set("registry_no", 1);
     // Spread people over chains so the department lookups do real work.
-    const auto& departments = sect::all_org_departments();
+    // Candidates are rolled before anyone is seated: a roll looks at the whole roster.
+    std::vector<Dict> recruits;
     for (int64_t i = 0; i < st.range(0); ++i) {
         Dict person = people::generate_recruit_candidate(&people);
         person.set("registry_no", i + 2);
         person.set("lifespan", 100000);  // nobody dies: every advance costs the same
-        sect::department_member_chain(roster, departments[static_cast<size_t>(i) % departments.size()])
-            .push_back(person);
+        recruits.push_back(person);
     }
+    const auto& departments = sect::all_org_departments();
+    for (size_t i = 0; i < recruits.size(); ++i)
+        sect::department_member_chain(roster, departments[i % departments.size()]).push_back(recruits[i]);
     for (auto _ : st) {
         roster.state.set("month", 1);  // no year turn inside the loop
         sect::advance_month(host);
