@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "core/value.h"
+#include "shell/authenticated_save.h"  // SAVE_FORMAT_VERSION
 
 namespace veltmar::shell {
 
 inline constexpr int XUHAI_ATTEMPTS_PER_YEAR = 2;
 inline constexpr int XUHAI_ATTEMPT_CAP = 5;
 inline constexpr int SPIRIT_PRODUCT_MAX_LEVEL = 50;
-inline constexpr int SAVE_FORMAT_VERSION = 2;
 inline constexpr const char* SAVE_FILE_NAME = "autosave.dat";
 inline constexpr const char* SETTINGS_FILE_NAME = "settings.dat";
 inline constexpr int TUTORIAL_TASK_COUNT = 25;

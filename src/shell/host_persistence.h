@@ -15,6 +15,7 @@
 
 #include "core/value.h"
 #include "shell/authenticated_save.h"
+#include "shell/game_state_rules.h"
 #include "shell/gameplay_fingerprint.h"
 #include "shell/history_save_snapshot.h"
 
@@ -27,8 +28,6 @@ namespace veltmar::shell {
 inline constexpr double AUTOSAVE_STATE_SCAN_INTERVAL = 0.25;
 inline constexpr double AUTOSAVE_WRITE_DEBOUNCE = 0.35;
 inline constexpr const char* SAVE_TIP_COLOUR = "#c4723d";
-inline constexpr int64_t XUHAI_ATTEMPTS_PER_YEAR = 2;
-inline constexpr int64_t XUHAI_ATTEMPT_CAP = 5;
 
 inline constexpr const char* S09_REASON = "掌门数据未就绪，请重新进入游戏。[S09]";
 inline constexpr const char* S11_REASON = "存档服务暂不可用，原存档已保留。[S11]";

@@ -214,7 +214,7 @@ bool load_game(Host& host) {
     host.state = state;
     if (!had_xuhai_attempts) {
         const bool run_active = state.get_dict("xuhai_saved_run").get_bool("active", false);
-        state.set("xuhai_attempts", run_active ? int64_t{1} : XUHAI_ATTEMPTS_PER_YEAR);
+        state.set("xuhai_attempts", run_active ? 1 : XUHAI_ATTEMPTS_PER_YEAR);
         state.set("xuhai_attempt_cap", XUHAI_ATTEMPT_CAP);
         state.set("xuhai_last_attempt_grant_year", state.get_int("year", 0));
     }
