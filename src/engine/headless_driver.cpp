@@ -1,0 +1,158 @@
+#include "engine/headless_driver.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "engine/control.h"
+#include "engine/input.h"
+
+namespace veltmar {
+
+HeadlessDriver::HeadlessDriver(HeadlessOptions options) : options_(options) {
+    if (options_.renderer == RendererKind::Null)
+        renderer_ = create_null_renderer(options_.width, options_.height);
+    else
+        renderer_ = create_offscreen_renderer(options_.width, options_.height);
+    if (!renderer_) renderer_ = create_null_renderer(options_.width, options_.height);
+    tree_ = std::make_unique<SceneTree>(Vector2{CANVAS_WIDTH, CANVAS_HEIGHT});
+    tree_->set_headless(true);
+    const CanvasMapping& m = renderer_->mapping();
+    if (m.scale > 0) tree_->set_visible_rect({m.output_to_canvas({0, 0}), m.output_size / m.scale});
+}
+
+HeadlessDriver::~HeadlessDriver() {
+    tree_.reset();
+    renderer_.reset();
+}
+
+void HeadlessDriver::frame(int count) {
+    for (int i = 0; i < count; ++i) {
+        clock_rest_ += options_.frame_step * 1000.0;
+        auto whole = static_cast<uint64_t>(clock_rest_);
+        clock_ms_ += whole;
+        clock_rest_ -= static_cast<double>(whole);
+        tree_->step(options_.frame_step);
+        DrawList list;
+        list.set_text_raster_scale(renderer_->mapping().scale);
+        draw_tree(tree_.get(), list);
+        renderer_->begin_frame(options_.clear_color);
+        renderer_->submit(list);
+        renderer_->end_frame();
+    }
+}
+
+void HeadlessDriver::advance(double seconds) {
+    int n = static_cast<int>(std::ceil(seconds / options_.frame_step - 1e-9));
+    frame(n < 0 ? 0 : n);
+}
+
+void HeadlessDriver::send(const InputEvent& event) {
+    InputEvent e = event;
+    if (e.timestamp_ms == 0) e.timestamp_ms = clock_ms_;
+    tree_->gui().push_event(e);
+}
+
+void HeadlessDriver::press_at(Vector2 p) {
+    send(InputEvent::mouse_motion(p));
+    send(InputEvent::mouse_button(p, true));
+    frame();
+}
+
+void HeadlessDriver::release_at(Vector2 p) {
+    send(InputEvent::mouse_button(p, false));
+    frame();
+}
+
+TapResult HeadlessDriver::tap_at(Vector2 p) {
+    TapResult r;
+    r.point = p;
+    tree_->flush_layout();
+    r.reached = tree_->gui().control_at(p);
+    press_at(p);
+    release_at(p);
+    r.ok = true;
+    return r;
+}
+
+Control* HeadlessDriver::find_control(std::string_view path) const {
+    Node* n = tree_->root()->get_node(path);
+    if (!n && tree_->current_scene()) n = tree_->current_scene()->get_node(path);
+    return to_control(n);
+}
+
+bool HeadlessDriver::visible_center(const Control* control, Vector2& out) const {
+    if (!control || !control->is_visible_in_tree()) return false;
+    tree_->flush_layout();
+    for (const CanvasItem& item : collect_canvas_items(tree_.get())) {
+        if (item.control != control) continue;
+        Vector2 sz = control->get_size();
+        Vector2 pts[4] = {item.transform.xform({0, 0}), item.transform.xform({sz.x, 0}),
+                          item.transform.xform(sz), item.transform.xform({0, sz.y})};
+        Vector2 lo = pts[0], hi = pts[0];
+        for (auto& q : pts) {
+            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+        }
+        Rect2 rect{lo, hi - lo};
+        if (item.clipped) rect = rect.intersection(item.clip);
+        Rect2 canvas{{0, 0}, tree_->canvas_size()};
+        rect = rect.intersection(canvas);
+        if (!rect.has_area()) return false;
+        out = rect.center();
+        return true;
+    }
+    return false;
+}
+
+TapResult HeadlessDriver::tap(std::string_view path) {
+    TapResult r;
+    tree_->flush_layout();
+    Control* c = find_control(path);
+    if (!c) {
+        r.reason = "no control at \"" + std::string(path) + "\"";
+        return r;
+    }
+    Vector2 at;
+    if (!visible_center(c, at)) {
+        r.reason = "\"" + std::string(path) + "\" is not visible";
+        return r;
+    }
+    return tap_at(at);
+}
+
+void HeadlessDriver::drag(Vector2 from, Vector2 to, int steps) {
+    press_at(from);
+    Vector2 last = from;
+    steps = steps < 1 ? 1 : steps;
+    for (int i = 1; i <= steps; ++i) {
+        Vector2 p = from.lerp(to, static_cast<float>(i) / static_cast<float>(steps));
+        send(InputEvent::mouse_motion(p, p - last));
+        last = p;
+        frame();
+    }
+    release_at(to);
+}
+
+void HeadlessDriver::wheel_at(Vector2 p, float steps) {
+    send(InputEvent::mouse_motion(p));
+    send(InputEvent::wheel_at(p, {0, steps}));
+    frame();
+}
+
+void HeadlessDriver::type_text(std::string text) {
+    send(InputEvent::text_input(std::move(text)));
+    frame();
+}
+
+void HeadlessDriver::key(int sdl_keycode) {
+    send(InputEvent::key_event(sdl_keycode, true));
+    send(InputEvent::key_event(sdl_keycode, false));
+    frame();
+}
+
+void HeadlessDriver::back() {
+    key(SDLK_ESCAPE);
+}
+
+}  // namespace veltmar

@@ -1,0 +1,84 @@
+#pragma once
+
+// Runs the engine without a window: a fixed frame step, frames advanced by hand, taps by
+// node path or point sent through the real input path, typed text, the back request and
+// PNG captures. Tests and automated runs stand on this.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/math_types.h"
+#include "engine/render/renderer.h"
+#include "engine/scene_tree.h"
+
+namespace veltmar {
+
+class Control;
+
+struct HeadlessOptions {
+    // Offscreen draws pixels (captures work); Null only counts commands (fastest).
+    RendererKind renderer = RendererKind::Offscreen;
+    int width = 750;  // output pixels
+    int height = 1334;
+    double frame_step = 1.0 / 60.0;
+    Color clear_color{0.08f, 0.07f, 0.07f, 1};
+};
+
+struct TapResult {
+    bool ok = false;
+    std::string reason;          // why nothing was sent
+    Vector2 point;               // where the tap went, canvas coordinates
+    Control* reached = nullptr;  // the control the press landed on (may be another one)
+};
+
+class HeadlessDriver {
+  public:
+    explicit HeadlessDriver(HeadlessOptions options = {});
+    ~HeadlessDriver();
+
+    SceneTree& tree() { return *tree_; }
+    Renderer& renderer() { return *renderer_; }
+    double frame_step() const { return options_.frame_step; }
+    uint64_t clock_ms() const { return clock_ms_; }
+
+    // Steps the tree by the fixed step and draws, `count` times.
+    void frame(int count = 1);
+    // Advances frames until `seconds` of fixed steps have passed.
+    void advance(double seconds);
+
+    // A press and a release at the visible centre of the control at `path` (relative to the
+    // root, "/root/..." or relative to the current scene), one frame apart. Refused when the
+    // node is missing, not a control, hidden or clipped away.
+    TapResult tap(std::string_view path);
+    TapResult tap_at(Vector2 canvas_point);
+    void press_at(Vector2 canvas_point);
+    void release_at(Vector2 canvas_point);
+    // A press, `steps` motions and a release, one frame each.
+    void drag(Vector2 from, Vector2 to, int steps = 8);
+    void wheel_at(Vector2 canvas_point, float steps);
+    // Text input to whatever has focus (as an IME commit would arrive).
+    void type_text(std::string text);
+    void key(int sdl_keycode);
+    // The back request, as Escape or the Android back key gives it.
+    void back();
+    void send(const struct InputEvent& event);
+
+    // The visible centre of a control: its global rect cut by the clips above it.
+    bool visible_center(const Control* control, Vector2& out) const;
+    Control* find_control(std::string_view path) const;
+
+    Image capture() const { return renderer_->capture(); }
+    bool capture_png(const std::string& file_path) const {
+        return renderer_->capture_png(file_path);
+    }
+
+  private:
+    HeadlessOptions options_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<SceneTree> tree_;
+    uint64_t clock_ms_ = 1000;
+    double clock_rest_ = 0;
+};
+
+}  // namespace veltmar

@@ -1,0 +1,821 @@
+#include "engine/render/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/font.h"
+#include "engine/render/rich_text.h"
+
+namespace veltmar {
+
+namespace {
+
+constexpr float PI = 3.14159265358979f;
+constexpr float AA_FEATHER = 1.0f;
+
+Vector2 perp(Vector2 v) {
+    return {-v.y, v.x};
+}
+float cross(Vector2 a, Vector2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+
+// Signed area (positive: clockwise on screen, as y grows downwards).
+float signed_area(std::span<const Vector2> pts) {
+    float a = 0;
+    for (size_t i = 0, n = pts.size(); i < n; ++i) a += cross(pts[i], pts[(i + 1) % n]);
+    return a * 0.5f;
+}
+
+bool in_triangle(Vector2 p, Vector2 a, Vector2 b, Vector2 c) {
+    float d1 = cross(b - a, p - a), d2 = cross(c - b, p - b), d3 = cross(a - c, p - c);
+    bool neg = d1 < 0 || d2 < 0 || d3 < 0;
+    bool pos = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(neg && pos);
+}
+
+// Ear clipping of a simple polygon; degenerate leftovers become a fan.
+std::vector<uint32_t> triangulate(std::span<const Vector2> pts) {
+    std::vector<uint32_t> out;
+    size_t n = pts.size();
+    if (n < 3) return out;
+    std::vector<uint32_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint32_t>(i);
+    const float orient = signed_area(pts) >= 0 ? 1.0f : -1.0f;
+    while (v.size() > 3) {
+        bool clipped = false;
+        for (size_t i = 0; i < v.size(); ++i) {
+            uint32_t ia = v[(i + v.size() - 1) % v.size()], ib = v[i], ic = v[(i + 1) % v.size()];
+            Vector2 a = pts[ia], b = pts[ib], c = pts[ic];
+            if (cross(b - a, c - b) * orient <= 0) continue;  // reflex or flat
+            bool empty = true;
+            for (uint32_t k : v) {
+                if (k == ia || k == ib || k == ic) continue;
+                if (pts[k] == a || pts[k] == b || pts[k] == c) continue;
+                if (in_triangle(pts[k], a, b, c)) {
+                    empty = false;
+                    break;
+                }
+            }
+            if (!empty) continue;
+            out.insert(out.end(), {ia, ib, ic});
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+            clipped = true;
+            break;
+        }
+        if (!clipped) {
+            // Collinear runs or self-intersection: drop flat vertices, else fan the rest.
+            bool removed = false;
+            for (size_t i = 0; i < v.size(); ++i) {
+                Vector2 a = pts[v[(i + v.size() - 1) % v.size()]], b = pts[v[i]],
+                        c = pts[v[(i + 1) % v.size()]];
+                if (std::fabs(cross(b - a, c - b)) < 1e-6f) {
+                    v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+                    removed = true;
+                    break;
+                }
+            }
+            if (removed) continue;
+            for (size_t i = 1; i + 1 < v.size(); ++i) out.insert(out.end(), {v[0], v[i], v[i + 1]});
+            return out;
+        }
+    }
+    if (v.size() == 3) out.insert(out.end(), {v[0], v[1], v[2]});
+    return out;
+}
+
+// Points around a rounded rectangle, clockwise from the top-left corner's left end. Each
+// corner gives detail + 1 points even when square, so rings line up point for point.
+std::vector<Vector2> rounded_ring(Rect2 r, const float radii[4], const float inset[4], int detail) {
+    std::vector<Vector2> pts;
+    pts.reserve(static_cast<size_t>(detail + 1) * 4);
+    const float x0 = r.position.x + inset[0], y0 = r.position.y + inset[1];
+    const float x1 = r.end().x - inset[2], y1 = r.end().y - inset[3];
+    // corner: radius, horizontal and vertical inset, arc centre, start angle
+    struct Corner {
+        float rx, ry;
+        Vector2 c;
+        float a0;
+    };
+    auto rad = [&](int i, float ix, float iy) {
+        return std::pair{std::max(0.0f, radii[i] - ix), std::max(0.0f, radii[i] - iy)};
+    };
+    auto [r0x, r0y] = rad(0, inset[0], inset[1]);
+    auto [r1x, r1y] = rad(1, inset[2], inset[1]);
+    auto [r2x, r2y] = rad(2, inset[2], inset[3]);
+    auto [r3x, r3y] = rad(3, inset[0], inset[3]);
+    const Corner corners[4] = {
+        {r0x, r0y, {x0 + r0x, y0 + r0y}, PI},
+        {r1x, r1y, {x1 - r1x, y0 + r1y}, PI * 1.5f},
+        {r2x, r2y, {x1 - r2x, y1 - r2y}, 0.0f},
+        {r3x, r3y, {x0 + r3x, y1 - r3y}, PI * 0.5f},
+    };
+    for (const Corner& k : corners) {
+        for (int i = 0; i <= detail; ++i) {
+            float a = k.a0 + (PI * 0.5f) * (detail > 0 ? static_cast<float>(i) / detail : 0.0f);
+            pts.push_back({k.c.x + std::cos(a) * k.rx, k.c.y + std::sin(a) * k.ry});
+        }
+    }
+    return pts;
+}
+
+}  // namespace
+
+// --- state ---
+
+void DrawList::clear() {
+    commands_.clear();
+    vertices_.clear();
+    indices_.clear();
+    transform_ = Transform2D();
+    modulate_ = Color(1, 1, 1, 1);
+    blend_ = BlendMode::Normal;
+    transforms_.clear();
+    modulates_.clear();
+    clips_.clear();
+    blends_.clear();
+}
+
+void DrawList::append(const DrawList& other) {
+    const uint32_t vbase = static_cast<uint32_t>(vertices_.size());
+    const uint32_t ibase = static_cast<uint32_t>(indices_.size());
+    vertices_.insert(vertices_.end(), other.vertices_.begin(), other.vertices_.end());
+    indices_.insert(indices_.end(), other.indices_.begin(), other.indices_.end());
+    for (DrawCommand c : other.commands_) {
+        c.vertex_offset += vbase;
+        c.index_offset += ibase;
+        commands_.push_back(std::move(c));
+    }
+}
+
+void DrawList::push_transform(const Transform2D& t) {
+    transforms_.push_back(transform_);
+    transform_ = transform_ * t;
+}
+
+void DrawList::pop_transform() {
+    if (transforms_.empty()) return;
+    transform_ = transforms_.back();
+    transforms_.pop_back();
+}
+
+void DrawList::push_modulate(Color c) {
+    modulates_.push_back(modulate_);
+    modulate_ = modulate_ * c;
+}
+
+void DrawList::pop_modulate() {
+    if (modulates_.empty()) return;
+    modulate_ = modulates_.back();
+    modulates_.pop_back();
+}
+
+void DrawList::push_clip_rect(Rect2 rect) {
+    Vector2 p[4] = {transform_.xform(rect.position),
+                    transform_.xform({rect.end().x, rect.position.y}), transform_.xform(rect.end()),
+                    transform_.xform({rect.position.x, rect.end().y})};
+    float x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+    for (const Vector2& q : p) {
+        x0 = std::min(x0, q.x);
+        y0 = std::min(y0, q.y);
+        x1 = std::max(x1, q.x);
+        y1 = std::max(y1, q.y);
+    }
+    Rect2 canvas_rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+    if (!clips_.empty()) {
+        Rect2 inter = clips_.back().intersection(canvas_rect);
+        canvas_rect = inter.has_area() ? inter : Rect2(inter.position, {0, 0});
+    }
+    clips_.push_back(canvas_rect);
+}
+
+void DrawList::pop_clip_rect() {
+    if (!clips_.empty()) clips_.pop_back();
+}
+
+Rect2 DrawList::clip_rect() const {
+    return clips_.empty() ? Rect2(0, 0, 750, 1334) : clips_.back();
+}
+
+void DrawList::push_blend_mode(BlendMode m) {
+    blends_.push_back(blend_);
+    blend_ = m;
+}
+
+void DrawList::pop_blend_mode() {
+    if (blends_.empty()) return;
+    blend_ = blends_.back();
+    blends_.pop_back();
+}
+
+// --- command building ---
+
+DrawCommand& DrawList::begin_command(DrawCommandKind kind, const TextureRef& texture,
+                                     TextureFilter filter) {
+    DrawCommand c;
+    c.kind = kind;
+    c.blend = blend_;
+    c.texture = texture;
+    c.filter = filter;
+    c.clipped = !clips_.empty();
+    if (c.clipped) c.clip = clips_.back();
+    c.vertex_offset = static_cast<uint32_t>(vertices_.size());
+    c.index_offset = static_cast<uint32_t>(indices_.size());
+    commands_.push_back(std::move(c));
+    return commands_.back();
+}
+
+uint32_t DrawList::add_vertex(Vector2 local, Color color, Vector2 uv) {
+    const uint32_t index = static_cast<uint32_t>(vertices_.size()) - commands_.back().vertex_offset;
+    vertices_.push_back({transform_.xform(local), color * modulate_, uv});
+    return index;
+}
+
+void DrawList::add_index(uint32_t a, uint32_t b, uint32_t c) {
+    indices_.insert(indices_.end(), {a, b, c});
+}
+
+void DrawList::end_command() {
+    DrawCommand& c = commands_.back();
+    c.vertex_count = static_cast<uint32_t>(vertices_.size()) - c.vertex_offset;
+    c.index_count = static_cast<uint32_t>(indices_.size()) - c.index_offset;
+    // Nothing to draw, or clipped away entirely: drop it.
+    if (c.index_count == 0 || (c.clipped && !c.clip.has_area())) {
+        vertices_.resize(c.vertex_offset);
+        indices_.resize(c.index_offset);
+        commands_.pop_back();
+    }
+}
+
+void DrawList::add_quad(Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, Color color, Vector2 uv0,
+                        Vector2 uv1, Vector2 uv2, Vector2 uv3) {
+    uint32_t a = add_vertex(p0, color, uv0), b = add_vertex(p1, color, uv1);
+    uint32_t c = add_vertex(p2, color, uv2), d = add_vertex(p3, color, uv3);
+    add_index(a, b, c);
+    add_index(a, c, d);
+}
+
+// --- shapes ---
+
+void DrawList::draw_rect(Rect2 rect, Color color, bool filled, float width) {
+    if (filled) {
+        if (rect.size.x <= 0 || rect.size.y <= 0) return;
+        begin_command(DrawCommandKind::Rect, nullptr, TextureFilter::Linear);
+        add_quad(rect.position, {rect.end().x, rect.position.y}, rect.end(),
+                 {rect.position.x, rect.end().y}, color, {}, {}, {}, {});
+        end_command();
+        return;
+    }
+    width = std::max(width, 1.0f);
+    Rect2 outer = rect.grow(width * 0.5f);
+    Rect2 inner = rect.grow(-width * 0.5f);
+    if (inner.size.x <= 0 || inner.size.y <= 0) {
+        draw_rect(outer, color, true);
+        return;
+    }
+    begin_command(DrawCommandKind::Rect, nullptr, TextureFilter::Linear);
+    const Vector2 o[4] = {outer.position,
+                          {outer.end().x, outer.position.y},
+                          outer.end(),
+                          {outer.position.x, outer.end().y}};
+    const Vector2 in[4] = {inner.position,
+                           {inner.end().x, inner.position.y},
+                           inner.end(),
+                           {inner.position.x, inner.end().y}};
+    uint32_t vo[4], vi[4];
+    for (int i = 0; i < 4; ++i) vo[i] = add_vertex(o[i], color);
+    for (int i = 0; i < 4; ++i) vi[i] = add_vertex(in[i], color);
+    for (int i = 0; i < 4; ++i) {
+        int j = (i + 1) % 4;
+        add_index(vo[i], vo[j], vi[j]);
+        add_index(vo[i], vi[j], vi[i]);
+    }
+    end_command();
+}
+
+void DrawList::draw_style_box(Rect2 rect, const StyleBoxFlat& s) {
+    Rect2 r(rect.position.x - s.expand_margin[0], rect.position.y - s.expand_margin[1],
+            rect.size.x + s.expand_margin[0] + s.expand_margin[2],
+            rect.size.y + s.expand_margin[1] + s.expand_margin[3]);
+    if (r.size.x <= 0 || r.size.y <= 0) return;
+    // Radii that do not overlap: scale them down together when two share too short a side.
+    float radii[4];
+    float k = 1.0f;
+    auto limit = [&](float side, float a, float b) {
+        if (a + b > side && a + b > 0) k = std::min(k, side / (a + b));
+    };
+    for (int i = 0; i < 4; ++i) radii[i] = std::max(0.0f, s.corner_radius[i]);
+    limit(r.size.x, radii[0], radii[1]);
+    limit(r.size.x, radii[3], radii[2]);
+    limit(r.size.y, radii[0], radii[3]);
+    limit(r.size.y, radii[1], radii[2]);
+    bool rounded = false;
+    for (float& v : radii) {
+        v *= k;
+        rounded = rounded || v > 0;
+    }
+    const int detail = rounded ? std::clamp(s.corner_detail, 1, 32) : 0;
+    float borders[4];
+    bool has_border = false;
+    for (int i = 0; i < 4; ++i) {
+        borders[i] = std::max(0.0f, s.border_width[i]);
+        has_border = has_border || borders[i] > 0;
+    }
+    // Borders wider than the box are clamped so the inner ring never turns inside out.
+    if (borders[0] + borders[2] > r.size.x) {
+        float f = r.size.x / (borders[0] + borders[2]);
+        borders[0] *= f;
+        borders[2] *= f;
+    }
+    if (borders[1] + borders[3] > r.size.y) {
+        float f = r.size.y / (borders[1] + borders[3]);
+        borders[1] *= f;
+        borders[3] *= f;
+    }
+    const float zero[4] = {0, 0, 0, 0};
+    std::vector<Vector2> outer = rounded_ring(r, radii, zero, detail);
+
+    auto fill_ring = [&](const std::vector<Vector2>& ring, Color color, Vector2 shift) {
+        Vector2 c{0, 0};
+        for (const Vector2& p : ring) c += p;
+        c = c / static_cast<float>(ring.size());
+        uint32_t ic = add_vertex(c + shift, color);
+        uint32_t first = 0;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            uint32_t v = add_vertex(ring[i] + shift, color);
+            if (i == 0) first = v;
+            if (i > 0) add_index(ic, v - 1, v);
+        }
+        add_index(ic, first + static_cast<uint32_t>(ring.size()) - 1, first);
+    };
+    auto strip = [&](const std::vector<Vector2>& a, Color ca, const std::vector<Vector2>& b,
+                     Color cb, Vector2 shift) {
+        const size_t n = std::min(a.size(), b.size());
+        uint32_t base_a = 0, base_b = 0;
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t va = add_vertex(a[i] + shift, ca);
+            if (i == 0) base_a = va;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t vb = add_vertex(b[i] + shift, cb);
+            if (i == 0) base_b = vb;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t j = static_cast<uint32_t>((i + 1) % n), ii = static_cast<uint32_t>(i);
+            add_index(base_a + ii, base_a + j, base_b + j);
+            add_index(base_a + ii, base_b + j, base_b + ii);
+        }
+    };
+
+    begin_command(DrawCommandKind::StyleBox, nullptr, TextureFilter::Linear);
+    if (s.shadow_color.a > 0 && (s.shadow_size > 0 || s.shadow_offset != Vector2{})) {
+        fill_ring(outer, s.shadow_color, s.shadow_offset);
+        if (s.shadow_size > 0) {
+            float grown[4];
+            for (int i = 0; i < 4; ++i) grown[i] = radii[i] + s.shadow_size;
+            const int sd = std::max(detail, 4);
+            std::vector<Vector2> inner_s = rounded_ring(r, radii, zero, sd);
+            std::vector<Vector2> outer_s = rounded_ring(r.grow(s.shadow_size), grown, zero, sd);
+            strip(inner_s, s.shadow_color, outer_s, s.shadow_color.with_alpha(0), s.shadow_offset);
+        }
+    }
+    std::vector<Vector2> inner = has_border ? rounded_ring(r, radii, borders, detail) : outer;
+    if (s.draw_center && s.bg_color.a > 0) fill_ring(inner, s.bg_color, {});
+    if (has_border) strip(outer, s.border_color, inner, s.border_color, {});
+    if (s.anti_aliased && rounded) {
+        Color edge = has_border ? s.border_color : s.bg_color;
+        if (has_border || s.draw_center) {
+            float grown[4];
+            for (int i = 0; i < 4; ++i) grown[i] = radii[i] + AA_FEATHER;
+            std::vector<Vector2> feather = rounded_ring(r.grow(AA_FEATHER), grown, zero, detail);
+            strip(outer, edge, feather, edge.with_alpha(0), {});
+        }
+    }
+    end_command();
+}
+
+void DrawList::draw_line(Vector2 from, Vector2 to, Color color, float width, bool antialiased) {
+    const Vector2 pts[2] = {from, to};
+    const Color cols[2] = {color, color};
+    begin_command(DrawCommandKind::Line, nullptr, TextureFilter::Linear);
+    add_strip(pts, cols, width, antialiased, false);
+    end_command();
+}
+
+void DrawList::draw_polyline(std::span<const Vector2> points, Color color, float width,
+                             bool antialiased, bool closed) {
+    std::vector<Color> cols(points.size(), color);
+    begin_command(DrawCommandKind::Polyline, nullptr, TextureFilter::Linear);
+    add_strip(points, cols, width, antialiased, closed);
+    end_command();
+}
+
+void DrawList::draw_polyline_colors(std::span<const Vector2> points, std::span<const Color> colors,
+                                    float width, bool antialiased) {
+    std::vector<Color> cols(points.size(), colors.empty() ? Color() : colors.back());
+    for (size_t i = 0; i < cols.size() && i < colors.size(); ++i) cols[i] = colors[i];
+    begin_command(DrawCommandKind::Polyline, nullptr, TextureFilter::Linear);
+    add_strip(points, cols, width, antialiased, false);
+    end_command();
+}
+
+void DrawList::add_strip(std::span<const Vector2> in_points, std::span<const Color> in_colors,
+                         float width, bool antialiased, bool closed) {
+    // Drop repeated points: they have no direction.
+    std::vector<Vector2> pts;
+    std::vector<Color> cols;
+    for (size_t i = 0; i < in_points.size(); ++i) {
+        if (!pts.empty() && (in_points[i] - pts.back()).length_squared() < 1e-8f) continue;
+        pts.push_back(in_points[i]);
+        cols.push_back(in_colors[i]);
+    }
+    if (closed && pts.size() > 2 && (pts.front() - pts.back()).length_squared() < 1e-8f) {
+        pts.pop_back();
+        cols.pop_back();
+    }
+    const size_t n = pts.size();
+    if (n < 2) return;
+    if (n < 3) closed = false;
+    const float half = std::max(width, 1.0f) * 0.5f;
+    auto seg_normal = [&](size_t i) {  // normal of the segment i -> i + 1
+        return perp((pts[(i + 1) % n] - pts[i]).normalized());
+    };
+    std::vector<Vector2> offsets(n);  // miter offset of length ~half
+    for (size_t i = 0; i < n; ++i) {
+        bool has_prev = closed || i > 0, has_next = closed || i + 1 < n;
+        Vector2 n_prev = has_prev ? seg_normal((i + n - 1) % n) : Vector2{};
+        Vector2 n_next = has_next ? seg_normal(i) : Vector2{};
+        if (!has_prev) {
+            offsets[i] = n_next * half;
+        } else if (!has_next) {
+            offsets[i] = n_prev * half;
+        } else {
+            Vector2 m = (n_prev + n_next).normalized();
+            float d = m.dot(n_next);
+            if (m.length_squared() < 0.5f || d < 0.25f) {
+                offsets[i] = n_next * half;  // a hairpin: no miter spike
+            } else {
+                offsets[i] = m * (half / d);
+            }
+        }
+    }
+    const size_t lanes = antialiased ? 4 : 2;
+    uint32_t base = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Vector2 off = offsets[i];
+        Vector2 dir = off.normalized();
+        Color c = cols[i];
+        uint32_t v;
+        if (antialiased) {
+            v = add_vertex(pts[i] + off + dir * AA_FEATHER, c.with_alpha(0));
+            add_vertex(pts[i] + off, c);
+            add_vertex(pts[i] - off, c);
+            add_vertex(pts[i] - off - dir * AA_FEATHER, c.with_alpha(0));
+        } else {
+            v = add_vertex(pts[i] + off, c);
+            add_vertex(pts[i] - off, c);
+        }
+        if (i == 0) base = v;
+    }
+    const size_t segs = closed ? n : n - 1;
+    for (size_t i = 0; i < segs; ++i) {
+        uint32_t a = base + static_cast<uint32_t>(i * lanes);
+        uint32_t b = base + static_cast<uint32_t>(((i + 1) % n) * lanes);
+        for (uint32_t l = 0; l + 1 < lanes; ++l) {
+            add_index(a + l, b + l, b + l + 1);
+            add_index(a + l, b + l + 1, a + l + 1);
+        }
+    }
+}
+
+void DrawList::draw_polygon(std::span<const Vector2> points, std::span<const Color> colors,
+                            std::span<const Vector2> uvs, const TextureRef& texture) {
+    if (points.size() < 3) return;
+    std::vector<uint32_t> tris = triangulate(points);
+    if (tris.empty()) return;
+    begin_command(DrawCommandKind::Polygon, texture, TextureFilter::Linear);
+    const Vector2 tex_size = texture ? texture->size() : Vector2{1, 1};
+    for (size_t i = 0; i < points.size(); ++i) {
+        Color c = colors.empty()       ? Color()
+                  : colors.size() == 1 ? colors[0]
+                                       : colors[std::min(i, colors.size() - 1)];
+        Vector2 uv =
+            i < uvs.size() ? Vector2{uvs[i].x / tex_size.x, uvs[i].y / tex_size.y} : Vector2{};
+        add_vertex(points[i], c, uv);
+    }
+    indices_.insert(indices_.end(), tris.begin(), tris.end());
+    end_command();
+}
+
+void DrawList::draw_circle(Vector2 center, float radius, Color color, bool filled, float width,
+                           bool antialiased) {
+    if (radius <= 0) return;
+    const float scale = std::max(transform_.x.length(), transform_.y.length());
+    const int segs = std::clamp(static_cast<int>(radius * scale * 0.75f), 16, 128);
+    std::vector<Vector2> pts(static_cast<size_t>(segs));
+    for (int i = 0; i < segs; ++i) {
+        float a = 2.0f * PI * i / segs;
+        pts[static_cast<size_t>(i)] = center + Vector2{std::cos(a), std::sin(a)} * radius;
+    }
+    if (!filled) {
+        std::vector<Color> cols(pts.size(), color);
+        begin_command(DrawCommandKind::Circle, nullptr, TextureFilter::Linear);
+        add_strip(pts, cols, width, antialiased, true);
+        end_command();
+        return;
+    }
+    begin_command(DrawCommandKind::Circle, nullptr, TextureFilter::Linear);
+    uint32_t c = add_vertex(center, color);
+    for (int i = 0; i < segs; ++i) add_vertex(pts[static_cast<size_t>(i)], color);
+    for (int i = 0; i < segs; ++i)
+        add_index(c, c + 1 + static_cast<uint32_t>(i),
+                  c + 1 + static_cast<uint32_t>((i + 1) % segs));
+    if (antialiased) {
+        const float feather = AA_FEATHER / std::max(scale, 0.001f);
+        uint32_t f = 0;
+        for (int i = 0; i < segs; ++i) {
+            Vector2 dir = (pts[static_cast<size_t>(i)] - center).normalized();
+            uint32_t v =
+                add_vertex(pts[static_cast<size_t>(i)] + dir * feather, color.with_alpha(0));
+            if (i == 0) f = v;
+        }
+        for (int i = 0; i < segs; ++i) {
+            uint32_t a = c + 1 + static_cast<uint32_t>(i),
+                     b = c + 1 + static_cast<uint32_t>((i + 1) % segs);
+            uint32_t fa = f + static_cast<uint32_t>(i),
+                     fb = f + static_cast<uint32_t>((i + 1) % segs);
+            add_index(a, b, fb);
+            add_index(a, fb, fa);
+        }
+    }
+    end_command();
+}
+
+void DrawList::draw_arc(Vector2 center, float radius, float start_angle, float end_angle,
+                        int point_count, Color color, float width, bool antialiased) {
+    if (point_count < 2 || radius <= 0) return;
+    std::vector<Vector2> pts(static_cast<size_t>(point_count));
+    for (int i = 0; i < point_count; ++i) {
+        float a = start_angle + (end_angle - start_angle) * i / (point_count - 1);
+        pts[static_cast<size_t>(i)] = center + Vector2{std::cos(a), std::sin(a)} * radius;
+    }
+    std::vector<Color> cols(pts.size(), color);
+    begin_command(DrawCommandKind::Arc, nullptr, TextureFilter::Linear);
+    add_strip(pts, cols, width, antialiased, false);
+    end_command();
+}
+
+void DrawList::draw_triangles(std::span<const Vertex> vertices, std::span<const uint32_t> indices,
+                              const TextureRef& texture, TextureFilter filter) {
+    if (vertices.empty()) return;
+    for (uint32_t i : indices)
+        if (i >= vertices.size()) return;
+    if (indices.empty() && vertices.size() < 3) return;
+    begin_command(DrawCommandKind::Triangles, texture, filter);
+    for (const Vertex& v : vertices) add_vertex(v.position, v.color, v.uv);
+    if (indices.empty()) {
+        for (uint32_t i = 0; i + 2 < vertices.size(); i += 3) add_index(i, i + 1, i + 2);
+    } else {
+        for (size_t i = 0; i + 2 < indices.size(); i += 3)
+            add_index(indices[i], indices[i + 1], indices[i + 2]);
+    }
+    end_command();
+}
+
+void DrawList::add_canvas_triangles(DrawCommandKind kind, std::span<const Vertex> vertices,
+                                    std::span<const uint32_t> indices, const TextureRef& texture,
+                                    TextureFilter filter) {
+    for (uint32_t i : indices)
+        if (i >= vertices.size()) return;
+    if (vertices.empty() || indices.size() < 3) return;
+    begin_command(kind, texture, filter);
+    vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+    for (size_t i = 0; i + 2 < indices.size(); i += 3)
+        add_index(indices[i], indices[i + 1], indices[i + 2]);
+    end_command();
+}
+
+// --- textures ---
+
+void DrawList::draw_placeholder(Rect2 dst) {
+    if (dst.size.x <= 0 || dst.size.y <= 0) return;
+    begin_command(DrawCommandKind::Placeholder, nullptr, TextureFilter::Linear);
+    const Vector2 a = dst.position, b = dst.end();
+    add_quad(a, {b.x, a.y}, b, {a.x, b.y}, PLACEHOLDER_FILL, {}, {}, {}, {});
+    // A one-point border inside the rect.
+    const float w = std::min({1.0f, dst.size.x * 0.5f, dst.size.y * 0.5f});
+    const Rect2 edges[4] = {{a.x, a.y, dst.size.x, w},
+                            {a.x, b.y - w, dst.size.x, w},
+                            {a.x, a.y + w, w, dst.size.y - 2 * w},
+                            {b.x - w, a.y + w, w, dst.size.y - 2 * w}};
+    for (const Rect2& e : edges) {
+        if (e.size.x <= 0 || e.size.y <= 0) continue;
+        add_quad(e.position, {e.end().x, e.position.y}, e.end(), {e.position.x, e.end().y},
+                 PLACEHOLDER_BORDER, {}, {}, {}, {});
+    }
+    end_command();
+}
+
+void DrawList::draw_texture(const TextureRef& texture, Vector2 position, Color modulate) {
+    if (!texture) return;  // no size to take a placeholder from
+    TextureDraw how;
+    how.modulate = modulate;
+    draw_texture_rect(texture, {position, texture->size()}, how);
+}
+
+void DrawList::draw_texture_quad(const TextureRef& texture, Rect2 dst, Rect2 src,
+                                 const TextureDraw& how) {
+    const Vector2 ts = texture->size();
+    float u0 = src.position.x / ts.x, v0 = src.position.y / ts.y;
+    float u1 = src.end().x / ts.x, v1 = src.end().y / ts.y;
+    if (how.flip_h) std::swap(u0, u1);
+    if (how.flip_v) std::swap(v0, v1);
+    const Vector2 a = dst.position, b = dst.end();
+    if (how.transpose) {
+        add_quad(a, {b.x, a.y}, b, {a.x, b.y}, how.modulate, {u0, v0}, {u0, v1}, {u1, v1},
+                 {u1, v0});
+    } else {
+        add_quad(a, {b.x, a.y}, b, {a.x, b.y}, how.modulate, {u0, v0}, {u1, v0}, {u1, v1},
+                 {u0, v1});
+    }
+}
+
+void DrawList::draw_texture_rect(const TextureRef& texture, Rect2 dst, const TextureDraw& how) {
+    if (!texture) {
+        draw_placeholder(dst);
+        return;
+    }
+    if (dst.size.x == 0 || dst.size.y == 0) return;
+    Rect2 src = how.src.has_area() ? how.src : Rect2({0, 0}, texture->size());
+    begin_command(DrawCommandKind::Texture, texture, how.filter);
+    if (!how.tile) {
+        draw_texture_quad(texture, dst, src, how);
+    } else {
+        // Repeat the region at its native size; the last row and column are cut short.
+        const float tw = how.transpose ? src.size.y : src.size.x;
+        const float th = how.transpose ? src.size.x : src.size.y;
+        const float W = std::fabs(dst.size.x), H = std::fabs(dst.size.y);
+        const int max_tiles = 4096;
+        int count = 0;
+        for (float y = 0; y < H && count < max_tiles; y += th) {
+            for (float x = 0; x < W && count < max_tiles; x += tw, ++count) {
+                float w = std::min(tw, W - x), h = std::min(th, H - y);
+                Rect2 part_src = src;
+                if (how.transpose) {
+                    part_src.size = {src.size.x * (h / th), src.size.y * (w / tw)};
+                } else {
+                    part_src.size = {src.size.x * (w / tw), src.size.y * (h / th)};
+                }
+                if (how.flip_h && !how.transpose)
+                    part_src.position.x = src.end().x - part_src.size.x;
+                if (how.flip_v && !how.transpose)
+                    part_src.position.y = src.end().y - part_src.size.y;
+                draw_texture_quad(texture, {dst.position.x + x, dst.position.y + y, w, h}, part_src,
+                                  how);
+            }
+        }
+    }
+    end_command();
+}
+
+void DrawList::draw_nine_patch(const TextureRef& texture, Rect2 dst, const float margins[4],
+                               bool draw_center, const TextureDraw& how) {
+    if (!texture) {
+        draw_placeholder(dst);
+        return;
+    }
+    if (dst.size.x <= 0 || dst.size.y <= 0) return;
+    Rect2 src = how.src.has_area() ? how.src : Rect2({0, 0}, texture->size());
+    float m[4];
+    for (int i = 0; i < 4; ++i) m[i] = std::max(0.0f, margins[i]);
+    // Margins larger than the source or the destination shrink in proportion.
+    auto fit = [](float& a, float& b, float room) {
+        if (a + b > room && a + b > 0) {
+            float f = room / (a + b);
+            a *= f;
+            b *= f;
+        }
+    };
+    float sm[4] = {m[0], m[1], m[2], m[3]};
+    fit(sm[0], sm[2], src.size.x);
+    fit(sm[1], sm[3], src.size.y);
+    float dm[4] = {sm[0], sm[1], sm[2], sm[3]};
+    fit(dm[0], dm[2], dst.size.x);
+    fit(dm[1], dm[3], dst.size.y);
+    const float sx[4] = {src.position.x, src.position.x + sm[0], src.end().x - sm[2], src.end().x};
+    const float sy[4] = {src.position.y, src.position.y + sm[1], src.end().y - sm[3], src.end().y};
+    const float dx[4] = {dst.position.x, dst.position.x + dm[0], dst.end().x - dm[2], dst.end().x};
+    const float dy[4] = {dst.position.y, dst.position.y + dm[1], dst.end().y - dm[3], dst.end().y};
+    TextureDraw plain;
+    plain.modulate = how.modulate;
+    begin_command(DrawCommandKind::NinePatch, texture, how.filter);
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1 && j == 1 && !draw_center) continue;
+            Rect2 d(dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]);
+            Rect2 s(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]);
+            if (d.size.x <= 0 || d.size.y <= 0 || s.size.x <= 0 || s.size.y <= 0) continue;
+            draw_texture_quad(texture, d, s, plain);
+        }
+    }
+    end_command();
+}
+
+// --- text ---
+
+namespace {
+
+struct TextPass {
+    int outline;
+    Color color;
+    Vector2 shift;
+};
+
+std::vector<TextPass> text_passes(int outline_size, Color color, Color outline_color,
+                                  const TextStyle& style) {
+    std::vector<TextPass> passes;
+    if (style.shadow_color.a > 0)
+        passes.push_back({outline_size, style.shadow_color, style.shadow_offset});
+    if (outline_size > 0 && outline_color.a > 0)
+        passes.push_back({outline_size, outline_color, {}});
+    passes.push_back({0, color, {}});
+    return passes;
+}
+
+}  // namespace
+
+void DrawList::draw_text_layout(Vector2 origin, const TextLayout& layout, const TextStyle& style) {
+    FontRef font = style_font(style);
+    if (!font) return;
+    const float ascent = font->ascent(style.size);
+    const float rs = text_raster_scale_;
+    if (style.clip) push_clip_rect({origin, layout.box_size});
+    for (const TextPass& pass :
+         text_passes(style.outline_size, style.color, style.outline_color, style)) {
+        for (const TextLine& line : layout.lines) {
+            Font::LineImage img = font->line_image(line.text, style.size, pass.outline, rs);
+            if (!img.texture) continue;
+            Vector2 pos{origin.x + line.position.x - img.pad / rs + pass.shift.x,
+                        origin.y + line.position.y + ascent - img.baseline / rs + pass.shift.y};
+            TextureDraw how;
+            how.modulate = pass.color;
+            begin_command(DrawCommandKind::Text, img.texture, TextureFilter::Linear);
+            draw_texture_quad(img.texture, {pos, img.texture->size() / rs},
+                              {{0, 0}, img.texture->size()}, how);
+            end_command();
+        }
+    }
+    if (style.clip) pop_clip_rect();
+}
+
+void DrawList::draw_text(Rect2 box, std::string_view text, const TextStyle& style) {
+    TextLayout layout = layout_text(text, style, box.size);
+    draw_text_layout(box.position, layout, style);
+}
+
+void DrawList::draw_string(Vector2 baseline, std::string_view text, const TextStyle& style) {
+    FontRef font = style_font(style);
+    if (!font) return;
+    TextStyle s = style;
+    s.wrap = WrapMode::None;
+    s.h_align = HAlign::Left;
+    s.v_align = VAlign::Top;
+    s.clip = false;
+    s.ellipsis = false;
+    s.vertical = false;
+    TextLayout layout = layout_text(text, s, {0, 0});
+    draw_text_layout({baseline.x, baseline.y - font->ascent(style.size)}, layout, s);
+}
+
+void DrawList::draw_rich_text(Vector2 origin, const RichTextLayout& layout, const TextStyle& base) {
+    FontRef font = layout.font ? layout.font : style_font(base);
+    if (!font) return;
+    const float rs = text_raster_scale_;
+    // Shadows first, then outlines, then fills, so neighbouring runs never cover each other.
+    for (int phase = 0; phase < 3; ++phase) {
+        for (const RichRun& run : layout.runs) {
+            std::vector<TextPass> passes =
+                text_passes(run.outline_size, run.color, run.outline_color, base);
+            const TextPass* pass = nullptr;
+            bool has_shadow = base.shadow_color.a > 0;
+            bool has_outline = run.outline_size > 0 && run.outline_color.a > 0;
+            if (phase == 0 && has_shadow) pass = &passes[0];
+            if (phase == 1 && has_outline) pass = &passes[has_shadow ? 1 : 0];
+            if (phase == 2) pass = &passes.back();
+            if (!pass) continue;
+            Font::LineImage img = font->line_image(run.text, run.size, pass->outline, rs);
+            if (!img.texture) continue;
+            Vector2 pos{
+                origin.x + run.position.x - img.pad / rs + pass->shift.x,
+                origin.y + run.position.y + run.baseline - img.baseline / rs + pass->shift.y};
+            TextureDraw how;
+            how.modulate = pass->color;
+            begin_command(DrawCommandKind::Text, img.texture, TextureFilter::Linear);
+            draw_texture_quad(img.texture, {pos, img.texture->size() / rs},
+                              {{0, 0}, img.texture->size()}, how);
+            end_command();
+        }
+    }
+}
+
+}  // namespace veltmar

@@ -1,0 +1,394 @@
+#include "engine/render/renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace veltmar {
+
+CanvasMapping CanvasMapping::fit(Vector2 canvas_size, Vector2 output_size) {
+    CanvasMapping m;
+    m.canvas_size = canvas_size;
+    m.output_size = output_size;
+    if (canvas_size.x <= 0 || canvas_size.y <= 0 || output_size.x <= 0 || output_size.y <= 0) {
+        m.scale = 0;
+        return m;
+    }
+    m.scale = std::min(output_size.x / canvas_size.x, output_size.y / canvas_size.y);
+    // Whole-pixel bars keep the canvas edges crisp.
+    m.offset = {std::floor((output_size.x - canvas_size.x * m.scale) * 0.5f),
+                std::floor((output_size.y - canvas_size.y * m.scale) * 0.5f)};
+    return m;
+}
+
+bool Renderer::capture_png(const std::string& file_path) const {
+    Image img = capture();
+    return !img.empty() && image_write_png(img, file_path);
+}
+
+void Renderer::set_canvas_size(Vector2 size) {
+    mapping_ = CanvasMapping::fit(size, mapping_.output_size);
+}
+
+namespace {
+
+// Draws lists through an SDL_Renderer; textures are uploaded on first use and kept per
+// texture id while the texture lives.
+class SdlBackend : public Renderer {
+  public:
+    ~SdlBackend() override { release_renderer(); }
+
+    void begin_frame(Color clear) override {
+        stats_ = {};
+        if (!renderer_) return;
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, byte(clear.r), byte(clear.g), byte(clear.b),
+                               byte(clear.a));
+        SDL_RenderClear(renderer_);
+    }
+
+    void submit(const DrawList& list) override {
+        if (!renderer_) return;
+        const auto& cmds = list.commands();
+        const auto& verts = list.vertices();
+        const auto& idx = list.indices();
+        size_t i = 0;
+        while (i < cmds.size()) {
+            // Merge runs of commands that share texture, blend, filter and clip.
+            size_t j = i + 1;
+            while (j < cmds.size() && same_batch(cmds[i], cmds[j])) ++j;
+            draw_batch(cmds, verts, idx, i, j);
+            stats_.commands += static_cast<int>(j - i);
+            i = j;
+        }
+    }
+
+    void end_frame() override {
+        if (renderer_) {
+            if (keep_frames_) kept_ = read_pixels();
+            SDL_RenderPresent(renderer_);
+        }
+        last_stats_ = stats_;
+        if (++frames_since_trim_ >= 120) {
+            frames_since_trim_ = 0;
+            trim_textures();
+        }
+    }
+
+    void trim_textures() override {
+        for (auto it = uploads_.begin(); it != uploads_.end();) {
+            if (it->second.source.expired()) {
+                SDL_DestroyTexture(it->second.texture);
+                it = uploads_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    SDL_Renderer* sdl_renderer() const override { return renderer_; }
+
+  protected:
+    struct Upload {
+        std::weak_ptr<const Texture> source;
+        SDL_Texture* texture = nullptr;
+    };
+
+    static uint8_t byte(float v) {
+        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    }
+
+    static bool same_batch(const DrawCommand& a, const DrawCommand& b) {
+        return a.texture == b.texture && a.blend == b.blend && a.filter == b.filter &&
+               a.clipped == b.clipped && (!a.clipped || a.clip == b.clip);
+    }
+
+    void release_renderer() {
+        for (auto& [id, up] : uploads_) SDL_DestroyTexture(up.texture);
+        uploads_.clear();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+
+    SDL_BlendMode sdl_blend(BlendMode m) const {
+        switch (m) {
+            case BlendMode::Additive:
+                return SDL_BLENDMODE_ADD;
+            case BlendMode::Multiply:
+                return SDL_BLENDMODE_MUL;
+            case BlendMode::Premultiplied:
+                return premultiplied_;
+            case BlendMode::Normal:
+                break;
+        }
+        return SDL_BLENDMODE_BLEND;
+    }
+
+    SDL_Texture* upload(const TextureRef& tex) {
+        auto it = uploads_.find(tex->id());
+        if (it != uploads_.end()) return it->second.texture;
+        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                           SDL_TEXTUREACCESS_STATIC, tex->width(), tex->height());
+        if (!t) {
+            std::fprintf(stderr, "render: cannot upload %s (%dx%d): %s\n", tex->name().c_str(),
+                         tex->width(), tex->height(), SDL_GetError());
+            uploads_[tex->id()] = {tex, nullptr};
+            return nullptr;
+        }
+        SDL_UpdateTexture(t, nullptr, tex->image().pixels.data(), tex->width() * 4);
+        uploads_[tex->id()] = {tex, t};
+        ++stats_.texture_uploads;
+        return t;
+    }
+
+    void draw_batch(const std::vector<DrawCommand>& cmds, const std::vector<Vertex>& verts,
+                    const std::vector<uint32_t>& idx, size_t from, size_t to) {
+        const DrawCommand& head = cmds[from];
+        // The canvas viewport bounds everything; a command clip narrows it.
+        Rect2 area = mapping_.viewport();
+        if (head.clipped) area = area.intersection(mapping_.canvas_rect_to_output(head.clip));
+        SDL_Rect clip{static_cast<int>(std::lround(area.position.x)),
+                      static_cast<int>(std::lround(area.position.y)), 0, 0};
+        clip.w = static_cast<int>(std::lround(area.end().x)) - clip.x;
+        clip.h = static_cast<int>(std::lround(area.end().y)) - clip.y;
+        if (clip.w <= 0 || clip.h <= 0) return;
+        SDL_RenderSetClipRect(renderer_, &clip);
+
+        sdl_vertices_.clear();
+        sdl_indices_.clear();
+        for (size_t c = from; c < to; ++c) {
+            const DrawCommand& cmd = cmds[c];
+            const int base = static_cast<int>(sdl_vertices_.size());
+            for (uint32_t v = 0; v < cmd.vertex_count; ++v) {
+                const Vertex& src = verts[cmd.vertex_offset + v];
+                Vector2 p = mapping_.canvas_to_output(src.position);
+                SDL_Vertex out;
+                out.position = {p.x, p.y};
+                out.color = {byte(src.color.r), byte(src.color.g), byte(src.color.b),
+                             byte(src.color.a)};
+                out.tex_coord = {src.uv.x, src.uv.y};
+                sdl_vertices_.push_back(out);
+            }
+            for (uint32_t k = 0; k < cmd.index_count; ++k)
+                sdl_indices_.push_back(base + static_cast<int>(idx[cmd.index_offset + k]));
+        }
+        SDL_Texture* tex = nullptr;
+        SDL_BlendMode blend = sdl_blend(head.blend);
+        if (software_ && head.blend != BlendMode::Normal) {
+            // SDL's software renderer turns axis-aligned quads into fills and copies that
+            // ignore the blend mode. Nudging one corner of each triangle by a thousandth of
+            // a pixel sends them down the general triangle path, which blends correctly.
+            for (size_t k = 0; k + 2 < sdl_indices_.size(); k += 3)
+                sdl_vertices_[static_cast<size_t>(sdl_indices_[k])].position.x += 0.001f;
+        }
+        if (head.texture) {
+            tex = upload(head.texture);
+            if (!tex) return;
+            SDL_SetTextureBlendMode(tex, blend);
+            SDL_SetTextureScaleMode(tex, head.filter == TextureFilter::Nearest
+                                             ? SDL_ScaleModeNearest
+                                             : SDL_ScaleModeLinear);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, blend);
+        }
+        SDL_RenderGeometry(renderer_, tex, sdl_vertices_.data(),
+                           static_cast<int>(sdl_vertices_.size()), sdl_indices_.data(),
+                           static_cast<int>(sdl_indices_.size()));
+        ++stats_.batches;
+        stats_.triangles += static_cast<int>(sdl_indices_.size() / 3);
+    }
+
+    Image read_pixels() const {
+        Image img = Image::create(static_cast<int>(mapping_.output_size.x),
+                                  static_cast<int>(mapping_.output_size.y));
+        if (img.empty() || !renderer_) return {};
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.pixels.data(),
+                                 img.width * 4) != 0)
+            return {};
+        return img;
+    }
+
+    SDL_Renderer* renderer_ = nullptr;
+    bool software_ = false;
+    SDL_BlendMode premultiplied_ = SDL_BLENDMODE_BLEND;
+    std::unordered_map<uint64_t, Upload> uploads_;
+    std::vector<SDL_Vertex> sdl_vertices_;
+    std::vector<int> sdl_indices_;
+    bool keep_frames_ = false;
+    Image kept_;
+    int frames_since_trim_ = 0;
+};
+
+class OffscreenBackend : public SdlBackend {
+  public:
+    bool init(int width, int height) {
+        release_renderer();
+        if (surface_) SDL_FreeSurface(surface_);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                                  SDL_PIXELFORMAT_RGBA32);
+        if (!surface_) return false;
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!renderer_) return false;
+        software_ = true;
+        mapping_ = CanvasMapping::fit(mapping_.canvas_size, {static_cast<float>(surface_->w),
+                                                             static_cast<float>(surface_->h)});
+        return true;
+    }
+
+    ~OffscreenBackend() override {
+        release_renderer();
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+
+    RendererKind kind() const override { return RendererKind::Offscreen; }
+
+    Image capture() const override {
+        if (!surface_) return {};
+        Image img = Image::create(surface_->w, surface_->h);
+        SDL_LockSurface(surface_);
+        for (int y = 0; y < surface_->h; ++y)
+            std::memcpy(img.pixel(0, y),
+                        static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch,
+                        static_cast<size_t>(surface_->w) * 4);
+        SDL_UnlockSurface(surface_);
+        return img;
+    }
+
+    void end_frame() override {
+        // A software renderer on a surface draws immediately; flushing is enough.
+        if (renderer_) SDL_RenderFlush(renderer_);
+        last_stats_ = stats_;
+        if (++frames_since_trim_ >= 120) {
+            frames_since_trim_ = 0;
+            trim_textures();
+        }
+    }
+
+    void set_output_size(int width, int height) override {
+        if (surface_ && surface_->w == width && surface_->h == height) return;
+        init(width, height);
+    }
+
+  private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+class WindowBackend : public SdlBackend {
+  public:
+    bool init(const WindowOptions& o) {
+        if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                std::fprintf(stderr, "render: cannot start video: %s\n", SDL_GetError());
+                return false;
+            }
+            started_video_ = true;
+        }
+        Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
+        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   o.width, o.height, flags);
+        if (!window_) {
+            std::fprintf(stderr, "render: cannot open a window: %s\n", SDL_GetError());
+            return false;
+        }
+        if (!o.prefer_software)
+            renderer_ = SDL_CreateRenderer(
+                window_, -1, SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            std::fprintf(stderr, "render: no renderer: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_BlendMode pre = SDL_ComposeCustomBlendMode(
+            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        SDL_RendererInfo info;
+        software_ =
+            SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE);
+        if (!software_) premultiplied_ = pre;
+        refresh_size();
+        return true;
+    }
+
+    ~WindowBackend() override {
+        release_renderer();
+        if (window_) SDL_DestroyWindow(window_);
+        if (started_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    RendererKind kind() const override { return RendererKind::Window; }
+    Image capture() const override { return kept_; }
+    void set_capture_enabled(bool on) override { keep_frames_ = on; }
+    SDL_Window* sdl_window() const override { return window_; }
+
+    void set_output_size(int, int) override { refresh_size(); }
+
+    Vector2 window_to_canvas(Vector2 p) const override {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        Vector2 px = p;
+        if (ww > 0 && wh > 0)
+            px = {p.x * mapping_.output_size.x / ww, p.y * mapping_.output_size.y / wh};
+        return output_to_canvas(px);
+    }
+
+  private:
+    void refresh_size() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        mapping_ = CanvasMapping::fit(mapping_.canvas_size,
+                                      {static_cast<float>(w), static_cast<float>(h)});
+    }
+
+    SDL_Window* window_ = nullptr;
+    bool started_video_ = false;
+};
+
+class NullBackend : public Renderer {
+  public:
+    NullBackend(int w, int h) {
+        mapping_ = CanvasMapping::fit(mapping_.canvas_size,
+                                      {static_cast<float>(w), static_cast<float>(h)});
+    }
+    RendererKind kind() const override { return RendererKind::Null; }
+    void begin_frame(Color) override { stats_ = {}; }
+    void submit(const DrawList& list) override {
+        stats_.commands += static_cast<int>(list.commands().size());
+        for (const DrawCommand& c : list.commands())
+            stats_.triangles += static_cast<int>(c.index_count / 3);
+    }
+    void end_frame() override { last_stats_ = stats_; }
+    Image capture() const override { return {}; }
+    void set_output_size(int w, int h) override {
+        mapping_ = CanvasMapping::fit(mapping_.canvas_size,
+                                      {static_cast<float>(w), static_cast<float>(h)});
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> create_window_renderer(const WindowOptions& options) {
+    auto r = std::make_unique<WindowBackend>();
+    if (!r->init(options)) return nullptr;
+    return r;
+}
+
+std::unique_ptr<Renderer> create_offscreen_renderer(int width, int height) {
+    auto r = std::make_unique<OffscreenBackend>();
+    if (!r->init(width, height)) {
+        std::fprintf(stderr, "render: cannot make an offscreen surface: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    return r;
+}
+
+std::unique_ptr<Renderer> create_null_renderer(int width, int height) {
+    return std::make_unique<NullBackend>(width, height);
+}
+
+}  // namespace veltmar

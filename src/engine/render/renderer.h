@@ -1,0 +1,112 @@
+#pragma once
+
+// Backends that turn draw lists into pixels: an SDL window, an offscreen software surface
+// (headless runs and PNG captures) and a null backend (no pixels, fastest, for long
+// automated runs). All render the 750 x 1334 design canvas scaled uniformly into their
+// output with letterboxing; CanvasMapping converts between the two for input.
+
+#include <memory>
+#include <string>
+
+#include "core/math_types.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/texture.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace veltmar {
+
+inline constexpr float CANVAS_WIDTH = 750.0f;
+inline constexpr float CANVAS_HEIGHT = 1334.0f;
+
+enum class RendererKind { Window, Offscreen, Null };
+
+// Canvas point p maps to output pixel offset + p * scale.
+struct CanvasMapping {
+    Vector2 canvas_size{CANVAS_WIDTH, CANVAS_HEIGHT};
+    Vector2 output_size{CANVAS_WIDTH, CANVAS_HEIGHT};  // pixels
+    float scale = 1.0f;
+    Vector2 offset;  // letterbox bars on the left / top
+
+    static CanvasMapping fit(Vector2 canvas_size, Vector2 output_size);
+    Vector2 canvas_to_output(Vector2 p) const { return offset + p * scale; }
+    Vector2 output_to_canvas(Vector2 p) const {
+        return scale > 0 ? (p - offset) / scale : Vector2{};
+    }
+    Rect2 canvas_rect_to_output(Rect2 r) const {
+        return {canvas_to_output(r.position), r.size * scale};
+    }
+    // The output rectangle the canvas occupies.
+    Rect2 viewport() const { return {offset, canvas_size * scale}; }
+};
+
+struct RenderStats {
+    int commands = 0;
+    int batches = 0;  // backend draw calls
+    int triangles = 0;
+    int texture_uploads = 0;
+};
+
+class Renderer {
+  public:
+    virtual ~Renderer() = default;
+
+    virtual RendererKind kind() const = 0;
+    // Clears the whole output (bars included) to `clear` and starts a frame.
+    virtual void begin_frame(Color clear = Color(0, 0, 0, 1)) = 0;
+    // Draws a list on the current frame; several lists (canvas layers) may be submitted.
+    virtual void submit(const DrawList& list) = 0;
+    // Finishes the frame (presents it on a window).
+    virtual void end_frame() = 0;
+
+    // The pixels of the last finished frame at output size; empty on the null backend. A
+    // window keeps its frames only after set_capture_enabled(true) (reading back costs).
+    virtual Image capture() const = 0;
+    virtual void set_capture_enabled(bool) {}
+    // capture() written as PNG to a file system path; false on failure or a null backend.
+    bool capture_png(const std::string& file_path) const;
+
+    // Call when the window (or a headless run) changes its pixel size.
+    virtual void set_output_size(int width, int height) = 0;
+    const CanvasMapping& mapping() const { return mapping_; }
+    void set_canvas_size(Vector2 size);
+    Vector2 output_to_canvas(Vector2 p) const { return mapping_.output_to_canvas(p); }
+    // SDL mouse and touch positions come in window coordinates, which differ from output
+    // pixels on high-density screens; this maps them to the canvas.
+    virtual Vector2 window_to_canvas(Vector2 p) const { return output_to_canvas(p); }
+
+    const RenderStats& last_frame_stats() const { return last_stats_; }
+    // Frees this renderer's uploads of textures that no longer exist.
+    virtual void trim_textures() {}
+
+    // The SDL objects behind the backend (null where there are none).
+    virtual SDL_Window* sdl_window() const { return nullptr; }
+    virtual SDL_Renderer* sdl_renderer() const { return nullptr; }
+
+  protected:
+    CanvasMapping mapping_;
+    RenderStats stats_;
+    RenderStats last_stats_;
+};
+
+struct WindowOptions {
+    std::string title = "Veltmar";
+    int width = 450;  // a comfortable portrait window on desktop
+    int height = 800;
+    bool resizable = true;
+    bool vsync = true;
+    bool prefer_software = false;  // otherwise accelerated when available
+};
+
+// A window with an SDL_Renderer (accelerated if available, else software). Initialises the
+// SDL video subsystem if needed. Null on failure, with the reason on stderr. The window's
+// size changes must be passed in by whoever pumps SDL events (set_output_size).
+std::unique_ptr<Renderer> create_window_renderer(const WindowOptions& options = {});
+// A software surface of the given pixel size (the canvas size by default). Needs no video
+// subsystem and no display.
+std::unique_ptr<Renderer> create_offscreen_renderer(int width = 750, int height = 1334);
+// Counts commands and triangles, draws nothing.
+std::unique_ptr<Renderer> create_null_renderer(int width = 750, int height = 1334);
+
+}  // namespace veltmar

@@ -1,0 +1,380 @@
+#include "engine/render/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace veltmar {
+
+namespace {
+
+uint8_t to_byte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+void ensure_image_init() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP);
+}
+
+// Copies any SDL surface into RGBA8 pixels.
+Image image_from_surface(SDL_Surface* surface) {
+    Image out;
+    if (!surface) return out;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return out;
+    out.width = rgba->w;
+    out.height = rgba->h;
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(
+            out.pixels.data() + static_cast<size_t>(y) * out.width * 4,
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+            static_cast<size_t>(out.width) * 4);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+}  // namespace
+
+Image Image::create(int width, int height, Color fill) {
+    Image img;
+    if (width <= 0 || height <= 0) return img;
+    img.width = width;
+    img.height = height;
+    img.pixels.resize(static_cast<size_t>(width) * height * 4);
+    const uint8_t px[4] = {to_byte(fill.r), to_byte(fill.g), to_byte(fill.b), to_byte(fill.a)};
+    for (size_t i = 0; i < img.pixels.size(); i += 4) std::memcpy(&img.pixels[i], px, 4);
+    return img;
+}
+
+Color Image::get_pixel(int x, int y) const {
+    if (!contains(x, y)) return Color(0, 0, 0, 0);
+    const uint8_t* p = pixel(x, y);
+    return Color::from_rgba8(p[0], p[1], p[2], p[3]);
+}
+
+void Image::set_pixel(int x, int y, Color c) {
+    if (!contains(x, y)) return;
+    uint8_t* p = pixel(x, y);
+    p[0] = to_byte(c.r);
+    p[1] = to_byte(c.g);
+    p[2] = to_byte(c.b);
+    p[3] = to_byte(c.a);
+}
+
+Image image_decode(const void* bytes, size_t size) {
+    if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return {};
+    ensure_image_init();
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    if (!rw) return {};
+    SDL_Surface* surface = IMG_Load_RW(rw, 1);
+    if (!surface) {
+        std::fprintf(stderr, "image: cannot decode (%s)\n", IMG_GetError());
+        return {};
+    }
+    Image img = image_from_surface(surface);
+    SDL_FreeSurface(surface);
+    return img;
+}
+
+Image image_decode_file(const std::string& file_path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file_path, ec)) return {};
+    std::ifstream in(file_path, std::ios::binary);
+    if (!in) return {};
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Image img = image_decode(bytes.data(), bytes.size());
+    if (img.empty()) std::fprintf(stderr, "image: cannot decode %s\n", file_path.c_str());
+    return img;
+}
+
+bool image_write_png(const Image& image, const std::string& file_path) {
+    if (image.empty()) return false;
+    ensure_image_init();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(image.pixels.data()), image.width, image.height, 32, image.width * 4,
+        SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    bool ok = IMG_SavePNG(surface, file_path.c_str()) == 0;
+    if (!ok)
+        std::fprintf(stderr, "image: cannot write %s (%s)\n", file_path.c_str(), IMG_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+Rect2i image_opaque_bounds(const Image& image, int alpha_threshold) {
+    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* row = image.pixel(0, y);
+        for (int x = 0; x < image.width; ++x) {
+            if (row[x * 4 + 3] > alpha_threshold) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < 0) return {};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+Image image_crop(const Image& image, Rect2i region) {
+    int x0 = std::max(region.x, 0), y0 = std::max(region.y, 0);
+    int x1 = std::min(region.x + region.w, image.width);
+    int y1 = std::min(region.y + region.h, image.height);
+    if (x1 <= x0 || y1 <= y0) return {};
+    Image out = Image::create(x1 - x0, y1 - y0);
+    for (int y = y0; y < y1; ++y)
+        std::memcpy(out.pixel(0, y - y0), image.pixel(x0, y), static_cast<size_t>(out.width) * 4);
+    return out;
+}
+
+Image image_resize(const Image& image, int width, int height, bool linear) {
+    if (image.empty() || width <= 0 || height <= 0) return {};
+    Image out = Image::create(width, height);
+    const float sx = static_cast<float>(image.width) / width;
+    const float sy = static_cast<float>(image.height) / height;
+    auto store = [&](int x, int y, const float acc[4]) {
+        uint8_t* d = out.pixel(x, y);
+        float a = acc[3];
+        if (a <= 0.0f) {
+            d[0] = d[1] = d[2] = d[3] = 0;
+            return;
+        }
+        for (int c = 0; c < 3; ++c)
+            d[c] = static_cast<uint8_t>(std::clamp(std::lround(acc[c] / a), 0L, 255L));
+        d[3] = static_cast<uint8_t>(std::clamp(std::lround(a), 0L, 255L));
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            float acc[4] = {0, 0, 0, 0};
+            if (!linear) {
+                int ix = std::min(static_cast<int>((x + 0.5f) * sx), image.width - 1);
+                int iy = std::min(static_cast<int>((y + 0.5f) * sy), image.height - 1);
+                std::memcpy(out.pixel(x, y), image.pixel(ix, iy), 4);
+                continue;
+            }
+            if (sx > 1.0f || sy > 1.0f) {
+                // Shrinking: average the source footprint (alpha-weighted, no dark fringes).
+                int ax = static_cast<int>(std::floor(x * sx));
+                int bx = std::max(ax + 1, static_cast<int>(std::ceil((x + 1) * sx)));
+                int ay = static_cast<int>(std::floor(y * sy));
+                int by = std::max(ay + 1, static_cast<int>(std::ceil((y + 1) * sy)));
+                bx = std::min(bx, image.width);
+                by = std::min(by, image.height);
+                int n = 0;
+                for (int v = ay; v < by; ++v)
+                    for (int u = ax; u < bx; ++u) {
+                        const uint8_t* p = image.pixel(u, v);
+                        acc[0] += p[0] * p[3];
+                        acc[1] += p[1] * p[3];
+                        acc[2] += p[2] * p[3];
+                        acc[3] += p[3];
+                        ++n;
+                    }
+                if (n > 0)
+                    for (float& c : acc) c /= n;
+                // acc[0..2] are premultiplied by 0..255 alpha: rescale to match store().
+                store(x, y, acc);
+                continue;
+            }
+            float fx = std::max((x + 0.5f) * sx - 0.5f, 0.0f);
+            float fy = std::max((y + 0.5f) * sy - 0.5f, 0.0f);
+            int x0 = std::min(static_cast<int>(fx), image.width - 1);
+            int y0 = std::min(static_cast<int>(fy), image.height - 1);
+            int x1 = std::min(x0 + 1, image.width - 1), y1 = std::min(y0 + 1, image.height - 1);
+            float tx = fx - x0, ty = fy - y0;
+            const uint8_t* q[4] = {image.pixel(x0, y0), image.pixel(x1, y0), image.pixel(x0, y1),
+                                   image.pixel(x1, y1)};
+            float w[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+            for (int k = 0; k < 4; ++k) {
+                float a = q[k][3] * w[k];
+                acc[0] += q[k][0] * a;
+                acc[1] += q[k][1] * a;
+                acc[2] += q[k][2] * a;
+                acc[3] += a;
+            }
+            store(x, y, acc);
+        }
+    }
+    return out;
+}
+
+void image_blend(Image& dst, const Image& src, int ox, int oy) {
+    int x0 = std::max(0, ox), y0 = std::max(0, oy);
+    int x1 = std::min(dst.width, ox + src.width), y1 = std::min(dst.height, oy + src.height);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* s = src.pixel(x - ox, y - oy);
+            uint8_t* d = dst.pixel(x, y);
+            float sa = s[3] / 255.0f;
+            if (sa <= 0.0f) continue;
+            float da = d[3] / 255.0f;
+            float oa = sa + da * (1.0f - sa);
+            for (int c = 0; c < 3; ++c) {
+                float v = (s[c] * sa + d[c] * da * (1.0f - sa)) / oa;
+                d[c] = static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+            }
+            d[3] = static_cast<uint8_t>(std::lround(oa * 255.0f));
+        }
+    }
+}
+
+Texture::Texture(Image image, std::string name) : image_(std::move(image)), name_(std::move(name)) {
+    static std::atomic<uint64_t> next_id{1};
+    id_ = next_id++;
+}
+
+TextureRef Texture::create(Image image, std::string name) {
+    if (image.empty() || image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4)
+        return nullptr;
+    return std::make_shared<const Texture>(std::move(image), std::move(name));
+}
+
+Rect2i Texture::opaque_bounds() const {
+    if (!bounds_known_) {
+        bounds_ = image_opaque_bounds(image_);
+        bounds_known_ = true;
+    }
+    return bounds_;
+}
+
+TextureRef load_texture(std::string_view path) {
+    ResolvedPath r = resolve_asset_path(path);
+    if (!r.ok) {
+        std::fprintf(stderr, "texture: refused '%.*s': %s\n", static_cast<int>(path.size()),
+                     path.data(), r.reason.c_str());
+        return nullptr;
+    }
+    return Texture::create(image_decode_file(r.path), std::string(path));
+}
+
+TextureRef load_texture_file(std::string_view path) {
+    ResolvedPath r = resolve_contained_path(path);
+    if (!r.ok) {
+        std::fprintf(stderr, "texture: refused '%.*s': %s\n", static_cast<int>(path.size()),
+                     path.data(), r.reason.c_str());
+        return nullptr;
+    }
+    return Texture::create(image_decode_file(r.path), std::string(path));
+}
+
+bool texture_exists(std::string_view path) {
+    return asset_exists(path);
+}
+
+Vector2 texture_file_size(std::string_view path) {
+    if (TextureRef t = texture_cache().peek(path)) return t->size();
+    ResolvedPath r = resolve_asset_path(path);
+    if (!r.ok) return {};
+    Image img = image_decode_file(r.path);
+    return {static_cast<float>(img.width), static_cast<float>(img.height)};
+}
+
+// --- cache ---
+
+void TextureCache::evict_to(std::vector<Entry>& list, size_t& bytes, const Limits& limits,
+                            size_t incoming_bytes) {
+    size_t drop = 0;
+    size_t count = list.size();
+    while (drop < list.size() &&
+           (count - drop + (incoming_bytes > 0 ? 1 : 0) > limits.max_entries ||
+            bytes + incoming_bytes > limits.max_bytes)) {
+        bytes -= list[drop].texture->byte_size();
+        ++drop;
+    }
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+void TextureCache::insert(std::vector<Entry>& list, size_t& bytes, const Limits& limits,
+                          std::string key, TextureRef texture) {
+    size_t b = texture->byte_size();
+    if (b > limits.max_bytes || limits.max_entries == 0) return;
+    evict_to(list, bytes, limits, b);
+    list.push_back({std::move(key), std::move(texture)});
+    bytes += b;
+}
+
+TextureRef TextureCache::peek(std::string_view path) const {
+    for (const Entry& e : entries_)
+        if (e.key == path) return e.texture;
+    return nullptr;
+}
+
+bool TextureCache::has(std::string_view path) const {
+    return peek(path) != nullptr;
+}
+
+TextureRef TextureCache::get(std::string_view path) {
+    if (TextureRef hit = peek(path)) return hit;
+    TextureRef loaded = load_texture(path);
+    if (!loaded) return nullptr;
+    insert(entries_, bytes_, limits_, std::string(path), loaded);
+    return loaded;
+}
+
+void TextureCache::put(std::string_view key, TextureRef texture) {
+    erase(key);
+    if (texture) insert(entries_, bytes_, limits_, std::string(key), std::move(texture));
+}
+
+void TextureCache::erase(std::string_view path) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->key == path) {
+            bytes_ -= it->texture->byte_size();
+            entries_.erase(it);
+            return;
+        }
+    }
+}
+
+void TextureCache::clear() {
+    entries_.clear();
+    bytes_ = 0;
+    variants_.clear();
+    variant_bytes_ = 0;
+}
+
+void TextureCache::set_limits(Limits limits) {
+    limits_ = limits;
+    evict_to(entries_, bytes_, limits_, 0);
+}
+
+void TextureCache::set_variant_limits(Limits limits) {
+    variant_limits_ = limits;
+    evict_to(variants_, variant_bytes_, variant_limits_, 0);
+}
+
+TextureRef TextureCache::variant(const TextureRef& source, std::string_view variant_key,
+                                 const std::function<Image(const Image&)>& derive) {
+    if (!source || !derive) return nullptr;
+    std::string key = std::to_string(source->id()) + "|" + std::string(variant_key);
+    for (const Entry& e : variants_)
+        if (e.key == key) return e.texture;
+    TextureRef made =
+        Texture::create(derive(source->image()), source->name() + "#" + std::string(variant_key));
+    if (!made) return nullptr;
+    insert(variants_, variant_bytes_, variant_limits_, std::move(key), made);
+    return made;
+}
+
+TextureCache& texture_cache() {
+    static TextureCache cache;
+    return cache;
+}
+
+}  // namespace veltmar

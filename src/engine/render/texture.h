@@ -1,0 +1,181 @@
+#pragma once
+
+// Images on the CPU and the textures drawn from them. A texture keeps its pixels in memory
+// and belongs to no backend: each renderer uploads it on first use, so the null and the
+// offscreen backends work alike and tests can read pixels back. Textures are immutable;
+// an effect that needs a changed look derives a variant texture (see TextureCache::variant).
+// Main thread only, except the pure Image functions, which are safe anywhere.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/math_types.h"
+#include "engine/render/asset_path.h"
+
+namespace veltmar {
+
+struct Rect2i {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+
+    constexpr bool empty() const { return w <= 0 || h <= 0; }
+    constexpr bool operator==(const Rect2i&) const = default;
+    Rect2 to_rect2() const {
+        return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                static_cast<float>(h)};
+    }
+};
+
+// RGBA8 pixels, straight (not premultiplied) alpha, rows top to bottom, no padding.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // width * height * 4 bytes
+
+    static Image create(int width, int height, Color fill = Color(0, 0, 0, 0));
+    bool empty() const { return width <= 0 || height <= 0; }
+    size_t byte_size() const { return pixels.size(); }
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    // Unchecked pointer to the four bytes of a pixel.
+    uint8_t* pixel(int x, int y) {
+        return pixels.data() + (static_cast<size_t>(y) * width + x) * 4;
+    }
+    const uint8_t* pixel(int x, int y) const {
+        return pixels.data() + (static_cast<size_t>(y) * width + x) * 4;
+    }
+    // Checked; transparent black outside the image.
+    Color get_pixel(int x, int y) const;
+    void set_pixel(int x, int y, Color c);  // ignored outside
+};
+
+// Decoding and encoding. PNG, JPG and WebP are recognised by content. Failures give an
+// empty image (or false) and a developer warning on stderr.
+Image image_decode(const void* bytes, size_t size);
+// Decodes a file by its file system path as given (callers resolve paths first).
+Image image_decode_file(const std::string& file_path);
+// Writes a PNG at a file system path, creating no folders.
+bool image_write_png(const Image& image, const std::string& file_path);
+
+// CPU work on images.
+// The smallest rectangle holding every pixel whose alpha is above `alpha_threshold`
+// (0..255); empty when the image is fully transparent.
+Rect2i image_opaque_bounds(const Image& image, int alpha_threshold = 0);
+// The part of the image inside `region` (clamped to the image; empty if nothing is left).
+Image image_crop(const Image& image, Rect2i region);
+// Resized to width x height (each >= 1), bilinear or nearest.
+Image image_resize(const Image& image, int width, int height, bool linear = true);
+// Copies `src` onto `dst` at (x, y) with "over" compositing (straight alpha).
+void image_blend(Image& dst, const Image& src, int x, int y);
+
+class Texture;
+using TextureRef = std::shared_ptr<const Texture>;
+
+class Texture {
+  public:
+    // A texture from pixels; null when the image is empty. `name` is the path or the key it
+    // was made for (diagnostics, cache keys).
+    static TextureRef create(Image image, std::string name = {});
+
+    int width() const { return image_.width; }
+    int height() const { return image_.height; }
+    Vector2 size() const {
+        return {static_cast<float>(image_.width), static_cast<float>(image_.height)};
+    }
+    const Image& image() const { return image_; }
+    size_t byte_size() const { return image_.byte_size(); }
+    // Unique for the run and never reused; backends key their uploads by it.
+    uint64_t id() const { return id_; }
+    const std::string& name() const { return name_; }
+    // The non-transparent bounds (alpha > 0), computed once.
+    Rect2i opaque_bounds() const;
+
+    Texture(Image image, std::string name);  // use create()
+
+  private:
+    Image image_;
+    std::string name_;
+    uint64_t id_ = 0;
+    mutable bool bounds_known_ = false;
+    mutable Rect2i bounds_;
+};
+
+// Loads a packaged image by path (see resolve_asset_path), uncached. Null when the path is
+// refused, the file is missing or it does not decode.
+TextureRef load_texture(std::string_view path);
+// Raw decode fallback: a plain image file named by an absolute path inside the asset or the
+// user root, or by a relative packaged path. Null for anything outside them.
+TextureRef load_texture_file(std::string_view path);
+bool texture_exists(std::string_view path);
+// The pixel size of the image at a path without keeping it; (0, 0) when missing.
+Vector2 texture_file_size(std::string_view path);
+
+// The look of a missing texture: a tinted panel with a faint border. DrawList draws this
+// for a null texture, sized to the caller's rectangle.
+inline constexpr Color PLACEHOLDER_FILL = Color(0.42f, 0.36f, 0.52f, 0.55f);
+inline constexpr Color PLACEHOLDER_BORDER = Color(0.85f, 0.8f, 0.95f, 0.45f);
+
+// Textures by path with first-in-first-out eviction by count and bytes (width x height x 4).
+// A hit does not change the order. A texture bigger than the byte limit is returned
+// uncached. Failed loads are not remembered. Variants (CPU-derived looks of a source
+// texture: greyscale, circular clip, glow ...) live in a second FIFO cache keyed by source
+// texture id and variant key.
+class TextureCache {
+  public:
+    struct Limits {
+        size_t max_entries = 128;
+        size_t max_bytes = 100663296;  // 96 MiB
+    };
+
+    TextureCache() = default;
+    explicit TextureCache(Limits limits) : limits_(limits) {}
+
+    TextureRef get(std::string_view path);
+    // Puts an already made texture under a key (replacing an entry of that key).
+    void put(std::string_view key, TextureRef texture);
+    bool has(std::string_view path) const;
+    TextureRef peek(std::string_view path) const;  // no loading
+    void erase(std::string_view path);
+    void clear();
+
+    void set_limits(Limits limits);  // evicts down to the new limits
+    Limits limits() const { return limits_; }
+    size_t size() const { return entries_.size(); }
+    size_t bytes() const { return bytes_; }
+
+    // The cached variant of `source` under `variant_key`, made with `derive` on first use.
+    // `derive` returns the new pixels; an empty image gives null (not cached). A null
+    // source gives null.
+    TextureRef variant(const TextureRef& source, std::string_view variant_key,
+                       const std::function<Image(const Image&)>& derive);
+    void set_variant_limits(Limits limits);
+    size_t variant_count() const { return variants_.size(); }
+
+  private:
+    struct Entry {
+        std::string key;
+        TextureRef texture;
+    };
+    void insert(std::vector<Entry>& list, size_t& bytes, const Limits& limits, std::string key,
+                TextureRef texture);
+    static void evict_to(std::vector<Entry>& list, size_t& bytes, const Limits& limits,
+                         size_t incoming_bytes);
+
+    Limits limits_;
+    std::vector<Entry> entries_;  // oldest first
+    size_t bytes_ = 0;
+    Limits variant_limits_{512, 134217728};
+    std::vector<Entry> variants_;
+    size_t variant_bytes_ = 0;
+};
+
+// The process-wide cache the screens share.
+TextureCache& texture_cache();
+
+}  // namespace veltmar

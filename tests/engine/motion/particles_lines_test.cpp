@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/animated_sprite.h"
+#include "engine/line_strip.h"
+#include "engine/particles.h"
+#include "engine/scene_tree.h"
+
+namespace veltmar {
+namespace {
+
+TEST(Particles, CountsOverALifetime) {
+    ParticleParams p;
+    p.amount = 10;
+    p.lifetime = 1.0;
+    ParticleSystem continuous(p);
+    continuous.step(0.55);
+    EXPECT_EQ(continuous.active_count(), 6);  // emitted at 0, 0.1 .. 0.5
+    continuous.step(0.5);
+    EXPECT_EQ(continuous.active_count(), 10);  // steady state: the pool is full
+    continuous.set_emitting(false);
+    continuous.step(0.5);
+    EXPECT_EQ(continuous.active_count(), 5);  // stop, then the live ones fade out
+    continuous.step(0.6);
+    EXPECT_EQ(continuous.active_count(), 0);
+
+    p.one_shot = true;
+    p.explosiveness = 1.0f;
+    ParticleSystem burst(p);
+    int finished = 0;
+    burst.finished.connect([&] { ++finished; });
+    burst.step(0.01);
+    EXPECT_EQ(burst.active_count(), 10);
+    burst.step(0.98);
+    EXPECT_EQ(burst.active_count(), 10);
+    burst.step(0.05);
+    EXPECT_EQ(burst.active_count(), 0);
+    burst.step(1.0);
+    EXPECT_EQ(burst.active_count(), 0);  // a one-shot does not emit again
+    EXPECT_EQ(finished, 1);
+    burst.restart();
+    burst.step(0.01);
+    EXPECT_EQ(burst.active_count(), 10);
+
+    // A count changed in place (a dimmer look) neither overruns the pool nor needs a restart.
+    continuous.params().amount = 20;
+    continuous.set_emitting(true);
+    continuous.step(1.0);
+    EXPECT_EQ(continuous.particles().size(), 20u);
+    continuous.params().amount = 3;
+    continuous.step(0.5);
+    EXPECT_LE(continuous.active_count(), 3);
+}
+
+TEST(Particles, MotionColourAndScaleFollowTheParameters) {
+    ParticleParams p;
+    p.amount = 1;
+    p.lifetime = 2.0;
+    p.one_shot = true;
+    p.direction = {0, -1};
+    p.spread_degrees = 0;
+    p.velocity_min = p.velocity_max = 100;
+    p.gravity = {0, 100};
+    p.color_ramp = Gradient::two(Color(1, 1, 1, 1), Color(1, 0, 0, 0));
+    p.scale_curve = Curve::linear({{0, 1}, {1, 0}});
+    ParticleSystem s(p);
+    for (int i = 0; i < 100; ++i) s.step(0.01);
+    const Particle& q = s.particles()[0];
+    ASSERT_TRUE(q.active);
+    EXPECT_NEAR(q.velocity.y, 0.0f, 1e-3f);  // gravity cancelled the launch after 1 s
+    EXPECT_NEAR(q.position.y, -50.0f, 1.0f);
+    EXPECT_NEAR(s.particle_color(q).a, 0.5f, 0.01f);
+    EXPECT_NEAR(s.particle_scale(q), 0.5f, 0.01f);
+
+    // Emission points send particles along their normals.
+    ParticleParams pts;
+    pts.amount = 4;
+    pts.spread_degrees = 0;
+    pts.velocity_min = pts.velocity_max = 10;
+    pts.shape = EmissionShape::Points;
+    pts.emission_points = {{5, 5}};
+    pts.emission_normals = {{1, 0}};
+    ParticleSystem e(pts);
+    e.step(0.01);
+    EXPECT_NEAR(e.particles()[0].velocity.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(e.particles()[0].position.y, 5.0f, 1e-4f);
+}
+
+TEST(LineStrip, WidthCurveGradientAndCaps) {
+    LineStyle style;
+    style.width = 10;
+    style.width_curve = Curve::linear({{0, 1}, {1, 0}});
+    style.gradient = Gradient::two(Color(1, 0, 0, 1), Color(0, 0, 1, 1));
+    LineGeometry g = build_line_geometry({{0, 0}, {50, 0}, {50, 0}, {100, 0}}, style);
+    ASSERT_EQ(g.vertices.size(), 6u);  // the repeated point is dropped
+    EXPECT_EQ(g.indices.size(), 12u);
+    EXPECT_NEAR(g.vertices[0].position.y, -5.0f, 1e-4f);
+    EXPECT_NEAR(g.vertices[1].position.y, 5.0f, 1e-4f);
+    EXPECT_NEAR(g.vertices[2].position.y, -2.5f, 1e-4f);
+    EXPECT_NEAR(g.vertices[3].position.y, 2.5f, 1e-4f);
+    EXPECT_NEAR(g.vertices[5].position.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(g.vertices[2].color.r, 0.5f, 1e-4f);
+    EXPECT_NEAR(g.vertices[2].color.b, 0.5f, 1e-4f);
+
+    // A right angle keeps its edges at full width (the miter is longer by sqrt 2).
+    LineStyle flat;
+    flat.width = 10;
+    flat.round_begin = true;
+    flat.cap_segments = 4;
+    LineGeometry corner = build_line_geometry({{0, 0}, {100, 0}, {100, 100}}, flat);
+    Vector2 inner = corner.vertices[3].position - Vector2(100, 0);
+    EXPECT_NEAR(inner.length(), 5.0f * std::sqrt(2.0f), 1e-3f);
+    // The cap: a centre and 5 rim points reaching 5 behind the start.
+    ASSERT_EQ(corner.vertices.size(), 6u + 6u);
+    float min_x = 0;
+    for (size_t i = 6; i < corner.vertices.size(); ++i)
+        min_x = std::min(min_x, corner.vertices[i].position.x);
+    EXPECT_NEAR(min_x, -5.0f, 1e-4f);
+
+    EXPECT_TRUE(build_line_geometry({{1, 1}}, style).vertices.empty());
+}
+
+TEST(Bezier, BakedLengthAndSampling) {
+    BezierPath straight;
+    straight.add_point({0, 0}, {}, {30, 0});
+    straight.add_point({100, 0}, {-30, 0}, {});
+    straight.set_bake_interval(10);
+    EXPECT_NEAR(straight.baked_length(), 100.0f, 0.01f);
+    EXPECT_NEAR(straight.sample_baked(25).x, 25.0f, 0.01f);
+    EXPECT_NEAR(straight.closest_offset({40, 30}), 40.0f, 0.01f);
+
+    // A quarter circle approximation: length close to pi/2 * r.
+    BezierPath arc;
+    const float k = 0.5522847f * 100;
+    arc.add_point({100, 0}, {}, {0, k});
+    arc.add_point({0, 100}, {k, 0}, {});
+    arc.set_bake_interval(2);
+    EXPECT_NEAR(arc.baked_length(), 157.08f, 0.3f);
+    Vector2 mid = arc.sample_baked(arc.baked_length() / 2);
+    EXPECT_NEAR(mid.length(), 100.0f, 0.1f);
+    EXPECT_NEAR(mid.x, mid.y, 0.2f);
+    EXPECT_NEAR(arc.sample_baked(arc.baked_length() / 2, true).length(), 100.0f, 0.1f);
+    EXPECT_EQ(arc.sample_baked(1e9f), Vector2(0, 100));
+}
+
+TEST(AnimatedSprite, FramesFpsLoopAndFinish) {
+    EXPECT_EQ(frame_at_time(0.25, 4, 10, false), 2);
+    EXPECT_EQ(frame_at_time(5.0, 4, 10, false), 3);
+    EXPECT_EQ(frame_at_time(0.45, 4, 10, true), 0);
+
+    AnimatedSprite s;
+    FrameAnimation once;
+    for (int i = 0; i < 4; ++i) once.frames.push_back(Texture::create(Image::create(2, 2)));
+    once.fps = 10;
+    once.loop = false;
+    s.frames.add_animation("burst", once);
+    int finished = 0, changes = 0;
+    s.animation_finished.connect([&] { ++finished; });
+    s.frame_changed.connect([&] { ++changes; });
+    s.play("burst");
+    s.advance(0.25);
+    EXPECT_EQ(s.frame(), 2);
+    s.speed_scale = 2.0;
+    s.advance(0.05);
+    EXPECT_EQ(s.frame(), 3);
+    s.advance(0.1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(s.is_playing());
+    EXPECT_EQ(changes, 3);
+    s.play("missing");
+    EXPECT_EQ(s.animation(), "burst");
+}
+
+TEST(ScreenNotifier, ReportsEnteringAndLeavingTheCanvas) {
+    SceneTree tree({100, 100});
+    auto* n = tree.root()->add_child(std::make_unique<ScreenNotifier>());
+    n->rect = {0, 0, 10, 10};
+    int entered = 0, exited = 0;
+    n->screen_entered.connect([&] { ++entered; });
+    n->screen_exited.connect([&] { ++exited; });
+    n->set_position({50, 50});
+    tree.step(0.016);
+    n->set_position({150, 50});
+    tree.step(0.016);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(exited, 1);
+}
+
+}  // namespace
+}  // namespace veltmar

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/node.h"
+#include "engine/scene_tree.h"
+
+namespace veltmar {
+namespace {
+
+// Records lifecycle calls into a shared log.
+class Probe : public Node {
+  public:
+    Probe(std::string name, std::vector<std::string>* log) : Node(std::move(name)), log_(log) {}
+    double processed = 0;
+    int physics_ticks = 0;
+
+  protected:
+    void on_enter_tree() override { log_->push_back("enter " + get_name()); }
+    void on_ready() override { log_->push_back("ready " + get_name()); }
+    void on_exit_tree() override { log_->push_back("exit " + get_name()); }
+    void on_process(double d) override {
+        processed += d;
+        log_->push_back("process " + get_name());
+    }
+    void on_physics_process(double) override { ++physics_ticks; }
+
+  private:
+    std::vector<std::string>* log_;
+};
+
+TEST(NodeLifecycle, EnterParentFirstReadyChildrenFirstOnceExitChildrenFirst) {
+    std::vector<std::string> log;  // outlives the tree, whose teardown still logs exits
+    SceneTree tree;
+    auto a = std::make_unique<Probe>("A", &log);
+    a->create_child<Probe>("B", &log)->create_child<Probe>("C", &log);
+    a->create_child<Probe>("D", &log);
+    Probe* raw = tree.root()->add_child(std::move(a));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter A", "enter B", "enter C", "enter D", "ready C",
+                                             "ready B", "ready D", "ready A"}));
+    log.clear();
+    // Leaving and re-entering does not ready again.
+    Node* b = raw->get_node("B");
+    std::unique_ptr<Node> held = raw->remove_child(b);
+    EXPECT_EQ(log, (std::vector<std::string>{"exit C", "exit B"}));
+    EXPECT_FALSE(b->is_inside_tree());
+    log.clear();
+    raw->add_child_node(std::move(held));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter B", "enter C"}));
+}
+
+TEST(NodeTree, PathsNamesAndReparenting) {
+    SceneTree tree;
+    Node* screen = tree.root()->create_child<Node>("Screen");
+    Node* layer = screen->create_named<Node>("CardsViewport")->create_named<Node>("CardsLayer");
+    Node* card = layer->create_named<Node>("CenterCard");
+    EXPECT_EQ(screen->get_node("CardsViewport/CardsLayer/CenterCard"), card);
+    EXPECT_EQ(card->get_node("../../.."), screen);
+    EXPECT_EQ(card->get_node("/root/Screen"), screen);
+    EXPECT_EQ(card->get_path(), "/root/Screen/CardsViewport/CardsLayer/CenterCard");
+    EXPECT_EQ(screen->find_child("Center*"), card);
+    EXPECT_EQ(screen->get_path_to(card), "CardsViewport/CardsLayer/CenterCard");
+    EXPECT_EQ(card->get_path_to(screen), "../../..");
+    EXPECT_EQ(screen->get_node("Missing/Thing"), nullptr);
+
+    // Clashing names get numeric suffixes, counting on from a given number.
+    Node* s1 = screen->create_named<Node>("FormationSlot");
+    Node* s2 = screen->create_named<Node>("FormationSlot");
+    Node* t1 = screen->create_named<Node>("Tab02");
+    Node* t2 = screen->create_named<Node>("Tab02");
+    EXPECT_EQ(s1->get_name(), "FormationSlot");
+    EXPECT_EQ(s2->get_name(), "FormationSlot2");
+    EXPECT_EQ(t1->get_name(), "Tab02");
+    EXPECT_EQ(t2->get_name(), "Tab03");
+    // A slash would break paths.
+    EXPECT_EQ(screen->create_named<Node>("A/B")->get_name(), "A_B");
+    EXPECT_NE(screen->get_node("A_B"), nullptr);
+
+    // Reparenting keeps the node (and its metadata); moving children reorders.
+    card->set_meta("seat", 3);
+    WeakRef<Node> ref = card->weak_ref();
+    ASSERT_TRUE(card->reparent(screen, 0));
+    EXPECT_TRUE(ref.valid());
+    EXPECT_EQ(screen->get_child(0), card);
+    EXPECT_EQ(card->get_meta("seat"), Value(3));
+    EXPECT_TRUE(card->is_inside_tree());
+    EXPECT_FALSE(card->reparent(card));
+    EXPECT_FALSE(screen->reparent(card));  // into its own descendant
+    screen->move_child(card, -1);
+    EXPECT_EQ(screen->get_child(-1), card);
+
+    // Duplicates copy properties, metadata and groups, not the original's identity.
+    card->add_to_group("cards");
+    card->create_named<Node>("Face");
+    std::unique_ptr<Node> copy = card->duplicate();
+    EXPECT_NE(copy->get_instance_id(), card->get_instance_id());
+    EXPECT_EQ(copy->get_meta("seat"), Value(3));
+    EXPECT_TRUE(copy->is_in_group("cards"));
+    ASSERT_NE(copy->get_node("Face"), nullptr);
+    EXPECT_FALSE(copy->is_inside_tree());
+}
+
+TEST(NodeFree, QueueFreeDuringSignalEmissionIsDeferred) {
+    SceneTree tree;
+    Node* host = tree.root()->create_child<Node>("Host");
+    Signal<int> fired;
+    int calls = 0;
+    WeakRef<Node> ref = host->weak_ref();
+    ObjectId id = host->get_instance_id();
+    fired.connect([&](int) {
+        host->queue_free();
+        ++calls;
+    });
+    fired.connect([&](int) {
+        // The node still lives while the emission runs.
+        EXPECT_TRUE(ref.valid());
+        EXPECT_TRUE(host->is_queued_for_deletion());
+        ++calls;
+    });
+    fired.emit(1);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(ref.valid());
+    tree.step(1.0 / 60);
+    EXPECT_FALSE(ref.valid());
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_FALSE(Node::is_instance_id_valid(id));
+    EXPECT_EQ(tree.root()->get_child_count(), 0);
+}
+
+TEST(NodeFree, HandlersMayDestroyTheEmitterOrDisconnect) {
+    // A handler that destroys the signal's owner stops the emission safely.
+    auto owner = std::make_unique<Node>("Owner");
+    int later = 0;
+    owner->renamed.connect([&] { owner.reset(); });
+    owner->renamed.connect([&] { ++later; });
+    owner->set_name("Other");
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_EQ(later, 0);
+
+    Signal<> s;
+    int a = 0, b = 0;
+    ConnectionId second = 0;
+    s.connect([&] {
+        ++a;
+        s.disconnect(second);
+    });
+    second = s.connect([&] { ++b; });
+    s.emit();
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0);
+}
+
+TEST(Signals, OnceTagsBlockingAndOwners) {
+    Signal<int> s;
+    std::vector<std::string> seen;
+    s.connect_once([&](int v) { seen.push_back("once" + std::to_string(v)); });
+    s.connect_tagged("sound", [&](int) { seen.push_back("sound"); });
+    s.connect([&](int) { seen.push_back("plain"); });
+    s.emit(1);
+    s.emit(2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"once1", "sound", "plain", "sound", "plain"}));
+    // "Drop every press handler but the sound manager's."
+    EXPECT_EQ(s.disconnect_all_except("sound"), 1u);
+    seen.clear();
+    s.emit(3);
+    EXPECT_EQ(seen, (std::vector<std::string>{"sound"}));
+
+    Node node("N");
+    int n = 0;
+    node.ready.connect([&] { ++n; });
+    node.set_block_signals(true);
+    node.ready.emit();
+    EXPECT_EQ(n, 0);
+    node.set_block_signals(false);
+    node.ready.emit();
+    EXPECT_EQ(n, 1);
+
+    Signal<> bound;
+    int m = 0;
+    {
+        Node listener("L");
+        bound.connect_bound(listener.life_token(), [&] { ++m; });
+        bound.emit();
+    }
+    bound.emit();
+    EXPECT_EQ(m, 1);
+    EXPECT_EQ(bound.connection_count(), 0u);
+}
+
+TEST(SceneTreeFrames, PauseModesPrioritiesAndPhysicsTicks) {
+    std::vector<std::string> log;  // outlives the tree, whose teardown still logs exits
+    SceneTree tree;
+    auto* late = tree.root()->create_child<Probe>("Late", &log);
+    auto* early = tree.root()->create_child<Probe>("Early", &log);
+    auto* always = tree.root()->create_child<Probe>("Always", &log);
+    for (Probe* p : {late, early, always}) {
+        p->set_process(true);
+        p->set_physics_process(true);
+    }
+    late->set_process_priority(5);
+    early->set_process_priority(-5);
+    always->set_process_mode(ProcessMode::Always);
+    log.clear();
+    tree.step(1.0 / 30);
+    EXPECT_EQ(log, (std::vector<std::string>{"process Early", "process Always", "process Late"}));
+    EXPECT_EQ(early->physics_ticks, 2);  // two 1/60 ticks in 1/30 s
+
+    tree.set_paused(true);
+    log.clear();
+    tree.step(1.0 / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"process Always"}));
+    EXPECT_FALSE(early->can_process());
+    EXPECT_TRUE(always->can_process());
+
+    // Disabled turns a whole subtree off through inheritance.
+    tree.set_paused(false);
+    auto* child = early->create_child<Probe>("Child", &log);
+    child->set_process(true);
+    early->set_process_mode(ProcessMode::Disabled);
+    log.clear();
+    tree.step(1.0 / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"process Always", "process Late"}));
+
+    int frames = 0;
+    tree.process_frame.connect([&](double) { ++frames; });
+    tree.step(0.01);
+    EXPECT_EQ(frames, 1);
+}
+
+TEST(SceneTreeFrames, DeferredCallsBackRequestGroupsAndServices) {
+    SceneTree tree;
+    std::vector<std::string> order;
+    Node* a = tree.root()->create_child<Node>("A");
+    a->add_to_group("modal_backdrops");
+    Node* b = a->create_child<Node>("B");
+    b->add_to_group("modal_backdrops");
+    a->call_deferred([&] { order.push_back("deferred"); });
+    Node* c = a->create_child<Node>("C");
+    c->add_to_group("modal_backdrops");
+    c->call_deferred([&] { order.push_back("never"); });
+    a->remove_child(c).reset();  // freed before the frame ends: its call is dropped
+    b->queue_free();
+    tree.back_requested.connect([&] { order.push_back("back"); });
+    tree.request_back();
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(tree.get_nodes_in_group("modal_backdrops").size(), 2u);
+    tree.step(0.016);
+    EXPECT_EQ(order, (std::vector<std::string>{"deferred", "back"}));
+    EXPECT_EQ(tree.get_nodes_in_group("modal_backdrops"), std::vector<Node*>{a});
+
+    std::vector<Node*> added;
+    tree.node_added.connect([&](Node* n) { added.push_back(n); });
+    Node* sound = tree.add_service(std::make_unique<Node>("SoundManager"));
+    EXPECT_EQ(tree.service("SoundManager"), sound);
+    EXPECT_EQ(SceneTree::current()->service("SoundManager"), sound);
+    EXPECT_EQ(added, std::vector<Node*>{sound});
+}
+
+}  // namespace
+}  // namespace veltmar

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "engine/render/texture.h"
+#include "render_test_support.h"
+
+namespace veltmar {
+namespace {
+
+class TextureTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_root = asset_root();
+        saved_user = user_root();
+        set_asset_root(assets.path());
+        set_user_root(user.path());
+    }
+    void TearDown() override {
+        set_asset_root(saved_root);
+        set_user_root(saved_user);
+    }
+    test::TempDir assets, user, outside;
+    std::string saved_root, saved_user;
+};
+
+TEST_F(TextureTest, PathsNeverLeaveThePackagedOrUserFolders) {
+    test::write_png(assets, "ui/a.png", 4, 4, Color(1, 0, 0));
+    test::write_png(user, "shots/b.png", 4, 4, Color(0, 1, 0));
+    std::string stray = test::write_png(outside, "c.png", 4, 4, Color(0, 0, 1));
+
+    struct Case {
+        std::string path;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"ui/a.png", true},
+        {"res://ui/a.png", true},
+        {"./ui/a.png", true},
+        {"user://shots/b.png", true},
+        {"", false},
+        {"/etc/passwd", false},
+        {"../x.png", false},
+        {"ui/../../x.png", false},
+        {"ui\\a.png", false},
+        {"user://../b.png", false},
+        {std::string("ui/a\0.png", 9), false},
+        {".", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(resolve_asset_path(c.path).ok, c.ok) << c.path;
+    EXPECT_FALSE(resolve_asset_path("/etc/passwd").reason.empty());
+
+    EXPECT_TRUE(asset_exists("ui/a.png"));
+    EXPECT_FALSE(asset_exists("ui/missing.png"));
+    EXPECT_FALSE(asset_exists("ui"));  // a folder is not a file
+    EXPECT_NE(load_texture("user://shots/b.png"), nullptr);
+    EXPECT_EQ(load_texture(stray), nullptr);
+
+    // The raw fallback takes absolute paths, but only inside the two folders.
+    EXPECT_NE(load_texture_file(assets.path() + "/ui/a.png"), nullptr);
+    EXPECT_NE(load_texture_file(user.path() + "/shots/b.png"), nullptr);
+    EXPECT_EQ(load_texture_file(stray), nullptr);
+    EXPECT_EQ(
+        load_texture_file(assets.path() + "/../" +
+                          std::filesystem::path(outside.path()).filename().string() + "/c.png"),
+        nullptr);
+    std::filesystem::create_symlink(outside.path(), assets.path() + "/link");
+    EXPECT_EQ(load_texture_file(assets.path() + "/link/c.png"), nullptr);
+    EXPECT_EQ(load_texture("link/c.png"), nullptr);
+}
+
+TEST_F(TextureTest, DecodesFilesAndReportsSizes) {
+    test::write_png(assets, "a.png", 7, 3, Color(0.2f, 0.4f, 0.6f, 1));
+    TextureRef t = load_texture("a.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->size(), Vector2(7, 3));
+    EXPECT_TRUE(test::near_color(t->image().get_pixel(6, 2), Color(0.2f, 0.4f, 0.6f, 1)));
+    EXPECT_EQ(texture_file_size("a.png"), Vector2(7, 3));
+    EXPECT_EQ(texture_file_size("nope.png"), Vector2(0, 0));
+    // Not an image: refused quietly.
+    std::FILE* f = std::fopen(assets.file("bad.png").c_str(), "wb");
+    std::fputs("not a png", f);
+    std::fclose(f);
+    EXPECT_EQ(load_texture("bad.png"), nullptr);
+    // The format comes from the content, not the name: a JPG saved as ".png" still loads.
+    Image green = Image::create(8, 8, Color(0, 1, 0, 1));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(green.pixels.data(), 8, 8, 32, 32,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(IMG_SaveJPG(s, assets.file("photo.png").c_str(), 95), 0);
+    SDL_FreeSurface(s);
+    TextureRef jpg = load_texture("photo.png");
+    ASSERT_NE(jpg, nullptr);
+    EXPECT_TRUE(test::near_color(jpg->image().get_pixel(4, 4), Color(0, 1, 0, 1), 8));
+    EXPECT_EQ(Texture::create(Image{}), nullptr);
+}
+
+TEST_F(TextureTest, CacheEvictsFirstInFirstOut) {
+    for (int i = 0; i < 4; ++i)
+        test::write_png(assets, "t" + std::to_string(i) + ".png", 2, 2, Color(1, 1, 1));
+    TextureCache cache({3, 1 << 20});
+    TextureRef first = cache.get("t0.png");
+    ASSERT_NE(first, nullptr);
+    cache.get("t1.png");
+    cache.get("t2.png");
+    EXPECT_EQ(cache.get("t0.png"), first);  // a hit does not move it
+    cache.get("t3.png");
+    EXPECT_FALSE(cache.has("t0.png"));
+    EXPECT_TRUE(cache.has("t1.png"));
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_EQ(cache.bytes(), 3u * 16);
+    EXPECT_EQ(cache.get("missing.png"), nullptr);
+    EXPECT_EQ(cache.size(), 3u);  // failures are not remembered
+}
+
+TEST_F(TextureTest, CacheBoundsBytesAndSkipsOversizedTextures) {
+    test::write_png(assets, "small.png", 4, 4, Color(1, 1, 1));   // 64 bytes
+    test::write_png(assets, "medium.png", 6, 6, Color(1, 1, 1));  // 144 bytes
+    test::write_png(assets, "huge.png", 20, 20, Color(1, 1, 1));  // 1600 bytes
+    TextureCache cache({128, 200});
+    cache.get("small.png");
+    cache.get("medium.png");  // 64 + 144 > 200: the small one goes
+    EXPECT_FALSE(cache.has("small.png"));
+    EXPECT_TRUE(cache.has("medium.png"));
+    EXPECT_NE(cache.get("huge.png"), nullptr);  // returned ...
+    EXPECT_FALSE(cache.has("huge.png"));        // ... but not kept
+    EXPECT_TRUE(cache.has("medium.png"));
+    cache.set_limits({0, 200});
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.bytes(), 0u);
+}
+
+TEST_F(TextureTest, VariantsAreDerivedOnceAndCached) {
+    TextureRef src = Texture::create(Image::create(2, 2, Color(1, 0, 0)), "src");
+    TextureCache cache;
+    int calls = 0;
+    auto grey = [&](const Image& in) {
+        ++calls;
+        Image out = in;
+        for (size_t i = 0; i < out.pixels.size(); i += 4)
+            out.pixels[i] = out.pixels[i + 1] = out.pixels[i + 2] = 54;
+        return out;
+    };
+    TextureRef a = cache.variant(src, "grey", grey);
+    TextureRef b = cache.variant(src, "grey", grey);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(a->image().pixel(0, 0)[0], 54);
+    EXPECT_EQ(src->image().pixel(0, 0)[0], 255);  // the source is untouched
+    EXPECT_EQ(cache.variant(nullptr, "grey", grey), nullptr);
+    EXPECT_EQ(cache.variant(src, "empty", [](const Image&) { return Image{}; }), nullptr);
+}
+
+TEST(ImageOps, OpaqueBoundsCropAndResize) {
+    Image img = Image::create(10, 8);
+    EXPECT_TRUE(image_opaque_bounds(img).empty());
+    img.set_pixel(2, 3, Color(1, 1, 1, 1));
+    img.set_pixel(6, 5, Color(1, 1, 1, 0.5f));
+    EXPECT_EQ(image_opaque_bounds(img), (Rect2i{2, 3, 5, 3}));
+    EXPECT_EQ(image_opaque_bounds(img, 200), (Rect2i{2, 3, 1, 1}));
+    TextureRef t = Texture::create(img);
+    EXPECT_EQ(t->opaque_bounds(), (Rect2i{2, 3, 5, 3}));
+
+    Image crop = image_crop(img, {2, 3, 100, 100});  // clamped to the image
+    EXPECT_EQ(crop.width, 8);
+    EXPECT_EQ(crop.height, 5);
+    EXPECT_EQ(crop.get_pixel(0, 0), Color(1, 1, 1, 1));
+    EXPECT_TRUE(image_crop(img, {20, 20, 5, 5}).empty());
+
+    Image half = image_resize(Image::create(4, 4, Color(0, 0, 1, 1)), 2, 2);
+    EXPECT_EQ(half.width, 2);
+    EXPECT_TRUE(test::near_color(half.get_pixel(1, 1), Color(0, 0, 1, 1)));
+    // Averaging keeps transparent neighbours from darkening the colour.
+    Image edge = Image::create(2, 1);
+    edge.set_pixel(0, 0, Color(1, 1, 1, 1));
+    Image one = image_resize(edge, 1, 1);
+    EXPECT_TRUE(test::near_color(one.get_pixel(0, 0), Color(1, 1, 1, 0.5f)));
+    Image up = image_resize(Image::create(1, 1, Color(0, 1, 0, 1)), 3, 3, false);
+    EXPECT_EQ(up.get_pixel(2, 2), Color(0, 1, 0, 1));
+    EXPECT_TRUE(image_resize(img, 0, 5).empty());
+}
+
+TEST(ImageOps, PngRoundTrip) {
+    test::TempDir dir;
+    Image img = Image::create(3, 2, Color(0, 0, 0, 0));
+    img.set_pixel(1, 1, Color::from_rgba8(10, 20, 30, 128));
+    std::string path = dir.file("x.png");
+    ASSERT_TRUE(image_write_png(img, path));
+    Image back = image_decode_file(path);
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.pixels, img.pixels);
+    EXPECT_FALSE(image_write_png(Image{}, dir.file("empty.png")));
+    EXPECT_FALSE(image_write_png(img, dir.path() + "/no/such/dir/x.png"));
+}
+
+}  // namespace
+}  // namespace veltmar

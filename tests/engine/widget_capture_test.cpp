@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "engine/containers.h"
+#include "engine/headless_driver.h"
+#include "engine/layout.h"
+#include "engine/render/render_test_support.h"
+#include "engine/widgets.h"
+
+namespace veltmar {
+namespace {
+
+Color pixel(const Image& img, Vector2 p) {
+    return img.get_pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+}
+
+// Share of pixels differing by more than `tol` in any channel.
+double differing_share(const Image& a, const Image& b, int tol) {
+    if (a.width != b.width || a.height != b.height) return 1.0;
+    size_t bad = 0;
+    for (size_t i = 0; i < a.pixels.size(); i += 4)
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])) > tol) {
+                ++bad;
+                break;
+            }
+    return static_cast<double>(bad) / (a.pixels.size() / 4.0);
+}
+
+TEST(WidgetCapture, LayersZAndModulateShowInThePixels) {
+    HeadlessDriver driver;
+    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
+    static_cast<Control*>(screen)->set_full_rect();
+    auto* red = screen->create_named<ColorRect>("Red", Color(1, 0, 0, 1));
+    red->set_rect({100, 100, 200, 200});
+    auto* green = screen->create_named<ColorRect>("Green", Color(0, 1, 0, 1));
+    green->set_rect({200, 200, 200, 200});
+    red->set_z_index(1);  // drawn over the later sibling
+    auto* faded = screen->create_named<ColorRect>("Faded", Color(1, 1, 1, 1));
+    faded->set_rect({500, 100, 100, 100});
+    faded->modulate = Color(0, 0, 1, 1);
+    auto* clipper = screen->create_named<Control>("Clipper");
+    clipper->set_rect({500, 500, 100, 100});
+    clipper->clip_contents = true;
+    auto* wide = clipper->create_named<ColorRect>("Wide", Color(1, 1, 0, 1));
+    wide->set_rect({-100, -100, 400, 400});
+    auto* layer = driver.tree().root()->create_named<CanvasLayer>("Overlay", 10);
+    auto* veil = layer->create_named<ColorRect>("Veil", Color(0, 0, 0, 0.5f));
+    veil->set_rect({0, 1000, 750, 334});
+    driver.frame();
+    Image img = driver.capture();
+    ASSERT_EQ(img.width, 750);
+    EXPECT_TRUE(test::near_color(pixel(img, {250, 250}), Color(1, 0, 0, 1)));
+    EXPECT_TRUE(test::near_color(pixel(img, {350, 350}), Color(0, 1, 0, 1)));
+    EXPECT_TRUE(test::near_color(pixel(img, {550, 150}), Color(0, 0, 1, 1)));
+    EXPECT_TRUE(test::near_color(pixel(img, {550, 550}), Color(1, 1, 0, 1)));
+    Color bg = driver.renderer().capture().get_pixel(5, 5);
+    EXPECT_FALSE(test::near_color(pixel(img, {450, 550}), Color(1, 1, 0, 1)));  // clipped
+    EXPECT_TRUE(test::near_color(pixel(img, {450, 550}), bg));
+    Color veiled = pixel(img, {10, 1200});
+    EXPECT_TRUE(test::near_color(veiled, Color(bg.r * 0.5f, bg.g * 0.5f, bg.b * 0.5f, 1), 4));
+}
+
+const char* CARD = R"({"type": "PanelContainer", "name": "Card",
+  "props": {"position": [75, 300], "custom_minimum_size": [600, 0]},
+  "children": [{"type": "VBoxContainer", "name": "Column", "props": {"separation": 12},
+    "children": [
+      {"type": "Label", "name": "Title", "props": {"text": "宗门大殿", "horizontal_alignment": "center"}},
+      {"type": "Label", "name": "Body", "props": {"text": "弟子们正在修炼，灵气充盈。", "autowrap": "word"}},
+      {"type": "Button", "name": "Ok", "props": {"text": "确定", "custom_minimum_size": [0, 72]}}
+    ]}]})";
+
+std::unique_ptr<Control> card_in_code() {
+    auto card = std::make_unique<PanelContainer>();
+    card->set_name("Card");
+    card->set_position({75, 300});
+    card->set_custom_minimum_size({600, 0});
+    auto* column = card->create_named<VBoxContainer>("Column");
+    column->add_theme_constant_override("separation", 12);
+    auto* title = column->create_named<Label>("Title", "宗门大殿");
+    title->horizontal_alignment = HAlign::Center;
+    column->create_named<Label>("Body", "弟子们正在修炼，灵气充盈。")->set_wrap(WrapMode::Word);
+    column->create_named<Button>("Ok", "确定")->set_custom_minimum_size({0, 72});
+    return card;
+}
+
+TEST(WidgetCapture, ALayoutDrawsLikeTheSameScreenBuiltInCode) {
+    auto capture = [](std::unique_ptr<Node> screen) {
+        HeadlessDriver driver;
+        driver.tree().change_scene(std::move(screen));
+        driver.frame(2);
+        return driver.capture();
+    };
+    LayoutResult from_json = instance_layout_json(CARD);
+    ASSERT_TRUE(from_json.ok) << from_json.reason;
+    Image a = capture(std::move(from_json.root));
+    Image b = capture(card_in_code());
+    EXPECT_LT(differing_share(a, b, 8), 0.001);
+    if (getenv("KEEP_CAPTURES")) {
+        image_write_png(a, "/tmp/cap_a.png");
+        image_write_png(b, "/tmp/cap_b.png");
+    }
+    // The card and its text are really there: the panel differs from the background.
+    Image empty = capture(std::make_unique<Control>());
+    EXPECT_GT(differing_share(a, empty, 8), 0.05);
+    test::TempDir dir;
+    std::string out = dir.file("card.png");
+    ASSERT_TRUE(image_write_png(a, out));
+    Image back = image_decode_file(out);
+    EXPECT_EQ(differing_share(a, back, 0), 0.0);
+}
+
+}  // namespace
+}  // namespace veltmar
