@@ -192,4 +192,20 @@ PathResult resolve_within(std::string_view root, std::string_view relative) {
     return r;
 }
 
+PathResult contained_absolute_path(std::string_view root, std::string_view absolute) {
+    if (root.empty()) return refused("root");
+    if (absolute.find('\0') != std::string_view::npos) return refused("nul");
+    fs::path p{std::string(absolute)};
+    if (!p.is_absolute()) return refused("relative");
+    std::error_code ec;
+    fs::path real_root = fs::weakly_canonical(fs::absolute(fs::path(std::string(root)), ec), ec);
+    if (ec) return refused("root");
+    fs::path real = fs::weakly_canonical(p, ec);
+    if (ec || !within(real_root, real)) return refused("escape");
+    PathResult r;
+    r.ok = true;
+    r.path = real.string();
+    return r;
+}
+
 }  // namespace veltmar::platform

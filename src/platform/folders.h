@@ -57,5 +57,8 @@ ReadResult read_packaged_text(std::string_view relative, int64_t max_bytes = DEF
 // `relative` inside `root`: refuses absolute paths, any ".." part, backslashes, NUL bytes,
 // and anything whose symlink-resolved form lies outside the resolved root.
 PathResult resolve_within(std::string_view root, std::string_view relative);
+// An absolute path that, with its symlinks resolved, lies inside the resolved `root`;
+// `path` holds the resolved form.
+PathResult contained_absolute_path(std::string_view root, std::string_view absolute);
 
 }  // namespace veltmar::platform
