@@ -111,6 +111,17 @@ struct Transform2D {
     constexpr Vector2 basis_xform(Vector2 v) const {
         return {x.x * v.x + y.x * v.y, x.y * v.x + y.y * v.y};
     }
+    // The axis-aligned bounds of a transformed rectangle.
+    Rect2 xform_rect(const Rect2& r) const {
+        Vector2 pts[4] = {xform(r.position), xform({r.end().x, r.position.y}), xform(r.end()),
+                          xform({r.position.x, r.end().y})};
+        Vector2 lo = pts[0], hi = pts[0];
+        for (const Vector2& p : pts) {
+            lo = {p.x < lo.x ? p.x : lo.x, p.y < lo.y ? p.y : lo.y};
+            hi = {p.x > hi.x ? p.x : hi.x, p.y > hi.y ? p.y : hi.y};
+        }
+        return {lo, hi - lo};
+    }
     // this * o: apply o first, then this.
     constexpr Transform2D operator*(const Transform2D& o) const {
         return {basis_xform(o.x), basis_xform(o.y), xform(o.origin)};

@@ -125,41 +125,4 @@ void AnimatedSprite::on_draw(DrawList& list) {
     list.pop_blend_mode();
 }
 
-ScreenNotifier::ScreenNotifier() {
-    set_process(true);
-    mouse_filter = MouseFilter::Ignore;
-}
-
-void ScreenNotifier::update() {
-    bool now = false;
-    if (SceneTree* tree = get_tree(); tree && is_visible_in_tree()) {
-        Transform2D t = get_global_transform();
-        Vector2 corners[4] = {t.xform(rect.position),
-                              t.xform(rect.position + Vector2(rect.size.x, 0)), t.xform(rect.end()),
-                              t.xform(rect.position + Vector2(0, rect.size.y))};
-        Vector2 lo = corners[0], hi = corners[0];
-        for (Vector2 c : corners) {
-            lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
-            hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
-        }
-        Rect2 bounds(lo, hi - lo);
-        Rect2 canvas({}, tree->canvas_size());
-        now = bounds.intersects(canvas);
-    }
-    if (now == on_screen_) return;
-    on_screen_ = now;
-    if (now)
-        screen_entered.emit();
-    else
-        screen_exited.emit();
-}
-
-void ScreenNotifier::on_exit_tree() {
-    Control::on_exit_tree();
-    if (on_screen_) {
-        on_screen_ = false;
-        screen_exited.emit();
-    }
-}
-
 }  // namespace veltmar

@@ -1,8 +1,7 @@
 #pragma once
 
-// Frame-animated sprites (named frame sets with fps, looping and a speed scale), frame
-// sequences picked by elapsed time, and a notifier that reports when a rect enters or leaves
-// the canvas.
+// Frame-animated sprites (named frame sets with fps, looping and a speed scale) and frame
+// sequences picked by elapsed time. (The on-screen notifier is VisibleOnScreenNotifier.)
 
 #include <map>
 #include <string>
@@ -77,28 +76,6 @@ class AnimatedSprite : public Control {
     double progress_ = 0.0;  // seconds into the current frame
     double custom_speed_ = 1.0;
     bool playing_ = false;
-};
-
-// Emits screen_entered / screen_exited when `rect` (local to this control) starts or stops
-// overlapping the canvas. Checked every frame, and on demand with update().
-class ScreenNotifier : public Control {
-    VELTMAR_NODE_CLASS(ScreenNotifier)
-    ScreenNotifier();
-
-    Rect2 rect{-10, -10, 20, 20};
-    bool is_on_screen() const { return on_screen_; }
-    void update();
-
-    Signal<> screen_entered{signal_block_flag()};
-    Signal<> screen_exited{signal_block_flag()};
-
-  protected:
-    ScreenNotifier(const ScreenNotifier&) = default;
-    void on_process(double) override { update(); }
-    void on_exit_tree() override;
-
-  private:
-    bool on_screen_ = false;
 };
 
 }  // namespace veltmar

@@ -672,16 +672,7 @@ void walk_items(Node* node, const WalkContext& ctx, uint64_t& order, std::vector
         next.clipped = item.clipped;
         next.clip = item.clip;
         if (ctl->clip_contents) {
-            Transform2D xf = item.transform;
-            Vector2 sz = ctl->get_size();
-            Vector2 pts[4] = {xf.xform({0, 0}), xf.xform({sz.x, 0}), xf.xform(sz),
-                              xf.xform({0, sz.y})};
-            Vector2 lo = pts[0], hi = pts[0];
-            for (auto& p : pts) {
-                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-            }
-            Rect2 own{lo, hi - lo};
+            Rect2 own = item.transform.xform_rect(Rect2({0, 0}, ctl->get_size()));
             next.clip = next.clipped ? next.clip.intersection(own) : own;
             next.clipped = true;
         }

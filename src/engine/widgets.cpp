@@ -888,15 +888,8 @@ void VisibleOnScreenNotifier::on_process(double /*delta*/) {
     SceneTree* tree = get_tree();
     if (!tree) return;
     Rect2 local = rect.has_area() ? rect : Rect2({0, 0}, get_size());
-    Transform2D xf = get_global_transform();
-    Vector2 pts[4] = {xf.xform(local.position), xf.xform({local.end().x, local.position.y}),
-                      xf.xform(local.end()), xf.xform({local.position.x, local.end().y})};
-    Vector2 lo = pts[0], hi = pts[0];
-    for (auto& p : pts) {
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-    }
-    bool now = is_visible_in_tree() && Rect2(lo, hi - lo).intersects(tree->visible_rect());
+    bool now = is_visible_in_tree() &&
+               get_global_transform().xform_rect(local).intersects(tree->visible_rect());
     if (now == on_screen_) return;
     on_screen_ = now;
     if (now)

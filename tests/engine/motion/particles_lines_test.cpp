@@ -172,20 +172,5 @@ TEST(AnimatedSprite, FramesFpsLoopAndFinish) {
     EXPECT_EQ(s.animation(), "burst");
 }
 
-TEST(ScreenNotifier, ReportsEnteringAndLeavingTheCanvas) {
-    SceneTree tree({100, 100});
-    auto* n = tree.root()->add_child(std::make_unique<ScreenNotifier>());
-    n->rect = {0, 0, 10, 10};
-    int entered = 0, exited = 0;
-    n->screen_entered.connect([&] { ++entered; });
-    n->screen_exited.connect([&] { ++exited; });
-    n->set_position({50, 50});
-    tree.step(0.016);
-    n->set_position({150, 50});
-    tree.step(0.016);
-    EXPECT_EQ(entered, 1);
-    EXPECT_EQ(exited, 1);
-}
-
 }  // namespace
 }  // namespace veltmar
