@@ -1,3 +1,4 @@
+#include "core/int_math.h"
 #include "people/breakthrough_rules.h"
 
 #include <algorithm>
@@ -18,10 +19,6 @@
 namespace veltmar::people {
 
 namespace {
-
-int64_t round_to_int(double v) {
-    return static_cast<int64_t>(std::round(v));
-}
 
 std::string format_text(const char* pattern, const std::string& a, const std::string& b) {
     char buf[512];

@@ -8,6 +8,7 @@
 #include "people/cultivation_rules.h"
 #include "people/income_rules.h"
 #include "people/lifespan_rules.h"
+#include "core/int_math.h"
 #include "people/people_host.h"
 #include "people/person_rules.h"
 #include "people/spirit_root_rules.h"
@@ -15,24 +16,6 @@
 namespace veltmar::people {
 
 namespace {
-
-int64_t round_to_int(double v) {
-    return static_cast<int64_t>(std::round(v));
-}
-
-int64_t floor_div(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
 
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -250,13 +233,13 @@ Dict economy_breakdown(PeopleHost* host, const Dict& person, bool exp) {
 }
 
 std::string source_category(std::string_view label) {
-    if (starts_with(label, "天赋·")) return "天赋加成";
-    if (starts_with(label, "丹药·")) return "丹药加成";
-    if (starts_with(label, "功法·")) return "功法加成";
-    if (starts_with(label, "灵根·")) return "灵根加成";
-    if (label == "宝库·悟性" || ends_with(label, "设施")) return "宗门设施加成";
-    if (contains(label, "带动") || contains(label, "指点") || starts_with(label, "直属上级·") ||
-        starts_with(label, "上级堂主·"))
+    if (std::string_view(label).starts_with("天赋·")) return "天赋加成";
+    if (std::string_view(label).starts_with("丹药·")) return "丹药加成";
+    if (std::string_view(label).starts_with("功法·")) return "功法加成";
+    if (std::string_view(label).starts_with("灵根·")) return "灵根加成";
+    if (label == "宝库·悟性" || std::string_view(label).ends_with("设施")) return "宗门设施加成";
+    if (contains(label, "带动") || contains(label, "指点") || std::string_view(label).starts_with("直属上级·") ||
+        std::string_view(label).starts_with("上级堂主·"))
         return "宗门指点加成";
     if (label == "门内司职") return "司职加成";
     if (contains(label, "级）")) return "洞天加成";

@@ -7,6 +7,7 @@
 #include "people/attribute_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/lifespan_rules.h"
+#include "core/int_math.h"
 #include "people/people_host.h"
 #include "people/person_rules.h"
 #include "people/spirit_root_rules.h"
@@ -14,20 +15,6 @@
 namespace veltmar::people {
 
 namespace {
-
-int64_t round_to_int(double v) {
-    return static_cast<int64_t>(std::round(v));
-}
-
-int64_t floor_div(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
 
 Dict host_leader(PeopleHost* host) {
     return host ? host->leader() : Dict();
@@ -59,7 +46,7 @@ bool is_tianji_person(const Dict& person) {
 }
 
 bool is_leader_guard_post(std::string_view post) {
-    return starts_with(post, LEADER_GUARD_POST) || post == LEGACY_LEADER_GUARD_POST;
+    return std::string_view(post).starts_with(LEADER_GUARD_POST) || post == LEGACY_LEADER_GUARD_POST;
 }
 
 bool is_leadership_post(std::string_view post, PeopleHost* host) {

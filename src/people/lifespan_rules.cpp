@@ -1,3 +1,4 @@
+#include "core/int_math.h"
 #include "people/lifespan_rules.h"
 
 #include <algorithm>
@@ -13,10 +14,6 @@
 namespace veltmar::people {
 
 namespace {
-
-int64_t round_to_int(double v) {
-    return static_cast<int64_t>(std::round(v));
-}
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "core/int_math.h"
 #include "people/resource_rules.h"
 
 #include <algorithm>
@@ -24,9 +25,6 @@ std::string trim(std::string_view text) {
     return utf8_encode(std::u32string_view(chars).substr(begin, end - begin));
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
 
 // The first non-empty text among the keys.
 std::string first_text(const Dict& person, std::initializer_list<const char*> keys) {
@@ -115,7 +113,7 @@ std::string encounter_post_label(const Dict& person) {
     std::string affiliation = person.get_string("xunyuan_affiliation");
     if (affiliation.empty()) affiliation = encounter_affiliation_label(role);
     affiliation = trim(affiliation);
-    if (!affiliation.empty() && starts_with(role, affiliation) && role != affiliation)
+    if (!affiliation.empty() && std::string_view(role).starts_with(affiliation) && role != affiliation)
         return trim(std::string_view(role).substr(affiliation.size()));
     return role;
 }

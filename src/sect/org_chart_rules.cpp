@@ -54,13 +54,6 @@ const Children& org_children_table() {
 
 constexpr const char* TEAM_PREFIXES[] = {"镇山", "巡山", "悬榜", "游历"};
 
-bool ends_with(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-bool starts_with(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
-}
-
 }  // namespace
 
 const std::vector<std::string>& org_root_departments() {
@@ -158,13 +151,13 @@ const std::vector<std::string>& sorted_facility_departments() {
 
 std::string department_team_suffix(std::string_view department) {
     for (const char* prefix : TEAM_PREFIXES)
-        if (starts_with(department, prefix))
+        if (std::string_view(department).starts_with(prefix))
             return std::string(department.substr(std::string_view(prefix).size()));
     return std::string(department);
 }
 
 std::string department_display_name(std::string_view department) {
-    if (ends_with(department, "队")) {
+    if (std::string_view(department).ends_with("队")) {
         std::string parent = department_parent(department);
         if (!parent.empty()) return department_display_name(parent) + department_team_suffix(department);
         return department_team_suffix(department);
@@ -182,7 +175,7 @@ std::string department_disciple_post(SectRoster& roster, std::string_view depart
 }
 
 std::string department_leader_title(std::string_view department) {
-    if (ends_with(department, "队")) return "队长";
+    if (std::string_view(department).ends_with("队")) return "队长";
     int depth = department_depth(department);
     if (depth == 1) return "护法";
     if (depth == 2) return "执事";
@@ -213,7 +206,7 @@ std::string department_leader_post(SectRoster& roster, std::string_view departme
 }
 
 bool is_leader_guard_post(std::string_view post) {
-    return starts_with(post, LEADER_GUARD_POST) || starts_with(post, LEGACY_LEADER_GUARD_POST);
+    return std::string_view(post).starts_with(LEADER_GUARD_POST) || std::string_view(post).starts_with(LEGACY_LEADER_GUARD_POST);
 }
 
 std::string department_for_leader_post(SectRoster& roster, std::string_view post) {
