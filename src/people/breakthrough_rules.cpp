@@ -1,5 +1,5 @@
-#include "core/int_math.h"
 #include "people/breakthrough_rules.h"
+#include "core/int_math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/int_math.h"
 #include "people/attribute_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/income_rules.h"
 #include "people/lifespan_rules.h"
-#include "core/int_math.h"
 #include "people/people_host.h"
 #include "people/person_rules.h"
 #include "people/spirit_root_rules.h"
@@ -238,7 +238,8 @@ std::string source_category(std::string_view label) {
     if (std::string_view(label).starts_with("功法·")) return "功法加成";
     if (std::string_view(label).starts_with("灵根·")) return "灵根加成";
     if (label == "宝库·悟性" || std::string_view(label).ends_with("设施")) return "宗门设施加成";
-    if (contains(label, "带动") || contains(label, "指点") || std::string_view(label).starts_with("直属上级·") ||
+    if (contains(label, "带动") || contains(label, "指点") ||
+        std::string_view(label).starts_with("直属上级·") ||
         std::string_view(label).starts_with("上级堂主·"))
         return "宗门指点加成";
     if (label == "门内司职") return "司职加成";

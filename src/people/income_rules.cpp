@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/int_math.h"
 #include "core/number_formatter.h"
 #include "people/attribute_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/lifespan_rules.h"
-#include "core/int_math.h"
 #include "people/people_host.h"
 #include "people/person_rules.h"
 #include "people/spirit_root_rules.h"
@@ -46,7 +46,8 @@ bool is_tianji_person(const Dict& person) {
 }
 
 bool is_leader_guard_post(std::string_view post) {
-    return std::string_view(post).starts_with(LEADER_GUARD_POST) || post == LEGACY_LEADER_GUARD_POST;
+    return std::string_view(post).starts_with(LEADER_GUARD_POST) ||
+           post == LEGACY_LEADER_GUARD_POST;
 }
 
 bool is_leadership_post(std::string_view post, PeopleHost* host) {

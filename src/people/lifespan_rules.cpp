@@ -1,5 +1,5 @@
-#include "core/int_math.h"
 #include "people/lifespan_rules.h"
+#include "core/int_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +13,7 @@
 
 namespace veltmar::people {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int64_t cultivation_stat_for_level(Dict person, std::string_view stat_key, PeopleHost* host,
                                    bool natural_only) {

@@ -1,5 +1,5 @@
-#include "core/int_math.h"
 #include "people/resource_rules.h"
+#include "core/int_math.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +24,6 @@ std::string trim(std::string_view text) {
     while (end > begin && is_space(chars[end - 1])) --end;
     return utf8_encode(std::u32string_view(chars).substr(begin, end - begin));
 }
-
 
 // The first non-empty text among the keys.
 std::string first_text(const Dict& person, std::initializer_list<const char*> keys) {
@@ -113,7 +112,8 @@ std::string encounter_post_label(const Dict& person) {
     std::string affiliation = person.get_string("xunyuan_affiliation");
     if (affiliation.empty()) affiliation = encounter_affiliation_label(role);
     affiliation = trim(affiliation);
-    if (!affiliation.empty() && std::string_view(role).starts_with(affiliation) && role != affiliation)
+    if (!affiliation.empty() && std::string_view(role).starts_with(affiliation) &&
+        role != affiliation)
         return trim(std::string_view(role).substr(affiliation.size()));
     return role;
 }

@@ -159,7 +159,8 @@ std::string department_team_suffix(std::string_view department) {
 std::string department_display_name(std::string_view department) {
     if (std::string_view(department).ends_with("队")) {
         std::string parent = department_parent(department);
-        if (!parent.empty()) return department_display_name(parent) + department_team_suffix(department);
+        if (!parent.empty())
+            return department_display_name(parent) + department_team_suffix(department);
         return department_team_suffix(department);
     }
     return std::string(department);
@@ -206,7 +207,8 @@ std::string department_leader_post(SectRoster& roster, std::string_view departme
 }
 
 bool is_leader_guard_post(std::string_view post) {
-    return std::string_view(post).starts_with(LEADER_GUARD_POST) || std::string_view(post).starts_with(LEGACY_LEADER_GUARD_POST);
+    return std::string_view(post).starts_with(LEADER_GUARD_POST) ||
+           std::string_view(post).starts_with(LEGACY_LEADER_GUARD_POST);
 }
 
 std::string department_for_leader_post(SectRoster& roster, std::string_view post) {
@@ -242,7 +244,9 @@ std::string next_member_post(const SectRoster& roster) {
     return member_posts()[static_cast<size_t>(index)];
 }
 
-void invalidate_department_post_cache(SectRoster& roster) { roster.post_cache.clear(); }
+void invalidate_department_post_cache(SectRoster& roster) {
+    roster.post_cache.clear();
+}
 
 bool department_leader_unlocked(const SectRoster& roster, std::string_view department) {
     if (department == LEADER_PEAK) return false;
