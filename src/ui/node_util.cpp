@@ -1,0 +1,37 @@
+#include "ui/node_util.h"
+
+#include <memory>
+
+#include "engine/scene_tree.h"
+
+namespace veltmar::ui {
+
+bool is_live(const Node* node) {
+    return node && !node->is_queued_for_deletion();
+}
+
+bool meta_flag(const Node* node, std::string_view key) {
+    return node && node->get_meta(key).truthy();
+}
+
+void set_meta_flag(Node* node, std::string_view key, bool value) {
+    if (node) node->set_meta(key, Value(value));
+}
+
+void detach_and_free_deferred(Node* node) {
+    if (!node) return;
+    SceneTree* tree = node->get_tree() ? node->get_tree() : SceneTree::current();
+    Node* parent = node->get_parent();
+    if (!parent) {
+        node->queue_free();
+        return;
+    }
+    std::unique_ptr<Node> owned = parent->remove_child(node);
+    if (!owned) return;
+    owned->queue_free();  // outside a tree this only marks it as going
+    if (!tree) return;    // freed here, with nobody left to do it later
+    auto holder = std::make_shared<std::unique_ptr<Node>>(std::move(owned));
+    tree->call_deferred([holder] { holder->reset(); });
+}
+
+}  // namespace veltmar::ui

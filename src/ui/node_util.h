@@ -1,0 +1,28 @@
+#pragma once
+
+// Small node helpers the interface kit shares.
+
+#include <string_view>
+
+#include "core/value.h"
+#include "engine/control.h"
+#include "engine/node.h"
+
+namespace veltmar::ui {
+
+// Live, not queued for deletion.
+bool is_live(const Node* node);
+// Reads a metadata flag; a missing entry counts as false.
+bool meta_flag(const Node* node, std::string_view key);
+void set_meta_flag(Node* node, std::string_view key, bool value = true);
+// Takes the node out of its parent now and frees it at the end of the frame.
+void detach_and_free_deferred(Node* node);
+// Every node of the subtree, the root included, depth first in child order.
+template <class Fn>
+void walk_tree(Node* root, Fn&& fn) {
+    if (!root) return;
+    fn(root);
+    for (int i = 0; i < root->get_child_count(); ++i) walk_tree(root->get_child(i), fn);
+}
+
+}  // namespace veltmar::ui
