@@ -27,15 +27,6 @@ Color hex_color(std::string_view hex) {
     return Color::from_html(text.c_str(), GREY_FALLBACK);
 }
 
-std::string level_color_hex(int64_t index) {
-    return std::string(LEVEL_COLOR_HEX[static_cast<size_t>(std::clamp<int64_t>(index, 0, 7))]);
-}
-
-Color level_color(int64_t index) {
-    std::string hex = level_color_hex(index);
-    return Color::from_html(hex.c_str(), GREY_FALLBACK);
-}
-
 bool is_level_rainbow_index(int64_t index) {
     return std::clamp<int64_t>(index, 0, 7) == LEVEL_RAINBOW_INDEX;
 }

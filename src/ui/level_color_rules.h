@@ -9,12 +9,13 @@
 #include <string_view>
 
 #include "core/math_types.h"
+#include "people/stat_row_rules.h"
 
 namespace veltmar::ui {
 
 // grey, white, green, blue, purple, orange, red, rainbow (drawn as a gradient).
-inline constexpr std::array<std::string_view, 8> LEVEL_COLOR_HEX = {
-    "#8B9098", "#F2F2E8", "#2b8f4c", "#186bae", "#49158c", "#e16211", "#c4233e", "#e16211"};
+// The eight level colours are the people rules' (realms, evaluations, roots, talents).
+using people::LEVEL_COLOR_HEX;
 inline constexpr int LEVEL_RAINBOW_INDEX = 7;
 inline constexpr std::string_view LEVEL_GRADIENT_TOP = "#e16211";
 inline constexpr std::string_view LEVEL_GRADIENT_BOTTOM = "#49158c";
@@ -42,8 +43,8 @@ inline constexpr std::array<std::string_view, 8> BRIGHT_BUTTON_TEXTURE_KEYS = {
 Color hex_color(std::string_view hex);
 
 // Index clamped to 0..7.
-std::string level_color_hex(int64_t index);
-Color level_color(int64_t index);
+using people::level_color;
+using people::level_color_hex;
 bool is_level_rainbow_index(int64_t index);
 int level_index_for_tier(int64_t tier);
 int level_index_for_tier_name(std::string_view tier_name, int64_t fallback_index = 1);
