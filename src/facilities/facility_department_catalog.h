@@ -17,4 +17,7 @@ int facility_department_required_members(std::string_view department);
 // The id word of a hall ("leader", "outer", ...); "facility" for every other department.
 std::string department_to_id(std::string_view department);
 
+// The five facility names of a hall, in position order; empty for any other department.
+const std::vector<std::string>& facility_names_by_department(std::string_view department);
+
 }  // namespace veltmar::facilities

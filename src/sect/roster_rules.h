@@ -36,6 +36,10 @@ Dict jianghu_level_counts(const SectRoster& roster);
 // The chronicle rows of the sect detail dialog; `metric` reads a task metric by name.
 Array sect_chronicle_entries(const std::function<int64_t(std::string_view)>& metric);
 
+// A facility's description: its name, its hall's phrase for the facility's position (the
+// first phrase for a name not in the hall's list), and "。".
+std::string facility_desc(std::string_view department, std::string_view facility_name);
+
 // Applies the saved-payload defaults of the seat containers to `roster` (deep copies).
 void load_roster_containers(SectRoster& roster, const Dict& payload);
 // Writes the seat containers into `payload` under their saved keys.

@@ -111,3 +111,16 @@ TEST(Roster, LoadDefaultsDropNonRecordsAndCopy) {
     EXPECT_FALSE(roster.leader.same(leader));
     EXPECT_EQ(roster.leader, leader);
 }
+
+TEST(Roster, FacilityDescriptions) {
+    struct {
+        const char* department;
+        const char* name;
+        const char* desc;
+    } cases[] = {
+        {"掌门峰", "宗主大殿", "宗主大殿统御中枢。"}, {"掌门峰", "祖师祠", "祖师祠护持山门。"},
+        {"内务堂", "法衣坊", "法衣坊分配丹膳。"},     {"长老殿", "太上阁", "太上阁坐镇殿堂。"},
+        {"执法堂", "不在表中", "不在表中校验宗规。"}, {"山门院", "某设施", "某设施聚灵助修。"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(facility_desc(c.department, c.name), c.desc) << c.name;
+}
