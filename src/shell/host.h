@@ -4,41 +4,86 @@
 // and the services every feature reaches through it. Kept small and free of SDL; each
 // feature keeps its own host-side fields in a struct of its own owned here.
 
+#include <functional>
 #include <string>
 
 #include "core/random.h"
 #include "core/value.h"
+#include "people/people_host.h"
+#include "sect/sect_people_rules.h"
+#include "sect/sect_roster.h"
 #include "shell/host_persistence.h"
 
 namespace veltmar {
 
-enum class ScreenMode { LOADING, NAME_SECT, MAIN, SECT_HOME };
+// ROLL is declared for completeness and never entered.
+enum class ScreenMode { LOADING, ROLL, NAME_SECT, MAIN, SECT_HOME };
 
 inline constexpr double GAME_SECONDS_PER_MONTH = 10.0;
 
+class Host;
+
+namespace shell {
+
+// The people rules' view of the host.
+class HostPeople : public sect::SectPeopleHost {
+  public:
+    explicit HostPeople(Host& host);
+    void show_small_tip(const std::string& text, const std::string& color) override;
+    void show_notice(const std::string& text) override;
+
+  private:
+    Host& host_;
+};
+
+// The sect rules' view of the host.
+class HostSect : public sect::PeopleSectHost {
+  public:
+    explicit HostSect(Host& host);
+    void set_monthly_ui_dirty() override;
+    void grant_xuhai_attempts_through_year() override;
+    void mark_autosave_dirty() override;
+    bool save_game() override;
+
+  private:
+    Host& host_;
+};
+
+}  // namespace shell
+
 class Host {
   public:
-    // The game state and the person rosters saved beside it.
-    Dict state;
-    Dict leader;
-    Array members;
-    Dict department_members;
-    Dict department_leaders;
-    bool external_hall_unlocked = false;
-    Dict external_hall_member;
-    bool external_hall_prompt_shown = false;
-    bool external_hall_prompt_pending = false;
-    bool inner_hall_unlocked = false;
-    Dict inner_hall_member;
-    bool inner_hall_prompt_shown = false;
-    bool inner_hall_prompt_pending = false;
-    Array leader_guards;
+    Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The one set of seat containers; the sect rules, the people rules and persistence all
+    // read and write these same records.
+    sect::SectRoster roster;
+    // Names the rest of the game uses for the roster's fields (the same objects).
+    Dict& state = roster.state;
+    Dict& leader = roster.leader;
+    Array& members = roster.members;
+    Dict& department_members = roster.department_members;
+    Dict& department_leaders = roster.department_leaders;
+    bool& external_hall_unlocked = roster.external_hall_unlocked;
+    Dict& external_hall_member = roster.external_hall_member;
+    bool& external_hall_prompt_shown = roster.external_hall_prompt_shown;
+    bool& external_hall_prompt_pending = roster.external_hall_prompt_pending;
+    bool& inner_hall_unlocked = roster.inner_hall_unlocked;
+    Dict& inner_hall_member = roster.inner_hall_member;
+    bool& inner_hall_prompt_shown = roster.inner_hall_prompt_shown;
+    bool& inner_hall_prompt_pending = roster.inner_hall_prompt_pending;
+    Array& leader_guards = roster.leader_guards;
     Dict pending_yearly_stipend_shortfall;
+    Array pending_monthly_point_gains;
 
     // Clock and pause.
     double month_timer = 0.0;
     bool user_time_paused = false;
+    bool reward_flight_active = false;
     bool is_time_paused = false;
+    bool monthly_ui_dirty = false;
     ScreenMode screen_mode = ScreenMode::LOADING;
 
     SeededRandom rng;
@@ -52,8 +97,50 @@ class Host {
     int64_t progress_epoch = 0;
     bool immortal_blessing_ad_pending = false;
     int64_t immortal_blessing_ad_serial = 0;
+    people::PeopleCaches people_caches;
 
     shell::HostPersistence persistence;
+
+    // The adapters the people and sect rules take as their host.
+    shell::HostPeople people_host;
+    shell::HostSect sect_host;
+
+    // Where small tips go once a screen exists (text, colour); stderr until then.
+    std::function<void(const std::string&, const std::string&)> small_tip_sink;
 };
+
+namespace shell {
+
+// Installs the persistence hooks of the features that exist (the start state, the people
+// migrations, the sect roster, the spirit products, the expedition attempts, the task
+// metrics, the cache resets). Hooks of features still to come stay empty.
+void install_host_hooks(Host& host);
+
+// Sends a small tip through the host's sink.
+void show_small_tip(Host& host, const std::string& text, const std::string& colour = "#ffffff");
+
+// Time is stopped by the player's pause and a reward flight (the flows that also stop it
+// come with their features).
+void sync_time_pause_state(Host& host);
+bool world_time_stopped(const Host& host);
+
+// The world clock of one frame in MAIN or SECT_HOME with time running: adds `delta`,
+// sets the day, runs at most one monthly advance. Returns whether a month passed.
+bool advance_world_clock(Host& host, double delta);
+
+// A new game's state and rosters: a fresh START_STATE copy and empty seats, the leader
+// kept. Used by founding a sect and by the save deletion.
+void reset_rosters_and_clock(Host& host);
+
+// Founding a sect, after the name was checked: a fresh state named `sect_name`, the
+// caches emptied, the daily-reward and tutorial keys of a new game, the leader's first
+// experience entry, the default facility, product and warehouse levels, the task metrics,
+// the leader's reputation and experience, and empty seats.
+void found_sect(Host& host, const std::string& sect_name, int64_t unix_now);
+
+// Rolls a leader into the host (registry number 1).
+Dict roll_host_leader(Host& host);
+
+}  // namespace shell
 
 }  // namespace veltmar

@@ -1,0 +1,243 @@
+#include "shell/automated_run.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/record_io.h"
+
+#include "engine/control.h"
+#include "engine/headless_driver.h"
+#include "engine/line_edit.h"
+#include "engine/render/renderer.h"
+#include "engine/widgets.h"
+#include "shell/game_host.h"
+
+namespace veltmar::shell {
+
+namespace {
+
+constexpr double FRAME_STEP = 1.0 / 60.0;
+
+std::string own_text(const Control* c) {
+    if (auto* l = dynamic_cast<const Label*>(c)) return l->get_text();
+    if (auto* b = dynamic_cast<const Button*>(c)) return b->get_text();
+    if (auto* e = dynamic_cast<const LineEdit*>(c)) return e->get_text();
+    if (auto* r = dynamic_cast<const RichTextLabel*>(c)) return r->get_text();
+    return {};
+}
+
+}  // namespace
+
+const char* screen_mode_name(int mode) {
+    static const char* names[] = {"LOADING", "ROLL", "NAME_SECT", "MAIN", "SECT_HOME"};
+    return mode >= 0 && mode < 5 ? names[mode] : "UNKNOWN";
+}
+
+GameSession::GameSession(std::vector<std::string> args) : args_(std::move(args)) {
+    HeadlessOptions o;
+    o.renderer = RendererKind::Null;
+    o.frame_step = FRAME_STEP;
+    driver_ = std::make_unique<HeadlessDriver>(o);
+}
+
+GameSession::~GameSession() {
+    driver_->tree().change_scene(nullptr);
+    driver_.reset();
+}
+
+void GameSession::start(bool sandbox_reads_save) {
+    if (auto* old = dynamic_cast<GameHost*>(driver_->tree().current_scene())) {
+        // A restart as a fresh start would see it: no save on the way out.
+        Host& h = old->host();
+        h.persistence.gameplay_checkpoint_pending = false;
+        finish_gameplay_autosave(h, true, false);
+        h.autosave_ready = false;
+    }
+    GameOptions o;
+    o.args = args_;
+    o.headless = true;
+    o.sandbox_reads_save = sandbox_reads_save;
+    auto game = std::make_unique<GameHost>(o);
+    game->on_quit = [this] { quit_ = true; };
+    quit_ = false;
+    driver_->tree().change_scene(std::move(game));
+    driver_->tree().flush_end_of_frame();
+}
+
+GameHost& GameSession::game() {
+    return *dynamic_cast<GameHost*>(driver_->tree().current_scene());
+}
+
+void GameSession::frames(int64_t count) {
+    SceneTree& tree = driver_->tree();
+    for (int64_t i = 0; i < count && !quit_; ++i) tree.step(FRAME_STEP);
+}
+
+void GameSession::wait(double seconds) {
+    frames(static_cast<int64_t>(std::ceil(seconds / FRAME_STEP - 1e-9)));
+}
+
+Control* GameSession::find_text_control(const std::string& text) const {
+    SceneTree& tree = driver_->tree();
+    tree.flush_layout();
+    Control* found = nullptr;
+    for (const CanvasItem& item : collect_canvas_items(&tree)) {
+        Control* c = item.control;
+        if (!c || !c->is_visible_in_tree() || own_text(c) != text) continue;
+        Vector2 at;
+        if (driver_->visible_center(c, at)) found = c;  // later items draw on top
+    }
+    return found;
+}
+
+bool GameSession::visible_text_contains(const std::string& text) const {
+    SceneTree& tree = driver_->tree();
+    tree.flush_layout();
+    for (const CanvasItem& item : collect_canvas_items(&tree)) {
+        Control* c = item.control;
+        if (c && c->is_visible_in_tree() && own_text(c).find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool GameSession::tap_text(const std::string& text, std::string& reason) {
+    Control* c = find_text_control(text);
+    Vector2 at;
+    if (!c || !driver_->visible_center(c, at)) {
+        reason = "no visible control with the text \"" + text + "\"";
+        return false;
+    }
+    driver_->tap_at(at);
+    return true;
+}
+
+bool GameSession::tap_path(const std::string& path, std::string& reason) {
+    TapResult r = driver_->tap(path);
+    if (!r.ok) reason = r.reason;
+    return r.ok;
+}
+
+void GameSession::back() {
+    driver_->back();
+    driver_->frame();
+}
+
+bool GameSession::capture(const std::string& file) {
+    if (!capture_renderer_) capture_renderer_ = create_offscreen_renderer(750, 1334);
+    if (!capture_renderer_) return false;
+    SceneTree& tree = driver_->tree();
+    tree.flush_layout();
+    DrawList list;
+    list.set_text_raster_scale(capture_renderer_->mapping().scale);
+    draw_tree(&tree, list);
+    capture_renderer_->begin_frame(Color(0.08f, 0.07f, 0.07f, 1));
+    capture_renderer_->submit(list);
+    capture_renderer_->end_frame();
+    return capture_renderer_->capture_png(file);
+}
+
+Dict GameSession::live_record() {
+    Dict record = live_payload(game());
+    record.set("screen_mode", screen_mode_name(static_cast<int>(game().host().screen_mode)));
+    return record;
+}
+
+bool GameSession::set_value(const std::string& key, const Value& value) {
+    GameHost& g = game();
+    Host& h = g.host();
+    if (key == "user_time_paused") {
+        if (!value.is_bool()) return false;
+        g.set_user_time_paused(value.as_bool());
+        g.refresh_time_controls();
+        return true;
+    }
+    if (key == "month_timer") {
+        if (!value.is_number()) return false;
+        h.month_timer = value.as_float();
+        return true;
+    }
+    Dict root{{"state", Value(h.state)}, {"leader", Value(h.leader)}};
+    const bool ok = assign_at_path(root, key, value);
+    if (ok) g.refresh_time_controls();
+    return ok;
+}
+
+void GameSession::run_until_loaded(int64_t max_frames) {
+    for (int64_t i = 0; i < max_frames && !quit_; ++i) {
+        if (game().host().screen_mode != ScreenMode::LOADING || !game().update_enabled()) return;
+        frames(1);
+    }
+}
+
+PlayResult GameSession::play(const PlayScript& script) {
+    PlayResult result;
+    auto command_failed = [&](const PlayCommand& c, const std::string& why) {
+        ++result.command_failures;
+        std::printf("FAIL line %d: %s\n", c.line, why.c_str());
+    };
+    for (const PlayCommand& c : script.commands) {
+        if (quit_) {
+            result.quit = true;
+            break;
+        }
+        std::string reason;
+        switch (c.op) {
+            case PlayOp::WAIT:
+                wait(c.seconds);
+                break;
+            case PlayOp::FRAMES:
+                frames(c.frames);
+                break;
+            case PlayOp::TAP_TEXT:
+                if (!tap_text(c.text, reason)) command_failed(c, "tap_text: " + reason);
+                break;
+            case PlayOp::TAP:
+                if (!tap_path(c.text, reason)) command_failed(c, "tap: " + reason);
+                break;
+            case PlayOp::BACK:
+                back();
+                break;
+            case PlayOp::EXPECT: {
+                auto actual = value_at_path(Value(live_record()), c.text);
+                const bool ok = actual && expect_holds(*actual, c.compare, c.value);
+                if (ok) {
+                    ++result.passed;
+                } else {
+                    ++result.failed;
+                    std::printf("FAIL line %d: expect %s %s %s (it is %s)\n", c.line,
+                                c.text.c_str(), c.compare.c_str(), to_json(c.value).c_str(),
+                                actual ? to_json(*actual).c_str() : "missing");
+                }
+                break;
+            }
+            case PlayOp::EXPECT_TEXT:
+                if (visible_text_contains(c.text)) {
+                    ++result.passed;
+                } else {
+                    ++result.failed;
+                    std::printf("FAIL line %d: no visible text contains \"%s\"\n", c.line,
+                                c.text.c_str());
+                }
+                break;
+            case PlayOp::SET:
+                if (!set_value(c.text, c.value)) command_failed(c, "set: cannot set " + c.text);
+                break;
+            case PlayOp::SAVE:
+                if (!save_game(game().host()))
+                    command_failed(c, "save: " + save_failure_reason(game().host()));
+                break;
+            case PlayOp::RELOAD:
+                start(true);
+                run_until_loaded();
+                break;
+            case PlayOp::SHOT:
+                if (!capture(c.text)) command_failed(c, "shot: cannot write " + c.text);
+                break;
+        }
+    }
+    if (quit_) result.quit = true;
+    return result;
+}
+
+}  // namespace veltmar::shell

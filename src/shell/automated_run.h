@@ -1,0 +1,74 @@
+#pragma once
+
+// Plays a script against the live game in a headless engine with a fixed 1/60 s step:
+// taps through the real input path, waits, checks on the live save payload, saves,
+// reloads and captures. Frames are drawn only when a capture asks for one.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/value.h"
+#include "shell/automated_run_rules.h"
+
+namespace veltmar {
+class HeadlessDriver;
+class Renderer;
+class Control;
+}  // namespace veltmar
+
+namespace veltmar::shell {
+
+class GameHost;
+
+struct PlayResult {
+    int passed = 0;
+    int failed = 0;
+    int command_failures = 0;
+    bool quit = false;  // the game asked to quit before the script ended
+    int exit_code() const { return failed > 0 || command_failures > 0 ? 1 : 0; }
+};
+
+class GameSession {
+  public:
+    // `args` are the process arguments (the sandbox rule reads them).
+    explicit GameSession(std::vector<std::string> args);
+    ~GameSession();
+
+    // Starts (or restarts) the game: a fresh host on a fresh screen.
+    void start(bool sandbox_reads_save = false);
+    GameHost& game();
+    HeadlessDriver& driver() { return *driver_; }
+    bool quit_requested() const { return quit_; }
+
+    // Fixed steps without drawing.
+    void frames(int64_t count);
+    void wait(double seconds);
+
+    // The topmost visible control whose own text is `text`; null when none.
+    Control* find_text_control(const std::string& text) const;
+    bool visible_text_contains(const std::string& text) const;
+    bool tap_text(const std::string& text, std::string& reason);
+    bool tap_path(const std::string& path, std::string& reason);
+    void back();
+    bool capture(const std::string& file);
+
+    // The live save payload, with `screen_mode` beside it.
+    Dict live_record();
+    bool set_value(const std::string& key, const Value& value);
+
+    // Runs until the screen mode is not LOADING, or `max_frames` have passed.
+    void run_until_loaded(int64_t max_frames = 100000);
+
+    PlayResult play(const PlayScript& script);
+
+  private:
+    std::vector<std::string> args_;
+    std::unique_ptr<HeadlessDriver> driver_;
+    std::unique_ptr<Renderer> capture_renderer_;
+    bool quit_ = false;
+};
+
+const char* screen_mode_name(int mode);
+
+}  // namespace veltmar::shell

@@ -1,0 +1,275 @@
+#include "shell/automated_run_rules.h"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "core/record_io.h"
+
+namespace veltmar::shell {
+
+namespace {
+
+std::string slashes(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
+bool ends_with(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+bool starts_with(std::string_view s, std::string_view head) {
+    return s.substr(0, head.size()) == head;
+}
+
+bool lies_under_tests_folder(const std::string& file) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::weakly_canonical(file, ec);
+    if (ec) return false;
+    for (auto dir = p.parent_path(); !dir.empty() && dir != dir.parent_path();
+         dir = dir.parent_path())
+        if (dir.filename() == "tests") return true;
+    return false;
+}
+
+std::vector<std::string> split_words(std::string_view line) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+        if (j > i) out.emplace_back(line.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+std::string trim(std::string_view s) {
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
+    return std::string(s.substr(a, b - a));
+}
+
+// The rest of the line after the first `n` words.
+std::string rest_after_words(std::string_view line, int n) {
+    size_t i = 0;
+    for (int w = 0; w < n; ++w) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    }
+    return trim(line.substr(i));
+}
+
+bool as_number(const Value& v, double& out) {
+    if (v.is_int()) {
+        out = static_cast<double>(v.as_int());
+        return true;
+    }
+    if (v.is_float()) {
+        out = v.as_float();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool is_sandbox_script_argument(std::string_view arg) {
+    const std::string a = slashes(arg);
+    if (!ends_with(a, PLAY_SCRIPT_EXTENSION)) return false;
+    return starts_with(a, "tests/") || starts_with(a, "res://tests/") ||
+           a.find("/tests/") != std::string::npos;
+}
+
+std::string find_sandbox_script(const std::vector<std::string>& args) {
+    for (const auto& raw : args) {
+        if (!is_sandbox_script_argument(raw)) continue;
+        std::string a = slashes(raw);
+        if (starts_with(a, "res://")) a = a.substr(6);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(a, ec) || !lies_under_tests_folder(a)) return {};
+        return a;
+    }
+    return {};
+}
+
+std::string sandbox_save_path(const std::string& user_dir, std::string_view script) {
+    std::string base = std::filesystem::path(slashes(script)).stem().string();
+    std::string dir = user_dir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir + SANDBOX_SAVE_PREFIX + base + SANDBOX_SAVE_EXTENSION;
+}
+
+bool is_expect_operator(std::string_view op) {
+    return op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=" ||
+           op == "contains";
+}
+
+PlayScript parse_play_script(std::string_view text) {
+    PlayScript script;
+    int number = 0;
+    size_t pos = 0;
+    auto fail = [&](const std::string& why) {
+        script.ok = false;
+        script.reason = "line " + std::to_string(number) + ": " + why;
+        script.commands.clear();
+        return script;
+    };
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view raw = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++number;
+        std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') {
+            if (end == text.size()) break;
+            continue;
+        }
+        auto words = split_words(line);
+        const std::string& cmd = words[0];
+        PlayCommand c;
+        c.line = number;
+        if (cmd == "wait") {
+            if (words.size() != 2) return fail("wait needs SECONDS");
+            char* e = nullptr;
+            c.seconds = std::strtod(words[1].c_str(), &e);
+            if (!e || *e || !std::isfinite(c.seconds) || c.seconds < 0)
+                return fail("wait needs a number of seconds, not \"" + words[1] + "\"");
+            c.op = PlayOp::WAIT;
+        } else if (cmd == "frames") {
+            if (words.size() != 2) return fail("frames needs N");
+            char* e = nullptr;
+            long long n = std::strtoll(words[1].c_str(), &e, 10);
+            if (!e || *e || n < 0)
+                return fail("frames needs a whole number, not \"" + words[1] + "\"");
+            c.op = PlayOp::FRAMES;
+            c.frames = n;
+        } else if (cmd == "tap_text" || cmd == "expect_text") {
+            c.text = rest_after_words(line, 1);
+            if (c.text.empty()) return fail(cmd + " needs TEXT");
+            c.op = cmd == "tap_text" ? PlayOp::TAP_TEXT : PlayOp::EXPECT_TEXT;
+        } else if (cmd == "tap" || cmd == "shot") {
+            if (words.size() != 2) return fail(cmd + " needs one argument");
+            c.text = words[1];
+            c.op = cmd == "tap" ? PlayOp::TAP : PlayOp::SHOT;
+        } else if (cmd == "back" || cmd == "save" || cmd == "reload") {
+            if (words.size() != 1) return fail(cmd + " takes no argument");
+            c.op = cmd == "back" ? PlayOp::BACK : cmd == "save" ? PlayOp::SAVE : PlayOp::RELOAD;
+        } else if (cmd == "expect") {
+            if (words.size() < 4) return fail("expect needs KEY OP VALUE");
+            if (!is_expect_operator(words[2])) return fail("unknown operator \"" + words[2] + "\"");
+            RecordResult v = parse_json(rest_after_words(line, 3));
+            if (!v.ok) return fail("VALUE is not a JSON literal: " + v.reason);
+            c.op = PlayOp::EXPECT;
+            c.text = words[1];
+            c.compare = words[2];
+            c.value = v.value;
+        } else if (cmd == "set") {
+            if (words.size() < 3) return fail("set needs KEY VALUE");
+            RecordResult v = parse_json(rest_after_words(line, 2));
+            if (!v.ok) return fail("VALUE is not a JSON literal: " + v.reason);
+            c.op = PlayOp::SET;
+            c.text = words[1];
+            c.value = v.value;
+        } else {
+            return fail("unknown command \"" + cmd + "\"");
+        }
+        script.commands.push_back(std::move(c));
+        if (end == text.size()) break;
+    }
+    script.ok = true;
+    return script;
+}
+
+std::optional<Value> value_at_path(const Value& root, std::string_view path) {
+    Value cur = root;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t dot = path.find('.', pos);
+        if (dot == std::string_view::npos) dot = path.size();
+        std::string part(path.substr(pos, dot - pos));
+        pos = dot + 1;
+        if (part.empty()) return std::nullopt;
+        if (cur.is_dict()) {
+            const Value* v = cur.as_dict().find(part);
+            if (v) {
+                cur = *v;
+            } else if (part == "length") {
+                cur = Value(static_cast<int64_t>(cur.as_dict().size()));
+            } else {
+                return std::nullopt;
+            }
+        } else if (cur.is_array()) {
+            Array a = cur.as_array();
+            if (part == "length") {
+                cur = Value(static_cast<int64_t>(a.size()));
+            } else {
+                char* e = nullptr;
+                long long i = std::strtoll(part.c_str(), &e, 10);
+                if (!e || *e || i < 0 || static_cast<size_t>(i) >= a.size()) return std::nullopt;
+                cur = a[static_cast<size_t>(i)];
+            }
+        } else if (cur.is_string() && part == "length") {
+            cur = Value(static_cast<int64_t>(cur.as_string().size()));
+        } else {
+            return std::nullopt;
+        }
+        if (dot == path.size()) break;
+    }
+    return cur;
+}
+
+bool assign_at_path(const Dict& root, std::string_view path, const Value& value) {
+    const size_t dot = path.rfind('.');
+    Dict target = root;
+    if (dot != std::string_view::npos) {
+        auto parent = value_at_path(Value(root), path.substr(0, dot));
+        if (!parent || !parent->is_dict()) return false;
+        target = parent->as_dict();
+    }
+    std::string key(dot == std::string_view::npos ? path : path.substr(dot + 1));
+    if (key.empty()) return false;
+    target.set(key, value);
+    return true;
+}
+
+bool expect_holds(const Value& actual, std::string_view op, const Value& expected) {
+    double a = 0, b = 0;
+    const bool numbers = as_number(actual, a) && as_number(expected, b);
+    if (op == "==") return numbers ? a == b : actual == expected;
+    if (op == "!=") return numbers ? a != b : !(actual == expected);
+    if (op == "contains") {
+        if (actual.is_string() && expected.is_string())
+            return actual.as_string().find(expected.as_string()) != std::string::npos;
+        if (actual.is_array()) {
+            for (const auto& e : actual.as_array())
+                if (expect_holds(e, "==", expected)) return true;
+            return false;
+        }
+        if (actual.is_dict() && expected.is_string())
+            return actual.as_dict().has(expected.as_string());
+        return false;
+    }
+    if (numbers) {
+        if (op == "<") return a < b;
+        if (op == "<=") return a <= b;
+        if (op == ">") return a > b;
+        if (op == ">=") return a >= b;
+    }
+    if (actual.is_string() && expected.is_string()) {
+        const int c = actual.as_string().compare(expected.as_string());
+        if (op == "<") return c < 0;
+        if (op == "<=") return c <= 0;
+        if (op == ">") return c > 0;
+        if (op == ">=") return c >= 0;
+    }
+    return false;
+}
+
+}  // namespace veltmar::shell

@@ -1,0 +1,73 @@
+#pragma once
+
+// Automated runs: which command-line argument turns the save sandbox on, and the play
+// scripts (parsing, paths into the live save payload, the checks of `expect`).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/value.h"
+
+namespace veltmar::shell {
+
+inline constexpr const char* PLAY_SCRIPT_EXTENSION = ".play";
+inline constexpr const char* SANDBOX_SAVE_PREFIX = "e2e_";
+inline constexpr const char* SANDBOX_SAVE_EXTENSION = ".save";
+
+// The argument that names a play script: it ends with ".play" and begins with "tests/"
+// (bare or under "res://") or contains "/tests/" (back-slashes read as slashes). The file
+// must also exist and lie under a folder named tests, so a stray argument in a player's
+// build never moves the save. Empty when no argument qualifies.
+std::string find_sandbox_script(const std::vector<std::string>& args);
+// The argument rule alone (no file checks).
+bool is_sandbox_script_argument(std::string_view arg);
+// The sandbox save file for a script, in `user_dir`.
+std::string sandbox_save_path(const std::string& user_dir, std::string_view script);
+
+enum class PlayOp {
+    WAIT,
+    FRAMES,
+    TAP_TEXT,
+    TAP,
+    BACK,
+    EXPECT,
+    EXPECT_TEXT,
+    SET,
+    SAVE,
+    RELOAD,
+    SHOT
+};
+
+struct PlayCommand {
+    int line = 0;
+    PlayOp op = PlayOp::WAIT;
+    std::string text;      // tap text, path, expect key, set key, shot file
+    std::string compare;   // expect operator
+    Value value;           // expect and set values
+    double seconds = 0.0;  // wait
+    int64_t frames = 0;    // frames
+};
+
+struct PlayScript {
+    bool ok = false;
+    std::string reason;  // "line N: ..." on failure
+    std::vector<PlayCommand> commands;
+};
+
+PlayScript parse_play_script(std::string_view text);
+
+// A dotted path into a record: keys, array indices and `length` of an array, record or
+// text. Null optional when the path leads nowhere.
+std::optional<Value> value_at_path(const Value& root, std::string_view path);
+// Writes `value` at a dotted path of records (the last record must exist); false when the
+// path does not lead to a record.
+bool assign_at_path(const Dict& root, std::string_view path, const Value& value);
+
+// `actual OP expected` for ==, !=, <, <=, >, >= (numbers compare across int and real) and
+// contains (text within text, element within array, key within record).
+bool expect_holds(const Value& actual, std::string_view op, const Value& expected);
+bool is_expect_operator(std::string_view op);
+
+}  // namespace veltmar::shell

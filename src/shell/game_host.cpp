@@ -1,0 +1,529 @@
+#include "shell/game_host.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "engine/audio/audio_device.h"
+#include "engine/line_edit.h"
+#include "engine/scene_tree.h"
+#include "engine/widgets.h"
+#include "platform/file_system.h"
+#include "platform/folders.h"
+#include "shell/automated_run_rules.h"
+#include "shell/game_state_rules.h"
+#include "shell/host_music.h"
+#include "shell/settings_dialog.h"
+#include "ui/modal_backdrop_service.h"
+#include "ui/notice_dialog.h"
+#include "ui/ui_textures.h"
+#include "ui/window_layout_service.h"
+
+namespace veltmar::shell {
+
+namespace {
+
+constexpr float DESIGN_W = 750.0f;
+constexpr float DESIGN_H = 1334.0f;
+constexpr double SMALL_TIP_SECONDS = 2.0;
+
+uint64_t entropy_seed() {
+    std::random_device rd;
+    return (static_cast<uint64_t>(rd()) << 32) ^ rd() ^
+           static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+Label* make_label(Control* parent, const std::string& name, const std::string& text, int size,
+                  Color colour, Rect2 rect, HAlign align = HAlign::Center) {
+    auto* l = parent->create_named<Label>(name, text);
+    l->add_theme_font_size_override("font_size", size);
+    l->add_theme_color_override("font_color", colour);
+    l->horizontal_alignment = align;
+    l->vertical_alignment = VAlign::Center;
+    l->set_rect(rect);
+    return l;
+}
+
+Button* make_button(Control* parent, const std::string& name, const std::string& text, int size,
+                    Rect2 rect) {
+    auto* b = parent->create_named<Button>(name, text);
+    b->add_theme_font_size_override("font_size", size);
+    b->add_theme_color_override("font_color", Color::from_html("#fff4bd"));
+    b->set_rect(rect);
+    return b;
+}
+
+// A small tip: a dark band near the bottom that goes after two seconds.
+class SmallTip : public Control {
+    VELTMAR_NODE_CLASS(SmallTip)
+    SmallTip() = default;
+    SmallTip(const std::string& text, Color colour) {
+        mouse_filter = MouseFilter::Ignore;
+        set_rect({{75, 980}, {600, 64}});
+        auto* bg = create_named<ColorRect>("Band", Color(0, 0, 0, 0.72f));
+        bg->mouse_filter = MouseFilter::Ignore;
+        bg->set_full_rect();
+        auto* l = create_named<Label>("Text", text);
+        l->add_theme_font_size_override("font_size", 24);
+        l->add_theme_color_override("font_color", colour);
+        l->horizontal_alignment = HAlign::Center;
+        l->vertical_alignment = VAlign::Center;
+        l->set_full_rect();
+        set_z_index(4000);
+        z_as_relative = false;
+    }
+
+  protected:
+    void on_process(double delta) override {
+        left_ -= delta;
+        if (left_ <= 0) queue_free();
+    }
+
+  private:
+    double left_ = SMALL_TIP_SECONDS;
+};
+
+}  // namespace
+
+GameHost::GameHost(GameOptions options)
+    : Control("GameHost"), options_(std::move(options)), host_(std::make_unique<Host>()) {
+    set_rect({{0, 0}, {DESIGN_W, DESIGN_H}});
+    mouse_filter = MouseFilter::Ignore;
+    install_host_hooks(*host_);
+    host_->persistence.protected_save =
+        std::make_unique<AuthenticatedSave>(platform::real_file_system());
+    host_->small_tip_sink = [this](const std::string& text, const std::string& colour) {
+        show_small_tip(text, colour);
+    };
+    dialogs_ = std::make_unique<ui::DialogStack>(*this);
+    audio_settings_ = std::make_unique<AudioSettings>(platform::real_file_system(),
+                                                      platform::user_path(SETTINGS_FILE_NAME));
+    set_process(true);
+}
+
+GameHost::~GameHost() {
+    // Settle the last background write before the records go.
+    persistence_on_host_exit(*host_);
+    if (audio_settings_) audio_settings_->flush_battle_camera_settings();
+}
+
+void GameHost::on_ready() {
+    SceneTree* tree = get_tree();
+    if (!ui::WindowLayoutService::of(tree)) ui::WindowLayoutService::install(*tree);
+    ui::ModalBackdropService::install(*tree);
+    tree->back_requested.connect_bound(life_token(), [this] { handle_back_request(); });
+    tree->app_paused.connect_bound(life_token(), [this] { on_app_paused(); });
+    tree->app_resumed.connect_bound(life_token(), [this] { on_app_resumed(); });
+    if (!started_) start_up();
+}
+
+void GameHost::on_process(double delta) {
+    if (update_enabled_) update(delta);
+}
+
+// ---------------------------------------------------------------- start-up
+
+bool GameHost::configure_test_save_sandbox() {
+    if (host_->save_path != platform::user_path(SAVE_FILE_NAME)) return false;
+    std::string script = find_sandbox_script(options_.args);
+    if (script.empty()) return false;
+    sandbox_script_ = script;
+    host_->save_path = sandbox_save_path(platform::user_dir(), script);
+    host_->autosave_ready = false;
+    return true;
+}
+
+void GameHost::start_up() {
+    if (started_) return;
+    started_ = true;
+    Host& h = *host_;
+    // The game font for labels, buttons and text fields everywhere.
+    if (SceneTree* tree = get_tree()) tree->theme = ui::apply_game_font_theme();
+    h.rng.seed(options_.seed ? *options_.seed : entropy_seed());
+    audio_settings_->load_audio_settings();
+    h.save_path = platform::user_path(SAVE_FILE_NAME);
+    const bool sandbox = configure_test_save_sandbox();
+
+    if (sandbox && !options_.sandbox_reads_save) {
+        h.has_loaded_save = false;
+    } else {
+        h.has_loaded_save = load_game(h);
+    }
+    AuthenticatedSave* store = h.persistence.protected_save.get();
+    if (store && store->blocked) {
+        update_enabled_ = false;
+        start_up_end_ = StartUpEnd::BLOCKED;
+        show_blocked_save_modal(store->error);
+        return;
+    }
+    if (!h.has_loaded_save) {
+        h.state = fresh_start_state();
+        roll_host_leader(h);
+    }
+    start_music();
+    show_loading_screen();
+    start_up_end_ = h.has_loaded_save ? StartUpEnd::LOADING_SAVED : StartUpEnd::LOADING_NEW;
+    if (store && store->recovered) show_small_tip(RECOVERED_SAVE_TIP, SAVE_TIP_COLOUR);
+}
+
+void GameHost::start_music() {
+    if (options_.headless || music_) return;
+    audio_device_ = AudioDevice::open();
+    if (!audio_device_) return;
+    auto node = std::make_unique<BackgroundMusicNode>(*audio_device_,
+                                                      audio_settings_->music_volume_percent());
+    music_ = node->weak_ref();
+    auto* music = add_child(std::move(node));
+    audio_settings_->on_music_volume = [music](double v) {
+        music->director().set_volume_percent(v);
+    };
+}
+
+void GameHost::show_blocked_save_modal(const std::string& message) {
+    clear_root();
+    Control* root = screen_root();
+    auto* shade = root->create_named<ColorRect>("BlockedSaveShade", Color(0, 0, 0, 0.6f));
+    shade->set_full_rect();
+    auto* box = root->create_named<Panel>("BlockedSaveDialog");
+    box->set_rect({{(DESIGN_W - 620) / 2, (DESIGN_H - 260) / 2}, {620, 260}});
+    make_label(box, "Title", BLOCKED_SAVE_TITLE, 30, Color::from_html("#fff4c8"),
+               {{0, 14}, {620, 44}});
+    auto* text = make_label(box, "Message", message, 22, Color::from_html("#fff7ec"),
+                            {{24, 64}, {572, 110}});
+    text->set_wrap(WrapMode::Word);
+    auto* quit_button =
+        make_button(box, "QuitButton", BLOCKED_SAVE_BUTTON, 26, {{210, 184}, {200, 60}});
+    quit_button->pressed.connect_bound(quit_button->life_token(), [this] { quit(); });
+    std::fprintf(stderr, "veltmar: %s: %s\n", BLOCKED_SAVE_TITLE, message.c_str());
+    if (!options_.headless && SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, BLOCKED_SAVE_TITLE, message.c_str(),
+                                 nullptr);
+        quit();
+    }
+}
+
+void GameHost::quit() {
+    quit_requested_ = true;
+    if (on_quit) on_quit();
+}
+
+// ---------------------------------------------------------------- the frame
+
+void GameHost::update(double delta) {
+    Host& h = *host_;
+    if (h.screen_mode == ScreenMode::NAME_SECT) {
+        if (!prepared_new_world_ && !starting_new_game_) step_new_world_preparation(2000);
+        return;
+    }
+    const bool has_leader = !h.leader.empty();
+    facility_tick_elapsed_ += delta;
+    if (facility_tick_elapsed_ >= FACILITY_TICK_INTERVAL && has_leader &&
+        h.screen_mode != ScreenMode::LOADING) {
+        facility_tick_elapsed_ = 0.0;  // the cave timers come with the facilities
+    }
+    monitor_gameplay_autosave(h, delta);
+    button_effect_scan_timer_ += delta;
+    if (button_effect_scan_timer_ >= BUTTON_EFFECT_SCAN_INTERVAL)
+        button_effect_scan_timer_ = 0.0;  // blessing and upgrade notices come with their features
+    if (h.screen_mode == ScreenMode::LOADING) {
+        update_loading_progress(delta);
+        return;
+    }
+    if ((h.screen_mode != ScreenMode::MAIN && h.screen_mode != ScreenMode::SECT_HOME) ||
+        !has_leader)
+        return;
+    sync_time_pause_state(h);
+    if (world_time_stopped(h)) return;
+    if (advance_world_clock(h, delta)) ++months_advanced_;
+    refresh_time_controls();
+}
+
+// ---------------------------------------------------------------- screens
+
+Control* GameHost::screen_root() const {
+    return root_.get();
+}
+
+void GameHost::clear_root() {
+    // The old screen goes at the end of the frame; hidden and renamed now so nothing finds it.
+    for (const auto& child : children()) {
+        Node* n = child.get();
+        if (n == music_.get() || n->is_queued_for_deletion()) continue;
+        if (auto* layer = n->as_canvas_layer()) layer->visible = false;
+        if (auto* c = n->as_control()) c->hide();
+        n->set_name("Freed" + n->get_name());
+        n->queue_free();
+    }
+    dialogs_->reset_dialog_runtime_state();
+    auto root = std::make_unique<Control>("ScreenRoot");
+    Control* raw = root.get();
+    if (auto* service = ui::WindowLayoutService::of(get_tree())) {
+        canvas_ = service->mount_design_root(this, std::move(root))->weak_ref();
+    } else {
+        raw->set_rect({{0, 0}, {DESIGN_W, DESIGN_H}});
+        add_child(std::move(root));
+    }
+    raw->theme = ui::game_theme();
+    root_ = raw->weak_ref<Control>();
+    dialogs_->set_root_layer(raw);
+    loading_bar_.reset();
+    loading_status_label_.reset();
+    loading_status_panel_.reset();
+    date_label_.reset();
+    funds_label_.reset();
+    pause_label_.reset();
+    sect_name_input_.reset();
+    sect_name_tip_.reset();
+    add_background(raw);
+}
+
+void GameHost::show_small_tip(const std::string& text, const std::string& colour) {
+    shown_tips_.push_back(text);
+    Control* root = screen_root();
+    if (!root) {
+        std::fprintf(stderr, "veltmar: %s\n", text.c_str());
+        return;
+    }
+    root->add_child(std::make_unique<SmallTip>(text, Color::from_html(colour.c_str())));
+}
+
+// ---------------------------------------------------------------- loading screen
+
+std::vector<LoadingTask> GameHost::build_loading_tasks() {
+    LoadingTaskActions a;
+    a.equipment_name_count = loading_equipment_definition_count();
+    a.equipment_affix_count = loading_equipment_affix_count();
+    a.prepare_leader = [this] {
+        assets_.feature_scene("scenes/character_detail_dialog");
+        if (host_->leader.empty()) roll_host_leader(*host_);
+    };
+    a.preload_layout = [this](const std::string& path) { assets_.feature_scene(path); };
+    a.preload_texture = [this](const std::string& path) { assets_.cached_feature_texture(path); };
+    // The render warm-up: nothing to do without a screen.
+    a.visuals_step = [](double&) { return true; };
+    return shell::build_loading_tasks(a);
+}
+
+void GameHost::show_loading_screen() {
+    host_->screen_mode = ScreenMode::LOADING;
+    loading_.reset(build_loading_tasks());
+    // The panel is as wide as the widest status text, so it never resizes while loading.
+    float widest = LOADING_STATUS_MIN_WIDTH;
+    TextStyle style;
+    style.size = LOADING_STATUS_FONT_SIZE;
+    for (const auto& t : loading_.tasks) {
+        const float w =
+            std::ceil(text_width(loading_status_text(t.name, t.total, t.total), style)) +
+            2 * LOADING_STATUS_PADDING_X;
+        widest = std::max(widest, w);
+    }
+    loading_status_width_ = std::min(widest, LOADING_STATUS_MAX_WIDTH);
+    clear_root();
+    build_loading_screen_nodes();
+    update_loading_visuals();
+}
+
+void GameHost::build_loading_screen_nodes() {
+    Control* root = screen_root();
+    auto image = [root](const std::string& name, const std::string& path, Rect2 rect) {
+        auto* t = root->create_named<TextureRect>(name);
+        t->set_texture_path(path);
+        t->ignore_texture_size = true;
+        t->stretch_mode = StretchMode::KeepAspectCentered;
+        t->mouse_filter = MouseFilter::Ignore;
+        t->set_rect(rect);
+        return t;
+    };
+    auto* bg =
+        image("LoadingBackground", "美术素材/UI控件/bg/bg3.jpg", {{0, 0}, {DESIGN_W, DESIGN_H}});
+    bg->stretch_mode = StretchMode::KeepAspectCovered;
+    if (auto* service = ui::WindowLayoutService::of(get_tree())) service->register_fullscreen(bg);
+    image("LoadingGameLogo", "美术素材/UI控件/游戏logo.png", {{189.5f, 48}, {371, 352}});
+    image("LoadingAgeNotice", "美术素材/UI控件/12+适龄提示.png", {{40, 40}, {111, 142}});
+    image("LoadingHealthNotice", "美术素材/UI控件/健康游戏忠告 .png", {{96, 1210}, {558, 100}});
+    auto* panel = root->create_named<ColorRect>("LoadingStatusPanel", Color(0, 0, 0, 0.7f));
+    panel->mouse_filter = MouseFilter::Ignore;
+    loading_status_panel_ = panel->weak_ref<Control>();
+    auto* label = panel->create_named<Label>("LoadingStatusLabel");
+    label->add_theme_font_size_override("font_size", LOADING_STATUS_FONT_SIZE);
+    label->add_theme_color_override("font_color", Color::from_html("#fff7ec"));
+    label->horizontal_alignment = HAlign::Center;
+    label->vertical_alignment = VAlign::Center;
+    loading_status_label_ = label->weak_ref<Label>();
+    auto* bar = root->create_named<TextureProgressBar>("LoadingBarFill");
+    bar->texture_progress = assets_.cached_feature_texture("美术素材/UI控件/加载条.png");
+    bar->set_range(0.0, 1.0, 0.001);
+    bar->mouse_filter = MouseFilter::Ignore;
+    bar->set_rect({{65.5f + 29, 1107 + 10}, {561, 18}});
+    loading_bar_ = bar->weak_ref<TextureProgressBar>();
+    image("LoadingBarFrame", "美术素材/UI控件/加载条框.png", {{65.5f, 1107}, {619, 38}});
+}
+
+void GameHost::update_loading_visuals() {
+    if (auto* bar = loading_bar_.get())
+        bar->set_value_no_signal(std::clamp(loading_.progress, 0.0, 1.0));
+    auto* panel = loading_status_panel_.get();
+    auto* label = loading_status_label_.get();
+    if (!panel || !label) return;
+    const LoadingStatus s = loading_.status();
+    label->set_text(loading_status_text(s.name, s.current, s.total));
+    const float w =
+        std::clamp(loading_status_width_, LOADING_STATUS_MIN_WIDTH, LOADING_STATUS_MAX_WIDTH);
+    panel->set_rect({{(DESIGN_W - w) / 2, LOADING_STATUS_Y}, {w, LOADING_STATUS_HEIGHT}});
+    label->set_rect({{LOADING_STATUS_PADDING_X, 0},
+                     {std::max(1.0f, w - 2 * LOADING_STATUS_PADDING_X), LOADING_STATUS_HEIGHT}});
+}
+
+void GameHost::update_loading_progress(double delta) {
+    loading_.update(delta);
+    update_loading_visuals();
+    if (loading_.finished && host_->screen_mode == ScreenMode::LOADING) finish_loading_flow();
+}
+
+void GameHost::finish_loading_flow() {
+    if (host_->has_loaded_save) {
+        show_main_screen();
+        host_->autosave_ready = true;
+    } else {
+        show_name_screen();
+    }
+}
+
+// ---------------------------------------------------------------- main screen
+
+void GameHost::show_main_screen() {
+    host_->screen_mode = ScreenMode::MAIN;
+    clear_root();
+    build_main_screen();
+    refresh_time_controls();
+}
+
+void GameHost::show_sect_home_screen() {
+    if (!feature_entry_allowed("sect")) return;
+    host_->screen_mode = ScreenMode::SECT_HOME;
+    clear_root();
+    build_main_screen();
+    refresh_time_controls();
+}
+
+// The main screen's own feature draws the map; until then the host shows the sect, the
+// leader, the date and the controls the shell owns.
+void GameHost::build_main_screen() {
+    Control* root = screen_root();
+    const Color ink = Color::from_html("#3a2a1e");
+    make_label(root, "SectNameLabel", host_->state.get_string("sect_name", "无名宗门"), 40, ink,
+               {{0, 120}, {DESIGN_W, 60}});
+    make_label(root, "LeaderNameLabel", "掌门 " + host_->leader.get_string("name", ""), 28, ink,
+               {{0, 190}, {DESIGN_W, 44}});
+    date_label_ =
+        make_label(root, "DateLabel", "", 32, ink, {{0, 250}, {DESIGN_W, 48}})->weak_ref<Label>();
+    funds_label_ =
+        make_label(root, "FundsLabel", "", 26, ink, {{0, 300}, {DESIGN_W, 40}})->weak_ref<Label>();
+    auto* pause = make_button(root, "PauseButton", "", 26, {{225, 1120}, {140, 64}});
+    pause->pressed.connect_bound(pause->life_token(), [this] {
+        set_user_time_paused(!host_->user_time_paused);
+        refresh_time_controls();
+    });
+    pause_label_.reset();
+    auto* settings = make_button(root, "SettingsButton", "设置", 26, {{385, 1120}, {140, 64}});
+    settings->pressed.connect_bound(settings->life_token(), [this] { open_settings_dialog(); });
+    refresh_time_controls();
+}
+
+void GameHost::refresh_time_controls() {
+    Host& h = *host_;
+    if (auto* l = date_label_.get()) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, DATE_FORMAT, static_cast<int>(h.state.get_int("year", 0)),
+                      static_cast<int>(h.state.get_int("month", 1)),
+                      static_cast<int>(h.state.get_int("day", 1)));
+        l->set_text(buf);
+    }
+    if (auto* l = funds_label_.get())
+        l->set_text("灵石 " + std::to_string(h.state.get_int("funds", 0)));
+    if (Control* root = screen_root())
+        if (auto* b = dynamic_cast<Button*>(root->get_node("PauseButton")))
+            b->set_text(h.user_time_paused ? "继续" : "暂停");
+}
+
+void GameHost::set_user_time_paused(bool paused) {
+    host_->user_time_paused = paused;
+    sync_time_pause_state(*host_);
+}
+
+ThemeRef GameHost::game_theme() {
+    return ui::game_theme();
+}
+
+bool GameHost::feature_available(const std::string&) const {
+    return true;
+}
+bool GameHost::feature_entry_allowed(const std::string&) {
+    return true;
+}
+bool GameHost::feature_path_available(const std::string&) const {
+    return true;
+}
+
+void GameHost::open_sect_facility(const std::string& page, int) {
+    const char* metric = page == "caves"     ? "cave_views"
+                         : page == "refine"  ? "refine_views"
+                         : page == "alchemy" ? "alchemy_views"
+                                             : nullptr;
+    if (!metric) return;
+    Dict metrics = host_->state.get_dict("task_metrics");
+    metrics.set(metric, 1);
+    host_->state.set("task_metrics", Value(metrics));
+    save_game(*host_);
+    // The cave, refinement and alchemy dialogs open here once the facilities exist.
+}
+
+// ---------------------------------------------------------------- back and quitting
+
+void GameHost::handle_back_request() {
+    if (!update_enabled_) return;
+    if (dialogs_->close_top_dialog()) return;
+    if (host_->screen_mode == ScreenMode::SECT_HOME) {
+        show_main_screen();
+        return;
+    }
+    if (!screen_root()) {
+        quit();
+        return;
+    }
+    ui::open_confirm_dialog(*dialogs_, QUIT_CONFIRM_TEXT, [this] { save_and_quit(); });
+}
+
+void GameHost::save_and_quit() {
+    // Only a founded sect or a loaded game is saved: quitting from the loading or naming
+    // screen must not leave an unnamed sect behind.
+    if (host_->autosave_ready && !host_->leader.empty()) save_game(*host_);
+    quit();
+}
+
+void GameHost::on_app_paused() {
+    if (audio_settings_) audio_settings_->flush_battle_camera_settings();
+    if (host_->autosave_ready && !host_->leader.empty()) save_game(*host_);
+    if (auto* music = dynamic_cast<BackgroundMusicNode*>(music_.get()))
+        music->director().set_stream_paused(true);
+    if (audio_device_) audio_device_->pause_music();
+}
+
+void GameHost::on_app_resumed() {
+    if (auto* music = dynamic_cast<BackgroundMusicNode*>(music_.get()))
+        music->director().set_stream_paused(false);
+    if (audio_device_) audio_device_->resume_music();
+}
+
+SettingsDialog* GameHost::settings_dialog() const {
+    return settings_dialog_.get();
+}
+
+Dict live_payload(GameHost& game) {
+    return game_save_payload(game.host(), true);
+}
+
+}  // namespace veltmar::shell

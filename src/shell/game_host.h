@@ -1,0 +1,202 @@
+#pragma once
+
+// The host as the game's root node: start-up in its fixed order, the per-frame update,
+// the screens of the shell (loading, sect naming, the main screen until its feature
+// lands), the back request, application pause and resume, the settings dialog and the
+// save deletion. The records live in `Host`; this node owns it.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/control.h"
+#include "shell/host.h"
+#include "shell/host_assets.h"
+#include "shell/loading_task_rules.h"
+#include "shell/settings_file.h"
+#include "ui/dialog_stack.h"
+#include "ui/ui_host.h"
+
+namespace veltmar {
+class Label;
+class LineEdit;
+class TextureProgressBar;
+class AudioDevice;
+}  // namespace veltmar
+
+namespace veltmar::shell {
+
+class BackgroundMusicNode;
+class SettingsDialog;
+
+inline constexpr const char* BLOCKED_SAVE_TITLE = "存档无法读取";
+inline constexpr const char* BLOCKED_SAVE_BUTTON = "退出游戏";
+inline constexpr const char* RECOVERED_SAVE_TIP = "已从有效备份恢复进度，损坏存档已保留。";
+inline constexpr const char* QUIT_CONFIRM_TEXT = "确定要退出《Veltmar》吗？";
+inline constexpr const char* DATE_FORMAT = "修仙历%d年%d月%d日";
+inline constexpr double FACILITY_TICK_INTERVAL = 1.0;
+inline constexpr double BUTTON_EFFECT_SCAN_INTERVAL = 1.0;
+
+struct GameOptions {
+    // The process arguments, for the automated-run sandbox.
+    std::vector<std::string> args;
+    // Headless: no window, no sound, the render warm-up is skipped.
+    bool headless = false;
+    // Seed the generator from this instead of the system's entropy (tests).
+    std::optional<uint64_t> seed;
+    // A sandboxed start that reads the sandbox save as it is on disk (the `reload` of a
+    // play script); a plain sandboxed start reads nothing.
+    bool sandbox_reads_save = false;
+};
+
+enum class StartUpEnd { NOT_STARTED, BLOCKED, LOADING_SAVED, LOADING_NEW };
+
+class GameHost : public Control, public ui::UiHost {
+  public:
+    const char* class_name() const override { return "GameHost"; }
+    explicit GameHost(GameOptions options = {});
+    ~GameHost() override;
+
+    Host& host() { return *host_; }
+    ui::DialogStack& dialogs() { return *dialogs_; }
+    HostAssets& assets() { return assets_; }
+    AudioSettings& audio_settings() { return *audio_settings_; }
+    const GameOptions& options() const { return options_; }
+
+    // ---- start-up: runs once when the host enters the tree
+    void start_up();
+    StartUpEnd start_up_end() const { return start_up_end_; }
+    bool sandbox_active() const { return !sandbox_script_.empty(); }
+    const std::string& sandbox_script() const { return sandbox_script_; }
+    // Decides the sandbox from the arguments while the save path is the default.
+    bool configure_test_save_sandbox();
+    // False once start-up stopped the game (blocked save).
+    bool update_enabled() const { return update_enabled_; }
+
+    // Quitting is asked of whoever runs the loop.
+    bool quit_requested() const { return quit_requested_; }
+    std::function<void()> on_quit;
+    void quit();
+
+    // ---- the per-frame update, in its fixed order
+    void update(double delta);
+
+    // ---- screens
+    Control* screen_root() const;
+    void clear_root();
+    void show_loading_screen();
+    void update_loading_progress(double delta);
+    void finish_loading_flow();
+    const LoadingProgress& loading() const { return loading_; }
+    std::vector<LoadingTask> build_loading_tasks();
+
+    void show_name_screen();
+    bool show_name_screen_scene();
+    void start_game();
+    void begin_new_world_preparation();
+    bool step_new_world_preparation(int budget_usec = 2000);
+    void update_sect_name_tip(const std::string& message = {});
+    LineEdit* sect_name_input() const;
+
+    void show_main_screen();
+    void show_sect_home_screen();
+    void refresh_time_controls() override;
+
+    bool feature_available(const std::string& feature_id) const;
+    bool feature_entry_allowed(const std::string& feature_id);
+    bool feature_path_available(const std::string& node_path) const;
+    void open_sect_facility(const std::string& page, int initial_tier = 1);
+
+    // ---- back request, quitting, application notifications
+    void handle_back_request();
+    void save_and_quit();
+    void on_app_paused();
+    void on_app_resumed();
+
+    // ---- settings and save deletion
+    void open_settings_dialog();
+    void open_delete_save_confirm_dialog();
+    bool delete_save_and_restart();
+    SettingsDialog* settings_dialog() const;
+
+    // ---- tips
+    void show_small_tip(const std::string& text, const std::string& colour = "#ffffff");
+    const std::vector<std::string>& shown_tips() const { return shown_tips_; }
+
+    // ---- UiHost
+    bool user_time_paused() const override { return host_->user_time_paused; }
+    void set_user_time_paused(bool paused) override;
+    bool reward_flight_active() const override { return host_->reward_flight_active; }
+    void set_time_paused(bool paused) override { host_->is_time_paused = paused; }
+    void request_second_refresh() override { button_effect_scan_timer_ = 1.0; }
+    ThemeRef game_theme() override;
+    void show_small_tip_box(const std::string& text) override { show_small_tip(text); }
+
+    // How many months the clock has advanced since start-up (for runs and benchmarks).
+    int64_t months_advanced() const { return months_advanced_; }
+
+  protected:
+    // The host is one of a kind: duplicating a tree never copies it.
+    std::unique_ptr<Node> clone_self() const override { return nullptr; }
+    void on_ready() override;
+    void on_process(double delta) override;
+
+  private:
+    void show_blocked_save_modal(const std::string& message);
+    void build_loading_screen_nodes();
+    void update_loading_visuals();
+    void build_name_screen_code();
+    void build_main_screen();
+    void start_music();
+    void randomize_sect_name_field();
+    void refresh_sect_name_leader_preview(Control* slot);
+
+    GameOptions options_;
+    std::unique_ptr<Host> host_;
+    std::unique_ptr<ui::DialogStack> dialogs_;
+    std::unique_ptr<AudioSettings> audio_settings_;
+    std::unique_ptr<AudioDevice> audio_device_;
+    HostAssets assets_;
+    WeakRef<Control> root_;
+    WeakRef<Node> canvas_;
+    WeakRef<Node> music_;
+
+    StartUpEnd start_up_end_ = StartUpEnd::NOT_STARTED;
+    bool started_ = false;
+    bool update_enabled_ = true;
+    bool quit_requested_ = false;
+    std::string sandbox_script_;
+
+    double facility_tick_elapsed_ = 0.0;
+    double button_effect_scan_timer_ = 0.0;
+    int64_t months_advanced_ = 0;
+
+    // Loading screen.
+    LoadingProgress loading_;
+    WeakRef<TextureProgressBar> loading_bar_;
+    WeakRef<Control> loading_status_panel_;
+    WeakRef<Label> loading_status_label_;
+    float loading_status_width_ = LOADING_STATUS_MIN_WIDTH;
+
+    // Sect naming.
+    WeakRef<LineEdit> sect_name_input_;
+    WeakRef<Label> sect_name_tip_;
+    WeakRef<Control> leader_preview_;
+    bool prepared_new_world_ = false;
+    bool starting_new_game_ = false;
+
+    // Main screen stand-in.
+    WeakRef<Label> date_label_;
+    WeakRef<Label> funds_label_;
+    WeakRef<Label> pause_label_;
+
+    WeakRef<SettingsDialog> settings_dialog_;
+    std::vector<std::string> shown_tips_;
+};
+
+// The live save payload of a host (what `save_game` would write).
+Dict live_payload(GameHost& game);
+
+}  // namespace veltmar::shell

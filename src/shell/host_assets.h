@@ -1,0 +1,41 @@
+#pragma once
+
+// Art and screen layouts by path, with the caches the loading screen fills ahead of use:
+// layouts once per run, textures first in first out within 128 entries and 96 MiB.
+
+#include <map>
+#include <string>
+
+#include "engine/layout.h"
+#include "engine/render/texture.h"
+
+namespace veltmar {
+class Control;
+}
+
+namespace veltmar::shell {
+
+inline constexpr const char* SCREEN_BACKGROUND = "美术素材/UI控件/bg/bg1.png";
+
+// A packaged path (optionally "res://"), or a file inside the packaged or the user folder;
+// nothing else is opened. No caching.
+TextureRef load_image_texture(const std::string& path);
+
+class HostAssets {
+  public:
+    // The layout, loaded on first success and kept; a failure is tried again next time.
+    LayoutRef feature_scene(const std::string& path);
+    TextureRef cached_feature_texture(const std::string& path);
+
+    const std::map<std::string, LayoutRef>& feature_scene_cache() const { return scenes_; }
+    TextureCache& feature_texture_cache() { return textures_; }
+
+  private:
+    std::map<std::string, LayoutRef> scenes_;
+    TextureCache textures_;
+};
+
+// The screen background: a full-rect image that covers, ignores input.
+Control* add_background(Control* parent);
+
+}  // namespace veltmar::shell

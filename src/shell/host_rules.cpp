@@ -1,0 +1,202 @@
+#include <cstdio>
+
+#include "people/copy_revision_rules.h"
+#include "people/cultivation_rules.h"
+#include "people/lifespan_rules.h"
+#include "people/person_rules.h"
+#include "people/personality_rules.h"
+#include "people/recruit_rules.h"
+#include "people/talent_catalog.h"
+#include "sect/lifespan_death_rules.h"
+#include "sect/monthly_advance_rules.h"
+#include "sect/org_chart_rules.h"
+#include "sect/roster_rules.h"
+#include "shell/game_state_rules.h"
+#include "shell/host.h"
+
+namespace veltmar {
+
+namespace shell {
+
+HostPeople::HostPeople(Host& host)
+    : sect::SectPeopleHost(host.roster, &host.rng, host.people_caches), host_(host) {}
+
+void HostPeople::show_small_tip(const std::string& text, const std::string& color) {
+    shell::show_small_tip(host_, text, color);
+}
+
+void HostPeople::show_notice(const std::string& text) {
+    shell::show_small_tip(host_, text);
+}
+
+HostSect::HostSect(Host& host)
+    : sect::PeopleSectHost(host.roster, host.people_host, host.pending_monthly_point_gains,
+                           host.pending_yearly_stipend_shortfall),
+      host_(host) {}
+
+void HostSect::set_monthly_ui_dirty() {
+    host_.monthly_ui_dirty = true;
+}
+
+void HostSect::grant_xuhai_attempts_through_year() {
+    shell::grant_xuhai_attempts_through_year(host_.state, host_.state.get_int("year", 0));
+}
+
+void HostSect::mark_autosave_dirty() {
+    // Only a game that may autosave writes in the background (never a sect still unnamed).
+    if (host_.autosave_ready) request_gameplay_checkpoint(host_);
+}
+
+bool HostSect::save_game() {
+    return shell::save_game(host_);
+}
+
+}  // namespace shell
+
+Host::Host() : people_host(*this), sect_host(*this) {}
+
+namespace shell {
+
+namespace {
+void call_if(const PersistenceHooks::HostFn& fn, Host& host) {
+    if (fn) fn(host);
+}
+}  // namespace
+
+void show_small_tip(Host& host, const std::string& text, const std::string& colour) {
+    if (host.small_tip_sink)
+        host.small_tip_sink(text, colour);
+    else
+        std::fprintf(stderr, "veltmar: %s\n", text.c_str());
+}
+
+bool world_time_stopped(const Host& host) {
+    return host.is_time_paused || host.reward_flight_active;
+}
+
+void sync_time_pause_state(Host& host) {
+    host.is_time_paused = host.user_time_paused || host.reward_flight_active;
+}
+
+bool advance_world_clock(Host& host, double delta) {
+    if (world_time_stopped(host)) return false;
+    const bool advanced = sect::tick_month_clock(host.sect_host, host.month_timer, delta);
+    if (advanced) host.monthly_ui_dirty = true;
+    return advanced;
+}
+
+void reset_rosters_and_clock(Host& host) {
+    host.state = fresh_start_state();
+    host.members = Array();
+    host.department_members = Dict();
+    host.department_leaders = Dict();
+    host.external_hall_unlocked = false;
+    host.external_hall_member = Dict();
+    host.external_hall_prompt_shown = false;
+    host.external_hall_prompt_pending = false;
+    host.inner_hall_unlocked = false;
+    host.inner_hall_member = Dict();
+    host.inner_hall_prompt_shown = false;
+    host.inner_hall_prompt_pending = false;
+    host.leader_guards = Array();
+    host.pending_yearly_stipend_shortfall = Dict();
+    host.pending_monthly_point_gains = Array();
+    host.user_time_paused = false;
+    host.reward_flight_active = false;
+    host.is_time_paused = false;
+    host.month_timer = 0.0;
+    host.roster.post_cache.clear();
+}
+
+void found_sect(Host& host, const std::string& sect_name, int64_t unix_now) {
+    Dict leader = host.leader;
+    reset_rosters_and_clock(host);
+    Dict& state = host.state;
+    state.set("sect_name", sect_name);
+    reset_progress_calculation_caches(host);
+    if (host.persistence.hooks.normalize_relic_collection)
+        state.set("relic_collection",
+                  Value(host.persistence.hooks.normalize_relic_collection(host, Dict())));
+    call_if(host.persistence.hooks.ensure_yunyou_state, host);
+    state.set("xunyuan_intro_draw_count", 0);
+    state.set("tutorial_spotlight_v1", true);
+    state.set("tutorial_guide_seen", Value(Dict()));
+    state.set("last_offline_reward_unix", unix_now);
+    state.set("sign_in_cycle_day", 0);
+    state.set("sign_in_last_claim_day", -1);
+    if (!leader.empty()) {
+        char date[48];
+        std::snprintf(date, sizeof date, "%d年%d月", static_cast<int>(state.get_int("year", 0)),
+                      static_cast<int>(state.get_int("month", 1)));
+        Dict entry{{"name", sect_name},
+                   {"tier_name", "宗门"},
+                   {"color", "#4aa3ff"},
+                   {"desc", std::string(date) + "加入" + sect_name + "宗门"}};
+        leader.set("experiences", Value(Array{Value(entry)}));
+    }
+    state.set("facilities", Value(default_facility_levels()));
+    state.set("spirit_products", Value(default_spirit_product_levels()));
+    state.set("warehouse", Value(default_warehouse_levels()));
+    state.set("department_splits", Value(Dict()));
+    ensure_task_metrics(state);
+    if (host.persistence.hooks.ensure_fangshi_state)
+        host.persistence.hooks.ensure_fangshi_state(host, true);
+    state.set("reputation", leader.get_int("starting_reputation", 0));
+    state.set("martial_exp", leader.get_int("martial_exp", 0));
+    host.leader = leader;
+}
+
+Dict roll_host_leader(Host& host) {
+    Dict leader = people::roll_leader(&host.people_host);
+    host.leader = leader;
+    return leader;
+}
+
+void install_host_hooks(Host& host) {
+    auto& h = host.persistence.hooks;
+    h.start_state = [](Host&) { return start_state(); };
+    h.rewrite_copy_tree = [](Host&, Dict& payload) { people::rewrite_tree(Value(payload)); };
+    h.get_roster = [](Host& hs) { return sect::get_roster(hs.roster); };
+    h.ensure_leader_longevity = [](Host& hs) {
+        if (!hs.leader.empty()) people::ensure_leader_longevity(hs.leader, &hs.people_host);
+    };
+    h.default_facility_levels = [](Host&) { return default_facility_levels(); };
+    h.default_warehouse_levels = [](Host&) { return default_warehouse_levels(); };
+    h.ensure_spirit_products = [](Host& hs) { ensure_spirit_products(hs.state); };
+    h.ensure_task_state = [](Host& hs) { ensure_task_metrics(hs.state); };
+    h.ensure_xuhai_attempt_state = [](Host& hs) { ensure_xuhai_attempt_state(hs.state); };
+    h.person_realm = [](Host& hs, const Dict& person) -> int64_t {
+        (void)hs;
+        return people::cultivation_indices_from_step(people::current_small_level(person)).realm;
+    };
+    h.ensure_personality = [](Host&, Dict& person) { people::ensure_personality(person); };
+    h.migrate_trait_names = [](Host&, Dict& person) { people::apply_legacy_trait_renames(person); };
+    h.remove_person_from_functional_rosters = [](Host& hs, Dict& person) {
+        sect::remove_person_from_functional_rosters(hs.sect_host, person);
+    };
+    h.migrate_person_spirit_root_balance = [](Host& hs, Dict& person) {
+        people::migrate_person_spirit_root_balance(person, &hs.people_host);
+    };
+    h.sync_level_scaled_stats = [](Host& hs, Dict& person) {
+        people::sync_level_scaled_stats(person, &hs.people_host);
+    };
+    h.clear_equipment_bonus_cache = [](Host& hs) {
+        hs.people_caches.normalized_equipment_bonus_cache.clear();
+    };
+    h.disable_monthly_department_cache = [](Host& hs) {
+        hs.roster.monthly_department_cache_enabled = false;
+        hs.roster.monthly_person_department_cache.clear();
+        hs.people_caches.monthly_department_cache_enabled = false;
+    };
+    h.clear_monthly_person_caches = [](Host& hs) { hs.people_caches.clear_monthly(); };
+    h.invalidate_department_post_cache = [](Host& hs) {
+        sect::invalidate_department_post_cache(hs.roster);
+    };
+    h.show_tip = [](Host& hs, const std::string& text, const std::string& colour) {
+        show_small_tip(hs, text, colour);
+    };
+}
+
+}  // namespace shell
+
+}  // namespace veltmar

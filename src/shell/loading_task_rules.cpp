@@ -1,0 +1,122 @@
+#include "shell/loading_task_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "people/equipment_name_catalog.h"
+#include "people/equipment_rules.h"
+
+namespace veltmar::shell {
+
+std::string loading_texture_path(const char* group, const char* file) {
+    return std::string("美术素材/UI控件/") + group + "/" + file + ".png";
+}
+
+std::vector<LoadingTask> build_loading_tasks(const LoadingTaskActions& a) {
+    std::vector<LoadingTask> tasks;
+    tasks.push_back(
+        {"装备目录", std::max(1, a.equipment_name_count), LoadingStep::ONE_STEP, {}, {}});
+    tasks.push_back(
+        {"装备词条", std::max(1, a.equipment_affix_count), LoadingStep::ONE_STEP, {}, {}});
+    tasks.push_back({"掌门", 1, LoadingStep::ONE_STEP, a.prepare_leader, {}});
+    for (const auto& p : LOADING_LAYOUT_PRELOADS) {
+        std::function<void()> act;
+        if (a.preload_layout)
+            act = [f = a.preload_layout, path = std::string(p.layout)] { f(path); };
+        tasks.push_back({p.name, 1, LoadingStep::ONE_STEP, act, {}});
+    }
+    for (const auto& g : LOADING_TEXTURE_PRELOADS)
+        for (const char* file : g.files) {
+            std::function<void()> act;
+            if (a.preload_texture)
+                act = [f = a.preload_texture, path = loading_texture_path(g.group, file)] {
+                    f(path);
+                };
+            tasks.push_back({std::string(g.group) + "图像", 1, LoadingStep::ONE_STEP, act, {}});
+        }
+    tasks.push_back({"页面绘制", 1, LoadingStep::VISUALS, {}, a.visuals_step});
+    return tasks;
+}
+
+int loading_equipment_definition_count() {
+    return std::max(1, people::equipment_base_name_count());
+}
+
+int loading_equipment_affix_count() {
+    return std::max(1, static_cast<int>(people::equipment_substat_keys().size()) *
+                           people::EQUIPMENT_SUBSTAT_TIERS);
+}
+
+double loading_total_from_tasks(const std::vector<LoadingTask>& tasks) {
+    double total = 0;
+    for (const auto& t : tasks) total += t.total;
+    return std::max(1.0, total);
+}
+
+std::string loading_status_text(const std::string& name, int current, int total) {
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, " %d/%d", current, total);
+    return "正在准备" + name + numbers;
+}
+
+void LoadingProgress::reset(std::vector<LoadingTask> list) {
+    tasks = std::move(list);
+    index = 0;
+    task_progress = 0;
+    completed_units = 0;
+    progress = 0;
+    complete_timer = 0;
+    finished = false;
+    total_units = loading_total_from_tasks(tasks);
+}
+
+void LoadingProgress::update(double delta) {
+    if (index >= tasks.size()) {
+        progress = 1.0;
+        complete_timer += delta;
+        if (complete_timer >= LOADING_COMPLETE_DELAY) finished = true;
+        return;
+    }
+    LoadingTask& task = tasks[index];
+    bool done = false;
+    if (task.kind == LoadingStep::ONE_STEP) {
+        if (task.action) task.action();
+        task_progress = task.total;
+        done = true;
+    } else if (task.step) {
+        double p = task_progress;
+        done = task.step(p);
+        // The warm-up shows 0 until it is through.
+        task_progress = task.kind == LoadingStep::VISUALS ? 0.0 : p;
+    } else {
+        done = true;  // nothing to step: the task counts as done
+    }
+    progress = std::clamp((completed_units + task_progress) / std::max(1.0, total_units), 0.0, 1.0);
+    if (done) {
+        completed_units += task.total;
+        ++index;
+        task_progress = 0;
+        if (index >= tasks.size()) progress = 1.0;
+    }
+}
+
+LoadingStatus LoadingProgress::status() const {
+    LoadingStatus s;
+    if (tasks.empty()) {
+        s.name = LOADING_DEFAULT_TASK_NAME;
+        s.total = 1;
+        s.current = 1;
+        return s;
+    }
+    const LoadingTask& t = tasks[std::min(index, tasks.size() - 1)];
+    s.name = t.name;
+    s.total = t.total;
+    if (index >= tasks.size())
+        s.current = t.total;
+    else
+        s.current = std::clamp(static_cast<int>(std::lround(task_progress)), 0, t.total);
+    return s;
+}
+
+}  // namespace veltmar::shell

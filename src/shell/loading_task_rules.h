@@ -1,0 +1,127 @@
+#pragma once
+
+// The task list of the loading screen: data tasks of the built features, the screen-layout
+// and texture preloads, and the render warm-up, with their progress arithmetic and status
+// text. The screen runs at most one task step per frame.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace veltmar::shell {
+
+inline constexpr int LOADING_FRAME_BUDGET_USEC = 6000;
+inline constexpr double LOADING_COMPLETE_DELAY = 0.12;
+inline constexpr float LOADING_STATUS_MIN_WIDTH = 196;
+inline constexpr float LOADING_STATUS_PADDING_X = 14;
+inline constexpr int LOADING_STATUS_FONT_SIZE = 19;
+inline constexpr float LOADING_STATUS_HEIGHT = 30;
+inline constexpr float LOADING_STATUS_Y = 1066;
+inline constexpr float LOADING_STATUS_MAX_WIDTH = 750 - 64;
+inline constexpr const char* LOADING_STATUS_FORMAT = "正在准备%s %d/%d";
+inline constexpr const char* LOADING_DEFAULT_TASK_NAME = "宗门数据";
+
+enum class LoadingStep { ONE_STEP, EVENTS, WORLD, GOODS, RELICS, VISUALS };
+
+struct LoadingTask {
+    std::string name;
+    int total = 0;
+    LoadingStep kind = LoadingStep::ONE_STEP;
+    // One-step tasks: run once. Stepped tasks: one step, true when finished, and the units
+    // done so far in `progress`.
+    std::function<void()> action;
+    std::function<bool(double& progress)> step;
+};
+
+struct LoadingLayoutPreload {
+    const char* name;
+    const char* layout;
+};
+
+inline constexpr std::array<LoadingLayoutPreload, 17> LOADING_LAYOUT_PRELOADS = {{
+    {"宗门场景", "scenes/sect_home_screen"},
+    {"主界面", "scenes/main_screen"},
+    {"主界面角色", "scenes/main_role_card"},
+    {"角色卡片", "scenes/role_card"},
+    {"设置页面", "scenes/settings_dialog"},
+    {"签到页面", "scenes/seven_day_sign_in_dialog"},
+    {"宗门大殿", "scenes/sect_detail_dialog"},
+    {"宗门升级", "scenes/sect_upgrade_dialog"},
+    {"灵产页面", "scenes/spirit_product_dialog"},
+    {"突破页面", "scenes/breakthrough_dialog"},
+    {"传功页面", "scenes/transmission_dialog"},
+    {"通用弹窗", "scenes/secondary_popup"},
+    {"突破列表", "scenes/batch_breakthrough_dialog"},
+    {"寻缘设置", "scenes/xunyuan_settings_dialog"},
+    {"角色选择", "scenes/xunyuan_character_select_dialog"},
+    {"宗门建设页面", "scenes/facility_dialog"},
+    {"离线奖励", "scenes/offline_reward_dialog"},
+}};
+
+struct LoadingTextureGroup {
+    const char* group;
+    std::array<const char*, 12> files;
+};
+
+inline constexpr std::array<LoadingTextureGroup, 2> LOADING_TEXTURE_PRELOADS = {{
+    {"丹鼎阁",
+     {"标题栏", "丹药大框", "丹药全品类64图标_8x8", "丹药展示框", "等待中", "炼制按钮", "炼制中",
+      "品阶竖框", "品阶未选中按钮", "品阶选中按钮", "器物展示框", "锁"}},
+    {"洞天世界",
+     {"洞天1-4", "洞天5-8", "洞天等级框", "洞天图标", "洞天图标选中", "洞天信息栏", "角色加号",
+      "角色锁号", "界晶图集", "灵砂图集", "药材图集", "锁"}},
+}};
+
+// "美术素材/UI控件/GROUP/FILE.png".
+std::string loading_texture_path(const char* group, const char* file);
+
+struct LoadingTaskActions {
+    std::function<void()> prepare_leader;  // "掌门"
+    std::function<void(const std::string&)> preload_layout;
+    std::function<void(const std::string&)> preload_texture;
+    std::function<bool(double& progress)> visuals_step;  // the render warm-up
+    int equipment_name_count = 1;
+    int equipment_affix_count = 1;
+};
+
+// Data tasks of the features that exist (equipment names, affixes, the leader), then the
+// 17 layouts, the 24 textures and the warm-up. A task of a feature not built yet is left
+// out until it is.
+std::vector<LoadingTask> build_loading_tasks(const LoadingTaskActions& actions);
+
+// Units of the two equipment tasks: base names over all kinds and tiers, and substat keys
+// times substat tiers (each at least 1).
+int loading_equipment_definition_count();
+int loading_equipment_affix_count();
+
+double loading_total_from_tasks(const std::vector<LoadingTask>& tasks);
+
+// "正在准备%s %d/%d".
+std::string loading_status_text(const std::string& name, int current, int total);
+
+// The status-line state of one frame.
+struct LoadingStatus {
+    std::string name;
+    int current = 0;
+    int total = 1;
+};
+
+// The run of the task list, frame by frame.
+struct LoadingProgress {
+    std::vector<LoadingTask> tasks;
+    size_t index = 0;
+    double task_progress = 0.0;
+    double completed_units = 0.0;
+    double total_units = 1.0;
+    double progress = 0.0;
+    double complete_timer = 0.0;
+    bool finished = false;  // the hand-over is due
+
+    void reset(std::vector<LoadingTask> list);
+    // One frame: one step of the current task, or the completion delay after the last.
+    void update(double delta);
+    LoadingStatus status() const;
+};
+
+}  // namespace veltmar::shell

@@ -1,0 +1,231 @@
+#include "shell/run_game.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/record_io.h"
+#include "engine/demo_screen.h"
+#include "engine/headless_driver.h"
+#include "engine/render/asset_path.h"
+#include "engine/render/renderer.h"
+#include "engine/window_loop.h"
+#include "platform/folders.h"
+#include "shell/automated_run.h"
+#include "shell/game_host.h"
+#include "shell/settings_dialog.h"
+#include "ui/secondary_popup.h"
+
+namespace veltmar::shell {
+
+namespace {
+
+const char* USAGE =
+    "usage: veltmar [options] [tests/.../NAME.play]\n"
+    "  --headless         run offscreen, no window and no sound\n"
+    "  --frames N         run N frames of a fixed 1/60 s step, then exit\n"
+    "  --screenshot FILE  write the last frame as PNG (headless)\n"
+    "  --dump-state FILE  write the live save payload as JSON when the run ends\n"
+    "  --user-dir DIR     use DIR as the per-user folder\n"
+    "  --demo             show the engine demo screen\n"
+    "  --help             show this text\n"
+    "A play script under a tests/ folder runs as an automated run in a sandboxed save.\n";
+
+struct Options {
+    bool headless = false;
+    int frames = 0;
+    std::string screenshot;
+    std::string dump_state;
+    std::string user_dir;
+    std::string script;
+    bool demo = false;
+};
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "veltmar: %s\n%s", message.c_str(), USAGE);
+    return 2;
+}
+
+// -1 to go on, else the exit code.
+int parse_options(const std::vector<std::string>& args, Options& o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+            out = args[++i];
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--frames") {
+            std::string v;
+            if (!value(v)) return usage_error("--frames needs a value");
+            char* end = nullptr;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (!end || *end != '\0' || n < 1 || n > 100000000)
+                return usage_error("--frames needs a positive whole number, not \"" + v + "\"");
+            o.frames = static_cast<int>(n);
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return usage_error("--screenshot needs a file");
+        } else if (a == "--dump-state") {
+            if (!value(o.dump_state)) return usage_error("--dump-state needs a file");
+        } else if (a == "--user-dir") {
+            if (!value(o.user_dir)) return usage_error("--user-dir needs a folder");
+        } else if (!a.empty() && a[0] == '-') {
+            return usage_error("unknown option \"" + a + "\"");
+        } else if (is_sandbox_script_argument(a) && o.script.empty()) {
+            o.script = a;
+        } else {
+            return usage_error("unexpected argument \"" + a + "\"");
+        }
+    }
+    if (!o.screenshot.empty() && !o.headless && o.script.empty())
+        return usage_error("--screenshot needs --headless");
+    if (!o.script.empty() && find_sandbox_script({o.script}).empty())
+        return usage_error("the play script \"" + o.script +
+                           "\" must be an existing file under a tests/ folder");
+    return -1;
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+bool dump_state(GameHost* game, const std::string& file) {
+    if (file.empty()) return true;
+    if (!game) return false;
+    if (!write_text(file, to_json(Value(live_payload(*game)), true) + "\n")) {
+        std::fprintf(stderr, "veltmar: cannot write the state %s\n", file.c_str());
+        return false;
+    }
+    return true;
+}
+
+int run_script(const Options& o, const std::vector<std::string>& args) {
+    std::ifstream in(o.script, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    PlayScript script = parse_play_script(text.str());
+    if (!script.ok) {
+        std::printf("%s: %s\n0 passed, 1 failed\n", o.script.c_str(), script.reason.c_str());
+        return 1;
+    }
+    GameSession session(args);
+    session.start();
+    PlayResult r = session.play(script);
+    if (!o.screenshot.empty() && !session.capture(o.screenshot)) ++r.command_failures;
+    if (!dump_state(&session.game(), o.dump_state)) ++r.command_failures;
+    std::printf("%d passed, %d failed\n", r.passed, r.failed);
+    return r.exit_code();
+}
+
+int run_headless(const Options& o, const std::vector<std::string>& args) {
+    HeadlessOptions ho;
+    ho.renderer = o.screenshot.empty() ? RendererKind::Null : RendererKind::Offscreen;
+    HeadlessDriver driver(ho);
+    if (o.demo) {
+        driver.tree().change_scene(make_demo_screen());
+        driver.frame(o.frames > 0 ? o.frames : 1);
+    } else {
+        GameOptions go;
+        go.args = args;
+        go.headless = true;
+        bool quit = false;
+        auto game = std::make_unique<GameHost>(go);
+        game->on_quit = [&quit] { quit = true; };
+        driver.tree().change_scene(std::move(game));
+        const int frames = o.frames > 0 ? o.frames : 1;
+        // Only the last frame is drawn, and only when it is captured.
+        for (int i = 0; i + 1 < frames && !quit; ++i) driver.tree().step(driver.frame_step());
+        driver.frame();
+    }
+    int code = 0;
+    if (!o.screenshot.empty() && !driver.capture_png(o.screenshot)) {
+        std::fprintf(stderr, "veltmar: cannot write the screenshot %s\n", o.screenshot.c_str());
+        code = 1;
+    }
+    if (!dump_state(dynamic_cast<GameHost*>(driver.tree().current_scene()), o.dump_state)) code = 1;
+    driver.tree().change_scene(nullptr);
+    return code;
+}
+
+int run_window(const Options& o, const std::vector<std::string>& args) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO) != 0 &&
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "veltmar: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    int result = 1;
+    {
+        std::unique_ptr<Renderer> renderer = create_window_renderer();
+        if (!renderer) {
+            std::fprintf(stderr, "veltmar: cannot open a window\n");
+        } else {
+            SceneTree tree(Vector2{CANVAS_WIDTH, CANVAS_HEIGHT});
+            if (o.demo) {
+                tree.change_scene(make_demo_screen());
+            } else {
+                GameOptions go;
+                go.args = args;
+                auto game = std::make_unique<GameHost>(go);
+                game->on_quit = [] {
+                    SDL_Event e{};
+                    e.type = SDL_QUIT;
+                    SDL_PushEvent(&e);
+                };
+                tree.change_scene(std::move(game));
+            }
+            WindowLoopOptions loop;
+            loop.max_frames = o.frames;
+            result = run_window_loop(tree, *renderer, loop);
+            if (!dump_state(dynamic_cast<GameHost*>(tree.current_scene()), o.dump_state))
+                result = 1;
+            tree.change_scene(nullptr);
+        }
+    }
+    SDL_Quit();
+    return result;
+}
+
+}  // namespace
+
+int run_game(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    Options options;
+    if (int code = parse_options(args, options); code >= 0) return code;
+
+    if (!options.user_dir.empty()) platform::set_user_dir(options.user_dir);
+    if (platform::ensure_user_dir() != 0)
+        std::fprintf(stderr, "veltmar: cannot create the user folder %s\n",
+                     platform::user_dir().c_str());
+    set_user_root(platform::user_dir());
+    set_asset_root(platform::packaged_dir());
+    SettingsDialog::register_layout_type();
+    ui::SecondaryPopup::register_layout_type();
+
+    if (options.headless || !options.script.empty()) {
+        // No display and no sound device, whatever the environment says.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        if (!options.script.empty()) return run_script(options, args);
+        return run_headless(options, args);
+    }
+    return run_window(options, args);
+}
+
+}  // namespace veltmar::shell

@@ -1,0 +1,232 @@
+// The new-game screen: the rolled leader, a random sect name and the founding of the sect.
+
+#include <chrono>
+#include <cstdio>
+
+#include "engine/layout.h"
+#include "engine/line_edit.h"
+#include "engine/widgets.h"
+#include "shell/game_host.h"
+#include "shell/game_state_rules.h"
+#include "shell/sect_name_rules.h"
+#include "ui/ui_textures.h"
+
+namespace veltmar::shell {
+
+namespace {
+
+constexpr float DESIGN_W = 750.0f;
+constexpr float DESIGN_H = 1334.0f;
+
+int64_t unix_seconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Label* add_label(Control* parent, const std::string& name, const std::string& text, int size,
+                 Color colour, Rect2 rect) {
+    auto* l = parent->create_named<Label>(name, text);
+    l->add_theme_font_size_override("font_size", size);
+    l->add_theme_color_override("font_color", colour);
+    l->horizontal_alignment = HAlign::Center;
+    l->vertical_alignment = VAlign::Center;
+    l->set_rect(rect);
+    return l;
+}
+
+// The field shows a drawn name only: no typing, no focus, no pointer.
+void configure_random_only_name_field(LineEdit* field) {
+    field->set_editable(false);
+    field->focus_mode = FocusMode::None;
+    field->mouse_filter = MouseFilter::Ignore;
+    field->placeholder_text.clear();
+    field->add_theme_color_override("font_color", Color::from_html("#21160d"));
+    field->add_theme_color_override("font_uneditable_color", Color::from_html("#21160d"));
+}
+
+// Parchment colours stand in for the panel art until it ships.
+StyleBoxRef parchment_style() {
+    return StyleBox::make_flat(Color::from_html("#f1e6cc"), 18, 3, Color::from_html("#8a6a3c"));
+}
+
+}  // namespace
+
+LineEdit* GameHost::sect_name_input() const {
+    return sect_name_input_.get();
+}
+
+void GameHost::begin_new_world_preparation() {
+    // The ranking world arrives with its own feature; until then there is nothing to make.
+    prepared_new_world_ = true;
+}
+
+bool GameHost::step_new_world_preparation(int) {
+    begin_new_world_preparation();
+    return prepared_new_world_;
+}
+
+void GameHost::update_sect_name_tip(const std::string& message) {
+    if (auto* tip = sect_name_tip_.get())
+        tip->set_text(message.empty() ? SECT_NAME_DEFAULT_TIP : message);
+}
+
+void GameHost::randomize_sect_name_field() {
+    LineEdit* field = sect_name_input();
+    if (!field) return;
+    const std::string current = field->get_text();
+    field->set_text(
+        sanitize_chinese_name(random_sect_name(host_->rng, current), SECT_NAME_MAX_LENGTH));
+    field->set_caret_column(static_cast<int>(field->get_text().size()));
+    update_sect_name_tip();
+}
+
+void GameHost::show_name_screen() {
+    begin_new_world_preparation();
+    host_->screen_mode = ScreenMode::NAME_SECT;
+    clear_root();
+    if (!show_name_screen_scene()) build_name_screen_code();
+}
+
+// The leader's card: the character template preview comes with the character screens.
+void GameHost::refresh_sect_name_leader_preview(Control* slot) {
+    if (!slot) return;
+    for (const auto& child : slot->children()) child->queue_free();
+    const Vector2 size{300, 320};
+    auto* card = slot->create_named<ColorRect>("LeaderPreview", Color::from_html("#e8d9b8"));
+    card->set_rect({{(slot->get_size().x - size.x) / 2, 0}, size});
+    card->mouse_filter = MouseFilter::Ignore;
+    const Color ink = Color::from_html("#21160d");
+    add_label(card, "PostLabel", "掌门", 24, ink, {{0, 20}, {size.x, 40}});
+    add_label(card, "NameLabel", host_->leader.get_string("name", ""), 30, ink,
+              {{0, 120}, {size.x, 50}});
+    add_label(card, "RealmLabel", host_->leader.get_string("jianghu_level", ""), 22, ink,
+              {{0, 190}, {size.x, 40}});
+    leader_preview_ = card->weak_ref<Control>();
+}
+
+bool GameHost::show_name_screen_scene() {
+    LayoutRef layout = assets_.feature_scene("scenes/sect_name_screen");
+    if (!layout) return false;
+    LayoutResult made = layout->instance();
+    if (!made.ok || !made.root || !made.root->as_control()) return false;
+    std::unique_ptr<Control> screen(made.root.release()->as_control());
+    if (screen->get_size().x <= 0 || screen->get_size().y <= 0) screen->set_size({668, 880});
+    const Vector2 size = screen->get_size();
+    screen->set_position({(DESIGN_W - size.x) / 2, (DESIGN_H - size.y) / 2});
+    screen->theme = ui::game_theme();
+    Control* s = screen_root()->add_child(std::move(screen));
+
+    if (auto* frame = s->get_node_as<Panel>("Frame"))
+        frame->add_theme_stylebox_override("panel", parchment_style());
+    if (auto* frame = s->get_node_as<Panel>("InputFrame"))
+        frame->add_theme_stylebox_override("panel", ui::make_ui_style("character_info_long"));
+    if (auto* title = s->get_node_as<Label>("TitleLabel")) title->set_text(SECT_NAME_TITLE);
+    for (const char* hidden : {"LeaderLabel", "LeaderFrame"})
+        if (auto* c = dynamic_cast<Control*>(s->get_node(hidden))) c->hide();
+    auto* slot = dynamic_cast<Control*>(s->get_node("PortraitSlot"));
+    refresh_sect_name_leader_preview(slot);
+    WeakRef<Control> weak_slot = slot ? slot->weak_ref<Control>() : WeakRef<Control>();
+    if (auto* tip = s->get_node_as<Label>("TipLabel")) {
+        tip->set_text(SECT_NAME_DEFAULT_TIP);
+        tip->add_theme_font_size_override("font_size", 21);
+        tip->add_theme_color_override("font_color", Color::from_html("#352518"));
+        sect_name_tip_ = tip->weak_ref<Label>();
+    }
+    if (auto* field = dynamic_cast<LineEdit*>(s->find_child("SectNameInput"))) {
+        field->alignment = HAlign::Center;
+        field->add_theme_font_size_override("font_size", 24);
+        field->add_theme_color_override("caret_color", Color::from_html("#21160d"));
+        auto none = StyleBox::make_empty();
+        for (const char* state : {"normal", "focus", "read_only"})
+            field->add_theme_stylebox_override(state, none);
+        configure_random_only_name_field(field);
+        field->set_text(sanitize_chinese_name(random_sect_name(host_->rng), SECT_NAME_MAX_LENGTH));
+        sect_name_input_ = field->weak_ref<LineEdit>();
+    }
+    if (auto* random = dynamic_cast<BaseButton*>(s->get_node("RandomButton"))) {
+        if (auto* tb = dynamic_cast<TextureButton*>(random))
+            ui::apply_scene_texture_button(tb, "button_short_secondary");
+        random->pressed.connect_bound(random->life_token(), [this, weak_slot] {
+            roll_host_leader(*host_);
+            refresh_sect_name_leader_preview(weak_slot.get());
+            randomize_sect_name_field();
+        });
+    }
+    if (auto* start = dynamic_cast<BaseButton*>(s->get_node("StartButton"))) {
+        if (auto* tb = dynamic_cast<TextureButton*>(start))
+            ui::apply_scene_texture_button(tb, "button_secondary");
+        start->pressed.connect_bound(start->life_token(), [this] { start_game(); });
+    }
+    return true;
+}
+
+void GameHost::build_name_screen_code() {
+    Control* root = screen_root();
+    auto* panel = root->create_named<Panel>("SectNamePanel");
+    const Vector2 size{610, 760};
+    panel->set_rect({{(DESIGN_W - size.x) / 2, (DESIGN_H - size.y) / 2}, size});
+    panel->add_theme_stylebox_override(
+        "panel",
+        StyleBox::make_flat(Color::from_html("#f1e6cc"), 18, 3, Color::from_html("#8a6a3c")));
+    auto* title_frame = panel->create_named<ColorRect>("TitleFrame", Color::from_html("#6b4a26"));
+    title_frame->mouse_filter = MouseFilter::Ignore;
+    title_frame->set_rect({{125, 24}, {360, 92}});
+
+    add_label(panel, "TitleLabel", SECT_NAME_TITLE, 36, Color::from_html("#fff4c8"),
+              {{125, 24}, {360, 92}});
+    sect_name_tip_ = add_label(panel, "TipLabel", SECT_NAME_DEFAULT_TIP, 21,
+                               Color::from_html("#352518"), {{0, 130}, {size.x, 36}})
+                         ->weak_ref<Label>();
+
+    auto* slot = panel->create_named<Control>("PortraitSlot");
+    slot->set_rect({{0, 184}, {size.x, 320}});
+    slot->mouse_filter = MouseFilter::Ignore;
+    refresh_sect_name_leader_preview(slot);
+
+    auto* field = panel->create_named<LineEdit>("SectNameInput");
+    field->set_rect({{60, 540}, {370, 56}});
+    field->alignment = HAlign::Center;
+    field->add_theme_font_size_override("font_size", 24);
+    auto frame =
+        StyleBox::make_flat(Color::from_html("#fbf5e6"), 8, 2, Color::from_html("#8a6a3c"));
+    frame->content_margin[0] = frame->content_margin[2] = 16;
+    for (const char* state : {"normal", "focus", "read_only"})
+        field->add_theme_stylebox_override(state, frame);
+    configure_random_only_name_field(field);
+    field->set_text(sanitize_chinese_name(random_sect_name(host_->rng), SECT_NAME_MAX_LENGTH));
+    sect_name_input_ = field->weak_ref<LineEdit>();
+
+    auto* random = panel->create_named<Button>("RandomButton", "随机");
+    random->add_theme_font_size_override("font_size", 24);
+    random->set_rect({{446, 540}, {104, 56}});
+    random->pressed.connect_bound(random->life_token(), [this] { randomize_sect_name_field(); });
+
+    auto* start = panel->create_named<Button>("StartButton", "开始游戏");
+    start->add_theme_font_size_override("font_size", 25);
+    start->set_rect({{196, 640}, {218, 75}});
+    start->pressed.connect_bound(start->life_token(), [this] { start_game(); });
+}
+
+void GameHost::start_game() {
+    Host& h = *host_;
+    if (starting_new_game_ || h.screen_mode != ScreenMode::NAME_SECT) return;
+    LineEdit* field = sect_name_input();
+    const std::string clean =
+        sanitize_chinese_name(field ? field->get_text() : std::string(), SECT_NAME_MAX_LENGTH);
+    if (clean.empty()) {
+        update_sect_name_tip(SECT_NAME_INVALID_TIP);
+        return;
+    }
+    starting_new_game_ = true;
+    begin_new_world_preparation();
+    if (!step_new_world_preparation(6000)) update_sect_name_tip(SECT_NAME_WAIT_TIP);
+    found_sect(h, clean, unix_seconds());
+    prepared_new_world_ = false;  // handed to the game; the next new game prepares its own
+    show_main_screen();
+    h.autosave_ready = true;
+    save_game(h);
+    starting_new_game_ = false;
+}
+
+}  // namespace veltmar::shell

@@ -1,0 +1,296 @@
+// The host's start-up, screens, quitting, settings and save deletion in a headless engine.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/headless_driver.h"
+#include "engine/line_edit.h"
+#include "engine/render/asset_path.h"
+#include "engine/render/texture.h"
+#include "engine/widgets.h"
+#include "platform/file_system.h"
+#include "platform/folders.h"
+#include "shell/automated_run.h"
+#include "shell/game_host.h"
+#include "shell/sect_name_rules.h"
+#include "shell/settings_dialog.h"
+#include "ui/secondary_popup.h"
+#include "ui/ui_effects.h"
+
+namespace veltmar::shell {
+namespace {
+
+class GameHostTest : public ::testing::Test {
+  protected:
+    GameHostTest() {
+        dir = std::filesystem::temp_directory_path() /
+              ("veltmar-game-host-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        platform::set_user_dir(dir.string());
+        set_user_root(dir.string());
+        set_asset_root(platform::packaged_dir());
+        SettingsDialog::register_layout_type();
+        ui::SecondaryPopup::register_layout_type();
+        ui::set_ui_effects_override(false);
+        session = std::make_unique<GameSession>(std::vector<std::string>{});
+    }
+    ~GameHostTest() override {
+        session.reset();
+        ui::set_ui_effects_override(std::nullopt);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    std::string save_file() const { return (dir / "autosave.dat").string(); }
+    GameHost& game() { return session->game(); }
+    Host& host() { return game().host(); }
+
+    // A new game up to the main screen.
+    void found_sect() {
+        session->start();
+        session->run_until_loaded();
+        ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
+        game().start_game();
+        ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    }
+    void tap(const std::string& text) {
+        std::string why;
+        ASSERT_TRUE(session->tap_text(text, why)) << why;
+    }
+    static void corrupt(const std::string& path) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << std::string(200, 'x');
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<GameSession> session;
+};
+
+TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {
+    session->start();
+    EXPECT_EQ(game().start_up_end(), StartUpEnd::LOADING_NEW);
+    EXPECT_EQ(host().screen_mode, ScreenMode::LOADING);
+    EXPECT_FALSE(host().leader.empty());  // rolled before the loading screen
+    EXPECT_TRUE(session->visible_text_contains("正在准备"));
+    int frames = 0;
+    while (host().screen_mode == ScreenMode::LOADING && frames < 1000) {
+        session->frames(1);
+        ++frames;
+    }
+    // 45 tasks one per frame, then the 0.12 s hand-over delay.
+    EXPECT_EQ(frames, 45 + 8);
+    ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
+    EXPECT_FALSE(host().autosave_ready);
+    EXPECT_FALSE(std::filesystem::exists(save_file()));
+
+    LineEdit* field = game().sect_name_input();
+    ASSERT_NE(field, nullptr);
+    const std::string drawn = field->get_text();
+    EXPECT_EQ(sanitize_chinese_name(drawn, 6), drawn);
+    const Dict first_leader = host().leader;
+    tap("随机");
+    EXPECT_NE(field->get_text(), drawn);
+    // The layout's button also rolls a new leader.
+    EXPECT_FALSE(same(Value(host().leader), Value(first_leader)));
+    EXPECT_EQ(host().leader.get_int("registry_no", 0), 1);
+    EXPECT_TRUE(session->visible_text_contains(host().leader.get_string("name")));
+
+    field->set_text("abc");
+    game().start_game();
+    EXPECT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
+    EXPECT_TRUE(session->visible_text_contains("请使用中文为宗门取名"));
+    EXPECT_EQ(host().state.get_string("sect_name"), "无名宗门");
+
+    field->set_text("青云仙宗");
+    tap("开始游戏");
+    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    const Dict founded = host().state;
+    game().start_game();  // a second press does nothing
+    EXPECT_TRUE(same(Value(host().state), Value(founded)));
+    EXPECT_EQ(host().state.get_string("sect_name"), "青云仙宗");
+    EXPECT_TRUE(host().autosave_ready);
+    EXPECT_TRUE(std::filesystem::exists(save_file()));
+    EXPECT_TRUE(session->visible_text_contains("修仙历0年1月"));
+}
+
+TEST_F(GameHostTest, MonthsRunOnlyWhileTimeRuns) {
+    found_sect();
+    session->wait(10.05);
+    EXPECT_EQ(host().state.get_int("month", 0), 2);
+    tap("暂停");
+    session->wait(30);
+    EXPECT_EQ(host().state.get_int("month", 0), 2);
+    tap("继续");
+    session->wait(10);
+    EXPECT_EQ(host().state.get_int("month", 0), 3);
+    // Open dialogs do not stop the clock.
+    game().open_settings_dialog();
+    session->wait(10);
+    EXPECT_EQ(host().state.get_int("month", 0), 4);
+}
+
+TEST_F(GameHostTest, QuittingBeforeTheSectIsFoundedWritesNoSave) {
+    session->start();
+    session->run_until_loaded();
+    ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
+    session->back();
+    EXPECT_TRUE(session->visible_text_contains("确定要退出《Veltmar》吗？"));
+    tap("确定");
+    session->frames(30);
+    EXPECT_TRUE(session->quit_requested());
+    EXPECT_FALSE(std::filesystem::exists(save_file()));
+}
+
+TEST_F(GameHostTest, QuittingAFoundedSectSavesIt) {
+    found_sect();
+    host().state.set("funds", 4321);
+    session->back();
+    tap("确定");
+    session->frames(30);
+    EXPECT_TRUE(session->quit_requested());
+    session->start();
+    EXPECT_EQ(game().start_up_end(), StartUpEnd::LOADING_SAVED);
+    session->run_until_loaded();
+    EXPECT_EQ(host().screen_mode, ScreenMode::MAIN);
+    EXPECT_EQ(host().state.get_int("funds", 0), 4321);
+    EXPECT_TRUE(host().autosave_ready);
+}
+
+TEST_F(GameHostTest, GoingToTheBackgroundSavesOnlyAReadyGame) {
+    session->start();
+    session->run_until_loaded();
+    session->driver().tree().notify_app_paused();
+    session->driver().tree().notify_app_resumed();
+    EXPECT_FALSE(std::filesystem::exists(save_file()));
+    game().start_game();
+    host().state.set("funds", 2468);
+    session->driver().tree().notify_app_paused();
+    session->start();
+    session->run_until_loaded();
+    EXPECT_EQ(host().state.get_int("funds", 0), 2468);
+}
+
+TEST_F(GameHostTest, BackCancelsAndClosesDialogsFirst) {
+    found_sect();
+    game().open_settings_dialog();
+    ASSERT_NE(game().settings_dialog(), nullptr);
+    session->back();
+    session->frames(30);
+    EXPECT_EQ(game().settings_dialog(), nullptr);
+    EXPECT_FALSE(session->visible_text_contains("确定要退出"));
+    session->back();
+    tap("取消");
+    session->frames(30);
+    EXPECT_FALSE(session->quit_requested());
+}
+
+TEST_F(GameHostTest, DamagedSaveWithAGoodBackupShowsTheRecoveredTip) {
+    found_sect();
+    const std::string name = host().leader.get_string("name");
+    ASSERT_TRUE(save_game(host()));  // the first save becomes the backup
+    session->start();                // settles the host; nothing new is written
+    corrupt(save_file());
+    session->start();
+    EXPECT_EQ(game().start_up_end(), StartUpEnd::LOADING_SAVED);
+    const auto& tips = game().shown_tips();
+    EXPECT_NE(std::find(tips.begin(), tips.end(), RECOVERED_SAVE_TIP), tips.end());
+    session->run_until_loaded();
+    EXPECT_EQ(host().screen_mode, ScreenMode::MAIN);
+    EXPECT_EQ(host().leader.get_string("name"), name);
+}
+
+TEST_F(GameHostTest, UnreadableSaveBlocksWithoutRollingALeader) {
+    found_sect();
+    ASSERT_TRUE(save_game(host()));
+    session->start();
+    for (const char* suffix : {"", ".bak", ".tmp", ".legacy"})
+        if (std::filesystem::exists(save_file() + suffix)) corrupt(save_file() + suffix);
+    session->start();
+    ASSERT_EQ(game().start_up_end(), StartUpEnd::BLOCKED);
+    EXPECT_TRUE(host().leader.empty());
+    EXPECT_FALSE(game().update_enabled());
+    EXPECT_TRUE(session->visible_text_contains("存档无法读取"));
+    std::ifstream in(save_file(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(200, 'x'));
+    tap("退出游戏");
+    EXPECT_TRUE(session->quit_requested());
+}
+
+TEST_F(GameHostTest, SettingsDialogSendsOnlyRealChanges) {
+    found_sect();
+    game().open_settings_dialog();
+    SettingsDialog* d = game().settings_dialog();
+    ASSERT_NE(d, nullptr);
+    game().open_settings_dialog();
+    EXPECT_EQ(game().settings_dialog(), d);
+    int speed_signals = 0;
+    d->battle_default_speed_changed.connect([&](int) { ++speed_signals; });
+    session->frames(30);
+    std::string why;
+    ASSERT_TRUE(session->tap_path(d->get_path_to(d->get_node("SpeedButton1")), why) ||
+                session->tap_text("1倍", why))
+        << why;
+    EXPECT_EQ(speed_signals, 0);  // the selected speed again
+    ASSERT_TRUE(session->tap_text("3倍", why)) << why;
+    EXPECT_EQ(speed_signals, 1);
+    EXPECT_EQ(game().audio_settings().get_default_battle_speed(), 3.0);
+    d->music_slider()->set_value(62.5);
+    EXPECT_DOUBLE_EQ(game().audio_settings().music_volume_percent(), 62.5);
+    EXPECT_TRUE(session->visible_text_contains("63%"));
+    d->set_audio_values(10, 20);  // pushed in by the host: no change sent back
+    EXPECT_DOUBLE_EQ(game().audio_settings().music_volume_percent(), 62.5);
+    EXPECT_EQ(volume_percent_text(-3), "0%");
+    EXPECT_EQ(volume_percent_text(100.4), "100%");
+}
+
+TEST_F(GameHostTest, DeletingTheSaveStartsOver) {
+    found_sect();
+    host().state.set("funds", 5);
+    host().members.push_back(Value(Dict{{"registry_no", 2}, {"name", "甲"}}));
+    ASSERT_TRUE(save_game(host()));
+    ASSERT_TRUE(game().delete_save_and_restart());
+    EXPECT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
+    EXPECT_FALSE(host().autosave_ready);
+    EXPECT_FALSE(host().has_loaded_save);
+    EXPECT_EQ(host().state.get_int("funds", 0), 100000);
+    EXPECT_TRUE(host().members.empty());
+    EXPECT_FALSE(host().leader.empty());
+    EXPECT_FALSE(std::filesystem::exists(save_file()));
+    session->start();
+    EXPECT_EQ(game().start_up_end(), StartUpEnd::LOADING_NEW);
+}
+
+TEST_F(GameHostTest, FeatureTexturesAreCachedFirstInFirstOut) {
+    session->start();
+    HostAssets& assets = game().assets();
+    for (int i = 0; i < 129; ++i)
+        ASSERT_TRUE(image_write_png(Image::create(2, 2, Color(1, 0, 0, 1)),
+                                    (dir / ("t" + std::to_string(i) + ".png")).string()));
+    ASSERT_NE(assets.cached_feature_texture("user://t0.png"), nullptr);
+    for (int i = 1; i < 128; ++i)
+        assets.cached_feature_texture("user://t" + std::to_string(i) + ".png");
+    assets.cached_feature_texture("user://t0.png");  // a hit does not refresh it
+    assets.cached_feature_texture("user://t128.png");
+    EXPECT_FALSE(assets.feature_texture_cache().has("user://t0.png"));
+    EXPECT_TRUE(assets.feature_texture_cache().has("user://t1.png"));
+    EXPECT_EQ(assets.feature_texture_cache().size(), 128u);
+    EXPECT_EQ(assets.cached_feature_texture("user://missing.png"), nullptr);
+
+    // An image inside the user folder opens by its absolute path; one elsewhere does not.
+    EXPECT_NE(load_image_texture((dir / "t5.png").string()), nullptr);
+    auto outside = std::filesystem::temp_directory_path() / "veltmar-outside-image.png";
+    ASSERT_TRUE(image_write_png(Image::create(2, 2), outside.string()));
+    EXPECT_EQ(load_image_texture(outside.string()), nullptr);
+    std::filesystem::remove(outside);
+    // Layouts: a missing one is not remembered; a present one is kept.
+    EXPECT_EQ(assets.feature_scene("scenes/no_such_screen"), nullptr);
+    EXPECT_NE(assets.feature_scene("scenes/settings_dialog"), nullptr);
+    EXPECT_EQ(assets.feature_scene_cache().count("scenes/settings_dialog"), 1u);
+}
+
+}  // namespace
+}  // namespace veltmar::shell

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/record_io.h"
+#include "shell/automated_run_rules.h"
+#include "shell_test_support.h"
+
+namespace veltmar::shell {
+namespace {
+
+TEST(SandboxArgument, FollowsTheScriptRule) {
+    struct Case {
+        const char* arg;
+        bool on;
+    } cases[] = {
+        {"tests/e2e/a.play", true},
+        {"res://tests/e2e/a.play", true},
+        {"/x/y/tests/e2e/a.play", true},
+        {"C:\\game\\tests\\a.play", true},
+        {"tests/e2e/a.txt", false},
+        {"mytests/a.play", false},
+        {"a.play", false},
+        {"--headless", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_sandbox_script_argument(c.arg), c.on) << c.arg;
+}
+
+TEST(SandboxArgument, NeedsAnExistingFileUnderATestsFolder) {
+    testing::TempDir dir;
+    std::filesystem::create_directories(dir.file("tests/e2e"));
+    std::filesystem::create_directories(dir.file("other"));
+    testing::spit(dir.file("tests/e2e/run.play"), "wait 1\n");
+    testing::spit(dir.file("other/run.play"), "wait 1\n");
+    EXPECT_EQ(find_sandbox_script({"--headless", dir.file("tests/e2e/run.play")}),
+              dir.file("tests/e2e/run.play"));
+    EXPECT_EQ(find_sandbox_script({dir.file("tests/e2e/missing.play")}), "");
+    // Names a tests folder only through "..": the file itself lies elsewhere.
+    EXPECT_EQ(find_sandbox_script({dir.file("tests/../other/run.play")}), "");
+    EXPECT_EQ(sandbox_save_path("/u", "tests/e2e/run.play"), "/u/e2e_run.save");
+}
+
+TEST(PlayScript, ParsesEveryCommand) {
+    PlayScript s = parse_play_script(
+        "# comment\n"
+        "wait 2.5\nframes 3\ntap_text 开始 游戏\ntap Root/Button\nback\n"
+        "expect state.month >= 2\nexpect leader.name contains \"李\"\n"
+        "expect_text 修仙历\nset state.funds 10\nsave\nreload\nshot out.png\n\n");
+    ASSERT_TRUE(s.ok) << s.reason;
+    ASSERT_EQ(s.commands.size(), 12u);
+    EXPECT_EQ(s.commands[0].seconds, 2.5);
+    EXPECT_EQ(s.commands[0].line, 2);
+    EXPECT_EQ(s.commands[1].frames, 3);
+    EXPECT_EQ(s.commands[2].text, "开始 游戏");
+    EXPECT_EQ(s.commands[5].compare, ">=");
+    EXPECT_EQ(s.commands[5].value, Value(2));
+    EXPECT_EQ(s.commands[6].value, Value("李"));
+    EXPECT_EQ(s.commands[8].op, PlayOp::SET);
+    EXPECT_EQ(s.commands[11].text, "out.png");
+}
+
+TEST(PlayScript, ReportsTheFirstBadLine) {
+    const char* bad[] = {"wait soon", "frames -1", "expect a ~ 1", "expect a == nope",
+                         "jump",      "back now",  "tap",          "set state.funds"};
+    for (const char* line : bad) {
+        PlayScript s = parse_play_script(std::string("wait 1\n") + line + "\n");
+        EXPECT_FALSE(s.ok) << line;
+        EXPECT_EQ(s.reason.rfind("line 2:", 0), 0u) << s.reason;
+        EXPECT_TRUE(s.commands.empty());
+    }
+}
+
+TEST(PlayPaths, ReadAndWriteRecords) {
+    Value root =
+        parse_json(R"({"state":{"month":3,"name":"青云"},"members":[{"age":20},{"age":30}]})")
+            .value;
+    EXPECT_EQ(*value_at_path(root, "state.month"), Value(3));
+    EXPECT_EQ(*value_at_path(root, "members.length"), Value(2));
+    EXPECT_EQ(*value_at_path(root, "members.1.age"), Value(30));
+    EXPECT_FALSE(value_at_path(root, "members.2.age"));
+    EXPECT_FALSE(value_at_path(root, "state.month.x"));
+    EXPECT_FALSE(value_at_path(root, "state..month"));
+    Dict d = root.as_dict();
+    EXPECT_TRUE(assign_at_path(d, "state.funds", Value(7)));
+    EXPECT_EQ(d.get_dict("state").get_int("funds", 0), 7);
+    EXPECT_FALSE(assign_at_path(d, "nowhere.funds", Value(7)));
+}
+
+TEST(PlayExpect, ComparesLikeTheScriptsSay) {
+    struct Case {
+        const char* actual;
+        const char* op;
+        const char* expected;
+        bool holds;
+    } cases[] = {
+        {"2", "==", "2.0", true},
+        {"2", "!=", "3", true},
+        {"2", "<", "3", true},
+        {"3", "<=", "3", true},
+        {"4", ">", "3.5", true},
+        {"3", ">=", "4", false},
+        {"\"ab\"", "==", "\"ab\"", true},
+        {"\"青云仙宗\"", "contains", "\"仙\"", true},
+        {"[1,2]", "contains", "2", true},
+        {"{\"a\":1}", "contains", "\"a\"", true},
+        {"true", "==", "true", true},
+        {"null", "==", "0", false},
+        {"\"a\"", "<", "1", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(expect_holds(parse_json(c.actual).value, c.op, parse_json(c.expected).value),
+                  c.holds)
+            << c.actual << " " << c.op << " " << c.expected;
+}
+
+}  // namespace
+}  // namespace veltmar::shell
