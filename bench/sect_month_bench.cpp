@@ -33,7 +33,8 @@ void BM_AdvanceMonth(benchmark::State& st) {
     }
     const auto& departments = sect::all_org_departments();
     for (size_t i = 0; i < recruits.size(); ++i)
-        sect::department_member_chain(roster, departments[i % departments.size()]).push_back(recruits[i]);
+        sect::department_member_chain(roster, departments[i % departments.size()])
+            .push_back(recruits[i]);
     for (auto _ : st) {
         roster.state.set("month", 1);  // no year turn inside the loop
         sect::advance_month(host);
@@ -43,4 +44,9 @@ void BM_AdvanceMonth(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_AdvanceMonth)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_AdvanceMonth)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();

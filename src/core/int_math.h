@@ -13,6 +13,8 @@ constexpr int64_t floor_div(int64_t a, int64_t b) {
 }
 
 // Nearest integer, halves away from zero: the rounding of the game's rules.
-inline int64_t round_to_int(double v) { return static_cast<int64_t>(std::round(v)); }
+inline int64_t round_to_int(double v) {
+    return static_cast<int64_t>(std::round(v));
+}
 
 }  // namespace veltmar

@@ -18,9 +18,21 @@ struct Vector2 {
     constexpr Vector2 operator*(Vector2 o) const { return {x * o.x, y * o.y}; }
     constexpr Vector2 operator/(float s) const { return {x / s, y / s}; }
     constexpr Vector2 operator-() const { return {-x, -y}; }
-    Vector2& operator+=(Vector2 o) { x += o.x; y += o.y; return *this; }
-    Vector2& operator-=(Vector2 o) { x -= o.x; y -= o.y; return *this; }
-    Vector2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vector2& operator+=(Vector2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vector2& operator-=(Vector2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vector2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector2&) const = default;
 
     float length() const { return std::sqrt(x * x + y * y); }
@@ -60,7 +72,9 @@ struct Rect2 {
     }
     Rect2 intersection(const Rect2& o) const;
     Rect2 merge(const Rect2& o) const;
-    Rect2 grow(float by) const { return {position - Vector2{by, by}, size + Vector2{by * 2, by * 2}}; }
+    Rect2 grow(float by) const {
+        return {position - Vector2{by, by}, size + Vector2{by * 2, by * 2}};
+    }
     constexpr bool has_area() const { return size.x > 0.0f && size.y > 0.0f; }
 };
 
@@ -87,7 +101,6 @@ struct Color {
     }
     float luminance() const { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
 };
-
 
 // A 2D affine transform: columns x, y (basis) and origin, as screens compose them.
 struct Transform2D {

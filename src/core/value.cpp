@@ -52,7 +52,9 @@ Rect2 Rect2::merge(const Rect2& o) const {
     return Rect2(x0, y0, x1 - x0, y1 - y0);
 }
 
-Color Color::from_html(const char* text) { return from_html(text, Color()); }
+Color Color::from_html(const char* text) {
+    return from_html(text, Color());
+}
 
 Color Color::from_html(const char* text, Color fallback) {
     if (!text) return fallback;
@@ -65,10 +67,14 @@ Color Color::from_html(const char* text, Color fallback) {
         for (size_t k = 0; k < 2; ++k) {
             char c = s[i * 2 + k];
             int d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return fallback;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else
+                return fallback;
             v = v * 16 + d;
         }
         parts[i] = v;
@@ -81,13 +87,27 @@ Color Color::from_html(const char* text, Color fallback) {
 Array::Array() : data_(std::make_shared<Storage>()) {}
 Array::Array(std::initializer_list<Value> values) : data_(std::make_shared<Storage>(values)) {}
 
-size_t Array::size() const { return data_->size(); }
-bool Array::empty() const { return data_->empty(); }
-void Array::clear() { data_->clear(); }
-void Array::reserve(size_t n) { data_->reserve(n); }
-void Array::resize(size_t n) { data_->resize(n); }
-Value& Array::operator[](size_t i) { return (*data_)[i]; }
-const Value& Array::operator[](size_t i) const { return (*data_)[i]; }
+size_t Array::size() const {
+    return data_->size();
+}
+bool Array::empty() const {
+    return data_->empty();
+}
+void Array::clear() {
+    data_->clear();
+}
+void Array::reserve(size_t n) {
+    data_->reserve(n);
+}
+void Array::resize(size_t n) {
+    data_->resize(n);
+}
+Value& Array::operator[](size_t i) {
+    return (*data_)[i];
+}
+const Value& Array::operator[](size_t i) const {
+    return (*data_)[i];
+}
 
 Value Array::get(int64_t i, const Value& fallback) const {
     int64_t n = static_cast<int64_t>(data_->size());
@@ -95,14 +115,24 @@ Value Array::get(int64_t i, const Value& fallback) const {
     if (i < 0 || i >= n) return fallback;
     return (*data_)[static_cast<size_t>(i)];
 }
-Value Array::get(int64_t i) const { return get(i, null_value()); }
-int64_t Array::get_int(int64_t i, int64_t fallback) const { return get(i).as_int(fallback); }
-double Array::get_float(int64_t i, double fallback) const { return get(i).as_float(fallback); }
+Value Array::get(int64_t i) const {
+    return get(i, null_value());
+}
+int64_t Array::get_int(int64_t i, int64_t fallback) const {
+    return get(i).as_int(fallback);
+}
+double Array::get_float(int64_t i, double fallback) const {
+    return get(i).as_float(fallback);
+}
 std::string Array::get_string(int64_t i, const std::string& fallback) const {
     return get(i).as_string(fallback);
 }
-Dict Array::get_dict(int64_t i) const { return get(i).as_dict(); }
-Array Array::get_array(int64_t i) const { return get(i).as_array(); }
+Dict Array::get_dict(int64_t i) const {
+    return get(i).as_dict();
+}
+Array Array::get_array(int64_t i) const {
+    return get(i).as_array();
+}
 
 bool Array::set(int64_t i, Value v) {
     int64_t n = static_cast<int64_t>(data_->size());
@@ -112,13 +142,25 @@ bool Array::set(int64_t i, Value v) {
     return true;
 }
 
-Value& Array::front() { return data_->front(); }
-Value& Array::back() { return data_->back(); }
-const Value& Array::front() const { return data_->front(); }
-const Value& Array::back() const { return data_->back(); }
+Value& Array::front() {
+    return data_->front();
+}
+Value& Array::back() {
+    return data_->back();
+}
+const Value& Array::front() const {
+    return data_->front();
+}
+const Value& Array::back() const {
+    return data_->back();
+}
 
-void Array::push_back(Value v) { data_->push_back(std::move(v)); }
-void Array::append(Value v) { data_->push_back(std::move(v)); }
+void Array::push_back(Value v) {
+    data_->push_back(std::move(v));
+}
+void Array::append(Value v) {
+    data_->push_back(std::move(v));
+}
 void Array::append_array(const Array& other) {
     if (same(other)) {
         Storage copy = *other.data_;
@@ -128,8 +170,10 @@ void Array::append_array(const Array& other) {
     data_->insert(data_->end(), other.data_->begin(), other.data_->end());
 }
 void Array::insert(size_t at, Value v) {
-    if (at >= data_->size()) data_->push_back(std::move(v));
-    else data_->insert(data_->begin() + static_cast<std::ptrdiff_t>(at), std::move(v));
+    if (at >= data_->size())
+        data_->push_back(std::move(v));
+    else
+        data_->insert(data_->begin() + static_cast<std::ptrdiff_t>(at), std::move(v));
 }
 void Array::erase_at(size_t at) {
     if (at < data_->size()) data_->erase(data_->begin() + static_cast<std::ptrdiff_t>(at));
@@ -181,12 +225,22 @@ Array Array::slice(int64_t b, int64_t e) const {
 void Array::sort_custom(const std::function<bool(const Value&, const Value&)>& less) {
     std::stable_sort(data_->begin(), data_->end(), less);
 }
-void Array::reverse() { std::reverse(data_->begin(), data_->end()); }
+void Array::reverse() {
+    std::reverse(data_->begin(), data_->end());
+}
 
-Array::Storage::iterator Array::begin() { return data_->begin(); }
-Array::Storage::iterator Array::end() { return data_->end(); }
-Array::Storage::const_iterator Array::begin() const { return data_->cbegin(); }
-Array::Storage::const_iterator Array::end() const { return data_->cend(); }
+Array::Storage::iterator Array::begin() {
+    return data_->begin();
+}
+Array::Storage::iterator Array::end() {
+    return data_->end();
+}
+Array::Storage::const_iterator Array::begin() const {
+    return data_->cbegin();
+}
+Array::Storage::const_iterator Array::end() const {
+    return data_->cend();
+}
 
 bool Array::operator==(const Array& o) const {
     if (data_ == o.data_) return true;
@@ -219,20 +273,28 @@ Dict::Dict(std::initializer_list<std::pair<std::string, Value>> entries) : Dict(
     for (const auto& e : entries) set(e.first, e.second);
 }
 
-size_t Dict::size() const { return data_->entries.size(); }
-bool Dict::empty() const { return data_->entries.empty(); }
+size_t Dict::size() const {
+    return data_->entries.size();
+}
+bool Dict::empty() const {
+    return data_->entries.empty();
+}
 void Dict::clear() {
     data_->entries.clear();
     data_->index.clear();
 }
 
-bool Dict::has(std::string_view key) const { return data_->find(key) != nullptr; }
+bool Dict::has(std::string_view key) const {
+    return data_->find(key) != nullptr;
+}
 
 Value Dict::get(std::string_view key, const Value& fallback) const {
     const Entry* e = data_->find(key);
     return e ? e->second : fallback;
 }
-Value Dict::get(std::string_view key) const { return get(key, null_value()); }
+Value Dict::get(std::string_view key) const {
+    return get(key, null_value());
+}
 
 const Value* Dict::find(std::string_view key) const {
     const Entry* e = data_->find(key);
@@ -327,8 +389,12 @@ Dict Dict::duplicate(bool deep) const {
     return out;
 }
 
-Dict::Storage::const_iterator Dict::begin() const { return data_->entries.cbegin(); }
-Dict::Storage::const_iterator Dict::end() const { return data_->entries.cend(); }
+Dict::Storage::const_iterator Dict::begin() const {
+    return data_->entries.cbegin();
+}
+Dict::Storage::const_iterator Dict::end() const {
+    return data_->entries.cend();
+}
 
 bool Dict::operator==(const Dict& o) const {
     if (data_ == o.data_) return true;
@@ -349,19 +415,27 @@ bool Value::as_bool(bool fallback) const {
 
 int64_t Value::as_int(int64_t fallback) const {
     switch (type()) {
-        case Type::Int: return std::get<int64_t>(v_);
-        case Type::Float: return real_to_int(std::get<double>(v_));
-        case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
-        default: return fallback;
+        case Type::Int:
+            return std::get<int64_t>(v_);
+        case Type::Float:
+            return real_to_int(std::get<double>(v_));
+        case Type::Bool:
+            return std::get<bool>(v_) ? 1 : 0;
+        default:
+            return fallback;
     }
 }
 
 double Value::as_float(double fallback) const {
     switch (type()) {
-        case Type::Int: return static_cast<double>(std::get<int64_t>(v_));
-        case Type::Float: return std::get<double>(v_);
-        case Type::Bool: return std::get<bool>(v_) ? 1.0 : 0.0;
-        default: return fallback;
+        case Type::Int:
+            return static_cast<double>(std::get<int64_t>(v_));
+        case Type::Float:
+            return std::get<double>(v_);
+        case Type::Bool:
+            return std::get<bool>(v_) ? 1.0 : 0.0;
+        default:
+            return fallback;
     }
 }
 
@@ -400,16 +474,26 @@ Color Value::as_color(Color fallback) const {
 
 bool Value::truthy() const {
     switch (type()) {
-        case Type::Null: return false;
-        case Type::Bool: return std::get<bool>(v_);
-        case Type::Int: return std::get<int64_t>(v_) != 0;
-        case Type::Float: return std::get<double>(v_) != 0.0;
-        case Type::String: return !std::get<std::string>(v_).empty();
-        case Type::Array: return !std::get<Array>(v_).empty();
-        case Type::Dict: return !std::get<Dict>(v_).empty();
-        case Type::Vector2: return !(std::get<Vector2>(v_) == Vector2());
-        case Type::Rect2: return !(std::get<Rect2>(v_) == Rect2());
-        case Type::Color: return true;
+        case Type::Null:
+            return false;
+        case Type::Bool:
+            return std::get<bool>(v_);
+        case Type::Int:
+            return std::get<int64_t>(v_) != 0;
+        case Type::Float:
+            return std::get<double>(v_) != 0.0;
+        case Type::String:
+            return !std::get<std::string>(v_).empty();
+        case Type::Array:
+            return !std::get<Array>(v_).empty();
+        case Type::Dict:
+            return !std::get<Dict>(v_).empty();
+        case Type::Vector2:
+            return !(std::get<Vector2>(v_) == Vector2());
+        case Type::Rect2:
+            return !(std::get<Rect2>(v_) == Rect2());
+        case Type::Color:
+            return true;
     }
     return false;
 }
@@ -427,16 +511,26 @@ bool Value::operator==(const Value& o) const {
 
 const char* Value::type_name(Type t) {
     switch (t) {
-        case Type::Null: return "null";
-        case Type::Bool: return "bool";
-        case Type::Int: return "int";
-        case Type::Float: return "float";
-        case Type::String: return "string";
-        case Type::Array: return "array";
-        case Type::Dict: return "dict";
-        case Type::Vector2: return "Vector2";
-        case Type::Rect2: return "Rect2";
-        case Type::Color: return "Color";
+        case Type::Null:
+            return "null";
+        case Type::Bool:
+            return "bool";
+        case Type::Int:
+            return "int";
+        case Type::Float:
+            return "float";
+        case Type::String:
+            return "string";
+        case Type::Array:
+            return "array";
+        case Type::Dict:
+            return "dict";
+        case Type::Vector2:
+            return "Vector2";
+        case Type::Rect2:
+            return "Rect2";
+        case Type::Color:
+            return "Color";
     }
     return "?";
 }
@@ -444,14 +538,18 @@ const char* Value::type_name(Type t) {
 std::string Value::debug_string() const {
     char buf[128];
     switch (type()) {
-        case Type::Null: return "null";
-        case Type::Bool: return std::get<bool>(v_) ? "true" : "false";
-        case Type::Int: return std::to_string(std::get<int64_t>(v_));
+        case Type::Null:
+            return "null";
+        case Type::Bool:
+            return std::get<bool>(v_) ? "true" : "false";
+        case Type::Int:
+            return std::to_string(std::get<int64_t>(v_));
         case Type::Float: {
             std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(v_));
             return buf;
         }
-        case Type::String: return "\"" + std::get<std::string>(v_) + "\"";
+        case Type::String:
+            return "\"" + std::get<std::string>(v_) + "\"";
         case Type::Array: {
             std::string out = "[";
             bool first = true;
@@ -479,8 +577,8 @@ std::string Value::debug_string() const {
         }
         case Type::Rect2: {
             auto r = std::get<Rect2>(v_);
-            std::snprintf(buf, sizeof buf, "[P: (%g, %g), S: (%g, %g)]", r.position.x,
-                          r.position.y, r.size.x, r.size.y);
+            std::snprintf(buf, sizeof buf, "[P: (%g, %g), S: (%g, %g)]", r.position.x, r.position.y,
+                          r.size.x, r.size.y);
             return buf;
         }
         case Type::Color: {

@@ -26,7 +26,7 @@ class Array;
 class Dict;
 
 class Array {
-public:
+  public:
     using Storage = std::vector<Value>;
 
     Array();  // a new, empty array
@@ -60,9 +60,9 @@ public:
     void append(Value v);
     void append_array(const Array& other);
     void insert(size_t at, Value v);  // at >= size appends
-    void erase_at(size_t at);        // out of range does nothing
-    bool erase(const Value& v);      // removes the first equal element
-    Value pop_back();                // null when empty
+    void erase_at(size_t at);         // out of range does nothing
+    bool erase(const Value& v);       // removes the first equal element
+    Value pop_back();                 // null when empty
     Value pop_front();
 
     int64_t find(const Value& v, int64_t from = 0) const;  // -1 when absent
@@ -83,12 +83,12 @@ public:
     bool same(const Array& o) const { return data_ == o.data_; }
     const void* identity() const { return data_.get(); }
 
-private:
+  private:
     std::shared_ptr<Storage> data_;
 };
 
 class Dict {
-public:
+  public:
     using Entry = std::pair<std::string, Value>;
     using Storage = std::vector<Entry>;
 
@@ -139,24 +139,24 @@ public:
     bool same(const Dict& o) const { return data_ == o.data_; }
     const void* identity() const { return data_.get(); }
 
-private:
+  private:
     struct Data;
     std::shared_ptr<Data> data_;
 };
 
 class Value {
-public:
+  public:
     enum class Type { Null, Bool, Int, Float, String, Array, Dict, Vector2, Rect2, Color };
 
     Value() = default;
     Value(std::nullptr_t) {}
     Value(bool b) : v_(b) {}
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-    Value(T i) : v_(static_cast<int64_t>(i)) {}
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+        Value(T i)
+        : v_(static_cast<int64_t>(i)) {}
     template <class T>
-        requires std::is_floating_point_v<T>
-    Value(T d) : v_(static_cast<double>(d)) {}
+    requires std::is_floating_point_v<T> Value(T d) : v_(static_cast<double>(d)) {}
     Value(const char* s) : v_(std::string(s ? s : "")) {}
     Value(std::string s) : v_(std::move(s)) {}
     Value(std::string_view s) : v_(std::string(s)) {}
@@ -181,9 +181,9 @@ public:
     int64_t as_int(int64_t fallback = 0) const;  // reals truncate toward zero; bools give 0/1
     double as_float(double fallback = 0.0) const;
     std::string as_string(const std::string& fallback = {}) const;  // text only
-    const std::string& str() const;  // text, or an empty string
-    Array as_array() const;          // shared handle, or a fresh empty array
-    Dict as_dict() const;            // shared handle, or a fresh empty dict
+    const std::string& str() const;                                 // text, or an empty string
+    Array as_array() const;  // shared handle, or a fresh empty array
+    Dict as_dict() const;    // shared handle, or a fresh empty dict
     Vector2 as_vector2(Vector2 fallback = {}) const;
     Rect2 as_rect2(Rect2 fallback = {}) const;
     Color as_color(Color fallback = {}) const;
@@ -202,7 +202,7 @@ public:
 
     static const char* type_name(Type t);
 
-private:
+  private:
     std::variant<std::monostate, bool, int64_t, double, std::string, Array, Dict, Vector2, Rect2,
                  Color>
         v_;

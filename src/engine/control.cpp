@@ -698,7 +698,9 @@ namespace {
 CanvasItemPainter canvas_item_painter = nullptr;
 }
 
-void set_canvas_item_painter(CanvasItemPainter painter) { canvas_item_painter = painter; }
+void set_canvas_item_painter(CanvasItemPainter painter) {
+    canvas_item_painter = painter;
+}
 
 void draw_canvas_item(const CanvasItem& item, Control* ctl, DrawList& list) {
     if (item.clipped && !item.clip.has_area()) return;

@@ -42,7 +42,9 @@ const std::vector<std::string>& facility_departments() {
     return names;
 }
 
-bool is_facility_department(std::string_view department) { return find_hall(department) != nullptr; }
+bool is_facility_department(std::string_view department) {
+    return find_hall(department) != nullptr;
+}
 
 int facility_department_required_members(std::string_view department) {
     const HallRow* row = find_hall(department);

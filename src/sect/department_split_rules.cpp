@@ -51,9 +51,9 @@ std::vector<std::string> check_department_split_after_recruit(SectHost& host,
     const std::vector<std::string>& children = department_children(name);
     distribute_department_members_to_children(host, name, children, shuffle);
     for (const auto& child : children) mark_department_prompt_pending(roster, child);
-    host.state().set("sect_power", host.state().get_int("sect_power") +
-                                       DEPARTMENT_SPLIT_POWER_GAIN *
-                                           static_cast<int64_t>(children.size()));
+    host.state().set("sect_power",
+                     host.state().get_int("sect_power") +
+                         DEPARTMENT_SPLIT_POWER_GAIN * static_cast<int64_t>(children.size()));
     return children;
 }
 

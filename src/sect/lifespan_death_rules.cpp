@@ -10,10 +10,20 @@ namespace veltmar::sect {
 
 namespace {
 
-constexpr const char* FROZEN_KEYS[] = {
-    "martial_exp", "jianghu_level_index", "jianghu_sublevel_index", "dharma_level",
-    "dharma_level_index", "comprehension", "initiative", "vitality", "attack", "defense",
-    "speed", "lifespan", "age", "age_months"};
+constexpr const char* FROZEN_KEYS[] = {"martial_exp",
+                                       "jianghu_level_index",
+                                       "jianghu_sublevel_index",
+                                       "dharma_level",
+                                       "dharma_level_index",
+                                       "comprehension",
+                                       "initiative",
+                                       "vitality",
+                                       "attack",
+                                       "defense",
+                                       "speed",
+                                       "lifespan",
+                                       "age",
+                                       "age_months"};
 
 constexpr const char* DEATH_WORD = "圆寂";
 
@@ -119,8 +129,8 @@ void ensure_deceased_experience(Dict person) {
         experiences.push_back(entry);
     }
     std::string old_desc = entry.get_string("desc");
-    auto pick = [&](const char* death_key, const char* own_key, const char* unit,
-                    int64_t fallback, int64_t minimum) {
+    auto pick = [&](const char* death_key, const char* own_key, const char* unit, int64_t fallback,
+                    int64_t minimum) {
         if (person.has(death_key)) return person.get_int(death_key);
         if (entry.has(own_key)) return entry.get_int(own_key);
         int64_t parsed = number_before(old_desc, unit);

@@ -32,7 +32,8 @@ void for_each_paid_person(const SectRoster& roster, Visit&& visit) {
     for (const auto& [department, leader] : roster.department_leaders)
         if (leader.is_dict() && !leader.as_dict().empty()) visit(leader.as_dict(), false);
     for (const Value& member : roster.members)
-        if (member.is_dict() && !member.as_dict().get_bool("vacant")) visit(member.as_dict(), false);
+        if (member.is_dict() && !member.as_dict().get_bool("vacant"))
+            visit(member.as_dict(), false);
     for (const auto& [department, chain] : roster.department_members)
         for (const Value& member : chain.as_array())
             if (member.is_dict() && !member.as_dict().get_bool("vacant"))
@@ -65,19 +66,21 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
 
     // Persons of the roster groups are collected first: paying must not reorder seats.
     std::vector<std::pair<Dict, bool>> paid;
-    for_each_paid_person(roster, [&](const Dict& person, bool is_leader) {
-        paid.emplace_back(person, is_leader);
-    });
+    for_each_paid_person(
+        roster, [&](const Dict& person, bool is_leader) { paid.emplace_back(person, is_leader); });
     int64_t character_total = 0;
     for (auto& [person, is_leader] : paid) {
         int64_t points = host.effective_martial_points(person, true);
-        gains.push_back(Dict{{"registry_no", person.get_int("registry_no", 0)}, {"amount", points}});
+        gains.push_back(
+            Dict{{"registry_no", person.get_int("registry_no", 0)}, {"amount", points}});
         character_total += points;
         state.set("funds", state.get_int("funds") + points);
         int64_t exp = host.settled_facility_exp(person);
         host.apply_monthly_cultivation(person, exp);
-        if (is_leader) state.set("martial_exp", person.get_int("martial_exp"));
-        else state.set("member_martial_exp", state.get_int("member_martial_exp") + exp);
+        if (is_leader)
+            state.set("martial_exp", person.get_int("martial_exp"));
+        else
+            state.set("member_martial_exp", state.get_int("member_martial_exp") + exp);
     }
     gains.push_back(
         Dict{{"resource", "funds"}, {"amount", character_total}, {"source", "character_total"}});

@@ -15,7 +15,7 @@ inline constexpr double GAME_SECONDS_PER_MONTH = GAME_SECONDS_PER_YEAR / GAME_MO
 inline constexpr double GAME_SECONDS_PER_DAY = GAME_SECONDS_PER_MONTH / GAME_DAYS_PER_MONTH;
 
 struct MonthlyAdvanceResult {
-    bool advanced = false;     // false when the feature-unlock flow held time
+    bool advanced = false;  // false when the feature-unlock flow held time
     bool someone_died = false;
 };
 

@@ -10,11 +10,17 @@ namespace veltmar::sect {
 
 namespace {
 
-bool is_vacant(const Value& seat) { return seat.as_dict().get_bool("vacant"); }
+bool is_vacant(const Value& seat) {
+    return seat.as_dict().get_bool("vacant");
+}
 
-bool is_filled_seat(const Value& seat) { return seat.is_dict() && !seat.as_dict().empty(); }
+bool is_filled_seat(const Value& seat) {
+    return seat.is_dict() && !seat.as_dict().empty();
+}
 
-int64_t registry_of(const Dict& person) { return person.get_int("registry_no", 0); }
+int64_t registry_of(const Dict& person) {
+    return person.get_int("registry_no", 0);
+}
 
 bool external_hall_seated(const SectRoster& roster) {
     return roster.external_hall_unlocked && !roster.external_hall_member.empty();
@@ -107,9 +113,12 @@ std::string department_from_post(SectRoster& roster, std::string_view post) {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
     std::string found;
-    if (post == LEADER_POST) found = LEADER_PEAK;
-    else if (post == EXTERNAL_HALL_POST) found = OUTER_HALL;
-    else if (post == INNER_HALL_POST) found = INNER_HALL;
+    if (post == LEADER_POST)
+        found = LEADER_PEAK;
+    else if (post == EXTERNAL_HALL_POST)
+        found = OUTER_HALL;
+    else if (post == INNER_HALL_POST)
+        found = INNER_HALL;
     if (found.empty()) found = department_for_leader_post(roster, post);
     if (found.empty() && post.size() >= 6 && post.substr(post.size() - 6) == "弟子") {
         for (const auto& department : all_org_departments()) {
@@ -121,7 +130,10 @@ std::string department_from_post(SectRoster& roster, std::string_view post) {
     }
     if (found.empty()) {
         static const std::array<std::pair<const char*, const char*>, 5> words{{
-            {"长老", "长老殿"}, {"执事", "事务堂"}, {"亲传", "传法堂"}, {"内门", "内务堂"},
+            {"长老", "长老殿"},
+            {"执事", "事务堂"},
+            {"亲传", "传法堂"},
+            {"内门", "内务堂"},
             {"护法", "执法堂"},
         }};
         for (const auto& [word, department] : words) {
@@ -145,10 +157,14 @@ std::string person_department(SectRoster& roster, const Dict& person) {
     std::string department = assigned_department_for_person(roster, person);
     if (department.empty()) {
         std::string post = person.get_string("member_post");
-        if (roster.leader == person || post == LEADER_POST) department = LEADER_PEAK;
-        else if (post == EXTERNAL_HALL_POST) department = OUTER_HALL;
-        else if (post == INNER_HALL_POST) department = INNER_HALL;
-        else department = department_from_post(roster, post);
+        if (roster.leader == person || post == LEADER_POST)
+            department = LEADER_PEAK;
+        else if (post == EXTERNAL_HALL_POST)
+            department = OUTER_HALL;
+        else if (post == INNER_HALL_POST)
+            department = INNER_HALL;
+        else
+            department = department_from_post(roster, post);
     }
     if (roster.monthly_department_cache_enabled && registry_no > 0)
         roster.monthly_person_department_cache[registry_no] = department;
@@ -285,7 +301,9 @@ void load_roster_containers(SectRoster& roster, const Dict& payload) {
 }
 
 void store_roster_containers(const SectRoster& roster, Dict& payload, bool deep) {
-    auto put = [&](const char* key, const Value& v) { payload.set(key, deep ? v.duplicate(true) : v); };
+    auto put = [&](const char* key, const Value& v) {
+        payload.set(key, deep ? v.duplicate(true) : v);
+    };
     put("leader", roster.leader);
     put("members", roster.members);
     put("department_members", roster.department_members);

@@ -14,7 +14,7 @@
 namespace veltmar::sect {
 
 class SectHost {
-public:
+  public:
     virtual ~SectHost() = default;
 
     virtual SectRoster& roster() = 0;

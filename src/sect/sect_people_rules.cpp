@@ -9,7 +9,9 @@
 
 namespace veltmar::sect {
 
-Array SectPeopleHost::roster() { return get_roster(roster_); }
+Array SectPeopleHost::roster() {
+    return get_roster(roster_);
+}
 
 std::string SectPeopleHost::person_department(const Dict& person) {
     return sect::person_department(roster_, person);

@@ -12,7 +12,7 @@
 namespace veltmar::sect {
 
 class SectPeopleHost : public people::PeopleHost {
-public:
+  public:
     SectPeopleHost(SectRoster& roster, SeededRandom* rng, people::PeopleCaches& caches)
         : roster_(roster), rng_(rng), caches_(caches) {}
 
@@ -29,14 +29,14 @@ public:
     std::string department_for_leader_post(const std::string& post) override;
     void increment_task_metric(std::string_view metric, int64_t amount) override;
 
-protected:
+  protected:
     SectRoster& roster_;
     SeededRandom* rng_;
     people::PeopleCaches& caches_;
 };
 
 class PeopleSectHost : public SectHost {
-public:
+  public:
     PeopleSectHost(SectRoster& roster, people::PeopleHost& people, Array& gains, Dict& shortfall)
         : roster_(roster), people_(people), gains_(gains), shortfall_(shortfall) {}
 
@@ -54,7 +54,7 @@ public:
     void rebuild_person_stats(Dict person) override;
     void set_monthly_people_caches_enabled(bool enabled) override;
 
-protected:
+  protected:
     SectRoster& roster_;
     people::PeopleHost& people_;
     Array& gains_;

@@ -65,11 +65,15 @@ constexpr std::array<std::array<int, 5>, 3> HIGH_REALM_MEMBER_REQUIREMENTS{{
     {9, 10, 12, 14, 16},
 }};
 
-constexpr const char* REALM_NAMES[] = {"炼气", "筑基", "结丹", "元婴", "化神", "炼虚", "合体", "大乘"};
+constexpr const char* REALM_NAMES[] = {"炼气", "筑基", "结丹", "元婴",
+                                       "化神", "炼虚", "合体", "大乘"};
 constexpr const char* PHASE_NAMES[] = {"前期", "中期", "后期"};
-constexpr const char* CHINESE_DIGITS[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+constexpr const char* CHINESE_DIGITS[] = {"一", "二", "三", "四", "五",
+                                          "六", "七", "八", "九", "十"};
 
-int clamp_stage(int stage) { return std::clamp(stage, 0, SECT_MAX_STAGE); }
+int clamp_stage(int stage) {
+    return std::clamp(stage, 0, SECT_MAX_STAGE);
+}
 
 int table_at(const std::array<std::array<int, 5>, 11>& table, int stage) {
     stage = clamp_stage(stage);
@@ -98,7 +102,9 @@ void set_sect_stage(Dict& state, int stage) {
     state.set("rank", sect_levels()[static_cast<size_t>(level)]);
 }
 
-int sect_power_required_for_stage(int stage) { return table_at(POWER_REQUIREMENTS, stage); }
+int sect_power_required_for_stage(int stage) {
+    return table_at(POWER_REQUIREMENTS, stage);
+}
 
 int sect_next_power_required(const Dict& state) {
     return sect_power_required_for_stage(std::min(sect_stage(state) + 1, SECT_MAX_STAGE));
@@ -111,7 +117,9 @@ std::string sect_power_progress_text(const Dict& state) {
     return buf;
 }
 
-int sect_stage_total_capacity(int stage) { return table_at(TOTAL_CAPACITY, stage); }
+int sect_stage_total_capacity(int stage) {
+    return table_at(TOTAL_CAPACITY, stage);
+}
 
 std::string required_sect_promotion_credential_for_stage(int stage) {
     if (stage <= 0 || stage % 5 != 0) return std::string();

@@ -18,11 +18,21 @@ constexpr std::array<const char*, 3> SPIRIT_PRODUCTS = {"spirit_vein", "spirit_f
 constexpr std::array<const char*, 8> FACILITY_DEPARTMENT_IDS = {
     "leader", "discipline", "teaching", "steward", "outer", "inner", "library", "elder"};
 
-constexpr std::array<const char*, 15> TASK_METRICS = {
-    "months",           "recruits",           "facility_upgrades",  "spirit_product_upgrades",
-    "market_purchases", "market_upgrades",    "xuhai_explorations", "xuhai_extractions",
-    "formation_upgrades", "xunyuan_choices",  "breakthroughs",      "sect_upgrades",
-    "sect_challenges",  "funds_spent",        "recruit_jade_spent"};
+constexpr std::array<const char*, 15> TASK_METRICS = {"months",
+                                                      "recruits",
+                                                      "facility_upgrades",
+                                                      "spirit_product_upgrades",
+                                                      "market_purchases",
+                                                      "market_upgrades",
+                                                      "xuhai_explorations",
+                                                      "xuhai_extractions",
+                                                      "formation_upgrades",
+                                                      "xunyuan_choices",
+                                                      "breakthroughs",
+                                                      "sect_upgrades",
+                                                      "sect_challenges",
+                                                      "funds_spent",
+                                                      "recruit_jade_spent"};
 
 Dict build_start_state() {
     return Dict{
@@ -107,7 +117,9 @@ const Dict& start_state() {
     return table;
 }
 
-Dict fresh_start_state() { return start_state().duplicate(true); }
+Dict fresh_start_state() {
+    return start_state().duplicate(true);
+}
 
 bool is_resource_counter(std::string_view key) {
     return std::find(RESOURCE_COUNTERS.begin(), RESOURCE_COUNTERS.end(), key) !=
@@ -154,8 +166,8 @@ void ensure_spirit_products(Dict& state) {
     static constexpr std::array<const char*, 3> LEGACY = {"leader_01", "leader_02", "leader_03"};
     for (size_t i = 0; i < SPIRIT_PRODUCTS.size(); ++i) {
         const char* product = SPIRIT_PRODUCTS[i];
-        int64_t level = products.has(product) ? products.get_int(product)
-                                              : facilities.get_int(LEGACY[i], 0);
+        int64_t level =
+            products.has(product) ? products.get_int(product) : facilities.get_int(LEGACY[i], 0);
         products.set(product, std::clamp<int64_t>(level, 0, SPIRIT_PRODUCT_MAX_LEVEL));
     }
     state.set("spirit_products", products);

@@ -102,8 +102,8 @@ bool paint_item_with_effects(const CanvasItem& item, Control* ctl, DrawList& lis
     DrawList graded;
     const DrawList* stage = &scratch;
     if (own && own->gradient) {
-        append_with_gradient(graded, scratch, item.transform.affine_inverse(),
-                             own->gradient_height, *own->gradient);
+        append_with_gradient(graded, scratch, item.transform.affine_inverse(), own->gradient_height,
+                             *own->gradient);
         stage = &graded;
     }
     if (sat < 1.0f)
@@ -113,7 +113,9 @@ bool paint_item_with_effects(const CanvasItem& item, Control* ctl, DrawList& lis
     return true;
 }
 
-void install_painter() { set_canvas_item_painter(&paint_item_with_effects); }
+void install_painter() {
+    set_canvas_item_painter(&paint_item_with_effects);
+}
 
 void draw_items(const std::vector<CanvasItem>& items, DrawList& list) {
     std::vector<WeakRef<Control>> refs;

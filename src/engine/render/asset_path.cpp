@@ -34,10 +34,18 @@ ResolvedPath resolve_file(const std::string& root, std::string_view rel) {
 
 }  // namespace
 
-void set_asset_root(std::string path) { asset_root_ref() = std::move(path); }
-std::string asset_root() { return asset_root_ref(); }
-void set_user_root(std::string path) { user_root_ref() = std::move(path); }
-std::string user_root() { return user_root_ref(); }
+void set_asset_root(std::string path) {
+    asset_root_ref() = std::move(path);
+}
+std::string asset_root() {
+    return asset_root_ref();
+}
+void set_user_root(std::string path) {
+    user_root_ref() = std::move(path);
+}
+std::string user_root() {
+    return user_root_ref();
+}
 
 ResolvedPath resolve_asset_path(std::string_view path) {
     constexpr std::string_view USER = "user://";

@@ -17,7 +17,8 @@ TEST(DepartmentSplit, OuterHallSplitsIntoThreeChildren) {
     EXPECT_TRUE(check_department_split_after_recruit(host, "外务堂", shuffle).empty());
 
     host.add_member(20);
-    std::vector<std::string> children = check_department_split_after_recruit(host, "外务堂", shuffle);
+    std::vector<std::string> children =
+        check_department_split_after_recruit(host, "外务堂", shuffle);
     EXPECT_EQ(children, (std::vector<std::string>{"山门院", "游历堂", "会盟阁"}));
     EXPECT_TRUE(host.sect.members.empty());  // vacant seats dropped, people moved
     for (const auto& child : children) {
@@ -32,7 +33,8 @@ TEST(DepartmentSplit, OuterHallSplitsIntoThreeChildren) {
     EXPECT_TRUE(check_department_split_after_recruit(host, "外务堂", shuffle).empty());
 
     // A child's split promotes the root's leader to its elder title.
-    for (int i = 0; i < 4; ++i) department_member_chain(host.sect, "山门院").push_back(Dict{{"registry_no", 30 + i}});
+    for (int i = 0; i < 4; ++i)
+        department_member_chain(host.sect, "山门院").push_back(Dict{{"registry_no", 30 + i}});
     std::vector<DepartmentUnlockNotice> notices = collect_department_split_dialogs(host, shuffle);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].split_parent, "山门院");
@@ -42,7 +44,8 @@ TEST(DepartmentSplit, OuterHallSplitsIntoThreeChildren) {
 TEST(DepartmentSplit, TeamDepartmentsAfterParentSplit) {
     FakeSectHost host;
     SeededRandom shuffle(1);
-    for (int i = 0; i < 6; ++i) department_member_chain(host.sect, "镇山阁").push_back(Dict{{"registry_no", 40 + i}});
+    for (int i = 0; i < 6; ++i)
+        department_member_chain(host.sect, "镇山阁").push_back(Dict{{"registry_no", 40 + i}});
     std::vector<std::string> teams = check_department_split_after_recruit(host, "镇山阁", shuffle);
     ASSERT_EQ(teams.size(), 3u);
     EXPECT_EQ(department_display_name(teams[0]), "镇山阁一队");

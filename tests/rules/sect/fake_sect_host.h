@@ -8,7 +8,7 @@ namespace veltmar::sect {
 
 // People carry their own numbers: `income`, `exp`, `lifespan` (years), `stipend`, `step`.
 class FakeSectHost : public SectHost {
-public:
+  public:
     SectRoster sect;
     Array gains;
     Dict shortfall;

@@ -51,7 +51,8 @@ TEST(MonthlyAdvance, PaysInRosterGroupOrder) {
     host.add_member(5, Dict{{"income", 10}, {"exp", 4}});
     host.sect.members.push_back(Dict{{"vacant", true}, {"income", 999}});
     host.add_member(6, Dict{{"income", 10}, {"deceased", true}});
-    department_member_chain(host.sect, "迎客亭").push_back(Dict{{"registry_no", 7}, {"income", 10}});
+    department_member_chain(host.sect, "迎客亭")
+        .push_back(Dict{{"registry_no", 7}, {"income", 10}});
     host.spirit = 7;
 
     MonthlyAdvanceResult result = advance_month(host);
@@ -78,8 +79,10 @@ TEST(MonthlyAdvance, YearTurnSettlesStipendsOnceAndDatesDeaths) {
     host.state().set("month", 12);
     host.state().set("recruits_this_year", 4);
     host.state().set("funds", 100);
-    host.sect.leader = Dict{{"registry_no", 1}, {"stipend", 30}, {"age_months", 9999}, {"lifespan", 1}};
-    host.add_member(2, Dict{{"stipend", 20}, {"lifespan", 20}, {"age_months", 239}});  // dies at 240
+    host.sect.leader =
+        Dict{{"registry_no", 1}, {"stipend", 30}, {"age_months", 9999}, {"lifespan", 1}};
+    host.add_member(2,
+                    Dict{{"stipend", 20}, {"lifespan", 20}, {"age_months", 239}});  // dies at 240
     host.add_member(3, Dict{{"stipend", 20}, {"lifespan", 21}});
 
     MonthlyAdvanceResult result = advance_month(host);
@@ -165,11 +168,12 @@ TEST(LifespanDeaths, ExpiryBoundaryAndOneMarkPerPerson) {
     host.state().set("xunyuan_actor_streak", 3);
     host.state().set("formations", Dict{{"f1", Dict{{"members", Array{5, 2, 6}}}}});
     host.state().set("yunyou", Dict{{"squads", Array{Dict{{"end", 0}, {"slots", Array{2, -1}}},
-                                                      Dict{{"end", 50}, {"slots", Array{2, -1}}}}}});
+                                                     Dict{{"end", 50}, {"slots", Array{2, -1}}}}}});
     Array dead = reap_lifespan_deaths(host);
     EXPECT_EQ(dead.size(), 1u);
     EXPECT_EQ(host.state().get_int("xunyuan_actor_streak"), 0);
-    EXPECT_EQ(host.state().get_dict("formations").get_dict("f1").get_array("members"), (Array{5, 6}));
+    EXPECT_EQ(host.state().get_dict("formations").get_dict("f1").get_array("members"),
+              (Array{5, 6}));
     Array squads = host.state().get_dict("yunyou").get_array("squads");
     EXPECT_EQ(squads.get_dict(0).get_array("slots").get_int(0), -1);
     EXPECT_EQ(squads.get_dict(1).get_array("slots").get_int(0), 2);  // out wandering: kept
@@ -199,8 +203,11 @@ TEST(MonthlyAdvance, LongRunKeepsInvariants) {
     FakeSectHost host;
     host.sect.leader = Dict{{"registry_no", 1}, {"income", 40}, {"exp", 5}, {"stipend", 60}};
     for (int i = 0; i < 40; ++i) {
-        host.add_member(10 + i, Dict{{"income", 10 + i}, {"exp", 2}, {"stipend", 15},
-                                              {"lifespan", 25 + i % 60}, {"age_months", 200}});
+        host.add_member(10 + i, Dict{{"income", 10 + i},
+                                     {"exp", 2},
+                                     {"stipend", 15},
+                                     {"lifespan", 25 + i % 60},
+                                     {"age_months", 200}});
         if (i % 7 == 0) {
             department_member_chain(host.sect, "山门院").push_back(host.sect.members.pop_back());
         }
@@ -208,7 +215,8 @@ TEST(MonthlyAdvance, LongRunKeepsInvariants) {
     for (int month = 0; month < 1200; ++month) {
         std::set<int64_t> dead_before;
         for (const Value& p : get_roster(host.sect))
-            if (p.as_dict().get_bool("deceased")) dead_before.insert(p.as_dict().get_int("registry_no"));
+            if (p.as_dict().get_bool("deceased"))
+                dead_before.insert(p.as_dict().get_int("registry_no"));
         advance_month(host);
         ASSERT_GE(host.state().get_int("funds"), 0);
         for (const Value& g : host.gains) {

@@ -84,7 +84,8 @@ TEST(OrgChart, PostRanksAndNextMemberPost) {
     struct {
         int seats;
         const char* post;
-    } cases[] = {{0, "外门弟子"}, {7, "外门弟子"}, {8, "内门弟子"}, {15, "内门弟子"}, {16, "亲传弟子"}, {40, "亲传弟子"}};
+    } cases[] = {{0, "外门弟子"},  {7, "外门弟子"},  {8, "内门弟子"},
+                 {15, "内门弟子"}, {16, "亲传弟子"}, {40, "亲传弟子"}};
     for (const auto& c : cases) {
         SectRoster r = roster_with_members(c.seats);
         EXPECT_EQ(next_member_post(r), c.post) << c.seats;

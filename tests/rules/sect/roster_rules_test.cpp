@@ -65,10 +65,17 @@ TEST(Roster, DepartmentFromPost) {
     struct {
         const char* post;
         const char* department;
-    } cases[] = {{"掌门", "掌门峰"},       {"外务堂执事", "外务堂"}, {"外门弟子", "藏经阁"},
-                 {"内门弟子", "内务堂"},   {"亲传弟子", "传法堂"},   {"山门院弟子", "山门院"},
-                 {"镇山阁一队队长", "镇山一队"}, {"某某长老", "长老殿"}, {"杂役", "藏经阁"}};
-    for (const auto& c : cases) EXPECT_EQ(department_from_post(roster, c.post), c.department) << c.post;
+    } cases[] = {{"掌门", "掌门峰"},
+                 {"外务堂执事", "外务堂"},
+                 {"外门弟子", "藏经阁"},
+                 {"内门弟子", "内务堂"},
+                 {"亲传弟子", "传法堂"},
+                 {"山门院弟子", "山门院"},
+                 {"镇山阁一队队长", "镇山一队"},
+                 {"某某长老", "长老殿"},
+                 {"杂役", "藏经阁"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(department_from_post(roster, c.post), c.department) << c.post;
 }
 
 TEST(Roster, MonthlyCacheAndCalculationScope) {

@@ -24,8 +24,8 @@ struct RealSect {
     PeopleSectHost host{roster, people, gains, shortfall};
 
     explicit RealSect(int members) {
-        roster.state = Dict{{"year", 0}, {"month", 1}, {"day", 1}, {"funds", 100000},
-                            {"next_registry_no", 2}};
+        roster.state =
+            Dict{{"year", 0}, {"month", 1}, {"day", 1}, {"funds", 100000}, {"next_registry_no", 2}};
         roster.leader = people::roll_leader(&people);
         roster.leader.set("registry_no", 1);
         for (int i = 0; i < members; ++i) {

@@ -46,10 +46,10 @@ TEST(SectStage, MemberRequirementsAtBoundaries) {
         int count;
         const char* label;
     } cases[] = {
-        {1, 2, 1, "炼气三层"},   {2, 5, 1, "炼气六层"},   {3, 8, 1, "炼气九层"},
-        {4, 8, 1, "炼气九层"},   {5, 9, 1, "筑基前期"},   {7, 19, 1, "筑基中期"},
-        {9, 29, 1, "筑基后期"},  {35, 189, 1, "大乘前期"}, {39, 209, 1, "大乘后期"}, {40, 209, 1, "大乘后期"},
-        {44, 209, 5, "大乘后期"}, {54, 209, 16, "大乘后期"},
+        {1, 2, 1, "炼气三层"},    {2, 5, 1, "炼气六层"},    {3, 8, 1, "炼气九层"},
+        {4, 8, 1, "炼气九层"},    {5, 9, 1, "筑基前期"},    {7, 19, 1, "筑基中期"},
+        {9, 29, 1, "筑基后期"},   {35, 189, 1, "大乘前期"}, {39, 209, 1, "大乘后期"},
+        {40, 209, 1, "大乘后期"}, {44, 209, 5, "大乘后期"}, {54, 209, 16, "大乘后期"},
     };
     for (const auto& c : cases) {
         Dict r = sect_stage_member_requirement(c.stage);
@@ -65,15 +65,15 @@ TEST(SectStage, RewardsRoundToTen) {
     Dict star = sect_upgrade_reward_amounts(1);
     EXPECT_EQ(star, (Dict{{"recruit_jade", 5}, {"aptitude_jade", 50}, {"formation_stone", 30}}));
     Dict level = sect_upgrade_reward_amounts(5);
-    EXPECT_EQ(level, (Dict{{"recruit_jade", 10}, {"aptitude_jade", 200}, {"formation_stone", 100}}));
+    EXPECT_EQ(level,
+              (Dict{{"recruit_jade", 10}, {"aptitude_jade", 200}, {"formation_stone", 100}}));
     EXPECT_EQ(round_sect_reward_to_ten(-40), 0);
 }
 
 TEST(SectStage, BlockReasonsInOrder) {
     FakeSectHost host;
     sect_at(host, 4, 69);
-    EXPECT_EQ(sect_upgrade_block_reason(host),
-              "宗门声望不足，请继续招纳门人、成立分脉或挑战宗争");
+    EXPECT_EQ(sect_upgrade_block_reason(host), "宗门声望不足，请继续招纳门人、成立分脉或挑战宗争");
     host.state().set("sect_power", 70);
     add_member(host, 9, /*dead=*/true);
     EXPECT_EQ(sect_upgrade_block_reason(host), "宗门需至少1名成员达到筑基前期（当前0名）");
