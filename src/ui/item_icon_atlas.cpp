@@ -1,0 +1,208 @@
+#include "ui/item_icon_atlas.h"
+
+#include "engine/effects/canvas_effects.h"
+#include "engine/effects/image_effects.h"
+#include "platform/crypto.h"
+#include "platform/folders.h"
+#include "ui/ui_textures.h"
+
+namespace veltmar::ui {
+
+namespace {
+
+std::map<std::string, TextureRef>& cell_cache() {
+    static std::map<std::string, TextureRef> cache;
+    return cache;
+}
+
+std::string region_key(const std::string& sheet, IconRegion r) {
+    return sheet + "#" + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+           std::to_string(r.w) + "," + std::to_string(r.h);
+}
+
+}  // namespace
+
+TextureRef sheet_cell_texture(const std::string& sheet, IconRegion region) {
+    std::string key = region_key(sheet, region);
+    auto& cache = cell_cache();
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    TextureRef source = load_ui_image(sheet);
+    if (!source) return nullptr;  // not remembered: the art may arrive later
+    TextureRef cell =
+        Texture::create(image_crop(source->image(), {region.x, region.y, region.w, region.h}), key);
+    cache[key] = cell;
+    return cell;
+}
+
+TextureRef ItemFrameAtlas::texture_for_tier(int64_t tier) {
+    int t = static_cast<int>(std::clamp<int64_t>(tier, 1, 8));
+    return sheet_cell_texture(ITEM_FRAME_SHEET, ITEM_FRAME_REGIONS[static_cast<size_t>(t - 1)]);
+}
+
+TextureRef ItemFrameAtlas::texture_for_quality(const Value& quality, int fallback_tier) {
+    return texture_for_tier(item_frame_tier_for_quality(quality, fallback_tier));
+}
+
+void ItemFrameAtlas::apply_to_button(TextureButton* button, int64_t tier) {
+    if (!button) return;
+    TextureRef t = texture_for_tier(tier);
+    button->texture_normal = button->texture_pressed = button->texture_hover =
+        button->texture_disabled = t;
+    button->ignore_texture_size = true;
+    button->stretch_mode = StretchMode::Scale;
+}
+
+TextureRef DustyItemAtlas::texture(int64_t tier) {
+    return sheet_cell_texture(DUSTY_ITEMS_SHEET,
+                              DUSTY_ITEM_REGIONS[static_cast<size_t>(dusty_item_tier(tier) - 1)]);
+}
+
+TextureRef ItemBadgeAtlas::texture(int kind) {
+    if (kind < 0 || kind > 2) return nullptr;
+    IconRegion r = ITEM_BADGE_REGIONS[static_cast<size_t>(kind)];
+    if (kind != 2) return sheet_cell_texture(ITEM_BADGE_SHEET, r);
+    // The material badge is one pixel narrower: drawn one pixel right in a 21 wide cell.
+    std::string key = region_key(ITEM_BADGE_SHEET, r) + "+pad";
+    auto& cache = cell_cache();
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    TextureRef cell = sheet_cell_texture(ITEM_BADGE_SHEET, r);
+    if (!cell) return nullptr;
+    Image padded = Image::create(21, r.h);
+    image_blend(padded, cell->image(), 1, 0);
+    TextureRef made = Texture::create(std::move(padded), key);
+    cache[key] = made;
+    return made;
+}
+
+TextureRect* ItemBadgeAtlas::add_to(Control* parent, const Dict& item, Vector2 frame_size) {
+    int kind = item_badge_kind(item);
+    if (!parent || kind < 0) return nullptr;
+    auto badge = std::make_unique<TextureRect>();
+    badge->set_name(ITEM_BADGE_NAMES[static_cast<size_t>(kind)]);
+    badge->set_texture(texture(kind));
+    Vector2 size{kind == 2 ? 21.0f : static_cast<float>(ITEM_BADGE_REGIONS[kind].w), 32.0f};
+    badge->set_size(size);
+    badge->set_position(item_badge_position(frame_size.x, size.x));
+    badge->mouse_filter = MouseFilter::Ignore;
+    badge->set_z_index(90);
+    badge->set_meta("true_tier_label", ITEM_BADGE_LABELS[static_cast<size_t>(kind)]);
+    return parent->add_child(std::move(badge));
+}
+
+TextureRef RefinementStarAtlas::texture(int64_t star) {
+    int tier = refinement_star_tier(star);
+    IconRegion r = REFINEMENT_STAR_REGIONS[static_cast<size_t>(tier)];
+    std::string key = region_key(REFINEMENT_STAR_SHEET, r) + "+margin";
+    auto& cache = cell_cache();
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    TextureRef cell = sheet_cell_texture(REFINEMENT_STAR_SHEET, r);
+    if (!cell) return nullptr;
+    Image roomy = Image::create(r.w + 6, r.h + 10);
+    image_blend(roomy, cell->image(), 3, 5);
+    TextureRef made = Texture::create(std::move(roomy), key);
+    cache[key] = made;
+    return made;
+}
+
+Control* RefinementStarAtlas::add_to(Control* parent, int64_t star, Vector2 position,
+                                     float extent) {
+    if (!parent) return nullptr;
+    auto row = std::make_unique<Control>("RefinementStars");
+    row->set_position(position);
+    row->mouse_filter = MouseFilter::Ignore;
+    row->tooltip_text = refinement_star_tooltip(star);
+    int count = refinement_star_icon_count(star);
+    TextureRef t = count > 0 ? texture(star) : nullptr;
+    for (int i = 0; i < count; ++i) {
+        auto icon = std::make_unique<TextureRect>();
+        icon->set_name("Star" + std::to_string(i));
+        icon->set_texture(t);
+        icon->ignore_texture_size = true;
+        icon->stretch_mode = StretchMode::KeepAspectCentered;
+        icon->mouse_filter = MouseFilter::Ignore;
+        icon->set_position({i * extent, 0});
+        icon->set_size({extent, extent});
+        row->add_child(std::move(icon));
+    }
+    row->set_size({count * extent, extent});
+    return parent->add_child(std::move(row));
+}
+
+TextureRef FormationStoneAtlas::texture(int64_t index) {
+    PaddedRegion p = formation_stone_cell(index);
+    std::string key = region_key(FORMATION_STONE_SHEET, p.region) + "+square";
+    auto& cache = cell_cache();
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    TextureRef cell = sheet_cell_texture(FORMATION_STONE_SHEET, p.region);
+    if (!cell) return nullptr;
+    Image square = Image::create(p.region.w + p.pad_total_x, p.region.h + p.pad_total_y);
+    image_blend(square, cell->image(), p.pad_before_x, p.pad_before_y);
+    TextureRef made = Texture::create(std::move(square), key);
+    cache[key] = made;
+    return made;
+}
+
+void character_detail_apply_text_gradient(Label* label, const std::array<Color, 5>& colors) {
+    if (!label) return;
+    Color c[5] = {colors[0], colors[1], colors[2], colors[3], colors[4]};
+    CanvasEffects fx;
+    if (const CanvasEffects* old = canvas_effects(label)) fx = *old;
+    fx.gradient = five_band_gradient(c);
+    fx.gradient_height = std::max(1.0f, label->get_size().y);
+    set_canvas_effects(label, fx);
+    label->add_theme_color_override("font_color", Color(1, 1, 1, 1));
+    label->add_theme_constant_override("outline_size", 0);
+    label->add_theme_constant_override("shadow_outline_size", 0);
+    label->add_theme_constant_override("shadow_offset_x", 0);
+    label->add_theme_constant_override("shadow_offset_y", 0);
+}
+
+// ---------------------------------------------------------------- cleaned icons
+
+CleanItemIconCache::CleanItemIconCache(platform::FileSystem& fs)
+    : fs_(fs), folder_(platform::user_path(CLEAN_ITEM_ICON_FOLDER)) {}
+
+TextureRef CleanItemIconCache::texture(const TextureRef& sheet, Rect2i rect, bool remove_edges,
+                                       const Cleaner& clean) {
+    if (!sheet) return nullptr;
+    std::string source_key =
+        sheet->name().empty() ? "instance:" + std::to_string(sheet->id()) : sheet->name();
+    auto dig = digests_.find(source_key);
+    if (dig == digests_.end()) {
+        const Image& image = sheet->image();
+        if (image.empty()) return nullptr;
+        std::string bytes(reinterpret_cast<const char*>(image.pixels.data()), image.pixels.size());
+        dig = digests_.emplace(source_key, platform::sha256_hex(bytes)).first;
+        sources_[source_key] = Source{dig->second, image, true};
+    }
+    std::string key =
+        clean_item_icon_key(dig->second, rect.x, rect.y, rect.w, rect.h, remove_edges);
+    if (auto it = made_.find(key); it != made_.end()) return it->second;
+
+    std::string path = folder_ + "/" + key + ".png";
+    Image cleaned;
+    if (fs_.exists(path)) cleaned = image_decode_file(path);
+    if (cleaned.empty()) {
+        auto src = sources_.find(source_key);
+        if (src == sources_.end()) {
+            if (sheet->image().empty()) return nullptr;
+            src = sources_.emplace(source_key, Source{dig->second, sheet->image(), true}).first;
+        }
+        if (!clean) return nullptr;
+        cleaned = clean(src->second.image, rect, remove_edges);
+        if (cleaned.empty()) return nullptr;
+        // A failed write only costs a rebuild next run.
+        if (fs_.make_folder(folder_) == 0) {
+            std::string staging = path + ".tmp";
+            if (image_write_png(cleaned, staging)) {
+                if (fs_.replace_file(staging, path) != 0) fs_.remove_file(staging);
+            }
+        }
+        ++builds_;
+    }
+    TextureRef made = Texture::create(std::move(cleaned), key);
+    made_[key] = made;
+    return made;
+}
+
+}  // namespace veltmar::ui

@@ -1,0 +1,82 @@
+#pragma once
+
+// Item icons cut out of their sheets and cached for the run: dusty items, item frames,
+// badges, refinement stars, formation stone bundles; and the cleaned-icon cache that keeps
+// cleaned cells on disk in the user folder.
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/render/texture.h"
+#include "engine/widgets.h"
+#include "platform/file_system.h"
+#include "ui/item_icon_catalog.h"
+
+namespace veltmar::ui {
+
+// A cell of a packaged sheet (cached by sheet and region); null when the sheet is missing.
+TextureRef sheet_cell_texture(const std::string& sheet, IconRegion region);
+
+struct ItemFrameAtlas {
+    static TextureRef texture_for_tier(int64_t tier);
+    static TextureRef texture_for_quality(const Value& quality, int fallback_tier = 1);
+    static void apply_to_button(TextureButton* button, int64_t tier);
+};
+
+struct DustyItemAtlas {
+    static TextureRef texture(int64_t tier);
+};
+
+struct ItemBadgeAtlas {
+    static TextureRef texture(int kind);
+    // Adds the badge of the item's kind to `parent`; null when it has none.
+    static TextureRect* add_to(Control* parent, const Dict& item, Vector2 frame_size);
+};
+
+struct RefinementStarAtlas {
+    static TextureRef texture(int64_t star);
+    static Control* add_to(Control* parent, int64_t star, Vector2 position, float extent = 30.0f);
+};
+
+struct FormationStoneAtlas {
+    static TextureRef texture(int64_t index);
+};
+
+// Equipment names tinted by the five colours of their tier, band by band down the label.
+void character_detail_apply_text_gradient(Label* label, const std::array<Color, 5>& colors);
+
+// Cleaned cells of item sheets, kept on disk so the cleaning runs once per cell and art
+// version. Files go through a staging name and a replace, so a crash never leaves a torn
+// file behind; a file that no longer loads is made again.
+class CleanItemIconCache {
+  public:
+    using Cleaner = std::function<Image(const Image& source, Rect2i rect, bool remove_edges)>;
+
+    explicit CleanItemIconCache(platform::FileSystem& fs = platform::real_file_system());
+
+    // The folder files go to (by default the user folder's clean_item_icons_v1).
+    void set_folder(std::string folder) { folder_ = std::move(folder); }
+    const std::string& folder() const { return folder_; }
+
+    TextureRef texture(const TextureRef& sheet, Rect2i rect, bool remove_edges,
+                       const Cleaner& clean);
+    void release_sources() { sources_.clear(); }
+    int build_count() const { return builds_; }
+    size_t held_sources() const { return sources_.size(); }
+
+  private:
+    struct Source {
+        std::string digest;
+        Image image;
+        bool held = false;
+    };
+    platform::FileSystem& fs_;
+    std::string folder_;
+    std::map<std::string, Source> sources_;       // by source key
+    std::map<std::string, std::string> digests_;  // source key -> digest
+    std::map<std::string, TextureRef> made_;      // by cell key
+    int builds_ = 0;
+};
+
+}  // namespace veltmar::ui

@@ -1,0 +1,43 @@
+#pragma once
+
+// The one-line tip's geometry and fitting: where a row stops, its motion's timings, and
+// the font size a message gets within the tip's width.
+
+#include <functional>
+#include <string_view>
+
+#include "core/math_types.h"
+#include "ui/dialog_layer_rules.h"
+
+namespace veltmar::ui {
+
+inline constexpr const char* TIP_BOX_SCENE_PATH = "scenes/sect_upgrade_reward_float";
+inline constexpr const char* TIP_DEFAULT_COLOR = "#3b2a14";
+inline constexpr const char* TIP_OUTLINE_COLOR = "#fff4be";
+inline constexpr int TIP_FONT_SIZE = 28;
+inline constexpr int TIP_MIN_FONT_SIZE = 16;
+inline constexpr float TIP_MAX_TEXT_WIDTH = 356.0f;
+inline constexpr float TIP_MIN_LABEL_HEIGHT = 44.0f;
+inline constexpr float TIP_ROW_PITCH = 88.0f;
+inline constexpr double TIP_FADE_IN = 0.06;
+inline constexpr double TIP_RISE = 0.24;
+inline constexpr double TIP_HOLD = 0.35;
+inline constexpr double TIP_LEAVE = 1.25;
+inline constexpr float TIP_LEAVE_RISE = 120.0f;
+
+// Where a tip of a row stops (586.96 for row 0).
+float tip_target_y(int row_index);
+// Where a tip of `size` starts: centred, just below the canvas.
+Vector2 tip_start_position(Vector2 size);
+// Seconds from showing to freeing.
+double tip_total_duration(double delay);
+
+// The first size from 28 down to 16 at which `measure(size)` fits `max_width`; 16 when none.
+struct TipFit {
+    int font_size = TIP_MIN_FONT_SIZE;
+    bool fits = false;  // false: the text is trimmed with an ellipsis
+};
+TipFit choose_tip_font_size(const std::function<float(int)>& measure,
+                            float max_width = TIP_MAX_TEXT_WIDTH);
+
+}  // namespace veltmar::ui

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/fault_file_system.h"
+#include "settlement_fixture.h"
+#include "ui/item_icon_atlas.h"
+#include "ui/node_util.h"
+#include "ui/role_card_placement.h"
+#include "ui/role_card_scene.h"
+
+namespace veltmar::ui::testing {
+namespace {
+
+// A texture whose opaque pixels fill only `opaque` of a w x h image.
+TextureRef art(int w, int h, Rect2i opaque, const std::string& name) {
+    Image img = Image::create(w, h);
+    for (int y = opaque.y; y < opaque.y + opaque.h; ++y)
+        for (int x = opaque.x; x < opaque.x + opaque.w; ++x) img.set_pixel(x, y, Color(1, 0, 0, 1));
+    return Texture::create(std::move(img), name);
+}
+
+std::unique_ptr<Control> card_with_art(TextureRef texture) {
+    auto card = std::make_unique<Control>("Card");
+    card->set_size(ROLE_CARD_SIZE);
+    auto preview = std::make_unique<Control>("CharacterPreview");
+    preview->set_size(ROLE_CARD_SIZE);
+    auto bg = std::make_unique<TextureRect>();
+    bg->set_name("RoleBg");
+    bg->set_texture(texture);
+    bg->ignore_texture_size = true;
+    bg->stretch_mode = StretchMode::Scale;
+    bg->set_size(ROLE_CARD_SIZE);
+    preview->add_child(std::move(bg));
+    auto label = std::make_unique<Label>("长老 张三");
+    label->set_name("RoleLabel");
+    label->set_rect({0, 0, 600, 600});  // labels never count
+    preview->add_child(std::move(label));
+    card->add_child(std::move(preview));
+    return card;
+}
+
+class RoleCardPlacementTest : public SettlementFixture {
+  protected:
+    void SetUp() override { clear_role_template_texture_cache(); }
+};
+
+TEST_F(RoleCardPlacementTest, DrawRectOfKeepAspectCentered) {
+    TextureRect rect;
+    rect.set_size({200, 200});
+    rect.stretch_mode = StretchMode::KeepAspectCentered;
+    EXPECT_EQ(texture_rect_draw_rect(&rect, {100, 50}), (Rect2{0, 50, 200, 100}));
+    rect.stretch_mode = StretchMode::KeepAspectCovered;
+    EXPECT_EQ(texture_rect_draw_rect(&rect, {100, 50}), (Rect2{-100, 0, 400, 200}));
+    EXPECT_EQ(texture_rect_draw_rect(&rect, {0, 50}), (Rect2{0, 0, 200, 200}));
+}
+
+TEST_F(RoleCardPlacementTest, ArtInTheMiddleIsCentredInItsSlot) {
+    auto card = card_with_art(art(500, 460, {100, 60, 300, 340}, "middle_art"));
+    Control* c = root->add_child(std::move(card));
+    EXPECT_EQ(role_template_visible_bounds(c), (Rect2{100, 60, 300, 340}));
+    float inset = place_main_map_role_card(c, {50, 80});
+    Vector2 visual = ROLE_CARD_SIZE * 0.65f;
+    Rect2 bounds = c->get_meta("visible_bounds").as_rect2();
+    EXPECT_NEAR(bounds.position.x, 65, 1e-3);
+    EXPECT_NEAR(bounds.size.y, 221, 1e-3);
+    Vector2 art_center = c->get_position() + bounds.center();
+    EXPECT_NEAR(art_center.x, 50 + visual.x / 2, 1e-3);
+    EXPECT_NEAR(art_center.y, 80 + visual.y / 2, 1e-3);
+    EXPECT_NEAR(inset, (299 - 221) / 2.0f, 1e-3);
+    EXPECT_EQ(c->get_z_index(), MAIN_LAYER_ROLE_CARD);
+}
+
+TEST_F(RoleCardPlacementTest, ScalingTwiceNeverCompounds) {
+    Control* c = root->add_child(card_with_art(art(10, 10, {0, 0, 10, 10}, "full_art")));
+    apply_main_map_role_card_scale(c);
+    apply_main_map_role_card_scale(c);
+    auto* bg = c->get_node_as<Control>("CharacterPreview/RoleBg");
+    EXPECT_NEAR(bg->get_size().x, 500 * 0.65f, 1e-3);
+    EXPECT_NEAR(c->get_size().y, 460 * 0.65f, 1e-3);
+    auto* title = c->get_node_as<Control>("CharacterPreview/RoleLabel");
+    EXPECT_FLOAT_EQ(title->get_size().x, 600);  // labels are laid out elsewhere
+}
+
+TEST_F(RoleCardPlacementTest, WithoutPreviewTheWholeBoxCounts) {
+    Control bare;
+    bare.set_size({300, 200});
+    EXPECT_EQ(role_template_visible_bounds(&bare), (Rect2{0, 0, 300, 200}));
+    Control empty;
+    EXPECT_EQ(role_template_base_size(&empty), ROLE_CARD_SIZE);
+}
+
+TEST_F(RoleCardPlacementTest, HolderFitCentresTheArt) {
+    Control* c = root->add_child(card_with_art(art(500, 460, {0, 0, 250, 460}, "left_art")));
+    place_scaled_role_card_in_holder(c, {250, 230});
+    EXPECT_FLOAT_EQ(c->get_scale().x, 0.5f);
+    // Art spans x 0..250 of the card: centred means its centre (125) lands on 125.
+    EXPECT_NEAR(c->get_position().x + 125 * 0.5f, 125, 1e-3);
+    EXPECT_EQ(c->get_meta("visible_visual_size").as_vector2(), (Vector2{125, 230}));
+}
+
+TEST_F(RoleCardPlacementTest, PopulatedDeadCardIsGreyAndOpensTheCharacterDialog) {
+    struct Host : TestSettlementHost {
+        using TestSettlementHost::TestSettlementHost;
+        int breakthroughs = 0, characters = 0;
+        bool person_ready_for_breakthrough(const Dict&) override { return true; }
+        void open_breakthrough_dialog(const Dict&) override { ++breakthroughs; }
+        void open_character_dialog(const Dict&) override { ++characters; }
+    } h(stack);
+    Control* c = root->add_child(card_with_art(art(4, 4, {0, 0, 4, 4}, "a4")));
+    Dict dead{{"name", "张三"}, {"deceased", true}, {"jianghu_level_index", 2}};
+    populate_role_card_scene(h, c, "张三", "长老", "", true, dead, true);
+    EXPECT_TRUE(c->get_meta("deceased_visual").as_bool());
+    EXPECT_EQ(c->get_node_as<Label>("CharacterPreview/RoleLabel")->get_text(), "长老 张三");
+    auto* hit = c->get_node_as<BaseButton>("FullCardHit");
+    ASSERT_NE(hit, nullptr);
+    hit->emit_click();
+    EXPECT_EQ(h.characters, 1);
+    EXPECT_EQ(h.breakthroughs, 0);
+    populate_role_card_scene(h, c, "张三", "", "", false, Dict(), false);
+    EXPECT_FALSE(c->get_node_as<Control>("CharacterPreview/RoleBg")->is_visible());
+    EXPECT_FALSE(c->get_meta("deceased_visual").as_bool());
+}
+
+TEST_F(RoleCardPlacementTest, StaticPreviewsScaleIntoTheirHolderAndIgnoreTaps) {
+    Dict person{{"name", "李四"}, {"jianghu_level_index", 1}};
+    std::unique_ptr<Control> holder =
+        make_character_template_preview(settlement_host, person, {250, 230});
+    ASSERT_EQ(holder->get_child_count(), 1);
+    Control* card = to_control(holder->get_child(0));
+    EXPECT_FLOAT_EQ(card->get_scale().x, 0.5f);
+    EXPECT_TRUE(card->get_meta("skip_wuxia_impact").as_bool());
+    EXPECT_EQ(card->get_node("FullCardHit"), nullptr);
+    int listening = 0;
+    ui::walk_tree(card, [&](Node* n) {
+        if (Control* c = n->as_control(); c && c->mouse_filter != MouseFilter::Ignore) ++listening;
+    });
+    EXPECT_EQ(listening, 0);
+    std::unique_ptr<Control> placeholder = make_person_placeholder_card(person, {118, 136});
+    EXPECT_EQ(placeholder->get_node_as<Label>("Initial")->get_text(), "李");
+}
+
+class CleanIconCacheTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("veltmar_clean_icons_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+};
+
+TEST_F(CleanIconCacheTest, CellsAreCleanedOnceAndReloadedFromDisk) {
+    TextureRef sheet = art(16, 16, {2, 2, 8, 8}, "sheet.png");
+    int cleans = 0;
+    auto clean = [&](const Image& src, Rect2i r, bool) {
+        ++cleans;
+        return image_crop(src, r);
+    };
+    CleanItemIconCache first;
+    first.set_folder((dir / "clean_item_icons_v1").string());
+    TextureRef a = first.texture(sheet, {2, 2, 8, 8}, true, clean);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(first.texture(sheet, {2, 2, 8, 8}, true, clean), a);
+    EXPECT_EQ(first.build_count(), 1);
+    std::vector<std::filesystem::path> files;
+    for (auto& e : std::filesystem::directory_iterator(dir / "clean_item_icons_v1"))
+        files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);  // no staging file left behind
+    EXPECT_EQ(files[0].extension(), ".png");
+
+    CleanItemIconCache second;
+    second.set_folder((dir / "clean_item_icons_v1").string());
+    EXPECT_NE(second.texture(sheet, {2, 2, 8, 8}, true, clean), nullptr);
+    EXPECT_EQ(second.build_count(), 0);
+
+    // A damaged file is made again.
+    std::FILE* f = std::fopen(files[0].c_str(), "wb");
+    std::fputs("not a png", f);
+    std::fclose(f);
+    CleanItemIconCache third;
+    third.set_folder((dir / "clean_item_icons_v1").string());
+    EXPECT_NE(third.texture(sheet, {2, 2, 8, 8}, true, clean), nullptr);
+    EXPECT_EQ(third.build_count(), 1);
+    EXPECT_EQ(cleans, 2);
+    EXPECT_EQ(third.texture(nullptr, {0, 0, 1, 1}, false, clean), nullptr);
+}
+
+}  // namespace
+}  // namespace veltmar::ui::testing

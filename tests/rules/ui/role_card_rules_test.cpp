@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "ui/item_icon_catalog.h"
+#include "ui/role_card_rules.h"
+
+namespace veltmar::ui {
+namespace {
+
+TEST(RoleCardRules, RealmBadgeIndex) {
+    EXPECT_EQ(
+        realm_badge_index_for_person(Dict{
+            {"jianghu_level_index", 3}, {"martial_exp", 99999999}, {"xunyuan_encounter", true}}),
+        4);
+    EXPECT_EQ(realm_badge_index_for_person(Dict{{"jianghu_level_index", 11}}), 8);
+    EXPECT_EQ(realm_badge_index_for_person(Dict{{"jianghu_level_index", -4}}), 1);
+    EXPECT_EQ(realm_badge_index_for_person(Dict()), 1);
+    EXPECT_EQ(realm_badge_texture_key(Dict{{"jianghu_level_index", 2}}), "realm_badge_3");
+    EXPECT_EQ(role_card_title_text("", "张三"), "张三");
+    EXPECT_EQ(role_card_title_text("长老", "张三"), "长老 张三");
+    EXPECT_TRUE(role_card_person_deceased(Dict{{"deceased", true}}));
+    EXPECT_FALSE(role_card_person_deceased(Dict()));
+}
+
+TEST(RoleCardRules, ScalingFromTheAuthoredBase) {
+    Vector2 half{250, 230};
+    Rect2 r = role_template_scaled_rect_from_base({16, 296}, {468, 67}, {0, 0}, half);
+    EXPECT_EQ(r, (Rect2{8, 148, 234, 33.5f}));
+    EXPECT_EQ(role_template_scaled_font_size_from_base(50, ROLE_CARD_SIZE, half), 25);
+    EXPECT_EQ(role_template_scaled_font_size_from_base(30, ROLE_CARD_SIZE, half), 15);
+    EXPECT_EQ(role_template_scaled_font_size_from_base(1, ROLE_CARD_SIZE, {5, 5}), 1);
+    EXPECT_EQ(role_template_scaled_outline_size_from_base(0, ROLE_CARD_SIZE, half), 0);
+    EXPECT_EQ(role_template_scaled_outline_size_from_base(13, ROLE_CARD_SIZE, half), 7);
+    // A target of zero keeps the base.
+    EXPECT_EQ(role_template_scaled_font_size_from_base(50, ROLE_CARD_SIZE, {0, 10}), 50);
+    // A long title shrinks from 25 and stops at 15.
+    EXPECT_EQ(role_card_title_font_size(25, 15, 7, 234, [](int s) { return s * 100.0f; }), 15);
+    EXPECT_EQ(role_card_title_font_size(25, 15, 7, 234, [](int s) { return s * 8.0f; }), 25);
+    EXPECT_EQ(dharma_badge_rect(half), (Rect2{0, 28, 50, 116}));
+}
+
+TEST(RoleCardRules, PlaceholderMetrics) {
+    PlaceholderCardMetrics m = placeholder_card_metrics({118, 136});
+    EXPECT_NEAR(m.emblem_side, 54.28f, 1e-4);
+    EXPECT_EQ(m.initial_font, 22);
+    EXPECT_EQ(m.name_font, 18);
+    EXPECT_EQ(m.realm_font, 15);
+    EXPECT_EQ(m.emblem_corner, 27);
+}
+
+TEST(RoleCardRules, PlacementCentresTheVisibleArt) {
+    EXPECT_FLOAT_EQ(role_card_holder_factor(ROLE_CARD_SIZE, {250, 230}), 0.5f);
+    EXPECT_FLOAT_EQ(role_card_holder_factor(ROLE_CARD_SIZE, {250, 230}, 1.5f), 0.75f);
+    EXPECT_FLOAT_EQ(role_card_holder_factor(ROLE_CARD_SIZE, {250, 230}, 0.0f), 0.005f);
+    EXPECT_FLOAT_EQ(role_card_holder_factor({0, 0}, {250, 230}), 1.0f);
+    // Art in the middle 100..400 x 60..400 of the box.
+    Rect2 art{100, 60, 300, 340};
+    Vector2 visual = ROLE_CARD_SIZE * MAIN_MAP_ROLE_CARD_SCALE;
+    Vector2 pos = main_map_card_position({50, 80}, visual, art, 1.0f);
+    EXPECT_EQ(pos, (Vector2{50 + 162.5f - 250, 80 + 149.5f - 230}));
+    EXPECT_FLOAT_EQ(main_map_card_vertical_inset(460 * 0.65f, 340 * 0.65f), 39);
+    EXPECT_FLOAT_EQ(main_map_card_vertical_inset(100, 200), 0);
+    Vector2 above = role_template_size_above(ROLE_CARD_SIZE, 100, 335, 1.0f);
+    EXPECT_FLOAT_EQ(above.y, 230);
+    EXPECT_FLOAT_EQ(role_template_size_above(ROLE_CARD_SIZE, 100, 90, 0.3f).x, 150);
+    EXPECT_FLOAT_EQ(main_map_role_card_x(ROLE_CARD_SIZE), (750 - 325) / 2.0f);
+}
+
+TEST(ItemIconCatalog, FramesStarsBadgesAndStyles) {
+    EXPECT_EQ(item_frame_tier_for_quality(Value(" Purple "), 1), 5);
+    EXPECT_EQ(item_frame_tier_for_quality(Value("道品"), 1), 8);
+    EXPECT_EQ(item_frame_tier_for_quality(Value("odd"), 3), 3);
+    EXPECT_EQ(item_frame_tier_for_quality(Value(12), 3), 8);
+    EXPECT_EQ(quality_word_tier_exact("Purple"), 0);
+    struct Star {
+        int star, tier, count;
+    };
+    for (Star s : {Star{1, 0, 1}, Star{5, 0, 5}, Star{6, 1, 1}, Star{40, 7, 5}, Star{0, 0, 0}}) {
+        SCOPED_TRACE(s.star);
+        EXPECT_EQ(refinement_star_tier(s.star), s.tier);
+        EXPECT_EQ(refinement_star_icon_count(s.star), s.count);
+    }
+    EXPECT_EQ(item_badge_kind(Dict{{"category", "facility_pill"}, {"top_tier", true}}), -1);
+    EXPECT_EQ(item_badge_kind(Dict{{"top_tier", true}, {"quality", "rainbow"}}), 1);
+    EXPECT_EQ(item_badge_kind(Dict{{"top_tier", true}}), 0);
+    EXPECT_EQ(item_badge_kind(Dict{{"id", "inventory_material_iron"}}), 2);
+    EXPECT_EQ(item_badge_kind(Dict{{"id", "sword"}}), -1);
+    FacilityIconRef ref = facility_icon_for_item(Dict{{"id", "facility_herb_3"}});
+    EXPECT_EQ(ref.kind, FacilityIconRef::Kind::Material);
+    EXPECT_EQ(ref.category, "herb");
+    EXPECT_EQ(ref.tier, 3);
+    EXPECT_EQ(facility_icon_for_item(Dict{{"id", "facility_herb"}}).kind,
+              FacilityIconRef::Kind::None);
+    EXPECT_EQ(facility_material_layout_key("crystal", 1), "crystal:1");
+    EXPECT_EQ(facility_pill_layout_key(0, 1), "pill64:0:1");
+    EXPECT_FALSE(facility_material_tier_valid("sand", 7));
+    PaddedRegion stone = formation_stone_cell(9);
+    EXPECT_EQ(stone.region, (IconRegion{1051, 15, 202, 225}));
+    EXPECT_EQ(stone.side, 268);
+    EXPECT_EQ(stone.pad_before_x, 33);
+    EXPECT_EQ(realm_badge_text_style(6).outline_size, 6);
+    EXPECT_EQ(realm_badge_text_style(2).font_color, "#2b1b0f");
+    EXPECT_EQ(ranking_badge_text_style(2).outline_color, "#fff8df");
+    auto greens = character_detail_equipment_gradient_colors(2);
+    EXPECT_EQ(greens[0], Color::from_html("#43ea80"));
+    EXPECT_EQ(greens[4], Color::from_html("#38f8d4"));
+    EXPECT_EQ(character_detail_equipment_gradient_colors(-3)[2], Color::from_html("#d1d1d1"));
+    EXPECT_EQ(equipment_gradient_sample(greens, 1.0f), greens[4]);
+    EXPECT_EQ(clean_item_icon_key("ab", 1, 2, 3, 4, true), "ab_1_2_3_4_1");
+}
+
+}  // namespace
+}  // namespace veltmar::ui
