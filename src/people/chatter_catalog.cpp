@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "core/utf8.h"
-#include "people/people_data_catalog.h"
+#include "platform/packaged_data.h"
 
 namespace veltmar::people {
 
@@ -19,7 +19,7 @@ struct ChatterTable {
 const ChatterTable& table() {
     static const ChatterTable t = [] {
         ChatterTable out;
-        Dict data = people_data_table("data/chatter_lines.json").as_dict();
+        Dict data = platform::packaged_data_table("data/chatter_lines.json").as_dict();
         for (const Value& v : data.get_array("male")) out.male.push_back(v.as_string());
         for (const Value& v : data.get_array("female")) out.female.push_back(v.as_string());
         for (const Value& row : data.get_array("wrap_breaks")) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "people/people_data_catalog.h"
+#include "platform/packaged_data.h"
 #include "people/text_pattern_rules.h"
 
 namespace veltmar::people {
@@ -20,7 +20,7 @@ struct Revision {
 const Revision& revision() {
     static const Revision r = [] {
         Revision out;
-        Dict table = people_data_table("data/copy_revision.json").as_dict();
+        Dict table = platform::packaged_data_table("data/copy_revision.json").as_dict();
         std::string alternatives;
         for (const Value& row : table.get_array("replacements")) {
             Array pair = row.as_array();

@@ -9,7 +9,7 @@
 
 #include "core/number_formatter.h"
 #include "people/equipment_rules.h"
-#include "people/people_data_catalog.h"
+#include "platform/packaged_data.h"
 
 namespace veltmar::people {
 
@@ -26,7 +26,7 @@ struct NameCatalog {
 const NameCatalog& names() {
     static const NameCatalog cat = [] {
         NameCatalog c;
-        Dict table = people_data_table("data/equipment_names.json").as_dict();
+        Dict table = platform::packaged_data_table("data/equipment_names.json").as_dict();
         bool ok = true;
         for (const auto& [kind, tiers] : table.get_dict("base_names")) {
             std::vector<std::array<std::string, 2>> rows;

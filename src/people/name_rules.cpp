@@ -1,7 +1,7 @@
 #include "people/name_rules.h"
 
 #include "core/random.h"
-#include "people/people_data_catalog.h"
+#include "platform/packaged_data.h"
 
 namespace veltmar::people {
 
@@ -44,7 +44,7 @@ const std::unordered_set<std::string>& generated_name_exclusions() {
     static const std::unordered_set<std::string> names = [] {
         std::unordered_set<std::string> out;
         for (const Value& v :
-             people_data_table("data/name_exclusions.json").as_dict().get_array("names")) {
+             platform::packaged_data_table("data/name_exclusions.json").as_dict().get_array("names")) {
             if (v.is_string()) out.insert(v.str());
         }
         return out;

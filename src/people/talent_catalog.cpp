@@ -8,7 +8,7 @@
 
 #include "core/number_formatter.h"
 #include "core/random.h"
-#include "people/people_data_catalog.h"
+#include "platform/packaged_data.h"
 
 namespace veltmar::people {
 
@@ -39,7 +39,7 @@ struct TalentCatalog {
 const TalentCatalog& catalog() {
     static const TalentCatalog cat = [] {
         TalentCatalog c;
-        Value table = people_data_table("data/talents.json");
+        Value table = platform::packaged_data_table("data/talents.json");
         Array pools = table.as_dict().get_array("pools");
         bool ok = pools.size() == TALENT_TIER_COUNT;
         for (size_t t = 0; t < pools.size(); ++t) {

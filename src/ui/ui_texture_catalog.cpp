@@ -4,8 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "core/record_io.h"
-#include "platform/folders.h"
+#include "platform/packaged_data.h"
 #include "ui/level_color_rules.h"
 
 namespace veltmar::ui {
@@ -21,19 +20,9 @@ const Table& table() {
     static std::once_flag once;
     static Table t;
     std::call_once(once, [] {
-        platform::ReadResult read = platform::read_packaged_text(UI_TEXTURE_TABLE_PATH);
-        if (!read.ok()) {
-            std::fprintf(stderr, "ui textures: cannot read %s\n",
-                         std::string(UI_TEXTURE_TABLE_PATH).c_str());
-            return;
-        }
-        RecordResult parsed = parse_json(read.bytes);
-        if (!parsed.ok || !parsed.value.is_dict()) {
-            std::fprintf(stderr, "ui textures: %s is malformed\n",
-                         std::string(UI_TEXTURE_TABLE_PATH).c_str());
-            return;
-        }
-        Dict d = parsed.value.as_dict();
+        Value parsed = platform::packaged_data_table(UI_TEXTURE_TABLE_PATH);
+        if (!parsed.is_dict()) return;  // the reader has told stderr why
+        Dict d = parsed.as_dict();
         for (const std::string& key : d.keys()) {
             std::string path = d.get_string(key);
             if (path.empty()) continue;

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "core/random.h"
-#include "people/people_data_catalog.h"
+#include "platform/packaged_data.h"
 #include "people/talent_catalog.h"
 
 using namespace veltmar;
@@ -207,7 +207,7 @@ TEST(TalentCatalog, UniqueRollAvoidsUsedNamesAndFallsBackAcrossTiers) {
 }
 
 TEST(PeopleData, MissingOrOutsideTablesReadAsNull) {
-    EXPECT_TRUE(people_data_table("data/no_such_table.json").is_null());
-    EXPECT_TRUE(people_data_table("../CMakeLists.txt").is_null());
-    EXPECT_TRUE(people_data_table("data/talents.json").is_dict());
+    EXPECT_TRUE(platform::packaged_data_table("data/no_such_table.json").is_null());
+    EXPECT_TRUE(platform::packaged_data_table("../CMakeLists.txt").is_null());
+    EXPECT_TRUE(platform::packaged_data_table("data/talents.json").is_dict());
 }

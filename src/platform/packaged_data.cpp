@@ -1,4 +1,4 @@
-#include "people/people_data_catalog.h"
+#include "platform/packaged_data.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,9 +9,9 @@
 #include "core/record_io.h"
 #include "platform/folders.h"
 
-namespace veltmar::people {
+namespace veltmar::platform {
 
-Value people_data_table(std::string_view relative_path) {
+Value packaged_data_table(std::string_view relative_path) {
     static std::mutex guard;
     static std::map<std::string, Value, std::less<>> cache;
     std::lock_guard<std::mutex> lock(guard);
@@ -19,16 +19,16 @@ Value people_data_table(std::string_view relative_path) {
     if (it != cache.end()) return it->second;
 
     Value table;
-    platform::ReadResult read = platform::read_packaged_text(relative_path);
+    ReadResult read = read_packaged_text(relative_path);
     if (!read.ok()) {
-        std::fprintf(stderr, "people data: cannot read %s (%s)\n",
+        std::fprintf(stderr, "packaged data: cannot read %s (%s)\n",
                      std::string(relative_path).c_str(), std::strerror(read.error));
     } else {
         RecordResult parsed = parse_json(read.bytes);
         if (parsed.ok) {
             table = parsed.value;
         } else {
-            std::fprintf(stderr, "people data: %s is malformed: %s\n",
+            std::fprintf(stderr, "packaged data: %s is malformed: %s\n",
                          std::string(relative_path).c_str(), parsed.reason.c_str());
         }
     }
@@ -36,4 +36,4 @@ Value people_data_table(std::string_view relative_path) {
     return table;
 }
 
-}  // namespace veltmar::people
+}  // namespace veltmar::platform
