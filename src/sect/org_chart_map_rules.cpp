@@ -16,7 +16,9 @@ Array chain_of(const SectRoster& roster, std::string_view department) {
     return roster.department_members.get_array(department);
 }
 
-bool has_person(const Dict& seat) { return !seat.empty() && !seat.get_bool("vacant"); }
+bool has_person(const Dict& seat) {
+    return !seat.empty() && !seat.get_bool("vacant");
+}
 
 // Collects the chart while it is laid out.
 class ChartBuilder {
@@ -182,8 +184,8 @@ ChartLayout ChartBuilder::run() {
     bool has_leader = has_person(roster_.leader);
     if (has_leader)
         add_person_card(roster_.leader, LEADER_POST, {leader_x, CHART_LEADER_TOP}, LEADER_PEAK);
-    float department_y =
-        CHART_LEADER_TOP + std::ceil(std::max(static_cast<float>(ROLE_STEP_Y), h + CHART_LEADER_ROW_GAP));
+    float department_y = CHART_LEADER_TOP + std::ceil(std::max(static_cast<float>(ROLE_STEP_Y),
+                                                               h + CHART_LEADER_ROW_GAP));
 
     std::vector<std::string> visible = visible_main_map_leader_departments(roster_);
     std::vector<std::string> roots;
@@ -369,7 +371,9 @@ std::vector<std::string> visible_main_map_department_children(const SectRoster& 
     return out;
 }
 
-float split_child_gap(int child_count) { return child_count <= 2 ? 96.0f : 72.0f; }
+float split_child_gap(int child_count) {
+    return child_count <= 2 ? 96.0f : 72.0f;
+}
 
 float department_tree_width(const SectRoster& roster, std::string_view department, float card_w) {
     if (!department_has_split(roster, department)) return card_w;

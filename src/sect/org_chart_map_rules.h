@@ -108,7 +108,6 @@ float connector_layer_height(float previous_content_height);
 
 // Where the guard seat `index` sits for the chart as it would be laid out now, using the
 // leader's real slot.
-Vector2 leader_guard_slot_position(SectRoster& roster, const MapCardGeometry& card,
-                                   int index);
+Vector2 leader_guard_slot_position(SectRoster& roster, const MapCardGeometry& card, int index);
 
 }  // namespace veltmar::sect

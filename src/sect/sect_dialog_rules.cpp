@@ -47,15 +47,16 @@ std::vector<InfoRow> sect_detail_realm_rows(const SectRoster& roster) {
     Dict counts = jianghu_level_counts(roster);
     std::vector<InfoRow> rows;
     for (size_t i = 0; i < people::JIANGHU_LEVELS.size(); ++i)
-        rows.push_back({std::string(people::JIANGHU_LEVELS[i]),
-                        format("%lld人", static_cast<long long>(counts.get_int(std::to_string(i))))});
+        rows.push_back(
+            {std::string(people::JIANGHU_LEVELS[i]),
+             format("%lld人", static_cast<long long>(counts.get_int(std::to_string(i))))});
     return rows;
 }
 
 std::vector<InfoRow> sect_detail_chronicle_rows(const Dict& state) {
     Dict metrics = state.get_dict("task_metrics");
-    Array entries = sect_chronicle_entries(
-        [&](std::string_view key) { return metrics.get_int(key, 0); });
+    Array entries =
+        sect_chronicle_entries([&](std::string_view key) { return metrics.get_int(key, 0); });
     std::vector<InfoRow> rows;
     for (const Value& e : entries)
         rows.push_back({e.as_dict().get_string("label"), e.as_dict().get_string("value")});
@@ -147,11 +148,14 @@ std::vector<Vector2> rank_star_positions(int count, float width) {
 std::vector<Vector2> department_unlock_tag_positions(int n, float container_width) {
     float start = (container_width - n * UNLOCK_TAG_SIZE.x - (n - 1) * UNLOCK_TAG_GAP) / 2.0f;
     std::vector<Vector2> out;
-    for (int i = 0; i < n; ++i) out.push_back({start + i * (UNLOCK_TAG_SIZE.x + UNLOCK_TAG_GAP), 0.0f});
+    for (int i = 0; i < n; ++i)
+        out.push_back({start + i * (UNLOCK_TAG_SIZE.x + UNLOCK_TAG_GAP), 0.0f});
     return out;
 }
 
-std::string department_unlock_tag_name(int index) { return format("Tag%02lld", index); }
+std::string department_unlock_tag_name(int index) {
+    return format("Tag%02lld", index);
+}
 
 int64_t department_unlock_power_gain(int count, bool is_split) {
     // Opening a hall grants no reputation; only a split does.
@@ -166,10 +170,11 @@ std::string lifespan_death_body(const Dict& person, const Dict& state) {
     std::string name = person.get_string("name");
     if (name.empty()) name = "该门人";
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%s寿元已尽，于修仙历%lld年%lld月圆寂。\n其修为、属性与生平停留在此刻。",
-                  name.c_str(),
-                  static_cast<long long>(person.get_int("deceased_year", state.get_int("year", 1))),
-                  static_cast<long long>(person.get_int("deceased_month", state.get_int("month", 1))));
+    std::snprintf(
+        buf, sizeof buf, "%s寿元已尽，于修仙历%lld年%lld月圆寂。\n其修为、属性与生平停留在此刻。",
+        name.c_str(),
+        static_cast<long long>(person.get_int("deceased_year", state.get_int("year", 1))),
+        static_cast<long long>(person.get_int("deceased_month", state.get_int("month", 1))));
     return buf;
 }
 

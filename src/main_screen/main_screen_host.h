@@ -1,0 +1,78 @@
+#pragma once
+
+// What the main screen needs of the game's host. The shell implements it; tests use a small
+// fake. Hooks into features that are not built yet have harmless defaults.
+
+#include <cstdint>
+#include <string>
+
+#include "core/value.h"
+#include "sect/sect_host.h"
+#include "ui/settlement_host.h"
+
+namespace veltmar::ui {
+class WindowLayoutService;
+}
+
+namespace veltmar::main_screen {
+
+enum class MainView { OTHER, MAIN, SECT_HOME };
+
+class MainScreenHost : public ui::SettlementHost {
+  public:
+    // The sect rules' view of the host (rosters, state, people services).
+    virtual sect::SectHost& sect_host() = 0;
+    sect::SectRoster& roster() { return sect_host().roster(); }
+    Dict& state() { return roster().state; }
+
+    // Replaces the screen: frees the old root layer with its dialogs and mounts a fresh
+    // 750 x 1334 root layer, which it returns.
+    virtual Control* clear_root() = 0;
+    // Where parked nodes wait, hidden and stopped, while another view shows.
+    virtual Node* host_node() = 0;
+
+    virtual MainView view() = 0;
+    virtual void set_view(MainView view) = 0;
+
+    // Time.
+    virtual bool is_time_paused() { return false; }
+    virtual void toggle_time_pause() {}
+
+    // Feature gates: the gate shows its own locked tip when it refuses.
+    virtual bool feature_unlocked(const std::string& /*id*/) { return true; }
+    virtual bool feature_entry_allowed(const std::string& /*id*/) { return true; }
+    virtual bool feature_path_available(const std::string& /*node_path*/) { return true; }
+
+    // Blockers of the main-screen animations.
+    virtual bool xunyuan_animation_running() { return false; }
+    virtual bool xunyuan_entry_pause_active() { return false; }
+    virtual bool recruit_transition_running() { return false; }
+
+    // People.
+    virtual int64_t sect_battle_power(const Dict& /*person*/) { return 0; }
+    virtual int64_t monthly_income(const Dict& person) {
+        return sect_host().effective_martial_points(person, true);
+    }
+    virtual bool breakthrough_ready(const Dict& person) {
+        return person_ready_for_breakthrough(person);
+    }
+
+    // Features reached from the HUD, the shortcuts and the tabs. `id` is the feature of the
+    // control (the shortcut tables' feature, "settings_dialog" for the settings button).
+    virtual void open_feature(const std::string& /*id*/) {}
+    virtual void play_xunyuan_sequence() {}
+    // Shows the sect name edit; `done` receives a confirmed name.
+    virtual void open_sect_name_edit(const std::string& /*current*/,
+                                     std::function<void(const std::string&)> /*done*/) {}
+    virtual void save_game_quietly() {}
+    // The yearly stipend shortfall prompt (the sect rules' dialog); marks it prompted.
+    virtual void open_yearly_stipend_shortfall_dialog() {}
+
+    // The window layout service that fits the HUD into the safe area; none in bare tests.
+    virtual ui::WindowLayoutService* window_layout() { return nullptr; }
+    // Notice conditions owned by other features, by control path ("WelfareButton",
+    // "BottomTabs/TrainButton", ...). The rank and the batch shortcut are computed here.
+    virtual bool notice_condition(const std::string& /*control_path*/) { return false; }
+};
+
+}  // namespace veltmar::main_screen

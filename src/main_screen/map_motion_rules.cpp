@@ -1,0 +1,157 @@
+#include "main_screen/map_motion_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/number_formatter.h"
+
+namespace veltmar::main_screen {
+
+namespace {
+constexpr double PI = 3.14159265358979323846;
+constexpr double SCALE_TIMES[] = {0.0, 0.22, 0.34, 0.46, 0.57, 0.68};
+constexpr double SCALE_VALUES[] = {0.06, 1.16, 0.92, 1.07, 0.97, 1.0};
+}  // namespace
+
+float bubble_pop_scale(double elapsed) {
+    constexpr int n = 6;
+    for (int i = 1; i < n; ++i) {
+        if (SCALE_TIMES[i] >= elapsed) {
+            double span = SCALE_TIMES[i] - SCALE_TIMES[i - 1];
+            double t = std::clamp((elapsed - SCALE_TIMES[i - 1]) / span, 0.0, 1.0);
+            double eased = std::sin(t * PI / 2.0);
+            return static_cast<float>(SCALE_VALUES[i - 1] +
+                                      (SCALE_VALUES[i] - SCALE_VALUES[i - 1]) * eased);
+        }
+    }
+    return 1.0f;
+}
+
+Vector2 default_head_position(Vector2 card_size) {
+    return {card_size.x * 0.7f, card_size.y * 0.24f};
+}
+
+bool head_in_map_band(Vector2 p) {
+    return p.x >= 0.0f && p.x <= 750.0f && p.y >= MAP_BAND_TOP && p.y <= MAP_BAND_BOTTOM;
+}
+
+Rect2 bubble_local_rect(Vector2 head) {
+    return Rect2(head - BUBBLE_TAIL_TIP, BUBBLE_NATIVE_SIZE);
+}
+
+bool bubble_overlaps(const Rect2& candidate, const std::vector<Rect2>& active) {
+    Rect2 grown = candidate.grow(CHATTER_OVERLAP_MARGIN);
+    for (const Rect2& r : active)
+        if (grown.intersects(r)) return true;
+    return false;
+}
+
+bool ChatterSchedule::tick(double delta) {
+    if (remaining_ < 0.0) remaining_ = rng_.randf_range(CHATTER_MIN_INTERVAL, CHATTER_MAX_INTERVAL);
+    remaining_ -= std::max(0.0, delta);
+    if (remaining_ > 0.0) return false;
+    remaining_ = rng_.randf_range(CHATTER_MIN_INTERVAL, CHATTER_MAX_INTERVAL);
+    return true;
+}
+
+int64_t ChatterSchedule::pick_speaker(std::vector<int64_t> candidates) {
+    if (candidates.size() >= 2)
+        candidates.erase(std::remove(candidates.begin(), candidates.end(), last_speaker_),
+                         candidates.end());
+    if (candidates.empty()) return -1;
+    return candidates[static_cast<size_t>(
+        rng_.randi_range(0, static_cast<int64_t>(candidates.size()) - 1))];
+}
+
+std::string ChatterSchedule::pick_line(const std::vector<std::string>& lines) {
+    std::vector<const std::string*> pool;
+    for (const auto& l : lines)
+        if (std::find(recent_.begin(), recent_.end(), l) == recent_.end()) pool.push_back(&l);
+    if (pool.empty()) return {};
+    std::string line =
+        *pool[static_cast<size_t>(rng_.randi_range(0, static_cast<int64_t>(pool.size()) - 1))];
+    recent_.push_back(line);
+    while (recent_.size() > static_cast<size_t>(CHATTER_RECENT_LINES)) recent_.pop_front();
+    return line;
+}
+
+void ChatterSchedule::reset() {
+    remaining_ = -1.0;
+    last_speaker_ = -1;
+    recent_.clear();
+}
+
+double rolling_duration(int64_t from, int64_t to) {
+    double d = std::fabs(static_cast<double>(to) - static_cast<double>(from));
+    if (d < 10000.0) return POWER_ROLL_DURATION;
+    double from_abs = std::max(1.0, std::fabs(static_cast<double>(from)));
+    double v = POWER_ROLL_DURATION + 0.4 * std::max(0.0, std::log10(d / 10000.0)) +
+               0.35 * std::min(1.0, d / from_abs);
+    return std::clamp(v, POWER_ROLL_DURATION, POWER_MAX_ROLL_DURATION);
+}
+
+void PowerMotionState::bind(int64_t total) {
+    target_ = total;
+    if (displayed_ < 0) displayed_ = total;
+}
+
+void PowerMotionState::clear_motion() {
+    elapsed_ = -1.0;
+}
+
+PowerMotionFrame PowerMotionState::advance(double delta, bool active, Vector2 label_center) {
+    PowerMotionFrame f;
+    delta = std::max(0.0, delta);
+    cooldown_ = std::max(0.0, cooldown_ - delta);
+    f.displayed = displayed_;
+    if (!active) {
+        if (rolling()) f.ended = true;
+        clear_motion();
+        return f;
+    }
+    if (!rolling()) {
+        if (target_ == displayed_ || cooldown_ > 0.0) return f;
+        origin_ = displayed_;
+        destination_ = target_;
+        roll_duration_ = rolling_duration(origin_, destination_);
+        elapsed_ = 0.0;
+        cooldown_ = POWER_INTERVAL;
+    }
+    elapsed_ += delta;
+    f.rolling = true;
+    f.rise = destination_ > origin_;
+    double d = std::fabs(static_cast<double>(destination_ - origin_));
+    double arrival = roll_duration_ + POWER_FLIGHT_DURATION;
+    Vector2 start = POWER_BADGE_CENTER - POWER_BADGE_SIZE * 0.5f;
+    Vector2 landing = label_center - POWER_BADGE_SIZE * 0.5f;
+    std::string sign = f.rise ? "+" : "-";
+    if (elapsed_ < roll_duration_) {
+        double t = elapsed_ / roll_duration_;
+        double shown = std::round(d * (1.0 - std::pow(1.0 - t, 3.0)));
+        f.amount_text = sign + NumberFormatter::compact(static_cast<int64_t>(shown));
+        f.badge_position = start;
+    } else if (elapsed_ < arrival) {
+        double s = (elapsed_ - roll_duration_) / POWER_FLIGHT_DURATION;
+        f.amount_text = sign + NumberFormatter::compact(static_cast<int64_t>(d));
+        f.badge_position = start.lerp(landing, static_cast<float>(s * s));
+    } else {
+        f.amount_text = sign + NumberFormatter::compact(static_cast<int64_t>(d));
+        f.badge_position = landing;
+        double fade = std::clamp((elapsed_ - arrival) / POWER_FADE_DURATION, 0.0, 1.0);
+        f.badge_alpha = static_cast<float>(1.0 - fade * fade * (3.0 - 2.0 * fade));
+        displayed_ = destination_;
+        double u = std::clamp((elapsed_ - arrival) / POWER_SHAKE_DURATION, 0.0, 1.0);
+        f.shake_degrees =
+            static_cast<float>(std::sin(u * 4.0 * 3.14159265358979) * 3.0 * (1.0 - u));
+        if (elapsed_ >= arrival + std::max(POWER_SHAKE_DURATION, POWER_FADE_DURATION)) {
+            clear_motion();
+            f.ended = true;
+            f.rolling = false;
+        }
+    }
+    f.displayed = displayed_;
+    return f;
+}
+
+}  // namespace veltmar::main_screen

@@ -1,0 +1,112 @@
+#pragma once
+
+// The maths of the chatter bubbles and of the rolling battle-power number.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/math_types.h"
+#include "core/random.h"
+
+namespace veltmar::main_screen {
+
+// ---- chatter
+inline constexpr double CHATTER_MIN_INTERVAL = 10.0;
+inline constexpr double CHATTER_MAX_INTERVAL = 30.0;
+inline constexpr int CHATTER_MAX_ACTIVE = 2;
+inline constexpr int CHATTER_RECENT_LINES = 20;
+inline constexpr float CHATTER_OVERLAP_MARGIN = 12.0f;
+inline constexpr double BUBBLE_LIFETIME = 5.0;
+inline constexpr Vector2 BUBBLE_NATIVE_SIZE{246, 138};
+inline constexpr Vector2 BUBBLE_TAIL_TIP{6, 132};
+inline constexpr int BUBBLE_LAYER = 29;
+inline constexpr float MAP_BAND_TOP = 192.0f;
+inline constexpr float MAP_BAND_BOTTOM = 1196.0f;
+
+// The pop curve's scale at `elapsed` seconds.
+float bubble_pop_scale(double elapsed);
+// The head point of a card without a speech anchor.
+Vector2 default_head_position(Vector2 card_size);
+bool head_in_map_band(Vector2 design_point);
+// The bubble rect in card space for a head point.
+Rect2 bubble_local_rect(Vector2 head);
+// Whether a new bubble rect (grown by 12) touches any active one.
+bool bubble_overlaps(const Rect2& candidate, const std::vector<Rect2>& active);
+
+// The countdown and speaker choice, without the screen.
+class ChatterSchedule {
+  public:
+    explicit ChatterSchedule(uint64_t seed) : rng_(seed) {}
+    // Advances the countdown; true when a line is due now (the next wait is drawn then).
+    bool tick(double delta);
+    double remaining() const { return remaining_; }
+    // Picks among candidate registry numbers: the last speaker is left out when two or more
+    // remain. -1 when none.
+    int64_t pick_speaker(std::vector<int64_t> candidates);
+    // Picks a line of `lines` not among the recent ones, and remembers it. Empty when all
+    // lines are recent or there are none.
+    std::string pick_line(const std::vector<std::string>& lines);
+    void set_last_speaker(int64_t registry_no) { last_speaker_ = registry_no; }
+    int64_t last_speaker() const { return last_speaker_; }
+    const std::deque<std::string>& recent_lines() const { return recent_; }
+    void reset();
+
+  private:
+    SeededRandom rng_;
+    double remaining_ = -1.0;
+    int64_t last_speaker_ = -1;
+    std::deque<std::string> recent_;
+};
+
+// ---- power motion
+inline constexpr double POWER_INTERVAL = 7.0;
+inline constexpr double POWER_ROLL_DURATION = 0.65;
+inline constexpr double POWER_MAX_ROLL_DURATION = 2.4;
+inline constexpr double POWER_FLIGHT_DURATION = 0.42;
+inline constexpr double POWER_FADE_DURATION = 0.32;
+inline constexpr double POWER_SHAKE_DURATION = 0.45;
+inline constexpr Vector2 POWER_BADGE_CENTER{562, 278};
+inline constexpr Vector2 POWER_BADGE_SIZE{268, 45};
+inline constexpr const char* POWER_BADGE_TEXTURE = "美术素材/UI控件/主界面/战力变动框.png";
+inline constexpr const char* POWER_RISE_COLOR = "#0c8e5f";
+inline constexpr const char* POWER_FALL_COLOR = "#b1493a";
+
+double rolling_duration(int64_t from, int64_t to);
+
+// The roll's state between binds and frames; the screen draws what `frame` reports.
+struct PowerMotionFrame {
+    bool rolling = false;
+    std::string amount_text;  // "+1234" or "-12"
+    bool rise = true;
+    Vector2 badge_position;  // top-left, in the label parent's coordinates
+    float badge_alpha = 1.0f;
+    float shake_degrees = 0.0f;
+    int64_t displayed = 0;
+    bool ended = false;  // the roll just ended this frame
+};
+
+class PowerMotionState {
+  public:
+    // Binding a total; the first bind shows it without a roll.
+    void bind(int64_t total);
+    // One frame; `label_center` is the number label's rest centre (the badge lands there).
+    PowerMotionFrame advance(double delta, bool active, Vector2 label_center);
+    void clear_motion();
+    int64_t displayed() const { return displayed_; }
+    int64_t target() const { return target_; }
+    bool rolling() const { return elapsed_ >= 0.0; }
+    double cooldown() const { return cooldown_; }
+
+  private:
+    int64_t displayed_ = -1;
+    int64_t target_ = 0;
+    int64_t origin_ = 0;
+    int64_t destination_ = 0;
+    double elapsed_ = -1.0;
+    double roll_duration_ = POWER_ROLL_DURATION;
+    double cooldown_ = 0.0;
+};
+
+}  // namespace veltmar::main_screen

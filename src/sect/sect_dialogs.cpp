@@ -1,0 +1,473 @@
+#include "sect/sect_dialogs.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "core/number_formatter.h"
+#include "engine/layout.h"
+#include "main_screen/main_screen.h"
+#include "sect/org_chart_rules.h"
+#include "sect/sect_dialog_rules.h"
+#include "sect/sect_stage_rules.h"
+#include "ui/role_card_placement.h"
+#include "ui/role_card_scene.h"
+#include "ui/text_styling.h"
+#include "ui/ui_textures.h"
+#include "ui/widget_factory.h"
+
+namespace veltmar::sect {
+
+namespace {
+
+Color hex(const char* t) {
+    return Color::from_html(t);
+}
+
+std::string ui_row_name(int index) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "InfoRow%02d", index + 1);
+    return buf;
+}
+
+Label* add_label(Control* parent, const std::string& name, const std::string& text, Rect2 rect,
+                 int size, HAlign align = HAlign::Center, const char* colour = "#2f2114") {
+    // A layout's node of that name is reused in place; otherwise one is built.
+    if (auto* existing = dynamic_cast<Label*>(parent->get_node(name))) {
+        existing->set_text(text);
+        ui::style_scene_label(existing, size, hex(colour), hex("#fff8df"), 1);
+        return existing;
+    }
+    auto l = ui::make_label(text, size, align);
+    l->set_name(name);
+    l->vertical_alignment = VAlign::Center;
+    l->set_rect(rect);
+    ui::style_scene_label(l.get(), size, hex(colour), hex("#fff8df"), 1);
+    return parent->add_child(std::move(l));
+}
+
+Control* ensure_control(Control* parent, const std::string& name, Rect2 rect) {
+    if (auto* existing = to_control(parent->get_node(name))) return existing;
+    auto made = std::make_unique<Control>(name);
+    made->set_rect(rect);
+    made->mouse_filter = MouseFilter::Ignore;
+    return parent->add_child(std::move(made));
+}
+
+// A centred panel whose children keep the places they are given.
+std::unique_ptr<Control> make_panel(Vector2 size, const char* key) {
+    auto panel = std::make_unique<Control>("Panel");
+    panel->set_rect(Rect2((Vector2{750, 1334} - size) * 0.5f, size));
+    panel->mouse_filter = MouseFilter::Stop;
+    auto back = std::make_unique<Panel>();
+    back->set_name("Background");
+    back->set_rect(Rect2({0, 0}, size));
+    back->mouse_filter = MouseFilter::Ignore;
+    back->add_theme_stylebox_override("panel", ui::make_ui_style(key, 24));
+    panel->add_child(std::move(back));
+    return panel;
+}
+
+// The dialog: a full-screen control holding the layout's panel, or a built one. `from_layout`
+// tells which.
+std::unique_ptr<Control> make_dialog_shell(const std::string& name, const char* layout,
+                                           Vector2 panel_size, Control*& panel_out,
+                                           bool& from_layout) {
+    auto dialog = std::make_unique<Control>(name);
+    dialog->set_rect(Rect2(0, 0, 750, 1334));
+    dialog->mouse_filter = MouseFilter::Ignore;
+    from_layout = false;
+    if (layout) {
+        LayoutResult scene = instance_layout(layout);
+        if (scene.ok && scene.root && scene.root->as_control()) {
+            scene.root->set_name("Panel");
+            panel_out = static_cast<Control*>(scene.root.get());
+            dialog->add_child_node(std::move(scene.root));
+            from_layout = true;
+            if (auto* back = dynamic_cast<TextureRect*>(panel_out->get_node("Background"));
+                back && !back->texture)
+                ui::apply_scene_texture_rect(back, "panel");
+            if (auto* close = dynamic_cast<TextureButton*>(panel_out->get_node("CloseButton"));
+                close && !close->texture_normal)
+                ui::apply_scene_texture_button(close, "dismiss_button");
+            return dialog;
+        }
+    }
+    panel_out = dialog->add_child(make_panel(panel_size, "panel"));
+    return dialog;
+}
+
+void add_close_button(main_screen::MainScreenHost& host, Control* panel, Control* dialog) {
+    auto* close = dynamic_cast<BaseButton*>(panel->get_node("CloseButton"));
+    if (!close) {
+        auto made = ui::make_close_button();
+        made->set_name("CloseButton");
+        made->set_position({panel->get_size().x - 76, 10});
+        close = panel->add_child(std::move(made));
+    }
+    ui::DialogStack* stack = host.dialog_stack();
+    auto weak = dialog->weak_ref<Control>();
+    close->pressed.connect([stack, weak] {
+        if (stack && weak.valid()) stack->close_dialog_with_effect(weak.get());
+    });
+}
+
+void add_rows(Control* panel, const std::string& group, const std::vector<InfoRow>& rows,
+              float& y) {
+    Control* box = ensure_control(panel, group, Rect2());
+    box->set_position({SECT_DETAIL_ROW_MARGIN_X, y});
+    box->set_scale({SECT_DETAIL_ROW_SCALE, SECT_DETAIL_ROW_SCALE});
+    // Rows beyond the data hide; existing rows are reused.
+    for (const auto& child : box->children())
+        if (Control* c = child->as_control()) c->hide();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Control* row = ensure_control(box, ui_row_name(static_cast<int>(i)), Rect2());
+        row->set_rect(Rect2(sect_detail_basic_row_position(static_cast<int>(i)), {290, 46}));
+        row->show();
+        add_label(row, "Label", rows[i].label, Rect2(0, 0, 140, 46), 20, HAlign::Left);
+        add_label(row, "Value", rows[i].value, Rect2(140, 0, 150, 46), 20, HAlign::Right,
+                  "#6b3a12");
+    }
+    Vector2 size = sect_detail_basic_group_size(static_cast<int>(rows.size()));
+    box->set_size(size);
+    y += size.y * SECT_DETAIL_ROW_SCALE + SECT_DETAIL_SECTION_GAP;
+}
+
+}  // namespace
+
+void open_sect_detail_dialog(main_screen::MainScreenHost& host) {
+    ui::DialogStack* stack = host.dialog_stack();
+    if (!stack) return;
+    if (Node* open = stack->dialog("sect_detail_dialog")) stack->close_dialog_node(open);
+    Control* panel = nullptr;
+    bool layout = false;
+    auto dialog = make_dialog_shell("SectDetailDialog", "scenes/sect_detail_dialog", {676, 1020},
+                                    panel, layout);
+    Control* raw = dialog.get();
+    add_label(panel, "TitleLabel", "宗门详情", Rect2(0, 20, 676, 56), 34);
+    add_close_button(host, panel, raw);
+    float y = layout ? SECT_DETAIL_FIRST_TITLE_Y - SECT_DETAIL_TITLE_ROW_GAP + 20 : 96;
+    auto section = [&](const char* name, const char* title, const std::vector<InfoRow>& rows) {
+        Label* t = add_label(panel, name, title, Rect2(0, y, 676, 40), 26);
+        t->set_position({(panel->get_size().x - t->get_size().x) / 2.0f, y});
+        y += 48;
+        add_rows(panel,
+                 std::string(name) == "BasicTitle"   ? "BasicInfoRows"
+                 : std::string(name) == "RealmTitle" ? "RealmRows"
+                                                     : "ChronicleRows",
+                 rows, y);
+    };
+    section("BasicTitle", "基础信息", sect_detail_basic_rows(host.sect_host(), layout));
+    section("RealmTitle", "境界概览", sect_detail_realm_rows(host.roster()));
+    section("ChronicleTitle", "宗门纪事", sect_detail_chronicle_rows(host.state()));
+    if (!layout) {
+        std::vector<InfoRow> affairs = {{"山门玉帖", "广邀道友"},
+                                        {"讲法道台", "论道扬名"},
+                                        {"丹药义棚", "结缘乡里"},
+                                        {"听风茶棚", "探问灵闻"}};
+        add_label(panel, "AffairsTitle", "宗门事务", Rect2(0, y, 676, 40), 26);
+        y += 48;
+        add_rows(panel, "AffairsRows", affairs, y);
+    }
+    stack->open_dialog("sect_detail_dialog", std::move(dialog));
+}
+
+void open_sect_upgrade_dialog(main_screen::MainScreenHost& host,
+                              std::function<void(const Dict&)> on_upgraded) {
+    ui::DialogStack* stack = host.dialog_stack();
+    if (!stack) return;
+    if (Node* open = stack->dialog("sect_upgrade_dialog")) stack->close_dialog_node(open);
+    RankDialogView view = build_sect_rank_view(host.sect_host());
+    Control* panel = nullptr;
+    bool layout = false;
+    auto dialog = make_dialog_shell("SectUpgradeDialog", "scenes/sect_upgrade_dialog", {650, 820},
+                                    panel, layout);
+    Control* raw = dialog.get();
+    add_label(panel, "TitleLabel", "宗门品阶", Rect2(0, 20, 650, 56), 34);
+    add_close_button(host, panel, raw);
+    Control* comparison = ensure_control(panel, "RankComparison", Rect2(0, 96, 650, 150));
+    auto preview = [&](const char* name, const RankPreview& p, float x) {
+        Control* box = ensure_control(comparison, name, Rect2(x, 0, 300, 150));
+        Label* rank = add_label(box, "RankName", p.rank_name, Rect2(0, 20, 300, 50), 29,
+                                HAlign::Center, "#1c150d");
+        ui::style_scene_label(rank, 29, hex("#1c150d"), hex("#fff7d3"), 2);
+        Control* stars = ensure_control(box, "Stars", Rect2(40, 90, 220, 31));
+        auto positions = rank_star_positions(p.stars, stars->get_size().x);
+        for (size_t i = 0; i < positions.size(); ++i) {
+            auto* star = dynamic_cast<TextureRect*>(stars->get_child(static_cast<int>(i)));
+            if (!star) {
+                auto made = ui::make_main_texture_rect("main_star", {}, {31, 31});
+                made->mouse_filter = MouseFilter::Ignore;
+                star = stars->add_child(std::move(made));
+            }
+            if (!star->texture) ui::apply_scene_texture_rect(star, "main_star");
+            star->set_rect(Rect2(positions[i], {31, 31}));
+            star->show();
+        }
+        for (int i = static_cast<int>(positions.size()); i < stars->get_child_count(); ++i)
+            if (Control* c = to_control(stars->get_child(i))) c->hide();
+    };
+    preview("CurrentRank", view.current, 20);
+    preview("NextRank", view.next, 330);
+
+    Control* conditions = ensure_control(panel, "ConditionRows", Rect2(40, 270, 570, 194));
+    conditions->set_size({conditions->get_size().x, view.condition_block_height});
+    float cy = 0;
+    auto condition = [&](const char* name, const ConditionRow& row) {
+        Control* box = ensure_control(conditions, name, Rect2(0, cy, 570, 86));
+        box->set_position({box->get_position().x, cy});
+        box->set_visible(row.shown);
+        add_label(box, "Text", row.text, Rect2(0, 0, 500, 86), row.font_size, HAlign::Left,
+                  "#1c150d");
+        Control* tick = to_control(box->get_node("Confirm"));
+        if (!tick) {
+            auto made = ui::make_main_texture_rect("rank_condition_confirm", {510, 23}, {40, 40});
+            made->set_name("Confirm");
+            tick = box->add_child(std::move(made));
+        }
+        tick->set_visible(row.satisfied);
+        // An unsatisfied row is greyed; a satisfied one loses the grey again.
+        box->modulate = row.satisfied ? Color{1, 1, 1, 1} : Color{0.6f, 0.6f, 0.6f, 1.0f};
+        if (row.shown) cy += 98;
+    };
+    condition("RealmCondition", view.realm);
+    condition("ReputationCondition", view.reputation);
+    condition("CredentialCondition", view.credential);
+    float rows_bottom = conditions->get_position().y + view.condition_block_height;
+
+    Label* rewards_title =
+        add_label(panel, "RewardsTitle", "晋阶奖励", Rect2(0, rows_bottom + 18, 650, 40), 26);
+    rewards_title->set_position({rewards_title->get_position().x, rows_bottom + 18});
+    Control* cards = ensure_control(panel, "RewardCards", Rect2(40, 0, 570, 120));
+    cards->set_position({cards->get_position().x, rewards_title->get_rect().end().y + 12});
+    struct Reward {
+        const char* name;
+        const char* key;
+        int64_t amount;
+    } rewards[] = {{"CrystalCard", "rank_crystal", view.crystal},
+                   {"FormationStoneCard", "rank_formation_stone", view.formation_stone},
+                   {"TokenCard", "rank_token", view.token}};
+    for (int i = 0; i < 3; ++i) {
+        Control* card = ensure_control(cards, rewards[i].name, Rect2(i * 190.0f, 0, 180, 120));
+        auto* icon = dynamic_cast<TextureRect*>(card->get_node("Icon"));
+        if (!icon) {
+            auto made = ui::make_main_texture_rect(rewards[i].key, {50, 0}, {80, 80});
+            made->set_name("Icon");
+            icon = card->add_child(std::move(made));
+        } else {
+            ui::apply_scene_texture_rect(icon, rewards[i].key);
+        }
+        Label* amount = add_label(card, "Amount", NumberFormatter::compact(rewards[i].amount),
+                                  Rect2(0, 80, 170, 40), 28, HAlign::Right);
+        ui::style_scene_label(amount, 28, hex("#92ff83"), hex("#090906"), 4);
+        amount->horizontal_alignment = HAlign::Right;
+    }
+
+    auto* upgrade = dynamic_cast<BaseButton*>(panel->get_node("UpgradeButton"));
+    if (!upgrade) {
+        auto made = ui::make_labeled_texture_button("button_primary", "升级宗门", {240, 72}, 30,
+                                                    hex("#2b1d10"), hex("#fff4be"), 3);
+        made->set_name("UpgradeButton");
+        upgrade = panel->add_child(std::move(made));
+    } else if (auto* label = upgrade->get_node_as<Label>("Label")) {
+        label->set_text("升级宗门");
+        ui::style_common_dark_label(label, 30);
+    }
+    if (auto* t = dynamic_cast<TextureButton*>(upgrade)) {
+        ui::apply_scene_texture_button(t, "button_primary");
+        t->texture_disabled = ui::ui_texture("button_primary_disabled");
+    }
+    upgrade->set_position(
+        {(panel->get_size().x - upgrade->get_size().x) / 2.0f, cards->get_rect().end().y + 22});
+    upgrade->set_disabled(!view.can_upgrade);
+    ui::DialogStack* s = stack;
+    auto weak = raw->weak_ref<Control>();
+    main_screen::MainScreenHost* h = &host;
+    upgrade->pressed.connect([h, s, weak, on_upgraded] {
+        Dict rewards = apply_sect_upgrade(h->sect_host());
+        if (rewards.empty()) return;
+        if (s && weak.valid()) s->close_dialog_node(weak.get());
+        if (on_upgraded) on_upgraded(rewards);
+    });
+    stack->open_dialog("sect_upgrade_dialog", std::move(dialog));
+}
+
+void open_department_unlock_dialog(main_screen::MainScreenHost& host,
+                                   const std::vector<std::string>& departments,
+                                   const std::string& split_parent,
+                                   std::function<void()> on_closed) {
+    ui::DialogStack* stack = host.dialog_stack();
+    if (!stack) return;
+    Control* panel = nullptr;
+    auto dialog = std::make_unique<Control>("DepartmentUnlockDialog");
+    dialog->set_rect(Rect2(0, 0, 750, 1334));
+    dialog->mouse_filter = MouseFilter::Ignore;
+    LayoutResult scene = instance_layout("scenes/department_unlock_dialog");
+    if (scene.ok && scene.root && scene.root->as_control()) {
+        panel = static_cast<Control*>(scene.root.get());
+        dialog->add_child_node(std::move(scene.root));
+    } else {
+        panel = dialog->add_child(make_panel({590, 390}, "short_panel"));
+    }
+    Label* title = dynamic_cast<Label*>(panel->get_node("TitleLabel"));
+    if (!title) title = add_label(panel, "TitleLabel", "", Rect2(0, 24, 590, 56), 35);
+    title->set_text("新的分脉");
+    ui::style_scene_label(title, 35, hex("#fff4be"), hex("#173324"), 4);
+    Control* tags = to_control(panel->get_node("DepartmentTags"));
+    if (!tags) {
+        auto made = std::make_unique<Control>("DepartmentTags");
+        made->set_rect(Rect2(20, 110, 550, 74));
+        made->mouse_filter = MouseFilter::Ignore;
+        tags = panel->add_child(std::move(made));
+    }
+    for (const auto& child : tags->children())
+        if (Control* c = child->as_control()) c->hide();
+    auto positions =
+        department_unlock_tag_positions(static_cast<int>(departments.size()), tags->get_size().x);
+    for (size_t i = 0; i < departments.size(); ++i) {
+        std::string tag_name = department_unlock_tag_name(static_cast<int>(i) + 1);
+        Control* tag = to_control(tags->get_node(tag_name));
+        if (!tag) {
+            auto made = ui::make_main_texture_rect("character_tab_inactive", {}, UNLOCK_TAG_SIZE);
+            made->set_name(tag_name);
+            tag = tags->add_child(std::move(made));
+            add_label(tag, "Label", "", Rect2(12, 10, 126, 54), 30);
+        }
+        tag->set_rect(Rect2(positions[i], UNLOCK_TAG_SIZE));
+        tag->show();
+        if (auto* l = tag->get_node_as<Label>("Label")) {
+            l->set_text(department_display_name(departments[i]));
+            ui::style_scene_label(l, 30, hex("#fff4be"), hex("#111111"), 4);
+        }
+    }
+    bool split = !split_parent.empty();
+    Control* power = to_control(panel->get_node("PowerFrame/PowerContent"));
+    if (!power) {
+        auto made = std::make_unique<Control>("PowerContent");
+        made->set_rect(Rect2(150, 210, 300, 56));
+        made->mouse_filter = MouseFilter::Ignore;
+        power = panel->add_child(std::move(made));
+    }
+    if (!power->get_node("PowerLabel"))
+        add_label(power, "PowerLabel", "", Rect2(54, 8, 108, 40), 25, HAlign::Center, "#21160d");
+    if (!power->get_node("PowerValue"))
+        add_label(power, "PowerValue", "", Rect2(206, 8, 54, 40), 25, HAlign::Center, "#21160d");
+    power->get_node_as<Label>("PowerLabel")->set_text("宗门声望");
+    power->get_node_as<Label>("PowerValue")
+        ->set_text(department_unlock_power_text(static_cast<int>(departments.size()), split));
+    if (!power->get_node("ReputationIcon")) {
+        auto icon = ui::make_main_texture_rect("main_reputation", {166, 12}, {36, 36});
+        icon->set_name("ReputationIcon");
+        power->add_child(std::move(icon));
+    }
+    // Opening a hall grants no reputation: the line shows only for a split.
+    power->set_visible(split);
+    auto* confirm = dynamic_cast<BaseButton*>(panel->get_node("ConfirmButton"));
+    if (!confirm) {
+        auto made = ui::make_labeled_texture_button("button_primary", "确定", {220, 64}, 30,
+                                                    hex("#2b1d10"), hex("#fff4be"), 3);
+        made->set_name("ConfirmButton");
+        made->set_position({(panel->get_size().x - 220) / 2.0f, panel->get_size().y - 116});
+        confirm = panel->add_child(std::move(made));
+    }
+    auto weak = dialog->weak_ref<Control>();
+    confirm->pressed.connect([stack, weak, on_closed] {
+        if (!weak.valid()) return;
+        stack->close_dialog_with_effect(weak.get(), on_closed);
+    });
+    stack->open_dialog("notice_dialog", std::move(dialog));
+}
+
+namespace {
+bool g_notice_opening = false;
+// A pan whose map was rebuilt under it never reports back; its claim lapses.
+std::chrono::steady_clock::time_point g_notice_started;
+constexpr double NOTICE_CLAIM_SECONDS = 2.0;
+
+bool notice_claimed() {
+    if (!g_notice_opening) return false;
+    double age =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - g_notice_started).count();
+    if (age > NOTICE_CLAIM_SECONDS) g_notice_opening = false;
+    return g_notice_opening;
+}
+
+// Builds and opens the popup of one dead person; null when it cannot be built.
+Control* open_death_popup(main_screen::MainScreenHost& host, const Dict& person) {
+    ui::DialogStack* stack = host.dialog_stack();
+    if (!stack || !stack->root_layer()) return nullptr;
+    auto dialog = std::make_unique<Control>("LifespanDeathSecondaryDialog");
+    dialog->set_rect(Rect2(0, 0, 750, 1334));
+    dialog->mouse_filter = MouseFilter::Ignore;
+    dialog->set_meta("deceased_registry_no", person.get_int("registry_no", -1));
+    dialog->set_meta("requires_acknowledge", true);
+    Control* panel = dialog->add_child(make_panel({492, 560}, "short_panel"));
+    add_label(panel, "TitleLabel", "门人圆寂", Rect2(0, 16, 492, 56), 34);
+    auto content = std::make_unique<Control>("Content");
+    content->set_rect(Rect2(0, 100, 492, 405));
+    content->mouse_filter = MouseFilter::Ignore;
+    auto preview = ui::make_character_template_preview(host, person, {220, 202},
+                                                       person.get_string("member_post"));
+    preview->set_name("DeceasedRoleTemplate");
+    preview->set_position({136, 0});
+    content->add_child(std::move(preview));
+    Label* body = add_label(content.get(), "LifespanDeathBody",
+                            lifespan_death_body(person, host.state()), Rect2(10, 210, 472, 92), 23);
+    body->set_wrap(WrapMode::Word);
+    auto ack = ui::make_labeled_texture_button("button_long_common_1", "知道了", {222, 70}, 27,
+                                               hex("#2b1d10"), hex("#fff4be"), 2);
+    ack->set_name("AcknowledgeButton");
+    ack->set_position({135, 320});
+    auto weak = dialog->weak_ref<Control>();
+    ack->pressed.connect([stack, weak] {
+        if (weak.valid()) stack->close_dialog_with_effect(weak.get());
+    });
+    content->add_child(std::move(ack));
+    panel->add_child(std::move(content));
+    return stack->open_dialog("notice_dialog", std::move(dialog));
+}
+
+}  // namespace
+
+bool death_notice_opening(main_screen::MainScreenHost&) {
+    return notice_claimed();
+}
+
+bool open_next_lifespan_death_notice(main_screen::MainScreenHost& host,
+                                     main_screen::MainScreen& screen) {
+    Array pending = host.state().get_array("pending_lifespan_notices");
+    if (pending.empty() || notice_claimed()) return false;
+    if (!host.dialog_stack() || !host.dialog_stack()->root_layer()) return false;
+    Dict person = pending.get_dict(0);
+    if (host.view() != main_screen::MainView::MAIN) screen.show_main_screen();
+    g_notice_opening = true;
+    g_notice_started = std::chrono::steady_clock::now();
+    main_screen::MainScreenHost* h = &host;
+    Array list = pending;
+    // The map pans to the card first; the notice leaves the saved list only once its popup
+    // is up, so a popup that cannot be built loses nothing.
+    screen.animate_focus_on_person_card(person, 0.42, [h, list, person]() mutable {
+        Control* opened = open_death_popup(*h, person);
+        if (opened && !list.empty() && list.get_dict(0) == person) list.erase_at(0);
+        g_notice_opening = false;
+    });
+    return true;
+}
+
+void open_next_department_unlock_dialog(main_screen::MainScreenHost& host,
+                                        std::deque<DepartmentUnlockNotice>& queue,
+                                        std::function<void()> rebuild_main_screen) {
+    if (queue.empty()) return;
+    DepartmentUnlockNotice notice = queue.front();
+    queue.pop_front();
+    main_screen::MainScreenHost* h = &host;
+    std::deque<DepartmentUnlockNotice>* q = &queue;
+    open_department_unlock_dialog(
+        host, notice.departments, notice.split_parent, [h, q, rebuild_main_screen] {
+            if (!q->empty())
+                open_next_department_unlock_dialog(*h, *q, rebuild_main_screen);
+            else if (rebuild_main_screen)
+                rebuild_main_screen();
+        });
+}
+
+}  // namespace veltmar::sect

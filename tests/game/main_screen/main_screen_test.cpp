@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/number_formatter.h"
+#include "main_screen/flying_riders_effect.h"
+#include "main_screen/sect_home_flow_effect.h"
+#include "main_screen_fixture.h"
+#include "people/chatter_catalog.h"
+#include "sect/monthly_advance_rules.h"
+#include "sect/sect_dialogs.h"
+
+namespace veltmar::main_screen::testing {
+namespace {
+
+class MainScreenTest : public MainScreenFixture {};
+
+int count_named(Node* root, const std::string& name) {
+    if (!root) return 0;
+    int n = root->get_name() == name ? 1 : 0;
+    for (const auto& c : root->children()) n += count_named(c.get(), name);
+    return n;
+}
+
+TEST_F(MainScreenTest, BuildsTheChartHudTabsAndTimePanel) {
+    add_members(4);
+    screen->show_main_screen();
+    driver.frame();
+    EXPECT_EQ(host->view(), MainView::MAIN);
+    ASSERT_NE(screen->main_screen(), nullptr) << "the layout loads";
+    EXPECT_EQ(screen->role_card_count(), 5u);
+    EXPECT_GT(screen->connector_layer()->get_child_count(), 0);
+    EXPECT_EQ(screen->time_date_label()->get_text(), "修仙历1年1月1日");
+    EXPECT_EQ(screen->resource_label("funds")->get_text(), "1200");
+    EXPECT_EQ(screen->resource_label("aptitude_jade")->get_text().substr(0, 2), "5/");
+    auto* sect_label = dynamic_cast<Label*>(screen->main_screen_node("SectLabel"));
+    ASSERT_NE(sect_label, nullptr);
+    EXPECT_EQ(sect_label->get_text(), "青云宗");
+    EXPECT_EQ(dynamic_cast<Label*>(screen->main_screen_node("ZoomLabel"))->get_text(), "50%");
+    // Cards sit on the map's card layer, above the connectors.
+    EXPECT_EQ(screen->role_card(1)->get_z_index(), 10);
+    EXPECT_EQ(screen->connector_layer()->get_z_index(), 6);
+    EXPECT_EQ(screen->main_screen_control("BottomTabs/SectButton")->get_z_index(), 72);
+    EXPECT_EQ(screen->main_screen_control("Resources")->get_z_index(), 83);
+}
+
+TEST_F(MainScreenTest, MonthsPassOnTheDateAndTheFunds) {
+    screen->show_main_screen();
+    Dict& state = host->state();
+    for (int month = 2; month <= 4; ++month) {
+        state.set("month", month);
+        state.set("funds", state.get_int("funds") + 50000);
+        screen->mark_month_passed();
+        driver.frame(2);
+    }
+    EXPECT_EQ(screen->time_date_label()->get_text(), "修仙历1年4月1日");
+    EXPECT_EQ(screen->resource_label("funds")->get_text(), "15.1万");
+    // A month seen behind a dialog waits for the dialog to close.
+    host->dialog_stack()->begin_dialog_pause();
+    state.set("funds", 7);
+    screen->mark_month_passed();
+    driver.frame(2);
+    EXPECT_EQ(screen->resource_label("funds")->get_text(), "15.1万");
+    host->dialog_stack()->end_dialog_pause();
+    driver.frame(2);
+    EXPECT_EQ(screen->resource_label("funds")->get_text(), "7");
+}
+
+TEST_F(MainScreenTest, RealMonthlyAdvancesRaiseTheFundsOnTheHud) {
+    add_members(4);
+    screen->show_main_screen();
+    double month_timer = 0;
+    int64_t funds = host->state().get_int("funds");
+    for (int frame = 0; frame < 60 * 31; ++frame) {
+        if (sect::tick_month_clock(host->sect, month_timer, driver.frame_step()))
+            screen->mark_month_passed();
+        screen->refresh_time_controls();
+        driver.frame();
+    }
+    EXPECT_EQ(host->state().get_int("month"), 4);
+    EXPECT_GT(host->state().get_int("funds"), funds);
+    EXPECT_EQ(screen->resource_label("funds")->get_text(),
+              NumberFormatter::compact(host->state().get_int("funds")));
+    EXPECT_EQ(screen->time_date_label()->get_text(), time_date_text(host->state()));
+}
+
+TEST_F(MainScreenTest, PlayPauseTogglesTheClockIcon) {
+    screen->show_main_screen();
+    BaseButton* play = screen->time_play_pause_button();
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->get_meta("ui_texture_key").as_string(), "main_time_pause");
+    TapResult tap = driver.tap(path_of(play));
+    ASSERT_TRUE(tap.ok);
+    EXPECT_EQ(tap.reached, play) << (tap.reached ? tap.reached->get_path() : "none");
+    EXPECT_TRUE(host->time_paused);
+    EXPECT_EQ(play->get_meta("ui_texture_key").as_string(), "main_time_start");
+}
+
+TEST_F(MainScreenTest, ZoomButtonsRailAndDrag) {
+    add_members(3);
+    screen->show_main_screen();
+    driver.frame();
+    double before = screen->map_zoom();
+    ASSERT_TRUE(driver.tap(path_of(screen->main_screen_node("ZoomPlusButton"))).ok);
+    EXPECT_NEAR(screen->map_zoom(), before + 0.1, 1e-9);
+    EXPECT_NEAR(screen->map_layer()->get_scale().x, before + 0.1, 1e-6);
+    // A press on the rail jumps the handle to the pointer.
+    auto* bar = screen->main_screen_control("ZoomBar");
+    driver.tap_at(bar->to_global({10, 500 + 20.5f - 300}));
+    EXPECT_NEAR(screen->map_zoom(), ZOOM_MIN, 1e-9);
+    EXPECT_EQ(dynamic_cast<Label*>(screen->main_screen_node("ZoomLabel"))->get_text(), "10%");
+
+    Vector2 offset = screen->map_offset();
+    driver.drag({400, 800}, {300, 700}, 8);
+    Vector2 moved = screen->map_offset() - offset;
+    EXPECT_NEAR(moved.x, -100, 0.5);
+    EXPECT_NEAR(moved.y, -100, 0.5);
+    EXPECT_TRUE(host->character_opened.empty()) << "a drag opens nothing";
+
+    // A tap on a card still reaches it.
+    screen->set_map_zoom(MAIN_DEFAULT_MAP_ZOOM);
+    screen->center_on_leader();
+    driver.frame();
+    ASSERT_TRUE(driver.tap(path_of(screen->role_card(1)->get_node("FullCardHit"))).ok);
+    EXPECT_EQ(host->character_opened, (std::vector<int64_t>{1}));
+}
+
+TEST_F(MainScreenTest, SectHomeRoundTripReusesTheParkedScreenUntilTheStateChanges) {
+    add_members(3);
+    screen->show_main_screen();
+    driver.frame();
+    Control* card = screen->role_card(10);
+    ASSERT_TRUE(driver.tap(path_of(screen->main_screen_node("BottomTabs/SectButton"))).ok);
+    EXPECT_EQ(host->view(), MainView::SECT_HOME);
+    EXPECT_TRUE(screen->has_parked_screen());
+    ASSERT_NE(screen->main_screen_node("ReturnButton"), nullptr);
+    ASSERT_TRUE(driver.tap(path_of(screen->main_screen_node("ReturnButton"))).ok);
+    EXPECT_EQ(host->view(), MainView::MAIN);
+    EXPECT_EQ(screen->role_card(10), card) << "the same card objects come back";
+    EXPECT_FALSE(screen->has_parked_screen());
+
+    ASSERT_TRUE(driver.tap(path_of(screen->main_screen_node("BottomTabs/SectButton"))).ok);
+    host->state().set("day", 2);  // a day passed in the sect home
+    screen->show_main_screen();
+    driver.frame();
+    EXPECT_NE(screen->role_card(10), nullptr);
+    EXPECT_EQ(screen->time_date_label()->get_text(), "修仙历1年1月2日");
+
+    // A dialog open when leaving parks nothing.
+    host->dialog_stack()->begin_dialog_pause();
+    screen->show_sect_home_screen();
+    EXPECT_FALSE(screen->has_parked_screen());
+    screen->show_main_screen();
+    driver.frame();
+    EXPECT_EQ(count_named(driver.tree().root(), "MainScreenFlyingRoles"), 1);
+    EXPECT_EQ(count_named(driver.tree().root(), "MainAmbientParticles"), 1);
+}
+
+TEST_F(MainScreenTest, LockedSectTabShowsTheGateAndParksNothing) {
+    screen->show_main_screen();
+    host->locked_feature = true;
+    host->locked = "sect";
+    ASSERT_TRUE(driver.tap(path_of(screen->main_screen_node("BottomTabs/SectButton"))).ok);
+    EXPECT_EQ(host->view(), MainView::MAIN);
+    EXPECT_FALSE(screen->has_parked_screen());
+}
+
+TEST_F(MainScreenTest, RebuildingTwiceFiresEachButtonOnce) {
+    screen->show_main_screen();
+    screen->show_main_screen();
+    driver.frame();
+    ASSERT_TRUE(driver.tap(path_of(screen->main_screen_node("WelfareButton"))).ok);
+    EXPECT_EQ(host->opened, (std::vector<std::string>{"welfare"}));
+}
+
+TEST_F(MainScreenTest, RankAndDetailDialogsOpenAndClose) {
+    screen->show_main_screen();
+    TapResult tap = driver.tap(path_of(screen->main_screen_node("RankButton")));
+    ASSERT_TRUE(tap.ok);
+    EXPECT_EQ(tap.reached, screen->main_screen_node("RankButton"))
+        << (tap.reached ? tap.reached->get_path() : "none");
+    Node* rank = host->dialog_stack()->dialog("sect_upgrade_dialog");
+    ASSERT_NE(rank, nullptr);
+    EXPECT_EQ(rank->get_node_as<Label>("Panel/TitleLabel")->get_text(), "宗门品阶");
+    EXPECT_EQ(host->dialog_stack()->depth(), 1);
+    ASSERT_TRUE(driver.tap(path_of(rank->get_node("Panel/CloseButton"))).ok);
+    driver.advance(0.5);
+    EXPECT_EQ(host->dialog_stack()->dialog("sect_upgrade_dialog"), nullptr);
+    EXPECT_EQ(host->dialog_stack()->depth(), 0);
+
+    sect::open_sect_detail_dialog(*host);
+    Node* detail = host->dialog_stack()->dialog("sect_detail_dialog");
+    ASSERT_NE(detail, nullptr);
+    auto* first = detail->get_node_as<Label>("Panel/BasicInfoRows/InfoRow01/Label");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->get_text(), "门人总数");
+    // The layout version names the stipend row "年奉".
+    EXPECT_EQ(detail->get_node_as<Label>("Panel/BasicInfoRows/InfoRow05/Label")->get_text(),
+              "年奉");
+    EXPECT_FALSE(
+        detail->get_node_as<Control>("Panel/BasicInfoRows/InfoRow06")->get_node("Missing"));
+    sect::open_sect_detail_dialog(*host);  // opening again replaces it
+    driver.frame();
+    EXPECT_EQ(host->dialog_stack()->depth(), 1);
+}
+
+TEST_F(MainScreenTest, DeathNoticeLeavesTheListOnlyOnceShown) {
+    add_members(2);
+    screen->show_main_screen();
+    Dict dead = host->sect.sect.members.get_dict(0);
+    dead.set("deceased", true);
+    dead.set("deceased_year", 1);
+    dead.set("deceased_month", 1);
+    host->state().set("pending_lifespan_notices", Array{dead, host->sect.sect.members.get_dict(1)});
+    driver.frame(2);
+    EXPECT_EQ(host->state().get_array("pending_lifespan_notices").size(), 2u) << "still panning";
+    driver.advance(0.5);
+    Node* notice = host->dialog_stack()->dialog("notice_dialog");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->get_meta("deceased_registry_no").as_int(), 10);
+    EXPECT_EQ(host->state().get_array("pending_lifespan_notices").size(), 1u);
+    driver.frame(3);  // the dialog stops the upkeep: no second notice yet
+    EXPECT_EQ(host->state().get_array("pending_lifespan_notices").size(), 1u);
+
+    // Without a root layer the popup cannot be built and the notice stays saved.
+    MainScreenHost& h = *host;
+    host->dialog_stack()->reset_dialog_runtime_state();
+    host->dialog_stack()->set_root_layer(nullptr);
+    EXPECT_FALSE(sect::open_next_lifespan_death_notice(h, *screen));
+    EXPECT_EQ(host->state().get_array("pending_lifespan_notices").size(), 1u);
+}
+
+TEST_F(MainScreenTest, UnlockNoticeForOpenedHallsShowsNoReputation) {
+    screen->show_main_screen();
+    bool closed = false;
+    sect::open_department_unlock_dialog(*host, {"执法堂", "传法堂"}, "", [&] { closed = true; });
+    Node* dialog = host->dialog_stack()->dialog("notice_dialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* power = to_control(dialog->find_child("PowerContent"));
+    ASSERT_NE(power, nullptr);
+    EXPECT_FALSE(power->is_visible());
+    EXPECT_NE(dialog->find_child("Tag02"), nullptr);
+    ASSERT_TRUE(driver.tap(path_of(dialog->find_child("ConfirmButton"))).ok);
+    driver.advance(0.5);
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(MainScreenTest, ChatterSpeaksOverVisibleCardsAndClearsBehindDialogs) {
+    add_members(3);
+    screen->show_main_screen();
+    screen->center_on_leader();
+    double waited = 0;
+    while (screen->bubble_count() == 0 && waited < 31.0) {  // the first line comes within 10..30 s
+        driver.frame();
+        waited += driver.frame_step();
+    }
+    EXPECT_GE(waited, 10.0 - 0.1);
+    EXPECT_EQ(screen->bubble_count(), 1u);
+    host->dialog_stack()->begin_dialog_pause();
+    driver.frame();
+    EXPECT_EQ(screen->bubble_count(), 0u);
+    host->dialog_stack()->end_dialog_pause();
+}
+
+TEST_F(MainScreenTest, NoticeBadgesFollowTheirConditionsAndKeepTheirWobble) {
+    screen->show_main_screen();
+    Control* welfare = screen->main_screen_control("WelfareButton");
+    ASSERT_NE(welfare, nullptr);
+    EXPECT_EQ(welfare->get_node("UpgradeNotice"), nullptr);
+    host->notices_on = true;
+    screen->refresh_main_upgrade_notices();
+    Node* badge = welfare->get_node("UpgradeNotice");
+    ASSERT_NE(badge, nullptr);
+    screen->refresh_main_upgrade_notices();
+    EXPECT_EQ(welfare->get_node("UpgradeNotice"), badge) << "a shown badge is not recreated";
+    welfare->set_meta("feature_locked", true);
+    screen->refresh_main_upgrade_notices();
+    EXPECT_EQ(welfare->get_node("UpgradeNotice"), nullptr);
+}
+
+TEST_F(MainScreenTest, SectHomeCloudsCrossByThemselves) {
+    screen->show_main_screen();
+    screen->show_sect_home_screen();
+    auto* cloud = dynamic_cast<SectHomeCloudFlow*>(screen->main_screen_node("CloudLayer/Cloud01"));
+    ASSERT_NE(cloud, nullptr);
+    driver.advance(19.0);
+    EXPECT_TRUE(cloud->is_visible());
+    EXPECT_NEAR(cloud->self_modulate.a, 1.0f, 0.02f);
+    float x = cloud->get_position().x;
+    driver.advance(1.0);
+    EXPECT_GT(cloud->get_position().x, x);
+    auto* late = dynamic_cast<SectHomeCloudFlow*>(screen->main_screen_node("CloudLayer/Cloud02"));
+    ASSERT_NE(late, nullptr);
+}
+
+TEST_F(MainScreenTest, UnlockNoticesDrainOneAtATimeThenRebuild) {
+    screen->show_main_screen();
+    std::deque<sect::DepartmentUnlockNotice> queue = {{{"山门院", "游历堂"}, "外务堂"},
+                                                      {{"执法堂"}, ""}};
+    int rebuilds = 0;
+    sect::open_next_department_unlock_dialog(*host, queue, [&] { ++rebuilds; });
+    for (int shown = 0; shown < 2; ++shown) {
+        Node* dialog = host->dialog_stack()->dialog("notice_dialog");
+        ASSERT_NE(dialog, nullptr) << shown;
+        EXPECT_EQ(to_control(dialog->find_child("PowerContent"))->is_visible(), shown == 0);
+        ASSERT_TRUE(driver.tap(path_of(dialog->find_child("ConfirmButton"))).ok);
+        driver.advance(0.5);
+    }
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(rebuilds, 1);
+}
+
+TEST_F(MainScreenTest, ReadyCardsCarryOneBadgeAndOneLight) {
+    add_members(2);
+    screen->show_main_screen();
+    Control* card = screen->role_card(10);
+    ASSERT_NE(card, nullptr);
+    auto light = std::make_unique<TextureRect>();
+    light->set_name("BreakthroughReadyEffect");
+    light->set_size({200, 200});
+    card->get_node_as<Control>("CharacterPreview")->add_child(std::move(light));
+    Dict person = host->sect.sect.members.get_dict(0);
+    host->ready = {10};
+    screen->refresh_role_card(person);
+    screen->refresh_role_card(person);  // still a single rotation and pulse
+    auto* badge = card->get_node_as<Control>("MainBreakthroughReadyBadge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->is_visible());
+    EXPECT_EQ(count_named(card, "MainBreakthroughReadyBadge"), 1);
+    EXPECT_EQ(count_named(card, "AnimationVisibility"), 1);
+    EXPECT_TRUE(
+        card->get_node_as<Control>("CharacterPreview/BreakthroughReadyEffect")->is_visible());
+    // The dead read "已圆寂" and show neither.
+    person.set("deceased", true);
+    screen->refresh_role_card(person);
+    EXPECT_FALSE(badge->is_visible());
+    EXPECT_EQ(card->get_node_as<Label>("CharacterPreview/IncomeLabel")->get_text(), "已圆寂");
+}
+
+TEST_F(MainScreenTest, AStepRiseShowsOneLevelUpOnceTheMapIsVisible) {
+    add_members(1);
+    screen->show_main_screen();
+    Dict person = host->sect.sect.members.get_dict(0);
+    screen->refresh_role_card(person);  // the first refresh records the step only
+    person.set("step", 3);
+    screen->refresh_role_card(person);
+    person.set("step", 5);
+    screen->refresh_role_card(person);
+    driver.frame();
+    Control* card = screen->role_card(10);
+    EXPECT_EQ(count_named(card, "MainRoleUpgrade"), 1);
+    driver.advance(2.0);
+    EXPECT_EQ(count_named(card, "MainRoleUpgrade"), 0);
+}
+
+TEST_F(MainScreenTest, RidersFlyWithTrailsAndStopWhileParked) {
+    screen->show_main_screen();
+    auto* riders = dynamic_cast<FlyingRolesEffect*>(screen->flying_roles());
+    ASSERT_NE(riders, nullptr);
+    riders->sim().start_random_flight(0, true, 600, 0);
+    driver.frame();
+    EXPECT_NE(riders->find_child("FlyingRole_01"), nullptr);
+    EXPECT_NE(riders->find_child("FlyingSwordTrailCore"), nullptr);
+    double before = riders->sim().elapsed_time();
+    screen->show_sect_home_screen();  // parked: nothing moves
+    driver.advance(1.0);
+    EXPECT_DOUBLE_EQ(riders->sim().elapsed_time(), before);
+    screen->show_main_screen();
+    driver.advance(0.5);
+    EXPECT_GT(riders->sim().elapsed_time(), before);
+}
+
+class MainScreenPicture : public MainScreenFixture {
+  protected:
+    MainScreenPicture() : MainScreenFixture(RendererKind::Offscreen) {}
+};
+
+TEST_F(MainScreenPicture, CapturesTheMainScreenAndTheSectHome) {
+    add_members(5);
+    host->sect.sect.external_hall_member = person(2, "外务堂执事", "外务长老");
+    for (int i = 0; i < 3; ++i) host->sect.sect.leader_guards.push_back(Dict());
+    host->state().set("sect_star", 3);
+    host->state().set(
+        "expelled_slots",
+        Array{Dict{{"kind", "chain"}}, Dict{{"kind", "chain"}}, Dict{{"kind", "chain"}},
+              Dict{{"kind", "chain"}}, Dict{{"kind", "chain"}}, Dict{{"kind", "chain"}},
+              Dict{{"kind", "chain"}}, Dict{{"kind", "chain"}}, Dict{{"kind", "chain"}},
+              Dict{{"kind", "chain"}}, Dict{{"kind", "chain"}}, Dict{{"kind", "chain"}},
+              Dict{{"kind", "chain"}}, Dict{{"kind", "chain"}}});
+    host->sect.sect.leader_guards.set(0, person(3, "宗门亲传", "亲传弟子"));
+    screen->show_main_screen();
+    screen->set_map_zoom(ZOOM_MIN);
+    const sect::ChartLayout& chart = screen->chart();
+    screen->focus_map_point({chart.leader_slot.x + 60, chart.content_height * 0.42f});
+    driver.advance(0.5);
+    auto dir = std::filesystem::temp_directory_path() /
+               ("veltmar_main_screen_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string main_png = (dir / "main_screen.png").string();
+    ASSERT_TRUE(driver.capture_png(main_png));
+    EXPECT_GT(std::filesystem::file_size(main_png), 1000u);
+    sect::open_sect_upgrade_dialog(*host);
+    driver.advance(0.3);
+    std::string rank_png = (dir / "rank.png").string();
+    ASSERT_TRUE(driver.capture_png(rank_png));
+    if (const char* keep = std::getenv("VELTMAR_KEEP_CAPTURES"))
+        std::filesystem::copy_file(rank_png, std::string(keep) + "/rank.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    screen->show_sect_home_screen();
+    driver.advance(0.2);
+    std::string home_png = (dir / "sect_home.png").string();
+    ASSERT_TRUE(driver.capture_png(home_png));
+    if (const char* keep = std::getenv("VELTMAR_KEEP_CAPTURES")) {
+        std::filesystem::copy_file(main_png, std::string(keep) + "/main_screen.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(home_png, std::string(keep) + "/sect_home.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace veltmar::main_screen::testing

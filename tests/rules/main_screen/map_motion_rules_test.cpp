@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "main_screen/map_motion_rules.h"
+#include "main_screen/role_card_rules.h"
+
+using namespace veltmar;
+using namespace veltmar::main_screen;
+
+TEST(RoleCard, TextsAndBadgeGeometry) {
+    Dict p{{"member_post", "外务堂弟子"}, {"name", "林青"}};
+    EXPECT_EQ(role_card_title(p), "外务堂弟子 林青");
+    EXPECT_EQ(role_card_income_text(p, 12345), "+1.23万灵石/月");
+    p.set("deceased", true);
+    EXPECT_EQ(role_card_income_text(p, 12345), "已圆寂");
+
+    EXPECT_EQ(ready_badge_rect(Rect2(10, 100, 320, 300)), Rect2(10, 100 - 84 * 0.3f, 114, 84));
+    Rect2 half = ready_badge_rect(Rect2(0, 0, 160, 150));
+    EXPECT_FLOAT_EQ(half.size.x, 57);
+    EXPECT_FLOAT_EQ(half.size.y, 42);
+}
+
+TEST(RoleCard, LevelUpRisesFadesAndEnds) {
+    Rect2 bounds(0, 0, 320, 200);
+    LevelUpFrame start = level_up_frame(bounds, 0);
+    EXPECT_FLOAT_EQ(start.alpha, 0);
+    EXPECT_EQ(start.rect.size, Vector2(118, 129));
+    EXPECT_FLOAT_EQ(start.rect.center().y, 100 + 24);
+    EXPECT_FLOAT_EQ(level_up_frame(bounds, 0.35).alpha, 1);
+    EXPECT_FLOAT_EQ(level_up_frame(bounds, 1.3).alpha, 1);
+    EXPECT_NEAR(level_up_frame(bounds, 1.55).alpha, 0.5, 1e-5);
+    LevelUpFrame end = level_up_frame(bounds, 1.8);
+    EXPECT_TRUE(end.done);
+    EXPECT_FLOAT_EQ(end.rect.center().y, 100 - 24);
+}
+
+TEST(RoleCard, PendingUpgradesKeepOneEntryPerPerson) {
+    PendingRoleUpgrades pending;
+    pending.queue(7, 3, 4);
+    pending.queue(7, 4, 5);  // rose twice: still one effect
+    pending.queue(8, 5, 5);  // no rise
+    pending.queue(0, 1, 2);  // no registry number
+    pending.queue(9, 1, 3);
+    EXPECT_EQ(pending.entries(), (std::vector<int64_t>{7, 9}));
+    pending.erase(7);
+    EXPECT_EQ(pending.entries(), (std::vector<int64_t>{9}));
+}
+
+TEST(Chatter, PopCurveAndPlacement) {
+    EXPECT_NEAR(bubble_pop_scale(0), 0.06, 1e-6);
+    EXPECT_NEAR(bubble_pop_scale(0.22), 1.16, 1e-6);
+    EXPECT_NEAR(bubble_pop_scale(0.34), 0.92, 1e-6);
+    EXPECT_NEAR(bubble_pop_scale(0.68), 1.0, 1e-6);
+    EXPECT_NEAR(bubble_pop_scale(3.0), 1.0, 1e-6);
+    EXPECT_NEAR(bubble_pop_scale(0.11), 0.06 + 1.1 * std::sin(0.5 * 3.14159265 / 2), 1e-5);
+    EXPECT_EQ(default_head_position({100, 200}), Vector2(70, 48));
+    EXPECT_EQ(bubble_local_rect({70, 48}), Rect2(64, -84, 246, 138));
+    EXPECT_TRUE(head_in_map_band({0, 192}));
+    EXPECT_FALSE(head_in_map_band({10, 1200}));
+    Rect2 a(0, 0, 246, 138);
+    EXPECT_TRUE(bubble_overlaps(Rect2(250, 0, 246, 138), {a}));  // within 12
+    EXPECT_FALSE(bubble_overlaps(Rect2(260, 0, 246, 138), {a}));
+}
+
+TEST(Chatter, SpeakersAndLines) {
+    ChatterSchedule chatter(42);
+    // The countdown lies in 10..30 s and restarts when it fires.
+    EXPECT_FALSE(chatter.tick(9.99));
+    EXPECT_TRUE(chatter.tick(20.02));
+    EXPECT_GE(chatter.remaining(), 10.0);
+    EXPECT_LE(chatter.remaining(), 30.0);
+
+    chatter.set_last_speaker(5);
+    EXPECT_EQ(chatter.pick_speaker({5}), 5);  // the only candidate speaks again
+    for (int i = 0; i < 50; ++i) EXPECT_NE(chatter.pick_speaker({5, 6, 7}), 5);
+    EXPECT_EQ(chatter.pick_speaker({}), -1);
+
+    std::vector<std::string> lines;
+    for (int i = 0; i < 21; ++i) lines.push_back("line" + std::to_string(i));
+    std::map<std::string, int> said;
+    std::vector<std::string> order;
+    for (int i = 0; i < 200; ++i) order.push_back(chatter.pick_line(lines));
+    for (size_t i = 20; i < order.size(); ++i)
+        for (size_t k = i - 20; k < i; ++k) EXPECT_NE(order[i], order[k]);
+    EXPECT_EQ(chatter.recent_lines().size(), 20u);
+    EXPECT_EQ(chatter.pick_line({"only"}), "only");
+    EXPECT_EQ(chatter.pick_line({"only"}), "");  // still recent
+}
+
+TEST(PowerMotion, RollDurations) {
+    EXPECT_DOUBLE_EQ(rolling_duration(100, 9999), 0.65);
+    EXPECT_NEAR(rolling_duration(10000, 1000000), 0.65 + 0.4 * std::log10(99.0) + 0.35, 1e-9);
+    EXPECT_NEAR(rolling_duration(10000, 1000000), 1.80, 0.01);
+    EXPECT_DOUBLE_EQ(rolling_duration(0, 9000000000000LL), 2.4);
+}
+
+TEST(PowerMotion, FirstBindShowsWithoutARollThenRollsOnce) {
+    PowerMotionState m;
+    Vector2 centre{375, 175};
+    m.bind(1000);
+    EXPECT_EQ(m.displayed(), 1000);
+    EXPECT_FALSE(m.advance(0.1, true, centre).rolling);
+
+    m.bind(1500);
+    m.bind(2000);  // several changes: one roll to the latest
+    PowerMotionFrame f = m.advance(0.1, true, centre);
+    EXPECT_TRUE(f.rolling);
+    EXPECT_TRUE(f.rise);
+    EXPECT_EQ(f.displayed, 1000);  // the old value until the badge lands
+    EXPECT_EQ(f.badge_position, POWER_BADGE_CENTER - POWER_BADGE_SIZE * 0.5f);
+    EXPECT_EQ(f.badge_position, Vector2(428, 255.5f));
+    double t = 0.1;
+    while (t < 0.65 + 0.42 + 0.45 + 0.05) {
+        f = m.advance(0.05, true, centre);
+        t += 0.05;
+    }
+    EXPECT_FALSE(m.rolling());
+    EXPECT_EQ(m.displayed(), 2000);
+
+    // A fall within the 7 s cooldown waits; a dialog ends a running roll at the old value.
+    m.bind(1200);
+    EXPECT_FALSE(m.advance(0.1, true, centre).rolling);
+    for (int i = 0; i < 60; ++i) m.advance(0.1, true, centre);
+    f = m.advance(0.1, true, centre);
+    ASSERT_TRUE(f.rolling);
+    EXPECT_FALSE(f.rise);
+    EXPECT_EQ(f.amount_text.substr(0, 1), "-");
+    m.advance(0.1, false, centre);
+    EXPECT_FALSE(m.rolling());
+    EXPECT_EQ(m.displayed(), 2000);
+}
