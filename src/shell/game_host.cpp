@@ -17,8 +17,12 @@
 #include "shell/game_state_rules.h"
 #include "shell/host_music.h"
 #include "shell/settings_dialog.h"
+#include "ui/floating_gain.h"
 #include "ui/modal_backdrop_service.h"
 #include "ui/notice_dialog.h"
+#include "ui/settlement_launcher.h"
+#include "ui/tip_box.h"
+#include "ui/ui_sound_manager.h"
 #include "ui/ui_textures.h"
 #include "ui/window_layout_service.h"
 
@@ -28,7 +32,6 @@ namespace {
 
 constexpr float DESIGN_W = 750.0f;
 constexpr float DESIGN_H = 1334.0f;
-constexpr double SMALL_TIP_SECONDS = 2.0;
 
 uint64_t entropy_seed() {
     std::random_device rd;
@@ -56,36 +59,6 @@ Button* make_button(Control* parent, const std::string& name, const std::string&
     return b;
 }
 
-// A small tip: a dark band near the bottom that goes after two seconds.
-class SmallTip : public Control {
-    VELTMAR_NODE_CLASS(SmallTip)
-    SmallTip() = default;
-    SmallTip(const std::string& text, Color colour) {
-        mouse_filter = MouseFilter::Ignore;
-        set_rect({{75, 980}, {600, 64}});
-        auto* bg = create_named<ColorRect>("Band", Color(0, 0, 0, 0.72f));
-        bg->mouse_filter = MouseFilter::Ignore;
-        bg->set_full_rect();
-        auto* l = create_named<Label>("Text", text);
-        l->add_theme_font_size_override("font_size", 24);
-        l->add_theme_color_override("font_color", colour);
-        l->horizontal_alignment = HAlign::Center;
-        l->vertical_alignment = VAlign::Center;
-        l->set_full_rect();
-        set_z_index(4000);
-        z_as_relative = false;
-    }
-
-  protected:
-    void on_process(double delta) override {
-        left_ -= delta;
-        if (left_ <= 0) queue_free();
-    }
-
-  private:
-    double left_ = SMALL_TIP_SECONDS;
-};
-
 }  // namespace
 
 GameHost::GameHost(GameOptions options)
@@ -99,6 +72,9 @@ GameHost::GameHost(GameOptions options)
         show_small_tip(text, colour);
     };
     dialogs_ = std::make_unique<ui::DialogStack>(*this);
+    settlement_launcher_ = std::make_unique<ui::SettlementLauncher>(*this);
+    floating_gains_ = std::make_unique<ui::FloatingGains>(*this);
+    touch_camera_ = std::make_unique<ui::TouchCamera>(*this);
     audio_settings_ = std::make_unique<AudioSettings>(platform::real_file_system(),
                                                       platform::user_path(SETTINGS_FILE_NAME));
     set_process(true);
@@ -108,6 +84,22 @@ GameHost::~GameHost() {
     // Settle the last background write before the records go.
     persistence_on_host_exit(*host_);
     if (audio_settings_) audio_settings_->flush_battle_camera_settings();
+}
+
+void GameHost::on_enter_tree() {
+    Control::on_enter_tree();
+    // Installed on entry, before any screen or service adds its own hook, so the camera
+    // sees every touch first; what it consumes goes no further.
+    if (!touch_hook_)
+        touch_hook_ = get_tree()->gui().add_pre_gui_hook(
+            [this](const InputEvent& e) { return touch_camera_->handle(e); }, life_token());
+}
+
+void GameHost::on_exit_tree() {
+    if (touch_hook_ && get_tree()) get_tree()->gui().remove_pre_gui_hook(touch_hook_);
+    touch_hook_ = 0;
+    touch_camera_->reset();
+    Control::on_exit_tree();
 }
 
 void GameHost::on_ready() {
@@ -235,7 +227,7 @@ void GameHost::update(double delta) {
     if ((h.screen_mode != ScreenMode::MAIN && h.screen_mode != ScreenMode::SECT_HOME) ||
         !has_leader)
         return;
-    sync_time_pause_state(h);
+    sync_time_pause_state();
     if (world_time_stopped(h)) return;
     if (advance_world_clock(h, delta)) ++months_advanced_;
     refresh_time_controls();
@@ -282,12 +274,9 @@ void GameHost::clear_root() {
 
 void GameHost::show_small_tip(const std::string& text, const std::string& colour) {
     shown_tips_.push_back(text);
-    Control* root = screen_root();
-    if (!root) {
-        std::fprintf(stderr, "veltmar: %s\n", text.c_str());
-        return;
-    }
-    root->add_child(std::make_unique<SmallTip>(text, Color::from_html(colour.c_str())));
+    const Color ink = Color::from_html(TIP_INK_COLOUR);
+    if (!ui::show_small_tip_box(*this, text, Color::from_html(colour.c_str(), ink)))
+        std::fprintf(stderr, "veltmar: %s\n", text.c_str());  // no screen to show it on yet
 }
 
 // ---------------------------------------------------------------- loading screen
@@ -451,7 +440,41 @@ void GameHost::refresh_time_controls() {
 
 void GameHost::set_user_time_paused(bool paused) {
     host_->user_time_paused = paused;
-    sync_time_pause_state(*host_);
+    sync_time_pause_state();
+}
+
+void GameHost::set_reward_flight_active(bool active) {
+    host_->reward_flight_active = active;
+    sync_time_pause_state();
+}
+
+void GameHost::request_settlement_dismiss(Node* dialog) {
+    ui::request_settlement_dismiss(dialog);
+}
+
+bool GameHost::main_time_ui_visible() {
+    Control* root = screen_root();
+    return host_->screen_mode == ScreenMode::MAIN && dialogs_->depth() == 0 && root &&
+           root->is_visible_in_tree();
+}
+
+void GameHost::play_ui_sound(const std::string& kind) {
+    if (auto* sounds = ui::UISoundManager::of(get_tree())) sounds->play_event(kind);
+}
+
+Rect2 GameHost::interaction_safe_rect() const {
+    auto* layout = ui::WindowLayoutService::of(get_tree());
+    return layout ? layout->interaction_safe_rect() : Rect2{};
+}
+
+void GameHost::push_input(const InputEvent& event) {
+    if (SceneTree* tree = get_tree()) tree->gui().push_event(event);
+}
+
+uint64_t GameHost::now_ms() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
 }
 
 ThemeRef GameHost::game_theme() {
@@ -485,6 +508,11 @@ void GameHost::open_sect_facility(const std::string& page, int) {
 
 void GameHost::handle_back_request() {
     if (!update_enabled_) return;
+    // A reward flight holds all input until it lands; a screen change now would free its
+    // icons mid-flight.
+    if (host_->reward_flight_active) return;
+    // An open result screen takes the request in the dialog stack's order: a dismiss
+    // (through `request_settlement_dismiss`), or swallowed while it needs an action.
     if (dialogs_->close_top_dialog()) return;
     if (host_->screen_mode == ScreenMode::SECT_HOME) {
         show_main_screen();
@@ -505,6 +533,7 @@ void GameHost::save_and_quit() {
 }
 
 void GameHost::on_app_paused() {
+    touch_camera_->reset();
     if (audio_settings_) audio_settings_->flush_battle_camera_settings();
     if (host_->autosave_ready && !host_->leader.empty()) save_game(*host_);
     if (auto* music = dynamic_cast<BackgroundMusicNode*>(music_.get()))

@@ -3,7 +3,9 @@
 // The host as the game's root node: start-up in its fixed order, the per-frame update,
 // the screens of the shell (loading, sect naming, the main screen until its feature
 // lands), the back request, application pause and resume, the settings dialog and the
-// save deletion. The records live in `Host`; this node owns it.
+// save deletion, and the interface kit's host: result screens with their reward flight,
+// the tip box, the floating gains and the touch camera. The records live in `Host`; this
+// node owns it.
 
 #include <functional>
 #include <memory>
@@ -17,6 +19,8 @@
 #include "shell/loading_task_rules.h"
 #include "shell/settings_file.h"
 #include "ui/dialog_stack.h"
+#include "ui/settlement_host.h"
+#include "ui/touch_camera.h"
 #include "ui/ui_host.h"
 
 namespace veltmar {
@@ -25,6 +29,11 @@ class LineEdit;
 class TextureProgressBar;
 class AudioDevice;
 }  // namespace veltmar
+
+namespace veltmar::ui {
+class FloatingGains;
+class SettlementLauncher;
+}  // namespace veltmar::ui
 
 namespace veltmar::shell {
 
@@ -53,7 +62,15 @@ struct GameOptions {
 
 enum class StartUpEnd { NOT_STARTED, BLOCKED, LOADING_SAVED, LOADING_NEW };
 
-class GameHost : public Control, public ui::UiHost {
+// The ink colour of a tip that names none.
+inline constexpr const char* TIP_INK_COLOUR = "#3b2a14";
+
+// UiHost and SettlementHost share `reward_flight_active`: the one flag in `Host` answers
+// both, so the dialog stack's time pause and the month clock both see a running flight.
+class GameHost : public Control,
+                 public ui::UiHost,
+                 public ui::SettlementHost,
+                 public ui::TouchCameraHost {
   public:
     const char* class_name() const override { return "GameHost"; }
     explicit GameHost(GameOptions options = {});
@@ -62,6 +79,9 @@ class GameHost : public Control, public ui::UiHost {
     Host& host() { return *host_; }
     ui::DialogStack& dialogs() { return *dialogs_; }
     HostAssets& assets() { return assets_; }
+    ui::SettlementLauncher& settlement_launcher() { return *settlement_launcher_; }
+    ui::FloatingGains& floating_gains() { return *floating_gains_; }
+    ui::TouchCamera& touch_camera() { return *touch_camera_; }
     AudioSettings& audio_settings() { return *audio_settings_; }
     const GameOptions& options() const { return options_; }
 
@@ -100,7 +120,7 @@ class GameHost : public Control, public ui::UiHost {
     void update_sect_name_tip(const std::string& message = {});
     LineEdit* sect_name_input() const;
 
-    void show_main_screen();
+    void show_main_screen() override;
     void show_sect_home_screen();
     void refresh_time_controls() override;
 
@@ -121,18 +141,43 @@ class GameHost : public Control, public ui::UiHost {
     bool delete_save_and_restart();
     SettingsDialog* settings_dialog() const;
 
-    // ---- tips
-    void show_small_tip(const std::string& text, const std::string& colour = "#ffffff");
+    // ---- tips: every small tip of the game goes through the interface kit's tip box
+    void show_small_tip(const std::string& text, const std::string& colour = TIP_INK_COLOUR);
     const std::vector<std::string>& shown_tips() const { return shown_tips_; }
 
     // ---- UiHost
     bool user_time_paused() const override { return host_->user_time_paused; }
     void set_user_time_paused(bool paused) override;
-    bool reward_flight_active() const override { return host_->reward_flight_active; }
     void set_time_paused(bool paused) override { host_->is_time_paused = paused; }
     void request_second_refresh() override { button_effect_scan_timer_ = 1.0; }
+    void request_settlement_dismiss(Node* dialog) override;
     ThemeRef game_theme() override;
     void show_small_tip_box(const std::string& text) override { show_small_tip(text); }
+
+    // ---- UiHost and SettlementHost
+    bool reward_flight_active() const override { return host_->reward_flight_active; }
+
+    // ---- SettlementHost
+    ui::DialogStack* dialog_stack() override { return dialogs_.get(); }
+    Control* root_layer() override { return dialogs_->root_layer(); }
+    bool is_main_screen_mode() override { return host_->screen_mode == ScreenMode::MAIN; }
+    bool main_time_ui_visible() override;
+    Array pending_monthly_point_gains() override { return host_->pending_monthly_point_gains; }
+    void set_reward_flight_active(bool active) override;
+    // The one recomputation of the time pause, over every source the dialog stack reads.
+    void sync_time_pause_state() override { dialogs_->sync_time_pause_state(); }
+    void play_ui_sound(const std::string& kind) override;
+    Dict sect_leader() override { return host_->leader; }
+
+    // ---- TouchCameraHost (no pannable surface until the main screen has a map)
+    Control* current_surface() override { return nullptr; }
+    bool is_map_layer(const Control*) const override { return false; }
+    Rect2 interaction_safe_rect() const override;
+    void pan_surface(Control*, Vector2) override {}
+    void zoom_surface(Control*, float) override {}
+    void push_input(const InputEvent& event) override;
+    uint64_t now_ms() override;
+    void call_deferred(std::function<void()> fn) override { Node::call_deferred(std::move(fn)); }
 
     // How many months the clock has advanced since start-up (for runs and benchmarks).
     int64_t months_advanced() const { return months_advanced_; }
@@ -140,6 +185,8 @@ class GameHost : public Control, public ui::UiHost {
   protected:
     // The host is one of a kind: duplicating a tree never copies it.
     std::unique_ptr<Node> clone_self() const override { return nullptr; }
+    void on_enter_tree() override;
+    void on_exit_tree() override;
     void on_ready() override;
     void on_process(double delta) override;
 
@@ -159,6 +206,10 @@ class GameHost : public Control, public ui::UiHost {
     std::unique_ptr<AudioSettings> audio_settings_;
     std::unique_ptr<AudioDevice> audio_device_;
     HostAssets assets_;
+    std::unique_ptr<ui::SettlementLauncher> settlement_launcher_;
+    std::unique_ptr<ui::FloatingGains> floating_gains_;
+    std::unique_ptr<ui::TouchCamera> touch_camera_;
+    ConnectionId touch_hook_ = 0;
     WeakRef<Control> root_;
     WeakRef<Node> canvas_;
     WeakRef<Node> music_;

@@ -117,7 +117,7 @@ namespace shell {
 void install_host_hooks(Host& host);
 
 // Sends a small tip through the host's sink.
-void show_small_tip(Host& host, const std::string& text, const std::string& colour = "#ffffff");
+void show_small_tip(Host& host, const std::string& text, const std::string& colour = "#3b2a14");
 
 // Time is stopped by the player's pause and a reward flight (the flows that also stop it
 // come with their features).

@@ -17,6 +17,7 @@
 #include "shell/sect_name_rules.h"
 #include "shell/settings_dialog.h"
 #include "ui/secondary_popup.h"
+#include "ui/settlement_launcher.h"
 #include "ui/ui_effects.h"
 
 namespace veltmar::shell {
@@ -262,6 +263,131 @@ TEST_F(GameHostTest, DeletingTheSaveStartsOver) {
     EXPECT_FALSE(std::filesystem::exists(save_file()));
     session->start();
     EXPECT_EQ(game().start_up_end(), StartUpEnd::LOADING_NEW);
+}
+
+TEST_F(GameHostTest, ARewardFlightStopsTheMonthClockUntilItLands) {
+    found_sect();
+    int dismissed = 0;
+    ui::SettlementLauncher& launcher = game().settlement_launcher();
+    ui::SettlementDialog* screen = launcher.open_reward_settlement(
+        Dict{{"funds", 1200}, {"martial_exp", 40}}, [&] { ++dismissed; });
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(game().dialogs().dialog("settlement_dialog"), screen);
+    for (Control* cell : screen->reward_cells()) {  // art we lack: give the icons pixels
+        auto* icon = cell->get_node_as<TextureRect>("Icon");
+        if (icon && !icon->texture)
+            icon->set_texture(Texture::create(Image::create(8, 8, Color(1, 1, 1, 1)), "icon"));
+    }
+    // An open result screen is a dialog, and dialogs do not stop the clock.
+    const double opened_at = host().month_timer;
+    session->wait(1.5);
+    EXPECT_GT(host().month_timer, opened_at + 1.0);
+    EXPECT_FALSE(world_time_stopped(host()));
+
+    // The back request dismisses the screen and its rewards take off.
+    session->back();
+    EXPECT_EQ(launcher.settlement_dialog(), nullptr);
+    EXPECT_EQ(dismissed, 1);
+    ASSERT_TRUE(game().reward_flight_active());
+    EXPECT_TRUE(host().reward_flight_active);
+    EXPECT_TRUE(host().is_time_paused);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+    const double flying_at = host().month_timer;
+    const int64_t day = host().state.get_int("day", 0);
+    session->wait(0.4);
+    EXPECT_DOUBLE_EQ(host().month_timer, flying_at);
+    EXPECT_EQ(host().state.get_int("day", 0), day);
+    // Back during the flight is held: no quit question over flying icons.
+    session->back();
+    EXPECT_FALSE(session->visible_text_contains(QUIT_CONFIRM_TEXT));
+
+    session->wait(1.5);  // every icon has landed
+    EXPECT_FALSE(game().reward_flight_active());
+    EXPECT_FALSE(host().is_time_paused);
+    EXPECT_EQ(launcher.flight().layer(), nullptr);
+    session->wait(1.0);
+    EXPECT_GT(host().month_timer, flying_at + 0.9);
+    EXPECT_EQ(dismissed, 1);
+    // The player's pause still holds on its own.
+    tap("暂停");
+    EXPECT_TRUE(host().is_time_paused);
+}
+
+TEST_F(GameHostTest, ABackRequestLeavesAResultScreenThatNeedsAnAction) {
+    found_sect();
+    ui::SettlementLauncher& launcher = game().settlement_launcher();
+    ui::SettlementDialog* held = launcher.open_settlement_dialog(Dict{{"requires_action", true}});
+    ASSERT_NE(held, nullptr);
+    session->wait(1.5);
+    session->back();
+    EXPECT_EQ(launcher.settlement_dialog(), held);
+    EXPECT_FALSE(session->visible_text_contains(QUIT_CONFIRM_TEXT));
+    EXPECT_FALSE(game().reward_flight_active());
+}
+
+TEST_F(GameHostTest, ASaveFailureIsToldInTheTipBoxAboveAResultScreen) {
+    auto tip_texts = [](Node* parent) {
+        std::vector<std::string> out;
+        for (const auto& child : parent->children())
+            if (child->get_name() == "SmallTipBox" && !child->is_queued_for_deletion())
+                if (auto* l = child->get_node_as<Label>("Frame/Content/Prefix"))
+                    out.push_back(l->get_text());
+        return out;
+    };
+    found_sect();
+    ui::SettlementDialog* screen =
+        game().settlement_launcher().open_reward_settlement(Dict{{"funds", 10}});
+    ASSERT_NE(screen, nullptr);
+    Node* result_canvas = screen->get_parent();
+    ASSERT_NE(result_canvas, nullptr);
+    // A file where the save's folder should be: the write cannot succeed.
+    const auto blocker = dir / "not_a_folder";
+    std::ofstream(blocker) << "x";
+    host().save_path = (blocker / "autosave.dat").string();
+    EXPECT_FALSE(save_game(host()));
+    const std::string reason = save_failure_reason(host());
+    ASSERT_FALSE(reason.empty());
+    // The tip goes above the result screen, in the save colour, and nowhere else.
+    std::vector<std::string> shown = tip_texts(result_canvas);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(tip_texts(game().dialogs().root_layer()).size() > 0);
+    EXPECT_EQ(game().shown_tips().back(), shown[0]);
+    Node* tip = result_canvas->get_node("SmallTipBox");
+    auto* label = tip->get_node_as<Label>("Frame/Content/Prefix");
+    EXPECT_EQ(label->get_theme_color("font_color"), Color::from_html(SAVE_TIP_COLOUR));
+    // Once told, a second failure stays quiet.
+    EXPECT_FALSE(save_game(host()));
+    EXPECT_EQ(tip_texts(result_canvas).size(), 1u);
+    // A tip in no colour is in ink, on the root layer once the screen has gone.
+    game().settlement_launcher().close_settlement_dialog();
+    session->frames(1);
+    game().show_small_tip("提示");
+    std::vector<std::string> on_root = tip_texts(game().dialogs().root_layer());
+    ASSERT_EQ(on_root.size(), 1u);
+    EXPECT_EQ(on_root[0], "提示");
+    EXPECT_EQ(game()
+                  .dialogs()
+                  .root_layer()
+                  ->get_node("SmallTipBox")
+                  ->get_node_as<Label>("Frame/Content/Prefix")
+                  ->get_theme_color("font_color"),
+              Color::from_html(TIP_INK_COLOUR));
+    session->wait(2.5);
+    EXPECT_TRUE(tip_texts(game().dialogs().root_layer()).empty());
+}
+
+TEST_F(GameHostTest, TouchesReachButtonsWhileNoSurfaceCanPan) {
+    found_sect();
+    auto* pause = dynamic_cast<Button*>(game().screen_root()->get_node("PauseButton"));
+    ASSERT_NE(pause, nullptr);
+    session->frames(1);
+    const Vector2 at = pause->get_global_rect().center();
+    GuiInput& gui = session->driver().tree().gui();
+    gui.dispatch(InputEvent::touch(at, true));
+    gui.dispatch(InputEvent::touch_drag(at + Vector2{20, 0}, {20, 0}));
+    gui.dispatch(InputEvent::touch(at, false));
+    EXPECT_TRUE(game().touch_camera().points().empty());
+    EXPECT_TRUE(host().user_time_paused);
 }
 
 TEST_F(GameHostTest, FeatureTexturesAreCachedFirstInFirstOut) {
