@@ -299,6 +299,11 @@ class WindowBackend : public SdlBackend {
         if (!o.prefer_software)
             renderer_ = SDL_CreateRenderer(
                 window_, -1, SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+        // Asked for software: present the plain window framebuffer. Otherwise SDL probes
+        // OpenGL with a throwaway window first, loading (and leaking inside) the GL driver
+        // for nothing. Default priority, so the environment can still choose.
+        if (o.prefer_software)
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
             std::fprintf(stderr, "render: no renderer: %s\n", SDL_GetError());

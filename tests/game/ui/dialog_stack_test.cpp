@@ -118,21 +118,22 @@ TEST_F(DialogStackTest, BackRequestSpecialCases) {
 }
 
 TEST_F(DialogStackTest, BackdropTakesOnlyLeftPressesAndTouches) {
-    Control* detail = open("sect_detail_dialog");
+    // Held weakly: the closing tap frees the dialog at the end of its frame.
+    WeakRef<Control> detail = open("sect_detail_dialog")->weak_ref<Control>();
     driver.frame();
     Vector2 corner{5, 5};
     driver.send(InputEvent::mouse_button(corner, true, MOUSE_BUTTON_RIGHT));
     driver.send(InputEvent::mouse_button(corner, false, MOUSE_BUTTON_RIGHT));
     driver.send(InputEvent::touch(corner, false));
     driver.frame();
-    EXPECT_TRUE(is_live(detail));
+    EXPECT_TRUE(is_live(detail.get()));
     stack.dialog_overlay()->set_meta("block_without_dismiss", Value(true));
     driver.tap_at(corner);
-    EXPECT_TRUE(is_live(detail));
+    EXPECT_TRUE(is_live(detail.get()));
     stack.dialog_overlay()->remove_meta("block_without_dismiss");
     driver.tap_at(corner);
     driver.frame();
-    EXPECT_FALSE(is_live(detail) && detail->get_parent());
+    EXPECT_FALSE(is_live(detail.get()) && detail->get_parent());
 }
 
 TEST_F(DialogStackTest, OpenDialogsNeverStopTime) {

@@ -92,8 +92,10 @@ TEST(SeededRandom, RandiRangeStaysWithinBothEnds) {
             ASSERT_LE(v, c.high);
             ++seen[v];
         }
-        if (static_cast<uint64_t>(c.high - c.low) < 10) {
-            EXPECT_EQ(seen.size(), static_cast<size_t>(c.high - c.low + 1));  // every value hit
+        // Unsigned: the widest span does not fit a signed difference.
+        const uint64_t span = static_cast<uint64_t>(c.high) - static_cast<uint64_t>(c.low);
+        if (span < 10) {
+            EXPECT_EQ(seen.size(), span + 1);  // every value hit
         }
     }
 }
