@@ -1,5 +1,8 @@
 #include "ui/item_icon_catalog.h"
 
+#include "people/equipment_name_catalog.h"
+#include "people/equipment_rules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -185,6 +188,27 @@ std::string role_equipment_icon_path(std::string_view kind, int64_t major_tier, 
                   std::string(kind).c_str(), static_cast<int>(clamp64(major_tier, 1, 8)),
                   static_cast<int>(clamp64(family, 0, 1) + 1));
     return buf;
+}
+
+std::string role_equipment_icon_path_for_item(const Dict& item, std::string_view explicit_kind) {
+    std::string kind(explicit_kind);
+    if (kind.empty()) kind = item.get_string("kind");
+    if (kind.empty()) kind = item.get_string("category");
+    if (!people::equipment_kind_has_names(kind)) return {};
+    int64_t major = item.has("major_tier") ? item.get_int("major_tier") : item.get_int("tier") + 1;
+    major = clamp64(major, 1, 8);
+    Dict with_kind = item.duplicate();
+    with_kind.set("kind", kind);
+    int64_t family = clamp64(people::personal_item_family(with_kind), 0, 1);
+    std::string name = item.get_string("name");
+    for (int f = 0; f <= 1; ++f) {
+        if (!name.empty() &&
+            people::equipment_name_matches(name, kind, static_cast<int>(major - 1), f)) {
+            family = f;
+            break;
+        }
+    }
+    return role_equipment_icon_path(kind, major, family);
 }
 
 BadgeTextStyle realm_badge_text_style(int64_t badge_index) {

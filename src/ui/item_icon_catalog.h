@@ -120,6 +120,11 @@ std::string refinement_star_tooltip(int64_t star);
 
 // Role equipment art by kind, major tier and family.
 std::string role_equipment_icon_path(std::string_view kind, int64_t major_tier, int64_t family);
+// The role equipment art of an item: kind from `explicit_kind`, else the item's `kind`, else
+// its `category` (a kind without a name list gives ""); major tier from `major_tier`, else
+// `tier` + 1; the family the item's own, unless its name matches a family's names.
+std::string role_equipment_icon_path_for_item(const Dict& item,
+                                              std::string_view explicit_kind = {});
 
 // Realm badge text styles: {font_color, outline_color, outline_size}.
 struct BadgeTextStyle {
