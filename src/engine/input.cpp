@@ -158,6 +158,13 @@ ConnectionId GuiInput::add_pre_gui_hook(std::function<bool(const InputEvent&)> h
     return id;
 }
 
+ConnectionId GuiInput::prepend_pre_gui_hook(std::function<bool(const InputEvent&)> hook,
+                                            std::shared_ptr<LifeToken> owner) {
+    ConnectionId id = detail::next_connection_id();
+    hooks_.insert(hooks_.begin(), Hook{id, std::move(hook), std::move(owner)});
+    return id;
+}
+
 void GuiInput::remove_pre_gui_hook(ConnectionId id) {
     hooks_.erase(
         std::remove_if(hooks_.begin(), hooks_.end(), [&](const Hook& h) { return h.id == id; }),
@@ -244,9 +251,16 @@ void GuiInput::update_hover(Control* target) {
 bool GuiInput::dispatch(const InputEvent& event_in) {
     InputEvent event = event_in;
     if (event.is_pointer()) event.global_position = event.position;
-    for (size_t i = 0; i < hooks_.size(); ++i) {
-        if (hooks_[i].owner && !hooks_[i].owner->alive()) continue;
-        auto fn = hooks_[i].fn;
+    // Walk the hooks as they stood when the event came: a hook may add, prepend or remove
+    // hooks, which must neither run one twice nor skip one.
+    std::vector<ConnectionId> order;
+    order.reserve(hooks_.size());
+    for (const Hook& h : hooks_) order.push_back(h.id);
+    for (ConnectionId id : order) {
+        auto it =
+            std::find_if(hooks_.begin(), hooks_.end(), [id](const Hook& h) { return h.id == id; });
+        if (it == hooks_.end() || (it->owner && !it->owner->alive())) continue;
+        auto fn = it->fn;  // the hook may remove itself while it runs
         if (fn && fn(event)) {
             last_handled_ = true;
             return true;

@@ -119,10 +119,14 @@ class GuiInput {
     // Dispatches at once (tests and drivers that need a result now).
     bool dispatch(const InputEvent& event);
 
-    // Hooks run before the GUI; returning true marks the event handled. Bound hooks go
-    // when their owner is freed.
+    // Hooks run before the GUI, in order; returning true marks the event handled. Bound
+    // hooks go when their owner is freed. A hook added or removed while an event is being
+    // dispatched takes effect from the next event.
     ConnectionId add_pre_gui_hook(std::function<bool(const InputEvent&)> hook,
                                   std::shared_ptr<LifeToken> owner = nullptr);
+    // Puts the hook ahead of every hook added so far, so it sees each event first.
+    ConnectionId prepend_pre_gui_hook(std::function<bool(const InputEvent&)> hook,
+                                      std::shared_ptr<LifeToken> owner = nullptr);
     void remove_pre_gui_hook(ConnectionId id);
 
     // The control a pointer position would reach first (ignoring capture).

@@ -1,5 +1,7 @@
 #include "ui/floating_gain.h"
 
+#include "ui/responsive_game_layout.h"
+
 #include "engine/scene_tree.h"
 #include "engine/tween.h"
 #include "ui/node_util.h"
@@ -160,7 +162,12 @@ Control* FloatingGains::show_spirit_product_floating_gain(int64_t amount) {
 
 Vector2 FloatingGains::resource_float_position(const std::string& key) const {
     auto it = resource_float_positions.find(key);
-    return it == resource_float_positions.end() ? DEFAULT_RESOURCE_FLOAT_POSITION : it->second;
+    Vector2 p = it == resource_float_positions.end() ? DEFAULT_RESOURCE_FLOAT_POSITION : it->second;
+    // Once the responsive layout has moved the HUD, the authored point moves with it.
+    Control* main = host_.main_screen_control("");
+    if (!is_live(main)) return p;
+    return responsive_game_layout::art_point(
+        main, key == "aptitude_jade" ? "SafeBottomHud" : "SafeTopHud", p);
 }
 
 Vector2 FloatingGains::xunyuan_token_float_position() {

@@ -133,6 +133,7 @@ void RewardFlight::play(const std::vector<FlightIcon>& icons, std::function<void
         blocker->mouse_filter = MouseFilter::Stop;
         canvas->add_child(std::move(blocker));
         layer_ = canvas->weak_ref<CanvasLayer>();
+        watch_layer(canvas);
     }
     bool over_dialog = host_.dialog_depth() > 0 || !host_.is_main_screen_mode();
     std::map<std::string, bool> marked;
@@ -141,9 +142,13 @@ void RewardFlight::play(const std::vector<FlightIcon>& icons, std::function<void
         t->set_pause_mode(TweenPauseMode::Process);
         ++pending_;
         tweens_.push_back(t);
-        t->finished.connect([this] {
-            if (--pending_ == 0) finish();
-        });
+        ConnectOptions bound;
+        bound.owner = life_;
+        t->finished.connect(
+            [this] {
+                if (--pending_ == 0) finish();
+            },
+            bound);
     };
     for (size_t i = 0; i < icons.size(); ++i) {
         const FlightIcon& f = icons[i];
@@ -199,7 +204,28 @@ void RewardFlight::play(const std::vector<FlightIcon>& icons, std::function<void
     if (pending_ == 0) finish();
 }
 
+void RewardFlight::watch_layer(CanvasLayer* canvas) {
+    layer_id_ = canvas->get_instance_id();
+    ConnectOptions bound;
+    bound.owner = life_;
+    canvas->tree_exiting.connect([this, id = layer_id_] { layer_gone(id, false); }, bound);
+    canvas->freed.connect([this](ObjectId id) { layer_gone(id, true); }, bound);
+}
+
+void RewardFlight::layer_gone(ObjectId id, bool freed) {
+    if (id == 0 || id != layer_id_) return;  // our own finish, or an older layer
+    layer_id_ = 0;
+    CanvasLayer* canvas = freed ? nullptr : layer_.get();
+    layer_.reset();
+    for (const TweenRef& t : tweens_)
+        if (t) t->kill();
+    // Out of the tree it would only come back later as a stale input blocker.
+    if (canvas) canvas->queue_free();
+    finish();
+}
+
 void RewardFlight::finish() {
+    layer_id_ = 0;  // freeing the layer below is no longer a loss
     if (CanvasLayer* canvas = layer_.get()) detach_and_free_deferred(canvas);
     layer_.reset();
     tweens_.clear();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,10 @@ class SettlementLauncher;
 class RewardFlight {
   public:
     RewardFlight(SettlementHost& host, SettlementLauncher& launcher)
-        : host_(host), launcher_(launcher) {}
+        : host_(host), launcher_(launcher), life_(std::make_shared<LifeToken>(LifeToken{this})) {}
+    ~RewardFlight() { life_->object = nullptr; }
+    RewardFlight(const RewardFlight&) = delete;
+    RewardFlight& operator=(const RewardFlight&) = delete;
 
     // Landing points shared by every caller.
     static std::map<std::string, Vector2>& target_positions();
@@ -46,12 +50,19 @@ class RewardFlight {
 
   private:
     void finish();
+    // The layer left the tree or was freed before the flight ended (a screen change): its
+    // tweens will never finish, so the flight ends here.
+    void watch_layer(CanvasLayer* canvas);
+    void layer_gone(ObjectId id, bool freed);
     SettlementHost& host_;
     SettlementLauncher& launcher_;
     WeakRef<CanvasLayer> layer_;
+    ObjectId layer_id_ = 0;  // the layer being watched, 0 when none
     std::vector<TweenRef> tweens_;
     std::vector<std::function<void()>> done_;
     int pending_ = 0;
+    // Handlers on layers and tweens are skipped once this flight is gone.
+    std::shared_ptr<LifeToken> life_;
 };
 
 }  // namespace veltmar::ui

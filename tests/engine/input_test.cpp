@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <string>
 
 #include "engine/containers.h"
 #include "engine/demo_screen.h"
@@ -120,6 +121,50 @@ TEST_F(InputTest, HandlersMayFreeTheirControlAndHooksComeFirst) {
     driver.press_at({100, 50});
     driver.release_at({600, 900});
     EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(InputTest, APrependedHookSeesAndMayConsumeEventsBeforeEarlierHooks) {
+    GuiInput& gui = driver.tree().gui();
+    std::string seen;
+    gui.add_pre_gui_hook([&](const InputEvent&) {
+        seen += 'a';
+        return false;
+    });
+    ConnectionId camera = gui.prepend_pre_gui_hook([&](const InputEvent& e) {
+        seen += 'c';
+        return e.is_press();  // presses are the camera's
+    });
+    EXPECT_TRUE(gui.dispatch(InputEvent::touch({100, 100}, true)));
+    EXPECT_EQ(seen, "c");
+    seen.clear();
+    gui.dispatch(InputEvent::touch({100, 100}, false));
+    EXPECT_EQ(seen, "ca");
+
+    // Changing the hooks mid-dispatch neither runs a hook twice nor skips one.
+    seen.clear();
+    gui.remove_pre_gui_hook(camera);
+    ConnectionId early = gui.prepend_pre_gui_hook([&](const InputEvent&) {
+        seen += 'e';
+        return false;
+    });
+    bool changed = false;
+    gui.prepend_pre_gui_hook([&](const InputEvent&) {
+        seen += 'p';
+        if (!changed) {
+            changed = true;
+            gui.remove_pre_gui_hook(early);
+            gui.prepend_pre_gui_hook([&](const InputEvent&) {
+                seen += 'n';
+                return false;
+            });
+        }
+        return false;
+    });
+    gui.dispatch(InputEvent::mouse_motion({10, 10}));
+    EXPECT_EQ(seen, "pa");
+    seen.clear();
+    gui.dispatch(InputEvent::mouse_motion({12, 10}));
+    EXPECT_EQ(seen, "npa");
 }
 
 TEST_F(InputTest, AButtonMayReplaceTheSceneItBelongsTo) {
