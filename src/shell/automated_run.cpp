@@ -10,6 +10,7 @@
 #include "engine/line_edit.h"
 #include "engine/render/renderer.h"
 #include "engine/widgets.h"
+#include "main_screen/main_screen.h"
 #include "shell/game_host.h"
 
 namespace veltmar::shell {
@@ -114,8 +115,27 @@ bool GameSession::tap_text(const std::string& text, std::string& reason) {
 
 bool GameSession::tap_path(const std::string& path, std::string& reason) {
     TapResult r = driver_->tap(path);
+    if (!r.ok) {
+        // A path inside the main screen's layout ("ZoomPlusButton", "MapArea/TimePanel/...").
+        if (auto* g = dynamic_cast<GameHost*>(driver_->tree().current_scene()))
+            if (Control* c = g->main_screen().main_screen_control(path))
+                r = driver_->tap(driver_->tree().root()->get_path_to(c));
+    }
+    if (!r.ok) {
+        // A dialog's node wherever the dialog is mounted ("SectDetailDialog/Panel/...").
+        Node* scene = driver_->tree().current_scene();
+        const size_t slash = path.find('/');
+        Node* first = scene ? scene->find_child(path.substr(0, slash), true) : nullptr;
+        Node* target =
+            first && slash != std::string::npos ? first->get_node(path.substr(slash + 1)) : first;
+        if (target) r = driver_->tap(driver_->tree().root()->get_path_to(target));
+    }
     if (!r.ok) reason = r.reason;
     return r.ok;
+}
+
+void GameSession::drag(Vector2 from, Vector2 to, int steps) {
+    driver_->drag(from, to, steps);
 }
 
 void GameSession::back() {
@@ -140,6 +160,12 @@ bool GameSession::capture(const std::string& file) {
 Dict GameSession::live_record() {
     Dict record = live_payload(game());
     record.set("screen_mode", screen_mode_name(static_cast<int>(game().host().screen_mode)));
+    // What the screen shows but the save does not keep.
+    main_screen::MainScreen& screen = game().main_screen();
+    record.set("main_map", Dict{{"zoom", screen.map_zoom()},
+                                {"offset_x", screen.map_offset().x},
+                                {"offset_y", screen.map_offset().y}});
+    record.set("dialog_depth", game().dialogs().depth());
     return record;
 }
 
@@ -231,6 +257,12 @@ PlayResult GameSession::play(const PlayScript& script) {
                 start(true);
                 run_until_loaded();
                 break;
+            case PlayOp::DRAG: {
+                Array p = c.value.as_array();
+                auto at = [&](size_t i) { return static_cast<float>(p.get_float(i)); };
+                drag({at(0), at(1)}, {at(2), at(3)}, static_cast<int>(c.frames));
+                break;
+            }
             case PlayOp::SHOT:
                 if (!capture(c.text)) command_failed(c, "shot: cannot write " + c.text);
                 break;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/math_types.h"
 #include "core/value.h"
 #include "shell/automated_run_rules.h"
 
@@ -49,7 +50,11 @@ class GameSession {
     Control* find_text_control(const std::string& text) const;
     bool visible_text_contains(const std::string& text) const;
     bool tap_text(const std::string& text, std::string& reason);
+    // A node path from the tree's root or the current scene, or a path inside the main
+    // screen's layout.
     bool tap_path(const std::string& path, std::string& reason);
+    // A press, `steps` motions and a release at design canvas points, one frame each.
+    void drag(Vector2 from, Vector2 to, int steps = 8);
     void back();
     bool capture(const std::string& file);
 

@@ -158,6 +158,27 @@ PlayScript parse_play_script(std::string_view text) {
             if (words.size() != 2) return fail(cmd + " needs one argument");
             c.text = words[1];
             c.op = cmd == "tap" ? PlayOp::TAP : PlayOp::SHOT;
+        } else if (cmd == "drag") {
+            // drag X1 Y1 X2 Y2 [STEPS], design canvas points
+            if (words.size() != 5 && words.size() != 6) return fail("drag needs X1 Y1 X2 Y2");
+            Array points;
+            for (size_t w = 1; w < 5; ++w) {
+                char* e = nullptr;
+                double v = std::strtod(words[w].c_str(), &e);
+                if (!e || *e || !std::isfinite(v))
+                    return fail("drag needs numbers, not \"" + words[w] + "\"");
+                points.push_back(Value(v));
+            }
+            c.frames = 8;
+            if (words.size() == 6) {
+                char* e = nullptr;
+                long long n = std::strtoll(words[5].c_str(), &e, 10);
+                if (!e || *e || n < 1 || n > 600)
+                    return fail("drag STEPS must be 1..600, not \"" + words[5] + "\"");
+                c.frames = n;
+            }
+            c.op = PlayOp::DRAG;
+            c.value = Value(points);
         } else if (cmd == "back" || cmd == "save" || cmd == "reload") {
             if (words.size() != 1) return fail(cmd + " takes no argument");
             c.op = cmd == "back" ? PlayOp::BACK : cmd == "save" ? PlayOp::SAVE : PlayOp::RELOAD;

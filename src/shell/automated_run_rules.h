@@ -37,7 +37,8 @@ enum class PlayOp {
     SET,
     SAVE,
     RELOAD,
-    SHOT
+    SHOT,
+    DRAG
 };
 
 struct PlayCommand {
@@ -45,9 +46,9 @@ struct PlayCommand {
     PlayOp op = PlayOp::WAIT;
     std::string text;      // tap text, path, expect key, set key, shot file
     std::string compare;   // expect operator
-    Value value;           // expect and set values
+    Value value;           // expect and set values; a drag's [x1, y1, x2, y2]
     double seconds = 0.0;  // wait
-    int64_t frames = 0;    // frames
+    int64_t frames = 0;    // frames; a drag's motion steps
 };
 
 struct PlayScript {

@@ -11,6 +11,8 @@
 #include "engine/line_edit.h"
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
+#include "main_screen/main_screen.h"
+#include "main_screen/map_zoom_rules.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
 #include "shell/automated_run_rules.h"
@@ -75,12 +77,19 @@ GameHost::GameHost(GameOptions options)
     settlement_launcher_ = std::make_unique<ui::SettlementLauncher>(*this);
     floating_gains_ = std::make_unique<ui::FloatingGains>(*this);
     touch_camera_ = std::make_unique<ui::TouchCamera>(*this);
+    main_screen_ = std::make_unique<main_screen::MainScreen>(*this);
+    host_->annual_bulletin_sink = [this](int64_t paid) {
+        main_screen_->queue_annual_bulletin(paid);
+    };
+    host_->resource_hud_sink = [this] { refresh_resource_hud(); };
     audio_settings_ = std::make_unique<AudioSettings>(platform::real_file_system(),
                                                       platform::user_path(SETTINGS_FILE_NAME));
     set_process(true);
 }
 
 GameHost::~GameHost() {
+    host_->annual_bulletin_sink = nullptr;
+    host_->resource_hud_sink = nullptr;
     // Settle the last background write before the records go.
     persistence_on_host_exit(*host_);
     if (audio_settings_) audio_settings_->flush_battle_camera_settings();
@@ -89,10 +98,15 @@ GameHost::~GameHost() {
 void GameHost::on_enter_tree() {
     Control::on_enter_tree();
     // Installed on entry, before any screen or service adds its own hook, so the camera
-    // sees every touch first; what it consumes goes no further.
+    // sees every touch first; what it consumes goes no further. The main map's drag and zoom
+    // rail come next, still ahead of the controls.
     if (!touch_hook_)
-        touch_hook_ = get_tree()->gui().add_pre_gui_hook(
-            [this](const InputEvent& e) { return touch_camera_->handle(e); }, life_token());
+        touch_hook_ = get_tree()->gui().prepend_pre_gui_hook(
+            [this](const InputEvent& e) {
+                if (touch_camera_->handle(e)) return true;
+                return main_screen_->handle_input(e);
+            },
+            life_token());
 }
 
 void GameHost::on_exit_tree() {
@@ -216,34 +230,62 @@ void GameHost::update(double delta) {
         h.screen_mode != ScreenMode::LOADING) {
         facility_tick_elapsed_ = 0.0;  // the cave timers come with the facilities
     }
+    // The power number and the chatter run on the frame clock in every view.
+    main_screen_->advance_frame(delta);
     monitor_gameplay_autosave(h, delta);
+    const bool in_map_views =
+        h.screen_mode == ScreenMode::MAIN || h.screen_mode == ScreenMode::SECT_HOME;
     button_effect_scan_timer_ += delta;
-    if (button_effect_scan_timer_ >= BUTTON_EFFECT_SCAN_INTERVAL)
-        button_effect_scan_timer_ = 0.0;  // blessing and upgrade notices come with their features
+    if (button_effect_scan_timer_ >= BUTTON_EFFECT_SCAN_INTERVAL) {
+        button_effect_scan_timer_ = 0.0;  // the blessing state comes with its feature
+        if (dialogs_->depth() == 0 && in_map_views) main_screen_->refresh_main_upgrade_notices();
+    }
     if (h.screen_mode == ScreenMode::LOADING) {
         update_loading_progress(delta);
         return;
     }
-    if ((h.screen_mode != ScreenMode::MAIN && h.screen_mode != ScreenMode::SECT_HOME) ||
-        !has_leader)
-        return;
+    if (!in_map_views || !has_leader) return;
+    if (h.screen_mode == ScreenMode::MAIN) main_screen_->flush_pending_map_drag();
+    // A month passed (or a rule asked for a refresh) since the last upkeep.
+    if (h.monthly_ui_dirty) {
+        h.monthly_ui_dirty = false;
+        main_screen_->mark_month_passed();
+    }
+    main_screen_->update_continuous_time_ui(delta);
     sync_time_pause_state();
     if (world_time_stopped(h)) return;
-    if (advance_world_clock(h, delta)) ++months_advanced_;
+    if (advance_world_clock(h, delta)) {
+        ++months_advanced_;
+        h.monthly_ui_dirty = false;
+        main_screen_->mark_month_passed();
+        // Months that pass unseen show no floating gains.
+        if (!main_screen_->main_time_ui_visible()) h.pending_monthly_point_gains.clear();
+    }
     refresh_time_controls();
 }
 
 // ---------------------------------------------------------------- screens
 
 Control* GameHost::screen_root() const {
+    // A main map restored from the navigation cache replaces the fresh root; the dialog
+    // stack always holds the one in use.
+    if (Control* layer = dialogs_->root_layer()) return layer;
     return root_.get();
 }
 
-void GameHost::clear_root() {
+Control* GameHost::clear_root() {
+    main_screen_->clear_bubbles();
+    main_screen_->park_decorative_nodes();
+    auto long_lived = [](const Node* n) {
+        if (n->has_meta(PARKED_ROOT_META)) return true;
+        for (const char* name : LONG_LIVED_CHILDREN)
+            if (n->get_name() == name) return true;
+        return false;
+    };
     // The old screen goes at the end of the frame; hidden and renamed now so nothing finds it.
     for (const auto& child : children()) {
         Node* n = child.get();
-        if (n == music_.get() || n->is_queued_for_deletion()) continue;
+        if (n == music_.get() || n->is_queued_for_deletion() || long_lived(n)) continue;
         if (auto* layer = n->as_canvas_layer()) layer->visible = false;
         if (auto* c = n->as_control()) c->hide();
         n->set_name("Freed" + n->get_name());
@@ -264,12 +306,10 @@ void GameHost::clear_root() {
     loading_bar_.reset();
     loading_status_label_.reset();
     loading_status_panel_.reset();
-    date_label_.reset();
-    funds_label_.reset();
-    pause_label_.reset();
     sect_name_input_.reset();
     sect_name_tip_.reset();
     add_background(raw);
+    return raw;
 }
 
 void GameHost::show_small_tip(const std::string& text, const std::string& colour) {
@@ -375,6 +415,7 @@ void GameHost::update_loading_progress(double delta) {
 void GameHost::finish_loading_flow() {
     if (host_->has_loaded_save) {
         show_main_screen();
+        main_screen_->center_on_leader();
         host_->autosave_ready = true;
     } else {
         show_name_screen();
@@ -385,57 +426,80 @@ void GameHost::finish_loading_flow() {
 
 void GameHost::show_main_screen() {
     host_->screen_mode = ScreenMode::MAIN;
-    clear_root();
-    build_main_screen();
+    main_screen_->show_main_screen();
     refresh_time_controls();
 }
 
 void GameHost::show_sect_home_screen() {
     if (!feature_entry_allowed("sect")) return;
-    host_->screen_mode = ScreenMode::SECT_HOME;
-    clear_root();
-    build_main_screen();
-    refresh_time_controls();
-}
-
-// The main screen's own feature draws the map; until then the host shows the sect, the
-// leader, the date and the controls the shell owns.
-void GameHost::build_main_screen() {
-    Control* root = screen_root();
-    const Color ink = Color::from_html("#3a2a1e");
-    make_label(root, "SectNameLabel", host_->state.get_string("sect_name", "无名宗门"), 40, ink,
-               {{0, 120}, {DESIGN_W, 60}});
-    make_label(root, "LeaderNameLabel", "掌门 " + host_->leader.get_string("name", ""), 28, ink,
-               {{0, 190}, {DESIGN_W, 44}});
-    date_label_ =
-        make_label(root, "DateLabel", "", 32, ink, {{0, 250}, {DESIGN_W, 48}})->weak_ref<Label>();
-    funds_label_ =
-        make_label(root, "FundsLabel", "", 26, ink, {{0, 300}, {DESIGN_W, 40}})->weak_ref<Label>();
-    auto* pause = make_button(root, "PauseButton", "", 26, {{225, 1120}, {140, 64}});
-    pause->pressed.connect_bound(pause->life_token(), [this] {
-        set_user_time_paused(!host_->user_time_paused);
-        refresh_time_controls();
-    });
-    pause_label_.reset();
-    auto* settings = make_button(root, "SettingsButton", "设置", 26, {{385, 1120}, {140, 64}});
-    settings->pressed.connect_bound(settings->life_token(), [this] { open_settings_dialog(); });
+    main_screen_->show_sect_home_screen();
     refresh_time_controls();
 }
 
 void GameHost::refresh_time_controls() {
-    Host& h = *host_;
-    if (auto* l = date_label_.get()) {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, DATE_FORMAT, static_cast<int>(h.state.get_int("year", 0)),
-                      static_cast<int>(h.state.get_int("month", 1)),
-                      static_cast<int>(h.state.get_int("day", 1)));
-        l->set_text(buf);
+    main_screen_->refresh_time_controls();
+}
+
+void GameHost::refresh_resource_hud() {
+    main_screen_->refresh_resource_hud();
+}
+
+void GameHost::refresh_role_card(const Dict& person) {
+    main_screen_->refresh_role_card(person);
+}
+
+main_screen::MainView GameHost::view() {
+    switch (host_->screen_mode) {
+        case ScreenMode::MAIN:
+            return main_screen::MainView::MAIN;
+        case ScreenMode::SECT_HOME:
+            return main_screen::MainView::SECT_HOME;
+        default:
+            return main_screen::MainView::OTHER;
     }
-    if (auto* l = funds_label_.get())
-        l->set_text("灵石 " + std::to_string(h.state.get_int("funds", 0)));
-    if (Control* root = screen_root())
-        if (auto* b = dynamic_cast<Button*>(root->get_node("PauseButton")))
-            b->set_text(h.user_time_paused ? "继续" : "暂停");
+}
+
+void GameHost::set_view(main_screen::MainView view) {
+    if (view == main_screen::MainView::MAIN) host_->screen_mode = ScreenMode::MAIN;
+    if (view == main_screen::MainView::SECT_HOME) host_->screen_mode = ScreenMode::SECT_HOME;
+}
+
+void GameHost::toggle_time_pause() {
+    set_user_time_paused(!host_->user_time_paused);
+    refresh_time_controls();
+}
+
+void GameHost::open_feature(const std::string& id) {
+    if (id == "settings_dialog") {
+        open_settings_dialog();
+        return;
+    }
+    // The sect home's buildings; the other features open here once they exist.
+    if (id == "CaveWorld") open_sect_facility("caves");
+    if (id == "ForgePavilion") open_sect_facility("refine");
+    if (id == "AlchemyPavilion") open_sect_facility("alchemy");
+}
+
+void GameHost::open_sect_name_edit(const std::string& current,
+                                   std::function<void(const std::string&)> done) {
+    if (name_edit_opener)
+        name_edit_opener(SECT_NAME_EDIT_TITLE, current, SECT_NAME_EDIT_MAX_LENGTH, std::move(done));
+}
+
+void GameHost::save_game_quietly() {
+    if (host_->autosave_ready && !host_->leader.empty()) save_game(*host_);
+}
+
+ui::WindowLayoutService* GameHost::window_layout() {
+    return ui::WindowLayoutService::of(get_tree());
+}
+
+Control* GameHost::main_screen_control(std::string_view path) {
+    return main_screen_->main_screen_control(path);
+}
+
+Control* GameHost::role_card_for(int64_t registry_no) {
+    return main_screen_->role_card(registry_no);
 }
 
 void GameHost::set_user_time_paused(bool paused) {
@@ -453,13 +517,43 @@ void GameHost::request_settlement_dismiss(Node* dialog) {
 }
 
 bool GameHost::main_time_ui_visible() {
-    Control* root = screen_root();
-    return host_->screen_mode == ScreenMode::MAIN && dialogs_->depth() == 0 && root &&
-           root->is_visible_in_tree();
+    return main_screen_->main_time_ui_visible();
 }
 
 void GameHost::play_ui_sound(const std::string& kind) {
     if (auto* sounds = ui::UISoundManager::of(get_tree())) sounds->play_event(kind);
+}
+
+Control* GameHost::current_surface() {
+    // The map moves only while it is the screen in front.
+    if (host_->screen_mode != ScreenMode::MAIN || dialogs_->depth() > 0) return nullptr;
+    return main_screen_->map_layer();
+}
+
+bool GameHost::is_map_layer(const Control* surface) const {
+    return surface && surface == main_screen_->map_layer();
+}
+
+bool GameHost::point_in_drag_area(const Control* surface, Vector2 root_point) {
+    if (!is_map_layer(surface)) return false;
+    main_screen::DragAreaContext ctx;
+    ctx.mode_main = host_->screen_mode == ScreenMode::MAIN;
+    ctx.dialog_pause_depth = dialogs_->depth();
+    return main_screen::is_main_map_drag_area(ctx, root_point);
+}
+
+void GameHost::cancel_mouse_map_drag() {
+    main_screen_->cancel_main_map_drag();
+}
+
+void GameHost::pan_surface(Control* surface, Vector2 delta) {
+    if (!is_map_layer(surface)) return;
+    main_screen_->set_map_offset(main_screen_->map_offset() + delta);
+}
+
+void GameHost::zoom_surface(Control* surface, float factor) {
+    if (!is_map_layer(surface) || !(factor > 0.0f)) return;
+    main_screen_->set_map_zoom(main_screen_->map_zoom() * factor);
 }
 
 Rect2 GameHost::interaction_safe_rect() const {
@@ -487,7 +581,7 @@ bool GameHost::feature_available(const std::string&) const {
 bool GameHost::feature_entry_allowed(const std::string&) {
     return true;
 }
-bool GameHost::feature_path_available(const std::string&) const {
+bool GameHost::feature_path_available(const std::string&) {
     return true;
 }
 

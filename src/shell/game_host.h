@@ -1,8 +1,8 @@
 #pragma once
 
 // The host as the game's root node: start-up in its fixed order, the per-frame update,
-// the screens of the shell (loading, sect naming, the main screen until its feature
-// lands), the back request, application pause and resume, the settings dialog and the
+// the screens of the shell (loading, sect naming) and the main screen it owns, the back
+// request, application pause and resume, the settings dialog and the
 // save deletion, and the interface kit's host: result screens with their reward flight,
 // the tip box, the floating gains and the touch camera. The records live in `Host`; this
 // node owns it.
@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "engine/control.h"
+#include "main_screen/main_screen_host.h"
 #include "shell/host.h"
 #include "shell/host_assets.h"
 #include "shell/loading_task_rules.h"
 #include "shell/settings_file.h"
 #include "ui/dialog_stack.h"
-#include "ui/settlement_host.h"
 #include "ui/touch_camera.h"
 #include "ui/ui_host.h"
 
@@ -34,6 +34,10 @@ namespace veltmar::ui {
 class FloatingGains;
 class SettlementLauncher;
 }  // namespace veltmar::ui
+
+namespace veltmar::main_screen {
+class MainScreen;
+}
 
 namespace veltmar::shell {
 
@@ -65,11 +69,22 @@ enum class StartUpEnd { NOT_STARTED, BLOCKED, LOADING_SAVED, LOADING_NEW };
 // The ink colour of a tip that names none.
 inline constexpr const char* TIP_INK_COLOUR = "#3b2a14";
 
-// UiHost and SettlementHost share `reward_flight_active`: the one flag in `Host` answers
-// both, so the dialog stack's time pause and the month clock both see a running flight.
+// The sect name edit of the main screen.
+inline constexpr const char* SECT_NAME_EDIT_TITLE = "修改宗门名";
+inline constexpr int SECT_NAME_EDIT_MAX_LENGTH = 10;
+
+// Nodes under the host that outlive a root clear: the main screen's decorative effects and
+// the year-end bulletin strip (a root parked for navigation carries PARKED_ROOT_META).
+inline constexpr const char* PARKED_ROOT_META = "parked_main_root";
+inline constexpr const char* LONG_LIVED_CHILDREN[] = {"MainScreenFlyingRoles",
+                                                      "MainAmbientParticles", "AnnualBulletin"};
+
+// UiHost and SettlementHost (under MainScreenHost) share `reward_flight_active`: the one
+// flag in `Host` answers both, so the dialog stack's time pause and the month clock both see
+// a running flight.
 class GameHost : public Control,
                  public ui::UiHost,
-                 public ui::SettlementHost,
+                 public main_screen::MainScreenHost,
                  public ui::TouchCameraHost {
   public:
     const char* class_name() const override { return "GameHost"; }
@@ -82,6 +97,7 @@ class GameHost : public Control,
     ui::SettlementLauncher& settlement_launcher() { return *settlement_launcher_; }
     ui::FloatingGains& floating_gains() { return *floating_gains_; }
     ui::TouchCamera& touch_camera() { return *touch_camera_; }
+    main_screen::MainScreen& main_screen() { return *main_screen_; }
     AudioSettings& audio_settings() { return *audio_settings_; }
     const GameOptions& options() const { return options_; }
 
@@ -104,8 +120,10 @@ class GameHost : public Control,
     void update(double delta);
 
     // ---- screens
+    // The current screen's root layer (the restored one after a cached main map returns).
     Control* screen_root() const;
-    void clear_root();
+    // Frees the screen and mounts a fresh root layer, which it returns.
+    Control* clear_root() override;
     void show_loading_screen();
     void update_loading_progress(double delta);
     void finish_loading_flow();
@@ -123,11 +141,19 @@ class GameHost : public Control,
     void show_main_screen() override;
     void show_sect_home_screen();
     void refresh_time_controls() override;
+    void refresh_resource_hud();
+    void refresh_role_card(const Dict& person);
 
     bool feature_available(const std::string& feature_id) const;
-    bool feature_entry_allowed(const std::string& feature_id);
-    bool feature_path_available(const std::string& node_path) const;
+    bool feature_entry_allowed(const std::string& feature_id) override;
+    bool feature_path_available(const std::string& node_path) override;
     void open_sect_facility(const std::string& page, int initial_tier = 1);
+
+    // The name edit dialog comes with the character detail; until then a tool or test may
+    // install one here (title, current name, maximum length, the confirmed name's sink).
+    std::function<void(const std::string&, const std::string&, int,
+                       std::function<void(const std::string&)>)>
+        name_edit_opener;
 
     // ---- back request, quitting, application notifications
     void handle_back_request();
@@ -162,6 +188,8 @@ class GameHost : public Control,
     Control* root_layer() override { return dialogs_->root_layer(); }
     bool is_main_screen_mode() override { return host_->screen_mode == ScreenMode::MAIN; }
     bool main_time_ui_visible() override;
+    Control* main_screen_control(std::string_view path) override;
+    Control* role_card_for(int64_t registry_no) override;
     Array pending_monthly_point_gains() override { return host_->pending_monthly_point_gains; }
     void set_reward_flight_active(bool active) override;
     // The one recomputation of the time pause, over every source the dialog stack reads.
@@ -169,12 +197,28 @@ class GameHost : public Control,
     void play_ui_sound(const std::string& kind) override;
     Dict sect_leader() override { return host_->leader; }
 
-    // ---- TouchCameraHost (no pannable surface until the main screen has a map)
-    Control* current_surface() override { return nullptr; }
-    bool is_map_layer(const Control*) const override { return false; }
+    // ---- MainScreenHost
+    sect::SectHost& sect_host() override { return host_->sect_host; }
+    Node* host_node() override { return this; }
+    main_screen::MainView view() override;
+    void set_view(main_screen::MainView view) override;
+    bool is_time_paused() override { return host_->is_time_paused; }
+    void toggle_time_pause() override;
+    bool feature_unlocked(const std::string& id) override { return feature_available(id); }
+    void open_feature(const std::string& id) override;
+    void open_sect_name_edit(const std::string& current,
+                             std::function<void(const std::string&)> done) override;
+    void save_game_quietly() override;
+    ui::WindowLayoutService* window_layout() override;
+
+    // ---- TouchCameraHost: the main map pans and zooms while nothing covers it
+    Control* current_surface() override;
+    bool is_map_layer(const Control* surface) const override;
     Rect2 interaction_safe_rect() const override;
-    void pan_surface(Control*, Vector2) override {}
-    void zoom_surface(Control*, float) override {}
+    bool point_in_drag_area(const Control* surface, Vector2 root_point) override;
+    void cancel_mouse_map_drag() override;
+    void pan_surface(Control* surface, Vector2 delta) override;
+    void zoom_surface(Control* surface, float factor) override;
     void push_input(const InputEvent& event) override;
     uint64_t now_ms() override;
     void call_deferred(std::function<void()> fn) override { Node::call_deferred(std::move(fn)); }
@@ -195,7 +239,6 @@ class GameHost : public Control,
     void build_loading_screen_nodes();
     void update_loading_visuals();
     void build_name_screen_code();
-    void build_main_screen();
     void start_music();
     void randomize_sect_name_field();
     void refresh_sect_name_leader_preview(Control* slot);
@@ -209,6 +252,7 @@ class GameHost : public Control,
     std::unique_ptr<ui::SettlementLauncher> settlement_launcher_;
     std::unique_ptr<ui::FloatingGains> floating_gains_;
     std::unique_ptr<ui::TouchCamera> touch_camera_;
+    std::unique_ptr<main_screen::MainScreen> main_screen_;
     ConnectionId touch_hook_ = 0;
     WeakRef<Control> root_;
     WeakRef<Node> canvas_;
@@ -237,11 +281,6 @@ class GameHost : public Control,
     WeakRef<Control> leader_preview_;
     bool prepared_new_world_ = false;
     bool starting_new_game_ = false;
-
-    // Main screen stand-in.
-    WeakRef<Label> date_label_;
-    WeakRef<Label> funds_label_;
-    WeakRef<Label> pause_label_;
 
     WeakRef<SettingsDialog> settings_dialog_;
     std::vector<std::string> shown_tips_;

@@ -9,6 +9,7 @@
 
 #include "core/random.h"
 #include "core/value.h"
+#include "facilities/facility_rules.h"
 #include "people/people_host.h"
 #include "sect/sect_people_rules.h"
 #include "sect/sect_roster.h"
@@ -31,6 +32,8 @@ class HostPeople : public sect::SectPeopleHost {
     explicit HostPeople(Host& host);
     void show_small_tip(const std::string& text, const std::string& color) override;
     void show_notice(const std::string& text) override;
+    // Facility levels feed monthly experience through the host's cache.
+    int64_t department_exp_bonus(const std::string& department) override;
 
   private:
     Host& host_;
@@ -44,6 +47,8 @@ class HostSect : public sect::PeopleSectHost {
     void grant_xuhai_attempts_through_year() override;
     void mark_autosave_dirty() override;
     bool save_game() override;
+    void queue_annual_bulletin(int64_t stipend_paid) override;
+    void refresh_resource_hud() override;
 
   private:
     Host& host_;
@@ -98,6 +103,8 @@ class Host {
     bool immortal_blessing_ad_pending = false;
     int64_t immortal_blessing_ad_serial = 0;
     people::PeopleCaches people_caches;
+    // Facility experience per hall; emptied with the other derived-progress caches.
+    facilities::FacilityExpCache facility_exp_cache;
 
     shell::HostPersistence persistence;
 
@@ -107,6 +114,10 @@ class Host {
 
     // Where small tips go once a screen exists (text, colour); stderr until then.
     std::function<void(const std::string&, const std::string&)> small_tip_sink;
+    // The main screen's year-end bulletin and resource bar, once a screen exists. Without
+    // one the bulletin is still queued in the state, so the next screen shows it.
+    std::function<void(int64_t)> annual_bulletin_sink;
+    std::function<void()> resource_hud_sink;
 };
 
 namespace shell {

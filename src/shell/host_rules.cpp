@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "main_screen/time_panel_rules.h"
 #include "people/copy_revision_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/lifespan_rules.h"
@@ -29,6 +30,10 @@ void HostPeople::show_notice(const std::string& text) {
     shell::show_small_tip(host_, text);
 }
 
+int64_t HostPeople::department_exp_bonus(const std::string& department) {
+    return host_.facility_exp_cache.department_exp_bonus(host_.state, department);
+}
+
 HostSect::HostSect(Host& host)
     : sect::PeopleSectHost(host.roster, host.people_host, host.pending_monthly_point_gains,
                            host.pending_yearly_stipend_shortfall),
@@ -49,6 +54,19 @@ void HostSect::mark_autosave_dirty() {
 
 bool HostSect::save_game() {
     return shell::save_game(host_);
+}
+
+void HostSect::queue_annual_bulletin(int64_t stipend_paid) {
+    if (host_.annual_bulletin_sink) {
+        host_.annual_bulletin_sink(stipend_paid);
+        return;
+    }
+    main_screen::queue_annual_bulletin(host_.state, stipend_paid,
+                                       host_.pending_yearly_stipend_shortfall);
+}
+
+void HostSect::refresh_resource_hud() {
+    if (host_.resource_hud_sink) host_.resource_hud_sink();
 }
 
 }  // namespace shell
@@ -183,6 +201,7 @@ void install_host_hooks(Host& host) {
     h.clear_equipment_bonus_cache = [](Host& hs) {
         hs.people_caches.normalized_equipment_bonus_cache.clear();
     };
+    h.clear_department_bonus_caches = [](Host& hs) { hs.facility_exp_cache.clear(); };
     h.disable_monthly_department_cache = [](Host& hs) {
         hs.roster.monthly_department_cache_enabled = false;
         hs.roster.monthly_person_department_cache.clear();

@@ -7,6 +7,8 @@
 #include "engine/line_edit.h"
 #include "engine/widgets.h"
 #include "shell/game_host.h"
+
+#include "main_screen/main_screen.h"
 #include "shell/game_state_rules.h"
 #include "shell/sect_name_rules.h"
 #include "ui/ui_textures.h"
@@ -223,7 +225,15 @@ void GameHost::start_game() {
     if (!step_new_world_preparation(6000)) update_sect_name_tip(SECT_NAME_WAIT_TIP);
     found_sect(h, clean, unix_seconds());
     prepared_new_world_ = false;  // handed to the game; the next new game prepares its own
+    // A new sect starts with quiet members, no old bulletin and the map at its default zoom.
+    main_screen().reset_chatter();
+    if (Node* bulletin = get_node("AnnualBulletin")) bulletin->queue_free();
+    // A map cached for another sect must not come back for this one.
+    for (const auto& child : children())
+        if (child->has_meta(PARKED_ROOT_META)) child->queue_free();
+    main_screen().set_map_zoom(main_screen::MAIN_DEFAULT_MAP_ZOOM);
     show_main_screen();
+    main_screen().center_on_leader();
     h.autosave_ready = true;
     save_game(h);
     starting_new_game_ = false;

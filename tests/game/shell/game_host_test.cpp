@@ -10,6 +10,7 @@
 #include "engine/render/asset_path.h"
 #include "engine/render/texture.h"
 #include "engine/widgets.h"
+#include "main_screen/main_screen.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
 #include "shell/automated_run.h"
@@ -62,6 +63,12 @@ class GameHostTest : public ::testing::Test {
         std::string why;
         ASSERT_TRUE(session->tap_text(text, why)) << why;
     }
+    // A node of the main screen's layout, by its path there.
+    void tap_main(const std::string& path) {
+        std::string why;
+        ASSERT_TRUE(session->tap_path(path, why)) << why;
+    }
+    static constexpr const char* PLAY_PAUSE = "MapArea/TimePanel/TimePlayPauseButton";
     static void corrupt(const std::string& path) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << std::string(200, 'x');
@@ -122,10 +129,12 @@ TEST_F(GameHostTest, MonthsRunOnlyWhileTimeRuns) {
     found_sect();
     session->wait(10.05);
     EXPECT_EQ(host().state.get_int("month", 0), 2);
-    tap("暂停");
+    tap_main(PLAY_PAUSE);
+    EXPECT_TRUE(host().user_time_paused);
     session->wait(30);
     EXPECT_EQ(host().state.get_int("month", 0), 2);
-    tap("继续");
+    tap_main(PLAY_PAUSE);
+    EXPECT_FALSE(host().user_time_paused);
     session->wait(10);
     EXPECT_EQ(host().state.get_int("month", 0), 3);
     // Open dialogs do not stop the clock.
@@ -309,7 +318,7 @@ TEST_F(GameHostTest, ARewardFlightStopsTheMonthClockUntilItLands) {
     EXPECT_GT(host().month_timer, flying_at + 0.9);
     EXPECT_EQ(dismissed, 1);
     // The player's pause still holds on its own.
-    tap("暂停");
+    tap_main(PLAY_PAUSE);
     EXPECT_TRUE(host().is_time_paused);
 }
 
@@ -376,18 +385,114 @@ TEST_F(GameHostTest, ASaveFailureIsToldInTheTipBoxAboveAResultScreen) {
     EXPECT_TRUE(tip_texts(game().dialogs().root_layer()).empty());
 }
 
-TEST_F(GameHostTest, TouchesReachButtonsWhileNoSurfaceCanPan) {
+TEST_F(GameHostTest, TouchesPanTheMainMapAndTapsStillReachButtons) {
     found_sect();
-    auto* pause = dynamic_cast<Button*>(game().screen_root()->get_node("PauseButton"));
-    ASSERT_NE(pause, nullptr);
     session->frames(1);
-    const Vector2 at = pause->get_global_rect().center();
+    ASSERT_NE(game().current_surface(), nullptr);
+    EXPECT_EQ(game().current_surface(), game().main_screen().map_layer());
     GuiInput& gui = session->driver().tree().gui();
-    gui.dispatch(InputEvent::touch(at, true));
-    gui.dispatch(InputEvent::touch_drag(at + Vector2{20, 0}, {20, 0}));
-    gui.dispatch(InputEvent::touch(at, false));
+    // A one-finger drag over the map moves it and presses nothing.
+    const Vector2 offset = game().main_screen().map_offset();
+    const Vector2 from{375, 700};
+    gui.dispatch(InputEvent::touch(from, true));
+    gui.dispatch(InputEvent::touch_drag(from + Vector2{40, 30}, {40, 30}));
+    gui.dispatch(InputEvent::touch(from + Vector2{40, 30}, false));
     EXPECT_TRUE(game().touch_camera().points().empty());
+    EXPECT_NE(game().main_screen().map_offset(), offset);
+    EXPECT_FALSE(host().user_time_paused);
+    // A touch tap on the play/pause button comes back as a click.
+    BaseButton* pause = game().main_screen().time_play_pause_button();
+    ASSERT_NE(pause, nullptr);
+    const Vector2 at = pause->get_global_rect().center();
+    gui.dispatch(InputEvent::touch(at, true));
+    gui.dispatch(InputEvent::touch(at, false));
+    session->frames(2);
     EXPECT_TRUE(host().user_time_paused);
+    // An open dialog takes the map away from the camera.
+    game().open_settings_dialog();
+    EXPECT_EQ(game().current_surface(), nullptr);
+}
+
+TEST_F(GameHostTest, TheMainScreenFollowsTheMonthsAndTheSectHome) {
+    found_sect();
+    main_screen::MainScreen& screen = game().main_screen();
+    ASSERT_NE(screen.time_date_label(), nullptr);
+    EXPECT_EQ(game().view(), main_screen::MainView::MAIN);
+    Label* funds = screen.resource_label("funds");
+    ASSERT_NE(funds, nullptr);
+    host().state.set("funds", 4321);
+    host().sect_host.refresh_resource_hud();  // the sect rules' hook reaches the bar
+    EXPECT_NE(funds->get_text().find("4321"), std::string::npos) << funds->get_text();
+    session->wait(10.1);
+    EXPECT_NE(screen.time_date_label()->get_text().find("修仙历0年2月"), std::string::npos);
+
+    // The sect home and back: the cached map returns, and the host's root is the shown one.
+    game().show_sect_home_screen();
+    session->frames(2);
+    EXPECT_EQ(host().screen_mode, ScreenMode::SECT_HOME);
+    EXPECT_TRUE(screen.has_parked_screen());
+    session->back();
+    session->frames(2);
+    EXPECT_EQ(host().screen_mode, ScreenMode::MAIN);
+    ASSERT_NE(game().screen_root(), nullptr);
+    EXPECT_EQ(game().screen_root(), screen.root_layer());
+    EXPECT_TRUE(game().screen_root()->is_visible_in_tree());
+    // The decorative nodes survive every root clear.
+    for (const char* name : {"MainScreenFlyingRoles", "MainAmbientParticles"})
+        EXPECT_NE(game().find_child(name, true), nullptr) << name;
+    // A back request on the main screen asks before quitting, it does not quit at once.
+    session->back();
+    EXPECT_TRUE(session->visible_text_contains(QUIT_CONFIRM_TEXT));
+    EXPECT_FALSE(session->quit_requested());
+}
+
+TEST_F(GameHostTest, TheSectNameEditAsksForTheTitleAndLimitAndRebuildsTheMap) {
+    found_sect();
+    std::string title;
+    int limit = 0;
+    game().name_edit_opener = [&](const std::string& t, const std::string& current, int max,
+                                  std::function<void(const std::string&)> done) {
+        title = t;
+        limit = max;
+        EXPECT_EQ(current, host().state.get_string("sect_name"));
+        done("太虚宗");
+    };
+    tap_main("EditNameButton");
+    EXPECT_EQ(title, "修改宗门名");
+    EXPECT_EQ(limit, 10);
+    EXPECT_EQ(host().state.get_string("sect_name"), "太虚宗");
+    EXPECT_TRUE(session->visible_text_contains("太虚宗"));
+}
+
+TEST_F(GameHostTest, TheYearEndBulletinAndTheFacilityCacheGoThroughTheHost) {
+    found_sect();
+    host().state.set("annual_spirit_income", 5000);
+    host().sect_host.queue_annual_bulletin(1200);
+    ASSERT_EQ(host().state.get_array("annual_bulletins").size(), 1u);
+    session->frames(2);
+    EXPECT_NE(game().get_node("AnnualBulletin"), nullptr);
+
+    const Dict facilities = host().state.get_dict("facilities");
+    const int64_t before = host().people_host.department_exp_bonus("掌门峰");
+    Dict raised = facilities.duplicate(true);
+    for (const std::string& id : raised.keys()) raised.set(id, 50);
+    host().state.set("facilities", Value(raised));
+    // Cached until the progress caches are reset.
+    EXPECT_EQ(host().people_host.department_exp_bonus("掌门峰"), before);
+    reset_progress_calculation_caches(host());
+    EXPECT_GT(host().people_host.department_exp_bonus("掌门峰"), before);
+}
+
+TEST(PlayScriptDrag, TakesFourPointsAndOptionalSteps) {
+    PlayScript ok = parse_play_script("drag 1 2 3.5 4\ndrag 0 0 10 10 3\n");
+    ASSERT_TRUE(ok.ok) << ok.reason;
+    ASSERT_EQ(ok.commands.size(), 2u);
+    EXPECT_EQ(ok.commands[0].op, PlayOp::DRAG);
+    EXPECT_EQ(ok.commands[0].value.as_array().get_float(2), 3.5);
+    EXPECT_EQ(ok.commands[0].frames, 8);
+    EXPECT_EQ(ok.commands[1].frames, 3);
+    for (const char* bad : {"drag 1 2 3", "drag 1 2 x 4", "drag 1 2 3 4 0", "drag 1 2 3 4 5 6"})
+        EXPECT_FALSE(parse_play_script(bad).ok) << bad;
 }
 
 TEST_F(GameHostTest, FeatureTexturesAreCachedFirstInFirstOut) {
