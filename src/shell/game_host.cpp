@@ -97,9 +97,8 @@ GameHost::~GameHost() {
 
 void GameHost::on_enter_tree() {
     Control::on_enter_tree();
-    // Installed on entry, before any screen or service adds its own hook, so the camera
-    // sees every touch first; what it consumes goes no further. The main map's drag and zoom
-    // rail come next, still ahead of the controls.
+    // Put first, so the camera sees every touch before any other hook; what it consumes goes
+    // no further. The main map's drag and zoom rail come next, still ahead of the controls.
     if (!touch_hook_)
         touch_hook_ = get_tree()->gui().prepend_pre_gui_hook(
             [this](const InputEvent& e) {
