@@ -4,26 +4,12 @@
 #include <regex>
 #include <unordered_set>
 
+#include "people/person_rules.h"
 #include "sect/roster_rules.h"
 
 namespace veltmar::sect {
 
 namespace {
-
-constexpr const char* FROZEN_KEYS[] = {"martial_exp",
-                                       "jianghu_level_index",
-                                       "jianghu_sublevel_index",
-                                       "dharma_level",
-                                       "dharma_level_index",
-                                       "comprehension",
-                                       "initiative",
-                                       "vitality",
-                                       "attack",
-                                       "defense",
-                                       "speed",
-                                       "lifespan",
-                                       "age",
-                                       "age_months"};
 
 constexpr const char* DEATH_WORD = "圆寂";
 
@@ -101,7 +87,7 @@ void mark_person_deceased(SectHost& host, Dict person) {
     person.set("breakthrough_ready", false);
     person.erase("breakthrough_gate_step");
     Dict frozen;
-    for (const char* key : FROZEN_KEYS)
+    for (std::string_view key : people::FROZEN_STAT_KEYS)
         if (const Value* v = person.find(key)) frozen.set(key, v->duplicate(true));
     person.set("deceased_frozen_stats", frozen);
     remove_person_from_functional_rosters(host, person);

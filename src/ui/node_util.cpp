@@ -2,9 +2,19 @@
 
 #include <memory>
 
+#include "engine/containers.h"
 #include "engine/scene_tree.h"
+#include "engine/widgets.h"
 
 namespace veltmar::ui {
+
+bool is_drawable_control(const Node* n) {
+    return dynamic_cast<const TextureRect*>(n) || dynamic_cast<const Label*>(n) ||
+           dynamic_cast<const BaseButton*>(n) || dynamic_cast<const ColorRect*>(n) ||
+           dynamic_cast<const NinePatchRect*>(n) || dynamic_cast<const Panel*>(n) ||
+           dynamic_cast<const PanelContainer*>(n) || dynamic_cast<const Range*>(n) ||
+           dynamic_cast<const RichTextLabel*>(n);
+}
 
 bool is_live(const Node* node) {
     return node && !node->is_queued_for_deletion();

@@ -12,6 +12,9 @@ namespace veltmar::ui {
 
 // Live, not queued for deletion.
 bool is_live(const Node* node);
+// A control that draws something itself (pictures, text, panels, bars, buttons), as the
+// popup reveals clip them.
+bool is_drawable_control(const Node* node);
 // Reads a metadata flag; a missing entry counts as false.
 bool meta_flag(const Node* node, std::string_view key);
 void set_meta_flag(Node* node, std::string_view key, bool value = true);

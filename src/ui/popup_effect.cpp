@@ -24,13 +24,6 @@ void set_clip_line(Control* c, std::optional<float> y) {
         set_canvas_effects(c, fx);
 }
 
-bool is_drawable(const Node* n) {
-    return dynamic_cast<const TextureRect*>(n) || dynamic_cast<const Label*>(n) ||
-           dynamic_cast<const BaseButton*>(n) || dynamic_cast<const ColorRect*>(n) ||
-           dynamic_cast<const NinePatchRect*>(n) || dynamic_cast<const Panel*>(n) ||
-           dynamic_cast<const PanelContainer*>(n) || dynamic_cast<const Range*>(n) ||
-           dynamic_cast<const RichTextLabel*>(n);
-}
 }  // namespace
 
 // ---------------------------------------------------------------- PopupRevealEffect
@@ -190,7 +183,7 @@ void PopupRevealEffect::prepare_manual() {
                 name == "TitleLabel")
                 continue;
             auto* ctl = dynamic_cast<Control*>(c);
-            if (ctl && ctl->is_visible() && is_drawable(c) && !canvas_effects(ctl)) {
+            if (ctl && ctl->is_visible() && is_drawable_control(c) && !canvas_effects(ctl)) {
                 clipped_.push_back(ctl->weak_ref<Control>());
                 set_clip_line(ctl, -1.0f);
             }

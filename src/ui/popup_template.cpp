@@ -112,13 +112,6 @@ void set_clip(Control* c, std::optional<float> line, bool grey) {
         set_canvas_effects(c, fx);
 }
 
-bool is_drawable(const Node* n) {
-    return dynamic_cast<const TextureRect*>(n) || dynamic_cast<const Label*>(n) ||
-           dynamic_cast<const BaseButton*>(n) || dynamic_cast<const ColorRect*>(n) ||
-           dynamic_cast<const NinePatchRect*>(n) || dynamic_cast<const Panel*>(n) ||
-           dynamic_cast<const PanelContainer*>(n) || dynamic_cast<const Range*>(n) ||
-           dynamic_cast<const RichTextLabel*>(n);
-}
 
 void centre_vertically(Control* d) {
     float parent_h = 0;
@@ -443,7 +436,7 @@ void PopupTemplate::collect(Node* node) {
         if (child == this) continue;
         if (scroll_skipped().count(child->get_name())) continue;
         auto* c = dynamic_cast<Control*>(child);
-        if (c && c->is_visible() && is_drawable(c) && entries_.size() < MAX_SCROLL_ENTRIES) {
+        if (c && c->is_visible() && is_drawable_control(c) && entries_.size() < MAX_SCROLL_ENTRIES) {
             bool grey = meta_flag(c, "adaptive_scroll_desaturate");
             entries_.push_back({c->weak_ref<Control>(), grey});
         }
