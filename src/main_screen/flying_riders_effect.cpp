@@ -65,18 +65,18 @@ void FlyingRolesEffect::sync() {
             v.actor = add_child(std::move(actor))->weak_ref<Control>();
             auto palette = rider_trail_palette(f.role_index);
             Color colours[3] = {rgb(palette[0]), rgb(palette[1]), rgb(palette[2])};
-            for (const auto& spec : sword_qi_layer_specs()) {
+            for (const auto& layer : sword_qi_layers()) {
                 auto line = std::make_unique<LineStrip>();
-                line->set_name(std::string("FlyingSwordTrail") + spec.suffix);
+                line->set_name(std::string("FlyingSwordTrail") + layer.suffix);
                 line->blend = BlendMode::Additive;
-                std::string key = spec.plain_colour;
+                std::string key = layer.plain_colour;
                 line->style.color = key == "soft"   ? colours[0]
                                     : key == "base" ? colours[1]
                                                     : colours[2];
-                line->style.width = spec.full_width;
+                line->style.width = layer.full_width;
                 line->style.round_begin = line->style.round_end = true;
-                line->set_z_index(spec.z_offset);
-                line->modulate.a = spec.alpha_max;
+                line->set_z_index(layer.z_offset);
+                line->modulate.a = layer.alpha_max;
                 v.lines.push_back(add_child(std::move(line))->weak_ref<LineStrip>());
             }
         }
@@ -97,12 +97,12 @@ void FlyingRolesEffect::sync() {
                 ghost->self_modulate.a = f.blur_ratio * (0.12f + (0.055f - 0.12f) * factors[i]);
             }
         }
-        const auto& specs = sword_qi_layer_specs();
-        for (size_t i = 0; i < v.lines.size() && i < specs.size(); ++i) {
+        const auto& layers = sword_qi_layers();
+        for (size_t i = 0; i < v.lines.size() && i < layers.size(); ++i) {
             if (LineStrip* line = v.lines[i].get()) {
                 line->points = f.drawn_trail;
                 SwordQiStrength s =
-                    five_layer_strength(specs[i], 1.0f, (f.trail_strength - 0.72f) / 0.28f);
+                    five_layer_strength(layers[i], 1.0f, (f.trail_strength - 0.72f) / 0.28f);
                 line->style.width = s.width;
                 line->modulate.a = s.alpha;
             }

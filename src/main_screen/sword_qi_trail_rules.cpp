@@ -5,19 +5,19 @@
 
 namespace veltmar::main_screen {
 
-const std::vector<SwordQiLayerSpec>& sword_qi_layer_specs() {
-    static const std::vector<SwordQiLayerSpec> specs = {
+const std::vector<SwordQiLayer>& sword_qi_layers() {
+    static const std::vector<SwordQiLayer> layers = {
         {"halo_far", "HaloFar", 0, 24.0f, 0.045f, 0.11f, "soft", 1.75f},
         {"halo_near", "HaloNear", 1, 13.0f, 0.08f, 0.2f, "soft", 1.45f},
         {"body_soft", "SoftBody", 2, 6.4f, 0.16f, 0.38f, "base", 1.2f},
         {"body", "Body", 3, 3.15f, 0.58f, 1.0f, "base", 0.95f},
         {"core", "Core", 4, 1.18f, 0.7f, 1.0f, "bright", 0.72f},
     };
-    return specs;
+    return layers;
 }
 
-const SwordQiLayerSpec* sword_qi_layer_spec(std::string_view id) {
-    for (const auto& s : sword_qi_layer_specs())
+const SwordQiLayer* sword_qi_layer_spec(std::string_view id) {
+    for (const auto& s : sword_qi_layers())
         if (id == s.id) return &s;
     return nullptr;
 }
@@ -116,11 +116,11 @@ CrossFade cross_fade_for_power(float power) {
     return {std::clamp(0.035f / p, 0.012f, 0.11f), std::clamp(0.32f / p, 0.12f, 0.68f)};
 }
 
-SwordQiStrength five_layer_strength(const SwordQiLayerSpec& spec, float width_scale, float s) {
+SwordQiStrength five_layer_strength(const SwordQiLayer& layer, float width_scale, float s) {
     s = std::clamp(s, 0.0f, 1.0f);
-    float full = spec.full_width * width_scale;
+    float full = layer.full_width * width_scale;
     return {full * (SWORD_QI_MIN_WIDTH_FACTOR + (1.0f - SWORD_QI_MIN_WIDTH_FACTOR) * s),
-            spec.alpha_min + (spec.alpha_max - spec.alpha_min) * s};
+            layer.alpha_min + (layer.alpha_max - layer.alpha_min) * s};
 }
 
 CompositeStrength composite_strength(float width_scale, float s, float alpha) {

@@ -11,7 +11,7 @@
 
 namespace veltmar::main_screen {
 
-struct SwordQiLayerSpec {
+struct SwordQiLayer {
     const char* id;
     const char* suffix;
     int z_offset;
@@ -21,8 +21,8 @@ struct SwordQiLayerSpec {
     const char* plain_colour;  // palette key
     float cross_power;
 };
-const std::vector<SwordQiLayerSpec>& sword_qi_layer_specs();
-const SwordQiLayerSpec* sword_qi_layer_spec(std::string_view id);
+const std::vector<SwordQiLayer>& sword_qi_layers();
+const SwordQiLayer* sword_qi_layer_spec(std::string_view id);
 
 inline constexpr float SWORD_QI_COMPOSITE_WIDTH = 24.0f;
 inline constexpr float SWORD_QI_MIN_WIDTH_FACTOR = 0.72f;
@@ -69,7 +69,7 @@ struct SwordQiStrength {
     float width;
     float alpha;
 };
-SwordQiStrength five_layer_strength(const SwordQiLayerSpec& spec, float width_scale,
+SwordQiStrength five_layer_strength(const SwordQiLayer& layer, float width_scale,
                                     float strength);
 // The composite line's width and its colour multiplier (red carries the strength).
 struct CompositeStrength {

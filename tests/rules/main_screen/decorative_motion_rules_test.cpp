@@ -164,17 +164,17 @@ TEST(FlyingRiders, FlightsKeepTheirLanesAndLeaveTheScreen) {
 }
 
 TEST(SwordQiTrail, StrengthWidthsAndFades) {
-    const auto& specs = sword_qi_layer_specs();
-    ASSERT_EQ(specs.size(), 5u);
-    SwordQiStrength zero = five_layer_strength(specs[0], 1, 0);
+    const auto& layers = sword_qi_layers();
+    ASSERT_EQ(layers.size(), 5u);
+    SwordQiStrength zero = five_layer_strength(layers[0], 1, 0);
     EXPECT_FLOAT_EQ(zero.width, 24 * 0.72f);
     EXPECT_FLOAT_EQ(zero.alpha, 0.045f);
-    SwordQiStrength over = five_layer_strength(specs[0], 1, 1.5f);
+    SwordQiStrength over = five_layer_strength(layers[0], 1, 1.5f);
     EXPECT_FLOAT_EQ(over.width, 24);
     EXPECT_FLOAT_EQ(over.alpha, 0.11f);
     const float doubled[] = {48, 26, 12.8f, 6.3f, 2.36f};
     for (int i = 0; i < 5; ++i)
-        EXPECT_FLOAT_EQ(five_layer_strength(specs[i], 2, 1).width, doubled[i]);
+        EXPECT_FLOAT_EQ(five_layer_strength(layers[i], 2, 1).width, doubled[i]);
     CompositeStrength c = composite_strength(1, 0.5f, 0.8f);
     EXPECT_FLOAT_EQ(c.width, 0.86f * 24);
     EXPECT_FLOAT_EQ(c.modulate.r, 0.5f);
