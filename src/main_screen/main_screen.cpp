@@ -23,6 +23,7 @@
 #include "sect/sect_dialogs.h"
 #include "sect/sect_stage_rules.h"
 #include "ui/button_feedback.h"
+#include "ui/floating_gain.h"
 #include "ui/responsive_game_layout.h"
 #include "ui/role_card_placement.h"
 #include "ui/role_card_scene.h"
@@ -392,6 +393,7 @@ void MainScreen::build_main_hud() {
             stars->add_child(std::move(star));
         }
     }
+    remember_resource_float_positions();
     for (const auto& slot : resource_slots()) {
         if (auto* value = dynamic_cast<Label*>(main_screen_node(slot.label_path))) {
             resource_labels_[slot.key] = value->weak_ref<Label>();
@@ -737,11 +739,9 @@ void MainScreen::build_center_map() {
 Control* MainScreen::make_map_card(const Dict& person, const std::string& post, Vector2 slot) {
     Control* layer = map_layer_.get();
     if (!layer) return nullptr;
-    auto made = ui::make_node_card_shell();
-    Control* card = layer->add_child(std::move(made));
-    ui::populate_role_card_scene(host_, card, person.get_string("name"), post,
-                                 role_card_income_text(person, host_.monthly_income(person)), true,
-                                 person);
+    Control* card = layer->add_child(ui::make_node_card(
+        host_, person.get_string("name"), post,
+        role_card_income_text(person, host_.monthly_income(person)), true, person));
     ui::place_main_map_role_card(card, slot);
     card->set_z_index(MAIN_LAYER_ROLE_CARD);
     return card;
@@ -939,6 +939,8 @@ void MainScreen::track_visible_card_animation(Control* card, const TweenRef& ani
     if (!watcher) {
         auto made = std::make_unique<VisibleOnScreenNotifier>();
         made->set_name("AnimationVisibility");
+        // Its rectangle is set from the card's bounds here, never by the map's resizing.
+        made->set_meta("main_map_skip_authored_scale", true);
         Rect2 bounds = card->get_meta("visible_bounds").as_rect2(Rect2({0, 0}, card->get_size()));
         float grow = std::max(bounds.size.x, bounds.size.y) * 0.5f;
         made->rect = bounds.grow(grow);
@@ -954,6 +956,38 @@ void MainScreen::track_visible_card_animation(Control* card, const TweenRef& ani
         });
     }
     if (!watcher->is_on_screen() && watcher->is_node_ready()) animation->pause();
+}
+
+void MainScreen::sync_role_card_breakthrough_particles_layout(Control* card) {
+    if (!card) return;
+    if (Node* spin = card->get_node("CharacterPreview/BreakthroughSpinParticles"))
+        spin->get_parent()->remove_child(spin).reset();
+    if (auto* light = card->get_node_as<Control>("CharacterPreview/BreakthroughReadyEffect"))
+        light->pivot_offset = light->get_size() * 0.5f;
+}
+
+void MainScreen::relay_role_card_effects(Control* card) {
+    if (!card) return;
+    sync_role_card_breakthrough_particles_layout(card);
+    if (auto* badge = card->get_node_as<Control>("MainBreakthroughReadyBadge"))
+        sync_main_role_ready_badge(card, badge->is_visible());
+    if (auto* watcher = card->get_node_as<VisibleOnScreenNotifier>("AnimationVisibility")) {
+        Rect2 bounds = card->get_meta("visible_bounds").as_rect2(Rect2({0, 0}, card->get_size()));
+        watcher->rect = bounds.grow(std::max(bounds.size.x, bounds.size.y) * 0.5f);
+    }
+}
+
+void MainScreen::refresh_main_map_role_card_text_antialiasing() {
+    for (auto it = role_cards_.begin(); it != role_cards_.end();) {
+        Control* card = it->second.get();
+        if (!card) {
+            it = role_cards_.erase(it);
+            continue;
+        }
+        ui::apply_main_map_role_card_text_antialiasing(card);
+        relay_role_card_effects(card);
+        ++it;
+    }
 }
 
 std::vector<TweenRef> MainScreen::card_animations_for(Node* card) {
@@ -1228,6 +1262,17 @@ void MainScreen::update_annual_bulletin_scroll(double delta) {
     }
 }
 
+void MainScreen::set_floating_gains(ui::FloatingGains* gains) {
+    floating_gains_ = gains;
+    remember_resource_float_positions();
+}
+
+void MainScreen::remember_resource_float_positions() {
+    if (!floating_gains_) return;
+    for (const auto& slot : resource_slots())
+        floating_gains_->resource_float_positions[slot.key] = slot.float_position;
+}
+
 void MainScreen::update_continuous_time_ui(double delta) {
     update_annual_bulletin_scroll(delta);
     bool visible = main_time_ui_visible();
@@ -1235,6 +1280,7 @@ void MainScreen::update_continuous_time_ui(double delta) {
         for (auto& e : level_ups_)
             if (Control* n = e.node.get()) n->queue_free();
         level_ups_.clear();
+        if (floating_gains_) floating_gains_->clear_active();
         host_.sect_host().pending_monthly_point_gains().clear();
         return;
     }
@@ -1263,7 +1309,12 @@ void MainScreen::update_continuous_time_ui(double delta) {
                 .count() >= UPKEEP_CARD_BUDGET_US)
             break;
     }
-    host_.sect_host().pending_monthly_point_gains().clear();
+    // At most six gains start per frame; the rest wait in the list for the next frames.
+    Array& pending = host_.sect_host().pending_monthly_point_gains();
+    if (floating_gains_ && !pending.empty())
+        floating_gains_->show_pending_monthly_gain_floaters(pending);
+    else
+        pending.clear();
     if (role_refresh_queue_.empty()) {
         std::vector<int64_t> entries = pending_upgrades_.entries();
         for (int64_t no : entries) {

@@ -27,6 +27,10 @@
 #include "main_screen/time_panel_rules.h"
 #include "sect/org_chart_map_rules.h"
 
+namespace veltmar::ui {
+class FloatingGains;
+}
+
 namespace veltmar::main_screen {
 
 inline constexpr const char* MAIN_SCREEN_SCENE = "scenes/main_screen";
@@ -63,6 +67,9 @@ class MainScreen {
     void mark_month_passed() { monthly_ui_dirty_ = true; }
     void update_continuous_time_ui(double delta);
     void queue_annual_bulletin(int64_t stipend_paid);
+    // The host's floating gains: the month's gains rise over the cards and the HUD through
+    // it. Without one the pending gains are dropped each visible frame.
+    void set_floating_gains(ui::FloatingGains* gains);
 
     // ---- the map
     double map_zoom() const { return zoom_; }
@@ -87,6 +94,12 @@ class MainScreen {
     void sync_main_role_ready_badge(Control* card, bool ready);
     // Lets a looping animation run only while the card is near the screen.
     void track_visible_card_animation(Control* card, const TweenRef& animation);
+    // Keeps the light turning about its centre after the card was resized.
+    void sync_role_card_breakthrough_particles_layout(Control* card);
+    // After a card was resized: the light, the ready badge and the off-screen watcher follow.
+    void relay_role_card_effects(Control* card);
+    // After a pinch zoom: re-lays every card's texts and effects; forgets freed cards.
+    void refresh_main_map_role_card_text_antialiasing();
 
     // ---- input: offered every event before the controls; true when it took it
     bool handle_input(const InputEvent& event);
@@ -114,6 +127,7 @@ class MainScreen {
     MainScreenHost& host() { return host_; }
 
   private:
+    void remember_resource_float_positions();
     bool restore_main_map_for_navigation();
     void cache_main_map_for_navigation();
     void mount_fresh_root();
@@ -180,6 +194,7 @@ class MainScreen {
 
     // Upkeep
     bool monthly_ui_dirty_ = false;
+    ui::FloatingGains* floating_gains_ = nullptr;
     std::deque<Dict> role_refresh_queue_;
     PendingRoleUpgrades pending_upgrades_;
     struct LevelUpEffect {

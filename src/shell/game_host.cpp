@@ -78,6 +78,7 @@ GameHost::GameHost(GameOptions options)
     floating_gains_ = std::make_unique<ui::FloatingGains>(*this);
     touch_camera_ = std::make_unique<ui::TouchCamera>(*this);
     main_screen_ = std::make_unique<main_screen::MainScreen>(*this);
+    main_screen_->set_floating_gains(floating_gains_.get());
     host_->annual_bulletin_sink = [this](int64_t paid) {
         main_screen_->queue_annual_bulletin(paid);
     };
@@ -553,6 +554,10 @@ void GameHost::pan_surface(Control* surface, Vector2 delta) {
 void GameHost::zoom_surface(Control* surface, float factor) {
     if (!is_map_layer(surface) || !(factor > 0.0f)) return;
     main_screen_->set_map_zoom(main_screen_->map_zoom() * factor);
+}
+
+void GameHost::refresh_map_card_text() {
+    main_screen_->refresh_main_map_role_card_text_antialiasing();
 }
 
 Rect2 GameHost::interaction_safe_rect() const {

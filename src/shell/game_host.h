@@ -219,6 +219,7 @@ class GameHost : public Control,
     void cancel_mouse_map_drag() override;
     void pan_surface(Control* surface, Vector2 delta) override;
     void zoom_surface(Control* surface, float factor) override;
+    void refresh_map_card_text() override;
     void push_input(const InputEvent& event) override;
     uint64_t now_ms() override;
     void call_deferred(std::function<void()> fn) override { Node::call_deferred(std::move(fn)); }

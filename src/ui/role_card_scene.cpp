@@ -387,10 +387,9 @@ Control* add_dialog_character_template(SettlementHost& host, Control* dialog,
                                        float multiplier) {
     if (!dialog) return nullptr;
     auto make_card = [&](Vector2 size) {
-        std::unique_ptr<Control> card = make_node_card_shell();
+        std::unique_ptr<Control> card = make_node_card(host, person.get_string("name"), role_text,
+                                                       "", true, person, true, false);
         card->set_name("RoleCardPreview");
-        populate_role_card_scene(host, card.get(), person.get_string("name"), role_text, "", true,
-                                 person, false);
         apply_role_template_visibility_options(card.get(), show_background, show_realm, show_realm,
                                                show_name_frame, show_name_text);
         place_scaled_role_card_in_holder(card.get(), size, multiplier);

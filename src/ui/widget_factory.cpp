@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "core/utf8.h"
+#include "engine/layout.h"
 #include "ui/button_feedback.h"
 #include "ui/level_color_rules.h"
 #include "ui/resource_value_rules.h"
+#include "ui/role_card_scene.h"
+#include "ui/settlement_host.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 
@@ -293,6 +296,38 @@ std::unique_ptr<Control> make_node_card_shell() {
     slot->hide();
     preview->add_child(std::move(slot));
     card->add_child(std::move(preview));
+    return card;
+}
+
+std::unique_ptr<Control> make_node_card(SettlementHost& host, const std::string& name_text,
+                                        const std::string& role_text,
+                                        const std::string& income_text, bool with_portrait,
+                                        const Dict& person, bool main_avatar_style,
+                                        bool connect_dialog) {
+    std::unique_ptr<Control> card;
+    LayoutResult made =
+        instance_layout(main_avatar_style ? MAIN_ROLE_CARD_SCENE_PATH : ROLE_CARD_SCENE_PATH);
+    if (made.ok && made.root && made.root->as_control()) {
+        card.reset(made.root.release()->as_control());
+        card->set_name("RoleCard");
+        if (card->get_size().x <= 0 || card->get_size().y <= 0) card->set_size(ROLE_CARD_SIZE);
+    } else {
+        card = make_node_card_shell();
+    }
+    auto* button = dynamic_cast<BaseButton*>(card.get());
+    if (button) make_button_surface_empty(button);
+    prepare_role_card_scene(card.get());
+    Dict who = person.empty() ? host.sect_leader() : person;
+    configure_role_card_portrait(card.get(), who, with_portrait);
+    if (with_portrait)
+        if (auto* level = card->get_node_as<Label>("CharacterPreview/LevelBadge")) {
+            apply_role_card_realm_label(level, who);
+            card->set_meta("level_badge", static_cast<int64_t>(level->get_instance_id()));
+        }
+    configure_role_card_labels(card.get(), name_text, role_text, income_text);
+    // The tap goes through the full-card hit area alone, so a button root never presses.
+    card->mouse_filter = MouseFilter::Ignore;
+    if (connect_dialog && !person.empty()) add_role_card_hit_area(host, card.get(), person);
     return card;
 }
 

@@ -51,4 +51,16 @@ std::unique_ptr<PanelContainer> make_resource_pill(
 // The code-built person card (500 x 460): the layered nodes a role card fills.
 std::unique_ptr<Control> make_node_card_shell();
 
+class SettlementHost;
+inline constexpr const char* ROLE_CARD_SCENE_PATH = "scenes/role_card";
+
+// A person card filled for `person` (the sect leader when empty): the main or the plain
+// role card layout, or the code-built card when the layout is missing. With
+// `connect_dialog` and a person it carries the full-card tap area.
+std::unique_ptr<Control> make_node_card(SettlementHost& host, const std::string& name_text,
+                                        const std::string& role_text,
+                                        const std::string& income_text, bool with_portrait,
+                                        const Dict& person = Dict(), bool main_avatar_style = true,
+                                        bool connect_dialog = true);
+
 }  // namespace veltmar::ui

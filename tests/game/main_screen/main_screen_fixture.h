@@ -74,6 +74,8 @@ class FakeMainHost : public MainScreenHost {
         character_opened.push_back(p.get_int("registry_no"));
     }
     Dict sect_leader() override { return sect.sect.leader; }
+    Control* role_card_for(int64_t no) override { return screen ? screen->role_card(no) : nullptr; }
+    MainScreen* screen = nullptr;
     ui::WindowLayoutService* window_layout() override { return layout_; }
     bool notice_condition(const std::string& path) override {
         return notices_on && path == "WelfareButton";
@@ -114,6 +116,7 @@ class MainScreenFixture : public ::testing::Test {
         ui::ModalBackdropService::install(tree);
         host = std::make_unique<FakeMainHost>(tree, layout);
         screen = std::make_unique<MainScreen>(*host);
+        host->screen = screen.get();
         tree.gui().add_pre_gui_hook(
             [this](const InputEvent& e) { return screen->handle_input(e); });
         tree.process_frame.connect([this](double dt) {

@@ -9,6 +9,7 @@
 #include "people/chatter_catalog.h"
 #include "sect/monthly_advance_rules.h"
 #include "sect/sect_dialogs.h"
+#include "ui/floating_gain.h"
 
 namespace veltmar::main_screen::testing {
 namespace {
@@ -315,10 +316,9 @@ TEST_F(MainScreenTest, ReadyCardsCarryOneBadgeAndOneLight) {
     screen->show_main_screen();
     Control* card = screen->role_card(10);
     ASSERT_NE(card, nullptr);
-    auto light = std::make_unique<TextureRect>();
-    light->set_name("BreakthroughReadyEffect");
-    light->set_size({200, 200});
-    card->get_node_as<Control>("CharacterPreview")->add_child(std::move(light));
+    // The card's own light, from the role card widget.
+    ASSERT_NE(card->get_node("CharacterPreview/BreakthroughReadyEffect"), nullptr);
+    EXPECT_EQ(count_named(card, "BreakthroughReadyEffect"), 1);
     Dict person = host->sect.sect.members.get_dict(0);
     host->ready = {10};
     screen->refresh_role_card(person);
@@ -335,6 +335,68 @@ TEST_F(MainScreenTest, ReadyCardsCarryOneBadgeAndOneLight) {
     screen->refresh_role_card(person);
     EXPECT_FALSE(badge->is_visible());
     EXPECT_EQ(card->get_node_as<Label>("CharacterPreview/IncomeLabel")->get_text(), "已圆寂");
+}
+
+TEST_F(MainScreenTest, AResizedCardTakesItsLightBadgeAndWatcherAlong) {
+    add_members(2);
+    screen->show_main_screen();
+    Control* card = screen->role_card(10);
+    ASSERT_NE(card, nullptr);
+    host->ready = {10};
+    screen->refresh_role_card(host->sect.sect.members.get_dict(0));
+    auto* badge = card->get_node_as<Control>("MainBreakthroughReadyBadge");
+    auto* light = card->get_node_as<Control>("CharacterPreview/BreakthroughReadyEffect");
+    auto* bg = card->get_node_as<Control>("CharacterPreview/RoleBg");
+    auto* watcher = card->get_node_as<VisibleOnScreenNotifier>("AnimationVisibility");
+    ASSERT_TRUE(badge && light && bg && watcher);
+    float badge_width = badge->get_size().x;
+    // The card is resized as a closer zoom would: the art halves, the bounds move.
+    bg->set_size(bg->get_size() * 0.5f);
+    light->set_size({100, 100});
+    card->set_meta("visible_bounds", Rect2(10, 20, 100, 60));
+    // A freed card on the registry is skipped and forgotten.
+    Control* other = screen->role_card(11);
+    ASSERT_NE(other, nullptr);
+    other->get_parent()->remove_child(other).reset();
+    screen->refresh_main_map_role_card_text_antialiasing();
+    EXPECT_NEAR(badge->get_size().x, badge_width * 0.5f, 0.01f);
+    EXPECT_TRUE(badge->is_visible());
+    EXPECT_EQ(light->pivot_offset, (Vector2{50, 50}));
+    EXPECT_EQ(watcher->rect, Rect2(10, 20, 100, 60).grow(50));
+    EXPECT_EQ(screen->role_card(11), nullptr);
+    EXPECT_EQ(count_named(card, "MainBreakthroughReadyBadge"), 1);
+}
+
+TEST_F(MainScreenTest, MonthlyGainsRiseOverTheCardsAndTheFundsSixAFrame) {
+    ui::FloatingGains gains(*host);
+    screen->set_floating_gains(&gains);
+    add_members(2);
+    screen->show_main_screen();
+    driver.frame();
+    ASSERT_NE(screen->role_card(1), nullptr);
+    EXPECT_EQ(gains.resource_float_positions.count("funds"), 1u);
+    Array& pending = host->sect.pending_monthly_point_gains();
+    pending.push_back(Dict{{"registry_no", 1}, {"amount", 31}});
+    pending.push_back(Dict{{"resource", "funds"}, {"source", "yearly_stipend"}, {"amount", -40}});
+    pending.push_back(Dict{{"resource", "funds"}, {"source", "character_total"}, {"amount", 99}});
+    for (int i = 0; i < 5; ++i) pending.push_back(Dict{{"registry_no", 999}, {"amount", 5}});
+    driver.frame();
+    // Six entries started this frame; two wait for the next.
+    EXPECT_EQ(pending.size(), 2u);
+    Control* floater = screen->role_card(1)->find_child_as<Control>("MonthlySpiritGain");
+    ASSERT_NE(floater, nullptr);
+    std::vector<std::string> texts;
+    for (Control* c : gains.active())
+        if (auto* l = dynamic_cast<Label*>(c)) texts.push_back(l->get_text());
+    EXPECT_EQ(texts, std::vector<std::string>{"-40"});
+    driver.frame();
+    EXPECT_TRUE(pending.empty());
+    // Opening a dialog drops what is pending and frees the running floaters.
+    pending.push_back(Dict{{"registry_no", 1}, {"amount", 7}});
+    host->dialog_stack()->open_dialog("notice_dialog", std::make_unique<Control>("Notice"));
+    driver.frame();
+    EXPECT_TRUE(pending.empty());
+    EXPECT_TRUE(gains.active().empty());
 }
 
 TEST_F(MainScreenTest, AStepRiseShowsOneLevelUpOnceTheMapIsVisible) {
