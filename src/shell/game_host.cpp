@@ -13,6 +13,7 @@
 #include "engine/widgets.h"
 #include "main_screen/main_screen.h"
 #include "main_screen/map_zoom_rules.h"
+#include "people/name_edit_dialog.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
 #include "shell/automated_run_rules.h"
@@ -74,6 +75,11 @@ GameHost::GameHost(GameOptions options)
         show_small_tip(text, colour);
     };
     dialogs_ = std::make_unique<ui::DialogStack>(*this);
+    name_edit_opener = [this](const std::string& title, const std::string& current, int max,
+                              std::function<void(const std::string&)> done) {
+        people::open_name_edit_dialog({*dialogs_, host_->rng, this}, title, current, max,
+                                      std::move(done), Dict{{"type", "sect"}});
+    };
     settlement_launcher_ = std::make_unique<ui::SettlementLauncher>(*this);
     floating_gains_ = std::make_unique<ui::FloatingGains>(*this);
     touch_camera_ = std::make_unique<ui::TouchCamera>(*this);

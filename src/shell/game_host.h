@@ -149,8 +149,8 @@ class GameHost : public Control,
     bool feature_path_available(const std::string& node_path) override;
     void open_sect_facility(const std::string& page, int initial_tier = 1);
 
-    // The name edit dialog comes with the character detail; until then a tool or test may
-    // install one here (title, current name, maximum length, the confirmed name's sink).
+    // Opens the sect name edit (title, current name, maximum length, the confirmed name's
+    // sink); a tool or test may replace it.
     std::function<void(const std::string&, const std::string&, int,
                        std::function<void(const std::string&)>)>
         name_edit_opener;
