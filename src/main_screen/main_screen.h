@@ -38,6 +38,8 @@ inline constexpr const char* SECT_HOME_SCENE = "scenes/sect_home_screen";
 
 class MainScreen {
   public:
+    // Where the map may be dragged now: the mode, the pauses and the laid-out zoom rail.
+    DragAreaContext drag_context() const;
     explicit MainScreen(MainScreenHost& host);
     ~MainScreen();
 
@@ -152,7 +154,6 @@ class MainScreen {
     void advance_monthly_power_refresh();
     void show_main_role_upgrade(Control* card);
     void update_level_up_effects(double delta);
-    DragAreaContext drag_context() const;
     std::vector<TweenRef> card_animations_for(Node* card);
     int dialog_depth() const { return host_.dialog_depth(); }
 

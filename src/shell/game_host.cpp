@@ -542,10 +542,8 @@ bool GameHost::is_map_layer(const Control* surface) const {
 
 bool GameHost::point_in_drag_area(const Control* surface, Vector2 root_point) {
     if (!is_map_layer(surface)) return false;
-    main_screen::DragAreaContext ctx;
-    ctx.mode_main = host_->screen_mode == ScreenMode::MAIN;
-    ctx.dialog_pause_depth = dialogs_->depth();
-    return main_screen::is_main_map_drag_area(ctx, root_point);
+    // The main screen knows where its rail is laid out on this window.
+    return main_screen::is_main_map_drag_area(main_screen_->drag_context(), root_point);
 }
 
 void GameHost::cancel_mouse_map_drag() {
