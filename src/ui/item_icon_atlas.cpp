@@ -1,5 +1,7 @@
 #include "ui/item_icon_atlas.h"
 
+#include <cmath>
+
 #include "engine/effects/canvas_effects.h"
 #include "engine/effects/image_effects.h"
 #include "platform/crypto.h"
@@ -32,6 +34,57 @@ TextureRef sheet_cell_texture(const std::string& sheet, IconRegion region) {
         Texture::create(image_crop(source->image(), {region.x, region.y, region.w, region.h}), key);
     cache[key] = cell;
     return cell;
+}
+
+namespace {
+
+// The layout cell of `key` on `sheet`, padded by its margin; null without the sheet.
+TextureRef facility_cell(const std::string& sheet, const std::string& key) {
+    FacilityIconEntry entry = facility_icon_entry(key);
+    if (!entry.found) return nullptr;
+    std::string cache_key = sheet + "#" + key;
+    auto& cache = cell_cache();
+    if (auto it = cache.find(cache_key); it != cache.end()) return it->second;
+    TextureRef source = load_ui_image(sheet);
+    if (!source) return nullptr;
+    auto px = [](float v) { return static_cast<int>(std::lround(v)); };
+    Image cut =
+        image_crop(source->image(), {px(entry.region.position.x), px(entry.region.position.y),
+                                     px(entry.region.size.x), px(entry.region.size.y)});
+    Image padded =
+        Image::create(cut.width + px(entry.margin.size.x), cut.height + px(entry.margin.size.y));
+    image_blend(padded, cut, px(entry.margin.position.x), px(entry.margin.position.y));
+    TextureRef made = Texture::create(std::move(padded), cache_key);
+    cache[cache_key] = made;
+    return made;
+}
+
+}  // namespace
+
+TextureRef FacilityIconAtlas::texture(std::string_view category, int64_t tier) {
+    if (!facility_material_tier_valid(category, tier)) return nullptr;
+    return facility_cell(facility_material_sheet(category),
+                         facility_material_layout_key(category, tier));
+}
+
+TextureRef FacilityIconAtlas::pill_texture(int64_t kind, int64_t tier) {
+    if (!facility_pill_valid(kind, tier)) return nullptr;
+    if (TextureRef t = facility_cell(FACILITY_PILL64_SHEET, facility_pill_layout_key(kind, tier)))
+        return t;
+    return texture("pill", tier);
+}
+
+TextureRef FacilityIconAtlas::for_item(const Dict& item) {
+    FacilityIconRef ref = facility_icon_for_item(item);
+    switch (ref.kind) {
+        case FacilityIconRef::Kind::Pill:
+            return pill_texture(ref.pill_kind, ref.tier);
+        case FacilityIconRef::Kind::Material:
+            return texture(ref.category, ref.tier);
+        case FacilityIconRef::Kind::None:
+            break;
+    }
+    return nullptr;
 }
 
 TextureRef ItemFrameAtlas::texture_for_tier(int64_t tier) {

@@ -39,6 +39,14 @@ struct RefinementStarAtlas {
     static Control* add_to(Control* parent, int64_t star, Vector2 position, float extent = 30.0f);
 };
 
+// Facility materials and pills: the cell of the facility icon layout, padded by its margin.
+struct FacilityIconAtlas {
+    static TextureRef texture(std::string_view category, int64_t tier);
+    // Falls back to the "pill" material icon of the tier when the 64-icon sheet is missing.
+    static TextureRef pill_texture(int64_t kind, int64_t tier);
+    static TextureRef for_item(const Dict& item);
+};
+
 struct FormationStoneAtlas {
     static TextureRef texture(int64_t index);
 };

@@ -1,14 +1,15 @@
 #include "ui/item_icon_catalog.h"
 
-#include "people/equipment_name_catalog.h"
-#include "people/equipment_rules.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include <cctype>
 #include <cstdlib>
+
+#include "people/equipment_name_catalog.h"
+#include "people/equipment_rules.h"
+#include "platform/packaged_data.h"
 
 namespace veltmar::ui {
 
@@ -61,6 +62,29 @@ Color hex(std::string_view h) {
 
 int dusty_item_tier(int64_t tier) {
     return static_cast<int>(clamp64(tier, 1, 8));
+}
+
+FacilityIconEntry facility_icon_entry(std::string_view key) {
+    constexpr float SQUARE = 443.5f;
+    FacilityIconEntry entry;
+    Array r = platform::packaged_data_table("data/facility_icon_layout.json")
+                  .as_dict()
+                  .get_dict("regions")
+                  .get_array(key);
+    if (r.size() != 4) return entry;
+    entry.region = Rect2(static_cast<float>(r.get_float(0)), static_cast<float>(r.get_float(1)),
+                         static_cast<float>(r.get_float(2)), static_cast<float>(r.get_float(3)));
+    entry.found = true;
+    Vector2 size = entry.region.size;
+    Vector2 added;
+    if (key.starts_with("pill64:"))
+        added = {0, 0};
+    else if (key.starts_with("sand:"))
+        added = size * 0.25f;
+    else
+        added = {SQUARE - size.x, SQUARE - size.y};
+    entry.margin = Rect2(added * 0.5f, added);
+    return entry;
 }
 
 std::string facility_material_sheet(std::string_view category) {

@@ -82,6 +82,19 @@ std::string facility_material_layout_key(std::string_view category, int64_t tier
 std::string facility_pill_layout_key(int64_t kind, int64_t tier);
 bool facility_pill_valid(int64_t kind, int64_t tier);
 
+// One cell of the facility icon layout (assets/data/facility_icon_layout.json): the region
+// cut from the sheet and the margin drawn around it, always centred — crystal, herb and pill
+// cells are padded to a 443.5 square, sand cells by a quarter of their size, "pill64"
+// cells not at all. `found` is false for a key the layout does not hold.
+struct FacilityIconEntry {
+    Rect2 region;
+    Rect2 margin;
+    bool found = false;
+};
+FacilityIconEntry facility_icon_entry(std::string_view key);
+inline constexpr const char* FACILITY_PILL64_SHEET =
+    "美术素材/UI控件/丹鼎阁/丹药全品类64图标_8x8.png";
+
 // What `for_item` resolves an item record to: a pill (kind, tier), a material (category,
 // tier), or nothing.
 struct FacilityIconRef {
