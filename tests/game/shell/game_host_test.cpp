@@ -523,5 +523,33 @@ TEST_F(GameHostTest, FeatureTexturesAreCachedFirstInFirstOut) {
     EXPECT_EQ(assets.feature_scene_cache().count("scenes/settings_dialog"), 1u);
 }
 
+TEST_F(GameHostTest, ConfirmingADrawnNameStoresItAndRebuildsTheMainScreen) {
+    found_sect();
+    GameHost& game = session->game();
+    const std::string before = game.host().state.get_string("sect_name");
+
+    std::string why;
+    ASSERT_TRUE(session->tap_path("EditNameButton", why)) << why;
+    session->frames(2);
+    Node* dialog = game.dialogs().dialog("edit_name_dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(game.dialogs().depth(), 1);
+    EXPECT_TRUE(session->visible_text_contains("修改宗门名"));
+    auto* input = dynamic_cast<LineEdit*>(dialog->find_child("NameInput", true));
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->get_text(), before);
+
+    tap("随机");
+    session->wait(0.25);  // past the buttons' rate limit
+    const std::string drawn = input->get_text();
+    EXPECT_NE(drawn, before);
+    tap("确定");
+    session->frames(2);
+    EXPECT_EQ(game.host().state.get_string("sect_name"), drawn);
+    EXPECT_EQ(game.dialogs().dialog("edit_name_dialog"), nullptr);
+    EXPECT_EQ(game.dialogs().depth(), 0);
+    EXPECT_TRUE(session->visible_text_contains(drawn));
+}
+
 }  // namespace
 }  // namespace veltmar::shell
