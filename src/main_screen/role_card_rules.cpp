@@ -1,5 +1,7 @@
 #include "main_screen/role_card_rules.h"
 
+#include "ui/role_card_rules.h"
+
 #include <algorithm>
 
 #include "core/number_formatter.h"
@@ -7,7 +9,7 @@
 namespace veltmar::main_screen {
 
 std::string role_card_title(const Dict& person) {
-    return person.get_string("member_post") + " " + person.get_string("name");
+    return ui::role_card_title_text(person.get_string("member_post"), person.get_string("name"));
 }
 
 std::string role_card_income_text(const Dict& person, int64_t monthly_income) {

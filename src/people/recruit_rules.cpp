@@ -1,4 +1,5 @@
 #include "people/recruit_rules.h"
+#include "people/breakthrough_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,17 +63,6 @@ struct Generator {
     }
     SeededRandom& operator*() { return *rng; }
 };
-
-int strongest_roster_small_level(PeopleHost* host) {
-    if (host == nullptr) return 0;
-    int best = 0;
-    for (const Value& v : host->roster()) {
-        Dict p = v.as_dict();
-        if (p.empty() || is_person_vacant(p) || is_person_deceased(p)) continue;
-        best = std::max(best, current_small_level(p));
-    }
-    return best;
-}
 
 std::string next_member_post(PeopleHost* host, const RecruitServices& services) {
     if (services.next_member_post) return services.next_member_post();

@@ -29,15 +29,6 @@ int64_t number_before(const std::string& text, const char* unit) {
 
 }  // namespace
 
-bool is_person_deceased(const Dict& person) {
-    return !person.empty() && person.get_bool("deceased");
-}
-
-int64_t person_age_months(const Dict& person) {
-    if (person.has("age_months")) return person.get_int("age_months");
-    return person.get_int("age") * 12;
-}
-
 void age_roster_one_month(SectHost& host) {
     for (const Value& entry : get_roster(host.roster())) {
         Dict person = entry.as_dict();

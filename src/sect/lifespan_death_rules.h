@@ -3,12 +3,15 @@
 // Ageing and lifespan deaths: the dead keep their seats with their values frozen.
 
 #include "core/value.h"
+#include "people/lifespan_rules.h"
+#include "people/person_rules.h"
 #include "sect/sect_host.h"
 
 namespace veltmar::sect {
 
-bool is_person_deceased(const Dict& person);
-int64_t person_age_months(const Dict& person);
+// The people rules own these; the sect's death rules use them as they are.
+using people::is_person_deceased;
+using people::person_age_months;
 void age_roster_one_month(SectHost& host);
 bool lifespan_expired(SectHost& host, const Dict& person);
 Array reap_lifespan_deaths(SectHost& host);

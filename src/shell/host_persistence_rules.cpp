@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "platform/worker_thread.h"
+#include "people/person_rules.h"
+#include "sect/lifespan_death_rules.h"
+#include "sect/roster_rules.h"
 #include "shell/host.h"
 
 namespace veltmar::shell {
@@ -91,38 +94,10 @@ void settle_autosave(Host& host) {
     finish_gameplay_autosave(host, true);
 }
 
-bool is_person_deceased(const Dict& person) {
-    return !person.empty() && person.get_bool("deceased", false);
-}
-
-void restore_deceased_frozen_stats(Dict& person) {
-    if (!is_person_deceased(person)) return;
-    const Value* frozen = person.find("deceased_frozen_stats");
-    if (!frozen || !frozen->is_dict()) return;
-    for (const auto& [k, v] : frozen->as_dict()) person.set(k, v);
-}
-
 }  // namespace
 
 Array default_roster(const Host& host) {
-    Array roster;
-    auto add = [&roster](const Dict& d) {
-        if (!d.empty()) roster.push_back(Value(d));
-    };
-    add(host.leader);
-    for (const auto& g : host.leader_guards)
-        if (g.is_dict()) add(g.as_dict());
-    if (host.external_hall_unlocked) add(host.external_hall_member);
-    if (host.inner_hall_unlocked) add(host.inner_hall_member);
-    for (const auto& [dept, p] : host.department_leaders)
-        if (p.is_dict()) add(p.as_dict());
-    auto add_living_seat = [&add](const Value& p) {
-        if (p.is_dict() && !p.as_dict().get_bool("vacant", false)) add(p.as_dict());
-    };
-    for (const auto& m : host.members) add_living_seat(m);
-    for (const auto& [dept, list] : host.department_members)
-        for (const auto& m : list.as_array()) add_living_seat(m);
-    return roster;
+    return sect::get_roster(host.roster);
 }
 
 Dict game_save_payload(Host& host, bool deep_copy) {
@@ -291,8 +266,8 @@ void ensure_loaded_save_defaults(Host& host) {
         call_hook(hooks.migrate_trait_names, host, person);
         if (realm > state.get_int("xuhai_highest_realm_reached", 0))
             state.set("xuhai_highest_realm_reached", realm);
-        if (is_person_deceased(person)) {
-            restore_deceased_frozen_stats(person);
+        if (people::is_person_deceased(person)) {
+            sect::restore_deceased_frozen_stats(person);
             call_hook(hooks.remove_person_from_functional_rosters, host, person);
             continue;
         }
@@ -337,7 +312,7 @@ Dict relic_collection_effects(Host& host) {
 
 bool relic_collection_member(Host& host, const Dict& person) {
     auto& ps = host.persistence;
-    if (person.empty() || is_person_deceased(person) || person.get_bool("vacant", false))
+    if (person.empty() || people::is_person_deceased(person) || person.get_bool("vacant", false))
         return false;
     if (ps.roster_calculation_depth > 0) {
         auto it = ps.roster_calculation_members.find(person.get_int("registry_no", -1));

@@ -47,10 +47,6 @@ std::string role_card_title_text(const std::string& role_text, const std::string
     return trim(role_text + " " + name_text);
 }
 
-bool role_card_person_deceased(const Dict& person) {
-    return !person.empty() && person.get_bool("deceased");
-}
-
 Vector2 role_template_effective_base(Vector2 base) {
     return (base.x <= 0 || base.y <= 0) ? ROLE_CARD_SIZE : base;
 }

@@ -42,7 +42,6 @@ std::string realm_badge_texture_key(const Dict& person);
 std::string role_card_realm_text(const Dict& person);
 // "post name" trimmed; the name alone without a post.
 std::string role_card_title_text(const std::string& role_text, const std::string& name_text);
-bool role_card_person_deceased(const Dict& person);
 
 // ---- scaling from an authored 500 x 460 base
 Vector2 role_template_effective_base(Vector2 base);

@@ -1,4 +1,5 @@
 #include "ui/role_card_scene.h"
+#include "people/person_rules.h"
 
 #include "engine/effects/canvas_effects.h"
 #include "engine/layout.h"
@@ -178,7 +179,7 @@ void configure_role_card_portrait(Control* card, const Dict& person, bool with_p
 
 void apply_role_card_deceased_visuals(Control* card, const Dict& person) {
     if (!card) return;
-    bool dead = role_card_person_deceased(person);
+    bool dead = people::is_person_deceased(person);
     for (const char* path : {"CharacterPreview/RoleBg", "CharacterPreview/AvatarMask"})
         if (auto* c = card->get_node_as<Control>(path))
             set_subtree_saturation(c, dead ? 0.0f : 1.0f);
@@ -222,7 +223,7 @@ void add_role_card_hit_area(SettlementHost& host, Control* card, const Dict& per
     SettlementHost* h = &host;
     Dict who = person;
     hit->pressed.connect([h, who] {
-        if (!role_card_person_deceased(who) && h->person_ready_for_breakthrough(who))
+        if (!people::is_person_deceased(who) && h->person_ready_for_breakthrough(who))
             h->open_breakthrough_dialog(who);
         else
             h->open_character_dialog(who);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "people/person_rules.h"
 #include "ui/item_icon_catalog.h"
 #include "ui/role_card_rules.h"
 
@@ -17,8 +18,8 @@ TEST(RoleCardRules, RealmBadgeIndex) {
     EXPECT_EQ(realm_badge_texture_key(Dict{{"jianghu_level_index", 2}}), "realm_badge_3");
     EXPECT_EQ(role_card_title_text("", "张三"), "张三");
     EXPECT_EQ(role_card_title_text("长老", "张三"), "长老 张三");
-    EXPECT_TRUE(role_card_person_deceased(Dict{{"deceased", true}}));
-    EXPECT_FALSE(role_card_person_deceased(Dict()));
+    EXPECT_TRUE(people::is_person_deceased(Dict{{"deceased", true}}));
+    EXPECT_FALSE(people::is_person_deceased(Dict()));
 }
 
 TEST(RoleCardRules, ScalingFromTheAuthoredBase) {
