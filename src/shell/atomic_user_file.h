@@ -12,6 +12,14 @@ class FileSystem;
 
 namespace veltmar::shell {
 
+// Writes, flushes and syncs a whole file (owner-only when `secret`); 0 or a code.
+int write_synced_file(platform::FileSystem& fs, const std::string& path, std::string_view bytes,
+                      bool secret);
+// A rename is atomic only within one folder: EINVAL for two folders, the folder's open
+// error when it cannot be opened, else the rename's code.
+int rename_within_folder(platform::FileSystem& fs, const std::string& staging,
+                         const std::string& target);
+
 // Renames `staging` onto `target` and syncs the folder. EINVAL when the two lie in
 // different folders, the folder's open error when it cannot be opened, else the code of
 // the rename or of the folder sync; 0 on success.

@@ -4,7 +4,10 @@
 #include <iostream>
 
 #include "core/record_io.h"
-#include "shell/save_platform.h"
+#include "platform/crypto.h"
+#include "platform/file_system.h"
+#include "platform/plugin_registry.h"
+#include "shell/atomic_user_file.h"
 
 namespace veltmar::shell {
 
@@ -83,15 +86,18 @@ bool AuthenticatedSave::valid_payload(const Dict& payload) {
 }
 
 bool AuthenticatedSave::native_key_method_available(platform::PluginRegistry* plugins) {
-    return save_platform::plugin_offers(plugins, "TapTapBridge", "localSaveKey");
+    return plugins && plugins->get_singleton("TapTapBridge") &&
+           plugins->has_method("TapTapBridge", "localSaveKey");
 }
 
 bool AuthenticatedSave::load_key(const std::string& path, bool sealed) {
     if (key_source_.use_plugin) {
-        if (!save_platform::plugin_present(key_source_.plugins, "TapTapBridge")) return fail(K01);
+        if (!key_source_.plugins || !key_source_.plugins->has_singleton("TapTapBridge"))
+            return fail(K01);
         if (!native_key_method_available(key_source_.plugins)) return fail(K02);
-        std::string hex = save_platform::plugin_local_save_key(key_source_.plugins, !sealed);
-        key_ = save_platform::hex_to_bytes(hex);
+        Value hex = key_source_.plugins->call("TapTapBridge", "localSaveKey", Array{!sealed});
+        platform::BytesResult bytes = platform::hex_decode(hex.as_string());
+        key_ = bytes.ok ? std::move(bytes.bytes) : std::string();
         return true;
     }
     const std::string key_path = path + ".key";
@@ -100,7 +106,7 @@ bool AuthenticatedSave::load_key(const std::string& path, bool sealed) {
         return true;
     }
     if (sealed) return true;  // a sealed save never gets a fresh key
-    std::string fresh = save_platform::secure_random(32);
+    std::string fresh = platform::secure_random_bytes(32);
     const std::string staging = key_path + ".tmp";
     // The key is a secret: owner-only folder and files, synced before it is trusted.
     if (fresh.size() == 32 && ensure_folder_of(path) && write_file(staging, fresh, true) &&
@@ -135,8 +141,8 @@ bool AuthenticatedSave::prepare(const std::string& path) {
         key_.clear();
         return fail(K03);
     }
-    encryption_key_ = save_platform::hmac_sha256(key_, ENCRYPTION_LABEL);
-    authentication_key_ = save_platform::hmac_sha256(key_, AUTHENTICATION_LABEL);
+    encryption_key_ = platform::hmac_sha256(key_, ENCRYPTION_LABEL);
+    authentication_key_ = platform::hmac_sha256(key_, AUTHENTICATION_LABEL);
     if (encryption_key_.size() != 32 || authentication_key_.size() != 32) {
         key_.clear();
         return fail(K03);
@@ -150,18 +156,17 @@ std::string AuthenticatedSave::encode(const Dict& payload) const {
     if (plain.empty() || static_cast<int64_t>(plain.size()) > SAVE_MAX_PLAINTEXT) return {};
     const size_t pad = 16 - plain.size() % 16;
     plain.append(pad, static_cast<char>(pad));
-    const std::string iv = save_platform::secure_random(16);
+    const std::string iv = platform::secure_random_bytes(16);
     if (iv.size() != 16) return {};
-    std::string cipher;
-    if (!save_platform::aes256_cbc_encrypt(encryption_key_, iv, plain, cipher) ||
-        cipher.size() != plain.size())
-        return {};
+    platform::BytesResult encrypted = platform::aes256_cbc_encrypt(encryption_key_, iv, plain);
+    const std::string& cipher = encrypted.bytes;
+    if (!encrypted.ok || cipher.size() != plain.size()) return {};
     std::string out;
     out.reserve(SAVE_MAGIC.size() + 16 + cipher.size() + 32);
     out.append(SAVE_MAGIC);
     out.append(iv);
     out.append(cipher);
-    std::string tag = save_platform::hmac_sha256(authentication_key_, path_ + out);
+    std::string tag = platform::hmac_sha256(authentication_key_, path_ + out);
     if (tag.size() != 32) return {};
     out.append(tag);
     return out;
@@ -178,20 +183,17 @@ bool AuthenticatedSave::authentic(std::string_view bytes) const {
     signed_bytes.reserve(path_.size() + body.size());
     signed_bytes.append(path_);
     signed_bytes.append(body);
-    const std::string expected = save_platform::hmac_sha256(authentication_key_, signed_bytes);
-    if (expected.size() != 32) return false;
-    unsigned char diff = 0;
-    for (size_t i = 0; i < 32; ++i) diff |= static_cast<unsigned char>(expected[i] ^ tag[i]);
-    return diff == 0;
+    const std::string expected = platform::hmac_sha256(authentication_key_, signed_bytes);
+    return expected.size() == 32 && platform::constant_time_equals(expected, tag);
 }
 
 Dict AuthenticatedSave::decode(std::string_view bytes) const {
     if (!authentic(bytes)) return {};
     std::string_view iv = bytes.substr(8, 16);
     std::string_view cipher = bytes.substr(24, bytes.size() - 56);
-    std::string plain;
-    if (!save_platform::aes256_cbc_decrypt(encryption_key_, iv, cipher, plain)) return {};
-    return parse_plaintext(std::move(plain));
+    platform::BytesResult plain = platform::aes256_cbc_decrypt(encryption_key_, iv, cipher);
+    if (!plain.ok) return {};
+    return parse_plaintext(std::move(plain.bytes));
 }
 
 Dict AuthenticatedSave::parse_plaintext(std::string plain) {
@@ -240,7 +242,7 @@ Dict AuthenticatedSave::read_save(const std::string& path) {
         if (legacy.ok && legacy.value.is_dict() && valid_payload(legacy.value.as_dict())) {
             Dict record = legacy.value.as_dict();
             if (!file_exists(path + ".legacy")) {
-                Dict keep{{"legacy_bytes", Value(save_platform::bytes_to_hex(main_bytes))}};
+                Dict keep{{"legacy_bytes", Value(platform::hex_encode(main_bytes))}};
                 std::string wrapped = encode(keep);
                 if (wrapped.empty() || !write_file(path + ".legacy", wrapped)) {
                     fail(R02);
@@ -354,33 +356,31 @@ bool AuthenticatedSave::erase_save(const std::string& path) {
 namespace veltmar::shell {
 
 std::string AuthenticatedSave::read_file(const std::string& path) {
-    std::string out;
-    const int code = save_platform::read_file(fs_, path, SAVE_MAX_BYTES, out);
-    if (code != 0) out.clear();
-    return out;
+    platform::ReadResult r = fs_.read_file(path, SAVE_MAX_BYTES);
+    return r.error == 0 ? std::move(r.bytes) : std::string();
 }
 
 bool AuthenticatedSave::file_exists(const std::string& path) {
-    return save_platform::exists(fs_, path);
+    return fs_.exists(path);
 }
 
 bool AuthenticatedSave::write_file(const std::string& path, std::string_view bytes, bool secret) {
-    last_io_error = save_platform::write_file(fs_, path, bytes, secret);
+    last_io_error = write_synced_file(fs_, path, bytes, secret);
     return last_io_error == 0;
 }
 
 bool AuthenticatedSave::remove_file(const std::string& path) {
-    last_io_error = save_platform::remove_file(fs_, path);
+    last_io_error = fs_.remove_file(path);
     return last_io_error == 0;
 }
 
 bool AuthenticatedSave::rename_file(const std::string& staging, const std::string& target) {
-    last_io_error = save_platform::rename_file(fs_, staging, target);
+    last_io_error = rename_within_folder(fs_, staging, target);
     return last_io_error == 0;
 }
 
 bool AuthenticatedSave::sync_folder_of(const std::string& path) {
-    last_io_error = save_platform::sync_folder(fs_, save_platform::folder_of(path));
+    last_io_error = fs_.sync_folder(platform::folder_of(path));
     return last_io_error == 0;
 }
 
@@ -389,7 +389,9 @@ bool AuthenticatedSave::replace(const std::string& staging, const std::string& t
 }
 
 bool AuthenticatedSave::ensure_folder_of(const std::string& path) {
-    last_io_error = save_platform::ensure_folder(fs_, save_platform::folder_of(path));
+    const std::string folder = platform::folder_of(path);
+    last_io_error =
+        fs_.is_folder(folder) ? 0 : fs_.make_folder(folder, platform::MODE_PRIVATE_FOLDER);
     return last_io_error == 0;
 }
 

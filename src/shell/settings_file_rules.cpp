@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "core/record_io.h"
+#include "platform/file_system.h"
 #include "shell/atomic_user_file.h"
-#include "shell/save_platform.h"
 
 namespace veltmar::shell {
 
@@ -79,7 +79,8 @@ Dict AudioSettings::settings_record() const {
 
 void AudioSettings::load_audio_settings() {
     camera_ = Dict();
-    Dict record = settings_record_from_bytes(save_platform::read_whole_file(fs_, path_));
+    platform::ReadResult read = fs_.read_file(path_, platform::DEFAULT_READ_LIMIT);
+    Dict record = settings_record_from_bytes(read.ok() ? read.bytes : std::string());
     if (!record.empty()) {
         music_volume_ = clamp_percent(record.get_float("music_volume", DEFAULT_MUSIC_VOLUME),
                                       DEFAULT_MUSIC_VOLUME);
