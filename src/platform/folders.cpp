@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,9 @@
 
 #ifndef VELTMAR_SOURCE_ASSETS
 #define VELTMAR_SOURCE_ASSETS "assets"
+#endif
+#ifndef VELTMAR_GENERATED_ASSETS
+#define VELTMAR_GENERATED_ASSETS ""
 #endif
 
 namespace veltmar::platform {
@@ -23,6 +27,10 @@ namespace {
 std::mutex folders_mutex;
 std::string user_dir_override;
 std::string packaged_dir_cached;
+std::string packaged_dir_found;
+std::vector<std::string> overlays_found;
+bool overlays_searched = false;
+std::vector<std::string> overlays_override;
 
 std::string home_dir() {
     const char* home = std::getenv("HOME");
@@ -51,6 +59,42 @@ std::string find_packaged_dir() {
         if (is_folder_path(above.string())) return above.string();
     }
     return VELTMAR_SOURCE_ASSETS;
+}
+
+std::vector<std::string> find_overlay_dirs() {
+    std::vector<std::string> out;
+    auto add = [&out](const fs::path& p) {
+        if (!is_folder_path(p.string())) return;
+        std::string normal = p.lexically_normal().string();
+        for (const std::string& o : out)
+            if (o == normal) return;
+        out.push_back(normal);
+    };
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && !exe.empty()) {
+        add(exe.parent_path() / "generated_assets");
+        add(exe.parent_path().parent_path() / "generated_assets");
+    }
+    if (VELTMAR_GENERATED_ASSETS[0] != '\0') add(fs::path(VELTMAR_GENERATED_ASSETS));
+    return out;
+}
+
+bool path_present(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+// Caller holds folders_mutex.
+std::vector<std::string> overlays_for_locked(std::string_view root) {
+    if (!overlays_override.empty()) return overlays_override;
+    if (packaged_dir_found.empty()) packaged_dir_found = find_packaged_dir();
+    if (!overlays_searched) {
+        overlays_found = find_overlay_dirs();
+        overlays_searched = true;
+    }
+    if (root != packaged_dir_found) return {};
+    return overlays_found;
 }
 
 std::string_view strip_prefix(std::string_view s, std::string_view prefix) {
@@ -137,7 +181,8 @@ PathResult resolve_user_path(std::string_view relative) {
 
 std::string packaged_dir() {
     std::lock_guard lock(folders_mutex);
-    if (packaged_dir_cached.empty()) packaged_dir_cached = find_packaged_dir();
+    if (packaged_dir_found.empty()) packaged_dir_found = find_packaged_dir();
+    if (packaged_dir_cached.empty()) packaged_dir_cached = packaged_dir_found;
     return packaged_dir_cached;
 }
 
@@ -146,8 +191,34 @@ void set_packaged_dir(std::string dir) {
     packaged_dir_cached = std::move(dir);
 }
 
+std::vector<std::string> packaged_overlay_dirs() {
+    std::string root = packaged_dir();
+    std::lock_guard lock(folders_mutex);
+    return overlays_for_locked(root);
+}
+
+void set_packaged_overlay_dirs(std::vector<std::string> dirs) {
+    std::lock_guard lock(folders_mutex);
+    overlays_override = std::move(dirs);
+}
+
+PathResult resolve_packaged_path_in(std::string_view root, std::string_view relative) {
+    PathResult first = resolve_within(root, relative);
+    if (!first.ok || path_present(first.path)) return first;
+    std::vector<std::string> overlays;
+    {
+        std::lock_guard lock(folders_mutex);
+        overlays = overlays_for_locked(root);
+    }
+    for (const std::string& overlay : overlays) {
+        PathResult r = resolve_within(overlay, relative);
+        if (r.ok && path_present(r.path)) return r;
+    }
+    return first;
+}
+
 PathResult resolve_packaged_path(std::string_view relative) {
-    return resolve_within(packaged_dir(), strip_prefix(relative, "res://"));
+    return resolve_packaged_path_in(packaged_dir(), strip_prefix(relative, "res://"));
 }
 
 bool packaged_exists(std::string_view relative) {
@@ -156,9 +227,28 @@ bool packaged_exists(std::string_view relative) {
 }
 
 ListResult list_packaged_files(std::string_view folder) {
-    PathResult r = resolve_packaged_path(folder);
-    if (!r.ok) return ListResult{{}, EACCES};
-    return real_file_system().list_folder(r.path, ListKind::Files);
+    std::string root = packaged_dir();
+    std::vector<std::string> roots{root};
+    {
+        std::lock_guard lock(folders_mutex);
+        for (std::string& o : overlays_for_locked(root)) roots.push_back(std::move(o));
+    }
+    folder = strip_prefix(folder, "res://");
+    ListResult merged{{}, ENOENT};
+    for (const std::string& r : roots) {
+        PathResult p = resolve_within(r, folder);
+        if (!p.ok) return ListResult{{}, EACCES};
+        ListResult listed = real_file_system().list_folder(p.path, ListKind::Files);
+        if (!listed.ok()) {
+            if (r == root) merged.error = listed.error;
+            continue;
+        }
+        merged.error = 0;
+        merged.names.insert(merged.names.end(), listed.names.begin(), listed.names.end());
+    }
+    std::sort(merged.names.begin(), merged.names.end());
+    merged.names.erase(std::unique(merged.names.begin(), merged.names.end()), merged.names.end());
+    return merged;
 }
 
 ReadResult read_packaged_text(std::string_view relative, int64_t max_bytes) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -45,9 +46,20 @@ PathResult resolve_user_path(std::string_view relative);  // "user://" prefix al
 std::string packaged_dir();
 // For tests and tools; an empty text searches again.
 void set_packaged_dir(std::string dir);
+// Folders of files made at build time (rendered art, synthesised sound) that stand in for
+// files the packaged folder lacks: generated_assets/ beside the executable, in its parent
+// folder, or in the build tree. They apply only while the packaged folder is the one
+// found by the search, so a test's own packaged folder stays alone.
+std::vector<std::string> packaged_overlay_dirs();
+// For tests and tools: these folders apply whatever the packaged folder; an empty list
+// returns to the search.
+void set_packaged_overlay_dirs(std::vector<std::string> dirs);
+// The folder holding `relative` among the packaged folder and its overlays; the
+// packaged folder when none holds it.
+PathResult resolve_packaged_path_in(std::string_view root, std::string_view relative);
 PathResult resolve_packaged_path(std::string_view relative);  // "res://" prefix allowed
 bool packaged_exists(std::string_view relative);
-// Names of the regular files in a packaged folder, sorted.
+// Names of the regular files in a packaged folder and its overlays, sorted, each once.
 ListResult list_packaged_files(std::string_view folder);
 // EACCES for a path the resolver refuses.
 ReadResult read_packaged_text(std::string_view relative, int64_t max_bytes = DEFAULT_READ_LIMIT);

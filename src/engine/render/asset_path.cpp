@@ -26,9 +26,11 @@ ResolvedPath from_platform(const platform::PathResult& r) {
 }
 
 // A file path must name something below its folder, not the folder itself.
-ResolvedPath resolve_file(const std::string& root, std::string_view rel) {
+ResolvedPath resolve_file(const std::string& root, std::string_view rel, bool packaged) {
     std::filesystem::path normal = std::filesystem::path(std::string(rel)).lexically_normal();
     if (normal.empty() || normal == ".") return {false, {}, "refused path: empty"};
+    // Packaged art may also come from the build's generated folders.
+    if (packaged) return from_platform(platform::resolve_packaged_path_in(root, rel));
     return from_platform(platform::resolve_within(root, rel));
 }
 
@@ -51,15 +53,19 @@ ResolvedPath resolve_asset_path(std::string_view path) {
     constexpr std::string_view USER = "user://";
     constexpr std::string_view RES = "res://";
     if (path.substr(0, USER.size()) == USER)
-        return resolve_file(user_root_ref(), path.substr(USER.size()));
+        return resolve_file(user_root_ref(), path.substr(USER.size()), false);
     if (path.substr(0, RES.size()) == RES) path.remove_prefix(RES.size());
-    return resolve_file(asset_root_ref(), path);
+    return resolve_file(asset_root_ref(), path, true);
 }
 
 ResolvedPath resolve_contained_path(std::string_view path) {
     if (!std::filesystem::path(std::string(path)).is_absolute()) return resolve_asset_path(path);
     platform::PathResult in_assets = platform::contained_absolute_path(asset_root_ref(), path);
     if (in_assets.ok) return from_platform(in_assets);
+    for (const std::string& overlay : platform::packaged_overlay_dirs()) {
+        platform::PathResult in_overlay = platform::contained_absolute_path(overlay, path);
+        if (in_overlay.ok) return from_platform(in_overlay);
+    }
     return from_platform(platform::contained_absolute_path(user_root_ref(), path));
 }
 

@@ -161,3 +161,32 @@ TEST_F(FoldersTest, DefaultUserFolderFollowsXdgAndIsNarrowed) {
         EXPECT_EQ(default_user_dir(), "/home/someone/.local/share/veltmar");
     }
 }
+
+TEST_F(FoldersTest, GeneratedOverlayFillsOnlyWhatThePackagedFolderLacks) {
+    TempFolder overlay;
+    real_file_system().make_folder(overlay / "data");
+    real_file_system().make_folder(overlay / "美术素材");
+    real_file_system().write_file(overlay / "data/talents.json", "{\"overlay\":1}");
+    real_file_system().write_file(overlay / "data/made.json", "{}");
+    real_file_system().write_file(overlay / "美术素材/a.png", "png");
+    set_packaged_overlay_dirs({overlay.path()});
+
+    // The packaged file wins; a file only the overlay has comes from it.
+    EXPECT_EQ(read_packaged_text("data/talents.json").bytes, "[]");
+    EXPECT_EQ(resolve_packaged_path("data/made.json").path, overlay / "data/made.json");
+    EXPECT_TRUE(packaged_exists("美术素材/a.png"));
+    EXPECT_FALSE(packaged_exists("美术素材/b.png"));
+    // A missing file still resolves under the packaged folder, and the overlay keeps the
+    // same refusals.
+    EXPECT_EQ(resolve_packaged_path("data/none.json").path, root / "data/none.json");
+    EXPECT_FALSE(resolve_packaged_path("../x").ok);
+
+    ListResult r = list_packaged_files("data");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.names, (std::vector<std::string>{"alias.json", "made.json", "talents.json"}));
+    EXPECT_EQ(list_packaged_files("美术素材").names, (std::vector<std::string>{"a.png"}));
+
+    // A folder of one's own is alone once the explicit overlays are gone.
+    set_packaged_overlay_dirs({});
+    EXPECT_FALSE(packaged_exists("美术素材/a.png"));
+}
