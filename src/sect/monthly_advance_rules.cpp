@@ -137,11 +137,13 @@ bool tick_month_clock(SectHost& host, double& month_timer, double delta) {
     month_timer += delta;
     host.state().set("day", day_from_month_timer(month_timer));
     if (month_timer < GAME_SECONDS_PER_MONTH) return false;
+    // The month is taken off before it is advanced: a save made during the advance stores
+    // the timer after it, so a reload never replays the month.
+    month_timer -= GAME_SECONDS_PER_MONTH;
     if (!advance_month(host).advanced) {
         month_timer = GAME_SECONDS_PER_MONTH;  // held, never more than one month owed
         return false;
     }
-    month_timer -= GAME_SECONDS_PER_MONTH;
     return true;
 }
 

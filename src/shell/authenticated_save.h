@@ -5,6 +5,11 @@
 // backup, writes go through a staging file, a read-back and a same-folder rename, and
 // every staging file and folder is synced before a rename is trusted.
 //
+// The tag covers the save's name inside the per-user folder ("user://autosave.dat"), not
+// where that folder lies on this disk: a copied, moved or symlinked folder still loads,
+// while a file copied to another account's name does not. Saves tagged over the absolute
+// path (the older form) are still read, and rewritten in the new form on load.
+//
 // One thread uses a store at a time (the main thread, or the autosave worker while the
 // host holds no other call into it).
 
@@ -39,6 +44,12 @@ class AuthenticatedSave {
   public:
     explicit AuthenticatedSave(platform::FileSystem& fs, SaveKeySource key_source = {});
 
+    // The per-user folder the save's name is taken within; without one (or for a path
+    // outside it) the name is the file's own.
+    void set_user_root(std::string root) { user_root_ = std::move(root); }
+    // "user://" and the save's path within the per-user folder.
+    std::string tag_name(const std::string& path) const;
+
     // The valid payload, or empty: with `blocked` false there is no save (a new game),
     // with `blocked` true the save cannot be read and `error` says why.
     Dict read_save(const std::string& path);
@@ -50,8 +61,10 @@ class AuthenticatedSave {
     // The file format; empty on any failure (no key, too large, bad bytes).
     std::string encode(const Dict& payload) const;
     Dict decode(std::string_view bytes) const;
-    // The body before the tag when the file authenticates under the prepared path.
+    // True when the file authenticates under the prepared path, in either form.
     bool authentic(std::string_view bytes) const;
+    enum class TagForm { NONE, NAME, ABSOLUTE_PATH };
+    TagForm tag_form(std::string_view bytes) const;
 
     // Decrypted bytes to a record: the PKCS#7 padding checked and removed, then the
     // serialised record read; empty when either is malformed.
@@ -92,6 +105,8 @@ class AuthenticatedSave {
     std::string encryption_key_;
     std::string authentication_key_;
     std::string path_;
+    std::string tag_name_;
+    std::string user_root_;
 };
 
 }  // namespace veltmar::shell

@@ -29,6 +29,9 @@ constexpr const char* R04 =
 constexpr const char* S01 = "存档数据或版本未通过校验，原存档已保留。[S01]";
 constexpr const char* S02 = "存档编码失败或容量超限，原存档已保留。[S02]";
 constexpr const char* D01 = "删档路径无效。[D01]";
+// No key file and none can be made: the folder itself is the trouble, not a lost key.
+constexpr const char* K04 =
+    "存档文件夹无法使用，无法创建存档密钥。请确认它是可写入的文件夹并有可用空间：";
 
 std::string s_message(const char* text, const char* code, int io) {
     return std::string(text) + "[" + code + ":" + std::to_string(io) + "]";
@@ -109,15 +112,32 @@ bool AuthenticatedSave::load_key(const std::string& path, bool sealed) {
     std::string fresh = platform::secure_random_bytes(32);
     const std::string staging = key_path + ".tmp";
     // The key is a secret: owner-only folder and files, synced before it is trusted.
-    if (fresh.size() == 32 && ensure_folder_of(path) && write_file(staging, fresh, true) &&
-        replace(staging, key_path))
+    if (fresh.size() != 32) return true;
+    last_io_error = 0;
+    if (ensure_folder_of(path) && write_file(staging, fresh, true) && replace(staging, key_path)) {
         key_ = fresh;
-    return true;
+        return true;
+    }
+    const int code = last_io_error != 0 ? last_io_error : EIO;
+    last_io_error = code;
+    return fail(std::string(K04) + platform::folder_of(path) + " [K04:" + std::to_string(code) +
+                "]");
+}
+
+std::string AuthenticatedSave::tag_name(const std::string& path) const {
+    std::string root = user_root_;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (!root.empty() && path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 &&
+        path[root.size()] == '/')
+        return "user://" + path.substr(root.size() + 1);
+    const size_t slash = path.rfind('/');
+    return "user://" + (slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 bool AuthenticatedSave::prepare(const std::string& path) {
     if (path_ == path && key_.size() == 32) return true;
     path_ = path;
+    tag_name_ = tag_name(path);
     key_.clear();
     encryption_key_.clear();
     authentication_key_.clear();
@@ -166,25 +186,34 @@ std::string AuthenticatedSave::encode(const Dict& payload) const {
     out.append(SAVE_MAGIC);
     out.append(iv);
     out.append(cipher);
-    std::string tag = platform::hmac_sha256(authentication_key_, path_ + out);
+    std::string tag = platform::hmac_sha256(authentication_key_, tag_name_ + out);
     if (tag.size() != 32) return {};
     out.append(tag);
     return out;
 }
 
-bool AuthenticatedSave::authentic(std::string_view bytes) const {
-    if (key_.size() != 32) return false;
+AuthenticatedSave::TagForm AuthenticatedSave::tag_form(std::string_view bytes) const {
+    if (key_.size() != 32) return TagForm::NONE;
     const int64_t size = static_cast<int64_t>(bytes.size());
-    if (size < SAVE_MIN_BYTES || size > SAVE_MAX_BYTES) return false;
-    if (!starts_with_magic(bytes) || (size - 56) % 16 != 0) return false;
+    if (size < SAVE_MIN_BYTES || size > SAVE_MAX_BYTES) return TagForm::NONE;
+    if (!starts_with_magic(bytes) || (size - 56) % 16 != 0) return TagForm::NONE;
     std::string_view body = bytes.substr(0, bytes.size() - 32);
     std::string_view tag = bytes.substr(bytes.size() - 32);
-    std::string signed_bytes;
-    signed_bytes.reserve(path_.size() + body.size());
-    signed_bytes.append(path_);
-    signed_bytes.append(body);
-    const std::string expected = platform::hmac_sha256(authentication_key_, signed_bytes);
-    return expected.size() == 32 && platform::constant_time_equals(expected, tag);
+    auto signed_by = [&](const std::string& name) {
+        std::string signed_bytes;
+        signed_bytes.reserve(name.size() + body.size());
+        signed_bytes.append(name);
+        signed_bytes.append(body);
+        const std::string expected = platform::hmac_sha256(authentication_key_, signed_bytes);
+        return expected.size() == 32 && platform::constant_time_equals(expected, tag);
+    };
+    if (signed_by(tag_name_)) return TagForm::NAME;
+    if (signed_by(path_)) return TagForm::ABSOLUTE_PATH;
+    return TagForm::NONE;
+}
+
+bool AuthenticatedSave::authentic(std::string_view bytes) const {
+    return tag_form(bytes) != TagForm::NONE;
 }
 
 Dict AuthenticatedSave::decode(std::string_view bytes) const {
@@ -230,6 +259,16 @@ Dict AuthenticatedSave::read_save(const std::string& path) {
             !write_file(path + ".sealed", std::string(1, MARKER_BYTE))) {
             fail(R01);
             return {};
+        }
+        if (tag_form(bytes) == TagForm::ABSOLUTE_PATH) {
+            // Tagged over where the folder lay: rewritten under its name, so the save keeps
+            // loading once the folder moves. The old file still loads if this fails.
+            const bool was_recovered = recovered;
+            if (!write_save(path, payload))
+                std::cerr << "Save kept in its older form; rewrite failed: " << error << "\n";
+            error.clear();
+            last_io_error = 0;
+            recovered = was_recovered;
         }
         return payload;
     }
@@ -313,9 +352,12 @@ bool AuthenticatedSave::write_save(const std::string& path, const Dict& payload)
         last_io_error = code;
         return report(s_message("无法替换存档文件，原存档已保留。", "S07", last_io_error));
     }
-    // The rename is only durable once the folder is: a failed sync is a failed write.
+    // The main file holds the new payload from here on, so the write has succeeded: a
+    // failed folder sync only means the rename may not yet survive a power cut. The next
+    // save syncs again.
     if (!sync_folder_of(path))
-        return report(s_message("无法替换存档文件，原存档已保留。", "S07", last_io_error));
+        std::cerr << "Save committed; folder sync after the final rename failed [S10:"
+                  << last_io_error << "].\n";
 
     if (!has_previous && !replace(bak_tmp, path + ".bak"))
         std::cerr << "Save committed; initial backup promotion deferred [S08:" << last_io_error

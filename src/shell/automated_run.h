@@ -28,6 +28,11 @@ struct PlayResult {
     int command_failures = 0;
     bool quit = false;  // the game asked to quit before the script ended
     int exit_code() const { return failed > 0 || command_failures > 0 ? 1 : 0; }
+    // "N passed, M failed": a command that could not run counts as failed.
+    std::string closing_line() const {
+        return std::to_string(passed) + " passed, " + std::to_string(failed + command_failures) +
+               " failed";
+    }
 };
 
 class GameSession {

@@ -158,6 +158,9 @@ void GameHost::start_up() {
     audio_settings_->load_audio_settings();
     h.save_path = platform::user_path(SAVE_FILE_NAME);
     const bool sandbox = configure_test_save_sandbox();
+    // The tag covers the save's name within this folder, wherever the folder lies.
+    if (h.persistence.protected_save)
+        h.persistence.protected_save->set_user_root(platform::user_dir());
 
     if (sandbox && !options_.sandbox_reads_save) {
         h.has_loaded_save = false;

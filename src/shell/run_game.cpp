@@ -129,7 +129,7 @@ int run_script(const Options& o, const std::vector<std::string>& args) {
     PlayResult r = session.play(script);
     if (!o.screenshot.empty() && !session.capture(o.screenshot)) ++r.command_failures;
     if (!dump_state(&session.game(), o.dump_state)) ++r.command_failures;
-    std::printf("%d passed, %d failed\n", r.passed, r.failed);
+    std::printf("%s\n", r.closing_line().c_str());
     return r.exit_code();
 }
 

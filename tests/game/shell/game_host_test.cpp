@@ -553,3 +553,20 @@ TEST_F(GameHostTest, ConfirmingADrawnNameStoresItAndRebuildsTheMainScreen) {
 
 }  // namespace
 }  // namespace veltmar::shell
+
+namespace veltmar::shell {
+namespace {
+
+// A command that cannot run fails the run and is counted in its closing line.
+TEST_F(GameHostTest, AFailedCommandCountsInTheClosingLine) {
+    session->start();
+    PlayScript script = parse_play_script(
+        "frames 2\ntap NoSuchButton\ntap_text 没有这个按钮\nexpect screen_mode == \"LOADING\"\n");
+    ASSERT_TRUE(script.ok) << script.reason;
+    PlayResult r = session->play(script);
+    EXPECT_EQ(r.exit_code(), 1);
+    EXPECT_EQ(r.closing_line(), "1 passed, 2 failed");
+}
+
+}  // namespace
+}  // namespace veltmar::shell

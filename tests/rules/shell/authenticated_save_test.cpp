@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "core/record_io.h"
+#include "platform/crypto.h"
 #include "platform/fault_file_system.h"
 #include "platform/file_system.h"
 #include "platform/plugin_registry.h"
@@ -305,6 +307,79 @@ TEST_F(SaveStoreTest, EraseFailures) {
     EXPECT_FALSE(reader.blocked) << reader.error;
 }
 
+// Where the per-user folder lies on this disk is not part of the tag: the folder can be
+// copied, moved, restored or reached through a symlink. Another account's name still fails.
+TEST(SaveTagName, CoversTheNameWithinTheUserFolder) {
+    testing::TempDir d;
+    const std::string a = d.path() + "/a";
+    std::filesystem::create_directories(a + "/accounts/7");
+    AuthenticatedSave writer{platform::real_file_system()};
+    writer.set_user_root(a);
+    EXPECT_EQ(writer.tag_name(a + "/autosave.dat"), "user://autosave.dat");
+    EXPECT_EQ(writer.tag_name(a + "/accounts/7/autosave.dat"), "user://accounts/7/autosave.dat");
+    EXPECT_EQ(writer.tag_name(d.path() + "/elsewhere/x.save"), "user://x.save");
+    ASSERT_TRUE(writer.write_save(a + "/autosave.dat", make_payload(5))) << writer.error;
+
+    std::filesystem::copy(a, d.path() + "/copied", std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory_symlink(a, d.path() + "/linked");
+    for (const char* where : {"/copied", "/linked", "/moved"}) {
+        if (std::string(where) == "/moved") std::filesystem::rename(a, d.path() + "/moved");
+        const std::string root = d.path() + where;
+        AuthenticatedSave reader{platform::real_file_system()};
+        reader.set_user_root(root);
+        // The write through the symlink went to the folder that moves next.
+        const int64_t funds = std::string(where) == "/moved" ? 6 : 5;
+        EXPECT_EQ(reader.read_save(root + "/autosave.dat"), make_payload(funds))
+            << where << reader.error;
+        EXPECT_FALSE(reader.recovered) << where;
+        EXPECT_TRUE(reader.write_save(root + "/autosave.dat", make_payload(6))) << where;
+    }
+
+    // The same bytes and key under another account's name are refused.
+    const std::string root = d.path() + "/moved";
+    const std::string other = root + "/accounts/7/autosave.dat";
+    std::filesystem::copy_file(root + "/autosave.dat", other);
+    std::filesystem::copy_file(root + "/autosave.dat.key", other + ".key");
+    AuthenticatedSave foreign{platform::real_file_system()};
+    foreign.set_user_root(root);
+    EXPECT_TRUE(foreign.read_save(other).empty());
+    EXPECT_TRUE(foreign.blocked);
+    EXPECT_NE(foreign.error.find("[R04]"), std::string::npos);
+}
+
+// Saves tagged over the absolute path still load, and are rewritten under the name.
+TEST(SaveTagName, OlderAbsolutePathFormLoadsAndIsRewritten) {
+    testing::TempDir d;
+    const std::string P = d.file("autosave.dat");
+    AuthenticatedSave writer{platform::real_file_system()};
+    ASSERT_TRUE(writer.write_save(P, make_payload(8)));
+    // Re-sign the file and its backup as the older form did: the tag over P itself.
+    const std::string auth_key =
+        platform::hmac_sha256(slurp(P + ".key"), "orlen/save-orsave03/authentication");
+    auto older = [&](const std::string& bytes) {
+        const std::string body = bytes.substr(0, bytes.size() - 32);
+        return body + platform::hmac_sha256(auth_key, P + body);
+    };
+    for (const char* suffix : {"", ".bak"}) spit(P + suffix, older(slurp(P + suffix)));
+
+    AuthenticatedSave reader{platform::real_file_system()};
+    ASSERT_TRUE(reader.prepare(P));
+    EXPECT_EQ(reader.tag_form(slurp(P)), AuthenticatedSave::TagForm::ABSOLUTE_PATH);
+    EXPECT_EQ(reader.read_save(P), make_payload(8)) << reader.error;
+    EXPECT_FALSE(reader.recovered);
+    EXPECT_TRUE(reader.error.empty());
+    EXPECT_EQ(reader.tag_form(slurp(P)), AuthenticatedSave::TagForm::NAME);
+    // The older main file became the backup.
+    EXPECT_EQ(reader.tag_form(slurp(P + ".bak")), AuthenticatedSave::TagForm::ABSOLUTE_PATH);
+
+    // Rewritten, it loads from wherever the folder goes next.
+    testing::TempDir elsewhere;
+    for (const char* suffix : {"", ".key", ".sealed"})
+        std::filesystem::copy_file(P + suffix, elsewhere.file("autosave.dat") + suffix);
+    AuthenticatedSave moved{platform::real_file_system()};
+    EXPECT_EQ(moved.read_save(elsewhere.file("autosave.dat")), make_payload(8)) << moved.error;
+}
+
 // Each failing step of a write: its code, the main file untouched, and the next read.
 TEST_F(SaveStoreTest, EveryWriteStepFailureKeepsThePreviousSave) {
     struct Case {
@@ -367,12 +442,24 @@ TEST_F(SaveStoreTest, SilentlyCorruptedStagingFileIsS03) {
     EXPECT_EQ(AuthenticatedSave(fs).read_save(P), make_payload(1));
 }
 
-TEST_F(SaveStoreTest, FolderSyncFailureAfterFinalRenameFailsTheWrite) {
-    ASSERT_TRUE(store.write_save(P, make_payload(1)));
-    // Syncs before the final rename succeed; the one after it fails.
-    fs.add_fault({FileOp::SyncFolder, EIO, "", 1, 1});
-    EXPECT_FALSE(store.write_save(P, make_payload(2)));
-    EXPECT_EQ(store.error, "无法替换存档文件，原存档已保留。[S07:5]");
+TEST_F(SaveStoreTest, FolderSyncFailureAfterFinalRenameReportsTheNewSave) {
+    for (const bool first : {true, false}) {
+        testing::TempDir d;
+        const std::string path = d.file("autosave.dat");
+        platform::FaultFileSystem faults;
+        AuthenticatedSave s{faults};
+        if (!first) {
+            ASSERT_TRUE(s.write_save(path, make_payload(1)));
+        }
+        // The key's sync and, on a later save, the backup's succeed; the one after the
+        // final rename fails.
+        faults.add_fault({FileOp::SyncFolder, EIO, "", 1, 1});
+        // The main file holds the new payload: that is what the write reports.
+        EXPECT_TRUE(s.write_save(path, make_payload(2))) << s.error;
+        EXPECT_TRUE(s.error.empty());
+        faults.clear_faults();
+        EXPECT_EQ(AuthenticatedSave(faults).read_save(path), make_payload(2)) << first;
+    }
 }
 
 TEST_F(SaveStoreTest, FirstSaveFailures) {
@@ -414,7 +501,7 @@ TEST_F(SaveStoreTest, ReadMarkerFailureIsR01) {
     EXPECT_EQ(reader.error, "无法记录存档保护状态，原文件已保留。[R01]");
 }
 
-TEST_F(SaveStoreTest, KeyFileCreationIsOwnerOnlyAndFailureIsK03) {
+TEST_F(SaveStoreTest, KeyFileCreationIsOwnerOnlyAndFailureNamesTheFolder) {
     testing::TempDir d;
     const std::string nested = d.path() + "/user/autosave.dat";
     AuthenticatedSave s{fs};
@@ -426,7 +513,10 @@ TEST_F(SaveStoreTest, KeyFileCreationIsOwnerOnlyAndFailureIsK03) {
     fs.fail(FileOp::Rename, ENOSPC, ".key");
     AuthenticatedSave failing{fs};
     EXPECT_FALSE(failing.prepare(P));
-    EXPECT_NE(failing.error.find("[K03]"), std::string::npos);
+    EXPECT_EQ(failing.error,
+              "存档文件夹无法使用，无法创建存档密钥。请确认它是可写入的文件夹并有可用空间：" +
+                  dir.path() + " [K04:28]");
+    EXPECT_TRUE(failing.blocked);
     fs.clear_faults();
     fs.fail(FileOp::SyncFolder, EIO);
     AuthenticatedSave unsynced{fs};

@@ -132,5 +132,35 @@ TEST_F(HostRulesTest, LoadLaysTheSaveOverTheStartStateWithTheHooks) {
     EXPECT_TRUE(same(Value(other.roster.leader), Value(other.leader)));
 }
 
+// The autosave of the frame the month turns stores the timer after the advance: quick
+// restarts at a month boundary never replay the month.
+TEST_F(HostRulesTest, TenRestartsAtAMonthBoundaryKeepTheMonth) {
+    testing::TempDir dir;
+    auto attach = [&](Host& h) {
+        h.persistence.protected_save =
+            std::make_unique<AuthenticatedSave>(platform::real_file_system());
+        h.save_path = dir.file("autosave.dat");
+        h.screen_mode = ScreenMode::MAIN;
+    };
+    attach(host);
+    found_sect(host, "玄霜玄门", 1);
+    host.autosave_ready = true;
+    host.month_timer = GAME_SECONDS_PER_MONTH - 0.005;
+    ASSERT_TRUE(advance_world_clock(host, 1.0 / 60));
+    finish_gameplay_autosave(host, true);
+    ASSERT_EQ(host.state.get_int("month", 0), 2);
+    for (int restart = 0; restart < 10; ++restart) {
+        Host next;
+        install_host_hooks(next);
+        attach(next);
+        ASSERT_TRUE(load_game(next)) << restart;
+        EXPECT_LT(next.month_timer, 1.0) << restart;
+        next.autosave_ready = true;
+        advance_world_clock(next, 1.0 / 60);  // one frame of play, then the quit save
+        ASSERT_TRUE(save_game(next)) << save_failure_reason(next);
+        EXPECT_EQ(next.state.get_int("month", 0), 2) << "restart " << restart;
+    }
+}
+
 }  // namespace
 }  // namespace veltmar::shell
