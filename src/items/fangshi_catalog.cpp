@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "formations/formation_catalog.h"
 #include "items/xuhai_item_catalog.h"
 #include "platform/packaged_data.h"
 
@@ -543,7 +544,8 @@ std::string treasure_map_description(int tier) {
 }
 
 Array catalogue_formations() {
-    return table().get_array("formations");
+    static const Array list = formations::all_formations();
+    return list;
 }
 const std::vector<std::string>& formation_piece_ids() {
     static const std::vector<std::string> v = strings_of(table().get_array("formation_piece_ids"));

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "formations/formation_catalog.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
 #include "items/xuhai_item_catalog.h"
@@ -14,10 +15,6 @@ namespace {
 std::vector<const void*>& read_views() {
     static std::vector<const void*> views;
     return views;
-}
-
-Dict default_formation_record(const Dict& state, const std::string& id) {
-    return state.get_dict("formations").get_dict(id);
 }
 
 void add_default(Dict& state, const char* key, const Value& v) {
@@ -39,34 +36,13 @@ bool collection_has_tier(const Dict& state, const char* key, int64_t tier) {
 FangshiHooks& fangshi_hooks() {
     static FangshiHooks hooks = [] {
         FangshiHooks h;
-        h.ensure_formation_state = [](Dict& state) {
-            if (!state.get("formations").is_dict()) state.set("formations", Dict());
-        };
+        h.ensure_formation_state = [](Dict& state) { formations::ensure_state(state); };
         h.formation_unlocked = [](const Dict& state, const std::string& id) {
-            return default_formation_record(state, id).get_bool("unlocked");
+            Dict s = state;
+            return formations::is_unlocked(s, id);
         };
         h.unlock_formation = [](Dict& state, const std::string& id) {
-            for (const Value& v : catalogue_formations()) {
-                Dict f = v.as_dict();
-                if (f.get_string("id") != id) continue;
-                if (!state.get("formations").is_dict()) state.set("formations", Dict());
-                Dict formations = state.get_dict("formations");
-                Dict rec = formations.get_dict(id);
-                if (!formations.has(id)) formations.set(id, rec);
-                rec.set("unlocked", true);
-                rec.set("unlocked_by_item", true);
-                rec.set("level", std::max<int64_t>(1, rec.get_int("level", 0)));
-                std::string active = state.get_string("active_formation_id");
-                Dict active_def;
-                for (const Value& a : catalogue_formations())
-                    if (a.as_dict().get_string("id") == active) active_def = a.as_dict();
-                bool active_ok =
-                    !active_def.empty() && formations.get_dict(active).get_bool("unlocked");
-                if (!active_ok || active_def.get_int("tier") <= f.get_int("tier"))
-                    state.set("active_formation_id", id);
-                return f.duplicate(true);
-            }
-            return Dict();
+            return formations::unlock_formation(state, id);
         };
         h.relic_effect = [](const std::string&) { return 0.0; };
         h.now_unix = [] { return platform::unix_time(); };
