@@ -34,7 +34,22 @@ int stage_first_level(int stage) {
     return stage == 0 ? 1 : LEVEL_ENDS[stage - 1] + 1;
 }
 
+constexpr std::array<const char*, 8> FACILITY_DEPARTMENT_IDS = {
+    "leader", "discipline", "teaching", "steward", "outer", "inner", "library", "elder"};
+
 }  // namespace
+
+Dict default_facility_levels() {
+    Dict levels;
+    char id[32];
+    for (const char* department : FACILITY_DEPARTMENT_IDS) {
+        for (int i = 1; i <= 5; ++i) {
+            std::snprintf(id, sizeof id, "%s_%02d", department, i);
+            levels.set(id, 0);
+        }
+    }
+    return levels;
+}
 
 const std::vector<Dict>& facility_definitions() {
     static const std::vector<Dict> table = [] {

@@ -20,6 +20,9 @@ inline constexpr int FACILITY_UPGRADE_MAX_EXPECTED_MEMBERS = 96;
 inline constexpr int64_t FACILITY_UPGRADE_INTERVAL_MSEC = 200;
 inline constexpr int64_t FACILITY_UPGRADE_MIN_COST = 120;
 
+// A new sect's levels: every facility id at 0, in hall and position order.
+Dict default_facility_levels();
+
 // The forty definitions in hall and position order, built once.
 const std::vector<Dict>& facility_definitions();
 Dict facility_by_id(std::string_view id);

@@ -64,6 +64,8 @@ inline constexpr Vector2 RANK_PULSE_PIVOT{85, 48};
 inline constexpr double RANK_PULSE_STEP_SECONDS = 0.45;
 inline constexpr float RANK_PULSE_SCALE = 1.04f;
 inline constexpr const char* RANK_PULSE_TINT = "#fff0a0";
+// The tint of a control whose feature is not built yet.
+inline constexpr const char* UNBUILT_FEATURE_TINT = "#8a8a8a";
 
 int clamp_sect_stars(int64_t sect_star);
 // Star i's top-left for `count` stars centred on `center_x`.

@@ -62,6 +62,13 @@ void wire(BaseButton* button, std::function<void()> action) {
     if (button) ui::connect_pressed_once(button, std::move(action));
 }
 
+// A control whose feature no module opens yet shows greyed and takes no press.
+void show_feature_built(BaseButton* button, bool built) {
+    if (!button) return;
+    button->set_disabled(!built);
+    button->modulate = built ? Color{1, 1, 1, 1} : Color::from_html(UNBUILT_FEATURE_TINT);
+}
+
 std::unique_ptr<Label> label(const std::string& text, int size, HAlign align = HAlign::Center) {
     auto l = ui::make_label(text, size, align);
     l->vertical_alignment = VAlign::Center;
@@ -183,8 +190,10 @@ void MainScreen::show_sect_home_screen() {
          {"CaveWorld", "SpiritProduct", "ForgePavilion", "AlchemyPavilion"}) {
         std::string path = std::string("Buildings/") + building + "/BuildingButton";
         std::string id = building;
-        if (auto* b = dynamic_cast<BaseButton*>(main_screen_node(path)))
+        if (auto* b = dynamic_cast<BaseButton*>(main_screen_node(path))) {
             wire(b, [this, id] { host_.open_feature(id); });
+            show_feature_built(b, host_.feature_opens(id));
+        }
     }
     apply_sect_home_layering();
     if (ui::WindowLayoutService* service = host_.window_layout(); service && screen_.valid())
@@ -428,6 +437,7 @@ void MainScreen::build_main_hud() {
             if (feature != "settings_dialog" && !host_.feature_entry_allowed(feature)) return;
             host_.open_feature(feature);
         });
+        show_feature_built(button, host_.feature_opens(feature));
     }
     if (auto* l = main_screen_control("SettingsButton/Label")) l->hide();
 
@@ -445,6 +455,7 @@ void MainScreen::build_main_hud() {
         });
     }
     layout_sect_name_group();
+    if (Control* root = root_.get()) host_.add_feature_hud(*root);
 }
 
 void MainScreen::build_generated_hud() {
@@ -638,8 +649,7 @@ void MainScreen::refresh_main_upgrade_notices() {
         set_main_upgrade_notice(main_screen_control("RankButton"), can_upgrade);
         if (auto* batch =
                 dynamic_cast<BaseButton*>(main_screen_node("BatchBreakthroughShortcutButton"))) {
-            batch->set_disabled(false);
-            batch->modulate = Color{1, 1, 1, 1};
+            show_feature_built(batch, host_.feature_opens("batch"));
         }
         struct Row {
             const char* path;
@@ -1602,6 +1612,9 @@ void MainScreen::build_bottom_tabs() {
             else
                 host_.open_feature(feature);
         });
+        // The sect home and the encounter sequence are the main screen's own.
+        if (node != "SectButton" && node != "XunyuanButton")
+            show_feature_built(button, host_.feature_opens(feature));
     }
 }
 
@@ -1637,6 +1650,7 @@ void MainScreen::build_side_shortcuts() {
             if (!host_.feature_entry_allowed(feature)) return;
             host_.open_feature(feature);
         });
+        show_feature_built(button, host_.feature_opens(feature));
     }
 }
 

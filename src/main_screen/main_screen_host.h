@@ -60,6 +60,8 @@ class MainScreenHost : public ui::SettlementHost {
     // Features reached from the HUD, the shortcuts and the tabs. `id` is the feature of the
     // control (the shortcut tables' feature, "settings_dialog" for the settings button).
     virtual void open_feature(const std::string& /*id*/) {}
+    // Whether some feature opens `id`; a control whose feature does not shows greyed.
+    virtual bool feature_opens(const std::string& /*id*/) { return true; }
     virtual void play_xunyuan_sequence() {}
     // Shows the sect name edit; `done` receives a confirmed name.
     virtual void open_sect_name_edit(const std::string& /*current*/,
@@ -73,6 +75,8 @@ class MainScreenHost : public ui::SettlementHost {
     // Notice conditions owned by other features, by control path ("WelfareButton",
     // "BottomTabs/TrainButton", ...). The rank and the batch shortcut are computed here.
     virtual bool notice_condition(const std::string& /*control_path*/) { return false; }
+    // The registered features add their own controls to a freshly built main HUD.
+    virtual void add_feature_hud(Control& /*hud*/) {}
 };
 
 }  // namespace veltmar::main_screen

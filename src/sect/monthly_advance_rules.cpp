@@ -46,9 +46,11 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
     MonthlyAdvanceResult result;
     if (host.feature_unlock_blocks_time()) return result;
     result.advanced = true;
+    MonthlyAdvance advance;
 
     host.ensure_tianji_system();
     host.facility_checkpoint(GAME_SECONDS_PER_MONTH);
+    host.run_advance_point(AdvancePoint::BEFORE_MONTH, advance);
     SectRoster& roster = host.roster();
     Dict& state = host.state();
     begin_roster_calculation(roster);
@@ -58,10 +60,12 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
     gains = Array();
     set_monthly_caches(host, true);
     prepare_monthly_person_department_cache(roster);
+    host.run_advance_point(AdvancePoint::BEFORE_PAY, advance);
 
     state.set("month", state.get_int("month", 1) + 1);
     state.set("day", 1);
     host.add_monthly_market_refresh();
+    host.run_advance_point(AdvancePoint::MONTH_START, advance);
     state.set("recruits_this_month", 0);
 
     // Persons of the roster groups are collected first: paying must not reorder seats.
@@ -95,6 +99,14 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         gains.push_back(
             Dict{{"resource", "funds"}, {"amount", spirit_products}, {"source", "spirit_product"}});
     }
+    host.run_advance_point(AdvancePoint::AFTER_PAY, advance);
+    // Income the features added before and after the pay, in the order they added it.
+    for (const MonthlyIncome& income : advance.incomes) {
+        if (income.amount <= 0) continue;
+        state.set("funds", state.get_int("funds") + income.amount);
+        gains.push_back(
+            Dict{{"resource", "funds"}, {"amount", income.amount}, {"source", income.source}});
+    }
     state.set("annual_spirit_income",
               state.get_int("annual_spirit_income") + state.get_int("funds") - funds_baseline);
     if (!roster.leader.empty()) host.update_person_jianghu_level(roster.leader);
@@ -107,9 +119,13 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         state.set("year", state.get_int("year") + 1);
         state.set("recruits_this_year", 0);
         host.grant_xuhai_attempts_through_year();
+        advance.year_turned = true;
+        host.run_advance_point(AdvancePoint::YEAR_TURN, advance);
         int64_t before = state.get_int("funds");
         settle_yearly_stipends(host);
-        host.queue_annual_bulletin(before - state.get_int("funds"));
+        advance.stipend_paid = before - state.get_int("funds");
+        host.queue_annual_bulletin(advance.stipend_paid);
+        host.run_advance_point(AdvancePoint::AFTER_YEAR, advance);
     }
     if (!dead.empty()) {
         result.someone_died = true;
@@ -121,6 +137,7 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         notices->as_array().append_array(dead);
     }
     set_monthly_caches(host, false);
+    host.run_advance_point(AdvancePoint::AFTER_MONTH, advance);
     host.increment_task_metric("months", 1);
     host.mark_autosave_dirty();
     host.set_monthly_ui_dirty();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/value.h"
+#include "sect/advance_point.h"
 #include "sect/sect_roster.h"
 
 namespace veltmar::sect {
@@ -41,7 +42,12 @@ class SectHost {
     // bonus). Cleared at both ends of an advance.
     virtual void set_monthly_people_caches_enabled(bool /*enabled*/) {}
 
+    // The feature modules' steps at a named point of the advance; the game's host walks its
+    // registry here.
+    virtual void run_advance_point(AdvancePoint /*point*/, MonthlyAdvance& /*advance*/) {}
+
     // Hooks into other features.
+    // True while some feature holds world time (the game's host asks its modules).
     virtual bool feature_unlock_blocks_time() { return false; }
     virtual void ensure_tianji_system() {}
     virtual void facility_checkpoint(double /*month_seconds*/) {}

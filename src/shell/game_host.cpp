@@ -91,6 +91,8 @@ GameHost::GameHost(GameOptions options)
     host_->resource_hud_sink = [this] { refresh_resource_hud(); };
     audio_settings_ = std::make_unique<AudioSettings>(platform::real_file_system(),
                                                       platform::user_path(SETTINGS_FILE_NAME));
+    for (const GameFeature* f : game_features())
+        if (f->install) f->install(*this);
     set_process(true);
 }
 
@@ -175,7 +177,7 @@ void GameHost::start_up() {
         return;
     }
     if (!h.has_loaded_save) {
-        h.state = fresh_start_state();
+        h.state = fresh_host_state(h);
         roll_host_leader(h);
     }
     start_music();
@@ -234,11 +236,12 @@ void GameHost::update(double delta) {
         return;
     }
     const bool has_leader = !h.leader.empty();
-    facility_tick_elapsed_ += delta;
-    if (facility_tick_elapsed_ >= FACILITY_TICK_INTERVAL && has_leader &&
-        h.screen_mode != ScreenMode::LOADING) {
-        facility_tick_elapsed_ = 0.0;  // the cave timers come with the facilities
-    }
+    // The features' own clocks run once a sect exists and loading is over.
+    if (has_leader && h.screen_mode != ScreenMode::LOADING)
+        for (const FeatureModule* m : h.modules)
+            if (m->frame_tick) m->frame_tick(h, delta);
+    for (const GameFeature* f : game_features())
+        if (f->frame) f->frame(*this, delta);
     // The power number and the chatter run on the frame clock in every view.
     main_screen_->advance_frame(delta);
     monitor_gameplay_autosave(h, delta);
@@ -340,6 +343,13 @@ std::vector<LoadingTask> GameHost::build_loading_tasks() {
     };
     a.preload_layout = [this](const std::string& path) { assets_.feature_scene(path); };
     a.preload_texture = [this](const std::string& path) { assets_.cached_feature_texture(path); };
+    for (const FeatureModule* m : host_->modules)
+        if (m->loading_tasks) m->loading_tasks(*host_, a.feature_tasks);
+    for (const GameFeature* f : game_features()) {
+        for (const Preload& p : f->preload_scenes) a.feature_layouts.emplace_back(p.name, p.path);
+        for (const Preload& p : f->preload_textures)
+            a.feature_textures.emplace_back(p.name, p.path);
+    }
     // The render warm-up: nothing to do without a screen.
     a.visuals_step = [](double&) { return true; };
     return shell::build_loading_tasks(a);
@@ -479,14 +489,26 @@ void GameHost::toggle_time_pause() {
 }
 
 void GameHost::open_feature(const std::string& id) {
-    if (id == "settings_dialog") {
-        open_settings_dialog();
-        return;
-    }
-    // The sect home's buildings; the other features open here once they exist.
-    if (id == "CaveWorld") open_sect_facility("caves");
-    if (id == "ForgePavilion") open_sect_facility("refine");
-    if (id == "AlchemyPavilion") open_sect_facility("alchemy");
+    open_feature(id, Dict());
+}
+
+void GameHost::open_feature(const std::string& id, const Dict& args) {
+    // Only registered features open; a control of one not built does nothing.
+    if (const FeatureOpener* opener = game_features().opener(id)) opener->open(*this, args);
+}
+
+bool GameHost::notice_condition(const std::string& control_path) {
+    return game_features().notice_shows(*this, control_path);
+}
+
+void GameHost::add_feature_hud(Control& hud) {
+    for (const GameFeature* f : game_features())
+        if (f->add_to_hud) f->add_to_hud(*this, hud);
+}
+
+void GameHost::reset_feature_dialog_state() {
+    for (const GameFeature* f : game_features())
+        if (f->reset_dialog_state) f->reset_dialog_state(*this);
 }
 
 void GameHost::open_sect_name_edit(const std::string& current,
@@ -596,19 +618,6 @@ bool GameHost::feature_path_available(const std::string&) {
     return true;
 }
 
-void GameHost::open_sect_facility(const std::string& page, int) {
-    const char* metric = page == "caves"     ? "cave_views"
-                         : page == "refine"  ? "refine_views"
-                         : page == "alchemy" ? "alchemy_views"
-                                             : nullptr;
-    if (!metric) return;
-    Dict metrics = host_->state.get_dict("task_metrics");
-    metrics.set(metric, 1);
-    host_->state.set("task_metrics", Value(metrics));
-    save_game(*host_);
-    // The cave, refinement and alchemy dialogs open here once the facilities exist.
-}
-
 // ---------------------------------------------------------------- back and quitting
 
 void GameHost::handle_back_request() {
@@ -619,6 +628,8 @@ void GameHost::handle_back_request() {
     // An open result screen takes the request in the dialog stack's order: a dismiss
     // (through `request_settlement_dismiss`), or swallowed while it needs an action.
     if (dialogs_->close_top_dialog()) return;
+    for (const GameFeature* f : game_features())
+        if (f->handle_back && f->handle_back(*this)) return;
     if (host_->screen_mode == ScreenMode::SECT_HOME) {
         show_main_screen();
         return;

@@ -15,6 +15,7 @@
 
 #include "engine/control.h"
 #include "main_screen/main_screen_host.h"
+#include "shell/game_feature.h"
 #include "shell/host.h"
 #include "shell/host_assets.h"
 #include "shell/loading_task_rules.h"
@@ -49,7 +50,6 @@ inline constexpr const char* BLOCKED_SAVE_BUTTON = "退出游戏";
 inline constexpr const char* RECOVERED_SAVE_TIP = "已从有效备份恢复进度，损坏存档已保留。";
 inline constexpr const char* QUIT_CONFIRM_TEXT = "确定要退出《Veltmar》吗？";
 inline constexpr const char* DATE_FORMAT = "修仙历%d年%d月%d日";
-inline constexpr double FACILITY_TICK_INTERVAL = 1.0;
 inline constexpr double BUTTON_EFFECT_SCAN_INTERVAL = 1.0;
 
 struct GameOptions {
@@ -147,7 +147,11 @@ class GameHost : public Control,
     bool feature_available(const std::string& feature_id) const;
     bool feature_entry_allowed(const std::string& feature_id) override;
     bool feature_path_available(const std::string& node_path) override;
-    void open_sect_facility(const std::string& page, int initial_tier = 1);
+    // The game sides of the registered features (`shell/feature_list.h`).
+    const GameFeatureRegistry& game_features() const { return standard_game_features(); }
+    // Opens a registered feature with its opener's options; an id no feature opens does
+    // nothing.
+    void open_feature(const std::string& id, const Dict& args);
 
     // Opens the sect name edit (title, current name, maximum length, the confirmed name's
     // sink); a tool or test may replace it.
@@ -179,6 +183,7 @@ class GameHost : public Control,
     void request_settlement_dismiss(Node* dialog) override;
     ThemeRef game_theme() override;
     void show_small_tip_box(const std::string& text) override { show_small_tip(text); }
+    void reset_feature_dialog_state() override;
 
     // ---- UiHost and SettlementHost
     bool reward_flight_active() const override { return host_->reward_flight_active; }
@@ -206,10 +211,13 @@ class GameHost : public Control,
     void toggle_time_pause() override;
     bool feature_unlocked(const std::string& id) override { return feature_available(id); }
     void open_feature(const std::string& id) override;
+    bool feature_opens(const std::string& id) override { return game_features().opens(id); }
     void open_sect_name_edit(const std::string& current,
                              std::function<void(const std::string&)> done) override;
     void save_game_quietly() override;
     ui::WindowLayoutService* window_layout() override;
+    bool notice_condition(const std::string& control_path) override;
+    void add_feature_hud(Control& hud) override;
 
     // ---- TouchCameraHost: the main map pans and zooms while nothing covers it
     Control* current_surface() override;
@@ -265,7 +273,6 @@ class GameHost : public Control,
     bool quit_requested_ = false;
     std::string sandbox_script_;
 
-    double facility_tick_elapsed_ = 0.0;
     double button_effect_scan_timer_ = 0.0;
     int64_t months_advanced_ = 0;
 

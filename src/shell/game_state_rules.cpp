@@ -15,9 +15,6 @@ constexpr std::array<const char*, 8> RESOURCE_COUNTERS = {
 constexpr std::array<const char*, 3> SPIRIT_PRODUCTS = {"spirit_vein", "spirit_field",
                                                         "spirit_spring"};
 
-constexpr std::array<const char*, 8> FACILITY_DEPARTMENT_IDS = {
-    "leader", "discipline", "teaching", "steward", "outer", "inner", "library", "elder"};
-
 constexpr std::array<const char*, 15> TASK_METRICS = {"months",
                                                       "recruits",
                                                       "facility_upgrades",
@@ -135,18 +132,6 @@ bool set_resource_counter(Dict& state, std::string_view key, const Value& value)
     if (is_non_negative_counter(key) && value.as_int() < 0) return false;
     state.set(key, value);
     return true;
-}
-
-Dict default_facility_levels() {
-    Dict levels;
-    char id[32];
-    for (const char* department : FACILITY_DEPARTMENT_IDS) {
-        for (int i = 1; i <= 5; ++i) {
-            std::snprintf(id, sizeof id, "%s_%02d", department, i);
-            levels.set(id, 0);
-        }
-    }
-    return levels;
 }
 
 Dict default_spirit_product_levels() {

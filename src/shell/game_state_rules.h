@@ -27,7 +27,6 @@ bool is_non_negative_counter(std::string_view key);
 // Writes a counter; refuses a non-integer, and a negative value for a non-negative one.
 bool set_resource_counter(Dict& state, std::string_view key, const Value& value);
 
-Dict default_facility_levels();
 Dict default_spirit_product_levels();
 Dict default_warehouse_levels();
 

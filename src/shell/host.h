@@ -9,10 +9,11 @@
 
 #include "core/random.h"
 #include "core/value.h"
-#include "facilities/facility_rules.h"
 #include "people/people_host.h"
 #include "sect/sect_people_rules.h"
 #include "sect/sect_roster.h"
+#include "shell/feature_module.h"
+#include "shell/feature_slots.h"
 #include "shell/host_persistence.h"
 
 namespace veltmar {
@@ -32,7 +33,7 @@ class HostPeople : public sect::SectPeopleHost {
     explicit HostPeople(Host& host);
     void show_small_tip(const std::string& text, const std::string& color) override;
     void show_notice(const std::string& text) override;
-    // Facility levels feed monthly experience through the host's cache.
+    // Facility levels feed monthly experience through the facilities' service.
     int64_t department_exp_bonus(const std::string& department) override;
 
   private:
@@ -44,6 +45,8 @@ class HostSect : public sect::PeopleSectHost {
   public:
     explicit HostSect(Host& host);
     void set_monthly_ui_dirty() override;
+    void run_advance_point(sect::AdvancePoint point, sect::MonthlyAdvance& advance) override;
+    bool feature_unlock_blocks_time() override;
     void grant_xuhai_attempts_through_year() override;
     void mark_autosave_dirty() override;
     bool save_game() override;
@@ -58,7 +61,10 @@ class HostSect : public sect::PeopleSectHost {
 
 class Host {
   public:
+    // A host over the standard registry (`shell/feature_list.h`), or over `registry`
+    // (tests); every module's `install` step runs here.
     Host();
+    explicit Host(const shell::FeatureRegistry& registry);
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
@@ -103,10 +109,12 @@ class Host {
     bool immortal_blessing_ad_pending = false;
     int64_t immortal_blessing_ad_serial = 0;
     people::PeopleCaches people_caches;
-    // Facility experience per hall; emptied with the other derived-progress caches.
-    facilities::FacilityExpCache facility_exp_cache;
 
     shell::HostPersistence persistence;
+
+    // The feature modules, walked in registry order, and their fields and services.
+    const shell::FeatureRegistry& modules;
+    shell::FeatureSlots features;
 
     // The adapters the people and sect rules take as their host.
     shell::HostPeople people_host;
@@ -138,6 +146,9 @@ bool world_time_stopped(const Host& host);
 // The world clock of one frame in MAIN or SECT_HOME with time running: adds `delta`,
 // sets the day, runs at most one monthly advance. Returns whether a month passed.
 bool advance_world_clock(Host& host, double delta);
+
+// A fresh copy of the default table: the shell's keys and every module's slice.
+Dict fresh_host_state(const Host& host);
 
 // A new game's state and rosters: a fresh START_STATE copy and empty seats, the leader
 // kept. Used by founding a sect and by the save deletion.

@@ -50,16 +50,11 @@ struct PersistenceHooks {
     std::function<void(Host&, Dict& payload)> rewrite_copy_tree;
     std::function<void(Host&, Dict& loaded_state)> migrate_market_progression;
     HostFn repair_legacy_recruit_portraits;
-    HostFn facility_sync_roster;
-    HostFn facility_checkpoint;
-    std::function<void(Host&, int64_t unix_now)> facility_tick;
 
     // Defaults after a load, in the order `ensure_loaded_save_defaults` runs them.
     HostFn ensure_leader_longevity;
     HostFn ensure_yunyou_state;
-    HostFn ensure_facility_state;
     std::function<Dict(Host&, const Dict& collection)> normalize_relic_collection;
-    std::function<Dict(Host&)> default_facility_levels;
     std::function<Dict(Host&)> default_warehouse_levels;
     HostFn ensure_spirit_products;
     std::function<void(Host&, bool generate_initial_market)> ensure_fangshi_state;
@@ -77,7 +72,6 @@ struct PersistenceHooks {
 
     // Derived-progress caches of other features, emptied by the cache reset.
     HostFn clear_equipment_bonus_cache;
-    HostFn clear_department_bonus_caches;
     HostFn disable_monthly_department_cache;
     HostFn clear_monthly_person_caches;
     HostFn clear_battle_display_caches;

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "platform/worker_thread.h"
 #include "people/person_rules.h"
+#include "platform/worker_thread.h"
 #include "sect/lifespan_death_rules.h"
 #include "sect/roster_rules.h"
 #include "shell/host.h"
@@ -32,6 +32,12 @@ void call_hook(const F& hook, Args&&... args) {
 
 void show_tip(Host& host, const std::string& text) {
     call_hook(host.persistence.hooks.show_tip, host, text, std::string(SAVE_TIP_COLOUR));
+}
+
+template <class Step, class... Args>
+void run_module_step(Host& host, Step FeatureModule::*step, Args&&... args) {
+    for (const FeatureModule* m : host.modules)
+        if (m->*step) (m->*step)(host, std::forward<Args>(args)...);
 }
 
 Array roster_of(Host& host) {
@@ -83,6 +89,7 @@ Dict build_payload(Host& host, bool deep, const Dict* state_override) {
     p.set("pending_yearly_stipend_shortfall",
           Value(host.pending_yearly_stipend_shortfall.duplicate(deep)));
     p.set("rng_state", static_cast<int64_t>(host.rng.state()));
+    run_module_step(host, &FeatureModule::save, p);
     return p;
 }
 
@@ -120,7 +127,7 @@ bool save_game(Host& host) {
         ps.last_save_failure_reason = S09_REASON;
         return false;
     }
-    call_hook(ps.hooks.facility_sync_roster, host);
+    run_module_step(host, &FeatureModule::before_save);
     Dict payload = game_save_payload(host, false);
     const bool written =
         ps.protected_save && ps.protected_save->write_save(host.save_path, payload);
@@ -180,8 +187,10 @@ bool load_game(Host& host) {
 
     reset_progress_calculation_caches(host);
     call_hook(hooks.rewrite_copy_tree, host, payload);
+    run_module_step(host, &FeatureModule::migrate_payload, payload);
     Dict loaded_state = payload.get_dict("state");
     call_hook(hooks.migrate_market_progression, host, loaded_state);
+    run_module_step(host, &FeatureModule::migrate_state, loaded_state);
     const bool had_xuhai_attempts = loaded_state.has("xuhai_attempts");
 
     Dict state = hooks.start_state ? hooks.start_state(host).duplicate(true) : Dict();
@@ -226,13 +235,13 @@ bool load_game(Host& host) {
     if (const Value* rng = payload.find("rng_state"); rng && rng->is_int())
         host.rng.set_state(static_cast<uint64_t>(rng->as_int()));
 
+    run_module_step(host, &FeatureModule::load, static_cast<const Dict&>(payload));
+
     ensure_loaded_save_defaults(host);
     call_hook(hooks.repair_legacy_recruit_portraits, host);
     ps.gameplay_save_snapshot_hash = capture_gameplay_save_hash(host);
 
-    call_hook(hooks.facility_sync_roster, host);
-    call_hook(hooks.facility_checkpoint, host);
-    call_hook(hooks.facility_tick, host, unix_now());
+    run_module_step(host, &FeatureModule::after_load);
     return true;
 }
 
@@ -241,12 +250,10 @@ void ensure_loaded_save_defaults(Host& host) {
     Dict& state = host.state;
     call_hook(hooks.ensure_leader_longevity, host);
     call_hook(hooks.ensure_yunyou_state, host);
-    call_hook(hooks.ensure_facility_state, host);
     if (hooks.normalize_relic_collection)
         state.set("relic_collection", Value(hooks.normalize_relic_collection(
                                           host, state.get_dict("relic_collection"))));
-    if (!state.has("facilities") && hooks.default_facility_levels)
-        state.set("facilities", Value(hooks.default_facility_levels(host)));
+    run_load_defaults(host.modules, host, state);
     if (!state.has("warehouse") && hooks.default_warehouse_levels)
         state.set("warehouse", Value(hooks.default_warehouse_levels(host)));
     if (!state.has("department_splits")) state.set("department_splits", Value(Dict()));
@@ -264,6 +271,7 @@ void ensure_loaded_save_defaults(Host& host) {
         const int64_t realm = hooks.person_realm ? hooks.person_realm(host, person) : 0;
         call_hook(hooks.ensure_personality, host, person);
         call_hook(hooks.migrate_trait_names, host, person);
+        run_module_step(host, &FeatureModule::load_person, person);
         if (realm > state.get_int("xuhai_highest_realm_reached", 0))
             state.set("xuhai_highest_realm_reached", realm);
         if (people::is_person_deceased(person)) {
@@ -273,6 +281,7 @@ void ensure_loaded_save_defaults(Host& host) {
         }
         call_hook(hooks.migrate_person_spirit_root_balance, host, person);
         call_hook(hooks.sync_level_scaled_stats, host, person);
+        run_module_step(host, &FeatureModule::load_living_person, person);
     }
 }
 
@@ -281,7 +290,7 @@ void reset_progress_calculation_caches(Host& host) {
     auto& hooks = ps.hooks;
     call_hook(hooks.clear_equipment_bonus_cache, host);
     ++host.progress_epoch;
-    call_hook(hooks.clear_department_bonus_caches, host);
+    run_module_step(host, &FeatureModule::reset_caches);
     call_hook(hooks.disable_monthly_department_cache, host);
     call_hook(hooks.clear_monthly_person_caches, host);
     ps.roster_calculation_depth = 0;
@@ -388,7 +397,7 @@ void start_gameplay_autosave(Host& host) {
         save_game(host);
         return;
     }
-    call_hook(ps.hooks.facility_sync_roster, host);
+    run_module_step(host, &FeatureModule::before_save);
     Dict snapshot = ps.autosave_history_snapshot.capture(game_save_payload(host, false));
     auto worker = std::make_unique<AutosaveWorker>();
     AuthenticatedSave* store = ps.protected_save.get();

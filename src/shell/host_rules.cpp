@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "facilities/facility_module.h"
 #include "main_screen/time_panel_rules.h"
 #include "people/copy_revision_rules.h"
 #include "people/cultivation_rules.h"
@@ -31,7 +32,8 @@ void HostPeople::show_notice(const std::string& text) {
 }
 
 int64_t HostPeople::department_exp_bonus(const std::string& department) {
-    return host_.facility_exp_cache.department_exp_bonus(host_.state, department);
+    auto* facilities = host_.features.service<facilities::FacilityExpService>();
+    return facilities ? facilities->department_exp_bonus(department) : 0;
 }
 
 HostSect::HostSect(Host& host)
@@ -41,6 +43,14 @@ HostSect::HostSect(Host& host)
 
 void HostSect::set_monthly_ui_dirty() {
     host_.monthly_ui_dirty = true;
+}
+
+void HostSect::run_advance_point(sect::AdvancePoint point, sect::MonthlyAdvance& advance) {
+    shell::run_advance_point(host_.modules, host_, point, advance);
+}
+
+bool HostSect::feature_unlock_blocks_time() {
+    return modules_hold_time(host_.modules, host_);
 }
 
 void HostSect::grant_xuhai_attempts_through_year() {
@@ -71,7 +81,13 @@ void HostSect::refresh_resource_hud() {
 
 }  // namespace shell
 
-Host::Host() : people_host(*this), sect_host(*this) {}
+Host::Host() : Host(shell::standard_feature_registry()) {}
+
+Host::Host(const shell::FeatureRegistry& registry)
+    : modules(registry), people_host(*this), sect_host(*this) {
+    for (const shell::FeatureModule* m : modules)
+        if (m->install) m->install(*this);
+}
 
 namespace shell {
 
@@ -103,8 +119,12 @@ bool advance_world_clock(Host& host, double delta) {
     return advanced;
 }
 
+Dict fresh_host_state(const Host& host) {
+    return modules_start_state(host.modules, start_state());
+}
+
 void reset_rosters_and_clock(Host& host) {
-    host.state = fresh_start_state();
+    host.state = fresh_host_state(host);
     host.members = Array();
     host.department_members = Dict();
     host.department_leaders = Dict();
@@ -152,7 +172,8 @@ void found_sect(Host& host, const std::string& sect_name, int64_t unix_now) {
                    {"desc", std::string(date) + "加入" + sect_name + "宗门"}};
         leader.set("experiences", Value(Array{Value(entry)}));
     }
-    state.set("facilities", Value(default_facility_levels()));
+    for (const FeatureModule* m : host.modules)
+        if (m->new_game) m->new_game(host);
     state.set("spirit_products", Value(default_spirit_product_levels()));
     state.set("warehouse", Value(default_warehouse_levels()));
     state.set("department_splits", Value(Dict()));
@@ -172,13 +193,12 @@ Dict roll_host_leader(Host& host) {
 
 void install_host_hooks(Host& host) {
     auto& h = host.persistence.hooks;
-    h.start_state = [](Host&) { return start_state(); };
+    h.start_state = [](Host& hs) { return fresh_host_state(hs); };
     h.rewrite_copy_tree = [](Host&, Dict& payload) { people::rewrite_tree(Value(payload)); };
     h.get_roster = [](Host& hs) { return sect::get_roster(hs.roster); };
     h.ensure_leader_longevity = [](Host& hs) {
         if (!hs.leader.empty()) people::ensure_leader_longevity(hs.leader, &hs.people_host);
     };
-    h.default_facility_levels = [](Host&) { return default_facility_levels(); };
     h.default_warehouse_levels = [](Host&) { return default_warehouse_levels(); };
     h.ensure_spirit_products = [](Host& hs) { ensure_spirit_products(hs.state); };
     h.ensure_task_state = [](Host& hs) { ensure_task_metrics(hs.state); };
@@ -201,7 +221,6 @@ void install_host_hooks(Host& host) {
     h.clear_equipment_bonus_cache = [](Host& hs) {
         hs.people_caches.normalized_equipment_bonus_cache.clear();
     };
-    h.clear_department_bonus_caches = [](Host& hs) { hs.facility_exp_cache.clear(); };
     h.disable_monthly_department_cache = [](Host& hs) {
         hs.roster.monthly_department_cache_enabled = false;
         hs.roster.monthly_person_department_cache.clear();

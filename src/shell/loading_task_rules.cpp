@@ -20,21 +20,20 @@ std::vector<LoadingTask> build_loading_tasks(const LoadingTaskActions& a) {
     tasks.push_back(
         {"装备词条", std::max(1, a.equipment_affix_count), LoadingStep::ONE_STEP, {}, {}});
     tasks.push_back({"掌门", 1, LoadingStep::ONE_STEP, a.prepare_leader, {}});
-    for (const auto& p : LOADING_LAYOUT_PRELOADS) {
+    tasks.insert(tasks.end(), a.feature_tasks.begin(), a.feature_tasks.end());
+    auto preload = [&tasks](const std::function<void(const std::string&)>& f,
+                            const std::string& name, const std::string& path) {
         std::function<void()> act;
-        if (a.preload_layout)
-            act = [f = a.preload_layout, path = std::string(p.layout)] { f(path); };
-        tasks.push_back({p.name, 1, LoadingStep::ONE_STEP, act, {}});
-    }
+        if (f) act = [f, path] { f(path); };
+        tasks.push_back({name, 1, LoadingStep::ONE_STEP, act, {}});
+    };
+    for (const auto& p : LOADING_LAYOUT_PRELOADS) preload(a.preload_layout, p.name, p.layout);
+    for (const auto& [name, path] : a.feature_layouts) preload(a.preload_layout, name, path);
     for (const auto& g : LOADING_TEXTURE_PRELOADS)
-        for (const char* file : g.files) {
-            std::function<void()> act;
-            if (a.preload_texture)
-                act = [f = a.preload_texture, path = loading_texture_path(g.group, file)] {
-                    f(path);
-                };
-            tasks.push_back({std::string(g.group) + "图像", 1, LoadingStep::ONE_STEP, act, {}});
-        }
+        for (const char* file : g.files)
+            preload(a.preload_texture, std::string(g.group) + "图像",
+                    loading_texture_path(g.group, file));
+    for (const auto& [name, path] : a.feature_textures) preload(a.preload_texture, name, path);
     tasks.push_back({"页面绘制", 1, LoadingStep::VISUALS, {}, a.visuals_step});
     return tasks;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace veltmar::shell {
@@ -83,6 +84,11 @@ struct LoadingTaskActions {
     std::function<bool(double& progress)> visuals_step;  // the render warm-up
     int equipment_name_count = 1;
     int equipment_affix_count = 1;
+    // The feature modules' data tasks (after the leader) and their preloads (status name,
+    // path; after the shell's own layouts and textures).
+    std::vector<LoadingTask> feature_tasks;
+    std::vector<std::pair<std::string, std::string>> feature_layouts;
+    std::vector<std::pair<std::string, std::string>> feature_textures;
 };
 
 // Data tasks of the features that exist (equipment names, affixes, the leader), then the

@@ -10,6 +10,7 @@
 #include "engine/render/asset_path.h"
 #include "engine/render/texture.h"
 #include "engine/widgets.h"
+#include "main_screen/main_hud_rules.h"
 #include "main_screen/main_screen.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
@@ -481,6 +482,53 @@ TEST_F(GameHostTest, TheYearEndBulletinAndTheFacilityCacheGoThroughTheHost) {
     EXPECT_EQ(host().people_host.department_exp_bonus("掌门峰"), before);
     reset_progress_calculation_caches(host());
     EXPECT_GT(host().people_host.department_exp_bonus("掌门峰"), before);
+}
+
+TEST_F(GameHostTest, FeaturesOpenOnlyThroughTheRegistry) {
+    found_sect();
+    game().open_feature("settings_dialog");
+    EXPECT_NE(game().settings_dialog(), nullptr);
+    session->back();
+    session->frames(30);
+    ASSERT_EQ(game().settings_dialog(), nullptr);
+
+    // A sect-home building of the facilities feature: its view is counted and saved.
+    std::filesystem::remove(save_file());
+    game().open_feature("CaveWorld");
+    EXPECT_EQ(host().state.get_dict("task_metrics").get_int("cave_views"), 1);
+    EXPECT_TRUE(std::filesystem::exists(save_file()));
+
+    // A feature no module opens does nothing.
+    const Dict before = host().state.duplicate(true);
+    game().open_feature("warehouse");
+    EXPECT_EQ(host().state, before);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+// Every control that names a feature either opens a registered one or shows greyed.
+TEST_F(GameHostTest, ControlsOfUnbuiltFeaturesShowGreyed) {
+    found_sect();
+    std::vector<std::pair<std::string, std::string>> controls;  // path, feature id
+    for (const main_screen::SideShortcut& s : main_screen::side_shortcuts())
+        controls.emplace_back(s.node, *s.feature ? s.feature : "settings_dialog");
+    for (const main_screen::BottomTab& t : main_screen::bottom_tabs())
+        if (std::string_view(t.node) != "SectButton" && std::string_view(t.node) != "XunyuanButton")
+            controls.emplace_back(std::string("BottomTabs/") + t.node, t.feature);
+    auto check = [this](const std::string& path, const std::string& feature) {
+        auto* button = dynamic_cast<BaseButton*>(game().main_screen_control(path));
+        ASSERT_NE(button, nullptr) << path;
+        const bool opens = feature_opens(feature);
+        EXPECT_EQ(button->is_disabled(), !opens) << path << " (" << feature << ")";
+        EXPECT_EQ(button->modulate == Color(1, 1, 1, 1), opens) << path;
+    };
+    for (const auto& [path, feature] : controls) check(path, feature);
+    EXPECT_FALSE(feature_opens("warehouse"));
+
+    game().show_sect_home_screen();
+    session->frames(2);
+    for (const char* building : {"CaveWorld", "SpiritProduct", "ForgePavilion", "AlchemyPavilion"})
+        check(std::string("Buildings/") + building + "/BuildingButton", building);
+    EXPECT_TRUE(feature_opens("CaveWorld"));
 }
 
 TEST(PlayScriptDrag, TakesFourPointsAndOptionalSteps) {

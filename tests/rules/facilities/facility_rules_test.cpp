@@ -18,6 +18,13 @@ Dict with_level(const char* id, int level) {
 
 TEST(FacilityRules, EveryDefinitionRow) {
     const auto& all = facility_definitions();
+    // A new sect holds every definition at level 0, in the same order.
+    const Dict levels = default_facility_levels();
+    ASSERT_EQ(levels.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(levels.keys()[i], all[i].get_string("id")) << i;
+        EXPECT_EQ(levels.get_int(all[i].get_string("id"), -1), 0);
+    }
     ASSERT_EQ(all.size(), 40u);
     EXPECT_EQ(all[0].get_string("id"), "leader_01");
     EXPECT_EQ(all[0].get_string("desc"), "宗主大殿统御中枢。");

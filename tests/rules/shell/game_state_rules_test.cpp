@@ -26,10 +26,6 @@ TEST(GameState, CountersRefuseRealsAndNegatives) {
 }
 
 TEST(GameState, DefaultTablesOfOtherRecords) {
-    Dict levels = default_facility_levels();
-    EXPECT_EQ(levels.size(), 40u);
-    EXPECT_EQ(levels.keys().front(), "leader_01");
-    EXPECT_EQ(levels.keys().back(), "elder_05");
     EXPECT_EQ(default_warehouse_levels().get_int("gate_camp"), 1);
 }
 

@@ -174,7 +174,8 @@ TEST_F(HostLoadTest, SaveThenLoadRestoresTheSameGame) {
     Dict loaded = game_save_payload(other, true);
     saved.erase("saved_at_unix");
     loaded.erase("saved_at_unix");
-    loaded.get_dict("state").erase("department_splits");  // a load default
+    for (const char* k : {"department_splits", "facilities"})  // load defaults
+        loaded.get_dict("state").erase(k);
     for (const char* k : {"xuhai_attempts", "xuhai_attempt_cap", "xuhai_last_attempt_grant_year"})
         loaded.get_dict("state").erase(k);
     EXPECT_EQ(loaded, saved);
@@ -246,12 +247,8 @@ TEST_F(HostLoadTest, StepsRunInOrderAndDeadPeopleLeaveTheRosters) {
     h.rewrite_copy_tree = [&calls](Host&, Dict&) { calls.push_back("rewrite"); };
     h.migrate_market_progression = [&calls](Host&, Dict&) { calls.push_back("market"); };
     h.ensure_leader_longevity = note("longevity");
-    h.ensure_facility_state = note("facility_state");
     h.ensure_task_state = note("tasks");
     h.repair_legacy_recruit_portraits = note("portraits");
-    h.facility_sync_roster = note("sync_roster");
-    h.facility_checkpoint = note("checkpoint");
-    h.facility_tick = [&calls](Host&, int64_t) { calls.push_back("tick"); };
     h.person_realm = [](Host&, const Dict& p) { return p.get_int("registry_no"); };
     h.remove_person_from_functional_rosters = note_person("remove");
     h.migrate_person_spirit_root_balance = note_person("roots");
@@ -269,9 +266,8 @@ TEST_F(HostLoadTest, StepsRunInOrderAndDeadPeopleLeaveTheRosters) {
     ASSERT_TRUE(writer.write_save(host.save_path, p));
     calls.clear();
     ASSERT_TRUE(load_game(host));
-    EXPECT_EQ(calls, (std::vector<std::string>{"rewrite", "market", "longevity", "facility_state",
-                                               "tasks", "roots:1", "stats:1", "remove:2",
-                                               "portraits", "sync_roster", "checkpoint", "tick"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"rewrite", "market", "longevity", "tasks", "roots:1",
+                                               "stats:1", "remove:2", "portraits"}));
     EXPECT_EQ(host.members[0].as_dict().get_int("attack"), 90) << "frozen stats restored";
     EXPECT_EQ(host.state.get_int("xuhai_highest_realm_reached"), 2);
 }

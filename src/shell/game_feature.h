@@ -1,0 +1,97 @@
+#pragma once
+
+// A feature module, game side: what a feature brings to the screens. Registered through
+// the same line of `shell/feature_list.h` as its rules side, under the same name.
+//
+// A feature id a button or building opens is declared together with its opener; an
+// entry without one is refused at registration, and so is an id two features claim. The
+// host opens features only through this registry (`GameHost::open_feature`), and a button
+// whose feature no module opens shows greyed (`feature_opens`).
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/value.h"
+
+namespace veltmar {
+class Control;
+}
+
+namespace veltmar::shell {
+
+class GameHost;
+class FeatureRegistry;
+
+// One feature id and what opening it does. `args` carries the opener's options (an
+// initial page, a tier); most openers take none.
+struct FeatureOpener {
+    std::string id;
+    std::function<void(GameHost&, const Dict& args)> open;
+};
+
+// A notice badge the feature owns, by main-screen control path ("WelfareButton", ...).
+struct NoticeCondition {
+    std::string control_path;
+    std::function<bool(GameHost&)> shows;
+};
+
+// A screen layout or texture the loading screen reads ahead, with its status name.
+struct Preload {
+    std::string name;
+    std::string path;
+};
+
+struct GameFeature {
+    std::string name;
+    std::vector<FeatureOpener> opens;
+    // The back request, before the host's own handling: true when the feature took it.
+    std::function<bool(GameHost&)> handle_back;
+    // Read ahead by the loading screen after the shell's own layouts and textures.
+    std::vector<Preload> preload_scenes;
+    std::vector<Preload> preload_textures;
+    std::vector<NoticeCondition> notices;
+    // Adds the feature's controls to a freshly built main HUD.
+    std::function<void(GameHost&, Control& hud)> add_to_hud;
+    // The root was rebuilt: forget dialogs the feature held.
+    std::function<void(GameHost&)> reset_dialog_state;
+    // Once per frame, after the host's own update.
+    std::function<void(GameHost&, double delta)> frame;
+    // Once, when the game host is made.
+    std::function<void(GameHost&)> install;
+};
+
+// What is wrong with a game feature on its own (empty when nothing is).
+std::string check_game_feature(const GameFeature& feature);
+
+class GameFeatureRegistry {
+  public:
+    // Adds `feature`. Refused (and not added) with the reason when it is faulty, its name
+    // is taken or has no rules module in `rules`, or it claims an id another feature opens.
+    std::string add(const GameFeature& feature, const FeatureRegistry& rules);
+
+    const std::vector<const GameFeature*>& features() const { return features_; }
+    const GameFeature* find(std::string_view name) const;
+    const FeatureOpener* opener(std::string_view id) const;
+    bool opens(std::string_view id) const { return opener(id) != nullptr; }
+    // True when a feature owns a notice on `control_path` and it shows now.
+    bool notice_shows(GameHost& host, std::string_view control_path) const;
+    const std::vector<std::string>& errors() const { return errors_; }
+
+    auto begin() const { return features_.begin(); }
+    auto end() const { return features_.end(); }
+
+  private:
+    std::vector<const GameFeature*> features_;
+    std::vector<std::string> errors_;
+};
+
+// Every FEATURE line of `shell/feature_list.h`, in its order.
+const GameFeatureRegistry& standard_game_features();
+
+// Whether some registered feature opens `id`; a button of a feature that does not shows
+// greyed and disabled.
+bool feature_opens(std::string_view id);
+
+}  // namespace veltmar::shell
