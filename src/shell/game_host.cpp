@@ -128,6 +128,7 @@ void GameHost::on_ready() {
     SceneTree* tree = get_tree();
     if (!ui::WindowLayoutService::of(tree)) ui::WindowLayoutService::install(*tree);
     ui::ModalBackdropService::install(*tree);
+    install_sound();
     tree->back_requested.connect_bound(life_token(), [this] { handle_back_request(); });
     tree->app_paused.connect_bound(life_token(), [this] { on_app_paused(); });
     tree->app_resumed.connect_bound(life_token(), [this] { on_app_resumed(); });
@@ -186,11 +187,22 @@ void GameHost::start_up() {
     if (store && store->recovered) show_small_tip(RECOVERED_SAVE_TIP, SAVE_TIP_COLOUR);
 }
 
+// The event sounds and the click through the process's device: the real one in the window
+// build, the silent one in headless runs and tests. Its volume follows the settings.
+void GameHost::install_sound() {
+    SceneTree* tree = get_tree();
+    if (!tree->service("AudioPump")) tree->add_service(std::make_unique<AudioPump>());
+    ui::UISoundManager* sounds = ui::UISoundManager::install(*tree);
+    sounds->set_volume_percent(audio_settings_->sound_effect_volume_percent());
+    WeakRef<ui::UISoundManager> weak = sounds->weak_ref<ui::UISoundManager>();
+    audio_settings_->on_sound_effect_volume = [weak](double v) {
+        if (ui::UISoundManager* s = weak.get()) s->set_volume_percent(v);
+    };
+}
+
 void GameHost::start_music() {
     if (options_.headless || music_) return;
-    audio_device_ = AudioDevice::open();
-    if (!audio_device_) return;
-    auto node = std::make_unique<BackgroundMusicNode>(*audio_device_,
+    auto node = std::make_unique<BackgroundMusicNode>(audio_device(),
                                                       audio_settings_->music_volume_percent());
     music_ = node->weak_ref();
     auto* music = add_child(std::move(node));
@@ -654,13 +666,13 @@ void GameHost::on_app_paused() {
     if (host_->autosave_ready && !host_->leader.empty()) save_game(*host_);
     if (auto* music = dynamic_cast<BackgroundMusicNode*>(music_.get()))
         music->director().set_stream_paused(true);
-    if (audio_device_) audio_device_->pause_music();
+    if (!options_.headless) audio_device().pause_music();
 }
 
 void GameHost::on_app_resumed() {
     if (auto* music = dynamic_cast<BackgroundMusicNode*>(music_.get()))
         music->director().set_stream_paused(false);
-    if (audio_device_) audio_device_->resume_music();
+    if (!options_.headless) audio_device().resume_music();
 }
 
 SettingsDialog* GameHost::settings_dialog() const {

@@ -248,6 +248,7 @@ class GameHost : public Control,
     void build_loading_screen_nodes();
     void update_loading_visuals();
     void build_name_screen_code();
+    void install_sound();
     void start_music();
     void randomize_sect_name_field();
     void refresh_sect_name_leader_preview(Control* slot);
@@ -256,7 +257,6 @@ class GameHost : public Control,
     std::unique_ptr<Host> host_;
     std::unique_ptr<ui::DialogStack> dialogs_;
     std::unique_ptr<AudioSettings> audio_settings_;
-    std::unique_ptr<AudioDevice> audio_device_;
     HostAssets assets_;
     std::unique_ptr<ui::SettlementLauncher> settlement_launcher_;
     std::unique_ptr<ui::FloatingGains> floating_gains_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/record_io.h"
+#include "engine/audio/audio_device.h"
 #include "engine/demo_screen.h"
 #include "engine/headless_driver.h"
 #include "engine/render/asset_path.h"
@@ -170,6 +171,8 @@ int run_window(const Options& o, const std::vector<std::string>& args) {
         return 1;
     }
     int result = 1;
+    // One sound device for the music and the effects, open while the tree lives.
+    set_audio_device(AudioDevice::open());
     {
         std::unique_ptr<Renderer> renderer = create_window_renderer();
         if (!renderer) {
@@ -197,6 +200,7 @@ int run_window(const Options& o, const std::vector<std::string>& args) {
             tree.change_scene(nullptr);
         }
     }
+    set_audio_device(nullptr);
     SDL_Quit();
     return result;
 }
