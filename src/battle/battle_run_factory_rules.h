@@ -1,0 +1,88 @@
+#pragma once
+
+// Fighters and battle runs: the fighter record built from a person, the sect challenge
+// run and its stages, the encounter duel run, the enemy side (team sizes, formation
+// profile, light enemy persons and their scaling) and the expedition enemies.
+
+#include <cstdint>
+#include <string>
+
+#include "core/value.h"
+
+namespace veltmar::battle {
+
+class BattleHost;
+
+// Team sizes and formation tiers of enemy progression levels 1..16.
+struct EnemyTeamProgression {
+    static constexpr int MEMBER_COUNTS[16] = {2,  3,  4,  6,  7,  10, 11, 15,
+                                              16, 21, 24, 31, 34, 38, 42, 49};
+    static constexpr int FORMATION_SEATS[8] = {3, 6, 10, 15, 21, 31, 38, 49};
+    static int64_t level_for_realm(int64_t realm, int64_t sublevel);
+    static int64_t members(int64_t level);
+    static int64_t formation_tier_for_count(int64_t count);
+};
+
+// Applies a record's `formation_bonuses` to one fighter (health keeps its ratio, stats
+// never below 1, speed scale never below 1.0, rates never below 0).
+void apply_formation_bonuses_to_fighter(Dict fighter, const Dict& run);
+
+struct SectBattleRunFactory {
+    static constexpr int SECT_FORMATION_LEVELS[16] = {5,  10, 15, 20, 25, 35,  40,  50,
+                                                      55, 65, 70, 80, 90, 100, 110, 120};
+    static constexpr const char* FORMATION_NAMES_BY_TIER[8] = {
+        "聚气阵", "离火阵", "四象阵", "镇魔阵", "九宫阵", "星河大阵", "诛天古阵", "归墟阵"};
+    static constexpr double TREASURE_BOSS_WORLD_SCALE[8] = {1.0, 1.5, 0.8, 1.0, 1.3, 1.5, 1.1, 1.0};
+
+    static Dict create_run(BattleHost& host, const Dict& rival, const Array& team);
+    static Dict create_xunyuan_duel_run(BattleHost& host, const Dict& person, const Dict& enemy,
+                                        const Dict& context = Dict());
+    static void prepare_stage(BattleHost& host, Dict run, int64_t stage_index);
+    static Array build_team(BattleHost& host, const Array& team, const std::string& side,
+                            const Dict& run = Dict());
+    static Dict build_fighter(BattleHost& host, const Dict& person, const std::string& side,
+                              int64_t index, const Dict& run = Dict());
+    static void apply_formation_context(BattleHost& host, Dict run);
+    static Dict character_combat_bonuses(BattleHost& host, const Dict& person);
+    static std::string display_post(const Dict& person);
+
+    // ---- enemy side ------------------------------------------------------------------------
+    static Array generate_enemy_team(BattleHost& host, const Dict& rival, int64_t stage_index,
+                                     const Array& player_team = Array(), int64_t stage_count = 0);
+    static Dict make_light_enemy_person(BattleHost& host, const Dict& rival, int64_t stage_index,
+                                        int64_t stage_count, int64_t slot, int64_t target_realm,
+                                        int64_t target_sublevel);
+    static int64_t fixed_enemy_team_count(const Dict& rival, int64_t stage_index,
+                                          int64_t stage_count);
+    static int64_t fixed_enemy_formation_tier(const Dict& rival, int64_t stage_index,
+                                              int64_t stage_count);
+    static int64_t enemy_progression_level(const Dict& rival);
+    static int64_t enemy_formation_level(const Dict& rival, int64_t stage_index);
+    static void apply_enemy_challenge_profile(BattleHost& host, Dict run, const Dict& rival,
+                                              int64_t stage_index, int64_t stage_count);
+    static bool is_catalog_rival(const Dict& rival);
+    static Dict enemy_formation_bonuses(BattleHost& host, const Dict& rival, int64_t stage_index,
+                                        int64_t stage_count);
+    static std::string fixed_enemy_name(int64_t catalog_index, int64_t slot,
+                                        const std::string& gender);
+    // The cultivation step a rival's enemies start from.
+    static int64_t rival_base_step(const Dict& rival);
+    // The rival's difficulty (compressed for catalogue rivals) and a stage's scale of it.
+    static double enemy_difficulty(const Dict& rival);
+    static double enemy_stage_scale(const Dict& rival, int64_t stage_index);
+    static int64_t enemy_dharma_tier(const Dict& rival, int64_t target_realm, int64_t slot,
+                                     int64_t team_size, bool final_stage);
+
+    // ---- expedition enemies ---------------------------------------------------------------------
+    static Dict xuhai_rival(const Dict& enemy);
+    static Array xuhai_enemy_team(BattleHost& host, const Dict& enemy);
+    static void calibrate_xuhai_enemy(BattleHost& host, Dict enemy);
+};
+
+// The target step of a rival: realm 0 takes its sublevel; above, the realm's first step
+// plus the ten-point sublevel spread over the realm's 30 steps.
+int64_t rival_target_step(const Dict& rival);
+// The first step of the phase holding the target step (realm 0: the target step).
+int64_t rival_unlock_step(const Dict& rival);
+
+}  // namespace veltmar::battle

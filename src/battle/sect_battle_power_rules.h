@@ -1,0 +1,49 @@
+#pragma once
+
+// A person's sect battle power (战力): the battle power total of a fighter-shaped record
+// built from the person's display combat stats, cached per registry number for roster
+// members while the person's content and the relic effects stay the same.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "core/value.h"
+
+namespace veltmar::people {
+class PeopleHost;
+}
+
+namespace veltmar::battle {
+
+// The record `evaluate` reads for a person, from its display stats in the default context.
+Dict sect_battle_power_input(const Dict& person, people::PeopleHost* host);
+Dict sect_battle_power_breakdown(const Dict& person, people::PeopleHost* host);
+// A content hash of the person (less `experiences` and `breakthrough_grade_history`) and
+// the relic effects.
+int64_t battle_power_signature(const Dict& person, const Dict& relic_effects);
+// A content hash of any record tree (the same content gives the same number).
+uint64_t record_content_hash(const Value& value, uint64_t seed = 1469598103934665603ull);
+
+// `battle_power_display_cache`: registry number -> {signature, power}, at most 512 entries.
+class SectBattlePowerCache {
+  public:
+    static constexpr size_t LIMIT = 512;
+    int64_t sect_battle_power(const Dict& person, people::PeopleHost* host);
+    void clear() { entries_.clear(); }
+    size_t size() const { return entries_.size(); }
+
+  private:
+    std::unordered_map<int64_t, std::pair<int64_t, int64_t>> entries_;
+};
+
+// The sect's total over the living, non-vacant roster people.
+int64_t sect_total_battle_power(const Array& roster, SectBattlePowerCache& cache,
+                                people::PeopleHost* host);
+// The living roster people by power, high to low; equal power: lower registry number first.
+Array sorted_sect_battle_candidates(const Array& roster, SectBattlePowerCache& cache,
+                                    people::PeopleHost* host,
+                                    const std::string& sort_mode = "power");
+
+}  // namespace veltmar::battle
