@@ -42,9 +42,6 @@ class BattleHost {
     // The active formation's run information (id, name, level, member count, bonuses,
     // power bonus); empty when the active id names no catalogue formation.
     virtual Dict current_formation_run_info() { return Dict(); }
-    // Bonus record {main stat: value, sub stat: value} of the catalogue formation of a tier
-    // (1..8) at a level.
-    virtual Dict formation_tier_bonuses(int64_t /*tier*/, int64_t /*level*/) { return Dict(); }
     // The living seated people of a formation, in seat order.
     virtual Array formation_configured_members(const std::string& /*formation_id*/) {
         return Array();

@@ -12,6 +12,8 @@
 #include "battle/sect_battle_system_rules.h"
 #include "core/int_math.h"
 #include "core/stable_hash.h"
+#include "formations/formation_catalog.h"
+#include "formations/formation_rules.h"
 #include "people/attribute_rules.h"
 #include "people/combat_stats_rules.h"
 #include "people/cultivation_rules.h"
@@ -65,8 +67,8 @@ int64_t EnemyTeamProgression::members(int64_t level) {
 }
 
 int64_t EnemyTeamProgression::formation_tier_for_count(int64_t count) {
-    for (int i = 0; i < 8; ++i)
-        if (FORMATION_SEATS[i] >= count) return i + 1;
+    for (int64_t tier = 1; tier <= 8; ++tier)
+        if (formations::row_for_tier(tier).member_count >= count) return tier;
     return 8;
 }
 
@@ -84,38 +86,6 @@ int64_t rival_unlock_step(const Dict& rival) {
     if (r == 0) return target;
     int64_t start = 9 + 30 * (r - 1);
     return start + 10 * ((target - start) / 10);
-}
-
-// ---- formation bonuses on a fighter -----------------------------------------------------------
-
-void apply_formation_bonuses_to_fighter(Dict f, const Dict& run) {
-    const Value* b = run.find("formation_bonuses");
-    if (!b || !b->is_dict() || b->as_dict().empty()) return;
-    for (const auto& [key, value] : b->as_dict()) {
-        double v = value.as_float(0.0);
-        auto scale = [&](const char* field) {
-            f.set(field, std::max<int64_t>(1, round_to_int(f.get_float(field, 1.0) * (1.0 + v))));
-        };
-        auto add = [&](const char* field, double floor, double fallback) {
-            f.set(field, std::max(floor, f.get_float(field, fallback) + v));
-        };
-        if (key == "health_percent") {
-            double old = std::max(1.0, f.get_float("max_hp", 1.0));
-            double ratio = f.get_float("hp", old) / old;
-            int64_t nw = std::max<int64_t>(1, round_to_int(old * (1.0 + v)));
-            f.set("max_hp", nw);
-            f.set("hp", std::clamp<int64_t>(round_to_int(static_cast<double>(nw) * ratio), 1, nw));
-        } else if (key == "battle_defense") {
-            scale("defense");
-        } else if (key == "artifact_damage") {
-            scale("attack");
-        } else if (key == "artifact_speed_percent") {
-            add("artifact_speed_scale", 1.0, 1.0);
-        } else if (key == "crit_chance" || key == "crit_damage_percent" || key == "dodge_chance" ||
-                   key == "lifesteal_percent") {
-            add(key.c_str(), 0.0, 0.0);
-        }
-    }
 }
 
 // ---- fighters
@@ -208,7 +178,7 @@ Dict SectBattleRunFactory::build_fighter(BattleHost& host, const Dict& person,
     f.set("battle_artifact_index", artifact_index_for_actor(registry, id));
     if (!enemy && !run.empty()) {
         SectBattleSystem::apply_card_stat_bonuses(f, run);
-        apply_formation_bonuses_to_fighter(f, run);
+        formations::apply_formation_bonuses_to_fighter(f, run);
     }
     f.set("shield", 0);
     f.set("max_shield", 0);
@@ -357,14 +327,18 @@ int64_t SectBattleRunFactory::enemy_formation_level(const Dict& rival, int64_t s
     return std::min(ceiling, base + 5 * std::max<int64_t>(0, stage_index));
 }
 
-Dict SectBattleRunFactory::enemy_formation_bonuses(BattleHost& host, const Dict& rival,
+Dict SectBattleRunFactory::enemy_formation_bonuses(BattleHost&, const Dict& rival,
                                                    int64_t stage_index, int64_t stage_count) {
     if (!is_catalog_rival(rival) &&
         !(rival.get_bool("uses_formation") && !rival.get_string("formation_id").empty()))
         return Dict();
     int64_t tier = fixed_enemy_formation_tier(rival, stage_index, stage_count);
-    Dict bonuses = host.formation_tier_bonuses(tier, enemy_formation_level(rival, stage_index))
-                       .duplicate(true);
+    int64_t level = enemy_formation_level(rival, stage_index);
+    Dict def = formations::definition_record(formations::row_for_tier(tier));
+    Dict bonuses;
+    bonuses.set(def.get_string("main_stat"), formations::main_bonus_value(def, level));
+    std::string sub = def.get_string("sub_stat");
+    bonuses.set(sub, bonuses.get_float(sub, 0.0) + formations::sub_bonus_value(def, level));
     bonuses.set("formation_shield_percent",
                 bonuses.get_float("formation_shield_percent", 0.0) +
                     BattleActorBalance::formation_shield_bonus(rival.get_int("realm_index", 0)));
@@ -496,7 +470,7 @@ Array SectBattleRunFactory::generate_enemy_team(BattleHost& host, const Dict& ri
         SectBattleSystem::scale_fighter_hp(f, s * mods.get_float("vitality", 1.0));
         for (const char* k : {"attack", "defense", "speed"})
             SectBattleSystem::scale_fighter_stat(f, k, s * mods.get_float(k, 1.0));
-        apply_formation_bonuses_to_fighter(f, bonus_record);
+        formations::apply_formation_bonuses_to_fighter(f, bonus_record);
         SectBattleSystem::apply_enemy_mechanics(f, rival, boss_stage, slot);
         if (rival.get_bool("treasure_map_boss")) {
             double w = TREASURE_BOSS_WORLD_SCALE[target_realm];

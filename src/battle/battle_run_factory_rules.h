@@ -17,15 +17,10 @@ class BattleHost;
 struct EnemyTeamProgression {
     static constexpr int MEMBER_COUNTS[16] = {2,  3,  4,  6,  7,  10, 11, 15,
                                               16, 21, 24, 31, 34, 38, 42, 49};
-    static constexpr int FORMATION_SEATS[8] = {3, 6, 10, 15, 21, 31, 38, 49};
     static int64_t level_for_realm(int64_t realm, int64_t sublevel);
     static int64_t members(int64_t level);
     static int64_t formation_tier_for_count(int64_t count);
 };
-
-// Applies a record's `formation_bonuses` to one fighter (health keeps its ratio, stats
-// never below 1, speed scale never below 1.0, rates never below 0).
-void apply_formation_bonuses_to_fighter(Dict fighter, const Dict& run);
 
 struct SectBattleRunFactory {
     static constexpr int SECT_FORMATION_LEVELS[16] = {5,  10, 15, 20, 25, 35,  40,  50,

@@ -66,12 +66,6 @@ class TestBattleHost : public battle::BattleHost {
     void set_pending_xunyuan_battle(Dict p) override { pending_ = p; }
     Dict npc_power_cache() override { return cache_; }
     Dict current_formation_run_info() override { return formation_info; }
-    // Tier t at level L: health and defense, growing with the level like the catalogue.
-    Dict formation_tier_bonuses(int64_t tier, int64_t level) override {
-        double r = (static_cast<double>(level) - 1.0) / 199.0;
-        return Dict{{"health_percent", 0.1 * static_cast<double>(tier) * (1.0 + r)},
-                    {"battle_defense", 0.05 + 0.1 * r}};
-    }
     Array formation_configured_members(const std::string&) override { return seated; }
     bool formation_unlocked(const std::string& id) override { return id == "formation_01"; }
     std::string highest_unlocked_formation_id() override { return "formation_01"; }

@@ -193,6 +193,13 @@ TEST(EnemyTeams, ProgressionHelpersAndNames) {
     EXPECT_EQ(P::formation_tier_for_count(31), 6);
     EXPECT_EQ(P::formation_tier_for_count(32), 7);
     EXPECT_EQ(P::formation_tier_for_count(60), 8);
+    TestBattleHost host;
+    Dict first = SectBattleCatalog::rival_by_id("flying_sword_01");
+    Dict bonuses = F::enemy_formation_bonuses(host, first, 0, 1);
+    EXPECT_NEAR(bonuses.get_float("health_percent"), 0.2 + 0.4 * 4.0 / 199.0, 1e-12);
+    EXPECT_NEAR(bonuses.get_float("battle_defense"), 0.08 + 0.17 * 4.0 / 199.0, 1e-12);
+    EXPECT_NEAR(bonuses.get_float("formation_shield_percent"), 0.007, 1e-12);
+    EXPECT_TRUE(F::enemy_formation_bonuses(host, Dict{{"id", "raid"}}, 0, 1).empty());
     EXPECT_EQ(F::fixed_enemy_name(0, 6, "男"), "楚问幽");
     EXPECT_EQ(F::fixed_enemy_name(0, 5, "女"), "楚问幽");
     Dict outside{{"id", "raid"}, {"member_count", 60}};
@@ -321,25 +328,6 @@ TEST(Fighters, BuildAndRuns) {
     EXPECT_FALSE(duel.has("enemy_shield_current"));
     EXPECT_EQ(duel.get_int("command_points", -1), 0);
     EXPECT_EQ(duel.get_string("battle_title"), "寻缘斗法");
-}
-
-TEST(Fighters, FormationBonusRules) {
-    Dict f{{"max_hp", 1000}, {"hp", 500}, {"attack", 0}, {"artifact_speed_scale", 0.9}};
-    apply_formation_bonuses_to_fighter(
-        f, Dict{{"formation_bonuses", Dict{{"health_percent", 0.2},
-                                           {"artifact_damage", 0.5},
-                                           {"artifact_speed_percent", 0.03},
-                                           {"mystery", 9.0}}}});
-    EXPECT_EQ(f.get_int("max_hp"), 1200);
-    EXPECT_EQ(f.get_int("hp"), 600);
-    EXPECT_EQ(f.get_int("attack"), 1);
-    EXPECT_DOUBLE_EQ(f.get_float("artifact_speed_scale"), 1.0);
-    EXPECT_FALSE(f.has("mystery"));
-    Dict tiny{{"max_hp", 1}, {"hp", 1}};
-    apply_formation_bonuses_to_fighter(tiny,
-                                       Dict{{"formation_bonuses", Dict{{"health_percent", 0.2}}}});
-    EXPECT_EQ(tiny.get_int("max_hp"), 1);
-    EXPECT_EQ(tiny.get_int("hp"), 1);
 }
 
 TEST(ExpeditionEnemies, RivalTeamAndCalibration) {
