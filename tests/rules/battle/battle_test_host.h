@@ -35,6 +35,14 @@ class TestPeopleHost : public people::PeopleHost {
             static_cast<double>(comprehension), static_cast<double>(initiative),
             static_cast<double>(vitality), equipment);
     }
+    std::vector<const void*> members;
+    Dict relic;
+    bool is_relic_collection_member(const Dict& person) override {
+        for (const void* m : members)
+            if (m == person.identity()) return true;
+        return false;
+    }
+    Dict relic_collection_effects() override { return relic; }
     void apply_enemy_combat_balance(const Dict& person, Dict stats) override {
         battle::BattleActorBalance::apply_combat_stats(person, stats);
     }
