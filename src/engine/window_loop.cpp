@@ -109,6 +109,7 @@ int run_window_loop(SceneTree& tree, Renderer& renderer, const WindowLoopOptions
         update_cursor(tree.gui());
         ++frames;
         if (options.max_frames > 0 && frames >= options.max_frames) running = false;
+        if (options.stop_requested && options.stop_requested()) running = false;
         if (renderer.kind() != RendererKind::Window) SDL_Delay(1);
     }
     return 0;

@@ -184,7 +184,8 @@ void GameHost::start_up() {
     start_music();
     show_loading_screen();
     start_up_end_ = h.has_loaded_save ? StartUpEnd::LOADING_SAVED : StartUpEnd::LOADING_NEW;
-    if (store && store->recovered) show_small_tip(RECOVERED_SAVE_TIP, SAVE_TIP_COLOUR);
+    // Told once the main screen is up: a tip under the loading screen goes with it.
+    recovered_tip_pending_ = store && store->recovered;
 }
 
 // The event sounds and the click through the process's device: the real one in the window
@@ -220,9 +221,17 @@ void GameHost::show_blocked_save_modal(const std::string& message) {
     box->set_rect({{(DESIGN_W - 620) / 2, (DESIGN_H - 260) / 2}, {620, 260}});
     make_label(box, "Title", BLOCKED_SAVE_TITLE, 30, Color::from_html("#fff4c8"),
                {{0, 14}, {620, 44}});
-    auto* text = make_label(box, "Message", message, 22, Color::from_html("#fff7ec"),
-                            {{24, 64}, {572, 110}});
+    // Wrapping goes on before the label is sized: a one-line label would first stretch to
+    // the whole message and keep that width.
+    auto* text = box->create_named<Label>("Message", message);
+    text->add_theme_font_size_override("font_size", 22);
+    text->add_theme_color_override("font_color", Color::from_html("#fff7ec"));
+    text->horizontal_alignment = HAlign::Center;
+    text->vertical_alignment = VAlign::Center;
     text->set_wrap(WrapMode::Word);
+    text->set_rect({{24, 64}, {572, 110}});
+    // A long folder name in the message still fits, code and all.
+    text->shrink_to_fit(14);
     auto* quit_button =
         make_button(box, "QuitButton", BLOCKED_SAVE_BUTTON, 26, {{210, 184}, {200, 60}});
     quit_button->pressed.connect_bound(quit_button->life_token(), [this] { quit(); });
@@ -448,6 +457,10 @@ void GameHost::finish_loading_flow() {
         show_main_screen();
         main_screen_->center_on_leader();
         host_->autosave_ready = true;
+        if (recovered_tip_pending_) {
+            recovered_tip_pending_ = false;
+            show_small_tip(RECOVERED_SAVE_TIP, SAVE_TIP_COLOUR);
+        }
     } else {
         show_name_screen();
     }
@@ -656,8 +669,33 @@ void GameHost::handle_back_request() {
 void GameHost::save_and_quit() {
     // Only a founded sect or a loaded game is saved: quitting from the loading or naming
     // screen must not leave an unnamed sect behind.
-    if (host_->autosave_ready && !host_->leader.empty()) save_game(*host_);
+    if (host_->autosave_ready && !host_->leader.empty() && !save_game(*host_)) {
+        // Whatever tips were shown before, this quit says what it would lose. The code goes
+        // on a line of its own so wrapping never splits it.
+        std::string reason = save_failure_reason(*host_);
+        if (const size_t code = reason.rfind('['); code != std::string::npos && code > 0)
+            reason.insert(code, "\n");
+        ui::open_confirm_dialog(
+            *dialogs_, reason + "\n" + QUIT_SAVE_FAILED_TEXT,
+            [this] {
+                quit_save_failed_ = true;
+                quit();
+            },
+            {}, QUIT_SAVE_FAILED_TITLE);
+        return;
+    }
     quit();
+}
+
+bool GameHost::save_on_close() {
+    if (quit_requested_) return !quit_save_failed_;
+    if (!host_->autosave_ready || host_->leader.empty()) return true;
+    quit_requested_ = true;
+    if (save_game(*host_)) return true;
+    quit_save_failed_ = true;
+    std::fprintf(stderr, "veltmar: %s: %s\n", QUIT_SAVE_FAILED_TITLE,
+                 save_failure_reason(*host_).c_str());
+    return false;
 }
 
 void GameHost::on_app_paused() {

@@ -49,6 +49,8 @@ inline constexpr const char* BLOCKED_SAVE_TITLE = "存档无法读取";
 inline constexpr const char* BLOCKED_SAVE_BUTTON = "退出游戏";
 inline constexpr const char* RECOVERED_SAVE_TIP = "已从有效备份恢复进度，损坏存档已保留。";
 inline constexpr const char* QUIT_CONFIRM_TEXT = "确定要退出《Veltmar》吗？";
+inline constexpr const char* QUIT_SAVE_FAILED_TITLE = "存档失败";
+inline constexpr const char* QUIT_SAVE_FAILED_TEXT = "退出将失去上次存档之后的进度。\n仍要退出吗？";
 inline constexpr const char* DATE_FORMAT = "修仙历%d年%d月%d日";
 inline constexpr double BUTTON_EFFECT_SCAN_INTERVAL = 1.0;
 
@@ -161,7 +163,14 @@ class GameHost : public Control,
 
     // ---- back request, quitting, application notifications
     void handle_back_request();
+    // The in-game quit: saves a founded sect; a failed save is told, and the player chooses
+    // between going back to the game and quitting anyway.
     void save_and_quit();
+    // The quit save of a window close or a quit signal: the same save, without asking.
+    // False when a save was due and failed (the reason goes to stderr).
+    bool save_on_close();
+    // The game ended without its last progress kept.
+    bool quit_save_failed() const { return quit_save_failed_; }
     void on_app_paused();
     void on_app_resumed();
 
@@ -271,6 +280,8 @@ class GameHost : public Control,
     bool started_ = false;
     bool update_enabled_ = true;
     bool quit_requested_ = false;
+    bool quit_save_failed_ = false;
+    bool recovered_tip_pending_ = false;
     std::string sandbox_script_;
 
     double button_effect_scan_timer_ = 0.0;

@@ -19,6 +19,7 @@
 #include "engine/render/renderer.h"
 #include "engine/window_loop.h"
 #include "platform/folders.h"
+#include "platform/quit_signal.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "shell/settings_dialog.h"
@@ -151,10 +152,16 @@ int run_headless(const Options& o, const std::vector<std::string>& args) {
         driver.tree().change_scene(std::move(game));
         const int frames = o.frames > 0 ? o.frames : 1;
         // Only the last frame is drawn, and only when it is captured.
-        for (int i = 0; i + 1 < frames && !quit; ++i) driver.tree().step(driver.frame_step());
-        driver.frame();
+        for (int i = 0; i + 1 < frames && !quit && !platform::quit_signal_received(); ++i)
+            driver.tree().step(driver.frame_step());
+        if (!platform::quit_signal_received()) driver.frame();
     }
     int code = 0;
+    if (auto* game = dynamic_cast<GameHost*>(driver.tree().current_scene())) {
+        if (game->start_up_end() == StartUpEnd::BLOCKED) code = 1;
+        if (platform::quit_signal_received() && !game->save_on_close()) code = 1;
+        if (game->quit_save_failed()) code = 1;
+    }
     if (!o.screenshot.empty() && !driver.capture_png(o.screenshot)) {
         std::fprintf(stderr, "veltmar: cannot write the screenshot %s\n", o.screenshot.c_str());
         code = 1;
@@ -170,13 +177,25 @@ int run_window(const Options& o, const std::vector<std::string>& args) {
         std::fprintf(stderr, "veltmar: cannot start SDL: %s\n", SDL_GetError());
         return 1;
     }
+    // The offscreen and dummy drivers show nothing: a windowed run there would go on
+    // unseen, so it stops and says why.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string driver_name = driver ? driver : "";
+    if (driver_name.empty() || driver_name == "offscreen" || driver_name == "dummy") {
+        std::fprintf(stderr,
+                     "veltmar: no display to open the window on (video driver \"%s\"); run "
+                     "with --headless to play without one\n",
+                     driver_name.c_str());
+        SDL_Quit();
+        return 1;
+    }
     int result = 1;
     // One sound device for the music and the effects, open while the tree lives.
     set_audio_device(AudioDevice::open());
     {
         std::unique_ptr<Renderer> renderer = create_window_renderer();
         if (!renderer) {
-            std::fprintf(stderr, "veltmar: cannot open a window\n");
+            std::fprintf(stderr, "veltmar: cannot open a window: %s\n", SDL_GetError());
         } else {
             SceneTree tree(Vector2{CANVAS_WIDTH, CANVAS_HEIGHT});
             if (o.demo) {
@@ -194,7 +213,19 @@ int run_window(const Options& o, const std::vector<std::string>& args) {
             }
             WindowLoopOptions loop;
             loop.max_frames = o.frames;
+            loop.stop_requested = [] { return platform::quit_signal_received(); };
             result = run_window_loop(tree, *renderer, loop);
+            // Closing the window or a quit signal: the quit save of the in-game quit.
+            if (auto* game = dynamic_cast<GameHost*>(tree.current_scene())) {
+                if (!game->save_on_close()) {
+                    result = 1;
+                    if (!platform::quit_signal_received())
+                        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, QUIT_SAVE_FAILED_TITLE,
+                                                 save_failure_reason(game->host()).c_str(),
+                                                 nullptr);
+                }
+                if (game->start_up_end() == StartUpEnd::BLOCKED) result = 1;
+            }
             if (!dump_state(dynamic_cast<GameHost*>(tree.current_scene()), o.dump_state))
                 result = 1;
             tree.change_scene(nullptr);
@@ -213,10 +244,14 @@ int run_game(int argc, char** argv) {
     Options options;
     if (int code = parse_options(args, options); code >= 0) return code;
 
+    // Our handlers, not SDL's: a quit signal ends the run through the quit save.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    platform::install_quit_signal_handlers();
     if (!options.user_dir.empty()) platform::set_user_dir(options.user_dir);
-    if (platform::ensure_user_dir() != 0)
-        std::fprintf(stderr, "veltmar: cannot create the user folder %s\n",
-                     platform::user_dir().c_str());
+    // The save store names the folder to the player when it cannot be used.
+    if (int code = platform::ensure_user_dir(); code != 0)
+        std::fprintf(stderr, "veltmar: cannot use the user folder %s (code %d)\n",
+                     platform::user_dir().c_str(), code);
     set_user_root(platform::user_dir());
     set_asset_root(platform::packaged_dir());
     SettingsDialog::register_layout_type();

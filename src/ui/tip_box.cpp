@@ -92,9 +92,14 @@ Control* show_long_info_float(SettlementHost& host, const std::string& message, 
     tip->set_z_index(FLOATING_UI_LAYER);
     tip->mouse_filter = MouseFilter::Ignore;
     if (auto* prefix = tip->get_node_as<Label>("Frame/Content/Prefix")) {
+        // The row stretches to the text's first, unfitted width; once fitted, it goes back to
+        // its laid-out size so the text stays centred inside the frame.
+        Control* content = tip->get_node_as<Control>("Frame/Content");
+        const Vector2 laid_out = content ? content->get_size() : Vector2{};
         prefix->set_text(message);
         style_scene_label(prefix, TIP_FONT_SIZE, color, Color::from_html("#fff4be"), 1);
         fit_small_tip_label(prefix, message);
+        if (content) content->set_size(laid_out);
         if (level_index >= 0) apply_level_text_color(prefix, level_index, prefix->get_size().y);
     }
     for (const char* path : {"Frame/Content/Icon", "Frame/Content/Amount"})

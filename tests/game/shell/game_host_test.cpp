@@ -207,10 +207,11 @@ TEST_F(GameHostTest, DamagedSaveWithAGoodBackupShowsTheRecoveredTip) {
     corrupt(save_file());
     session->start();
     EXPECT_EQ(game().start_up_end(), StartUpEnd::LOADING_SAVED);
-    const auto& tips = game().shown_tips();
-    EXPECT_NE(std::find(tips.begin(), tips.end(), RECOVERED_SAVE_TIP), tips.end());
     session->run_until_loaded();
     EXPECT_EQ(host().screen_mode, ScreenMode::MAIN);
+    // Told on the main screen, not under the loading screen that goes with it.
+    const auto& tips = game().shown_tips();
+    EXPECT_NE(std::find(tips.begin(), tips.end(), RECOVERED_SAVE_TIP), tips.end());
     EXPECT_EQ(host().leader.get_string("name"), name);
 }
 

@@ -1,0 +1,423 @@
+// Save paths as a player meets them: folders that moved or went bad, the blocked modal,
+// the recovered tip, and the quit save of every way out of the game.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/record_io.h"
+#include "engine/headless_driver.h"
+#include "engine/render/asset_path.h"
+#include "engine/widgets.h"
+#include "platform/fault_file_system.h"
+#include "platform/folders.h"
+#include "shell/automated_run.h"
+#include "shell/game_host.h"
+#include "shell/settings_dialog.h"
+#include "ui/secondary_popup.h"
+#include "ui/ui_effects.h"
+
+namespace veltmar::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SavePathsTest : public ::testing::Test {
+  public:
+    SavePathsTest() {
+        base = fs::temp_directory_path() /
+               ("veltmar-save-paths-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        fs::create_directories(base / "user");
+        use_user_dir(base / "user");
+        set_asset_root(platform::packaged_dir());
+        SettingsDialog::register_layout_type();
+        ui::SecondaryPopup::register_layout_type();
+        ui::set_ui_effects_override(false);
+        session = std::make_unique<GameSession>(std::vector<std::string>{});
+        fs::create_directories(VELTMAR_CAPTURE_DIR);
+    }
+    ~SavePathsTest() override {
+        session.reset();
+        ui::set_ui_effects_override(std::nullopt);
+        platform::set_user_dir({});
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    }
+    static void use_user_dir(const fs::path& dir) {
+        platform::set_user_dir(dir.string());
+        set_user_root(platform::user_dir());
+    }
+    GameHost& game() { return session->game(); }
+    Host& host() { return game().host(); }
+
+    // A new game founded, with `funds`, saved and quit through the in-game quit.
+    void found_and_quit(int64_t funds) {
+        session->start();
+        session->run_until_loaded();
+        ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
+        game().start_game();
+        ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+        host().state.set("funds", funds);
+        game().save_and_quit();
+        ASSERT_TRUE(game().quit_requested());
+        ASSERT_FALSE(game().quit_save_failed());
+    }
+    // Every later write of the store fails as a read-only folder does.
+    platform::FaultFileSystem& make_read_only() {
+        finish_gameplay_autosave(host(), true);  // the worker holds the store it replaces
+        faults = std::make_unique<platform::FaultFileSystem>();
+        faults->fail(platform::FileOp::Open, EROFS);
+        faults->fail(platform::FileOp::Rename, EROFS);
+        faults->fail(platform::FileOp::MakeFolder, EROFS);
+        auto store = std::make_unique<AuthenticatedSave>(*faults);
+        store->set_user_root(platform::user_dir());
+        host().persistence.protected_save = std::move(store);
+        return *faults;
+    }
+    int64_t saved_funds(const fs::path& dir) {
+        AuthenticatedSave reader(platform::real_file_system());
+        reader.set_user_root(dir.string());
+        Dict p = reader.read_save((dir / "autosave.dat").string());
+        return p.empty() ? -1 : p.get_dict("state").get_int("funds", -1);
+    }
+    void tap(const std::string& text) {
+        std::string why;
+        ASSERT_TRUE(session->tap_text(text, why)) << why;
+    }
+    // The open confirm dialog's message, without the line breaks it was wrapped with.
+    std::string confirm_body() {
+        Node* dialog = game().find_child("ConfirmSecondaryDialog", true);
+        Label* body = dialog ? dialog->find_child_as<Label>("BodyLabel", true) : nullptr;
+        std::string text = body ? body->get_text() : "";
+        std::erase(text, '\n');
+        return text;
+    }
+    bool tip_shown(const std::string& part) {
+        for (const auto& t : game().shown_tips())
+            if (t.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::string capture(const std::string& name) {
+        const std::string file = std::string(VELTMAR_CAPTURE_DIR) + "/" + name;
+        EXPECT_TRUE(session->capture(file)) << file;
+        return file;
+    }
+
+    fs::path base;
+    std::unique_ptr<GameSession> session;
+    std::unique_ptr<platform::FaultFileSystem> faults;
+};
+
+// What the player sees and what is kept, for each state the save folder can be in.
+TEST_F(SavePathsTest, FolderStatesTable) {
+    struct Row {
+        const char* state;
+        // Changes the folder before the next start (the game in MAIN is at `base/user`).
+        std::function<void(SavePathsTest&)> before_start;
+        // Changes it while the next game plays.
+        std::function<void(SavePathsTest&)> while_playing;
+        StartUpEnd start;
+        const char* seen;     // a tip or modal text the player sees
+        int64_t kept;         // the funds on disk afterwards, -1 for no save
+        const char* kept_in;  // the folder read afterwards, below `base`
+    };
+    const std::vector<Row> rows = {
+        {"copied",
+         [](SavePathsTest& t) {
+             fs::copy(t.base / "user", t.base / "copy", fs::copy_options::recursive);
+             use_user_dir(t.base / "copy");
+         },
+         {},
+         StartUpEnd::LOADING_SAVED,
+         "",
+         2222,
+         "copy"},
+        {"moved",
+         [](SavePathsTest& t) {
+             fs::rename(t.base / "user", t.base / "moved");
+             use_user_dir(t.base / "moved");
+         },
+         {},
+         StartUpEnd::LOADING_SAVED,
+         "",
+         2222,
+         "moved"},
+        {"symlinked",
+         [](SavePathsTest& t) {
+             fs::create_directory_symlink(t.base / "user", t.base / "link");
+             use_user_dir(t.base / "link");
+         },
+         {},
+         StartUpEnd::LOADING_SAVED,
+         "",
+         2222,
+         "user"},
+        {"read-only",
+         {},
+         [](SavePathsTest& t) { t.make_read_only(); },
+         StartUpEnd::LOADING_SAVED,
+         "[S03:30]",
+         1111,
+         "user"},
+        {"a file",
+         [](SavePathsTest& t) {
+             std::ofstream(t.base / "plain") << "x";
+             use_user_dir(t.base / "plain");
+         },
+         {},
+         StartUpEnd::BLOCKED,
+         "存档文件夹无法使用",
+         -1,
+         "plain"},
+        {"deleted while running",
+         {},
+         [](SavePathsTest& t) { fs::remove_all(t.base / "user"); },
+         StartUpEnd::LOADING_SAVED,
+         "[S03:2]",
+         -1,
+         "user"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        fs::remove_all(base);
+        fs::create_directories(base / "user");
+        use_user_dir(base / "user");
+        found_and_quit(1111);
+        if (row.before_start) row.before_start(*this);
+        session->start();
+        ASSERT_EQ(game().start_up_end(), row.start);
+        if (row.start == StartUpEnd::BLOCKED) {
+            EXPECT_TRUE(session->visible_text_contains(row.seen));
+            EXPECT_TRUE(session->visible_text_contains("[K04:20]"));
+        } else {
+            session->run_until_loaded();
+            ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+            EXPECT_EQ(host().state.get_int("funds", 0), 1111) << "the last save came back";
+            if (row.while_playing) row.while_playing(*this);
+            // A change the autosave picks up, then the quit.
+            host().state.set("funds", 2222);
+            // Frames run faster than the clock; the background write takes real time.
+            for (int frame = 0; frame < 2000 && !(*row.seen && tip_shown(row.seen)); ++frame) {
+                session->frames(1);
+                if (autosave_worker_running(host()))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (!*row.seen && frame > 120 && !autosave_worker_running(host())) break;
+            }
+            if (*row.seen) {
+                EXPECT_TRUE(tip_shown(row.seen));
+                EXPECT_TRUE(session->visible_text_contains(row.seen)) << "the tip is on screen";
+                // The quit says the save failed before it exits.
+                game().save_and_quit();
+                session->frames(2);
+                EXPECT_FALSE(game().quit_requested());
+                const std::string body = confirm_body();
+                EXPECT_NE(body.find("退出将失去上次存档之后的进度。仍要退出吗？"),
+                          std::string::npos)
+                    << body;
+                EXPECT_NE(body.find(row.seen), std::string::npos) << body;
+                if (std::string(row.state) == "read-only") {
+                    session->wait(2.0);  // the failure tip has risen and gone
+                    capture("quit_save_failed.png");
+                }
+                tap("确定");
+                EXPECT_TRUE(game().quit_requested());
+                EXPECT_TRUE(game().quit_save_failed());
+            } else {
+                EXPECT_TRUE(game().shown_tips().empty());
+                game().save_and_quit();
+                EXPECT_FALSE(game().quit_save_failed());
+            }
+        }
+        EXPECT_EQ(saved_funds(base / row.kept_in), row.kept);
+    }
+}
+
+// The rect of a control in canvas points.
+Rect2 canvas_rect(Control* c) {
+    return Rect2{c->get_global_position(), c->get_size()};
+}
+bool inside(const Rect2& inner, const Rect2& outer) {
+    return inner.position.x >= outer.position.x - 0.5f &&
+           inner.position.y >= outer.position.y - 0.5f &&
+           inner.position.x + inner.size.x <= outer.position.x + outer.size.x + 0.5f &&
+           inner.position.y + inner.size.y <= outer.position.y + outer.size.y + 0.5f;
+}
+
+// The blocked modal's message wraps inside its box, its code included, for the longest
+// messages the store gives.
+TEST_F(SavePathsTest, BlockedModalWrapsItsMessageInsideItsBox) {
+    struct Case {
+        const char* name;
+        std::function<void(SavePathsTest&)> make;
+        const char* code;
+    };
+    const std::vector<Case> cases = {
+        {"unreadable",
+         [](SavePathsTest& t) {
+             t.found_and_quit(1111);
+             for (const char* suffix : {"", ".bak"})
+                 std::ofstream(t.base / "user" / (std::string("autosave.dat") + suffix),
+                               std::ios::trunc)
+                     << std::string(200, 'x');
+         },
+         "[R04]"},
+        {"folder is a file",
+         [](SavePathsTest& t) {
+             // A deep folder name: the longest message there is.
+             const fs::path deep = t.base / "存档目录很长的名字" / "再深一层的文件夹" / "plain";
+             fs::create_directories(deep.parent_path());
+             std::ofstream(deep) << "x";
+             use_user_dir(deep);
+         },
+         "[K04:20]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(base);
+        fs::create_directories(base / "user");
+        use_user_dir(base / "user");
+        c.make(*this);
+        session->start();
+        ASSERT_EQ(game().start_up_end(), StartUpEnd::BLOCKED);
+        session->driver().tree().flush_layout();
+        Control* box = game().screen_root()->find_child_as<Control>("BlockedSaveDialog", true);
+        ASSERT_NE(box, nullptr);
+        auto* message = box->get_node_as<Label>("Message");
+        ASSERT_NE(message, nullptr);
+        EXPECT_NE(message->get_text().find(c.code), std::string::npos);
+        const Rect2 screen{{0, 0}, {750, 1334}};
+        EXPECT_TRUE(inside(canvas_rect(box), screen));
+        EXPECT_TRUE(inside(canvas_rect(message), canvas_rect(box)));
+        // Every line of it, at the size it is drawn, fits the label's height.
+        TextStyle style = message->text_style();
+        EXPECT_LE(text_height(message->get_text(), style, message->get_size().x),
+                  message->get_size().y + 0.5f);
+        EXPECT_GT(message->line_count(), 1);
+        capture(std::string("blocked_save_") + (c.code[1] == 'R' ? "r04" : "k04") + ".png");
+        tap(BLOCKED_SAVE_BUTTON);
+        EXPECT_TRUE(game().quit_requested());
+    }
+}
+
+// The recovered tip shows once the main screen is up, for its whole time, inside its frame.
+TEST_F(SavePathsTest, RecoveredTipStaysOnTheMainScreenInsideItsFrame) {
+    found_and_quit(1111);
+    // Saved twice, so the backup holds 1111 too.
+    session->start();
+    session->run_until_loaded();
+    game().save_and_quit();
+    std::ofstream(base / "user" / "autosave.dat", std::ios::trunc) << std::string(200, 'x');
+    session->start();
+    ASSERT_EQ(game().start_up_end(), StartUpEnd::LOADING_SAVED);
+    session->run_until_loaded();
+    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    EXPECT_EQ(host().state.get_int("funds", 0), 1111);
+    auto live_tip = [&]() -> Control* {
+        for (const auto& child : game().screen_root()->children())
+            if (child->get_name() == "SmallTipBox" && !child->is_queued_for_deletion())
+                return child->as_control();
+        return nullptr;
+    };
+    session->frames(20);
+    Control* tip = live_tip();
+    ASSERT_NE(tip, nullptr) << "the tip outlives the loading screen";
+    auto* label = tip->get_node_as<Label>("Frame/Content/Prefix");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->get_text(), RECOVERED_SAVE_TIP);
+    auto* frame = tip->get_node_as<Control>("Frame");
+    ASSERT_NE(frame, nullptr);
+    session->driver().tree().flush_layout();
+    EXPECT_TRUE(inside(canvas_rect(label), canvas_rect(frame)));
+    TextStyle style = label->text_style();
+    EXPECT_LE(text_width(RECOVERED_SAVE_TIP, style), label->get_size().x + 0.5f)
+        << "on one line within the label";
+    capture("recovered_tip.png");
+    session->wait(1.0);
+    EXPECT_NE(live_tip(), nullptr) << "still there a second after the main screen appeared";
+}
+
+// Closing the window and a quit signal save as the in-game quit does.
+TEST_F(SavePathsTest, ClosingSavesAFoundedSectOnly) {
+    session->start();
+    session->run_until_loaded();
+    EXPECT_TRUE(game().save_on_close()) << "nothing to save before founding";
+    EXPECT_FALSE(fs::exists(base / "user" / "autosave.dat"));
+    session->start();
+    session->run_until_loaded();
+    game().start_game();
+    host().state.set("funds", 3333);
+    EXPECT_TRUE(game().save_on_close());
+    EXPECT_EQ(saved_funds(base / "user"), 3333);
+    // A close whose save fails says so.
+    session->start();
+    session->run_until_loaded();
+    host().state.set("funds", 4444);
+    make_read_only();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(game().save_on_close());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("存档失败"), std::string::npos);
+    EXPECT_NE(said.find("[S03:30]"), std::string::npos);
+    EXPECT_TRUE(game().quit_save_failed());
+    EXPECT_EQ(saved_funds(base / "user"), 3333);
+}
+
+// The game's executable under SIGTERM or SIGINT while it plays: it saves the latest state
+// and exits 0. The dumped live state and the save on disk agree.
+TEST_F(SavePathsTest, QuitSignalsDuringPlaySaveTheLastChangeAndExitZero) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        fs::remove_all(base);
+        fs::create_directories(base / "user");
+        use_user_dir(base / "user");
+        found_and_quit(1111);
+        session->start();  // lets go of the save before the process reads it
+        session->frames(1);
+        const std::string dump = (base / "state.json").string();
+        const std::string user = (base / "user").string();
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            execl(VELTMAR_EXE, VELTMAR_EXE, "--headless", "--frames", "100000000", "--user-dir",
+                  user.c_str(), "--dump-state", dump.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        // Long enough to load and play some months.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+
+        std::ifstream in(dump);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        RecordResult live = parse_json(text);
+        ASSERT_TRUE(live.ok) << text.substr(0, 200);
+        AuthenticatedSave reader(platform::real_file_system());
+        reader.set_user_root(user);
+        Dict saved = reader.read_save(user + "/autosave.dat");
+        ASSERT_FALSE(saved.empty()) << reader.error;
+        const Dict live_state = live.value.as_dict().get_dict("state");
+        EXPECT_GT(live_state.get_int("month", 0) + 12 * live_state.get_int("year", 0), 1)
+            << "the run played";
+        EXPECT_EQ(saved.get_dict("state").get_int("month", 0), live_state.get_int("month", -1));
+        EXPECT_EQ(saved.get_dict("state").get_int("day", 0), live_state.get_int("day", -1));
+        EXPECT_NEAR(saved.get_float("month_timer", -1),
+                    live.value.as_dict().get_float("month_timer", -2), 1e-6);
+    }
+}
+
+}  // namespace
+}  // namespace veltmar::shell
