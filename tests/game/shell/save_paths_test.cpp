@@ -393,8 +393,13 @@ TEST_F(SavePathsTest, QuitSignalsDuringPlaySaveTheLastChangeAndExitZero) {
             _exit(127);
         }
         ASSERT_GT(pid, 0);
-        // Long enough to load and play some months.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        // Until the run has loaded and played a month (its autosave rewrote the file), then
+        // a little more play after it.
+        const fs::path save = base / "user" / "autosave.dat";
+        const auto written = fs::last_write_time(save);
+        for (int i = 0; i < 600 && fs::last_write_time(save) == written; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(pid, sig);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
