@@ -202,13 +202,25 @@ TEST(SynthRender, ALoopCarriesItsRingingTailOverTheSeam) {
 }
 
 TEST(SynthRender, TheLimiterHoldsPeaksUnderTheCeilingAtTheAskedLoudness) {
-    Score s = parse_ok(
-        "length 4\nloop\nmeasure mean\nloudness -12\nlimit 8\nreverb 0 0.5 0.5\n"
-        "voice d drum decay=0.3\nline d 0 : A2:0.25 A2 A2 A2 A2 A2 A2 A2 A2 A2 A2 A2 A2 A2 A2 "
-        "A2\n");
-    Levels l = measure(render_score(s));
-    EXPECT_LE(l.peak_db, -1.0 + 0.01);
-    EXPECT_NEAR(l.mean_db, -12.0, 1.0);
+    // A loop of drum strokes, and a one-shot whose loudest peak is its very first sample.
+    const std::string drums =
+        "voice d drum decay=0.3\nline d 0 : A2:0.25 A2 A2 A2 A2 A2 A2 A2 A2 A2 A2 A2 A2 A2 A2 A2\n";
+    struct Case {
+        std::string score;
+        double ceiling, loudness;
+        bool mean;
+    } cases[] = {
+        {"length 4\nloop\nmeasure mean\nloudness -12\nlimit 8\nreverb 0 0.5 0.5\n" + drums, -1.0,
+         -12.0, true},
+        {"loudness -22\nceiling -3\nlimit 4\nreverb 0 0.5 0.5\nvoice k block decay=0.1\n"
+         "note 0 k 900hz 0.1 vel=1\nvoice z pluck\nnote 0.05 z A4 1 vel=0.3\n",
+         -3.0, -22.0, false},
+    };
+    for (const Case& c : cases) {
+        Levels l = measure(render_score(parse_ok(c.score)));
+        EXPECT_LE(l.peak_db, c.ceiling + 0.01) << c.score;
+        EXPECT_NEAR(c.mean ? l.mean_db : l.loudest_window_db, c.loudness, 1.0) << c.score;
+    }
 }
 
 TEST(GameSounds, EveryPathTheGameNamesHasAScore) {

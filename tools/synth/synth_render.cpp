@@ -89,44 +89,45 @@ double window_loudest(const Audio& a) {
 // the next few milliseconds need, so no sample passes the ceiling and no step is heard.
 // A loop is treated as a circle so the seam stays seamless.
 void limit_peaks(Audio& a, double ceiling, bool loop) {
-    const size_t n = a.left.size();
+    const long n = static_cast<long>(a.left.size());
     if (n == 0) return;
-    const size_t w = static_cast<size_t>(0.004 * a.rate);
-    std::vector<float> need(n);
-    for (size_t i = 0; i < n; ++i) {
+    const long w = static_cast<long>(0.004 * a.rate);
+    // The gain each sample needs, over the sound and w samples either side of it (silence
+    // outside a one-shot sound, the other end of a loop).
+    auto need_at = [&](long i) {
+        if (loop) i = ((i % n) + n) % n;
+        if (i < 0 || i >= n) return 1.0f;
         const double peak = std::max(std::fabs(a.left[i]), std::fabs(a.right[i]));
-        need[i] = static_cast<float>(peak > ceiling ? ceiling / peak : 1.0);
-    }
-    auto at = [&](const std::vector<float>& v, long i) {
-        if (loop) return v[static_cast<size_t>(((i % long(n)) + long(n)) % long(n))];
-        return i < 0 || i >= long(n) ? 1.0f : v[static_cast<size_t>(i)];
+        return static_cast<float>(peak > ceiling ? ceiling / peak : 1.0);
     };
-    // The minimum over the window ahead, then a slow recovery.
-    std::vector<float> ahead(n);
-    std::deque<size_t> window;  // indices of rising minima
-    for (size_t j = 0; j < n + w; ++j) {
-        const float v = at(need, long(j));
-        while (!window.empty() && at(need, long(window.back())) >= v) window.pop_back();
+    const long span = n + 2 * w;  // extended index j is sample j - w
+    std::vector<float> need(static_cast<size_t>(span + w));
+    for (long j = 0; j < span + w; ++j) need[j] = need_at(j - w);
+    // The minimum over the w samples ahead (a rising-minima queue).
+    std::vector<float> ahead(static_cast<size_t>(span));
+    std::deque<long> window;
+    for (long j = 0; j < span + w; ++j) {
+        while (!window.empty() && need[window.back()] >= need[j]) window.pop_back();
         window.push_back(j);
-        if (j < w) continue;
-        const size_t i = j - w;
+        const long i = j - w;
+        if (i < 0) continue;
         while (window.front() < i) window.pop_front();
-        ahead[i] = at(need, long(window.front()));
+        ahead[i] = need[window.front()];
     }
+    // A slow recovery after each cut; a loop starts from its settled state.
     const float recover = static_cast<float>(1.0 / (0.12 * a.rate));
     float env = 1.0f;
-    for (int pass = 0; pass < (loop ? 2 : 1); ++pass)
-        for (size_t i = 0; i < n; ++i) {
-            env = std::min(ahead[i], env + recover);
-            if (pass == (loop ? 1 : 0)) ahead[i] = env;
-        }
+    if (loop)
+        for (long j = 0; j < span; ++j) env = std::min(ahead[j], env + recover);
+    for (long j = 0; j < span; ++j) ahead[j] = env = std::min(ahead[j], env + recover);
+    // Sample i takes the mean over extended indices i .. i + w, each of which looked at it.
     double sum = 0.0;
-    for (size_t k = 0; k <= w; ++k) sum += at(ahead, -long(k));
-    for (size_t i = 0; i < n; ++i) {
+    for (long k = 0; k <= w; ++k) sum += ahead[k];
+    for (long i = 0; i < n; ++i) {
         const float g = static_cast<float>(sum / (w + 1));
         a.left[i] *= g;
         a.right[i] *= g;
-        sum += at(ahead, long(i + 1)) - at(ahead, long(i) - long(w));
+        if (i + w + 1 < span) sum += ahead[i + w + 1] - ahead[i];
     }
 }
 
