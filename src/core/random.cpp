@@ -38,6 +38,14 @@ SeededRandom SeededRandom::from_text(std::string_view text) {
     return SeededRandom(fnv1a64(text));
 }
 
+uint64_t SeededRandom::derive_seed(uint64_t root_seed, std::string_view stream) {
+    // splitmix64 over the root and the name's hash.
+    uint64_t z = root_seed ^ (fnv1a64(stream) + 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
 uint32_t SeededRandom::next_u32() {
     const uint64_t old = state_;
     state_ = old * PCG_MULTIPLIER + PCG_INCREMENT;

@@ -23,6 +23,10 @@ class SeededRandom {
     void seed(uint64_t seed);
     // A generator for a text (a name, an identity): seeded with the text's 64-bit FNV-1a hash.
     static SeededRandom from_text(std::string_view text);
+    // The seed of a named stream derived from a root seed: the same root and name give the
+    // same stream, different names independent ones. Screens and rules that need a
+    // generator of their own take one of these from the host's seed.
+    static uint64_t derive_seed(uint64_t root_seed, std::string_view stream);
 
     uint64_t state() const { return state_; }
     void set_state(uint64_t state) { state_ = state; }

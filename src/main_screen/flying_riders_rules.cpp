@@ -162,9 +162,7 @@ Vector2 GuidePath::direction_at(float d) const {
 void FlyingRidersSim::configure(Rect2 bounds, bool automatic, uint64_t seed) {
     if (bounds.has_area()) bounds_ = bounds;
     automatic_ = automatic;
-    if (seed == 0)
-        seed =
-            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
+    if (seed == 0) seed = 1;  // a fixed stream, never the clock
     rng_.seed(seed);
     batch_timer_ = rng_.randf_range(FIRST_BATCH_DELAY_MIN, FIRST_BATCH_DELAY_MAX);
 }

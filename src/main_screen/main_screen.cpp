@@ -81,6 +81,11 @@ MainScreen::MainScreen(MainScreenHost& host) : host_(host) {
     register_sect_home_flow_layout_types();
 }
 
+void MainScreen::seed_streams(uint64_t seed) {
+    stream_seed_ = seed;
+    chatter_ = ChatterSchedule(SeededRandom::derive_seed(seed, "chatter"));
+}
+
 MainScreen::~MainScreen() = default;
 
 Node* MainScreen::main_screen_node(std::string_view path) const {
@@ -322,9 +327,10 @@ void MainScreen::attach_decorative_nodes() {
         }
         ref->set_process_mode(ProcessMode::Inherit);
     };
-    attach(flying_roles_, "MainScreenFlyingRoles", MAIN_LAYER_FLYING_ROLES, [] {
+    const uint64_t riders_seed = SeededRandom::derive_seed(stream_seed_, "flying_riders") | 1u;
+    attach(flying_roles_, "MainScreenFlyingRoles", MAIN_LAYER_FLYING_ROLES, [riders_seed] {
         auto n = std::make_unique<FlyingRolesEffect>();
-        n->configure(Rect2(0, 0, 750, 1334), true, 0);
+        n->configure(Rect2(0, 0, 750, 1334), true, riders_seed);
         return n;
     });
     attach(ambient_, "MainAmbientParticles", MAIN_LAYER_AMBIENT_PARTICLES, [] {

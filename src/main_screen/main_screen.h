@@ -125,6 +125,8 @@ class MainScreen {
 
     // One frame of the screen's own motion (power number, chatter), in every view.
     void advance_frame(double delta);
+    // Seeds the screen's own streams (chatter, the flying riders) from the host's seed.
+    void seed_streams(uint64_t seed);
 
     MainScreenHost& host() { return host_; }
 
@@ -231,8 +233,9 @@ class MainScreen {
     Control* show_chatter_for_person(const Dict& person);
     bool speaker_visible(int64_t registry_no) const;
     Rect2 bubble_rect(int64_t registry_no) const;
-    ChatterSchedule chatter_{
-        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    ChatterSchedule chatter_{0};
+    // The root of the screen's own streams (chatter, riders), from the host's seed.
+    uint64_t stream_seed_ = 1;
     struct Bubble {
         int64_t registry_no;
         WeakRef<Control> node;

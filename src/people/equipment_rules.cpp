@@ -86,10 +86,8 @@ int clamp_substat_tier(int tier) {
 }
 
 SeededRandom& item_name_generator() {
-    static SeededRandom rng([] {
-        std::random_device device;
-        return (static_cast<uint64_t>(device()) << 32) ^ device();
-    }());
+    // Seeded from the host's seed at start-up.
+    static SeededRandom rng(0);
     return rng;
 }
 

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <random>
 
 #include "engine/audio/audio_device.h"
 #include "engine/line_edit.h"
@@ -13,7 +12,9 @@
 #include "engine/widgets.h"
 #include "main_screen/main_screen.h"
 #include "main_screen/map_zoom_rules.h"
+#include "people/equipment_rules.h"
 #include "people/name_edit_dialog.h"
+#include "platform/crypto.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
 #include "shell/automated_run_rules.h"
@@ -36,10 +37,13 @@ namespace {
 constexpr float DESIGN_W = 750.0f;
 constexpr float DESIGN_H = 1334.0f;
 
+// The one draw of outside entropy: the root seed of a run that was given none. Every
+// generator of the game starts from the host's seed or a stream derived from it.
 uint64_t entropy_seed() {
-    std::random_device rd;
-    return (static_cast<uint64_t>(rd()) << 32) ^ rd() ^
-           static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::string bytes = platform::secure_random_bytes(8);
+    uint64_t seed = 0;
+    for (unsigned char c : bytes) seed = (seed << 8) | c;
+    return seed;
 }
 
 Label* make_label(Control* parent, const std::string& name, const std::string& text, int size,
@@ -157,7 +161,9 @@ void GameHost::start_up() {
     Host& h = *host_;
     // The game font for labels, buttons and text fields everywhere.
     if (SceneTree* tree = get_tree()) tree->theme = ui::apply_game_font_theme();
-    h.rng.seed(options_.seed ? *options_.seed : entropy_seed());
+    h.seed_generator(options_.seed ? *options_.seed : entropy_seed());
+    people::seed_item_name_generator(h.stream_seed("item_names"));
+    main_screen_->seed_streams(h.stream_seed("main_screen"));
     audio_settings_->load_audio_settings();
     h.save_path = platform::user_path(SAVE_FILE_NAME);
     const bool sandbox = configure_test_save_sandbox();

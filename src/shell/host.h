@@ -98,6 +98,15 @@ class Host {
     ScreenMode screen_mode = ScreenMode::LOADING;
 
     SeededRandom rng;
+    // The seed the generator started from this run; named streams derive from it.
+    uint64_t seed = 0;
+    void seed_generator(uint64_t root_seed) {
+        seed = root_seed;
+        rng.seed(root_seed);
+    }
+    uint64_t stream_seed(std::string_view stream) const {
+        return SeededRandom::derive_seed(seed, stream);
+    }
 
     // Saving.
     std::string save_path;

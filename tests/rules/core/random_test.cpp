@@ -190,6 +190,17 @@ TEST(SeededRandom, TextSeedsAreStable) {
     EXPECT_EQ(SeededRandom::from_text("").state(), SeededRandom(14695981039346656037ULL).state());
 }
 
+TEST(SeededRandom, DerivedStreamsAreStableAndApart) {
+    const uint64_t chatter = SeededRandom::derive_seed(42, "chatter");
+    EXPECT_EQ(chatter, SeededRandom::derive_seed(42, "chatter"));
+    EXPECT_NE(chatter, SeededRandom::derive_seed(42, "flying_riders"));
+    EXPECT_NE(chatter, SeededRandom::derive_seed(43, "chatter"));
+    EXPECT_NE(SeededRandom::derive_seed(0, ""), 0u) << "a zero root still gives a live stream";
+    // Derived streams do not start where the root's own sequence does.
+    SeededRandom root(42), derived(chatter);
+    EXPECT_NE(root.next_u32(), derived.next_u32());
+}
+
 TEST(SeededRandom, PortableLogMatchesTheLibrary) {
     SeededRandom rng(1);
     for (int i = 0; i < 10000; ++i) {
