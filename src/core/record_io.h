@@ -27,7 +27,7 @@
 namespace veltmar {
 
 // Arrays and objects nested deeper than this are refused when reading, and not written.
-inline constexpr int RECORD_MAX_DEPTH = 128;
+inline constexpr int RECORD_MAX_DEPTH = VALUE_MAX_DEPTH;
 
 struct RecordResult {
     bool ok = false;

@@ -9,6 +9,16 @@ namespace veltmar {
 
 namespace {
 
+// The nesting of the record walks in progress on this thread (compare, duplicate, print).
+thread_local int walk_depth = 0;
+struct WalkLevel {
+    WalkLevel() { ++walk_depth; }
+    ~WalkLevel() { --walk_depth; }
+    WalkLevel(const WalkLevel&) = delete;
+    WalkLevel& operator=(const WalkLevel&) = delete;
+    bool too_deep() const { return walk_depth > VALUE_MAX_DEPTH; }
+};
+
 struct StringHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -207,6 +217,8 @@ int64_t Array::count(const Value& v) const {
 }
 
 Array Array::duplicate(bool deep) const {
+    WalkLevel level;
+    deep = deep && !level.too_deep();
     Array out;
     out.data_->reserve(data_->size());
     for (const Value& v : *data_) out.data_->push_back(deep ? v.duplicate(true) : v);
@@ -244,6 +256,8 @@ Array::Storage::const_iterator Array::end() const {
 
 bool Array::operator==(const Array& o) const {
     if (data_ == o.data_) return true;
+    WalkLevel level;
+    if (level.too_deep()) return false;
     return *data_ == *o.data_;
 }
 
@@ -382,6 +396,8 @@ Array Dict::values() const {
 }
 
 Dict Dict::duplicate(bool deep) const {
+    WalkLevel level;
+    deep = deep && !level.too_deep();
     Dict out;
     out.data_->entries.reserve(size());
     out.data_->index.reserve(size());
@@ -399,6 +415,8 @@ Dict::Storage::const_iterator Dict::end() const {
 bool Dict::operator==(const Dict& o) const {
     if (data_ == o.data_) return true;
     if (size() != o.size()) return false;
+    WalkLevel level;
+    if (level.too_deep()) return false;
     for (const auto& [k, v] : data_->entries) {
         const Value* other = o.find(k);
         if (!other || !(*other == v)) return false;
@@ -551,6 +569,8 @@ std::string Value::debug_string() const {
         case Type::String:
             return "\"" + std::get<std::string>(v_) + "\"";
         case Type::Array: {
+            WalkLevel level;
+            if (level.too_deep()) return "[...]";
             std::string out = "[";
             bool first = true;
             for (const Value& v : std::get<Array>(v_)) {
@@ -561,6 +581,8 @@ std::string Value::debug_string() const {
             return out + "]";
         }
         case Type::Dict: {
+            WalkLevel level;
+            if (level.too_deep()) return "{...}";
             std::string out = "{";
             bool first = true;
             for (const auto& [k, v] : std::get<Dict>(v_)) {

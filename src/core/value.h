@@ -4,6 +4,11 @@
 // Arrays and dicts are shared handles: copying a Value, an Array or a Dict shares the
 // same contents, as a roster and the dialog editing one of its persons must.
 // `duplicate` copies, `same` tests identity, `==` compares content.
+//
+// A record may hold itself (an array pushed into itself, two dicts holding each other).
+// Comparing, duplicating and printing walk at most VALUE_MAX_DEPTH levels, the cap the
+// encoders refuse beyond: deeper, `==` tells identity only, a deep `duplicate` shares the
+// deeper contents and `debug_string` prints "[...]" or "{...}".
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +25,8 @@
 #include "core/math_types.h"
 
 namespace veltmar {
+
+inline constexpr int VALUE_MAX_DEPTH = 128;
 
 class Value;
 class Array;

@@ -62,3 +62,38 @@ TEST(Value, EraseKeepsOrderAndIndex) {
     d.set("k10", 5);
     EXPECT_EQ(d.keys().back(), "k10");
 }
+
+TEST(Value, RecordsThatHoldThemselvesCompareCopyAndPrint) {
+    Array loop{Value(1)};
+    loop.push_back(Value(loop));
+    Dict knot{{"name", "结"}};
+    knot.set("self", Value(knot));
+    Dict a{{"k", 1}}, b{{"k", 1}};
+    a.set("other", Value(b));
+    b.set("other", Value(a));  // two records holding each other
+
+    EXPECT_TRUE(loop == loop) << "the same record";
+    Array twin{Value(1)};
+    twin.push_back(Value(twin));
+    EXPECT_FALSE(loop == twin) << "beyond the cap only identity counts";
+    EXPECT_FALSE(a == b);
+    EXPECT_EQ(knot.get_dict("self").get_string("name"), "结");
+
+    Array copy = loop.duplicate(true);
+    EXPECT_FALSE(copy.same(loop));
+    EXPECT_FALSE(copy[1].as_array().same(loop)) << "copied down to the cap";
+    Value deepest(copy);
+    int levels = 0;
+    while (deepest.is_array() && !deepest.as_array().same(loop)) {
+        deepest = deepest.as_array()[1];
+        ++levels;
+    }
+    EXPECT_EQ(levels, VALUE_MAX_DEPTH + 1) << "the last level a shallow copy sharing the rest";
+    Dict knot_copy = knot.duplicate(true);
+    EXPECT_EQ(knot_copy.get_string("name"), "结");
+
+    const std::string printed = Value(knot).debug_string();
+    EXPECT_NE(printed.find("{...}"), std::string::npos);
+    EXPECT_NE(Value(loop).debug_string().find("[...]"), std::string::npos);
+    EXPECT_NE(Value(a).debug_string().find("{...}"), std::string::npos);
+}
