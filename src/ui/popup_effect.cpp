@@ -153,9 +153,9 @@ void PopupRevealEffect::set_reveal_base_state(Vector2 scale, Color modulate) {
 bool PopupRevealEffect::manual_frame(Control*& top, Control*& paper, Control*& bottom) const {
     Control* t = target();
     if (!t) return false;
-    top = t->get_node_as<Control>("FramePieces/TopPiece");
-    paper = t->get_node_as<Control>("FramePieces");
-    bottom = t->get_node_as<Control>("FramePieces/BottomPiece");
+    top = t->get_node_as<Control>("FrameSlices/TopSlice");
+    paper = t->get_node_as<Control>("FrameSlices");
+    bottom = t->get_node_as<Control>("FrameSlices/BottomSlice");
     if (!top || !bottom) {
         top = t->get_node_as<Control>("PopupTop");
         paper = t->get_node_as<Control>("PopupMiddle");
@@ -169,7 +169,7 @@ void PopupRevealEffect::prepare_manual() {
     Control *top, *paper, *bottom;
     if (!manual_frame(top, paper, bottom)) return;
     paper_root_ = paper->weak_ref<Control>();
-    bottom_piece_ = bottom->weak_ref<Control>();
+    bottom_slice_ = bottom->weak_ref<Control>();
     bottom_end_ = bottom->get_position();
     bottom_start_ = {bottom_end_.x, top->get_position().y + top->get_size().y};
     std::vector<Node*> stack{target()};
@@ -194,7 +194,7 @@ void PopupRevealEffect::prepare_manual() {
 }
 
 void PopupRevealEffect::apply_manual(float progress) {
-    Control* bottom = bottom_piece_.get();
+    Control* bottom = bottom_slice_.get();
     if (!bottom) return;
     float p = std::clamp(progress, 0.0f, 1.0f);
     bottom->set_position(bottom_start_ + (bottom_end_ - bottom_start_) * p);

@@ -83,7 +83,7 @@ class PopupRevealEffect : public Node, public RevealBehaviour {
     TweenRef scroll_tween_;
     std::vector<WeakRef<Control>> clipped_;
     WeakRef<Control> paper_root_;
-    WeakRef<Control> bottom_piece_;
+    WeakRef<Control> bottom_slice_;
     Vector2 bottom_start_, bottom_end_;
     ConnectionId resized_connection_ = 0;
 };

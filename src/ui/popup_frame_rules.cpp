@@ -19,12 +19,12 @@ float frame_content_gap(std::optional<float> content_bottom_gap,
     return content_bottom_gap.value_or(CONTENT_BOTTOM_GAP);
 }
 
-float frame_minimum_height(float frame_top, const FramePieceSizes& pieces) {
-    return frame_top + pieces.top.y + pieces.bottom.y - PIECE_OVERLAP;
+float frame_minimum_height(float frame_top, const FrameSliceSizes& slices) {
+    return frame_top + slices.top.y + slices.bottom.y - SLICE_OVERLAP;
 }
 
 float frame_target_height(const FrameHeightInput& in) {
-    float minimum = frame_minimum_height(in.frame_top, in.pieces);
+    float minimum = frame_minimum_height(in.frame_top, in.slices);
     float target;
     if (in.frame_height) {
         target = std::max(minimum, *in.frame_height);
@@ -36,29 +36,29 @@ float frame_target_height(const FrameHeightInput& in) {
     return std::ceil(target);
 }
 
-FramePiecePlan plan_frame_pieces(float frame_width, float target_height, float frame_top,
-                                 float title_band_height, const FramePieceSizes& pieces) {
-    FramePiecePlan plan;
-    plan.top = {(frame_width - pieces.top.x) / 2, frame_top, pieces.top.x, pieces.top.y};
-    plan.title = {(frame_width - pieces.title.x) / 2,
-                  frame_top + (title_band_height - pieces.title.y) / 2, pieces.title.x,
-                  pieces.title.y};
-    float bottom_y = target_height - pieces.bottom.y;
-    float band_top = frame_top + pieces.top.y - PIECE_OVERLAP;
-    float band_height = std::max(1.0f, bottom_y + PIECE_OVERLAP - band_top);
+FrameSlicePlan plan_frame_slices(float frame_width, float target_height, float frame_top,
+                                 float title_band_height, const FrameSliceSizes& slices) {
+    FrameSlicePlan plan;
+    plan.top = {(frame_width - slices.top.x) / 2, frame_top, slices.top.x, slices.top.y};
+    plan.title = {(frame_width - slices.title.x) / 2,
+                  frame_top + (title_band_height - slices.title.y) / 2, slices.title.x,
+                  slices.title.y};
+    float bottom_y = target_height - slices.bottom.y;
+    float band_top = frame_top + slices.top.y - SLICE_OVERLAP;
+    float band_height = std::max(1.0f, bottom_y + SLICE_OVERLAP - band_top);
     plan.middle_band = {0, band_top, frame_width, band_height};
-    float step = std::max(1.0f, pieces.middle.y - PIECE_OVERLAP);
+    float step = std::max(1.0f, slices.middle.y - SLICE_OVERLAP);
     int count = std::max(1, static_cast<int>(std::ceil(band_height / step)));
     for (int i = 0; i < count; ++i)
         plan.middle.push_back(
-            {(frame_width - pieces.middle.x) / 2, i * step, pieces.middle.x, pieces.middle.y});
-    plan.bottom = {(frame_width - pieces.bottom.x) / 2, bottom_y, pieces.bottom.x, pieces.bottom.y};
+            {(frame_width - slices.middle.x) / 2, i * step, slices.middle.x, slices.middle.y});
+    plan.bottom = {(frame_width - slices.bottom.x) / 2, bottom_y, slices.bottom.x, slices.bottom.y};
     return plan;
 }
 
-Rect2 frame_title_rect(float frame_width, const Rect2& title_piece) {
+Rect2 frame_title_rect(float frame_width, const Rect2& title_slice) {
     return {(frame_width - BASE_TITLE_SIZE.x) / 2 + TITLE_RECT_IN_TITLE.position.x,
-            title_piece.position.y + TITLE_RECT_IN_TITLE.position.y, TITLE_RECT_IN_TITLE.size.x,
+            title_slice.position.y + TITLE_RECT_IN_TITLE.position.y, TITLE_RECT_IN_TITLE.size.x,
             TITLE_RECT_IN_TITLE.size.y};
 }
 
@@ -94,7 +94,7 @@ Vector2 scroll_roll_position(const ScrollGeometry& g, float progress) {
 
 float scroll_band_height(const ScrollGeometry& g, float progress) {
     float roll_y = scroll_roll_position(g, progress).y;
-    return std::min(g.band_full_size.y, std::max(1.0f, roll_y + PIECE_OVERLAP - g.band_y));
+    return std::min(g.band_full_size.y, std::max(1.0f, roll_y + SLICE_OVERLAP - g.band_y));
 }
 
 SecondaryPopupPlan plan_secondary_popup(float desired_content_height) {

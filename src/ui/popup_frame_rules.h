@@ -1,6 +1,6 @@
 #pragma once
 
-// The arithmetic of the popup frames: the scroll-paper frame's height and pieces, its close
+// The arithmetic of the popup frames: the scroll-paper frame's height and slices, its close
 // button, its unrolling, the small secondary popup and the confirm dialog's layout. Pure,
 // so the geometry can be checked without drawing anything.
 
@@ -24,7 +24,7 @@ inline constexpr float DEFAULT_FRAME_HEIGHT = 1080;
 inline constexpr float DEFAULT_FRAME_TOP = 95.5f;
 inline constexpr float CONTENT_BOTTOM_GAP = 80;
 inline constexpr float DIALOG_BOTTOM_PADDING = 0;
-inline constexpr float PIECE_OVERLAP = 3;
+inline constexpr float SLICE_OVERLAP = 3;
 inline constexpr float TOP_TITLE_BAND_HEIGHT = 61;
 inline constexpr Rect2 TITLE_RECT_IN_TITLE{17, 5, 259, 66};
 inline constexpr Vector2 CLOSE_BUTTON_SIZE{86, 86};
@@ -33,7 +33,7 @@ inline constexpr float CLOSE_BUTTON_BOTTOM_GAP = 0;
 inline constexpr float LONG_FRAME_MIN_HEIGHT = 700;
 inline constexpr float LONG_CLOSE_BELOW_FRAME = 60;
 
-struct FramePieceSizes {
+struct FrameSliceSizes {
     Vector2 title = BASE_TITLE_SIZE;
     Vector2 top = BASE_TOP_SIZE;
     Vector2 middle = BASE_MIDDLE_SIZE;
@@ -53,24 +53,24 @@ struct FrameHeightInput {
     std::optional<float> frame_height;
     bool resize_or_fit = true;  // resizing the dialog or fitting the frame to its content
     float dialog_height = DEFAULT_FRAME_HEIGHT;
-    FramePieceSizes pieces;
+    FrameSliceSizes slices;
 };
-float frame_minimum_height(float frame_top, const FramePieceSizes& pieces);
+float frame_minimum_height(float frame_top, const FrameSliceSizes& slices);
 // Whole units, never below the minimum.
 float frame_target_height(const FrameHeightInput& in);
 
-struct FramePiecePlan {
+struct FrameSlicePlan {
     Rect2 title;
     Rect2 top;
     Rect2 middle_band;          // the clipping container of the middle paper
     std::vector<Rect2> middle;  // inside the band
     Rect2 bottom;
 };
-FramePiecePlan plan_frame_pieces(float frame_width, float target_height, float frame_top,
-                                 float title_band_height, const FramePieceSizes& pieces);
+FrameSlicePlan plan_frame_slices(float frame_width, float target_height, float frame_top,
+                                 float title_band_height, const FrameSliceSizes& slices);
 
 // Where the title label goes in the frame.
-Rect2 frame_title_rect(float frame_width, const Rect2& title_piece);
+Rect2 frame_title_rect(float frame_width, const Rect2& title_slice);
 
 struct CloseButtonPlan {
     bool long_frame = false;

@@ -20,7 +20,7 @@ constexpr size_t MAX_SCROLL_ENTRIES = 512;
 
 const std::set<std::string, std::less<>>& measure_excluded() {
     static const std::set<std::string, std::less<>> names = {
-        "FramePieces",      "MiddlePieces",  "PopupFrame",          "BackdropPlaceholder",
+        "FrameSlices",      "MiddleSlices",  "PopupFrame",          "BackdropPlaceholder",
         "TitleLabel",       "TitleFrame",    "TitlePlaceholder",    "Tabs",
         "CloseButton",      "Background",    "ReferenceMainScreen", "BackgroundShade",
         TEMPLATE_NODE_NAME, LEGACY_NODE_NAME};
@@ -88,7 +88,7 @@ std::map<std::string, TextureRef>& frame_textures() {
     return cache;
 }
 
-TextureRef piece_texture(const std::string& path) {
+TextureRef slice_texture(const std::string& path) {
     auto& cache = frame_textures();
     auto it = cache.find(path);
     if (it != cache.end()) return it->second;
@@ -97,7 +97,7 @@ TextureRef piece_texture(const std::string& path) {
     return t;
 }
 
-Vector2 piece_size(const TextureRef& t, Vector2 base) {
+Vector2 slice_size(const TextureRef& t, Vector2 base) {
     return t && t->width() > 0 && t->height() > 0 ? t->size() : base;
 }
 
@@ -111,7 +111,6 @@ void set_clip(Control* c, std::optional<float> line, bool grey) {
     else
         set_canvas_effects(c, fx);
 }
-
 
 void centre_vertically(Control* d) {
     float parent_h = 0;
@@ -284,28 +283,28 @@ void PopupTemplate::refresh() {
         if (auto* c = dialog->get_node_as<Control>(name)) c->hide();
     for (const std::string& name : opt_names(options_, "hide_nodes"))
         if (auto* c = dialog->get_node_as<Control>(name)) c->hide();
-    rebuild_pieces(dialog);
+    rebuild_slices(dialog);
     layout_title(dialog, options_);
     layout_close_button(dialog, options_);
 }
 
-void PopupTemplate::rebuild_pieces(Control* dialog) {
+void PopupTemplate::rebuild_slices(Control* dialog) {
     while (get_child_count() > 0) (void)remove_child(get_child(0));
-    FramePieceSizes sizes;
-    TextureRef title_t = piece_texture(TITLE_PIECE_PATH);
-    TextureRef top_t = piece_texture(TOP_PIECE_PATH);
-    TextureRef middle_t = piece_texture(MIDDLE_PIECE_PATH);
-    TextureRef bottom_t = piece_texture(BOTTOM_PIECE_PATH);
-    sizes.title = piece_size(title_t, BASE_TITLE_SIZE);
-    sizes.top = piece_size(top_t, BASE_TOP_SIZE);
-    sizes.middle = piece_size(middle_t, BASE_MIDDLE_SIZE);
-    sizes.bottom = piece_size(bottom_t, BASE_BOTTOM_SIZE);
+    FrameSliceSizes sizes;
+    TextureRef title_t = slice_texture(TITLE_SLICE_PATH);
+    TextureRef top_t = slice_texture(TOP_SLICE_PATH);
+    TextureRef middle_t = slice_texture(MIDDLE_SLICE_PATH);
+    TextureRef bottom_t = slice_texture(BOTTOM_SLICE_PATH);
+    sizes.title = slice_size(title_t, BASE_TITLE_SIZE);
+    sizes.top = slice_size(top_t, BASE_TOP_SIZE);
+    sizes.middle = slice_size(middle_t, BASE_MIDDLE_SIZE);
+    sizes.bottom = slice_size(bottom_t, BASE_BOTTOM_SIZE);
 
     bool resize = opt_bool(options_, "resize_dialog", dialog_width(dialog) < 740);
     bool fit = opt_bool(options_, "fit_frame_to_content", resize);
     FrameHeightInput in;
     in.frame_top = opt_float(options_, "frame_top").value_or(DEFAULT_FRAME_TOP);
-    in.pieces = sizes;
+    in.slices = sizes;
     in.frame_height = opt_float(options_, "frame_height");
     in.resize_or_fit = resize || fit;
     in.dialog_height = dialog_height(dialog);
@@ -319,10 +318,10 @@ void PopupTemplate::rebuild_pieces(Control* dialog) {
     set_position({0, 0});
     set_size_and_minimum(this, {width, height});
 
-    FramePiecePlan plan = plan_frame_pieces(
+    FrameSlicePlan plan = plan_frame_slices(
         width, height, in.frame_top,
         opt_float(options_, "title_band_height").value_or(TOP_TITLE_BAND_HEIGHT), sizes);
-    auto piece = [](const std::string& name, const TextureRef& t, const char* path, Rect2 r) {
+    auto slice = [](const std::string& name, const TextureRef& t, const char* path, Rect2 r) {
         auto rect = std::make_unique<TextureRect>();
         rect->set_name(name);
         if (t)
@@ -335,19 +334,19 @@ void PopupTemplate::rebuild_pieces(Control* dialog) {
         rect->set_rect(r);
         return rect;
     };
-    add_child(piece("TopPiece", top_t, TOP_PIECE_PATH, plan.top));
-    add_child(piece("TitlePiece", title_t, TITLE_PIECE_PATH, plan.title));
-    auto band = std::make_unique<Control>("MiddlePieces");
+    add_child(slice("TopSlice", top_t, TOP_SLICE_PATH, plan.top));
+    add_child(slice("TitleSlice", title_t, TITLE_SLICE_PATH, plan.title));
+    auto band = std::make_unique<Control>("MiddleSlices");
     band->set_rect(plan.middle_band);
     band->clip_contents = true;
     band->mouse_filter = MouseFilter::Ignore;
     for (size_t i = 0; i < plan.middle.size(); ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "MiddlePiece%02d", static_cast<int>(i + 1));
-        band->add_child(piece(name, middle_t, MIDDLE_PIECE_PATH, plan.middle[i]));
+        std::snprintf(name, sizeof name, "MiddleSlice%02d", static_cast<int>(i + 1));
+        band->add_child(slice(name, middle_t, MIDDLE_SLICE_PATH, plan.middle[i]));
     }
     add_child(std::move(band));
-    add_child(piece("BottomPiece", bottom_t, BOTTOM_PIECE_PATH, plan.bottom));
+    add_child(slice("BottomSlice", bottom_t, BOTTOM_SLICE_PATH, plan.bottom));
 
     if (resize) {
         float padding = std::max(0.0f, opt_float(options_, "dialog_bottom_padding").value_or(0));
@@ -436,7 +435,8 @@ void PopupTemplate::collect(Node* node) {
         if (child == this) continue;
         if (scroll_skipped().count(child->get_name())) continue;
         auto* c = dynamic_cast<Control*>(child);
-        if (c && c->is_visible() && is_drawable_control(c) && entries_.size() < MAX_SCROLL_ENTRIES) {
+        if (c && c->is_visible() && is_drawable_control(c) &&
+            entries_.size() < MAX_SCROLL_ENTRIES) {
             bool grey = meta_flag(c, "adaptive_scroll_desaturate");
             entries_.push_back({c->weak_ref<Control>(), grey});
         }
@@ -450,9 +450,9 @@ bool PopupTemplate::prepare_scroll() {
     bool closing = meta_flag(dialog, "popup_close_pending") && is_scroll_running();
     if (!closing) refresh();
     restore_entries();
-    auto* top = get_node_as<Control>("TopPiece");
-    auto* bottom = get_node_as<Control>("BottomPiece");
-    auto* band = get_node_as<Control>("MiddlePieces");
+    auto* top = get_node_as<Control>("TopSlice");
+    auto* bottom = get_node_as<Control>("BottomSlice");
+    auto* band = get_node_as<Control>("MiddleSlices");
     geometry_ok_ = top && bottom && band;
     if (!geometry_ok_) return false;
     if (!closing) {
@@ -471,14 +471,14 @@ bool PopupTemplate::prepare_scroll() {
 
 void PopupTemplate::set_progress(float progress) {
     progress_ = std::clamp(progress, 0.0f, 1.0f);
-    auto* bottom = get_node_as<Control>("BottomPiece");
-    auto* band = get_node_as<Control>("MiddlePieces");
+    auto* bottom = get_node_as<Control>("BottomSlice");
+    auto* band = get_node_as<Control>("MiddleSlices");
     if (!geometry_ok_ || !bottom || !band) return;
     bottom->set_position(scroll_roll_position(geometry_, progress_));
     band->set_size({geometry_.band_full_size.x, scroll_band_height(geometry_, progress_)});
     Transform2D g = bottom->get_global_transform();
     float line = g.xform({0, 0}).y;
-    float paper_line = g.xform({0, PIECE_OVERLAP}).y;
+    float paper_line = g.xform({0, SLICE_OVERLAP}).y;
     for (auto& p : papers_)
         if (Control* c = p.get()) set_clip(c, paper_line, false);
     for (Entry& e : entries_)

@@ -18,10 +18,10 @@ namespace veltmar::ui {
 
 inline constexpr const char* TEMPLATE_NODE_NAME = "弹窗模板";
 inline constexpr const char* LEGACY_NODE_NAME = "AdaptivePopupFrame";
-inline constexpr const char* TITLE_PIECE_PATH = "美术素材/UI控件/寻缘系统/2-0.png";
-inline constexpr const char* TOP_PIECE_PATH = "美术素材/UI控件/寻缘系统/2-1.png";
-inline constexpr const char* MIDDLE_PIECE_PATH = "美术素材/UI控件/寻缘系统/2-2.png";
-inline constexpr const char* BOTTOM_PIECE_PATH = "美术素材/UI控件/寻缘系统/2-3.png";
+inline constexpr const char* TITLE_SLICE_PATH = "美术素材/UI控件/寻缘系统/2-0.png";
+inline constexpr const char* TOP_SLICE_PATH = "美术素材/UI控件/寻缘系统/2-1.png";
+inline constexpr const char* MIDDLE_SLICE_PATH = "美术素材/UI控件/寻缘系统/2-2.png";
+inline constexpr const char* BOTTOM_SLICE_PATH = "美术素材/UI控件/寻缘系统/2-3.png";
 
 class PopupTemplate : public Control, public ScrollRevealController {
     VELTMAR_NODE_CLASS(PopupTemplate)
@@ -61,7 +61,7 @@ class PopupTemplate : public Control, public ScrollRevealController {
         WeakRef<Control> node;
         bool grey = false;
     };
-    void rebuild_pieces(Control* dialog);
+    void rebuild_slices(Control* dialog);
     bool prepare_scroll();
     void collect(Node* node);
     void restore_entries();

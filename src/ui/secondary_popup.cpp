@@ -47,7 +47,7 @@ void SecondaryPopup::register_layout_type() {
 
 void SecondaryPopup::ensure_children() {
     if (!font_) font_ = ui_font();
-    auto* frame = ensure_child<Control>(this, "FramePieces");
+    auto* frame = ensure_child<Control>(this, "FrameSlices");
     frame->set_z_index(0);
     frame->mouse_filter = MouseFilter::Ignore;
     auto* title = ensure_child<Label>(this, "TitleLabel");
@@ -91,15 +91,15 @@ void SecondaryPopup::configure(const std::string& title, float content_height) {
     set_custom_minimum_size(size);
     set_size(size);
 
-    auto* frame = get_node_as<Control>("FramePieces");
+    auto* frame = get_node_as<Control>("FrameSlices");
     frame->set_position({0, 0});
     frame->set_size(size);
     frame->clip_contents = true;
     while (frame->get_child_count() > 0) {
         Node* c = frame->get_child(0);
-        (void)frame->remove_child(c);  // freed at once: nothing holds frame pieces
+        (void)frame->remove_child(c);  // freed at once: nothing holds frame slices
     }
-    auto piece = [&](const std::string& name, const char* file, Rect2 r) {
+    auto slice = [&](const std::string& name, const char* file, Rect2 r) {
         auto t = std::make_unique<TextureRect>();
         t->set_name(name);
         TextureRef tex = image(file);
@@ -114,14 +114,14 @@ void SecondaryPopup::configure(const std::string& title, float content_height) {
         t->set_rect(r);
         frame->add_child(std::move(t));
     };
-    piece("TitleFrame", "顶部标题框.png", plan.title_frame);
-    piece("PopupTop", "弹窗上.png", plan.top);
+    slice("TitleFrame", "顶部标题框.png", plan.title_frame);
+    slice("PopupTop", "弹窗上.png", plan.top);
     for (size_t i = 0; i < plan.middle.size(); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "PopupMiddle%02d", static_cast<int>(i + 1));
-        piece(name, "弹窗中.png", plan.middle[i]);
+        slice(name, "弹窗中.png", plan.middle[i]);
     }
-    piece("PopupBottom", "弹窗下.png", plan.bottom);
+    slice("PopupBottom", "弹窗下.png", plan.bottom);
 
     title_ = title;
     Label* t = title_label();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The small framed popup (552 wide) of notices, confirmations, short forms and pickers: a
-// four-piece frame, a title, a clipped content area callers fill, an optional dismiss hint
+// four-slice frame, a title, a clipped content area callers fill, an optional dismiss hint
 // and, on request, its own dark backdrop that closes it when tapped.
 
 #include <functional>

@@ -8,7 +8,7 @@ namespace {
 
 TEST(PopupFrameHeight, MinimumGapsAndFixedHeights) {
     FrameHeightInput in;
-    EXPECT_FLOAT_EQ(frame_minimum_height(in.frame_top, in.pieces), 364.5f);
+    EXPECT_FLOAT_EQ(frame_minimum_height(in.frame_top, in.slices), 364.5f);
     in.content_bottom = 0;
     EXPECT_FLOAT_EQ(frame_target_height(in), 365);
     in.content_bottom = 600;
@@ -27,17 +27,17 @@ TEST(PopupFrameHeight, MinimumGapsAndFixedHeights) {
     EXPECT_FLOAT_EQ(frame_target_height(in), 900);
 }
 
-TEST(PopupFrameHeight, PiecesOverlapAndTheMinimumHasOneMiddlePiece) {
-    FramePieceSizes pieces;
-    FramePiecePlan plan = plan_frame_pieces(730, 365, DEFAULT_FRAME_TOP, 61, pieces);
+TEST(PopupFrameHeight, SlicesOverlapAndTheMinimumHasOneMiddleSlice) {
+    FrameSliceSizes slices;
+    FrameSlicePlan plan = plan_frame_slices(730, 365, DEFAULT_FRAME_TOP, 61, slices);
     EXPECT_EQ(plan.middle.size(), 1u);
     EXPECT_FLOAT_EQ(plan.title.position.y, DEFAULT_FRAME_TOP - 14.5f);
     EXPECT_FLOAT_EQ(plan.bottom.position.y, 220);
-    plan = plan_frame_pieces(730, 1080, DEFAULT_FRAME_TOP, 61, pieces);
+    plan = plan_frame_slices(730, 1080, DEFAULT_FRAME_TOP, 61, slices);
     float band_end = plan.middle_band.position.y + plan.middle_band.size.y;
     EXPECT_FLOAT_EQ(band_end, plan.bottom.position.y + 3);
     EXPECT_FLOAT_EQ(plan.middle[1].position.y - plan.middle[0].position.y, 142);
-    // Enough pieces to cover the band; the last is cut by it.
+    // Enough slices to cover the band; the last is cut by it.
     EXPECT_GE(plan.middle.back().position.y + 145, plan.middle_band.size.y);
 }
 
