@@ -48,8 +48,6 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
     result.advanced = true;
     MonthlyAdvance advance;
 
-    host.ensure_tianji_system();
-    host.facility_checkpoint(GAME_SECONDS_PER_MONTH);
     host.run_advance_point(AdvancePoint::BEFORE_MONTH, advance);
     SectRoster& roster = host.roster();
     Dict& state = host.state();
@@ -64,7 +62,6 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
 
     state.set("month", state.get_int("month", 1) + 1);
     state.set("day", 1);
-    host.add_monthly_market_refresh();
     host.run_advance_point(AdvancePoint::MONTH_START, advance);
     state.set("recruits_this_month", 0);
 
@@ -93,12 +90,6 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         gains.push_back(
             Dict{{"resource", "funds"}, {"amount", relic_dividend}, {"source", "relic_dividend"}});
     }
-    int64_t spirit_products = host.spirit_product_monthly_income();
-    if (spirit_products > 0) {
-        state.set("funds", state.get_int("funds") + spirit_products);
-        gains.push_back(
-            Dict{{"resource", "funds"}, {"amount", spirit_products}, {"source", "spirit_product"}});
-    }
     host.run_advance_point(AdvancePoint::AFTER_PAY, advance);
     // Income the features added before and after the pay, in the order they added it.
     for (const MonthlyIncome& income : advance.incomes) {
@@ -118,7 +109,6 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         state.set("month", 1);
         state.set("year", state.get_int("year") + 1);
         state.set("recruits_this_year", 0);
-        host.grant_xuhai_attempts_through_year();
         advance.year_turned = true;
         host.run_advance_point(AdvancePoint::YEAR_TURN, advance);
         int64_t before = state.get_int("funds");

@@ -49,12 +49,8 @@ class SectHost {
     // Hooks into other features.
     // True while some feature holds world time (the game's host asks its modules).
     virtual bool feature_unlock_blocks_time() { return false; }
-    virtual void ensure_tianji_system() {}
-    virtual void facility_checkpoint(double /*month_seconds*/) {}
+    // The relic collection's monthly dividend (credited after the people's pay).
     virtual int64_t relic_monthly_dividend() { return 0; }
-    virtual void add_monthly_market_refresh() {}
-    virtual int64_t spirit_product_monthly_income() { return 0; }
-    virtual void grant_xuhai_attempts_through_year() {}
     virtual void queue_annual_bulletin(int64_t /*stipend_paid*/) {}
     virtual void mark_autosave_dirty() {}
     virtual void increment_task_metric(std::string_view name, int64_t amount);

@@ -7,5 +7,7 @@
 // A missing definition fails the link; a faulty module fails its registration test.
 // No include guard: the includer defines the two macros.
 
+RULES_FEATURE(people)
+RULES_FEATURE(sect)
 FEATURE(facilities)
 FEATURE(shell)

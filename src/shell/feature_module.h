@@ -74,6 +74,11 @@ struct FeatureModule {
     // The load is complete (defaults applied, snapshot taken).
     std::function<void(Host&)> after_load;
 
+    // A transactional commit adopted its candidate state (views re-read what they show).
+    std::function<void(Host&)> after_commit;
+    // The host is being taken down, before the last save is settled.
+    std::function<void(Host&)> on_exit;
+
     // Derived caches emptied on load, new game and cache reset.
     std::function<void(Host&)> reset_caches;
 

@@ -72,7 +72,6 @@ GameHost::GameHost(GameOptions options)
     : Control("GameHost"), options_(std::move(options)), host_(std::make_unique<Host>()) {
     set_rect({{0, 0}, {DESIGN_W, DESIGN_H}});
     mouse_filter = MouseFilter::Ignore;
-    install_host_hooks(*host_);
     host_->persistence.protected_save =
         std::make_unique<AuthenticatedSave>(platform::real_file_system());
     host_->small_tip_sink = [this](const std::string& text, const std::string& colour) {

@@ -47,7 +47,6 @@ class HostSect : public sect::PeopleSectHost {
     void set_monthly_ui_dirty() override;
     void run_advance_point(sect::AdvancePoint point, sect::MonthlyAdvance& advance) override;
     bool feature_unlock_blocks_time() override;
-    void grant_xuhai_attempts_through_year() override;
     void mark_autosave_dirty() override;
     bool save_game() override;
     void queue_annual_bulletin(int64_t stipend_paid) override;
@@ -138,11 +137,6 @@ class Host {
 };
 
 namespace shell {
-
-// Installs the persistence hooks of the features that exist (the start state, the people
-// migrations, the sect roster, the spirit products, the expedition attempts, the task
-// metrics, the cache resets). Hooks of features still to come stay empty.
-void install_host_hooks(Host& host);
 
 // Sends a small tip through the host's sink.
 void show_small_tip(Host& host, const std::string& text, const std::string& colour = "#3b2a14");

@@ -2,8 +2,8 @@
 
 // The host's persistence: the save payload, the synchronous save, the transactional
 // commit, loading with its migrations and defaults, the background autosave, and the
-// roster calculation scope. Steps that belong to other features are hooks that those
-// features install; each does nothing until then.
+// roster calculation scope. The steps of the features are their modules' steps, run in
+// registry order at their places here.
 
 #include <cstdint>
 #include <functional>
@@ -35,58 +35,15 @@ inline constexpr const char* S11_TIP = "存档写入失败，上一份存档已�
 inline constexpr const char* S12_REASON = "存档数据未就绪，请重新进入游戏。[S12]";
 inline constexpr const char* S13_REASON = "存档写入失败，物品和进度未改变。[S13]";
 
-// What persistence calls on other features. Every hook may be left empty.
-struct PersistenceHooks {
-    using HostFn = std::function<void(Host&)>;
-    using PersonFn = std::function<void(Host&, Dict& person)>;
-
-    std::function<void(Host&, const std::string& text, const std::string& colour)> show_tip;
-    // The default table a load lays the saved state over.
-    std::function<Dict(Host&)> start_state;
-    // The people of the sect in roster order; the default walks the host's rosters.
-    std::function<Array(Host&)> get_roster;
-
-    // Loading, in the order `load_game` runs them.
-    std::function<void(Host&, Dict& payload)> rewrite_copy_tree;
-    std::function<void(Host&, Dict& loaded_state)> migrate_market_progression;
-    HostFn repair_legacy_recruit_portraits;
-
-    // Defaults after a load, in the order `ensure_loaded_save_defaults` runs them.
-    HostFn ensure_leader_longevity;
-    HostFn ensure_yunyou_state;
-    std::function<Dict(Host&, const Dict& collection)> normalize_relic_collection;
-    std::function<Dict(Host&)> default_warehouse_levels;
-    HostFn ensure_spirit_products;
-    std::function<void(Host&, bool generate_initial_market)> ensure_fangshi_state;
-    HostFn ensure_formations_state;
-    HostFn ensure_daily_reward_state;
-    HostFn ensure_task_state;
-    HostFn ensure_xunyuan_settings_state;
-    HostFn ensure_xuhai_attempt_state;
-    std::function<int64_t(Host&, const Dict& person)> person_realm;
-    PersonFn ensure_personality;
-    PersonFn migrate_trait_names;
-    PersonFn remove_person_from_functional_rosters;
-    PersonFn migrate_person_spirit_root_balance;
-    PersonFn sync_level_scaled_stats;
-
-    // Derived-progress caches of other features, emptied by the cache reset.
-    HostFn clear_equipment_bonus_cache;
-    HostFn disable_monthly_department_cache;
-    HostFn clear_monthly_person_caches;
-    HostFn clear_battle_display_caches;
-    HostFn invalidate_department_post_cache;
-
-    // After a commit: open expedition dialogs re-read their cargo views.
-    HostFn refresh_expedition_views;
-
-    // Relic glue.
-    std::function<Dict(Host&, const Array& entries)> relic_effects;
-    std::function<bool(Host&)> blessing_active;
-    std::function<int64_t(Host&, bool include_blessing)> total_monthly_martial_points;
-
-    // Leaving the tree: the battle camera setting is flushed first.
-    HostFn flush_battle_camera_settings;
+// What the relic glue below needs of the relic collection feature; that feature offers it
+// as a service (`host.features.provide<RelicEffectsSource>`). Without one the collection
+// gives no effects.
+class RelicEffectsSource {
+  public:
+    virtual ~RelicEffectsSource() = default;
+    virtual Dict relic_effects(const Array& entries) = 0;
+    virtual bool blessing_active() = 0;
+    virtual int64_t total_monthly_martial_points(bool include_blessing) = 0;
 };
 
 struct AutosaveResult {
@@ -104,7 +61,6 @@ struct HostPersistence {
     HostPersistence& operator=(const HostPersistence&) = delete;
 
     std::unique_ptr<AuthenticatedSave> protected_save;
-    PersistenceHooks hooks;
 
     std::string last_save_failure_reason;
     bool save_warning_shown = false;

@@ -25,13 +25,8 @@ int64_t unix_now() {
         .count();
 }
 
-template <class F, class... Args>
-void call_hook(const F& hook, Args&&... args) {
-    if (hook) hook(std::forward<Args>(args)...);
-}
-
 void show_tip(Host& host, const std::string& text) {
-    call_hook(host.persistence.hooks.show_tip, host, text, std::string(SAVE_TIP_COLOUR));
+    show_small_tip(host, text, SAVE_TIP_COLOUR);
 }
 
 template <class Step, class... Args>
@@ -41,8 +36,7 @@ void run_module_step(Host& host, Step FeatureModule::*step, Args&&... args) {
 }
 
 Array roster_of(Host& host) {
-    const auto& hook = host.persistence.hooks.get_roster;
-    return hook ? hook(host) : default_roster(host);
+    return default_roster(host);
 }
 
 Array copy_person_list(const Value& v, bool deep) {
@@ -164,7 +158,7 @@ bool commit_relic_state(Host& host, Dict candidate_state) {
         return false;
     }
     host.state = candidate_state;
-    call_hook(ps.hooks.refresh_expedition_views, host);
+    run_module_step(host, &FeatureModule::after_commit);
     host.has_loaded_save = true;
     ps.save_warning_shown = false;
     ps.gameplay_save_snapshot_hash = gameplay_payload_hash(payload);
@@ -179,21 +173,18 @@ bool commit_relic_expedition(Host& host, Dict candidate_state, Dict candidate_co
 
 bool load_game(Host& host) {
     auto& ps = host.persistence;
-    auto& hooks = ps.hooks;
     settle_autosave(host);
     if (!ps.protected_save) return false;
     Dict payload = ps.protected_save->read_save(host.save_path);
     if (payload.empty()) return false;
 
     reset_progress_calculation_caches(host);
-    call_hook(hooks.rewrite_copy_tree, host, payload);
     run_module_step(host, &FeatureModule::migrate_payload, payload);
     Dict loaded_state = payload.get_dict("state");
-    call_hook(hooks.migrate_market_progression, host, loaded_state);
     run_module_step(host, &FeatureModule::migrate_state, loaded_state);
     const bool had_xuhai_attempts = loaded_state.has("xuhai_attempts");
 
-    Dict state = hooks.start_state ? hooks.start_state(host).duplicate(true) : Dict();
+    Dict state = fresh_host_state(host);
     for (const auto& [k, v] : loaded_state) state.set(k, v);
     host.state = state;
     if (!had_xuhai_attempts) {
@@ -238,7 +229,6 @@ bool load_game(Host& host) {
     run_module_step(host, &FeatureModule::load, static_cast<const Dict&>(payload));
 
     ensure_loaded_save_defaults(host);
-    call_hook(hooks.repair_legacy_recruit_portraits, host);
     ps.gameplay_save_snapshot_hash = capture_gameplay_save_hash(host);
 
     run_module_step(host, &FeatureModule::after_load);
@@ -246,60 +236,32 @@ bool load_game(Host& host) {
 }
 
 void ensure_loaded_save_defaults(Host& host) {
-    auto& hooks = host.persistence.hooks;
     Dict& state = host.state;
-    call_hook(hooks.ensure_leader_longevity, host);
-    call_hook(hooks.ensure_yunyou_state, host);
-    if (hooks.normalize_relic_collection)
-        state.set("relic_collection", Value(hooks.normalize_relic_collection(
-                                          host, state.get_dict("relic_collection"))));
     run_load_defaults(host.modules, host, state);
-    if (!state.has("warehouse") && hooks.default_warehouse_levels)
-        state.set("warehouse", Value(hooks.default_warehouse_levels(host)));
-    if (!state.has("department_splits")) state.set("department_splits", Value(Dict()));
-    call_hook(hooks.ensure_spirit_products, host);
-    call_hook(hooks.ensure_fangshi_state, host, false);
-    call_hook(hooks.ensure_formations_state, host);
-    call_hook(hooks.ensure_daily_reward_state, host);
-    call_hook(hooks.ensure_task_state, host);
-    call_hook(hooks.ensure_xunyuan_settings_state, host);
-    call_hook(hooks.ensure_xuhai_attempt_state, host);
 
     for (const auto& entry : roster_of(host)) {
         if (!entry.is_dict()) continue;
         Dict person = entry.as_dict();
-        const int64_t realm = hooks.person_realm ? hooks.person_realm(host, person) : 0;
-        call_hook(hooks.ensure_personality, host, person);
-        call_hook(hooks.migrate_trait_names, host, person);
         run_module_step(host, &FeatureModule::load_person, person);
-        if (realm > state.get_int("xuhai_highest_realm_reached", 0))
-            state.set("xuhai_highest_realm_reached", realm);
+        // The dead keep their last stats and leave every functional roster.
         if (people::is_person_deceased(person)) {
             sect::restore_deceased_frozen_stats(person);
-            call_hook(hooks.remove_person_from_functional_rosters, host, person);
+            sect::remove_person_from_functional_rosters(host.sect_host, person);
             continue;
         }
-        call_hook(hooks.migrate_person_spirit_root_balance, host, person);
-        call_hook(hooks.sync_level_scaled_stats, host, person);
         run_module_step(host, &FeatureModule::load_living_person, person);
     }
 }
 
 void reset_progress_calculation_caches(Host& host) {
     auto& ps = host.persistence;
-    auto& hooks = ps.hooks;
-    call_hook(hooks.clear_equipment_bonus_cache, host);
     ++host.progress_epoch;
     run_module_step(host, &FeatureModule::reset_caches);
-    call_hook(hooks.disable_monthly_department_cache, host);
-    call_hook(hooks.clear_monthly_person_caches, host);
     ps.roster_calculation_depth = 0;
     ps.roster_calculation_members.clear();
     ps.relic_effect_entries_cache = Array();
     ps.relic_effect_version_cache = -1;
     ps.relic_effect_values_cache = Dict();
-    call_hook(hooks.clear_battle_display_caches, host);
-    call_hook(hooks.invalidate_department_post_cache, host);
     host.immortal_blessing_ad_pending = false;
     ++host.immortal_blessing_ad_serial;
 }
@@ -312,9 +274,9 @@ Dict relic_collection_effects(Host& host) {
     if (version != ps.relic_effect_version_cache || !(entries == ps.relic_effect_entries_cache)) {
         ps.relic_effect_entries_cache = entries.duplicate(true);
         ps.relic_effect_version_cache = version;
+        auto* relics = host.features.service<RelicEffectsSource>();
         ps.relic_effect_values_cache =
-            ps.hooks.relic_effects ? ps.hooks.relic_effects(host, ps.relic_effect_entries_cache)
-                                   : Dict();
+            relics ? relics->relic_effects(ps.relic_effect_entries_cache) : Dict();
     }
     return ps.relic_effect_values_cache.duplicate(false);
 }
@@ -340,11 +302,9 @@ bool relic_collection_member(Host& host, const Dict& person) {
 int64_t relic_monthly_dividend(Host& host, bool include_blessing) {
     double multiplier = relic_collection_effects(host).get_float("role_income_dividend", 0.0);
     if (multiplier == 0.0) return 0;
-    auto& hooks = host.persistence.hooks;
-    if (include_blessing && hooks.blessing_active && hooks.blessing_active(host))
-        multiplier *= 1.05;
-    const int64_t income =
-        hooks.total_monthly_martial_points ? hooks.total_monthly_martial_points(host, false) : 0;
+    auto* relics = host.features.service<RelicEffectsSource>();
+    if (include_blessing && relics && relics->blessing_active()) multiplier *= 1.05;
+    const int64_t income = relics ? relics->total_monthly_martial_points(false) : 0;
     return static_cast<int64_t>(std::floor(static_cast<double>(income) * multiplier));
 }
 
@@ -480,7 +440,7 @@ void monitor_gameplay_autosave(Host& host, double delta) {
 }
 
 void persistence_on_host_exit(Host& host) {
-    call_hook(host.persistence.hooks.flush_battle_camera_settings, host);
+    run_module_step(host, &FeatureModule::on_exit);
     if (host.persistence.gameplay_checkpoint_pending)
         save_game(host);
     else

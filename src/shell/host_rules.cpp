@@ -53,10 +53,6 @@ bool HostSect::feature_unlock_blocks_time() {
     return modules_hold_time(host_.modules, host_);
 }
 
-void HostSect::grant_xuhai_attempts_through_year() {
-    shell::grant_xuhai_attempts_through_year(host_.state, host_.state.get_int("year", 0));
-}
-
 void HostSect::mark_autosave_dirty() {
     // Only a game that may autosave writes in the background (never a sect still unnamed).
     if (host_.autosave_ready) request_gameplay_checkpoint(host_);
@@ -90,12 +86,6 @@ Host::Host(const shell::FeatureRegistry& registry)
 }
 
 namespace shell {
-
-namespace {
-void call_if(const PersistenceHooks::HostFn& fn, Host& host) {
-    if (fn) fn(host);
-}
-}  // namespace
 
 void show_small_tip(Host& host, const std::string& text, const std::string& colour) {
     if (host.small_tip_sink)
@@ -152,10 +142,6 @@ void found_sect(Host& host, const std::string& sect_name, int64_t unix_now) {
     Dict& state = host.state;
     state.set("sect_name", sect_name);
     reset_progress_calculation_caches(host);
-    if (host.persistence.hooks.normalize_relic_collection)
-        state.set("relic_collection",
-                  Value(host.persistence.hooks.normalize_relic_collection(host, Dict())));
-    call_if(host.persistence.hooks.ensure_yunyou_state, host);
     state.set("xunyuan_intro_draw_count", 0);
     state.set("tutorial_spotlight_v1", true);
     state.set("tutorial_guide_seen", Value(Dict()));
@@ -178,8 +164,6 @@ void found_sect(Host& host, const std::string& sect_name, int64_t unix_now) {
     state.set("warehouse", Value(default_warehouse_levels()));
     state.set("department_splits", Value(Dict()));
     ensure_task_metrics(state);
-    if (host.persistence.hooks.ensure_fangshi_state)
-        host.persistence.hooks.ensure_fangshi_state(host, true);
     state.set("reputation", leader.get_int("starting_reputation", 0));
     state.set("martial_exp", leader.get_int("martial_exp", 0));
     host.leader = leader;
@@ -189,50 +173,6 @@ Dict roll_host_leader(Host& host) {
     Dict leader = people::roll_leader(&host.people_host);
     host.leader = leader;
     return leader;
-}
-
-void install_host_hooks(Host& host) {
-    auto& h = host.persistence.hooks;
-    h.start_state = [](Host& hs) { return fresh_host_state(hs); };
-    h.rewrite_copy_tree = [](Host&, Dict& payload) { people::rewrite_tree(Value(payload)); };
-    h.get_roster = [](Host& hs) { return sect::get_roster(hs.roster); };
-    h.ensure_leader_longevity = [](Host& hs) {
-        if (!hs.leader.empty()) people::ensure_leader_longevity(hs.leader, &hs.people_host);
-    };
-    h.default_warehouse_levels = [](Host&) { return default_warehouse_levels(); };
-    h.ensure_spirit_products = [](Host& hs) { ensure_spirit_products(hs.state); };
-    h.ensure_task_state = [](Host& hs) { ensure_task_metrics(hs.state); };
-    h.ensure_xuhai_attempt_state = [](Host& hs) { ensure_xuhai_attempt_state(hs.state); };
-    h.person_realm = [](Host& hs, const Dict& person) -> int64_t {
-        (void)hs;
-        return people::cultivation_indices_from_step(people::current_small_level(person)).realm;
-    };
-    h.ensure_personality = [](Host&, Dict& person) { people::ensure_personality(person); };
-    h.migrate_trait_names = [](Host&, Dict& person) { people::apply_legacy_trait_renames(person); };
-    h.remove_person_from_functional_rosters = [](Host& hs, Dict& person) {
-        sect::remove_person_from_functional_rosters(hs.sect_host, person);
-    };
-    h.migrate_person_spirit_root_balance = [](Host& hs, Dict& person) {
-        people::migrate_person_spirit_root_balance(person, &hs.people_host);
-    };
-    h.sync_level_scaled_stats = [](Host& hs, Dict& person) {
-        people::sync_level_scaled_stats(person, &hs.people_host);
-    };
-    h.clear_equipment_bonus_cache = [](Host& hs) {
-        hs.people_caches.normalized_equipment_bonus_cache.clear();
-    };
-    h.disable_monthly_department_cache = [](Host& hs) {
-        hs.roster.monthly_department_cache_enabled = false;
-        hs.roster.monthly_person_department_cache.clear();
-        hs.people_caches.monthly_department_cache_enabled = false;
-    };
-    h.clear_monthly_person_caches = [](Host& hs) { hs.people_caches.clear_monthly(); };
-    h.invalidate_department_post_cache = [](Host& hs) {
-        sect::invalidate_department_post_cache(hs.roster);
-    };
-    h.show_tip = [](Host& hs, const std::string& text, const std::string& colour) {
-        show_small_tip(hs, text, colour);
-    };
 }
 
 }  // namespace shell

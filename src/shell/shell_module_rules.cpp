@@ -1,12 +1,36 @@
+// The shell's own steps as a feature module: the records of the features still to come
+// that the shell keeps for them (the warehouse levels, the spirit products, the expedition
+// attempts and highest realm, the task metrics).
+
+#include "people/cultivation_rules.h"
 #include "shell/feature_module.h"
+#include "shell/game_state_rules.h"
+#include "shell/host.h"
 
 namespace veltmar::features {
 
-// The shell's own steps stay in the host for now; the module carries its game side.
 const shell::FeatureModule& shell_module() {
     static const shell::FeatureModule module = [] {
         shell::FeatureModule m;
         m.name = "shell";
+        m.state_keys = {"warehouse"};
+        m.load_defaults = {
+            {"warehouse", [](Host&) { return Value(shell::default_warehouse_levels()); }}};
+        m.ensure_loaded = [](Host& host) {
+            shell::ensure_spirit_products(host.state);
+            shell::ensure_task_metrics(host.state);
+            shell::ensure_xuhai_attempt_state(host.state);
+        };
+        m.load_person = [](Host& host, Dict& person) {
+            const int64_t realm =
+                people::cultivation_indices_from_step(people::current_small_level(person)).realm;
+            if (realm > host.state.get_int("xuhai_highest_realm_reached", 0))
+                host.state.set("xuhai_highest_realm_reached", realm);
+        };
+        m.advance = {{shell::AdvancePoint::YEAR_TURN, [](Host& host, shell::MonthlyAdvance&) {
+                          shell::grant_xuhai_attempts_through_year(host.state,
+                                                                   host.state.get_int("year", 0));
+                      }}};
         return m;
     }();
     return module;

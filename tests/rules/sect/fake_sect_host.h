@@ -40,7 +40,11 @@ class FakeSectHost : public SectHost {
     int current_small_level(const Dict& p) override { return static_cast<int>(p.get_int("step")); }
     bool feature_unlock_blocks_time() override { return blocks_time; }
     int64_t relic_monthly_dividend() override { return relic; }
-    int64_t spirit_product_monthly_income() override { return spirit; }
+    // A feature's income after the pay, as the spirit products will add theirs.
+    void run_advance_point(AdvancePoint point, MonthlyAdvance& advance) override {
+        if (point == AdvancePoint::AFTER_PAY && spirit > 0)
+            advance.incomes.push_back({"spirit_product", spirit});
+    }
     void queue_annual_bulletin(int64_t paid) override { bulletins.push_back(paid); }
     bool open_funds_supply_offer(std::function<void()> completion) override {
         offer_completion = std::move(completion);

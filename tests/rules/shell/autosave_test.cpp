@@ -64,7 +64,7 @@ class AutosaveTest : public ::testing::Test {
     void SetUp() override {
         host.save_path = dir.file("autosave.dat");
         host.persistence.protected_save = std::make_unique<AuthenticatedSave>(fs);
-        host.persistence.hooks.show_tip = [this](Host&, const std::string& t, const std::string&) {
+        host.small_tip_sink = [this](const std::string& t, const std::string&) {
             tips.push_back(t);
         };
         Array history;
@@ -230,10 +230,7 @@ TEST_F(AutosaveTest, LeavingTheTreeSettlesTheLastSave) {
 
     host.state.set("funds", 55);
     host.persistence.gameplay_checkpoint_pending = true;
-    bool flushed = false;
-    host.persistence.hooks.flush_battle_camera_settings = [&flushed](Host&) { flushed = true; };
     persistence_on_host_exit(host);
-    EXPECT_TRUE(flushed);
     EXPECT_EQ(saved_funds(), 55);
 }
 

@@ -117,6 +117,8 @@ struct Probe {
         };
         m.after_load = note("after_load");
         m.reset_caches = note("reset");
+        m.after_commit = note("after_commit");
+        m.on_exit = note("on_exit");
         registry.add(facilities_like());
         registry.add(m);
     }
@@ -140,10 +142,9 @@ class FeatureHostTest : public ::testing::Test {
 
     void SetUp() override {
         host = std::make_unique<Host>(probe.registry);
-        install_host_hooks(*host);
         host->save_path = dir.file("autosave.dat");
         host->persistence.protected_save = std::make_unique<AuthenticatedSave>(fs);
-        host->persistence.hooks.show_tip = [](Host&, const std::string&, const std::string&) {};
+        host->small_tip_sink = [](const std::string&, const std::string&) {};
     }
 };
 
@@ -172,6 +173,11 @@ TEST_F(FeatureHostTest, SaveLoadAndNewGameRunTheModuleStepsInOrder) {
         << "the snapshot hash takes a payload between the defaults and the end";
     EXPECT_TRUE(host->state.get_bool("probe_loaded"));
     EXPECT_EQ(host->state.get_int("probe_level"), 3) << "a saved value is kept";
+
+    probe.calls.clear();
+    ASSERT_TRUE(commit_relic_state(*host, host->state.duplicate(true)));
+    persistence_on_host_exit(*host);
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"save", "after_commit", "on_exit"}));
 }
 
 TEST_F(FeatureHostTest, AdvancePointsRunInTheMonthsOrderAndIncomeIsCredited) {

@@ -17,14 +17,20 @@ class HostSaveTest : public ::testing::Test {
   protected:
     testing::TempDir dir;
     platform::FaultFileSystem fs;
-    Host host;
+    // Persistence on its own: no feature steps.
+    static const FeatureRegistry& no_features() {
+        static const FeatureRegistry none;
+        return none;
+    }
+    Host host{no_features()};
     std::vector<std::pair<std::string, std::string>> tips;
 
     void SetUp() override {
         host.save_path = dir.file("autosave.dat");
         host.persistence.protected_save = std::make_unique<AuthenticatedSave>(fs);
-        host.persistence.hooks.show_tip = [this](Host&, const std::string& t,
-                                                 const std::string& c) { tips.emplace_back(t, c); };
+        host.small_tip_sink = [this](const std::string& t, const std::string& c) {
+            tips.emplace_back(t, c);
+        };
         host.state = Dict{{"year", 12}, {"month", 3}, {"funds", 500}, {"reputation", -2}};
         host.leader = Dict{{"registry_no", 1}, {"name", "林远"}, {"martial_exp", 10}};
         host.members = Array{Value(Dict{{"registry_no", 2}, {"name", "苏青"}})};
@@ -163,21 +169,19 @@ TEST_F(HostLoadTest, SaveThenLoadRestoresTheSameGame) {
     host.leader_guards = Array{Value(Dict{{"registry_no", 8}})};
     host.pending_yearly_stipend_shortfall = Dict{{"total", 300}, {"shortfall", 20}};
     host.user_time_paused = true;
+    for (const auto& [key, value] : fresh_host_state(host))
+        if (!host.state.has(key)) host.state.set(key, value);
     ASSERT_TRUE(save_game(host));
     Dict saved = game_save_payload(host, true);
     const uint64_t rng = host.rng.state();
 
-    Host other;
+    Host other(no_features());
     other.save_path = host.save_path;
     other.persistence.protected_save = std::make_unique<AuthenticatedSave>(fs);
     ASSERT_TRUE(load_game(other));
     Dict loaded = game_save_payload(other, true);
     saved.erase("saved_at_unix");
     loaded.erase("saved_at_unix");
-    for (const char* k : {"department_splits", "facilities"})  // load defaults
-        loaded.get_dict("state").erase(k);
-    for (const char* k : {"xuhai_attempts", "xuhai_attempt_cap", "xuhai_last_attempt_grant_year"})
-        loaded.get_dict("state").erase(k);
     EXPECT_EQ(loaded, saved);
     EXPECT_EQ(other.rng.state(), rng);
     EXPECT_EQ(other.rng.next_u32(), host.rng.next_u32()) << "the same sequence goes on";
@@ -200,15 +204,12 @@ TEST_F(HostLoadTest, RestoresRecordsAndClampsAndDefaults) {
     p.erase("external_hall_prompt_shown");
     p.set("user_time_paused", true);
     p.set("rng_state", int64_t{-7});
-    host.persistence.hooks.start_state = [](Host&) {
-        return Dict{{"year", 0}, {"tianji", Value(Dict{{"a", 1}})}, {"funds", 0}};
-    };
     host.external_hall_prompt_pending = true;
     host.persistence.relic_effect_version_cache = 4;
 
     ASSERT_TRUE(load(p));
     EXPECT_EQ(host.state.get_int("funds"), 500);
-    EXPECT_EQ(host.state.get_dict("tianji"), (Dict{{"a", 1}})) << "a default the save lacks";
+    EXPECT_EQ(host.state.get_string("rank"), "初立宗门") << "a default the save lacks";
     EXPECT_EQ(host.state.get_int("xuhai_attempts"), 2);
     EXPECT_EQ(host.state.get_int("xuhai_attempt_cap"), 5);
     EXPECT_EQ(host.state.get_int("xuhai_last_attempt_grant_year"), 12);
@@ -221,7 +222,6 @@ TEST_F(HostLoadTest, RestoresRecordsAndClampsAndDefaults) {
     EXPECT_EQ(host.rng.state(), static_cast<uint64_t>(int64_t{-7}));
     EXPECT_EQ(host.persistence.relic_effect_version_cache, -1);
     EXPECT_EQ(host.persistence.gameplay_save_snapshot_hash, capture_gameplay_save_hash(host));
-    EXPECT_TRUE(host.state.has("department_splits"));
 
     p.set("month_timer", -1.0);
     p.get_dict("state").set("xuhai_saved_run", Value(Dict{{"active", true}}));
@@ -235,24 +235,25 @@ TEST_F(HostLoadTest, RestoresRecordsAndClampsAndDefaults) {
 
 TEST_F(HostLoadTest, StepsRunInOrderAndDeadPeopleLeaveTheRosters) {
     std::vector<std::string> calls;
-    auto& h = host.persistence.hooks;
-    auto note = [&calls](const char* name) {
-        return [&calls, name](Host&) { calls.push_back(name); };
-    };
+    FeatureModule probe;
+    probe.name = "probe";
     auto note_person = [&calls](const char* name) {
         return [&calls, name](Host&, Dict& p) {
             calls.push_back(std::string(name) + ":" + std::to_string(p.get_int("registry_no")));
         };
     };
-    h.rewrite_copy_tree = [&calls](Host&, Dict&) { calls.push_back("rewrite"); };
-    h.migrate_market_progression = [&calls](Host&, Dict&) { calls.push_back("market"); };
-    h.ensure_leader_longevity = note("longevity");
-    h.ensure_task_state = note("tasks");
-    h.repair_legacy_recruit_portraits = note("portraits");
-    h.person_realm = [](Host&, const Dict& p) { return p.get_int("registry_no"); };
-    h.remove_person_from_functional_rosters = note_person("remove");
-    h.migrate_person_spirit_root_balance = note_person("roots");
-    h.sync_level_scaled_stats = note_person("stats");
+    probe.migrate_payload = [&calls](Host&, Dict&) { calls.push_back("payload"); };
+    probe.migrate_state = [&calls](Host&, Dict&) { calls.push_back("state"); };
+    probe.ensure_loaded = [&calls](Host&) { calls.push_back("ensure"); };
+    probe.load_person = note_person("person");
+    probe.load_living_person = note_person("living");
+    FeatureRegistry registry;
+    ASSERT_EQ(registry.add(probe), "");
+    ASSERT_EQ(registry.add(*standard_feature_registry().find("sect")), "");
+    ASSERT_EQ(registry.add(*standard_feature_registry().find("shell")), "");
+    Host loaded(registry);
+    loaded.save_path = host.save_path;
+    loaded.persistence.protected_save = std::make_unique<AuthenticatedSave>(fs);
 
     Dict p = base_payload();
     Dict dead{{"registry_no", 2},
@@ -262,14 +263,17 @@ TEST_F(HostLoadTest, StepsRunInOrderAndDeadPeopleLeaveTheRosters) {
     p.set("members", Value(Array{Value(dead)}));
     p.set("department_members", Value(Dict()));
     p.set("department_leaders", Value(Dict()));
+    p.get_dict("state").set("xunyuan_selected_registry_no", 2);
     AuthenticatedSave writer(fs);
     ASSERT_TRUE(writer.write_save(host.save_path, p));
-    calls.clear();
-    ASSERT_TRUE(load_game(host));
-    EXPECT_EQ(calls, (std::vector<std::string>{"rewrite", "market", "longevity", "tasks", "roots:1",
-                                               "stats:1", "remove:2", "portraits"}));
-    EXPECT_EQ(host.members[0].as_dict().get_int("attack"), 90) << "frozen stats restored";
-    EXPECT_EQ(host.state.get_int("xuhai_highest_realm_reached"), 2);
+    ASSERT_TRUE(load_game(loaded));
+    EXPECT_EQ(calls, (std::vector<std::string>{"payload", "state", "ensure", "person:1", "living:1",
+                                               "person:2"}))
+        << "the dead take no living step";
+    EXPECT_EQ(loaded.members[0].as_dict().get_int("attack"), 90) << "frozen stats restored";
+    EXPECT_EQ(loaded.state.get_int("xunyuan_selected_registry_no"), -1) << "left the rosters";
+    EXPECT_TRUE(loaded.state.has("department_splits")) << "the sect's load default";
+    EXPECT_TRUE(loaded.state.has("warehouse")) << "the shell's load default";
 }
 
 TEST_F(HostSaveTest, RelicMembershipIsIdentityAndTheDividendFloors) {
@@ -293,17 +297,21 @@ TEST_F(HostSaveTest, RelicMembershipIsIdentityAndTheDividendFloors) {
     member.set("vacant", true);
     EXPECT_FALSE(relic_collection_member(host, member));
 
-    auto& h = host.persistence.hooks;
-    double multiplier = 0.0;
-    int effect_runs = 0;
-    h.relic_effects = [&](Host&, const Array&) {
-        ++effect_runs;
-        return Dict{{"role_income_dividend", multiplier}};
-    };
-    h.blessing_active = [](Host&) { return true; };
-    h.total_monthly_martial_points = [](Host&, bool with_blessing) {
-        return with_blessing ? 9999 : 1234;
-    };
+    struct Relics : RelicEffectsSource {
+        double multiplier = 0.0;
+        int effect_runs = 0;
+        Dict relic_effects(const Array&) override {
+            ++effect_runs;
+            return Dict{{"role_income_dividend", multiplier}};
+        }
+        bool blessing_active() override { return true; }
+        int64_t total_monthly_martial_points(bool with_blessing) override {
+            return with_blessing ? 9999 : 1234;
+        }
+    } relics;
+    double& multiplier = relics.multiplier;
+    const int& effect_runs = relics.effect_runs;
+    host.features.provide<RelicEffectsSource>(relics);
     EXPECT_EQ(relic_monthly_dividend(host), 0);
     multiplier = 0.1;
     EXPECT_EQ(relic_monthly_dividend(host), 0) << "cached until the collection changes";
@@ -311,6 +319,7 @@ TEST_F(HostSaveTest, RelicMembershipIsIdentityAndTheDividendFloors) {
     EXPECT_EQ(relic_monthly_dividend(host), 129);
     EXPECT_EQ(relic_monthly_dividend(host, false), 123);
     EXPECT_EQ(effect_runs, 2);
+    host.features.withdraw<RelicEffectsSource>();
 }
 
 }  // namespace

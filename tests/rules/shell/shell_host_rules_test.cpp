@@ -14,7 +14,6 @@ namespace {
 class HostRulesTest : public ::testing::Test {
   protected:
     HostRulesTest() {
-        install_host_hooks(host);
         host.state = fresh_start_state();
         host.rng.seed(11);
         roll_host_leader(host);
@@ -120,7 +119,6 @@ TEST_F(HostRulesTest, LoadLaysTheSaveOverTheStartStateWithTheHooks) {
     ASSERT_TRUE(save_game(host));
 
     Host other;
-    install_host_hooks(other);
     other.persistence.protected_save =
         std::make_unique<AuthenticatedSave>(platform::real_file_system());
     other.save_path = host.save_path;
@@ -151,7 +149,6 @@ TEST_F(HostRulesTest, TenRestartsAtAMonthBoundaryKeepTheMonth) {
     ASSERT_EQ(host.state.get_int("month", 0), 2);
     for (int restart = 0; restart < 10; ++restart) {
         Host next;
-        install_host_hooks(next);
         attach(next);
         ASSERT_TRUE(load_game(next)) << restart;
         EXPECT_LT(next.month_timer, 1.0) << restart;
