@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "battle/battle_module.h"
 #include "engine/audio/audio_device.h"
 #include "engine/line_edit.h"
 #include "engine/scene_tree.h"
@@ -487,6 +488,11 @@ void GameHost::show_sect_home_screen() {
 
 void GameHost::refresh_time_controls() {
     main_screen_->refresh_time_controls();
+}
+
+int64_t GameHost::sect_battle_power(const Dict& person) {
+    auto* battle = host_->features.service<battle::BattleService>();
+    return battle ? battle->sect_battle_power(person) : 0;
 }
 
 void GameHost::refresh_resource_hud() {

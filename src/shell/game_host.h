@@ -227,6 +227,8 @@ class GameHost : public Control,
     ui::WindowLayoutService* window_layout() override;
     bool notice_condition(const std::string& control_path) override;
     void add_feature_hud(Control& hud) override;
+    // The HUD's 战力 and its monthly recount read the battle feature's power.
+    int64_t sect_battle_power(const Dict& person) override;
 
     // ---- TouchCameraHost: the main map pans and zooms while nothing covers it
     Control* current_surface() override;

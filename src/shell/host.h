@@ -35,6 +35,11 @@ class HostPeople : public sect::SectPeopleHost {
     void show_notice(const std::string& text) override;
     // Facility levels feed monthly experience through the facilities' service.
     int64_t department_exp_bonus(const std::string& department) override;
+    // The battle rules' formulas, through the battle feature's service.
+    Dict combat_rates(int64_t speed, int64_t defense, int64_t attack, int64_t comprehension,
+                      int64_t initiative, int64_t vitality, const Dict& equipment) override;
+    int64_t sect_battle_power(const Dict& person) override;
+    void apply_enemy_combat_balance(const Dict& person, Dict stats) override;
 
   private:
     Host& host_;

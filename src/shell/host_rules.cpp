@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "battle/battle_module.h"
 #include "facilities/facility_module.h"
 #include "main_screen/time_panel_rules.h"
 #include "people/copy_revision_rules.h"
@@ -34,6 +35,26 @@ void HostPeople::show_notice(const std::string& text) {
 int64_t HostPeople::department_exp_bonus(const std::string& department) {
     auto* facilities = host_.features.service<facilities::FacilityExpService>();
     return facilities ? facilities->department_exp_bonus(department) : 0;
+}
+
+Dict HostPeople::combat_rates(int64_t speed, int64_t defense, int64_t attack, int64_t comprehension,
+                              int64_t initiative, int64_t vitality, const Dict& equipment) {
+    auto* battle = host_.features.service<battle::BattleService>();
+    if (!battle)
+        return SectPeopleHost::combat_rates(speed, defense, attack, comprehension, initiative,
+                                            vitality, equipment);
+    return battle->combat_rates(speed, defense, attack, comprehension, initiative, vitality,
+                                equipment);
+}
+
+int64_t HostPeople::sect_battle_power(const Dict& person) {
+    auto* battle = host_.features.service<battle::BattleService>();
+    return battle ? battle->sect_battle_power(person) : 0;
+}
+
+void HostPeople::apply_enemy_combat_balance(const Dict& person, Dict stats) {
+    if (auto* battle = host_.features.service<battle::BattleService>())
+        battle->apply_enemy_combat_balance(person, stats);
 }
 
 HostSect::HostSect(Host& host)

@@ -1,0 +1,87 @@
+#pragma once
+
+// The battle feature as the host sees it: its fields on the host (the run in progress,
+// the pending encounter battle, the power caches) and the service it offers the people
+// rules, the formations and the main screen. Registered by the `RULES_FEATURE(battle)`
+// line of the host's list.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "battle/battle_host.h"
+#include "battle/sect_battle_power_rules.h"
+#include "core/value.h"
+
+namespace veltmar {
+class Host;
+}
+
+namespace veltmar::battle {
+
+// What other features ask of the battle rules.
+class BattleService {
+  public:
+    virtual ~BattleService() = default;
+    // 战力 of a person (cached for roster members).
+    virtual int64_t sect_battle_power(const Dict& person) = 0;
+    virtual int64_t sect_total_battle_power() = 0;
+    virtual Array sorted_sect_battle_candidates(const std::string& mode) = 0;
+    // The combat rates the people rules build display stats from.
+    virtual Dict combat_rates(int64_t speed, int64_t defense, int64_t attack, int64_t comprehension,
+                              int64_t initiative, int64_t vitality, const Dict& equipment) = 0;
+    // The world combat bonus of persons prepared for battle.
+    virtual void apply_enemy_combat_balance(const Dict& person, Dict stats) = 0;
+    // The battle rules' view of the host.
+    virtual BattleHost& battle_host() = 0;
+};
+
+// The battle rules' host over the game's Host: state, generator, people rules and the
+// battle slots. Screens and neighbouring features override the hooks they answer.
+class HostBattle : public BattleHost {
+  public:
+    explicit HostBattle(Host& host) : host_(host) {}
+    Dict state() override;
+    SeededRandom& rng() override;
+    people::PeopleHost* people_host() override;
+    Dict sect_battle_run() override { return run_; }
+    void set_sect_battle_run(Dict run) override { run_ = run; }
+    Dict pending_xunyuan_battle() override { return pending_; }
+    void set_pending_xunyuan_battle(Dict pending) override { pending_ = pending; }
+    Dict npc_power_cache() override { return npc_power_cache_; }
+    Array roster_people() override;
+    int64_t strongest_roster_small_level() override;
+    void show_notice(const std::string& text) override;
+    bool autosave_ready() override;
+    bool save_game() override;
+    // Empties the run, the pending battle and the expedition power cache.
+    void reset();
+
+  private:
+    Host& host_;
+    Dict run_;
+    Dict pending_;
+    Dict npc_power_cache_;
+};
+
+struct BattleFields : BattleService {
+    Host* host = nullptr;
+    std::unique_ptr<HostBattle> adapter;
+    SectBattlePowerCache power_cache;  // `battle_power_display_cache`
+    int64_t sect_battle_power(const Dict& person) override;
+    int64_t sect_total_battle_power() override;
+    Array sorted_sect_battle_candidates(const std::string& mode) override;
+    Dict combat_rates(int64_t speed, int64_t defense, int64_t attack, int64_t comprehension,
+                      int64_t initiative, int64_t vitality, const Dict& equipment) override;
+    void apply_enemy_combat_balance(const Dict& person, Dict stats) override;
+    BattleHost& battle_host() override { return *adapter; }
+};
+
+BattleFields& battle_fields(Host& host);
+
+// Load clamps of the battle keys: the defeated list holds distinct, non-empty ids; every
+// run stored in the state (the tournament keeps its running battle) keeps the known
+// layout and bounded loop counts.
+void normalize_loaded_battle_state(Dict state);
+
+}  // namespace veltmar::battle

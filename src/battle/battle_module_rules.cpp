@@ -1,0 +1,166 @@
+#include "battle/battle_module.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "battle/battle_actor_balance_rules.h"
+#include "battle/battle_template_rules.h"
+#include "battle/combat_attribute_rules.h"
+#include "people/cultivation_rules.h"
+#include "people/person_rules.h"
+#include "sect/roster_rules.h"
+#include "shell/feature_module.h"
+#include "shell/host.h"
+#include "shell/host_persistence.h"
+
+namespace veltmar {
+
+namespace battle {
+
+Dict HostBattle::state() {
+    return host_.state;
+}
+SeededRandom& HostBattle::rng() {
+    return host_.rng;
+}
+people::PeopleHost* HostBattle::people_host() {
+    return &host_.people_host;
+}
+
+Array HostBattle::roster_people() {
+    Array out;
+    for (const Value& v : sect::get_roster(host_.roster)) {
+        Dict p = v.as_dict();
+        if (!p.empty() && !p.get_bool("vacant")) out.push_back(p);
+    }
+    return out;
+}
+
+int64_t HostBattle::strongest_roster_small_level() {
+    int64_t best = 0;
+    for (const Value& v : roster_people()) {
+        Dict p = v.as_dict();
+        if (people::is_person_deceased(p)) continue;
+        best = std::max<int64_t>(best, people::current_small_level(p));
+    }
+    return best;
+}
+
+void HostBattle::show_notice(const std::string& text) {
+    host_.people_host.show_notice(text);
+}
+
+bool HostBattle::autosave_ready() {
+    return host_.autosave_ready;
+}
+
+bool HostBattle::save_game() {
+    return shell::save_game(host_);
+}
+
+void HostBattle::reset() {
+    run_ = Dict();
+    pending_ = Dict();
+    npc_power_cache_.clear();
+}
+
+int64_t BattleFields::sect_battle_power(const Dict& person) {
+    return power_cache.sect_battle_power(person, &host->people_host);
+}
+
+int64_t BattleFields::sect_total_battle_power() {
+    sect::begin_roster_calculation(host->roster);
+    int64_t total =
+        battle::sect_total_battle_power(adapter->roster_people(), power_cache, &host->people_host);
+    sect::end_roster_calculation(host->roster);
+    return total;
+}
+
+Array BattleFields::sorted_sect_battle_candidates(const std::string& mode) {
+    sect::begin_roster_calculation(host->roster);
+    Array out = battle::sorted_sect_battle_candidates(adapter->roster_people(), power_cache,
+                                                      &host->people_host, mode);
+    sect::end_roster_calculation(host->roster);
+    return out;
+}
+
+Dict BattleFields::combat_rates(int64_t speed, int64_t defense, int64_t attack,
+                                int64_t comprehension, int64_t initiative, int64_t vitality,
+                                const Dict& equipment) {
+    return CombatAttributeRules::person_combat_rates(
+        static_cast<double>(speed), static_cast<double>(defense), static_cast<double>(attack),
+        static_cast<double>(comprehension), static_cast<double>(initiative),
+        static_cast<double>(vitality), equipment);
+}
+
+void BattleFields::apply_enemy_combat_balance(const Dict& person, Dict stats) {
+    BattleActorBalance::apply_combat_stats(person, stats);
+}
+
+BattleFields& battle_fields(Host& host) {
+    return host.features.fields<BattleFields>();
+}
+
+namespace {
+
+void clamp_stored_runs(const Value& v, int depth) {
+    if (depth > 4) return;
+    if (v.is_dict()) {
+        Dict d = v.as_dict();
+        if (d.has("battle_template")) SectBattleTemplate::sanitize_stored_run(d);
+        for (const auto& [k, child] : d)
+            if (k != "battle_template") clamp_stored_runs(child, depth + 1);
+    } else if (v.is_array()) {
+        for (const Value& child : v.as_array()) clamp_stored_runs(child, depth + 1);
+    }
+}
+
+}  // namespace
+
+void normalize_loaded_battle_state(Dict state) {
+    // A missing list is made on first use; a present one is cleaned.
+    if (const Value* list = state.find("sect_battle_defeated_rivals")) {
+        Array clean;
+        if (list->is_array())
+            for (const Value& id : list->as_array())
+                if (id.is_string() && !id.str().empty() && !clean.has(id)) clean.push_back(id);
+        if (!list->is_array() || clean.size() != list->as_array().size()) {
+            std::fprintf(stderr, "battle: defeated rivals list repaired on load\n");
+            state.set("sect_battle_defeated_rivals", clean);
+        }
+    }
+    if (const Value* t = state.find("tournament")) clamp_stored_runs(*t, 0);
+}
+
+}  // namespace battle
+
+namespace features {
+
+const shell::FeatureModule& battle_module() {
+    static const shell::FeatureModule module = [] {
+        shell::FeatureModule m;
+        m.name = "battle";
+        m.state_keys = {"sect_battle_defeated_rivals"};
+        m.start_state = [](Dict& s) { s.set("sect_battle_defeated_rivals", Array()); };
+        m.install = [](Host& host) {
+            battle::BattleFields& fields = battle::battle_fields(host);
+            fields.host = &host;
+            fields.adapter = std::make_unique<battle::HostBattle>(host);
+            host.features.provide<battle::BattleService>(fields);
+        };
+        m.ensure_loaded = [](Host& host) { battle::normalize_loaded_battle_state(host.state); };
+        // The battle display caches and the run in progress never outlive a load, a new
+        // game or a deleted save.
+        m.reset_caches = [](Host& host) {
+            battle::BattleFields& fields = battle::battle_fields(host);
+            fields.power_cache.clear();
+            if (fields.adapter) fields.adapter->reset();
+        };
+        return m;
+    }();
+    return module;
+}
+
+}  // namespace features
+
+}  // namespace veltmar

@@ -1,0 +1,97 @@
+// The battle feature in the running game: the HUD's 战力, the people rules' combat rates
+// and the load clamps of the battle keys.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "battle/battle_module.h"
+#include "battle/battle_power_rules.h"
+#include "battle/sect_battle_power_rules.h"
+#include "core/number_formatter.h"
+#include "engine/render/asset_path.h"
+#include "engine/widgets.h"
+#include "main_screen/main_screen.h"
+#include "platform/folders.h"
+#include "sect/roster_rules.h"
+#include "shell/automated_run.h"
+#include "shell/game_host.h"
+#include "shell/settings_dialog.h"
+#include "ui/secondary_popup.h"
+#include "ui/ui_effects.h"
+
+namespace veltmar::shell {
+namespace {
+
+class BattleHudTest : public ::testing::Test {
+  protected:
+    BattleHudTest() {
+        dir = std::filesystem::temp_directory_path() /
+              ("veltmar-battle-hud-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        platform::set_user_dir(dir.string());
+        set_user_root(dir.string());
+        set_asset_root(platform::packaged_dir());
+        SettingsDialog::register_layout_type();
+        ui::SecondaryPopup::register_layout_type();
+        ui::set_ui_effects_override(false);
+        session = std::make_unique<GameSession>(std::vector<std::string>{});
+    }
+    ~BattleHudTest() override {
+        session.reset();
+        ui::set_ui_effects_override(std::nullopt);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    GameHost& game() { return session->game(); }
+    Host& host() { return game().host(); }
+    void found_sect() {
+        session->start();
+        session->run_until_loaded();
+        ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
+        game().start_game();
+        ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    }
+    std::filesystem::path dir;
+    std::unique_ptr<GameSession> session;
+};
+
+TEST_F(BattleHudTest, HudShowsTheSectsBattlePower) {
+    found_sect();
+    auto* battle = host().features.service<battle::BattleService>();
+    ASSERT_NE(battle, nullptr) << "the battle feature is registered";
+    int64_t total = battle->sect_total_battle_power();
+    EXPECT_GT(total, 0);
+    // The leader's rates come from the combat formulas, not the neutral stand-in.
+    Dict rates = host().people_host.combat_rates(0, 0, 0, 0, 0, 0, Dict());
+    EXPECT_DOUBLE_EQ(rates.get_float("crit_chance"), 0.05);
+    EXPECT_EQ(host().people_host.sect_battle_power(host().leader),
+              battle::BattlePowerSystem::total(
+                  battle::sect_battle_power_input(host().leader, &host().people_host)));
+    game().main_screen().refresh_resource_hud(true);
+    session->frames(120);  // the power figure rolls up to its value
+    Label* label = game().main_screen().battle_power_label();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->get_text(), NumberFormatter::compact(total));
+}
+
+TEST_F(BattleHudTest, LoadCleansTheBattleKeys) {
+    Dict state{
+        {"sect_battle_defeated_rivals", Array{"flying_sword_01", "", 5, "flying_sword_01"}},
+        {"tournament",
+         Dict{{"battle", Dict{{"battle_template", Dict{{"scene_path", "/tmp/x"},
+                                                       {"loop", Dict{{"max_waves", 100000}}}}}}}}}};
+    battle::normalize_loaded_battle_state(state);
+    EXPECT_EQ(state.get_array("sect_battle_defeated_rivals"), (Array{"flying_sword_01"}));
+    Dict tpl = state.get_dict("tournament").get_dict("battle").get_dict("battle_template");
+    EXPECT_EQ(tpl.get_string("scene_path"), "scenes/sect_battle_team_dialog");
+    EXPECT_EQ(tpl.get_dict("loop").get_int("max_waves"), 90);
+    Dict missing;
+    battle::normalize_loaded_battle_state(missing);
+    EXPECT_FALSE(missing.has("sect_battle_defeated_rivals"));
+}
+
+}  // namespace
+}  // namespace veltmar::shell
