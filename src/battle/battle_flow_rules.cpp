@@ -10,6 +10,7 @@
 #include "battle/sect_battle_system_rules.h"
 #include "core/int_math.h"
 #include "core/utf8.h"
+#include "items/xuhai_item_catalog.h"
 #include "people/combat_stats_rules.h"
 #include "people/cultivation_rules.h"
 
@@ -239,11 +240,8 @@ std::string xuhai_member_name(int64_t i) {
 
 void apply_xuhai_equipment_substat_to_fighter(Dict f, const Dict& gear_in) {
     Dict gear = gear_in.duplicate(true);
+    items::normalize_equipment_substat(gear);  // old flat keys, durability of a screen
     std::string key = gear.get_string("substat_key");
-    // Older gear names its flat stats; they read as the percent stats.
-    if (key == "health_value") key = "health_percent";
-    if (key == "artifact_damage") key = "artifact_damage_percent";
-    if (key == "battle_defense") key = "battle_defense_percent";
     if (key.empty()) return;
     double v = gear.get_float("substat_value", 0.0);
     if (key == "health_percent") {

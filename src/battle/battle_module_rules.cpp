@@ -65,21 +65,32 @@ void HostBattle::reset() {
 }
 
 int64_t BattleFields::sect_battle_power(const Dict& person) {
-    return power_cache.sect_battle_power(person, &host->people_host);
+    // A member is a living, non-vacant record of the rosters itself (not a copy), or one
+    // the people host counts as a member (the relic previews).
+    bool member = host->people_host.is_relic_collection_member(person);
+    if (!member && !person.get_bool("vacant") && !people::is_person_deceased(person)) {
+        sect::begin_roster_calculation(host->roster);
+        member = sect::roster_contains_in_scope(host->roster, person);
+        sect::end_roster_calculation(host->roster);
+    }
+    return power_cache.sect_battle_power(person, &host->people_host, member);
 }
 
 int64_t BattleFields::sect_total_battle_power() {
     sect::begin_roster_calculation(host->roster);
-    int64_t total =
-        battle::sect_total_battle_power(adapter->roster_people(), power_cache, &host->people_host);
+    int64_t total = 0;
+    for (const Value& v : adapter->roster_people()) {
+        Dict p = v.as_dict();
+        if (!people::is_person_deceased(p)) total += sect_battle_power(p);
+    }
     sect::end_roster_calculation(host->roster);
     return total;
 }
 
-Array BattleFields::sorted_sect_battle_candidates(const std::string& mode) {
+Array BattleFields::sorted_sect_battle_candidates(const std::string&) {
     sect::begin_roster_calculation(host->roster);
-    Array out = battle::sorted_sect_battle_candidates(adapter->roster_people(), power_cache,
-                                                      &host->people_host, mode);
+    Array out = battle::sorted_sect_battle_candidates(
+        adapter->roster_people(), [this](const Dict& p) { return sect_battle_power(p); });
     sect::end_roster_calculation(host->roster);
     return out;
 }

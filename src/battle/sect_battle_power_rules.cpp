@@ -103,10 +103,15 @@ int64_t battle_power_signature(const Dict& person, const Dict& relic_effects) {
 }
 
 int64_t SectBattlePowerCache::sect_battle_power(const Dict& person, people::PeopleHost* host) {
-    bool member = host && host->is_relic_collection_member(person);
+    return sect_battle_power(person, host, host && host->is_relic_collection_member(person));
+}
+
+int64_t SectBattlePowerCache::sect_battle_power(const Dict& person, people::PeopleHost* host,
+                                                bool member) {
     if (!member) return BattlePowerSystem::total(sect_battle_power_input(person, host));
     int64_t registry = person.get_int("registry_no", -1);
-    int64_t signature = battle_power_signature(person, host->relic_collection_effects());
+    int64_t signature =
+        battle_power_signature(person, host ? host->relic_collection_effects() : Dict());
     auto it = entries_.find(registry);
     if (it != entries_.end() && it->second.first == signature) return it->second.second;
     int64_t power = BattlePowerSystem::total(sect_battle_power_input(person, host));
@@ -128,6 +133,12 @@ int64_t sect_total_battle_power(const Array& roster, SectBattlePowerCache& cache
 
 Array sorted_sect_battle_candidates(const Array& roster, SectBattlePowerCache& cache,
                                     people::PeopleHost* host, const std::string&) {
+    return sorted_sect_battle_candidates(
+        roster, [&](const Dict& p) { return cache.sect_battle_power(p, host); });
+}
+
+Array sorted_sect_battle_candidates(const Array& roster,
+                                    const std::function<int64_t(const Dict&)>& power) {
     struct Scored {
         Dict person;
         int64_t score;
@@ -137,7 +148,7 @@ Array sorted_sect_battle_candidates(const Array& roster, SectBattlePowerCache& c
     for (const Value& v : roster) {
         Dict p = v.as_dict();
         if (p.empty() || deceased_or_vacant(p)) continue;
-        list.push_back({p, cache.sect_battle_power(p, host), p.get_int("registry_no", 0)});
+        list.push_back({p, power(p), p.get_int("registry_no", 0)});
     }
     std::stable_sort(list.begin(), list.end(), [](const Scored& a, const Scored& b) {
         if (a.score != b.score) return a.score > b.score;

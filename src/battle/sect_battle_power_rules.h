@@ -5,6 +5,7 @@
 // members while the person's content and the relic effects stay the same.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -30,7 +31,10 @@ uint64_t record_content_hash(const Value& value, uint64_t seed = 146959810393466
 class SectBattlePowerCache {
   public:
     static constexpr size_t LIMIT = 512;
+    // Members of the sect's rosters are cached; anybody else is computed afresh. This form
+    // asks the people host (`is_relic_collection_member`) who is a member.
     int64_t sect_battle_power(const Dict& person, people::PeopleHost* host);
+    int64_t sect_battle_power(const Dict& person, people::PeopleHost* host, bool member);
     void clear() { entries_.clear(); }
     size_t size() const { return entries_.size(); }
 
@@ -42,6 +46,9 @@ class SectBattlePowerCache {
 int64_t sect_total_battle_power(const Array& roster, SectBattlePowerCache& cache,
                                 people::PeopleHost* host);
 // The living roster people by power, high to low; equal power: lower registry number first.
+// Each person is scored once, before the sort.
+Array sorted_sect_battle_candidates(const Array& roster,
+                                    const std::function<int64_t(const Dict&)>& power);
 Array sorted_sect_battle_candidates(const Array& roster, SectBattlePowerCache& cache,
                                     people::PeopleHost* host,
                                     const std::string& sort_mode = "power");

@@ -70,6 +70,7 @@ TEST_F(BattleHudTest, HudShowsTheSectsBattlePower) {
     EXPECT_EQ(host().people_host.sect_battle_power(host().leader),
               battle::BattlePowerSystem::total(
                   battle::sect_battle_power_input(host().leader, &host().people_host)));
+    EXPECT_GT(battle::battle_fields(host()).power_cache.size(), 0u) << "roster members are cached";
     game().main_screen().refresh_resource_hud(true);
     session->frames(120);  // the power figure rolls up to its value
     Label* label = game().main_screen().battle_power_label();

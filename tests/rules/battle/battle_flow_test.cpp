@@ -113,17 +113,28 @@ TEST(Launchers, ExpeditionNamesAndGear) {
                              "墨尘剑客", "灵溪术士", "星河修士", "云岚道人", "玄羽护法"};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(xuhai_member_name(i), names[i]);
 
+    // Gear as the item rules keep it: a current substat with its base value.
+    auto gear = [](const char* key, double value) {
+        return Dict{{"substat_key", key},
+                    {"substat_value", value},
+                    {"base_substat_value", value},
+                    {"substat_tier", 1},
+                    {"xuhai_substat_version", 2}};
+    };
     Dict f{{"max_hp", 1000}, {"hp", 600}, {"artifact_speed_scale", 1.0}, {"crit_chance", 0.01}};
-    apply_xuhai_equipment_substat_to_fighter(
-        f, Dict{{"substat_key", "health_percent"}, {"substat_value", 0.1}});
+    apply_xuhai_equipment_substat_to_fighter(f, gear("health_percent", 0.1));
     EXPECT_EQ(f.get_int("max_hp"), 1100);
     EXPECT_EQ(f.get_int("hp"), 700);
-    apply_xuhai_equipment_substat_to_fighter(
-        f, Dict{{"substat_key", "artifact_speed_percent"}, {"substat_value", -0.5}});
+    apply_xuhai_equipment_substat_to_fighter(f, gear("artifact_speed_percent", -0.5));
     EXPECT_DOUBLE_EQ(f.get_float("artifact_speed_scale"), 1.0);
-    apply_xuhai_equipment_substat_to_fighter(
-        f, Dict{{"substat_key", "crit_chance"}, {"substat_value", -0.5}});
+    apply_xuhai_equipment_substat_to_fighter(f, gear("crit_chance", -0.5));
     EXPECT_DOUBLE_EQ(f.get_float("crit_chance", 1), 0.0);
+    Dict old = gear("health_value", 0.1);  // an older flat key reads as the percent stat
+    old.erase("xuhai_substat_version");
+    Dict g{{"max_hp", 1000}, {"hp", 1000}};
+    apply_xuhai_equipment_substat_to_fighter(g, old);
+    EXPECT_GT(g.get_int("max_hp"), 1000);
+    EXPECT_EQ(g.get_int("hp"), g.get_int("max_hp"));
 
     TestBattleHost host;
     Array team{battle_test::make_person(1, 1, 0)};
