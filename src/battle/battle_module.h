@@ -49,6 +49,11 @@ class HostBattle : public BattleHost {
     Dict pending_xunyuan_battle() override { return pending_; }
     void set_pending_xunyuan_battle(Dict pending) override { pending_ = pending; }
     Dict npc_power_cache() override { return npc_power_cache_; }
+    // The formation figures come from the formations feature when it is registered.
+    Dict current_formation_run_info() override;
+    Array formation_configured_members(const std::string& formation_id) override;
+    bool formation_unlocked(const std::string& formation_id) override;
+    std::string highest_unlocked_formation_id() override;
     Array roster_people() override;
     int64_t strongest_roster_small_level() override;
     void show_notice(const std::string& text) override;

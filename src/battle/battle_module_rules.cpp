@@ -6,6 +6,8 @@
 #include "battle/battle_actor_balance_rules.h"
 #include "battle/battle_template_rules.h"
 #include "battle/combat_attribute_rules.h"
+#include "formations/formation_catalog.h"
+#include "formations/formation_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/person_rules.h"
 #include "sect/roster_rules.h"
@@ -25,6 +27,34 @@ SeededRandom& HostBattle::rng() {
 }
 people::PeopleHost* HostBattle::people_host() {
     return &host_.people_host;
+}
+
+namespace {
+formations::FormationHost* formation_service(Host& host) {
+    return host.features.service<formations::FormationHost>();
+}
+}  // namespace
+
+Dict HostBattle::current_formation_run_info() {
+    auto* fh = formation_service(host_);
+    return fh ? formations::current_formation_run_info(*fh) : Dict();
+}
+
+Array HostBattle::formation_configured_members(const std::string& formation_id) {
+    auto* fh = formation_service(host_);
+    return fh ? formations::formation_configured_members(*fh, formation_id) : Array();
+}
+
+bool HostBattle::formation_unlocked(const std::string& formation_id) {
+    auto* fh = formation_service(host_);
+    return fh && formations::formation_unlocked(*fh, formation_id);
+}
+
+std::string HostBattle::highest_unlocked_formation_id() {
+    auto* fh = formation_service(host_);
+    if (!fh) return {};
+    formations::ensure_formations_state(*fh);
+    return formations::highest_unlocked_id(host_.state);
 }
 
 Array HostBattle::roster_people() {
@@ -65,33 +95,29 @@ void HostBattle::reset() {
 }
 
 int64_t BattleFields::sect_battle_power(const Dict& person) {
-    // A member is a living, non-vacant record of the rosters itself (not a copy), or one
-    // the people host counts as a member (the relic previews).
-    bool member = host->people_host.is_relic_collection_member(person);
-    if (!member && !person.get_bool("vacant") && !people::is_person_deceased(person)) {
-        sect::begin_roster_calculation(host->roster);
-        member = sect::roster_contains_in_scope(host->roster, person);
-        sect::end_roster_calculation(host->roster);
-    }
-    return power_cache.sect_battle_power(person, &host->people_host, member);
+    // A member is a living, non-vacant record of the rosters itself (not a copy), or a
+    // person of the relic preview: those are cached, anybody else is computed afresh.
+    return power_cache.sect_battle_power(person, &host->people_host,
+                                         shell::relic_collection_member(*host, person),
+                                         shell::relic_collection_effects(*host));
 }
 
 int64_t BattleFields::sect_total_battle_power() {
-    sect::begin_roster_calculation(host->roster);
+    shell::begin_roster_calculation(*host);
     int64_t total = 0;
     for (const Value& v : adapter->roster_people()) {
         Dict p = v.as_dict();
         if (!people::is_person_deceased(p)) total += sect_battle_power(p);
     }
-    sect::end_roster_calculation(host->roster);
+    shell::end_roster_calculation(*host);
     return total;
 }
 
 Array BattleFields::sorted_sect_battle_candidates(const std::string&) {
-    sect::begin_roster_calculation(host->roster);
+    shell::begin_roster_calculation(*host);
     Array out = battle::sorted_sect_battle_candidates(
         adapter->roster_people(), [this](const Dict& p) { return sect_battle_power(p); });
-    sect::end_roster_calculation(host->roster);
+    shell::end_roster_calculation(*host);
     return out;
 }
 

@@ -108,10 +108,15 @@ int64_t SectBattlePowerCache::sect_battle_power(const Dict& person, people::Peop
 
 int64_t SectBattlePowerCache::sect_battle_power(const Dict& person, people::PeopleHost* host,
                                                 bool member) {
+    return sect_battle_power(person, host, member,
+                             host ? host->relic_collection_effects() : Dict());
+}
+
+int64_t SectBattlePowerCache::sect_battle_power(const Dict& person, people::PeopleHost* host,
+                                                bool member, const Dict& relic_effects) {
     if (!member) return BattlePowerSystem::total(sect_battle_power_input(person, host));
     int64_t registry = person.get_int("registry_no", -1);
-    int64_t signature =
-        battle_power_signature(person, host ? host->relic_collection_effects() : Dict());
+    int64_t signature = battle_power_signature(person, relic_effects);
     auto it = entries_.find(registry);
     if (it != entries_.end() && it->second.first == signature) return it->second.second;
     int64_t power = BattlePowerSystem::total(sect_battle_power_input(person, host));

@@ -35,6 +35,9 @@ class SectBattlePowerCache {
     // asks the people host (`is_relic_collection_member`) who is a member.
     int64_t sect_battle_power(const Dict& person, people::PeopleHost* host);
     int64_t sect_battle_power(const Dict& person, people::PeopleHost* host, bool member);
+    // The same with the relic effects the signature covers given by the caller.
+    int64_t sect_battle_power(const Dict& person, people::PeopleHost* host, bool member,
+                              const Dict& relic_effects);
     void clear() { entries_.clear(); }
     size_t size() const { return entries_.size(); }
 
