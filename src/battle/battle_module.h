@@ -34,6 +34,17 @@ class BattleService {
     virtual void apply_enemy_combat_balance(const Dict& person, Dict stats) = 0;
     // The battle rules' view of the host.
     virtual BattleHost& battle_host() = 0;
+
+    // The flows other features start: the formation dialog's start button, the rival
+    // carousel and the tutorial's questions, the live battle's end of a stage.
+    void start_from_formation_config(const Dict& target, const std::string& formation_id);
+    void open_rival_formation_config(const Dict& rival);
+    bool rival_unlocked(const Dict& rival);
+    bool rival_defeated(const Dict& rival);
+    std::string rival_lock_reason(const Dict& rival);
+    bool has_available_challenge();
+    int64_t max_unlocked_rival_index();
+    void finish_stage(bool success);
 };
 
 // The battle rules' host over the game's Host: state, generator, people rules and the

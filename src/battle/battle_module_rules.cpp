@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "battle/battle_actor_balance_rules.h"
+#include "battle/battle_flow_rules.h"
 #include "battle/battle_template_rules.h"
 #include "battle/combat_attribute_rules.h"
 #include "formations/formation_catalog.h"
@@ -132,6 +133,32 @@ Dict BattleFields::combat_rates(int64_t speed, int64_t defense, int64_t attack,
 
 void BattleFields::apply_enemy_combat_balance(const Dict& person, Dict stats) {
     BattleActorBalance::apply_combat_stats(person, stats);
+}
+
+void BattleService::start_from_formation_config(const Dict& target,
+                                                const std::string& formation_id) {
+    start_sect_battle_from_formation_config(battle_host(), target, formation_id);
+}
+void BattleService::open_rival_formation_config(const Dict& rival) {
+    open_sect_battle_formation_config_dialog(battle_host(), rival);
+}
+bool BattleService::rival_unlocked(const Dict& rival) {
+    return is_sect_battle_rival_unlocked(battle_host(), rival);
+}
+bool BattleService::rival_defeated(const Dict& rival) {
+    return is_sect_battle_rival_defeated(battle_host(), rival);
+}
+std::string BattleService::rival_lock_reason(const Dict& rival) {
+    return sect_battle_lock_reason(battle_host(), rival);
+}
+bool BattleService::has_available_challenge() {
+    return has_available_sect_battle_challenge(battle_host());
+}
+int64_t BattleService::max_unlocked_rival_index() {
+    return max_unlocked_sect_battle_rival_index(battle_host());
+}
+void BattleService::finish_stage(bool success) {
+    finish_sect_battle_stage(battle_host(), success);
 }
 
 BattleFields& battle_fields(Host& host) {

@@ -58,8 +58,10 @@ TEST(BattleModule, RunsInTheHostTakeTheActiveFormation) {
     EXPECT_EQ(bh.highest_unlocked_formation_id(), "formation_01");
     ASSERT_EQ(bh.formation_configured_members("formation_01").size(), 1u);
 
-    battle::start_sect_battle_from_formation_config(
-        bh, battle::SectBattleCatalog::rival_by_id("flying_sword_01"), "formation_01");
+    Dict first = battle::SectBattleCatalog::rival_by_id("flying_sword_01");
+    EXPECT_TRUE(service->rival_unlocked(first));
+    EXPECT_TRUE(service->has_available_challenge());
+    service->start_from_formation_config(first, "formation_01");
     Dict run = bh.sect_battle_run();
     ASSERT_FALSE(run.empty());
     EXPECT_EQ(run.get_string("formation_id"), "formation_01");
