@@ -29,6 +29,7 @@ constexpr const char* R04 =
 constexpr const char* S01 = "存档数据或版本未通过校验，原存档已保留。[S01]";
 constexpr const char* S02 = "存档编码失败或容量超限，原存档已保留。[S02]";
 constexpr const char* D01 = "删档路径无效。[D01]";
+constexpr const char* K05 = "存档密钥读取前后不一致，原存档已保留，请稍后重试。[K05]";
 // No key file and none can be made: the folder itself is the trouble, not a lost key.
 constexpr const char* K04 =
     "存档文件夹无法使用，无法创建存档密钥。请确认它是可写入的文件夹并有可用空间：";
@@ -106,7 +107,10 @@ bool AuthenticatedSave::load_key(const std::string& path, bool sealed) {
     const std::string key_path = path + ".key";
     if (file_exists(key_path)) {
         key_ = read_file(key_path);
-        return true;
+        // A key file that is no key while no save exists guards nothing: a fresh key loses
+        // nothing, where refusing would keep the game from ever saving.
+        if (key_.size() == 32 || sealed) return true;
+        key_.clear();
     }
     if (sealed) return true;  // a sealed save never gets a fresh key
     std::string fresh = platform::secure_random_bytes(32);
@@ -115,8 +119,13 @@ bool AuthenticatedSave::load_key(const std::string& path, bool sealed) {
     if (fresh.size() != 32) return true;
     last_io_error = 0;
     if (ensure_folder_of(path) && write_file(staging, fresh, true) && replace(staging, key_path)) {
-        key_ = fresh;
-        return true;
+        // Trusted only once it reads back: a save under a key the disk does not hold could
+        // never be read again.
+        if (read_file(key_path) == fresh) {
+            key_ = fresh;
+            return true;
+        }
+        if (last_io_error == 0) last_io_error = EIO;
     }
     const int code = last_io_error != 0 ? last_io_error : EIO;
     last_io_error = code;
@@ -318,6 +327,7 @@ bool AuthenticatedSave::write_save(const std::string& path, const Dict& payload)
 
     std::string backup;
     bool has_previous = false;
+    bool keep_backup = false;
     std::string previous = read_file(path);
     if (authentic(previous)) {
         backup = std::move(previous);
@@ -329,12 +339,25 @@ bool AuthenticatedSave::write_save(const std::string& path, const Dict& payload)
             has_previous = true;
         } else {
             backup = encoded;
+            // A backup this store cannot verify may still be the last good save (the key
+            // read wrong this once): it stays, and the new file alone is written.
+            keep_backup = file_exists(path + ".bak");
+            // Saves are there but none verifies: if the key file no longer reads as the key
+            // held, the held one is wrong, and writing under it would bury the saves.
+            if (!key_source_.use_plugin && (keep_backup || !previous.empty())) {
+                const std::string disk_key = read_file(path + ".key");
+                if (disk_key.size() == 32 && disk_key != key_) {
+                    path_.clear();  // the next write prepares afresh
+                    key_.clear();
+                    return report(K05);
+                }
+            }
         }
     }
     last_io_error = 0;
 
     const std::string bak_tmp = path + ".bak.tmp";
-    if (!write_file(bak_tmp, backup))
+    if (!keep_backup && !write_file(bak_tmp, backup))
         return report(s_message("无法写入存档备份，原存档已保留。", "S04", last_io_error));
     if (has_previous && !replace(bak_tmp, path + ".bak"))
         return report(s_message("无法更新存档备份，原存档已保留。", "S05", last_io_error));
@@ -358,8 +381,14 @@ bool AuthenticatedSave::write_save(const std::string& path, const Dict& payload)
     if (!sync_folder_of(path))
         std::cerr << "Save committed; folder sync after the final rename failed [S10:"
                   << last_io_error << "].\n";
+    // What the main file holds is what the write reports: when it does not read back as
+    // written, the previous save (kept as the backup) is what a start will find.
+    if (has_previous && read_file(path) != encoded) {
+        last_io_error = EIO;
+        return report(s_message("无法替换存档文件，原存档已保留。", "S07", last_io_error));
+    }
 
-    if (!has_previous && !replace(bak_tmp, path + ".bak"))
+    if (!has_previous && !keep_backup && !replace(bak_tmp, path + ".bak"))
         std::cerr << "Save committed; initial backup promotion deferred [S08:" << last_io_error
                   << "].\n";
     if (file_exists(path + ".tmp")) remove_file(path + ".tmp");

@@ -175,10 +175,60 @@ TEST_F(SaveStoreTest, SealedSaveWithoutKeyFileIsK03AndMakesNoKey) {
     EXPECT_NE(reader.error.find("[K03]"), std::string::npos) << "a blocked store keeps its error";
 }
 
-TEST_F(SaveStoreTest, WrongSizedKeyFileIsK03) {
+TEST_F(SaveStoreTest, WrongSizedKeyFileIsK03BesideASave) {
+    spit(P, std::string("ORSAVE03") + std::string(64, 'x'));
     spit(P + ".key", "short");
     EXPECT_TRUE(store.read_save(P).empty());
     EXPECT_NE(store.error.find("[K03]"), std::string::npos);
+    EXPECT_EQ(slurp(P + ".key"), "short");
+
+    // With no save at all, the broken key file guards nothing and a fresh key replaces it.
+    testing::TempDir d;
+    const std::string path = d.file("autosave.dat");
+    spit(path + ".key", "short");
+    AuthenticatedSave s{fs};
+    EXPECT_TRUE(s.read_save(path).empty());
+    EXPECT_FALSE(s.blocked) << s.error;
+    EXPECT_TRUE(s.write_save(path, make_payload(4))) << s.error;
+    EXPECT_EQ(slurp(path + ".key").size(), 32u);
+    EXPECT_EQ(AuthenticatedSave(fs).read_save(path), make_payload(4));
+}
+
+// A key the store holds but the disk does not (a key file that read wrong, or one written
+// wrong): no save is buried under it.
+TEST_F(SaveStoreTest, AKeyThatDiffersFromTheKeyFileNeverBuriesTheSaves) {
+    ASSERT_TRUE(store.write_save(P, make_payload(1)));
+    ASSERT_TRUE(store.write_save(P, make_payload(1)));
+    // This store read the key file wrong once.
+    std::string key = slurp(P + ".key");
+    std::string wrong = key;
+    wrong[3] ^= 0x10;
+    spit(P + ".key", wrong);
+    AuthenticatedSave misread{fs};
+    ASSERT_TRUE(misread.prepare(P));
+    spit(P + ".key", key);
+    EXPECT_FALSE(misread.write_save(P, make_payload(2)));
+    EXPECT_NE(misread.error.find("[K05]"), std::string::npos);
+    EXPECT_EQ(AuthenticatedSave(fs).read_save(P), make_payload(1));
+    // It reads the key again on its next write.
+    EXPECT_TRUE(misread.write_save(P, make_payload(2))) << misread.error;
+    EXPECT_EQ(AuthenticatedSave(fs).read_save(P), make_payload(2));
+
+    // A key file that does not read back as written is no key.
+    testing::TempDir d;
+    class FlippingKey final : public testing::ForwardingFileSystem {
+      public:
+        int write_file(const std::string& p, std::string_view b,
+                       const platform::WriteOptions& o) override {
+            std::string bytes(b);
+            if (p.ends_with(".key.tmp")) bytes[0] ^= 1;
+            return inner_.write_file(p, bytes, o);
+        }
+    } flip;
+    AuthenticatedSave first{flip};
+    EXPECT_FALSE(first.write_save(d.file("autosave.dat"), make_payload(3)));
+    EXPECT_NE(first.error.find("[K04:5]"), std::string::npos) << first.error;
+    EXPECT_FALSE(exists(d.file("autosave.dat")));
 }
 
 TEST_F(SaveStoreTest, MarkersWithoutAnySaveFileMeanANewGame) {

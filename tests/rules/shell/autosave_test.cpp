@@ -214,6 +214,8 @@ TEST_F(AutosaveTest, WithoutKeyOrLeaderTheAutosaveIsSynchronous) {
     EXPECT_EQ(save_failure_reason(host), "掌门数据未就绪，请重新进入游戏。[S09]");
 
     SetUp();
+    // A sealed save whose key file is no key.
+    testing::spit(host.save_path, std::string("ORSAVE03") + std::string(64, 'x'));
     testing::spit(host.save_path + ".key", "bad");
     request_gameplay_checkpoint(host);
     EXPECT_FALSE(autosave_worker_running(host));
