@@ -20,7 +20,8 @@ bool contains(const Array& list, const std::string& path) {
 }
 
 void gate_person_portrait(CandidateWorld& world, Dict person) {
-    if (person.empty()) return;
+    // A person without a picture yet is dealt one when its card is first drawn.
+    if (person.empty() || person.get_string("portrait_card_path").empty()) return;
     const std::string gender = people::portrait_gender(person.get_string("gender"));
     if (portrait_path_allowed(world.portraits, person.get_string("portrait_card_path"), gender))
         return;

@@ -164,7 +164,8 @@ Dict GameSession::live_record() {
     main_screen::MainScreen& screen = game().main_screen();
     record.set("main_map", Dict{{"zoom", screen.map_zoom()},
                                 {"offset_x", screen.map_offset().x},
-                                {"offset_y", screen.map_offset().y}});
+                                {"offset_y", screen.map_offset().y},
+                                {"role_cards", static_cast<int64_t>(screen.role_card_count())}});
     record.set("dialog_depth", game().dialogs().depth());
     return record;
 }
@@ -261,6 +262,20 @@ PlayResult GameSession::play(const PlayScript& script) {
                 Array p = c.value.as_array();
                 auto at = [&](size_t i) { return static_cast<float>(p.get_float(i)); };
                 drag({at(0), at(1)}, {at(2), at(3)}, static_cast<int>(c.frames));
+                break;
+            }
+            case PlayOp::RECRUIT_OFFER: {
+                // The encounter charges first; the offer gives it back when no seat is free.
+                Dict charged = c.value.as_dict();
+                Dict& state = game().host().state;
+                for (const auto& [key, amount] : charged)
+                    state.set(key, state.get_int(key, 0) - amount.as_int());
+                const char* id = "recruit_offer";
+                if (!game().game_features().opens(id)) {
+                    command_failed(c, "recruit_offer: no feature opens it");
+                    break;
+                }
+                game().open_feature(id, Dict{{"roll_mode", c.text}, {"charged", Value(charged)}});
                 break;
             }
             case PlayOp::SHOT:

@@ -179,6 +179,18 @@ PlayScript parse_play_script(std::string_view text) {
             }
             c.op = PlayOp::DRAG;
             c.value = Value(points);
+        } else if (cmd == "recruit_offer") {
+            // recruit_offer [MODE [CHARGE]]: an encounter's recruit choice, CHARGE (a JSON
+            // record of resource amounts) taken before the offer opens.
+            c.op = PlayOp::RECRUIT_OFFER;
+            c.text = words.size() > 1 ? words[1] : "xunyuan_normal";
+            c.value = Value(Dict());
+            if (words.size() > 2) {
+                RecordResult v = parse_json(rest_after_words(line, 2));
+                if (!v.ok || !v.value.is_dict())
+                    return fail("recruit_offer CHARGE is not a JSON record");
+                c.value = v.value;
+            }
         } else if (cmd == "back" || cmd == "save" || cmd == "reload") {
             if (words.size() != 1) return fail(cmd + " takes no argument");
             c.op = cmd == "back" ? PlayOp::BACK : cmd == "save" ? PlayOp::SAVE : PlayOp::RELOAD;

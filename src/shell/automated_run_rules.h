@@ -38,15 +38,16 @@ enum class PlayOp {
     SAVE,
     RELOAD,
     SHOT,
-    DRAG
+    DRAG,
+    RECRUIT_OFFER
 };
 
 struct PlayCommand {
     int line = 0;
     PlayOp op = PlayOp::WAIT;
-    std::string text;      // tap text, path, expect key, set key, shot file
+    std::string text;      // tap text, path, expect key, set key, shot file, roll mode
     std::string compare;   // expect operator
-    Value value;           // expect and set values; a drag's [x1, y1, x2, y2]
+    Value value;           // expect and set values; a drag's [x1, y1, x2, y2]; an offer's charge
     double seconds = 0.0;  // wait
     int64_t frames = 0;    // frames; a drag's motion steps
 };

@@ -316,7 +316,7 @@ Control* GameHost::clear_root() {
     main_screen_->clear_bubbles();
     main_screen_->park_decorative_nodes();
     auto long_lived = [](const Node* n) {
-        if (n->has_meta(PARKED_ROOT_META)) return true;
+        if (n->has_meta(PARKED_ROOT_META) || n->has_meta(PERSISTENT_CANVAS_META)) return true;
         for (const char* name : LONG_LIVED_CHILDREN)
             if (n->get_name() == name) return true;
         return false;

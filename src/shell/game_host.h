@@ -78,6 +78,8 @@ inline constexpr int SECT_NAME_EDIT_MAX_LENGTH = 10;
 // Nodes under the host that outlive a root clear: the main screen's decorative effects and
 // the year-end bulletin strip (a root parked for navigation carries PARKED_ROOT_META).
 inline constexpr const char* PARKED_ROOT_META = "parked_main_root";
+// Nodes a feature marks to outlive every root clear (the recruit sign transition's canvas).
+inline constexpr const char* PERSISTENT_CANVAS_META = "persistent_layout_canvas";
 inline constexpr const char* LONG_LIVED_CHILDREN[] = {"MainScreenFlyingRoles",
                                                       "MainAmbientParticles", "AnnualBulletin"};
 

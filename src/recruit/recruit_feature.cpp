@@ -1,0 +1,35 @@
+#include "recruit/recruit_dialog.h"
+#include "sect/roster_rules.h"
+#include "shell/game_feature.h"
+#include "shell/game_host.h"
+
+namespace veltmar::features {
+
+const shell::GameFeature& recruit_game_feature() {
+    static const shell::GameFeature feature = [] {
+        shell::GameFeature f;
+        f.name = "recruit";
+        f.opens = {
+            // The encounter's recruit choice, its costs already charged:
+            // {roll_mode, charged: {resource: amount}}.
+            {recruit::RECRUIT_OFFER_FEATURE,
+             [](shell::GameHost& game, const Dict& args) {
+                 recruit::RecruitOffer offer;
+                 offer.roll_mode = args.get_string("roll_mode", offer.roll_mode);
+                 offer.charged = args.get_dict("charged");
+                 recruit::offer_recruit(game, offer);
+             }},
+            // The character detail's expel button: {registry_no}.
+            {recruit::EXPEL_FEATURE,
+             [](shell::GameHost& game, const Dict& args) {
+                 Dict person = sect::find_person_by_registry(game.host().roster,
+                                                             args.get_int("registry_no", -1));
+                 if (!person.empty()) recruit::request_expel_character(game, person);
+             }},
+        };
+        return f;
+    }();
+    return feature;
+}
+
+}  // namespace veltmar::features

@@ -1,0 +1,43 @@
+#pragma once
+
+// The recruit feature as the host sees it: its fields on the host (the pending
+// candidates, the shown candidate, what the open offer charged) and the worlds its rules
+// run in. Registered by the `FEATURE(recruit)` line of the host's list.
+
+#include <cstdint>
+
+#include "core/random.h"
+#include "core/value.h"
+#include "people/portrait_rules.h"
+#include "recruit/recruit_candidate_rules.h"
+#include "recruit/recruit_sign_rules.h"
+
+namespace veltmar {
+class Host;
+}
+
+namespace veltmar::recruit {
+
+struct RecruitFields {
+    // recruit_candidate_cache and recruit_candidate: memory only.
+    Dict candidate_cache;
+    Dict candidate;
+    // What the encounter's offer charged for the candidate shown ({resource: amount}); given
+    // back when signing refuses the seat.
+    Dict offer_charged;
+    bool transition_running = false;
+    // The frame of the last accepted reshape press.
+    int64_t last_reshape_frame = -1;
+    people::PortraitDeck portraits;
+    // The unsaved stream a split shuffles with.
+    SeededRandom shuffle;
+};
+
+RecruitFields& recruit_fields(Host& host);
+CandidateWorld candidate_world(Host& host);
+SignWorld sign_world(Host& host);
+
+// Empties the candidate cache and the shown candidate (new game, deleted save, load).
+void forget_recruit_candidates(Host& host);
+
+}  // namespace veltmar::recruit
