@@ -61,6 +61,7 @@ bool flash_art_packaged() {
 RecruitRevealController::RecruitRevealController() {
     set_name(REVEAL_CONTROLLER_NAME);
     set_process_mode(ProcessMode::Always);
+    set_process(true);
 }
 
 void RecruitRevealController::setup(Control* dialog, shell::GameHost* game) {
@@ -478,6 +479,7 @@ class SignTransition : public Node {
         set_name("RecruitSignTransition");
         set_meta(PERSISTENT_CANVAS_META, true);
         set_process_mode(ProcessMode::Always);
+        set_process(true);
     }
     const char* class_name() const override { return "RecruitSignTransition"; }
     WeakRef<Control> dialog, card;

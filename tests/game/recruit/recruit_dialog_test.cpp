@@ -1,0 +1,304 @@
+// The recruit dialog in the real game, headless: opening, signing on close, the refusals
+// that close it, the reveal and its acceleration, the sign transition, help texts, reshaping
+// and expulsion.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/headless_driver.h"
+#include "engine/render/asset_path.h"
+#include "engine/widgets.h"
+#include "main_screen/main_screen.h"
+#include "platform/folders.h"
+#include "recruit/recruit_dialog.h"
+#include "recruit/recruit_dialog_rules.h"
+#include "recruit/recruit_module.h"
+#include "recruit/recruit_reveal_effect.h"
+#include "recruit/recruit_target_rules.h"
+#include "recruit/reshape_rules.h"
+#include "sect/org_chart_rules.h"
+#include "sect/roster_rules.h"
+#include "sect/sect_stage_rules.h"
+#include "shell/automated_run.h"
+#include "shell/game_host.h"
+#include "shell/settings_dialog.h"
+#include "ui/dialog_stack.h"
+#include "ui/secondary_popup.h"
+#include "ui/ui_effects.h"
+
+namespace veltmar::recruit {
+namespace {
+
+class RecruitDialogTest : public ::testing::Test {
+  protected:
+    RecruitDialogTest() {
+        dir = std::filesystem::temp_directory_path() /
+              ("veltmar-recruit-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        platform::set_user_dir(dir.string());
+        set_user_root(dir.string());
+        set_asset_root(platform::packaged_dir());
+        shell::SettingsDialog::register_layout_type();
+        ui::SecondaryPopup::register_layout_type();
+        ui::set_ui_effects_override(false);
+        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
+        session->start();
+        session->run_until_loaded();
+        game().start_game();
+        game().set_user_time_paused(true);
+        session->frames(2);
+    }
+    ~RecruitDialogTest() override {
+        session.reset();
+        ui::set_ui_effects_override(std::nullopt);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    shell::GameHost& game() { return session->game(); }
+    Host& host() { return game().host(); }
+    Control* dialog() { return recruit_dialog(game()); }
+    void tap(const std::string& path) {
+        std::string why;
+        ASSERT_TRUE(session->tap_path(path, why)) << why;
+    }
+    void offer(Dict charged = Dict()) {
+        RecruitOffer o;
+        o.charged = charged;
+        ASSERT_TRUE(offer_recruit(game(), o));
+        session->frames(3);
+        ASSERT_NE(dialog(), nullptr);
+    }
+    void sign_one() {
+        offer();
+        tap("RecruitDialog/CloseButton");
+        session->frames(5);
+        ASSERT_EQ(dialog(), nullptr);
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<shell::GameSession> session;
+};
+
+TEST_F(RecruitDialogTest, OpeningTwiceKeepsOneLevelAndTheBackRequestLeavesItOpen) {
+    offer();
+    const int depth = game().dialogs().depth();
+    EXPECT_EQ(depth, 1);
+    Control* first = dialog();
+    offer();
+    EXPECT_NE(dialog(), first);
+    EXPECT_EQ(game().dialogs().depth(), depth);
+    session->back();
+    session->frames(3);
+    EXPECT_NE(dialog(), nullptr) << "closing is signing";
+    // Every node the layout names is there.
+    for (const char* path : {"TitleLabel",
+                             "RecruitRoleTemplate/RoleCardPreview",
+                             "InnateTitle",
+                             "TalentPanel/TalentFrame3",
+                             "TalentPanel/TalentLabel0",
+                             "TalentPanel/TalentHit2",
+                             "RadarPanel/RadarBg",
+                             "RadarPanel/Chart",
+                             "RadarPanel/Point5",
+                             "RadarPanel/ComprehensionValue",
+                             "RadarPanel/AttackValue",
+                             "RadarPanel/ValuePolygon",
+                             "RadarPanel/ValueBorder",
+                             "RootInfo/SpiritRootValue",
+                             "RootInfo/LifespanValue",
+                             "RootInfo/SpiritRootHelpHit",
+                             "EvaluationTitle",
+                             "Buttons/SpecialRerollButton",
+                             "Buttons/SignButton",
+                             "CloseButton"})
+        EXPECT_NE(dialog()->get_node(path), nullptr) << path;
+    auto* sign = dynamic_cast<BaseButton*>(dialog()->get_node("Buttons/SignButton"));
+    EXPECT_TRUE(sign && !sign->is_visible() && sign->is_disabled());
+    EXPECT_EQ(dynamic_cast<Label*>(dialog()->get_node("TitleLabel"))->get_text(), "招纳贤士");
+    EXPECT_EQ(recruit_fields(host()).candidate.get_string("source"), "xunyuan");
+}
+
+TEST_F(RecruitDialogTest, ClosingSignsAndTheCardStandsOnTheMap) {
+    const size_t cards = game().main_screen().role_card_count();
+    sign_one();
+    EXPECT_EQ(game().main_screen().role_card_count(), cards + 1);
+    const int64_t no = host().members.get_dict(0).get_int("registry_no");
+    EXPECT_NE(game().main_screen().role_card(no), nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+    EXPECT_TRUE(recruit_fields(host()).candidate.empty());
+    EXPECT_TRUE(recruit_fields(host()).candidate_cache.empty());
+}
+
+TEST_F(RecruitDialogTest, AStaleGuardVacancyNeverLocksTheDialog) {
+    host().state.set("expelled_slots", Array{Dict{{"kind", "guard"},
+                                                  {"index", int64_t{9}},
+                                                  {"target_post", "宗门亲传"},
+                                                  {"target_member_index", GUARD_TARGET_BASE - 9},
+                                                  {"target_department_chain", ""}}});
+    sign_one();
+    EXPECT_EQ(host().members.size(), 1u);
+}
+
+TEST_F(RecruitDialogTest, ARefusedSeatClosesTheDialogAndGivesBackTheCharge) {
+    host().state.set("aptitude_jade", int64_t{70});
+    offer(Dict{{"aptitude_jade", int64_t{30}}});
+    // The room goes before the player closes the dialog: three members fill stage 0.
+    for (int i = 0; i < 3; ++i)
+        host().members.push_back(Dict{{"registry_no", int64_t{50 + i}}, {"name", "旧人"}});
+    host().external_hall_unlocked = true;
+    host().external_hall_member = Dict{{"registry_no", int64_t{60}}, {"name", "执事"}};
+    tap("RecruitDialog/CloseButton");
+    session->frames(30);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(host().state.get_int("aptitude_jade"), 100) << "the offer's charge came back";
+    EXPECT_TRUE(session->visible_text_contains("已返还"));
+    std::string why;
+    EXPECT_TRUE(session->tap_text("知道了", why)) << why;
+    session->frames(30);
+    EXPECT_EQ(game().dialogs().depth(), 0) << "no modal is left behind";
+}
+
+TEST_F(RecruitDialogTest, AFullSectRefusesTheOfferAndGivesBackTheCharge) {
+    sect::set_sect_stage(host().state, 0);
+    for (int i = 0; i < 4; ++i) host().members.push_back(Dict{{"registry_no", int64_t{70 + i}}});
+    host().state.set("aptitude_jade", int64_t{10});
+    RecruitOffer o;
+    o.charged = Dict{{"aptitude_jade", int64_t{5}}};
+    EXPECT_FALSE(offer_recruit(game(), o));
+    EXPECT_EQ(host().state.get_int("aptitude_jade"), 15);
+    EXPECT_EQ(dialog(), nullptr);
+    session->frames(3);
+    EXPECT_TRUE(session->visible_text_contains("宗门名额已满"));
+}
+
+TEST_F(RecruitDialogTest, SigningSavesAtOnce) {
+    sign_one();
+    // A restart that writes nothing on the way out, as after a crash.
+    session->start(true);
+    session->run_until_loaded();
+    EXPECT_EQ(host().members.size(), 1u) << "signed without waiting for the autosave";
+}
+
+TEST_F(RecruitDialogTest, HelpTextsOpenReplaceAndClose) {
+    offer();
+    // The reveal is complete headless, so the tap areas take the taps.
+    tap("RecruitDialog/TalentPanel/TalentHit0");
+    session->frames(2);
+    Node* tip = dialog()->get_node("RecruitHelpTooltip");
+    ASSERT_NE(tip, nullptr);
+    const std::string first = dynamic_cast<Label*>(tip->get_node("Text"))->get_text();
+    tap("RecruitDialog/RootInfo/SpiritRootHelpHit");
+    session->frames(2);
+    tip = dialog()->get_node("RecruitHelpTooltip");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_NE(dynamic_cast<Label*>(tip->get_node("Text"))->get_text(), first);
+    // A press elsewhere closes it and signs nothing.
+    session->driver().tap_at({20, 1300});
+    session->frames(2);
+    EXPECT_EQ(dialog()->get_node("RecruitHelpTooltip"), nullptr);
+    EXPECT_NE(dialog(), nullptr);
+}
+
+TEST_F(RecruitDialogTest, ReshapingPaysOncePerFrameAndRefreshesTheDialog) {
+    offer();
+    host().state.set("recruit_jade", int64_t{40});
+    const std::string name = recruit_fields(host()).candidate.get_string("name");
+    request_recruit_foundation_reshape(game());
+    request_recruit_foundation_reshape(game());
+    EXPECT_EQ(host().state.get_int("recruit_jade"), 20) << "two presses in one frame charge once";
+    EXPECT_EQ(recruit_fields(host()).candidate.get_string("name"), name);
+    EXPECT_EQ(recruit_fields(host()).candidate.get_string("recruit_roll_mode"), "xunyuan_special");
+    session->frames(1);
+    tap("RecruitDialog/Buttons/SpecialRerollButton");
+    session->frames(2);
+    EXPECT_EQ(host().state.get_int("recruit_jade"), 0);
+    tap("RecruitDialog/Buttons/SpecialRerollButton");
+    session->frames(2);
+    EXPECT_EQ(host().state.get_int("recruit_jade"), 0) << "too little jade changes nothing";
+    EXPECT_NE(dialog(), nullptr);
+}
+
+TEST_F(RecruitDialogTest, TheRevealTakesItsTimeAndATapSpeedsItUp) {
+    ui::set_ui_effects_override(true);
+    offer();
+    RecruitRevealController* reveal = recruit_reveal_controller(dialog());
+    ASSERT_NE(reveal, nullptr);
+    session->frames(3);
+    ASSERT_TRUE(reveal->is_playing());
+    EXPECT_FALSE(dialog()->get_node_as<Control>("RadarPanel")->is_visible()) << "staged in";
+    // 2.59 s of reveal time: still playing shortly before, done shortly after.
+    session->wait(2.45);
+    EXPECT_TRUE(reveal->is_playing());
+    session->wait(0.25);
+    EXPECT_FALSE(reveal->is_playing());
+    EXPECT_NEAR(reveal->elapsed(), recruit_reveal_duration(REVEAL_GROUP_COUNT, true), 0.05);
+    EXPECT_TRUE(dialog()->get_node_as<Control>("EvaluationTitle")->is_visible());
+
+    // A tap elsewhere accelerates a new run four times; it does not sign.
+    request_recruit_foundation_reshape(game());  // no jade: nothing; replay by hand
+    reveal->play();
+    session->frames(2);
+    session->driver().tap_at({375, 700});
+    session->frames(1);
+    EXPECT_TRUE(reveal->is_accelerated());
+    session->wait(0.75);
+    EXPECT_FALSE(reveal->is_playing());
+    EXPECT_NE(dialog(), nullptr);
+}
+
+TEST_F(RecruitDialogTest, CloseDuringTheRevealSignsAndTheCardFliesToItsSeat) {
+    ui::set_ui_effects_override(true);
+    offer();
+    session->frames(5);
+    RecruitRevealController* reveal = recruit_reveal_controller(dialog());
+    ASSERT_TRUE(reveal && reveal->is_playing());
+    tap("RecruitDialog/CloseButton");
+    session->frames(1);
+    EXPECT_TRUE(recruit_fields(host()).transition_running);
+    Node* canvas = game().get_node(TRANSITION_CANVAS_NAME);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_NE(canvas->get_node(ARRIVAL_CARD_NAME), nullptr);
+    EXPECT_NE(canvas->get_node(ARRIVAL_BLOCKER_NAME), nullptr);
+    // The close press and the reshape do nothing while it runs.
+    handle_recruit_close_pressed(game());
+    session->wait(0.6);
+    // The main screen was rebuilt underneath; the canvas outlived the root clear.
+    EXPECT_EQ(game().get_node(TRANSITION_CANVAS_NAME), canvas);
+    const int64_t no = host().members.get_dict(0).get_int("registry_no");
+    Control* seat = game().main_screen().role_card(no);
+    ASSERT_NE(seat, nullptr);
+    EXPECT_FALSE(seat->is_visible()) << "hidden until the landing";
+    session->wait(1.0);
+    EXPECT_FALSE(recruit_fields(host()).transition_running);
+    EXPECT_TRUE(game().main_screen().role_card(no)->is_visible());
+    EXPECT_EQ(canvas->get_node(ARRIVAL_CARD_NAME), nullptr);
+    EXPECT_EQ(host().members.size(), 1u);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+TEST_F(RecruitDialogTest, ExpellingLeavesAVacancyTheNextRecruitRefills) {
+    for (int i = 0; i < 3; ++i) sign_one();
+    Dict second = host().members.get_dict(1);
+    request_expel_character(game(), second);
+    session->frames(20);
+    std::string why;
+    ASSERT_TRUE(session->tap_text("确定", why)) << why;
+    session->frames(30);
+    EXPECT_TRUE(host().members.get_dict(1).get_bool("expelled_vacancy"));
+    EXPECT_EQ(host().state.get_array("expelled_slots").size(), 1u);
+    EXPECT_EQ(game().main_screen().role_card(second.get_int("registry_no")), nullptr);
+    sign_one();
+    EXPECT_FALSE(host().members.get_dict(1).get_bool("vacant"));
+    EXPECT_TRUE(host().state.get_array("expelled_slots").empty());
+    // The leader has no seat to leave.
+    request_expel_character(game(), host().leader);
+    session->frames(5);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+}  // namespace
+}  // namespace veltmar::recruit
