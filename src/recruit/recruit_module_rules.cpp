@@ -18,8 +18,8 @@ CandidateWorld candidate_world(Host& host) {
 
 SignWorld sign_world(Host& host) {
     RecruitFields& f = recruit_fields(host);
-    // A split's shuffle is a stream derived from the saved generator, which it leaves alone.
-    f.shuffle.seed(host.rng.state() ^ 0x5ec7a11u);
+    // A split shuffles with a stream of its own, so the saved sequence does not move.
+    f.shuffle.seed(host.stream_seed("recruit_split") ^ host.rng.state());
     return SignWorld{host.sect_host, host.people_host, f.shuffle, f.candidate_cache};
 }
 
