@@ -22,6 +22,7 @@ LONG_BUTTON_2 = "美术素材/UI控件/长通用按钮2.png"
 
 INK = "#2f2114"
 LIGHT = "#fff4d6"
+PARCHMENT = "#e6d8b8"
 
 
 def node(kind, name, props=None, children=None):
@@ -38,10 +39,13 @@ def rect(x, y, w, h, **extra):
 
 
 def label(name, x, y, w, h, text="", size=24, align="left", colour=INK, **extra):
+    # Ink gets a pale rim and pale text a dark one, so either reads on art and on bare frames.
+    rim = "#3a2414" if colour == LIGHT else "#fff4d6"
     props = rect(x, y, w, h, text=text, horizontal_alignment=align,
                  vertical_alignment="center", mouse_filter="ignore",
                  theme_overrides={"font_sizes": {"font_size": size},
-                                  "colors": {"font_color": colour}})
+                                  "colors": {"font_color": colour, "font_outline_color": rim},
+                                  "constants": {"outline_size": 2}})
     props.update(extra)
     return node("Label", name, props)
 
@@ -126,7 +130,7 @@ def stat_row(name, y):
 
 def config_dialog():
     popup = node("Control", "PopupDialog", rect(0, 0, 750, 1334, mouse_filter="ignore"), [
-        node("Panel", "Background", rect(14, 96, 722, 1150, mouse_filter="ignore")),
+        colour("Background", 14, 96, 722, 1150, PARCHMENT),
         node("Control", "Header", rect(34, 110, 682, 150, mouse_filter="ignore"), [
             texture("FormationIcon", 0, 16, 108, 118),
             label("FormationNameLabel", 128, 8, 300, 52, "", 34),
@@ -159,7 +163,8 @@ def config_dialog():
             texture("SpiritStoneIcon", 118, 3, 32, 32),
             label("CostLabel", 152, 0, 118, 38, "", 22),
         ]),
-        node("Panel", "RosterFrame", rect(63, 886, 624, 344, mouse_filter="ignore"), [
+        node("ColorRect", "RosterFrame", rect(63, 886, 624, 344, mouse_filter="ignore",
+                                               color="#cdb98f"), [
             node("ScrollContainer", "RosterScroll",
                  rect(12, 6, 600, 332, horizontal_scroll_mode="never"),
                  [node("GridContainer", "RosterGrid", {"columns": 4})]),
@@ -212,7 +217,7 @@ def formation_card(index):
 def formation_dialog():
     cards = [formation_card(i) for i in range(1, 9)]
     popup = node("Control", "PopupDialog", rect(20, 96, 710, 1170, mouse_filter="ignore"), [
-        node("Panel", "Background", rect(0, 0, 710, 1170, mouse_filter="ignore")),
+        colour("Background", 0, 0, 710, 1170, PARCHMENT),
         label("TitleLabel", 0, 14, 710, 60, "阵法", 38, "center"),
         node("ScrollContainer", "CardScroll",
              rect(10, 86, 690, 1070, horizontal_scroll_mode="never"),

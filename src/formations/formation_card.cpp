@@ -52,7 +52,8 @@ void FormationCard::register_layout_type() {
     static bool done = false;
     if (done) return;
     done = true;
-    veltmar::register_layout_type(FORMATION_CARD_TYPE, [] { return std::make_unique<FormationCard>(); });
+    veltmar::register_layout_type(FORMATION_CARD_TYPE,
+                                  [] { return std::make_unique<FormationCard>(); });
 }
 
 void FormationCard::on_enter_tree() {
@@ -100,8 +101,7 @@ void FormationCard::refresh() {
     Array members = h ? formation_configured_members(*h, id) : Array();
 
     set_art(this, "Frame", unlocked_ ? CARD_FRAME_ART : CARD_FRAME_LOCKED_ART);
-    set_art(this, "FormationIcon", FORMATION_ICON_SHEET,
-            region_rect(formation_icon_region(tier)));
+    set_art(this, "FormationIcon", FORMATION_ICON_SHEET, region_rect(formation_icon_region(tier)));
     set_label(this, "NameLabel", card_display_name(definition_.get_string("name"), tier));
     set_label(this, "LevelFrame/LevelLabel", std::to_string(level) + "级");
     std::string power = h ? formation_power_text(*h, id)
@@ -117,10 +117,10 @@ void FormationCard::refresh() {
         const char* path;
         std::string key;
         double value;
-    } rows[] = {{"Stats/MainStat", definition_.get_string("main_stat"),
-                 main_bonus_value(definition_, level)},
-                {"Stats/SubStat", definition_.get_string("sub_stat"),
-                 sub_bonus_value(definition_, level)}};
+    } rows[] = {
+        {"Stats/MainStat", definition_.get_string("main_stat"),
+         main_bonus_value(definition_, level)},
+        {"Stats/SubStat", definition_.get_string("sub_stat"), sub_bonus_value(definition_, level)}};
     for (const StatRow& r : rows) {
         auto* row = get_node_as<Control>(r.path);
         if (!row) continue;

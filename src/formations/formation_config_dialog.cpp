@@ -122,7 +122,8 @@ void FormationConfigDialog::connect_buttons() {
     };
     wire("PopupDialog/ActionButtons/AutoConfigButton",
          [](FormationConfigDialog& d) { d.auto_configure(); });
-    wire("PopupDialog/ActionButtons/ClearButton", [](FormationConfigDialog& d) { d.clear_seats(); });
+    wire("PopupDialog/ActionButtons/ClearButton",
+         [](FormationConfigDialog& d) { d.clear_seats(); });
     wire("PopupDialog/ActionButtons/UpgradeButton", [](FormationConfigDialog& d) {
         if (d.host_)
             upgrade_formation_from_screen(*d.host_, d.formation_id_, d.target_);
@@ -176,8 +177,8 @@ void FormationConfigDialog::refresh(bool rebuild_roster) {
         if (auto* power = get_node_as<Label>("PopupDialog/StatusFrame/PowerLabel")) {
             power->clip_text = true;
             power->set_ellipsis(false);
-            power->set_text("战力：" +
-                            (host_ ? formation_power_text(*host_, formation_id_) : std::string("0")));
+            power->set_text("战力：" + (host_ ? formation_power_text(*host_, formation_id_)
+                                              : std::string("0")));
             ui::fit_label(power);
         }
         refresh_seats(rebuild_roster, limit, seated);
@@ -311,8 +312,7 @@ void FormationConfigDialog::refresh_stat_row(const char* path, const std::string
     if (name && val) {
         TextStyle style = name->text_style();
         float width = std::ceil(ui::text_width_for_font(name->get_text(), style.size));
-        if (width <= 0)
-            width = static_cast<float>(utf8_length(name->get_text())) * style.size;
+        if (width <= 0) width = static_cast<float>(utf8_length(name->get_text())) * style.size;
         name->set_size({width, name->get_size().y});
         float x = name->get_position().x + width;
         val->set_position({x, name->get_position().y});
@@ -396,8 +396,8 @@ void FormationConfigDialog::refresh_seats(bool rebuild, int64_t limit, const Arr
         ++seat_redraws_;
 
         Node* templ = seat->get_node(ROLE_TEMPLATE_NAME);
-        if (templ && (rebuild || (occupant >= 0 && templ->get_meta("registry_no").as_int(-1) !=
-                                                       occupant))) {
+        if (templ &&
+            (rebuild || (occupant >= 0 && templ->get_meta("registry_no").as_int(-1) != occupant))) {
             seat->remove_child(templ).reset();
             templ = nullptr;
         }
@@ -431,7 +431,9 @@ void FormationConfigDialog::refresh_seats(bool rebuild, int64_t limit, const Arr
 Vector2 FormationConfigDialog::template_base_size() {
     if (!base_measured_) {
         base_measured_ = true;
-        base_size_ = ui::main_role_template_base_size();
+        // Without the role card layout the people stand as the kit's plain person cards.
+        if (layout_exists(ui::MAIN_ROLE_CARD_SCENE_PATH))
+            base_size_ = ui::main_role_template_base_size();
         if (!(base_size_.x > 0 && base_size_.y > 0)) base_size_ = ROLE_TEMPLATE_BASE_SIZE;
     }
     return base_size_;
@@ -439,8 +441,7 @@ Vector2 FormationConfigDialog::template_base_size() {
 
 std::unique_ptr<Control> FormationConfigDialog::make_role_template(const Dict& person,
                                                                    Vector2 target, bool selected,
-                                                                   bool elsewhere,
-                                                                   bool seat_mode) {
+                                                                   bool elsewhere, bool seat_mode) {
     Vector2 base = template_base_size();
     auto wrapper = std::make_unique<Control>(ROLE_TEMPLATE_NAME);
     wrapper->set_size(base);
@@ -450,7 +451,8 @@ std::unique_ptr<Control> FormationConfigDialog::make_role_template(const Dict& p
     std::string name = person.get_string("name", "无名");
     std::string post = person.get_string("member_post");
     std::unique_ptr<Control> card;
-    if (ui::SettlementHost* sh = host_ ? host_->settlement_host() : nullptr)
+    ui::SettlementHost* sh = host_ ? host_->settlement_host() : nullptr;
+    if (sh && layout_exists(ui::MAIN_ROLE_CARD_SCENE_PATH))
         card = ui::make_node_card(*sh, name, post, "", true, person, true, false);
     else
         card = ui::make_person_placeholder_card(person, base);
@@ -520,6 +522,18 @@ std::unique_ptr<Control> FormationConfigDialog::make_role_template(const Dict& p
                 if (auto* c = cp->get_node_as<Control>(n)) c->set_z_index(2);
         }
     }
+    if ((selected || elsewhere) && !preview->get_node("CharacterPreview")) {
+        // A plain person card has no preview part: the cover lies over the whole card.
+        auto cover = std::make_unique<TextureRect>();
+        cover->set_name("RoleTemplateCover");
+        cover->set_texture_path(ROLE_COVER_ART);
+        cover->ignore_texture_size = true;
+        cover->stretch_mode = StretchMode::KeepAspectCentered;
+        cover->set_size(base);
+        cover->modulate.a = COVER_ALPHA;
+        cover->set_z_index(1);
+        slot_raw->add_child(std::move(cover));
+    }
     if (seat_mode) {
         Rect2 bounds = ui::role_template_visible_bounds(preview);
         if (bounds.size.x > 0 && bounds.size.y > 0)
@@ -539,7 +553,6 @@ std::unique_ptr<Control> FormationConfigDialog::make_role_template(const Dict& p
                               std::max(1, static_cast<int>(std::lround(base.y * 5 / 202))));
         wrapper->add_child(std::move(other));
     }
-    (void)slot_raw;
     ui::set_control_tree_mouse_filter(wrapper.get(), MouseFilter::Ignore);
     return wrapper;
 }
@@ -571,8 +584,10 @@ void FormationConfigDialog::refresh_roster(bool rebuild) {
         for (const Value& v : a) out.push_back(v.as_dict().get_int("registry_no", -1));
         return out;
     };
-    if (numbers(list) != numbers(roster_) || grid->get_child_count() != static_cast<int>(list.size())) {
-        while (grid->get_child_count() > 0) grid->remove_child(grid->children().back().get()).reset();
+    if (numbers(list) != numbers(roster_) ||
+        grid->get_child_count() != static_cast<int>(list.size())) {
+        while (grid->get_child_count() > 0)
+            grid->remove_child(grid->children().back().get()).reset();
         card_signatures_.clear();
         rendered_ = {};
         auto weak = weak_ref<FormationConfigDialog>();
@@ -791,8 +806,8 @@ void FormationConfigDialog::open_reassignment(int64_t registry_no, const std::st
     pending_no_ = registry_no;
     pending_from_ = other;
     ui::DialogStack* stack = host_ ? host_->dialog_stack() : nullptr;
-    ui::SecondaryPopup* popup = stack ? open_formation_secondary_popup(*stack, REASSIGN_TITLE, 205)
-                                      : nullptr;
+    ui::SecondaryPopup* popup =
+        stack ? open_formation_secondary_popup(*stack, REASSIGN_TITLE, 205) : nullptr;
     if (!popup) return;
     popup_ = popup->weak_ref<ui::SecondaryPopup>();
     if (Label* hint = popup->dismiss_hint()) hint->hide();
@@ -808,10 +823,10 @@ void FormationConfigDialog::open_reassignment(int64_t registry_no, const std::st
         Vector2 s = popup->texture_size(art);
         return (s.x > 0 && s.y > 0) ? s : size;
     };
-    TextureButton* confirm = popup->add_texture_button(
-        "ConfirmButton", "确定", LONG_BUTTON_1_ART, {{14, 112}, sized(LONG_BUTTON_1_ART)}, 27);
-    TextureButton* cancel = popup->add_texture_button(
-        "CancelButton", "取消", LONG_BUTTON_2_ART, {{256, 112}, sized(LONG_BUTTON_2_ART)}, 27);
+    TextureButton* confirm = popup->add_texture_button("ConfirmButton", "确定", LONG_BUTTON_1_ART,
+                                                       {{14, 112}, sized(LONG_BUTTON_1_ART)}, 27);
+    TextureButton* cancel = popup->add_texture_button("CancelButton", "取消", LONG_BUTTON_2_ART,
+                                                      {{256, 112}, sized(LONG_BUTTON_2_ART)}, 27);
     auto weak = weak_ref<FormationConfigDialog>();
     confirm->pressed.connect_bound(life_token(), [weak] {
         if (FormationConfigDialog* d = weak.get()) d->confirm_reassignment();

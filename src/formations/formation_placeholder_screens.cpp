@@ -35,7 +35,8 @@ std::unique_ptr<Control> make_frame(const std::string& name) {
     surface->set_rect(Rect2(20, 80, 710, 1180));
     surface->mouse_filter = MouseFilter::Ignore;
     surface->add_theme_stylebox_override(
-        "panel", ui::make_style(Color(0.93f, 0.87f, 0.74f, 1), Color(0.55f, 0.38f, 0.18f, 1), 3, 16));
+        "panel",
+        ui::make_style(Color(0.93f, 0.87f, 0.74f, 1), Color(0.55f, 0.38f, 0.18f, 1), 3, 16));
     frame->add_child(std::move(surface));
     return frame;
 }
@@ -68,8 +69,8 @@ std::unique_ptr<Control> make_circle(float diameter, Color fill, const std::stri
     int radius = static_cast<int>(diameter / 2);
     p->add_theme_stylebox_override("panel", ui::make_style(fill, rim, rim.a > 0 ? 2 : 0, radius));
     if (!text.empty()) {
-        auto l = ui::make_label(text, std::max(10, static_cast<int>(diameter * 0.42f)),
-                                HAlign::Center);
+        auto l =
+            ui::make_label(text, std::max(10, static_cast<int>(diameter * 0.42f)), HAlign::Center);
         l->set_rect(Rect2(0, 0, diameter, diameter));
         l->vertical_alignment = VAlign::Center;
         l->add_theme_color_override("font_color", text_colour);
@@ -84,8 +85,9 @@ std::unique_ptr<Control> make_avatar(const Dict& person, float diameter, bool se
                      ? Color::from_html(person.get_string("portrait_color").c_str(),
                                         Color(0.45f, 0.35f, 0.25f, 1))
                      : Color(0.45f, 0.35f, 0.25f, 1);
-    if (selected) fill = Color(std::min(1.0f, fill.r * 1.25f), std::min(1.0f, fill.g * 1.25f),
-                               std::min(1.0f, fill.b * 1.25f), 1);
+    if (selected)
+        fill = Color(std::min(1.0f, fill.r * 1.25f), std::min(1.0f, fill.g * 1.25f),
+                     std::min(1.0f, fill.b * 1.25f), 1);
     return make_circle(diameter, fill, name.empty() ? "无" : utf8_substr(name, 0, 1),
                        Color(1, 0.97f, 0.88f, 1),
                        selected ? Color(0.95f, 0.78f, 0.3f, 1) : Color(0, 0, 0, 0));
@@ -122,8 +124,9 @@ std::unique_ptr<Control> make_formation_list_card(FormationScreenHost& host, con
     card->set_custom_minimum_size({650, 250});
     card->mouse_filter = MouseFilter::Pass;
     card->add_theme_stylebox_override(
-        "panel", ui::make_style(unlocked ? Color(0.98f, 0.94f, 0.84f, 1) : Color(0.8f, 0.78f, 0.74f, 1),
-                                Color(0.6f, 0.45f, 0.25f, 1), 2, 12));
+        "panel",
+        ui::make_style(unlocked ? Color(0.98f, 0.94f, 0.84f, 1) : Color(0.8f, 0.78f, 0.74f, 1),
+                       Color(0.6f, 0.45f, 0.25f, 1), 2, 12));
     char title[96];
     std::snprintf(title, sizeof title, "%s  %lld级", def.get_string("name").c_str(),
                   static_cast<long long>(formation_level(host, id)));
@@ -131,25 +134,28 @@ std::unique_ptr<Control> make_formation_list_card(FormationScreenHost& host, con
     add_text(card.get(), "战力 " + formation_power_text(host, id), Rect2(360, 10, 270, 44), 24,
              HAlign::Right, ink);
     Array people = formation_configured_members(host, id);
-    PreviewRow row = list_card_preview(static_cast<int64_t>(people.size()), def.get_int("member_count"));
+    PreviewRow row =
+        list_card_preview(static_cast<int64_t>(people.size()), def.get_int("member_count"));
     auto avatars = std::make_unique<HBoxContainer>();
     avatars->set_rect(Rect2(20, 62, 610, 52));
     avatars->mouse_filter = MouseFilter::Ignore;
     avatars->add_theme_constant_override("separation", 8);
-    for (int i = 0; i < row.avatars; ++i) avatars->add_child(make_avatar(people.get_dict(i), 50, false));
+    for (int i = 0; i < row.avatars; ++i)
+        avatars->add_child(make_avatar(people.get_dict(i), 50, false));
     for (int i = 0; i < row.empty; ++i) avatars->add_child(make_empty_seat(50));
     if (row.overflow > 0)
         avatars->add_child(make_circle(50, Color(0.55f, 0.38f, 0.18f, 1),
                                        "+" + std::to_string(row.overflow), Color(1, 1, 1, 1)));
     card->add_child(std::move(avatars));
     char seats[64];
-    std::snprintf(seats, sizeof seats, "上阵人数：%zu/%lld", formation_registry_numbers(host, id).size(),
+    std::snprintf(seats, sizeof seats, "上阵人数：%zu/%lld",
+                  formation_registry_numbers(host, id).size(),
                   static_cast<long long>(formation_member_limit(host, id)));
     add_text(card.get(), seats, Rect2(20, 122, 400, 36), 22, HAlign::Left, ink);
     add_text(card.get(), "主属性：" + formation_main_bonus_text(host, id), Rect2(20, 158, 400, 36),
              22, HAlign::Left, ink);
-    add_text(card.get(), "副属性：" + formation_sub_bonus_text(host, id), Rect2(20, 194, 400, 36), 22,
-             HAlign::Left, ink);
+    add_text(card.get(), "副属性：" + formation_sub_bonus_text(host, id), Rect2(20, 194, 400, 36),
+             22, HAlign::Left, ink);
     std::string label = !unlocked ? "未解锁" : (target.empty() ? "人员配置" : "选择");
     auto button = make_formation_placeholder_button(label, {180, 56}, true);
     button->set_name("ConfigButton");
@@ -209,7 +215,8 @@ std::unique_ptr<Control> make_formation_placeholder(FormationScreenHost& host, c
     board->set_rect(Rect2({0, 44}, board_size));
     board->mouse_filter = MouseFilter::Ignore;
     board->add_theme_stylebox_override(
-        "panel", ui::make_style(Color(0.2f, 0.15f, 0.1f, 0.9f), Color(0.6f, 0.45f, 0.25f, 1), 2, 12));
+        "panel",
+        ui::make_style(Color(0.2f, 0.15f, 0.1f, 0.9f), Color(0.6f, 0.45f, 0.25f, 1), 2, 12));
     add_text(board.get(), "阵法素材", Rect2(12, 6, 200, 30), 20, HAlign::Left,
              Color(0.95f, 0.85f, 0.6f, 1));
     int64_t limit = formation_member_limit(host, id);
@@ -220,7 +227,8 @@ std::unique_ptr<Control> make_formation_placeholder(FormationScreenHost& host, c
         Dict person = i < static_cast<int>(numbers.size())
                           ? host.find_person_by_registry(numbers.get_int(i))
                           : Dict();
-        std::unique_ptr<Control> seat = person.empty() ? make_empty_seat(d) : make_avatar(person, d, true);
+        std::unique_ptr<Control> seat =
+            person.empty() ? make_empty_seat(d) : make_avatar(person, d, true);
         char name[32];
         std::snprintf(name, sizeof name, "FormationSlot%02d", i + 1);
         seat->set_name(name);
@@ -316,7 +324,8 @@ void open_placeholder_formation_config(FormationScreenHost& host, const std::str
     frame->add_child(std::move(scroll));
 
     bool battle = !target.empty();
-    auto bottom = make_formation_placeholder_button(battle ? "进入战斗" : "返回", {240, 64}, battle);
+    auto bottom =
+        make_formation_placeholder_button(battle ? "进入战斗" : "返回", {240, 64}, battle);
     bottom->set_name(battle ? "StartBattleButton" : "BackButton");
     bottom->set_position({255, 1180});
     bottom->pressed.connect([h, weak, id, t, battle] {

@@ -19,8 +19,8 @@ void open_placeholder_formation_config(FormationScreenHost& host, const std::str
 // Rebuilds an open code-built screen in place of itself.
 void refresh_placeholder_screen(FormationScreenHost& host, Node* screen);
 
-std::unique_ptr<Control> make_formation_list_card(FormationScreenHost& host,
-                                                  const Dict& definition, const Dict& battle_target);
+std::unique_ptr<Control> make_formation_list_card(FormationScreenHost& host, const Dict& definition,
+                                                  const Dict& battle_target);
 std::unique_ptr<Control> make_formation_placeholder(FormationScreenHost& host,
                                                     const Dict& definition, Vector2 board_size);
 

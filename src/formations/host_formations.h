@@ -13,12 +13,19 @@ class DialogStack;
 class SecondaryPopup;
 }  // namespace veltmar::ui
 
+namespace veltmar::shell {
+class GameHost;
+}
+
 namespace veltmar::formations {
 
 class FormationScreenHost;
 
 inline constexpr const char* FORMATION_FEATURE_ID = "formation";
 inline constexpr const char* FORMATION_DIALOG_FIELD = "formation_dialog";
+
+// The game host's formation screens (made on first use).
+FormationScreenHost& formation_screens(shell::GameHost& game);
 
 void open_formation_dialog(FormationScreenHost& host, const Dict& battle_target = Dict());
 void open_formation_config_dialog(FormationScreenHost& host, const std::string& formation_id,

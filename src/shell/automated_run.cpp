@@ -184,6 +184,14 @@ bool GameSession::set_value(const std::string& key, const Value& value) {
         h.month_timer = value.as_float();
         return true;
     }
+    if (key == "members") {
+        // The regular members, replaced whole (a run's stand-in for recruiting).
+        if (!value.is_array()) return false;
+        h.members.clear();
+        for (const Value& v : value.as_array())
+            if (v.is_dict()) h.members.push_back(v.duplicate(true));
+        return true;
+    }
     Dict root{{"state", Value(h.state)}, {"leader", Value(h.leader)}};
     const bool ok = assign_at_path(root, key, value);
     if (ok) g.refresh_time_controls();

@@ -10,6 +10,7 @@
 RULES_FEATURE(people)
 RULES_FEATURE(sect)
 FEATURE(facilities)
+FEATURE(formations)
 FEATURE(shell)
 RULES_FEATURE(battle)
 FEATURE(recruit)

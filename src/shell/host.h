@@ -56,6 +56,7 @@ class HostSect : public sect::PeopleSectHost {
     bool save_game() override;
     void queue_annual_bulletin(int64_t stipend_paid) override;
     void refresh_resource_hud() override;
+    void refresh_formation_dialog_deferred() override;
 
   private:
     Host& host_;

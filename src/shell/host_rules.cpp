@@ -2,6 +2,7 @@
 
 #include "battle/battle_module.h"
 #include "facilities/facility_module.h"
+#include "formations/formation_module.h"
 #include "main_screen/time_panel_rules.h"
 #include "people/copy_revision_rules.h"
 #include "people/cultivation_rules.h"
@@ -94,6 +95,11 @@ void HostSect::queue_annual_bulletin(int64_t stipend_paid) {
 
 void HostSect::refresh_resource_hud() {
     if (host_.resource_hud_sink) host_.resource_hud_sink();
+}
+
+void HostSect::refresh_formation_dialog_deferred() {
+    if (auto* screens = host_.features.service<formations::FormationDialogRefresh>())
+        screens->refresh_formation_dialog_deferred();
 }
 
 }  // namespace shell

@@ -90,8 +90,8 @@ TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {
         session->frames(1);
         ++frames;
     }
-    // 45 tasks one per frame, then the 0.12 s hand-over delay.
-    EXPECT_EQ(frames, 45 + 8);
+    // One task per frame (the shell's and the features'), then the 0.12 s hand-over delay.
+    EXPECT_EQ(frames, static_cast<int>(game().loading().tasks.size()) + 8);
     ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
     EXPECT_FALSE(host().autosave_ready);
     EXPECT_FALSE(std::filesystem::exists(save_file()));

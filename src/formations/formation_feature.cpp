@@ -1,0 +1,104 @@
+#include <algorithm>
+#include <memory>
+
+#include "formations/formation_dialog_rules.h"
+#include "formations/formation_module.h"
+#include "formations/formation_screen_host.h"
+#include "formations/host_formations.h"
+#include "shell/game_feature.h"
+#include "shell/game_host.h"
+
+namespace veltmar {
+
+namespace formations {
+
+namespace {
+
+// The formation screens' view of the game's host.
+class GameFormationScreens : public FormationScreenHost, public FormationDialogRefresh {
+  public:
+    explicit GameFormationScreens(shell::GameHost& game)
+        : game_(game), rules_(host_formations(game.host())) {}
+
+    Dict& state() override { return rules_.state(); }
+    Dict find_person_by_registry(int64_t no) override { return rules_.find_person_by_registry(no); }
+    int64_t sect_battle_power(const Dict& p) override { return rules_.sect_battle_power(p); }
+    Array sorted_sect_battle_candidates(std::string_view mode) override {
+        return rules_.sorted_sect_battle_candidates(mode);
+    }
+    void begin_roster_calculation() override { rules_.begin_roster_calculation(); }
+    void end_roster_calculation() override { rules_.end_roster_calculation(); }
+    void increment_task_metric(std::string_view name, int64_t amount) override {
+        rules_.increment_task_metric(name, amount);
+    }
+
+    ui::DialogStack* dialog_stack() override { return &game_.dialogs(); }
+    ui::SettlementHost* settlement_host() override { return &game_; }
+    void show_small_tip(const std::string& text, const std::string& colour) override {
+        game_.show_small_tip(text, colour);
+    }
+    void refresh_resource_hud() override { game_.refresh_resource_hud(); }
+    bool feature_entry_allowed(const std::string& id) override {
+        return game_.feature_entry_allowed(id);
+    }
+    // Frame time, so that a headless run blocks taps over the same span a player sees.
+    uint64_t now_ms() override { return static_cast<uint64_t>(clock_seconds_ * 1000.0); }
+    void advance_clock(double delta) { clock_seconds_ += std::max(0.0, delta); }
+    ThemeRef game_theme() override { return game_.game_theme(); }
+
+    void refresh_formation_dialog_deferred() override {
+        game_.call_deferred([this] { refresh_open_formation_dialog(*this); });
+    }
+
+  private:
+    shell::GameHost& game_;
+    FormationHost& rules_;
+    double clock_seconds_ = 1.0;
+};
+
+struct FormationScreenFields {
+    std::unique_ptr<GameFormationScreens> screens;
+};
+
+GameFormationScreens& screens(shell::GameHost& game) {
+    auto& fields = game.host().features.fields<FormationScreenFields>();
+    if (!fields.screens) fields.screens = std::make_unique<GameFormationScreens>(game);
+    return *fields.screens;
+}
+
+}  // namespace
+
+FormationScreenHost& formation_screens(shell::GameHost& game) {
+    return screens(game);
+}
+
+}  // namespace formations
+
+namespace features {
+
+const shell::GameFeature& formations_game_feature() {
+    static const shell::GameFeature feature = [] {
+        shell::GameFeature f;
+        f.name = "formations";
+        // The main screen's formation shortcut.
+        f.opens = {{formations::FORMATION_FEATURE_ID, [](shell::GameHost& game, const Dict& args) {
+                        formations::open_formation_dialog(formations::screens(game),
+                                                          args.get_dict("battle_target"));
+                    }}};
+        f.preload_scenes = {{"阵法界面", formations::FORMATION_DIALOG_SCENE_PATH},
+                            {"阵法配置", formations::FORMATION_CONFIG_DIALOG_SCENE_PATH}};
+        f.frame = [](shell::GameHost& game, double delta) {
+            formations::screens(game).advance_clock(delta);
+        };
+        f.install = [](shell::GameHost& game) {
+            game.host().features.provide<formations::FormationDialogRefresh>(
+                formations::screens(game));
+        };
+        return f;
+    }();
+    return feature;
+}
+
+}  // namespace features
+
+}  // namespace veltmar

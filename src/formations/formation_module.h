@@ -1,0 +1,60 @@
+#pragma once
+
+// The formations feature as the host sees it: its fields, the formation host over the live
+// state that the battle rules and the screens share, and the services it takes from and
+// offers to other features. Registered by the `FEATURE(formations)` line of the host's list.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "core/value.h"
+#include "formations/formation_rules.h"
+
+namespace veltmar {
+class Host;
+}
+
+namespace veltmar::formations {
+
+// Offered by the battle rules: a person's battle power and the candidates for battle in
+// their order. Without it powers read 0 and the candidates come in roster order.
+class FormationPowerSource {
+  public:
+    virtual ~FormationPowerSource() = default;
+    virtual int64_t sect_battle_power(const Dict& person) = 0;
+    virtual Array sorted_sect_battle_candidates(std::string_view mode) = 0;
+};
+
+// Offered by the formation screens: redraws an open formation dialog at the end of the
+// frame (a person left the sect).
+class FormationDialogRefresh {
+  public:
+    virtual ~FormationDialogRefresh() = default;
+    virtual void refresh_formation_dialog_deferred() = 0;
+};
+
+// The formation rules over the host's state and rosters.
+class HostFormations : public FormationHost {
+  public:
+    Host* host = nullptr;
+    Dict& state() override;
+    Dict find_person_by_registry(int64_t registry_no) override;
+    int64_t sect_battle_power(const Dict& person) override;
+    Array sorted_sect_battle_candidates(std::string_view mode) override;
+    void begin_roster_calculation() override;
+    void end_roster_calculation() override;
+    void increment_task_metric(std::string_view name, int64_t amount) override;
+
+  private:
+    Dict fallback_state_;
+};
+
+struct FormationFields {
+    HostFormations rules;
+};
+
+// The host's formation host (the service other features reach it by, too).
+FormationHost& host_formations(Host& host);
+
+}  // namespace veltmar::formations
