@@ -167,38 +167,44 @@ void open_sect_battle_formation_config_dialog(BattleHost& host, const Dict& riva
     host.open_formation_config_dialog(id, rival);
 }
 
-void start_sect_battle_from_formation_config(BattleHost& host, const Dict& target,
+bool start_sect_battle_from_formation_config(BattleHost& host, const Dict& target,
                                              const std::string& formation_id) {
-    host.set_active_formation_id(formation_id);
+    // A refused start changes nothing: the formation becomes the active one only once the
+    // start goes on.
     Array party = host.formation_configured_members(formation_id);
     if (party.empty()) {
         host.show_notice(empty_party_notice(target));
-        return;
+        return false;
     }
     if (target.get_bool("tournament")) {
+        host.set_active_formation_id(formation_id);
         host.tournament_start(party);
-        return;
+        return true;
     }
     if (target.get_bool("xuhai_prep")) {
+        host.set_active_formation_id(formation_id);
         host.close_dialog("formation_dialog");
         host.resume_prep_after_formation(formation_id);
-        return;
+        return true;
     }
     if (target.get_bool("treasure_map_boss")) {
+        host.set_active_formation_id(formation_id);
         host.close_dialog("formation_dialog");
         start_treasure_map_boss_battle(host, target, formation_id, party);
-        return;
+        return true;
     }
     if (!is_sect_battle_rival_unlocked(host, target)) {
         host.show_notice(sect_battle_lock_reason(host, target));
-        return;
+        return false;
     }
     if (is_sect_battle_rival_defeated(host, target)) {
         host.show_notice(DEFEATED_NOTICE);
-        return;
+        return false;
     }
+    host.set_active_formation_id(formation_id);
     host.close_dialog("formation_dialog");
     start_sect_battle_run(host, target, party);
+    return true;
 }
 
 void start_sect_battle_run(BattleHost& host, const Dict& rival, const Array& team) {

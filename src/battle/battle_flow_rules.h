@@ -36,7 +36,9 @@ void open_xuhai_map_select(BattleHost& host);
 void open_xuhai_prep_formation_config(BattleHost& host, const std::string& formation_id,
                                       const std::string& route_id);
 void open_sect_battle_formation_config_dialog(BattleHost& host, const Dict& rival);
-void start_sect_battle_from_formation_config(BattleHost& host, const Dict& target,
+// True when the start went on to a battle or another screen; a refusal (empty party, a
+// locked or beaten rival) shows its notice and changes nothing.
+bool start_sect_battle_from_formation_config(BattleHost& host, const Dict& target,
                                              const std::string& formation_id);
 void start_sect_battle_run(BattleHost& host, const Dict& rival, const Array& team);
 void start_xuhai_enemy_battle(BattleHost& host, const Array& team, const std::string& formation_id,

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "battle/battle_flow_rules.h"
+#include "battle/battle_module.h"
 #include "formations/formation_dialog_rules.h"
 #include "formations/formation_module.h"
 #include "formations/formation_screen_host.h"
@@ -45,6 +47,13 @@ class GameFormationScreens : public FormationScreenHost, public FormationDialogR
     uint64_t now_ms() override { return static_cast<uint64_t>(clock_seconds_ * 1000.0); }
     void advance_clock(double delta) { clock_seconds_ += std::max(0.0, delta); }
     ThemeRef game_theme() override { return game_.game_theme(); }
+
+    bool start_sect_battle_from_formation_config(const Dict& target,
+                                                 const std::string& formation_id) override {
+        auto* battle = game_.host().features.service<battle::BattleService>();
+        return battle && battle::start_sect_battle_from_formation_config(battle->battle_host(),
+                                                                         target, formation_id);
+    }
 
     void refresh_formation_dialog_deferred() override {
         game_.call_deferred([this] { refresh_open_formation_dialog(*this); });

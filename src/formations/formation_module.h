@@ -17,15 +17,6 @@ class Host;
 
 namespace veltmar::formations {
 
-// Offered by the battle rules: a person's battle power and the candidates for battle in
-// their order. Without it powers read 0 and the candidates come in roster order.
-class FormationPowerSource {
-  public:
-    virtual ~FormationPowerSource() = default;
-    virtual int64_t sect_battle_power(const Dict& person) = 0;
-    virtual Array sorted_sect_battle_candidates(std::string_view mode) = 0;
-};
-
 // Offered by the formation screens: redraws an open formation dialog at the end of the
 // frame (a person left the sect).
 class FormationDialogRefresh {
@@ -34,7 +25,9 @@ class FormationDialogRefresh {
     virtual void refresh_formation_dialog_deferred() = 0;
 };
 
-// The formation rules over the host's state and rosters.
+// The formation rules over the host's state and rosters; battle power and the candidate
+// order come from the battle rules' service (without it powers read 0 and the candidates
+// come in roster order).
 class HostFormations : public FormationHost {
   public:
     Host* host = nullptr;

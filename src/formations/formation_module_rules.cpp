@@ -1,5 +1,7 @@
 #include "formations/formation_module.h"
 
+#include "battle/battle_module.h"
+
 #include "formations/formation_catalog.h"
 #include "people/person_rules.h"
 #include "sect/roster_rules.h"
@@ -19,14 +21,14 @@ Dict HostFormations::find_person_by_registry(int64_t registry_no) {
 }
 
 int64_t HostFormations::sect_battle_power(const Dict& person) {
-    auto* source = host ? host->features.service<FormationPowerSource>() : nullptr;
-    return source ? source->sect_battle_power(person) : 0;
+    auto* battle = host ? host->features.service<battle::BattleService>() : nullptr;
+    return battle ? battle->sect_battle_power(person) : 0;
 }
 
 Array HostFormations::sorted_sect_battle_candidates(std::string_view mode) {
     if (!host) return Array();
-    if (auto* source = host->features.service<FormationPowerSource>())
-        return source->sorted_sect_battle_candidates(mode);
+    if (auto* battle = host->features.service<battle::BattleService>())
+        return battle->sorted_sect_battle_candidates(std::string(mode));
     Array living;
     for (const Value& v : sect::get_roster(host->roster)) {
         Dict p = v.as_dict();

@@ -75,8 +75,10 @@ TEST(RivalLocks, OrderAndRealmGates) {
 TEST(Launchers, RefusalsSpeakForTheirLauncher) {
     TestBattleHost host;
     Dict target = rival(0);
-    start_sect_battle_from_formation_config(host, target, "formation_02");
-    EXPECT_EQ(host.state().get_string("active_formation_id"), "formation_02");
+    host.state().set("active_formation_id", "formation_01");
+    EXPECT_FALSE(start_sect_battle_from_formation_config(host, target, "formation_02"));
+    EXPECT_EQ(host.state().get_string("active_formation_id"), "formation_01")
+        << "a refused start changes nothing";
     ASSERT_EQ(host.notices.size(), 1u);
     EXPECT_EQ(host.notices[0], "请先在阵法中配置至少 1 名出战门人。");
     EXPECT_EQ(empty_party_notice(Dict{{"xuhai_prep", true}}),
@@ -87,12 +89,14 @@ TEST(Launchers, RefusalsSpeakForTheirLauncher) {
 
     host.seated = Array{battle_test::make_person(1, 0, 5)};
     defeat_up_to(host, 0);
-    start_sect_battle_from_formation_config(host, rival(0), "formation_01");
+    EXPECT_FALSE(start_sect_battle_from_formation_config(host, rival(0), "formation_03"));
     EXPECT_EQ(host.notices.back(), "该敌宗已被击败，不能再次挑战。");
+    EXPECT_EQ(host.state().get_string("active_formation_id"), "formation_01");
     start_sect_battle_run(host, rival(3), host.seated);
     EXPECT_EQ(host.notices.back(), "请按顺序完成前面的宗门挑战，并满足挑战境界。");
     host.strongest = 5;
-    start_sect_battle_from_formation_config(host, rival(1), "formation_01");
+    EXPECT_TRUE(start_sect_battle_from_formation_config(host, rival(1), "formation_02"));
+    EXPECT_EQ(host.state().get_string("active_formation_id"), "formation_02");
     EXPECT_EQ(host.closed.front(), "formation_dialog");
     EXPECT_EQ(host.calls.back(), "open_battle");
     EXPECT_EQ(host.sect_battle_run().get_dict("rival_sect").get_string("id"), "black_armor_02");
