@@ -37,7 +37,8 @@ class BattleService {
 
     // The flows other features start: the formation dialog's start button, the rival
     // carousel and the tutorial's questions, the live battle's end of a stage.
-    void start_from_formation_config(const Dict& target, const std::string& formation_id);
+    // True when the start went on; a refused start changes nothing.
+    bool start_from_formation_config(const Dict& target, const std::string& formation_id);
     void open_rival_formation_config(const Dict& rival);
     bool rival_unlocked(const Dict& rival);
     bool rival_defeated(const Dict& rival);

@@ -135,9 +135,9 @@ void BattleFields::apply_enemy_combat_balance(const Dict& person, Dict stats) {
     BattleActorBalance::apply_combat_stats(person, stats);
 }
 
-void BattleService::start_from_formation_config(const Dict& target,
+bool BattleService::start_from_formation_config(const Dict& target,
                                                 const std::string& formation_id) {
-    start_sect_battle_from_formation_config(battle_host(), target, formation_id);
+    return start_sect_battle_from_formation_config(battle_host(), target, formation_id);
 }
 void BattleService::open_rival_formation_config(const Dict& rival) {
     open_sect_battle_formation_config_dialog(battle_host(), rival);

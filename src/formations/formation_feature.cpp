@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "battle/battle_flow_rules.h"
 #include "battle/battle_module.h"
 #include "formations/formation_dialog_rules.h"
 #include "formations/formation_module.h"
@@ -51,8 +50,7 @@ class GameFormationScreens : public FormationScreenHost, public FormationDialogR
     bool start_sect_battle_from_formation_config(const Dict& target,
                                                  const std::string& formation_id) override {
         auto* battle = game_.host().features.service<battle::BattleService>();
-        return battle && battle::start_sect_battle_from_formation_config(battle->battle_host(),
-                                                                         target, formation_id);
+        return battle && battle->start_from_formation_config(target, formation_id);
     }
 
     void refresh_formation_dialog_deferred() override {

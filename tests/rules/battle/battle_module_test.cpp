@@ -48,7 +48,9 @@ TEST(BattleModule, RunsInTheHostTakeTheActiveFormation) {
     for (const char* k : {"vitality", "attack", "defense", "speed", "initiative", "comprehension"})
         leader.set(k, 120);
     host.leader = leader;
-    EXPECT_TRUE(bh.current_formation_run_info().empty());  // no formations feature yet
+    // The registered formations feature answers: the first formation, locked.
+    EXPECT_EQ(bh.current_formation_run_info().get_string("formation_id"), "formation_01");
+    EXPECT_EQ(bh.current_formation_run_info().get("formation_power_bonus"), Value(0.0));
 
     TestFormations formations_host(host);
     host.features.provide<formations::FormationHost>(formations_host);
@@ -61,7 +63,7 @@ TEST(BattleModule, RunsInTheHostTakeTheActiveFormation) {
     Dict first = battle::SectBattleCatalog::rival_by_id("flying_sword_01");
     EXPECT_TRUE(service->rival_unlocked(first));
     EXPECT_TRUE(service->has_available_challenge());
-    service->start_from_formation_config(first, "formation_01");
+    EXPECT_TRUE(service->start_from_formation_config(first, "formation_01"));
     Dict run = bh.sect_battle_run();
     ASSERT_FALSE(run.empty());
     EXPECT_EQ(run.get_string("formation_id"), "formation_01");
