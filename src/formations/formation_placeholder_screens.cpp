@@ -94,7 +94,7 @@ std::unique_ptr<Control> make_avatar(const Dict& person, float diameter, bool se
 }
 
 std::unique_ptr<Control> make_empty_seat(float diameter) {
-    return make_circle(diameter, Color(0.3f, 0.22f, 0.14f, 0.25f), "", INK);
+    return make_circle(diameter, Color(1.0f, 0.95f, 0.8f, 0.16f), "", INK);
 }
 
 Control* open_frame(FormationScreenHost& host, const std::string& name, const Dict& target,

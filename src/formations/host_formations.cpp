@@ -67,7 +67,6 @@ ui::SecondaryPopup* open_formation_secondary_popup(ui::DialogStack& stack, const
     if (ThemeRef theme = stack.host().game_theme()) popup->theme = theme;
     popup->top_level = true;
     popup->set_z_index(stack.dialog_layer_for_current_pause());
-    popup->set_meta("keep_backdrop_on_close", true);
     popup->configure(title, content_height);
     stack.set_dialog("notice_dialog", popup.get());
     ui::SecondaryPopup* raw = root->add_child(std::move(popup));

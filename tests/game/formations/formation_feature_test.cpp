@@ -1,0 +1,161 @@
+// Formations in the real game host: the feature id the shortcut opens, the loading task,
+// and the redraw of an open configuration after a seated person dies.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/layout.h"
+#include "engine/render/asset_path.h"
+#include "formation_fixture.h"
+#include "formations/formation_catalog.h"
+#include "formations/formation_config_dialog.h"
+#include "formations/formation_placeholder_screens.h"
+#include "formations/host_formations.h"
+#include "platform/folders.h"
+#include "sect/lifespan_death_rules.h"
+#include "shell/automated_run.h"
+#include "shell/game_feature.h"
+#include "shell/game_host.h"
+#include "shell/settings_dialog.h"
+#include "ui/secondary_popup.h"
+#include "ui/ui_effects.h"
+
+namespace veltmar::formations::testing {
+namespace {
+
+class FormationFeatureTest : public ::testing::Test {
+  protected:
+    FormationFeatureTest() {
+        dir = std::filesystem::temp_directory_path() /
+              ("veltmar-formations-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        platform::set_user_dir(dir.string());
+        set_user_root(dir.string());
+        set_asset_root(platform::packaged_dir());
+        shell::SettingsDialog::register_layout_type();
+        ui::SecondaryPopup::register_layout_type();
+        ui::set_ui_effects_override(false);
+        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
+    }
+    ~FormationFeatureTest() override {
+        session.reset();
+        ui::set_ui_effects_override(std::nullopt);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    shell::GameHost& game() { return session->game(); }
+    Host& host() { return game().host(); }
+
+    std::filesystem::path dir;
+    std::unique_ptr<shell::GameSession> session;
+};
+
+TEST_F(FormationFeatureTest, ShortcutOpensTheListAndADeathRedrawsTheConfiguration) {
+    EXPECT_TRUE(shell::feature_opens(FORMATION_FEATURE_ID));
+    session->start();
+    bool task = false;
+    for (const shell::LoadingTask& t : game().loading().tasks) task = task || t.name == "阵法";
+    EXPECT_TRUE(task) << "the loading screen lists the formations";
+    session->run_until_loaded();
+    game().start_game();
+    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    EXPECT_EQ(host().state.get_dict("formations").size(), 8u) << "a new game's formations";
+
+    Dict a{{"registry_no", 2}, {"name", "林青"}, {"member_post", "外门弟子"}, {"age_months", 240}};
+    Dict b{{"registry_no", 3}, {"name", "苏婉"}, {"member_post", "外门弟子"}, {"age_months", 240}};
+    host().members.push_back(a);
+    host().members.push_back(b);
+    unlock_formation(host().state, "formation_01");
+
+    game().open_feature(FORMATION_FEATURE_ID, Dict());
+    session->frames(5);
+    ASSERT_NE(dynamic_cast<FormationDialog*>(game().dialogs().dialog(FORMATION_DIALOG_FIELD)),
+              nullptr);
+    open_formation_config_dialog(formation_screens(game()), "formation_01");
+    session->frames(5);
+    auto* config =
+        dynamic_cast<FormationConfigDialog*>(game().dialogs().dialog(FORMATION_DIALOG_FIELD));
+    ASSERT_NE(config, nullptr);
+    set_formation_members(formation_screens(game()), "formation_01", Array{Value(2), Value(3)});
+    config->refresh(true);
+    EXPECT_EQ(config->roster_list().size(), 3u);
+
+    // A death leaves the seats and, at the end of the frame, the open dialog redraws.
+    b.set("deceased", true);
+    sect::remove_person_from_functional_rosters(host().sect_host, b);
+    EXPECT_EQ(host().state.get_dict("formations").get_dict("formation_01").get_array("members"),
+              Array{Value(2)});
+    session->frames(2);
+    EXPECT_EQ(config->roster_list().size(), 2u) << "the roster was read again";
+    EXPECT_EQ(config->get_node_as<Label>("PopupDialog/StatusFrame/MemberCountLabel")->get_text(),
+              "上阵人数：1/3");
+}
+
+// Without their layouts the openers build the same screens in code.
+class FormationPlaceholderTest : public FormationFixture {
+  protected:
+    FormationPlaceholderTest() : FormationFixture(RendererKind::Offscreen) {
+        empty = std::filesystem::temp_directory_path() /
+                ("veltmar-no-layouts-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(empty);
+        set_asset_root(empty.string());
+        clear_layout_cache();
+    }
+    ~FormationPlaceholderTest() override {
+        set_asset_root(platform::packaged_dir());
+        clear_layout_cache();
+        std::error_code ec;
+        std::filesystem::remove_all(empty, ec);
+    }
+    Control* frame() { return to_control(stack.dialog(FORMATION_DIALOG_FIELD)); }
+    int count_named_prefix(Node* root, const std::string& prefix) {
+        int n = 0;
+        for (Node* c : root->find_children(prefix + "*")) n += c ? 1 : 0;
+        return n;
+    }
+    std::filesystem::path empty;
+};
+
+TEST_F(FormationPlaceholderTest, CodeBuiltListAndConfigurationTakeTheLayoutsPlace) {
+    add_people(12);
+    unlock("formation_06");
+    set_formation_members(screens, "formation_06", Array{Value(10), Value(11)});
+    Dict def = formation_by_id("formation_06");
+    auto card = make_formation_list_card(screens, def, Dict());
+    int avatars = 0;
+    for (Node* n : card->find_children("*", true)) {
+        auto* l = dynamic_cast<Label*>(n);
+        if (l && (l->get_text() == "门")) ++avatars;
+    }
+    EXPECT_EQ(avatars, 2) << "two seated people as avatars";
+
+    open_formation_dialog(screens, Dict{{"id", "rival_01"}});
+    driver.frame(2);
+    ASSERT_NE(frame(), nullptr);
+    EXPECT_EQ(frame()->get_name(), "FormationDialog");
+    EXPECT_EQ(dynamic_cast<FormationDialog*>(frame()), nullptr) << "built in code";
+    EXPECT_GE(count_named_prefix(frame(), "FormationCard"), 8);
+    // Closing with a target goes on to the active formation's configuration.
+    Node* close = frame()->find_child("CloseButton", true);
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(driver.tap(path_of(close)).ok);
+    driver.frame(2);
+    ASSERT_NE(frame(), nullptr);
+    EXPECT_EQ(frame()->get_name(), "FormationConfigDialog");
+    EXPECT_EQ(stack.depth(), 1);
+    Node* board = frame()->find_child("Board", true);
+    ASSERT_NE(board, nullptr);
+    int seats = 0;
+    for (const auto& child : board->children())
+        if (child->get_name().rfind("FormationSlot", 0) == 0) ++seats;
+    EXPECT_EQ(seats, 31);
+    EXPECT_NE(frame()->find_child("StartBattleButton", true), nullptr);
+    driver.frame();
+    EXPECT_TRUE(driver.capture_png("formations_code_built.png"));  // under build/, to look at
+}
+
+}  // namespace
+}  // namespace veltmar::formations::testing
