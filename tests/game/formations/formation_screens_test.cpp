@@ -146,8 +146,10 @@ TEST_F(FormationScreensTest, TapsSeatUnseatAndRefuseAndOnlyChangedSeatsRedraw) {
     int before = config()->seat_redraws();
     config()->refresh(false);
     EXPECT_EQ(config()->seat_redraws(), before) << "nothing changed, nothing redrawn";
+    int cards = config()->card_rebuilds();
     tap_card(10);
     EXPECT_EQ(config()->seat_redraws(), before + 1);
+    EXPECT_EQ(config()->card_rebuilds(), cards + 1) << "only the seated person's card";
     tap_card(11);
     tap_card(12);
     EXPECT_EQ(seats("formation_01"), (Array{Value(10), Value(11), Value(12)}));
