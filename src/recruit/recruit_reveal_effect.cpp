@@ -478,6 +478,7 @@ class SignTransition : public Node {
         : game_(game), person_(std::move(person)), done_(std::move(done)) {
         set_name("RecruitSignTransition");
         set_meta(PERSISTENT_CANVAS_META, true);
+        set_meta(shell::HIDES_MAIN_TIME_UI_META, true);
         set_process_mode(ProcessMode::Always);
         set_process(true);
     }

@@ -312,6 +312,13 @@ Control* GameHost::screen_root() const {
     return root_.get();
 }
 
+bool GameHost::recruit_transition_running() {
+    for (const auto& child : children())
+        if (child->has_meta(HIDES_MAIN_TIME_UI_META) && !child->is_queued_for_deletion())
+            return true;
+    return false;
+}
+
 Control* GameHost::clear_root() {
     main_screen_->clear_bubbles();
     main_screen_->park_decorative_nodes();

@@ -80,6 +80,9 @@ inline constexpr int SECT_NAME_EDIT_MAX_LENGTH = 10;
 inline constexpr const char* PARKED_ROOT_META = "parked_main_root";
 // Nodes a feature marks to outlive every root clear (the recruit sign transition's canvas).
 inline constexpr const char* PERSISTENT_CANVAS_META = "persistent_layout_canvas";
+// A host child carrying this runs a transition that hides the main screen's time display
+// (the recruit sign transition).
+inline constexpr const char* HIDES_MAIN_TIME_UI_META = "hides_main_time_ui";
 inline constexpr const char* LONG_LIVED_CHILDREN[] = {"MainScreenFlyingRoles",
                                                       "MainAmbientParticles", "AnnualBulletin"};
 
@@ -221,6 +224,7 @@ class GameHost : public Control,
     bool is_time_paused() override { return host_->is_time_paused; }
     void toggle_time_pause() override;
     bool feature_unlocked(const std::string& id) override { return feature_available(id); }
+    bool recruit_transition_running() override;
     void open_feature(const std::string& id) override;
     bool feature_opens(const std::string& id) override { return game_features().opens(id); }
     void open_sect_name_edit(const std::string& current,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/headless_driver.h"
@@ -250,6 +251,34 @@ TEST_F(RecruitDialogTest, TheRevealTakesItsTimeAndATapSpeedsItUp) {
     EXPECT_NE(dialog(), nullptr);
 }
 
+TEST_F(RecruitDialogTest, RareTalentsAndHighEvaluationsSoundAndAReshapeWaitsForTheReveal) {
+    ui::set_ui_effects_override(true);
+    offer();
+    Dict candidate = recruit_fields(host()).candidate;
+    Array traits = candidate.get_array("traits");
+    const int tiers[] = {5, 0, 4, 1};
+    for (int i = 0; i < 4; ++i) traits.get_dict(i).set("tier", int64_t{tiers[i]});
+    RecruitRevealController* reveal = recruit_reveal_controller(dialog());
+    ASSERT_NE(reveal, nullptr);
+    reveal->play();
+    session->frames(2);
+    // A reshape press while the reveal plays does nothing.
+    host().state.set("recruit_jade", int64_t{100});
+    request_recruit_foundation_reshape(game());
+    EXPECT_EQ(host().state.get_int("recruit_jade"), 100);
+    session->wait(3.0);
+    ASSERT_FALSE(reveal->is_playing());
+    const auto& sounds = reveal->played_sounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "reward"), 2) << "talent slots 0 and 2";
+    const std::string stamp = recruit_evaluation_sound(candidate.get_int("evaluation_index"));
+    if (!stamp.empty()) EXPECT_EQ(sounds.back(), stamp);
+    request_recruit_foundation_reshape(game());
+    EXPECT_EQ(host().state.get_int("recruit_jade"), 80)
+        << "once the reveal is over it goes through";
+    session->frames(3);
+    EXPECT_TRUE(reveal->is_playing()) << "and the reveal plays again";
+}
+
 TEST_F(RecruitDialogTest, CloseDuringTheRevealSignsAndTheCardFliesToItsSeat) {
     ui::set_ui_effects_override(true);
     offer();
@@ -259,6 +288,7 @@ TEST_F(RecruitDialogTest, CloseDuringTheRevealSignsAndTheCardFliesToItsSeat) {
     tap("RecruitDialog/CloseButton");
     session->frames(1);
     EXPECT_TRUE(recruit_fields(host()).transition_running);
+    EXPECT_TRUE(game().recruit_transition_running()) << "the main time display is hidden";
     Node* canvas = game().get_node(TRANSITION_CANVAS_NAME);
     ASSERT_NE(canvas, nullptr);
     EXPECT_NE(canvas->get_node(ARRIVAL_CARD_NAME), nullptr);
@@ -272,8 +302,12 @@ TEST_F(RecruitDialogTest, CloseDuringTheRevealSignsAndTheCardFliesToItsSeat) {
     Control* seat = game().main_screen().role_card(no);
     ASSERT_NE(seat, nullptr);
     EXPECT_FALSE(seat->is_visible()) << "hidden until the landing";
-    session->wait(1.0);
+    session->wait(0.3);
+    EXPECT_TRUE(session->capture("recruit_transition.png"));  // the card in flight, for a look
+    session->wait(0.7);
     EXPECT_FALSE(recruit_fields(host()).transition_running);
+    session->frames(1);
+    EXPECT_FALSE(game().recruit_transition_running());
     EXPECT_TRUE(game().main_screen().role_card(no)->is_visible());
     EXPECT_EQ(canvas->get_node(ARRIVAL_CARD_NAME), nullptr);
     EXPECT_EQ(host().members.size(), 1u);
