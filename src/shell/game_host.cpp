@@ -1,5 +1,8 @@
 #include "shell/game_host.h"
 
+#include "breakthrough/breakthrough_module.h"
+#include "people/breakthrough_rules.h"
+
 #include <SDL.h>
 
 #include <chrono>
@@ -529,6 +532,19 @@ void GameHost::set_view(main_screen::MainView view) {
 void GameHost::toggle_time_pause() {
     set_user_time_paused(!host_->user_time_paused);
     refresh_time_controls();
+}
+
+bool GameHost::person_ready_for_breakthrough(const Dict& person) {
+    return people::is_person_breakthrough_ready(person);
+}
+
+void GameHost::open_breakthrough_dialog(const Dict& person) {
+    open_feature("breakthrough", Dict{{"person", Value(person)}});
+}
+
+void GameHost::close_breakthrough_result_dialog(Node* /*dialog*/) {
+    if (auto* screens = host_->features.service<breakthrough::BreakthroughFeedback>())
+        screens->close_result_dialog();
 }
 
 void GameHost::open_feature(const std::string& id) {

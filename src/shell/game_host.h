@@ -215,6 +215,10 @@ class GameHost : public Control,
     void sync_time_pause_state() override { dialogs_->sync_time_pause_state(); }
     void play_ui_sound(const std::string& kind) override;
     Dict sect_leader() override { return host_->leader; }
+    // A ready person's card opens the breakthrough dialog (through the feature registry).
+    bool person_ready_for_breakthrough(const Dict& person) override;
+    void open_breakthrough_dialog(const Dict& person) override;
+    void close_breakthrough_result_dialog(Node* dialog) override;
 
     // ---- MainScreenHost
     sect::SectHost& sect_host() override { return host_->sect_host; }

@@ -40,6 +40,13 @@ class HostPeople : public sect::SectPeopleHost {
                       int64_t initiative, int64_t vitality, const Dict& equipment) override;
     int64_t sect_battle_power(const Dict& person) override;
     void apply_enemy_combat_balance(const Dict& person, Dict stats) override;
+    // The breakthrough rule's feedback goes to the breakthrough feature's screens.
+    bool batch_breakthrough_ui_deferred() override;
+    std::string batch_breakthrough_selection(int64_t registry_no) override;
+    void open_funds_supply_dialog() override;
+    bool open_breakthrough_result_dialog(const Dict& person, bool succeeded,
+                                         const Array& rows) override;
+    void refresh_after_breakthrough(const Dict& person, bool sync_attributes) override;
 
   private:
     Host& host_;

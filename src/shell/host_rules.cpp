@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "battle/battle_module.h"
+#include "breakthrough/breakthrough_module.h"
 #include "facilities/facility_module.h"
 #include "formations/formation_module.h"
 #include "main_screen/time_panel_rules.h"
@@ -56,6 +57,32 @@ int64_t HostPeople::sect_battle_power(const Dict& person) {
 void HostPeople::apply_enemy_combat_balance(const Dict& person, Dict stats) {
     if (auto* battle = host_.features.service<battle::BattleService>())
         battle->apply_enemy_combat_balance(person, stats);
+}
+
+bool HostPeople::batch_breakthrough_ui_deferred() {
+    auto* f = host_.features.find_fields<breakthrough::BreakthroughFields>();
+    return f && f->batch_ui_deferred;
+}
+
+std::string HostPeople::batch_breakthrough_selection(int64_t registry_no) {
+    auto* f = host_.features.find_fields<breakthrough::BreakthroughFields>();
+    return f ? breakthrough::selection_for(f->batch_selections, registry_no) : "common";
+}
+
+void HostPeople::open_funds_supply_dialog() {
+    if (auto* screens = host_.features.service<breakthrough::BreakthroughFeedback>())
+        screens->open_funds_supply_dialog();
+}
+
+bool HostPeople::open_breakthrough_result_dialog(const Dict& person, bool succeeded,
+                                                 const Array& rows) {
+    auto* screens = host_.features.service<breakthrough::BreakthroughFeedback>();
+    return screens && screens->open_result_dialog(person, succeeded, rows);
+}
+
+void HostPeople::refresh_after_breakthrough(const Dict& person, bool sync_attributes) {
+    if (auto* screens = host_.features.service<breakthrough::BreakthroughFeedback>())
+        screens->refresh_after_breakthrough(person, sync_attributes);
 }
 
 HostSect::HostSect(Host& host)

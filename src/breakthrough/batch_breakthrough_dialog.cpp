@@ -1,0 +1,449 @@
+#include <cmath>
+#include <cstdio>
+
+#include "breakthrough/breakthrough_screens.h"
+#include "core/number_formatter.h"
+#include "engine/containers.h"
+#include "engine/layout.h"
+#include "engine/widgets.h"
+#include "people/breakthrough_rules.h"
+#include "people/person_rules.h"
+#include "sect/roster_rules.h"
+#include "shell/game_host.h"
+#include "ui/button_feedback.h"
+#include "ui/dialog_stack.h"
+#include "ui/notice_dialog.h"
+#include "ui/popup_effect.h"
+#include "ui/role_card_scene.h"
+#include "ui/text_styling.h"
+#include "ui/ui_textures.h"
+#include "ui/widget_factory.h"
+
+namespace veltmar::breakthrough {
+
+namespace {
+
+constexpr float ROW_HEIGHT = 155.0f;
+constexpr float ROW_GAP = 5.0f;
+constexpr float FOUR_ROW_HEIGHT = 635.0f;
+constexpr float BAR_WIDTH = 315.0f;
+constexpr float GRADE_DROPDOWN_GAP = 4.0f;
+
+const char* grade_button_art(const std::string& id) {
+    if (id == "spirit") return "美术素材/UI控件/一键突破/灵品突破.png";
+    if (id == "immortal") return "美术素材/UI控件/一键突破/仙品突破.png";
+    return "美术素材/UI控件/一键突破/凡品突破.png";
+}
+
+const char* grade_fill(const std::string& id) {
+    if (id == "spirit") return "#8a63b0";
+    if (id == "immortal") return "#c08a2c";
+    return "#3f8c5a";
+}
+
+void set_label(Control* root, const char* path, const std::string& text) {
+    if (auto* l = dynamic_cast<Label*>(root->get_node(path))) l->set_text(text);
+}
+
+void fit_label(Label* label, int preferred) {
+    if (!label) return;
+    label->clip_text = true;
+    int size = preferred;
+    while (size > 10 && ui::text_width_for_font(label->get_text(), size) > label->get_size().x - 4)
+        --size;
+    label->add_theme_font_size_override("font_size", size);
+}
+
+void style_texture_button(BaseButton* b, const std::string& art, const char* fill) {
+    auto* tb = dynamic_cast<TextureButton*>(b);
+    if (!tb) return;
+    set_art(tb, art);
+    tb->ignore_texture_size = true;
+    tb->stretch_mode = StretchMode::KeepAspectCentered;
+    Node* back = tb->get_node("ArtFallback");
+    if (tb->texture_normal) {
+        if (back) back->queue_free();
+        return;
+    }
+    auto* panel = dynamic_cast<Panel*>(back);
+    if (!panel) {
+        auto made = std::make_unique<Panel>();
+        made->set_name("ArtFallback");
+        made->set_full_rect();
+        made->mouse_filter = MouseFilter::Ignore;
+        panel = tb->add_child(std::move(made));
+        tb->move_child(panel, 0);
+    }
+    panel->add_theme_stylebox_override(
+        "panel", ui::make_style(Color::from_html(fill), Color::from_html("#f6e2b0"), 2, 14));
+}
+
+}  // namespace
+
+Control* BreakthroughScreens::batch_dialog() const {
+    return dynamic_cast<Control*>(game_.dialogs().dialog("batch_breakthrough_dialog"));
+}
+
+void BreakthroughScreens::open_batch_breakthrough_dialog() {
+    if (!game_.feature_entry_allowed("batch")) return;
+    Host& host = game_.host();
+    host.people_host.increment_task_metric("batch_breakthrough_views", 1);
+    ui::DialogStack& stack = game_.dialogs();
+    if (Control* open = batch_dialog()) stack.close_dialog_node(open);
+    Array ready = people::breakthrough_ready_people(&host.people_host);
+    LayoutRef layout = game_.assets().feature_scene(BATCH_BREAKTHROUGH_DIALOG_SCENE_PATH);
+    LayoutResult scene = layout ? layout->instance() : LayoutResult();
+    if (!scene.ok || !scene.root || !scene.root->as_control()) {
+        std::fprintf(stderr, "Batch breakthrough scene is missing: %s\n",
+                     BATCH_BREAKTHROUGH_DIALOG_SCENE_PATH);
+        return;
+    }
+    std::unique_ptr<Control> made(static_cast<Control*>(scene.root.release()));
+    made->set_name("BatchBreakthroughDialog");
+    // Sample rows are the designer's.
+    if (Node* rows = made->get_node("CharacterScroll/Rows"))
+        for (Node* child : std::vector<Node*>([&] {
+                 std::vector<Node*> v;
+                 for (const auto& c : rows->children()) v.push_back(c.get());
+                 return v;
+             }()))
+            rows->remove_child(child);
+    Control* dialog = stack.open_dialog("batch_breakthrough_dialog", std::move(made));
+    if (!dialog) return;
+    dialog->tree_exiting.connect([this] { on_batch_dialog_exit(); });
+    WeakRef<Control> weak = dialog->weak_ref<Control>();
+    if (auto* close = dynamic_cast<BaseButton*>(dialog->get_node("CloseButton"))) {
+        style_texture_button(close, "美术素材/UI控件/关闭按钮.png", "#8c4a2f");
+        ui::connect_pressed_once(close, [this, weak] {
+            if (Control* d = weak.get()) game_.dialogs().close_dialog_with_effect(d);
+        });
+    }
+    struct G {
+        const char* node;
+        const char* id;
+    };
+    for (G g : {G{"GlobalCommonButton", "common"}, G{"GlobalSpiritButton", "spirit"},
+                G{"GlobalImmortalButton", "immortal"}}) {
+        std::string id = g.id;
+        if (auto* b = dynamic_cast<BaseButton*>(dialog->get_node(g.node))) {
+            style_texture_button(b, grade_button_art(id), grade_fill(id));
+            ui::connect_pressed_once(b, [this, id] { on_batch_global_grade_requested(id); });
+        }
+    }
+    for (G g :
+         {G{"GradeDropdown/CommonButton", "common"}, G{"GradeDropdown/SpiritButton", "spirit"},
+          G{"GradeDropdown/ImmortalButton", "immortal"}}) {
+        std::string id = g.id;
+        if (auto* b = dynamic_cast<BaseButton*>(dialog->get_node(g.node))) {
+            style_texture_button(b, grade_button_art(id), grade_fill(id));
+            ui::connect_pressed_once(b, [this, id] {
+                int64_t reg = dropdown_registry_;
+                close_batch_dropdown();
+                if (reg >= 0) on_batch_row_grade_requested(reg, id);
+            });
+        }
+    }
+    if (Control* dd = to_control(dialog->get_node("GradeDropdown"))) dd->hide();
+    if (auto* confirm = dynamic_cast<BaseButton*>(dialog->get_node("ConfirmButton"))) {
+        style_texture_button(confirm, "美术素材/UI控件/一键突破/一键突破按钮.png", "#b0402b");
+        ui::connect_pressed_once(confirm, [this] { confirm_batch_breakthrough(); });
+    }
+    BreakthroughFields& f = breakthrough_fields(host);
+    f.batch_selections.clear();
+    for (const Value& v : ready)
+        f.batch_selections[people::person_registry_no(v.as_dict())] = "common";
+    populate_batch_breakthrough_dialog();
+    ui::play_popup_reveal(dialog);
+}
+
+void BreakthroughScreens::configure_batch_row(Control* row, const BatchRowData& data,
+                                              const Dict& person) {
+    row->set_meta("registry_no", data.registry_no);
+    row->set_meta("grade_id", data.grade_id);
+    row->set_meta("preview_person", person);
+    set_label(row, "NameLabel", data.name);
+    set_label(row, "CurrentRealmLabel", data.current_realm);
+    set_label(row, "TargetRealmLabel", data.target_realm);
+    if (auto* v = dynamic_cast<Label*>(row->get_node("CultivationValue"))) {
+        v->set_text("修行值：" + data.current_exp + "/" + data.required_exp);
+        fit_label(v, 20);
+    }
+    if (auto* c = dynamic_cast<Label*>(row->get_node("CostLabel"))) {
+        c->set_text("消耗灵石：" + data.cost);
+        fit_label(c, 22);
+    }
+    if (Control* clip = to_control(row->get_node("CultivationBarFillClip"))) {
+        clip->clip_contents = true;
+        clip->set_size({BAR_WIDTH * static_cast<float>(std::clamp(data.progress_ratio, 0.0, 1.0)),
+                        clip->get_size().y});
+    }
+    for (const char* shown : {"CurrentRealmLabel", "Arrow", "TargetRealmLabel", "SpiritStoneIcon",
+                              "CostLabel", "GradeButton"})
+        if (Control* c = to_control(row->get_node(shown))) c->show();
+    if (Control* art = to_control(row->get_node("ResultArt"))) art->hide();
+    if (auto* grade = dynamic_cast<BaseButton*>(row->get_node("GradeButton"))) {
+        grade->set_disabled(false);
+        style_texture_button(grade, grade_button_art(data.grade_id), grade_fill(data.grade_id));
+        set_label(grade, "Label", data.grade_button_text);
+        if (auto* tri = dynamic_cast<Control*>(grade->get_node("Triangle"))) tri->set_scale({1, 1});
+        int64_t reg = data.registry_no;
+        WeakRef<Control> weak_btn = grade->weak_ref<Control>();
+        ui::connect_pressed_once(grade, [this, reg, weak_btn] {
+            if (Control* b = weak_btn.get()) open_batch_dropdown(reg, b);
+        });
+    }
+    // The person's card, once per row.
+    if (Control* holder = to_control(row->get_node("RoleHolder"));
+        holder && !holder->get_node("CharacterTemplatePreview")) {
+        auto card = ui::make_character_template_preview(game_, person, holder->get_size(), "", true,
+                                                        true, true, true, 1.0f);
+        card->set_name("CharacterTemplatePreview");
+        card->mouse_filter = MouseFilter::Ignore;
+        holder->add_child(std::move(card));
+    }
+}
+
+void BreakthroughScreens::populate_batch_breakthrough_dialog() {
+    Control* dialog = batch_dialog();
+    if (!dialog) return;
+    close_batch_dropdown();
+    Host& host = game_.host();
+    Control* rows = to_control(dialog->get_node("CharacterScroll/Rows"));
+    if (rows)
+        while (rows->get_child_count() > 0) rows->remove_child(rows->get_child(0));
+    Array ready = people::breakthrough_ready_people(&host.people_host);
+    BreakthroughFields& f = breakthrough_fields(host);
+    LayoutRef row_layout = game_.assets().feature_scene(BATCH_BREAKTHROUGH_ROW_SCENE_PATH);
+    sect::begin_roster_calculation(host.roster);
+    for (const Value& v : ready) {
+        Dict person = v.as_dict();
+        if (!people::is_person_breakthrough_ready(person)) continue;
+        int64_t reg = people::person_registry_no(person);
+        BatchRowData data =
+            make_batch_row_data(person, selection_for(f.batch_selections, reg), &host.people_host);
+        std::unique_ptr<Control> row;
+        if (row_layout) {
+            LayoutResult r = row_layout->instance();
+            if (r.ok && r.root && r.root->as_control())
+                row.reset(static_cast<Control*>(r.root.release()));
+        }
+        if (!row) row = std::make_unique<Control>();
+        char name[32];
+        std::snprintf(name, sizeof name, "Character_%03lld", static_cast<long long>(reg));
+        row->set_name(name);
+        row->set_custom_minimum_size({606, ROW_HEIGHT});
+        row->set_size({606, ROW_HEIGHT});
+        if (!rows) continue;
+        Control* raw = rows->add_child(std::move(row));
+        configure_batch_row(raw, data, person);
+    }
+    sect::end_roster_calculation(host.roster);
+    set_batch_summary(dialog);
+    ui::prepare_buttons_in_tree(dialog);
+}
+
+void BreakthroughScreens::set_batch_summary(Control* dialog) {
+    Host& host = game_.host();
+    Control* rows = to_control(dialog->get_node("CharacterScroll/Rows"));
+    int count = rows ? rows->get_child_count() : 0;
+    int64_t funds = host.state.get_int("funds", 0);
+    int64_t total = people::batch_breakthrough_total_cost(&host.people_host);
+    set_label(dialog, "SectionTitle/Label", count == 0 ? "当前无可突破角色" : "当前可突破修士列表");
+    for (const char* g : {"GlobalCommonButton", "GlobalSpiritButton", "GlobalImmortalButton"})
+        if (auto* b = dynamic_cast<BaseButton*>(dialog->get_node(g))) {
+            b->set_disabled(count == 0);
+            b->modulate = count == 0 ? Color(0.55f, 0.55f, 0.55f, 1) : Color(1, 1, 1, 1);
+        }
+    if (auto* summary = dynamic_cast<RichTextLabel*>(dialog->get_node("FundsFrame/FundsSummary"))) {
+        std::string a = NumberFormatter::compact(funds), b = NumberFormatter::compact(total);
+        int size = 25;
+        while (size > 12 && ui::text_width_for_font(a + "/" + b, size) > summary->get_size().x - 8)
+            --size;
+        char buf[400];
+        std::snprintf(buf, sizeof buf,
+                      "[center][font_size=%d][color=%s]%s[/color][color=#2f2115]/%s[/color][/"
+                      "font_size][/center]",
+                      size, funds >= total ? "#355648" : "#9d4028", a.c_str(), b.c_str());
+        summary->set_text(buf);
+    }
+    if (auto* confirm = dynamic_cast<BaseButton*>(dialog->get_node("ConfirmButton"))) {
+        bool off = count == 0 || total <= 0;
+        confirm->set_disabled(off);
+        confirm->modulate = off ? Color::from_html("#777777") : Color(1, 1, 1, 1);
+    }
+    // The track and handle only with more rows than fit.
+    for (const char* s : {"ScrollTrack", "ScrollHandle"})
+        if (Control* c = to_control(dialog->get_node(s))) c->set_visible(count > 4);
+    if (Control* rows_box = rows) {
+        float h = std::max(FOUR_ROW_HEIGHT, count * ROW_HEIGHT + std::max(0, count - 1) * ROW_GAP);
+        rows_box->set_custom_minimum_size({606, h});
+    }
+}
+
+void BreakthroughScreens::open_batch_dropdown(int64_t registry_no, Control* grade_button) {
+    Control* dialog = batch_dialog();
+    if (!dialog || !grade_button) return;
+    if (dropdown_registry_ == registry_no) {
+        close_batch_dropdown();
+        return;
+    }
+    close_batch_dropdown();
+    Control* dd = to_control(dialog->get_node("GradeDropdown"));
+    if (!dd) return;
+    dropdown_registry_ = registry_no;
+    dropdown_row_ = grade_button->weak_ref<Control>();
+    if (auto* tri = to_control(grade_button->get_node("Triangle"))) tri->set_scale({1, -1});
+    Vector2 at = dialog->to_local(grade_button->get_global_position());
+    dd->set_position({at.x, at.y - GRADE_DROPDOWN_GAP - dd->get_size().y});
+    dd->set_z_index(50);
+    dd->show();
+    dialog->move_child(dd, dialog->get_child_count() - 1);
+}
+
+void BreakthroughScreens::close_batch_dropdown() {
+    Control* dialog = batch_dialog();
+    if (dialog)
+        if (Control* dd = to_control(dialog->get_node("GradeDropdown"))) dd->hide();
+    if (Control* b = dropdown_row_.get())
+        if (auto* tri = to_control(b->get_node("Triangle"))) tri->set_scale({1, 1});
+    dropdown_row_ = WeakRef<Control>();
+    dropdown_registry_ = -1;
+}
+
+void BreakthroughScreens::on_batch_row_grade_requested(int64_t registry_no,
+                                                       const std::string& grade_id) {
+    breakthrough_fields(game_.host()).batch_selections[registry_no] = grade_id;
+    refresh_batch_grades(registry_no);
+}
+
+void BreakthroughScreens::on_batch_global_grade_requested(const std::string& grade_id) {
+    Host& host = game_.host();
+    BreakthroughFields& f = breakthrough_fields(host);
+    for (const Value& v : people::breakthrough_ready_people(&host.people_host))
+        f.batch_selections[people::person_registry_no(v.as_dict())] = grade_id;
+    refresh_batch_grades(-1);
+}
+
+void BreakthroughScreens::refresh_batch_grades(int64_t registry_no) {
+    Control* dialog = batch_dialog();
+    if (!dialog) return;
+    close_batch_dropdown();
+    Host& host = game_.host();
+    BreakthroughFields& f = breakthrough_fields(host);
+    if (Control* rows = to_control(dialog->get_node("CharacterScroll/Rows"))) {
+        for (const auto& child : rows->children()) {
+            Control* row = child->as_control();
+            if (!row) continue;
+            int64_t reg = row->get_meta("registry_no", int64_t{-1}).as_int();
+            if (registry_no != -1 && reg != registry_no) continue;
+            Dict person = sect::find_person_by_registry(host.roster, reg);
+            if (person.empty() || !people::is_person_breakthrough_ready(person)) continue;
+            configure_batch_row(row,
+                                make_batch_row_data(person, selection_for(f.batch_selections, reg),
+                                                    &host.people_host),
+                                person);
+        }
+    }
+    set_batch_summary(dialog);
+}
+
+void BreakthroughScreens::set_batch_resolving(Control* dialog, bool on) {
+    if (on) {
+        close_batch_dropdown();
+        batch_disabled_before_.clear();
+        for (Node* n : dialog->find_children("*"))
+            if (auto* b = dynamic_cast<BaseButton*>(n)) {
+                batch_disabled_before_.push_back({b->weak_ref<Control>(), b->is_disabled()});
+                b->set_disabled(true);
+            }
+        return;
+    }
+    for (auto& [weak, was] : batch_disabled_before_)
+        if (auto* b = dynamic_cast<BaseButton*>(weak.get())) b->set_disabled(was);
+    batch_disabled_before_.clear();
+}
+
+void BreakthroughScreens::confirm_batch_breakthrough() {
+    Control* dialog = batch_dialog();
+    if (!dialog || dialog->get_meta("batch_resolving", false).as_bool()) return;
+    Host& host = game_.host();
+    Array ready = people::breakthrough_ready_people(&host.people_host);
+    if (ready.empty()) {
+        ui::open_notice_dialog(game_.dialogs(), NOBODY_READY_NOTICE);
+        return;
+    }
+    if (host.state.get_int("funds", 0) < people::batch_breakthrough_total_cost(&host.people_host)) {
+        open_funds_supply_dialog();
+        return;
+    }
+    dialog->set_meta("success_audio_started", int64_t{0});
+    dialog->set_meta("batch_resolving", true);
+    set_batch_resolving(dialog, true);
+    auto* confirm = dynamic_cast<BaseButton*>(dialog->get_node("ConfirmButton"));
+    if (confirm) ensure_click_effect(confirm);
+    // Every roll is drawn now, before anything is applied; a dialog closed meanwhile still
+    // has them applied.
+    draw_pending_batch(host);
+    play_sound("breakthrough_charge");
+    WeakRef<Control> weak = dialog->weak_ref<Control>();
+    std::vector<TextureRef> frames = click_effect_frames();
+    if (frames.empty() || !confirm) {
+        TimerRef t = create_timer(dialog, CLICK_EFFECT_FRAME_COUNT * CLICK_EFFECT_FRAME_SECONDS);
+        t->timeout.connect([this, weak] { finish_batch(weak); });
+        timers_.push_back(t);
+        return;
+    }
+    play_click_effect(confirm, true, [this, weak] { finish_batch(weak); });
+}
+
+void BreakthroughScreens::finish_batch(WeakRef<Control> weak) {
+    Control* dialog = weak.get();
+    if (!dialog || dialog != batch_dialog()) return;
+    Host& host = game_.host();
+    host.people_host.increment_task_metric("batch_breakthrough_uses", 1);
+    BatchPlan plan = breakthrough_fields(host).batch_plan;
+    BatchSummary summary;
+    sect::begin_roster_calculation(host.roster);
+    bool applied = settle_pending_batch(host, summary, false);
+    sect::end_roster_calculation(host.roster);
+    if (!applied) return;
+    game_.refresh_resource_hud();
+    for (const Value& v : plan.people) game_.refresh_role_card(v.as_dict());
+    dialog = weak.get();
+    if (dialog) {
+        set_batch_resolving(dialog, false);
+        dialog->set_meta("batch_resolving", false);
+        populate_batch_breakthrough_dialog();
+    }
+    last_batch_summary = summary;
+    if (!summary.sound.empty()) play_sound(summary.sound);
+    game_.show_small_tip(summary.tip, summary.tip_color);
+}
+
+void BreakthroughScreens::on_batch_dialog_exit() {
+    // Closed during the effect: the drawn rolls are applied and saved all the same.
+    Host& host = game_.host();
+    if (!breakthrough_fields(host).batch_pending) return;
+    BatchPlan plan = breakthrough_fields(host).batch_plan;
+    host.people_host.increment_task_metric("batch_breakthrough_uses", 1);
+    BatchSummary summary;
+    settle_pending_batch(host, summary, true);
+    last_batch_summary = summary;
+    for (const Value& v : plan.people) game_.refresh_role_card(v.as_dict());
+    game_.refresh_resource_hud();
+    game_.show_small_tip(summary.tip, summary.tip_color);
+}
+
+void BreakthroughScreens::open_funds_supply_dialog() {
+    // The funds supply offer belongs to the encounter feature; until it exists the player
+    // is told plainly why nothing happened.
+    if (batch_dialog()) close_batch_dropdown();
+    ui::open_notice_dialog(game_.dialogs(), FUNDS_SHORT_NOTICE);
+}
+
+void BreakthroughScreens::refresh_after_breakthrough(const Dict& person, bool /*sync*/) {
+    game_.refresh_resource_hud();
+    game_.refresh_role_card(person);
+}
+
+}  // namespace veltmar::breakthrough

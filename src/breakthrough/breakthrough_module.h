@@ -1,0 +1,66 @@
+#pragma once
+
+// The breakthrough feature as the host sees it: its fields on the host (the batch grades,
+// the rolls drawn at a press and not yet applied) and the feedback service its screens
+// offer the people rules. Registered by the `FEATURE(breakthrough)` line of the host's list.
+
+#include <string>
+
+#include "breakthrough/breakthrough_screen_rules.h"
+#include "core/value.h"
+
+namespace veltmar {
+class Host;
+}
+
+namespace veltmar::breakthrough {
+
+// What the breakthrough rule shows after applying; the game side implements it.
+class BreakthroughFeedback {
+  public:
+    virtual ~BreakthroughFeedback() = default;
+    // The result page; false when it cannot open (the rule then shows a tip).
+    virtual bool open_result_dialog(const Dict& person, bool succeeded, const Array& rows) = 0;
+    // The back request reached the result page.
+    virtual void close_result_dialog() = 0;
+    virtual void open_funds_supply_dialog() = 0;
+    // Resource bar, the person's role card, the batch shortcut.
+    virtual void refresh_after_breakthrough(const Dict& person, bool sync_attributes) = 0;
+};
+
+// A single breakthrough whose roll was drawn at the press.
+struct PendingBreakthrough {
+    bool active = false;
+    Dict person;
+    std::string grade_id = "common";
+    int roll = 0;
+};
+
+struct BreakthroughFields {
+    // Registry number -> grade id on the batch screen; memory only.
+    GradeSelections batch_selections;
+    // True while a batch is applied: the per-person refreshes wait for the end.
+    bool batch_ui_deferred = false;
+    PendingBreakthrough pending;
+    // A batch whose rolls were drawn and not yet applied.
+    bool batch_pending = false;
+    BatchPlan batch_plan;
+};
+
+BreakthroughFields& breakthrough_fields(Host& host);
+
+// Draws the roll of a single breakthrough (1..100 from the host's generator) and keeps it
+// until it is applied. Returns the roll.
+int draw_pending_breakthrough(Host& host, const Dict& person, const std::string& grade_id);
+// Applies the pending roll once. With feedback the rule opens the result page; without,
+// the outcome is told in a tip and the game is saved at once, so a closed dialog never
+// drops a drawn roll. Returns false when nothing was pending.
+bool settle_pending_breakthrough(Host& host, bool feedback, bool* succeeded = nullptr);
+
+// Draws every roll of a batch before anything is applied and keeps the plan.
+const BatchPlan& draw_pending_batch(Host& host);
+// Applies the pending batch once (no per-person feedback); the refreshes are the caller's.
+// With `save` the game is written at once. Returns false when nothing was pending.
+bool settle_pending_batch(Host& host, BatchSummary& summary, bool save);
+
+}  // namespace veltmar::breakthrough
