@@ -367,7 +367,8 @@ void BreakthroughScreens::populate_character_top(Control* dialog, const Dict& pe
                              Rect2(382, 142, 126, 34), 18, HAlign::Center,
                              badge == 2 ? "#3b2a14" : "#fff8df", "#24150c", 0);
     if (realm) realm->set_z_index(1);
-    put_label(panel, "PowerValue", NumberFormatter::compact(game_.sect_battle_power(person)),
+    put_label(panel, "PowerValue",
+              NumberFormatter::compact(game_.host().people_host.sect_battle_power(person)),
               Rect2(499, 153, 103, 44), 30, HAlign::Center, "#fff4bd", "#3a2a15", 3);
     auto* back = ensure<TextureRect>(panel, "CultivationBarBack", Rect2(215, 226, 410, 29));
     if (back) {

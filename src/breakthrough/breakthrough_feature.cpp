@@ -38,8 +38,6 @@ const shell::GameFeature& breakthrough_game_feature() {
         f.reset_dialog_state = [](shell::GameHost& game) {
             breakthrough::breakthrough_fields(game.host()).batch_selections.clear();
         };
-        f.preload_scenes = {{"突破结果", breakthrough::BREAKTHROUGH_RESULT_DIALOG_SCENE_PATH},
-                            {"突破列表行", breakthrough::BATCH_BREAKTHROUGH_ROW_SCENE_PATH}};
         return f;
     }();
     return feature;

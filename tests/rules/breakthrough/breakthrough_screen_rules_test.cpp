@@ -4,6 +4,7 @@
 
 #include "../people/person_rules_host.h"
 #include "breakthrough/breakthrough_module.h"
+#include "core/spirit_stone.h"
 #include "people/breakthrough_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/income_rules.h"
