@@ -545,13 +545,12 @@ void MainScreen::refresh_resource_hud(bool refresh_combat_power) {
     if (refresh_combat_power && power_label_.valid()) {
         int64_t total = 0;
         sect::SectRoster& roster = host_.roster();
-        sect::begin_roster_calculation(roster);
+        sect::RosterCalculationScope scope(roster);
         for (const Value& v : sect::get_roster(roster)) {
             Dict p = v.as_dict();
             if (!p.get_bool("deceased") && !p.get_bool("vacant"))
                 total += host_.sect_battle_power(p);
         }
-        sect::end_roster_calculation(roster);
         power_.bind(total);
         power_label_->set_text(NumberFormatter::compact(power_.displayed()));
     }
@@ -573,7 +572,7 @@ void MainScreen::advance_monthly_power_refresh() {
     if (power_queue_.empty()) return;
     auto began = std::chrono::steady_clock::now();
     sect::SectRoster& roster = host_.roster();
-    sect::begin_roster_calculation(roster);
+    std::optional<sect::RosterCalculationScope> scope(std::in_place, roster);
     int taken = 0;
     while (power_cursor_ < power_queue_.size() && taken < MONTHLY_POWER_PEOPLE_PER_STEP) {
         Dict p = power_queue_[power_cursor_++];
@@ -586,7 +585,7 @@ void MainScreen::advance_monthly_power_refresh() {
                       .count();
         if (us >= MONTHLY_POWER_BUDGET_US) break;
     }
-    sect::end_roster_calculation(roster);
+    scope.reset();
     if (power_cursor_ >= power_queue_.size()) {
         power_queue_.clear();
         power_.bind(power_total_);
@@ -649,7 +648,7 @@ void MainScreen::set_main_upgrade_notice(Control* control, bool show,
 void MainScreen::refresh_main_upgrade_notices() {
     if (building_ || !screen_.valid()) return;
     sect::SectRoster& roster = host_.roster();
-    sect::begin_roster_calculation(roster);
+    sect::RosterCalculationScope scope(roster);
     bool can_upgrade = sect::can_upgrade_sect(host_.sect_host());
     if (host_.view() == MainView::MAIN) {
         set_main_upgrade_notice(main_screen_control("RankButton"), can_upgrade);
@@ -703,7 +702,6 @@ void MainScreen::refresh_main_upgrade_notices() {
                 Vector2{(plate->get_size().x - 29) / 2.0f, SECT_NAMEPLATE_NOTICE_Y});
         }
     }
-    sect::end_roster_calculation(roster);
 }
 
 // ---------------------------------------------------------------- the map
@@ -739,9 +737,10 @@ void MainScreen::build_center_map() {
     connectors->set_z_index(MAIN_LAYER_CONNECTORS);
     connector_layer_ = map_layer->add_child_at(std::move(connectors), 0)->weak_ref<Control>();
 
-    sect::begin_roster_calculation(host_.roster());
-    build_member_chain();
-    sect::end_roster_calculation(host_.roster());
+    {
+        sect::RosterCalculationScope scope(host_.roster());
+        build_member_chain();
+    }
 
     if (Control* c = connector_layer_.get()) {
         c->set_z_index(MAIN_LAYER_CONNECTORS);

@@ -11,13 +11,6 @@ namespace veltmar::sect {
 
 namespace {
 
-void set_monthly_caches(SectHost& host, bool enabled) {
-    SectRoster& roster = host.roster();
-    roster.monthly_department_cache_enabled = enabled;
-    clear_monthly_person_department_cache(roster);
-    host.set_monthly_people_caches_enabled(enabled);
-}
-
 // Seated people in payment order: leader, guards, hall leaders, department leaders,
 // outer hall members, then the department chains.
 template <class Visit>
@@ -51,87 +44,87 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
     host.run_advance_point(AdvancePoint::BEFORE_MONTH, advance);
     SectRoster& roster = host.roster();
     Dict& state = host.state();
-    begin_roster_calculation(roster);
-    int64_t funds_baseline = state.get_int("funds");
-    int64_t relic_dividend = host.relic_monthly_dividend();
-    Array& gains = host.pending_monthly_point_gains();
-    gains = Array();
-    set_monthly_caches(host, true);
-    prepare_monthly_person_department_cache(roster);
-    host.run_advance_point(AdvancePoint::BEFORE_PAY, advance);
+    {
+        // The roster scope and the monthly caches, for the month's calculations.
+        RosterCalculationScope scope(host, true);
+        int64_t funds_baseline = state.get_int("funds");
+        int64_t relic_dividend = host.relic_monthly_dividend();
+        Array& gains = host.pending_monthly_point_gains();
+        gains = Array();
+        host.run_advance_point(AdvancePoint::BEFORE_PAY, advance);
 
-    state.set("month", state.get_int("month", 1) + 1);
-    state.set("day", 1);
-    host.run_advance_point(AdvancePoint::MONTH_START, advance);
-    state.set("recruits_this_month", 0);
+        state.set("month", state.get_int("month", 1) + 1);
+        state.set("day", 1);
+        host.run_advance_point(AdvancePoint::MONTH_START, advance);
+        state.set("recruits_this_month", 0);
 
-    // Persons of the roster groups are collected first: paying must not reorder seats.
-    std::vector<std::pair<Dict, bool>> paid;
-    for_each_paid_person(
-        roster, [&](const Dict& person, bool is_leader) { paid.emplace_back(person, is_leader); });
-    int64_t character_total = 0;
-    for (auto& [person, is_leader] : paid) {
-        int64_t points = host.effective_martial_points(person, true);
-        gains.push_back(
-            Dict{{"registry_no", person.get_int("registry_no", 0)}, {"amount", points}});
-        character_total += points;
-        state.set("funds", state.get_int("funds") + points);
-        int64_t exp = host.settled_facility_exp(person);
-        host.apply_monthly_cultivation(person, exp);
-        if (is_leader)
-            state.set("martial_exp", person.get_int("martial_exp"));
-        else
-            state.set("member_martial_exp", state.get_int("member_martial_exp") + exp);
-    }
-    gains.push_back(
-        Dict{{"resource", "funds"}, {"amount", character_total}, {"source", "character_total"}});
-    if (relic_dividend > 0) {
-        state.set("funds", state.get_int("funds") + relic_dividend);
-        gains.push_back(
-            Dict{{"resource", "funds"}, {"amount", relic_dividend}, {"source", "relic_dividend"}});
-    }
-    host.run_advance_point(AdvancePoint::AFTER_PAY, advance);
-    // Income the features added before and after the pay, in the order they added it.
-    for (const MonthlyIncome& income : advance.incomes) {
-        if (income.amount <= 0) continue;
-        state.set("funds", state.get_int("funds") + income.amount);
-        gains.push_back(
-            Dict{{"resource", "funds"}, {"amount", income.amount}, {"source", income.source}});
-    }
-    state.set("annual_spirit_income",
-              state.get_int("annual_spirit_income") + state.get_int("funds") - funds_baseline);
-    if (!roster.leader.empty()) host.update_person_jianghu_level(roster.leader);
-
-    age_roster_one_month(host);
-    Array dead = reap_lifespan_deaths(host);
-
-    if (state.get_int("month") > GAME_MONTHS_PER_YEAR) {
-        state.set("month", 1);
-        state.set("year", state.get_int("year") + 1);
-        state.set("recruits_this_year", 0);
-        advance.year_turned = true;
-        host.run_advance_point(AdvancePoint::YEAR_TURN, advance);
-        int64_t before = state.get_int("funds");
-        settle_yearly_stipends(host);
-        advance.stipend_paid = before - state.get_int("funds");
-        host.queue_annual_bulletin(advance.stipend_paid);
-        host.run_advance_point(AdvancePoint::AFTER_YEAR, advance);
-    }
-    if (!dead.empty()) {
-        result.someone_died = true;
-        Value* notices = state.find("pending_lifespan_notices");
-        if (!notices || !notices->is_array()) {
-            state.set("pending_lifespan_notices", Array());
-            notices = state.find("pending_lifespan_notices");
+        // Persons of the roster groups are collected first: paying must not reorder seats.
+        std::vector<std::pair<Dict, bool>> paid;
+        for_each_paid_person(roster, [&](const Dict& person, bool is_leader) {
+            paid.emplace_back(person, is_leader);
+        });
+        int64_t character_total = 0;
+        for (auto& [person, is_leader] : paid) {
+            int64_t points = host.effective_martial_points(person, true);
+            gains.push_back(
+                Dict{{"registry_no", person.get_int("registry_no", 0)}, {"amount", points}});
+            character_total += points;
+            state.set("funds", state.get_int("funds") + points);
+            int64_t exp = host.settled_facility_exp(person);
+            host.apply_monthly_cultivation(person, exp);
+            if (is_leader)
+                state.set("martial_exp", person.get_int("martial_exp"));
+            else
+                state.set("member_martial_exp", state.get_int("member_martial_exp") + exp);
         }
-        notices->as_array().append_array(dead);
+        gains.push_back(Dict{
+            {"resource", "funds"}, {"amount", character_total}, {"source", "character_total"}});
+        if (relic_dividend > 0) {
+            state.set("funds", state.get_int("funds") + relic_dividend);
+            gains.push_back(Dict{
+                {"resource", "funds"}, {"amount", relic_dividend}, {"source", "relic_dividend"}});
+        }
+        host.run_advance_point(AdvancePoint::AFTER_PAY, advance);
+        // Income the features added before and after the pay, in the order they added it.
+        for (const MonthlyIncome& income : advance.incomes) {
+            if (income.amount <= 0) continue;
+            state.set("funds", state.get_int("funds") + income.amount);
+            gains.push_back(
+                Dict{{"resource", "funds"}, {"amount", income.amount}, {"source", income.source}});
+        }
+        state.set("annual_spirit_income",
+                  state.get_int("annual_spirit_income") + state.get_int("funds") - funds_baseline);
+        if (!roster.leader.empty()) host.update_person_jianghu_level(roster.leader);
+
+        age_roster_one_month(host);
+        Array dead = reap_lifespan_deaths(host);
+
+        if (state.get_int("month") > GAME_MONTHS_PER_YEAR) {
+            state.set("month", 1);
+            state.set("year", state.get_int("year") + 1);
+            state.set("recruits_this_year", 0);
+            advance.year_turned = true;
+            host.run_advance_point(AdvancePoint::YEAR_TURN, advance);
+            int64_t before = state.get_int("funds");
+            settle_yearly_stipends(host);
+            advance.stipend_paid = before - state.get_int("funds");
+            host.queue_annual_bulletin(advance.stipend_paid);
+            host.run_advance_point(AdvancePoint::AFTER_YEAR, advance);
+        }
+        if (!dead.empty()) {
+            result.someone_died = true;
+            Value* notices = state.find("pending_lifespan_notices");
+            if (!notices || !notices->is_array()) {
+                state.set("pending_lifespan_notices", Array());
+                notices = state.find("pending_lifespan_notices");
+            }
+            notices->as_array().append_array(dead);
+        }
     }
-    set_monthly_caches(host, false);
     host.run_advance_point(AdvancePoint::AFTER_MONTH, advance);
     host.increment_task_metric("months", 1);
     host.mark_autosave_dirty();
     host.set_monthly_ui_dirty();
-    end_roster_calculation(roster);
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "facilities/facility_department_catalog.h"
 #include "sect/org_chart_rules.h"
+#include "sect/sect_host.h"
 
 namespace veltmar::sect {
 
@@ -190,7 +191,7 @@ void clear_monthly_person_department_cache(SectRoster& roster) {
     roster.monthly_person_department_cache.clear();
 }
 
-void begin_roster_calculation(SectRoster& roster) {
+RosterCalculationScope::RosterCalculationScope(SectRoster& roster) : roster_(roster) {
     if (roster.roster_calculation_depth == 0) {
         roster.roster_calculation_members.clear();
         for (const Value& person : get_roster(roster)) {
@@ -202,9 +203,24 @@ void begin_roster_calculation(SectRoster& roster) {
     ++roster.roster_calculation_depth;
 }
 
-void end_roster_calculation(SectRoster& roster) {
-    if (roster.roster_calculation_depth <= 0) return;
-    if (--roster.roster_calculation_depth == 0) roster.roster_calculation_members.clear();
+RosterCalculationScope::RosterCalculationScope(SectHost& host, bool monthly)
+    : RosterCalculationScope(host.roster()) {
+    if (!monthly) return;
+    monthly_host_ = &host;
+    roster_.monthly_department_cache_enabled = true;
+    clear_monthly_person_department_cache(roster_);
+    host.set_monthly_people_caches_enabled(true);
+    prepare_monthly_person_department_cache(roster_);
+}
+
+RosterCalculationScope::~RosterCalculationScope() {
+    if (monthly_host_) {
+        roster_.monthly_department_cache_enabled = false;
+        clear_monthly_person_department_cache(roster_);
+        monthly_host_->set_monthly_people_caches_enabled(false);
+    }
+    if (roster_.roster_calculation_depth <= 0) return;
+    if (--roster_.roster_calculation_depth == 0) roster_.roster_calculation_members.clear();
 }
 
 bool roster_contains_in_scope(const SectRoster& roster, const Dict& person) {

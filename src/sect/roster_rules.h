@@ -12,6 +12,8 @@
 
 namespace veltmar::sect {
 
+class SectHost;
+
 // Leader, filled guard seats, unlocked hall leaders, department leaders, then the chains;
 // the dead included, vacant seats not.
 Array get_roster(const SectRoster& roster);
@@ -25,8 +27,22 @@ std::string person_department(SectRoster& roster, const Dict& person);
 void prepare_monthly_person_department_cache(SectRoster& roster);
 void clear_monthly_person_department_cache(SectRoster& roster);
 
-void begin_roster_calculation(SectRoster& roster);
-void end_roster_calculation(SectRoster& roster);
+// The roster calculation scope: while one is open the roster's records are indexed by
+// registry number, so membership tests are quick; scopes nest and the outermost one builds
+// and drops the index. With `monthly`, the monthly caches (the people's department per
+// record and the host's per-advance people caches) are on for the scope's length.
+class RosterCalculationScope {
+  public:
+    explicit RosterCalculationScope(SectRoster& roster);
+    explicit RosterCalculationScope(SectHost& host, bool monthly = false);
+    ~RosterCalculationScope();
+    RosterCalculationScope(const RosterCalculationScope&) = delete;
+    RosterCalculationScope& operator=(const RosterCalculationScope&) = delete;
+
+  private:
+    SectRoster& roster_;
+    SectHost* monthly_host_ = nullptr;
+};
 // While a scope is open: whether this very record is in the roster.
 bool roster_contains_in_scope(const SectRoster& roster, const Dict& person);
 

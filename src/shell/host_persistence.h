@@ -71,10 +71,6 @@ struct HostPersistence {
     Dict relic_effect_values_cache;
     Array relic_preview_people;
 
-    // Roster calculation scope: registry number -> the live records with that number.
-    int64_t roster_calculation_depth = 0;
-    std::unordered_map<int64_t, std::vector<Dict>> roster_calculation_members;
-
     // Autosave.
     int64_t gameplay_save_snapshot_hash = 0;
     double autosave_scan_elapsed = 0.0;
@@ -97,12 +93,10 @@ void ensure_loaded_save_defaults(Host& host);
 void reset_progress_calculation_caches(Host& host);
 Array default_roster(const Host& host);
 
-// Relic glue and the roster calculation scope.
+// Relic glue (membership reads the roster calculation scope when one is open).
 Dict relic_collection_effects(Host& host);
 bool relic_collection_member(Host& host, const Dict& person);
 int64_t relic_monthly_dividend(Host& host, bool include_blessing = true);
-void begin_roster_calculation(Host& host);
-void end_roster_calculation(Host& host);
 
 // Autosave.
 void monitor_gameplay_autosave(Host& host, double delta);

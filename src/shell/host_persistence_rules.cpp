@@ -257,8 +257,6 @@ void reset_progress_calculation_caches(Host& host) {
     auto& ps = host.persistence;
     ++host.progress_epoch;
     run_module_step(host, &FeatureModule::reset_caches);
-    ps.roster_calculation_depth = 0;
-    ps.roster_calculation_members.clear();
     ps.relic_effect_entries_cache = Array();
     ps.relic_effect_version_cache = -1;
     ps.relic_effect_values_cache = Dict();
@@ -285,11 +283,8 @@ bool relic_collection_member(Host& host, const Dict& person) {
     auto& ps = host.persistence;
     if (person.empty() || people::is_person_deceased(person) || person.get_bool("vacant", false))
         return false;
-    if (ps.roster_calculation_depth > 0) {
-        auto it = ps.roster_calculation_members.find(person.get_int("registry_no", -1));
-        if (it != ps.roster_calculation_members.end())
-            for (const Dict& candidate : it->second)
-                if (candidate.same(person)) return true;
+    if (host.roster.roster_calculation_depth > 0) {
+        if (sect::roster_contains_in_scope(host.roster, person)) return true;
     } else {
         for (const auto& candidate : roster_of(host))
             if (candidate.is_dict() && candidate.as_dict().same(person)) return true;
@@ -306,25 +301,6 @@ int64_t relic_monthly_dividend(Host& host, bool include_blessing) {
     if (include_blessing && relics && relics->blessing_active()) multiplier *= 1.05;
     const int64_t income = relics ? relics->total_monthly_martial_points(false) : 0;
     return static_cast<int64_t>(std::floor(static_cast<double>(income) * multiplier));
-}
-
-void begin_roster_calculation(Host& host) {
-    auto& ps = host.persistence;
-    if (ps.roster_calculation_depth == 0) {
-        ps.roster_calculation_members.clear();
-        for (const auto& entry : roster_of(host)) {
-            if (!entry.is_dict()) continue;
-            Dict person = entry.as_dict();
-            ps.roster_calculation_members[person.get_int("registry_no", -1)].push_back(person);
-        }
-    }
-    ++ps.roster_calculation_depth;
-}
-
-void end_roster_calculation(Host& host) {
-    auto& ps = host.persistence;
-    if (ps.roster_calculation_depth <= 0) return;
-    if (--ps.roster_calculation_depth == 0) ps.roster_calculation_members.clear();
 }
 
 // ---- Autosave -------------------------------------------------------------------------

@@ -90,16 +90,18 @@ TEST(Roster, MonthlyCacheAndCalculationScope) {
     EXPECT_EQ(person_department(roster, outsider), "内务堂");
     EXPECT_EQ(roster.monthly_person_department_cache.count(-1), 0u);
 
-    begin_roster_calculation(roster);
-    roster.members.push_back(person(3));  // not rebuilt by a nested scope
-    begin_roster_calculation(roster);
-    EXPECT_FALSE(roster_contains_in_scope(roster, roster.members.get_dict(1)));
-    EXPECT_TRUE(roster_contains_in_scope(roster, roster.members.get_dict(0)));
-    EXPECT_FALSE(roster_contains_in_scope(roster, person(2)));  // equal content, other record
-    end_roster_calculation(roster);
-    EXPECT_EQ(roster.roster_calculation_depth, 1);
-    EXPECT_FALSE(roster.roster_calculation_members.empty());
-    end_roster_calculation(roster);
+    {
+        RosterCalculationScope outer(roster);
+        roster.members.push_back(person(3));  // not rebuilt by a nested scope
+        {
+            RosterCalculationScope inner(roster);
+            EXPECT_FALSE(roster_contains_in_scope(roster, roster.members.get_dict(1)));
+            EXPECT_TRUE(roster_contains_in_scope(roster, roster.members.get_dict(0)));
+            EXPECT_FALSE(roster_contains_in_scope(roster, person(2)));  // equal, other record
+        }
+        EXPECT_EQ(roster.roster_calculation_depth, 1);
+        EXPECT_FALSE(roster.roster_calculation_members.empty());
+    }
     EXPECT_TRUE(roster.roster_calculation_members.empty());
 }
 

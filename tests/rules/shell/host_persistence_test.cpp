@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/fault_file_system.h"
+#include "sect/roster_rules.h"
 #include "shell/host.h"
 #include "shell_test_support.h"
 
@@ -284,16 +285,15 @@ TEST_F(HostSaveTest, RelicMembershipIsIdentityAndTheDividendFloors) {
     host.persistence.relic_preview_people.push_back(Value(preview));
     EXPECT_TRUE(relic_collection_member(host, preview));
 
-    begin_roster_calculation(host);
-    begin_roster_calculation(host);
-    EXPECT_EQ(host.persistence.roster_calculation_depth, 2);
-    EXPECT_TRUE(relic_collection_member(host, member));
-    EXPECT_FALSE(relic_collection_member(host, member.duplicate(true)));
-    end_roster_calculation(host);
-    EXPECT_FALSE(host.persistence.roster_calculation_members.empty())
-        << "only the outer scope clears";
-    end_roster_calculation(host);
-    EXPECT_TRUE(host.persistence.roster_calculation_members.empty());
+    {
+        sect::RosterCalculationScope outer(host.roster);
+        sect::RosterCalculationScope inner(host.sect_host);
+        EXPECT_EQ(host.roster.roster_calculation_depth, 2);
+        EXPECT_TRUE(relic_collection_member(host, member));
+        EXPECT_FALSE(relic_collection_member(host, member.duplicate(true)));
+        EXPECT_TRUE(relic_collection_member(host, preview)) << "previews count in a scope too";
+    }
+    EXPECT_TRUE(host.roster.roster_calculation_members.empty());
     member.set("vacant", true);
     EXPECT_FALSE(relic_collection_member(host, member));
 
