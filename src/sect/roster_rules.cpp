@@ -191,7 +191,7 @@ void clear_monthly_person_department_cache(SectRoster& roster) {
     roster.monthly_person_department_cache.clear();
 }
 
-RosterCalculationScope::RosterCalculationScope(SectRoster& roster) : roster_(roster) {
+void begin_roster_calculation(SectRoster& roster) {
     if (roster.roster_calculation_depth == 0) {
         roster.roster_calculation_members.clear();
         for (const Value& person : get_roster(roster)) {
@@ -201,6 +201,15 @@ RosterCalculationScope::RosterCalculationScope(SectRoster& roster) : roster_(ros
         }
     }
     ++roster.roster_calculation_depth;
+}
+
+void end_roster_calculation(SectRoster& roster) {
+    if (roster.roster_calculation_depth <= 0) return;
+    if (--roster.roster_calculation_depth == 0) roster.roster_calculation_members.clear();
+}
+
+RosterCalculationScope::RosterCalculationScope(SectRoster& roster) : roster_(roster) {
+    begin_roster_calculation(roster_);
 }
 
 RosterCalculationScope::RosterCalculationScope(SectHost& host, bool monthly)
@@ -219,8 +228,7 @@ RosterCalculationScope::~RosterCalculationScope() {
         clear_monthly_person_department_cache(roster_);
         monthly_host_->set_monthly_people_caches_enabled(false);
     }
-    if (roster_.roster_calculation_depth <= 0) return;
-    if (--roster_.roster_calculation_depth == 0) roster_.roster_calculation_members.clear();
+    end_roster_calculation(roster_);
 }
 
 bool roster_contains_in_scope(const SectRoster& roster, const Dict& person) {

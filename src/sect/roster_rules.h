@@ -43,6 +43,9 @@ class RosterCalculationScope {
     SectRoster& roster_;
     SectHost* monthly_host_ = nullptr;
 };
+// The two halves of the scope, for code that cannot hold a guard; prefer the guard.
+void begin_roster_calculation(SectRoster& roster);
+void end_roster_calculation(SectRoster& roster);
 // While a scope is open: whether this very record is in the roster.
 bool roster_contains_in_scope(const SectRoster& roster, const Dict& person);
 
