@@ -96,6 +96,10 @@ Array default_roster(const Host& host);
 // Relic glue (membership reads the roster calculation scope when one is open).
 Dict relic_collection_effects(Host& host);
 bool relic_collection_member(Host& host, const Dict& person);
+// The halves of the roster calculation scope over the host's roster
+// (`sect::RosterCalculationScope` is the guard).
+void begin_roster_calculation(Host& host);
+void end_roster_calculation(Host& host);
 int64_t relic_monthly_dividend(Host& host, bool include_blessing = true);
 
 // Autosave.

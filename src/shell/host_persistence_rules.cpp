@@ -303,6 +303,14 @@ int64_t relic_monthly_dividend(Host& host, bool include_blessing) {
     return static_cast<int64_t>(std::floor(static_cast<double>(income) * multiplier));
 }
 
+void begin_roster_calculation(Host& host) {
+    sect::begin_roster_calculation(host.roster);
+}
+
+void end_roster_calculation(Host& host) {
+    sect::end_roster_calculation(host.roster);
+}
+
 // ---- Autosave -------------------------------------------------------------------------
 
 bool autosave_worker_running(const Host& host) {
