@@ -142,6 +142,10 @@ double dusty_chance(const Dict& state);
 double accessory_high_tier_weight_bonus(const Dict& state);
 Dict roll_dusty_purchase_definition(const Dict& state, const Dict& slot, SeededRandom& rng);
 int weighted_index(const std::vector<double>& weights, SeededRandom& rng);
+// The choice for a given uniform draw in [0, 1]: a weight of 0 is never chosen.
+int weighted_index_for_draw(const std::vector<double>& weights, double draw);
+// Whether exploring meets the beast for a draw: a chance of 0 never does.
+bool beast_met(double chance, double draw);
 void update_pity(Dict& state, const Array& slots, int level);
 
 // ---- item actions ----

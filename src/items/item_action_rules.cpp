@@ -86,6 +86,10 @@ bool is_complete_map(const Dict& d) {
 
 }  // namespace
 
+bool beast_met(double chance, double draw) {
+    return chance > 0.0 && draw <= chance;
+}
+
 std::string instance_id_text(const Value& id) {
     if (id.is_int()) return std::to_string(id.as_int());
     if (id.is_float()) {
@@ -219,8 +223,7 @@ Dict explore_treasure_map_slot(Dict& state, int index, SeededRandom* rng) {
     state.get_array("inventory_items").erase_at(static_cast<size_t>(index));
     double chance = std::clamp(map.get_float("boss_chance", 0.0), 0.0, 0.2);
     std::string id = map.get_string("definition_id");
-    // A chance of 0 never meets the beast, also for a draw of exactly 0.
-    if (r.randf() <= chance && chance > 0.0) {
+    if (beast_met(chance, r.randf())) {
         int tier = static_cast<int>(std::clamp<int64_t>(map.get_int("tier", 1), 1, 8));
         Dict boss = map.get_dict("boss").duplicate(true);
         boss.set("tier", tier);

@@ -297,21 +297,28 @@ Dict upgrade_market(Dict& state) {
 
 // ---- the roll ----
 
-int weighted_index(const std::vector<double>& weights, SeededRandom& rng) {
+int weighted_index_for_draw(const std::vector<double>& weights, double draw) {
     double total = 0.0;
     for (double w : weights) total += std::max(0.0, w);
     if (total <= 0.0) return 0;
-    double roll = rng.randf() * total;
+    double roll = draw * total;
     double running = 0.0;
     int last_positive = 0;
     for (size_t i = 0; i < weights.size(); ++i) {
         double w = std::max(0.0, weights[i]);
-        if (w <= 0.0) continue;  // a weight of 0 is never chosen, also for a roll of exactly 0
+        if (w <= 0.0) continue;  // a weight of 0 is never chosen, also for a draw of exactly 0
         running += w;
         last_positive = static_cast<int>(i);
         if (running >= roll) return static_cast<int>(i);
     }
     return last_positive;
+}
+
+int weighted_index(const std::vector<double>& weights, SeededRandom& rng) {
+    double total = 0.0;
+    for (double w : weights) total += std::max(0.0, w);
+    if (total <= 0.0) return 0;
+    return weighted_index_for_draw(weights, rng.randf());
 }
 
 bool market_definition_available(const Dict& state, const Dict& d) {
