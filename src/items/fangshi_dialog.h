@@ -1,0 +1,56 @@
+#pragma once
+
+// The market screen (坊市) and its secondary popups: the five product rows with prices and
+// purchase, the guest level and reputation, the refresh with its free timer and progress
+// pie, the rewarded-ad refresh count popup, the market upgrade popup and the guest level
+// popup. All values come from the market rules on the live state.
+
+#include <string>
+
+#include "engine/control.h"
+#include "items/rewarded_ad_service.h"
+
+namespace veltmar::shell {
+class GameHost;
+}
+
+namespace veltmar::items {
+
+inline constexpr const char* FANGSHI_LAYOUT = "fangshi_dialog";
+inline constexpr double FANGSHI_REFRESH_SECONDS = 10.0;
+inline constexpr float FANGSHI_POPUP_FRAME_TOP = 55;
+inline constexpr float FANGSHI_POPUP_BOTTOM_CONTENT_GAP = 64;
+inline constexpr const char* MARKET_AD_PLACEMENT = "market_refresh";
+
+// The market's fields on the host.
+struct FangshiFields {
+    WeakRef<Control> dialog;
+    DesktopRewardedAds desktop_ads;
+    // The generation of the loaded game an ad request belongs to (a reload drops answers).
+    int64_t ad_epoch = 0;
+};
+FangshiFields& fangshi_fields(shell::GameHost& game);
+RewardedAdService& market_ads(shell::GameHost& game);
+
+void open_fangshi_dialog(shell::GameHost& game);
+Control* fangshi_dialog(shell::GameHost& game);
+void populate_fangshi_dialog(shell::GameHost& game, const std::string& message = {});
+float fangshi_popup_frame_height(Control* dialog);
+void purchase_fangshi_item(shell::GameHost& game, int slot_index);
+void open_market_item_detail(shell::GameHost& game, int slot_index);
+void refresh_fangshi_market(shell::GameHost& game);
+void update_fangshi_auto_refresh(shell::GameHost& game, double delta);
+void update_fangshi_refresh_progress_ui(shell::GameHost& game);
+int fangshi_auto_refresh_count(shell::GameHost& game);
+bool has_fangshi_notice(shell::GameHost& game);
+
+void open_fangshi_refresh_count_dialog(shell::GameHost& game);
+bool grant_fangshi_refresh_count(shell::GameHost& game);
+
+void upgrade_fangshi_market(shell::GameHost& game);
+void open_fangshi_upgrade_dialog(shell::GameHost& game, int target_level);
+void upgrade_fangshi_market_confirmed(shell::GameHost& game, Control* popup);
+
+void open_fangshi_guest_level_dialog(shell::GameHost& game);
+
+}  // namespace veltmar::items

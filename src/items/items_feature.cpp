@@ -1,0 +1,26 @@
+#include "items/fangshi_dialog.h"
+#include "shell/game_feature.h"
+#include "shell/game_host.h"
+
+namespace veltmar::features {
+
+const shell::GameFeature& items_game_feature() {
+    static const shell::GameFeature feature = [] {
+        shell::GameFeature f;
+        f.name = "items";
+        f.opens = {{"market", [](shell::GameHost& game, const Dict&) { items::open_fangshi_dialog(game); }}};
+        f.preload_scenes = {{"坊市页面", "scenes/fangshi_dialog"}};
+        f.notices = {{"BottomTabs/TrainButton", [](shell::GameHost& game) { return items::has_fangshi_notice(game); }}};
+        f.reset_dialog_state = [](shell::GameHost& game) { items::fangshi_fields(game).dialog.reset(); };
+        // The free refresh timer runs on real time while the main screen shows, also with
+        // game time paused.
+        f.frame = [](shell::GameHost& game, double delta) {
+            if (game.host().screen_mode == ScreenMode::MAIN && game.host().autosave_ready)
+                items::update_fangshi_auto_refresh(game, delta);
+        };
+        return f;
+    }();
+    return feature;
+}
+
+}  // namespace veltmar::features

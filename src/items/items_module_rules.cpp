@@ -1,0 +1,99 @@
+#include <cstdio>
+#include <memory>
+
+#include "items/fangshi_catalog.h"
+#include "items/fangshi_rules.h"
+#include "items/spirit_product_rules.h"
+#include "platform/clock.h"
+#include "shell/feature_module.h"
+#include "shell/host.h"
+
+namespace veltmar::features {
+
+namespace {
+
+// The market and treasury keys this feature owns, with their new-game values.
+Dict start_values() {
+    return Dict{{"market_free_refreshes", 0},
+                {"market_bonus_refreshes", 0},
+                {"market_level", 1},
+                {"market_progression_version", items::MARKET_PROGRESSION_VERSION},
+                {"market_refresh_timer", 0.0},
+                {"market_reputation", 0},
+                {"market_guest_level", 0},
+                {"market_slots", Array()},
+                {"market_pity_near_top", 0},
+                {"market_pity_top", 0},
+                {"inventory_capacity", items::INVENTORY_INITIAL_CAPACITY},
+                {"inventory_upgrade_count", 0},
+                {"inventory_items", Array()},
+                {"next_item_instance_id", 1},
+                {"treasure_map_pending_battles", Array()}};
+}
+
+// A map whose guardian battle never reported back (a quit or a crash in the battle) is
+// handed back to the treasury; one that finds no room waits for the next load.
+void refund_unresolved_maps(Host& host) {
+    Array pending = items::pending_treasure_map_battles(host.state).duplicate();
+    for (const Value& v : pending) {
+        Dict r = items::refund_pending_treasure_map(host.state, v.as_dict().get_string("pending_id"));
+        if (!r.get_bool("ok"))
+            std::fprintf(stderr, "items: a waiting treasure map found no room (%s)\n", r.get_string("reason").c_str());
+    }
+}
+
+}  // namespace
+
+const shell::FeatureModule& items_module() {
+    static const shell::FeatureModule module = [] {
+        shell::FeatureModule m;
+        m.name = "items";
+        for (const auto& [key, value] : start_values()) m.state_keys.push_back(key);
+        m.start_state = [](Dict& s) {
+            for (const auto& [key, value] : start_values()) s.set(key, value.duplicate(true));
+        };
+        m.install = [](Host& host) {
+            auto& hooks = host.persistence.hooks;
+            hooks.migrate_market_progression = [](Host&, Dict& loaded) { items::migrate_market_progression(loaded); };
+            hooks.ensure_fangshi_state = [](Host& h, bool generate) {
+                items::ensure_state(h.state);
+                if (generate) items::initialize_market(h.state, h.rng);
+            };
+        };
+        m.ensure_loaded = [](Host& host) { refund_unresolved_maps(host); };
+        m.advance = {
+            {shell::AdvancePoint::MONTH_START, [](Host& host, shell::MonthlyAdvance&) {
+                 items::add_monthly_refresh(host.state);
+             }},
+            {shell::AdvancePoint::AFTER_PAY, [](Host& host, shell::MonthlyAdvance& advance) {
+                 int64_t income = items::spirit_product_monthly_income(host.state);
+                 if (income > 0) advance.incomes.push_back({"spirit_product", income});
+             }}};
+        m.loading_tasks = [](Host&, std::vector<shell::LoadingTask>& tasks) {
+            auto index = std::make_shared<size_t>(0);
+            shell::LoadingTask task;
+            task.name = "商品";
+            task.total = static_cast<int>(items::all_items().size());
+            task.kind = shell::LoadingStep::GOODS;
+            // Warms the catalogue's lookups and texts in slices of about 6 ms.
+            task.step = [index](double& progress) {
+                const auto& all = items::all_items();
+                int64_t deadline = platform::ticks_usec() + 6000;
+                while (*index < all.size()) {
+                    const Dict& d = all[*index];
+                    (void)items::item_by_id(d.get_string("definition_id"));
+                    (void)items::description(d);
+                    ++*index;
+                    if (platform::ticks_usec() >= deadline) break;
+                }
+                progress = static_cast<double>(*index);
+                return *index >= all.size();
+            };
+            tasks.push_back(std::move(task));
+        };
+        return m;
+    }();
+    return module;
+}
+
+}  // namespace veltmar::features
