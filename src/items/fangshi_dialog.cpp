@@ -29,6 +29,9 @@
 
 namespace veltmar::items {
 
+using ui::meta_flag;
+using ui::set_meta_flag;
+
 namespace {
 
 constexpr const char* ART = "美术素材/UI控件/";
@@ -54,6 +57,13 @@ Color hex(const char* t) {
     return Color::from_html(t);
 }
 
+// Stands in for missing button art, so the engine's placeholder does not show at the
+// corners of the fallback panel.
+TextureRef blank_texture() {
+    static TextureRef blank = Texture::create(Image::create(1, 1), "fangshi_blank");
+    return blank;
+}
+
 // Art we lack is drawn as a framed panel of the art's own colour, so the screen reads the
 // same without it; the panel sits under the node's own children.
 void fallback_panel(Control* node, Color fill, Color border, int radius = 10) {
@@ -61,17 +71,21 @@ void fallback_panel(Control* node, Color fill, Color border, int radius = 10) {
     auto panel = std::make_unique<Panel>();
     panel->set_name("ArtFallback");
     panel->mouse_filter = MouseFilter::Ignore;
-    panel->set_anchors_preset_full_rect();
+    panel->set_full_rect();
     panel->add_theme_stylebox_override("panel", ui::make_style(fill, border, 2, radius));
     Control* raw = node->add_child(std::move(panel));
     node->move_child(raw, 0);
 }
 
-void skin_rect(TextureRect* rect, const std::string& path, Color fill, Color border, int radius = 10) {
+void skin_rect(TextureRect* rect, const std::string& path, Color fill, Color border,
+               int radius = 10) {
     if (!rect) return;
     rect->ignore_texture_size = true;
     rect->stretch_mode = StretchMode::Scale;
-    if (!rect->set_texture_path(path)) fallback_panel(rect, fill, border, radius);
+    if (!rect->set_texture_path(path)) {
+        rect->set_texture(nullptr);
+        fallback_panel(rect, fill, border, radius);
+    }
 }
 
 void skin_button(TextureButton* button, const std::string& path, Color fill, Color border) {
@@ -82,7 +96,10 @@ void skin_button(TextureButton* button, const std::string& path, Color fill, Col
         button->remove_child(old).reset();
     }
     button->set_texture_paths(path);
-    if (!button->texture_normal) fallback_panel(button, fill, border, 14);
+    if (!button->texture_normal) {
+        button->texture_normal = blank_texture();
+        fallback_panel(button, fill, border, 14);
+    }
 }
 
 void skin_long_button(TextureButton* button, const std::string& path) {
@@ -99,13 +116,14 @@ T* find(Node* root, const std::string& path) {
     return root ? dynamic_cast<T*>(root->get_node(path)) : nullptr;
 }
 
-void set_label(Label* label, const std::string& text, int size, const char* colour, HAlign align = HAlign::Left,
-               const char* outline = nullptr, int outline_size = 0) {
+void set_label(Label* label, const std::string& text, int size, const char* colour,
+               HAlign align = HAlign::Left, const char* outline = nullptr, int outline_size = 0) {
     if (!label) return;
     label->set_text(text);
+    ui::style_scene_label(label, size, hex(colour), outline ? hex(outline) : Color(0, 0, 0, 0),
+                          outline_size);
     label->horizontal_alignment = align;
     label->vertical_alignment = VAlign::Center;
-    ui::style_scene_label(label, size, hex(colour), outline ? hex(outline) : Color(0, 0, 0, 0), outline_size);
 }
 
 void set_button_child_label(TextureButton* button, const std::string& text, int size) {
@@ -128,8 +146,28 @@ std::string compact(int64_t v) {
     return ui::formatted_resource_value(compact_ok(v));
 }
 
-ui::SecondaryPopup* make_secondary_popup(shell::GameHost& game, const std::string& title, float content_height,
-                                         const char* name) {
+// Without the popup's frame art, a parchment panel over the placeholder slices.
+void paper_under_popup(ui::SecondaryPopup* popup) {
+    if (ui::load_ui_image(std::string(ui::SECONDARY_POPUP_ART) + "弹窗上.png")) return;
+    // Over the frame's placeholder slices, under the title and the content.
+    Control* slices = find<Control>(popup, "FrameSlices");
+    Control* host = slices ? slices : popup;
+    Control* paper = find<Control>(host, "PaperFallback");
+    if (!paper) {
+        auto made = std::make_unique<Panel>();
+        made->set_name("PaperFallback");
+        made->mouse_filter = MouseFilter::Ignore;
+        made->add_theme_stylebox_override("panel",
+                                          ui::make_style(hex("#e6d3a8"), hex("#6b4a26"), 4, 16));
+        paper = host->add_child(std::move(made));
+    }
+    host->move_child(paper, host->get_child_count() - 1);
+    Vector2 origin = slices ? slices->get_position() : Vector2{0, 0};
+    paper->set_rect({-origin.x, -origin.y, popup->get_size().x, popup->get_size().y});
+}
+
+ui::SecondaryPopup* make_secondary_popup(shell::GameHost& game, const std::string& title,
+                                         float content_height, const char* name) {
     ui::DialogStack& stack = game.dialogs();
     if (Node* old = stack.dialog("notice_dialog")) stack.close_dialog_node(old);
     stack.begin_dialog_pause(true);
@@ -155,10 +193,12 @@ ui::SecondaryPopup* make_secondary_popup(shell::GameHost& game, const std::strin
     ui::SecondaryPopup* raw = root->add_child(std::move(popup));
     raw->configure(title, content_height);
     raw->center_on({750, 1334});
+    paper_under_popup(raw);
     return raw;
 }
 
 void finish_popup(ui::SecondaryPopup* popup) {
+    paper_under_popup(popup);
     ui::prepare_buttons_in_tree(popup);
     ui::play_popup_reveal(popup);
 }
@@ -176,9 +216,11 @@ void add_metric(Dict& state, const char* key, int64_t amount) {
 TextureRef item_icon(const Dict& d) {
     std::string cat = d.get_string("category");
     if (cat == "dusty_item") return ui::DustyItemAtlas::texture(d.get_int("tier", 1));
-    if (cat == "facility_herb" || cat == "facility_material" || !d.get_string("facility_material").empty())
+    if (cat == "facility_herb" || cat == "facility_material" ||
+        !d.get_string("facility_material").empty())
         return ui::FacilityIconAtlas::for_item(d);
-    if (cat == "formation_stone") return ui::FormationStoneAtlas::texture(d.get_int("icon_index", 1));
+    if (cat == "formation_stone")
+        return ui::FormationStoneAtlas::texture(d.get_int("icon_index", 1));
     return nullptr;
 }
 
@@ -214,8 +256,8 @@ void fill_icon(Control* slot, const Dict& d, Rect2 inset) {
     while (len < name.size() && (static_cast<unsigned char>(name[len]) & 0xC0) == 0x80) ++len;
     glyph->set_rect(inset);
     int tier = static_cast<int>(std::clamp<int64_t>(d.get_int("tier", 1), 1, 8));
-    set_label(glyph, name.substr(0, len), static_cast<int>(inset.size.y * 0.55f), "#fff8df", HAlign::Center,
-              tier_color(tier).c_str(), 6);
+    set_label(glyph, name.substr(0, len), static_cast<int>(inset.size.y * 0.55f), "#fff8df",
+              HAlign::Center, tier_color(tier).c_str(), 3);
     glyph->show();
 }
 
@@ -227,6 +269,7 @@ void skin_item_frame(TextureButton* slot, int tier) {
     slot->texture_normal = frame;
     if (Panel* p = find<Panel>(slot, "ArtFallback")) slot->remove_child(p).reset();
     if (!frame) {
+        slot->texture_normal = blank_texture();
         Color c = Color::from_html(tier_color(tier).c_str());
         fallback_panel(slot, Color(0.16f, 0.12f, 0.08f), c, 12);
     }
@@ -249,7 +292,8 @@ void refresh_inventory_badge(shell::GameHost& game, Control* row, const Dict& de
         badge = slot->add_child(std::move(made));
     }
     badge->set_rect({54, 8, 72, 24});
-    set_label(badge, "持有 " + compact(quantity), 15, "#fff8df", HAlign::Right, "#2a1b12", 3);
+    set_label(badge, "持有 " + compact(quantity), 15, "#fff8df", HAlign::Right, "#000000", 4);
+    badge->add_theme_color_override("font_color", hex("#fff8df"));
     badge->set_visible(quantity > 0);
 }
 
@@ -275,7 +319,8 @@ void refresh_product_row(shell::GameHost& game, Control* row, int i) {
     auto* name = find<Label>(row, "ItemNameLabel");
     if (name) {
         name->set_rect({169, 20, 268, 36});
-        set_label(name, def.get_string("name", "未知商品"), 28, "#1c1a19", HAlign::Left, "#fff8df", 2);
+        set_label(name, def.get_string("name", "未知商品"), 28, "#1c1a19", HAlign::Left, "#fff8df",
+                  2);
         if (def.empty()) name->set_text("未知商品");
         if (tier >= 3) ui::apply_item_name_text_color(name, tier, 36);
     }
@@ -324,12 +369,39 @@ void style_skin(Control* dialog) {
     // The full-screen art under the frame: the whole design canvas, whatever the fit.
     bg->set_rect(Rect2(-dialog->get_position(), {750, 1334}));
     skin_rect(bg, BG_ART, hex("#2a2218"), hex("#2a2218"), 0);
-    ui::PopupTemplate::apply_to_dialog(dialog, Dict{{"reference_nodes", Array{"BackdropPlaceholder"}},
-                                                    {"hide_nodes", Array{"BackdropPlaceholder", "TitlePlaceholder"}},
-                                                    {"resize_dialog", false},
-                                                    {"layout_close_button", false},
-                                                    {"frame_top", FANGSHI_POPUP_FRAME_TOP},
-                                                    {"frame_height", fangshi_popup_frame_height(dialog)}});
+    if (SceneTree* tree = dialog->get_tree())
+        if (auto* layout = ui::WindowLayoutService::of(tree)) layout->register_fullscreen(bg);
+    const float frame_height = fangshi_popup_frame_height(dialog);
+    if (!ui::load_ui_image(ui::TOP_PIECE_PATH)) {
+        // Without the scroll-paper art, a parchment panel of our own under the content.
+        Control* paper = find<Control>(dialog, "PaperFallback");
+        if (!paper) {
+            auto made = std::make_unique<Panel>();
+            made->set_name("PaperFallback");
+            made->mouse_filter = MouseFilter::Ignore;
+            made->add_theme_stylebox_override(
+                "panel", ui::make_style(hex("#d9c39a"), hex("#6b4a26"), 4, 18));
+            paper = dialog->add_child(std::move(made));
+            auto plate = std::make_unique<Panel>();
+            plate->set_name("TitlePlate");
+            plate->mouse_filter = MouseFilter::Ignore;
+            plate->add_theme_stylebox_override(
+                "panel", ui::make_style(hex("#f0ddb0"), hex("#6b4a26"), 3, 14));
+            plate->set_rect({184, 30, 300, 64});
+            dialog->add_child(std::move(plate));
+        }
+        dialog->move_child(paper, 1);
+        if (Control* plate = find<Control>(dialog, "TitlePlate")) dialog->move_child(plate, 2);
+        paper->set_rect({6, FANGSHI_POPUP_FRAME_TOP + 40, 656, frame_height - 40});
+    } else {
+        ui::PopupTemplate::apply_to_dialog(
+            dialog, Dict{{"reference_nodes", Array{"BackdropPlaceholder"}},
+                         {"hide_nodes", Array{"BackdropPlaceholder", "TitlePlaceholder"}},
+                         {"resize_dialog", false},
+                         {"layout_close_button", false},
+                         {"frame_top", FANGSHI_POPUP_FRAME_TOP},
+                         {"frame_height", frame_height}});
+    }
     if (auto* n = find<Control>(dialog, "BackdropPlaceholder")) n->hide();
     if (auto* n = find<Control>(dialog, "TitlePlaceholder")) n->hide();
     if (auto* title = find<Label>(dialog, "TitleLabel")) {
@@ -338,6 +410,13 @@ void style_skin(Control* dialog) {
     }
     if (auto* close = find<TextureButton>(dialog, "CloseButton")) {
         skin_button(close, CLOSE_ART, hex("#8c3b2a"), hex("#f3d9a8"));
+        if (!close->get_node("CloseGlyph") && close->get_node("ArtFallback")) {
+            auto glyph = std::make_unique<Label>();
+            glyph->set_name("CloseGlyph");
+            glyph->set_rect({0, 0, 83.2f, 83.2f});
+            Label* g = close->add_child(std::move(glyph));
+            set_label(g, "×", 52, "#fff8df", HAlign::Center, "#2a1b12", 3);
+        }
         close->show();
         close->mouse_filter = MouseFilter::Stop;
         close->set_z_index(30);
@@ -346,9 +425,10 @@ void style_skin(Control* dialog) {
     if (auto* badge = find<TextureRect>(dialog, "GuestLevelFrame")) {
         skin_rect(badge, BADGE_ART, hex("#8a5a2b"), hex("#f0cf8a"));
         badge->mouse_filter = MouseFilter::Stop;
-        badge->mouse_default_cursor_shape = CursorShape::PointingHand;
+        badge->cursor_shape = CursorShape::PointingHand;
     }
-    skin_rect(find<TextureRect>(dialog, "ReputationTrack"), TRACK_ART, hex("#2d2115"), hex("#8a6a3e"), 8);
+    skin_rect(find<TextureRect>(dialog, "ReputationTrack"), TRACK_ART, hex("#2d2115"),
+              hex("#8a6a3e"), 8);
     if (auto* fill = find<TextureRect>(dialog, "ReputationFillClip/ReputationFill")) {
         fill->set_rect({0, 0, 459, 29});
         skin_rect(fill, FILL_ART, hex("#e0a640"), hex("#f6d58c"), 8);
@@ -379,7 +459,7 @@ void align_static_layout(Control* dialog) {
     place("ReputationValueLabel", {170, 174, 459, 35});
     place("ProductsScroll", {26, 235, 616, 782});
     if (auto* list = find<Control>(dialog, "ProductsScroll/ProductsList")) {
-        list->custom_minimum_size = {616, 782};
+        list->set_custom_minimum_size({616, 782});
         list->set_rect({0, 0, 616, 782});
     }
     const float xs[] = {28, 242.7f, 457.4f};
@@ -395,7 +475,8 @@ void align_static_layout(Control* dialog) {
     place("RefreshCountTag/RefreshAutoProgress", {12, 16, 20, 20});
     place("RefreshCountTag/RefreshTimesLabel", {38, 6, 84, 38});
     place("HintLabel", {70, 1014, 528, 28});
-    if (auto* badge = find<Control>(dialog, "GuestLevelFrame")) badge->mouse_filter = MouseFilter::Stop;
+    if (auto* badge = find<Control>(dialog, "GuestLevelFrame"))
+        badge->mouse_filter = MouseFilter::Stop;
 }
 
 // The layout's plain control at the pie's place becomes the pie itself.
@@ -424,7 +505,9 @@ void setup_product_rows(shell::GameHost& game, Control* dialog) {
         shell::GameHost* g = &game;
         if (auto* slot = find<TextureButton>(row, "ItemSlot")) {
             ui::prepare_wuxia_impact_button(slot);
-            slot->pressed.connect([g, i, slot] { ui::play_button_impact_then(slot, [g, i] { open_market_item_detail(*g, i); }); });
+            slot->pressed.connect([g, i, slot] {
+                ui::play_button_impact_then(slot, [g, i] { open_market_item_detail(*g, i); });
+            });
         }
         if (auto* buy = find<TextureButton>(row, "PurchaseButton"))
             buy->pressed.connect([g, i] { purchase_fangshi_item(*g, i); });
@@ -479,7 +562,8 @@ float fangshi_popup_frame_height(Control* dialog) {
         for (int i = 0; i < list->get_child_count(); ++i) {
             Control* row = to_control(list->get_child(i));
             if (!row || !row->is_visible()) continue;
-            bottom = std::max(bottom, scroll->get_position().y + row->get_position().y + row->get_size().y);
+            bottom = std::max(bottom,
+                              scroll->get_position().y + row->get_position().y + row->get_size().y);
         }
     } else if (scroll) {
         bottom = scroll->get_position().y + scroll->get_size().y;
@@ -498,13 +582,14 @@ void open_fangshi_dialog(shell::GameHost& game) {
     initialize_market(state, game.host().rng);
     LayoutResult scene = instance_layout(FANGSHI_LAYOUT);
     if (!scene.ok || !scene.root || !scene.root->as_control()) {
-        std::fprintf(stderr, "fangshi: layout %s unavailable (%s)\n", FANGSHI_LAYOUT, scene.reason.c_str());
+        std::fprintf(stderr, "fangshi: layout %s unavailable (%s)\n", FANGSHI_LAYOUT,
+                     scene.reason.c_str());
         return;
     }
     std::unique_ptr<Control> owned(static_cast<Control*>(scene.root.release()));
     owned->set_name("FangshiDialog");
     if (ThemeRef theme = game.game_theme()) owned->theme = theme;
-    owned->custom_minimum_size = {668, 1188};
+    owned->set_custom_minimum_size({668, 1188});
     owned->set_rect({(750 - 668) / 2.0f, (1334 - 1188) / 2.0f, 668, 1188});
     Control* dialog = stack.open_dialog("fangshi_dialog", std::move(owned));
     if (!dialog) return;
@@ -515,15 +600,18 @@ void open_fangshi_dialog(shell::GameHost& game) {
             set_meta_flag(overlay, "block_without_dismiss");
         }
     fangshi_fields(game).dialog = dialog->weak_ref<Control>();
-    if (auto* layout = ui::WindowLayoutService::of(game.get_tree())) layout->fit_popup(dialog, 1.0f);
+    if (auto* layout = ui::WindowLayoutService::of(game.get_tree()))
+        layout->fit_popup(dialog, 1.0f);
     style_skin(dialog);
     auto weak = dialog->weak_ref<Control>();
     if (auto* close = find<TextureButton>(dialog, "CloseButton"))
         close->pressed.connect([g, weak] {
             if (Control* d = weak.get()) g->dialogs().close_dialog_with_effect(d);
         });
-    if (auto* b = find<TextureButton>(dialog, "RefreshButton")) b->pressed.connect([g] { refresh_fangshi_market(*g); });
-    if (auto* b = find<TextureButton>(dialog, "UpgradeButton")) b->pressed.connect([g] { upgrade_fangshi_market(*g); });
+    if (auto* b = find<TextureButton>(dialog, "RefreshButton"))
+        b->pressed.connect([g] { refresh_fangshi_market(*g); });
+    if (auto* b = find<TextureButton>(dialog, "UpgradeButton"))
+        b->pressed.connect([g] { upgrade_fangshi_market(*g); });
     if (auto* b = find<TextureButton>(dialog, "GetRefreshButton"))
         b->pressed.connect([g] { open_fangshi_refresh_count_dialog(*g); });
     if (auto* badge = find<Control>(dialog, "GuestLevelFrame"))
@@ -547,21 +635,26 @@ void populate_fangshi_dialog(shell::GameHost& game, const std::string& message) 
         align_static_layout(dialog);
         int level = static_cast<int>(state.get_int("market_level", 1));
         int g = guest_level(state);
-        int64_t refreshes = state.get_int("market_free_refreshes") + state.get_int("market_bonus_refreshes");
+        int64_t refreshes =
+            state.get_int("market_free_refreshes") + state.get_int("market_bonus_refreshes");
         int64_t reputation = state.get_int("market_reputation");
         int64_t next = fangshi_reputation_required_for_next_level(g);
         if (auto* l = find<Label>(dialog, "GuestLevelFrame/GuestLevelLabel")) {
-            set_label(l, "贵客\n" + fangshi_chinese_level(g) + "级", 18, "#fff8df", HAlign::Center, "#2a1b12", 2);
+            set_label(l, "贵客\n" + fangshi_chinese_level(g) + "级", 18, "#fff8df", HAlign::Center,
+                      "#2a1b12", 2);
             l->add_theme_constant_override("line_spacing", -4);
         }
         set_label(find<Label>(dialog, "ReputationLabel"), "商誉值：", 20, "#fff3d6");
         if (auto* clip = find<Control>(dialog, "ReputationFillClip"))
-            clip->set_rect({170, 177, 459.0f * static_cast<float>(fangshi_reputation_progress(reputation, g)), 29});
+            clip->set_rect({170, 177,
+                            459.0f * static_cast<float>(fangshi_reputation_progress(reputation, g)),
+                            29});
         set_label(find<Label>(dialog, "ReputationValueLabel"),
-                  g >= MARKET_GUEST_MAX_LEVEL ? compact(reputation) + "/已满级" : compact(reputation) + "/" + compact(next),
+                  g >= MARKET_GUEST_MAX_LEVEL ? compact(reputation) + "/已满级"
+                                              : compact(reputation) + "/" + compact(next),
                   20, "#fff8df", HAlign::Center, "#2a1b12", 3);
-        set_label(find<Label>(dialog, "UpgradeLevelTag/UpgradeLevelLabel"), "商店" + std::to_string(level) + "级", 21,
-                  DARK_TEXT, HAlign::Center);
+        set_label(find<Label>(dialog, "UpgradeLevelTag/UpgradeLevelLabel"),
+                  "商店" + std::to_string(level) + "级", 21, DARK_TEXT, HAlign::Center);
         if (auto* times = find<Label>(dialog, "RefreshCountTag/RefreshTimesLabel")) {
             std::string text = "余" + std::to_string(refreshes) + "次";
             int size = 21;
@@ -573,7 +666,8 @@ void populate_fangshi_dialog(shell::GameHost& game, const std::string& message) 
             hint->set_text(message);
             hint->hide();
         }
-        auto button = [&](const char* name, const std::string& art, const std::string& text, bool disabled) {
+        auto button = [&](const char* name, const std::string& art, const std::string& text,
+                          bool disabled) {
             auto* b = find<TextureButton>(dialog, name);
             if (!b) return;
             skin_long_button(b, art);
@@ -581,7 +675,8 @@ void populate_fangshi_dialog(shell::GameHost& game, const std::string& message) 
             b->set_disabled(disabled);
             b->modulate = Color(1, 1, 1, 1);
         };
-        button("UpgradeButton", GREEN_ART, level >= MARKET_MAX_LEVEL ? "已满级" : "升级坊市", level >= MARKET_MAX_LEVEL);
+        button("UpgradeButton", GREEN_ART, level >= MARKET_MAX_LEVEL ? "已满级" : "升级坊市",
+               level >= MARKET_MAX_LEVEL);
         button("RefreshButton", RED_ART, "进货", refreshes <= 0);
         button("GetRefreshButton", GREEN_ART, "获取次数", false);
         Array slots = state.get_array("market_slots");
@@ -634,7 +729,8 @@ void purchase_fangshi_item(shell::GameHost& game, int slot_index) {
     Dict stones = result.get_dict("formation_stone_reward");
     if (!stones.empty()) {
         shell::save_game(host);
-        game.settlement_launcher().open_reward_settlement(Dict{{"formation_stone", stones.get_int("quantity")}});
+        game.settlement_launcher().open_reward_settlement(
+            Dict{{"formation_stone", stones.get_int("quantity")}});
     }
 }
 
@@ -649,13 +745,16 @@ void refresh_fangshi_market(shell::GameHost& game) {
 }
 
 int fangshi_auto_refresh_count(shell::GameHost& game) {
-    return static_cast<int>(std::max<int64_t>(0, game.host().state.get_int("market_free_refreshes")));
+    return static_cast<int>(
+        std::max<int64_t>(0, game.host().state.get_int("market_free_refreshes")));
 }
 
 bool has_fangshi_notice(shell::GameHost& game) {
     Dict& state = game.host().state;
-    int level = static_cast<int>(std::clamp<int64_t>(state.get_int("market_level", 1), 1, MARKET_MAX_LEVEL));
-    bool can_upgrade = level < MARKET_MAX_LEVEL && state.get_int("funds") >= fangshi_shop_upgrade_cost(level);
+    int level = static_cast<int>(
+        std::clamp<int64_t>(state.get_int("market_level", 1), 1, MARKET_MAX_LEVEL));
+    bool can_upgrade =
+        level < MARKET_MAX_LEVEL && state.get_int("funds") >= fangshi_shop_upgrade_cost(level);
     return fangshi_auto_refresh_count(game) >= refresh_cap(state) || can_upgrade;
 }
 
@@ -693,9 +792,10 @@ void update_fangshi_refresh_progress_ui(shell::GameHost& game) {
     if (!pie) return;
     Dict& state = game.host().state;
     bool capped = fangshi_auto_refresh_count(game) >= refresh_cap(state);
-    pie->set_progress(capped ? 0.0f
-                             : static_cast<float>(std::clamp(
-                                   state.get_float("market_refresh_timer") / FANGSHI_REFRESH_SECONDS, 0.0, 1.0)));
+    pie->set_progress(
+        capped ? 0.0f
+               : static_cast<float>(std::clamp(
+                     state.get_float("market_refresh_timer") / FANGSHI_REFRESH_SECONDS, 0.0, 1.0)));
 }
 
 // ---------------------------------------------------------------- refresh count popup
@@ -704,9 +804,11 @@ bool grant_fangshi_refresh_count(shell::GameHost& game) {
     Host& host = game.host();
     Dict candidate = host.state.duplicate(true);
     ensure_state(candidate);
-    candidate.set("market_bonus_refreshes", candidate.get_int("market_bonus_refreshes") + REFRESH_GRANT);
+    candidate.set("market_bonus_refreshes",
+                  candidate.get_int("market_bonus_refreshes") + REFRESH_GRANT);
     if (!shell::commit_relic_state(host, candidate)) {
-        game.show_small_tip("进货次数保存失败，请点击重试领取。" + shell::save_failure_reason(host), RED_TIP);
+        game.show_small_tip("进货次数保存失败，请点击重试领取。" + shell::save_failure_reason(host),
+                            RED_TIP);
         return false;
     }
     repopulate_if_open(game);
@@ -715,7 +817,8 @@ bool grant_fangshi_refresh_count(shell::GameHost& game) {
 
 namespace {
 
-void claim_earned_refresh_reward(shell::GameHost& game, WeakRef<ui::SecondaryPopup> weak, std::string receipt) {
+void claim_earned_refresh_reward(shell::GameHost& game, WeakRef<ui::SecondaryPopup> weak,
+                                 std::string receipt) {
     ui::SecondaryPopup* popup = weak.get();
     if (popup && meta_flag(popup, "market_reward_claimed")) return;
     if (popup) set_meta_flag(popup, "market_reward_earned");
@@ -723,7 +826,8 @@ void claim_earned_refresh_reward(shell::GameHost& game, WeakRef<ui::SecondaryPop
         if (!popup) return;  // nothing granted, nothing confirmed: the ad does not count
         popup->set_meta("ad_analytics_receipt", receipt);
         for (const char* name : {"ConfirmButton", "CancelButton"})
-            if (auto* b = find<TextureButton>(popup, std::string("ContentRoot/") + name)) b->set_disabled(false);
+            if (auto* b = find<TextureButton>(popup, std::string("ContentRoot/") + name))
+                b->set_disabled(false);
         if (auto* confirm = find<TextureButton>(popup, "ContentRoot/ConfirmButton")) {
             set_button_child_label(confirm, "重试领取", 27);
             if (auto* icon = find<Control>(confirm, "VideoIcon")) icon->hide();
@@ -737,7 +841,8 @@ void claim_earned_refresh_reward(shell::GameHost& game, WeakRef<ui::SecondaryPop
     }
     set_meta_flag(popup, "market_reward_claimed");
     for (const char* name : {"ConfirmButton", "CancelButton"})
-        if (auto* b = find<TextureButton>(popup, std::string("ContentRoot/") + name)) b->set_disabled(true);
+        if (auto* b = find<TextureButton>(popup, std::string("ContentRoot/") + name))
+            b->set_disabled(true);
     game.dialogs().close_dialog_with_effect(popup);
     game.settlement_launcher().show_ad_reward_notice(MARKET_AD_PLACEMENT);
 }
@@ -745,7 +850,8 @@ void claim_earned_refresh_reward(shell::GameHost& game, WeakRef<ui::SecondaryPop
 void refresh_daily_hint(shell::GameHost& game, ui::SecondaryPopup* popup) {
     int left = market_ads(game).remaining_today(MARKET_AD_PLACEMENT);
     if (auto* hint = find<Label>(popup, "ContentRoot/DailyAdHint"))
-        set_label(hint, "今日剩余" + std::to_string(std::max(0, left)) + "次", 21, "#6b5a44", HAlign::Center);
+        set_label(hint, "今日剩余" + std::to_string(std::max(0, left)) + "次", 21, "#6b5a44",
+                  HAlign::Center);
     if (auto* confirm = find<TextureButton>(popup, "ContentRoot/ConfirmButton")) {
         bool spent = left <= 0;
         if (spent && !meta_flag(popup, "market_reward_earned")) {
@@ -759,16 +865,20 @@ void refresh_daily_hint(shell::GameHost& game, ui::SecondaryPopup* popup) {
 
 void open_fangshi_refresh_count_dialog(shell::GameHost& game) {
     Dict& state = game.host().state;
-    ui::SecondaryPopup* popup = make_secondary_popup(game, "获取次数", 315, "FangshiRefreshCountDialog");
+    ui::SecondaryPopup* popup =
+        make_secondary_popup(game, "获取次数", 315, "FangshiRefreshCountDialog");
     if (!popup) return;
     if (Label* hint = popup->dismiss_hint()) hint->hide();
-    popup->add_body_label("PromptLabel", fangshi_refresh_prompt(refresh_cap(state)), {12, 0, 468, 102}, HAlign::Center);
+    popup->add_body_label("PromptLabel", fangshi_refresh_prompt(refresh_cap(state)),
+                          {12, 0, 468, 102}, HAlign::Center);
     if (auto* prompt = find<Label>(popup, "ContentRoot/PromptLabel")) {
         ui::style_scene_label(prompt, 23, hex(DARK_TEXT), Color(0, 0, 0, 0), 0);
         prompt->vertical_alignment = VAlign::Center;
     }
-    TextureButton* confirm = popup->add_texture_button("ConfirmButton", "领取10次", GREEN_ART, {14, 222, 222, 70}, 27);
-    TextureButton* cancel = popup->add_texture_button("CancelButton", "不需要", RED_ART, {256, 222, 222, 70}, 27);
+    TextureButton* confirm =
+        popup->add_texture_button("ConfirmButton", "领取10次", GREEN_ART, {14, 222, 222, 70}, 27);
+    TextureButton* cancel =
+        popup->add_texture_button("CancelButton", "不需要", RED_ART, {256, 222, 222, 70}, 27);
     skin_long_button(confirm, GREEN_ART);
     skin_long_button(cancel, RED_ART);
     set_button_child_label(confirm, "领取10次", 27);
@@ -778,7 +888,14 @@ void open_fangshi_refresh_count_dialog(shell::GameHost& game) {
     video->mouse_filter = MouseFilter::Ignore;
     video->set_rect({14, 21, 34, 28});
     video->ignore_texture_size = true;
-    if (!video->set_texture_path(VIDEO_ART)) fallback_panel(video.get(), hex("#f6efe0"), hex("#2a1b12"), 4);
+    skin_rect(video.get(), VIDEO_ART, hex("#f6efe0"), hex("#2a1b12"), 4);
+    if (video->get_node("ArtFallback")) {
+        auto play = std::make_unique<Label>();
+        play->set_name("PlayGlyph");
+        play->set_rect({0, 0, 34, 28});
+        Label* p = video->add_child(std::move(play));
+        set_label(p, "▶", 18, "#2b8f4c", HAlign::Center);
+    }
     confirm->add_child(std::move(video));
     popup->add_body_label("DailyAdHint", "", {0, 112, 492, 84}, HAlign::Center);
     refresh_daily_hint(game, popup);
@@ -799,24 +916,27 @@ void open_fangshi_refresh_count_dialog(shell::GameHost& game) {
         cancel->set_disabled(true);
         int64_t epoch = g->host().progress_epoch;
         auto answered = std::make_shared<bool>(false);
-        market_ads(*g).request(MARKET_AD_PLACEMENT, [g, weak, epoch, answered](bool earned, std::string receipt) {
-            if (*answered) return;
-            *answered = true;
-            // A game loaded or started since the request: the answer belongs to another
-            // game; nothing is granted and, unconfirmed, the ad does not count.
-            if (g->host().progress_epoch != epoch) return;
-            ui::SecondaryPopup* p = weak.get();
-            if (p) set_meta_flag(p, "ad_pending", false);
-            if (!earned) {
-                if (!p) return;
-                for (const char* name : {"ConfirmButton", "CancelButton"})
-                    if (auto* b = find<TextureButton>(p, std::string("ContentRoot/") + name)) b->set_disabled(false);
-                refresh_daily_hint(*g, p);
-                return;
-            }
-            // Earned: granted even when the popup was closed meanwhile, since the ad was watched.
-            claim_earned_refresh_reward(*g, weak, receipt);
-        });
+        market_ads(*g).request(
+            MARKET_AD_PLACEMENT, [g, weak, epoch, answered](bool earned, std::string receipt) {
+                if (*answered) return;
+                *answered = true;
+                // A game loaded or started since the request: the answer belongs to another
+                // game; nothing is granted and, unconfirmed, the ad does not count.
+                if (g->host().progress_epoch != epoch) return;
+                ui::SecondaryPopup* p = weak.get();
+                if (p) set_meta_flag(p, "ad_pending", false);
+                if (!earned) {
+                    if (!p) return;
+                    for (const char* name : {"ConfirmButton", "CancelButton"})
+                        if (auto* b = find<TextureButton>(p, std::string("ContentRoot/") + name))
+                            b->set_disabled(false);
+                    refresh_daily_hint(*g, p);
+                    return;
+                }
+                // Earned: granted even when the popup was closed meanwhile, since the ad was
+                // watched.
+                claim_earned_refresh_reward(*g, weak, receipt);
+            });
     });
     finish_popup(popup);
 }
@@ -827,7 +947,8 @@ void upgrade_fangshi_market(shell::GameHost& game) {
     Dict& state = game.host().state;
     ensure_state(state);
     initialize_market(state, game.host().rng);
-    int current = static_cast<int>(std::clamp<int64_t>(state.get_int("market_level", 1), 1, MARKET_MAX_LEVEL));
+    int current = static_cast<int>(
+        std::clamp<int64_t>(state.get_int("market_level", 1), 1, MARKET_MAX_LEVEL));
     if (current >= MARKET_MAX_LEVEL) {
         game.show_small_tip("坊市已满级", RED_TIP);
         return;
@@ -841,8 +962,8 @@ void open_fangshi_upgrade_dialog(shell::GameHost& game, int target_level) {
     int n = static_cast<int>(items.size());
     float grid_h = fangshi_upgrade_preview_grid_height(n);
     float yb = 44 + grid_h + 14;
-    ui::SecondaryPopup* popup = make_secondary_popup(game, "升级坊市", fangshi_upgrade_content_height(n),
-                                                     "FangshiUpgradeDialog");
+    ui::SecondaryPopup* popup = make_secondary_popup(
+        game, "升级坊市", fangshi_upgrade_content_height(n), "FangshiUpgradeDialog");
     if (!popup) return;
     suspend_close_button_for_popup(game, popup);
     if (Label* hint = popup->dismiss_hint()) hint->hide();
@@ -879,7 +1000,9 @@ void open_fangshi_upgrade_dialog(shell::GameHost& game, int target_level) {
         cell->mouse_filter = MouseFilter::Ignore;
         cell->ignore_texture_size = true;
         cell->set_texture(ui::ItemFrameAtlas::texture_for_tier(tier));
-        if (!cell->texture) fallback_panel(cell.get(), Color(0.16f, 0.12f, 0.08f), hex(tier_color(tier).c_str()), 10);
+        if (!cell->texture)
+            fallback_panel(cell.get(), Color(0.16f, 0.12f, 0.08f), hex(tier_color(tier).c_str()),
+                           10);
         Control* c = grid_raw->add_child(std::move(cell));
         float inset = 14 * 90.4f / 126;
         fill_icon(c, def, {inset, inset, 90.4f - 2 * inset, 90.4f - 2 * inset});
@@ -887,17 +1010,19 @@ void open_fangshi_upgrade_dialog(shell::GameHost& game, int target_level) {
         hit->set_name("Hit");
         hit->flat = true;
         hit->set_rect({0, 0, 90.4f, 90.4f});
-        hit->mouse_default_cursor_shape = CursorShape::PointingHand;
+        hit->cursor_shape = CursorShape::PointingHand;
         Dict preview = market_preview_definition(def);
         hit->pressed.connect([g, preview] {
-            ui::open_notice_dialog(g->dialogs(), preview.get_string("name") + "\n" + fangshi_item_card_description(preview));
+            ui::open_notice_dialog(g->dialogs(), preview.get_string("name") + "\n" +
+                                                     fangshi_item_card_description(preview));
         });
         c->add_child(std::move(hit));
     }
     float first_x = (492 - 2 * 182.6f - 20) / 2;
-    TextureButton* ok = popup->add_texture_button("UpgradeConfirmButton", "升级", GREEN_ART, {first_x, yb, 182.6f, 59.4f}, 25);
-    TextureButton* cancel =
-        popup->add_texture_button("CancelButton", "取消", RED_ART, {first_x + 182.6f + 20, yb, 182.6f, 59.4f}, 25);
+    TextureButton* ok = popup->add_texture_button("UpgradeConfirmButton", "升级", GREEN_ART,
+                                                  {first_x, yb, 182.6f, 59.4f}, 25);
+    TextureButton* cancel = popup->add_texture_button(
+        "CancelButton", "取消", RED_ART, {first_x + 182.6f + 20, yb, 182.6f, 59.4f}, 25);
     skin_long_button(ok, GREEN_ART);
     skin_long_button(cancel, RED_ART);
     set_button_child_label(ok, "升级", 25);
@@ -909,14 +1034,14 @@ void open_fangshi_upgrade_dialog(shell::GameHost& game, int target_level) {
     tag->set_rect({first_x + (182.6f - 132) / 2, yb + 59.4f - 7, 132, 50});
     tag->mouse_filter = MouseFilter::Ignore;
     tag->ignore_texture_size = true;
-    if (!tag->set_texture_path(TAG_ART)) fallback_panel(tag.get(), hex("#ead8b2"), hex("#a07c48"), 10);
+    skin_rect(tag.get(), TAG_ART, hex("#ead8b2"), hex("#a07c48"), 10);
     Control* tag_raw = content->add_child(std::move(tag));
     content->move_child(tag_raw, 0);
     auto stone = std::make_unique<TextureRect>();
     stone->set_name("SpiritStoneIcon");
     stone->mouse_filter = MouseFilter::Ignore;
     stone->ignore_texture_size = true;
-    if (!stone->set_texture_path(STONE_ART)) fallback_panel(stone.get(), hex("#7fc6d9"), hex("#2f6a7d"), 14);
+    skin_rect(stone.get(), STONE_ART, hex("#7fc6d9"), hex("#2f6a7d"), 14);
     TextureRect* stone_raw = tag_raw->add_child(std::move(stone));
     auto cost = std::make_unique<Label>();
     cost->set_name("CostLabel");
@@ -948,14 +1073,16 @@ void upgrade_fangshi_market_confirmed(shell::GameHost& game, Control* popup) {
             game.dialogs().close_dialog_node(popup);
             game.show_small_tip("灵石不足", RED_TIP);
         } else {
-            game.show_small_tip(reason == "market_max_level" ? "坊市已满级" : "暂不能提升坊市", RED_TIP);
+            game.show_small_tip(reason == "market_max_level" ? "坊市已满级" : "暂不能提升坊市",
+                                RED_TIP);
         }
         return;
     }
     add_metric(candidate, "funds_spent", result.get_int("cost"));
     add_metric(candidate, "market_upgrades", 1);
     if (!shell::commit_relic_state(host, candidate)) {
-        game.show_small_tip("升级保存失败，灵石未扣除，请重试。" + shell::save_failure_reason(host), RED_TIP);
+        game.show_small_tip("升级保存失败，灵石未扣除，请重试。" + shell::save_failure_reason(host),
+                            RED_TIP);
         return;
     }
     set_meta_flag(popup, "market_upgrade_committed");
@@ -973,17 +1100,21 @@ void open_fangshi_guest_level_dialog(shell::GameHost& game) {
     Dict& state = game.host().state;
     int g = guest_level(state);
     int64_t p = state.get_int("market_reputation");
-    std::string rep = g >= MARKET_GUEST_MAX_LEVEL
-                          ? compact(p) + "/已满级"
-                          : compact(p) + "/" + compact(fangshi_reputation_required_for_next_level(g));
-    std::string body = "当前贵客等级" + fangshi_chinese_level(g) + "级\n享受折扣：" + fangshi_guest_discount_text(g) +
-                       "\n当前商誉值" + rep;
-    ui::SecondaryPopup* popup = make_secondary_popup(game, "贵客等级", 110, "FangshiGuestLevelDialog");
+    std::string rep =
+        g >= MARKET_GUEST_MAX_LEVEL
+            ? compact(p) + "/已满级"
+            : compact(p) + "/" + compact(fangshi_reputation_required_for_next_level(g));
+    std::string body = "当前贵客等级" + fangshi_chinese_level(g) + "级\n享受折扣：" +
+                       fangshi_guest_discount_text(g) + "\n当前商誉值" + rep;
+    ui::SecondaryPopup* popup =
+        make_secondary_popup(game, "贵客等级", 110, "FangshiGuestLevelDialog");
     if (!popup) return;
     float height = std::max(110.0f, popup->body_text_height(body, 492, 25, 5));
     popup->configure("贵客等级", height);
+    paper_under_popup(popup);
     popup->add_body_label("BodyLabel", body, {0, 0, 492, height}, HAlign::Center);
-    if (auto* l = find<Label>(popup, "ContentRoot/BodyLabel")) l->vertical_alignment = VAlign::Center;
+    if (auto* l = find<Label>(popup, "ContentRoot/BodyLabel"))
+        l->vertical_alignment = VAlign::Center;
     std::vector<Node*> closes;
     ui::walk_tree(popup, [&](Node* n) {
         if (n != popup && n->get_name() == "CloseButton") closes.push_back(n);
@@ -991,7 +1122,8 @@ void open_fangshi_guest_level_dialog(shell::GameHost& game) {
     for (Node* n : closes)
         if (Node* parent = n->get_parent()) parent->remove_child(n).reset();
     popup->center_on({750, 1334});
-    if (Control* backdrop = game.dialogs().close_dialog_backdrop()) backdrop->modulate = Color(1, 1, 1, 0);
+    if (Control* backdrop = game.dialogs().close_dialog_backdrop())
+        backdrop->modulate = Color(1, 1, 1, 0);
     auto weak = popup->weak_ref<ui::SecondaryPopup>();
     shell::GameHost* gh = &game;
     popup->install_backdrop({750, 1334}, [gh, weak] {

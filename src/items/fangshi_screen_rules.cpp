@@ -12,7 +12,8 @@ namespace veltmar::items {
 
 namespace {
 
-constexpr const char* CHINESE_LEVELS[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "十一"};
+constexpr const char* CHINESE_LEVELS[] = {"一", "二", "三", "四", "五",  "六",
+                                          "七", "八", "九", "十", "十一"};
 constexpr const char* LEVEL_COLORS[] = {"#8B9098", "#F2F2E8", "#2b8f4c", "#186bae",
                                         "#49158c", "#e16211", "#c4233e", "#e16211"};
 
@@ -76,7 +77,8 @@ std::vector<Dict> fangshi_upgrade_preview_items(int target_level) {
             std::string id = d.get_string("definition_id");
             if (taken.count(id)) continue;
             std::string name = d.get_string("name"), cat = d.get_string("category");
-            bool take = pass == 0 ? !names.count(name) && !categories.count(cat) : !names.count(name);
+            bool take =
+                pass == 0 ? !names.count(name) && !categories.count(cat) : !names.count(name);
             if (!take) continue;
             taken.insert(id);
             names.insert(name);
@@ -112,7 +114,8 @@ bool fangshi_purchase_reason_is_owned_unique(const std::string& reason) {
 }
 
 PurchaseButtonLook purchase_button_look(const std::string& reason) {
-    if (reason.empty() || reason == "funds_insufficient" || fangshi_purchase_reason_is_owned_unique(reason))
+    if (reason.empty() || reason == "funds_insufficient" ||
+        fangshi_purchase_reason_is_owned_unique(reason))
         return {"立即购买", true, true, 24};
     if (reason == "already_purchased") return {"售罄", false, false, 24};
     if (reason == "inventory_full") return {"背包已满", false, false, 21};

@@ -8,10 +8,14 @@ const shell::GameFeature& items_game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "items";
-        f.opens = {{"market", [](shell::GameHost& game, const Dict&) { items::open_fangshi_dialog(game); }}};
+        f.opens = {{"market",
+                    [](shell::GameHost& game, const Dict&) { items::open_fangshi_dialog(game); }}};
         f.preload_scenes = {{"坊市页面", "scenes/fangshi_dialog"}};
-        f.notices = {{"BottomTabs/TrainButton", [](shell::GameHost& game) { return items::has_fangshi_notice(game); }}};
-        f.reset_dialog_state = [](shell::GameHost& game) { items::fangshi_fields(game).dialog.reset(); };
+        f.notices = {{"BottomTabs/TrainButton",
+                      [](shell::GameHost& game) { return items::has_fangshi_notice(game); }}};
+        f.reset_dialog_state = [](shell::GameHost& game) {
+            items::fangshi_fields(game).dialog.reset();
+        };
         // The free refresh timer runs on real time while the main screen shows, also with
         // game time paused.
         f.frame = [](shell::GameHost& game, double delta) {

@@ -36,9 +36,11 @@ Dict start_values() {
 void refund_unresolved_maps(Host& host) {
     Array pending = items::pending_treasure_map_battles(host.state).duplicate();
     for (const Value& v : pending) {
-        Dict r = items::refund_pending_treasure_map(host.state, v.as_dict().get_string("pending_id"));
+        Dict r =
+            items::refund_pending_treasure_map(host.state, v.as_dict().get_string("pending_id"));
         if (!r.get_bool("ok"))
-            std::fprintf(stderr, "items: a waiting treasure map found no room (%s)\n", r.get_string("reason").c_str());
+            std::fprintf(stderr, "items: a waiting treasure map found no room (%s)\n",
+                         r.get_string("reason").c_str());
     }
 }
 
@@ -54,7 +56,9 @@ const shell::FeatureModule& items_module() {
         };
         m.install = [](Host& host) {
             auto& hooks = host.persistence.hooks;
-            hooks.migrate_market_progression = [](Host&, Dict& loaded) { items::migrate_market_progression(loaded); };
+            hooks.migrate_market_progression = [](Host&, Dict& loaded) {
+                items::migrate_market_progression(loaded);
+            };
             hooks.ensure_fangshi_state = [](Host& h, bool generate) {
                 items::ensure_state(h.state);
                 if (generate) items::initialize_market(h.state, h.rng);
@@ -62,9 +66,8 @@ const shell::FeatureModule& items_module() {
         };
         m.ensure_loaded = [](Host& host) { refund_unresolved_maps(host); };
         m.advance = {
-            {shell::AdvancePoint::MONTH_START, [](Host& host, shell::MonthlyAdvance&) {
-                 items::add_monthly_refresh(host.state);
-             }},
+            {shell::AdvancePoint::MONTH_START,
+             [](Host& host, shell::MonthlyAdvance&) { items::add_monthly_refresh(host.state); }},
             {shell::AdvancePoint::AFTER_PAY, [](Host& host, shell::MonthlyAdvance& advance) {
                  int64_t income = items::spirit_product_monthly_income(host.state);
                  if (income > 0) advance.incomes.push_back({"spirit_product", income});

@@ -26,8 +26,8 @@ double output_factor(const std::string& type) {
 
 int spirit_product_level(Dict& state, const std::string& type) {
     shell::ensure_spirit_products(state);
-    return static_cast<int>(
-        std::clamp<int64_t>(state.get_dict("spirit_products").get_int(type, 0), 0, SPIRIT_PRODUCT_MAX_LEVEL));
+    return static_cast<int>(std::clamp<int64_t>(state.get_dict("spirit_products").get_int(type, 0),
+                                                0, SPIRIT_PRODUCT_MAX_LEVEL));
 }
 
 int64_t base_spirit_product_gain(const std::string& type, int level) {
@@ -35,7 +35,8 @@ int64_t base_spirit_product_gain(const std::string& type, int level) {
     return std::llround(static_cast<double>(GAIN_VALUES[l]) * output_factor(type));
 }
 
-int64_t spirit_product_gain(const Dict& state, const std::string& type, int level, bool include_blessing) {
+int64_t spirit_product_gain(const Dict& state, const std::string& type, int level,
+                            bool include_blessing) {
     double multiplier = 1.0 + fangshi_hooks().relic_effect("spirit_products");
     if (include_blessing && blessing_active(state)) multiplier *= 1.05;
     return std::llround(static_cast<double>(base_spirit_product_gain(type, level)) * multiplier);
@@ -45,7 +46,8 @@ int64_t spirit_product_monthly_income(Dict& state, bool include_blessing) {
     shell::ensure_spirit_products(state);
     int64_t total = 0;
     for (const char* type : SPIRIT_PRODUCT_TYPES)
-        total += spirit_product_gain(state, type, spirit_product_level(state, type), include_blessing);
+        total +=
+            spirit_product_gain(state, type, spirit_product_level(state, type), include_blessing);
     return total;
 }
 

@@ -15,7 +15,8 @@ constexpr const char* SPIRIT_PRODUCT_TYPES[] = {"spirit_vein", "spirit_field", "
 
 int spirit_product_level(Dict& state, const std::string& type);
 int64_t base_spirit_product_gain(const std::string& type, int level);
-int64_t spirit_product_gain(const Dict& state, const std::string& type, int level, bool include_blessing = true);
+int64_t spirit_product_gain(const Dict& state, const std::string& type, int level,
+                            bool include_blessing = true);
 int64_t spirit_product_monthly_income(Dict& state, bool include_blessing = true);
 
 }  // namespace veltmar::items

@@ -1,0 +1,289 @@
+// The market screen and its popups in a headless game: rows, prices, purchase, refresh,
+// the refresh timer, the rewarded-ad refresh count, the upgrade and the guest level.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/render/asset_path.h"
+#include "engine/widgets.h"
+#include "items/fangshi_catalog.h"
+#include "items/fangshi_dialog.h"
+#include "items/fangshi_rules.h"
+#include "platform/folders.h"
+#include "shell/automated_run.h"
+#include "shell/game_host.h"
+#include "shell/settings_dialog.h"
+#include "ui/secondary_popup.h"
+#include "ui/small_widgets.h"
+#include "ui/ui_effects.h"
+
+namespace veltmar::items {
+namespace {
+
+// An ad service whose answers the test gives by hand.
+struct ManualAds : RewardedAdService {
+    std::function<void(bool, std::string)> waiting;
+    int confirmed = 0;
+    void request(const std::string&, std::function<void(bool, std::string)> done) override {
+        waiting = std::move(done);
+    }
+    void confirm_reward_received(const std::string&) override { ++confirmed; }
+    int remaining_today(const std::string&) override { return 5; }
+    void answer(bool earned) {
+        auto w = std::move(waiting);
+        waiting = nullptr;
+        if (w) w(earned, "receipt-1");
+    }
+};
+
+class FangshiScreenTest : public ::testing::Test {
+  protected:
+    FangshiScreenTest() {
+        dir = std::filesystem::temp_directory_path() /
+              ("veltmar-fangshi-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        platform::set_user_dir(dir.string());
+        set_user_root(dir.string());
+        set_asset_root(platform::packaged_dir());
+        shell::SettingsDialog::register_layout_type();
+        ui::SecondaryPopup::register_layout_type();
+        ui::set_ui_effects_override(false);
+        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
+        session->start();
+        session->run_until_loaded();
+        game().start_game();
+        fangshi_hooks().now_unix = [] { return int64_t{1000}; };
+    }
+    ~FangshiScreenTest() override {
+        session.reset();
+        ui::set_ui_effects_override(std::nullopt);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    shell::GameHost& game() { return session->game(); }
+    Dict& state() { return game().host().state; }
+    Control* dialog() { return fangshi_dialog(game()); }
+    template <class T>
+    T* node(const std::string& path) {
+        return dialog() ? dynamic_cast<T*>(dialog()->get_node(path)) : nullptr;
+    }
+    std::string row(int i, const char* child) {
+        return "ProductsScroll/ProductsList/ProductRow0" + std::to_string(i + 1) + "/" + child;
+    }
+    void tap(const std::string& path) {
+        std::string why;
+        ASSERT_TRUE(session->tap_path(path, why)) << why;
+        session->frames(3);
+    }
+    Dict slot(const std::string& id, bool dusty = false) {
+        Dict def = item_by_id(id);
+        return Dict{{"slot_id", 1},
+                    {"definition_id", id},
+                    {"real_definition_id", dusty ? "" : id},
+                    {"display_tier", def.get_int("tier")},
+                    {"real_tier", dusty ? 0 : def.get_int("tier")},
+                    {"dusty", dusty},
+                    {"identified", !dusty},
+                    {"price", def.get_int("price")},
+                    {"purchased", false}};
+    }
+    void capture(const std::string& name) {
+        // Under the build tree (ctest runs here); never committed.
+        std::filesystem::path out = std::filesystem::path("captures") / name;
+        std::filesystem::create_directories(out.parent_path());
+        session->frames(2);
+        ASSERT_TRUE(session->capture(out.string()));
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<shell::GameSession> session;
+};
+
+TEST_F(FangshiScreenTest, RowsPricesAndPurchase) {
+    state().set("funds", 200000);
+    state().set(
+        "market_slots",
+        Array{slot("inventory_material_02_01"), slot("treasure_map_01_upper", true),
+              slot("formation_stone_bundle"), slot("facility_herb_1"), slot("luck_accessory_01")});
+    game().open_feature("market", Dict());
+    session->frames(5);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 1);
+    EXPECT_EQ(node<Label>(row(0, "ItemNameLabel"))->get_text(), "空冥石");
+    EXPECT_EQ(node<Label>(row(0, "PriceStatusLabel"))->get_text(), "480");
+    EXPECT_EQ(node<Label>(row(1, "ItemNameLabel"))->get_text(), "蒙尘商品");
+    EXPECT_EQ(node<Label>(row(1, "ItemUseLabel"))->get_text(), "购买后显示真实物品");
+    EXPECT_EQ(node<Label>("GuestLevelFrame/GuestLevelLabel")->get_text(), "贵客\n一级");
+    EXPECT_EQ(node<Label>("ReputationValueLabel")->get_text(), "0/7.5万");
+    EXPECT_EQ(node<Label>(row(0, "PurchaseButton/Label"))->get_text(), "立即购买");
+    capture("items/fangshi_market.png");
+
+    tap(row(0, "PurchaseButton"));
+    EXPECT_EQ(inventory_quantity(state(), "inventory_material_02_01"), 1);
+    EXPECT_EQ(state().get_int("funds"), 200000 - 480);
+    EXPECT_EQ(state().get_dict("task_metrics").get_int("market_purchases"), 1);
+    EXPECT_EQ(node<Label>(row(0, "PurchaseButton/Label"))->get_text(), "售罄");
+    EXPECT_TRUE(node<TextureButton>(row(0, "PurchaseButton"))->is_disabled());
+    EXPECT_TRUE(node<Label>(row(0, "ItemSlot/HeldBadge"))->is_visible());
+    EXPECT_EQ(node<Label>("ReputationValueLabel")->get_text(), "120/7.5万");
+
+    // Too little funds: the button stays enabled and says so instead of buying.
+    state().set("funds", 10);
+    game().open_feature("market", Dict());
+    session->frames(3);
+    EXPECT_EQ(node<Label>(row(3, "PurchaseButton/Label"))->get_text(), "立即购买");
+    tap(row(3, "PurchaseButton"));
+    EXPECT_EQ(inventory_quantity(state(), "facility_herb_1"), 0);
+    EXPECT_EQ(state().get_int("funds"), 10);
+
+    // The back request leaves the market open (the host asks whether to quit instead);
+    // its close button closes it.
+    session->back();
+    session->frames(3);
+    EXPECT_NE(dialog(), nullptr);
+    game().dialogs().close_top_dialog();
+    session->frames(20);
+    node<TextureButton>("CloseButton")->emit_click();
+    session->wait(0.3);  // past the click rate limit
+    session->frames(20);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+TEST_F(FangshiScreenTest, RefreshAndTimer) {
+    state().set("market_free_refreshes", 0);
+    state().set("market_bonus_refreshes", 0);
+    state().set("market_refresh_timer", 0.0);
+    game().open_feature("market", Dict());
+    session->frames(3);
+    EXPECT_TRUE(node<TextureButton>("RefreshButton")->is_disabled());
+    EXPECT_FALSE(node<TextureButton>("GetRefreshButton")->is_disabled());
+    update_fangshi_auto_refresh(game(), 25.0);
+    EXPECT_EQ(state().get_int("market_free_refreshes"), 2);
+    EXPECT_NEAR(state().get_float("market_refresh_timer"), 5.0, 0.1);  // frames run the timer too
+    EXPECT_EQ(node<Label>("RefreshCountTag/RefreshTimesLabel")->get_text(), "余2次");
+    auto* pie = node<ui::RefreshProgressPie>("RefreshCountTag/RefreshAutoProgress");
+    ASSERT_NE(pie, nullptr);
+    EXPECT_NEAR(pie->progress(), 0.5f, 0.01);
+    Array before = state().get_array("market_slots");
+    tap("RefreshButton");
+    EXPECT_FALSE(state().get_array("market_slots").same(before));
+    EXPECT_EQ(state().get_int("market_free_refreshes"), 1);
+    EXPECT_LT(state().get_float("market_refresh_timer"), 0.1) << "a refresh restarts the countdown";
+
+    state().set("market_free_refreshes", 9);
+    state().set("market_refresh_timer", 9.0);
+    update_fangshi_auto_refresh(game(), 3.0);
+    EXPECT_EQ(state().get_int("market_free_refreshes"), 10);
+    EXPECT_DOUBLE_EQ(state().get_float("market_refresh_timer"), 0.0);
+    EXPECT_NEAR(pie->progress(), 0.0f, 1e-6);
+    EXPECT_TRUE(has_fangshi_notice(game()));
+}
+
+// An earned ad is granted once its save succeeds and only then counts; a failed save
+// leaves a retry that needs no new ad, and an answer after the popup closed still grants.
+TEST_F(FangshiScreenTest, RefreshCountPopupGrantsWhatWasWatched) {
+    ManualAds ads;
+    game().host().features.provide<RewardedAdService>(ads);
+    state().set("market_bonus_refreshes", 35);
+    state().set("market_free_refreshes", 10);
+    game().open_feature("market", Dict());
+    session->frames(3);
+    auto open_popup = [&] {
+        tap("GetRefreshButton");
+        return dynamic_cast<ui::SecondaryPopup*>(game().dialogs().dialog("notice_dialog"));
+    };
+    auto button = [](Node* popup, const char* name) {
+        return popup ? dynamic_cast<TextureButton*>(
+                           popup->get_node(std::string("ContentRoot/") + name))
+                     : nullptr;
+    };
+    ui::SecondaryPopup* popup = open_popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->get_name(), "FangshiRefreshCountDialog");
+    capture("items/fangshi_refresh_count.png");
+
+    // A save that fails: nothing granted, nothing counted, a retry without a new ad.
+    // (the transactional save refuses while no sect leader is loaded)
+    Dict leader = game().host().leader;
+    game().host().leader = Dict();
+    button(popup, "ConfirmButton")->emit_click();
+    session->wait(0.3);  // past the click rate limit
+    ASSERT_TRUE(static_cast<bool>(ads.waiting));
+    ads.answer(true);
+    EXPECT_EQ(state().get_int("market_bonus_refreshes"), 35);
+    EXPECT_EQ(ads.confirmed, 0);
+    auto* retry = dynamic_cast<Label*>(button(popup, "ConfirmButton")->get_node("Label"));
+    EXPECT_EQ(retry->get_text(), "重试领取");
+    EXPECT_EQ(game().shown_tips().back().rfind("进货次数保存失败，请点击重试领取。", 0), 0u);
+    game().host().leader = leader;
+    button(popup, "ConfirmButton")->emit_click();
+    session->wait(0.3);  // past the click rate limit
+    EXPECT_FALSE(static_cast<bool>(ads.waiting)) << "the retry shows no new ad";
+    EXPECT_EQ(state().get_int("market_bonus_refreshes"), 45);
+    EXPECT_EQ(ads.confirmed, 1);
+    session->frames(30);
+    EXPECT_EQ(node<Label>("RefreshCountTag/RefreshTimesLabel")->get_text(), "余55次");
+
+    // The popup closed while the ad ran: the watched ad is still granted and counted once.
+    popup = open_popup();
+    ASSERT_NE(popup, nullptr);
+    button(popup, "ConfirmButton")->emit_click();
+    session->wait(0.3);  // past the click rate limit
+    game().dialogs().close_dialog_node(popup);
+    session->frames(2);
+    ads.answer(true);
+    EXPECT_EQ(state().get_int("market_bonus_refreshes"), 55);
+    EXPECT_EQ(ads.confirmed, 2);
+
+    // An answer for a game since reloaded grants nothing and is not counted.
+    popup = open_popup();
+    button(popup, "ConfirmButton")->emit_click();
+    session->wait(0.3);  // past the click rate limit
+    ++game().host().progress_epoch;
+    ads.answer(true);
+    EXPECT_EQ(state().get_int("market_bonus_refreshes"), 55);
+    EXPECT_EQ(ads.confirmed, 2);
+    game().host().features.withdraw<RewardedAdService>();
+}
+
+TEST_F(FangshiScreenTest, UpgradeAndGuestLevelPopups) {
+    state().set("funds", 18000);
+    game().open_feature("market", Dict());
+    session->frames(3);
+    tap("UpgradeButton");
+    Node* popup = game().dialogs().dialog("notice_dialog");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->get_name(), "FangshiUpgradeDialog");
+    EXPECT_FALSE(node<TextureButton>("CloseButton")->is_visible()) << "suspended under the popup";
+    capture("items/fangshi_upgrade.png");
+    auto* ok = dynamic_cast<TextureButton*>(popup->get_node("ContentRoot/UpgradeConfirmButton"));
+    ASSERT_NE(ok, nullptr);
+    // A second press in the same frame, while the popup closes, changes nothing.
+    ok->emit_click();
+    ok->emit_click();
+    session->frames(40);
+    EXPECT_EQ(state().get_int("market_level"), 2);
+    EXPECT_EQ(state().get_int("funds"), 0);
+    EXPECT_EQ(state().get_int("market_bonus_refreshes"), 10);
+    EXPECT_EQ(state().get_dict("task_metrics").get_int("market_upgrades"), 1);
+    EXPECT_TRUE(node<TextureButton>("CloseButton")->is_visible()) << "restored when the popup went";
+    EXPECT_EQ(node<Label>("UpgradeLevelTag/UpgradeLevelLabel")->get_text(), "商店2级");
+
+    state().set("market_reputation", 100000);
+    open_fangshi_guest_level_dialog(game());
+    session->frames(3);
+    Node* guest = game().dialogs().dialog("notice_dialog");
+    ASSERT_NE(guest, nullptr);
+    EXPECT_EQ(guest->get_name(), "FangshiGuestLevelDialog");
+    auto* body = dynamic_cast<Label*>(guest->get_node("ContentRoot/BodyLabel"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->get_text(), "当前贵客等级二级\n享受折扣：9.6折\n当前商誉值10万/45万");
+    capture("items/fangshi_guest_level.png");
+}
+
+}  // namespace
+}  // namespace veltmar::items
