@@ -372,7 +372,7 @@ void style_skin(Control* dialog) {
     if (SceneTree* tree = dialog->get_tree())
         if (auto* layout = ui::WindowLayoutService::of(tree)) layout->register_fullscreen(bg);
     const float frame_height = fangshi_popup_frame_height(dialog);
-    if (!ui::load_ui_image(ui::TOP_PIECE_PATH)) {
+    if (!ui::load_ui_image(ui::TOP_SLICE_PATH)) {
         // Without the scroll-paper art, a parchment panel of our own under the content.
         Control* paper = find<Control>(dialog, "PaperFallback");
         if (!paper) {
