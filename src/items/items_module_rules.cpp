@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "shell/feature_module.h"
 #include "shell/host.h"
+#include "shell/host_persistence.h"
 
 namespace veltmar::features {
 
@@ -54,22 +55,24 @@ const shell::FeatureModule& items_module() {
         m.start_state = [](Dict& s) {
             for (const auto& [key, value] : start_values()) s.set(key, value.duplicate(true));
         };
-        m.install = [](Host& host) {
-            auto& hooks = host.persistence.hooks;
-            hooks.migrate_market_progression = [](Host&, Dict& loaded) {
-                items::migrate_market_progression(loaded);
-            };
-            hooks.ensure_fangshi_state = [](Host& h, bool generate) {
-                items::ensure_state(h.state);
-                if (generate) items::initialize_market(h.state, h.rng);
-            };
+        // A save from the eight-level market is mapped before the defaults go under it.
+        m.migrate_state = [](Host&, Dict& loaded) { items::migrate_market_progression(loaded); };
+        // A new sect starts with its first offer, rolled from the game's generator.
+        m.new_game = [](Host& host) {
+            items::ensure_state(host.state);
+            items::initialize_market(host.state, host.rng);
         };
-        m.ensure_loaded = [](Host& host) { refund_unresolved_maps(host); };
+        // Normalisation only: a stale offer is rolled again when the market opens.
+        m.ensure_loaded = [](Host& host) {
+            items::ensure_state(host.state);
+            refund_unresolved_maps(host);
+        };
         m.advance = {
             {shell::AdvancePoint::MONTH_START,
              [](Host& host, shell::MonthlyAdvance&) { items::add_monthly_refresh(host.state); }},
             {shell::AdvancePoint::AFTER_PAY, [](Host& host, shell::MonthlyAdvance& advance) {
-                 int64_t income = items::spirit_product_monthly_income(host.state);
+                 double relic = shell::relic_collection_effects(host).get_float("spirit_products");
+                 int64_t income = items::spirit_product_monthly_income(host.state, relic);
                  if (income > 0) advance.incomes.push_back({"spirit_product", income});
              }}};
         m.loading_tasks = [](Host&, std::vector<shell::LoadingTask>& tasks) {

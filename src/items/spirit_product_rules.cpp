@@ -36,18 +36,18 @@ int64_t base_spirit_product_gain(const std::string& type, int level) {
 }
 
 int64_t spirit_product_gain(const Dict& state, const std::string& type, int level,
-                            bool include_blessing) {
-    double multiplier = 1.0 + fangshi_hooks().relic_effect("spirit_products");
+                            double relic_bonus, bool include_blessing) {
+    double multiplier = 1.0 + relic_bonus;
     if (include_blessing && blessing_active(state)) multiplier *= 1.05;
     return std::llround(static_cast<double>(base_spirit_product_gain(type, level)) * multiplier);
 }
 
-int64_t spirit_product_monthly_income(Dict& state, bool include_blessing) {
+int64_t spirit_product_monthly_income(Dict& state, double relic_bonus, bool include_blessing) {
     shell::ensure_spirit_products(state);
     int64_t total = 0;
     for (const char* type : SPIRIT_PRODUCT_TYPES)
-        total +=
-            spirit_product_gain(state, type, spirit_product_level(state, type), include_blessing);
+        total += spirit_product_gain(state, type, spirit_product_level(state, type), relic_bonus,
+                                     include_blessing);
     return total;
 }
 

@@ -15,8 +15,10 @@ constexpr const char* SPIRIT_PRODUCT_TYPES[] = {"spirit_vein", "spirit_field", "
 
 int spirit_product_level(Dict& state, const std::string& type);
 int64_t base_spirit_product_gain(const std::string& type, int level);
+// `relic_bonus`: the relic collection's spirit-product fraction (0.1 = +10%).
 int64_t spirit_product_gain(const Dict& state, const std::string& type, int level,
-                            bool include_blessing = true);
-int64_t spirit_product_monthly_income(Dict& state, bool include_blessing = true);
+                            double relic_bonus = 0.0, bool include_blessing = true);
+int64_t spirit_product_monthly_income(Dict& state, double relic_bonus = 0.0,
+                                      bool include_blessing = true);
 
 }  // namespace veltmar::items
