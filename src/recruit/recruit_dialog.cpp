@@ -432,6 +432,7 @@ void fill_built_layout(shell::GameHost& game, Control* dialog) {
                                 HAlign::Center);
     plate->set_name("NamePlate");
     plate->set_rect(Rect2(0, 380, 660, 44));
+    ui::style_scene_label(plate.get(), 28, CREAM, DARK_OUTLINE, 4);
     panel->add_child(std::move(plate));
     auto grid = std::make_unique<GridContainer>();
     grid->set_name("Stats");
@@ -458,20 +459,27 @@ std::unique_ptr<Control> build_code_dialog(shell::GameHost& game) {
     auto dialog = std::make_unique<Control>("RecruitDialog");
     dialog->set_rect(Rect2(45, 137, 660, 1060));
     dialog->mouse_filter = MouseFilter::Stop;
-    auto panel = ui::make_center_panel({660, 1060});
+    // A plain panel: its children keep the places given here.
+    auto panel = std::make_unique<Panel>();
     panel->set_name("Panel");
-    panel->set_position({0, 0});
+    panel->set_rect(Rect2(0, 0, 660, 1060));
+    panel->mouse_filter = MouseFilter::Stop;
+    panel->add_theme_stylebox_override(
+        "panel", ui::make_style(Color::from_html("#2b2118"), Color::from_html("#c9a46a"), 3, 18));
     Control* p = dialog->add_child(std::move(panel));
     auto title = ui::make_label(RECRUIT_DIALOG_TITLE, 40, HAlign::Center);
     title->set_name("TitleLabel");
+    ui::style_scene_label(title.get(), 40, CREAM, DARK_OUTLINE, 5);
     title->set_rect(Rect2(0, 30, 660, 56));
     p->add_child(std::move(title));
     auto line = ui::make_label("通过坊市、云游散修与旧友引荐，寻得一份名帖。", 22, HAlign::Center);
     line->set_name("Intro");
+    ui::style_scene_label(line.get(), 22, Color::from_html("#e9d9b4"), DARK_OUTLINE, 2);
     line->set_rect(Rect2(0, 96, 660, 36));
     p->add_child(std::move(line));
     auto heading = ui::make_label("· 综合评估 ·", 26, HAlign::Center);
     heading->set_name("EvaluationHeading");
+    ui::style_scene_label(heading.get(), 26, CREAM, DARK_OUTLINE, 5);
     heading->set_rect(Rect2(0, 836, 660, 40));
     p->add_child(std::move(heading));
     auto buttons = std::make_unique<Control>("Buttons");
@@ -548,7 +556,7 @@ Control* open_recruit_dialog(shell::GameHost& game, const std::string& target_po
 
     std::unique_ptr<Control> dialog;
     bool from_layout = false;
-    if (LayoutRef layout = game.assets().feature_scene(RECRUIT_DIALOG_SCENE)) {
+    if (LayoutRef layout = game.assets().feature_scene(f.dialog_scene)) {
         LayoutResult made = layout->instance();
         if (made.ok && made.root && made.root->as_control()) {
             dialog.reset(static_cast<Control*>(made.root.release()));

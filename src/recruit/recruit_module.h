@@ -5,6 +5,7 @@
 // run in. Registered by the `FEATURE(recruit)` line of the host's list.
 
 #include <cstdint>
+#include <string>
 
 #include "core/random.h"
 #include "core/value.h"
@@ -29,6 +30,8 @@ struct RecruitFields {
     // The frame of the last accepted reshape press.
     int64_t last_reshape_frame = -1;
     people::PortraitDeck portraits;
+    // The dialog's screen layout; without it the dialog is built in code.
+    std::string dialog_scene = "scenes/recruit_dialog";
     // The unsaved stream a split shuffles with.
     SeededRandom shuffle;
 };

@@ -223,6 +223,28 @@ TEST_F(RecruitDialogTest, ReshapingPaysOncePerFrameAndRefreshesTheDialog) {
     EXPECT_NE(dialog(), nullptr);
 }
 
+TEST_F(RecruitDialogTest, WithoutItsLayoutTheDialogIsBuiltInCodeAndStillSigns) {
+    recruit_fields(host()).dialog_scene = "scenes/no_such_recruit_dialog";
+    offer();
+    EXPECT_TRUE(session->visible_text_contains("招纳贤士"));
+    EXPECT_TRUE(session->visible_text_contains("寻得一份名帖"));
+    EXPECT_TRUE(session->visible_text_contains("综合评估"));
+    const Dict candidate = recruit_fields(host()).candidate;
+    EXPECT_TRUE(session->visible_text_contains(candidate.get_string("name") + " · "));
+    EXPECT_TRUE(session->visible_text_contains(candidate.get_string("evaluation")));
+    EXPECT_TRUE(session->capture("recruit_dialog_built.png"));
+    // The reshape fills it again with the reshaped candidate.
+    tap("RecruitDialog/Panel/Buttons/SpecialRerollButton");
+    session->frames(3);
+    EXPECT_EQ(host().state.get_int("recruit_jade"), 60);
+    EXPECT_TRUE(
+        session->visible_text_contains(recruit_fields(host()).candidate.get_string("evaluation")));
+    tap("RecruitDialog/CloseButton");
+    session->frames(5);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(host().members.size(), 1u);
+}
+
 TEST_F(RecruitDialogTest, TheRevealTakesItsTimeAndATapSpeedsItUp) {
     ui::set_ui_effects_override(true);
     offer();
