@@ -50,7 +50,8 @@ int64_t blessing_boosted_amount(const Dict& state, int64_t amount);
 int64_t blessing_purchase_price(const Dict& state, int64_t base);
 int refresh_cap(const Dict& state, int base = MONTHLY_REFRESH_CAP);
 
-// A fallback generator for callers that pass none; a fixed stream, never the clock.
+// The generator of callers that pass none: a stream the host seeds from its own seed
+// (a fixed seed until then), never the clock.
 SeededRandom& fallback_random();
 
 // ---- state (normalisation, read views, migrations) ----

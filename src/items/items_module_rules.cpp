@@ -58,12 +58,18 @@ const shell::FeatureModule& items_module() {
         // A save from the eight-level market is mapped before the defaults go under it.
         m.migrate_state = [](Host&, Dict& loaded) { items::migrate_market_progression(loaded); };
         // A new sect starts with its first offer, rolled from the game's generator.
+        // Draws of callers that pass no generator come from a stream of the host's seed.
+        m.install = [](Host& host) {
+            items::fallback_random().seed(host.stream_seed("items_fallback"));
+        };
         m.new_game = [](Host& host) {
+            items::fallback_random().seed(host.stream_seed("items_fallback"));
             items::ensure_state(host.state);
             items::initialize_market(host.state, host.rng);
         };
         // Normalisation only: a stale offer is rolled again when the market opens.
         m.ensure_loaded = [](Host& host) {
+            items::fallback_random().seed(host.stream_seed("items_fallback"));
             items::ensure_state(host.state);
             refund_unresolved_maps(host);
         };
