@@ -41,8 +41,22 @@ const char* grade_fill(const std::string& id) {
     return "#3f8c5a";
 }
 
-void set_label(Control* root, const char* path, const std::string& text) {
-    if (auto* l = dynamic_cast<Label*>(root->get_node(path))) l->set_text(text);
+void set_label(Control* root, const char* path, const std::string& text,
+               const char* colour = "#2b2114", int size = 0) {
+    auto* l = dynamic_cast<Label*>(root->get_node(path));
+    if (!l) return;
+    l->set_text(text);
+    int font = size > 0 ? size : l->text_style().size;
+    HAlign keep = l->horizontal_alignment;  // the layout's alignment stands
+    ui::style_scene_label(l, font, Color::from_html(colour), Color::from_html("#fff8df"), 1);
+    l->horizontal_alignment = keep;
+}
+
+void style_panel(Control* root, const char* path, const char* fill, const char* border,
+                 int radius) {
+    if (auto* p = dynamic_cast<Panel*>(root->get_node(path)))
+        p->add_theme_stylebox_override(
+            "panel", ui::make_style(Color::from_html(fill), Color::from_html(border), 3, radius));
 }
 
 void fit_label(Label* label, int preferred) {
@@ -61,6 +75,7 @@ void style_texture_button(BaseButton* b, const std::string& art, const char* fil
     tb->ignore_texture_size = true;
     tb->stretch_mode = StretchMode::KeepAspectCentered;
     Node* back = tb->get_node("ArtFallback");
+    tb->self_modulate.a = tb->texture_normal ? 1.0f : 0.0f;
     if (tb->texture_normal) {
         if (back) back->queue_free();
         return;
@@ -112,8 +127,21 @@ void BreakthroughScreens::open_batch_breakthrough_dialog() {
     if (!dialog) return;
     dialog->tree_exiting.connect([this] { on_batch_dialog_exit(); });
     WeakRef<Control> weak = dialog->weak_ref<Control>();
+    style_panel(dialog, "PopupFrame", "#f6ecd2", "#7e6032", 18);
+    if (auto* title = dynamic_cast<Label*>(dialog->get_node("TitleLabel")))
+        ui::style_scene_label(title, 36, Color::from_html("#fff4bd"), Color::from_html("#173324"),
+                              6);
     if (auto* close = dynamic_cast<BaseButton*>(dialog->get_node("CloseButton"))) {
         style_texture_button(close, "美术素材/UI控件/关闭按钮.png", "#8c4a2f");
+        if (!dynamic_cast<TextureButton*>(close)->texture_normal && !close->get_node("Glyph")) {
+            auto glyph = ui::make_label("×", 40, HAlign::Center);
+            glyph->set_name("Glyph");
+            glyph->vertical_alignment = VAlign::Center;
+            glyph->set_rect(Rect2({0, 0}, close->get_size()));
+            ui::style_scene_label(glyph.get(), 40, Color::from_html("#fff4e0"),
+                                  Color::from_html("#5a2a14"), 2);
+            close->add_child(std::move(glyph));
+        }
         ui::connect_pressed_once(close, [this, weak] {
             if (Control* d = weak.get()) game_.dialogs().close_dialog_with_effect(d);
         });
@@ -161,15 +189,52 @@ void BreakthroughScreens::configure_batch_row(Control* row, const BatchRowData& 
     row->set_meta("registry_no", data.registry_no);
     row->set_meta("grade_id", data.grade_id);
     row->set_meta("preview_person", person);
-    set_label(row, "NameLabel", data.name);
-    set_label(row, "CurrentRealmLabel", data.current_realm);
-    set_label(row, "TargetRealmLabel", data.target_realm);
+    style_panel(row, "RowFrame", "#fff8e8", "#a88a55", 12);
+    set_label(row, "NameLabel", data.name, "#2b2114");
+    set_label(row, "CurrentRealmLabel", data.current_realm, "#5a4326");
+    set_label(row, "TargetRealmLabel", data.target_realm, "#2f8f4e");
+    if (auto* arrow = dynamic_cast<TextureRect*>(row->get_node("Arrow"));
+        arrow && !arrow->get_node("Glyph")) {
+        auto glyph = ui::make_label("→", 22, HAlign::Center);
+        glyph->set_name("Glyph");
+        glyph->vertical_alignment = VAlign::Center;
+        glyph->set_rect(Rect2({0, 0}, arrow->get_size()));
+        ui::style_scene_label(glyph.get(), 22, Color::from_html("#2f8f4e"),
+                              Color::from_html("#fff8df"), 1);
+        arrow->add_child(std::move(glyph));
+    }
+    if (auto* back = dynamic_cast<TextureRect*>(row->get_node("CultivationBarBack"));
+        back && !back->get_node("Back")) {
+        auto panel = std::make_unique<Panel>();
+        panel->set_name("Back");
+        panel->set_full_rect();
+        panel->mouse_filter = MouseFilter::Ignore;
+        panel->add_theme_stylebox_override(
+            "panel",
+            ui::make_style(Color::from_html("#3a2a15"), Color::from_html("#7e6032"), 1, 6));
+        back->add_child(std::move(panel));
+    }
+    if (auto* fill = dynamic_cast<TextureRect*>(row->get_node("CultivationBarFillClip/Fill"));
+        fill && !fill->get_node("Back")) {
+        auto panel = std::make_unique<Panel>();
+        panel->set_name("Back");
+        panel->set_full_rect();
+        panel->mouse_filter = MouseFilter::Ignore;
+        panel->add_theme_stylebox_override(
+            "panel",
+            ui::make_style(Color::from_html("#5fc46a"), Color::from_html("#2f8f4e"), 1, 6));
+        fill->add_child(std::move(panel));
+    }
     if (auto* v = dynamic_cast<Label*>(row->get_node("CultivationValue"))) {
         v->set_text("修行值：" + data.current_exp + "/" + data.required_exp);
+        ui::style_scene_label(v, 18, Color::from_html("#3b2a14"), Color::from_html("#fff8df"), 1);
+        v->horizontal_alignment = HAlign::Left;
         fit_label(v, 20);
     }
     if (auto* c = dynamic_cast<Label*>(row->get_node("CostLabel"))) {
         c->set_text("消耗灵石：" + data.cost);
+        ui::style_scene_label(c, 20, Color::from_html("#3b2a14"), Color::from_html("#fff8df"), 1);
+        c->horizontal_alignment = HAlign::Left;
         fit_label(c, 22);
     }
     if (Control* clip = to_control(row->get_node("CultivationBarFillClip"))) {
@@ -248,7 +313,8 @@ void BreakthroughScreens::set_batch_summary(Control* dialog) {
     int count = rows ? rows->get_child_count() : 0;
     int64_t funds = host.state.get_int("funds", 0);
     int64_t total = people::batch_breakthrough_total_cost(&host.people_host);
-    set_label(dialog, "SectionTitle/Label", count == 0 ? "当前无可突破角色" : "当前可突破修士列表");
+    set_label(dialog, "SectionTitle/Label", count == 0 ? "当前无可突破角色" : "当前可突破修士列表",
+              "#3b2a14", 26);
     for (const char* g : {"GlobalCommonButton", "GlobalSpiritButton", "GlobalImmortalButton"})
         if (auto* b = dynamic_cast<BaseButton*>(dialog->get_node(g))) {
             b->set_disabled(count == 0);

@@ -90,6 +90,8 @@ void ensure_fallback_back(Control* owner, const char* fill, const char* border, 
     auto* tb = dynamic_cast<TextureButton*>(owner);
     auto* tr = dynamic_cast<TextureRect*>(owner);
     bool has_art = (tb && tb->texture_normal) || (tr && tr->texture);
+    // An art-less texture button would draw the engine's placeholder around the stand-in.
+    if (tb) tb->self_modulate.a = has_art ? 1.0f : 0.0f;
     Node* existing = owner->get_node("ArtFallback");
     if (has_art) {
         if (existing) existing->queue_free();
