@@ -299,6 +299,8 @@ void populate_recruit_evaluation_art(shell::GameHost& game, Control* dialog) {
     const int64_t index = std::clamp<int64_t>(candidate.get_int("evaluation_index", 0), 0, 7);
     auto* stamp = node_as<TextureRect>(dialog, "EvaluationTitle");
     auto* label = node_as<Label>(dialog, "EvaluationLabel");
+    // A fill without stamp art moved the label into the stamp.
+    if (!label) label = node_as<Label>(dialog, "EvaluationTitle/EvaluationLabel");
     TextureRef art = evaluation_art(index);
     const std::string title = people::EVALUATION_TITLES[static_cast<size_t>(index)];
     if (label) {

@@ -214,6 +214,9 @@ TEST_F(RecruitDialogTest, ReshapingPaysOncePerFrameAndRefreshesTheDialog) {
     EXPECT_EQ(recruit_fields(host()).candidate.get_string("name"), name);
     EXPECT_EQ(recruit_fields(host()).candidate.get_string("recruit_roll_mode"), "xunyuan_special");
     session->frames(1);
+    EXPECT_TRUE(
+        session->visible_text_contains(recruit_fields(host()).candidate.get_string("evaluation")))
+        << "the refilled dialog shows the new evaluation";
     tap("RecruitDialog/Buttons/SpecialRerollButton");
     session->frames(2);
     EXPECT_EQ(host().state.get_int("recruit_jade"), 0);
