@@ -11,7 +11,9 @@
 #include "main_screen/main_screen.h"
 #include "shell/game_state_rules.h"
 #include "shell/sect_name_rules.h"
+#include "ui/role_card_placement.h"
 #include "ui/ui_textures.h"
+#include "ui/widget_factory.h"
 
 namespace veltmar::shell {
 
@@ -45,11 +47,6 @@ void configure_random_only_name_field(LineEdit* field) {
     field->placeholder_text.clear();
     field->add_theme_color_override("font_color", Color::from_html("#21160d"));
     field->add_theme_color_override("font_uneditable_color", Color::from_html("#21160d"));
-}
-
-// Parchment colours stand in for the panel art until it ships.
-StyleBoxRef parchment_style() {
-    return StyleBox::make_flat(Color::from_html("#f1e6cc"), 18, 3, Color::from_html("#8a6a3c"));
 }
 
 }  // namespace
@@ -90,21 +87,18 @@ void GameHost::show_name_screen() {
     if (!show_name_screen_scene()) build_name_screen_code();
 }
 
-// The leader's card: the character template preview comes with the character screens.
+// The leader's role card, as the org chart will show it, fitted into the slot.
 void GameHost::refresh_sect_name_leader_preview(Control* slot) {
     if (!slot) return;
     for (const auto& child : slot->children()) child->queue_free();
-    const Vector2 size{300, 320};
-    auto* card = slot->create_named<ColorRect>("LeaderPreview", Color::from_html("#e8d9b8"));
-    card->set_rect({{(slot->get_size().x - size.x) / 2, 0}, size});
-    card->mouse_filter = MouseFilter::Ignore;
-    const Color ink = Color::from_html("#21160d");
-    add_label(card, "PostLabel", "掌门", 24, ink, {{0, 20}, {size.x, 40}});
-    add_label(card, "NameLabel", host_->leader.get_string("name", ""), 30, ink,
-              {{0, 120}, {size.x, 50}});
-    add_label(card, "RealmLabel", host_->leader.get_string("jianghu_level", ""), 22, ink,
-              {{0, 190}, {size.x, 40}});
-    leader_preview_ = card->weak_ref<Control>();
+    auto holder = std::make_unique<Control>("LeaderPreview");
+    holder->set_rect({{0, 0}, slot->get_size()});
+    holder->mouse_filter = MouseFilter::Ignore;
+    Control* card_holder = slot->add_child(std::move(holder));
+    Control* card = card_holder->add_child(ui::make_node_card(
+        *this, host_->leader.get_string("name", ""), "掌门", "", true, host_->leader, true, false));
+    ui::place_scaled_role_card_in_holder(card, slot->get_size());
+    leader_preview_ = card_holder->weak_ref<Control>();
 }
 
 bool GameHost::show_name_screen_scene() {
@@ -120,7 +114,20 @@ bool GameHost::show_name_screen_scene() {
     Control* s = screen_root()->add_child(std::move(screen));
 
     if (auto* frame = s->get_node_as<Panel>("Frame"))
-        frame->add_theme_stylebox_override("panel", parchment_style());
+        frame->add_theme_stylebox_override("panel", ui::make_ui_style("panel", 24));
+    // The light title reads on the title plate.
+    if (auto* title = s->get_node_as<Label>("TitleLabel")) {
+        auto plate = std::make_unique<TextureRect>();
+        plate->set_name("TitlePlate");
+        plate->set_texture(ui::ui_texture("title_frame"));
+        plate->ignore_texture_size = true;
+        plate->stretch_mode = StretchMode::Scale;
+        plate->mouse_filter = MouseFilter::Ignore;
+        Rect2 r = title->get_rect();
+        plate->set_rect({r.position + Vector2{20, 4}, r.size - Vector2{40, 8}});
+        s->add_child(std::move(plate));
+        s->move_child(s->get_node("TitlePlate"), title->get_index());
+    }
     if (auto* frame = s->get_node_as<Panel>("InputFrame"))
         frame->add_theme_stylebox_override("panel", ui::make_ui_style("character_info_long"));
     if (auto* title = s->get_node_as<Label>("TitleLabel")) title->set_text(SECT_NAME_TITLE);
@@ -168,9 +175,7 @@ void GameHost::build_name_screen_code() {
     auto* panel = root->create_named<Panel>("SectNamePanel");
     const Vector2 size{610, 760};
     panel->set_rect({{(DESIGN_W - size.x) / 2, (DESIGN_H - size.y) / 2}, size});
-    panel->add_theme_stylebox_override(
-        "panel",
-        StyleBox::make_flat(Color::from_html("#f1e6cc"), 18, 3, Color::from_html("#8a6a3c")));
+    panel->add_theme_stylebox_override("panel", ui::make_ui_style("panel", 24));
     auto* title_frame = panel->create_named<ColorRect>("TitleFrame", Color::from_html("#6b4a26"));
     title_frame->mouse_filter = MouseFilter::Ignore;
     title_frame->set_rect({{125, 24}, {360, 92}});

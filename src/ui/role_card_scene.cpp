@@ -106,9 +106,10 @@ TextureRect* ensure_role_card_texture_rect(Control* parent, const std::string& n
         made->set_name(name);
         made->ignore_texture_size = true;
         made->stretch_mode = StretchMode::KeepAspectCentered;
-        made->set_full_rect();
+        // A plain rectangle, not anchors: the map's card scaling resizes every picture of
+        // the card itself, and anchors would scale them twice.
+        made->set_rect({{0, 0}, parent->get_size()});
         found = parent->add_child(std::move(made));
-        found->set_rect({{0, 0}, parent->get_size()});
     }
     found->mouse_filter = MouseFilter::Ignore;
     set_linear(found);

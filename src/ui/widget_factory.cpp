@@ -1,5 +1,7 @@
 #include "ui/widget_factory.h"
 
+#include "ui/role_card_rules.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -281,16 +283,29 @@ std::unique_ptr<Control> make_node_card_shell() {
     auto preview = std::make_unique<Control>("CharacterPreview");
     preview->set_size({500, 460});
     preview->mouse_filter = MouseFilter::Ignore;
+    // The card's pictures are drawn for the whole 500 x 460 card; the map scales them with
+    // the card's other children.
     for (const char* name : {"RoleBg", "RealmTag", "IncomeFrame"}) {
         auto t = std::make_unique<TextureRect>();
         t->set_name(name);
         t->mouse_filter = MouseFilter::Ignore;
+        t->ignore_texture_size = true;
+        t->stretch_mode = StretchMode::KeepAspectCentered;
+        t->set_rect({{0, 0}, preview->get_size()});
         preview->add_child(std::move(t));
     }
     for (const char* name : {"LevelBadge", "RoleLabel", "NameLabel", "IncomeLabel"}) {
         auto l = make_label("", 16, HAlign::Center);
         l->set_name(name);
-        preview->add_child(std::move(l));
+        Label* added = preview->add_child(std::move(l));
+        // The title and realm lines sit where the card art leaves room for them.
+        if (std::string_view(name) == "RoleLabel") {
+            added->set_rect(ROLE_CARD_TITLE_LABEL_FALLBACK_RECT);
+            added->add_theme_font_size_override("font_size", ROLE_CARD_TITLE_FALLBACK_FONT_SIZE);
+        } else if (std::string_view(name) == "LevelBadge") {
+            added->set_rect(ROLE_CARD_REALM_LABEL_FALLBACK_RECT);
+            added->add_theme_font_size_override("font_size", ROLE_CARD_REALM_FALLBACK_FONT_SIZE);
+        }
     }
     auto slot = std::make_unique<Control>("PortraitSlot");
     slot->hide();

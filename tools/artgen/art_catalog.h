@@ -1,0 +1,42 @@
+#pragma once
+
+// Every picture the generator writes: its packaged path below 美术素材/, its base size and
+// its SVG text.
+
+#include <string>
+#include <vector>
+
+namespace artgen {
+
+struct Picture {
+    std::string path;  // "UI控件/主界面/top_frame.png"
+    int w = 0;
+    int h = 0;
+    std::string svg;
+};
+
+using Pictures = std::vector<Picture>;
+
+void add_portraits(Pictures& out);      // 角色立绘/男, 角色立绘/女
+void add_role_card_art(Pictures& out);  // card backgrounds, realm badges, dharma badges
+void add_landscapes(Pictures& out);     // full-screen backgrounds and strips
+void add_frames(Pictures& out);         // panels, plates, popup rolls, bars, buttons
+void add_icons(Pictures& out);          // resource, HUD, shortcut and tab icons
+void add_sheets(Pictures& out);         // item frames by quality and icon sheets
+void add_titles(Pictures& out);         // settlement titles and glows
+void add_sect_home(Pictures& out);      // buildings, plates, glow, clouds, smoke
+
+inline Pictures all_pictures() {
+    Pictures out;
+    add_portraits(out);
+    add_role_card_art(out);
+    add_landscapes(out);
+    add_frames(out);
+    add_icons(out);
+    add_sheets(out);
+    add_titles(out);
+    add_sect_home(out);
+    return out;
+}
+
+}  // namespace artgen

@@ -1,0 +1,271 @@
+// artgen: writes the game's generated SVG pictures and rasterises them, with the authored
+// SVGs of assets/art, into the packaged art folder of the build tree. Only pictures whose
+// SVG changed (or whose picture is missing) are rendered again; renders run in parallel.
+//
+//   artgen --hand assets/art --svg build/art_svg --out build/generated_assets [--jobs N]
+//          [--rsvg rsvg-convert]
+//   artgen --out build/generated_assets --sheet docs/screenshots/art-sheet.png
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "art_catalog.h"
+#include "svg_kit.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace artgen;
+
+namespace {
+
+constexpr const char* ART_FOLDER = "美术素材";
+
+struct Job {
+    fs::path svg;
+    fs::path out;
+    int w = 0;  // 0: the SVG's own size
+    int h = 0;
+};
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Rewrites the file only when its text changed, so its time stamp tells what to render.
+bool write_if_changed(const fs::path& p, const std::string& text) {
+    std::error_code ec;
+    if (fs::exists(p, ec) && read_all(p) == text) return false;
+    fs::create_directories(p.parent_path(), ec);
+    std::ofstream(p, std::ios::binary) << text;
+    return true;
+}
+
+bool is_jpeg(const fs::path& p) {
+    std::string e = p.extension().string();
+    return e == ".jpg" || e == ".jpeg";
+}
+
+bool needs_render(const Job& j) {
+    std::error_code ec;
+    if (!fs::exists(j.out, ec)) return true;
+    return fs::last_write_time(j.out, ec) < fs::last_write_time(j.svg, ec);
+}
+
+int run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::mutex sdl_mutex;
+
+bool png_to_jpeg(const fs::path& png, const fs::path& jpg) {
+    std::lock_guard lock(sdl_mutex);
+    SDL_Surface* s = IMG_Load(png.c_str());
+    if (!s) return false;
+    bool ok = IMG_SaveJPG(s, jpg.c_str(), 88) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+bool render(const std::string& rsvg, const Job& j) {
+    std::error_code ec;
+    fs::create_directories(j.out.parent_path(), ec);
+    fs::path target = is_jpeg(j.out) ? fs::path(j.out.string() + ".tmp.png") : j.out;
+    fs::path partial = target.string() + ".part";
+    std::vector<std::string> args{rsvg, "-f", "png", "-o", partial.string()};
+    if (j.w > 0) {
+        args.insert(args.end(), {"-w", std::to_string(j.w), "-h", std::to_string(j.h)});
+    }
+    args.push_back(j.svg.string());
+    if (run(args) != 0) {
+        std::fprintf(stderr, "artgen: rsvg-convert failed on %s\n", j.svg.c_str());
+        fs::remove(partial, ec);
+        return false;
+    }
+    fs::rename(partial, target, ec);
+    if (ec) return false;
+    if (is_jpeg(j.out)) {
+        bool ok = png_to_jpeg(target, j.out);
+        fs::remove(target, ec);
+        if (!ok) std::fprintf(stderr, "artgen: cannot write %s\n", j.out.c_str());
+        return ok;
+    }
+    return true;
+}
+
+// "UI控件/x/y.png" -> its picture under out/美术素材 and its SVG under svg_dir.
+Job generated_job(const Picture& p, const fs::path& svg_dir, const fs::path& out) {
+    Job j;
+    j.svg = svg_dir / fs::path(p.path).replace_extension(".svg");
+    if (is_jpeg(p.path)) j.svg = svg_dir / (p.path + ".svg");
+    j.out = out / ART_FOLDER / p.path;
+    j.w = p.w;
+    j.h = p.h;
+    return j;
+}
+
+// assets/art/UI控件/x/y.svg -> 美术素材/UI控件/x/y.png; "y.jpg.svg" -> "y.jpg".
+std::vector<Job> hand_jobs(const fs::path& hand, const fs::path& out) {
+    std::vector<Job> jobs;
+    std::error_code ec;
+    if (hand.empty() || !fs::is_directory(hand, ec)) return jobs;
+    for (auto it = fs::recursive_directory_iterator(hand, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().extension() != ".svg") continue;
+        fs::path rel = fs::relative(it->path(), hand, ec);
+        fs::path target = rel;
+        target.replace_extension("");  // drop .svg
+        if (!target.has_extension()) target.replace_extension(".png");
+        Job j;
+        j.svg = it->path();
+        j.out = out / ART_FOLDER / target;
+        jobs.push_back(j);
+    }
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.out < b.out; });
+    return jobs;
+}
+
+// Every picture of the output folder on one page, small, with its file name.
+int contact_sheet(const std::string& rsvg, const fs::path& out, const fs::path& sheet) {
+    std::vector<fs::path> pictures;
+    std::error_code ec;
+    fs::path art = out / ART_FOLDER;
+    for (auto it = fs::recursive_directory_iterator(art, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::string e = it->path().extension().string();
+        if (e == ".png" || e == ".jpg") pictures.push_back(fs::relative(it->path(), out, ec));
+    }
+    std::sort(pictures.begin(), pictures.end());
+    const int cols = 18, cell = 64, label = 14, pad = 6;
+    int rows = static_cast<int>((pictures.size() + cols - 1) / cols);
+    int w = cols * (cell + pad) + pad, h = rows * (cell + label + pad) + pad + 30;
+    Svg svg(w, h);
+    svg.def(paper_grain_filter("g", 3, 0.12));
+    svg.add(fmt("<rect width=\"%d\" height=\"%d\" fill=\"%s\" filter=\"url(#g)\"/>", w, h, ink::PAPER));
+    svg.add(text(w / 2.0, 22, 16, fmt("美术素材 · %zu 张", pictures.size()),
+                 fmt("fill=\"%s\"", ink::INK)));
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        int cx = pad + static_cast<int>(i % cols) * (cell + pad);
+        int cy = 30 + pad + static_cast<int>(i / cols) * (cell + label + pad);
+        svg.add(fmt("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#d8c7a2\" "
+                    "stroke=\"%s\" stroke-width=\"0.6\"/>",
+                    cx, cy, cell, cell, ink::INK_WASH));
+        svg.add(fmt("<image x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" "
+                    "preserveAspectRatio=\"xMidYMid meet\" href=\"%s\"/>",
+                    cx + 2, cy + 2, cell - 4, cell - 4, pictures[i].string().c_str()));
+        std::string name = pictures[i].stem().string();
+        if (name.size() > 18) name = name.substr(0, 15);
+        svg.add(fmt("<text x=\"%d\" y=\"%d\" font-size=\"9\" font-family=\"WenQuanYi Micro Hei, "
+                    "sans-serif\" text-anchor=\"middle\" fill=\"%s\">%s</text>",
+                    cx + cell / 2, cy + cell + 11, ink::INK, name.c_str()));
+    }
+    // Images load only from beside the sheet's SVG, so it is written into the output folder.
+    fs::path sheet_svg = out / "art-sheet.svg";
+    std::ofstream(sheet_svg) << svg.str();
+    fs::path abs_sheet = fs::absolute(sheet, ec);
+    fs::create_directories(abs_sheet.parent_path(), ec);
+    int rc = run({rsvg, "-f", "png", "-o", abs_sheet.string(), sheet_svg.string()});
+    if (rc != 0) {
+        std::fprintf(stderr, "artgen: cannot render the contact sheet\n");
+        return 1;
+    }
+    std::printf("artgen: contact sheet of %zu pictures: %s\n", pictures.size(), abs_sheet.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path hand, svg_dir, out, sheet;
+    std::string rsvg = "rsvg-convert";
+    unsigned jobs_wanted = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    bool list = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "artgen: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--hand") hand = value();
+        else if (a == "--svg") svg_dir = value();
+        else if (a == "--out") out = value();
+        else if (a == "--rsvg") rsvg = value();
+        else if (a == "--sheet") sheet = value();
+        else if (a == "--jobs") jobs_wanted = static_cast<unsigned>(std::max(1, std::stoi(value())));
+        else if (a == "--list") list = true;
+        else {
+            std::fprintf(stderr, "artgen: unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
+    if (list) {
+        for (const Picture& p : all_pictures()) std::printf("%s/%s\n", ART_FOLDER, p.path.c_str());
+        return 0;
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "artgen: --out is needed\n");
+        return 2;
+    }
+    if (!sheet.empty()) return contact_sheet(rsvg, out, sheet);
+    if (svg_dir.empty()) svg_dir = out / "svg";
+
+    auto started = std::chrono::steady_clock::now();
+    std::vector<Job> jobs = hand_jobs(hand, out);
+    std::vector<std::string> seen;
+    for (const Job& j : jobs) seen.push_back(j.out.string());
+    for (const Picture& p : all_pictures()) {
+        Job j = generated_job(p, svg_dir, out);
+        // An authored SVG of the same path wins over the generated one.
+        if (std::find(seen.begin(), seen.end(), j.out.string()) != seen.end()) continue;
+        write_if_changed(j.svg, p.svg);
+        seen.push_back(j.out.string());
+        jobs.push_back(j);
+    }
+    std::vector<Job> todo;
+    for (const Job& j : jobs)
+        if (needs_render(j)) todo.push_back(j);
+
+    std::atomic<size_t> next{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < jobs_wanted; ++t) {
+        pool.emplace_back([&] {
+            for (size_t i; (i = next++) < todo.size();)
+                if (!render(rsvg, todo[i])) ++failed;
+        });
+    }
+    for (std::thread& t : pool) t.join();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("artgen: %zu pictures, %zu rendered in %.1f s%s\n", jobs.size(), todo.size(),
+                seconds, failed ? " (some failed)" : "");
+    return failed ? 1 : 0;
+}
