@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "core/value.h"
 #include "people/people_host.h"
+#include "people/portrait_rules.h"
 #include "sect/sect_people_rules.h"
 #include "sect/sect_roster.h"
 #include "shell/feature_module.h"
@@ -130,6 +131,8 @@ class Host {
     bool immortal_blessing_ad_pending = false;
     int64_t immortal_blessing_ad_serial = 0;
     people::PeopleCaches people_caches;
+    // The portrait bag the leader and recruits are dealt from.
+    people::PortraitDeck portraits;
 
     shell::HostPersistence persistence;
 

@@ -224,7 +224,9 @@ void found_sect(Host& host, const std::string& sect_name, int64_t unix_now) {
 }
 
 Dict roll_host_leader(Host& host) {
-    Dict leader = people::roll_leader(&host.people_host);
+    people::RecruitServices services;
+    services.portraits = &host.portraits;
+    Dict leader = people::roll_leader(&host.people_host, services);
     host.leader = leader;
     return leader;
 }

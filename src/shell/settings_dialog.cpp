@@ -8,6 +8,8 @@
 #include "engine/widgets.h"
 #include "shell/game_host.h"
 #include "ui/notice_dialog.h"
+#include "ui/ui_textures.h"
+#include "ui/widget_factory.h"
 
 namespace veltmar::shell {
 
@@ -20,14 +22,22 @@ Label* label_at(Control* parent, const std::string& name, const std::string& tex
     auto* l = parent->create_named<Label>(name, text);
     l->add_theme_font_size_override("font_size", size);
     l->add_theme_color_override("font_color", Color::from_html("#fff4c8"));
+    // An ink outline keeps the cream text readable on the paper panel.
+    l->add_theme_color_override("font_outline_color", Color::from_html("#2a1b0e"));
+    l->add_theme_constant_override("outline_size", 5);
     l->horizontal_alignment = align;
     l->vertical_alignment = VAlign::Center;
     l->set_rect(rect);
     return l;
 }
 
-Button* button_at(Control* parent, const std::string& name, const std::string& text, Rect2 rect) {
-    auto* b = parent->create_named<Button>(name, text);
+// The jade button art, or the cinnabar one for the destructive action.
+Button* button_at(Control* parent, const std::string& name, const std::string& text, Rect2 rect,
+                  bool secondary = false) {
+    std::unique_ptr<Button> made = secondary ? ui::make_secondary_button(text, rect.size)
+                                             : ui::make_primary_button(text, rect.size);
+    made->set_name(name);
+    Button* b = parent->add_child(std::move(made));
     b->add_theme_font_size_override("font_size", 24);
     b->set_rect(rect);
     return b;
@@ -70,6 +80,13 @@ void SettingsDialog::build() {
     built_ = true;
     auto* frame = create_named<Panel>("Frame");
     frame->set_rect({{0, 0}, DIALOG_SIZE});
+    frame->add_theme_stylebox_override("panel", ui::make_ui_style("panel", 24));
+    auto* plate = create_named<TextureRect>("TitlePlate");
+    plate->set_texture(ui::ui_texture("title_frame"));
+    plate->ignore_texture_size = true;
+    plate->stretch_mode = StretchMode::Scale;
+    plate->mouse_filter = MouseFilter::Ignore;
+    plate->set_rect({{DIALOG_SIZE.x / 2 - 150, 22}, {300, 64}});
     label_at(this, "TitleLabel", "设置", 34, {{0, 20}, {DIALOG_SIZE.x, 60}}, HAlign::Center);
     auto row = [this](const std::string& name, const std::string& title, float y,
                       Signal<double>& signal) {
@@ -106,7 +123,8 @@ void SettingsDialog::build() {
         button_at(this, "CopyAdDiagnosticsButton", "复制诊断信息", {{340, 470}, {260, 70}});
     copy->pressed.connect_bound(copy->life_token(),
                                 [this] { copy_ad_diagnostics_requested.emit(); });
-    auto* del = button_at(this, "DeleteSaveButton", DELETE_SAVE_TITLE, {{40, 570}, {560, 70}});
+    auto* del =
+        button_at(this, "DeleteSaveButton", DELETE_SAVE_TITLE, {{40, 570}, {560, 70}}, true);
     del->pressed.connect_bound(del->life_token(), [this] { delete_save_requested.emit(); });
     auto* ok = button_at(this, "ConfirmButton", "确定", {{190, 690}, {260, 80}});
     ok->pressed.connect_bound(ok->life_token(), [this] { confirm_requested.emit(); });

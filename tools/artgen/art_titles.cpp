@@ -44,13 +44,18 @@ std::string hint(int w, int h, const std::string& words) {
 
 std::string ray_glow(int w, int h, const std::string& colour) {
     Svg s(w, h);
-    s.def(radial("g", {{0, colour + "@0.85"}, {0.5, colour + "@0.3"}, {1, colour + "@0"}}, 0.5, 0.55, 0.5));
+    s.def(radial("g", {{0, colour + "@0.85"}, {0.5, colour + "@0.3"}, {1, colour + "@0"}}, 0.5, 0.5, 0.5));
     s.add(fmt("<ellipse cx=\"%s\" cy=\"%s\" rx=\"%s\" ry=\"%s\" fill=\"url(#g)\"/>", num(w / 2.0).c_str(),
               num(h * 0.55).c_str(), num(w / 2.0).c_str(), num(h / 2.0).c_str()));
+    // Rays fade before the picture's edge, so no rectangle shows.
+    s.def(fmt("<radialGradient id=\"ray\" gradientUnits=\"userSpaceOnUse\" cx=\"%s\" cy=\"%s\" r=\"%s\">"
+              "<stop offset=\"0\" stop-color=\"%s\" stop-opacity=\"0.5\"/><stop offset=\"1\" "
+              "stop-color=\"%s\" stop-opacity=\"0\"/></radialGradient>",
+              num(w / 2.0).c_str(), num(h * 0.55).c_str(), num(h * 0.45).c_str(), colour.c_str(), colour.c_str()));
     for (int i = 0; i < 16; ++i)
-        s.add(fmt("<path d=\"M%s,%s L%s,%s L%s,%s Z\" fill=\"%s\" opacity=\"0.16\" transform=\"rotate(%d %s %s)\"/>",
-                  num(w / 2.0).c_str(), num(h * 0.55).c_str(), num(w / 2.0 - 16).c_str(), num(-h * 0.6).c_str(),
-                  num(w / 2.0 + 16).c_str(), num(-h * 0.6).c_str(), colour.c_str(), i * 22 + 11, num(w / 2.0).c_str(),
+        s.add(fmt("<path d=\"M%s,%s L%s,%s L%s,%s Z\" fill=\"url(#ray)\" transform=\"rotate(%d %s %s)\"/>",
+                  num(w / 2.0).c_str(), num(h * 0.55).c_str(), num(w / 2.0 - 16).c_str(), num(h * 0.05).c_str(),
+                  num(w / 2.0 + 16).c_str(), num(h * 0.05).c_str(), i * 22 + 11, num(w / 2.0).c_str(),
                   num(h * 0.55).c_str()));
     return s.str();
 }

@@ -714,7 +714,17 @@ void DrawList::draw_nine_patch(const TextureRef& texture, Rect2 dst, const float
             if (i == 1 && j == 1 && !draw_center) continue;
             Rect2 d(dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]);
             Rect2 s(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]);
+            // Margins that use up the whole source leave no middle to stretch: the line
+            // where they meet stands in, so a wider destination shows no gap.
+            if (i == 1 && s.size.x <= 0 && d.size.x > 0)
+                s = Rect2(sx[1] - 0.5f, s.position.y, 1, s.size.y);
+            if (j == 1 && s.size.y <= 0 && d.size.y > 0)
+                s = Rect2(s.position.x, sy[1] - 0.5f, s.size.x, 1);
             if (d.size.x <= 0 || d.size.y <= 0 || s.size.x <= 0 || s.size.y <= 0) continue;
+            // Inner edges overlap by half a pixel: slices meeting at a fractional place
+            // (a scaled popup) leave no hairline seam.
+            if (i < 2 && dx[i + 2] > dx[i + 1]) d.size.x += 0.5f;
+            if (j < 2 && dy[j + 2] > dy[j + 1]) d.size.y += 0.5f;
             draw_texture_quad(texture, d, s, plain);
         }
     }

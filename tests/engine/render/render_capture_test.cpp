@@ -129,6 +129,20 @@ TEST_F(CaptureTest, NinePatchKeepsCornersAndStretchesTheMiddle) {
     EXPECT_TRUE(test::near_color(out.get_pixel(60, 101), RED));
 }
 
+TEST_F(CaptureTest, NinePatchWhoseMarginsFillTheSourceLeavesNoGap) {
+    // Margins of 4 on a 6-pixel picture shrink to 3 + 3: no middle is left in the source,
+    // yet a taller destination must be covered (the meeting line stretches).
+    Image img = Image::create(6, 6, RED);
+    const float margins[4] = {4, 4, 4, 4};
+    TextureDraw how;
+    how.filter = TextureFilter::Nearest;
+    list.draw_nine_patch(Texture::create(img), {10, 10, 100, 60}, margins, true, how);
+    Image out = render(list);
+    EXPECT_TRUE(test::near_color(out.get_pixel(60, 40), RED));
+    EXPECT_TRUE(test::near_color(out.get_pixel(12, 40), RED));
+    EXPECT_TRUE(test::near_color(out.get_pixel(60, 12), RED));
+}
+
 TEST_F(CaptureTest, ShapesCoverWhatTheyShould) {
     // A concave L: the notch stays empty.
     const Vector2 l_shape[] = {{10, 10}, {90, 10}, {90, 40}, {40, 40}, {40, 90}, {10, 90}};

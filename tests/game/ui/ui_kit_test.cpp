@@ -6,6 +6,8 @@
 
 #include "engine/audio/audio_device.h"
 #include "engine/effects/canvas_effects.h"
+#include "engine/render/asset_path.h"
+#include "engine/render/texture.h"
 #include "platform/plugin_registry.h"
 #include "ui/global_click_effect.h"
 #include "ui/level_color_rules.h"
@@ -28,6 +30,12 @@ Color font_color(const Control* c) {
 TEST(UiTexturesTest, SizesFitTheRequestedBoxAndMissingArtKeepsTheAskedSize) {
     HeadlessDriver driver(HeadlessOptions{RendererKind::Null});
     // A 200 x 200 texture under a key: the control stays native and scales to fit.
+    // An empty asset folder: the build's own art must not stand in for missing art here.
+    std::string previous_root = asset_root();
+    std::filesystem::path empty = std::filesystem::temp_directory_path() / "veltmar-no-art";
+    std::filesystem::create_directories(empty);
+    set_asset_root(empty.string());
+    texture_cache().clear();
     reset_ui_texture_state();
     auto missing = make_main_texture_rect("main_star", {5, 6}, {100, 50});
     EXPECT_EQ(missing->get_size(), Vector2(100, 50));
@@ -40,6 +48,9 @@ TEST(UiTexturesTest, SizesFitTheRequestedBoxAndMissingArtKeepsTheAskedSize) {
     StyleBoxRef style = make_ui_style("no_such_key");
     EXPECT_FLOAT_EQ(style->texture.margins[0], 12);
     EXPECT_FLOAT_EQ(make_ui_style("nameplate")->texture.margins[0], 58);
+    set_asset_root(previous_root);
+    texture_cache().clear();
+    reset_ui_texture_state();
 }
 
 TEST(TextStylingTest, LevelColoursAndOutlines) {
