@@ -25,6 +25,7 @@ void add_icons(Pictures& out);          // resource, HUD, shortcut and tab icons
 void add_sheets(Pictures& out);         // item frames by quality and icon sheets
 void add_titles(Pictures& out);         // settlement titles and glows
 void add_sect_home(Pictures& out);      // buildings, plates, glow, clouds, smoke
+void add_features(Pictures& out);       // detail, formations, battle frames, strips
 
 inline Pictures all_pictures() {
     Pictures out;
@@ -36,6 +37,7 @@ inline Pictures all_pictures() {
     add_sheets(out);
     add_titles(out);
     add_sect_home(out);
+    add_features(out);
     return out;
 }
 

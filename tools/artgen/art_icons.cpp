@@ -400,6 +400,10 @@ void add_icons(Pictures& out) {
     out.push_back(icon("UI控件/主界面/升级.png", 118, 129, level_up, false, 55, 1.0));
     out.push_back({"UI控件/主界面/飞行角色.png", 740, 270, rider_sheet()});
 
+    // The role card's breakthrough glow (670 x 670 around the card), turned by the card.
+    out.push_back(icon("人物模板/突破光效.png", 670, 670,
+                       [](Svg& s) { return glow(s, "#f6d77a") + ring(s, ink::GOLD_LIGHT, true); }, false, 62, 1.0));
+
     // Soft light for the ambient motes.
     out.push_back(icon("特效/光点.png", 32, 32, [](Svg& s) { return glow(s, "#fff6d0"); }, false, 60, 1.0));
     out.push_back(icon("特效/柔光.png", 128, 128, [](Svg& s) { return glow(s, "#f2e6b8"); }, false, 61, 1.0));
