@@ -14,9 +14,11 @@ namespace {
 
 std::string level_fill(Svg& s, int index, const std::string& id) {
     if (index >= 7) {
-        s.def(linear(id, {{0, "#f6b24a"}, {0.4, "#e16211"}, {0.7, "#c4233e"}, {1, "#49158c"}}, 0, 0, 1, 1));
+        s.def(linear(id, {{0, "#f6b24a"}, {0.4, "#e16211"}, {0.7, "#c4233e"}, {1, "#49158c"}}, 0, 0,
+                     1, 1));
     } else {
-        s.def(linear(id, {{0, mix(LEVEL[index], "#ffffff", 0.4)}, {1, mix(LEVEL[index], LEVEL_DEEP[index], 0.6)}}));
+        s.def(linear(id, {{0, mix(LEVEL[index], "#ffffff", 0.4)},
+                          {1, mix(LEVEL[index], LEVEL_DEEP[index], 0.6)}}));
     }
     return "url(#" + id + ")";
 }
@@ -26,14 +28,19 @@ std::string seal(int level) {
     Svg s(120, 120);
     std::string f = level_fill(s, level, "f");
     s.def(ink_edge_filter("e", 300 + level, 2.0));
-    s.add(fmt("<circle cx=\"60\" cy=\"60\" r=\"54\" fill=\"%s\" stroke=\"%s\" stroke-width=\"5\" filter=\"url(#e)\"/>",
-              f.c_str(), ink::INK));
-    s.add(fmt("<circle cx=\"60\" cy=\"60\" r=\"45\" fill=\"none\" stroke=\"%s\" stroke-width=\"3\"/>",
-              level >= 4 ? ink::GOLD_LIGHT : ink::PAPER_LIGHT));
+    s.add(
+        fmt("<circle cx=\"60\" cy=\"60\" r=\"54\" fill=\"%s\" stroke=\"%s\" stroke-width=\"5\" "
+            "filter=\"url(#e)\"/>",
+            f.c_str(), ink::INK));
+    s.add(
+        fmt("<circle cx=\"60\" cy=\"60\" r=\"45\" fill=\"none\" stroke=\"%s\" stroke-width=\"3\"/>",
+            level >= 4 ? ink::GOLD_LIGHT : ink::PAPER_LIGHT));
     for (int k = 0; k <= level; ++k) {
         double a = -1.5708 + k * 6.2831853 / (level + 1);
-        s.add(fmt("<circle cx=\"%s\" cy=\"%s\" r=\"4\" fill=\"%s\" stroke=\"%s\" stroke-width=\"1.5\"/>",
-                  num(60 + std::cos(a) * 45).c_str(), num(60 + std::sin(a) * 45).c_str(), ink::GOLD, ink::INK));
+        s.add(fmt(
+            "<circle cx=\"%s\" cy=\"%s\" r=\"4\" fill=\"%s\" stroke=\"%s\" stroke-width=\"1.5\"/>",
+            num(60 + std::cos(a) * 45).c_str(), num(60 + std::sin(a) * 45).c_str(), ink::GOLD,
+            ink::INK));
     }
     return s.str();
 }
@@ -55,36 +62,46 @@ std::string formation_circle(int tier, int size) {
     if (tier == 1) colour = ink::JADE_LIGHT;
     s.def(blur_filter("b", size / 60.0));
     std::string g;
-    g += fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"/>", num(c).c_str(),
-             num(c).c_str(), num(r).c_str(), colour.c_str(), num(size / 60.0).c_str());
-    g += fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\" stroke-dasharray=\"%s %s\"/>",
-             num(c).c_str(), num(c).c_str(), num(r * 0.82).c_str(), colour.c_str(), num(size / 90.0).c_str(),
-             num(size / 30.0).c_str(), num(size / 60.0).c_str());
-    g += fmt("<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"/>", hexagon(c, c, r * 0.62).c_str(),
-             colour.c_str(), num(size / 100.0).c_str());
+    g += fmt(
+        "<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"/>",
+        num(c).c_str(), num(c).c_str(), num(r).c_str(), colour.c_str(), num(size / 60.0).c_str());
+    g +=
+        fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\" "
+            "stroke-dasharray=\"%s %s\"/>",
+            num(c).c_str(), num(c).c_str(), num(r * 0.82).c_str(), colour.c_str(),
+            num(size / 90.0).c_str(), num(size / 30.0).c_str(), num(size / 60.0).c_str());
+    g += fmt("<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"/>",
+             hexagon(c, c, r * 0.62).c_str(), colour.c_str(), num(size / 100.0).c_str());
     for (int i = 0; i < 8; ++i)
-        g += fmt("<rect x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"%s\" transform=\"rotate(%d %s %s)\"/>",
-                 num(c - size * 0.05).c_str(), num(c - r * 0.78).c_str(), num(size * 0.1).c_str(),
-                 num(size * 0.02).c_str(), colour.c_str(), i * 45, num(c).c_str(), num(c).c_str());
-    g += fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"/>", num(c).c_str(),
-             num(c).c_str(), num(r * 0.22).c_str(), colour.c_str(), num(size / 80.0).c_str());
-    s.add("<g filter=\"url(#b)\" opacity=\"0.8\">" + g + "</g>" + "<g opacity=\"0.9\">" + g + "</g>");
+        g +=
+            fmt("<rect x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"%s\" "
+                "transform=\"rotate(%d %s %s)\"/>",
+                num(c - size * 0.05).c_str(), num(c - r * 0.78).c_str(), num(size * 0.1).c_str(),
+                num(size * 0.02).c_str(), colour.c_str(), i * 45, num(c).c_str(), num(c).c_str());
+    g += fmt(
+        "<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"/>",
+        num(c).c_str(), num(c).c_str(), num(r * 0.22).c_str(), colour.c_str(),
+        num(size / 80.0).c_str());
+    s.add("<g filter=\"url(#b)\" opacity=\"0.8\">" + g + "</g>" + "<g opacity=\"0.9\">" + g +
+          "</g>");
     return s.str();
 }
 
-Picture plate(const std::string& path, int w, int h, const std::string& fill, const std::string& deep,
-              const std::string& rim, double radius, int seed) {
+Picture plate(const std::string& path, int w, int h, const std::string& fill,
+              const std::string& deep, const std::string& rim, double radius, int seed) {
     Svg s(w, h);
     s.def(linear("f", {{0, fill}, {1, deep}}));
     s.def(paper_grain_filter("g", seed, 0.1));
     s.add(rrect(2, 2, w - 4, h - 4, radius, "fill=\"url(#f)\" filter=\"url(#g)\""));
-    s.add(rrect(2, 2, w - 4, h - 4, radius, fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"3\"", ink::INK)));
+    s.add(rrect(2, 2, w - 4, h - 4, radius,
+                fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"3\"", ink::INK)));
     s.add(rrect(6, 6, w - 12, h - 12, std::max(1.0, radius - 4),
                 fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\"", rim.c_str())));
     return {path, w, h, s.str()};
 }
 
-Picture fill_bar(const std::string& path, int w, int h, const std::string& top, const std::string& bottom) {
+Picture fill_bar(const std::string& path, int w, int h, const std::string& top,
+                 const std::string& bottom) {
     Svg s(w, h);
     s.def(linear("f", {{0, top}, {1, bottom}}));
     s.def(linear("sh", {{0, "#ffffff@0.45"}, {1, "#ffffff@0"}}));
@@ -93,43 +110,56 @@ Picture fill_bar(const std::string& path, int w, int h, const std::string& top, 
     return {path, w, h, s.str()};
 }
 
-Picture round_button(const std::string& path, int size, const std::string& fill, const std::string& glyph) {
+Picture round_button(const std::string& path, int size, const std::string& fill,
+                     const std::string& glyph) {
     Svg s(size, size);
     double c = size / 2.0;
-    s.def(radial("f", {{0, mix(fill, "#ffffff", 0.35)}, {0.7, fill}, {1, mix(fill, ink::INK, 0.4)}}, 0.4, 0.35, 0.7));
-    s.add(fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"url(#f)\" stroke=\"%s\" stroke-width=\"4\"/>", num(c).c_str(),
-              num(c).c_str(), num(c - 4).c_str(), ink::INK));
-    s.add(fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>", num(c).c_str(),
-              num(c).c_str(), num(c - 10).c_str(), ink::GOLD_LIGHT));
+    s.def(radial("f", {{0, mix(fill, "#ffffff", 0.35)}, {0.7, fill}, {1, mix(fill, ink::INK, 0.4)}},
+                 0.4, 0.35, 0.7));
+    s.add(fmt(
+        "<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"url(#f)\" stroke=\"%s\" stroke-width=\"4\"/>",
+        num(c).c_str(), num(c).c_str(), num(c - 4).c_str(), ink::INK));
+    s.add(
+        fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>",
+            num(c).c_str(), num(c).c_str(), num(c - 10).c_str(), ink::GOLD_LIGHT));
     s.add(fmt("<g transform=\"scale(%.4f)\">%s</g>", size / 100.0, glyph.c_str()));
     return {path, size, size, s.str()};
 }
 
-const char* STROKE = "stroke=\"#221b14\" stroke-width=\"3.5\" stroke-linejoin=\"round\" stroke-linecap=\"round\"";
+const char* STROKE =
+    "stroke=\"#221b14\" stroke-width=\"3.5\" stroke-linejoin=\"round\" stroke-linecap=\"round\"";
 
 }  // namespace
 
 void add_features(Pictures& out) {
     // ---- character detail
-    for (int l = 0; l < 8; ++l) out.push_back({fmt("UI控件/角色详情/属性/d%d.png", l + 1), 120, 120, seal(l)});
+    for (int l = 0; l < 8; ++l)
+        out.push_back({fmt("UI控件/角色详情/属性/d%d.png", l + 1), 120, 120, seal(l)});
     {
         Svg s(420, 420);
         s.def(radial("f", {{0, "#fbf4e2"}, {1, "#e2cc9e"}}));
         for (int k = 4; k >= 1; --k)
-            s.add(fmt("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\"/>", hexagon(210, 210, 190 * k / 4.0).c_str(),
-                      k == 4 ? "url(#f)" : "none", ink::INK_WASH, k == 4 ? "5" : "2"));
+            s.add(fmt("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\"/>",
+                      hexagon(210, 210, 190 * k / 4.0).c_str(), k == 4 ? "url(#f)" : "none",
+                      ink::INK_WASH, k == 4 ? "5" : "2"));
         for (int i = 0; i < 6; ++i) {
             double a = -1.5708 + i * 1.0471976;
-            s.add(fmt("<line x1=\"210\" y1=\"210\" x2=\"%s\" y2=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>",
-                      num(210 + std::cos(a) * 190).c_str(), num(210 + std::sin(a) * 190).c_str(), ink::INK_WASH));
+            s.add(
+                fmt("<line x1=\"210\" y1=\"210\" x2=\"%s\" y2=\"%s\" stroke=\"%s\" "
+                    "stroke-width=\"2\"/>",
+                    num(210 + std::cos(a) * 190).c_str(), num(210 + std::sin(a) * 190).c_str(),
+                    ink::INK_WASH));
         }
         out.push_back({"UI控件/角色详情/character_detail_hex_bg.png", 420, 420, s.str()});
         Svg c(420, 420);
-        c.add(fmt("<path d=\"%s\" fill=\"%s\" fill-opacity=\"0.45\" stroke=\"%s\" stroke-width=\"4\"/>",
-                  hexagon(210, 210, 190).c_str(), ink::JADE, ink::JADE_DEEP));
+        c.add(fmt(
+            "<path d=\"%s\" fill=\"%s\" fill-opacity=\"0.45\" stroke=\"%s\" stroke-width=\"4\"/>",
+            hexagon(210, 210, 190).c_str(), ink::JADE, ink::JADE_DEEP));
         out.push_back({"UI控件/角色详情/character_detail_hex_chart.png", 420, 420, c.str()});
         Svg p(24, 24);
-        p.add(fmt("<circle cx=\"12\" cy=\"12\" r=\"8\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>", ink::GOLD_LIGHT, ink::INK));
+        p.add(fmt(
+            "<circle cx=\"12\" cy=\"12\" r=\"8\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>",
+            ink::GOLD_LIGHT, ink::INK));
         out.push_back({"UI控件/角色详情/character_detail_hex_point.png", 24, 24, p.str()});
     }
 
@@ -138,18 +168,23 @@ void add_features(Pictures& out) {
         out.push_back({fmt("UI控件/战斗/阵法%d.png", t), 400, 400, formation_circle(t, 400)});
     {
         Svg s(543, 242);
-        const int at[8][4] = {{0, 0, 108, 118}, {146, 0, 108, 118}, {291, 0, 107, 118}, {435, 0, 108, 118},
-                              {0, 124, 108, 118}, {146, 124, 108, 118}, {291, 124, 107, 118}, {435, 124, 108, 118}};
+        const int at[8][4] = {{0, 0, 108, 118},     {146, 0, 108, 118},  {291, 0, 107, 118},
+                              {435, 0, 108, 118},   {0, 124, 108, 118},  {146, 124, 108, 118},
+                              {291, 124, 107, 118}, {435, 124, 108, 118}};
         for (int t = 1; t <= 8; ++t) {
             const int* r = at[t - 1];
             std::string colour = t == 1 ? ink::JADE : t >= 8 ? "#e16211" : LEVEL[t - 1];
-            double cx = r[0] + r[2] / 2.0, cy = r[1] + r[3] / 2.0, rad = std::min(r[2], r[3]) / 2.0 - 4;
-            s.add(fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"%s\" %s/>", num(cx).c_str(), num(cy).c_str(),
-                      num(rad).c_str(), ink::PAPER_LIGHT, STROKE));
-            s.add(fmt("<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"5\"/>", hexagon(cx, cy, rad * 0.7).c_str(),
-                      colour.c_str()));
-            s.add(fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>", num(cx).c_str(),
-                      num(cy).c_str(), num(rad * 0.25).c_str(), colour.c_str(), ink::INK));
+            double cx = r[0] + r[2] / 2.0, cy = r[1] + r[3] / 2.0,
+                   rad = std::min(r[2], r[3]) / 2.0 - 4;
+            s.add(fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"%s\" %s/>", num(cx).c_str(),
+                      num(cy).c_str(), num(rad).c_str(), ink::PAPER_LIGHT, STROKE));
+            s.add(fmt("<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"5\"/>",
+                      hexagon(cx, cy, rad * 0.7).c_str(), colour.c_str()));
+            s.add(
+                fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"%s\" stroke=\"%s\" "
+                    "stroke-width=\"2\"/>",
+                    num(cx).c_str(), num(cy).c_str(), num(rad * 0.25).c_str(), colour.c_str(),
+                    ink::INK));
         }
         out.push_back({"UI控件/阵法/阵法图标.png", 543, 242, s.str()});
     }
@@ -158,86 +193,115 @@ void add_features(Pictures& out) {
         // artifact speed, crit chance, crit damage, dodge, lifesteal.
         Svg s(916, 108);
         const int xs[8] = {1, 118, 234, 350, 466, 584, 699, 816};
-        const char* fills[8] = {"#3a78b0", "#8b9098", "#c99a3c", "#2f8a68", "#c4233e", "#e16211", "#9fd6bb", "#7a3fb0"};
-        const char* glyphs[8] = {"M50,10 L84,22 V50 C84,72 66,88 50,96 C34,88 16,72 16,50 V22 Z",
-                                 "M20,20 H80 V56 C80,76 64,90 50,96 C36,90 20,76 20,56 Z",
-                                 "M50,6 L60,60 L50,94 L40,60 Z",
-                                 "M14,50 L50,14 L50,34 L86,34 L86,66 L50,66 L50,86 Z",
-                                 "M50,6 L62,38 L96,38 L68,58 L78,92 L50,72 L22,92 L32,58 L4,38 L38,38 Z",
-                                 "M50,6 L58,42 L94,50 L58,58 L50,94 L42,58 L6,50 L42,42 Z",
-                                 "M20,80 C40,20 70,20 86,30 C70,34 56,50 50,80 Z",
-                                 "M50,10 C70,40 84,56 84,70 C84,86 68,96 50,96 C32,96 16,86 16,70 C16,56 30,40 50,10 Z"};
+        const char* fills[8] = {"#3a78b0", "#8b9098", "#c99a3c", "#2f8a68",
+                                "#c4233e", "#e16211", "#9fd6bb", "#7a3fb0"};
+        const char* glyphs[8] = {
+            "M50,10 L84,22 V50 C84,72 66,88 50,96 C34,88 16,72 16,50 V22 Z",
+            "M20,20 H80 V56 C80,76 64,90 50,96 C36,90 20,76 20,56 Z",
+            "M50,6 L60,60 L50,94 L40,60 Z",
+            "M14,50 L50,14 L50,34 L86,34 L86,66 L50,66 L50,86 Z",
+            "M50,6 L62,38 L96,38 L68,58 L78,92 L50,72 L22,92 L32,58 L4,38 L38,38 Z",
+            "M50,6 L58,42 L94,50 L58,58 L50,94 L42,58 L6,50 L42,42 Z",
+            "M20,80 C40,20 70,20 86,30 C70,34 56,50 50,80 Z",
+            "M50,10 C70,40 84,56 84,70 C84,86 68,96 50,96 C32,96 16,86 16,70 C16,56 30,40 50,10 Z"};
         for (int i = 0; i < 8; ++i)
-            s.add(fmt("<g transform=\"translate(%d 4)\"><path d=\"%s\" fill=\"%s\" %s/></g>", xs[i], glyphs[i], fills[i], STROKE));
+            s.add(fmt("<g transform=\"translate(%d 4)\"><path d=\"%s\" fill=\"%s\" %s/></g>", xs[i],
+                      glyphs[i], fills[i], STROKE));
         out.push_back({"UI控件/阵法/属性图标.png", 916, 108, s.str()});
     }
-    out.push_back(plate("UI控件/阵法/阵法展示框.png", 300, 360, ink::PAPER_LIGHT, ink::PAPER_DEEP, ink::JADE, 18, 401));
+    out.push_back(plate("UI控件/阵法/阵法展示框.png", 300, 360, ink::PAPER_LIGHT, ink::PAPER_DEEP,
+                        ink::JADE, 18, 401));
     {
-        Picture p = plate("UI控件/阵法/阵法展示框锁.png", 300, 360, "#b8b2a4", "#8a8478", "#6d6a64", 18, 402);
+        Picture p = plate("UI控件/阵法/阵法展示框锁.png", 300, 360, "#b8b2a4", "#8a8478", "#6d6a64",
+                          18, 402);
         p.svg.insert(p.svg.rfind("</svg>"),
-                     fmt("<g transform=\"translate(120 150) scale(1.5)\"><path d=\"M12,14 v-6 a8,8 0 0 1 16,0 v6\" fill=\"none\" "
-                         "stroke=\"%s\" stroke-width=\"4\"/><rect x=\"6\" y=\"14\" width=\"28\" height=\"22\" rx=\"4\" fill=\"%s\" "
+                     fmt("<g transform=\"translate(120 150) scale(1.5)\"><path d=\"M12,14 v-6 a8,8 "
+                         "0 0 1 16,0 v6\" fill=\"none\" "
+                         "stroke=\"%s\" stroke-width=\"4\"/><rect x=\"6\" y=\"14\" width=\"28\" "
+                         "height=\"22\" rx=\"4\" fill=\"%s\" "
                          "stroke=\"%s\" stroke-width=\"2.5\"/></g>",
                          ink::INK, ink::GOLD, ink::INK));
         out.push_back(p);
     }
     {
         Svg s(96, 96);  // an empty seat: a dashed ring with a faint figure
-        s.add(fmt("<circle cx=\"48\" cy=\"48\" r=\"42\" fill=\"%s\" fill-opacity=\"0.6\" stroke=\"%s\" stroke-width=\"3\" "
-                  "stroke-dasharray=\"8 6\"/>",
-                  ink::PAPER_DEEP, ink::INK_WASH));
-        s.add(fmt("<path d=\"M28,78 C28,62 38,56 48,56 C58,56 68,62 68,78 Z M48,52 a12,12 0 1 0 0.1,0 Z\" fill=\"%s\" opacity=\"0.6\"/>",
-                  ink::INK_WASH));
+        s.add(
+            fmt("<circle cx=\"48\" cy=\"48\" r=\"42\" fill=\"%s\" fill-opacity=\"0.6\" "
+                "stroke=\"%s\" stroke-width=\"3\" "
+                "stroke-dasharray=\"8 6\"/>",
+                ink::PAPER_DEEP, ink::INK_WASH));
+        s.add(
+            fmt("<path d=\"M28,78 C28,62 38,56 48,56 C58,56 68,62 68,78 Z M48,52 a12,12 0 1 0 "
+                "0.1,0 Z\" fill=\"%s\" opacity=\"0.6\"/>",
+                ink::INK_WASH));
         out.push_back({"UI控件/阵法/无角色.png", 96, 96, s.str()});
         Svg t(96, 96);  // a taken seat's ring
-        t.add(fmt("<circle cx=\"48\" cy=\"48\" r=\"42\" fill=\"none\" stroke=\"%s\" stroke-width=\"7\"/><circle cx=\"48\" "
-                  "cy=\"48\" r=\"46\" fill=\"none\" stroke=\"%s\" stroke-width=\"2.5\"/>",
-                  ink::GOLD, ink::INK));
+        t.add(
+            fmt("<circle cx=\"48\" cy=\"48\" r=\"42\" fill=\"none\" stroke=\"%s\" "
+                "stroke-width=\"7\"/><circle cx=\"48\" "
+                "cy=\"48\" r=\"46\" fill=\"none\" stroke=\"%s\" stroke-width=\"2.5\"/>",
+                ink::GOLD, ink::INK));
         out.push_back({"UI控件/阵法/头像框.png", 96, 96, t.str()});
         Svg c(500, 460);  // the cover over a seated role card: a soft ink veil at the foot
         c.def(linear("v", {{0, "#000000@0"}, {0.6, "#000000@0"}, {1, "#000000@0.45"}}));
         c.add("<rect x=\"14\" y=\"14\" width=\"472\" height=\"432\" rx=\"26\" fill=\"url(#v)\"/>");
         out.push_back({"UI控件/阵法/角色模板遮盖.png", 500, 460, c.str()});
         Svg k(64, 64);  // the check mark
-        k.add(fmt("<circle cx=\"32\" cy=\"32\" r=\"28\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/><path d=\"M18,33 L28,44 "
-                  "L47,22\" fill=\"none\" stroke=\"%s\" stroke-width=\"7\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>",
-                  ink::JADE, ink::INK, ink::PAPER_LIGHT));
+        k.add(
+            fmt("<circle cx=\"32\" cy=\"32\" r=\"28\" fill=\"%s\" stroke=\"%s\" "
+                "stroke-width=\"3\"/><path d=\"M18,33 L28,44 "
+                "L47,22\" fill=\"none\" stroke=\"%s\" stroke-width=\"7\" stroke-linecap=\"round\" "
+                "stroke-linejoin=\"round\"/>",
+                ink::JADE, ink::INK, ink::PAPER_LIGHT));
         out.push_back({"UI控件/出战选择/打勾.png", 64, 64, k.str()});
     }
 
     // ---- battle frames, bars and buttons
-    out.push_back(plate("UI控件/战斗/title_frame.png", 400, 64, "#2a3d34", "#142019", ink::GOLD_LIGHT, 14, 410));
-    out.push_back(plate("UI控件/战斗/name_frame.png", 400, 32, "#2a2620", "#15120e", ink::GOLD, 10, 411));
-    out.push_back(plate("UI控件/战斗/speed_frame.png", 160, 56, ink::PAPER_LIGHT, ink::PAPER_DEEP, ink::JADE, 20, 412));
-    out.push_back(plate("UI控件/战斗/shield_frame.png", 410, 29, "#1c1f24", "#0e1014", ink::GOLD, 13, 413));
-    out.push_back(plate("UI控件/战斗/role_hp_frame.png", 120, 18, "#1c1f24", "#0e1014", ink::GOLD_DEEP, 8, 414));
+    out.push_back(plate("UI控件/战斗/title_frame.png", 400, 64, "#2a3d34", "#142019",
+                        ink::GOLD_LIGHT, 14, 410));
+    out.push_back(
+        plate("UI控件/战斗/name_frame.png", 400, 32, "#2a2620", "#15120e", ink::GOLD, 10, 411));
+    out.push_back(plate("UI控件/战斗/speed_frame.png", 160, 56, ink::PAPER_LIGHT, ink::PAPER_DEEP,
+                        ink::JADE, 20, 412));
+    out.push_back(
+        plate("UI控件/战斗/shield_frame.png", 410, 29, "#1c1f24", "#0e1014", ink::GOLD, 13, 413));
+    out.push_back(plate("UI控件/战斗/role_hp_frame.png", 120, 18, "#1c1f24", "#0e1014",
+                        ink::GOLD_DEEP, 8, 414));
     out.push_back(fill_bar("UI控件/战斗/enemy_shield_fill.png", 401, 24, "#f07a5a", "#a02a18"));
     out.push_back(fill_bar("UI控件/战斗/player_shield_fill.png", 401, 24, "#7fd0f0", "#1e6a9a"));
     out.push_back(fill_bar("UI控件/战斗/enemy_shield_decrease.png", 401, 24, "#fff0c0", "#e0b060"));
-    out.push_back(fill_bar("UI控件/战斗/player_shield_decrease.png", 401, 24, "#fff0c0", "#e0b060"));
+    out.push_back(
+        fill_bar("UI控件/战斗/player_shield_decrease.png", 401, 24, "#fff0c0", "#e0b060"));
     out.push_back(fill_bar("UI控件/战斗/shield_fill.png", 401, 24, "#bfeeff", "#3a8ab8"));
     out.push_back(fill_bar("UI控件/战斗/role_hp_fill.png", 112, 12, "#9fe8a0", "#2b8f4c"));
     out.push_back(fill_bar("UI控件/战斗/role_hp_decrease.png", 112, 12, "#fff0c0", "#e0b060"));
     out.push_back(round_button("UI控件/战斗/button_guard.png", 120, ink::JADE,
-                               fmt("<path d=\"M50,18 L76,28 V50 C76,68 62,80 50,86 C38,80 24,68 24,50 V28 Z\" fill=\"%s\" %s/>",
+                               fmt("<path d=\"M50,18 L76,28 V50 C76,68 62,80 50,86 C38,80 24,68 "
+                                   "24,50 V28 Z\" fill=\"%s\" %s/>",
                                    ink::PAPER_LIGHT, STROKE)));
-    out.push_back(round_button("UI控件/战斗/button_rescue.png", 120, "#3a78b0",
-                               fmt("<path d=\"M42,20 H58 V42 H80 V58 H58 V80 H42 V58 H20 V42 H42 Z\" fill=\"%s\" %s/>",
-                                   ink::PAPER_LIGHT, STROKE)));
-    out.push_back(round_button("UI控件/战斗/button_strong.png", 120, ink::CINNABAR,
-                               fmt("<path d=\"M56,12 L28,56 H48 L42,88 L72,42 H52 Z\" fill=\"%s\" %s/>", ink::GOLD_LIGHT, STROKE)));
+    out.push_back(round_button(
+        "UI控件/战斗/button_rescue.png", 120, "#3a78b0",
+        fmt("<path d=\"M42,20 H58 V42 H80 V58 H58 V80 H42 V58 H20 V42 H42 Z\" fill=\"%s\" %s/>",
+            ink::PAPER_LIGHT, STROKE)));
+    out.push_back(
+        round_button("UI控件/战斗/button_strong.png", 120, ink::CINNABAR,
+                     fmt("<path d=\"M56,12 L28,56 H48 L42,88 L72,42 H52 Z\" fill=\"%s\" %s/>",
+                         ink::GOLD_LIGHT, STROKE)));
     {
         Svg s(112, 65);  // the dodge badge: its word on a cloud
         s.add(cloud(56, 40, 104, ink::PAPER_LIGHT, ink::INK, 3, 0.95));
-        s.add(text(56, 44, 28, "闪避", fmt("fill=\"%s\" stroke=\"%s\" stroke-width=\"1\"", ink::JADE_DEEP, ink::INK)));
+        s.add(text(56, 44, 28, "闪避",
+                   fmt("fill=\"%s\" stroke=\"%s\" stroke-width=\"1\"", ink::JADE_DEEP, ink::INK)));
         out.push_back({"UI控件/战斗/dodge.png", 112, 65, s.str()});
         Svg c(154, 100);  // the crit burst
         std::string d;
         for (int i = 0; i < 16; ++i) {
             double a = i * 6.2831853 / 16, r = i % 2 ? 30 : 48;
-            d += (i ? " L" : "M") + num(77 + std::cos(a) * r * 1.5) + "," + num(50 + std::sin(a) * r);
+            d += (i ? " L" : "M") + num(77 + std::cos(a) * r * 1.5) + "," +
+                 num(50 + std::sin(a) * r);
         }
-        c.add(fmt("<path d=\"%s Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>", d.c_str(), "#f6b24a", ink::CINNABAR_DEEP));
+        c.add(fmt("<path d=\"%s Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>", d.c_str(),
+                  "#f6b24a", ink::CINNABAR_DEEP));
         out.push_back({"UI控件/战斗/crit_effect.png", 154, 100, c.str()});
     }
 
@@ -245,10 +309,14 @@ void add_features(Pictures& out) {
     {
         Svg s(750, 38);
         // A JPEG holds no transparency: an opaque lacquer band, darker at its ends.
-        s.def(linear("f", {{0, "#101613"}, {0.15, "#22362d"}, {0.85, "#22362d"}, {1, "#101613"}}, 0, 0, 1, 0));
-        s.def(linear("l", {{0, "#5a4418"}, {0.2, "#c99a3c"}, {0.8, "#c99a3c"}, {1, "#5a4418"}}, 0, 0, 1, 0));
+        s.def(linear("f", {{0, "#101613"}, {0.15, "#22362d"}, {0.85, "#22362d"}, {1, "#101613"}}, 0,
+                     0, 1, 0));
+        s.def(linear("l", {{0, "#5a4418"}, {0.2, "#c99a3c"}, {0.8, "#c99a3c"}, {1, "#5a4418"}}, 0,
+                     0, 1, 0));
         s.add("<rect x=\"0\" y=\"0\" width=\"750\" height=\"38\" fill=\"url(#f)\"/>");
-        s.add("<rect x=\"0\" y=\"2\" width=\"750\" height=\"2\" fill=\"url(#l)\"/><rect x=\"0\" y=\"34\" width=\"750\" height=\"2\" fill=\"url(#l)\"/>");
+        s.add(
+            "<rect x=\"0\" y=\"2\" width=\"750\" height=\"2\" fill=\"url(#l)\"/><rect x=\"0\" "
+            "y=\"34\" width=\"750\" height=\"2\" fill=\"url(#l)\"/>");
         out.push_back({"UI控件/主界面/公告栏.jpg", 750, 38, s.str()});
     }
 }

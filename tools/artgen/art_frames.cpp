@@ -16,11 +16,11 @@ struct FrameStyle {
     std::string accent = ink::GOLD;
     double border_width = 6;
     double radius = 14;
-    double inset = 12;       // the inner accent line
-    double curl = 0;         // corner curl size; 0 for none
+    double inset = 12;  // the inner accent line
+    double curl = 0;    // corner curl size; 0 for none
     double grain = 0.2;
     int seed = 1;
-    bool rough = true;       // brushed border
+    bool rough = true;  // brushed border
 };
 
 // A paper plate filling (x, y, w, h) of its own picture.
@@ -33,9 +33,10 @@ std::string plate(Svg& s, double x, double y, double w, double h, const FrameSty
     double bw = f.border_width;
     out += rrect(x + bw / 2, y + bw / 2, w - bw, h - bw, f.radius,
                  fmt("fill=\"url(#%sf)\" filter=\"url(#%sg)\"", id.c_str(), id.c_str()));
-    out += rrect(x + bw / 2, y + bw / 2, w - bw, h - bw, f.radius,
-                 fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"%s\" %s", f.border.c_str(),
-                     num(bw).c_str(), f.rough ? fmt("filter=\"url(#%se)\"", id.c_str()).c_str() : ""));
+    out +=
+        rrect(x + bw / 2, y + bw / 2, w - bw, h - bw, f.radius,
+              fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"%s\" %s", f.border.c_str(),
+                  num(bw).c_str(), f.rough ? fmt("filter=\"url(#%se)\"", id.c_str()).c_str() : ""));
     if (f.inset > 0)
         out += rrect(x + f.inset, y + f.inset, w - 2 * f.inset, h - 2 * f.inset,
                      std::max(2.0, f.radius - f.inset / 2),
@@ -67,8 +68,9 @@ std::string roll(Svg& s, double x, double y, double w, double h, const std::stri
                  fmt("fill=\"url(#%sr)\" stroke=\"%s\" stroke-width=\"3\" filter=\"url(#%se)\"",
                      id.c_str(), ink::INK, id.c_str()));
     for (double cx : {x + 2, x + w - 28})
-        out += rrect(cx, y - 3, 26, h + 6, 8,
-                     fmt("fill=\"url(#%sc)\" stroke=\"%s\" stroke-width=\"3\"", id.c_str(), ink::INK));
+        out +=
+            rrect(cx, y - 3, 26, h + 6, 8,
+                  fmt("fill=\"url(#%sc)\" stroke=\"%s\" stroke-width=\"3\"", id.c_str(), ink::INK));
     return out;
 }
 
@@ -77,8 +79,12 @@ enum class ButtonKind { Primary, Secondary, Grey };
 // A brushed capsule with a gold inner line; cream labels with dark outlines read on it.
 Picture button(const std::string& path, int w, int h, ButtonKind kind, int seed) {
     Svg s(w, h);
-    const char* top = kind == ButtonKind::Primary ? "#3aa07a" : kind == ButtonKind::Secondary ? "#c5523a" : "#9a9a94";
-    const char* bottom = kind == ButtonKind::Primary ? "#145240" : kind == ButtonKind::Secondary ? "#7a2018" : "#5c5d5a";
+    const char* top = kind == ButtonKind::Primary     ? "#3aa07a"
+                      : kind == ButtonKind::Secondary ? "#c5523a"
+                                                      : "#9a9a94";
+    const char* bottom = kind == ButtonKind::Primary     ? "#145240"
+                         : kind == ButtonKind::Secondary ? "#7a2018"
+                                                         : "#5c5d5a";
     std::string line = kind == ButtonKind::Grey ? "#d6d2c6" : ink::GOLD_LIGHT;
     s.def(linear("b", {{0, top}, {0.5, mix(top, bottom, 0.45)}, {1, bottom}}));
     s.def(linear("shine", {{0, "#ffffff@0.45"}, {1, "#ffffff@0"}}));
@@ -87,10 +93,12 @@ Picture button(const std::string& path, int w, int h, ButtonKind kind, int seed)
     double r = h * 0.34;
     s.add(rrect(3, 3, w - 6, h - 6, r, "fill=\"url(#b)\" filter=\"url(#g)\""));
     s.add(rrect(10, 7, w - 20, (h - 14) * 0.42, r * 0.6, "fill=\"url(#shine)\""));
-    s.add(rrect(9, 9, w - 18, h - 18, r * 0.7,
-                fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"2\" opacity=\"0.85\"", line.c_str())));
-    s.add(rrect(3, 3, w - 6, h - 6, r,
-                fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"4.5\" filter=\"url(#e)\"", ink::INK)));
+    s.add(rrect(
+        9, 9, w - 18, h - 18, r * 0.7,
+        fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"2\" opacity=\"0.85\"", line.c_str())));
+    s.add(rrect(
+        3, 3, w - 6, h - 6, r,
+        fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"4.5\" filter=\"url(#e)\"", ink::INK)));
     // Small cloud curls at both ends, inside the nine-patch margins.
     double cy = h / 2.0, cs = std::min(16.0, h * 0.24);
     s.add(corner_curl(16, cy - cs / 2, cs, 1, 1, line, 2));
@@ -103,28 +111,34 @@ Picture roundel(const std::string& path, int w, int h, const std::string& fill,
                 const std::string& glyph, int seed) {
     Svg s(w, h);
     double r = std::min(w, h) / 2.0 - 3;
-    s.def(radial("f", {{0, mix(fill, "#ffffff", 0.35)}, {0.7, fill}, {1, mix(fill, ink::INK, 0.4)}}, 0.4, 0.35, 0.7));
+    s.def(radial("f", {{0, mix(fill, "#ffffff", 0.35)}, {0.7, fill}, {1, mix(fill, ink::INK, 0.4)}},
+                 0.4, 0.35, 0.7));
     s.def(ink_edge_filter("e", seed, 1.6));
-    s.add(fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"url(#f)\" stroke=\"%s\" stroke-width=\"3\" "
-              "filter=\"url(#e)\"/>",
-              num(w / 2.0).c_str(), num(h / 2.0).c_str(), num(r).c_str(), ink::INK));
-    s.add(fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.6\"/>",
-              num(w / 2.0).c_str(), num(h / 2.0).c_str(), num(r - 4).c_str(), ink::GOLD_LIGHT));
+    s.add(fmt(
+        "<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"url(#f)\" stroke=\"%s\" stroke-width=\"3\" "
+        "filter=\"url(#e)\"/>",
+        num(w / 2.0).c_str(), num(h / 2.0).c_str(), num(r).c_str(), ink::INK));
+    s.add(fmt(
+        "<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.6\"/>",
+        num(w / 2.0).c_str(), num(h / 2.0).c_str(), num(r - 4).c_str(), ink::GOLD_LIGHT));
     s.add(glyph);
     return {path, w, h, s.str()};
 }
 
 // A horizontal bar: its track or its fill.
-Picture bar(const std::string& path, int w, int h, const std::string& top, const std::string& bottom,
-            bool track, int seed) {
+Picture bar(const std::string& path, int w, int h, const std::string& top,
+            const std::string& bottom, bool track, int seed) {
     Svg s(w, h);
     s.def(linear("b", {{0, top}, {1, bottom}}));
     s.def(paper_grain_filter("g", seed, 0.14));
     double r = h / 2.0;
     if (track) {
         s.add(rrect(1.5, 1.5, w - 3, h - 3, r, "fill=\"url(#b)\" filter=\"url(#g)\""));
-        s.add(rrect(1.5, 1.5, w - 3, h - 3, r, fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"3\"", ink::INK)));
-        s.add(rrect(5, 5, w - 10, h - 10, r - 3, fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"1.2\" opacity=\"0.8\"", ink::GOLD)));
+        s.add(rrect(1.5, 1.5, w - 3, h - 3, r,
+                    fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"3\"", ink::INK)));
+        s.add(rrect(
+            5, 5, w - 10, h - 10, r - 3,
+            fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"1.2\" opacity=\"0.8\"", ink::GOLD)));
     } else {
         s.def(linear("sh", {{0, "#ffffff@0.5"}, {1, "#ffffff@0"}}));
         s.add(rrect(0, 0, w, h, r, "fill=\"url(#b)\""));
@@ -135,19 +149,20 @@ Picture bar(const std::string& path, int w, int h, const std::string& top, const
 
 std::string chevron(double cx, double cy, double size, int dir, const std::string& colour) {
     double d = size * dir;
-    return fmt("<path d=\"M%s,%s L%s,%s L%s,%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\" "
-               "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>",
-               num(cx - d * 0.4).c_str(), num(cy - size).c_str(), num(cx + d * 0.5).c_str(),
-               num(cy).c_str(), num(cx - d * 0.4).c_str(), num(cy + size).c_str(), colour.c_str(),
-               num(size * 0.45).c_str());
+    return fmt(
+        "<path d=\"M%s,%s L%s,%s L%s,%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\" "
+        "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>",
+        num(cx - d * 0.4).c_str(), num(cy - size).c_str(), num(cx + d * 0.5).c_str(),
+        num(cy).c_str(), num(cx - d * 0.4).c_str(), num(cy + size).c_str(), colour.c_str(),
+        num(size * 0.45).c_str());
 }
 
 std::string lock_glyph(double cx, double cy, double s, const std::string& body) {
     return fmt("<path d=\"M%s,%s v-%s a%s,%s 0 0 1 %s,0 v%s\" fill=\"none\" stroke=\"%s\" "
                "stroke-width=\"%s\"/>",
                num(cx - s * 0.45).c_str(), num(cy - s * 0.1).c_str(), num(s * 0.35).c_str(),
-               num(s * 0.45).c_str(), num(s * 0.45).c_str(), num(s * 0.9).c_str(), num(s * 0.35).c_str(),
-               ink::INK, num(s * 0.16).c_str()) +
+               num(s * 0.45).c_str(), num(s * 0.45).c_str(), num(s * 0.9).c_str(),
+               num(s * 0.35).c_str(), ink::INK, num(s * 0.16).c_str()) +
            rrect(cx - s * 0.65, cy - s * 0.15, s * 1.3, s * 0.95, s * 0.16,
                  fmt("fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\"", body.c_str(), ink::INK,
                      num(s * 0.1).c_str())) +
@@ -157,10 +172,13 @@ std::string lock_glyph(double cx, double cy, double s, const std::string& body) 
 
 // Three small peaks and a star, the sect's rank emblem inside the medallion.
 std::string mountains_fixed() {
-    return fmt("<path d=\"M30,88 L50,56 L60,70 L72,46 L98,88 Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\" "
-               "stroke-linejoin=\"round\"/><path d=\"M64,22 L68,32 L78,32 L70,38 L73,48 L64,42 L55,48 L58,38 "
-               "L50,32 L60,32 Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>",
-               ink::PAPER, ink::INK, ink::GOLD_LIGHT, ink::INK);
+    return fmt(
+        "<path d=\"M30,88 L50,56 L60,70 L72,46 L98,88 Z\" fill=\"%s\" stroke=\"%s\" "
+        "stroke-width=\"3\" "
+        "stroke-linejoin=\"round\"/><path d=\"M64,22 L68,32 L78,32 L70,38 L73,48 L64,42 L55,48 "
+        "L58,38 "
+        "L50,32 L60,32 Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>",
+        ink::PAPER, ink::INK, ink::GOLD_LIGHT, ink::INK);
 }
 
 }  // namespace
@@ -288,10 +306,13 @@ void add_frames(Pictures& out) {
         s.def(radial("j", {{0, "#6fc4a0"}, {0.6, "#1f6a50"}, {1, "#0d2e24"}}, 0.4, 0.35, 0.7));
         s.def(linear("g", {{0, ink::GOLD_LIGHT}, {1, ink::GOLD_DEEP}}));
         s.def(ink_edge_filter("e", 35, 2.0));
-        s.add(fmt("<circle cx=\"64\" cy=\"64\" r=\"60\" fill=\"url(#g)\" stroke=\"%s\" stroke-width=\"4\" "
-                  "filter=\"url(#e)\"/><circle cx=\"64\" cy=\"64\" r=\"50\" fill=\"url(#j)\" stroke=\"%s\" "
-                  "stroke-width=\"3\"/>",
-                  ink::INK, ink::INK));
+        s.add(
+            fmt("<circle cx=\"64\" cy=\"64\" r=\"60\" fill=\"url(#g)\" stroke=\"%s\" "
+                "stroke-width=\"4\" "
+                "filter=\"url(#e)\"/><circle cx=\"64\" cy=\"64\" r=\"50\" fill=\"url(#j)\" "
+                "stroke=\"%s\" "
+                "stroke-width=\"3\"/>",
+                ink::INK, ink::INK));
         s.add(mountains_fixed());
         out.push_back({"UI控件/主界面/品阶.png", 128, 128, s.str()});
     }
@@ -308,7 +329,8 @@ void add_frames(Pictures& out) {
         f.curl = 18;
         f.grain = 0.06;
         f.seed = 36;
-        s.add(fmt("<path d=\"M70,0 L96,30 M298,0 L272,30\" stroke=\"%s\" stroke-width=\"4\"/>", ink::GOLD_DEEP));
+        s.add(fmt("<path d=\"M70,0 L96,30 M298,0 L272,30\" stroke=\"%s\" stroke-width=\"4\"/>",
+                  ink::GOLD_DEEP));
         s.add(plate(s, 24, 28, 320, 84, f, "p"));
         s.add(cloud(30, 112, 60, ink::PAPER_LIGHT, ink::INK, 2.5, 0.95));
         s.add(cloud(338, 112, 60, ink::PAPER_LIGHT, ink::INK, 2.5, 0.95));
@@ -336,14 +358,16 @@ void add_frames(Pictures& out) {
     auto paper_band = [](Svg& s, double y, double h, int seed, const char* id) {
         s.def(linear(std::string(id) + "p", {{0, ink::PAPER_LIGHT}, {1, ink::PAPER}}, 0, 0, 1, 0));
         s.def(paper_grain_filter(std::string(id) + "g", seed, 0.2));
-        s.add(fmt("<rect x=\"40\" y=\"%s\" width=\"650\" height=\"%s\" fill=\"url(#%sp)\" filter=\"url(#%sg)\"/>",
-                  num(y).c_str(), num(h).c_str(), id, id));
+        s.add(
+            fmt("<rect x=\"40\" y=\"%s\" width=\"650\" height=\"%s\" fill=\"url(#%sp)\" "
+                "filter=\"url(#%sg)\"/>",
+                num(y).c_str(), num(h).c_str(), id, id));
         for (double x : {40.0, 684.0})
-            s.add(fmt("<rect x=\"%s\" y=\"%s\" width=\"6\" height=\"%s\" fill=\"%s\"/>", num(x).c_str(),
-                      num(y).c_str(), num(h).c_str(), ink::INK));
+            s.add(fmt("<rect x=\"%s\" y=\"%s\" width=\"6\" height=\"%s\" fill=\"%s\"/>",
+                      num(x).c_str(), num(y).c_str(), num(h).c_str(), ink::INK));
         for (double x : {56.0, 670.0})
-            s.add(fmt("<rect x=\"%s\" y=\"%s\" width=\"2\" height=\"%s\" fill=\"%s\"/>", num(x).c_str(),
-                      num(y).c_str(), num(h).c_str(), ink::GOLD));
+            s.add(fmt("<rect x=\"%s\" y=\"%s\" width=\"2\" height=\"%s\" fill=\"%s\"/>",
+                      num(x).c_str(), num(y).c_str(), num(h).c_str(), ink::GOLD));
     };
     {
         Svg s(730, 127);
@@ -380,7 +404,8 @@ void add_frames(Pictures& out) {
             s.def(linear("p", {{0, ink::PAPER_LIGHT}, {1, ink::PAPER}}, 0, 0, 1, 0));
             double y0 = top ? 6 : -20, y1 = bottom ? h - 6 : h + 20;
             s.add(rrect(6, y0, 540, y1 - y0, 20, "fill=\"url(#p)\" filter=\"url(#g)\""));
-            s.add(rrect(6, y0, 540, y1 - y0, 20, fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"6\"", ink::INK)));
+            s.add(rrect(6, y0, 540, y1 - y0, 20,
+                        fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"6\"", ink::INK)));
             s.add(rrect(20, y0 + 14, 512, y1 - y0 - 28, 12,
                         fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"2\"", ink::GOLD)));
             if (top) {
@@ -408,8 +433,10 @@ void add_frames(Pictures& out) {
     out.push_back(button("UI控件/短通用按钮灰.png", 160, 64, ButtonKind::Grey, 55));
     out.push_back(button("UI控件/设施/facility_activate.png", 200, 64, ButtonKind::Primary, 56));
     out.push_back(button("UI控件/设施/facility_upgrade.png", 200, 64, ButtonKind::Secondary, 57));
-    out.push_back(button("UI控件/角色详情/character_tab_active.png", 150, 60, ButtonKind::Primary, 58));
-    out.push_back(button("UI控件/角色详情/character_tab_inactive.png", 150, 60, ButtonKind::Grey, 59));
+    out.push_back(
+        button("UI控件/角色详情/character_tab_active.png", 150, 60, ButtonKind::Primary, 58));
+    out.push_back(
+        button("UI控件/角色详情/character_tab_inactive.png", 150, 60, ButtonKind::Grey, 59));
     out.push_back(button("UI控件/设施/facility_tab_active.png", 150, 60, ButtonKind::Primary, 60));
     out.push_back(button("UI控件/设施/facility_tab_inactive.png", 150, 60, ButtonKind::Grey, 61));
     {
@@ -419,23 +446,28 @@ void add_frames(Pictures& out) {
     }
 
     // ---- small round buttons
-    out.push_back(roundel("UI控件/通用/dismiss_button.png", 86, 86, ink::CINNABAR,
-                          fmt("<path d=\"M27,27 L59,59 M59,27 L27,59\" stroke=\"%s\" stroke-width=\"8\" "
-                              "stroke-linecap=\"round\"/>",
-                              ink::PAPER_LIGHT),
-                          63));
-    out.push_back(roundel("UI控件/关闭按钮.png", 86, 86, ink::CINNABAR,
-                          fmt("<path d=\"M27,27 L59,59 M59,27 L27,59\" stroke=\"%s\" stroke-width=\"8\" "
-                              "stroke-linecap=\"round\"/>",
-                              ink::PAPER_LIGHT),
-                          64));
-    std::string brush = fmt("<path d=\"M14,34 L30,18 L36,24 L20,40 L12,42 Z\" fill=\"%s\" stroke=\"%s\" "
-                            "stroke-width=\"2\"/><path d=\"M30,18 L34,14 L40,20 L36,24\" fill=\"%s\"/>",
-                            ink::PAPER_LIGHT, ink::INK, ink::GOLD);
+    out.push_back(
+        roundel("UI控件/通用/dismiss_button.png", 86, 86, ink::CINNABAR,
+                fmt("<path d=\"M27,27 L59,59 M59,27 L27,59\" stroke=\"%s\" stroke-width=\"8\" "
+                    "stroke-linecap=\"round\"/>",
+                    ink::PAPER_LIGHT),
+                63));
+    out.push_back(
+        roundel("UI控件/关闭按钮.png", 86, 86, ink::CINNABAR,
+                fmt("<path d=\"M27,27 L59,59 M59,27 L27,59\" stroke=\"%s\" stroke-width=\"8\" "
+                    "stroke-linecap=\"round\"/>",
+                    ink::PAPER_LIGHT),
+                64));
+    std::string brush =
+        fmt("<path d=\"M14,34 L30,18 L36,24 L20,40 L12,42 Z\" fill=\"%s\" stroke=\"%s\" "
+            "stroke-width=\"2\"/><path d=\"M30,18 L34,14 L40,20 L36,24\" fill=\"%s\"/>",
+            ink::PAPER_LIGHT, ink::INK, ink::GOLD);
     out.push_back(roundel("UI控件/通用/edit_button.png", 52, 52, ink::JADE, brush, 65));
     out.push_back(roundel("UI控件/主界面/edit.png", 52, 52, ink::JADE, brush, 66));
-    out.push_back(roundel("UI控件/通用/page_arrow_left.png", 64, 64, ink::JADE, chevron(30, 32, 13, -1, ink::PAPER_LIGHT), 67));
-    out.push_back(roundel("UI控件/通用/page_arrow_right.png", 64, 64, ink::JADE, chevron(34, 32, 13, 1, ink::PAPER_LIGHT), 68));
+    out.push_back(roundel("UI控件/通用/page_arrow_left.png", 64, 64, ink::JADE,
+                          chevron(30, 32, 13, -1, ink::PAPER_LIGHT), 67));
+    out.push_back(roundel("UI控件/通用/page_arrow_right.png", 64, 64, ink::JADE,
+                          chevron(34, 32, 13, 1, ink::PAPER_LIGHT), 68));
     {
         Svg s(64, 64);
         s.add(lock_glyph(32, 30, 30, ink::GOLD));
@@ -453,65 +485,76 @@ void add_frames(Pictures& out) {
         // 561 x 18), gold-rimmed ink around it.
         Svg s(619, 38);
         s.def(linear("g", {{0, ink::GOLD_LIGHT}, {0.5, ink::GOLD}, {1, ink::GOLD_DEEP}}));
-        s.add(fmt("<path fill-rule=\"evenodd\" d=\"M19,2 H600 A17,17 0 0 1 600,36 H19 A17,17 0 0 1 19,2 Z "
-                  "M36,10 H583 A9,9 0 0 1 583,28 H36 A9,9 0 0 1 36,10 Z\" fill=\"url(#g)\" stroke=\"%s\" "
-                  "stroke-width=\"3\"/>",
-                  ink::INK));
-        s.add(fmt("<path d=\"M36,10 H583 A9,9 0 0 1 583,28 H36 A9,9 0 0 1 36,10 Z\" fill=\"#0c1410\" "
-                  "fill-opacity=\"0.45\" stroke=\"%s\" stroke-width=\"2\"/>",
-                  ink::INK));
-        for (double x : {10.0, 609.0})
-            s.add(gem(x, 19, 9, 13, "#ffffff", ink::JADE, ink::INK, 2));
+        s.add(fmt(
+            "<path fill-rule=\"evenodd\" d=\"M19,2 H600 A17,17 0 0 1 600,36 H19 A17,17 0 0 1 19,2 "
+            "Z "
+            "M36,10 H583 A9,9 0 0 1 583,28 H36 A9,9 0 0 1 36,10 Z\" fill=\"url(#g)\" stroke=\"%s\" "
+            "stroke-width=\"3\"/>",
+            ink::INK));
+        s.add(
+            fmt("<path d=\"M36,10 H583 A9,9 0 0 1 583,28 H36 A9,9 0 0 1 36,10 Z\" fill=\"#0c1410\" "
+                "fill-opacity=\"0.45\" stroke=\"%s\" stroke-width=\"2\"/>",
+                ink::INK));
+        for (double x : {10.0, 609.0}) s.add(gem(x, 19, 9, 13, "#ffffff", ink::JADE, ink::INK, 2));
         out.push_back({"UI控件/加载条框.png", 619, 38, s.str()});
     }
     out.push_back(bar("UI控件/加载条.png", 561, 18, "#9fe8c4", "#1e7a58", false, 71));
     out.push_back(bar("UI控件/通用/scroll_track.png", 16, 200, "#d8c7a2", "#c2ad80", true, 72));
     out.push_back(bar("UI控件/通用/scroll_handle.png", 16, 60, "#3aa07a", "#145240", false, 73));
-    out.push_back(bar("UI控件/角色详情/character_detail_exp_bar_back.png", 400, 24, "#2b2a26", "#141310", true, 74));
-    out.push_back(bar("UI控件/角色详情/character_detail_exp_bar.png", 400, 24, "#f2d98e", "#c99a3c", false, 75));
+    out.push_back(bar("UI控件/角色详情/character_detail_exp_bar_back.png", 400, 24, "#2b2a26",
+                      "#141310", true, 74));
+    out.push_back(bar("UI控件/角色详情/character_detail_exp_bar.png", 400, 24, "#f2d98e", "#c99a3c",
+                      false, 75));
     {
         // The zoom rail: a vertical jade groove with gold ticks.
         Svg s(38, 252);
         s.def(linear("r", {{0, "#0f3b2e"}, {0.5, "#2f8a68"}, {1, "#0f3b2e"}}, 0, 0, 1, 0));
-        s.add(rrect(12, 4, 14, 244, 7, fmt("fill=\"url(#r)\" stroke=\"%s\" stroke-width=\"3\"", ink::INK)));
+        s.add(rrect(12, 4, 14, 244, 7,
+                    fmt("fill=\"url(#r)\" stroke=\"%s\" stroke-width=\"3\"", ink::INK)));
         for (int i = 0; i < 9; ++i)
-            s.add(fmt("<line x1=\"5\" x2=\"11\" y1=\"%d\" y2=\"%d\" stroke=\"%s\" stroke-width=\"2\"/>"
-                      "<line x1=\"27\" x2=\"33\" y1=\"%d\" y2=\"%d\" stroke=\"%s\" stroke-width=\"2\"/>",
-                      20 + i * 26, 20 + i * 26, ink::GOLD, 20 + i * 26, 20 + i * 26, ink::GOLD));
+            s.add(fmt(
+                "<line x1=\"5\" x2=\"11\" y1=\"%d\" y2=\"%d\" stroke=\"%s\" stroke-width=\"2\"/>"
+                "<line x1=\"27\" x2=\"33\" y1=\"%d\" y2=\"%d\" stroke=\"%s\" stroke-width=\"2\"/>",
+                20 + i * 26, 20 + i * 26, ink::GOLD, 20 + i * 26, 20 + i * 26, ink::GOLD));
         out.push_back({"UI控件/主界面/zoom_bar.png", 38, 252, s.str()});
     }
     {
         Svg s(48, 48);  // the handle: a jade bead in a gold ring
         s.def(radial("j", {{0, "#bfeed6"}, {0.5, "#3aa07a"}, {1, "#0f3b2e"}}, 0.4, 0.35, 0.6));
-        s.add(fmt("<circle cx=\"24\" cy=\"24\" r=\"19\" fill=\"url(#j)\" stroke=\"%s\" stroke-width=\"3\"/>"
-                  "<circle cx=\"24\" cy=\"24\" r=\"14\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>",
-                  ink::INK, ink::GOLD_LIGHT));
+        s.add(fmt(
+            "<circle cx=\"24\" cy=\"24\" r=\"19\" fill=\"url(#j)\" stroke=\"%s\" "
+            "stroke-width=\"3\"/>"
+            "<circle cx=\"24\" cy=\"24\" r=\"14\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>",
+            ink::INK, ink::GOLD_LIGHT));
         out.push_back({"UI控件/主界面/zoom_handle.png", 48, 48, s.str()});
     }
     auto sign = [](bool plus) {
         std::string d = plus ? "M14,24 H34 M24,14 V34" : "M14,24 H34";
-        return fmt("<path d=\"%s\" stroke=\"%s\" stroke-width=\"6\" stroke-linecap=\"round\"/>", d.c_str(),
-                   ink::PAPER_LIGHT);
+        return fmt("<path d=\"%s\" stroke=\"%s\" stroke-width=\"6\" stroke-linecap=\"round\"/>",
+                   d.c_str(), ink::PAPER_LIGHT);
     };
     out.push_back(roundel("UI控件/主界面/zoom_plus.png", 48, 48, ink::JADE_DEEP, sign(true), 76));
     out.push_back(roundel("UI控件/主界面/zoom_minus.png", 48, 48, ink::JADE_DEEP, sign(false), 77));
     // Play and pause for the time panel (28 x 29).
     out.push_back(roundel("UI控件/主界面/time_start.png", 56, 58, ink::JADE,
-                          fmt("<path d=\"M22,17 L40,29 L22,41 Z\" fill=\"%s\"/>", ink::PAPER_LIGHT), 78));
-    out.push_back(roundel("UI控件/主界面/time_pause.png", 56, 58, ink::CINNABAR,
-                          fmt("<rect x=\"19\" y=\"18\" width=\"6\" height=\"22\" rx=\"2\" fill=\"%s\"/>"
-                              "<rect x=\"31\" y=\"18\" width=\"6\" height=\"22\" rx=\"2\" fill=\"%s\"/>",
-                              ink::PAPER_LIGHT, ink::PAPER_LIGHT),
-                          79));
+                          fmt("<path d=\"M22,17 L40,29 L22,41 Z\" fill=\"%s\"/>", ink::PAPER_LIGHT),
+                          78));
+    out.push_back(
+        roundel("UI控件/主界面/time_pause.png", 56, 58, ink::CINNABAR,
+                fmt("<rect x=\"19\" y=\"18\" width=\"6\" height=\"22\" rx=\"2\" fill=\"%s\"/>"
+                    "<rect x=\"31\" y=\"18\" width=\"6\" height=\"22\" rx=\"2\" fill=\"%s\"/>",
+                    ink::PAPER_LIGHT, ink::PAPER_LIGHT),
+                79));
 
     // ---- the org chart's connector and its bow knot
     {
         Svg s(64, 16);
         s.def(linear("c", {{0, ink::GOLD_DEEP}, {0.5, ink::GOLD_LIGHT}, {1, ink::GOLD_DEEP}}));
         s.add("<rect x=\"0\" y=\"3\" width=\"64\" height=\"10\" fill=\"url(#c)\"/>");
-        s.add(fmt("<rect x=\"0\" y=\"3\" width=\"64\" height=\"2\" fill=\"%s\"/><rect x=\"0\" y=\"11\" "
-                  "width=\"64\" height=\"2\" fill=\"%s\"/>",
-                  ink::INK, ink::INK));
+        s.add(fmt(
+            "<rect x=\"0\" y=\"3\" width=\"64\" height=\"2\" fill=\"%s\"/><rect x=\"0\" y=\"11\" "
+            "width=\"64\" height=\"2\" fill=\"%s\"/>",
+            ink::INK, ink::INK));
         out.push_back({"UI控件/主界面/connector.png", 64, 16, s.str()});
     }
     {
@@ -519,14 +562,18 @@ void add_frames(Pictures& out) {
         s.def(linear("k", {{0, "#d3503a"}, {1, "#7c2117"}}));
         std::string loop = "M48,44 C30,18 6,20 8,42 C10,62 34,60 48,46 Z";
         std::string loop2 = "M48,44 C66,18 90,20 88,42 C86,62 62,60 48,46 Z";
-        s.add(fmt("<path d=\"M46,48 L30,86 L40,82 L46,90 Z M50,48 L66,86 L56,82 L50,90 Z\" fill=\"url(#k)\" "
-                  "stroke=\"%s\" stroke-width=\"3\"/>",
-                  ink::INK));
-        s.add(fmt("<path d=\"%s\" fill=\"url(#k)\" stroke=\"%s\" stroke-width=\"3\"/><path d=\"%s\" "
-                  "fill=\"url(#k)\" stroke=\"%s\" stroke-width=\"3\"/>",
-                  loop.c_str(), ink::INK, loop2.c_str(), ink::INK));
-        s.add(fmt("<circle cx=\"48\" cy=\"45\" r=\"9\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>",
-                  ink::GOLD, ink::INK));
+        s.add(
+            fmt("<path d=\"M46,48 L30,86 L40,82 L46,90 Z M50,48 L66,86 L56,82 L50,90 Z\" "
+                "fill=\"url(#k)\" "
+                "stroke=\"%s\" stroke-width=\"3\"/>",
+                ink::INK));
+        s.add(
+            fmt("<path d=\"%s\" fill=\"url(#k)\" stroke=\"%s\" stroke-width=\"3\"/><path d=\"%s\" "
+                "fill=\"url(#k)\" stroke=\"%s\" stroke-width=\"3\"/>",
+                loop.c_str(), ink::INK, loop2.c_str(), ink::INK));
+        s.add(fmt(
+            "<circle cx=\"48\" cy=\"45\" r=\"9\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>",
+            ink::GOLD, ink::INK));
         out.push_back({"UI控件/主界面/蝴蝶结.png", 96, 92, s.str()});
     }
 

@@ -25,10 +25,15 @@ std::string landscape(int w, int h, const Mood& m) {
     s.def(paper_grain_filter("grain", m.seed, m.grain, 0.7));
     s.def(blur_filter("mist", 18));
     s.def(blur_filter("soft", 3));
-    s.def(radial("sun", {{0, std::string(m.sun) + "@0.95"}, {0.55, std::string(m.sun) + "@0.35"}, {1, std::string(m.sun) + "@0"}}));
+    s.def(radial("sun", {{0, std::string(m.sun) + "@0.95"},
+                         {0.55, std::string(m.sun) + "@0.35"},
+                         {1, std::string(m.sun) + "@0"}}));
     s.def(linear("far", {{0, std::string(m.far) + "@0.75"}, {1, std::string(m.far) + "@0.1"}}));
-    s.def(linear("near", {{0, std::string(m.near) + "@0.95"}, {0.7, std::string(m.near) + "@0.5"}, {1, std::string(m.near) + "@0.2"}}));
-    s.add(fmt("<rect width=\"%d\" height=\"%d\" fill=\"url(#sky)\" filter=\"url(#grain)\"/>", w, h));
+    s.def(linear("near", {{0, std::string(m.near) + "@0.95"},
+                          {0.7, std::string(m.near) + "@0.5"},
+                          {1, std::string(m.near) + "@0.2"}}));
+    s.add(
+        fmt("<rect width=\"%d\" height=\"%d\" fill=\"url(#sky)\" filter=\"url(#grain)\"/>", w, h));
     double sun_x = w * rng.range(0.62, 0.8), sun_y = h * rng.range(0.12, 0.2);
     s.add(fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"url(#sun)\"/>", num(sun_x).c_str(),
               num(sun_y).c_str(), num(w * 0.3).c_str()));
@@ -43,10 +48,11 @@ std::string landscape(int w, int h, const Mood& m) {
         std::string fill = i < 2 ? "url(#far)" : "url(#near)";
         s.add(mountains(rng, -20, w + 20, base + h * 0.08, h * heights[i], 3 + i, fill,
                         0.45 + 0.15 * i, "filter=\"url(#soft)\""));
-        s.add(fmt("<ellipse cx=\"%s\" cy=\"%s\" rx=\"%s\" ry=\"%s\" fill=\"%s\" opacity=\"0.55\" "
-                  "filter=\"url(#mist)\"/>",
-                  num(w * rng.range(0.3, 0.7)).c_str(), num(base + h * 0.06).c_str(),
-                  num(w * 0.7).c_str(), num(h * 0.03).c_str(), m.sky_bottom));
+        s.add(
+            fmt("<ellipse cx=\"%s\" cy=\"%s\" rx=\"%s\" ry=\"%s\" fill=\"%s\" opacity=\"0.55\" "
+                "filter=\"url(#mist)\"/>",
+                num(w * rng.range(0.3, 0.7)).c_str(), num(base + h * 0.06).c_str(),
+                num(w * 0.7).c_str(), num(h * 0.03).c_str(), m.sky_bottom));
     }
     // Clouds drifting across the sky.
     for (int i = 0; i < 5; ++i)

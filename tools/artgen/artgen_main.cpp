@@ -5,6 +5,7 @@
 //   artgen --hand assets/art --svg build/art_svg --out build/generated_assets [--jobs N]
 //          [--rsvg rsvg-convert]
 //   artgen --out build/generated_assets --sheet docs/screenshots/art-sheet.png
+//   artgen --shrink capture.png smaller.png 0.5
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -14,7 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "art_catalog.h"
+#include "gif_writer.h"
 #include "svg_kit.h"
 
 extern char** environ;
@@ -133,8 +137,8 @@ std::vector<Job> hand_jobs(const fs::path& hand, const fs::path& out) {
     std::vector<Job> jobs;
     std::error_code ec;
     if (hand.empty() || !fs::is_directory(hand, ec)) return jobs;
-    for (auto it = fs::recursive_directory_iterator(hand, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(hand, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".svg") continue;
         fs::path rel = fs::relative(it->path(), hand, ec);
         fs::path target = rel;
@@ -149,13 +153,56 @@ std::vector<Job> hand_jobs(const fs::path& hand, const fs::path& out) {
     return jobs;
 }
 
+// The click sparkle: a gold ring that widens and fades with six glints, drawn for
+// additive blending over black (black adds nothing). 14 frames of 120 x 120.
+bool click_sparkle(const fs::path& file) {
+    const int size = 120, count = 14;
+    std::vector<uint8_t> palette;
+    for (int i = 0; i < 256; ++i) {
+        double t = i / 255.0;
+        palette.push_back(static_cast<uint8_t>(std::min(255.0, 255 * t * 1.05)));
+        palette.push_back(static_cast<uint8_t>(235 * t));
+        palette.push_back(static_cast<uint8_t>(150 * t * t));
+    }
+    std::vector<GifFrame> frames;
+    for (int f = 0; f < count; ++f) {
+        double t = f / static_cast<double>(count - 1);
+        double radius = 10 + t * 44, width = 5 - t * 3, fade = std::pow(1 - t, 1.3);
+        GifFrame frame;
+        frame.indices.resize(size * size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                double dx = x - size / 2.0 + 0.5, dy = y - size / 2.0 + 0.5;
+                double d = std::sqrt(dx * dx + dy * dy);
+                double ring = std::exp(-std::pow((d - radius) / width, 2));
+                double core = std::exp(-d * d / (2 * std::pow(6 * (1 - t) + 1, 2))) * (1 - t);
+                double glint = 0;
+                for (int k = 0; k < 6; ++k) {
+                    double a = k * 1.0471976 + 0.3;
+                    double gx = std::cos(a) * radius * 1.15, gy = std::sin(a) * radius * 1.15;
+                    double ex = std::fabs(dx - gx), ey = std::fabs(dy - gy);
+                    double arm = std::exp(-ex * 1.2) * std::exp(-ey / 5) +
+                                 std::exp(-ey * 1.2) * std::exp(-ex / 5);
+                    glint = std::max(glint, arm);
+                }
+                double v = std::min(1.0, (ring * 0.9 + core + glint * 0.8) * fade);
+                frame.indices[static_cast<size_t>(y * size + x)] =
+                    static_cast<uint8_t>(std::lround(v * 255));
+            }
+        frames.push_back(std::move(frame));
+    }
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    return write_gif(file.string(), size, size, palette, frames, 3);
+}
+
 // Every picture of the output folder on one page, small, with its file name.
 int contact_sheet(const std::string& rsvg, const fs::path& out, const fs::path& sheet) {
     std::vector<fs::path> pictures;
     std::error_code ec;
     fs::path art = out / ART_FOLDER;
-    for (auto it = fs::recursive_directory_iterator(art, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(art, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         std::string e = it->path().extension().string();
         if (e == ".png" || e == ".jpg") pictures.push_back(fs::relative(it->path(), out, ec));
@@ -166,23 +213,27 @@ int contact_sheet(const std::string& rsvg, const fs::path& out, const fs::path& 
     int w = cols * (cell + pad) + pad, h = rows * (cell + label + pad) + pad + 30;
     Svg svg(w, h);
     svg.def(paper_grain_filter("g", 3, 0.12));
-    svg.add(fmt("<rect width=\"%d\" height=\"%d\" fill=\"%s\" filter=\"url(#g)\"/>", w, h, ink::PAPER));
+    svg.add(
+        fmt("<rect width=\"%d\" height=\"%d\" fill=\"%s\" filter=\"url(#g)\"/>", w, h, ink::PAPER));
     svg.add(text(w / 2.0, 22, 16, fmt("美术素材 · %zu 张", pictures.size()),
                  fmt("fill=\"%s\"", ink::INK)));
     for (size_t i = 0; i < pictures.size(); ++i) {
         int cx = pad + static_cast<int>(i % cols) * (cell + pad);
         int cy = 30 + pad + static_cast<int>(i / cols) * (cell + label + pad);
-        svg.add(fmt("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#d8c7a2\" "
-                    "stroke=\"%s\" stroke-width=\"0.6\"/>",
-                    cx, cy, cell, cell, ink::INK_WASH));
-        svg.add(fmt("<image x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" "
-                    "preserveAspectRatio=\"xMidYMid meet\" href=\"%s\"/>",
-                    cx + 2, cy + 2, cell - 4, cell - 4, pictures[i].string().c_str()));
+        svg.add(
+            fmt("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#d8c7a2\" "
+                "stroke=\"%s\" stroke-width=\"0.6\"/>",
+                cx, cy, cell, cell, ink::INK_WASH));
+        svg.add(
+            fmt("<image x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" "
+                "preserveAspectRatio=\"xMidYMid meet\" href=\"%s\"/>",
+                cx + 2, cy + 2, cell - 4, cell - 4, pictures[i].string().c_str()));
         std::string name = pictures[i].stem().string();
         if (name.size() > 18) name = name.substr(0, 15);
-        svg.add(fmt("<text x=\"%d\" y=\"%d\" font-size=\"9\" font-family=\"WenQuanYi Micro Hei, "
-                    "sans-serif\" text-anchor=\"middle\" fill=\"%s\">%s</text>",
-                    cx + cell / 2, cy + cell + 11, ink::INK, name.c_str()));
+        svg.add(
+            fmt("<text x=\"%d\" y=\"%d\" font-size=\"9\" font-family=\"WenQuanYi Micro Hei, "
+                "sans-serif\" text-anchor=\"middle\" fill=\"%s\">%s</text>",
+                cx + cell / 2, cy + cell + 11, ink::INK, name.c_str()));
     }
     // Images load only from beside the sheet's SVG, so it is written into the output folder.
     fs::path sheet_svg = out / "art-sheet.svg";
@@ -198,9 +249,31 @@ int contact_sheet(const std::string& rsvg, const fs::path& out, const fs::path& 
     return 0;
 }
 
+// A smaller copy of a capture for the documentation: linear filtering, PNG.
+int shrink(const std::string& in, const std::string& out, double scale) {
+    SDL_Surface* src = IMG_Load(in.c_str());
+    if (!src) {
+        std::fprintf(stderr, "artgen: cannot read %s\n", in.c_str());
+        return 1;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(src);
+    if (!rgba) return 1;
+    int w = std::max(1, static_cast<int>(std::lround(rgba->w * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(rgba->h * scale)));
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    bool ok = dst && SDL_SoftStretchLinear(rgba, nullptr, dst, nullptr) == 0 && IMG_SavePNG(dst, out.c_str()) == 0;
+    if (!ok) std::fprintf(stderr, "artgen: cannot write %s (%s)\n", out.c_str(), SDL_GetError());
+    SDL_FreeSurface(rgba);
+    if (dst) SDL_FreeSurface(dst);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // artgen --shrink IN OUT SCALE
+    if (argc == 5 && std::string(argv[1]) == "--shrink") return shrink(argv[2], argv[3], std::atof(argv[4]));
     fs::path hand, svg_dir, out, sheet;
     std::string rsvg = "rsvg-convert";
     unsigned jobs_wanted = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
@@ -214,13 +287,20 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--hand") hand = value();
-        else if (a == "--svg") svg_dir = value();
-        else if (a == "--out") out = value();
-        else if (a == "--rsvg") rsvg = value();
-        else if (a == "--sheet") sheet = value();
-        else if (a == "--jobs") jobs_wanted = static_cast<unsigned>(std::max(1, std::stoi(value())));
-        else if (a == "--list") list = true;
+        if (a == "--hand")
+            hand = value();
+        else if (a == "--svg")
+            svg_dir = value();
+        else if (a == "--out")
+            out = value();
+        else if (a == "--rsvg")
+            rsvg = value();
+        else if (a == "--sheet")
+            sheet = value();
+        else if (a == "--jobs")
+            jobs_wanted = static_cast<unsigned>(std::max(1, std::stoi(value())));
+        else if (a == "--list")
+            list = true;
         else {
             std::fprintf(stderr, "artgen: unknown option %s\n", a.c_str());
             return 2;
@@ -263,6 +343,19 @@ int main(int argc, char** argv) {
         });
     }
     for (std::thread& t : pool) t.join();
+    // The sparkle is drawn in code; made again when this program is newer than it.
+    {
+        fs::path gif = out / ART_FOLDER / "特效" / "任意点击效果.gif";
+        std::error_code ec;
+        fs::path self = fs::read_symlink("/proc/self/exe", ec);
+        if (!fs::exists(gif, ec) ||
+            (!self.empty() && fs::last_write_time(gif, ec) < fs::last_write_time(self, ec))) {
+            if (!click_sparkle(gif)) {
+                std::fprintf(stderr, "artgen: cannot write %s\n", gif.c_str());
+                ++failed;
+            }
+        }
+    }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("artgen: %zu pictures, %zu rendered in %.1f s%s\n", jobs.size(), todo.size(),

@@ -96,7 +96,9 @@ inline Rgb parse_hex(const std::string& hex) {
     return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
 }
 inline std::string to_hex(Rgb c) {
-    auto b = [](double x) { return static_cast<int>(std::round(std::fmin(1, std::fmax(0, x)) * 255)); };
+    auto b = [](double x) {
+        return static_cast<int>(std::round(std::fmin(1, std::fmax(0, x)) * 255));
+    };
     return fmt("#%02x%02x%02x", b(c.r), b(c.g), b(c.b));
 }
 // t = 0 gives a, 1 gives b.
@@ -122,10 +124,10 @@ class Svg {
         return *this;
     }
     std::string str() const {
-        std::string out = fmt(
-            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
-            "viewBox=\"0 0 %d %d\">\n",
-            w_, h_, w_, h_);
+        std::string out =
+            fmt("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+                "viewBox=\"0 0 %d %d\">\n",
+                w_, h_, w_, h_);
         if (!defs_.empty()) out += "<defs>\n" + defs_ + "</defs>\n";
         out += body_;
         out += "</svg>\n";
@@ -180,11 +182,12 @@ inline std::string shadow_filter(const std::string& id, double dy, double deviat
         "<feMerge><feMergeNode/><feMergeNode in=\"SourceGraphic\"/></feMerge></filter>",
         id.c_str(), num(deviation).c_str(), num(dy).c_str(), num(opacity).c_str());
 }
-inline std::string linear(const std::string& id, const std::vector<std::pair<double, std::string>>& stops,
-                          double x1 = 0, double y1 = 0, double x2 = 0, double y2 = 1) {
-    std::string s = fmt("<linearGradient id=\"%s\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\">",
-                        id.c_str(), num(x1).c_str(), num(y1).c_str(), num(x2).c_str(),
-                        num(y2).c_str());
+inline std::string linear(const std::string& id,
+                          const std::vector<std::pair<double, std::string>>& stops, double x1 = 0,
+                          double y1 = 0, double x2 = 0, double y2 = 1) {
+    std::string s =
+        fmt("<linearGradient id=\"%s\" x1=\"%s\" y1=\"%s\" x2=\"%s\" y2=\"%s\">", id.c_str(),
+            num(x1).c_str(), num(y1).c_str(), num(x2).c_str(), num(y2).c_str());
     for (auto& [o, c] : stops) {
         std::string colour = c, opacity = "1";
         size_t at = c.find('@');
@@ -197,8 +200,9 @@ inline std::string linear(const std::string& id, const std::vector<std::pair<dou
     }
     return s + "</linearGradient>";
 }
-inline std::string radial(const std::string& id, const std::vector<std::pair<double, std::string>>& stops,
-                          double cx = 0.5, double cy = 0.5, double r = 0.5) {
+inline std::string radial(const std::string& id,
+                          const std::vector<std::pair<double, std::string>>& stops, double cx = 0.5,
+                          double cy = 0.5, double r = 0.5) {
     std::string s = fmt("<radialGradient id=\"%s\" cx=\"%s\" cy=\"%s\" r=\"%s\">", id.c_str(),
                         num(cx).c_str(), num(cy).c_str(), num(r).c_str());
     for (auto& [o, c] : stops) {
@@ -220,39 +224,44 @@ inline std::string radial(const std::string& id, const std::vector<std::pair<dou
 inline std::string cloud(double x, double y, double w, const std::string& fill,
                          const std::string& stroke, double stroke_width, double opacity = 1.0) {
     double s = w / 100.0;
-    auto P = [&](double px, double py) { return num(x + (px - 50) * s) + "," + num(y + (py - 20) * s); };
-    std::string d = "M" + P(0, 30) + " C" + P(-4, 18) + " " + P(10, 8) + " " + P(20, 14) +
-                    " C" + P(22, 0) + " " + P(42, -4) + " " + P(48, 8) + " C" + P(56, -6) + " " +
+    auto P = [&](double px, double py) {
+        return num(x + (px - 50) * s) + "," + num(y + (py - 20) * s);
+    };
+    std::string d = "M" + P(0, 30) + " C" + P(-4, 18) + " " + P(10, 8) + " " + P(20, 14) + " C" +
+                    P(22, 0) + " " + P(42, -4) + " " + P(48, 8) + " C" + P(56, -6) + " " +
                     P(80, -2) + " " + P(80, 12) + " C" + P(94, 8) + " " + P(106, 22) + " " +
                     P(100, 30) + " Z";
     std::string curl = "M" + P(40, 24) + " C" + P(34, 14) + " " + P(46, 8) + " " + P(52, 14) +
                        " C" + P(56, 19) + " " + P(50, 24) + " " + P(46, 20);
     std::string curl2 = "M" + P(66, 24) + " C" + P(62, 16) + " " + P(72, 12) + " " + P(76, 17);
-    return fmt("<g opacity=\"%s\"><path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\" "
-               "stroke-linejoin=\"round\"/><path d=\"%s %s\" fill=\"none\" stroke=\"%s\" "
-               "stroke-width=\"%s\" stroke-linecap=\"round\"/></g>",
-               num(opacity).c_str(), d.c_str(), fill.c_str(), stroke.c_str(),
-               num(stroke_width).c_str(), curl.c_str(), curl2.c_str(), stroke.c_str(),
-               num(stroke_width * 0.8).c_str());
+    return fmt(
+        "<g opacity=\"%s\"><path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\" "
+        "stroke-linejoin=\"round\"/><path d=\"%s %s\" fill=\"none\" stroke=\"%s\" "
+        "stroke-width=\"%s\" stroke-linecap=\"round\"/></g>",
+        num(opacity).c_str(), d.c_str(), fill.c_str(), stroke.c_str(), num(stroke_width).c_str(),
+        curl.c_str(), curl2.c_str(), stroke.c_str(), num(stroke_width * 0.8).c_str());
 }
 
 // A cloud-scroll corner curl (for frame corners), at (x, y) facing by (sx, sy) = +-1.
 inline std::string corner_curl(double x, double y, double size, int sx, int sy,
                                const std::string& stroke, double width) {
-    auto P = [&](double px, double py) { return num(x + px * size * sx) + "," + num(y + py * size * sy); };
-    std::string d = "M" + P(0, 1) + " C" + P(0, 0.35) + " " + P(0.35, 0) + " " + P(1, 0) +
-                    " M" + P(0.18, 0.62) + " C" + P(0.18, 0.3) + " " + P(0.48, 0.2) + " " +
-                    P(0.56, 0.42) + " C" + P(0.6, 0.56) + " " + P(0.42, 0.62) + " " + P(0.36, 0.5);
-    return fmt("<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\" "
-               "stroke-linecap=\"round\"/>",
-               d.c_str(), stroke.c_str(), num(width).c_str());
+    auto P = [&](double px, double py) {
+        return num(x + px * size * sx) + "," + num(y + py * size * sy);
+    };
+    std::string d = "M" + P(0, 1) + " C" + P(0, 0.35) + " " + P(0.35, 0) + " " + P(1, 0) + " M" +
+                    P(0.18, 0.62) + " C" + P(0.18, 0.3) + " " + P(0.48, 0.2) + " " + P(0.56, 0.42) +
+                    " C" + P(0.6, 0.56) + " " + P(0.42, 0.62) + " " + P(0.36, 0.5);
+    return fmt(
+        "<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\" "
+        "stroke-linecap=\"round\"/>",
+        d.c_str(), stroke.c_str(), num(width).c_str());
 }
 
 // A ridge of mountains across [x0, x1] with its foot at `base` and peaks up to `height`
 // above: rounded shoulders, steep ink-wash faces, seeded. Filled with `fill` (a colour or
 // url(#id)).
-inline std::string mountains(Rng& rng, double x0, double x1, double base, double height,
-                             int peaks, const std::string& fill, double opacity = 1.0,
+inline std::string mountains(Rng& rng, double x0, double x1, double base, double height, int peaks,
+                             const std::string& fill, double opacity = 1.0,
                              const std::string& extra = "") {
     double step = (x1 - x0) / peaks;
     double y = base - height * rng.range(0.2, 0.4);
@@ -264,10 +273,10 @@ inline std::string mountains(Rng& rng, double x0, double x1, double base, double
         double nx = x + step;
         double ny = base - height * rng.range(0.15, 0.42);
         // up the shoulder, a rounded top, down the far face
-        d += " C" + num(x + (peak_x - x) * 0.5) + "," + num(y) + " " + num(peak_x - step * 0.16) + "," +
-             num(peak_y) + " " + num(peak_x) + "," + num(peak_y);
-        d += " C" + num(peak_x + step * 0.16) + "," + num(peak_y) + " " + num(peak_x + (nx - peak_x) * 0.5) +
-             "," + num(ny) + " " + num(nx) + "," + num(ny);
+        d += " C" + num(x + (peak_x - x) * 0.5) + "," + num(y) + " " + num(peak_x - step * 0.16) +
+             "," + num(peak_y) + " " + num(peak_x) + "," + num(peak_y);
+        d += " C" + num(peak_x + step * 0.16) + "," + num(peak_y) + " " +
+             num(peak_x + (nx - peak_x) * 0.5) + "," + num(ny) + " " + num(nx) + "," + num(ny);
         x = nx;
         y = ny;
     }
@@ -280,26 +289,30 @@ inline std::string mountains(Rng& rng, double x0, double x1, double base, double
 inline std::string gem(double x, double y, double rx, double ry, const std::string& light,
                        const std::string& deep, const std::string& edge, double edge_width) {
     std::string outer = "M" + num(x) + "," + num(y - ry) + " L" + num(x + rx) + "," + num(y) +
-                        " L" + num(x) + "," + num(y + ry) + " L" + num(x - rx) + "," + num(y) + " Z";
+                        " L" + num(x) + "," + num(y + ry) + " L" + num(x - rx) + "," + num(y) +
+                        " Z";
     std::string facet = "M" + num(x) + "," + num(y - ry) + " L" + num(x + rx) + "," + num(y) +
                         " L" + num(x) + "," + num(y + ry * 0.2) + " Z";
-    return fmt("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\" "
-               "stroke-linejoin=\"round\"/><path d=\"%s\" fill=\"%s\" opacity=\"0.55\"/>",
-               outer.c_str(), deep.c_str(), edge.c_str(), num(edge_width).c_str(), facet.c_str(),
-               light.c_str());
+    return fmt(
+        "<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\" "
+        "stroke-linejoin=\"round\"/><path d=\"%s\" fill=\"%s\" opacity=\"0.55\"/>",
+        outer.c_str(), deep.c_str(), edge.c_str(), num(edge_width).c_str(), facet.c_str(),
+        light.c_str());
 }
 
 // A rounded rectangle path.
-inline std::string rrect(double x, double y, double w, double h, double r, const std::string& attrs) {
+inline std::string rrect(double x, double y, double w, double h, double r,
+                         const std::string& attrs) {
     return fmt("<rect x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" rx=\"%s\" %s/>", num(x).c_str(),
                num(y).c_str(), num(w).c_str(), num(h).c_str(), num(r).c_str(), attrs.c_str());
 }
 
 inline std::string text(double x, double y, double size, const std::string& s,
                         const std::string& attrs) {
-    return fmt("<text x=\"%s\" y=\"%s\" font-size=\"%s\" font-family=\"AR PL UKai CN, AR PL UKai "
-               "TW, serif\" text-anchor=\"middle\" %s>%s</text>",
-               num(x).c_str(), num(y).c_str(), num(size).c_str(), attrs.c_str(), s.c_str());
+    return fmt(
+        "<text x=\"%s\" y=\"%s\" font-size=\"%s\" font-family=\"AR PL UKai CN, AR PL UKai "
+        "TW, serif\" text-anchor=\"middle\" %s>%s</text>",
+        num(x).c_str(), num(y).c_str(), num(size).c_str(), attrs.c_str(), s.c_str());
 }
 
 }  // namespace artgen

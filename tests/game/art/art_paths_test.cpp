@@ -22,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Art that waits for its feature: the battle's digit and artifact sheets (cut by the
-// battle screens, which fix their cells), the click sparkle animation, and the alchemy
-// and cave screens whose pictures the loading screen already preloads.
+// battle screens, which fix their cells), and the alchemy and cave screens whose pictures
+// the loading screen already preloads.
 const std::set<std::string>& pending_art() {
     static const std::set<std::string> pending = [] {
         std::set<std::string> p = {
