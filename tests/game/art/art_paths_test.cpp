@@ -32,7 +32,6 @@ const std::set<std::string>& pending_art() {
             "美术素材/UI控件/战斗/crit_digits.png",
             "美术素材/UI控件/战斗/damage_digits.png",
             "美术素材/UI控件/战斗/heal_digits.png",
-            "美术素材/特效/任意点击效果.gif",
         };
         for (const auto& group : shell::LOADING_TEXTURE_PRELOADS)
             for (const char* file : group.files) {
