@@ -27,6 +27,12 @@ void add_titles(Pictures& out);         // settlement titles and glows
 void add_sect_home(Pictures& out);      // buildings, plates, glow, clouds, smoke
 void add_features(Pictures& out);       // detail, formations, battle frames, strips
 
+// Shared by the families: a brushed button (jade, cinnabar or grey) and a ribbon title
+// with its words.
+enum class ButtonKind { Primary, Secondary, Grey };
+Picture button_picture(const std::string& path, int w, int h, ButtonKind kind, int seed);
+std::string title_svg(int w, int h, const std::string& words, bool good, int seed);
+
 inline Pictures all_pictures() {
     Pictures out;
     add_portraits(out);

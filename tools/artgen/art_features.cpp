@@ -305,6 +305,70 @@ void add_features(Pictures& out) {
         out.push_back({"UI控件/战斗/crit_effect.png", 154, 100, c.str()});
     }
 
+    // ---- breakthrough: grade cards (193 x 516), the batch grades, the glow, cost bar,
+    // buttons, result titles and arrows
+    {
+        const char* ids[3] = {"凡品", "灵品", "仙品"};
+        const char* fills[3] = {"#2f8f4e", "#73528e", "#9b6f24"};
+        const char* deeps[3] = {"#173324", "#4a2f62", "#6e4d18"};
+        for (int g = 0; g < 3; ++g) {
+            Svg s(193, 516);
+            s.def(
+                linear("f", {{0, mix(fills[g], "#ffffff", 0.25)}, {0.5, fills[g]}, {1, deeps[g]}}));
+            s.def(paper_grain_filter("gr", 420 + g, 0.08));
+            s.def(ink_edge_filter("e", 430 + g, 2.2));
+            s.add(rrect(4, 4, 185, 508, 18, "fill=\"url(#f)\" filter=\"url(#gr)\""));
+            s.add(rrect(4, 4, 185, 508, 18,
+                        fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"6\" filter=\"url(#e)\"",
+                            ink::INK)));
+            s.add(rrect(14, 14, 165, 488, 12,
+                        fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"2.5\"",
+                            g == 2 ? ink::GOLD_LIGHT : ink::PAPER_LIGHT)));
+            Rng rng(440 + g);
+            s.add(mountains(rng, 14, 179, 500, 160, 2, mix(deeps[g], "#000000", 0.2), 0.6));
+            s.add(cloud(96, 120, 140, ink::PAPER_LIGHT, ink::INK, 2.5, 0.5));
+            for (int k = 0; k <= g; ++k)
+                s.add(gem(96 - g * 14 + k * 28, 40, 10, 14, "#ffffff", ink::GOLD, ink::INK, 2));
+            out.push_back({fmt("UI控件/角色突破/%s突破框.png", ids[g]), 193, 516, s.str()});
+            Svg b(240, 300);
+            b.def(linear("f", {{0, mix(fills[g], "#ffffff", 0.25)}, {1, deeps[g]}}));
+            b.add(rrect(4, 4, 232, 292, 16,
+                        fmt("fill=\"url(#f)\" stroke=\"%s\" stroke-width=\"5\"", ink::INK)));
+            b.add(rrect(12, 12, 216, 276, 10,
+                        fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"2\"", ink::GOLD_LIGHT)));
+            for (int k = 0; k <= g; ++k)
+                b.add(gem(120 - g * 14 + k * 28, 36, 10, 14, "#ffffff", ink::GOLD, ink::INK, 2));
+            out.push_back({fmt("UI控件/一键突破/%s突破.png", ids[g]), 240, 300, b.str()});
+        }
+        Svg glow(233, 556);
+        glow.def(blur_filter("b", 8));
+        glow.add(rrect(14, 14, 205, 528, 22,
+                       fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"10\" filter=\"url(#b)\"",
+                           ink::GOLD_LIGHT)));
+        glow.add(rrect(18, 18, 197, 520, 20,
+                       fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"3\"", "#fff6d0")));
+        out.push_back({"UI控件/角色突破/突破选择光效.png", 233, 556, glow.str()});
+        out.push_back(plate("UI控件/角色突破/灵石消耗栏.png", 320, 56, ink::PAPER_LIGHT,
+                            ink::PAPER_DEEP, ink::GOLD_DEEP, 24, 450));
+        out.push_back(
+            button_picture("UI控件/角色突破/突破按钮.png", 222, 70, ButtonKind::Secondary, 451));
+        out.push_back(button_picture("UI控件/一键突破/一键突破按钮.png", 222, 70,
+                                     ButtonKind::Secondary, 452));
+        out.push_back(
+            {"UI控件/结算页/突破成功.png", 578, 198, title_svg(578, 198, "突破成功", true, 453)});
+        out.push_back(
+            {"UI控件/结算页/突破失败.png", 578, 198, title_svg(578, 198, "突破失败", false, 454)});
+        for (int up = 0; up < 2; ++up) {
+            Svg a(40, 48);
+            a.add(
+                fmt("<path d=\"%s\" fill=\"%s\" %s/>",
+                    up ? "M20,4 L36,24 H26 V44 H14 V24 H4 Z" : "M20,44 L36,24 H26 V4 H14 V24 H4 Z",
+                    up ? "#2b8f4c" : "#c4233e", STROKE));
+            out.push_back(
+                {up ? "UI控件/结算页/绿色箭头.png" : "UI控件/结算页/红箭头.png", 40, 48, a.str()});
+        }
+    }
+
     // ---- the annual bulletin strip (750 x 38) under the sect name
     {
         Svg s(750, 38);

@@ -74,8 +74,6 @@ std::string roll(Svg& s, double x, double y, double w, double h, const std::stri
     return out;
 }
 
-enum class ButtonKind { Primary, Secondary, Grey };
-
 // A brushed capsule with a gold inner line; cream labels with dark outlines read on it.
 Picture button(const std::string& path, int w, int h, ButtonKind kind, int seed) {
     Svg s(w, h);
@@ -182,6 +180,10 @@ std::string mountains_fixed() {
 }
 
 }  // namespace
+
+Picture button_picture(const std::string& path, int w, int h, ButtonKind kind, int seed) {
+    return button(path, w, h, kind, seed);
+}
 
 void add_frames(Pictures& out) {
     // ---- popup panels and info boxes (nine-patch margins: panel 96, panel_dark 36, slot 18)

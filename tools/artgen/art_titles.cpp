@@ -86,6 +86,10 @@ std::string halo(bool clockwise) {
 
 }  // namespace
 
+std::string title_svg(int w, int h, const std::string& words, bool good, int seed) {
+    return title(w, h, words, good, seed);
+}
+
 void add_titles(Pictures& out) {
     out.push_back({"UI控件/结算页/恭喜获得.png", 578, 198, title(578, 198, "恭喜获得", true, 1)});
     out.push_back({"UI控件/结算页/战斗胜利.png", 578, 198, title(578, 198, "战斗胜利", true, 2)});

@@ -262,7 +262,8 @@ int shrink(const std::string& in, const std::string& out, double scale) {
     int w = std::max(1, static_cast<int>(std::lround(rgba->w * scale)));
     int h = std::max(1, static_cast<int>(std::lround(rgba->h * scale)));
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    bool ok = dst && SDL_SoftStretchLinear(rgba, nullptr, dst, nullptr) == 0 && IMG_SavePNG(dst, out.c_str()) == 0;
+    bool ok = dst && SDL_SoftStretchLinear(rgba, nullptr, dst, nullptr) == 0 &&
+              IMG_SavePNG(dst, out.c_str()) == 0;
     if (!ok) std::fprintf(stderr, "artgen: cannot write %s (%s)\n", out.c_str(), SDL_GetError());
     SDL_FreeSurface(rgba);
     if (dst) SDL_FreeSurface(dst);
@@ -273,7 +274,8 @@ int shrink(const std::string& in, const std::string& out, double scale) {
 
 int main(int argc, char** argv) {
     // artgen --shrink IN OUT SCALE
-    if (argc == 5 && std::string(argv[1]) == "--shrink") return shrink(argv[2], argv[3], std::atof(argv[4]));
+    if (argc == 5 && std::string(argv[1]) == "--shrink")
+        return shrink(argv[2], argv[3], std::atof(argv[4]));
     fs::path hand, svg_dir, out, sheet;
     std::string rsvg = "rsvg-convert";
     unsigned jobs_wanted = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));

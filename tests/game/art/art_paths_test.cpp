@@ -124,7 +124,9 @@ TEST(ArtPathsTest, EveryPictureTheGameNamesIsRendered) {
         if (!there && !pending) missing.push_back(path);
         if (there && pending) no_longer_pending.push_back(path);
     }
-    EXPECT_TRUE(missing.empty()) << "missing:" << joined(missing);
+    EXPECT_TRUE(missing.empty())
+        << "draw these (docs/art.md) or list them as pending with their feature:"
+        << joined(missing);
     EXPECT_TRUE(no_longer_pending.empty())
         << "drawn now, take them off the pending list:" << joined(no_longer_pending);
 
