@@ -208,13 +208,11 @@ int contact_sheet(const std::string& rsvg, const fs::path& out, const fs::path& 
         if (e == ".png" || e == ".jpg") pictures.push_back(fs::relative(it->path(), out, ec));
     }
     std::sort(pictures.begin(), pictures.end());
-    const int cols = 18, cell = 64, label = 14, pad = 6;
+    const int cols = 24, cell = 56, label = 13, pad = 5;
     int rows = static_cast<int>((pictures.size() + cols - 1) / cols);
     int w = cols * (cell + pad) + pad, h = rows * (cell + label + pad) + pad + 30;
     Svg svg(w, h);
-    svg.def(paper_grain_filter("g", 3, 0.12));
-    svg.add(
-        fmt("<rect width=\"%d\" height=\"%d\" fill=\"%s\" filter=\"url(#g)\"/>", w, h, ink::PAPER));
+    svg.add(fmt("<rect width=\"%d\" height=\"%d\" fill=\"%s\"/>", w, h, ink::PAPER));
     svg.add(text(w / 2.0, 22, 16, fmt("美术素材 · %zu 张", pictures.size()),
                  fmt("fill=\"%s\"", ink::INK)));
     for (size_t i = 0; i < pictures.size(); ++i) {
@@ -229,9 +227,13 @@ int contact_sheet(const std::string& rsvg, const fs::path& out, const fs::path& 
                 "preserveAspectRatio=\"xMidYMid meet\" href=\"%s\"/>",
                 cx + 2, cy + 2, cell - 4, cell - 4, pictures[i].string().c_str()));
         std::string name = pictures[i].stem().string();
-        if (name.size() > 18) name = name.substr(0, 15);
+        if (name.size() > 14) {
+            size_t cut = 13;  // on a character boundary of the UTF-8 text
+            while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+            name = name.substr(0, cut);
+        }
         svg.add(
-            fmt("<text x=\"%d\" y=\"%d\" font-size=\"9\" font-family=\"WenQuanYi Micro Hei, "
+            fmt("<text x=\"%d\" y=\"%d\" font-size=\"11\" font-family=\"WenQuanYi Micro Hei, "
                 "sans-serif\" text-anchor=\"middle\" fill=\"%s\">%s</text>",
                 cx + cell / 2, cy + cell + 11, ink::INK, name.c_str()));
     }
@@ -240,7 +242,8 @@ int contact_sheet(const std::string& rsvg, const fs::path& out, const fs::path& 
     std::ofstream(sheet_svg) << svg.str();
     fs::path abs_sheet = fs::absolute(sheet, ec);
     fs::create_directories(abs_sheet.parent_path(), ec);
-    int rc = run({rsvg, "-f", "png", "-o", abs_sheet.string(), sheet_svg.string()});
+    // Drawn at three fifths so the page stays small enough to keep in the repository.
+    int rc = run({rsvg, "-f", "png", "-z", "0.6", "-o", abs_sheet.string(), sheet_svg.string()});
     if (rc != 0) {
         std::fprintf(stderr, "artgen: cannot render the contact sheet\n");
         return 1;
