@@ -49,6 +49,12 @@ void update_cursor(GuiInput& gui) {
                                                       : arrow;
     if (c) SDL_SetCursor(c);
 }
+
+bool presents_with_vsync(Renderer& renderer) {
+    SDL_Renderer* r = renderer.sdl_renderer();
+    SDL_RendererInfo info;
+    return r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+}
 }  // namespace
 
 int run_window_loop(SceneTree& tree, Renderer& renderer, const WindowLoopOptions& options) {
@@ -57,6 +63,13 @@ int run_window_loop(SceneTree& tree, Renderer& renderer, const WindowLoopOptions
     uint64_t last = SDL_GetPerformanceCounter();
     bool running = true;
     int frames = 0;
+    // Without vsync the loop sleeps until the next 1/60 s instead of spinning; a frame
+    // that draws what the window already shows is not presented again.
+    const bool vsync = presents_with_vsync(renderer);
+    const uint64_t frame_ticks = std::max<uint64_t>(1, freq / 60);
+    uint64_t next_frame = last;
+    DrawList shown;
+    bool must_present = true;
     while (running) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
@@ -65,6 +78,7 @@ int run_window_loop(SceneTree& tree, Renderer& renderer, const WindowLoopOptions
                     running = false;
                     break;
                 case SDL_WINDOWEVENT:
+                    must_present = true;  // exposed, resized or moved: draw again
                     if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         sync_output_size(tree, renderer);
                     if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) tree.notify_focus_lost();
@@ -103,14 +117,28 @@ int run_window_loop(SceneTree& tree, Renderer& renderer, const WindowLoopOptions
         DrawList list;
         list.set_text_raster_scale(renderer.mapping().scale);
         draw_tree(&tree, list);
-        renderer.begin_frame(options.clear_color);
-        renderer.submit(list);
-        renderer.end_frame();
+        bool presented = false;
+        if (must_present || !list.same_as(shown)) {
+            renderer.begin_frame(options.clear_color);
+            renderer.submit(list);
+            renderer.end_frame();
+            shown = std::move(list);
+            must_present = false;
+            presented = true;
+        }
         update_cursor(tree.gui());
         ++frames;
         if (options.max_frames > 0 && frames >= options.max_frames) running = false;
         if (options.stop_requested && options.stop_requested()) running = false;
-        if (renderer.kind() != RendererKind::Window) SDL_Delay(1);
+        if (vsync && presented && renderer.kind() == RendererKind::Window) continue;
+        next_frame += frame_ticks;
+        uint64_t after = SDL_GetPerformanceCounter();
+        if (after + frame_ticks < next_frame || after > next_frame + frame_ticks) {
+            next_frame = after;  // far behind (a stall) or a clock jump: no catching up
+        } else if (next_frame > after) {
+            auto ms = static_cast<Uint32>((next_frame - after) * 1000 / freq);
+            if (ms > 0) SDL_Delay(ms);
+        }
     }
     return 0;
 }

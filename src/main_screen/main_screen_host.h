@@ -4,10 +4,12 @@
 // fake. Hooks into features that are not built yet have harmless defaults.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/value.h"
 #include "sect/sect_host.h"
+#include "sect/stipend_rules.h"
 #include "ui/settlement_host.h"
 
 namespace veltmar::ui {
@@ -67,8 +69,16 @@ class MainScreenHost : public ui::SettlementHost {
     virtual void open_sect_name_edit(const std::string& /*current*/,
                                      std::function<void(const std::string&)> /*done*/) {}
     virtual void save_game_quietly() {}
-    // The yearly stipend shortfall prompt (the sect rules' dialog); marks it prompted.
-    virtual void open_yearly_stipend_shortfall_dialog() {}
+    // The yearly stipend shortfall prompt (the sect rules' dialog); marks it prompted, so
+    // that a shortfall waiting for an offer that never opens holds back no other notice.
+    virtual void open_yearly_stipend_shortfall_dialog() {
+        sect::open_yearly_stipend_shortfall_dialog(sect_host());
+    }
+    // The reward settlement of what a grant paid; `on_dismiss` runs when it is left, or at
+    // once when none can open.
+    virtual void open_reward_settlement(const Dict& /*rewards*/, std::function<void()> on_dismiss) {
+        if (on_dismiss) on_dismiss();
+    }
 
     // The window layout service that fits the HUD into the safe area; none in bare tests.
     virtual ui::WindowLayoutService* window_layout() { return nullptr; }

@@ -85,6 +85,19 @@ RankPreview sect_rank_preview(int stage) {
     return p;
 }
 
+std::string sect_rank_change_text(const RankPreview& current, const RankPreview& next) {
+    if (next.stage <= current.stage) return "宗门已至最高品";
+    int before = sect_stage_total_capacity(std::clamp(current.stage, 0, SECT_MAX_STAGE));
+    int after = sect_stage_total_capacity(std::clamp(next.stage, 0, SECT_MAX_STAGE));
+    char buf[256];
+    if (next.level_name != current.level_name)
+        std::snprintf(buf, sizeof buf, "晋阶为%s，门人上限%d→%d", next.level_name.c_str(), before,
+                      after);
+    else
+        std::snprintf(buf, sizeof buf, "升至%d星，门人上限%d→%d", next.stars, before, after);
+    return buf;
+}
+
 RankDialogView build_sect_rank_view(SectHost& host) {
     Dict& state = host.state();
     RankDialogView v;

@@ -60,6 +60,9 @@ struct RankDialogView {
 };
 RankPreview sect_rank_preview(int stage);
 RankDialogView build_sect_rank_view(SectHost& host);
+// What the next stage changes, in one line under the two previews, so that two previews
+// of one level never read alike without a word.
+std::string sect_rank_change_text(const RankPreview& current, const RankPreview& next);
 // The star row of a rank preview in a "Stars" control of `width`.
 std::vector<Vector2> rank_star_positions(int count, float width);
 

@@ -4,13 +4,17 @@
 #include <cstdio>
 
 #include "core/number_formatter.h"
+#include "engine/effects/canvas_effects.h"
 #include "engine/layout.h"
 #include "main_screen/main_screen.h"
 #include "sect/org_chart_rules.h"
 #include "sect/sect_dialog_rules.h"
 #include "sect/sect_stage_rules.h"
+#include "ui/node_util.h"
+#include "ui/notice_dialog.h"
 #include "ui/role_card_placement.h"
 #include "ui/role_card_scene.h"
+#include "ui/secondary_popup.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -208,6 +212,13 @@ void open_sect_upgrade_dialog(main_screen::MainScreenHost& host,
     };
     preview("CurrentRank", view.current, 20);
     preview("NextRank", view.next, 330);
+    // The arrow and one line of what changes, so the two previews never read alike silently.
+    if (!comparison->get_node("Arrow"))
+        add_label(comparison, "Arrow", "→", Rect2(295, 20, 60, 50), 34, HAlign::Center, "#1c150d");
+    Label* change =
+        add_label(comparison, "ChangeLabel", sect_rank_change_text(view.current, view.next),
+                  Rect2(0, 124, comparison->get_size().x, 30), 22, HAlign::Center, "#1c150d");
+    change->set_position({(comparison->get_size().x - change->get_size().x) / 2.0f, 124});
 
     Control* conditions = ensure_control(panel, "ConditionRows", Rect2(40, 270, 570, 194));
     conditions->set_size({conditions->get_size().x, view.condition_block_height});
@@ -225,8 +236,19 @@ void open_sect_upgrade_dialog(main_screen::MainScreenHost& host,
             tick = box->add_child(std::move(made));
         }
         tick->set_visible(row.satisfied);
-        // An unsatisfied row is greyed; a satisfied one loses the grey again.
-        box->modulate = row.satisfied ? Color{1, 1, 1, 1} : Color{0.6f, 0.6f, 0.6f, 1.0f};
+        // An unsatisfied row is desaturated, as dead role cards are; its own effect is kept
+        // (once) and comes back when the row is satisfied again.
+        if (!row.satisfied) {
+            if (!box->has_meta("sect_condition_original_material"))
+                box->set_meta("sect_condition_original_material",
+                              canvas_effects(box) ? canvas_effects(box)->saturation : 1.0);
+            set_subtree_saturation(box, 0.0f);
+        } else if (box->has_meta("sect_condition_original_material")) {
+            set_subtree_saturation(
+                box, static_cast<float>(
+                         box->get_meta("sect_condition_original_material").as_float(1.0)));
+            box->remove_meta("sect_condition_original_material");
+        }
         if (row.shown) cy += 98;
     };
     condition("RealmCondition", view.realm);
@@ -279,14 +301,23 @@ void open_sect_upgrade_dialog(main_screen::MainScreenHost& host,
     upgrade->set_position(
         {(panel->get_size().x - upgrade->get_size().x) / 2.0f, cards->get_rect().end().y + 22});
     upgrade->set_disabled(!view.can_upgrade);
+    // Without the grey art a disabled button would look like the live one: dim it too.
+    upgrade->self_modulate = view.can_upgrade ? Color{1, 1, 1, 1} : Color::from_html("#8a8a8a");
     ui::DialogStack* s = stack;
     auto weak = raw->weak_ref<Control>();
     main_screen::MainScreenHost* h = &host;
     upgrade->pressed.connect([h, s, weak, on_upgraded] {
+        std::string reason = sect_upgrade_block_reason(h->sect_host());
         Dict rewards = apply_sect_upgrade(h->sect_host());
-        if (rewards.empty()) return;
-        if (s && weak.valid()) s->close_dialog_node(weak.get());
-        if (on_upgraded) on_upgraded(rewards);
+        if (rewards.empty()) {
+            if (!reason.empty() && s) ui::open_notice_dialog(*s, reason);
+            return;
+        }
+        // The settlement shows what the climb paid; leaving it closes this dialog.
+        h->open_reward_settlement(rewards, [s, weak, on_upgraded, rewards] {
+            if (s && weak.valid()) s->close_dialog_node(weak.get());
+            if (on_upgraded) on_upgraded(rewards);
+        });
     });
     stack->open_dialog("sect_upgrade_dialog", std::move(dialog));
 }
@@ -391,39 +422,43 @@ bool notice_claimed() {
     return g_notice_opening;
 }
 
-// Builds and opens the popup of one dead person; null when it cannot be built.
+// Builds and opens the popup of one dead person; null when it cannot be built. Only its
+// button closes it: the backdrop swallows taps and the stack skips it on a back request.
 Control* open_death_popup(main_screen::MainScreenHost& host, const Dict& person) {
     ui::DialogStack* stack = host.dialog_stack();
     if (!stack || !stack->root_layer()) return nullptr;
-    auto dialog = std::make_unique<Control>("LifespanDeathSecondaryDialog");
-    dialog->set_rect(Rect2(0, 0, 750, 1334));
-    dialog->mouse_filter = MouseFilter::Ignore;
-    dialog->set_meta("deceased_registry_no", person.get_int("registry_no", -1));
-    dialog->set_meta("requires_acknowledge", true);
-    Control* panel = dialog->add_child(make_panel({492, 560}, "short_panel"));
-    add_label(panel, "TitleLabel", "门人圆寂", Rect2(0, 16, 492, 56), 34);
-    auto content = std::make_unique<Control>("Content");
-    content->set_rect(Rect2(0, 100, 492, 405));
-    content->mouse_filter = MouseFilter::Ignore;
+    ui::SecondaryPopup* popup = ui::mount_secondary_popup(*stack, "LifespanDeathSecondaryDialog");
+    if (!popup) return nullptr;
+    popup->set_meta("deceased_registry_no", person.get_int("registry_no", -1));
+    popup->set_meta("requires_acknowledge", true);
+    popup->configure("门人圆寂", 405);
+    Control* content = popup->content_root();
+    if (!content) {
+        stack->close_dialog_node(popup);
+        return nullptr;
+    }
     auto preview = ui::make_character_template_preview(host, person, {220, 202},
                                                        person.get_string("member_post"));
     preview->set_name("DeceasedRoleTemplate");
     preview->set_position({136, 0});
     content->add_child(std::move(preview));
-    Label* body = add_label(content.get(), "LifespanDeathBody",
-                            lifespan_death_body(person, host.state()), Rect2(10, 210, 472, 92), 23);
+    Label* body =
+        popup->add_body_label("LifespanDeathBody", lifespan_death_body(person, host.state()),
+                              Rect2(10, 210, 472, 92), HAlign::Center);
+    body->add_theme_font_size_override("font_size", 23);
     body->set_wrap(WrapMode::Word);
-    auto ack = ui::make_labeled_texture_button("button_long_common_1", "知道了", {222, 70}, 27,
-                                               hex("#2b1d10"), hex("#fff4be"), 2);
-    ack->set_name("AcknowledgeButton");
-    ack->set_position({135, 320});
-    auto weak = dialog->weak_ref<Control>();
+    TextureButton* ack = popup->add_texture_button(
+        "AcknowledgeButton", "知道了", ui::NOTICE_BUTTON_IMAGE, Rect2(135, 320, 222, 70), 27);
+    auto weak = popup->weak_ref<ui::SecondaryPopup>();
     ack->pressed.connect([stack, weak] {
-        if (weak.valid()) stack->close_dialog_with_effect(weak.get());
+        ui::SecondaryPopup* p = weak.get();
+        if (!p || ui::meta_flag(p, "acknowledged")) return;
+        ui::set_meta_flag(p, "acknowledged");
+        stack->close_dialog_with_effect(p);
     });
-    content->add_child(std::move(ack));
-    panel->add_child(std::move(content));
-    return stack->open_dialog("notice_dialog", std::move(dialog));
+    popup->install_backdrop({750, 1334}, {});
+    ui::finish_secondary_popup(*stack, popup);
+    return popup;
 }
 
 }  // namespace

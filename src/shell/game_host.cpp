@@ -576,6 +576,14 @@ void GameHost::open_sect_name_edit(const std::string& current,
         name_edit_opener(SECT_NAME_EDIT_TITLE, current, SECT_NAME_EDIT_MAX_LENGTH, std::move(done));
 }
 
+void GameHost::open_reward_settlement(const Dict& rewards, std::function<void()> on_dismiss) {
+    if (!settlement_launcher_) {
+        if (on_dismiss) on_dismiss();
+        return;
+    }
+    settlement_launcher_->open_reward_settlement(rewards, std::move(on_dismiss));
+}
+
 void GameHost::save_game_quietly() {
     if (host_->autosave_ready && !host_->leader.empty()) save_game(*host_);
 }

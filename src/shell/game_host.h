@@ -234,6 +234,7 @@ class GameHost : public Control,
     void open_sect_name_edit(const std::string& current,
                              std::function<void(const std::string&)> done) override;
     void save_game_quietly() override;
+    void open_reward_settlement(const Dict& rewards, std::function<void()> on_dismiss) override;
     ui::WindowLayoutService* window_layout() override;
     bool notice_condition(const std::string& control_path) override;
     void add_feature_hud(Control& hud) override;

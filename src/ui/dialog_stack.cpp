@@ -240,6 +240,8 @@ void DialogStack::close_dialog_with_effect(Node* d, std::function<void()> then) 
 
 bool DialogStack::close_dialog_candidate(Node* d) {
     if (!is_live(d)) return false;
+    // A popup that must be acknowledged closes only by its own button.
+    if (meta_flag(d, "requires_acknowledge")) return true;
     if (d == dialog("recruit_dialog")) return true;
     if (d == dialog("xunyuan_dialog") && meta_flag(d, "xunyuan_choice_locked")) return true;
     if (d == dialog("breakthrough_result_dialog")) {

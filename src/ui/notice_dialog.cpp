@@ -11,11 +11,9 @@
 
 namespace veltmar::ui {
 
-namespace {
-
 // The packed layout when it loads; otherwise the same popup built in code, so a missing
 // layout never swallows a question whose answer someone waits for.
-std::unique_ptr<SecondaryPopup> make_popup() {
+std::unique_ptr<SecondaryPopup> make_secondary_popup() {
     SecondaryPopup::register_layout_type();
     LayoutResult result = instance_layout(SECONDARY_POPUP_LAYOUT);
     if (result.ok && dynamic_cast<SecondaryPopup*>(result.root.get()))
@@ -25,11 +23,11 @@ std::unique_ptr<SecondaryPopup> make_popup() {
     return std::make_unique<SecondaryPopup>();
 }
 
-SecondaryPopup* mount_popup(DialogStack& stack, const char* name) {
+SecondaryPopup* mount_secondary_popup(DialogStack& stack, const char* name) {
     if (Node* old = stack.dialog("notice_dialog")) stack.close_dialog_node(old);
     stack.begin_dialog_pause(true);
     Control* root = stack.root_layer();
-    std::unique_ptr<SecondaryPopup> popup = root ? make_popup() : nullptr;
+    std::unique_ptr<SecondaryPopup> popup = root ? make_secondary_popup() : nullptr;
     if (!popup) {
         stack.end_dialog_pause();
         return nullptr;
@@ -42,7 +40,7 @@ SecondaryPopup* mount_popup(DialogStack& stack, const char* name) {
     return root->add_child(std::move(popup));
 }
 
-void finish_popup(DialogStack& stack, SecondaryPopup* popup) {
+void finish_secondary_popup(DialogStack& stack, SecondaryPopup* popup) {
     popup->center_on({750, 1334});
     if (Label* hint = popup->dismiss_hint()) hint->hide();
     prepare_buttons_in_tree(popup);
@@ -50,11 +48,9 @@ void finish_popup(DialogStack& stack, SecondaryPopup* popup) {
     (void)stack;
 }
 
-}  // namespace
-
 SecondaryPopup* open_notice_dialog(DialogStack& stack, const std::string& message,
                                    NoticeOptions options) {
-    SecondaryPopup* popup = mount_popup(stack, "NoticeSecondaryDialog");
+    SecondaryPopup* popup = mount_secondary_popup(stack, "NoticeSecondaryDialog");
     if (!popup) return nullptr;
     popup->configure(options.show_title ? "山门告示" : "提示", 196);
     popup->add_body_label("BodyLabel", message, {12, 0, 468, 98}, HAlign::Center);
@@ -70,14 +66,14 @@ SecondaryPopup* open_notice_dialog(DialogStack& stack, const std::string& messag
             if (on_close) on_close();
         });
     });
-    finish_popup(stack, popup);
+    finish_secondary_popup(stack, popup);
     return popup;
 }
 
 SecondaryPopup* open_confirm_dialog(DialogStack& stack, const std::string& message,
                                     std::function<void()> on_confirm,
                                     std::function<void()> on_cancel, const std::string& title) {
-    SecondaryPopup* popup = mount_popup(stack, "ConfirmSecondaryDialog");
+    SecondaryPopup* popup = mount_secondary_popup(stack, "ConfirmSecondaryDialog");
     if (!popup) return nullptr;
     if (stack.notice_blocker()) stack.add_notice_blocker();  // dim and layer the current level
     popup->configure(title, 196);
@@ -107,7 +103,7 @@ SecondaryPopup* open_confirm_dialog(DialogStack& stack, const std::string& messa
     };
     connect_pressed_once(confirm, choose(std::move(on_confirm)));
     connect_pressed_once(cancel, choose(std::move(on_cancel)));
-    finish_popup(stack, popup);
+    finish_secondary_popup(stack, popup);
     return popup;
 }
 

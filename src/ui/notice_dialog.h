@@ -4,6 +4,7 @@
 // the stack's `notice_dialog` slot.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace veltmar::ui {
@@ -20,6 +21,14 @@ struct NoticeOptions {
     bool show_nested_blocker = true;  // the blocker under the popup is dimmed either way
     std::string button_text = "知道了";
 };
+
+// The secondary popup from its layout, or built in code when the layout is missing.
+std::unique_ptr<SecondaryPopup> make_secondary_popup();
+// Mounts a fresh popup in the `notice_dialog` slot with its own pause level (closing the
+// one there); null without a root layer. Fill it, then finish it: centred, the dismiss
+// hint hidden, its buttons prepared and the reveal played.
+SecondaryPopup* mount_secondary_popup(DialogStack& stack, const char* name);
+void finish_secondary_popup(DialogStack& stack, SecondaryPopup* popup);
 
 // The popup shown, or null when the stack has no root layer.
 SecondaryPopup* open_notice_dialog(DialogStack& stack, const std::string& message,

@@ -1,6 +1,7 @@
 #include "ui/touch_camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/node_util.h"
 #include "ui/role_card_placement.h"
@@ -75,6 +76,18 @@ bool TouchCamera::handle(const InputEvent& event) {
         if (!points_.empty()) return true;
         return host_.now_ms() < suppress_mouse_until_ &&
                event.position.distance_to(last_touch_position_) <= TOUCH_MOUSE_SUPPRESS_DISTANCE;
+    }
+    if (event.type == InputEventType::Wheel) {
+        // The desktop's pinch: each notch zooms the map by a step about the pointer.
+        Control* active = host_.current_surface();
+        if (event.wheel.y == 0 || !points_.empty() || !host_.is_map_layer(active) ||
+            !point_allowed(active, event.position))
+            return false;
+        zoom_at(active, std::pow(WHEEL_ZOOM_STEP, event.wheel.y), event.position, event.position);
+        host_.refresh_map_card_text();
+        main_text_dirty_ = false;
+        host_.report_user_activity();
+        return true;
     }
     if (event.type != InputEventType::Touch && event.type != InputEventType::TouchDrag)
         return false;

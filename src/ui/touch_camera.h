@@ -19,6 +19,7 @@ namespace veltmar::ui {
 
 inline constexpr float TOUCH_PAN_THRESHOLD = 6.0f;
 inline constexpr float TOUCH_PINCH_MIN_DISTANCE = 16.0f;
+inline constexpr float WHEEL_ZOOM_STEP = 1.1f;  // zoom factor of one wheel notch
 inline constexpr uint64_t TOUCH_MOUSE_SUPPRESS_MS = 150;
 inline constexpr float TOUCH_MOUSE_SUPPRESS_DISTANCE = 2.0f;
 

@@ -250,6 +250,8 @@ std::unique_ptr<PanelContainer> make_resource_pill(
     const std::string& label_text, const Value& value, bool show_plus,
     const std::string& resource_key, std::map<std::string, WeakRef<Label>>* value_labels) {
     auto pill = std::make_unique<PanelContainer>();
+    // No panel margins: the parts sit at fixed places inside the 263 x 67 body.
+    pill->add_theme_stylebox_override("panel", StyleBox::make_empty());
     set_both(pill.get(), {263, 67});
     auto body = std::make_unique<Control>("Body");
     body->set_custom_minimum_size({263, 67});

@@ -754,11 +754,44 @@ std::vector<TextPass> text_passes(int outline_size, Color color, Color outline_c
 
 }  // namespace
 
+bool DrawList::same_as(const DrawList& other) const {
+    if (commands_.size() != other.commands_.size() || vertices_.size() != other.vertices_.size() ||
+        indices_.size() != other.indices_.size())
+        return false;
+    for (size_t i = 0; i < commands_.size(); ++i) {
+        const DrawCommand& a = commands_[i];
+        const DrawCommand& b = other.commands_[i];
+        if (a.kind != b.kind || a.blend != b.blend || a.texture.get() != b.texture.get() ||
+            a.filter != b.filter || a.clipped != b.clipped || (a.clipped && a.clip != b.clip) ||
+            a.vertex_offset != b.vertex_offset || a.vertex_count != b.vertex_count ||
+            a.index_offset != b.index_offset || a.index_count != b.index_count)
+            return false;
+    }
+    for (size_t i = 0; i < vertices_.size(); ++i) {
+        const Vertex& a = vertices_[i];
+        const Vertex& b = other.vertices_[i];
+        if (!(a.position == b.position) || !(a.color == b.color) || !(a.uv == b.uv)) return false;
+    }
+    return indices_ == other.indices_;
+}
+
+float DrawList::on_screen_text_scale() const {
+    // The canvas scale times the node's own scale (a zoomed map's cards), so text is
+    // rasterised at the size it is seen rather than drawn at design size and resampled.
+    float sx = std::sqrt(transform_.x.x * transform_.x.x + transform_.x.y * transform_.x.y);
+    float sy = std::sqrt(transform_.y.x * transform_.y.x + transform_.y.y * transform_.y.y);
+    float s = text_raster_scale_ * std::max(sx, sy);
+    if (!(s > 0) || !std::isfinite(s)) return text_raster_scale_;
+    // Stepped, so a zoom in progress reuses the cached lines.
+    s = std::round(s * 16.0f) / 16.0f;
+    return std::clamp(s, 1.0f / 16.0f, 4.0f);
+}
+
 void DrawList::draw_text_layout(Vector2 origin, const TextLayout& layout, const TextStyle& style) {
     FontRef font = style_font(style);
     if (!font) return;
     const float ascent = font->ascent(style.size);
-    const float rs = text_raster_scale_;
+    const float rs = on_screen_text_scale();
     if (style.clip) push_clip_rect({origin, layout.box_size});
     for (const TextPass& pass :
          text_passes(style.outline_size, style.color, style.outline_color, style)) {
@@ -800,7 +833,7 @@ void DrawList::draw_string(Vector2 baseline, std::string_view text, const TextSt
 void DrawList::draw_rich_text(Vector2 origin, const RichTextLayout& layout, const TextStyle& base) {
     FontRef font = layout.font ? layout.font : style_font(base);
     if (!font) return;
-    const float rs = text_raster_scale_;
+    const float rs = on_screen_text_scale();
     // Shadows first, then outlines, then fills, so neighbouring runs never cover each other.
     for (int phase = 0; phase < 3; ++phase) {
         for (const RichRun& run : layout.runs) {

@@ -104,6 +104,9 @@ class DrawList {
     DrawList() = default;
 
     void clear();  // commands and state
+    // Whether `other` would draw exactly the same pixels: the same commands, textures, clips,
+    // vertices and indices (the window skips presenting a frame where nothing changed).
+    bool same_as(const DrawList& other) const;
     bool empty() const { return commands_.empty(); }
     const std::vector<DrawCommand>& commands() const { return commands_; }
     const std::vector<Vertex>& vertices() const { return vertices_; }
@@ -139,6 +142,8 @@ class DrawList {
     // stays sharp on big windows; layout is unchanged.
     void set_text_raster_scale(float s) { text_raster_scale_ = s > 0 ? s : 1.0f; }
     float text_raster_scale() const { return text_raster_scale_; }
+    // The raster scale of text drawn now: the canvas scale times the current transform's.
+    float on_screen_text_scale() const;
 
     // Shapes.
     void draw_rect(Rect2 rect, Color color, bool filled = true, float width = 1.0f);

@@ -19,6 +19,7 @@
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/modal_backdrop_service.h"
+#include "ui/settlement_launcher.h"
 #include "ui/ui_effects.h"
 #include "ui/ui_host.h"
 #include "ui/window_layout_service.h"
@@ -85,6 +86,14 @@ class FakeMainHost : public MainScreenHost {
     bool breakthrough_ready(const Dict& p) override {
         return std::find(ready.begin(), ready.end(), p.get_int("registry_no")) != ready.end();
     }
+
+    void open_reward_settlement(const Dict& rewards, std::function<void()> on_dismiss) override {
+        settlements.push_back(rewards);
+        if (!launcher) launcher = std::make_unique<ui::SettlementLauncher>(*this);
+        launcher->open_reward_settlement(rewards, std::move(on_dismiss));
+    }
+    std::unique_ptr<ui::SettlementLauncher> launcher;
+    std::vector<Dict> settlements;
 
     sect::FakeSectHost sect;
     bool time_paused = false;

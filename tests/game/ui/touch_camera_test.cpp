@@ -96,6 +96,19 @@ TEST_F(TouchCameraTest, PinchNeedsSixteenPointsBothBeforeAndAfter) {
     EXPECT_TRUE(host_.pushed.empty());
 }
 
+TEST_F(TouchCameraTest, TheWheelZoomsAboutThePointer) {
+    EXPECT_TRUE(camera.handle(InputEvent::wheel_at({300, 400}, {0, 1})));
+    EXPECT_FLOAT_EQ(host_.zoom, WHEEL_ZOOM_STEP);
+    // The map point under the pointer stays under it: 300 x 1.1 = 330 pans back by 30.
+    EXPECT_NEAR(host_.panned.x, -30.0f, 0.01f);
+    EXPECT_NEAR(host_.panned.y, -40.0f, 0.01f);
+    EXPECT_EQ(host_.text_refreshes, 1);
+    camera.handle(InputEvent::wheel_at({300, 400}, {0, -1}));
+    EXPECT_NEAR(host_.zoom, 1.0f, 1e-5f);
+    host_.safe = {0, 50, 750, 1200};
+    EXPECT_FALSE(camera.handle(InputEvent::wheel_at({300, 10}, {0, 1}))) << "outside the map";
+}
+
 TEST_F(TouchCameraTest, ASecondFingerOutsideTheSafeAreaBlocksTheGesture) {
     host_.safe = {0, 50, 750, 1200};
     EXPECT_FALSE(down({100, 20}));  // a first finger outside is not taken

@@ -107,6 +107,12 @@ TEST(WidgetFactoryTest, BadgesCellsAndButtons) {
     ASSERT_TRUE(labels.count("funds"));
     EXPECT_EQ(labels["funds"]->get_text(), "1.23万");
     EXPECT_FLOAT_EQ(labels["funds"]->get_size().x, 124);
+    // The pill takes no panel margins: 263 x 67 with its body at the pill's origin.
+    EXPECT_EQ(pill->get_combined_minimum_size(), Vector2(263, 67));
+    PanelContainer* mounted = driver.tree().root()->add_child(std::move(pill));
+    driver.frame();
+    EXPECT_EQ(mounted->get_size(), Vector2(263, 67));
+    EXPECT_EQ(mounted->get_node_as<Control>("Body")->get_position(), Vector2(0, 0));
 }
 
 TEST(SmallWidgetsTest, FittingKeepsTheFirstPreferredSize) {

@@ -49,6 +49,11 @@ TEST(SectDialogs, RankViewAtTheTopStageAndCredentialStages) {
     auto stars = rank_star_positions(3, 200);
     EXPECT_FLOAT_EQ(stars[0].x, (200 - (93 + 6)) / 2.0f);
     EXPECT_FLOAT_EQ(stars[1].x - stars[0].x, 34);
+
+    // The line under the previews names what the next stage changes.
+    EXPECT_EQ(sect_rank_change_text(top.current, top.next), "宗门已至最高品");
+    EXPECT_EQ(sect_rank_change_text(plain.current, plain.next), "升至3星，门人上限6→7");
+    EXPECT_EQ(sect_rank_change_text(seal.current, seal.next), "晋阶为灵脉初稳，门人上限9→11");
 }
 
 TEST(SectDialogs, UnlockNoticeShowsOnlyGrantedReputation) {
