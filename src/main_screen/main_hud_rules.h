@@ -26,6 +26,9 @@ inline constexpr float MAIN_RANK_CENTER_X = 190.0f;
 inline constexpr float STAR_SIZE = 21.0f;
 inline constexpr float STAR_GAP = -1.0f;
 inline constexpr float STAR_ROW_Y = 80.0f;
+// The HUD generated without its layout centres its stars on x 185 at y 72.
+inline constexpr float GENERATED_STAR_CENTER_X = 185.0f;
+inline constexpr float GENERATED_STAR_ROW_Y = 72.0f;
 inline constexpr int MAX_SECT_STARS = 5;
 
 inline constexpr int SECT_NAME_FONT_SIZE = 31;

@@ -393,15 +393,26 @@ void MainScreen::build_main_hud() {
         title->set_position({static_cast<float>(title->get_meta("layout_x").as_float()) - 5.0f,
                              title->get_position().y});
         ui::style_scene_label(title, 25, hex("#2b1d10"), hex("#fff4d6"), 2);
+        // The title ends before the resource bar, so a long rank never runs into 灵石.
+        if (Control* bar = main_screen_control("Resources")) {
+            float room = bar->get_global_position().x - 4.0f - title->get_global_position().x;
+            if (room > 0 && title->get_size().x > room)
+                title->set_size({room, title->get_size().y});
+        }
         title->shrink_to_fit(16);
     }
     if (auto* stars = main_screen_control("StarLayer")) {
         while (stars->get_child_count() > 0) stars->remove_child(stars->get_child(0)).reset();
         int n = clamp_sect_stars(state.get_int("sect_star", 0));
         float centre = MAIN_RANK_CENTER_X;
+        float row_y = STAR_ROW_Y;
         if (auto* title = main_screen_control("RankTitle")) centre = title->get_rect().center().x;
+        if (stars->has_meta("generated_hud")) {  // the HUD built without its layout
+            centre = GENERATED_STAR_CENTER_X;
+            row_y = GENERATED_STAR_ROW_Y;
+        }
         Vector2 origin = stars->get_global_position();
-        for (Vector2 p : star_row_positions(n, centre)) {
+        for (Vector2 p : star_row_positions(n, centre, row_y)) {
             auto star = ui::make_main_texture_rect("main_star", p - origin, {STAR_SIZE, STAR_SIZE});
             star->set_name("Star");
             star->mouse_filter = MouseFilter::Ignore;
@@ -479,14 +490,15 @@ void MainScreen::build_generated_hud() {
     root->add_child(std::move(title));
     auto stars = std::make_unique<Control>("StarLayer");
     stars->mouse_filter = MouseFilter::Ignore;
+    stars->set_meta("generated_hud", true);
     root->add_child(std::move(stars));
     auto bar = std::make_unique<Control>("Resources");
     bar->set_rect(Rect2(207, 18, 526, 134));
     bar->mouse_filter = MouseFilter::Ignore;
     const char* slots[] = {"FundsSlot", "RecruitJadeSlot", "SectPowerSlot", "AptitudeJadeSlot"};
     for (int i = 0; i < 4; ++i) {
-        auto slot = ui::make_main_texture_rect("resource_pill", {263.0f * (i % 2), 67.0f * (i / 2)},
-                                               {263, 67});
+        auto slot = ui::make_main_texture_rect("main_resource_frame",
+                                               {263.0f * (i % 2), 67.0f * (i / 2)}, {263, 67});
         slot->set_name(slots[i]);
         slot->mouse_filter = MouseFilter::Ignore;
         auto name = label(resource_slots()[i].generated_title, 22, HAlign::Left);
@@ -502,12 +514,17 @@ void MainScreen::build_generated_hud() {
     root->add_child(std::move(bar));
     auto gate = ui::make_main_texture_rect("main_title_gate", {191, 158}, {368, 140});
     gate->set_name("SectNameFrame");
+    gate->set_z_index(20);
+    gate->mouse_filter = MouseFilter::Ignore;
     root->add_child(std::move(gate));
     auto sect_label = label("", 31);
     sect_label->set_name("SectLabel");
+    sect_label->set_z_index(21);
+    sect_label->mouse_filter = MouseFilter::Ignore;
     root->add_child(std::move(sect_label));
     auto edit = ui::make_main_texture_button("main_edit", {425, 210}, {33, 34});
     edit->set_name("EditNameButton");
+    edit->set_z_index(22);
     root->add_child(std::move(edit));
     auto settings = ui::make_main_texture_button("main_setting", {652, 282}, {81, 79});
     settings->set_name("SettingsButton");
@@ -1191,7 +1208,22 @@ void MainScreen::build_time_controls() {
 }
 
 void MainScreen::refresh_time_controls() {
-    if (Label* d = date_label_.get()) d->set_text(time_date_text(host_.state()));
+    if (Label* d = date_label_.get()) {
+        d->set_text(time_date_text(host_.state()));
+        // Paused time says so over the date bar, also when a restart keeps the pause.
+        if (Control* parent = to_control(d->get_parent())) {
+            auto* note = dynamic_cast<Label*>(parent->get_node("TimePausedLabel"));
+            if (!note) {
+                auto made = label("时间已暂停", 22);
+                made->set_name("TimePausedLabel");
+                made->set_rect(Rect2(d->get_position() - Vector2{0, 38}, {d->get_size().x, 34}));
+                made->mouse_filter = MouseFilter::Ignore;
+                ui::style_scene_label(made.get(), 22, hex("#fff4c8"), hex("#1a1008"), 4);
+                note = parent->add_child(std::move(made));
+            }
+            note->set_visible(host_.is_time_paused());
+        }
+    }
     BaseButton* play = play_pause_.get();
     if (!play) return;
     int paused = host_.is_time_paused() ? 1 : 0;

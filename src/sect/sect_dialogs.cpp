@@ -108,6 +108,11 @@ void add_close_button(main_screen::MainScreenHost& host, Control* panel, Control
         made->set_position({panel->get_size().x - 76, 10});
         close = panel->add_child(std::move(made));
     }
+    // Inside the frame's top-right corner, never hanging off it.
+    Rect2 frame(Vector2{0, 0}, panel->get_size());
+    if (Control* back = to_control(panel->get_node("Background")); back && back->get_size().x > 0)
+        frame = back->get_rect();
+    close->set_position({frame.end().x - close->get_size().x - 14, frame.position.y + 14});
     ui::DialogStack* stack = host.dialog_stack();
     auto weak = dialog->weak_ref<Control>();
     close->pressed.connect([stack, weak] {

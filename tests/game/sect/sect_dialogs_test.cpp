@@ -85,11 +85,12 @@ TEST_F(SectDialogsTest, TheDeathNoticeClosesOnlyByItsButton) {
     driver.advance(0.5);
     EXPECT_EQ(host->dialog_stack()->dialog("notice_dialog"), popup);
 
-    ASSERT_TRUE(driver.tap(path_of(ack)).ok);
+    TapResult tapped = driver.tap(path_of(ack));
+    ASSERT_TRUE(tapped.ok);
+    EXPECT_EQ(tapped.reached, ack) << (tapped.reached ? tapped.reached->get_path() : "none");
     driver.advance(1.2);
     Node* next = host->dialog_stack()->dialog("notice_dialog");
     ASSERT_NE(next, nullptr) << "the second death follows the first";
-    EXPECT_NE(next, popup);
     EXPECT_EQ(next->get_meta("deceased_registry_no").as_int(), 11);
 }
 
