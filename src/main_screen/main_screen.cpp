@@ -396,8 +396,10 @@ void MainScreen::build_main_hud() {
         // The title ends before the resource bar, so a long rank never runs into 灵石.
         if (Control* bar = main_screen_control("Resources")) {
             float room = bar->get_global_position().x - 4.0f - title->get_global_position().x;
-            if (room > 0 && title->get_size().x > room)
+            if (room > 0 && title->get_size().x > room) {
+                title->clip_text = true;  // else its text width is its minimum width
                 title->set_size({room, title->get_size().y});
+            }
         }
         title->shrink_to_fit(16);
     }

@@ -143,8 +143,11 @@ void GameSession::back() {
     driver_->frame();
 }
 
-bool GameSession::capture(const std::string& file) {
-    if (!capture_renderer_) capture_renderer_ = create_offscreen_renderer(750, 1334);
+bool GameSession::capture(const std::string& file, int width, int height) {
+    if (capture_renderer_ && capture_renderer_->mapping().output_size !=
+                                 Vector2(static_cast<float>(width), static_cast<float>(height)))
+        capture_renderer_.reset();
+    if (!capture_renderer_) capture_renderer_ = create_offscreen_renderer(width, height);
     if (!capture_renderer_) return false;
     SceneTree& tree = driver_->tree();
     tree.flush_layout();
@@ -287,7 +290,11 @@ PlayResult GameSession::play(const PlayScript& script) {
                 break;
             }
             case PlayOp::SHOT:
-                if (!capture(c.text)) command_failed(c, "shot: cannot write " + c.text);
+                if (c.value.is_array()
+                        ? !capture(c.text, static_cast<int>(c.value.as_array().get_int(0)),
+                                   static_cast<int>(c.value.as_array().get_int(1)))
+                        : !capture(c.text))
+                    command_failed(c, "shot: cannot write " + c.text);
                 break;
         }
     }

@@ -61,7 +61,7 @@ class GameSession {
     // A press, `steps` motions and a release at design canvas points, one frame each.
     void drag(Vector2 from, Vector2 to, int steps = 8);
     void back();
-    bool capture(const std::string& file);
+    bool capture(const std::string& file, int width = 750, int height = 1334);
 
     // The live save payload, with `screen_mode` beside it.
     Dict live_record();

@@ -154,10 +154,26 @@ PlayScript parse_play_script(std::string_view text) {
             c.text = rest_after_words(line, 1);
             if (c.text.empty()) return fail(cmd + " needs TEXT");
             c.op = cmd == "tap_text" ? PlayOp::TAP_TEXT : PlayOp::EXPECT_TEXT;
-        } else if (cmd == "tap" || cmd == "shot") {
+        } else if (cmd == "shot") {
+            // shot FILE [WIDTH HEIGHT]: the picture at another window size (pixels)
+            if (words.size() != 2 && words.size() != 4) return fail("shot needs FILE [W H]");
+            c.text = words[1];
+            c.op = PlayOp::SHOT;
+            if (words.size() == 4) {
+                Array size;
+                for (size_t w = 2; w < 4; ++w) {
+                    char* e = nullptr;
+                    long v = std::strtol(words[w].c_str(), &e, 10);
+                    if (!e || *e || v < 16 || v > 4096)
+                        return fail("shot needs a size in pixels, not \"" + words[w] + "\"");
+                    size.push_back(Value(static_cast<int64_t>(v)));
+                }
+                c.value = size;
+            }
+        } else if (cmd == "tap") {
             if (words.size() != 2) return fail(cmd + " needs one argument");
             c.text = words[1];
-            c.op = cmd == "tap" ? PlayOp::TAP : PlayOp::SHOT;
+            c.op = PlayOp::TAP;
         } else if (cmd == "drag") {
             // drag X1 Y1 X2 Y2 [STEPS], design canvas points
             if (words.size() != 5 && words.size() != 6) return fail("drag needs X1 Y1 X2 Y2");
