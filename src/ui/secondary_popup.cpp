@@ -11,7 +11,8 @@
 namespace veltmar::ui {
 
 namespace {
-constexpr Color TITLE_TEXT_COLOR = Color::from_rgba8(0x24, 0x1a, 0x12);
+constexpr Color TITLE_TEXT_COLOR = Color::from_rgba8(0xff, 0xf4, 0xc8);
+constexpr Color TITLE_OUTLINE_COLOR = Color::from_rgba8(0x17, 0x30, 0x1f);
 constexpr Color BODY_TEXT_COLOR = Color::from_rgba8(0x3b, 0x2a, 0x14);
 constexpr Color NO_OUTLINE{0, 0, 0, 0};
 
@@ -128,6 +129,9 @@ void SecondaryPopup::configure(const std::string& title, float content_height) {
     t->set_text(title);
     t->set_rect(plan.title_label);
     text_look(t, font_, 30, TITLE_TEXT_COLOR);
+    // Light ink with a dark rim reads on the green title banner.
+    t->add_theme_constant_override("outline_size", 3);
+    t->add_theme_color_override("font_outline_color", TITLE_OUTLINE_COLOR);
 
     Control* content = content_root();
     content->set_rect(plan.content);
