@@ -172,6 +172,24 @@ void BreakthroughScreens::open_batch_breakthrough_dialog() {
         }
     }
     if (Control* dd = to_control(dialog->get_node("GradeDropdown"))) dd->hide();
+    // The list scrolls by 80 points a wheel notch; its own bar stays out of sight.
+    if (auto* scroll = dynamic_cast<ScrollContainer*>(dialog->get_node("CharacterScroll")))
+        scroll->wheel_step = 80.0f;
+    struct Part {
+        const char* node;
+        const char* fill;
+    };
+    for (Part part : {Part{"ScrollTrack", "#c9b48a"}, Part{"ScrollHandle", "#7e6032"}})
+        if (Control* c = to_control(dialog->get_node(part.node)); c && !c->get_node("Back")) {
+            auto back = std::make_unique<Panel>();
+            back->set_name("Back");
+            back->set_full_rect();
+            back->mouse_filter = MouseFilter::Ignore;
+            back->add_theme_stylebox_override(
+                "panel",
+                ui::make_style(Color::from_html(part.fill), Color::from_html(part.fill), 0, 5));
+            c->add_child(std::move(back));
+        }
     if (auto* confirm = dynamic_cast<BaseButton*>(dialog->get_node("ConfirmButton"))) {
         style_texture_button(confirm, "美术素材/UI控件/一键突破/一键突破按钮.png", "#b0402b");
         ui::connect_pressed_once(confirm, [this] { confirm_batch_breakthrough(); });
@@ -344,6 +362,22 @@ void BreakthroughScreens::set_batch_summary(Control* dialog) {
         float h = std::max(FOUR_ROW_HEIGHT, count * ROW_HEIGHT + std::max(0, count - 1) * ROW_GAP);
         rows_box->set_custom_minimum_size({606, h});
     }
+}
+
+void BreakthroughScreens::place_batch_scroll_handle() {
+    Control* dialog = batch_dialog();
+    if (!dialog) return;
+    auto* scroll = dynamic_cast<ScrollContainer*>(dialog->get_node("CharacterScroll"));
+    Control* track = to_control(dialog->get_node("ScrollTrack"));
+    Control* handle = to_control(dialog->get_node("ScrollHandle"));
+    if (!scroll || !track || !handle || !handle->is_visible()) return;
+    float max_offset = std::max(1.0f, scroll->max_scroll_vertical());
+    float ratio = std::clamp(scroll->get_scroll_vertical() / max_offset, 0.0f, 1.0f);
+    Rect2 t = track->get_rect();
+    float width = std::min(handle->get_size().x, t.size.x - 4);
+    float travel = std::max(0.0f, t.size.y - 4 - handle->get_size().y);
+    handle->set_rect(Rect2(t.position.x + (t.size.x - width) * 0.5f,
+                           t.position.y + 2 + ratio * travel, width, handle->get_size().y));
 }
 
 void BreakthroughScreens::open_batch_dropdown(int64_t registry_no, Control* grade_button) {

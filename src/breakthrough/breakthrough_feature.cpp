@@ -34,6 +34,9 @@ const shell::GameFeature& breakthrough_game_feature() {
             slot.screens = std::make_unique<breakthrough::BreakthroughScreens>(game);
             game.host().features.provide<breakthrough::BreakthroughFeedback>(*slot.screens);
         };
+        f.frame = [](shell::GameHost& game, double) {
+            if (auto* s = breakthrough::breakthrough_screens(game)) s->place_batch_scroll_handle();
+        };
         // A rebuilt screen forgets the batch grades.
         f.reset_dialog_state = [](shell::GameHost& game) {
             breakthrough::breakthrough_fields(game.host()).batch_selections.clear();

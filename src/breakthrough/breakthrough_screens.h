@@ -73,6 +73,8 @@ class BreakthroughScreens : public BreakthroughFeedback {
     void on_batch_row_grade_requested(int64_t registry_no, const std::string& grade_id);
     void on_batch_global_grade_requested(const std::string& grade_id);
     void confirm_batch_breakthrough();
+    // Puts the list's scroll handle where the list stands (each frame while open).
+    void place_batch_scroll_handle();
 
     // ---- feedback of the rules
     void open_funds_supply_dialog() override;

@@ -11,6 +11,7 @@
 
 #include "breakthrough/breakthrough_module.h"
 #include "breakthrough/breakthrough_screens.h"
+#include "engine/containers.h"
 #include "engine/render/asset_path.h"
 #include "engine/widgets.h"
 #include "people/breakthrough_rules.h"
@@ -297,6 +298,30 @@ TEST_F(BreakthroughScreensTest, ABatchClosedDuringItsEffectIsStillApplied) {
     EXPECT_FALSE(breakthrough_fields(host()).batch_pending);
     EXPECT_LT(host().state.get_int("funds"), funds);
     EXPECT_EQ(screens().last_batch_summary.successes + screens().last_batch_summary.failures, 1);
+}
+
+TEST_F(BreakthroughScreensTest, TheScrollTrackShowsOnlyBeyondFourRows) {
+    ASSERT_TRUE(
+        people::apply_person_breakthrough(host().leader, "immortal", &host().people_host, false));
+    for (int count : {4, 5}) {
+        host().members.clear();
+        for (int i = 0; i < count; ++i) host().members.push_back(member(10 + i, "门人", 0, 100000));
+        screens().open_batch_breakthrough_dialog();
+        session->frames(5);
+        Control* batch = screens().batch_dialog();
+        ASSERT_NE(batch, nullptr);
+        EXPECT_EQ(to_control(batch->get_node("CharacterScroll/Rows"))->get_child_count(), count);
+        EXPECT_EQ(to_control(batch->get_node("ScrollTrack"))->is_visible(), count > 4) << count;
+        EXPECT_EQ(to_control(batch->get_node("ScrollHandle"))->is_visible(), count > 4) << count;
+    }
+    // The handle follows the list down its track.
+    auto* scroll =
+        dynamic_cast<ScrollContainer*>(screens().batch_dialog()->get_node("CharacterScroll"));
+    Control* handle = to_control(screens().batch_dialog()->get_node("ScrollHandle"));
+    float top = handle->get_position().y;
+    scroll->set_scroll_vertical(scroll->max_scroll_vertical());
+    session->frames(2);
+    EXPECT_GT(handle->get_position().y, top);
 }
 
 }  // namespace
