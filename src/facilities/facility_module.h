@@ -4,10 +4,13 @@
 // offers other features. Registered by the `FEATURE(facilities)` line of the host's list.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "core/value.h"
 #include "facilities/facility_rules.h"
+#include "facilities/warehouse_rules.h"
 
 namespace veltmar {
 class Host;
@@ -15,26 +18,55 @@ class Host;
 
 namespace veltmar::facilities {
 
-// The monthly experience the department facilities give a department's people; the
-// people rules reach it through the host.
-class FacilityExpService {
+// What the people rules read of the facilities through the host: the halls' monthly
+// experience, the warehouse comprehension, the cave seats and the refinement stars.
+class FacilityService {
   public:
-    virtual ~FacilityExpService() = default;
+    virtual ~FacilityService() = default;
     virtual int64_t department_exp_bonus(std::string_view department) = 0;
+    virtual int64_t warehouse_comprehension_bonus(const Dict& person) = 0;
+    virtual double cave_multiplier(const Dict& person) = 0;
+    virtual double cave_monthly_multiplier(const Dict& person, double month_seconds) = 0;
+    virtual Dict cave_seat(const Dict& person) = 0;
+    virtual Dict refinement_bonuses(const Dict& person) = 0;
 };
 
 // The facilities' fields on the host.
-struct FacilityFields : FacilityExpService {
+struct FacilityFields : FacilityService {
     Host* host = nullptr;
     // Experience per hall; emptied with the other derived-progress caches.
     FacilityExpCache exp_cache;
+    WarehouseBonusCache warehouse_cache;
+    // Real seconds since the last facility tick of the frame clock.
+    double tick_elapsed = 0.0;
+    // The wall clock in whole Unix seconds; tests set their own.
+    std::function<int64_t()> now_unix;
+
     int64_t department_exp_bonus(std::string_view department) override;
+    int64_t warehouse_comprehension_bonus(const Dict& person) override;
+    double cave_multiplier(const Dict& person) override;
+    double cave_monthly_multiplier(const Dict& person, double month_seconds) override;
+    Dict cave_seat(const Dict& person) override;
+    Dict refinement_bonuses(const Dict& person) override;
 };
 
 FacilityFields& facility_fields(Host& host);
+int64_t facility_now(Host& host);
 
 // Marks a sect-home building page as seen (a task metric) and saves; the cave,
 // refinement and alchemy pages open here once they exist. False for an unknown page.
 bool record_sect_facility_view(Host& host, std::string_view page);
+
+// The host's calls into the facility rules, with its roster, month timer and clock.
+bool sync_facility_roster(Host& host);
+void facility_checkpoint(Host& host, double month_seconds = -1.0);
+bool facility_tick(Host& host);
+// The once-a-second step of the frame clock: roster, credit when a cave job ended, the
+// real-time jobs, and a save when something changed. True when it ran.
+bool facility_second(Host& host, double delta);
+// The month's spirit product income with the relic effect and the blessing.
+int64_t spirit_product_income(Host& host);
+// Raises a warehouse card for the host's roster and empties the bonus cache.
+bool upgrade_warehouse_card(Host& host, std::string_view id);
 
 }  // namespace veltmar::facilities

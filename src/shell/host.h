@@ -36,6 +36,12 @@ class HostPeople : public sect::SectPeopleHost {
     void show_notice(const std::string& text) override;
     // Facility levels feed monthly experience through the facilities' service.
     int64_t department_exp_bonus(const std::string& department) override;
+    // Warehouse comprehension, cave seats and refinement stars, through the same service.
+    int64_t warehouse_comprehension_bonus(const Dict& person) override;
+    double cave_multiplier(const Dict& person) override;
+    double cave_monthly_multiplier(const Dict& person, double month_seconds) override;
+    Dict cave_seat(const Dict& person) override;
+    Dict refinement_bonuses(const Dict& person) override;
     // The battle rules' formulas, through the battle feature's service.
     Dict combat_rates(int64_t speed, int64_t defense, int64_t attack, int64_t comprehension,
                       int64_t initiative, int64_t vitality, const Dict& equipment) override;

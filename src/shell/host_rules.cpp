@@ -35,8 +35,33 @@ void HostPeople::show_notice(const std::string& text) {
 }
 
 int64_t HostPeople::department_exp_bonus(const std::string& department) {
-    auto* facilities = host_.features.service<facilities::FacilityExpService>();
+    auto* facilities = host_.features.service<facilities::FacilityService>();
     return facilities ? facilities->department_exp_bonus(department) : 0;
+}
+
+int64_t HostPeople::warehouse_comprehension_bonus(const Dict& person) {
+    auto* facilities = host_.features.service<facilities::FacilityService>();
+    return facilities ? facilities->warehouse_comprehension_bonus(person) : 0;
+}
+
+double HostPeople::cave_multiplier(const Dict& person) {
+    auto* facilities = host_.features.service<facilities::FacilityService>();
+    return facilities ? facilities->cave_multiplier(person) : 1.0;
+}
+
+double HostPeople::cave_monthly_multiplier(const Dict& person, double month_seconds) {
+    auto* facilities = host_.features.service<facilities::FacilityService>();
+    return facilities ? facilities->cave_monthly_multiplier(person, month_seconds) : 1.0;
+}
+
+Dict HostPeople::cave_seat(const Dict& person) {
+    auto* facilities = host_.features.service<facilities::FacilityService>();
+    return facilities ? facilities->cave_seat(person) : Dict();
+}
+
+Dict HostPeople::refinement_bonuses(const Dict& person) {
+    auto* facilities = host_.features.service<facilities::FacilityService>();
+    return facilities ? facilities->refinement_bonuses(person) : Dict();
 }
 
 Dict HostPeople::combat_rates(int64_t speed, int64_t defense, int64_t attack, int64_t comprehension,

@@ -236,7 +236,7 @@ TEST(FeatureSlots, FacilitiesOfferTheirExperienceThroughTheHost) {
     host.state.set("facilities", Value(facilities::default_facility_levels()));
     for (int i = 1; i <= 5; ++i)
         host.state.get_dict("facilities").set("elder_0" + std::to_string(i), 100);
-    EXPECT_NE(host.features.service<facilities::FacilityExpService>(), nullptr);
+    EXPECT_NE(host.features.service<facilities::FacilityService>(), nullptr);
     EXPECT_EQ(host.people_host.department_exp_bonus("长老殿"), 2153);
     host.state.get_dict("facilities").set("elder_01", 0);
     EXPECT_EQ(host.people_host.department_exp_bonus("长老殿"), 2153) << "cached per hall";
@@ -245,7 +245,7 @@ TEST(FeatureSlots, FacilitiesOfferTheirExperienceThroughTheHost) {
 
     FeatureRegistry none;
     Host bare(none);
-    EXPECT_EQ(bare.features.service<facilities::FacilityExpService>(), nullptr);
+    EXPECT_EQ(bare.features.service<facilities::FacilityService>(), nullptr);
     EXPECT_EQ(bare.people_host.department_exp_bonus("长老殿"), 0);
     EXPECT_EQ(bare.features.find_fields<facilities::FacilityFields>(), nullptr);
 }

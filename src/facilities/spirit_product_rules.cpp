@@ -1,0 +1,196 @@
+#include "facilities/spirit_product_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "items/fangshi_catalog.h"
+#include "items/fangshi_rules.h"
+#include "shell/game_state_rules.h"
+
+namespace veltmar::facilities {
+
+const std::array<const char*, 3> SPIRIT_PRODUCT_TYPE_SEQUENCE{"spirit_vein", "spirit_field",
+                                                              "spirit_spring"};
+
+namespace {
+
+constexpr std::array<int64_t, 51> GAIN_VALUES{
+    0,     528,   723,   921,   1124,  1333,  1552,  1782,  2027,  2288,  2568,  2868,  3192,
+    3542,  3920,  4329,  4770,  5247,  5760,  6314,  6910,  7550,  8237,  8974,  9762,  10603,
+    11501, 12458, 13475, 14556, 15702, 16916, 18200, 19557, 20989, 22498, 24087, 25757, 27512,
+    29354, 31284, 33306, 35422, 37634, 39944, 42354, 44868, 47487, 50214, 53051, 56000};
+
+struct AmountRow {
+    int low, high;
+    std::array<std::array<int, 5>, 3> by_type;
+};
+constexpr AmountRow AMOUNTS[] = {
+    {0, 1, {{{1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}, {2, 1, 0, 0, 0}}}},
+    {2, 2, {{{2, 0, 0, 0, 0}, {2, 1, 0, 0, 0}, {2, 1, 0, 0, 0}}}},
+    {3, 4, {{{2, 2, 0, 0, 0}, {2, 2, 1, 0, 0}, {2, 2, 2, 0, 0}}}},
+    {5, 6, {{{2, 2, 1, 0, 0}, {2, 2, 2, 0, 0}, {2, 2, 2, 1, 0}}}},
+    {7, 7, {{{2, 2, 1, 0, 0}, {2, 2, 2, 1, 0}, {2, 2, 2, 1, 0}}}},
+    {8, 9, {{{2, 2, 2, 0, 0}, {2, 2, 2, 1, 0}, {2, 2, 2, 1, 0}}}},
+    {10, 11, {{{2, 2, 2, 0, 0}, {2, 2, 2, 1, 0}, {2, 2, 2, 2, 0}}}},
+    {12, 13, {{{2, 2, 2, 1, 0}, {2, 2, 2, 1, 0}, {2, 2, 2, 2, 0}}}},
+    {14, 14, {{{2, 2, 2, 1, 0}, {2, 2, 2, 2, 0}, {2, 2, 2, 2, 0}}}},
+    {15, 20, {{{2, 2, 2, 1, 0}, {2, 2, 2, 2, 0}, {2, 2, 2, 2, 1}}}},
+    {21, 22, {{{2, 2, 2, 1, 0}, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 1}}}},
+    {23, 29, {{{2, 2, 2, 2, 0}, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 1}}}},
+    {30, 32, {{{2, 2, 2, 2, 0}, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 2}}}},
+    {33, 40, {{{2, 2, 2, 2, 1}, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 2}}}},
+    {41, 49, {{{2, 2, 2, 2, 1}, {2, 2, 2, 2, 2}, {2, 2, 2, 2, 2}}}},
+};
+
+int type_index(std::string_view type) {
+    for (int i = 0; i < 3; ++i)
+        if (type == SPIRIT_PRODUCT_TYPE_SEQUENCE[i]) return i;
+    return -1;
+}
+
+int64_t round_half_away(double v) {
+    return static_cast<int64_t>(std::llround(v));
+}
+
+}  // namespace
+
+std::string spirit_product_type_name(std::string_view type) {
+    static const char* NAMES[3] = {"灵石矿脉", "灵药园", "灵泉"};
+    const int i = type_index(type);
+    return i < 0 ? "灵脉" : NAMES[i];
+}
+
+double spirit_product_output_factor(std::string_view type) {
+    static constexpr double FACTORS[3] = {1.0, 0.92, 1.08};
+    const int i = type_index(type);
+    return i < 0 ? 1.0 : FACTORS[i];
+}
+
+std::string spirit_product_overview_card_name(std::string_view type) {
+    static const char* CARDS[3] = {"SpiritVeinCard", "SpiritFieldCard", "SpiritSpringCard"};
+    const int i = type_index(type);
+    return i < 0 ? CARDS[0] : CARDS[i];
+}
+
+int spirit_product_level(Dict& state, std::string_view type) {
+    shell::ensure_spirit_products(state);
+    return static_cast<int>(std::clamp<int64_t>(state.get_dict("spirit_products").get_int(type, 0),
+                                                0, SPIRIT_PRODUCT_MAX_LEVEL));
+}
+
+int64_t base_spirit_product_gain(std::string_view type, int level) {
+    const int l = std::clamp(level, 0, SPIRIT_PRODUCT_MAX_LEVEL);
+    return round_half_away(static_cast<double>(GAIN_VALUES[l]) *
+                           spirit_product_output_factor(type));
+}
+
+int64_t spirit_product_gain(std::string_view type, int level, double relic_effect, bool blessing) {
+    double m = 1.0 + relic_effect;
+    if (blessing) m *= 1.05;
+    return round_half_away(static_cast<double>(base_spirit_product_gain(type, level)) * m);
+}
+
+int64_t spirit_product_monthly_income(Dict& state, double relic_effect, bool blessing) {
+    int64_t total = 0;
+    for (const char* type : SPIRIT_PRODUCT_TYPE_SEQUENCE)
+        total +=
+            spirit_product_gain(type, spirit_product_level(state, type), relic_effect, blessing);
+    return total;
+}
+
+std::array<std::string, 5> spirit_product_material_ids(std::string_view type) {
+    static const char* OWN[3] = {"vein", "field", "spring"};
+    const std::string own = OWN[std::max(0, type_index(type))];
+    const std::string p = "spirit_product_material_";
+    return {p + "common_01", p + "common_02", p + own + "_03", p + own + "_04", p + own + "_05"};
+}
+
+std::array<int, 5> spirit_product_material_amounts(std::string_view type, int level) {
+    const int c = std::max(level, 1);
+    const int t = std::max(0, type_index(type));
+    for (const AmountRow& row : AMOUNTS)
+        if (c >= row.low && c <= row.high) return row.by_type[t];
+    return AMOUNTS[std::size(AMOUNTS) - 1].by_type[t];
+}
+
+MaterialRequirement item_material_requirement(Dict& state, const std::string& definition_id,
+                                              int64_t quantity) {
+    items::ensure_state(state);
+    const Dict d = items::item_by_id(definition_id);
+    MaterialRequirement r;
+    if (d.empty()) return r;
+    r.definition_id = definition_id;
+    r.name = d.get_string("name", "所需材料");
+    if (r.name.empty()) r.name = "所需材料";
+    r.quantity = std::max<int64_t>(1, quantity);
+    r.held = items::inventory_quantity(state, definition_id);
+    r.tier = d.get_int("tier", 1);
+    return r;
+}
+
+std::vector<MaterialRequirement> spirit_product_material_requirements(Dict& state,
+                                                                      std::string_view type,
+                                                                      int level) {
+    std::vector<MaterialRequirement> out;
+    if (level >= SPIRIT_PRODUCT_MAX_LEVEL) return out;
+    const auto ids = spirit_product_material_ids(type);
+    const auto amounts = spirit_product_material_amounts(type, level);
+    for (int i = 0; i < 5; ++i) {
+        if (amounts[i] <= 0) continue;
+        MaterialRequirement r = item_material_requirement(state, ids[i], amounts[i]);
+        if (!r.empty()) out.push_back(r);
+    }
+    return out;
+}
+
+bool has_material_requirement(const MaterialRequirement& r) {
+    return r.empty() || r.held >= r.quantity;
+}
+
+bool has_material_requirements(const std::vector<MaterialRequirement>& list) {
+    return std::all_of(list.begin(), list.end(), has_material_requirement);
+}
+
+bool consume_material_requirement(Dict& state, const MaterialRequirement& r) {
+    if (r.empty()) return true;
+    return items::remove_item(state, r.definition_id, static_cast<int>(r.quantity));
+}
+
+bool consume_material_requirements(Dict& state, const std::vector<MaterialRequirement>& list) {
+    if (!has_material_requirements(list)) return false;
+    // A removal can fail only if the treasury changed since the check; nothing is lost then.
+    Dict copy = state.duplicate(true);
+    for (const MaterialRequirement& r : list)
+        if (!consume_material_requirement(copy, r)) return false;
+    state.set("inventory_items", copy.get("inventory_items"));
+    return true;
+}
+
+SpiritProductUpgrade submit_spirit_product_upgrade(Dict& state, std::string_view type) {
+    SpiritProductUpgrade out;
+    if (type_index(type) < 0) return out;
+    const std::string name = spirit_product_type_name(type);
+    const int level = spirit_product_level(state, type);
+    if (level >= SPIRIT_PRODUCT_MAX_LEVEL) {
+        out.tip = name + "升级失败：已达最高等级";
+        return out;
+    }
+    const auto list = spirit_product_material_requirements(state, type, level);
+    if (!has_material_requirements(list)) {
+        out.tip = name + "升级失败：材料不足";
+        return out;
+    }
+    if (!consume_material_requirements(state, list)) {
+        out.tip = name + "升级失败：材料扣除异常";
+        return out;
+    }
+    if (!state.get("task_metrics").is_dict()) state.set("task_metrics", Dict());
+    Dict metrics = state.get_dict("task_metrics");
+    metrics.set("spirit_product_upgrades", metrics.get_int("spirit_product_upgrades") + 1);
+    state.get_dict("spirit_products").set(type, level + 1);
+    out.ok = true;
+    out.tip = name + "升级成功";
+    return out;
+}
+
+}  // namespace veltmar::facilities
