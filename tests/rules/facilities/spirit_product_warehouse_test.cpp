@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "facilities/spirit_product_rules.h"
+#include "facilities/warehouse_rules.h"
+#include "facility_test_support.h"
+#include "shell/game_state_rules.h"
+
+using namespace veltmar;
+using namespace veltmar::facilities;
+using namespace veltmar::facilities::testing;
+
+TEST(SpiritProducts, GainsByTypeLevelAndBonus) {
+    struct Row {
+        const char* type;
+        int level;
+        int64_t base, blessed;
+    } rows[] = {{"spirit_vein", 1, 528, 554},       {"spirit_field", 1, 486, 510},
+                {"spirit_spring", 1, 570, 599},     {"spirit_vein", 50, 56000, 58800},
+                {"spirit_field", 50, 51520, 54096}, {"spirit_spring", 50, 60480, 63504},
+                {"spirit_vein", 0, 0, 0},           {"spirit_vein", 70, 56000, 58800}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(base_spirit_product_gain(r.type, r.level), r.base) << r.type << r.level;
+        EXPECT_EQ(spirit_product_gain(r.type, r.level, 0.0, true), r.blessed) << r.type << r.level;
+    }
+    EXPECT_EQ(spirit_product_gain("spirit_vein", 1, 0.5, false), 792);
+    Dict s = fresh_state();
+    s.set("spirit_products", shell::default_spirit_product_levels());
+    EXPECT_EQ(spirit_product_monthly_income(s, 0.0, true), 0);
+    s.get_dict("spirit_products").set("spirit_vein", 1);
+    s.get_dict("spirit_products").set("spirit_spring", 50);
+    EXPECT_EQ(spirit_product_monthly_income(s, 0.0, false), 528 + 60480);
+    // An older save takes a missing product's level from its facility.
+    Dict old = fresh_state();
+    old.set("spirit_products", Dict{{"spirit_vein", 2}});
+    old.set("facilities", Dict{{"leader_02", 7}});
+    EXPECT_EQ(spirit_product_level(old, "spirit_field"), 7);
+    EXPECT_EQ(spirit_product_level(old, "spirit_vein"), 2);
+}
+
+TEST(SpiritProducts, MaterialListsByLevel) {
+    auto names = [](Dict& s, const char* type, int level) {
+        std::vector<std::pair<std::string, int64_t>> out;
+        for (const MaterialRequirement& r : spirit_product_material_requirements(s, type, level))
+            out.emplace_back(r.name, r.quantity);
+        return out;
+    };
+    using L = std::vector<std::pair<std::string, int64_t>>;
+    Dict s = fresh_state();
+    EXPECT_EQ(names(s, "spirit_vein", 0), (L{{"聚灵石", 1}}));
+    EXPECT_EQ(names(s, "spirit_field", 0), (L{{"聚灵石", 2}}));
+    EXPECT_EQ(names(s, "spirit_spring", 0), (L{{"聚灵石", 2}, {"蕴灵玉", 1}}));
+    EXPECT_EQ(names(s, "spirit_spring", 15),
+              (L{{"聚灵石", 2}, {"蕴灵玉", 2}, {"泉眼石", 2}, {"灵泉精华", 2}, {"太一真水", 1}}));
+    for (int level = 33; level <= 49; ++level)
+        EXPECT_EQ(spirit_product_material_amounts("spirit_vein", level)[4], 1) << level;
+    EXPECT_TRUE(spirit_product_material_requirements(s, "spirit_vein", 50).empty());
+}
+
+TEST(SpiritProducts, AnUpgradeTakesEverythingOrNothing) {
+    Dict s = fresh_state();
+    s.set("spirit_products", shell::default_spirit_product_levels());
+    ASSERT_TRUE(items::add_item(s, "spirit_product_material_common_01", 2));
+    SpiritProductUpgrade up = submit_spirit_product_upgrade(s, "spirit_spring");
+    EXPECT_FALSE(up.ok);
+    EXPECT_EQ(up.tip, "灵泉升级失败：材料不足");
+    EXPECT_EQ(items::inventory_quantity(s, "spirit_product_material_common_01"), 2);
+
+    // A list checked against a treasury that has since changed: the removals that would
+    // have succeeded are not made either.
+    ASSERT_TRUE(items::add_item(s, "spirit_product_material_common_02", 1));
+    auto list = spirit_product_material_requirements(s, "spirit_spring", 0);
+    ASSERT_TRUE(has_material_requirements(list));
+    items::remove_item(s, "spirit_product_material_common_02", 1);
+    EXPECT_FALSE(consume_material_requirements(s, list));
+    EXPECT_EQ(items::inventory_quantity(s, "spirit_product_material_common_01"), 2);
+
+    ASSERT_TRUE(items::add_item(s, "spirit_product_material_common_02", 1));
+    up = submit_spirit_product_upgrade(s, "spirit_spring");
+    EXPECT_TRUE(up.ok);
+    EXPECT_EQ(up.tip, "灵泉升级成功");
+    EXPECT_EQ(spirit_product_level(s, "spirit_spring"), 1);
+    EXPECT_EQ(items::inventory_quantity(s, "spirit_product_material_common_01"), 0);
+    EXPECT_EQ(s.get_dict("task_metrics").get_int("spirit_product_upgrades"), 1);
+    s.get_dict("spirit_products").set("spirit_vein", 50);
+    EXPECT_EQ(submit_spirit_product_upgrade(s, "spirit_vein").tip,
+              "灵石矿脉升级失败：已达最高等级");
+}
+
+TEST(Warehouse, CardRows) {
+    struct Row {
+        const char* id;
+        int level;
+        int64_t cost, people, bonus;
+    } rows[] = {
+        {"gate_camp", 0, 0, 0, 0},
+        {"gate_camp", 1, 40, 40, 5},
+        {"gate_camp", 3, 120, 120, 20},
+        {"disciple_carriage", 0, 160, 240, 0},
+        {"disciple_carriage", 2, 240, 320, 10},
+        {"steward_carriage", 3, 360, 600, 40},
+        {"attendant_quarters", 1, 360, 840, 10},
+        {"leader_courtyard", 3, 520, 1700, 40},
+        {"sect_treasury", 0, 480, 2400, 0},
+        {"sect_treasury", 3, 600, 2500, 40},
+    };
+    for (const Row& r : rows) {
+        const WarehouseCardDefinition* c = warehouse_by_id(r.id);
+        ASSERT_NE(c, nullptr) << r.id;
+        EXPECT_EQ(warehouse_upgrade_cost(*c, r.level), r.cost) << r.id << r.level;
+        EXPECT_EQ(warehouse_unlock_required(*c, r.level + 1), r.people) << r.id << r.level;
+        EXPECT_EQ(warehouse_item_bonus(*c, r.level), r.bonus) << r.id << r.level;
+    }
+    EXPECT_EQ(warehouse_by_id("nothing"), nullptr);
+    EXPECT_EQ(warehouse_effect_text(*warehouse_by_id("gate_camp"), 0), "当前总加成：悟性 +0");
+}
+
+TEST(Warehouse, TheDoublingBonusNeitherWrapsNorOverflows) {
+    const WarehouseCardDefinition& small = *warehouse_by_id("gate_camp");
+    const WarehouseCardDefinition& big = *warehouse_by_id("sect_treasury");
+    EXPECT_EQ(warehouse_item_bonus(small, 1), 5);
+    EXPECT_EQ(warehouse_item_bonus(big, 1), 10);
+    EXPECT_EQ(warehouse_item_bonus(big, 29), int64_t{10} << 28) << "past 32 bits, still exact";
+    EXPECT_EQ(warehouse_item_bonus(big, 30), int64_t{10} << 29);
+    EXPECT_EQ(warehouse_item_bonus(big, 99), WAREHOUSE_BONUS_CAP);
+    EXPECT_EQ(warehouse_item_bonus(small, 99), WAREHOUSE_BONUS_CAP);
+    Dict s = fresh_state();
+    ensure_warehouse(s);
+    for (const auto& c : warehouse_definitions()) s.get_dict("warehouse").set(c.id, 99);
+    EXPECT_GT(total_warehouse_bonus(s), 0) << "six capped cards still add up";
+    s.get_dict("warehouse").set("gate_camp", 250);
+    EXPECT_EQ(warehouse_level(s, "gate_camp"), 99);
+}
+
+TEST(Warehouse, ClassesAndUpgrades) {
+    Dict s = fresh_state();
+    s.set("aptitude_jade", 40);
+    ensure_warehouse(s);
+    Dict leader{{"registry_no", 1}, {"member_post", "掌门"}};
+    Dict guard{{"registry_no", 2}, {"member_post", "宗门亲传"}};
+    Dict old_guard{{"registry_no", 3}, {"member_post", "掌门护法"}};
+    Dict member{{"registry_no", 4}, {"member_post", ""}};
+    EXPECT_EQ(warehouse_person_class(leader, nullptr), "leader");
+    EXPECT_EQ(warehouse_person_class(guard, nullptr), "leadership");
+    EXPECT_EQ(warehouse_person_class(old_guard, nullptr), "leadership");
+    EXPECT_EQ(warehouse_person_class(member, nullptr), "non_leadership");
+    s.get_dict("warehouse").set("attendant_quarters", 1);
+    s.get_dict("warehouse").set("steward_carriage", 2);
+    s.get_dict("warehouse").set("disciple_carriage", 1);
+    WarehouseBonusCache cache;
+    EXPECT_EQ(cache.comprehension_bonus(s, leader, nullptr), 5 + 10);
+    EXPECT_EQ(cache.comprehension_bonus(s, guard, nullptr), 5 + 20);
+    EXPECT_EQ(cache.comprehension_bonus(s, member, nullptr), 5 + 5);
+
+    EXPECT_FALSE(upgrade_warehouse_item(s, "gate_camp", 39)) << "too few people";
+    EXPECT_FALSE(upgrade_warehouse_item(s, "nothing", 400));
+    ASSERT_TRUE(upgrade_warehouse_item(s, "gate_camp", 40));
+    EXPECT_EQ(s.get_int("aptitude_jade"), 0);
+    EXPECT_EQ(warehouse_level(s, "gate_camp"), 2);
+    EXPECT_EQ(cache.comprehension_bonus(s, member, nullptr), 10) << "cached until cleared";
+    cache.clear();
+    EXPECT_EQ(cache.comprehension_bonus(s, member, nullptr), 15);
+    EXPECT_FALSE(upgrade_warehouse_item(s, "gate_camp", 80)) << "no jade left";
+}
