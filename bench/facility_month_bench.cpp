@@ -6,7 +6,7 @@
 #include "facilities/facility_module.h"
 #include "facilities/facility_rules.h"
 #include "facilities/sect_facility_rules.h"
-#include "facilities/spirit_product_rules.h"
+#include "items/spirit_product_rules.h"
 #include "people/recruit_rules.h"
 #include "sect/monthly_advance_rules.h"
 #include "sect/roster_rules.h"
@@ -37,8 +37,7 @@ struct BuiltSect {
         Dict& s = host.state;
         for (const Dict& f : facilities::facility_definitions())
             s.get_dict("facilities").set(f.get_string("id"), 60);
-        for (const char* t : facilities::SPIRIT_PRODUCT_TYPE_SEQUENCE)
-            s.get_dict("spirit_products").set(t, 30);
+        for (const char* t : items::SPIRIT_PRODUCT_TYPES) s.get_dict("spirit_products").set(t, 30);
         s.set("funds", int64_t{1} << 40);
         facilities::sync_facility_roster(host);
         Array caves = s.get_dict("sect_facilities").get_array("caves");

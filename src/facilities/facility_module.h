@@ -64,8 +64,6 @@ bool facility_tick(Host& host);
 // The once-a-second step of the frame clock: roster, credit when a cave job ended, the
 // real-time jobs, and a save when something changed. True when it ran.
 bool facility_second(Host& host, double delta);
-// The month's spirit product income with the relic effect and the blessing.
-int64_t spirit_product_income(Host& host);
 // Raises a warehouse card for the host's roster and empties the bonus cache.
 bool upgrade_warehouse_card(Host& host, std::string_view id);
 

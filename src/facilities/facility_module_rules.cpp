@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "facilities/sect_facility_rules.h"
-#include "facilities/spirit_product_rules.h"
 #include "sect/roster_rules.h"
 #include "shell/feature_module.h"
 #include "shell/host.h"
@@ -101,12 +100,6 @@ bool facility_second(Host& host, double delta) {
     return true;
 }
 
-int64_t spirit_product_income(Host& host) {
-    const double relic = host.people_host.relic_collection_effects().get_float("spirit_products");
-    return spirit_product_monthly_income(host.state, relic,
-                                         host.people_host.immortal_blessing_active());
-}
-
 bool upgrade_warehouse_card(Host& host, std::string_view id) {
     const int64_t people = static_cast<int64_t>(sect::get_roster(host.roster).size());
     if (!upgrade_warehouse_item(host.state, id, people)) return false;
@@ -157,11 +150,6 @@ const shell::FeatureModule& facilities_module() {
             {shell::AdvancePoint::BEFORE_MONTH,
              [](Host& host, shell::MonthlyAdvance&) {
                  facilities::facility_checkpoint(host, GAME_SECONDS_PER_MONTH);
-             }},
-            {shell::AdvancePoint::AFTER_PAY,
-             [](Host& host, shell::MonthlyAdvance& advance) {
-                 advance.incomes.push_back(
-                     {"spirit_product", facilities::spirit_product_income(host)});
              }},
         };
         m.frame_tick = [](Host& host, double delta) { facilities::facility_second(host, delta); };

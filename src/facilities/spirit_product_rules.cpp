@@ -5,7 +5,6 @@
 
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
-#include "shell/game_state_rules.h"
 
 namespace veltmar::facilities {
 
@@ -13,12 +12,6 @@ const std::array<const char*, 3> SPIRIT_PRODUCT_TYPE_SEQUENCE{"spirit_vein", "sp
                                                               "spirit_spring"};
 
 namespace {
-
-constexpr std::array<int64_t, 51> GAIN_VALUES{
-    0,     528,   723,   921,   1124,  1333,  1552,  1782,  2027,  2288,  2568,  2868,  3192,
-    3542,  3920,  4329,  4770,  5247,  5760,  6314,  6910,  7550,  8237,  8974,  9762,  10603,
-    11501, 12458, 13475, 14556, 15702, 16916, 18200, 19557, 20989, 22498, 24087, 25757, 27512,
-    29354, 31284, 33306, 35422, 37634, 39944, 42354, 44868, 47487, 50214, 53051, 56000};
 
 struct AmountRow {
     int low, high;
@@ -60,12 +53,6 @@ std::string spirit_product_type_name(std::string_view type) {
     return i < 0 ? "灵脉" : NAMES[i];
 }
 
-double spirit_product_output_factor(std::string_view type) {
-    static constexpr double FACTORS[3] = {1.0, 0.92, 1.08};
-    const int i = type_index(type);
-    return i < 0 ? 1.0 : FACTORS[i];
-}
-
 std::string spirit_product_overview_card_name(std::string_view type) {
     static const char* CARDS[3] = {"SpiritVeinCard", "SpiritFieldCard", "SpiritSpringCard"};
     const int i = type_index(type);
@@ -73,29 +60,7 @@ std::string spirit_product_overview_card_name(std::string_view type) {
 }
 
 int spirit_product_level(Dict& state, std::string_view type) {
-    shell::ensure_spirit_products(state);
-    return static_cast<int>(std::clamp<int64_t>(state.get_dict("spirit_products").get_int(type, 0),
-                                                0, SPIRIT_PRODUCT_MAX_LEVEL));
-}
-
-int64_t base_spirit_product_gain(std::string_view type, int level) {
-    const int l = std::clamp(level, 0, SPIRIT_PRODUCT_MAX_LEVEL);
-    return round_half_away(static_cast<double>(GAIN_VALUES[l]) *
-                           spirit_product_output_factor(type));
-}
-
-int64_t spirit_product_gain(std::string_view type, int level, double relic_effect, bool blessing) {
-    double m = 1.0 + relic_effect;
-    if (blessing) m *= 1.05;
-    return round_half_away(static_cast<double>(base_spirit_product_gain(type, level)) * m);
-}
-
-int64_t spirit_product_monthly_income(Dict& state, double relic_effect, bool blessing) {
-    int64_t total = 0;
-    for (const char* type : SPIRIT_PRODUCT_TYPE_SEQUENCE)
-        total +=
-            spirit_product_gain(type, spirit_product_level(state, type), relic_effect, blessing);
-    return total;
+    return items::spirit_product_level(state, std::string(type));
 }
 
 std::array<std::string, 5> spirit_product_material_ids(std::string_view type) {

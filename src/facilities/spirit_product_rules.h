@@ -1,8 +1,9 @@
 #pragma once
 
-// The three spirit products (灵石矿脉, 灵药园, 灵泉): saved levels 0..50 under
-// `spirit_products`, their monthly income, and the upgrade materials with their check and
-// removal. Paid in materials only, never in stones.
+// The three spirit products (灵石矿脉, 灵药园, 灵泉): the upgrade materials with their
+// check and removal, and the upgrade itself. Paid in materials only, never in stones. The
+// levels and the monthly income are the items rules' (`items/spirit_product_rules.h`),
+// which the monthly advance pays through the items module.
 
 #include <array>
 #include <cstdint>
@@ -11,21 +12,16 @@
 #include <vector>
 
 #include "core/value.h"
+#include "items/spirit_product_rules.h"
 
 namespace veltmar::facilities {
 
-inline constexpr int SPIRIT_PRODUCT_MAX_LEVEL = 50;
+using items::SPIRIT_PRODUCT_MAX_LEVEL;
 extern const std::array<const char*, 3> SPIRIT_PRODUCT_TYPE_SEQUENCE;
 
 std::string spirit_product_type_name(std::string_view type);
-double spirit_product_output_factor(std::string_view type);
 std::string spirit_product_overview_card_name(std::string_view type);
 int spirit_product_level(Dict& state, std::string_view type);
-
-int64_t base_spirit_product_gain(std::string_view type, int level);
-// `relic_effect` is the relic collection's "spirit_products" fraction.
-int64_t spirit_product_gain(std::string_view type, int level, double relic_effect, bool blessing);
-int64_t spirit_product_monthly_income(Dict& state, double relic_effect, bool blessing);
 
 std::array<std::string, 5> spirit_product_material_ids(std::string_view type);
 std::array<int, 5> spirit_product_material_amounts(std::string_view type, int level);

@@ -68,13 +68,13 @@ TEST(FacilityModule, TheMonthCreditsTheCaveAndPaysTheProducts) {
     // The checkpoint before the month credited the whole ten seconds.
     EXPECT_NEAR(monthly_multiplier(h.state, fh.member(0), 10.0), 2.0, 1e-9);
     EXPECT_EQ(people::settled_facility_exp(fh.member(0), &h.people_host), plain * 2);
-    bool paid = false;
+    int paid = 0;
     for (const Value& v : h.pending_monthly_point_gains)
         if (v.as_dict().get_string("source") == "spirit_product") {
-            paid = true;
+            ++paid;
             EXPECT_EQ(v.as_dict().get_int("amount"), 528);
         }
-    EXPECT_TRUE(paid);
+    EXPECT_EQ(paid, 1) << "the products pay once a month";
     // The warehouse's gate camp reaches everyone's comprehension.
     EXPECT_EQ(h.people_host.warehouse_comprehension_bonus(fh.member(1)), 5);
 }

@@ -9,32 +9,16 @@ using namespace veltmar;
 using namespace veltmar::facilities;
 using namespace veltmar::facilities::testing;
 
-TEST(SpiritProducts, GainsByTypeLevelAndBonus) {
-    struct Row {
-        const char* type;
-        int level;
-        int64_t base, blessed;
-    } rows[] = {{"spirit_vein", 1, 528, 554},       {"spirit_field", 1, 486, 510},
-                {"spirit_spring", 1, 570, 599},     {"spirit_vein", 50, 56000, 58800},
-                {"spirit_field", 50, 51520, 54096}, {"spirit_spring", 50, 60480, 63504},
-                {"spirit_vein", 0, 0, 0},           {"spirit_vein", 70, 56000, 58800}};
-    for (const Row& r : rows) {
-        EXPECT_EQ(base_spirit_product_gain(r.type, r.level), r.base) << r.type << r.level;
-        EXPECT_EQ(spirit_product_gain(r.type, r.level, 0.0, true), r.blessed) << r.type << r.level;
-    }
-    EXPECT_EQ(spirit_product_gain("spirit_vein", 1, 0.5, false), 792);
-    Dict s = fresh_state();
-    s.set("spirit_products", shell::default_spirit_product_levels());
-    EXPECT_EQ(spirit_product_monthly_income(s, 0.0, true), 0);
-    s.get_dict("spirit_products").set("spirit_vein", 1);
-    s.get_dict("spirit_products").set("spirit_spring", 50);
-    EXPECT_EQ(spirit_product_monthly_income(s, 0.0, false), 528 + 60480);
+TEST(SpiritProducts, LevelsOfOlderSaves) {
     // An older save takes a missing product's level from its facility.
     Dict old = fresh_state();
     old.set("spirit_products", Dict{{"spirit_vein", 2}});
     old.set("facilities", Dict{{"leader_02", 7}});
     EXPECT_EQ(spirit_product_level(old, "spirit_field"), 7);
     EXPECT_EQ(spirit_product_level(old, "spirit_vein"), 2);
+    EXPECT_EQ(spirit_product_type_name("spirit_field"), "灵药园");
+    EXPECT_EQ(spirit_product_type_name("other"), "灵脉");
+    EXPECT_EQ(spirit_product_overview_card_name("spirit_spring"), "SpiritSpringCard");
 }
 
 TEST(SpiritProducts, MaterialListsByLevel) {
