@@ -26,6 +26,7 @@
 #include "ui/floating_gain.h"
 #include "ui/responsive_game_layout.h"
 #include "ui/role_card_placement.h"
+#include "ui/role_card_rules.h"
 #include "ui/role_card_scene.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
@@ -1085,6 +1086,13 @@ void MainScreen::reposition_map_layer() {
     Control* layer = map_layer_.get();
     if (!layer) return;
     Vector2 area = map_area_.valid() ? map_area_->get_position() : Vector2{};
+    // However far it is dragged, part of the chart stays in view.
+    if (!chart_.cards.empty()) {
+        Rect2 content(chart_.cards.front().slot, ui::ROLE_CARD_SIZE);
+        for (const sect::ChartCard& c : chart_.cards)
+            content = content.merge(Rect2(c.slot, ui::ROLE_CARD_SIZE));
+        offset_ = clamp_map_offset(offset_, content, zoom_);
+    }
     layer->set_position(map_layer_position(MAIN_SCENE_RECT_DEFAULT, offset_, area));
     layer->set_scale({static_cast<float>(zoom_), static_cast<float>(zoom_)});
 }

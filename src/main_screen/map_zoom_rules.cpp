@@ -66,6 +66,18 @@ Vector2 focus_map_offset(Vector2 map_point, double zoom, Rect2 scene_rect) {
     return scene_rect.size * 0.5f - map_point * static_cast<float>(zoom);
 }
 
+Vector2 clamp_map_offset(Vector2 offset, Rect2 content, double zoom, Rect2 scene_rect, float keep) {
+    if (!content.has_area() || !(zoom > 0)) return offset;
+    const float z = static_cast<float>(zoom);
+    auto axis = [&](float value, float lo, float hi, float size) {
+        float least = keep - hi * z;        // the chart's far edge still `keep` inside
+        float most = size - keep - lo * z;  // its near edge at most `keep` from the far side
+        return std::clamp(value, std::min(least, most), std::max(least, most));
+    };
+    return {axis(offset.x, content.position.x, content.end().x, scene_rect.size.x),
+            axis(offset.y, content.position.y, content.end().y, scene_rect.size.y)};
+}
+
 Vector2 map_layer_position(Rect2 scene_rect, Vector2 map_offset, Vector2 map_area_position) {
     return scene_rect.position + map_offset - map_area_position;
 }

@@ -42,6 +42,12 @@ inline constexpr int ZOOM_LABEL_FONT_SIZE = 19;
 
 inline constexpr float MAP_DRAG_CLICK_THRESHOLD = 6.0f;
 inline constexpr Rect2 MAIN_SCENE_RECT_DEFAULT{0, 192, 750, 1004};
+// How much of the chart (design points) stays in the map's view however far it is dragged.
+inline constexpr float MAP_KEEP_IN_VIEW = 160.0f;
+// The map offset moved, if need be, so that the chart's `content` box (map points) keeps at
+// least `keep` points inside the scene rect at `zoom`.
+Vector2 clamp_map_offset(Vector2 offset, Rect2 content, double zoom,
+                         Rect2 scene_rect = MAIN_SCENE_RECT_DEFAULT, float keep = MAP_KEEP_IN_VIEW);
 
 double clamp_map_zoom(double zoom);
 // Where the zoom lies between its limits, 0..1.

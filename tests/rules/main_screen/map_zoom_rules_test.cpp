@@ -110,3 +110,18 @@ TEST(MapZoom, BattlePanAreaSparesTheSideControls) {
     EXPECT_FALSE(is_sect_battle_pan_area({700, 900}));
     EXPECT_FALSE(is_sect_battle_pan_area({375, 100}));
 }
+
+TEST(MapZoom, ADraggedChartKeepsPartOfItselfInView) {
+    Rect2 card{{125, 0}, {500, 460}};  // one card, at zoom 0.5: 250 x 230 on screen
+    // Within reach nothing moves.
+    EXPECT_EQ(clamp_map_offset({10, 20}, card, 0.5), (Vector2{10, 20}));
+    // Dragged far up-left: the card's far edges stay 160 inside the scene.
+    Vector2 far = clamp_map_offset({-5000, -5000}, card, 0.5);
+    EXPECT_FLOAT_EQ(far.x + 625 * 0.5f, MAP_KEEP_IN_VIEW);
+    EXPECT_FLOAT_EQ(far.y + 460 * 0.5f, MAP_KEEP_IN_VIEW);
+    // Dragged far down-right: its near edges stay 160 from the scene's far side.
+    Vector2 other = clamp_map_offset({5000, 5000}, card, 0.5);
+    EXPECT_FLOAT_EQ(other.x + 125 * 0.5f, 750 - MAP_KEEP_IN_VIEW);
+    EXPECT_FLOAT_EQ(other.y, 1004 - MAP_KEEP_IN_VIEW);
+    EXPECT_EQ(clamp_map_offset({-5000, 3}, Rect2(), 0.5), (Vector2{-5000, 3})) << "no chart";
+}
