@@ -170,20 +170,22 @@ Dict make_breakthrough_result_row(std::string_view label, const Value& old_value
     return Dict{{"label", label}, {"old", text(old_value)}, {"new", text(new_value)}};
 }
 
-bool apply_person_breakthrough(Dict person, std::string_view grade_id, PeopleHost* host,
-                               bool show_feedback, int planned_roll) {
+BreakthroughResult breakthrough_person(Dict person, std::string_view grade_id, PeopleHost* host,
+                                       int planned_roll) {
+    BreakthroughResult result;
     if (!host || !is_person_breakthrough_ready(person)) {
-        if (host && show_feedback) host->show_notice("此人尚未修至当前关口。");
-        return false;
+        result.outcome = BreakthroughOutcome::NotReady;
+        result.message = "此人尚未修至当前关口。";
+        return result;
     }
     BreakthroughPreview preview = breakthrough_preview(person, grade_id, host);
-    if (!preview.valid) return false;
+    if (!preview.valid) return result;
     const BreakthroughGrade& grade = preview.grade;
     Dict state = host->state();
     int64_t funds = state.get_int("funds", 0);
     if (funds < preview.cost) {
-        if (show_feedback) host->open_funds_supply_dialog();
-        return false;
+        result.outcome = BreakthroughOutcome::NeedsFunds;
+        return result;
     }
 
     int before_step = current_small_level(person);
@@ -237,22 +239,20 @@ bool apply_person_breakthrough(Dict person, std::string_view grade_id, PeopleHos
         refresh_breakthrough_person_runtime_stats(person, host);
         host->increment_task_metric("breakthroughs", 1);
         if (!deferred) host->refresh_after_breakthrough(person, true);
-        if (show_feedback) {
-            Array rows{
-                make_breakthrough_result_row(
-                    "境界", jianghu_detailed_label_from_small_level(before_step),
-                    jianghu_detailed_label_from_small_level(current_small_level(person))),
-                make_breakthrough_result_row("体魄", before_vitality, person.get_int("vitality")),
-                make_breakthrough_result_row("攻击", before_attack, person.get_int("attack")),
-                make_breakthrough_result_row("守御", before_defense, person.get_int("defense")),
-                make_breakthrough_result_row("身法", before_speed, person.get_int("speed")),
-                make_breakthrough_result_row("寿元", before_lifespan, person.get_int("lifespan")),
-            };
-            if (!host->open_breakthrough_result_dialog(person, true, rows))
-                host->show_small_tip(format_text("%s突破至%s", name, preview.target_label),
-                                     grade_color);
-        }
-        return true;
+        result.outcome = BreakthroughOutcome::Succeeded;
+        result.rows = Array{
+            make_breakthrough_result_row(
+                "境界", jianghu_detailed_label_from_small_level(before_step),
+                jianghu_detailed_label_from_small_level(current_small_level(person))),
+            make_breakthrough_result_row("体魄", before_vitality, person.get_int("vitality")),
+            make_breakthrough_result_row("攻击", before_attack, person.get_int("attack")),
+            make_breakthrough_result_row("守御", before_defense, person.get_int("defense")),
+            make_breakthrough_result_row("身法", before_speed, person.get_int("speed")),
+            make_breakthrough_result_row("寿元", before_lifespan, person.get_int("lifespan")),
+        };
+        result.message = format_text("%s突破至%s", name, preview.target_label);
+        result.colour = grade_color;
+        return result;
     }
 
     int64_t count = host_randi_range(host, 1, 2);
@@ -287,23 +287,46 @@ bool apply_person_breakthrough(Dict person, std::string_view grade_id, PeopleHos
     std::string failure_color(BREAKTHROUGH_FAILURE_COLOR);
     host->add_person_experience(person, "境界", "突破失败", text, failure_color);
     if (!deferred) host->refresh_after_breakthrough(person, false);
-    if (show_feedback) {
-        Array rows{
-            make_breakthrough_result_row("境界",
-                                         jianghu_detailed_label_from_small_level(before_step),
-                                         jianghu_detailed_label_from_small_level(failed_step)),
-            make_breakthrough_result_row("修行值", banked, failed_remaining),
-            make_breakthrough_result_row("悟性", before_comprehension,
-                                         person.get_int("comprehension")),
-            make_breakthrough_result_row("道心", before_initiative, person.get_int("initiative")),
-            make_breakthrough_result_row("寿元", before_lifespan, person.get_int("lifespan")),
-        };
-        if (!host->open_breakthrough_result_dialog(person, false, rows))
-            host->show_small_tip(
-                format_text("%s突破失败，耗费%s灵石", name, NumberFormatter::compact(preview.cost)),
-                failure_color);
+    result.outcome = BreakthroughOutcome::Failed;
+    result.rows = Array{
+        make_breakthrough_result_row("境界", jianghu_detailed_label_from_small_level(before_step),
+                                     jianghu_detailed_label_from_small_level(failed_step)),
+        make_breakthrough_result_row("修行值", banked, failed_remaining),
+        make_breakthrough_result_row("悟性", before_comprehension, person.get_int("comprehension")),
+        make_breakthrough_result_row("道心", before_initiative, person.get_int("initiative")),
+        make_breakthrough_result_row("寿元", before_lifespan, person.get_int("lifespan")),
+    };
+    result.message =
+        format_text("%s突破失败，耗费%s灵石", name, NumberFormatter::compact(preview.cost));
+    result.colour = failure_color;
+    return result;
+}
+
+void show_breakthrough_feedback(const BreakthroughResult& result, const Dict& person,
+                                PeopleHost* host) {
+    if (!host) return;
+    switch (result.outcome) {
+        case BreakthroughOutcome::NotReady:
+            host->show_notice(result.message);
+            return;
+        case BreakthroughOutcome::NeedsFunds:
+            host->open_funds_supply_dialog();
+            return;
+        case BreakthroughOutcome::Succeeded:
+        case BreakthroughOutcome::Failed:
+            if (!host->open_breakthrough_result_dialog(person, result.succeeded(), result.rows))
+                host->show_small_tip(result.message, result.colour);
+            return;
+        case BreakthroughOutcome::Invalid:
+            return;
     }
-    return false;
+}
+
+bool apply_person_breakthrough(Dict person, std::string_view grade_id, PeopleHost* host,
+                               bool show_feedback, int planned_roll) {
+    BreakthroughResult result = breakthrough_person(person, grade_id, host, planned_roll);
+    if (show_feedback) show_breakthrough_feedback(result, person, host);
+    return result.succeeded();
 }
 
 int strongest_roster_small_level(PeopleHost* host) {

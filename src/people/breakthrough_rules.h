@@ -75,8 +75,31 @@ void refresh_breakthrough_person_runtime_stats(Dict person, PeopleHost* host);
 Dict make_breakthrough_result_row(std::string_view label, const Value& old_value,
                                   const Value& new_value);
 
-// Pays the cost whatever the outcome; true on success. A `planned_roll` of 1..100 decides
-// the outcome instead of a fresh draw. Needs a host (the funds live in its state).
+// What a breakthrough attempt came to, for the game side to show.
+enum class BreakthroughOutcome { NotReady, Invalid, NeedsFunds, Succeeded, Failed };
+struct BreakthroughResult {
+    BreakthroughOutcome outcome = BreakthroughOutcome::Invalid;
+    // The result dialog's rows {label, old, new}, after an attempt.
+    Array rows;
+    // The player's text: the not-ready notice, or the tip shown when no result dialog opens.
+    std::string message;
+    std::string colour;
+    bool succeeded() const { return outcome == BreakthroughOutcome::Succeeded; }
+    bool attempted() const {
+        return outcome == BreakthroughOutcome::Succeeded || outcome == BreakthroughOutcome::Failed;
+    }
+};
+
+// The attempt itself: pays the cost whatever the outcome and changes the person; opens
+// nothing. A `planned_roll` of 1..100 decides the outcome instead of a fresh draw. Needs a
+// host (the funds live in its state).
+BreakthroughResult breakthrough_person(Dict person, std::string_view grade_id, PeopleHost* host,
+                                       int planned_roll = -1);
+// Shows a result the way the single breakthrough does: the notice, the funds supply, or the
+// result dialog with the tip as its fallback.
+void show_breakthrough_feedback(const BreakthroughResult& result, const Dict& person,
+                                PeopleHost* host);
+// The attempt and, with `show_feedback`, its feedback; true on success.
 bool apply_person_breakthrough(Dict person, std::string_view grade_id, PeopleHost* host,
                                bool show_feedback = true, int planned_roll = -1);
 

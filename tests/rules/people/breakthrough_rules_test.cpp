@@ -239,5 +239,43 @@ TEST_F(BreakthroughFixture, BatchSkipsTheStrongest) {
     EXPECT_FALSE(has_batch_breakthrough_ready(&host));
 }
 
+// The rules decide and report; only the feedback step shows anything.
+TEST_F(BreakthroughFixture, TheAttemptReturnsItsOutcomeAndOpensNothing) {
+    bank_at(9, 100);
+    BreakthroughResult not_ready = breakthrough_person(person, "common", &host);
+    EXPECT_EQ(not_ready.outcome, BreakthroughOutcome::NotReady);
+    EXPECT_EQ(not_ready.message, "此人尚未修至当前关口。");
+
+    bank_at(9, breakthrough_required_martial_exp(
+                   Dict{{"cultivation_bank_model", true}, {"cultivation_base_step", 9}}));
+    const int64_t funds = host.state_record.get_int("funds");
+    host.state_record.set("funds", int64_t{5});
+    EXPECT_EQ(breakthrough_person(person, "common", &host).outcome,
+              BreakthroughOutcome::NeedsFunds);
+    host.state_record.set("funds", funds);
+
+    Dict copy = person.duplicate(true);
+    BreakthroughResult won = breakthrough_person(person, "common", &host, 1);
+    EXPECT_EQ(won.outcome, BreakthroughOutcome::Succeeded);
+    EXPECT_EQ(won.rows.size(), 6u);
+    EXPECT_NE(won.message.find("突破至"), std::string::npos);
+    BreakthroughResult lost = breakthrough_person(copy, "common", &host, 100);
+    EXPECT_EQ(lost.outcome, BreakthroughOutcome::Failed);
+    EXPECT_EQ(lost.rows.get_dict(1).get_string("label"), "修行值");
+    EXPECT_NE(lost.message.find("突破失败"), std::string::npos);
+
+    EXPECT_TRUE(host.notices.empty());
+    EXPECT_EQ(host.funds_dialogs, 0);
+    EXPECT_TRUE(host.result_rows.empty());
+    EXPECT_TRUE(host.tips.empty());
+
+    host.dialog_opens = false;
+    show_breakthrough_feedback(lost, copy, &host);
+    ASSERT_EQ(host.tips.size(), 1u) << "no dialog: the tip instead";
+    EXPECT_EQ(host.tips[0].first, lost.message);
+    show_breakthrough_feedback(not_ready, person, &host);
+    EXPECT_EQ(host.notices.size(), 1u);
+}
+
 }  // namespace
 }  // namespace veltmar::people
