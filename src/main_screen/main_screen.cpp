@@ -1484,7 +1484,12 @@ Control* MainScreen::show_chatter_for_person(const Dict& person) {
     std::vector<Rect2> active;
     for (const auto& b : bubbles_)
         if (b.node.valid()) active.push_back(bubble_rect(b.registry_no));
-    if (bubble_overlaps(bubble_rect(no), active)) return nullptr;
+    Rect2 mine = bubble_rect(no);
+    if (bubble_overlaps(mine, active)) return nullptr;
+    // A bubble never covers the right-hand shortcut column.
+    if (Control* root = host_.root_layer();
+        root && mine.end().x > root->to_global({MAIN_RIGHT_SHORTCUT_X - 6.0f, 0}).x)
+        return nullptr;
     std::string gender = person.get_string("gender", "男");
     std::string line =
         chatter_.pick_line(people::chatter_lines_for_gender(gender == "女" ? "女" : "男"));
