@@ -19,7 +19,8 @@ BENCHMARK(BM_DesaturateCard);
 
 void BM_OuterGlowPopupTitle(benchmark::State& state) {
     Image title = Image::create(420, 96, Color(1, 1, 1, 1));
-    for (auto _ : state) benchmark::DoNotOptimize(image_outer_glow(title, 12, Color(1, 0.9f, 0.5f)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(image_outer_glow(title, 12, Color(1, 0.9f, 0.5f)));
 }
 BENCHMARK(BM_OuterGlowPopupTitle);
 

@@ -69,8 +69,7 @@ struct SwordQiStrength {
     float width;
     float alpha;
 };
-SwordQiStrength five_layer_strength(const SwordQiLayer& layer, float width_scale,
-                                    float strength);
+SwordQiStrength five_layer_strength(const SwordQiLayer& layer, float width_scale, float strength);
 // The composite line's width and its colour multiplier (red carries the strength).
 struct CompositeStrength {
     float width;

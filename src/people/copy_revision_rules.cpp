@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "platform/packaged_data.h"
 #include "people/text_pattern_rules.h"
+#include "platform/packaged_data.h"
 
 namespace veltmar::people {
 

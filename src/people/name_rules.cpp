@@ -43,8 +43,9 @@ const std::vector<std::string>& portrait_colors(std::string_view gender) {
 const std::unordered_set<std::string>& generated_name_exclusions() {
     static const std::unordered_set<std::string> names = [] {
         std::unordered_set<std::string> out;
-        for (const Value& v :
-             platform::packaged_data_table("data/name_exclusions.json").as_dict().get_array("names")) {
+        for (const Value& v : platform::packaged_data_table("data/name_exclusions.json")
+                                  .as_dict()
+                                  .get_array("names")) {
             if (v.is_string()) out.insert(v.str());
         }
         return out;

@@ -3,8 +3,8 @@
 #include <set>
 
 #include "core/random.h"
-#include "platform/packaged_data.h"
 #include "people/talent_catalog.h"
+#include "platform/packaged_data.h"
 
 using namespace veltmar;
 using namespace veltmar::people;
