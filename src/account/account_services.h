@@ -1,0 +1,37 @@
+#pragma once
+
+// The account feature's host-side parts: the plug-in registry of the store and ad
+// plug-ins, the model of the pause they share, the ad service with its ledger and
+// diagnostics, and (on the Android paths) the account gate.
+
+#include <memory>
+#include <string>
+
+#include "account/account_gate_rules.h"
+#include "account/rewarded_ad_rules.h"
+#include "platform/plugin_registry.h"
+
+namespace veltmar {
+struct Host;
+}
+
+namespace veltmar::account {
+
+struct AccountFields {
+    platform::PluginRegistry plugins;
+    SceneTree tree;
+    GateFields desktop_gate;  // off the Android paths: always playing, the empty account
+    std::unique_ptr<RewardedAdService> ads;
+    std::unique_ptr<AccountGate> gate;
+    bool android = false;
+};
+
+AccountFields& account_fields(Host& host);
+// `--platform android`: the run takes the Android paths with the simulated plug-ins.
+void set_android_paths(bool on);
+bool android_paths_on();
+// Makes the plug-ins (the desktop simulations) and the ad service; the gate too when the
+// run takes the Android paths.
+void install_account_services(Host& host, bool android, const std::string& user_folder);
+
+}  // namespace veltmar::account
