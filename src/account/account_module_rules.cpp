@@ -42,6 +42,36 @@ platform::ConfigFile packaged_config() {
 }
 }  // namespace
 
+void MarketAds::request(const std::string& placement, std::function<void(bool, std::string)> done) {
+    if (!ads_) {
+        if (done) done(false, {});
+        return;
+    }
+    account::RewardedAdService* ads = ads_;
+    ads->request(placement, [this, ads, placement, done](bool earned) {
+        std::string id;
+        if (earned) {
+            id = placement + ":" + std::to_string(++serial_);
+            receipts_[id] = ads->capture_reward_receipt(placement);
+        }
+        if (done) done(earned, id);
+    });
+}
+
+void MarketAds::confirm_reward_received(const std::string& receipt) {
+    auto it = receipts_.find(receipt);
+    if (it == receipts_.end()) return;
+    if (ads_ && it->second) ads_->confirm_reward_received(*it->second);
+    receipts_.erase(it);
+}
+
+int MarketAds::remaining_today(const std::string& placement) {
+    if (!ads_) return 0;
+    DailyAdStatus s = ads_->daily_status(placement);
+    if (!s.allowed) return 0;
+    return s.cap > 0 ? s.cap - s.used : 99;
+}
+
 void install_account_services(Host& host, bool android, const std::string& user_folder) {
     AccountFields& f = account_fields(host);
     f.android = android;
@@ -73,6 +103,8 @@ void install_account_services(Host& host, bool android, const std::string& user_
             [] { return platform::iso_date(platform::local_date_time()); }),
         std::make_unique<AdDiagnostics>(platform::join_path(user_folder, "ad_diagnostics.json"), fs,
                                         std::to_string(platform::unix_time()), local_time_text));
+    f.ads_view = f.ads.get();
+    host.features.provide<items::RewardedAdService>(f.market_ads);
     if (!android) {
         f.desktop_gate.access_allowed = true;
         f.ads->attach_gate(&f.desktop_gate);
