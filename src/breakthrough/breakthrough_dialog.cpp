@@ -351,7 +351,7 @@ void BreakthroughScreens::populate_character_top(Control* dialog, const Dict& pe
             hit->modulate = Color(1, 1, 1, 0);
             Dict who = person;
             ui::connect_pressed_once(
-                hit, [this, who] { people::open_character_dialog(game_.dialogs(), who); });
+                hit, [this, who] { game_.open_character_dialog(who); });
         }
     }
     std::string name = person.get_string("name", built ? "无名" : "");

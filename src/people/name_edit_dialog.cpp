@@ -232,19 +232,4 @@ Control* open_name_edit_dialog(NameEditServices services, const std::string& tit
     return services.stack.open_dialog(FIELD, std::move(dialog));
 }
 
-bool open_character_dialog(ui::DialogStack& stack, const Dict& person,
-                           const std::string& active_tab, bool animate_open, bool readonly) {
-    (void)person;
-    (void)active_tab;
-    (void)animate_open;
-    (void)readonly;
-    if (Node* open = stack.dialog("character_dialog")) stack.close_dialog_node(open);
-    stack.begin_dialog_pause();
-    // The detail screen does not exist yet, so its layout never opens.
-    stack.end_dialog_pause();
-    stack.set_dialog("character_dialog", nullptr);
-    std::fprintf(stderr, "无法加载角色详情模板：%s\n", CHARACTER_DETAIL_SCENE_PATH);
-    return false;
-}
-
 }  // namespace veltmar::people

@@ -2,8 +2,6 @@
 
 // The small screen on which the player renames the sect or a person: Chinese characters
 // only, at most three for a person's name, and the sect name only by drawing random names.
-// Also the character detail's entry point, which for now only reports that its layout is
-// missing.
 
 #include <functional>
 #include <string>
@@ -23,7 +21,6 @@ class SettlementHost;
 namespace veltmar::people {
 
 inline constexpr const char* NAME_EDIT_SCENE_PATH = "scenes/name_edit_dialog";
-inline constexpr const char* CHARACTER_DETAIL_SCENE_PATH = "scenes/character_detail_dialog";
 inline constexpr const char* NAME_EDIT_DEFAULT_TITLE = "更改名字";
 inline constexpr const char* NAME_EDIT_PERSON_PLACEHOLDER = "输入角色名字";
 inline constexpr const char* NAME_EDIT_SECT_TIP = "点击随机，更换宗门名";
@@ -55,11 +52,5 @@ int effective_name_max_length(const std::string& title_text, int max_length, con
 // name for the person's gender (default "男"); sanitized to `max_length`.
 std::string random_edit_name(SeededRandom& rng, const Dict& context, int max_length,
                              const std::string& excluded = {});
-
-// The character detail is not built yet: the pause begun is ended again, the failure goes
-// to stderr and the player sees nothing. False when nothing opened.
-bool open_character_dialog(ui::DialogStack& stack, const Dict& person,
-                           const std::string& active_tab = "属性", bool animate_open = true,
-                           bool readonly = false);
 
 }  // namespace veltmar::people

@@ -542,6 +542,10 @@ void GameHost::open_breakthrough_dialog(const Dict& person) {
     open_feature("breakthrough", Dict{{"person", Value(person)}});
 }
 
+void GameHost::open_character_dialog(const Dict& person) {
+    open_feature("character", Dict{{"person", Value(person)}});
+}
+
 void GameHost::close_breakthrough_result_dialog(Node* /*dialog*/) {
     if (auto* screens = host_->features.service<breakthrough::BreakthroughFeedback>())
         screens->close_result_dialog();

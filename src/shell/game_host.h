@@ -218,6 +218,7 @@ class GameHost : public Control,
     // A ready person's card opens the breakthrough dialog (through the feature registry).
     bool person_ready_for_breakthrough(const Dict& person) override;
     void open_breakthrough_dialog(const Dict& person) override;
+    void open_character_dialog(const Dict& person) override;
     void close_breakthrough_result_dialog(Node* dialog) override;
 
     // ---- MainScreenHost

@@ -54,6 +54,9 @@ class HostPeople : public sect::SectPeopleHost {
     bool open_breakthrough_result_dialog(const Dict& person, bool succeeded,
                                          const Array& rows) override;
     void refresh_after_breakthrough(const Dict& person, bool sync_attributes) override;
+    // The person's life log, dated by the game calendar.
+    void add_person_experience(Dict person, const std::string& tier_name, const std::string& name,
+                               const std::string& desc, const std::string& color) override;
 
   private:
     Host& host_;

@@ -2,6 +2,7 @@
 
 #include "battle/battle_module.h"
 #include "breakthrough/breakthrough_module.h"
+#include "character/character_detail_rules.h"
 #include "facilities/facility_module.h"
 #include "formations/formation_module.h"
 #include "main_screen/time_panel_rules.h"
@@ -108,6 +109,12 @@ bool HostPeople::open_breakthrough_result_dialog(const Dict& person, bool succee
 void HostPeople::refresh_after_breakthrough(const Dict& person, bool sync_attributes) {
     if (auto* screens = host_.features.service<breakthrough::BreakthroughFeedback>())
         screens->refresh_after_breakthrough(person, sync_attributes);
+}
+
+void HostPeople::add_person_experience(Dict person, const std::string& tier_name,
+                                       const std::string& name, const std::string& desc,
+                                       const std::string& color) {
+    character::append_person_experience(person, host_.state, tier_name, name, desc, color);
 }
 
 HostSect::HostSect(Host& host)

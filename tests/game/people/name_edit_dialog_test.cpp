@@ -199,16 +199,5 @@ TEST_F(NameEditDialogTest, TheLayoutVersionFillsItsNamedNodesAndSkipsMissingOnes
     EXPECT_EQ(submitted, std::vector<std::string>{drawn});
 }
 
-TEST_F(NameEditDialogTest, TheCharacterDetailFailsQuietlyAndLeavesNoPause) {
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(open_character_dialog(stack, Dict{{"name", "张三"}}));
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("无法加载角色详情模板：scenes/character_detail_dialog"), std::string::npos);
-    driver.frame();
-    EXPECT_EQ(stack.depth(), 0);
-    EXPECT_EQ(stack.dialog("character_dialog"), nullptr);
-    EXPECT_EQ(stack.dialog_overlay(), nullptr);
-}
-
 }  // namespace
 }  // namespace veltmar::people

@@ -1,0 +1,1246 @@
+#include "character/character_detail_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "character/character_detail_rules.h"
+#include "core/number_formatter.h"
+#include "engine/layout.h"
+#include "engine/line_strip.h"
+#include "engine/render/draw_list.h"
+#include "people/attribute_rules.h"
+#include "people/lifespan_rules.h"
+#include "people/person_rules.h"
+#include "people/spirit_root_rules.h"
+#include "people/talent_catalog.h"
+#include "shell/game_host.h"
+#include "ui/dialog_stack.h"
+#include "ui/node_util.h"
+#include "ui/secondary_popup.h"
+#include "ui/text_styling.h"
+#include "ui/ui_textures.h"
+#include "ui/widget_factory.h"
+
+namespace veltmar::character {
+
+namespace {
+
+constexpr const char* FIELD = "character_dialog";
+const Color INK = Color::from_html("#1f140d");
+const Color LIGHT = Color::from_html("#fff8df");
+const Color GREEN = Color::from_html("#1f7c3f");
+const Color RED = Color::from_html("#c4233e");
+
+// The filled area of the radar.
+class RadarFill : public Control {
+    VELTMAR_NODE_CLASS(RadarFill)
+    RadarFill() { mouse_filter = MouseFilter::Ignore; }
+    std::vector<Vector2> points;
+    Color fill{0.12f, 0.49f, 0.25f, 0.5f};
+    void on_draw(DrawList& list) override {
+        if (points.size() >= 3) list.draw_colored_polygon(points, fill);
+    }
+
+  protected:
+    RadarFill(const RadarFill&) = default;
+};
+
+template <class T>
+T* at(Node* root, const std::string& path) {
+    return root ? dynamic_cast<T*>(root->get_node(path)) : nullptr;
+}
+
+template <class T>
+T* ensure(Control* parent, const std::string& name, Rect2 rect, int z = 0) {
+    if (!parent) return nullptr;
+    if (auto* found = dynamic_cast<T*>(parent->get_node(name))) return found;
+    auto made = std::make_unique<T>();
+    made->set_name(name);
+    made->set_rect(rect);
+    made->set_z_index(z);
+    return parent->add_child(std::move(made));
+}
+
+// Pinned on its rectangle, remembered the first time so later layouts never add up.
+void capture(Control* c) {
+    if (!c || c->has_meta("character_detail_position")) return;
+    c->set_meta("character_detail_position", Value(c->get_position()));
+    c->set_meta("character_detail_size", Value(c->get_size()));
+}
+
+Rect2 remembered(Control* c) {
+    capture(c);
+    return Rect2(c->get_meta("character_detail_position").as_vector2(c->get_position()),
+                 c->get_meta("character_detail_size").as_vector2(c->get_size()));
+}
+
+void shift(Control* c, float dy) {
+    if (!c) return;
+    Rect2 r = remembered(c);
+    c->set_rect(Rect2(r.position + Vector2(0, dy), r.size));
+}
+
+Label* label(Control* parent, const std::string& name, Rect2 rect, int size,
+             HAlign align = HAlign::Center, Color colour = INK, Color outline = LIGHT,
+             int outline_size = 1) {
+    Label* l = ensure<Label>(parent, name, rect);
+    if (!l) return nullptr;
+    ui::style_scene_label(l, size, colour, outline, outline_size);
+    l->horizontal_alignment = align;
+    l->vertical_alignment = VAlign::Center;
+    l->clip_text = true;
+    l->mouse_filter = MouseFilter::Ignore;
+    return l;
+}
+
+void set_text(Label* l, const std::string& text, int size, Color colour, Color outline = LIGHT,
+              int outline_size = 1) {
+    if (!l) return;
+    l->show();
+    l->set_text(text);
+    ui::style_scene_label(l, size, colour, outline_size > 0 ? outline : Color(0, 0, 0, 0),
+                          outline_size);
+}
+
+// A panel drawn behind art that is not there, so no control goes blank.
+void paper_back(Control* owner, bool has_art, const char* fill, const char* border,
+                int radius = 12) {
+    if (!owner) return;
+    Node* existing = owner->get_node("ArtFallback");
+    if (has_art) {
+        if (existing) existing->queue_free();
+        return;
+    }
+    if (existing) return;
+    auto back = std::make_unique<Panel>();
+    back->set_name("ArtFallback");
+    back->set_rect(Rect2({0, 0}, owner->get_size()));
+    back->set_full_rect();
+    back->mouse_filter = MouseFilter::Ignore;
+    back->add_theme_stylebox_override(
+        "panel", ui::make_style(Color::from_html(fill), Color::from_html(border), 2, radius));
+    Panel* raw = owner->add_child(std::move(back));
+    owner->move_child(raw, 0);
+}
+
+void clear_press(BaseButton* b) {
+    if (b) b->pressed.disconnect_all();
+}
+
+std::string fmt(const char* pattern, auto... args) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, pattern, args...);
+    return buf;
+}
+
+Control* parent_of(Node* c) {
+    return c && c->get_parent() ? c->get_parent()->as_control() : nullptr;
+}
+
+// Children whose names start with `prefix` go at once, collected first.
+void drop_children(Node* parent, const std::string& prefix) {
+    std::vector<Node*> doomed;
+    for (const auto& child : parent->children())
+        if (child->get_name().rfind(prefix, 0) == 0) doomed.push_back(child.get());
+    for (Node* n : doomed) ui::detach_and_free_deferred(n);
+}
+
+Vector2 position_in(Control* c, Control* dialog) {
+    Vector2 p;
+    for (Control* n = c; n && n != dialog; n = parent_of(n)) p += n->get_position();
+    return p;
+}
+
+}  // namespace
+
+// ================================================================ the dialog
+
+CharacterDetailDialog::CharacterDetailDialog() {
+    set_name("CharacterDetailDialog");
+    set_rect(Rect2({0, 0}, DIALOG_SIZE));
+}
+
+void CharacterDetailDialog::register_layout_type() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    veltmar::register_layout_type("CharacterDetailDialog",
+                                  [] { return std::make_unique<CharacterDetailDialog>(); });
+}
+
+TextureRef CharacterDetailDialog::texture(const std::string& key) {
+    auto it = textures_.find(key);
+    if (it != textures_.end()) return it->second;
+    TextureRef t = ui::ui_texture(key);  // a miss is remembered too
+    textures_.emplace(key, t);
+    return t;
+}
+
+Dict CharacterDetailDialog::state() const {
+    return host_ ? host_->host().state : Dict();
+}
+
+void CharacterDetailDialog::on_enter_tree() {
+    Control::on_enter_tree();
+    // A press on empty paper never reaches the backdrop beneath.
+    mouse_filter = MouseFilter::Stop;
+    set_process(true);
+}
+
+void CharacterDetailDialog::on_process(double delta) {
+    if (auto* light = at<Control>(this, "CharacterDetailContent/DharmaPage/DharmaLight");
+        light && light->is_visible()) {
+        light->set_pivot_offset(light->get_size() * 0.5f);
+        light->set_rotation(light->get_rotation() + 0.25f * static_cast<float>(delta));
+    }
+}
+
+bool CharacterDetailDialog::intercept_pointer(const InputEvent& event) {
+    if (host_ && !host_->dialogs().dialog_accepts_global_input(this)) return false;
+    // The experience list scrolls by dragging its rows.
+    if (auto* scroll = at<Control>(this, "CharacterDetailContent/ExperiencePage/ExperienceScroll");
+        scroll && scroll->is_visible_in_tree()) {
+        const bool inside = scroll->get_global_rect().has_point(event.global_position);
+        if (event.type == InputEventType::Wheel && inside) {
+            set_experience_scroll(experience_scroll_ - event.wheel.y * EXPERIENCE_WHEEL_STEP);
+            return true;
+        }
+        if (event.is_press() && inside) {
+            dragging_ = true;
+            drag_y_ = event.global_position.y;
+        } else if (event.is_release()) {
+            dragging_ = false;
+        } else if (event.is_motion() && dragging_) {
+            const float dy = std::trunc(event.global_position.y - drag_y_);
+            drag_y_ = event.global_position.y;
+            if (dy != 0) set_experience_scroll(experience_scroll_ - dy);
+        }
+    }
+    if (!(event.type == InputEventType::MouseButton || event.type == InputEventType::Touch) ||
+        !event.is_press())
+        return false;
+    Control* talent_tip = at<Control>(this, "TalentTooltip");
+    Control* root_tip = at<Control>(this, "SpiritRootTooltip");
+    if (!talent_tip && !root_tip) return false;
+    auto hit = [&](const std::string& path) {
+        auto* c = at<Control>(this, path);
+        return c && c->is_visible_in_tree() &&
+               c->get_global_rect().has_point(event.global_position);
+    };
+    const std::string page = "CharacterDetailContent/AttributePage/";
+    for (int i = 0; i < 4; ++i)
+        if (hit(page + "TalentPanel/TalentHit" + std::to_string(i))) return false;
+    for (int i = 0; i < 3; ++i)
+        if (hit(page + "PersonalityPanel/Trait" + std::to_string(i))) return false;
+    if (hit(page + "SpiritRootHelpHit") || hit(page + "IncomeValueHelpHit") ||
+        hit(page + "MonthlyExpValueHelpHit"))
+        return false;
+    hide_tooltips();  // the press still reaches the control under it
+    return false;
+}
+
+// ---------------------------------------------------------------- binding and redrawing
+
+void CharacterDetailDialog::setup(shell::GameHost* host, Dict person, const std::string& active_tab,
+                                  bool readonly) {
+    host_ = host;
+    person_ = person;
+    readonly_ = readonly;
+    active_tab_ = character_detail_normalized_tab(active_tab);
+    set_meta("dialog_kind", std::string("character_detail"));
+    set_meta("registry_no", person.get_int("registry_no", -1));
+    set_meta("readonly", readonly);
+    style_scene();
+    ensure_character_detail_traits(person_, {});
+    apply_readonly();
+    refresh(person_, active_tab_);
+}
+
+bool CharacterDetailDialog::refresh(Dict person, const std::string& tab) {
+    if (auto* tip = get_node("SpiritRootTooltip")) ui::detach_and_free_deferred(tip);
+    if (get_meta("dialog_kind").as_string() != "character_detail") return false;
+    if (!get_node("CharacterDetailContent/Tabs") ||
+        !get_node("CharacterDetailContent/AttributePage"))
+        return false;
+    person_ = person;
+    active_tab_ = character_detail_normalized_tab(tab);
+    ensure_character_detail_traits(person_, {});
+    populate_header();
+    populate_tabs();
+    populate_page();
+    // The innate section sits 112 below its laid-out place, under the personality panel.
+    for (const char* name : {"InnateTitle", "InnateQuestionButton", "RadarPanel", "TalentPanel"})
+        shift(at<Control>(this, std::string("CharacterDetailContent/AttributePage/") + name),
+              INNATE_SECTION_SHIFT);
+    refresh_personality_panel();
+    adapt_frame();
+    refresh_expel_button();
+    return true;
+}
+
+void CharacterDetailDialog::apply_readonly() {
+    for (const char* name : {"DismissButton", "EditButton", "NameEditButton", "RenameButton"}) {
+        auto* c = at<Control>(this, name);
+        if (!c || !readonly_) continue;
+        c->hide();
+        if (auto* b = dynamic_cast<BaseButton*>(c)) b->set_disabled(true);
+    }
+    if (auto* b = at<BaseButton>(this, "CharacterDetailContent/DharmaPage/DharmaCondenseButton")) {
+        b->set_visible(!readonly_);
+        if (readonly_) b->set_disabled(true);
+    }
+}
+
+// ---------------------------------------------------------------- frame
+
+void CharacterDetailDialog::style_scene() {
+    const bool has_content = get_node("CharacterDetailContent") != nullptr;
+    if (!has_content || get_size().x <= 0) {
+        set_size(DIALOG_SIZE);
+        set_custom_minimum_size(DIALOG_SIZE);
+    }
+    const bool pieces = get_node("PopupTop") || get_node("PopupMiddle") || get_node("PopupBottom");
+    if (!pieces && !get_node("PopupFrame"))
+        ensure<TextureRect>(this, "PopupFrame", LEGACY_POPUP_RECT);
+    if (auto* frame = at<TextureRect>(this, "PopupFrame")) {
+        frame->mouse_filter = MouseFilter::Ignore;
+        frame->ignore_texture_size = true;
+        frame->stretch_mode = StretchMode::KeepAspectCentered;
+        frame->set_z_index(0);
+        if (pieces) {
+            frame->hide();
+            frame->set_texture(nullptr);
+        } else {
+            frame->set_texture(texture("popup_frame"));
+            paper_back(frame, frame->texture != nullptr, "#f3e6c4", "#8a6a3a", 18);
+        }
+    }
+    if (auto* t = at<Control>(this, "TitleFrame")) {
+        t->hide();
+        t->mouse_filter = MouseFilter::Ignore;
+    }
+    Label* title = label(this, "TitleLabel", TITLE_LABEL_RECT, 42);
+    set_text(title, CHARACTER_DETAIL_TITLE, 42, Color::from_html("#11100d"), LIGHT, 2);
+    title->set_z_index(21);
+    auto* close = ensure<TextureButton>(this, "CloseButton", CLOSE_BUTTON_RECT, 30);
+    close->set_rect(remembered(close));
+    close->texture_normal = close->texture_hover = close->texture_pressed =
+        load_texture(CLOSE_BUTTON_PATH);
+    close->ignore_texture_size = true;
+    close->stretch_mode = StretchMode::KeepAspectCentered;
+    close->focus_mode = FocusMode::None;
+    close->set_z_index(30);
+    if (!close->texture_normal && !close->get_node("Glyph")) {
+        paper_back(close, false, "#7a2d1c", "#f1d89a", 43);
+        Label* x = label(close, "Glyph", Rect2({0, 0}, close->get_size()), 44, HAlign::Center,
+                         LIGHT, Color::from_html("#3a1a10"), 2);
+        x->set_text("×");
+    }
+    clear_press(close);
+    close->pressed.connect([this] { close_requested.emit(); });
+    if (!has_content) {
+        for (const auto& child : children()) {
+            const std::string& n = child->get_name();
+            if (n != "PopupFrame" && n != "TitleLabel" && n != "CloseButton") child->queue_free();
+        }
+        build_layout();
+    }
+    prepare_layout();
+}
+
+void CharacterDetailDialog::prepare_layout() {
+    for (const char* key : {"PopupTop", "PopupMiddle", "PopupBottom"})
+        if (auto* piece = at<TextureRect>(this, key)) {
+            static const std::map<std::string, std::string> art = {{"PopupTop", "popup_top"},
+                                                                   {"PopupMiddle", "popup_middle"},
+                                                                   {"PopupBottom", "popup_bottom"}};
+            piece->set_texture(key == std::string("PopupMiddle") ? nullptr : texture(art.at(key)));
+            piece->mouse_filter = MouseFilter::Ignore;
+        }
+    Control* page = at<Control>(this, "CharacterDetailContent/AttributePage");
+    if (auto* q = at<TextureButton>(page, "InnateQuestionButton")) {
+        q->texture_normal = q->texture_hover = q->texture_pressed =
+            texture("character_detail_question");
+        q->ignore_texture_size = true;
+        if (!q->texture_normal && !q->get_node("Glyph")) {
+            paper_back(q, false, "#8a5a2a", "#fff1c8", 11);
+            label(q, "Glyph", Rect2({0, 0}, q->get_size()), 18, HAlign::Center, LIGHT,
+                  Color::from_html("#3a1a10"), 1)
+                ->set_text("?");
+        }
+        clear_press(q);
+        q->pressed.connect([this] {
+            std::string body;
+            static const std::pair<const char*, const char*> rows[] = {
+                {"悟性", "影响修行经验、命中率与破甲率。"},
+                {"道心", "影响灵石赚取与减伤率。"},
+                {"体魄", "影响生命、抗暴与减伤率。"},
+                {"攻击", "影响法宝伤害与破甲率。"},
+                {"守御", "影响防御、闪避率与抗暴。"},
+                {"身法", "影响暴击率、法宝速度、闪避率与命中率。"}};
+            for (const auto& [n, e] : rows)
+                body +=
+                    std::string("[center][color=#7d3617]") + n + "[/color]：" + e + "[/center]\n";
+            open_black_text_popup("六维属性说明", body);
+        });
+    }
+    if (auto* condense =
+            at<BaseButton>(this, "CharacterDetailContent/DharmaPage/DharmaCondenseButton")) {
+        clear_press(condense);
+        condense->pressed.connect([this] { try_condense_dharma(); });
+    }
+    adapt_frame();
+}
+
+float CharacterDetailDialog::content_bottom() {
+    Control* content = at<Control>(this, "CharacterDetailContent");
+    if (!content) return DIALOG_SIZE.y - POPUP_CONTENT_BOTTOM_GAP;
+    float bottom = 0;
+    std::function<void(Control*)> walk = [&](Control* c) {
+        for (const auto& child : c->children()) {
+            Control* k = child->as_control();
+            if (!k || !k->is_visible()) continue;
+            const std::string& n = k->get_name();
+            if (n == "InnateQuestionButton" || n == "DharmaQuestionButton" || n == "RadarBg" ||
+                n == "ArtFallback")
+                continue;
+            bottom = std::max(bottom, position_in(k, this).y + k->get_size().y);
+            walk(k);
+        }
+    };
+    for (int i = 0; i < 4; ++i) {
+        auto* page = at<Control>(content, TAB_PAGES[i]);
+        if (!page || !page->is_visible()) continue;
+        if (auto* scroll = at<Control>(page, "ExperienceScroll")) {
+            Rect2 r = remembered(scroll);
+            bottom = std::max(bottom, position_in(page, this).y + r.position.y + r.size.y);
+            continue;
+        }
+        walk(page);
+    }
+    return bottom;
+}
+
+void CharacterDetailDialog::adapt_frame() {
+    auto* top = at<TextureRect>(this, "PopupTop");
+    auto* middle = at<TextureRect>(this, "PopupMiddle");
+    auto* bottom = at<TextureRect>(this, "PopupBottom");
+    Control* content = at<Control>(this, "CharacterDetailContent");
+    if (auto* tabs = at<Control>(content, "Tabs")) {
+        Rect2 r = remembered(tabs);
+        tabs->set_rect(Rect2(tab_row_x() - (content ? content->get_position().x : 0), r.position.y,
+                             tab_row_width(), TAB_BUTTON_SIZE.y));
+    }
+    if (!top || !middle || !bottom) return;
+    auto piece_size = [&](TextureRect* piece) {
+        if (piece->texture && piece->texture->width() > 0) return piece->texture->size();
+        return remembered(piece).size;
+    };
+    const Vector2 ts = piece_size(top), bs = piece_size(bottom), ms = piece_size(middle);
+    const FrameLayout f = character_detail_frame_layout(ts.y, bs.y, ms.y, content_bottom(),
+                                                        content ? content->get_position().y : 0);
+    top->set_rect(Rect2((DIALOG_SIZE.x - ts.x) / 2, POPUP_TOP_Y, ts.x, ts.y));
+    bottom->set_rect(Rect2((DIALOG_SIZE.x - bs.x) / 2, f.bottom_piece_y, bs.x, bs.y));
+    middle->set_rect(Rect2((DIALOG_SIZE.x - ms.x) / 2, f.middle_y, ms.x, f.middle_height));
+    middle->clip_contents = true;
+    drop_children(middle, "MiddlePiece");
+    if (TextureRef tile = texture("popup_middle")) {
+        const float step = std::max(1.0f, ms.y - POPUP_PIECE_OVERLAP);
+        for (int k = 1; k <= f.middle_tiles; ++k) {
+            auto t = std::make_unique<TextureRect>();
+            t->set_name(middle_piece_name(k));
+            t->set_texture(tile);
+            t->ignore_texture_size = true;
+            t->stretch_mode = StretchMode::KeepAspectCentered;
+            t->mouse_filter = MouseFilter::Ignore;
+            t->set_rect(Rect2(0, (k - 1) * step, ms.x, ms.y));
+            middle->add_child(std::move(t));
+        }
+    }
+    for (TextureRect* piece : {top, middle, bottom}) {
+        const bool art =
+            piece == middle ? texture("popup_middle") != nullptr : piece->texture != nullptr;
+        // Without art the rolls are drawn as two wooden rods over a paper sheet.
+        if (piece == middle)
+            paper_back(piece, art, "#f3e6c4", "#8a6a3a", 0);
+        else
+            paper_back(piece, art, "#caa46a", "#6b4d2a", 14);
+        if (Node* back = piece->get_node("ArtFallback"))
+            back->as_control()->set_rect(Rect2({0, 0}, piece->get_size()));
+    }
+    if (auto* tabs = at<Control>(content, "Tabs"))
+        tabs->set_rect(Rect2(tab_row_x() - content->get_position().x, f.tab_row_y, tab_row_width(),
+                             TAB_BUTTON_SIZE.y));
+    float dialog_bottom = f.bottom_edge;
+    if (auto* close = at<Control>(this, "CloseButton")) {
+        const Rect2 cr = remembered(close);
+        const Rect2 br = remembered(bottom);
+        const float y = f.bottom_edge + (cr.position.y - (br.position.y + br.size.y));
+        close->set_rect(Rect2(cr.position.x, y, cr.size.x, cr.size.y));
+        dialog_bottom = std::max(dialog_bottom, y + cr.size.y);
+    }
+    const Vector2 size(DIALOG_SIZE.x, std::ceil(dialog_bottom));
+    set_size(size);
+    set_custom_minimum_size(size);
+    if (content) content->set_size(size);
+}
+
+void CharacterDetailDialog::populate_tabs() {
+    Control* tabs = at<Control>(this, "CharacterDetailContent/Tabs");
+    if (!tabs) return;
+    const int active = tab_index(active_tab_);
+    for (int i = 0; i < 4; ++i) {
+        auto* tab = ensure<TextureButton>(tabs, "Tab" + std::to_string(i + 1), tab_button_rect(i));
+        tab->show();
+        tab->set_rect(tab_button_rect(i));
+        tab->set_z_index(tab_button_z(i, active));
+        TextureRef art =
+            texture(i == active ? "character_detail_tab_active" : "character_detail_tab_inactive");
+        tab->texture_normal = tab->texture_hover = tab->texture_pressed = art;
+        tab->ignore_texture_size = true;
+        tab->stretch_mode = StretchMode::KeepAspectCentered;
+        tab->focus_mode = FocusMode::None;
+        if (Node* old = tab->get_node("ArtFallback")) {
+            ui::detach_and_free_deferred(old);
+        }
+        if (!art)
+            paper_back(tab, false, i == active ? "#2f5a3e" : "#e8d6a8",
+                       i == active ? "#f2d27a" : "#8a6a3a", 10);
+        const std::string name = TAB_NAMES[i];
+        clear_press(tab);
+        Dict who = person_;
+        tab->pressed.connect([this, who, name] { refresh(who, name); });
+        Label* l = label(tab, "Label", Rect2({0, 0}, TAB_BUTTON_SIZE), 24);
+        l->set_rect(Rect2({0, 0}, TAB_BUTTON_SIZE));
+        l->clip_text = false;
+        if (i == active)
+            set_text(l, name, 24, Color::from_html("#fff4bd"), Color::from_html("#173324"), 3);
+        else
+            set_text(l, name, 24, INK, INK, 0);
+    }
+    for (const char* extra : {"Tab5", "Tab6"})
+        if (auto* c = at<Control>(tabs, extra)) c->hide();
+}
+
+void CharacterDetailDialog::populate_page() {
+    hide_tooltips();
+    const int active = tab_index(active_tab_);
+    for (int i = 0; i < 4; ++i)
+        if (auto* page = at<Control>(this, std::string("CharacterDetailContent/") + TAB_PAGES[i]))
+            page->set_visible(i == active);
+    if (active == 1) update_equipment_page();
+    if (active == 2) update_dharma_page();
+    if (active == 3) update_experience_page();
+}
+
+void CharacterDetailDialog::refresh_expel_button() {
+    Control* name = at<Control>(this, "CharacterDetailContent/AttributePage/NameValue");
+    if (!name) return;
+    Control* parent = parent_of(name);
+    auto* expel = ensure<TextureButton>(parent, "ExpelButton", Rect2(0, 0, 42, 42), 6);
+    expel->set_size({42, 42});
+    expel->texture_normal = load_texture(CLOSE_BUTTON_PATH);
+    expel->ignore_texture_size = true;
+    expel->stretch_mode = StretchMode::KeepAspectCentered;
+    expel->focus_mode = FocusMode::None;
+    expel->tooltip_text = "逐出宗门";
+    auto* nl = dynamic_cast<Label*>(name);
+    const float w = nl ? ui::text_width_for_font(nl->get_text(), 36) : 0;
+    expel->set_position(name->get_position() + Vector2(std::min(w, name->get_size().x) + 10,
+                                                       (name->get_size().y - 42) / 2));
+    // Expulsion belongs to the recruit feature; until a host offers it the button stays
+    // hidden, as it does for the leader and read-only persons.
+    expel->set_visible(false);
+}
+
+// ---------------------------------------------------------------- tooltips and help
+
+void CharacterDetailDialog::hide_tooltips() {
+    for (const char* name : {"TalentTooltip", "SpiritRootTooltip"})
+        if (Node* tip = get_node(name)) {
+            ui::detach_and_free_deferred(tip);
+        }
+    if (Node* tip = get_node("CharacterDetailContent/BlankPage/EquipmentTooltip")) {
+        ui::detach_and_free_deferred(tip);
+    }
+}
+
+void CharacterDetailDialog::open_talent_tooltip(const std::string& text, Control* anchor) {
+    hide_tooltips();
+    if (text.empty()) return;
+    const float tw = ui::text_width_for_font(text, 23);
+    const float m = std::min(420.0f, get_size().x - 24);
+    const int lines = std::max(1, static_cast<int>(std::ceil((std::ceil(tw) + 32) / m)) +
+                                      static_cast<int>(std::count(text.begin(), text.end(), '\n')));
+    const TooltipBox box = talent_tooltip_size(tw, lines * 30.0f, get_size().x);
+    Rect2 a = anchor ? Rect2(position_in(anchor, this), anchor->get_size()) : Rect2();
+    const Vector2 p = talent_tooltip_position(a, anchor != nullptr, box, get_size());
+    auto* tip = ensure<Panel>(this, "TalentTooltip", Rect2(p, {box.width, box.height}), 40);
+    tip->mouse_filter = MouseFilter::Ignore;
+    tip->add_theme_stylebox_override(
+        "panel", ui::make_style(Color(0, 0, 0, 0.88f), Color(1, 1, 1, 0.3f), 1, 10));
+    Label* l = label(tip, "Text", Rect2(16, 12, box.width - 32, box.height - 24), 23,
+                     HAlign::Center, Color(1, 1, 1), Color::from_html("#111111"), 3);
+    l->set_wrap(WrapMode::Word);
+    l->clip_text = false;
+    l->set_text(text);
+}
+
+void CharacterDetailDialog::open_spirit_root_tooltip(const std::string& text, Control* anchor) {
+    hide_tooltips();
+    if (text.empty()) return;
+    float widest = 0;
+    int lines = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        widest = std::max(widest, ui::text_width_for_font(text.substr(start, end - start), 20));
+        ++lines;
+        start = end + 1;
+    }
+    const TooltipBox box = spirit_root_tooltip_size(widest, lines, 24);
+    Rect2 a = anchor ? Rect2(position_in(anchor, this), anchor->get_size()) : Rect2();
+    const Vector2 p = spirit_root_tooltip_position(a, anchor != nullptr, box, get_size());
+    auto* tip = ensure<Panel>(this, "SpiritRootTooltip", Rect2(p, {box.width, box.height}), 41);
+    tip->mouse_filter = MouseFilter::Ignore;
+    tip->add_theme_stylebox_override(
+        "panel", ui::make_style(Color(0, 0, 0, 0.9f), Color(1, 1, 1, 0.3f), 1, 10));
+    Label* l = label(tip, "Text", Rect2(20, 16, box.width - 40, box.height - 32), 20,
+                     HAlign::Center, Color(1, 1, 1), Color::from_html("#111111"), 2);
+    l->clip_text = false;
+    l->set_text(text);
+}
+
+void CharacterDetailDialog::open_black_text_popup(const std::string& title,
+                                                  const std::string& body) {
+    if (!host_) return;
+    hide_tooltips();
+    ui::DialogStack& stack = host_->dialogs();
+    if (Node* notice = stack.dialog("notice_dialog")) stack.close_dialog_node(notice);
+    ui::SecondaryPopup::register_layout_type();
+    auto popup = std::make_unique<ui::SecondaryPopup>();
+    popup->set_name("CharacterHelpPopup");
+    ui::SecondaryPopup* raw = popup.get();
+    std::string plain = body;
+    for (const char* tag : {"[center]", "[/center]", "[color=#7d3617]", "[/color]"})
+        for (size_t at = plain.find(tag); at != std::string::npos; at = plain.find(tag))
+            plain.erase(at, std::string(tag).size());
+    while (!plain.empty() && plain.back() == '\n') plain.pop_back();
+    Control* shown = stack.open_dialog("notice_dialog", std::move(popup));
+    if (!shown) return;
+    const float height = raw->body_text_height(plain, 492, 25, 5);
+    raw->configure(title, height);
+    raw->center_on(DESIGN_SIZE);
+    if (Control* content = raw->content_root()) {
+        content->mouse_filter = MouseFilter::Ignore;
+        auto* rich = ensure<RichTextLabel>(content, "BodyLabel", Rect2(0, 0, 492, height));
+        rich->mouse_filter = MouseFilter::Ignore;
+        rich->add_theme_font_size_override("normal_font_size", 25);
+        rich->add_theme_color_override("default_color", Color::from_html("#3b2a14"));
+        rich->set_text(body);
+    }
+    ui::DialogStack* s = &stack;
+    WeakRef<Control> weak = raw->weak_ref<Control>();
+    raw->install_backdrop(DESIGN_SIZE, [s, weak] {
+        if (Control* p = weak.get()) s->close_dialog_with_effect(p);
+    });
+}
+
+// ---------------------------------------------------------------- the attribute page
+
+void CharacterDetailDialog::populate_header() {
+    Control* page = at<Control>(this, "CharacterDetailContent/AttributePage");
+    if (!page) return;
+    people::PeopleHost* ph = host_ ? &host_->host().people_host : nullptr;
+    std::string name = person_.get_string("name");
+    if (name.empty()) name = "无名";
+    if (auto* title = at<Label>(this, "TitleLabel")) title->set_text(name);
+    if (auto* top = at<TextureRect>(page, "TopPanel")) {
+        top->set_texture(texture("character_detail_top"));
+        paper_back(top, top->texture != nullptr, "#e9d2a0", "#8a6a3a", 14);
+    }
+    if (auto* mid = at<TextureRect>(page, "MiddlePanel")) {
+        mid->set_texture(texture("character_detail_middle"));
+        paper_back(mid, mid->texture != nullptr, "#efdcb0", "#8a6a3a", 12);
+    }
+    if (auto* portrait = at<TextureRect>(page, "Portrait")) {
+        const std::string path = person_.get_string("portrait_card_path");
+        if (!path.empty()) portrait->set_texture_path(path);
+        paper_back(portrait, portrait->texture != nullptr, "#c9b48a", "#6b4d2a", 96);
+    }
+    set_text(at<Label>(page, "NameValue"), name, 36, INK);
+    std::string post = get_meta("tianji_affiliation").as_string();
+    if (post.empty())
+        post = person_.get_string("post", person_.get_bool("is_leader") ? "宗主" : "弟子");
+    set_text(at<Label>(page, "PostValue"), post, 22, LIGHT, Color::from_html("#2b170f"), 4);
+    std::string realm = person_.get_string("jianghu_level");
+    set_text(at<Label>(page, "RealmValue"), realm, 20, LIGHT, Color::from_html("#3b2412"), 3);
+    if (auto* badge = at<TextureRect>(page, "RealmFrame")) {
+        const int n = static_cast<int>(
+            std::clamp<int64_t>(person_.get_int("jianghu_realm_index", 0) + 1, 1, 8));
+        badge->set_texture(texture("character_detail_realm_" + std::to_string(n)));
+        paper_back(badge, badge->texture != nullptr, "#5b3a1e", "#f1d89a", 10);
+    }
+    const int64_t power = ph ? ph->sect_battle_power(person_) : 0;
+    set_text(at<Label>(page, "PowerValue"), "战力 " + NumberFormatter::compact(power), 29,
+             Color::from_html("#14100b"));
+    // Cultivation bar: the experience within the current step.
+    const double exp = person_.get_float("martial_exp", 0);
+    const double need = std::max(1.0, person_.get_float("next_level_exp", 1));
+    const double ratio =
+        person_.get_bool("breakthrough_ready") ? 1.0 : std::clamp(exp / need, 0.0, 1.0);
+    if (auto* back = at<TextureRect>(page, "CultivationBarBack")) {
+        back->set_texture(texture("character_detail_exp_bar_back"));
+        paper_back(back, back->texture != nullptr, "#3a2a15", "#1b120a", 8);
+    }
+    if (auto* clip = at<Control>(page, "CultivationBarFillClip")) {
+        Rect2 r = remembered(clip);
+        clip->clip_contents = true;
+        clip->set_rect(Rect2(r.position, {r.size.x * static_cast<float>(ratio), r.size.y}));
+        if (auto* fill = at<TextureRect>(clip, "FillTexture")) {
+            fill->set_texture(texture("character_detail_exp_bar"));
+            fill->set_rect(Rect2({0, 0}, r.size));
+            paper_back(fill, fill->texture != nullptr, "#4fae5c", "#2c6a35", 8);
+        }
+    }
+    set_text(at<Label>(page, "CultivationExpValue"),
+             NumberFormatter::compact(exp) + "/" + NumberFormatter::compact(need), 20, LIGHT,
+             Color::from_html("#3a2a15"), 6);
+    set_text(at<Label>(page, "PostMiddleValue"), post, 22, INK);
+    set_text(at<Label>(page, "GenderValue"), person_.get_string("gender", "男"), 22, INK);
+    set_text(at<Label>(page, "AgeValue"), NumberFormatter::compact(people::displayed_age(person_)),
+             22, INK);
+    set_text(at<Label>(page, "LifespanValue"),
+             NumberFormatter::compact(people::effective_lifespan(person_, ph)), 22, INK);
+    set_text(at<Label>(page, "StipendValue"),
+             NumberFormatter::compact(person_.get_int("monthly_stipend", 0)) + "/年", 21, INK);
+    set_text(at<Label>(page, "IncomeValue"),
+             NumberFormatter::compact(person_.get_int("martial_points", 0)) + "/月", 21, INK);
+    Label* root = at<Label>(page, "RootValue");
+    set_text(root, people::mentorship_display_name(person_), 21, INK);
+    const int64_t tier = std::clamp<int64_t>(person_.get_int("mentorship_index", 0), 0, 7);
+    if (root && tier >= 2) ui::apply_level_text_color(root, tier, 32);
+    set_text(at<Label>(page, "MonthlyExpValue"),
+             NumberFormatter::compact(person_.get_int("martial_exp_yearly", 0)) + "/年", 21, INK);
+    if (root) {
+        auto* hit = ensure<Button>(page, "SpiritRootHelpHit", Rect2(), 6);
+        hit->flat = true;
+        hit->focus_mode = FocusMode::None;
+        hit->mouse_filter = MouseFilter::Stop;
+        hit->set_rect(
+            Rect2(root->get_position() - Vector2(8, 8), root->get_size() + Vector2(16, 16)));
+        hit->set_z_index(std::max(root->get_z_index() + 4, 6));
+        clear_press(hit);
+        hit->pressed.connect([this, tier] {
+            std::string text;
+            for (const std::string& line : people::spirit_root_bonus_lines(tier))
+                text += (text.empty() ? "" : "\n") + line;
+            open_spirit_root_tooltip(
+                text, at<Control>(this, "CharacterDetailContent/AttributePage/RootValue"));
+        });
+    }
+    update_radar(at<Control>(page, "RadarPanel"));
+    update_talents();
+}
+
+void CharacterDetailDialog::update_radar(Control* radar) {
+    if (!radar) return;
+    people::PeopleHost* ph = host_ ? &host_->host().people_host : nullptr;
+    auto* chart = at<TextureRect>(radar, "Chart");
+    const Rect2 chart_rect =
+        chart ? Rect2(chart->get_position(), chart->get_size()) : RADAR_DEFAULT_CHART;
+    if (auto* bg = at<TextureRect>(radar, "RadarBg")) {
+        bg->set_texture(texture("character_detail_hex_bg"));
+        bg->self_modulate = Color(1, 1, 1, 0.46f);
+    }
+    if (chart) chart->set_texture(texture("character_detail_hex_chart"));
+    if (!chart || !chart->texture) {
+        // The hexagon grid drawn in code when its art is missing.
+        for (int ring = 1; ring <= 3; ++ring) {
+            auto* grid = ensure<LineStrip>(radar, "ChartRing" + std::to_string(ring),
+                                           Rect2({0, 0}, radar->get_size()));
+            grid->mouse_filter = MouseFilter::Ignore;
+            grid->points.clear();
+            for (int i = 0; i <= 6; ++i)
+                grid->points.push_back(
+                    character_detail_radar_point(chart_rect, i % 6, 100.0 * ring));
+            grid->style.width = ring == 3 ? 2.0f : 1.0f;
+            grid->style.color = Color::from_html("#8a6a3a");
+        }
+    }
+    std::vector<Vector2> points;
+    for (int i = 0; i < 6; ++i) {
+        const int64_t v = people::base_attribute_value(person_, RADAR_KEYS[i], ph);
+        const Vector2 p = character_detail_radar_point(chart_rect, i, static_cast<double>(v));
+        points.push_back(p);
+        if (auto* mark = at<TextureRect>(radar, "Point" + std::to_string(i))) {
+            mark->set_texture(texture("character_detail_hex_point"));
+            Vector2 s = mark->get_size();
+            if (s.x <= 0 || s.y <= 0) s = {7, 7};
+            mark->set_rect(Rect2(p - s * 0.5f, s));
+            mark->set_z_index(3);
+            paper_back(mark, mark->texture != nullptr, "#1f7c3f", "#fff8df", 4);
+        }
+        if (auto* l = at<Label>(radar, RADAR_LABELS[i]))
+            set_text(l, attribute_display_name(RADAR_KEYS[i]) + NumberFormatter::compact(v), 21,
+                     radar_value_low(v) ? RED : GREEN);
+    }
+    auto* fill = ensure<RadarFill>(radar, "ValuePolygon", Rect2({0, 0}, radar->get_size()), 1);
+    fill->points = points;
+    auto* border = ensure<LineStrip>(radar, "ValueBorder", Rect2({0, 0}, radar->get_size()), 2);
+    border->mouse_filter = MouseFilter::Ignore;
+    border->points = points;
+    border->points.push_back(points.front());
+    border->style.width = 2.0f;
+    border->style.color = GREEN;
+}
+
+void CharacterDetailDialog::update_talents() {
+    Control* panel = at<Control>(this, "CharacterDetailContent/AttributePage/TalentPanel");
+    if (!panel) return;
+    const Array traits = person_.get_array("traits");
+    for (int i = 0; i < 4; ++i) {
+        const Dict entry =
+            i < static_cast<int>(traits.size()) ? traits.get_dict(i) : builtin_talent_entry();
+        const int tier = static_cast<int>(std::clamp<int64_t>(entry.get_int("tier", 0), 0, 5));
+        const int k = std::clamp(tier + 2, 2, 7);
+        auto* frame = at<TextureRect>(panel, "TalentFrame" + std::to_string(i));
+        if (frame) {
+            frame->set_texture(texture("character_detail_realm_" + std::to_string(k)));
+            static const char* fills[] = {"",        "",        "#e5dcc6", "#cfe6c8",
+                                          "#c8dbef", "#dccbef", "#f3d9a4", "#f0b8a8"};
+            paper_back(frame, frame->texture != nullptr, fills[k], "#6b4d2a", 10);
+        }
+        if (auto* l = at<Label>(panel, "TalentLabel" + std::to_string(i))) {
+            if (k != 2)
+                set_text(l, entry.get_string("name", "天赋"), 24, LIGHT,
+                         Color::from_html("#3b2412"), 4);
+            else
+                set_text(l, entry.get_string("name", "天赋"), 24, INK, INK, 0);
+        }
+        if (frame) {
+            auto* hit = ensure<TextureButton>(panel, "TalentHit" + std::to_string(i), Rect2(), 8);
+            hit->set_rect(Rect2(frame->get_position(), frame->get_size()));
+            hit->focus_mode = FocusMode::None;
+            hit->mouse_filter = MouseFilter::Stop;
+            clear_press(hit);
+            const Dict copy = entry.duplicate(true);
+            hit->pressed.connect([this, copy, frame] {
+                open_talent_tooltip(character_detail_trait_bonus_text(copy), frame);
+            });
+        }
+    }
+}
+
+void CharacterDetailDialog::refresh_personality_panel() {
+    Control* page = at<Control>(this, "CharacterDetailContent/AttributePage");
+    Control* middle = at<Control>(page, "MiddlePanel");
+    if (!page || !middle) return;
+    auto* panel = at<TextureRect>(page, "PersonalityPanel");
+    if (!panel) {
+        const Rect2 m = remembered(middle);
+        panel = ensure<TextureRect>(page, "PersonalityPanel",
+                                    Rect2(m.position.x, m.position.y + m.size.y, 620, 106));
+    }
+    panel->set_texture(texture("character_detail_personality"));
+    panel->ignore_texture_size = true;
+    paper_back(panel, panel->texture != nullptr, "#e6d1a2", "#8a6a3a", 12);
+    Label* caption = label(panel, "Title", Rect2(24, 0, 120, 106), 24);
+    caption->set_text("性格");
+    const Array traits = person_.get_array("personality_traits");
+    for (int i = 0; i < 3; ++i) {
+        auto* b = ensure<TextureButton>(panel, "Trait" + std::to_string(i),
+                                        Rect2(158 + 148.0f * i, 39, 124, 38));
+        b->texture_normal = texture("character_detail_realm_3");
+        b->ignore_texture_size = true;
+        b->focus_mode = FocusMode::None;
+        paper_back(b, b->texture_normal != nullptr, "#6a4a2a", "#f1d89a", 10);
+        std::string name;
+        std::string desc;
+        const Value v = traits.get(i);
+        if (v.is_dict()) {
+            name = v.as_dict().get_string("name");
+            desc = v.as_dict().get_string("desc");
+        } else if (v.is_string()) {
+            name = v.as_string();
+        }
+        b->set_visible(!name.empty());
+        set_text(label(b, "Caption", Rect2({0, 0}, b->get_size()), 20), name, 20, LIGHT,
+                 Color::from_html("#3b2412"), 2);
+        clear_press(b);
+        b->pressed.connect(
+            [this, desc, name, b] { open_talent_tooltip(desc.empty() ? name : desc, b); });
+    }
+}
+
+// ---------------------------------------------------------------- the dharma page
+
+void CharacterDetailDialog::update_dharma_page() {
+    Control* page = at<Control>(this, "CharacterDetailContent/DharmaPage");
+    if (!page) return;
+    people::PeopleHost* ph = host_ ? &host_->host().people_host : nullptr;
+    const int level = character_detail_dharma_level(person_);
+    const bool deceased = person_.get_bool("deceased");
+    const bool maxed = level >= 4;
+    const DharmaStage& stage = DHARMA_STAGES[std::clamp(level, 0, 3)];
+    const std::string status = dharma_status_text(level);
+    if (auto* base = at<TextureRect>(page, "DharmaBase")) {
+        base->set_texture(texture("character_detail_dharma_base"));
+        paper_back(base, base->texture != nullptr, "#e2cfa4", "#8a6a3a", 260);
+    }
+    set_text(at<Label>(page, "DharmaStatusLabel"), status, 25, LIGHT, Color::from_html("#4b2e16"),
+             3);
+    if (auto* c = at<Control>(page, "DharmaFigure")) c->set_visible(level > 0);
+    if (auto* c = at<Control>(page, "DharmaLight")) c->set_visible(level > 0);
+    std::array<int64_t, 6> values{};
+    for (int i = 0; i < 6; ++i)
+        values[i] = people::base_attribute_value(person_, DHARMA_STAT_KEYS[i], ph);
+    const int complete = dharma_complete_stat_count(values, stage.required);
+    update_radar(at<Control>(page, "RadarPanel"));
+    const double cur_bonus = dharma_power_gain_percent(level);
+    const double next_bonus = maxed ? cur_bonus : dharma_power_gain_percent(std::min(level + 1, 4));
+    const int64_t cur_cap = maxed ? stage.next_cap : stage.required;
+    const std::string next_name = maxed ? status : stage.name;
+    set_text(at<Label>(page, "DharmaPowerTitle"), "战斗加成", 23, INK);
+    set_text(at<Label>(page, "DharmaCapTitle"), "属性上限", 23, INK);
+    set_text(at<Label>(page, "DharmaLevelTitle"), "法相等级", 23, INK);
+    set_text(at<Label>(page, "DharmaPowerCurrent"), fmt("%.1f%%", cur_bonus), 21, INK);
+    set_text(at<Label>(page, "DharmaPowerNext"), fmt("%.1f%%", next_bonus), 21, GREEN);
+    set_text(at<Label>(page, "DharmaCapCurrent"), NumberFormatter::compact(cur_cap), 21, INK);
+    set_text(at<Label>(page, "DharmaCapNext"), NumberFormatter::compact(stage.next_cap), 21, GREEN);
+    set_text(at<Label>(page, "DharmaLevelCurrent"), status, 21, INK);
+    set_text(at<Label>(page, "DharmaLevelNext"), next_name, 21, GREEN);
+    for (const char* row : {"Power", "Cap", "Level"}) {
+        for (const char* part : {"Next", "Arrow"})
+            if (auto* c = at<Control>(page, std::string("Dharma") + row + part))
+                c->set_visible(!maxed);
+    }
+    if (auto* req = at<RichTextLabel>(page, "DharmaRequirementLabel")) {
+        req->add_theme_font_size_override("normal_font_size", 16);
+        req->add_theme_color_override("default_color", INK);
+        req->set_text(dharma_requirement_text(level, deceased, complete));
+    }
+    auto* button = at<BaseButton>(page, "DharmaCondenseButton");
+    if (!button) return;
+    button->set_visible(!readonly_);
+    if (readonly_) {
+        button->set_disabled(true);
+        return;
+    }
+    const bool enabled = dharma_can_condense(level, deceased, complete);
+    button->set_disabled(!enabled);
+    if (auto* tb = dynamic_cast<TextureButton*>(button)) {
+        tb->texture_normal = texture(enabled ? "character_detail_dharma_button_active"
+                                             : "character_detail_dharma_button_disabled");
+        if (Node* old = tb->get_node("ArtFallback")) {
+            ui::detach_and_free_deferred(old);
+        }
+        if (!tb->texture_normal)
+            paper_back(tb, false, enabled ? "#b8452a" : "#8f8678", "#f1d89a", 14);
+    }
+    set_text(label(button, "Label", Rect2({0, 0}, button->get_size()), 25),
+             deceased ? "已圆寂" : (maxed ? "已为圆满" : "凝聚法相"), 25, LIGHT,
+             Color::from_html(enabled ? "#6b1f10" : "#3b3b3b"), 3);
+}
+
+bool CharacterDetailDialog::try_condense_dharma() {
+    if (readonly_ || person_.empty()) return false;
+    people::PeopleHost* ph = host_ ? &host_->host().people_host : nullptr;
+    std::array<int64_t, 6> values{};
+    for (int i = 0; i < 6; ++i)
+        values[i] = people::base_attribute_value(person_, DHARMA_STAT_KEYS[i], ph);
+    const Dict s = state();
+    if (!condense_dharma(person_, values, s.get_int("year", 0), s.get_int("month", 1),
+                         s.get_int("day", 1)))
+        return false;
+    update_dharma_page();
+    return true;
+}
+
+// ---------------------------------------------------------------- the equipment page
+
+void CharacterDetailDialog::update_equipment_page() {
+    Control* page = at<Control>(this, "CharacterDetailContent/BlankPage");
+    if (!page) return;
+    drop_children(page, "EquipmentSlot");
+    label(page, "EquipmentTitle", Rect2(0, 0, page->get_size().x, 48), 30)->set_text("随身法器");
+    const Array gear = person_.get_array("equipment");
+    const Array arts = person_.get_array("martial_arts");
+    std::vector<Dict> items;
+    for (const Value& v : gear)
+        if (v.is_dict()) items.push_back(v.as_dict());
+    for (const Value& v : arts)
+        if (v.is_dict()) items.push_back(v.as_dict());
+    if (items.empty()) {
+        set_text(label(page, "EquipmentEmpty", Rect2(0, 120, page->get_size().x, 60), 24),
+                 "尚未佩戴法器", 24, INK);
+        return;
+    }
+    if (auto* empty = at<Control>(page, "EquipmentEmpty")) empty->hide();
+    for (size_t i = 0; i < items.size() && i < 12; ++i) {
+        const float x = (i % 2) * 292.0f;
+        const float y = 64 + (i / 2) * 104.0f;
+        auto slot = std::make_unique<Button>();
+        slot->set_name("EquipmentSlot" + std::to_string(i));
+        slot->flat = true;
+        slot->focus_mode = FocusMode::None;
+        slot->set_rect(Rect2(x, y, 284, 96));
+        Button* raw = page->add_child(std::move(slot));
+        paper_back(raw, false, "#efdcb0", "#8a6a3a", 12);
+        const Dict item = items[i];
+        std::string name = item.get_string("display_name", item.get_string("name", "法器"));
+        set_text(label(raw, "Name", Rect2(14, 8, 256, 44), 24, HAlign::Left), name, 24, INK);
+        set_text(label(raw, "Slot", Rect2(14, 50, 256, 36), 19, HAlign::Left),
+                 item.get_string("slot_name", item.get_string("tier_name")), 19,
+                 Color::from_html("#6b4d2a"), LIGHT, 0);
+        raw->pressed.connect([this, item, raw] {
+            std::string text = item.get_string("desc");
+            if (text.empty()) text = item.get_string("display_name", item.get_string("name"));
+            open_talent_tooltip(text, raw);
+        });
+    }
+}
+
+// ---------------------------------------------------------------- the experience page
+
+void CharacterDetailDialog::update_experience_page() {
+    Control* rows = at<Control>(this,
+                                "CharacterDetailContent/ExperiencePage/ExperienceScroll/"
+                                "ExperienceRows");
+    if (!rows) return;
+    experience_list_ = person_.get_array("experiences");
+    auto* scroll = parent_of(rows);
+    scroll->clip_contents = true;
+    // Bare placeholders stand in for rows never scrolled to.
+    for (const auto& child : rows->children()) child->as_control()->hide();
+    rows->set_custom_minimum_size(
+        {606, experience_rows_height(static_cast<int>(experience_list_.size()))});
+    set_experience_scroll(experience_scroll_);
+}
+
+void CharacterDetailDialog::set_experience_scroll(float offset) {
+    Control* rows = at<Control>(this,
+                                "CharacterDetailContent/ExperiencePage/ExperienceScroll/"
+                                "ExperienceRows");
+    if (!rows) return;
+    const float h = parent_of(rows)->get_size().y;
+    experience_scroll_ = std::clamp(
+        offset, 0.0f, experience_max_scroll(static_cast<int>(experience_list_.size()), h));
+    rows->set_position({rows->get_position().x, -experience_scroll_});
+    refresh_visible_experience_rows();
+}
+
+void CharacterDetailDialog::refresh_visible_experience_rows() {
+    Control* rows = at<Control>(this,
+                                "CharacterDetailContent/ExperiencePage/ExperienceScroll/"
+                                "ExperienceRows");
+    if (!rows) return;
+    for (const auto& child : rows->children()) child->as_control()->hide();
+    const int n = static_cast<int>(experience_list_.size());
+    auto* empty = label(parent_of(rows), "ExperienceEmpty",
+                        Rect2(0, 40, parent_of(rows)->get_size().x, 60), 24);
+    empty->set_visible(n == 0);
+    empty->set_text("暂无经历");
+    if (n == 0) return;
+    const float h = parent_of(rows)->get_size().y;
+    const VisibleRows band = experience_visible_rows(n, experience_scroll_, h);
+    const std::string who = person_.get_string("name");
+    const Dict s = state();
+    const ExperienceDate today{s.get_int("year", 0), s.get_int("month", 1), s.get_int("day", 1)};
+    for (int i = band.first; i <= band.last; ++i) {
+        const std::string name = "ExperienceItem" + std::to_string(i);
+        auto* row = at<Control>(rows, name);
+        if (!row) {
+            row = ensure<Control>(rows, name, Rect2(0, 0, 606, EXPERIENCE_ROW_HEIGHT));
+            row->mouse_filter = MouseFilter::Ignore;
+            auto* frame =
+                ensure<TextureRect>(row, "Frame", Rect2(0, 0, 606, EXPERIENCE_ROW_HEIGHT));
+            frame->set_texture(texture("character_detail_experience_row"));
+            frame->ignore_texture_size = true;
+            frame->mouse_filter = MouseFilter::Ignore;
+            paper_back(frame, frame->texture != nullptr, "#f0e0b8", "#8a6a3a", 14);
+            ++experience_rows_built_;
+        }
+        row->set_position({0, experience_row_y(i)});
+        row->show();
+        const Dict entry = experience_list_.get_dict(i);
+        auto* cat = label(row, "Category", Rect2(20, 20, 120, 44), 24, HAlign::Center, LIGHT,
+                          Color::from_html("#3b2412"), 3);
+        paper_back(cat, false, "#7a4a24", "#f1d89a", 10);
+        cat->set_text(experience_category_text(entry));
+        set_text(label(row, "Date", Rect2(20, 74, 260, 34), 20, HAlign::Left),
+                 experience_date_text(entry, today), 20, Color::from_html("#6b4d2a"), LIGHT, 0);
+        auto* desc = ensure<RichTextLabel>(row, "Desc", Rect2(300, 16, 290, 175));
+        desc->mouse_filter = MouseFilter::Ignore;
+        desc->add_theme_font_size_override("normal_font_size", 21);
+        desc->add_theme_color_override("default_color", INK);
+        desc->set_text(character_detail_highlight_experience_text(
+            character_detail_named_experience_text(entry, who), who, entry.get_string("name")));
+    }
+}
+
+// ---------------------------------------------------------------- the code-built layout
+
+void CharacterDetailDialog::build_layout() {
+    auto* content = ensure<Control>(this, "CharacterDetailContent", Rect2({0, 0}, DIALOG_SIZE));
+    content->mouse_filter = MouseFilter::Ignore;
+    auto* page = ensure<Control>(content, "AttributePage", Rect2({0, 0}, DIALOG_SIZE));
+    page->mouse_filter = MouseFilter::Ignore;
+    ensure<TextureRect>(page, "TopPanel", Rect2(22, 154, 624, 236));
+    ensure<TextureRect>(page, "Portrait",
+                        Rect2(PORTRAIT_TOP_PANEL_OFFSET + Vector2(22, 154), PORTRAIT_SIZE), 2);
+    label(page, "NameValue", Rect2(236, 176, 260, 52), 36, HAlign::Left);
+    auto* realm = ensure<TextureRect>(page, "RealmFrame", Rect2(236, 236, 170, 40));
+    realm->ignore_texture_size = true;
+    label(page, "RealmValue", Rect2(236, 236, 170, 40), 20);
+    label(page, "PostValue", Rect2(420, 236, 200, 40), 22);
+    label(page, "PowerValue", Rect2(236, 286, 380, 40), 29, HAlign::Left);
+    ensure<TextureRect>(page, "CultivationBarBack", Rect2(220, 340, 410, 29));
+    auto* clip = ensure<Control>(page, "CultivationBarFillClip", Rect2(220, 340, 410, 29));
+    ensure<TextureRect>(clip, "FillTexture", Rect2(0, 0, 410, 29));
+    label(page, "CultivationExpValue", Rect2(220, 336, 410, 36), 20);
+    auto* middle = ensure<TextureRect>(page, "MiddlePanel", Rect2(24, 399, 620, 212));
+    middle->ignore_texture_size = true;
+    static const char* captions[] = {"职位", "性别", "年龄", "寿元",
+                                     "俸禄", "灵石", "灵根", "修为"};
+    static const float row1[] = {171, 320, 446, 552};
+    static const float row2[] = {171, 304, 430, 538};
+    static const char* names1[] = {"PostMiddleValue", "GenderValue", "AgeValue", "LifespanValue"};
+    static const char* names2[] = {"StipendValue", "IncomeValue", "RootValue", "MonthlyExpValue"};
+    // Captions are part of the panel's art; drawn here only while the art is missing.
+    for (int i = 0; i < 4; ++i) {
+        const float x1 = i == 0 ? 44 : row1[i] - 64, x2 = i == 0 ? 44 : row2[i] - 64;
+        (void)x1;
+        (void)x2;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const float w1 = (i < 3 ? row1[i + 1] : 640) - row1[i] - 6;
+        const float w2 = (i < 3 ? row2[i + 1] : 640) - row2[i] - 6;
+        label(page, "Caption" + std::to_string(i), Rect2(44 + 150.0f * i, 418, 140, 32), 20)
+            ->set_text(captions[i]);
+        label(page, "Caption" + std::to_string(i + 4), Rect2(44 + 150.0f * i, 520, 140, 32), 20)
+            ->set_text(captions[i + 4]);
+        label(page, names1[i], Rect2(44 + 150.0f * i, 450, std::max(w1, 140.0f), 40), 22);
+        label(page, names2[i], Rect2(44 + 150.0f * i, 552, std::max(w2, 140.0f), 40), 21);
+    }
+    auto* innate = ensure<TextureRect>(page, "InnateTitle", Rect2(38, 633, 591, 27));
+    innate->ignore_texture_size = true;
+    label(innate, "Caption", Rect2(0, 0, 591, 27), 22)->set_text("先天属性");
+    ensure<TextureButton>(page, "InnateQuestionButton", Rect2(617, 635, 22, 22), 3);
+    auto build_radar = [&](Control* parent, Rect2 rect) {
+        auto* radar = ensure<Control>(parent, "RadarPanel", rect);
+        radar->mouse_filter = MouseFilter::Ignore;
+        ensure<TextureRect>(radar, "RadarBg", Rect2(-67, -21, 396, 338))->ignore_texture_size =
+            true;
+        ensure<TextureRect>(radar, "Chart", RADAR_DEFAULT_CHART)->ignore_texture_size = true;
+        for (int i = 0; i < 6; ++i) {
+            const Vector2 rim = character_detail_radar_point(RADAR_DEFAULT_CHART, i, 380);
+            label(radar, RADAR_LABELS[i], Rect2(rim - Vector2(55, 14), {110, 28}), 21);
+            ensure<TextureRect>(radar, "Point" + std::to_string(i), Rect2(0, 0, 7, 7), 3)
+                ->ignore_texture_size = true;
+        }
+        return radar;
+    };
+    build_radar(page, Rect2(42, 656, 322, 258));
+    auto* talents = ensure<Control>(page, "TalentPanel", Rect2(376, 671, 214, 238));
+    talents->mouse_filter = MouseFilter::Ignore;
+    static const Vector2 spots[] = {{0, 0}, {58, 58}, {24, 116}, {76, 174}};
+    for (int i = 0; i < 4; ++i) {
+        ensure<TextureRect>(talents, "TalentFrame" + std::to_string(i), Rect2(spots[i], {174, 47}))
+            ->ignore_texture_size = true;
+        label(talents, "TalentLabel" + std::to_string(i),
+              Rect2(spots[i] + Vector2(12, 3), {150, 40}), 24);
+    }
+    auto* blank = ensure<Control>(content, "BlankPage", Rect2(42, 154, 584, 725));
+    blank->hide();
+    // The dharma page.
+    auto* dharma = ensure<Control>(content, "DharmaPage", Rect2({0, 0}, DIALOG_SIZE));
+    dharma->hide();
+    dharma->mouse_filter = MouseFilter::Ignore;
+    ensure<TextureRect>(dharma, "DharmaBase", Rect2(74, 165, 521.1f, 517.5f))->ignore_texture_size =
+        true;
+    ensure<TextureRect>(dharma, "DharmaLight", Rect2(-8.351715f, 23, 683.8033f, 670.1f), 1)
+        ->ignore_texture_size = true;
+    ensure<TextureRect>(dharma, "DharmaFigure", Rect2(203, 226, 261.9f, 339.3f), 2)
+        ->ignore_texture_size = true;
+    label(dharma, "DharmaStatusLabel", Rect2(228, 528, 212, 43), 25);
+    label(dharma, "DharmaInnateTitle", Rect2(40, 692, 311, 21), 20)->set_text("先天属性");
+    label(dharma, "DharmaRequiredTitle", Rect2(360, 692, 229, 21), 20)->set_text("凝聚所需");
+    ensure<TextureButton>(dharma, "DharmaQuestionButton", Rect2(596, 691, 22, 22), 4);
+    build_radar(dharma, Rect2(12, 724, 322, 258));
+    static const char* rows[] = {"Power", "Cap", "Level"};
+    for (int r = 0; r < 3; ++r) {
+        const float y = 720 + 70.0f * r;
+        const bool lvl = r == 2;
+        const std::string p = std::string("Dharma") + rows[r];
+        ensure<TextureRect>(dharma, p + "Icon", Rect2(370, y, 53, 53))->ignore_texture_size = true;
+        label(dharma, p + "Title", Rect2(432, y - 1, 130, 28), 23, HAlign::Left);
+        label(dharma, p + "Current", Rect2(432, y + 30, lvl ? 80.0f : 54.0f, 28), 21, HAlign::Left);
+        auto* arrow = label(dharma, p + "Arrow", Rect2(lvl ? 514.0f : 492.0f, y + 33, 24, 22), 21);
+        arrow->set_text("→");
+        label(dharma, p + "Next", Rect2(lvl ? 544.0f : 522.0f, y + 30, lvl ? 94.0f : 76.0f, 28), 21,
+              HAlign::Left);
+    }
+    auto* req = ensure<RichTextLabel>(dharma, "DharmaRequirementLabel", Rect2(288, 930, 304, 34));
+    req->mouse_filter = MouseFilter::Ignore;
+    auto* condense =
+        ensure<TextureButton>(dharma, "DharmaCondenseButton", Rect2(370, 965, 185, 50));
+    condense->ignore_texture_size = true;
+    label(condense, "Label", Rect2(0, 0, 185, 50), 25)->set_text("凝聚法相");
+    // The experience page.
+    auto* exp = ensure<Control>(content, "ExperiencePage", Rect2({0, 0}, DIALOG_SIZE));
+    exp->hide();
+    exp->mouse_filter = MouseFilter::Ignore;
+    auto* scroll = ensure<Control>(exp, "ExperienceScroll", Rect2(31, 160, 606, 820));
+    scroll->mouse_filter = MouseFilter::Stop;
+    ensure<Control>(scroll, "ExperienceRows", Rect2(0, 0, 606, 820))->mouse_filter =
+        MouseFilter::Ignore;
+    auto* tabs = ensure<Control>(content, "Tabs", Rect2(76, 912, 516, 70), 10);
+    tabs->mouse_filter = MouseFilter::Ignore;
+}
+
+// ================================================================ opening
+
+CharacterDetailDialog* character_dialog(shell::GameHost& host) {
+    return dynamic_cast<CharacterDetailDialog*>(host.dialogs().dialog(FIELD));
+}
+
+CharacterDetailDialog* open_character_dialog_scene(shell::GameHost& host, Dict person,
+                                                   const std::string& active_tab, bool animate_open,
+                                                   bool readonly) {
+    ui::DialogStack& stack = host.dialogs();
+    if (Node* open = stack.dialog(FIELD)) stack.close_dialog_node(open);
+    CharacterDetailDialog::register_layout_type();
+    std::unique_ptr<CharacterDetailDialog> dialog;
+    if (LayoutRef layout = host.assets().feature_scene(CHARACTER_DETAIL_SCENE)) {
+        LayoutResult scene = layout->instance();
+        if (scene.ok && scene.root)
+            if (auto* d = dynamic_cast<CharacterDetailDialog*>(scene.root.get())) {
+                scene.root.release();
+                dialog.reset(d);
+            }
+    }
+    if (!dialog) {
+        std::fprintf(stderr, "无法加载角色详情模板：%s\n", CHARACTER_DETAIL_SCENE);
+        dialog = std::make_unique<CharacterDetailDialog>();  // built in code
+    }
+    dialog->set_name("CharacterDetailDialog");
+    dialog->set_meta("dialog_kind", std::string("character_detail"));
+    dialog->set_meta("registry_no", person.get_int("registry_no", -1));
+    dialog->set_meta("readonly", readonly);
+    if (!animate_open) dialog->set_meta("suppress_reveal", true);
+    CharacterDetailDialog* raw = dialog.get();
+    // Centred on the design canvas.
+    raw->set_position({(DESIGN_SIZE.x - DIALOG_SIZE.x) / 2, 40});
+    if (!stack.open_dialog(FIELD, std::move(dialog))) return nullptr;
+    raw->setup(&host, person, active_tab, readonly);
+    raw->set_position({(DESIGN_SIZE.x - raw->get_size().x) / 2,
+                       std::max(0.0f, (DESIGN_SIZE.y - raw->get_size().y) / 2)});
+    ui::DialogStack* s = &stack;
+    raw->close_requested.connect([s, raw] { s->close_dialog_with_effect(raw); });
+    return raw;
+}
+
+}  // namespace veltmar::character

@@ -1,0 +1,101 @@
+#pragma once
+
+// The character detail: one person on four pages (属性, 装备, 法相, 经历) in a scroll-paper
+// frame. The root of the layout `scenes/character_detail_dialog`; whatever the layout lacks
+// is built in code. It calls the game only through a bound host, so a dialog without one
+// still draws (with the fallbacks) and never reaches into the game.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/value.h"
+#include "engine/render/texture.h"
+#include "engine/signal.h"
+#include "engine/widgets.h"
+
+namespace veltmar::shell {
+class GameHost;
+}
+
+namespace veltmar::character {
+
+class CharacterDetailDialog : public Control {
+    VELTMAR_NODE_CLASS(CharacterDetailDialog)
+    CharacterDetailDialog();
+
+    Signal<> close_requested;
+
+    // Binds the person (the caller's record itself) and draws `active_tab`.
+    void setup(shell::GameHost* host, Dict person, const std::string& active_tab, bool readonly);
+    // Redraws on a tab; false (nothing drawn) when this is not a detail dialog or the layout
+    // lacks the tab row or the attribute page.
+    bool refresh(Dict person, const std::string& active_tab);
+
+    const std::string& active_tab() const { return active_tab_; }
+    bool readonly() const { return readonly_; }
+    const Dict& person() const { return person_; }
+    shell::GameHost* host() const { return host_; }
+
+    // Tooltips and the help texts of the attribute page.
+    void open_talent_tooltip(const std::string& text, Control* anchor);
+    void open_spirit_root_tooltip(const std::string& text, Control* anchor);
+    void hide_tooltips();
+    void open_black_text_popup(const std::string& title, const std::string& body);
+    // The condense button's press; false when refused.
+    bool try_condense_dharma();
+    // Scroll of the experience list, clamped.
+    void set_experience_scroll(float offset);
+    float experience_scroll() const { return experience_scroll_; }
+    int experience_rows_built() const { return experience_rows_built_; }
+
+    TextureRef texture(const std::string& key);
+
+    static void register_layout_type();
+
+  protected:
+    CharacterDetailDialog(const CharacterDetailDialog&) = default;
+    void on_enter_tree() override;
+    void on_process(double delta) override;
+    bool intercept_pointer(const InputEvent& event) override;
+
+  private:
+    void style_scene();
+    void build_layout();
+    void prepare_layout();
+    void adapt_frame();
+    void populate_tabs();
+    void populate_page();
+    void populate_header();
+    void update_radar(Control* radar);
+    void update_talents();
+    void refresh_personality_panel();
+    void update_dharma_page();
+    void update_equipment_page();
+    void update_experience_page();
+    void refresh_visible_experience_rows();
+    void apply_readonly();
+    void refresh_expel_button();
+    float content_bottom();
+    Dict state() const;
+
+    shell::GameHost* host_ = nullptr;
+    Dict person_;
+    std::string active_tab_ = "属性";
+    bool readonly_ = false;
+    std::map<std::string, TextureRef> textures_;
+    Array experience_list_;
+    float experience_scroll_ = 0;
+    int experience_rows_built_ = 0;
+    bool dragging_ = false;
+    float drag_y_ = 0;
+};
+
+// Opens (or replaces) the one detail dialog over the host's dialog stack; null when the
+// layout and the code fallback both fail, after ending the pause begun.
+CharacterDetailDialog* open_character_dialog_scene(shell::GameHost& host, Dict person,
+                                                   const std::string& active_tab = "属性",
+                                                   bool animate_open = true, bool readonly = false);
+CharacterDetailDialog* character_dialog(shell::GameHost& host);
+
+}  // namespace veltmar::character

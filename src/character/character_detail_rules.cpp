@@ -1,0 +1,390 @@
+#include "character/character_detail_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <regex>
+
+#include "core/utf8.h"
+
+namespace veltmar::character {
+
+namespace {
+
+std::string format(const char* pattern, auto... args) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, pattern, args...);
+    return buf;
+}
+
+// Blanks at both ends, ideographic space included.
+std::string strip(std::string_view text) {
+    std::u32string s = utf8_decode(text);
+    auto blank = [](char32_t c) {
+        return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\u3000';
+    };
+    size_t a = 0, b = s.size();
+    while (a < b && blank(s[a])) ++a;
+    while (b > a && blank(s[b - 1])) --b;
+    return utf8_encode(std::u32string_view(s).substr(a, b - a));
+}
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+    if (from.empty()) return text;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- tabs
+
+std::string character_detail_normalized_tab(std::string_view tab) {
+    if (tab == "装备" || tab == "法器" || tab == "功法") return "装备";
+    if (tab == "法相") return "法相";
+    if (tab == "经历") return "经历";
+    return "属性";
+}
+
+std::vector<std::string> character_detail_tab_names() {
+    return {TAB_NAMES.begin(), TAB_NAMES.end()};
+}
+
+int tab_index(std::string_view tab) {
+    const std::string t = character_detail_normalized_tab(tab);
+    for (int i = 0; i < 4; ++i)
+        if (t == TAB_NAMES[i]) return i;
+    return 0;
+}
+
+Rect2 tab_button_rect(int index) {
+    return Rect2((TAB_BUTTON_SIZE.x + TAB_GAP) * static_cast<float>(index), 0, TAB_BUTTON_SIZE.x,
+                 TAB_BUTTON_SIZE.y);
+}
+
+int tab_button_z(int index, int active_index) {
+    return index == active_index ? 20 : index;
+}
+
+float tab_row_width() {
+    return TAB_BUTTON_SIZE.x * 4 + TAB_GAP * 3;
+}
+
+float tab_row_x() {
+    return (DIALOG_SIZE.x - tab_row_width()) / 2;
+}
+
+// ---------------------------------------------------------------- talents
+
+Dict builtin_talent_entry() {
+    return Dict{{"name", "天赋"},
+                {"tier", 0},
+                {"tier_name", "凡品"},
+                {"bonuses", Dict{{"vitality", 0.03}}},
+                {"desc", "体魄 +3%"}};
+}
+
+void ensure_character_detail_traits(Dict person, const std::function<Dict()>& generate) {
+    if (person.empty()) return;
+    auto make = [&] {
+        if (generate) {
+            Dict d = generate();
+            if (!d.empty()) return d;
+        }
+        return builtin_talent_entry();
+    };
+    const Value* stored = person.find("traits");
+    Array traits = stored && stored->is_array() ? stored->as_array() : Array();
+    for (size_t i = 0; i < traits.size(); ++i) {
+        if (!traits[i].is_dict() || !traits[i].as_dict().has("bonuses")) traits[i] = make();
+    }
+    while (traits.size() < 4) traits.push_back(make());
+    person.set("traits", traits);
+}
+
+std::string attribute_display_name(std::string_view key) {
+    static const std::pair<const char*, const char*> names[] = {
+        {"comprehension", "悟性"},
+        {"initiative", "道心"},
+        {"speed", "身法"},
+        {"defense", "守御"},
+        {"vitality", "体魄"},
+        {"attack", "攻击"},
+        {"cultivation_speed_percent", "修行速度"},
+        {"lifespan", "寿命"},
+        {"spirit_stone_income_percent", "灵石赚取"}};
+    for (const auto& [k, n] : names)
+        if (key == k) return n;
+    return std::string(key);
+}
+
+std::string character_detail_trait_bonus_text(const Dict& entry) {
+    const Value* bonuses = entry.find("bonuses");
+    if (bonuses && bonuses->is_dict() && !bonuses->as_dict().empty()) {
+        std::string out;
+        const Dict b = bonuses->as_dict();
+        for (const std::string& key : b.keys()) {
+            const double v = b.get_float(key);
+            if (!out.empty()) out += "\n";
+            out += attribute_display_name(key);
+            out += std::abs(v) < 1 ? format("+%d%%", static_cast<int>(std::lround(v * 100)))
+                                   : format("+%d", static_cast<int>(std::lround(v)));
+        }
+        return out;
+    }
+    std::string desc = strip(entry.get_string("desc"));
+    desc = replace_all(desc, " ", "");
+    return replace_all(desc, "\u3000", "");
+}
+
+// ---------------------------------------------------------------- radar
+
+Vector2 radar_centre(Rect2 chart) {
+    return chart.position + Vector2(0.5f * chart.size.x, 0.548638f * chart.size.y);
+}
+
+float radar_radius(Rect2 chart) {
+    return std::min(0.355f * chart.size.x, 0.364f * chart.size.y);
+}
+
+Vector2 character_detail_radar_point(Rect2 chart, int index, double value) {
+    static constexpr double ANGLES[] = {-90, -30, 30, 90, 150, 210};
+    const double a = ANGLES[std::clamp(index, 0, 5)] * M_PI / 180.0;
+    const double r = radar_radius(chart) * std::clamp(value / 300.0, 0.0, 1.0);
+    const Vector2 c = radar_centre(chart);
+    return Vector2(c.x + static_cast<float>(std::cos(a) * r),
+                   c.y + static_cast<float>(std::sin(a) * r));
+}
+
+bool radar_value_low(int64_t value) {
+    return value < 50;
+}
+
+// ---------------------------------------------------------------- tooltips
+
+TooltipBox talent_tooltip_size(float text_width, float wrapped_height, float dialog_width) {
+    const float m = std::min(420.0f, dialog_width - 24);
+    const float w = std::clamp(std::ceil(text_width) + 32, std::min(210.0f, m), m);
+    return {w, std::max(72.0f, std::ceil(wrapped_height) + 24)};
+}
+
+TooltipBox spirit_root_tooltip_size(float widest_line, int lines, float font_height) {
+    return {std::clamp(widest_line + 56, 260.0f, 560.0f),
+            32 + static_cast<float>(std::max(lines, 1)) * (font_height + 5)};
+}
+
+Vector2 talent_tooltip_position(Rect2 anchor, bool has_anchor, TooltipBox box, Vector2 dialog) {
+    Vector2 p = has_anchor ? Vector2(anchor.position.x + (anchor.size.x - box.width) / 2,
+                                     anchor.position.y - box.height - 6)
+                           : Vector2(250, 860);
+    p.x = std::clamp(p.x, 12.0f, std::max(12.0f, dialog.x - box.width - 12));
+    p.y = std::clamp(p.y, 12.0f, std::max(12.0f, dialog.y - box.height - 12));
+    return p;
+}
+
+Vector2 spirit_root_tooltip_position(Rect2 anchor, bool has_anchor, TooltipBox box,
+                                     Vector2 dialog) {
+    Vector2 p = has_anchor ? Vector2(anchor.position.x + (anchor.size.x - box.width) / 2,
+                                     anchor.position.y - box.height - 8)
+                           : Vector2(54, 244);
+    p.x = std::clamp(p.x, 12.0f, std::max(12.0f, dialog.x - box.width - 12));
+    p.y = std::max(12.0f, p.y);
+    return p;
+}
+
+// ---------------------------------------------------------------- frame
+
+FrameLayout character_detail_frame_layout(float top_height, float bottom_height, float tile_height,
+                                          float content_bottom, float content_y) {
+    FrameLayout f;
+    f.bottom_edge = std::max(POPUP_TOP_Y + top_height + bottom_height - POPUP_PIECE_OVERLAP,
+                             content_bottom + POPUP_CONTENT_BOTTOM_GAP);
+    f.bottom_piece_y = f.bottom_edge - bottom_height;
+    f.middle_y = POPUP_TOP_Y + top_height - POPUP_PIECE_OVERLAP;
+    f.middle_height = std::max(1.0f, f.bottom_piece_y + POPUP_PIECE_OVERLAP - f.middle_y);
+    const float step = std::max(1.0f, tile_height - POPUP_PIECE_OVERLAP);
+    f.middle_tiles = std::max(1, static_cast<int>(std::ceil(f.middle_height / step)));
+    f.tab_row_y = f.bottom_piece_y + bottom_height - TAB_POPUP_BOTTOM_OVERLAP - content_y;
+    return f;
+}
+
+std::string middle_piece_name(int k) {
+    return format("MiddlePiece%02d", k);
+}
+
+// ---------------------------------------------------------------- dharma
+
+int character_detail_dharma_level(const Dict& person) {
+    int64_t level = 0;
+    if (person.has("dharma_level"))
+        level = person.get_int("dharma_level");
+    else if (person.has("dharma_level_index"))
+        level = person.get_int("dharma_level_index");
+    return static_cast<int>(std::clamp<int64_t>(level, 0, 4));
+}
+
+double dharma_power_gain_percent(int level) {
+    if (level >= 4) return 100.0;
+    return 10.0 * std::clamp(level, 0, 3);
+}
+
+std::string dharma_status_text(int level) {
+    if (level <= 0) return "尚未凝聚";
+    return DHARMA_STAGES[std::min(level, 4) - 1].name;
+}
+
+int dharma_complete_stat_count(const std::array<int64_t, 6>& values, int64_t required) {
+    return static_cast<int>(
+        std::count_if(values.begin(), values.end(), [&](int64_t v) { return v >= required; }));
+}
+
+std::string dharma_requirement_text(int level, bool deceased, int complete) {
+    if (deceased) return "[center]角色已圆寂，法相凝聚已停止[/center]";
+    if (level >= 4) return "[center]混元道相已圆满[/center]";
+    const DharmaStage& s = DHARMA_STAGES[std::clamp(level, 0, 3)];
+    return format("[center]%s达到%lld，即可凝聚([color=#c4233e]%d/%d[/color])[/center]",
+                  s.count == 6 ? "先天六维全部" : "任意三项先天属性",
+                  static_cast<long long>(s.required), std::min(complete, s.count), s.count);
+}
+
+bool dharma_can_condense(int level, bool deceased, int complete) {
+    if (deceased || level >= 4) return false;
+    return complete >= DHARMA_STAGES[std::clamp(level, 0, 3)].count;
+}
+
+Dict dharma_condense_entry(int level, int64_t year, int64_t month, int64_t day) {
+    const DharmaStage& s = DHARMA_STAGES[std::clamp(level, 0, 3)];
+    return Dict{{"name", s.name},
+                {"tier_name", "法相"},
+                {"color", "#c94020"},
+                {"year", year},
+                {"month", month},
+                {"day", day},
+                {"desc", format("凝聚%s，法相之力初成。", s.name)}};
+}
+
+bool condense_dharma(Dict person, const std::array<int64_t, 6>& values, int64_t year, int64_t month,
+                     int64_t day) {
+    const int level = character_detail_dharma_level(person);
+    const DharmaStage& s = DHARMA_STAGES[std::clamp(level, 0, 3)];
+    if (!dharma_can_condense(level, person.get_bool("deceased"),
+                             dharma_complete_stat_count(values, s.required)))
+        return false;
+    const Value* stored = person.find("experiences");
+    Array log = stored && stored->is_array() ? stored->as_array() : Array();
+    log.push_back(dharma_condense_entry(level, year, month, day));
+    person.set("experiences", log);
+    person.set("dharma_level", level + 1);
+    person.set("dharma_level_index", level + 1);
+    return true;
+}
+
+// ---------------------------------------------------------------- experience log
+
+namespace {
+
+const std::regex& date_in_text() {
+    static const std::regex re("(\\d+)年(\\d+)月(?:(\\d+)日)?");
+    return re;
+}
+
+}  // namespace
+
+ExperienceDate character_detail_experience_date(const Dict& entry, ExperienceDate today) {
+    ExperienceDate d = today;
+    const std::string desc = entry.get_string("desc");
+    std::smatch m;
+    const bool found = std::regex_search(desc, m, date_in_text());
+    auto pick = [&](const char* key, int group, int64_t fallback) -> int64_t {
+        if (const Value* v = entry.find(key); v && v->is_number()) return v->as_int();
+        if (found && m[group].matched) return std::stoll(m[group].str());
+        return fallback;
+    };
+    d.year = std::max<int64_t>(0, pick("year", 1, today.year));
+    d.month = std::clamp<int64_t>(pick("month", 2, today.month), 1, 12);
+    d.day = std::clamp<int64_t>(pick("day", 3, today.day), 1, 30);
+    return d;
+}
+
+std::string experience_date_text(const Dict& entry, ExperienceDate today) {
+    if (entry.has("tianji_history_month") && entry.has("date_text"))
+        return entry.get_string("date_text");
+    const ExperienceDate d = character_detail_experience_date(entry, today);
+    return format("修仙历%lld年%lld月%lld日", static_cast<long long>(d.year),
+                  static_cast<long long>(d.month), static_cast<long long>(d.day));
+}
+
+std::string experience_category_text(const Dict& entry) {
+    std::string c =
+        entry.has("tier_name") ? entry.get_string("tier_name") : entry.get_string("name", "经历");
+    c = strip(c);
+    if (c.empty()) c = "经历";
+    return utf8_substr(c, 0, 2);
+}
+
+std::string character_detail_named_experience_text(const Dict& entry, std::string_view name) {
+    static const std::regex leading("^(?:修仙历)?\\d+年\\d+月(?:\\d+日)?(?:，|,|：|:|\\s|\u3000)*");
+    std::string text = strip(entry.get_string("desc"));
+    text = strip(std::regex_replace(text, leading, "", std::regex_constants::format_first_only));
+    const std::string who = strip(name);
+    if (!who.empty() && text.find(who) == std::string::npos) text = who + text;
+    return text;
+}
+
+std::string character_detail_highlight_experience_text(std::string_view text,
+                                                       std::string_view person_name,
+                                                       std::string_view entry_name) {
+    std::string out = replace_all(std::string(text), "[", "[lb]");
+    for (std::string_view raw : {person_name, entry_name}) {
+        const std::string n = replace_all(strip(raw), "[", "[lb]");
+        if (utf8_length(n) < 2) continue;
+        out = replace_all(out, n, "[color=#d64a22]" + n + "[/color]");
+    }
+    return out;
+}
+
+VisibleRows experience_visible_rows(int total, float scroll, float viewport) {
+    VisibleRows r;
+    if (total <= 0) return r;
+    r.first = std::max(
+        0,
+        static_cast<int>(std::floor((scroll - EXPERIENCE_LIST_TOP) / EXPERIENCE_ROW_STRIDE)) - 1);
+    r.last =
+        std::min(total - 1, static_cast<int>(std::ceil((scroll + viewport - EXPERIENCE_LIST_TOP) /
+                                                       EXPERIENCE_ROW_STRIDE)) +
+                                1);
+    return r;
+}
+
+float experience_rows_height(int total) {
+    return total > 0 ? EXPERIENCE_LIST_TOP + EXPERIENCE_ROW_STRIDE * static_cast<float>(total) : 0;
+}
+
+float experience_row_y(int index) {
+    return EXPERIENCE_LIST_TOP + EXPERIENCE_ROW_STRIDE * static_cast<float>(index);
+}
+
+float experience_max_scroll(int total, float viewport) {
+    return std::max(0.0f, std::ceil(experience_rows_height(total) - viewport));
+}
+
+}  // namespace veltmar::character
+
+namespace veltmar::character {
+
+void append_person_experience(Dict person, const Dict& state, const std::string& tier_name,
+                              const std::string& name, const std::string& desc,
+                              const std::string& color) {
+    if (person.empty()) return;
+    const Value* stored = person.find("experiences");
+    Array log = stored && stored->is_array() ? stored->as_array() : Array();
+    const std::string date =
+        format("%lld年%lld月", static_cast<long long>(state.get_int("year", 0)),
+               static_cast<long long>(state.get_int("month", 1)));
+    log.push_back(
+        Dict{{"name", name}, {"tier_name", tier_name}, {"color", color}, {"desc", date + desc}});
+    person.set("experiences", log);
+}
+
+}  // namespace veltmar::character

@@ -1,0 +1,169 @@
+#pragma once
+
+// The character detail's arithmetic: tab names, the tab row, the talent padding, the radar,
+// the tooltip sizes, the scroll frame, the dharma stages and the experience log's rows.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/math_types.h"
+#include "core/value.h"
+
+namespace veltmar::character {
+
+inline constexpr const char* CHARACTER_DETAIL_SCENE = "scenes/character_detail_dialog";
+inline constexpr const char* CHARACTER_DETAIL_TITLE = "角色详情";
+inline constexpr Vector2 DIALOG_SIZE{668, 1080};
+inline constexpr Vector2 DESIGN_SIZE{750, 1334};
+inline constexpr Vector2 TAB_BUTTON_SIZE{145, 54};
+inline constexpr float TAB_GAP = -2.0f;
+inline constexpr float TAB_POPUP_BOTTOM_OVERLAP = 7.248f;
+inline constexpr float POPUP_TOP_Y = 95.5f;
+inline constexpr float POPUP_TOP_ROLL_HEIGHT = 61.0f;
+inline constexpr float POPUP_PIECE_OVERLAP = 3.0f;
+inline constexpr float POPUP_CONTENT_BOTTOM_GAP = 80.0f;
+inline constexpr float INNATE_SECTION_SHIFT = 112.0f;
+inline constexpr Rect2 LEGACY_POPUP_RECT{1.336f, 87.31385f, 665.328f, 901.29765f};
+inline constexpr Rect2 TITLE_LABEL_RECT{170, 66.4f, 328, 64};
+inline constexpr Rect2 CLOSE_BUTTON_RECT{291, 1000, 86, 86};
+inline constexpr Vector2 PORTRAIT_TOP_PANEL_OFFSET{8.1f, 51.328f};
+inline constexpr Vector2 PORTRAIT_SIZE{192.384f, 192.384f};
+inline constexpr const char* CLOSE_BUTTON_PATH = "美术素材/UI控件/关闭按钮.png";
+
+// ---- tabs
+inline constexpr std::array<const char*, 4> TAB_NAMES = {"属性", "装备", "法相", "经历"};
+inline constexpr std::array<const char*, 4> TAB_PAGES = {"AttributePage", "BlankPage", "DharmaPage",
+                                                         "ExperiencePage"};
+std::string character_detail_normalized_tab(std::string_view tab);
+std::vector<std::string> character_detail_tab_names();
+int tab_index(std::string_view tab);  // of a normalised name
+// Tab i inside the tab row, and its z: the active one lies above both neighbours.
+Rect2 tab_button_rect(int index);
+int tab_button_z(int index, int active_index);
+// The tab row: 574 wide, centred on the dialog.
+float tab_row_width();
+float tab_row_x();
+
+// ---- talents
+// The built-in talent used when no generator answers.
+Dict builtin_talent_entry();
+// Entries without bonuses replaced, the list padded to four; longer lists keep theirs.
+// Writes into the record itself. `generate` may be empty.
+void ensure_character_detail_traits(Dict person, const std::function<Dict()>& generate);
+// The talent help: "体魄+8" per bonus key, else the trimmed description.
+std::string character_detail_trait_bonus_text(const Dict& entry);
+std::string attribute_display_name(std::string_view key);
+
+// ---- radar
+inline constexpr Rect2 RADAR_DEFAULT_CHART{30, 0, 262, 257};
+inline constexpr std::array<const char*, 6> RADAR_KEYS = {"comprehension", "initiative", "speed",
+                                                          "defense",       "vitality",   "attack"};
+inline constexpr std::array<const char*, 6> RADAR_LABELS = {"ComprehensionValue", "InitiativeValue",
+                                                            "SpeedValue",         "DefenseValue",
+                                                            "VitalityValue",      "AttackValue"};
+Vector2 radar_centre(Rect2 chart);
+float radar_radius(Rect2 chart);
+Vector2 character_detail_radar_point(Rect2 chart, int index, double value);
+// Red below 50, green from 50.
+bool radar_value_low(int64_t value);
+
+// ---- tooltips
+struct TooltipBox {
+    float width = 0;
+    float height = 0;
+};
+// Talent tooltip: natural text width at font 23 and the wrapped label's height.
+TooltipBox talent_tooltip_size(float text_width, float wrapped_height, float dialog_width);
+// Spirit-root tooltip: the widest line at font 20, the line count and the font height.
+TooltipBox spirit_root_tooltip_size(float widest_line, int lines, float font_height);
+// Centred above the anchor, kept inside the dialog.
+Vector2 talent_tooltip_position(Rect2 anchor, bool has_anchor, TooltipBox box, Vector2 dialog);
+Vector2 spirit_root_tooltip_position(Rect2 anchor, bool has_anchor, TooltipBox box, Vector2 dialog);
+
+// ---- the scroll frame
+struct FrameLayout {
+    float bottom_edge = 0;  // B
+    float bottom_piece_y = 0;
+    float middle_y = 0;
+    float middle_height = 0;
+    int middle_tiles = 0;
+    float tab_row_y = 0;  // in content space
+};
+FrameLayout character_detail_frame_layout(float top_height, float bottom_height, float tile_height,
+                                          float content_bottom, float content_y = 0);
+std::string middle_piece_name(int k);  // "MiddlePiece01" ...
+
+// ---- dharma
+struct DharmaStage {
+    int64_t required;
+    int count;
+    const char* name;
+    int64_t next_cap;
+};
+inline constexpr std::array<DharmaStage, 4> DHARMA_STAGES = {{{300, 3, "灵胎凝相", 500},
+                                                              {500, 3, "玄光显相", 700},
+                                                              {700, 3, "法天象地", 900},
+                                                              {900, 6, "混元道相", 2000}}};
+inline constexpr std::array<const char*, 6> DHARMA_STAT_KEYS = {
+    "comprehension", "initiative", "vitality", "attack", "defense", "speed"};
+int character_detail_dharma_level(const Dict& person);
+double dharma_power_gain_percent(int level);
+std::string dharma_status_text(int level);
+// How many of the six values reach `required`.
+int dharma_complete_stat_count(const std::array<int64_t, 6>& values, int64_t required);
+std::string dharma_requirement_text(int level, bool deceased, int complete);
+bool dharma_can_condense(int level, bool deceased, int complete);
+// The log entry condensing stage `level` writes.
+Dict dharma_condense_entry(int level, int64_t year, int64_t month, int64_t day);
+// Raises the level by one (both keys) and appends the entry; false when refused.
+bool condense_dharma(Dict person, const std::array<int64_t, 6>& values, int64_t year, int64_t month,
+                     int64_t day);
+
+// ---- the experience log
+inline constexpr float EXPERIENCE_LIST_TOP = 23.498672f;
+inline constexpr float EXPERIENCE_ROW_STRIDE = 212.0f;
+inline constexpr float EXPERIENCE_ROW_HEIGHT = 207.0f;
+inline constexpr float EXPERIENCE_WHEEL_STEP = 48.0f;
+struct ExperienceDate {
+    int64_t year = 0;
+    int64_t month = 1;
+    int64_t day = 1;
+};
+// The entry's keys, else the first "N年N月[N日]" of its description, else today; month kept
+// in 1..12 and day in 1..30.
+ExperienceDate character_detail_experience_date(const Dict& entry, ExperienceDate today);
+// "修仙历%d年%d月%d日", or the world calendar's own text.
+std::string experience_date_text(const Dict& entry, ExperienceDate today);
+// The first two characters of the category ("经历" when none).
+std::string experience_category_text(const Dict& entry);
+// The description without its leading date, the person's name put in front when missing.
+std::string character_detail_named_experience_text(const Dict& entry, std::string_view name);
+// Stored text escaped, the names highlighted.
+std::string character_detail_highlight_experience_text(std::string_view text,
+                                                       std::string_view person_name,
+                                                       std::string_view entry_name);
+struct VisibleRows {
+    int first = 0;
+    int last = -1;  // inclusive; last < first when nothing shows
+};
+// One row above and one below the band in view.
+VisibleRows experience_visible_rows(int total, float scroll, float viewport);
+float experience_rows_height(int total);
+float experience_row_y(int index);
+float experience_max_scroll(int total, float viewport);
+
+}  // namespace veltmar::character
+
+namespace veltmar::character {
+
+// The host's experience recorder: `desc` gets "%d年%d月" of the state's date in front
+// (year 0 and month 1 when missing). A missing or non-list log becomes a list first.
+void append_person_experience(Dict person, const Dict& state, const std::string& tier_name,
+                              const std::string& name, const std::string& desc,
+                              const std::string& color);
+
+}  // namespace veltmar::character

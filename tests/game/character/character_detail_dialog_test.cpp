@@ -1,0 +1,173 @@
+// The character detail in the real game, headless: a card tap opens it over the map, the
+// tabs switch pages, read-only hides what changes the person, outside presses close the
+// tooltips, the long log draws only its band, and the close button gives the map back.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "character/character_detail_dialog.h"
+#include "character/character_detail_rules.h"
+#include "engine/render/asset_path.h"
+#include "engine/widgets.h"
+#include "platform/folders.h"
+#include "shell/automated_run.h"
+#include "shell/game_host.h"
+#include "shell/settings_dialog.h"
+#include "ui/dialog_stack.h"
+#include "ui/secondary_popup.h"
+#include "ui/ui_effects.h"
+
+namespace veltmar::character {
+namespace {
+
+class CharacterDetailTest : public ::testing::Test {
+  protected:
+    CharacterDetailTest() {
+        dir = std::filesystem::temp_directory_path() /
+              ("veltmar-character-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        platform::set_user_dir(dir.string());
+        set_user_root(dir.string());
+        set_asset_root(platform::packaged_dir());
+        shell::SettingsDialog::register_layout_type();
+        ui::SecondaryPopup::register_layout_type();
+        ui::set_ui_effects_override(false);
+        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
+        session->start();
+        session->run_until_loaded();
+        game().start_game();
+        game().set_user_time_paused(true);
+        session->frames(2);
+    }
+    ~CharacterDetailTest() override {
+        session.reset();
+        ui::set_ui_effects_override(std::nullopt);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    shell::GameHost& game() { return session->game(); }
+    CharacterDetailDialog* dialog() { return character_dialog(game()); }
+    void tap(const std::string& path) {
+        std::string why;
+        ASSERT_TRUE(session->tap_path(path, why)) << why;
+        session->frames(3);
+    }
+    Control* node(const std::string& path) {
+        return dialog() ? dynamic_cast<Control*>(dialog()->get_node(path)) : nullptr;
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<shell::GameSession> session;
+};
+
+TEST_F(CharacterDetailTest, ACardTapOpensTheDetailAndTheTabsSwitchPages) {
+    tap("FullCardHit");
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 1);
+    EXPECT_EQ(dialog()->get_meta("dialog_kind").as_string(), "character_detail");
+    EXPECT_EQ(dialog()->active_tab(), "属性");
+    for (const char* path :
+         {"PopupTop", "PopupMiddle", "PopupBottom", "TitleLabel", "CloseButton",
+          "CharacterDetailContent/AttributePage/NameValue",
+          "CharacterDetailContent/AttributePage/RadarPanel/ValuePolygon",
+          "CharacterDetailContent/AttributePage/TalentPanel/TalentHit3",
+          "CharacterDetailContent/AttributePage/PersonalityPanel",
+          "CharacterDetailContent/DharmaPage/DharmaCondenseButton",
+          "CharacterDetailContent/ExperiencePage/ExperienceScroll/ExperienceRows",
+          "CharacterDetailContent/Tabs/Tab4/Label"})
+        EXPECT_NE(node(path), nullptr) << path;
+    // The leader shown is the host's record itself, padded to four talents.
+    EXPECT_TRUE(dialog()->person().same(game().host().leader));
+    EXPECT_EQ(game().host().leader.get_array("traits").size(), 4u);
+    EXPECT_EQ(static_cast<Label*>(node("TitleLabel"))->get_text(),
+              game().host().leader.get_string("name"));
+    // The frame fits on the canvas and the tab row is centred on it.
+    EXPECT_LE(dialog()->get_position().y + dialog()->get_size().y, 1334);
+    EXPECT_FLOAT_EQ(node("CharacterDetailContent/Tabs")->get_position().x, 47);
+
+    const char* pages[] = {"AttributePage", "BlankPage", "DharmaPage", "ExperiencePage"};
+    for (int t = 4; t >= 1; --t) {
+        tap("CharacterDetailDialog/CharacterDetailContent/Tabs/Tab" + std::to_string(t));
+        EXPECT_EQ(dialog()->active_tab(), TAB_NAMES[t - 1]);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(node(std::string("CharacterDetailContent/") + pages[p])->visible, p == t - 1);
+        EXPECT_EQ(node("CharacterDetailContent/Tabs/Tab" + std::to_string(t))->get_z_index(), 20);
+    }
+    // Switching many times never moves the innate section further down.
+    const float y = node("CharacterDetailContent/AttributePage/RadarPanel")->get_position().y;
+    EXPECT_FLOAT_EQ(y, 656 + 112);
+
+    tap("CharacterDetailDialog/CloseButton");
+    session->frames(30);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+TEST_F(CharacterDetailTest, ReadOnlyHidesCondensingAndTheLongLogDrawsOnlyItsBand) {
+    Dict person = game().host().leader.duplicate(true);
+    Array log;
+    for (int i = 0; i < 10000; ++i)
+        log.push_back(Dict{{"name", "历练"}, {"tier_name", "历练"}, {"desc", "1年2月外出历练"}});
+    person.set("experiences", log);
+    person.set("traits", Array{Dict{{"name", "剑心"}}});
+    CharacterDetailDialog* d = open_character_dialog_scene(game(), person, "法器", false, true);
+    ASSERT_NE(d, nullptr);
+    session->frames(2);
+    EXPECT_EQ(d->active_tab(), "装备");
+    EXPECT_EQ(person.get_array("traits").size(), 4u);
+    EXPECT_EQ(person.get_array("traits").get_dict(0).get_string("name"), "天赋");
+    auto* condense =
+        dynamic_cast<BaseButton*>(node("CharacterDetailContent/DharmaPage/DharmaCondenseButton"));
+    ASSERT_NE(condense, nullptr);
+    EXPECT_FALSE(condense->visible);
+    EXPECT_FALSE(d->try_condense_dharma());
+
+    tap("CharacterDetailDialog/CharacterDetailContent/Tabs/Tab4");
+    EXPECT_LE(d->experience_rows_built(), 8);
+    d->set_experience_scroll(212.0f * 5000);
+    session->frames(1);
+    EXPECT_LE(d->experience_rows_built(), 16);
+    EXPECT_NE(node("CharacterDetailContent/ExperiencePage/ExperienceScroll/ExperienceRows/"
+                   "ExperienceItem5000"),
+              nullptr);
+    d->set_experience_scroll(1e9f);
+    EXPECT_FLOAT_EQ(d->experience_scroll(),
+                    experience_max_scroll(10000, node("CharacterDetailContent/ExperiencePage/"
+                                                      "ExperienceScroll")
+                                                     ->get_size()
+                                                     .y));
+    // Opening another replaces it without a second pause level.
+    open_character_dialog_scene(game(), game().host().leader);
+    EXPECT_EQ(game().dialogs().depth(), 1);
+}
+
+TEST_F(CharacterDetailTest, AnOutsidePressClosesTheTalentTooltipButATalentPressKeepsIt) {
+    tap("FullCardHit");
+    ASSERT_NE(dialog(), nullptr);
+    tap("CharacterDetailDialog/CharacterDetailContent/AttributePage/TalentPanel/TalentHit0");
+    ASSERT_NE(dialog()->get_node("TalentTooltip"), nullptr);
+    tap("CharacterDetailDialog/CharacterDetailContent/AttributePage/TalentPanel/TalentHit1");
+    EXPECT_NE(dialog()->get_node("TalentTooltip"), nullptr);
+    tap("CharacterDetailDialog/CharacterDetailContent/AttributePage/NameValue");
+    EXPECT_EQ(dialog()->get_node("TalentTooltip"), nullptr);
+    // The help text opens over the dialog; the dialog beneath stays.
+    tap("CharacterDetailDialog/CharacterDetailContent/AttributePage/InnateQuestionButton");
+    EXPECT_NE(game().dialogs().dialog("notice_dialog"), nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 2);
+    const std::filesystem::path shot =
+        std::filesystem::path(VELTMAR_CAPTURE_DIR) / "character_help.png";
+    std::filesystem::create_directories(shot.parent_path());
+    EXPECT_TRUE(session->capture(shot.string()));
+}
+
+TEST_F(CharacterDetailTest, TheJoiningEntryReachesTheLeadersLog) {
+    const Array log = game().host().leader.get_array("experiences");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.get_dict(0).get_string("tier_name"), "宗门");
+}
+
+}  // namespace
+}  // namespace veltmar::character
