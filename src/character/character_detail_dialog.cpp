@@ -217,12 +217,23 @@ bool CharacterDetailDialog::intercept_pointer(const InputEvent& event) {
             if (dy != 0) set_experience_scroll(experience_scroll_ - dy);
         }
     }
+    outside_press(event);
+    return false;
+}
+
+// A press on the paper itself reaches the dialog, not its children.
+bool CharacterDetailDialog::on_gui_input(const InputEvent& event) {
+    if (!host_ || host_->dialogs().dialog_accepts_global_input(this)) outside_press(event);
+    return false;
+}
+
+void CharacterDetailDialog::outside_press(const InputEvent& event) {
     if (!(event.type == InputEventType::MouseButton || event.type == InputEventType::Touch) ||
         !event.is_press())
-        return false;
+        return;
     Control* talent_tip = at<Control>(this, "TalentTooltip");
     Control* root_tip = at<Control>(this, "SpiritRootTooltip");
-    if (!talent_tip && !root_tip) return false;
+    if (!talent_tip && !root_tip) return;
     auto hit = [&](const std::string& path) {
         auto* c = at<Control>(this, path);
         return c && c->is_visible_in_tree() &&
@@ -230,14 +241,13 @@ bool CharacterDetailDialog::intercept_pointer(const InputEvent& event) {
     };
     const std::string page = "CharacterDetailContent/AttributePage/";
     for (int i = 0; i < 4; ++i)
-        if (hit(page + "TalentPanel/TalentHit" + std::to_string(i))) return false;
+        if (hit(page + "TalentPanel/TalentHit" + std::to_string(i))) return;
     for (int i = 0; i < 3; ++i)
-        if (hit(page + "PersonalityPanel/Trait" + std::to_string(i))) return false;
+        if (hit(page + "PersonalityPanel/Trait" + std::to_string(i))) return;
     if (hit(page + "SpiritRootHelpHit") || hit(page + "IncomeValueHelpHit") ||
         hit(page + "MonthlyExpValueHelpHit"))
-        return false;
+        return;
     hide_tooltips();  // the press still reaches the control under it
-    return false;
 }
 
 // ---------------------------------------------------------------- binding and redrawing

@@ -58,8 +58,10 @@ class CharacterDetailDialog : public Control {
     void on_enter_tree() override;
     void on_process(double delta) override;
     bool intercept_pointer(const InputEvent& event) override;
+    bool on_gui_input(const InputEvent& event) override;
 
   private:
+    void outside_press(const InputEvent& event);
     void style_scene();
     void build_layout();
     void prepare_layout();

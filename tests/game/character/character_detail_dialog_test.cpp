@@ -93,7 +93,8 @@ TEST_F(CharacterDetailTest, ACardTapOpensTheDetailAndTheTabsSwitchPages) {
         tap("CharacterDetailDialog/CharacterDetailContent/Tabs/Tab" + std::to_string(t));
         EXPECT_EQ(dialog()->active_tab(), TAB_NAMES[t - 1]);
         for (int p = 0; p < 4; ++p)
-            EXPECT_EQ(node(std::string("CharacterDetailContent/") + pages[p])->visible, p == t - 1);
+            EXPECT_EQ(node(std::string("CharacterDetailContent/") + pages[p])->is_visible(),
+                      p == t - 1);
         EXPECT_EQ(node("CharacterDetailContent/Tabs/Tab" + std::to_string(t))->get_z_index(), 20);
     }
     // Switching many times never moves the innate section further down.
@@ -122,7 +123,7 @@ TEST_F(CharacterDetailTest, ReadOnlyHidesCondensingAndTheLongLogDrawsOnlyItsBand
     auto* condense =
         dynamic_cast<BaseButton*>(node("CharacterDetailContent/DharmaPage/DharmaCondenseButton"));
     ASSERT_NE(condense, nullptr);
-    EXPECT_FALSE(condense->visible);
+    EXPECT_FALSE(condense->is_visible());
     EXPECT_FALSE(d->try_condense_dharma());
 
     tap("CharacterDetailDialog/CharacterDetailContent/Tabs/Tab4");

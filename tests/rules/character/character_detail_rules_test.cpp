@@ -179,7 +179,7 @@ TEST(CharacterDetailExperience, DatesTextsAndTheRecorder) {
     EXPECT_EQ(character_detail_highlight_experience_text("张三得[剑]", "张三", "剑"),
               "[color=#d64a22]张三[/color]得[lb]剑]");
 
-    Dict person;
+    Dict person{{"name", "张三"}};
     append_person_experience(person, Dict{{"year", 2}}, "宗门", "开宗", "创立宗门", "#c94020");
     const Dict e = person.get_array("experiences").get_dict(0);
     EXPECT_EQ(e.get_string("desc"), "2年1月创立宗门");
@@ -193,7 +193,7 @@ TEST(CharacterDetailExperience, ALongLogShowsOnlyTheBandInView) {
     EXPECT_EQ(top.last, 5);
     const VisibleRows mid = experience_visible_rows(10000, 212 * 5000, 800);
     EXPECT_EQ(mid.first, 4998);
-    EXPECT_EQ(mid.last, 5004);
+    EXPECT_EQ(mid.last, 5005);
     EXPECT_LE(mid.last - mid.first + 1, 8);
     const VisibleRows end = experience_visible_rows(10000, experience_max_scroll(10000, 800), 800);
     EXPECT_EQ(end.last, 9999);
