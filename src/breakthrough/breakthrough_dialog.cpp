@@ -350,8 +350,7 @@ void BreakthroughScreens::populate_character_top(Control* dialog, const Dict& pe
             hit->set_z_index(3);
             hit->modulate = Color(1, 1, 1, 0);
             Dict who = person;
-            ui::connect_pressed_once(
-                hit, [this, who] { game_.open_character_dialog(who); });
+            ui::connect_pressed_once(hit, [this, who] { game_.open_character_dialog(who); });
         }
     }
     std::string name = person.get_string("name", built ? "无名" : "");
