@@ -336,7 +336,7 @@ void CharacterDetailDialog::style_scene() {
     auto* close = ensure<TextureButton>(this, "CloseButton", CLOSE_BUTTON_RECT, 30);
     close->set_rect(remembered(close));
     close->texture_normal = close->texture_hover = close->texture_pressed =
-        load_texture(CLOSE_BUTTON_PATH);
+        texture_exists(CLOSE_BUTTON_PATH) ? load_texture(CLOSE_BUTTON_PATH) : nullptr;
     close->ignore_texture_size = true;
     close->stretch_mode = StretchMode::KeepAspectCentered;
     close->focus_mode = FocusMode::None;
@@ -550,7 +550,8 @@ void CharacterDetailDialog::refresh_expel_button() {
     Control* parent = parent_of(name);
     auto* expel = ensure<TextureButton>(parent, "ExpelButton", Rect2(0, 0, 42, 42), 6);
     expel->set_size({42, 42});
-    expel->texture_normal = load_texture(CLOSE_BUTTON_PATH);
+    expel->texture_normal =
+        texture_exists(CLOSE_BUTTON_PATH) ? load_texture(CLOSE_BUTTON_PATH) : nullptr;
     expel->ignore_texture_size = true;
     expel->stretch_mode = StretchMode::KeepAspectCentered;
     expel->focus_mode = FocusMode::None;
@@ -677,10 +678,16 @@ void CharacterDetailDialog::populate_header() {
     }
     if (auto* portrait = at<TextureRect>(page, "Portrait")) {
         const std::string path = person_.get_string("portrait_card_path");
-        if (!path.empty()) portrait->set_texture_path(path);
+        if (!path.empty() && texture_exists(path)) portrait->set_texture_path(path);
         paper_back(portrait, portrait->texture != nullptr, "#c9b48a", "#6b4d2a", 96);
     }
     set_text(at<Label>(page, "NameValue"), name, 36, INK);
+    // The panel captions the art would carry, drawn dark on the paper.
+    for (int i = 0; i < 8; ++i)
+        if (auto* c = at<Label>(page, "Caption" + std::to_string(i)))
+            set_text(c, c->get_text(), 20, Color::from_html("#6b4d2a"), LIGHT, 0);
+    if (auto* c = at<Label>(page, "InnateTitle/Caption"))
+        set_text(c, c->get_text(), 22, Color::from_html("#6b4d2a"), LIGHT, 0);
     std::string post = get_meta("tianji_affiliation").as_string();
     if (post.empty())
         post = person_.get_string("post", person_.get_bool("is_leader") ? "宗主" : "弟子");
