@@ -9,53 +9,19 @@
 #include "battle/battle_power_rules.h"
 #include "battle/sect_battle_power_rules.h"
 #include "core/number_formatter.h"
-#include "engine/render/asset_path.h"
 #include "engine/widgets.h"
+#include "game/game_host_fixture.h"
 #include "main_screen/main_screen.h"
-#include "platform/folders.h"
 #include "sect/roster_rules.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
-#include "shell/settings_dialog.h"
-#include "ui/secondary_popup.h"
-#include "ui/ui_effects.h"
 
 namespace veltmar::shell {
 namespace {
 
-class BattleHudTest : public ::testing::Test {
+class BattleHudTest : public game_test::GameHostFixture {
   protected:
-    BattleHudTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("veltmar-battle-hud-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        SettingsDialog::register_layout_type();
-        ui::SecondaryPopup::register_layout_type();
-        ui::set_ui_effects_override(false);
-        session = std::make_unique<GameSession>(std::vector<std::string>{});
-    }
-    ~BattleHudTest() override {
-        session.reset();
-        ui::set_ui_effects_override(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    GameHost& game() { return session->game(); }
-    Host& host() { return game().host(); }
-    void found_sect() {
-        session->start();
-        session->run_until_loaded();
-        ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
-        game().start_game();
-        ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
-    }
-    std::filesystem::path dir;
-    std::unique_ptr<GameSession> session;
+    BattleHudTest() : GameHostFixture("battle-hud") {}
 };
 
 TEST_F(BattleHudTest, HudShowsTheSectsBattlePower) {

@@ -12,17 +12,13 @@
 #include "breakthrough/breakthrough_module.h"
 #include "breakthrough/breakthrough_screens.h"
 #include "engine/containers.h"
-#include "engine/render/asset_path.h"
 #include "engine/widgets.h"
+#include "game/game_host_fixture.h"
 #include "people/breakthrough_rules.h"
 #include "people/cultivation_rules.h"
-#include "platform/folders.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
-#include "shell/settings_dialog.h"
 #include "ui/dialog_stack.h"
-#include "ui/secondary_popup.h"
-#include "ui/ui_effects.h"
 
 namespace veltmar::breakthrough {
 namespace {
@@ -46,24 +42,10 @@ Dict member(int64_t registry_no, const char* name, int base, int64_t banked) {
                 {"martial_exp", banked}};
 }
 
-class BreakthroughScreensTest : public ::testing::Test {
+class BreakthroughScreensTest : public game_test::GameHostFixture {
   protected:
-    BreakthroughScreensTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("veltmar-breakthrough-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        shell::SettingsDialog::register_layout_type();
-        ui::SecondaryPopup::register_layout_type();
-        ui::set_ui_effects_override(false);
-        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
-        session->start();
-        session->run_until_loaded();
-        game().start_game();
+    BreakthroughScreensTest() : GameHostFixture("breakthrough") {
+        start_new_game();
         game().set_user_time_paused(true);
         session->frames(2);
         host().state.set("funds", int64_t{100000000});
@@ -71,15 +53,7 @@ class BreakthroughScreensTest : public ::testing::Test {
         people::start_cultivation_bank_segment(leader, 0, people::cultivation_gate_cap_exp(8));
         people::update_person_jianghu_level(leader, &host().people_host, false);
     }
-    ~BreakthroughScreensTest() override {
-        session.reset();
-        ui::set_ui_effects_override(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
 
-    shell::GameHost& game() { return session->game(); }
-    Host& host() { return game().host(); }
     BreakthroughScreens& screens() { return *breakthrough_screens(game()); }
     Control* dialog() { return screens().breakthrough_dialog(); }
     void tap(const std::string& path) {
@@ -94,9 +68,6 @@ class BreakthroughScreensTest : public ::testing::Test {
     Control* card(const char* name) {
         return to_control(dialog()->get_node(std::string("SceneContent/GradeCards/") + name));
     }
-
-    std::filesystem::path dir;
-    std::unique_ptr<shell::GameSession> session;
 };
 
 TEST_F(BreakthroughScreensTest, AReadyCardOpensTheDialogWithTheSpiritGradeSelected) {

@@ -12,45 +12,19 @@
 #include "formations/formation_config_dialog.h"
 #include "formations/formation_placeholder_screens.h"
 #include "formations/host_formations.h"
+#include "game/game_host_fixture.h"
 #include "platform/folders.h"
 #include "sect/lifespan_death_rules.h"
 #include "shell/automated_run.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
-#include "shell/settings_dialog.h"
-#include "ui/secondary_popup.h"
-#include "ui/ui_effects.h"
 
 namespace veltmar::formations::testing {
 namespace {
 
-class FormationFeatureTest : public ::testing::Test {
+class FormationFeatureTest : public game_test::GameHostFixture {
   protected:
-    FormationFeatureTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("veltmar-formations-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        shell::SettingsDialog::register_layout_type();
-        ui::SecondaryPopup::register_layout_type();
-        ui::set_ui_effects_override(false);
-        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
-    }
-    ~FormationFeatureTest() override {
-        session.reset();
-        ui::set_ui_effects_override(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    shell::GameHost& game() { return session->game(); }
-    Host& host() { return game().host(); }
-
-    std::filesystem::path dir;
-    std::unique_ptr<shell::GameSession> session;
+    FormationFeatureTest() : GameHostFixture("formations") {}
 };
 
 TEST_F(FormationFeatureTest, ShortcutOpensTheListAndADeathRedrawsTheConfiguration) {

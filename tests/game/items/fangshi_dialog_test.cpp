@@ -5,18 +5,15 @@
 
 #include <filesystem>
 
-#include "engine/render/asset_path.h"
 #include "engine/widgets.h"
+#include "game/game_host_fixture.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_dialog.h"
 #include "items/fangshi_rules.h"
-#include "platform/folders.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
-#include "shell/settings_dialog.h"
 #include "ui/secondary_popup.h"
 #include "ui/small_widgets.h"
-#include "ui/ui_effects.h"
 
 namespace veltmar::items {
 namespace {
@@ -37,33 +34,12 @@ struct ManualAds : RewardedAdService {
     }
 };
 
-class FangshiScreenTest : public ::testing::Test {
+class FangshiScreenTest : public game_test::GameHostFixture {
   protected:
-    FangshiScreenTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("veltmar-fangshi-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        shell::SettingsDialog::register_layout_type();
-        ui::SecondaryPopup::register_layout_type();
-        ui::set_ui_effects_override(false);
-        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
-        session->start();
-        session->run_until_loaded();
-        game().start_game();
+    FangshiScreenTest() : GameHostFixture("fangshi") {
+        start_new_game();
         fangshi_hooks().now_unix = [] { return int64_t{1000}; };
     }
-    ~FangshiScreenTest() override {
-        session.reset();
-        ui::set_ui_effects_override(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    shell::GameHost& game() { return session->game(); }
     Dict& state() { return game().host().state; }
     Control* dialog() { return fangshi_dialog(game()); }
     template <class T>
@@ -97,9 +73,6 @@ class FangshiScreenTest : public ::testing::Test {
         session->frames(2);
         ASSERT_TRUE(session->capture(out.string()));
     }
-
-    std::filesystem::path dir;
-    std::unique_ptr<shell::GameSession> session;
 };
 
 TEST_F(FangshiScreenTest, RowsPricesAndPurchase) {

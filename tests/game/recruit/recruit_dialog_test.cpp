@@ -8,10 +8,9 @@
 #include <filesystem>
 
 #include "engine/headless_driver.h"
-#include "engine/render/asset_path.h"
 #include "engine/widgets.h"
+#include "game/game_host_fixture.h"
 #include "main_screen/main_screen.h"
-#include "platform/folders.h"
 #include "recruit/recruit_dialog.h"
 #include "recruit/recruit_dialog_rules.h"
 #include "recruit/recruit_module.h"
@@ -23,44 +22,20 @@
 #include "sect/sect_stage_rules.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
-#include "shell/settings_dialog.h"
 #include "ui/dialog_stack.h"
-#include "ui/secondary_popup.h"
 #include "ui/ui_effects.h"
 
 namespace veltmar::recruit {
 namespace {
 
-class RecruitDialogTest : public ::testing::Test {
+class RecruitDialogTest : public game_test::GameHostFixture {
   protected:
-    RecruitDialogTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("veltmar-recruit-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        shell::SettingsDialog::register_layout_type();
-        ui::SecondaryPopup::register_layout_type();
-        ui::set_ui_effects_override(false);
-        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
-        session->start();
-        session->run_until_loaded();
-        game().start_game();
+    RecruitDialogTest() : GameHostFixture("recruit") {
+        start_new_game();
         game().set_user_time_paused(true);
         session->frames(2);
     }
-    ~RecruitDialogTest() override {
-        session.reset();
-        ui::set_ui_effects_override(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
 
-    shell::GameHost& game() { return session->game(); }
-    Host& host() { return game().host(); }
     Control* dialog() { return recruit_dialog(game()); }
     void tap(const std::string& path) {
         std::string why;
@@ -79,9 +54,6 @@ class RecruitDialogTest : public ::testing::Test {
         session->frames(5);
         ASSERT_EQ(dialog(), nullptr);
     }
-
-    std::filesystem::path dir;
-    std::unique_ptr<shell::GameSession> session;
 };
 
 TEST_F(RecruitDialogTest, OpeningTwiceKeepsOneLevelAndTheBackRequestLeavesItOpen) {

@@ -7,59 +7,27 @@
 
 #include "engine/headless_driver.h"
 #include "engine/line_edit.h"
-#include "engine/render/asset_path.h"
 #include "engine/render/texture.h"
 #include "engine/widgets.h"
+#include "game/game_host_fixture.h"
 #include "main_screen/main_hud_rules.h"
 #include "main_screen/main_screen.h"
 #include "platform/file_system.h"
-#include "platform/folders.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "shell/sect_name_rules.h"
 #include "shell/settings_dialog.h"
-#include "ui/secondary_popup.h"
 #include "ui/settlement_launcher.h"
-#include "ui/ui_effects.h"
 
 namespace veltmar::shell {
 namespace {
 
-class GameHostTest : public ::testing::Test {
+class GameHostTest : public game_test::GameHostFixture {
   protected:
-    GameHostTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("veltmar-game-host-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        SettingsDialog::register_layout_type();
-        ui::SecondaryPopup::register_layout_type();
-        ui::set_ui_effects_override(false);
-        session = std::make_unique<GameSession>(std::vector<std::string>{});
-    }
-    ~GameHostTest() override {
-        session.reset();
-        ui::set_ui_effects_override(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    GameHostTest() : GameHostFixture("game-host") {}
 
     std::string save_file() const { return (dir / "autosave.dat").string(); }
-    GameHost& game() { return session->game(); }
-    Host& host() { return game().host(); }
 
-    // A new game up to the main screen.
-    void found_sect() {
-        session->start();
-        session->run_until_loaded();
-        ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
-        game().start_game();
-        ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
-    }
     void tap(const std::string& text) {
         std::string why;
         ASSERT_TRUE(session->tap_text(text, why)) << why;
@@ -74,9 +42,6 @@ class GameHostTest : public ::testing::Test {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << std::string(200, 'x');
     }
-
-    std::filesystem::path dir;
-    std::unique_ptr<GameSession> session;
 };
 
 TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {

@@ -10,14 +10,12 @@
 #include "engine/render/texture.h"
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
+#include "game/game_host_fixture.h"
 #include "platform/folders.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "shell/music_director.h"
-#include "shell/settings_dialog.h"
-#include "ui/secondary_popup.h"
 #include "ui/settlement_launcher.h"
-#include "ui/ui_effects.h"
 #include "ui/ui_sound_manager.h"
 
 namespace veltmar::shell {
@@ -32,29 +30,9 @@ std::vector<std::string> effect_paths() {
     return paths;
 }
 
-class GameSoundTest : public ::testing::Test {
+class GameSoundTest : public game_test::GameHostFixture {
   protected:
-    GameSoundTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("veltmar-game-sound-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        SettingsDialog::register_layout_type();
-        ui::SecondaryPopup::register_layout_type();
-        ui::set_ui_effects_override(false);
-    }
-    ~GameSoundTest() override {
-        session.reset();
-        ui::set_ui_effects_override(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path dir;
-    std::unique_ptr<GameSession> session;
+    GameSoundTest() : GameHostFixture("game-sound", false) {}
 };
 
 TEST_F(GameSoundTest, TheHostSoundsClicksAndRewardsAtTheSettingsVolumeAndSilentlyHeadless) {

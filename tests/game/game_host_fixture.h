@@ -1,0 +1,72 @@
+#pragma once
+
+// A headless game session in a user folder of its own, removed afterwards. The folder's name
+// carries the test's tag, the process and the test, so parallel runs never share a save.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/render/asset_path.h"
+#include "platform/folders.h"
+#include "shell/automated_run.h"
+#include "shell/game_host.h"
+#include "shell/settings_dialog.h"
+#include "ui/secondary_popup.h"
+#include "ui/ui_effects.h"
+
+namespace veltmar::game_test {
+
+class GameHostFixture : public ::testing::Test {
+  protected:
+    // `tag` names the folder; without `open_session` the test makes the session itself.
+    explicit GameHostFixture(const std::string& tag, bool open_session = true) {
+        dir = std::filesystem::temp_directory_path() /
+              ("veltmar-" + tag + "-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        platform::set_user_dir(dir.string());
+        set_user_root(dir.string());
+        set_asset_root(platform::packaged_dir());
+        shell::SettingsDialog::register_layout_type();
+        ui::SecondaryPopup::register_layout_type();
+        ui::set_ui_effects_override(false);
+        if (open_session)
+            session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
+    }
+    ~GameHostFixture() override {
+        session.reset();
+        ui::set_ui_effects_override(std::nullopt);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    shell::GameHost& game() { return session->game(); }
+    Host& host() { return game().host(); }
+
+    // Loads and founds a new sect, up to the main screen.
+    void start_new_game() {
+        session->start();
+        session->run_until_loaded();
+        game().start_game();
+    }
+    // The same, checking the naming screen and the main screen on the way.
+    void found_sect() {
+        session->start();
+        session->run_until_loaded();
+        ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
+        game().start_game();
+        ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<shell::GameSession> session;
+};
+
+}  // namespace veltmar::game_test
