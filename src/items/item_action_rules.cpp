@@ -417,7 +417,17 @@ Dict repair_owned_equipment(Dict& state, const std::string& source, const std::s
     return Dict{{"ok", true}, {"item", record}, {"cost", q.cost}, {"new_max", q.new_max}};
 }
 
-void normalize_xuhai_ship_instance(Dict& entry, const Dict& def) {
+namespace {
+
+// A ship's or screen's durability after the old capacity is migrated: the full capacity
+// from its definition, the worn maximum and the current value clamped under it.
+struct XuhaiDurability {
+    int64_t full = 1;
+    int64_t maximum = 1;
+    int64_t current = 1;
+};
+
+XuhaiDurability migrated_xuhai_durability(Dict& entry, const Dict& def) {
     int64_t expected = def.has("durability_original_max")
                            ? def.get_int("durability_original_max")
                            : entry.get_int("durability_original_max", 1);
@@ -428,32 +438,32 @@ void normalize_xuhai_ship_instance(Dict& entry, const Dict& def) {
                                               : entry.get_int("durability_original_max", 1));
     int64_t maximum = std::clamp<int64_t>(entry.get_int("durability_max", full), 0, full);
     int64_t current = std::clamp<int64_t>(entry.get_int("durability_current", maximum), 0, maximum);
-    entry.set("durability_original_max", full);
-    entry.set("durability_max", maximum);
-    entry.set("durability_current", current);
-    entry.set("xuhai_ship_instance_version", 1);
+    return {full, maximum, current};
+}
+
+void store_xuhai_durability(Dict& entry, const XuhaiDurability& d, const char* version_key) {
+    entry.set("durability_original_max", d.full);
+    entry.set("durability_max", d.maximum);
+    entry.set("durability_current", d.current);
+    entry.set(version_key, 1);
+}
+
+}  // namespace
+
+void normalize_xuhai_ship_instance(Dict& entry, const Dict& def) {
+    store_xuhai_durability(entry, migrated_xuhai_durability(entry, def),
+                           "xuhai_ship_instance_version");
 }
 
 void normalize_xuhai_screen_instance(Dict& entry, const Dict& def) {
-    int64_t expected = def.has("durability_original_max")
-                           ? def.get_int("durability_original_max")
-                           : entry.get_int("durability_original_max", 1);
-    maintenance_migrate_capacity(entry, expected);
-    int64_t full = std::max<int64_t>(
-        1, def.has("durability_original_max") ? def.get_int("durability_original_max")
-           : def.has("durability_new_max")    ? def.get_int("durability_new_max")
-                                              : entry.get_int("durability_original_max", 1));
-    int64_t maximum = std::clamp<int64_t>(entry.get_int("durability_max", full), 0, full);
-    int64_t current = std::clamp<int64_t>(entry.get_int("durability_current", maximum), 0, maximum);
+    XuhaiDurability d = migrated_xuhai_durability(entry, def);
+    // A screen stored at zero before the version mark is made whole, once.
     if (entry.get_int("xuhai_screen_instance_version", 0) < 1 && entry.has("durability_current") &&
-        current <= 0) {
-        maximum = full;
-        current = full;
+        d.current <= 0) {
+        d.maximum = d.full;
+        d.current = d.full;
     }
-    entry.set("durability_original_max", full);
-    entry.set("durability_max", maximum);
-    entry.set("durability_current", current);
-    entry.set("xuhai_screen_instance_version", 1);
+    store_xuhai_durability(entry, d, "xuhai_screen_instance_version");
 }
 
 void ensure_xuhai_instance_data(Dict& state) {
