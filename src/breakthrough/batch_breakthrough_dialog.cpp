@@ -93,6 +93,18 @@ void style_texture_button(BaseButton* b, const std::string& art, const char* fil
         "panel", ui::make_style(Color::from_html(fill), Color::from_html("#f6e2b0"), 2, 14));
 }
 
+// A flat panel under a bar's texture, so the bar shows where its art is missing; added once.
+void add_bar_back(TextureRect* bar, const char* fill, const char* border) {
+    if (!bar || bar->get_node("Back")) return;
+    auto panel = std::make_unique<Panel>();
+    panel->set_name("Back");
+    panel->set_full_rect();
+    panel->mouse_filter = MouseFilter::Ignore;
+    panel->add_theme_stylebox_override(
+        "panel", ui::make_style(Color::from_html(fill), Color::from_html(border), 1, 6));
+    bar->add_child(std::move(panel));
+}
+
 }  // namespace
 
 Control* BreakthroughScreens::batch_dialog() const {
@@ -221,28 +233,10 @@ void BreakthroughScreens::configure_batch_row(Control* row, const BatchRowData& 
                               Color::from_html("#fff8df"), 1);
         arrow->add_child(std::move(glyph));
     }
-    if (auto* back = dynamic_cast<TextureRect*>(row->get_node("CultivationBarBack"));
-        back && !back->get_node("Back")) {
-        auto panel = std::make_unique<Panel>();
-        panel->set_name("Back");
-        panel->set_full_rect();
-        panel->mouse_filter = MouseFilter::Ignore;
-        panel->add_theme_stylebox_override(
-            "panel",
-            ui::make_style(Color::from_html("#3a2a15"), Color::from_html("#7e6032"), 1, 6));
-        back->add_child(std::move(panel));
-    }
-    if (auto* fill = dynamic_cast<TextureRect*>(row->get_node("CultivationBarFillClip/Fill"));
-        fill && !fill->get_node("Back")) {
-        auto panel = std::make_unique<Panel>();
-        panel->set_name("Back");
-        panel->set_full_rect();
-        panel->mouse_filter = MouseFilter::Ignore;
-        panel->add_theme_stylebox_override(
-            "panel",
-            ui::make_style(Color::from_html("#5fc46a"), Color::from_html("#2f8f4e"), 1, 6));
-        fill->add_child(std::move(panel));
-    }
+    add_bar_back(dynamic_cast<TextureRect*>(row->get_node("CultivationBarBack")), "#3a2a15",
+                 "#7e6032");
+    add_bar_back(dynamic_cast<TextureRect*>(row->get_node("CultivationBarFillClip/Fill")),
+                 "#5fc46a", "#2f8f4e");
     if (auto* v = dynamic_cast<Label*>(row->get_node("CultivationValue"))) {
         v->set_text("修行值：" + data.current_exp + "/" + data.required_exp);
         ui::style_scene_label(v, 18, Color::from_html("#3b2a14"), Color::from_html("#fff8df"), 1);
