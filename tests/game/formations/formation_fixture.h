@@ -13,6 +13,7 @@
 #include "formations/formation_screen_host.h"
 #include "formations/host_formations.h"
 #include "game/ui/ui_fixture.h"
+#include "rules/formations/power_roster.h"
 #include "sect/roster_rules.h"
 
 namespace veltmar::formations::testing {
@@ -32,19 +33,7 @@ class FakeScreens : public FormationScreenHost {
         return sect::find_person_by_registry(sect, no);
     }
     int64_t sect_battle_power(const Dict& p) override { return p.get_int("power"); }
-    Array sorted_sect_battle_candidates(std::string_view) override {
-        std::vector<Dict> people;
-        for (const Value& v : sect::get_roster(sect))
-            if (!v.as_dict().get_bool("deceased")) people.push_back(v.as_dict());
-        std::stable_sort(people.begin(), people.end(), [](const Dict& a, const Dict& b) {
-            if (a.get_int("power") != b.get_int("power"))
-                return a.get_int("power") > b.get_int("power");
-            return a.get_int("registry_no") < b.get_int("registry_no");
-        });
-        Array out;
-        for (const Dict& p : people) out.push_back(p);
-        return out;
-    }
+    Array sorted_sect_battle_candidates(std::string_view) override { return living_by_power(sect); }
     ui::DialogStack* dialog_stack() override { return stack; }
     void show_small_tip(const std::string& text, const std::string&) override {
         tips.push_back(text);

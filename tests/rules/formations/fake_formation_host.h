@@ -8,6 +8,7 @@
 
 #include "formations/formation_catalog.h"
 #include "formations/formation_rules.h"
+#include "rules/formations/power_roster.h"
 #include "sect/roster_rules.h"
 #include "sect/sect_roster.h"
 
@@ -40,19 +41,7 @@ class FakeFormationHost : public FormationHost {
         return sect::find_person_by_registry(sect, no);
     }
     int64_t sect_battle_power(const Dict& p) override { return p.get_int("power"); }
-    Array sorted_sect_battle_candidates(std::string_view) override {
-        std::vector<Dict> people;
-        for (const Value& v : sect::get_roster(sect))
-            if (!v.as_dict().get_bool("deceased")) people.push_back(v.as_dict());
-        std::stable_sort(people.begin(), people.end(), [](const Dict& a, const Dict& b) {
-            if (a.get_int("power") != b.get_int("power"))
-                return a.get_int("power") > b.get_int("power");
-            return a.get_int("registry_no") < b.get_int("registry_no");
-        });
-        Array out;
-        for (const Dict& p : people) out.push_back(p);
-        return out;
-    }
+    Array sorted_sect_battle_candidates(std::string_view) override { return living_by_power(sect); }
     void begin_roster_calculation() override {
         ++scopes_open;
         ++scopes_opened;
