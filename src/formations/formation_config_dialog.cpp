@@ -11,6 +11,7 @@
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
 #include "formations/formation_catalog.h"
+#include "formations/formation_dialog.h"
 #include "formations/formation_rules.h"
 #include "formations/formation_screen_host.h"
 #include "formations/host_formations.h"
@@ -71,12 +72,7 @@ std::unique_ptr<FormationConfigDialog> FormationConfigDialog::from_layout() {
     LayoutResult made = instance_layout(FORMATION_CONFIG_DIALOG_SCENE_PATH);
     if (!made.ok || !made.root || !made.root->as_control()) return nullptr;
     auto dialog = std::make_unique<FormationConfigDialog>();
-    Control* root = made.root->as_control();
-    dialog->mouse_filter = root->mouse_filter;
-    while (root->get_child_count() > 0) {
-        Node* child = root->children().front().get();
-        dialog->add_child_node(root->remove_child(child));
-    }
+    adopt_layout_root(made.root->as_control(), *dialog);
     return dialog;
 }
 

@@ -21,18 +21,20 @@ FormationDialog::FormationDialog() {
     set_rect(Rect2(0, 0, 750, 1334));
 }
 
+void adopt_layout_root(Control* root, Control& dialog) {
+    dialog.mouse_filter = root->mouse_filter;
+    while (root->get_child_count() > 0) {
+        Node* child = root->children().front().get();
+        dialog.add_child_node(root->remove_child(child));
+    }
+}
+
 std::unique_ptr<FormationDialog> FormationDialog::from_layout() {
     FormationCard::register_layout_type();
     LayoutResult made = instance_layout(FORMATION_DIALOG_SCENE_PATH);
     if (!made.ok || !made.root || !made.root->as_control()) return nullptr;
     auto dialog = std::make_unique<FormationDialog>();
-    Control* root = made.root->as_control();
-    dialog->mouse_filter = root->mouse_filter;
-    // The layout's children move under the dialog node, which keeps its own class.
-    while (root->get_child_count() > 0) {
-        Node* child = root->children().front().get();
-        dialog->add_child_node(root->remove_child(child));
-    }
+    adopt_layout_root(made.root->as_control(), *dialog);
     return dialog;
 }
 

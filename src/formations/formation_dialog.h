@@ -43,4 +43,8 @@ class FormationDialog : public Control {
     bool connected_ = false;
 };
 
+// The layout's children move under `dialog`, a node of the dialog's own class, which takes the
+// layout root's touch filter.
+void adopt_layout_root(Control* root, Control& dialog);
+
 }  // namespace veltmar::formations
