@@ -117,6 +117,8 @@ void pass_touches(Node* node) {
     }
 }
 
+}  // namespace
+
 BaseButton* confirm_button_of(Control* dialog) {
     if (!dialog) return nullptr;
     if (auto* b =
@@ -124,8 +126,6 @@ BaseButton* confirm_button_of(Control* dialog) {
         return b;
     return dynamic_cast<BaseButton*>(dialog->get_node("ContentLayer/ConfirmBreakthroughButton"));
 }
-
-}  // namespace
 
 void set_art(TextureButton* button, const std::string& path) {
     if (!button) return;

@@ -19,14 +19,6 @@ constexpr Vector2 CLICK_EFFECT_SIZE{668, 501};
 constexpr Vector2 CLICK_EFFECT_FOCUS{322, 304};
 constexpr Vector2 CONFIRM_BUTTON_SIZE{326, 74};
 
-BaseButton* confirm_button_of(Control* dialog) {
-    if (!dialog) return nullptr;
-    if (auto* b =
-            dynamic_cast<BaseButton*>(dialog->get_node("SceneContent/ConfirmBreakthroughButton")))
-        return b;
-    return dynamic_cast<BaseButton*>(dialog->get_node("ContentLayer/ConfirmBreakthroughButton"));
-}
-
 CanvasLayer* ensure_canvas(Control* dialog, const char* name, int layer) {
     if (auto* found = dynamic_cast<CanvasLayer*>(dialog->get_node(name))) return found;
     if (ui::WindowLayoutService* service = ui::WindowLayoutService::of(dialog->get_tree()))

@@ -41,6 +41,8 @@ inline constexpr const char* CLICK_EFFECT_ROOT = "美术素材/特效/点击特�
 void set_art(TextureButton* button, const std::string& path);
 void set_art(TextureRect* rect, const std::string& path);
 void set_key_art(TextureRect* rect, const std::string& key);
+// The dialog's confirm button, in the layout or in the code-built stand-in; null when none.
+BaseButton* confirm_button_of(Control* dialog);
 
 class BreakthroughScreens : public BreakthroughFeedback {
   public:
