@@ -205,6 +205,8 @@ TEST_F(SavePathsTest, FolderStatesTable) {
             if (row.while_playing) row.while_playing(*this);
             // A change the autosave picks up, then the quit.
             host().state.set("funds", 2222);
+            // No month may pass while the write is awaited: its income would change the funds.
+            game().set_user_time_paused(true);
             // Frames run faster than the clock; the background write takes real time.
             for (int frame = 0; frame < 2000 && !(*row.seen && tip_shown(row.seen)); ++frame) {
                 session->frames(1);
