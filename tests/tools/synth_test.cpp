@@ -40,6 +40,7 @@ Score parse_ok(const std::string& text) {
 }
 
 double rms_db(const std::vector<float>& v, size_t from, size_t to) {
+    to = std::min(to, v.size());  // the click is shorter than the stretch asked for
     double sum = 0.0;
     for (size_t i = from; i < to; ++i) sum += double(v[i]) * v[i];
     return to > from ? 10.0 * std::log10(std::max(1e-12, sum / (to - from))) : -120.0;
