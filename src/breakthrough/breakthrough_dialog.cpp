@@ -92,20 +92,7 @@ void ensure_fallback_back(Control* owner, const char* fill, const char* border, 
     bool has_art = (tb && tb->texture_normal) || (tr && tr->texture);
     // An art-less texture button would draw the engine's placeholder around the stand-in.
     if (tb) tb->self_modulate.a = has_art ? 1.0f : 0.0f;
-    Node* existing = owner->get_node("ArtFallback");
-    if (has_art) {
-        if (existing) existing->queue_free();
-        return;
-    }
-    if (existing) return;
-    auto back = std::make_unique<Panel>();
-    back->set_name("ArtFallback");
-    back->set_rect(Rect2({0, 0}, owner->get_size()));
-    back->set_full_rect();
-    back->mouse_filter = MouseFilter::Ignore;
-    back->add_theme_stylebox_override("panel", ui::make_style(hex(fill), hex(border), 3, radius));
-    Panel* raw = owner->add_child(std::move(back));
-    owner->move_child(raw, 0);
+    ui::ensure_art_fallback(owner, has_art, hex(fill), hex(border), 3, radius);
 }
 
 void pass_touches(Node* node) {

@@ -106,22 +106,8 @@ void set_text(Label* l, const std::string& text, int size, Color colour, Color o
 // A panel drawn behind art that is not there, so no control goes blank.
 void paper_back(Control* owner, bool has_art, const char* fill, const char* border,
                 int radius = 12) {
-    if (!owner) return;
-    Node* existing = owner->get_node("ArtFallback");
-    if (has_art) {
-        if (existing) existing->queue_free();
-        return;
-    }
-    if (existing) return;
-    auto back = std::make_unique<Panel>();
-    back->set_name("ArtFallback");
-    back->set_rect(Rect2({0, 0}, owner->get_size()));
-    back->set_full_rect();
-    back->mouse_filter = MouseFilter::Ignore;
-    back->add_theme_stylebox_override(
-        "panel", ui::make_style(Color::from_html(fill), Color::from_html(border), 2, radius));
-    Panel* raw = owner->add_child(std::move(back));
-    owner->move_child(raw, 0);
+    ui::ensure_art_fallback(owner, has_art, Color::from_html(fill), Color::from_html(border), 2,
+                            radius);
 }
 
 void clear_press(BaseButton* b) {

@@ -94,6 +94,25 @@ StyleBoxRef make_style(Color fill, Color border, int border_width, int radius) {
     return box;
 }
 
+void ensure_art_fallback(Control* owner, bool has_art, Color fill, Color border, int border_width,
+                         int radius) {
+    if (!owner) return;
+    Node* existing = owner->get_node("ArtFallback");
+    if (has_art) {
+        if (existing) existing->queue_free();
+        return;
+    }
+    if (existing) return;
+    auto back = std::make_unique<Panel>();
+    back->set_name("ArtFallback");
+    back->set_rect(Rect2({0, 0}, owner->get_size()));
+    back->set_full_rect();
+    back->mouse_filter = MouseFilter::Ignore;
+    back->add_theme_stylebox_override("panel", make_style(fill, border, border_width, radius));
+    Panel* raw = owner->add_child(std::move(back));
+    owner->move_child(raw, 0);
+}
+
 std::unique_ptr<Button> make_button(const std::string& text, Vector2 size) {
     auto b = std::make_unique<Button>(text);
     b->set_custom_minimum_size(size);

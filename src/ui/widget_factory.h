@@ -17,6 +17,10 @@ namespace veltmar::ui {
 std::unique_ptr<Label> make_label(const std::string& text, int font_size,
                                   HAlign align = HAlign::Left);
 StyleBoxRef make_style(Color fill, Color border, int border_width, int radius);
+// A flat panel (named "ArtFallback", first child, ignoring the mouse) drawn behind a control
+// whose art did not load, so it never goes blank; removed again once `has_art`.
+void ensure_art_fallback(Control* owner, bool has_art, Color fill, Color border, int border_width,
+                         int radius);
 
 std::unique_ptr<Button> make_button(const std::string& text, Vector2 size);
 std::unique_ptr<Button> make_primary_button(const std::string& text, Vector2 size);
