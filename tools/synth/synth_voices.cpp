@@ -207,14 +207,14 @@ std::vector<float> flute(const Params& p, double freq, double seconds, int rate,
 }
 
 // ---- additive inharmonic partials: bells and chimes
-struct PartialSpec {
+struct Overtone {
     double ratio, amp, decay;
 };
 
-std::vector<float> partials(const std::vector<PartialSpec>& specs, double freq, double decay,
+std::vector<float> partials(const std::vector<Overtone>& overtones, double freq, double decay,
                             double strike, int rate, Rng& rng, double beat_hz) {
     std::vector<float> out(samples(decay * 1.2 + 0.05, rate), 0.0f);
-    for (const PartialSpec& s : specs) {
+    for (const Overtone& s : overtones) {
         const double f = freq * s.ratio;
         if (f > rate * 0.45) continue;
         for (int twin = 0; twin < 2; ++twin) {
@@ -243,24 +243,24 @@ std::vector<float> partials(const std::vector<PartialSpec>& specs, double freq, 
 }
 
 std::vector<float> bell(const Params& p, double freq, int rate, Rng& rng) {
-    static const std::vector<PartialSpec> SPECS = {
+    static const std::vector<Overtone> OVERTONES = {
         {0.5, 0.45, 1.4},  {1.0, 1.0, 1.0},    {1.19, 0.55, 0.75}, {1.52, 0.42, 0.6},
         {2.0, 0.5, 0.5},   {2.51, 0.28, 0.38}, {2.66, 0.22, 0.33}, {3.02, 0.18, 0.28},
         {4.17, 0.12, 0.2}, {5.43, 0.07, 0.14},
     };
-    return partials(SPECS, freq, get(p, "decay", 4.0), get(p, "strike", 0.3), rate, rng,
+    return partials(OVERTONES, freq, get(p, "decay", 4.0), get(p, "strike", 0.3), rate, rng,
                     get(p, "beat", 0.7));
 }
 
 std::vector<float> chime(const Params& p, double freq, int rate, Rng& rng) {
     // A free bar's modes.
-    static const std::vector<PartialSpec> SPECS = {
+    static const std::vector<Overtone> OVERTONES = {
         {1.0, 1.0, 1.0},
         {2.756, 0.45, 0.55},
         {5.404, 0.22, 0.3},
         {8.933, 0.1, 0.18},
     };
-    return partials(SPECS, freq, get(p, "decay", 1.8), get(p, "strike", 0.15), rate, rng,
+    return partials(OVERTONES, freq, get(p, "decay", 1.8), get(p, "strike", 0.15), rate, rng,
                     get(p, "beat", 0.4));
 }
 
