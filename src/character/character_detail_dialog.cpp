@@ -10,14 +10,20 @@
 #include "engine/line_strip.h"
 #include "engine/render/draw_list.h"
 #include "people/attribute_rules.h"
+#include "people/cultivation_rules.h"
+#include "people/economy_breakdown_rules.h"
+#include "people/income_rules.h"
 #include "people/lifespan_rules.h"
 #include "people/person_rules.h"
+#include "people/personality_rules.h"
+#include "people/resource_rules.h"
 #include "people/spirit_root_rules.h"
 #include "people/talent_catalog.h"
 #include "shell/game_host.h"
 #include "ui/dialog_stack.h"
 #include "ui/node_util.h"
 #include "ui/secondary_popup.h"
+#include "ui/small_widgets.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -103,6 +109,15 @@ void set_text(Label* l, const std::string& text, int size, Color colour, Color o
                           outline_size);
 }
 
+// The numeric labels clip and shrink to stay on one line.
+void set_numeric(Label* l, const std::string& text, int size, Color colour, Color outline = LIGHT,
+                 int outline_size = 1) {
+    if (!l) return;
+    set_text(l, text, size, colour, outline, outline_size);
+    l->clip_text = true;
+    ui::fit_label(l, size);
+}
+
 // A panel drawn behind art that is not there, so no control goes blank.
 void paper_back(Control* owner, bool has_art, const char* fill, const char* border,
                 int radius = 12) {
@@ -158,7 +173,9 @@ void CharacterDetailDialog::register_layout_type() {
 TextureRef CharacterDetailDialog::texture(const std::string& key) {
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second;
-    TextureRef t = ui::ui_texture(key);  // a miss is remembered too
+    // The dialog's own table: a key outside it has no art. A miss is remembered too.
+    const std::string path = character_detail_texture_path(key);
+    TextureRef t = path.empty() ? nullptr : ui::load_ui_image(path);
     textures_.emplace(key, t);
     return t;
 }
@@ -429,14 +446,37 @@ void CharacterDetailDialog::adapt_frame() {
                              tab_row_width(), TAB_BUTTON_SIZE.y));
     }
     if (!top || !middle || !bottom) return;
-    auto piece_size = [&](TextureRect* piece) {
-        if (piece->texture && piece->texture->width() > 0) return piece->texture->size();
+    // The pieces measure by their art; the middle piece shows none itself, only its tiles.
+    auto piece_size = [&](TextureRect* piece, const char* key) {
+        if (TextureRef t = texture(key); t && t->width() > 0 && t->height() > 0) return t->size();
         return remembered(piece).size;
     };
-    const Vector2 ts = piece_size(top), bs = piece_size(bottom), ms = piece_size(middle);
+    const Vector2 ts = piece_size(top, "popup_top"), bs = piece_size(bottom, "popup_bottom"),
+                  ms = piece_size(middle, "popup_middle");
     const FrameLayout f = character_detail_frame_layout(ts.y, bs.y, ms.y, content_bottom(),
                                                         content ? content->get_position().y : 0);
     top->set_rect(Rect2((DIALOG_SIZE.x - ts.x) / 2, POPUP_TOP_Y, ts.x, ts.y));
+    top->stretch_mode = StretchMode::KeepAspectCentered;
+    // The title plate sits centred on the top roll, above it.
+    TextureRef title_art = texture("popup_title");
+    const Vector2 title_size =
+        title_art && title_art->width() > 0 ? title_art->size() : Vector2(293, 90);
+    auto* plate = ensure<TextureRect>(this, "PopupTitle", Rect2());
+    plate->mouse_filter = MouseFilter::Ignore;
+    plate->ignore_texture_size = true;
+    plate->stretch_mode = StretchMode::KeepAspectCentered;
+    plate->set_texture(title_art);
+    plate->set_rect(Rect2((DIALOG_SIZE.x - title_size.x) / 2,
+                          POPUP_TOP_Y + (POPUP_TOP_ROLL_HEIGHT - title_size.y) / 2, title_size.x,
+                          title_size.y));
+    plate->set_z_index(std::max(top->get_z_index() + 1, 2));
+    if (auto* title = at<Label>(this, "TitleLabel")) {
+        if (title->has_meta("character_detail_position"))
+            title->set_rect(remembered(title));
+        else
+            title->set_rect(Rect2(plate->get_position() + Vector2(17, 10), {259, 66}));
+        title->set_z_index(21);
+    }
     bottom->set_rect(Rect2((DIALOG_SIZE.x - bs.x) / 2, f.bottom_piece_y, bs.x, bs.y));
     middle->set_rect(Rect2((DIALOG_SIZE.x - ms.x) / 2, f.middle_y, ms.x, f.middle_height));
     middle->clip_contents = true;
@@ -675,6 +715,7 @@ void CharacterDetailDialog::populate_header() {
     if (auto* c = at<Label>(page, "InnateTitle/Caption"))
         set_text(c, c->get_text(), 22, Color::from_html("#6b4d2a"), LIGHT, 0);
     std::string post = get_meta("tianji_affiliation").as_string();
+    if (post.empty()) post = people::encounter_post_label(person_);
     if (post.empty())
         post = person_.get_string("post", person_.get_bool("is_leader") ? "宗主" : "弟子");
     set_text(at<Label>(page, "PostValue"), post, 22, LIGHT, Color::from_html("#2b170f"), 4);
@@ -687,15 +728,17 @@ void CharacterDetailDialog::populate_header() {
         paper_back(badge, badge->texture != nullptr, "#5b3a1e", "#f1d89a", 10);
     }
     const int64_t power = ph ? ph->sect_battle_power(person_) : 0;
-    set_text(at<Label>(page, "PowerValue"), "战力 " + NumberFormatter::compact(power), 29,
-             Color::from_html("#14100b"));
-    // Cultivation bar: the experience within the current step.
-    const double exp = person_.get_float("martial_exp", 0);
-    const double need = std::max(1.0, person_.get_float("next_level_exp", 1));
-    const double ratio =
-        person_.get_bool("breakthrough_ready") ? 1.0 : std::clamp(exp / need, 0.0, 1.0);
+    set_numeric(at<Label>(page, "PowerValue"), "战力 " + NumberFormatter::compact(power), 29,
+                Color::from_html("#14100b"));
+    // Cultivation bar: the experience within the current window, full at a gate.
+    const people::CultivationProgress progress = people::cultivation_display_progress(person_);
+    const double ratio = std::clamp(progress.ratio, 0.0, 1.0);
     if (auto* back = at<TextureRect>(page, "CultivationBarBack")) {
         back->set_texture(texture("character_detail_exp_bar_back"));
+        back->self_modulate = Color(1, 1, 1);
+        if (!back->texture)
+            std::fprintf(stderr, "角色详情缺少%s素材：%s\n", "经验条底框",
+                         character_detail_texture_path("character_detail_exp_bar_back").c_str());
         paper_back(back, back->texture != nullptr, "#3a2a15", "#1b120a", 8);
     }
     if (auto* clip = at<Control>(page, "CultivationBarFillClip")) {
@@ -704,29 +747,37 @@ void CharacterDetailDialog::populate_header() {
         clip->set_rect(Rect2(r.position, {r.size.x * static_cast<float>(ratio), r.size.y}));
         if (auto* fill = at<TextureRect>(clip, "FillTexture")) {
             fill->set_texture(texture("character_detail_exp_bar"));
+            if (!fill->texture)
+                std::fprintf(stderr, "角色详情缺少%s素材：%s\n", "经验条",
+                             character_detail_texture_path("character_detail_exp_bar").c_str());
+            fill->ignore_texture_size = true;
             fill->set_rect(Rect2({0, 0}, r.size));
             paper_back(fill, fill->texture != nullptr, "#4fae5c", "#2c6a35", 8);
         }
     }
-    set_text(at<Label>(page, "CultivationExpValue"),
-             NumberFormatter::compact(exp) + "/" + NumberFormatter::compact(need), 20, LIGHT,
-             Color::from_html("#3a2a15"), 6);
+    set_numeric(at<Label>(page, "CultivationExpValue"),
+                NumberFormatter::compact(progress.current) + "/" +
+                    NumberFormatter::compact(progress.required),
+                20, LIGHT, Color::from_html("#3a2a15"), 6);
     set_text(at<Label>(page, "PostMiddleValue"), post, 22, INK);
     set_text(at<Label>(page, "GenderValue"), person_.get_string("gender", "男"), 22, INK);
-    set_text(at<Label>(page, "AgeValue"), NumberFormatter::compact(people::displayed_age(person_)),
-             22, INK);
-    set_text(at<Label>(page, "LifespanValue"),
-             NumberFormatter::compact(people::effective_lifespan(person_, ph)), 22, INK);
-    set_text(at<Label>(page, "StipendValue"),
-             NumberFormatter::compact(person_.get_int("monthly_stipend", 0)) + "/年", 21, INK);
-    set_text(at<Label>(page, "IncomeValue"),
-             NumberFormatter::compact(person_.get_int("martial_points", 0)) + "/月", 21, INK);
+    set_numeric(at<Label>(page, "AgeValue"),
+                NumberFormatter::compact(people::displayed_age(person_)), 22, INK);
+    set_numeric(at<Label>(page, "LifespanValue"),
+                NumberFormatter::compact(people::effective_lifespan(person_, ph)), 22, INK);
+    set_numeric(at<Label>(page, "StipendValue"),
+                NumberFormatter::compact(person_.get_int("monthly_stipend", 0)) + "/年", 21, INK);
+    // The effective figures, with every bonus the monthly advance pays.
+    set_numeric(at<Label>(page, "IncomeValue"),
+                NumberFormatter::compact(people::effective_martial_points(person_, ph)) + "/月", 21,
+                INK);
     Label* root = at<Label>(page, "RootValue");
     set_text(root, people::mentorship_display_name(person_), 21, INK);
     const int64_t tier = std::clamp<int64_t>(person_.get_int("mentorship_index", 0), 0, 7);
     if (root && tier >= 2) ui::apply_level_text_color(root, tier, 32);
-    set_text(at<Label>(page, "MonthlyExpValue"),
-             NumberFormatter::compact(person_.get_int("martial_exp_yearly", 0)) + "/年", 21, INK);
+    set_numeric(at<Label>(page, "MonthlyExpValue"),
+                NumberFormatter::compact(people::effective_martial_exp_yearly(person_, ph)) + "/年",
+                21, INK);
     if (root) {
         auto* hit = ensure<Button>(page, "SpiritRootHelpHit", Rect2(), 6);
         hit->flat = true;
@@ -824,7 +875,10 @@ void CharacterDetailDialog::update_talents() {
                 set_text(l, entry.get_string("name", "天赋"), 24, INK, INK, 0);
         }
         if (frame) {
-            auto* hit = ensure<TextureButton>(panel, "TalentHit" + std::to_string(i), Rect2(), 8);
+            // Invisible: a flat button without text draws nothing.
+            auto* hit = ensure<Button>(panel, "TalentHit" + std::to_string(i), Rect2(), 8);
+            hit->flat = true;
+            hit->cursor_shape = CursorShape::PointingHand;
             hit->set_rect(Rect2(frame->get_position(), frame->get_size()));
             hit->focus_mode = FocusMode::None;
             hit->mouse_filter = MouseFilter::Stop;
@@ -852,23 +906,22 @@ void CharacterDetailDialog::refresh_personality_panel() {
     paper_back(panel, panel->texture != nullptr, "#e6d1a2", "#8a6a3a", 12);
     Label* caption = label(panel, "Title", Rect2(24, 0, 120, 106), 24);
     caption->set_text("性格");
-    const Array traits = person_.get_array("personality_traits");
+    // The catalogue assigns the three traits when the saved ones are missing or invalid.
+    const Array ids = person_.empty() ? Array() : people::ensure_personality(person_);
     for (int i = 0; i < 3; ++i) {
         auto* b = ensure<TextureButton>(panel, "Trait" + std::to_string(i),
                                         Rect2(158 + 148.0f * i, 39, 124, 38));
-        b->texture_normal = texture("character_detail_realm_3");
+        b->texture_normal = b->texture_hover = b->texture_pressed =
+            texture("character_detail_realm_3");
         b->ignore_texture_size = true;
         b->focus_mode = FocusMode::None;
+        b->cursor_shape = CursorShape::PointingHand;
         paper_back(b, b->texture_normal != nullptr, "#6a4a2a", "#f1d89a", 10);
-        std::string name;
-        std::string desc;
-        const Value v = traits.get(i);
-        if (v.is_dict()) {
-            name = v.as_dict().get_string("name");
-            desc = v.as_dict().get_string("desc");
-        } else if (v.is_string()) {
-            name = v.as_string();
-        }
+        const people::PersonalityTrait* trait =
+            i < static_cast<int>(ids.size()) ? people::personality_trait(ids.get(i).as_string())
+                                             : nullptr;
+        const std::string name = trait ? trait->name : "";
+        const std::string desc = trait ? trait->description : "";
         b->set_visible(!name.empty());
         set_text(label(b, "Caption", Rect2({0, 0}, b->get_size()), 20), name, 20, LIGHT,
                  Color::from_html("#3b2412"), 2);
@@ -906,6 +959,34 @@ void CharacterDetailDialog::update_dharma_page() {
     const double next_bonus = maxed ? cur_bonus : dharma_power_gain_percent(std::min(level + 1, 4));
     const int64_t cur_cap = maxed ? stage.next_cap : stage.required;
     const std::string next_name = maxed ? status : stage.name;
+    set_text(at<Label>(page, "DharmaInnateTitle"), "先天属性", 20, Color::from_html("#6b4d2a"),
+             LIGHT, 0);
+    set_text(at<Label>(page, "DharmaRequiredTitle"), "凝聚所需", 20, Color::from_html("#6b4d2a"),
+             LIGHT, 0);
+    if (auto* q = at<TextureButton>(page, "DharmaQuestionButton")) {
+        q->texture_normal = q->texture_hover = q->texture_pressed =
+            texture("character_detail_question");
+        q->ignore_texture_size = true;
+    }
+    static const std::pair<const char*, const char*> icons[] = {
+        {"DharmaPowerIcon", "character_detail_dharma_power"},
+        {"DharmaCapIcon", "character_detail_dharma_cap"},
+        {"DharmaLevelIcon", "character_detail_dharma_level"}};
+    for (const auto& [node, key] : icons)
+        if (auto* icon = at<TextureRect>(page, node)) {
+            icon->ignore_texture_size = true;
+            icon->set_texture(texture(key));
+        }
+    // The arrows are pictures; the label keeps its place and shows no glyph of its own.
+    for (const char* row : {"Power", "Cap", "Level"})
+        if (auto* arrow = at<Label>(page, std::string("Dharma") + row + "Arrow")) {
+            arrow->set_text("");
+            auto* art = ensure<TextureRect>(arrow, "ArrowArt", Rect2({0, 0}, arrow->get_size()));
+            art->ignore_texture_size = true;
+            art->stretch_mode = StretchMode::KeepAspectCentered;
+            art->mouse_filter = MouseFilter::Ignore;
+            art->set_texture(texture("breakthrough_green_arrow"));
+        }
     set_text(at<Label>(page, "DharmaPowerTitle"), "战斗加成", 23, INK);
     set_text(at<Label>(page, "DharmaCapTitle"), "属性上限", 23, INK);
     set_text(at<Label>(page, "DharmaLevelTitle"), "法相等级", 23, INK);
@@ -1069,9 +1150,14 @@ void CharacterDetailDialog::refresh_visible_experience_rows() {
         row->set_position({0, experience_row_y(i)});
         row->show();
         const Dict entry = experience_list_.get_dict(i);
+        // The frame lies under the label: a label draws its text beneath its own children.
+        auto* cat_frame = ensure<TextureRect>(row, "CategoryFrame", Rect2(20, 20, 120, 44));
+        cat_frame->mouse_filter = MouseFilter::Ignore;
+        cat_frame->ignore_texture_size = true;
+        cat_frame->set_texture(texture("character_detail_experience_category_frame"));
+        paper_back(cat_frame, cat_frame->texture != nullptr, "#7a4a24", "#f1d89a", 10);
         auto* cat = label(row, "Category", Rect2(20, 20, 120, 44), 24, HAlign::Center, LIGHT,
                           Color::from_html("#3b2412"), 3);
-        paper_back(cat, false, "#7a4a24", "#f1d89a", 10);
         cat->set_text(experience_category_text(entry));
         set_text(label(row, "Date", Rect2(20, 74, 260, 34), 20, HAlign::Left),
                  experience_date_text(entry, today), 20, Color::from_html("#6b4d2a"), LIGHT, 0);

@@ -38,6 +38,86 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 
 }  // namespace
 
+// ---------------------------------------------------------------- art
+
+namespace {
+
+struct TextureRow {
+    const char* key;
+    const char* path;
+};
+
+#define UI "美术素材/UI控件/"
+#define DETAIL UI "角色详情/"
+#define ATTR DETAIL "属性/"
+#define DHARMA DETAIL "法相/"
+#define GEAR DETAIL "装备/"
+constexpr TextureRow TEXTURE_PATHS[] = {
+    {"popup_frame", UI "长通用弹窗1.png"},
+    {"popup_title", UI "寻缘系统/2-0.png"},
+    {"popup_top", UI "寻缘系统/2-1.png"},
+    {"popup_middle", UI "寻缘系统/2-2.png"},
+    {"popup_bottom", UI "寻缘系统/2-3.png"},
+    {"character_detail_role_background_01", UI "角色模板/角色背景/01.png"},
+    {"character_detail_tab_active", DETAIL "人物标签按钮选中.png"},
+    {"character_detail_tab_inactive", DETAIL "人物标签按钮未选中.png"},
+    {"character_detail_experience_row", DETAIL "经历栏.png"},
+    {"character_detail_horizontal_frame", DETAIL "时间框.png"},
+    {"character_detail_top", ATTR "属性上.png"},
+    {"character_detail_middle", ATTR "属性中.png"},
+    {"character_detail_personality", ATTR "性格框.png"},
+    {"character_detail_innate_title", ATTR "先天属性.png"},
+    {"character_detail_hex_bg", ATTR "六维表背景.png"},
+    {"character_detail_hex_chart", ATTR "六维表.png"},
+    {"character_detail_hex_point", ATTR "六维表标点.png"},
+    {"character_detail_question", ATTR "问号.png"},
+    {"character_detail_exp_bar_back", ATTR "经验条底框.png"},
+    {"character_detail_exp_bar", ATTR "经验条.png"},
+    {"character_detail_realm_1", ATTR "d1.png"},
+    {"character_detail_realm_2", ATTR "d2.png"},
+    {"character_detail_realm_3", ATTR "d3.png"},
+    {"character_detail_realm_4", ATTR "d4.png"},
+    {"character_detail_realm_5", ATTR "d5.png"},
+    {"character_detail_realm_6", ATTR "d6.png"},
+    {"character_detail_realm_7", ATTR "d7.png"},
+    {"character_detail_realm_8", ATTR "d8.png"},
+    {"character_detail_dharma_button_disabled", ATTR "d1.png"},
+    {"character_detail_dharma_button_active", ATTR "d7.png"},
+    {"character_detail_experience_category_frame", ATTR "经历类型框.png"},
+    {"character_detail_dharma_base", DHARMA "法相底层.png"},
+    {"character_detail_dharma_body_1", DHARMA "法相凝聚1.png"},
+    {"character_detail_dharma_light", DHARMA "法相光.png"},
+    {"character_detail_dharma_innate", DHARMA "先天属性.png"},
+    {"character_detail_dharma_required", DHARMA "凝聚所需.png"},
+    {"character_detail_dharma_power", DHARMA "战力提升.png"},
+    {"character_detail_dharma_cap", DHARMA "属性上限.png"},
+    {"character_detail_dharma_level", DHARMA "法相等级.png"},
+    {"equipment_background", GEAR "装备背景.png"},
+    {"equipment_character_male", GEAR "装备男.png"},
+    {"equipment_character_female", GEAR "装备女.png"},
+    {"equipment_stat_frame", GEAR "战斗属性框.png"},
+    {"breakthrough_green_arrow", UI "角色突破/绿色箭头.png"},
+};
+#undef GEAR
+#undef DHARMA
+#undef ATTR
+#undef DETAIL
+#undef UI
+
+}  // namespace
+
+std::string character_detail_texture_path(std::string_view key) {
+    for (const TextureRow& row : TEXTURE_PATHS)
+        if (key == row.key) return row.path;
+    return {};
+}
+
+std::vector<std::string> character_detail_texture_keys() {
+    std::vector<std::string> keys;
+    for (const TextureRow& row : TEXTURE_PATHS) keys.emplace_back(row.key);
+    return keys;
+}
+
 // ---------------------------------------------------------------- tabs
 
 std::string character_detail_normalized_tab(std::string_view tab) {

@@ -133,34 +133,152 @@ const char* STROKE =
 
 void add_features(Pictures& out) {
     // ---- character detail
-    for (int l = 0; l < 8; ++l)
-        out.push_back({fmt("UI控件/角色详情/属性/d%d.png", l + 1), 120, 120, seal(l)});
+    // Level plates (the realm badge, talent frames and personality buttons), wide as they
+    // are laid out.
+    for (int l = 0; l < 8; ++l) {
+        Svg p(180, 48);
+        std::string f = level_fill(p, l, "f");
+        p.def(ink_edge_filter("e", 300 + l, 1.6));
+        p.add(rrect(3, 3, 174, 42, 16,
+                    fmt("fill=\"%s\" stroke=\"%s\" stroke-width=\"3.5\" filter=\"url(#e)\"",
+                        f.c_str(), ink::INK)));
+        p.add(rrect(9, 8, 162, 32, 11,
+                    fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"1.6\" opacity=\"0.9\"",
+                        l >= 4 ? ink::GOLD_LIGHT : ink::PAPER_LIGHT)));
+        for (double x : {14.0, 166.0})
+            p.add(
+                fmt("<circle cx=\"%s\" cy=\"24\" r=\"3.2\" fill=\"%s\" stroke=\"%s\" "
+                    "stroke-width=\"1.2\"/>",
+                    num(x).c_str(), ink::GOLD, ink::INK));
+        out.push_back({fmt("UI控件/角色详情/属性/d%d.png", l + 1), 180, 48, p.str()});
+    }
+    (void)seal;
     {
-        Svg s(420, 420);
+        // The backdrop lies under the chart, its hexagon on the chart's centre (228, 162).
+        Svg s(396, 338);
         s.def(radial("f", {{0, "#fbf4e2"}, {1, "#e2cc9e"}}));
-        for (int k = 4; k >= 1; --k)
-            s.add(fmt("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\"/>",
-                      hexagon(210, 210, 190 * k / 4.0).c_str(), k == 4 ? "url(#f)" : "none",
-                      ink::INK_WASH, k == 4 ? "5" : "2"));
+        s.add(fmt("<path d=\"%s\" fill=\"url(#f)\" stroke=\"%s\" stroke-width=\"5\"/>",
+                  hexagon(228, 162, 150).c_str(), ink::INK_WASH));
+        s.add(fmt("<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>",
+                  hexagon(228, 162, 138).c_str(), ink::GOLD));
+        out.push_back({"UI控件/角色详情/属性/六维表背景.png", 396, 338, s.str()});
+        // The grid: centre (131, 141), full radius 93, as the radar places its values.
+        Svg c(262, 257);
+        for (int k = 3; k >= 1; --k)
+            c.add(
+                fmt("<path d=\"%s\" fill=\"%s\" fill-opacity=\"0.18\" stroke=\"%s\" "
+                    "stroke-width=\"%s\"/>",
+                    hexagon(131, 141, 93 * k / 3.0).c_str(), k == 3 ? ink::JADE_LIGHT : "none",
+                    ink::INK_WASH, k == 3 ? "3" : "1.5"));
         for (int i = 0; i < 6; ++i) {
             double a = -1.5708 + i * 1.0471976;
-            s.add(
-                fmt("<line x1=\"210\" y1=\"210\" x2=\"%s\" y2=\"%s\" stroke=\"%s\" "
-                    "stroke-width=\"2\"/>",
-                    num(210 + std::cos(a) * 190).c_str(), num(210 + std::sin(a) * 190).c_str(),
+            c.add(
+                fmt("<line x1=\"131\" y1=\"141\" x2=\"%s\" y2=\"%s\" stroke=\"%s\" "
+                    "stroke-width=\"1.5\"/>",
+                    num(131 + std::cos(a) * 93).c_str(), num(141 + std::sin(a) * 93).c_str(),
                     ink::INK_WASH));
         }
-        out.push_back({"UI控件/角色详情/character_detail_hex_bg.png", 420, 420, s.str()});
-        Svg c(420, 420);
-        c.add(fmt(
-            "<path d=\"%s\" fill=\"%s\" fill-opacity=\"0.45\" stroke=\"%s\" stroke-width=\"4\"/>",
-            hexagon(210, 210, 190).c_str(), ink::JADE, ink::JADE_DEEP));
-        out.push_back({"UI控件/角色详情/character_detail_hex_chart.png", 420, 420, c.str()});
-        Svg p(24, 24);
-        p.add(fmt(
-            "<circle cx=\"12\" cy=\"12\" r=\"8\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>",
-            ink::GOLD_LIGHT, ink::INK));
-        out.push_back({"UI控件/角色详情/character_detail_hex_point.png", 24, 24, p.str()});
+        out.push_back({"UI控件/角色详情/属性/六维表.png", 262, 257, c.str()});
+        Svg p(14, 14);
+        p.add(
+            fmt("<circle cx=\"7\" cy=\"7\" r=\"5\" fill=\"%s\" stroke=\"%s\" "
+                "stroke-width=\"2\"/>",
+                ink::GOLD_LIGHT, ink::JADE_DEEP));
+        out.push_back({"UI控件/角色详情/属性/六维表标点.png", 14, 14, p.str()});
+    }
+    {
+        // The dharma: a mandala base, a ring of rays that turns, and a seated figure of light.
+        Svg b(521, 517);
+        b.def(radial("f", {{0, "#fbf4e2"}, {0.7, "#e9d6a6"}, {1, "#c9ad78@0"}}));
+        b.add("<circle cx=\"260\" cy=\"258\" r=\"250\" fill=\"url(#f)\"/>");
+        for (double r : {236.0, 200.0, 150.0})
+            b.add(
+                fmt("<circle cx=\"260\" cy=\"258\" r=\"%s\" fill=\"none\" stroke=\"%s\" "
+                    "stroke-width=\"2.5\" opacity=\"0.7\"/>",
+                    num(r).c_str(), ink::GOLD));
+        for (int i = 0; i < 8; ++i)
+            b.add(
+                fmt("<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\" "
+                    "opacity=\"0.5\" transform=\"rotate(%d 260 258)\"/>",
+                    hexagon(260, 258, 200).c_str(), ink::GOLD_DEEP, i * 7));
+        out.push_back({"UI控件/角色详情/法相/法相底层.png", 521, 517, b.str()});
+        Svg l(684, 670);
+        l.def(radial("g", {{0, "#fff6c8@0.9"}, {0.5, "#f2d98e@0.35"}, {1, "#f2d98e@0"}}));
+        std::string rays;
+        for (int i = 0; i < 24; ++i)
+            rays += fmt("<path d=\"M342,335 L%s,%s L%s,%s Z\"/>",
+                        num(342 + std::cos(i * 0.2618) * 330).c_str(),
+                        num(335 + std::sin(i * 0.2618) * 330).c_str(),
+                        num(342 + std::cos(i * 0.2618 + 0.09) * 330).c_str(),
+                        num(335 + std::sin(i * 0.2618 + 0.09) * 330).c_str());
+        l.add("<g fill=\"url(#g)\">" + rays + "</g>");
+        out.push_back({"UI控件/角色详情/法相/法相光.png", 684, 670, l.str()});
+        Svg f(262, 339);
+        f.def(linear("b", {{0, "#fff4c0@0.95"}, {1, "#e8b44a@0.75"}}));
+        f.add(
+            fmt("<g fill=\"url(#b)\" stroke=\"%s\" stroke-width=\"3\">"
+                "<circle cx=\"131\" cy=\"70\" r=\"38\"/>"
+                "<path d=\"M131,110 C70,120 52,200 60,250 C90,236 110,240 131,250 "
+                "C152,240 172,236 202,250 C210,200 192,120 131,110 Z\"/>"
+                "<path d=\"M30,300 C60,250 110,262 131,280 C152,262 202,250 232,300 "
+                "C190,320 72,320 30,300 Z\"/></g>",
+                ink::GOLD_DEEP));
+        out.push_back({"UI控件/角色详情/法相/法相凝聚1.png", 262, 339, f.str()});
+        const std::pair<const char*, const char*> icons[] = {
+            {"UI控件/角色详情/法相/战力提升.png", "M16,38 L26,22 L32,30 L40,16 M34,16 H40 V22"},
+            {"UI控件/角色详情/法相/属性上限.png", "M14,40 H40 M18,34 V22 M27,34 V14 M36,34 V26"},
+            {"UI控件/角色详情/法相/法相等级.png",
+             "M27,12 L32,23 L43,24 L35,32 L37,43 L27,37 L17,43 "
+             "L19,32 L11,24 L22,23 Z"}};
+        for (const auto& [path, glyph] : icons)
+            out.push_back(round_button(path, 53, ink::JADE,
+                                       fmt("<g transform=\"scale(1.887)\"><path d=\"%s\" "
+                                           "fill=\"none\" stroke=\"%s\" stroke-width=\"3.2\" "
+                                           "stroke-linejoin=\"round\" "
+                                           "stroke-linecap=\"round\"/></g>",
+                                           glyph, ink::PAPER_LIGHT)));
+    }
+    {
+        // The equipment page: a paper field with a figure in the middle and six slot wells.
+        Svg s(584, 725);
+        s.def(linear("f", {{0, "#f3e6c8"}, {1, "#dcc494"}}));
+        s.def(paper_grain_filter("g", 501, 0.18));
+        s.add(rrect(3, 3, 578, 719, 18,
+                    fmt("fill=\"url(#f)\" filter=\"url(#g)\" stroke=\"%s\" stroke-width=\"4\"",
+                        ink::INK_SOFT)));
+        s.add(rrect(14, 14, 556, 697, 12,
+                    fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"1.6\"", ink::GOLD)));
+        s.add(
+            fmt("<ellipse cx=\"292\" cy=\"470\" rx=\"150\" ry=\"26\" fill=\"%s\" "
+                "opacity=\"0.25\"/>",
+                ink::INK_SOFT));
+        out.push_back({"UI控件/角色详情/装备/装备背景.png", 584, 725, s.str()});
+        for (int g = 0; g < 2; ++g) {
+            Svg f(260, 420);
+            const char* robe = g == 0 ? "#2f6f8a" : "#a8456a";
+            f.add(
+                fmt("<g stroke=\"%s\" stroke-width=\"4\" stroke-linejoin=\"round\">"
+                    "<circle cx=\"130\" cy=\"70\" r=\"40\" fill=\"#f1d9bd\"/>"
+                    "<path d=\"M%s\" fill=\"%s\"/>"
+                    "<path d=\"M130,120 L110,200 L130,190 L150,200 Z\" fill=\"%s\"/></g>",
+                    ink::INK,
+                    g == 0 ? "130,112 C70,118 50,200 46,410 H214 C210,200 190,118 130,112 Z"
+                           : "130,112 C76,118 58,220 30,410 H230 C202,220 184,118 130,112 Z",
+                    robe, ink::PAPER_LIGHT));
+            f.add(fmt("<path d=\"M%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>",
+                      g == 0 ? "92,50 C100,20 160,20 168,50 C150,36 110,36 92,50 Z"
+                             : "86,72 C84,20 176,20 174,72 C160,40 100,40 86,72 Z",
+                      ink::INK_SOFT, ink::INK));
+            out.push_back(
+                {g == 0 ? "UI控件/角色详情/装备/装备男.png" : "UI控件/角色详情/装备/装备女.png",
+                 260, 420, f.str()});
+        }
+        Svg a(48, 44);
+        a.add(
+            fmt("<path d=\"M4,16 H26 V6 L44,22 L26,38 V28 H4 Z\" fill=\"#3fae5a\" "
+                "stroke=\"%s\" stroke-width=\"3\" stroke-linejoin=\"round\"/>",
+                ink::INK));
+        out.push_back({"UI控件/角色突破/绿色箭头.png", 48, 44, a.str()});
     }
 
     // ---- formations

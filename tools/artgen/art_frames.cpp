@@ -342,11 +342,12 @@ void add_frames(Pictures& out) {
 
     // ---- the popup of scrolls (title plate, top roll, middle paper, bottom roll)
     {
+        // Light gold, so the dark title words read on it.
         Svg s(293, 90);
         FrameStyle f;
-        f.fill = "#2f8a68";
-        f.fill_deep = "#134a38";
-        f.accent = ink::GOLD_LIGHT;
+        f.fill = "#f7e6b0";
+        f.fill_deep = "#dcb866";
+        f.accent = ink::GOLD_DEEP;
         f.border_width = 5;
         f.radius = 16;
         f.inset = 9;
@@ -373,8 +374,9 @@ void add_frames(Pictures& out) {
     };
     {
         Svg s(730, 127);
-        paper_band(s, 60, 67, 41, "a");
-        s.add(roll(s, 0, 30, 730, 36, "r", 42));
+        // The roll lies within the top 61 points, where the title plate is centred.
+        paper_band(s, 40, 87, 41, "a");
+        s.add(roll(s, 0, 12, 730, 36, "r", 42));
         out.push_back({"UI控件/寻缘系统/2-1.png", 730, 127, s.str()});
     }
     {
@@ -435,10 +437,8 @@ void add_frames(Pictures& out) {
     out.push_back(button("UI控件/短通用按钮灰.png", 160, 64, ButtonKind::Grey, 55));
     out.push_back(button("UI控件/设施/facility_activate.png", 200, 64, ButtonKind::Primary, 56));
     out.push_back(button("UI控件/设施/facility_upgrade.png", 200, 64, ButtonKind::Secondary, 57));
-    out.push_back(
-        button("UI控件/角色详情/character_tab_active.png", 150, 60, ButtonKind::Primary, 58));
-    out.push_back(
-        button("UI控件/角色详情/character_tab_inactive.png", 150, 60, ButtonKind::Grey, 59));
+    out.push_back(button("UI控件/角色详情/人物标签按钮选中.png", 145, 54, ButtonKind::Primary, 58));
+    out.push_back(button("UI控件/角色详情/人物标签按钮未选中.png", 145, 54, ButtonKind::Grey, 59));
     out.push_back(button("UI控件/设施/facility_tab_active.png", 150, 60, ButtonKind::Primary, 60));
     out.push_back(button("UI控件/设施/facility_tab_inactive.png", 150, 60, ButtonKind::Grey, 61));
     {
@@ -446,6 +446,29 @@ void add_frames(Pictures& out) {
         p.svg.insert(p.svg.rfind("</svg>"), lock_glyph(75, 28, 22, "#c9c4b4"));
         out.push_back(p);
     }
+
+    // ---- the section title of the innate attributes: a thin jade ribbon with gold rules
+    for (const char* path :
+         {"UI控件/角色详情/属性/先天属性.png", "UI控件/角色详情/法相/先天属性.png",
+          "UI控件/角色详情/法相/凝聚所需.png"}) {
+        Svg s(591, 27);
+        s.def(linear(
+            "r", {{0, "#1a5a45@0"}, {0.2, "#2f8a68@0.9"}, {0.8, "#2f8a68@0.9"}, {1, "#1a5a45@0"}},
+            0, 0, 1, 0));
+        s.add("<rect x=\"0\" y=\"3\" width=\"591\" height=\"21\" fill=\"url(#r)\"/>");
+        s.add(
+            fmt("<rect x=\"40\" y=\"2\" width=\"511\" height=\"1.5\" fill=\"%s\"/>"
+                "<rect x=\"40\" y=\"23.5\" width=\"511\" height=\"1.5\" fill=\"%s\"/>",
+                ink::GOLD, ink::GOLD));
+        out.push_back({path, 591, 27, s.str()});
+    }
+    out.push_back(
+        roundel("UI控件/角色详情/属性/问号.png", 44, 44, ink::GOLD_DEEP,
+                fmt("<path d=\"M16,17 C16,10 28,9 28,16 C28,21 22,21 22,26\" fill=\"none\" "
+                    "stroke=\"%s\" stroke-width=\"4\" stroke-linecap=\"round\"/>"
+                    "<circle cx=\"22\" cy=\"33\" r=\"2.6\" fill=\"%s\"/>",
+                    ink::PAPER_LIGHT, ink::PAPER_LIGHT),
+                93));
 
     // ---- small round buttons
     out.push_back(
@@ -503,10 +526,9 @@ void add_frames(Pictures& out) {
     out.push_back(bar("UI控件/加载条.png", 561, 18, "#9fe8c4", "#1e7a58", false, 71));
     out.push_back(bar("UI控件/通用/scroll_track.png", 16, 200, "#d8c7a2", "#c2ad80", true, 72));
     out.push_back(bar("UI控件/通用/scroll_handle.png", 16, 60, "#3aa07a", "#145240", false, 73));
-    out.push_back(bar("UI控件/角色详情/character_detail_exp_bar_back.png", 400, 24, "#2b2a26",
-                      "#141310", true, 74));
-    out.push_back(bar("UI控件/角色详情/character_detail_exp_bar.png", 400, 24, "#f2d98e", "#c99a3c",
-                      false, 75));
+    out.push_back(
+        bar("UI控件/角色详情/属性/经验条底框.png", 410, 29, "#2b2a26", "#141310", true, 74));
+    out.push_back(bar("UI控件/角色详情/属性/经验条.png", 410, 29, "#f2d98e", "#c99a3c", false, 75));
     {
         // The zoom rail: a vertical jade groove with gold ticks.
         Svg s(38, 252);
@@ -589,9 +611,27 @@ void add_frames(Pictures& out) {
         f.seed = 80;
         out.push_back(framed("UI控件/设施/facility_showcase.png", 300, 300, f));
         f.seed = 81;
-        out.push_back(framed("UI控件/角色详情/character_detail_top.png", 600, 120, f));
+        // The character detail's paper panels, each at the size it is laid out.
+        out.push_back(framed("UI控件/角色详情/属性/属性上.png", 624, 248, f));
         f.seed = 82;
-        out.push_back(framed("UI控件/角色详情/character_detail_middle.png", 600, 200, f));
+        out.push_back(framed("UI控件/角色详情/属性/属性中.png", 620, 212, f));
+        f.seed = 88;
+        out.push_back(framed("UI控件/角色详情/属性/性格框.png", 620, 106, f));
+        f.seed = 89;
+        out.push_back(framed("UI控件/角色详情/经历栏.png", 606, 207, f));
+        f.seed = 90;
+        out.push_back(framed("UI控件/角色详情/装备/战斗属性框.png", 560, 200, f));
+        f.seed = 91;
+        out.push_back(framed("UI控件/长通用弹窗1.png", 665, 901, f));
+        FrameStyle soft = f;
+        soft.fill = "#efe0bd";
+        soft.fill_deep = "#d9c193";
+        soft.border_width = 3;
+        soft.radius = 10;
+        soft.inset = 6;
+        soft.curl = 0;
+        soft.seed = 92;
+        out.push_back(framed("UI控件/角色详情/时间框.png", 260, 34, soft));
         f.seed = 83;
         f.accent = ink::JADE;
         out.push_back(framed("UI控件/宗门等级/rank_item_frame.png", 160, 160, f));
@@ -618,7 +658,12 @@ void add_frames(Pictures& out) {
         t.seed = 85;
         out.push_back(framed("UI控件/宗门等级/branch_title.png", 360, 72, t));
         t.seed = 86;
-        out.push_back(framed("UI控件/角色详情/character_detail_innate_title.png", 300, 64, t));
+        FrameStyle cat = t;
+        cat.curl = 0;
+        cat.inset = 5;
+        cat.radius = 10;
+        cat.border_width = 3;
+        out.push_back(framed("UI控件/角色详情/属性/经历类型框.png", 120, 44, cat));
         t.fill = "#c99a3c";
         t.fill_deep = "#7a5418";
         t.accent = ink::PAPER_LIGHT;

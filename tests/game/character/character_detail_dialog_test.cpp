@@ -8,8 +8,12 @@
 
 #include "character/character_detail_dialog.h"
 #include "character/character_detail_rules.h"
+#include "core/number_formatter.h"
 #include "engine/render/asset_path.h"
 #include "engine/widgets.h"
+#include "people/cultivation_rules.h"
+#include "people/income_rules.h"
+#include "people/personality_rules.h"
 #include "platform/folders.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
@@ -105,6 +109,45 @@ TEST_F(CharacterDetailTest, ACardTapOpensTheDetailAndTheTabsSwitchPages) {
     session->frames(30);
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+// The header reads the person's real figures: the progress window of the bar, the
+// effective income and yearly experience, and the three personality names.
+TEST_F(CharacterDetailTest, TheHeaderShowsProgressIncomeExperienceAndPersonality) {
+    Dict leader = game().host().leader;
+    leader.set("martial_exp", int64_t{30});
+    tap("FullCardHit");
+    ASSERT_NE(dialog(), nullptr);
+    auto text = [&](const std::string& name) {
+        auto* l = dynamic_cast<Label*>(node("CharacterDetailContent/AttributePage/" + name));
+        return l ? l->get_text() : std::string("(missing)");
+    };
+    const people::CultivationProgress progress = people::cultivation_display_progress(leader);
+    ASSERT_GT(progress.required, 1);
+    EXPECT_EQ(text("CultivationExpValue"), NumberFormatter::compact(progress.current) + "/" +
+                                               NumberFormatter::compact(progress.required));
+    people::PeopleHost* ph = &game().host().people_host;
+    const int64_t income = people::effective_martial_points(leader, ph);
+    const int64_t yearly = people::effective_martial_exp_yearly(leader, ph);
+    ASSERT_GT(income, 0);
+    ASSERT_GT(yearly, 0);
+    EXPECT_EQ(text("IncomeValue"), NumberFormatter::compact(income) + "/月");
+    EXPECT_EQ(text("MonthlyExpValue"), NumberFormatter::compact(yearly) + "/年");
+    // A gate fills the bar: current equals required.
+    leader.set("breakthrough_ready", true);
+    dialog()->refresh(leader, "属性");
+    const std::string full = text("CultivationExpValue");
+    EXPECT_EQ(full.substr(0, full.find('/')), full.substr(full.find('/') + 1));
+    const Array ids = leader.get_array("personality_traits");
+    ASSERT_EQ(ids.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        auto* caption =
+            dynamic_cast<Label*>(node("CharacterDetailContent/AttributePage/"
+                                      "PersonalityPanel/Trait" +
+                                      std::to_string(i) + "/Caption"));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->get_text(), people::personality_trait(ids.get(i).as_string())->name);
+    }
 }
 
 TEST_F(CharacterDetailTest, ReadOnlyHidesCondensingAndTheLongLogDrawsOnlyItsBand) {
