@@ -1,0 +1,43 @@
+#include "challenge/challenge_module.h"
+
+#include "challenge/tournament_rules.h"
+#include "shell/feature_module.h"
+#include "shell/host.h"
+
+namespace veltmar {
+
+namespace challenge {
+
+ChallengeFields& challenge_fields(Host& host) {
+    return host.features.fields<ChallengeFields>();
+}
+
+}  // namespace challenge
+
+namespace features {
+
+const shell::FeatureModule& challenge_module() {
+    static const shell::FeatureModule module = [] {
+        shell::FeatureModule m;
+        m.name = "challenge";
+        // The tournament record is made on first access, never in the start state; a
+        // loaded one is migrated at once.
+        m.ensure_loaded = [](Host& host) {
+            if (host.state.get("tournament").is_dict())
+                challenge::TournamentSystem::data(host.state);
+        };
+        m.reset_caches = [](Host& host) {
+            challenge::challenge_fields(host).tournament.reset_progress();
+        };
+        // A due or running event holds the calendar.
+        m.holds_time = [](Host& host) {
+            return challenge::challenge_fields(host).tournament.blocks_time(host.state);
+        };
+        return m;
+    }();
+    return module;
+}
+
+}  // namespace features
+
+}  // namespace veltmar

@@ -1,0 +1,279 @@
+#include "challenge/tournament_flow_rules.h"
+
+#include <cstdio>
+
+#include "battle/battle_host.h"
+#include "challenge/tournament_rules.h"
+#include "core/random.h"
+#include "people/person_rules.h"
+
+namespace veltmar::challenge {
+
+namespace {
+
+using T = TournamentSystem;
+
+std::string format_title(const char* pattern, const std::string& title) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, pattern, title.c_str());
+    return buf;
+}
+
+std::string fighter_name(const Dict& run, const char* team) {
+    Array list = run.get_array(team);
+    std::string name = list.empty() ? std::string() : list[0].as_dict().get_string("name");
+    return name.empty() ? std::string("弟子") : name;
+}
+
+}  // namespace
+
+Dict TournamentFlow::active(Dict state) {
+    return T::data(state).get_dict("active");
+}
+
+std::string TournamentFlow::placing(int64_t wins) {
+    return TOURNAMENT_PLACINGS[std::clamp<int64_t>(wins, 0, 3)];
+}
+
+std::vector<int64_t> TournamentFlow::realms(TournamentFlowHost& host) {
+    return T::available_realms(host.candidates(-1));
+}
+
+void TournamentFlow::reset_progress() {
+    active_ui = false;
+    busy = false;
+    resume_choice_pending = false;
+    timer = 0.0;
+}
+
+bool TournamentFlow::blocks_time(Dict state) const {
+    if (!state.get("tournament").is_dict()) return false;
+    if (active_ui) return true;
+    if (!active(state).empty()) return true;
+    return T::due(state);
+}
+
+void TournamentFlow::frame(TournamentFlowHost& host, double delta) {
+    timer += std::max(0.0, delta);
+    if (timer < TOURNAMENT_POLL_INTERVAL) return;
+    timer = 0.0;
+    poll(host);
+}
+
+void TournamentFlow::poll(TournamentFlowHost& host) {
+    if (!host.has_leader() || !host.main_mode()) return;
+    if (!host.feature_available("formation")) return;
+    Dict state = host.battle().state();
+    Dict record = T::data(state);
+    if (record.get_dict("event").empty() || record.get_dict("next_event").empty()) {
+        int64_t serial = record.get_int("serial", 0);
+        T::schedule(state, realms(host), host.battle().rng());
+        if (record.get_int("serial", 0) != serial) host.save_game();
+    }
+    host.refresh_forecast();
+    if (active_ui && record.get_dict("active").empty() && !host.has_invitation_view()) {
+        active_ui = false;
+        host.sync_time_pause_state();
+    }
+    if (busy || active_ui) return;
+    if (host.dialog_depth() > 0 || host.reward_flight_active()) return;
+    if (host.other_flows_block_time()) return;
+    Dict current = record.get_dict("active");
+    if (!current.empty()) {
+        active_ui = true;
+        host.sync_time_pause_state();
+        std::string phase = current.get_string("phase");
+        if (phase == "reward")
+            show_reward(host);
+        else if (phase == "result")
+            show_result(host);
+        else {
+            resume_choice_pending = true;
+            host.show_resume_choice();
+        }
+        return;
+    }
+    if (!T::due(state)) return;
+    Dict event = record.get_dict("event");
+    if (event.get_string("type") == "solo" && host.candidates(event.get_int("realm", 0)).empty()) {
+        host.show_tip(format_title(TOURNAMENT_SKIPPED_TIP, T::title(event)));
+        finish_event(host);
+        return;
+    }
+    active_ui = true;
+    host.sync_time_pause_state();
+    host.open_invitation();
+}
+
+Dict TournamentFlow::solo_entrant(TournamentFlowHost& host, int64_t registry_no) {
+    Dict event = T::data(host.battle().state()).get_dict("event");
+    for (const Value& v : host.candidates(event.get_int("realm", 0))) {
+        Dict p = v.as_dict();
+        if (p.get_int("registry_no", -1) == registry_no && !people::is_person_deceased(p)) return p;
+    }
+    return Dict();
+}
+
+bool TournamentFlow::start(TournamentFlowHost& host, const Array& team) {
+    Dict state = host.battle().state();
+    Dict record = T::data(state);
+    Dict event = record.get_dict("event");
+    if (busy || team.empty() || !record.get_dict("active").empty() || event.empty() ||
+        !T::due(state))
+        return false;
+    for (const Value& v : team)
+        if (!v.is_dict() || people::is_person_deceased(v.as_dict())) return false;
+    if (event.get_string("type") == "solo") {
+        if (team.size() != 1) return false;
+        int64_t realm =
+            std::clamp<int64_t>(team[0].as_dict().get_int("jianghu_level_index", 0), 0, 7);
+        if (realm != event.get_int("realm", 0)) return false;
+    }
+    busy = true;
+    Dict run = T::make_run(host.battle(), event, team);
+    record.set("active", Dict{{"phase", "battle"},
+                              {"run", run.duplicate(true)},
+                              {"rng", static_cast<int64_t>(host.battle().rng().state())}});
+    if (!host.save_game()) {
+        record.set("active", Dict());
+        busy = false;
+        return false;
+    }
+    host.close_invitation_views();
+    active_ui = true;
+    host.sync_time_pause_state();
+    host.battle().set_sect_battle_run(run);
+    host.battle().open_team_battle_dialog(run);
+    busy = false;
+    return true;
+}
+
+void TournamentFlow::save_active_round(TournamentFlowHost& host, const Dict& run) {
+    Dict record = T::data(host.battle().state());
+    Dict current = record.get_dict("active");
+    if (current.get_string("phase") != "battle") return;
+    current.set("run", run.duplicate(true));
+    current.set("rng", static_cast<int64_t>(host.battle().rng().state()));
+}
+
+void TournamentFlow::checkpoint(TournamentFlowHost& host, const Dict& run) {
+    Dict current = active(host.battle().state());
+    if (current.get_string("phase") != "battle") return;
+    save_active_round(host, run);
+    host.request_background_save();
+}
+
+void TournamentFlow::finish_round(TournamentFlowHost& host, bool success) {
+    Dict run = host.battle().sect_battle_run();
+    if (busy || run.empty() || run.get_bool("tournament_round_finished")) return;
+    run.set("tournament_round_finished", true);
+    run.set("battle_cancelled", true);
+    if (success) run.set("win_count", run.get_int("win_count", 0) + 1);
+    int64_t round = run.get_int("stage_index", 0);
+    if (success && round < 2) {
+        host.cleanup_battle_runtime();
+        T::prepare_round(host.battle(), run, round + 1);
+        run.erase("tournament_round_finished");
+        host.battle().set_sect_battle_run(run);
+        // The round end is a checkpoint of its own, written before the next round opens.
+        save_active_round(host, run);
+        host.save_game();
+        host.battle().open_team_battle_dialog(run);
+        return;
+    }
+    int64_t wins = run.get_int("win_count", 0);
+    Dict record = T::data(host.battle().state());
+    record.set("active", Dict{{"phase", "result"},
+                              {"run", run.duplicate(true)},
+                              {"success", success},
+                              {"wins", wins},
+                              {"rewards", T::rewards(run.get_dict("tournament_event"), wins)},
+                              {"granted", false}});
+    host.save_game();
+    show_result(host);
+}
+
+void TournamentFlow::show_result(TournamentFlowHost& host) {
+    Dict state = host.battle().state();
+    Dict current = active(state);
+    Dict run = current.get_dict("run");
+    TournamentResultView view;
+    view.success = current.get_bool("success");
+    view.player_name = state.get_string("sect_name");
+    if (view.player_name.empty()) view.player_name = "本宗";
+    view.enemy_name = run.get_dict("rival_sect").get_string("name");
+    if (view.enemy_name.empty()) view.enemy_name = "敌宗";
+    if (run.get_dict("tournament_event").get_string("type") == "solo") {
+        view.player_name += "的" + fighter_name(run, "player_team");
+        view.enemy_name += "的" + fighter_name(run, "enemy_team");
+    }
+    host.show_result(view);
+}
+
+void TournamentFlow::result_dismissed(TournamentFlowHost& host) {
+    host.cleanup_battle_runtime();
+    host.battle().set_sect_battle_run(Dict());
+    host.show_main_screen();
+    Dict current = active(host.battle().state());
+    if (current.empty()) return;
+    current.set("phase", "reward");
+    host.save_game();
+    show_reward(host);
+}
+
+bool TournamentFlow::show_reward(TournamentFlowHost& host) {
+    Dict state = host.battle().state();
+    Dict current = active(state);
+    if (current.empty()) return false;
+    Dict rewards = current.get_dict("rewards");
+    if (!current.get_bool("granted")) {
+        Dict before;
+        for (const char* key : T::KEYS) {
+            before.set(key, state.get_int(key, 0));
+            state.set(key, state.get_int(key, 0) + rewards.get_int(key, 0));
+        }
+        current.set("granted", true);
+        if (!host.save_game()) {
+            for (const char* key : T::KEYS) state.set(key, before.get_int(key, 0));
+            current.set("granted", false);
+            active_ui = false;
+            host.sync_time_pause_state();
+            return false;
+        }
+    }
+    host.refresh_resource_hud();
+    Dict event = current.get_dict("run").get_dict("tournament_event");
+    std::string description = T::title(event) + " · " + placing(current.get_int("wins", 0));
+    host.show_reward(description, rewards);
+    return true;
+}
+
+void TournamentFlow::finish_event(TournamentFlowHost& host) {
+    Dict state = host.battle().state();
+    Dict copy = T::data(state).duplicate(true);
+    T::complete(state);
+    T::schedule(state, realms(host), host.battle().rng());
+    if (!host.save_game()) state.set("tournament", copy);
+    active_ui = false;
+    busy = false;
+    host.sync_time_pause_state();
+    host.refresh_forecast();
+}
+
+void TournamentFlow::resume(TournamentFlowHost& host, bool continue_battle) {
+    Dict current = active(host.battle().state());
+    if (busy || !resume_choice_pending || current.get_string("phase") != "battle") return;
+    busy = true;
+    resume_choice_pending = false;
+    Dict run = current.get_dict("run").duplicate(true);
+    run.set("tournament_resuming", true);
+    host.battle().set_sect_battle_run(run);
+    host.battle().rng().set_state(static_cast<uint64_t>(current.get_int("rng", 0)));
+    busy = false;
+    if (continue_battle)
+        host.battle().open_team_battle_dialog(run);
+    else
+        finish_round(host, false);
+}
+
+}  // namespace veltmar::challenge
