@@ -393,7 +393,9 @@ void MainScreen::build_main_hud() {
         if (!title->has_meta("layout_x")) title->set_meta("layout_x", title->get_position().x);
         title->set_position({static_cast<float>(title->get_meta("layout_x").as_float()) - 5.0f,
                              title->get_position().y});
-        ui::style_scene_label(title, 25, hex("#2b1d10"), hex("#fff4d6"), 2);
+        // Light ink with a dark outline: the title is small and sits on the dark frame, and a
+        // dark fill is lost there once the window scales it down.
+        ui::style_scene_label(title, 25, hex("#fff4d6"), hex("#2b1d10"), 2);
         // The title ends before the resource bar, so a long rank never runs into 灵石.
         if (Control* bar = main_screen_control("Resources")) {
             float room = bar->get_global_position().x - 4.0f - title->get_global_position().x;
@@ -1282,10 +1284,19 @@ void MainScreen::update_annual_bulletin_scroll(double delta) {
             used = ui::texture_used_rect(t->texture);
         }
         Rect2 rect = main_annual_bulletin_rect(frame->get_global_rect(), tex, used);
+        std::vector<Rect2> buttons;
+        for (const SideShortcut& s : side_shortcuts())
+            if (Control* b = main_screen_control(s.node); b && b->is_visible_in_tree())
+                buttons.push_back(b->get_global_rect());
+        for (const char* name : {"ZoomBar", "ZoomLabel", "ZoomPlusButton", "ZoomMinusButton"})
+            if (Control* b = main_screen_control(name); b && b->is_visible_in_tree())
+                buttons.push_back(b->get_global_rect());
+        rect = bulletin_clear_of_buttons(rect, buttons);
         auto strip = std::make_unique<TextureRect>();
         strip->set_name("AnnualBulletin");
         strip->set_texture_path(BULLETIN_BACKGROUND);
-        strip->stretch_mode = StretchMode::Keep;
+        strip->stretch_mode = StretchMode::Scale;  // the strip may be narrowed between controls
+        strip->ignore_texture_size = true;
         strip->set_rect(rect);
         strip->mouse_filter = MouseFilter::Ignore;
         strip->set_z_index(MAIN_LAYER_STATIC_UI);

@@ -66,6 +66,23 @@ Rect2 main_annual_bulletin_rect(Rect2 frame, Vector2 tex, Rect2 used) {
     return Rect2(0, bottom + BULLETIN_GAP_BELOW_FRAME, BULLETIN_WIDTH, BULLETIN_HEIGHT);
 }
 
+Rect2 bulletin_clear_of_buttons(Rect2 strip, const std::vector<Rect2>& buttons, float gap) {
+    float left = strip.position.x;
+    float right = strip.end().x;
+    const float middle = strip.position.x + strip.size.x / 2.0f;
+    for (const Rect2& b : buttons) {
+        bool same_height = b.position.y < strip.end().y && b.end().y > strip.position.y;
+        if (!same_height) continue;
+        if (b.position.x + b.size.x / 2.0f >= middle)
+            right = std::min(right, b.position.x - gap);
+        else
+            left = std::max(left, b.end().x + gap);
+    }
+    strip.position.x = left;
+    strip.size.x = std::max(0.0f, right - left);
+    return strip;
+}
+
 void BulletinScroll::configure(float measured_text_width, float clip) {
     clip_width = clip;
     line_width = std::ceil(measured_text_width) + BULLETIN_TEXT_PADDING;

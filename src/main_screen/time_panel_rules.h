@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/math_types.h"
 #include "core/value.h"
@@ -46,6 +47,11 @@ std::string queue_annual_bulletin(Dict& state, int64_t stipend_paid, const Dict&
 // Where the strip goes under the sect-name frame: the frame rect, and the used rectangle of
 // its texture (texture pixels) with the texture's size; no texture: both sizes zero.
 Rect2 main_annual_bulletin_rect(Rect2 frame, Vector2 texture_size, Rect2 texture_used_rect);
+
+// The strip narrowed so it keeps `gap` from the controls at its height: those in its right
+// half move its right end, those in its left half (the zoom rail) its left end; the text then
+// scrolls in what is left.
+Rect2 bulletin_clear_of_buttons(Rect2 strip, const std::vector<Rect2>& buttons, float gap = 8.0f);
 
 // The scrolling text line of the strip.
 struct BulletinScroll {

@@ -239,6 +239,8 @@ void open_sect_upgrade_dialog(main_screen::MainScreenHost& host,
             auto made = ui::make_main_texture_rect("rank_condition_confirm", {510, 23}, {40, 40});
             made->set_name("Confirm");
             tick = box->add_child(std::move(made));
+        } else if (auto* t = dynamic_cast<TextureRect*>(tick); t && !t->texture) {
+            ui::apply_scene_texture_rect(t, "rank_condition_confirm");
         }
         tick->set_visible(row.satisfied);
         // An unsatisfied row is desaturated, as dead role cards are; its own effect is kept
@@ -284,7 +286,7 @@ void open_sect_upgrade_dialog(main_screen::MainScreenHost& host,
             ui::apply_scene_texture_rect(icon, rewards[i].key);
         }
         Label* amount = add_label(card, "Amount", NumberFormatter::compact(rewards[i].amount),
-                                  Rect2(0, 80, 170, 40), 28, HAlign::Right);
+                                  Rect2(0, 52, 140, 40), 28, HAlign::Right);
         ui::style_scene_label(amount, 28, hex("#92ff83"), hex("#090906"), 4);
         amount->horizontal_alignment = HAlign::Right;
     }

@@ -12,6 +12,8 @@
 #include "engine/widgets.h"
 #include "main_screen/main_screen.h"
 #include "shell/game_host.h"
+#include "ui/dialog_stack.h"
+#include "ui/text_contrast.h"
 
 namespace veltmar::shell {
 
@@ -143,12 +145,12 @@ void GameSession::back() {
     driver_->frame();
 }
 
-bool GameSession::capture(const std::string& file, int width, int height) {
+Image GameSession::capture_image(int width, int height) {
     if (capture_renderer_ && capture_renderer_->mapping().output_size !=
                                  Vector2(static_cast<float>(width), static_cast<float>(height)))
         capture_renderer_.reset();
     if (!capture_renderer_) capture_renderer_ = create_offscreen_renderer(width, height);
-    if (!capture_renderer_) return false;
+    if (!capture_renderer_) return {};
     SceneTree& tree = driver_->tree();
     tree.flush_layout();
     DrawList list;
@@ -157,7 +159,35 @@ bool GameSession::capture(const std::string& file, int width, int height) {
     capture_renderer_->begin_frame(Color(0.08f, 0.07f, 0.07f, 1));
     capture_renderer_->submit(list);
     capture_renderer_->end_frame();
-    return capture_renderer_->capture_png(file);
+    return capture_renderer_->capture();
+}
+
+bool GameSession::capture(const std::string& file, int width, int height) {
+    Image image = capture_image(width, height);
+    return !image.empty() && capture_renderer_->capture_png(file);
+}
+
+std::vector<std::string> GameSession::low_contrast_text() {
+    Node* scope = driver_->tree().current_scene();
+    ui::DialogStack& dialogs = game().dialogs();
+    if (Control* layer = dialogs.root_layer(); layer && dialogs.depth() > 0) {
+        // The dialog on top: what lies beneath it is dimmed on purpose.
+        for (int i = layer->get_child_count() - 1; i >= 0; --i) {
+            auto* c = dynamic_cast<Control*>(layer->get_child(i));
+            if (c && c->is_visible_in_tree()) {
+                scope = c;
+                break;
+            }
+        }
+    }
+    std::vector<std::string> lines;
+    char ratio[32];
+    for (const ui::LowContrastText& t :
+         ui::find_low_contrast_text(scope, [this] { return capture_image(); })) {
+        std::snprintf(ratio, sizeof ratio, "%.2f", t.ratio);
+        lines.push_back("\"" + t.text + "\" at " + t.path + " reads " + ratio + " : 1");
+    }
+    return lines;
 }
 
 Dict GameSession::live_record() {
@@ -287,6 +317,17 @@ PlayResult GameSession::play(const PlayScript& script) {
                     break;
                 }
                 game().open_feature(id, Dict{{"roll_mode", c.text}, {"charged", Value(charged)}});
+                break;
+            }
+            case PlayOp::EXPECT_CONTRAST: {
+                std::vector<std::string> low = low_contrast_text();
+                if (low.empty()) {
+                    ++result.passed;
+                } else {
+                    ++result.failed;
+                    for (const std::string& l : low)
+                        std::printf("FAIL line %d: low contrast: %s\n", c.line, l.c_str());
+                }
                 break;
             }
             case PlayOp::SHOT:

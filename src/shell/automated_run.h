@@ -10,6 +10,7 @@
 
 #include "core/math_types.h"
 #include "core/value.h"
+#include "engine/render/texture.h"
 #include "shell/automated_run_rules.h"
 
 namespace veltmar {
@@ -62,6 +63,10 @@ class GameSession {
     void drag(Vector2 from, Vector2 to, int steps = 8);
     void back();
     bool capture(const std::string& file, int width = 750, int height = 1334);
+    Image capture_image(int width = 750, int height = 1334);
+    // The labels of the top dialog (of the screen, with none open) that read below 4.5 : 1,
+    // one line each: text, node path and ratio.
+    std::vector<std::string> low_contrast_text();
 
     // The live save payload, with `screen_mode` beside it.
     Dict live_record();

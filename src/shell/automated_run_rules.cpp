@@ -207,6 +207,10 @@ PlayScript parse_play_script(std::string_view text) {
                     return fail("recruit_offer CHARGE is not a JSON record");
                 c.value = v.value;
             }
+        } else if (cmd == "expect_contrast") {
+            // Every label of the top dialog (or of the screen, with none open) reads at 4.5 : 1.
+            if (words.size() != 1) return fail("expect_contrast takes no argument");
+            c.op = PlayOp::EXPECT_CONTRAST;
         } else if (cmd == "back" || cmd == "save" || cmd == "reload") {
             if (words.size() != 1) return fail(cmd + " takes no argument");
             c.op = cmd == "back" ? PlayOp::BACK : cmd == "save" ? PlayOp::SAVE : PlayOp::RELOAD;

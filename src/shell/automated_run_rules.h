@@ -39,7 +39,8 @@ enum class PlayOp {
     RELOAD,
     SHOT,
     DRAG,
-    RECRUIT_OFFER
+    RECRUIT_OFFER,
+    EXPECT_CONTRAST
 };
 
 struct PlayCommand {

@@ -490,10 +490,11 @@ void add_features(Pictures& out) {
     // ---- the annual bulletin strip (750 x 38) under the sect name
     {
         Svg s(750, 38);
-        // A JPEG holds no transparency: an opaque lacquer band, darker at its ends.
-        s.def(linear("f", {{0, "#101613"}, {0.15, "#22362d"}, {0.85, "#22362d"}, {1, "#101613"}}, 0,
+        // A JPEG holds no transparency: an opaque parchment band, shaded at its ends, so the
+        // bulletin's dark ink reads on it.
+        s.def(linear("f", {{0, "#cbb487"}, {0.12, "#efe3c4"}, {0.88, "#efe3c4"}, {1, "#cbb487"}}, 0,
                      0, 1, 0));
-        s.def(linear("l", {{0, "#5a4418"}, {0.2, "#c99a3c"}, {0.8, "#c99a3c"}, {1, "#5a4418"}}, 0,
+        s.def(linear("l", {{0, "#5a4418"}, {0.2, "#b0862f"}, {0.8, "#b0862f"}, {1, "#5a4418"}}, 0,
                      0, 1, 0));
         s.add("<rect x=\"0\" y=\"0\" width=\"750\" height=\"38\" fill=\"url(#f)\"/>");
         s.add(

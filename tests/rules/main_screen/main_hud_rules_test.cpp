@@ -143,6 +143,17 @@ TEST(TimePanel, BulletinPlacementAndScroll) {
     EXPECT_EQ(main_annual_bulletin_rect(Rect2(191, 158, 368, 140), {368, 70}, Rect2(0, 0, 368, 60)),
               Rect2(0, 158 + 35 + 60 + 10, 750, 38));
 
+    // The strip stops short of a right-hand button at its height and starts after the zoom
+    // rail; controls above or below leave it whole.
+    Rect2 strip(0, 308, 750, 38);
+    EXPECT_EQ(bulletin_clear_of_buttons(strip, {Rect2(655, 250, 76, 76)}), Rect2(0, 308, 647, 38));
+    EXPECT_EQ(bulletin_clear_of_buttons(strip, {Rect2(655, 400, 76, 76), Rect2(655, 200, 76, 76)}),
+              strip);
+    EXPECT_EQ(bulletin_clear_of_buttons(strip, {Rect2(655, 340, 76, 76), Rect2(600, 300, 40, 20)}),
+              Rect2(0, 308, 592, 38));
+    EXPECT_EQ(bulletin_clear_of_buttons(strip, {Rect2(15, 330, 30, 100), Rect2(655, 250, 76, 76)}),
+              Rect2(53, 308, 594, 38));
+
     BulletinScroll scroll;
     scroll.configure(99.3f);
     EXPECT_FLOAT_EQ(scroll.x, 718);
