@@ -13,14 +13,21 @@ AccountFields& account_fields(Host& host) {
     return host.features.fields<AccountFields>();
 }
 
-namespace {
-bool android_paths = false;
-}
 void set_android_paths(bool on) {
-    android_paths = on;
+    platform::set_android_paths(on);
 }
 bool android_paths_on() {
-    return android_paths || platform::is_android();
+    return platform::android_paths();
+}
+
+namespace {
+std::shared_ptr<AccountRuntime> shared;
+}
+void set_shared_runtime(std::shared_ptr<AccountRuntime> runtime) {
+    shared = std::move(runtime);
+}
+std::shared_ptr<AccountRuntime> shared_runtime() {
+    return shared;
 }
 
 namespace {
@@ -72,43 +79,59 @@ int MarketAds::remaining_today(const std::string& placement) {
     return s.cap > 0 ? s.cap - s.used : 99;
 }
 
-void install_account_services(Host& host, bool android, const std::string& user_folder) {
-    AccountFields& f = account_fields(host);
-    f.android = android;
+std::shared_ptr<AccountRuntime> make_account_runtime(bool android, const std::string& user_folder) {
+    auto rt = std::make_shared<AccountRuntime>();
+    rt->android = android;
+    rt->user_folder = user_folder;
     platform::FileSystem& fs = platform::real_file_system();
     platform::ConfigFile config = packaged_config();
-    if (!f.plugins.has_singleton(platform::TAPTAP_BRIDGE))
-        platform::register_simulated_bridges(f.plugins, fs, user_folder,
-                                             config.get_string("ads", "provider") == "taku");
-    f.tree.current = 1;
-    f.tree.current_is_main = true;
-    f.tree.processing[1] = true;
+    platform::register_simulated_bridges(rt->plugins, fs, user_folder,
+                                         config.get_string("ads", "provider") == "taku");
     AdServiceWorld w;
     w.config = config;
-    w.plugins = &f.plugins;
+    w.plugins = &rt->plugins;
     w.android = true;  // the simulated plug-ins answer on every platform
     w.consent_required = android;
-    w.tree = &f.tree;
+    w.tree = &rt->tree;
     w.fs = &fs;
     w.consent_path = platform::join_path(user_folder, AD_CONSENT_FILE);
     w.now_ms = [] { return platform::ticks_msec(); };
-    Host* h = &host;
-    w.show_tip = [h](const std::string& text) {
-        if (h->small_tip_sink) h->small_tip_sink(text, "#c4233e");
+    AccountRuntime* raw = rt.get();
+    w.show_tip = [raw](const std::string& text) {
+        if (raw->tip_sink) raw->tip_sink(text);
     };
-    f.ads = std::make_unique<RewardedAdService>(
+    rt->ads = std::make_unique<RewardedAdService>(
         std::move(w),
         std::make_unique<DailyAdLedger>(
             platform::join_path(user_folder, "daily_rewarded_ads.cfg"), fs,
             [] { return platform::iso_date(platform::local_date_time()); }),
         std::make_unique<AdDiagnostics>(platform::join_path(user_folder, "ad_diagnostics.json"), fs,
                                         std::to_string(platform::unix_time()), local_time_text));
-    f.ads_view = f.ads.get();
-    host.features.provide<items::RewardedAdService>(f.market_ads);
     if (!android) {
-        f.desktop_gate.access_allowed = true;
-        f.ads->attach_gate(&f.desktop_gate);
+        rt->desktop_gate.access_allowed = true;
+        rt->ads->attach_gate(&rt->desktop_gate);
+        // One scene that always runs: the desktop game.
+        rt->tree.current = 1;
+        rt->tree.current_is_main = true;
+        rt->tree.processing[1] = true;
     }
+    return rt;
+}
+
+void install_account_services(Host& host, const std::string& user_folder) {
+    AccountFields& f = account_fields(host);
+    if (std::shared_ptr<AccountRuntime> rt = shared_runtime()) {
+        f.runtime = std::move(rt);
+    } else {
+        f.runtime = make_account_runtime(false, user_folder);
+        f.own = true;
+        Host* h = &host;
+        f.runtime->tip_sink = [h](const std::string& text) {
+            if (h->small_tip_sink) h->small_tip_sink(text, "#c4233e");
+        };
+    }
+    f.ads_view = f.runtime->ads.get();
+    host.features.provide<items::RewardedAdService>(f.market_ads);
 }
 
 }  // namespace veltmar::account
@@ -119,13 +142,14 @@ const shell::FeatureModule& account_module() {
         shell::FeatureModule m;
         m.name = "account";
         m.install = [](Host& host) {
-            account::install_account_services(host, account::android_paths_on(),
-                                              platform::user_dir());
+            account::install_account_services(host, platform::user_dir());
         };
         m.frame_tick = [](Host& host, double) {
             account::AccountFields& f = account::account_fields(host);
-            f.plugins.drain();
-            if (f.ads) f.ads->frame();
+            // The shared runtime is pumped by the gate's node, also while paused.
+            if (!f.own || !f.runtime) return;
+            f.runtime->plugins.drain();
+            if (f.runtime->ads) f.runtime->ads->frame();
         };
         return m;
     }();

@@ -3,7 +3,12 @@
 // The account feature's host-side parts: the plug-in registry of the store and ad
 // plug-ins, the model of the pause they share, the ad service with its ledger and
 // diagnostics, and (on the Android paths) the account gate.
+//
+// These live for the whole run. On the Android paths the gate's service node owns them,
+// since the gate loads and destroys the main screen (and with it the host); each host
+// then only borrows them. Elsewhere every host makes its own.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,23 +41,41 @@ class MarketAds : public items::RewardedAdService {
     std::map<std::string, std::optional<RewardReceipt>> receipts_;
 };
 
-struct AccountFields {
+struct AccountRuntime {
     platform::PluginRegistry plugins;
     SceneTree tree;
     GateFields desktop_gate;  // off the Android paths: always playing, the empty account
     std::unique_ptr<RewardedAdService> ads;
-    RewardedAdService* ads_view = nullptr;
-    MarketAds market_ads{ads_view};
     std::unique_ptr<AccountGate> gate;
     bool android = false;
+    std::string user_folder;
+    // The red small tip of the ad service, shown by whichever game is current.
+    std::function<void(const std::string&)> tip_sink;
+
+    GateFields& gate_fields() { return gate ? gate->fields() : desktop_gate; }
+};
+
+// Makes the plug-ins (the desktop simulations) and the ad service. On the Android paths
+// the ad service asks for the ad consent and waits for the gate, which the caller makes.
+std::shared_ptr<AccountRuntime> make_account_runtime(bool android, const std::string& user_folder);
+
+// The run's runtime while the gate's service node holds one; null otherwise.
+void set_shared_runtime(std::shared_ptr<AccountRuntime> runtime);
+std::shared_ptr<AccountRuntime> shared_runtime();
+
+struct AccountFields {
+    // The host made its own runtime (off the Android paths) and pumps it itself.
+    bool own = false;
+    std::shared_ptr<AccountRuntime> runtime;
+    RewardedAdService* ads_view = nullptr;
+    MarketAds market_ads{ads_view};
 };
 
 AccountFields& account_fields(Host& host);
 // `--platform android`: the run takes the Android paths with the simulated plug-ins.
 void set_android_paths(bool on);
 bool android_paths_on();
-// Makes the plug-ins (the desktop simulations) and the ad service; the gate too when the
-// run takes the Android paths.
-void install_account_services(Host& host, bool android, const std::string& user_folder);
+// Adopts the shared runtime, or makes one of the host's own (desktop, always playing).
+void install_account_services(Host& host, const std::string& user_folder);
 
 }  // namespace veltmar::account

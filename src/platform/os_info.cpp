@@ -10,6 +10,7 @@ namespace {
 
 // -1: not set, follow the environment.
 std::atomic<int> headless_setting{-1};
+std::atomic<bool> android_paths_setting{false};
 
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
@@ -32,6 +33,14 @@ std::string_view os_name() {
 
 bool is_android() {
     return os_name() == "Android";
+}
+
+bool android_paths() {
+    return is_android() || android_paths_setting.load();
+}
+
+void set_android_paths(bool on) {
+    android_paths_setting.store(on);
 }
 
 bool headless_from_environment() {

@@ -9,6 +9,10 @@ namespace veltmar::platform {
 // "Linux", "Windows", "macOS" or "Android".
 std::string_view os_name();
 bool is_android();
+// The run takes the Android paths (a phone, or `--platform android` on the desktop, where
+// the store and ad plug-ins are simulations).
+bool android_paths();
+void set_android_paths(bool on);
 
 // True when set (the executable's --headless flag), else when the environment looks like
 // CI without a display (CI=true and no DISPLAY).

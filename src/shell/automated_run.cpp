@@ -60,15 +60,17 @@ void GameSession::start(bool sandbox_reads_save) {
     o.args = args_;
     o.headless = true;
     o.sandbox_reads_save = sandbox_reads_save;
-    auto game = std::make_unique<GameHost>(o);
-    game->on_quit = [this] { quit_ = true; };
     quit_ = false;
-    driver_->tree().change_scene(std::move(game));
+    driver_->tree().change_scene(first_scene(driver_->tree(), o, [this] { quit_ = true; }));
     driver_->tree().flush_end_of_frame();
 }
 
 GameHost& GameSession::game() {
     return *dynamic_cast<GameHost*>(driver_->tree().current_scene());
+}
+
+GameHost* GameSession::current_game() const {
+    return dynamic_cast<GameHost*>(driver_->tree().current_scene());
 }
 
 void GameSession::frames(int64_t count) {
@@ -191,6 +193,8 @@ std::vector<std::string> GameSession::low_contrast_text() {
 }
 
 Dict GameSession::live_record() {
+    // Before the main screen (the account gate's screens) there is no game to read.
+    if (!current_game()) return Dict{{"screen_mode", "GATE"}};
     Dict record = live_payload(game());
     record.set("screen_mode", screen_mode_name(static_cast<int>(game().host().screen_mode)));
     // What the screen shows but the save does not keep.
@@ -204,6 +208,7 @@ Dict GameSession::live_record() {
 }
 
 bool GameSession::set_value(const std::string& key, const Value& value) {
+    if (!current_game()) return false;
     GameHost& g = game();
     Host& h = g.host();
     if (key == "user_time_paused") {
@@ -233,7 +238,9 @@ bool GameSession::set_value(const std::string& key, const Value& value) {
 
 void GameSession::run_until_loaded(int64_t max_frames) {
     for (int64_t i = 0; i < max_frames && !quit_; ++i) {
-        if (game().host().screen_mode != ScreenMode::LOADING || !game().update_enabled()) return;
+        if (!current_game() || game().host().screen_mode != ScreenMode::LOADING ||
+            !game().update_enabled())
+            return;
         frames(1);
     }
 }
@@ -292,7 +299,9 @@ PlayResult GameSession::play(const PlayScript& script) {
                 if (!set_value(c.text, c.value)) command_failed(c, "set: cannot set " + c.text);
                 break;
             case PlayOp::SAVE:
-                if (!save_game(game().host()))
+                if (!current_game())
+                    command_failed(c, "save: no game is running");
+                else if (!save_game(game().host()))
                     command_failed(c, "save: " + save_failure_reason(game().host()));
                 break;
             case PlayOp::RELOAD:
@@ -306,6 +315,10 @@ PlayResult GameSession::play(const PlayScript& script) {
                 break;
             }
             case PlayOp::RECRUIT_OFFER: {
+                if (!current_game()) {
+                    command_failed(c, "recruit_offer: no game is running");
+                    break;
+                }
                 // The encounter charges first; the offer gives it back when no seat is free.
                 Dict charged = c.value.as_dict();
                 Dict& state = game().host().state;

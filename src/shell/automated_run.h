@@ -45,6 +45,8 @@ class GameSession {
     // Starts (or restarts) the game: a fresh host on a fresh screen.
     void start(bool sandbox_reads_save = false);
     GameHost& game();
+    // The game host when it is the current scene (not before the account gate lets it in).
+    GameHost* current_game() const;
     HeadlessDriver& driver() { return *driver_; }
     bool quit_requested() const { return quit_; }
 

@@ -9,6 +9,7 @@
 // whose feature no module opens shows greyed (`feature_opens`).
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,9 @@
 
 namespace veltmar {
 class Control;
-}
+class Node;
+class SceneTree;
+}  // namespace veltmar
 
 namespace veltmar::shell {
 
@@ -43,6 +46,13 @@ struct Preload {
     std::string path;
 };
 
+// What a feature that stands before the main screen gets to start the run with: a maker of
+// a fresh main screen (the host) and the run's quit.
+struct BootWorld {
+    std::function<std::unique_ptr<Node>()> make_main;
+    std::function<void()> quit;
+};
+
 struct GameFeature {
     std::string name;
     std::vector<FeatureOpener> opens;
@@ -60,6 +70,12 @@ struct GameFeature {
     std::function<void(GameHost&, double delta)> frame;
     // Once, when the game host is made.
     std::function<void(GameHost&)> install;
+    // The run's first scene when the feature stands before the main screen (the account
+    // gate on the Android paths); null to start with the main screen.
+    std::function<std::unique_ptr<Node>(SceneTree&, const BootWorld&)> boot_scene;
+    // Before the save is read: false stops the start-up (no access); otherwise the feature
+    // may name the save path.
+    std::function<bool(GameHost&, std::string& save_path)> start_gate;
 };
 
 // What is wrong with a game feature on its own (empty when nothing is).

@@ -169,6 +169,15 @@ void GameHost::start_up() {
     main_screen_->seed_streams(h.stream_seed("main_screen"));
     audio_settings_->load_audio_settings();
     h.save_path = platform::user_path(SAVE_FILE_NAME);
+    for (const GameFeature* f : game_features()) {
+        if (f->start_gate && !f->start_gate(*this, h.save_path)) {
+            // Without access nothing is read and nothing runs; the gate shows why.
+            update_enabled_ = false;
+            set_process(false);
+            start_up_end_ = StartUpEnd::GATED;
+            return;
+        }
+    }
     const bool sandbox = configure_test_save_sandbox();
     // The tag covers the save's name within this folder, wherever the folder lies.
     if (h.persistence.protected_save)
@@ -255,6 +264,20 @@ void GameHost::show_blocked_save_modal(const std::string& message) {
 void GameHost::quit() {
     quit_requested_ = true;
     if (on_quit) on_quit();
+}
+
+std::unique_ptr<Node> first_scene(SceneTree& tree, const GameOptions& options,
+                                  std::function<void()> on_quit) {
+    auto make_main = [options, on_quit]() -> std::unique_ptr<Node> {
+        auto game = std::make_unique<GameHost>(options);
+        game->on_quit = on_quit;
+        return game;
+    };
+    BootWorld world{make_main, on_quit};
+    for (const GameFeature* f : standard_game_features())
+        if (f->boot_scene)
+            if (std::unique_ptr<Node> boot = f->boot_scene(tree, world)) return boot;
+    return make_main();
 }
 
 // ---------------------------------------------------------------- the frame

@@ -66,7 +66,8 @@ struct GameOptions {
     bool sandbox_reads_save = false;
 };
 
-enum class StartUpEnd { NOT_STARTED, BLOCKED, LOADING_SAVED, LOADING_NEW };
+// GATED: a feature before the main screen (the account gate) gave no access; nothing loaded.
+enum class StartUpEnd { NOT_STARTED, BLOCKED, GATED, LOADING_SAVED, LOADING_NEW };
 
 // The ink colour of a tip that names none.
 inline constexpr const char* TIP_INK_COLOUR = "#3b2a14";
@@ -321,5 +322,10 @@ class GameHost : public Control,
 
 // The live save payload of a host (what `save_game` would write).
 Dict live_payload(GameHost& game);
+
+// The run's first scene: a feature's boot scene when one stands before the main screen,
+// else a game host made with `options` and `on_quit`.
+std::unique_ptr<Node> first_scene(SceneTree& tree, const GameOptions& options,
+                                  std::function<void()> on_quit);
 
 }  // namespace veltmar::shell

@@ -19,6 +19,7 @@
 #include "engine/render/renderer.h"
 #include "engine/window_loop.h"
 #include "platform/folders.h"
+#include "platform/os_info.h"
 #include "platform/quit_signal.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
@@ -36,6 +37,8 @@ const char* USAGE =
     "  --screenshot FILE  write the last frame as PNG (headless)\n"
     "  --dump-state FILE  write the live save payload as JSON when the run ends\n"
     "  --user-dir DIR     use DIR as the per-user folder\n"
+    "  --platform NAME    desktop (the default) or android: the Android paths with the\n"
+    "                     simulated store and ad services\n"
     "  --demo             show the engine demo screen\n"
     "  --help             show this text\n"
     "A play script under a tests/ folder runs as an automated run in a sandboxed save.\n";
@@ -47,6 +50,7 @@ struct Options {
     std::string dump_state;
     std::string user_dir;
     std::string script;
+    std::string platform = "desktop";
     bool demo = false;
 };
 
@@ -85,6 +89,9 @@ int parse_options(const std::vector<std::string>& args, Options& o) {
             if (!value(o.dump_state)) return usage_error("--dump-state needs a file");
         } else if (a == "--user-dir") {
             if (!value(o.user_dir)) return usage_error("--user-dir needs a folder");
+        } else if (a == "--platform") {
+            if (!value(o.platform) || (o.platform != "desktop" && o.platform != "android"))
+                return usage_error("--platform needs desktop or android");
         } else if (!a.empty() && a[0] == '-') {
             return usage_error("unknown option \"" + a + "\"");
         } else if (is_sandbox_script_argument(a) && o.script.empty()) {
@@ -147,9 +154,7 @@ int run_headless(const Options& o, const std::vector<std::string>& args) {
         go.args = args;
         go.headless = true;
         bool quit = false;
-        auto game = std::make_unique<GameHost>(go);
-        game->on_quit = [&quit] { quit = true; };
-        driver.tree().change_scene(std::move(game));
+        driver.tree().change_scene(first_scene(driver.tree(), go, [&quit] { quit = true; }));
         const int frames = o.frames > 0 ? o.frames : 1;
         // Only the last frame is drawn, and only when it is captured.
         for (int i = 0; i + 1 < frames && !quit && !platform::quit_signal_received(); ++i)
@@ -203,13 +208,11 @@ int run_window(const Options& o, const std::vector<std::string>& args) {
             } else {
                 GameOptions go;
                 go.args = args;
-                auto game = std::make_unique<GameHost>(go);
-                game->on_quit = [] {
+                tree.change_scene(first_scene(tree, go, [] {
                     SDL_Event e{};
                     e.type = SDL_QUIT;
                     SDL_PushEvent(&e);
-                };
-                tree.change_scene(std::move(game));
+                }));
             }
             WindowLoopOptions loop;
             loop.max_frames = o.frames;
@@ -248,6 +251,7 @@ int run_game(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     platform::install_quit_signal_handlers();
     if (!options.user_dir.empty()) platform::set_user_dir(options.user_dir);
+    platform::set_android_paths(options.platform == "android");
     // The save store names the folder to the player when it cannot be used.
     if (int code = platform::ensure_user_dir(); code != 0)
         std::fprintf(stderr, "veltmar: cannot use the user folder %s (code %d)\n",

@@ -204,8 +204,12 @@ void GameHost::open_settings_dialog() {
     dialog->redeem_code_requested.connect([this] {
         show_small_tip("兑换码功能即将开放");  // the redeem rules come with the daily rewards
     });
-    dialog->copy_ad_diagnostics_requested.connect(
-        [this] { show_small_tip("当前环境不支持复制，请使用安装版游戏重试"); });
+    dialog->copy_ad_diagnostics_requested.connect([this] {
+        if (game_features().opens("ad_diagnostics"))
+            open_feature("ad_diagnostics", Dict{});
+        else
+            show_small_tip("当前环境不支持复制，请使用安装版游戏重试");
+    });
     dialog->delete_save_requested.connect([this] { open_delete_save_confirm_dialog(); });
     SettingsDialog* d = dialog.get();
     dialog->confirm_requested.connect([this, d] { dialogs_->close_dialog_with_effect(d); });

@@ -1,0 +1,113 @@
+#include "account/forum_flow_rules.h"
+
+#include <cstdio>
+
+#include "platform/store_bridges.h"
+#include "shell/host.h"
+#include "shell/host_persistence.h"
+
+namespace veltmar::account {
+
+ForumWorld forum_world(Host& host, platform::PluginRegistry& plugins) {
+    ForumWorld w;
+    w.plugins = &plugins;
+    Host* h = &host;
+    w.state = [h] { return h->state; };
+    w.commit = [h](Dict candidate) { return shell::commit_relic_state(*h, std::move(candidate)); };
+    w.save_failure_reason = [h] { return shell::save_failure_reason(*h); };
+    w.tip = [h](const std::string& text) { shell::show_small_tip(*h, text); };
+    w.refresh_hud = [h] {
+        if (h->resource_hud_sink) h->resource_hud_sink();
+    };
+    w.seed = [h] { return h->stream_seed("forum_jump"); };
+    return w;
+}
+
+ForumFlow::ForumFlow(ForumWorld world) : w_(std::move(world)) {
+    if (w_.plugins && w_.plugins->has_singleton(platform::TAPTAP_BRIDGE))
+        connection_ = w_.plugins->connect(
+            std::string(platform::TAPTAP_BRIDGE), "forum_open_result",
+            [this](const Array& a) { on_result(a.get_string(0), static_cast<int>(a.get_int(1))); });
+}
+
+ForumFlow::~ForumFlow() {
+    if (w_.plugins && connection_) w_.plugins->disconnect(connection_);
+}
+
+bool ForumFlow::supports_forum(platform::PluginRegistry* plugins) {
+    return plugins && plugins->has_method(platform::TAPTAP_BRIDGE, "openForum");
+}
+
+std::string ForumFlow::new_request_id() {
+    static const char* HEX = "0123456789abcdef";
+    if (!seeded_) {
+        ids_.seed(w_.seed ? w_.seed() : 0);
+        seeded_ = true;
+    }
+    std::string id;
+    for (int i = 0; i < 4; ++i) {
+        uint32_t word = ids_.next_u32();
+        for (int nibble = 7; nibble >= 0; --nibble) id += HEX[(word >> (nibble * 4)) & 0xf];
+    }
+    return id;
+}
+
+void ForumFlow::open() {
+    if (!verified_.empty() && !grant(verified_)) return;
+    confirm();
+}
+
+void ForumFlow::confirm() {
+    if (!pending_.empty()) return;
+    if (!supports_forum(w_.plugins) || connection_ == 0) {
+        w_.tip("请在支持论坛跳转的安卓版本中使用");
+        return;
+    }
+    const std::string id = new_request_id();
+    Dict candidate = w_.state().duplicate(true);
+    candidate.set("forum_jump_request", id);
+    if (!w_.commit(std::move(candidate))) {
+        w_.tip(w_.save_failure_reason());
+        return;
+    }
+    pending_ = id;
+    w_.plugins->call(platform::TAPTAP_BRIDGE, "openForum", Array{id});
+}
+
+void ForumFlow::on_result(const std::string& id, int code) {
+    if (pending_.empty() || id != pending_) return;
+    pending_.clear();
+    // The state may have been replaced meanwhile (another account's game).
+    if (w_.state().get_string("forum_jump_request") != id) return;
+    if (code != 0) {
+        w_.tip("论坛跳转失败，请稍后重试（FORUM-" + std::to_string(code) + "）");
+        return;
+    }
+    verified_ = id;
+    grant(id);
+}
+
+bool ForumFlow::grant(const std::string& id) {
+    Dict state = w_.state();
+    if (state.get_string("forum_jump_request") != id) {
+        verified_.clear();
+        return false;
+    }
+    if (state.get_bool("forum_reward_claimed")) {
+        verified_.clear();
+        return true;
+    }
+    Dict candidate = state.duplicate(true);
+    candidate.set("recruit_jade", candidate.get_int("recruit_jade") + FORUM_REWARD_JADE);
+    candidate.set("forum_reward_claimed", true);
+    if (!w_.commit(std::move(candidate))) {
+        w_.tip("奖励保存失败，请再次打开论坛入口重试");
+        return false;
+    }
+    verified_.clear();
+    if (w_.refresh_hud) w_.refresh_hud();
+    w_.tip("首次前往论坛，获得50玄晶");
+    return true;
+}
+
+}  // namespace veltmar::account
