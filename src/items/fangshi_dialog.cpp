@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "account/rewarded_ad_button_view.h"
+#include "account/rewarded_ad_rules.h"
 #include "engine/layout.h"
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
@@ -828,6 +830,8 @@ void claim_earned_refresh_reward(shell::GameHost& game, WeakRef<ui::SecondaryPop
         for (const char* name : {"ConfirmButton", "CancelButton"})
             if (auto* b = find<TextureButton>(popup, std::string("ContentRoot/") + name))
                 b->set_disabled(false);
+        // The button is the retry now: the daily status no longer redraws it.
+        if (Node* timer = popup->get_node(account::AD_STATUS_TIMER)) timer->queue_free();
         if (auto* confirm = find<TextureButton>(popup, "ContentRoot/ConfirmButton")) {
             set_button_child_label(confirm, "重试领取", 27);
             if (auto* icon = find<Control>(confirm, "VideoIcon")) icon->hide();
@@ -847,7 +851,16 @@ void claim_earned_refresh_reward(shell::GameHost& game, WeakRef<ui::SecondaryPop
     game.settlement_launcher().show_ad_reward_notice(MARKET_AD_PLACEMENT);
 }
 
+const account::AdButtonBinding MARKET_AD_BUTTON{MARKET_AD_PLACEMENT, "领取10次", "免广告领取", 27};
+
 void refresh_daily_hint(shell::GameHost& game, ui::SecondaryPopup* popup) {
+    if (auto* ads = game.host().features.service<account::RewardedAdService>()) {
+        if (meta_flag(popup, "market_reward_earned")) return;
+        account::refresh_ad_status(popup, find<TextureButton>(popup, "ContentRoot/ConfirmButton"),
+                                   find<Label>(popup, "ContentRoot/DailyAdHint"), MARKET_AD_BUTTON,
+                                   account::ad_status_source(*ads));
+        return;
+    }
     int left = market_ads(game).remaining_today(MARKET_AD_PLACEMENT);
     if (auto* hint = find<Label>(popup, "ContentRoot/DailyAdHint"))
         set_label(hint, "今日剩余" + std::to_string(std::max(0, left)) + "次", 21, "#6b5a44",
@@ -897,8 +910,15 @@ void open_fangshi_refresh_count_dialog(shell::GameHost& game) {
         set_label(p, "▶", 18, "#2b8f4c", HAlign::Center);
     }
     confirm->add_child(std::move(video));
-    popup->add_body_label("DailyAdHint", "", {0, 112, 492, 84}, HAlign::Center);
-    refresh_daily_hint(game, popup);
+    if (auto* ads = game.host().features.service<account::RewardedAdService>()) {
+        account::bind_ad_status(popup, confirm, account::add_ad_hint(popup, {0, 112, 492, 84}),
+                                MARKET_AD_BUTTON, account::ad_status_source(*ads));
+        if (Label* hint = find<Label>(popup, "ContentRoot/DailyAdHint"))
+            hint->add_theme_color_override("font_color", hex("#6b5a44"));
+    } else {
+        popup->add_body_label("DailyAdHint", "", {0, 112, 492, 84}, HAlign::Center);
+        refresh_daily_hint(game, popup);
+    }
     shell::GameHost* g = &game;
     auto weak = popup->weak_ref<ui::SecondaryPopup>();
     cancel->pressed.connect([g, weak] {

@@ -1,0 +1,250 @@
+// The account gate on the Android paths with the simulated store and ad plug-ins: the
+// privacy prompt, the login panel, the grant that loads the main screen under the
+// account's save, locks that pause the real tree, and a rewarded video's pause handed
+// between the ad service and the gate.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "account/account_gate_screen.h"
+#include "account/rewarded_ad_button_view.h"
+#include "engine/headless_driver.h"
+#include "engine/scene_tree.h"
+#include "engine/widgets.h"
+#include "game/game_host_fixture.h"
+#include "platform/crypto.h"
+#include "platform/os_info.h"
+#include "platform/store_bridges.h"
+#include "shell/host_persistence.h"
+
+namespace veltmar::account {
+namespace {
+
+class GateScreenTest : public game_test::GameHostFixture {
+  protected:
+    GateScreenTest() : GameHostFixture("gate", false) { platform::set_android_paths(true); }
+    ~GateScreenTest() override {
+        session.reset();
+        platform::set_android_paths(false);
+    }
+
+    void boot() {
+        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
+        session->start();
+        session->frames(3);
+    }
+    veltmar::SceneTree& tree() { return session->driver().tree(); }
+    AccountGateService& service() { return *AccountGateService::of(&tree()); }
+    AccountGate& gate() { return service().gate(); }
+    platform::PluginRegistry& plugins() { return service().runtime().plugins; }
+    void tap_text(const std::string& text) {
+        std::string why;
+        ASSERT_TRUE(session->tap_text(text, why)) << why;
+        session->frames(3);
+    }
+    void tap(const std::string& path) {
+        std::string why;
+        ASSERT_TRUE(session->tap_path(path, why)) << why;
+        session->frames(3);
+    }
+    std::string gate_path(const std::string& child) {
+        return std::string(GATE_SERVICE_NAME) + "/" + GATE_LAYER_NAME + "/GateRoot/" + child;
+    }
+    Control* gate_node(const std::string& child) {
+        return dynamic_cast<Control*>(tree().root()->get_node(gate_path(child)));
+    }
+    void sdk_event(const std::string& kind, int code = 0, const std::string& account = {}) {
+        plugins().emit(platform::TAPTAP_BRIDGE, "sdk_event", Array{kind, code, "", account});
+        session->frames(2);
+    }
+    void ad_event(int64_t id, const std::string& kind, bool reward = false) {
+        plugins().emit(platform::DIRICHLET_BRIDGE, "ad_event", Array{id, kind, reward});
+        session->frames(2);
+    }
+    platform::SimulatedAdBridge& ad_bridge() {
+        return *std::dynamic_pointer_cast<platform::SimulatedAdBridge>(
+            plugins().get_singleton(platform::DIRICHLET_BRIDGE));
+    }
+    void capture(const std::string& name) {
+        std::filesystem::create_directories(VELTMAR_CAPTURE_DIR);
+        EXPECT_TRUE(session->capture(std::string(VELTMAR_CAPTURE_DIR) + "/" + name));
+    }
+    // Consent, login and a founded sect on the main screen.
+    void enter_game() {
+        boot();
+        tap_text("同意");
+        tap_text("TapTap 登录");
+        session->run_until_loaded();
+        ASSERT_NE(session->current_game(), nullptr);
+        session->game().start_game();
+        session->frames(3);
+    }
+};
+
+TEST_F(GateScreenTest, FirstStartAsksConsentThenLogsInAndLoadsTheAccountsGame) {
+    boot();
+    EXPECT_EQ(session->current_game(), nullptr);  // nothing of the game runs yet
+    EXPECT_TRUE(tree().is_paused());
+    ASSERT_NE(gate_node("PrivacyPrompt"), nullptr);
+    EXPECT_TRUE(gate_node("PrivacyPrompt")->is_visible_in_tree());
+    EXPECT_FALSE(gate_node("LoginPanel")->is_visible_in_tree());
+    EXPECT_TRUE(session->visible_text_contains("个人信息保护指引"));
+    capture("gate_privacy_prompt.png");
+
+    tap_text("同意");
+    EXPECT_TRUE(std::filesystem::exists(dir / "taptap_consent.cfg"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "dirichlet_consent.cfg"));
+    EXPECT_FALSE(gate_node("PrivacyPrompt")->is_visible_in_tree());
+    EXPECT_TRUE(session->visible_text_contains("温馨提示"));
+    auto* action = dynamic_cast<Button*>(gate_node("LoginPanel/ActionButton"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->get_text(), "TapTap 登录");
+    EXPECT_FALSE(action->is_disabled());
+    capture("gate_login_panel.png");
+
+    tap_text("TapTap 登录");
+    session->run_until_loaded();
+    ASSERT_NE(session->current_game(), nullptr);
+    EXPECT_FALSE(tree().is_paused());
+    EXPECT_FALSE(dynamic_cast<CanvasLayer*>(tree().root()->get_node(std::string(GATE_SERVICE_NAME) +
+                                                                    "/" + GATE_LAYER_NAME))
+                     ->visible);
+    const std::string expected =
+        (dir / ("taptap_" + platform::sha256_hex("desktop-player") + ".dat")).string();
+    EXPECT_EQ(session->game().host().save_path, expected);
+    EXPECT_EQ(session->game().host().screen_mode, ScreenMode::NAME_SECT);
+}
+
+TEST_F(GateScreenTest, DecliningQuitsAndWritesNothing) {
+    boot();
+    tap_text("不同意");
+    EXPECT_TRUE(session->quit_requested());
+    EXPECT_FALSE(std::filesystem::exists(dir / "taptap_consent.cfg"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "dirichlet_consent.cfg"));
+}
+
+TEST_F(GateScreenTest, ADeniedLoginKeepsTheGameOutWithTheCodeAndOnlyQuitWhereNoRetry) {
+    {
+        std::ofstream out(dir / platform::SIMULATION_FILE);
+        out << R"({"login": {"code": 1050, "account": "someone"}})";
+    }
+    boot();
+    tap_text("同意");
+    tap_text("TapTap 登录");
+    EXPECT_EQ(session->current_game(), nullptr);
+    EXPECT_TRUE(session->visible_text_contains("本次可玩时长已用完，请退出游戏。（AUTH-1050）"));
+    auto* action = dynamic_cast<Button*>(gate_node("LoginPanel/ActionButton"));
+    EXPECT_TRUE(action->is_disabled());
+    capture("gate_denied.png");
+    tap_text("退出游戏");
+    EXPECT_TRUE(session->quit_requested());
+}
+
+TEST_F(GateScreenTest, ALockPausesTheTreeAndTheSameAccountResumesIt) {
+    enter_game();
+    shell::GameHost* game = session->current_game();
+    ASSERT_NE(game, nullptr);
+    const int64_t month_timer_before = static_cast<int64_t>(game->host().month_timer * 1000);
+    sdk_event("suspended");
+    EXPECT_TRUE(tree().is_paused());
+    EXPECT_FALSE(game->is_processing());
+    EXPECT_TRUE(gate().view().overlay);  // the overlay covers the game, its panel stays hidden
+    EXPECT_EQ(gate().view().status, "正在检查可玩状态…");
+    EXPECT_FALSE(gate_node("LoginPanel")->is_visible_in_tree());
+    session->wait(2);
+    EXPECT_EQ(static_cast<int64_t>(game->host().month_timer * 1000), month_timer_before);
+
+    sdk_event("session_resumed", 0, "someone-else");  // not the playing account
+    EXPECT_TRUE(tree().is_paused());
+    sdk_event("session_resumed", 0, "desktop-player");
+    EXPECT_FALSE(tree().is_paused());
+    EXPECT_TRUE(game->is_processing());
+    EXPECT_EQ(session->current_game(), game);  // a lock keeps the game; a grant only resumes
+}
+
+TEST_F(GateScreenTest, AVideoThatShowsPausesAndAGateLockInBetweenHandsThePauseOver) {
+    enter_game();
+    shell::GameHost* game = session->current_game();
+    ad_bridge().answers.ad = "timeout";  // the test plays the ad's events
+    tap("BottomTabs/TrainButton");
+    session->frames(20);
+    tap("FangshiDialog/GetRefreshButton");
+    session->frames(20);
+    const std::string confirm = "FangshiRefreshCountDialog/ContentRoot/ConfirmButton";
+    tap(confirm);
+    RewardedAdService& ads = *service().runtime().ads;
+    const int64_t id = ads.active_id();
+    ASSERT_GT(id, 0);
+    auto* button = dynamic_cast<BaseButton*>(
+        game->find_child("FangshiRefreshCountDialog", true)->get_node("ContentRoot/ConfirmButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->is_disabled());  // a request runs
+
+    ad_event(id, "showing");
+    EXPECT_TRUE(tree().is_paused());
+    EXPECT_FALSE(game->is_processing());
+    sdk_event("suspended");        // the store locks while the video shows
+    ad_event(id, "closed", true);  // watched, but the lock holds the reward back
+    EXPECT_EQ(game->host().state.get_int("market_bonus_refreshes"), 0);
+    EXPECT_TRUE(tree().is_paused());
+    sdk_event("session_resumed", 0, "desktop-player");
+    session->frames(3);
+    EXPECT_EQ(ads.active_id(), 0);
+    EXPECT_EQ(game->host().state.get_int("market_bonus_refreshes"), 10);
+    EXPECT_FALSE(tree().is_paused());  // as before the video
+    EXPECT_TRUE(game->is_processing());
+}
+
+TEST_F(GateScreenTest, FailedAndCancelledVideosGrantNothingAndFreeTheButton) {
+    enter_game();
+    shell::GameHost* game = session->current_game();
+    tap("BottomTabs/TrainButton");
+    session->frames(20);
+    struct Case {
+        const char* mode;
+        const char* tip;
+    };
+    for (const Case& c : {Case{"load_failed", "[AD-LOAD] 广告加载失败，请稍后再试"},
+                          Case{"cancelled", "[AD-CANCEL] 广告请求已取消"},
+                          Case{"no_reward", "[AD-REWARD] 广告奖励未确认，请稍后再试"}}) {
+        SCOPED_TRACE(c.mode);
+        ad_bridge().answers.ad = c.mode;
+        tap("FangshiDialog/GetRefreshButton");
+        session->frames(20);
+        tap("FangshiRefreshCountDialog/ContentRoot/ConfirmButton");
+        session->frames(5);
+        EXPECT_EQ(game->host().state.get_int("market_bonus_refreshes"), 0);
+        EXPECT_FALSE(tree().is_paused());
+        ASSERT_FALSE(game->shown_tips().empty());
+        EXPECT_EQ(game->shown_tips().back(), c.tip);
+        Node* popup = game->find_child("FangshiRefreshCountDialog", true);
+        ASSERT_NE(popup, nullptr);
+        auto* button = dynamic_cast<BaseButton*>(popup->get_node("ContentRoot/ConfirmButton"));
+        EXPECT_FALSE(button->is_disabled());
+        tap("FangshiRefreshCountDialog/ContentRoot/CancelButton");
+        session->frames(30);
+    }
+}
+
+TEST_F(GateScreenTest, ARestartWithCurrentConsentRestoresTheLoginSilently) {
+    {
+        std::ofstream out(dir / platform::SIMULATION_FILE);
+        out << R"({"restore_known": true})";
+    }
+    boot();
+    tap_text("同意");
+    tap_text("TapTap 登录");
+    session->run_until_loaded();
+    ASSERT_NE(session->current_game(), nullptr);
+    session.reset();  // the run ends; the next start finds the consent current
+    boot();
+    session->frames(3);
+    session->run_until_loaded();
+    ASSERT_NE(session->current_game(), nullptr);
+    EXPECT_FALSE(gate().view().overlay);
+}
+
+}  // namespace
+}  // namespace veltmar::account
