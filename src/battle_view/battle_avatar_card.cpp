@@ -1,0 +1,271 @@
+#include "battle_view/battle_avatar_card.h"
+
+#include <algorithm>
+
+#include "battle_view/battle_bar.h"
+#include "battle_view/damage_digit_rules.h"
+#include "battle_view/formation_battle_field_rules.h"
+#include "engine/effects/canvas_effects.h"
+#include "engine/layout.h"
+#include "ui/role_card_placement.h"
+#include "ui/role_card_scene.h"
+#include "ui/ui_textures.h"
+#include "ui/widget_factory.h"
+
+#include <unordered_map>
+
+namespace veltmar::battle_view {
+
+namespace {
+
+const char* const BOSS_SHEETS[3] = {"美术素材/UI控件/秘境地图/秘境怪物1.png",
+                                    "美术素材/UI控件/秘境地图/秘境怪物2.png",
+                                    "美术素材/UI控件/秘境地图/秘境怪物3.png"};
+
+Vector2 meta_point(const Node* n, const char* key, Vector2 fallback) {
+    Value v = n->get_meta(key);
+    if (v.is_array()) return record_point(v, fallback);
+    return fallback;
+}
+
+void set_meta_point(Node* n, const char* key, Vector2 p) {
+    n->set_meta(key, point_record(p));
+}
+
+Rect2 stored_visible_bounds(Control* card) {
+    Value v = card->get_meta("visible_bounds");
+    if (v.is_array() && v.as_array().size() >= 4) {
+        Array a = v.as_array();
+        return Rect2(static_cast<float>(a.get_float(0)), static_cast<float>(a.get_float(1)),
+                     static_cast<float>(a.get_float(2)), static_cast<float>(a.get_float(3)));
+    }
+    return ui::role_template_visible_bounds(card);
+}
+
+std::unique_ptr<Control> make_boss_card(ui::SettlementHost& host, const Dict& fighter,
+                                        Vector2 size) {
+    LayoutResult made = instance_layout(XUHAI_BOSS_ROLE_CARD_SCENE);
+    if (!made.ok || !made.root || !made.root->as_control())
+        return ui::make_character_template_preview(host, fighter, size, "", true, true, true, true);
+    auto holder = std::make_unique<Control>("CharacterTemplatePreview");
+    holder->set_size(size);
+    holder->set_custom_minimum_size(size);
+    holder->mouse_filter = MouseFilter::Ignore;
+    std::unique_ptr<Control> card(made.root.release()->as_control());
+    if (auto* preview = card->get_node_as<Control>("CharacterPreview"))
+        preview->clip_contents = false;
+    if (auto* avatar = card->get_node_as<TextureRect>("CharacterPreview/AvatarMask")) {
+        avatar->set_texture(xuhai_boss_art_texture(fighter.get_int("boss_art_index", 0)));
+        avatar->clip_contents = false;
+        avatar->set_z_index(1);
+    }
+    if (auto* tag = card->get_node_as<TextureRect>("CharacterPreview/RealmTag")) {
+        int64_t realm = std::clamp<int64_t>(fighter.get_int("jianghu_level_index", 0) + 1, 1, 8);
+        tag->set_texture(ui::ui_texture("realm_badge_" + std::to_string(realm)));
+        tag->set_z_index(2);
+    }
+    if (auto* name = card->get_node_as<Label>("CharacterPreview/RoleLabel")) {
+        name->set_text(fighter.get_string("name", "Orlen兽王"));
+        name->set_z_index(3);
+    }
+    if (auto* realm = card->get_node_as<Label>("CharacterPreview/LevelBadge")) {
+        ui::apply_role_card_realm_label(realm, fighter);
+        realm->set_z_index(3);
+    }
+    ui::place_scaled_role_card_in_holder(card.get(), size);
+    ui::normalize_static_role_template_card(card.get());
+    holder->add_child(std::move(card));
+    return holder;
+}
+
+void style_identity_text(Control* holder) {
+    Control* card = battle_role_template_card(holder);
+    if (!card) return;
+    if (auto* name = card->get_node_as<Label>("CharacterPreview/RoleLabel")) {
+        name->add_theme_color_override("font_color", ROLE_TEXT_COLOR);
+        int outline = name->get_theme_constant("outline_size", 0);
+        name->add_theme_constant_override("outline_size", outline + ROLE_TEXT_OUTLINE_EXTRA);
+    }
+}
+
+}  // namespace
+
+Control* battle_role_template_card(Control* holder) {
+    if (!holder || holder->get_child_count() == 0) return nullptr;
+    return to_control(holder->get_child(0));
+}
+
+TextureRef xuhai_boss_art_texture(int64_t art_index) {
+    BossArtCell probe = xuhai_boss_art_cell(art_index, {2, 2});
+    TextureRef sheet = ui::load_ui_image(BOSS_SHEETS[probe.sheet]);
+    if (!sheet) return nullptr;
+    BossArtCell cell = xuhai_boss_art_cell(art_index, sheet->size());
+    Rect2i r{static_cast<int>(cell.region.position.x), static_cast<int>(cell.region.position.y),
+             static_cast<int>(cell.region.size.x), static_cast<int>(cell.region.size.y)};
+    return Texture::create(image_crop(sheet->image(), r), sheet->name() + "#boss");
+}
+
+std::unique_ptr<Control> make_formation_avatar_card(ui::SettlementHost& host, const Dict& fighter,
+                                                    bool first_card, bool enemy,
+                                                    Vector2 main_card_size) {
+    (void)enemy;
+    Vector2 size = formation_avatar_card_size(fighter, first_card, main_card_size);
+    bool boss = fighter.get_bool("xuhai_boss", false);
+    std::unique_ptr<Control> holder =
+        boss ? make_boss_card(host, fighter, size)
+             : ui::make_character_template_preview(host, fighter, size,
+                                                   fighter.get_string("member_post", ""), true,
+                                                   true, false, true);
+    holder->set_name(first_card ? "FormationRoleCardCenter" : "FormationRoleCard");
+    holder->set_size(size);
+    holder->set_custom_minimum_size(size);
+    style_identity_text(holder.get());
+    holder->mouse_filter = MouseFilter::Ignore;
+    ui::set_control_tree_mouse_filter(holder.get(), MouseFilter::Ignore);
+    holder->set_z_index(first_card ? FIRST_CARD_Z : CARD_Z);
+    set_meta_point(holder.get(), "avatar_anchor", formation_avatar_visible_anchor(holder.get()));
+    holder->modulate = Color(1, 1, 1, 1);
+    bool alive = fighter.get_bool("alive", true);
+    holder->set_meta("battle_was_alive", alive);
+    holder->set_meta("battle_defeated", !alive);
+    if (!boss) add_battle_role_hp_bar(holder.get());
+    return holder;
+}
+
+Vector2 formation_avatar_visible_anchor(Control* card) {
+    if (!card) return {};
+    Control* tpl = battle_role_template_card(card);
+    if (!tpl) return card->get_size() * 0.5f;
+    Rect2 bounds = stored_visible_bounds(tpl);
+    return tpl->get_position() + bounds.center() * tpl->get_scale().x;
+}
+
+Rect2 control_local_rect_in_ancestor(const Control* control, const Control* ancestor, Rect2 rect) {
+    if (!control) return rect;
+    Transform2D t = control->get_transform_to(ancestor);
+    Vector2 a = t.xform(rect.position), b = t.xform(rect.position + rect.size);
+    return Rect2(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+Vector2 battle_card_anchor_in_layer(Control* card, Control* layer) {
+    if (!card || !layer) return {};
+    Vector2 anchor = meta_point(card, "avatar_anchor", card->get_size() * 0.5f);
+    Vector2 rest = meta_point(card, "battle_hit_base_position", card->get_position());
+    Vector2 in_parent = rest + anchor;
+    auto* parent = to_control(card->get_parent());
+    if (!parent || parent == layer) return in_parent;
+    Vector2 canvas = parent->get_global_transform().xform(in_parent);
+    return layer->get_global_transform().affine_inverse().xform(canvas);
+}
+
+Color battle_role_card_state_modulate(Control* card) {
+    Color alive(1, 1, 1, 1);
+    if (card && card->get_meta("battle_defeated", false).as_bool()) return defeated_modulate(alive);
+    return alive;
+}
+
+bool battle_role_card_defeated(Control* card) {
+    return card && card->get_meta("battle_defeated", false).as_bool();
+}
+
+void set_battle_role_card_defeated(Control* card, bool defeated) {
+    if (!card) return;
+    if (card->get_meta("battle_defeated_applied", false).as_bool() &&
+        card->get_meta("battle_defeated", false).as_bool() == defeated)
+        return;
+    card->set_meta("battle_defeated", defeated);
+    card->set_meta("battle_defeated_applied", true);
+    card->modulate = battle_role_card_state_modulate(card);
+    Control* tpl = battle_role_template_card(card);
+    if (auto* name = tpl ? tpl->get_node_as<Label>("CharacterPreview/RoleLabel") : nullptr) {
+        if (defeated) {
+            if (!name->has_meta("battle_alive_font_color")) {
+                Color c = name->get_theme_color("font_color", Color(1, 1, 1, 1));
+                Color o = name->get_theme_color("font_outline_color", Color(0, 0, 0, 1));
+                name->set_meta("battle_alive_font_color", Array{c.r, c.g, c.b, c.a});
+                name->set_meta("battle_alive_outline_color", Array{o.r, o.g, o.b, o.a});
+            }
+            name->add_theme_color_override("font_color",
+                                           Color(0xb0 / 255.0f, 0xb0 / 255.0f, 0xb0 / 255.0f, 1));
+            name->add_theme_color_override("font_outline_color",
+                                           Color(0x25 / 255.0f, 0x25 / 255.0f, 0x25 / 255.0f, 1));
+        } else if (name->has_meta("battle_alive_font_color")) {
+            auto colour = [&](const char* key) {
+                Array a = name->get_meta(key).as_array();
+                return Color(static_cast<float>(a.get_float(0)), static_cast<float>(a.get_float(1)),
+                             static_cast<float>(a.get_float(2)),
+                             static_cast<float>(a.get_float(3)));
+            };
+            name->add_theme_color_override("font_color", colour("battle_alive_font_color"));
+            name->add_theme_color_override("font_outline_color",
+                                           colour("battle_alive_outline_color"));
+            name->remove_meta("battle_alive_font_color");
+            name->remove_meta("battle_alive_outline_color");
+        }
+    }
+    // Everything below the card greys: portrait, HP bar and cooldown mask alike.
+    for (const auto& child : card->children())
+        if (auto* c = child->as_control()) set_subtree_saturation(c, defeated ? 0.0f : 1.0f);
+}
+
+void animate_formation_avatar_hit(Control* card, double battle_speed, bool critical) {
+    if (!card || !card->is_inside_tree()) return;
+    static std::unordered_map<ObjectId, std::weak_ptr<Tween>> running;
+    if (auto old = running[card->get_instance_id()].lock()) old->kill();
+    Value tween_id = card->get_meta("battle_hit_tween_serial", int64_t(0));
+    int64_t serial = tween_id.as_int() + 1;
+    card->set_meta("battle_hit_tween_serial", serial);
+    if (!card->has_meta("battle_hit_base_position"))
+        set_meta_point(card, "battle_hit_base_position", card->get_position());
+    Vector2 rest = meta_point(card, "battle_hit_base_position", card->get_position());
+    card->set_position(rest);
+    card->set_scale({1, 1});
+    Vector2 anchor = meta_point(card, "avatar_anchor", card->get_size() * 0.5f);
+    anchor.x = std::clamp(anchor.x, 0.0f, card->get_size().x);
+    anchor.y = std::clamp(anchor.y, 0.0f, card->get_size().y);
+    card->set_pivot_offset(anchor);
+    Color flash(1.0f, 0x77 / 255.0f, 0x77 / 255.0f, 1.0f);
+    Color pale(1.0f, 0xaa / 255.0f, 0xaa / 255.0f, 1.0f);
+    card->modulate = flash;
+    WeakRef<Control> ref = card->weak_ref<Control>();
+    TweenRef tween = create_tween(card);
+    running[card->get_instance_id()] = tween;
+    card->set_meta("battle_hit_tween", true);
+    auto steps = card_hit_steps(critical, battle_speed);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const CardHitStep& s = steps[i];
+        Transition trans = i == 0 ? Transition::Quad : Transition::Sine;
+        Ease ease = i == 0 || i + 1 == steps.size() ? Ease::Out : Ease::InOut;
+        tween->tween_property(card, "position", rest + s.offset, s.arrive)
+            .set_trans(Transition::Sine)
+            .set_ease(ease);
+        tween->parallel()
+            .tween_property(card, "scale", s.scale, s.arrive)
+            .set_trans(trans)
+            .set_ease(ease);
+        if (i == 0) tween->parallel().tween_property(card, "modulate", pale, s.duration);
+        if (i == 1) {
+            tween->parallel().tween_method(
+                [ref, pale](float t) {
+                    if (Control* c = ref.get()) {
+                        Color state = battle_role_card_state_modulate(c);
+                        c->modulate = battle_role_card_defeated(c) ? state : pale.lerp(state, t);
+                    }
+                },
+                0.0f, 1.0f, s.duration);
+        }
+        if (s.duration > s.arrive) tween->parallel().tween_interval(s.duration);
+    }
+    tween->tween_callback([ref, rest, serial] {
+        Control* c = ref.get();
+        if (!c || c->get_meta("battle_hit_tween_serial", int64_t(0)).as_int() != serial) return;
+        c->set_position(rest);
+        c->set_scale({1, 1});
+        c->modulate = battle_role_card_state_modulate(c);
+        c->remove_meta("battle_hit_tween");
+        running.erase(c->get_instance_id());
+    });
+    card->set_meta("battle_hit_tween_serial", serial);
+}
+
+}  // namespace veltmar::battle_view

@@ -1,0 +1,87 @@
+#include "battle_view/battle_camera_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "battle_view/artifact_hit_effect_rules.h"
+
+namespace veltmar::battle_view {
+
+double clamp_zoom(double zoom) {
+    if (!std::isfinite(zoom)) return 1.0;
+    return std::clamp(zoom, ZOOM_MIN, ZOOM_MAX);
+}
+
+namespace {
+double ratio_of(double zoom) {
+    return std::clamp((zoom - ZOOM_MIN) / (ZOOM_MAX - ZOOM_MIN), 0.0, 1.0);
+}
+}  // namespace
+
+double zoom_percent(double zoom) {
+    return std::round(10.0 + 90.0 * ratio_of(zoom));
+}
+
+std::string zoom_label_text(double zoom) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d%%", static_cast<int>(zoom_percent(zoom)));
+    return buf;
+}
+
+double zoom_for_percent(double percent) {
+    return ZOOM_MIN + (ZOOM_MAX - ZOOM_MIN) * std::clamp((percent - 10.0) / 90.0, 0.0, 1.0);
+}
+
+double zoom_handle_y(double zoom) {
+    return ZOOM_HANDLE_TOP_AT_MIN +
+           (ZOOM_HANDLE_TOP_AT_MAX - ZOOM_HANDLE_TOP_AT_MIN) * ratio_of(zoom);
+}
+
+double zoom_after_handle_drag(double zoom, double dy) {
+    double travel = ZOOM_HANDLE_TOP_AT_MIN - ZOOM_HANDLE_TOP_AT_MAX;
+    return clamp_zoom(zoom - dy / travel * (ZOOM_MAX - ZOOM_MIN));
+}
+
+Vec2d apply_camera(CameraState& s, Vec2d pivot) {
+    s.zoom = clamp_zoom(s.zoom);
+    FlightRect v = s.has_viewport ? s.viewport : FlightRect{0, 0, 750, 1334};
+    if (!s.fixed_duel && !s.user_adjusted)
+        s.pan = Vec2d{v.x + v.w * AUTO_FRAME_X, v.y + v.h * AUTO_FRAME_Y} - pivot;
+    s.pan = clamp_pan_rect(s.pan, s.zoom, pivot, v);
+    return s.pan;
+}
+
+Vec2d layer_point_on_canvas(const CameraState& s, Vec2d pivot, Vec2d p) {
+    return s.pan + pivot * (1.0 - s.zoom) + p * s.zoom;
+}
+
+Dict remembered_camera_record(const CameraState& s) {
+    if (s.fixed_duel || !std::isfinite(s.zoom) || !std::isfinite(s.pan.x) ||
+        !std::isfinite(s.pan.y))
+        return Dict();
+    Dict d;
+    d.set("zoom", clamp_zoom(s.zoom));
+    Array pan;
+    pan.push_back(s.pan.x);
+    pan.push_back(s.pan.y);
+    d.set("pan", pan);
+    d.set("camera_user_adjusted", true);
+    return d;
+}
+
+bool restore_camera(CameraState& s, const Value& remembered) {
+    if (s.fixed_duel || !remembered.is_dict()) return false;
+    Dict d = remembered.as_dict();
+    double zoom = d.get_float("zoom", NAN);
+    Array pan = d.get_array("pan");
+    if (!std::isfinite(zoom) || pan.size() != 2) return false;
+    double x = pan.get_float(0, NAN), y = pan.get_float(1, NAN);
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    s.pan = {x, y};
+    s.zoom = clamp_zoom(zoom);
+    s.user_adjusted = true;
+    return true;
+}
+
+}  // namespace veltmar::battle_view

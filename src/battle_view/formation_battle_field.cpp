@@ -1,0 +1,301 @@
+#include "battle_view/formation_battle_field.h"
+
+#include <cstdio>
+#include <map>
+
+#include "battle/sect_battle_system_rules.h"
+#include "battle_view/artifact_hit_effect.h"
+#include "battle_view/battle_avatar_card.h"
+#include "battle_view/battle_bar.h"
+#include "battle_view/damage_digit_effect.h"
+#include "battle_view/damage_digit_rules.h"
+#include "engine/layout.h"
+#include "platform/clock.h"
+#include "ui/role_card_placement.h"
+#include "ui/role_card_scene.h"
+#include "ui/ui_textures.h"
+
+namespace veltmar::battle_view {
+
+namespace {
+
+std::map<int, std::vector<FormationSlotEntry>>& slot_cache() {
+    static std::map<int, std::vector<FormationSlotEntry>> cache;
+    return cache;
+}
+
+Vector2 positive_size(const Control* c, Vector2 fallback) {
+    Vector2 s = c->get_size();
+    if (s.x > 0 && s.y > 0) return s;
+    s = c->custom_minimum_size();
+    if (s.x > 0 && s.y > 0) return s;
+    return fallback;
+}
+
+std::vector<FormationSlotEntry> read_slot_entries(int tier) {
+    LayoutResult made = instance_layout(FORMATION_CONFIG_SCENE);
+    if (!made.ok || !made.root) return builtin_slot_entries();
+    char path[96];
+    std::snprintf(path, sizeof path, "PopupDialog/FormationBoard/FormationLayouts/Formation%02d",
+                  tier);
+    auto* layout = made.root->get_node_as<Control>(path);
+    if (!layout) return builtin_slot_entries();
+    Rect2 art({0, 0}, positive_size(layout, CONFIG_LAYOUT_FALLBACK_SIZE));
+    if (auto* pic = layout->get_node_as<TextureRect>("FormationArt")) {
+        if (pic->texture) {
+            Rect2 drawn = ui::texture_rect_draw_rect(pic, pic->texture->size());
+            drawn.position += pic->get_position();
+            if (drawn.has_area()) art = drawn;
+        } else {
+            art = Rect2(pic->get_position(), positive_size(pic, art.size));
+        }
+    }
+    auto* slots = layout->get_node_as<Control>("SlotLayer");
+    if (!slots) return builtin_slot_entries();
+    std::vector<ConfigSeat> seats;
+    for (const auto& child : slots->children()) {
+        auto* seat = child->as_control();
+        const std::string& name = child->get_name();
+        if (!seat || name.rfind("FormationSlot", 0) != 0) continue;
+        std::string number = name.substr(13);
+        int n = number.empty() || number.find_first_not_of("0123456789") != std::string::npos
+                    ? -1
+                    : std::stoi(number);
+        Vector2 marker_pos, marker_size;
+        if (auto* marker = seat->get_node_as<Control>("EmptyRole")) {
+            marker_pos = marker->get_position();
+            marker_size = positive_size(marker, {100, 100});
+        } else {
+            marker_size = positive_size(seat, {100, 100});
+        }
+        seats.push_back(
+            {n, slots->get_position() + seat->get_position() + marker_pos + marker_size * 0.5f,
+             marker_size});
+    }
+    return slot_entries_from_seats(std::move(seats), art);
+}
+
+Vector2 art_size(const std::string& key) {
+    TextureRef t = ui::ui_texture(key);
+    return t ? t->size() : Vector2();
+}
+
+Array team(const Dict& run, const std::string& side) {
+    return run.get_array(side == "enemy" ? "enemy_team" : "player_team");
+}
+
+}  // namespace
+
+const std::vector<FormationSlotEntry>& formation_config_slot_entries(int tier) {
+    tier = std::clamp(tier, 1, 8);
+    auto& cache = slot_cache();
+    auto it = cache.find(tier);
+    if (it == cache.end()) it = cache.emplace(tier, read_slot_entries(tier)).first;
+    return it->second;
+}
+
+void reset_formation_slot_cache() {
+    slot_cache().clear();
+}
+
+FormationBattleField::FormationBattleField() {
+    set_name("FormationBattleField");
+    set_rect(Rect2(0, 0, 750, 1334));
+    mouse_filter = MouseFilter::Ignore;
+}
+
+Control* FormationBattleField::add_art(const std::string& name, const std::string& key,
+                                       Rect2 rect) {
+    auto art = std::make_unique<TextureRect>();
+    art->set_name(name);
+    art->set_texture(ui::ui_texture(key));
+    art->ignore_texture_size = true;
+    art->stretch_mode = StretchMode::Scale;
+    art->filter = TextureFilter::Linear;
+    art->mouse_filter = MouseFilter::Ignore;
+    art->set_rect(rect);
+    return formation_layer_->add_child(std::move(art));
+}
+
+void FormationBattleField::setup(ui::SettlementHost& host, Dict run) {
+    run_ = run;
+    layout_ = battle_formation_layout(run, art_size(battle_formation_texture_key("enemy", run)),
+                                      art_size(battle_formation_texture_key("player", run)));
+    auto layer = std::make_unique<Control>("FormationLayer");
+    layer->set_rect(Rect2(0, 0, 750, 1334));
+    layer->mouse_filter = MouseFilter::Ignore;
+    layer->set_z_index(10);
+    layer->set_pivot_offset(layout_.player_rect.center());
+    formation_layer_ = add_child(std::move(layer))->weak_ref<Control>();
+    add_art("EnemyFormation", layout_.enemy_key, layout_.enemy_rect);
+    add_art("PlayerFormation", layout_.player_key, layout_.player_rect);
+    for (const std::string side : {"enemy", "player"}) {
+        Rect2 art = side == "enemy" ? layout_.enemy_rect : layout_.player_rect;
+        int tier = battle_formation_tier_for_side(side, run);
+        assign_formation_positions(run, side, art, formation_config_slot_entries(tier));
+    }
+    add_cards(host, "enemy");
+    add_cards(host, "player");
+    auto effects = std::make_unique<Control>("BattleEffects");
+    effects->set_rect(Rect2(0, 0, 750, 1334));
+    effects->mouse_filter = MouseFilter::Ignore;
+    effects->set_z_index(30);
+    effects_layer_ = formation_layer_->add_child(std::move(effects))->weak_ref<Control>();
+    camera_.state.fixed_duel = team(run, "player").size() == 1 && team(run, "enemy").size() == 1;
+    apply_camera();
+    refresh();
+}
+
+void FormationBattleField::add_cards(ui::SettlementHost& host, const std::string& side) {
+    Array fighters = team(run_, side);
+    auto& list = side == "enemy" ? enemy_cards_ : player_cards_;
+    list.clear();
+    Vector2 main_size = ui::main_role_template_base_size();
+    for (size_t i = 0; i < fighters.size(); ++i) {
+        Dict f = fighters.get_dict(static_cast<int64_t>(i));
+        auto card = make_formation_avatar_card(host, f, i == 0, side == "enemy", main_size);
+        Vector2 anchor = formation_avatar_visible_anchor(card.get());
+        card->set_meta("avatar_anchor", point_record(anchor));
+        Vector2 seat = record_point(f.get("formation_position"));
+        card->set_position(seat - anchor);
+        f.set("formation_hit_position", point_record(card->get_position() + anchor));
+        card->set_meta("fighter_id", f.get_string("id", ""));
+        if (side == "enemy" && run_.get_bool("hide_enemy_role_hp_bars", false))
+            if (auto* bar = card->get_node_as<Control>("RoleHpBar")) bar->hide();
+        list.push_back(formation_layer_->add_child(std::move(card))->weak_ref<Control>());
+    }
+}
+
+Control* FormationBattleField::formation_art(const std::string& side) const {
+    Control* layer = formation_layer_.get();
+    if (!layer) return nullptr;
+    return layer->get_node_as<Control>(side == "enemy" ? "EnemyFormation" : "PlayerFormation");
+}
+
+std::vector<Control*> FormationBattleField::cards(const std::string& side) const {
+    std::vector<Control*> out;
+    for (const auto& c : side == "enemy" ? enemy_cards_ : player_cards_) out.push_back(c.get());
+    return out;
+}
+
+Control* FormationBattleField::card_for_fighter(const Dict& fighter) const {
+    const auto& list =
+        fighter.get_string("side", "player") == "enemy" ? enemy_cards_ : player_cards_;
+    std::string id = fighter.get_string("id", "");
+    if (!id.empty())
+        for (const auto& c : list)
+            if (Control* card = c.get())
+                if (card->get_meta("fighter_id", "").as_string() == id) return card;
+    int64_t index = fighter.get_int("index", -1);
+    if (index >= 0 && index < static_cast<int64_t>(list.size())) return list[index].get();
+    return nullptr;
+}
+
+Vec2d FormationBattleField::anchor_of(const Dict& fighter) const {
+    return Vec2d(battle_card_anchor_in_layer(card_for_fighter(fighter), effects_layer_.get()));
+}
+
+double FormationBattleField::battle_speed() const {
+    return std::clamp(run_.get_float("battle_speed", 1.0), 1.0, 3.0);
+}
+
+void FormationBattleField::refresh() {
+    using battle::SectBattleSystem;
+    for (const std::string side : {"player", "enemy"}) {
+        if (Control* art = formation_art(side)) {
+            bool broken = SectBattleSystem::side_has_shield(run_, side) &&
+                          SectBattleSystem::side_shield_current(run_, side) <= 0;
+            art->modulate.a = broken ? 0.5f : 1.0f;
+        }
+    }
+    bool player_fell = false;
+    for (const std::string side : {"player", "enemy"}) {
+        Array fighters = team(run_, side);
+        const auto& list = side == "enemy" ? enemy_cards_ : player_cards_;
+        for (size_t i = 0; i < list.size() && i < fighters.size(); ++i) {
+            Control* card = list[i].get();
+            if (!card) continue;
+            Dict f = fighters.get_dict(static_cast<int64_t>(i));
+            bool alive = f.get_bool("alive", true);
+            bool was = card->get_meta("battle_was_alive", alive).as_bool();
+            if (was && !alive && side == "player") player_fell = true;
+            card->set_meta("battle_was_alive", alive);
+            set_battle_role_card_defeated(card, !alive);
+            update_formation_avatar_hp_bar(card, f);
+            update_formation_avatar_artifact_cooldown_mask(card, f, run_);
+        }
+    }
+    if (player_fell) trigger_battle_player_fall_shake(run_, this, platform::ticks_msec());
+}
+
+void FormationBattleField::play_hit(const Dict& target, bool crit, const std::string& text,
+                                    double speed) {
+    Control* card = card_for_fighter(target);
+    if (card && !target.get_bool("alive", true)) set_battle_role_card_defeated(card, true);
+    refresh();
+    animate_formation_avatar_hit(card, speed, crit);
+    animate_battle_formation_hit(formation_art(target.get_string("side", "player")), speed);
+    show_formation_artifact_hit_effect(effects_layer_.get(), anchor_of(target).to_vector2(), crit,
+                                       speed);
+    show_float(target, text, crit);
+}
+
+Control* FormationBattleField::show_float(const Dict& fighter, const std::string& text, bool crit) {
+    return show_formation_damage_float(effects_layer_.get(), fighter, text, crit);
+}
+
+BattleArtifact* FormationBattleField::launch_artifact(const Dict& owner) {
+    Control* layer = effects_layer_.get();
+    if (!layer) return nullptr;
+    auto artifact = create_artifact(owner);
+    artifact->run = run_;
+    artifact->artifact_speed_scale = std::max(1.0, owner.get_float("artifact_speed_scale", 1.0));
+    artifact->body.center = anchor_of(owner);
+    BattleArtifact* a = layer->add_child(std::move(artifact));
+    attach_trail(a, layer, owner.get_string("side", "player"));
+    a->update_pose(a->body.center, a->body.forward, 1.0);
+    return a;
+}
+
+Task<bool> FormationBattleField::fly_strike(WeakRef<BattleArtifact> ref, Dict target, bool first,
+                                            double lane_offset) {
+    BattleArtifact* a = ref.get();
+    if (!a) co_return false;
+    a->target_card = card_for_fighter(target) ? card_for_fighter(target)->weak_ref<Control>()
+                                              : WeakRef<Control>();
+    a->target_layer = effects_layer_;
+    Vec2d to = anchor_of(target);
+    a->body.hit_center = to;
+    double speed = battle_speed() * a->artifact_speed_scale;
+    if (first)
+        co_await animate_move(ref, a->body.center, to, speed, false, lane_offset);
+    else
+        co_await animate_reacquire(ref, a->body.center, to, speed, lane_offset);
+    a = ref.get();
+    co_return a && a->body.last_hit;
+}
+
+Task<void> FormationBattleField::roam_between(WeakRef<BattleArtifact> ref, Dict target,
+                                              double duration, double lane_offset) {
+    BattleArtifact* a = ref.get();
+    if (!a) co_return;
+    co_await animate_roam(ref, a->body.center, anchor_of(target), battle_speed(),
+                          a->artifact_speed_scale, duration, lane_offset);
+}
+
+Task<void> FormationBattleField::return_home(WeakRef<BattleArtifact> ref, Dict owner) {
+    BattleArtifact* a = ref.get();
+    if (!a) co_return;
+    if (!a->cancelled()) {
+        double lane = -(static_cast<double>(owner.get_int("index", 0)) - 4.0) * 4.0;
+        co_await animate_return_home(ref, a->body.center, anchor_of(owner),
+                                     battle_speed() * a->artifact_speed_scale, lane);
+    }
+    if (ref.get()) spawn(ref.get()->get_parent(), fade_and_free(ref, battle_speed()));
+}
+
+void FormationBattleField::apply_camera() {
+    apply_formation_layer_transform(formation_layer_.get(), camera_.state);
+}
+
+}  // namespace veltmar::battle_view

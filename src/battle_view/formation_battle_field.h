@@ -1,0 +1,88 @@
+#pragma once
+
+// The formation battle field: the two formation arts, one avatar card per fighter on its
+// seat, the effects layer the artifacts fly in, and the camera over it all. The live battle
+// dialog builds one per battle and drives it: refresh after every change of the run, strike
+// feedback, artifacts and numbers.
+
+#include <memory>
+#include <vector>
+
+#include "battle_view/artifact_flight_effect.h"
+#include "battle_view/battle_camera.h"
+#include "battle_view/formation_battle_field_rules.h"
+#include "core/value.h"
+#include "engine/coroutine.h"
+#include "engine/widgets.h"
+
+namespace veltmar::ui {
+class SettlementHost;
+}
+
+namespace veltmar::battle_view {
+
+inline constexpr const char* FORMATION_CONFIG_SCENE = "scenes/formation_config_dialog";
+
+// The seats of a tier read from the formation configuration layout (cached per tier); the
+// built-in seats when the layout has none.
+const std::vector<FormationSlotEntry>& formation_config_slot_entries(int tier);
+void reset_formation_slot_cache();
+
+class FormationBattleField : public Control {
+    VELTMAR_NODE_CLASS(FormationBattleField)
+    FormationBattleField();
+
+    // Lays out the arts, places the fighters (writing their placement fields into the run)
+    // and builds the cards. Call once, inside the tree or not.
+    void setup(ui::SettlementHost& host, Dict run);
+    // Brings arts, HP bars, cooldown masks and defeated looks in line with the run; shakes
+    // the field when a player fighter fell since the last refresh.
+    void refresh();
+
+    Dict run() const { return run_; }
+    Control* formation_layer() const { return formation_layer_.get(); }
+    Control* effects_layer() const { return effects_layer_.get(); }
+    Control* formation_art(const std::string& side) const;
+    const BattleFormationLayout& layout() const { return layout_; }
+    std::vector<Control*> cards(const std::string& side) const;
+    Control* card_for_fighter(const Dict& fighter) const;
+    // The fighter's card anchor in the effects layer (where artifacts strike).
+    Vec2d anchor_of(const Dict& fighter) const;
+
+    // Strike feedback: defeated look, card hit, formation tremble and flash, then the number.
+    void play_hit(const Dict& target, bool crit, const std::string& float_text,
+                  double battle_speed);
+    Control* show_float(const Dict& fighter, const std::string& text, bool crit);
+
+    // An artifact on the owner's card, trail attached; flown with the motions below.
+    BattleArtifact* launch_artifact(const Dict& owner);
+    // One strike flight at `target`: the first of a cast flies straight off the card, later
+    // ones turn back in from their roam. True when it struck.
+    Task<bool> fly_strike(WeakRef<BattleArtifact> artifact, Dict target, bool first,
+                          double lane_offset);
+    Task<void> roam_between(WeakRef<BattleArtifact> artifact, Dict target, double duration,
+                            double lane_offset);
+    // Home to the owner's card, then fade out (not awaited).
+    Task<void> return_home(WeakRef<BattleArtifact> artifact, Dict owner);
+
+    BattleCamera& camera() { return camera_; }
+    void apply_camera();
+
+  protected:
+    FormationBattleField(const FormationBattleField&) = default;
+
+  private:
+    Control* add_art(const std::string& name, const std::string& key, Rect2 rect);
+    void add_cards(ui::SettlementHost& host, const std::string& side);
+    double battle_speed() const;
+
+    Dict run_;
+    BattleFormationLayout layout_;
+    WeakRef<Control> formation_layer_;
+    WeakRef<Control> effects_layer_;
+    std::vector<WeakRef<Control>> player_cards_;
+    std::vector<WeakRef<Control>> enemy_cards_;
+    BattleCamera camera_;
+};
+
+}  // namespace veltmar::battle_view

@@ -1,0 +1,244 @@
+// The battle field in a headless engine: cards on their seats, artifacts that fly the same
+// at every frame rate, the strike feedback, and a capture of a field mid-flight.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "battle_view/battle_avatar_card.h"
+#include "battle_view/battle_bar.h"
+#include "battle_view/formation_battle_field.h"
+#include "engine/coroutine.h"
+#include "engine/headless_driver.h"
+#include "engine/render/asset_path.h"
+#include "platform/folders.h"
+#include "ui/settlement_host.h"
+#include "ui/ui_effects.h"
+
+namespace veltmar::battle_view {
+namespace {
+
+Dict fighter(const std::string& side, int index, int64_t registry) {
+    return Dict{{"id", side + "_" + std::to_string(index)},
+                {"side", side},
+                {"index", index},
+                {"name", side == "enemy" ? "敌修" : "门人"},
+                {"registry_no", registry},
+                {"member_post", "外门弟子"},
+                {"hp", 800},
+                {"max_hp", 1000},
+                {"alive", true},
+                {"age_months", 240}};
+}
+
+Dict make_run(int players, int enemies) {
+    Array p, e;
+    for (int i = 0; i < players; ++i) p.push_back(fighter("player", i, 2 + i));
+    for (int i = 0; i < enemies; ++i) e.push_back(fighter("enemy", i, -1));
+    return Dict{{"formation_id", "formation_02"},
+                {"enemy_formation_tier", 3},
+                {"battle_speed", 1},
+                {"player_team", p},
+                {"enemy_team", e}};
+}
+
+class BattleFieldTest : public ::testing::Test {
+  protected:
+    explicit BattleFieldTest(double step = 1.0 / 60.0, RendererKind kind = RendererKind::Null)
+        : driver(HeadlessOptions{kind, 750, 1334, step}) {
+        ui::set_ui_effects_override(false);
+        set_asset_root(platform::packaged_dir());
+        reset_formation_slot_cache();
+    }
+    ~BattleFieldTest() override { ui::set_ui_effects_override(std::nullopt); }
+
+    FormationBattleField* build(Dict run) {
+        auto f = std::make_unique<FormationBattleField>();
+        field = f.get();
+        driver.tree().root()->add_child(std::move(f));
+        field->setup(host, run);
+        driver.frame();
+        return field;
+    }
+
+    HeadlessDriver driver;
+    ui::SettlementHost host;
+    FormationBattleField* field = nullptr;
+};
+
+TEST_F(BattleFieldTest, CardsStandOnTheirSeatsInsideTheCanvasWithoutOverlap) {
+    Dict run = make_run(6, 10);
+    build(run);
+    Rect2 canvas(0, 0, 750, 1334);
+    for (const std::string side : {"player", "enemy"}) {
+        Array team = run.get_array(side + "_team");
+        std::vector<Control*> cards = field->cards(side);
+        ASSERT_EQ(cards.size(), team.size()) << side;
+        std::vector<Rect2> taken;
+        for (size_t i = 0; i < cards.size(); ++i) {
+            Dict f = team.get_dict(static_cast<int64_t>(i));
+            Vector2 seat = record_point(f.get("formation_position"));
+            Vector2 hit = record_point(f.get("formation_hit_position"));
+            EXPECT_NEAR(seat.x, hit.x, 0.01) << side << i << ": the visible centre is on the seat";
+            EXPECT_NEAR(seat.y, hit.y, 0.01) << side << i;
+            EXPECT_EQ(field->card_for_fighter(f), cards[i]);
+            Rect2 on_screen = cards[i]->get_global_rect();
+            EXPECT_TRUE(canvas.has_point(on_screen.position) &&
+                        on_screen.end().x <= canvas.end().x && on_screen.end().y <= canvas.end().y)
+                << side << i << " leaves the canvas";
+            // Cards may touch at their transparent margins; their art must not overlap.
+            Rect2 core(on_screen.position + on_screen.size * 0.2f, on_screen.size * 0.6f);
+            for (const Rect2& other : taken)
+                EXPECT_FALSE(other.intersects(core)) << side << i << " overlaps";
+            taken.push_back(core);
+            EXPECT_NE(cards[i]->get_node("RoleHpBar"), nullptr);
+        }
+    }
+    EXPECT_EQ(field->cards("player")[0]->get_name().rfind("FormationRoleCardCenter", 0), 0u);
+    EXPECT_EQ(field->cards("player")[1]->get_name().rfind("FormationRoleCard", 0), 0u);
+    // A fighter without an id is found by its index; an index outside the list finds nothing.
+    EXPECT_EQ(field->card_for_fighter(Dict{{"side", "enemy"}, {"index", 2}}),
+              field->cards("enemy")[2]);
+    EXPECT_EQ(field->card_for_fighter(Dict{{"side", "enemy"}, {"index", 40}}), nullptr);
+}
+
+TEST_F(BattleFieldTest, RefreshShowsHpDefeatAndBrokenShields) {
+    Dict run = make_run(3, 3);
+    run.set("player_shield_max", 500);
+    run.set("player_shield_current", 0);
+    build(run);
+    Array team = run.get_array("player_team");
+    Dict first = team.get_dict(0);
+    first.set("hp", 0);
+    first.set("alive", false);
+    team.get_dict(1).set("hp", 300);
+    field->refresh();
+    Control* dead = field->cards("player")[0];
+    EXPECT_TRUE(battle_role_card_defeated(dead));
+    EXPECT_NEAR(dead->modulate.r, 0.58f, 1e-6);
+    auto* bar = field->cards("player")[1]->get_node_as<DelayedBarPair>("RoleHpBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->state().live(), 0.3, 1e-9);
+    EXPECT_NEAR(bar->state().delayed(), 0.8, 1e-9) << "the strip waits before it drains";
+    driver.advance(1.3);
+    EXPECT_NEAR(bar->state().delayed(), 0.3, 1e-9);
+    EXPECT_EQ(bar->get_node_as<Label>("ValueLabel")->get_text(), "300/1000");
+    EXPECT_FLOAT_EQ(field->formation_art("player")->modulate.a, 0.5f);
+    EXPECT_FLOAT_EQ(field->formation_art("enemy")->modulate.a, 1.0f);
+    EXPECT_GT(run.get_int("player_fall_shake_cooldown_until_ms", 0), 0);
+    // Alive again: the look comes off exactly.
+    first.set("alive", true);
+    field->refresh();
+    EXPECT_FALSE(battle_role_card_defeated(dead));
+    EXPECT_EQ(dead->modulate, Color(1, 1, 1, 1));
+}
+
+TEST_F(BattleFieldTest, HitFeedbackPlaysAndCleansUp) {
+    Dict run = make_run(2, 2);
+    build(run);
+    Dict target = run.get_array("enemy_team").get_dict(0);
+    Control* card = field->cards("enemy")[0];
+    Vector2 rest = card->get_position();
+    field->play_hit(target, true, "会心 -1.23万", 1.0);
+    driver.frame(3);
+    EXPECT_NE(card->get_position(), rest) << "the card dents";
+    EXPECT_NE(field->effects_layer()->find_child("BattleFloat", false), nullptr);
+    EXPECT_EQ(
+        field->effects_layer()->get_meta("battle_hit_effect_critical_count", int64_t(0)).as_int(),
+        1);
+    driver.advance(1.5);
+    EXPECT_EQ(card->get_position(), rest);
+    EXPECT_EQ(card->get_scale(), Vector2(1, 1));
+    EXPECT_EQ(field->effects_layer()->find_child("BattleFloat", false), nullptr)
+        << "the number frees itself";
+    EXPECT_EQ(field->effects_layer()->find_child("BattleHitEffect*", false), nullptr);
+}
+
+struct FlightEnd {
+    Vec2d center;
+    Vec2d velocity;
+    std::string reason;
+    bool hit = false;
+    double distance = 0;
+};
+
+Task<void> cast(FormationBattleField* field, WeakRef<BattleArtifact> a, Dict owner, Dict target,
+                FlightEnd* end) {
+    bool hit = co_await field->fly_strike(a, target, true, 40.0);
+    end->hit = hit;
+    co_await field->roam_between(a, target, 0.6, 40.0);
+    co_await field->fly_strike(a, target, false, 40.0);
+    if (BattleArtifact* art = a.get()) {
+        end->center = art->body.center;
+        end->velocity = art->body.velocity;
+        end->reason = art->body.end_reason;
+        end->distance = art->body.flight_distance;
+    }
+    co_await field->return_home(a, owner);
+}
+
+FlightEnd fly_at_frame_rate(double step) {
+    HeadlessDriver driver(HeadlessOptions{RendererKind::Null, 750, 1334, step});
+    ui::SettlementHost host;
+    Dict run = make_run(3, 3);
+    run.set("battle_speed", 3);
+    auto f = std::make_unique<FormationBattleField>();
+    FormationBattleField* field = f.get();
+    driver.tree().root()->add_child(std::move(f));
+    field->setup(host, run);
+    Dict owner = run.get_array("player_team").get_dict(1);
+    owner.set("artifact_speed_scale", 1.5);
+    Dict target = run.get_array("enemy_team").get_dict(2);
+    BattleArtifact* a = field->launch_artifact(owner);
+    FlightEnd end;
+    spawn(field, cast(field, a->weak_ref<BattleArtifact>(), owner, target, &end));
+    driver.advance(4.0);
+    return end;
+}
+
+TEST(BattleFieldFlight, SameFlightAt30And60And144FramesASecond) {
+    set_asset_root(platform::packaged_dir());
+    FlightEnd at60 = fly_at_frame_rate(1.0 / 60.0);
+    ASSERT_TRUE(at60.hit);
+    EXPECT_EQ(at60.reason, "hit");
+    for (double step : {1.0 / 30.0, 1.0 / 144.0}) {
+        FlightEnd other = fly_at_frame_rate(step);
+        EXPECT_EQ(other.hit, at60.hit) << step;
+        EXPECT_EQ(other.reason, at60.reason) << step;
+        EXPECT_DOUBLE_EQ(other.center.x, at60.center.x) << step;
+        EXPECT_DOUBLE_EQ(other.center.y, at60.center.y) << step;
+        EXPECT_DOUBLE_EQ(other.velocity.x, at60.velocity.x) << step;
+        EXPECT_DOUBLE_EQ(other.distance, at60.distance) << step;
+    }
+}
+
+class BattleFieldCapture : public BattleFieldTest {
+  protected:
+    BattleFieldCapture() : BattleFieldTest(1.0 / 60.0, RendererKind::Offscreen) {}
+};
+
+TEST_F(BattleFieldCapture, MidFlight) {
+    Dict run = make_run(6, 10);
+    build(run);
+    Array players = run.get_array("player_team"), enemies = run.get_array("enemy_team");
+    std::vector<FlightEnd> ends(4);
+    for (int i = 0; i < 4; ++i) {
+        Dict owner = players.get_dict(i);
+        BattleArtifact* a = field->launch_artifact(owner);
+        spawn(field,
+              cast(field, a->weak_ref<BattleArtifact>(), owner, enemies.get_dict(i * 2), &ends[i]));
+    }
+    field->show_float(enemies.get_dict(5), "-1.23万", false);
+    field->show_float(enemies.get_dict(6), "会心 -8650", true);
+    field->show_float(players.get_dict(4), "+25", false);
+    field->show_float(players.get_dict(5), "回避", false);
+    driver.advance(0.55);
+    std::filesystem::path dir = std::filesystem::path(VELTMAR_CAPTURE_DIR);
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(driver.capture_png((dir / "battle_field_mid_flight.png").string()));
+    Image shot = driver.capture();
+    EXPECT_FALSE(shot.empty());
+}
+
+}  // namespace
+}  // namespace veltmar::battle_view
