@@ -90,6 +90,40 @@ std::string flash_frame(int size, double t, bool critical) {
     return s.str();
 }
 
+// A beast's head for the expedition boss cards: a horned mask in its own colours.
+std::string beast_head(double x, double y, double size, int index) {
+    const char* skins[12] = {"#8a3a2a", "#3a5a8a", "#4a7a3a", "#7a4a8a", "#8a6a2a", "#2a6a6a",
+                             "#6a2a3a", "#3a3a6a", "#5a6a2a", "#8a4a1a", "#2a4a3a", "#6a3a6a"};
+    double cx = x + size / 2, cy = y + size * 0.55, r = size * 0.3;
+    std::string out = rrect(x + 8, y + 8, size - 16, size - 16, 28,
+                            fmt("fill=\"%s\" fill-opacity=\"0.35\"", skins[(index + 5) % 12]));
+    out +=
+        fmt("<path d=\"M%s,%s Q%s,%s %s,%s M%s,%s Q%s,%s %s,%s\" stroke=\"#e8dcc0\" "
+            "stroke-width=\"%s\" fill=\"none\" stroke-linecap=\"round\"/>",
+            num(cx - r * 0.6).c_str(), num(cy - r * 0.7).c_str(), num(cx - r * 1.3).c_str(),
+            num(cy - r * 1.6).c_str(), num(cx - r * 0.9).c_str(), num(cy - r * 2.0).c_str(),
+            num(cx + r * 0.6).c_str(), num(cy - r * 0.7).c_str(), num(cx + r * 1.3).c_str(),
+            num(cy - r * 1.6).c_str(), num(cx + r * 0.9).c_str(), num(cy - r * 2.0).c_str(),
+            num(size * 0.06).c_str());
+    out += fmt(
+        "<ellipse cx=\"%s\" cy=\"%s\" rx=\"%s\" ry=\"%s\" fill=\"%s\" stroke=\"#1b1a17\" "
+        "stroke-width=\"6\"/>",
+        num(cx).c_str(), num(cy).c_str(), num(r * 1.1).c_str(), num(r).c_str(), skins[index % 12]);
+    for (int side : {-1, 1})
+        out +=
+            fmt("<path d=\"M%s,%s L%s,%s L%s,%s Z\" fill=\"#ffd24a\" stroke=\"#1b1a17\" "
+                "stroke-width=\"3\"/>",
+                num(cx + side * r * 0.2).c_str(), num(cy - r * 0.15).c_str(),
+                num(cx + side * r * 0.65).c_str(), num(cy - r * 0.35).c_str(),
+                num(cx + side * r * 0.6).c_str(), num(cy + r * 0.05).c_str());
+    out +=
+        fmt("<path d=\"M%s,%s Q%s,%s %s,%s\" stroke=\"#1b1a17\" stroke-width=\"5\" "
+            "fill=\"none\"/>",
+            num(cx - r * 0.45).c_str(), num(cy + r * 0.5).c_str(), num(cx).c_str(),
+            num(cy + r * 0.75).c_str(), num(cx + r * 0.45).c_str(), num(cy + r * 0.5).c_str());
+    return out;
+}
+
 }  // namespace
 
 void add_battle_view_art(Pictures& out) {
@@ -122,6 +156,12 @@ void add_battle_view_art(Pictures& out) {
             s.add(artifact_shape(r[0], r[1], r[2], r[3], sheet * 12 + i));
         }
         out.push_back({fmt("UI控件/战斗/artifact_sheet_%d.png", sheet + 1), 736, 384, s.str()});
+    }
+    for (int sheet = 0; sheet < 3; ++sheet) {
+        Svg s(512, 512);
+        for (int cell = 0; cell < 4; ++cell)
+            s.add(beast_head((cell % 2) * 256.0, (cell / 2) * 256.0, 256, sheet * 4 + cell));
+        out.push_back({fmt("UI控件/秘境地图/秘境怪物%d.png", sheet + 1), 512, 512, s.str()});
     }
     for (int i = 1; i <= 12; ++i)
         out.push_back({fmt("特效/hit_normal_frames/hit_normal_%02d.png", i), 160, 160,

@@ -21,18 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Art that waits for its feature: the battle's digit and artifact sheets (cut by the
-// battle screens, which fix their cells), and the alchemy and cave screens whose pictures
-// the loading screen already preloads.
+// Art that waits for its feature: the alchemy and cave screens whose pictures the loading
+// screen already preloads.
 const std::set<std::string>& pending_art() {
     static const std::set<std::string> pending = [] {
-        std::set<std::string> p = {
-            "美术素材/UI控件/战斗/artifact_sheet_1.png",
-            "美术素材/UI控件/战斗/artifact_sheet_2.png",
-            "美术素材/UI控件/战斗/crit_digits.png",
-            "美术素材/UI控件/战斗/damage_digits.png",
-            "美术素材/UI控件/战斗/heal_digits.png",
-        };
+        std::set<std::string> p;
         for (const auto& group : shell::LOADING_TEXTURE_PRELOADS)
             for (const char* file : group.files) {
                 std::string path = shell::loading_texture_path(group.group, file);
