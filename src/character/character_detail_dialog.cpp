@@ -289,6 +289,7 @@ bool CharacterDetailDialog::refresh(Dict person, const std::string& tab) {
     refresh_personality_panel();
     adapt_frame();
     refresh_expel_button();
+    refresh_rename_button();
     return true;
 }
 
@@ -589,6 +590,27 @@ void CharacterDetailDialog::refresh_expel_button() {
     // Expulsion belongs to the recruit feature; until a host offers it the button stays
     // hidden, as it does for the leader and read-only persons.
     expel->set_visible(false);
+}
+
+// The layout's rename button: the host's person rename, after which the main screen is
+// rebuilt and the detail opens again on the same tab.
+void CharacterDetailDialog::refresh_rename_button() {
+    auto* rename = at<TextureButton>(this, "RenameButton");
+    if (!rename) return;
+    rename->texture_normal = rename->texture_hover = rename->texture_pressed =
+        ui::ui_texture("edit_button");
+    rename->ignore_texture_size = true;
+    rename->focus_mode = FocusMode::None;
+    rename->set_visible(!readonly_ && host_ && !person_.empty());
+    clear_press(rename);
+    shell::GameHost* host = host_;
+    const Dict who = person_;
+    const std::string tab = active_tab_;
+    rename->pressed.connect([host, who, tab] {
+        if (!host) return;
+        host->open_person_name_edit(
+            who, [host, who, tab] { open_character_dialog_scene(*host, who, tab, false, false); });
+    });
 }
 
 // ---------------------------------------------------------------- tooltips and help

@@ -78,6 +78,7 @@ class CharacterDetailDialog : public Control {
     void refresh_visible_experience_rows();
     void apply_readonly();
     void refresh_expel_button();
+    void refresh_rename_button();
     float content_bottom();
     Dict state() const;
 

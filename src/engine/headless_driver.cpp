@@ -151,6 +151,22 @@ void HeadlessDriver::key(int sdl_keycode) {
     frame();
 }
 
+bool HeadlessDriver::key_named(std::string_view name) {
+    static const std::pair<std::string_view, int> keys[] = {{"backspace", SDLK_BACKSPACE},
+                                                            {"delete", SDLK_DELETE},
+                                                            {"enter", SDLK_RETURN},
+                                                            {"left", SDLK_LEFT},
+                                                            {"right", SDLK_RIGHT},
+                                                            {"home", SDLK_HOME},
+                                                            {"end", SDLK_END}};
+    for (const auto& [n, code] : keys)
+        if (n == name) {
+            key(code);
+            return true;
+        }
+    return false;
+}
+
 void HeadlessDriver::back() {
     key(SDLK_ESCAPE);
 }

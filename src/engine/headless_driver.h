@@ -60,6 +60,9 @@ class HeadlessDriver {
     // Text input to whatever has focus (as an IME commit would arrive).
     void type_text(std::string text);
     void key(int sdl_keycode);
+    // A key by its name ("backspace", "delete", "enter", "left", "right", "home", "end");
+    // false for any other name.
+    bool key_named(std::string_view name);
     // The back request, as Escape or the Android back key gives it.
     void back();
     void send(const struct InputEvent& event);

@@ -14,6 +14,7 @@
 #include "ui/node_util.h"
 #include "ui/role_card_rules.h"
 #include "ui/settlement_host.h"
+#include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 
 namespace veltmar::people {
@@ -153,6 +154,21 @@ std::unique_ptr<Control> build_from_layout(const Wiring& w, const std::string& t
     set_label(d, "Buttons/CancelButton/Label", "取消");
     set_label(d, "Buttons/OkButton/Label", "确定");
     add_preview(dynamic_cast<Control*>(d->get_node("PortraitSlot")), cards, w.context);
+    if (auto* frame = dynamic_cast<TextureRect*>(d->get_node("Frame")))
+        frame->set_texture(ui::ui_texture("panel"));
+    auto* input_frame = dynamic_cast<TextureRect*>(d->get_node("InputFrame"));
+    if (input_frame) input_frame->set_texture(ui::ui_texture("character_info_long"));
+    static const std::pair<const char*, const char*> buttons[] = {
+        {"RandomButton", "button_short_primary"},
+        {"Buttons/CancelButton", "button_secondary"},
+        {"Buttons/OkButton", "button_primary"}};
+    for (const auto& [path, key] : buttons)
+        if (auto* b = dynamic_cast<TextureButton*>(d->get_node(path)))
+            b->texture_normal = b->texture_hover = b->texture_pressed = ui::ui_texture(key);
+    if (auto* tip = dynamic_cast<Control*>(d->get_node("TipLabel")); tip && input_frame)
+        tip->set_position(
+            {input_frame->get_position().x + (input_frame->get_size().x - tip->get_size().x) / 2,
+             input_frame->get_position().y + input_frame->get_size().y + 7});
     auto* field = dynamic_cast<LineEdit*>(d->find_child("NameInput", true));
     if (field) configure_field(field, w, current);
     wire_random(dynamic_cast<BaseButton*>(d->get_node("RandomButton")), field, w);

@@ -142,6 +142,11 @@ void GameSession::drag(Vector2 from, Vector2 to, int steps) {
     driver_->drag(from, to, steps);
 }
 
+void GameSession::type_text(const std::string& text) {
+    driver_->type_text(text);
+    driver_->frame();
+}
+
 void GameSession::back() {
     driver_->back();
     driver_->frame();
@@ -307,6 +312,12 @@ PlayResult GameSession::play(const PlayScript& script) {
             case PlayOp::RELOAD:
                 start(true);
                 run_until_loaded();
+                break;
+            case PlayOp::KEY:
+                for (int64_t i = 0; i < c.frames; ++i) driver_->key_named(c.text);
+                break;
+            case PlayOp::TYPE:
+                type_text(c.text);
                 break;
             case PlayOp::DRAG: {
                 Array p = c.value.as_array();

@@ -64,6 +64,7 @@ class GameSession {
     // A press, `steps` motions and a release at design canvas points, one frame each.
     void drag(Vector2 from, Vector2 to, int steps = 8);
     void back();
+    void type_text(const std::string& text);
     bool capture(const std::string& file, int width = 750, int height = 1334);
     Image capture_image(int width = 750, int height = 1334);
     // The labels of the top dialog (of the screen, with none open) that read below 4.5 : 1,

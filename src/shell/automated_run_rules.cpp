@@ -1,5 +1,7 @@
 #include "shell/automated_run_rules.h"
 
+#include <set>
+
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -174,6 +176,28 @@ PlayScript parse_play_script(std::string_view text) {
             if (words.size() != 2) return fail(cmd + " needs one argument");
             c.text = words[1];
             c.op = PlayOp::TAP;
+        } else if (cmd == "type") {
+            // type TEXT: the rest of the line, as the platform's text input (an IME commit)
+            // delivers it to the focused control.
+            if (words.size() < 2) return fail("type needs the text");
+            c.text = rest_after_words(line, 1);
+            c.op = PlayOp::TYPE;
+        } else if (cmd == "key") {
+            // key NAME [COUNT]: an editing key pressed COUNT times (1 by default).
+            static const std::set<std::string> names = {"backspace", "delete", "enter", "left",
+                                                        "right",     "home",   "end"};
+            if (words.size() != 2 && words.size() != 3) return fail("key needs NAME [COUNT]");
+            if (!names.count(words[1])) return fail("unknown key \"" + words[1] + "\"");
+            c.text = words[1];
+            c.frames = 1;
+            if (words.size() == 3) {
+                char* e = nullptr;
+                long long n = std::strtoll(words[2].c_str(), &e, 10);
+                if (!e || *e || n < 1 || n > 60)
+                    return fail("key COUNT must be 1..60, not \"" + words[2] + "\"");
+                c.frames = n;
+            }
+            c.op = PlayOp::KEY;
         } else if (cmd == "drag") {
             // drag X1 Y1 X2 Y2 [STEPS], design canvas points
             if (words.size() != 5 && words.size() != 6) return fail("drag needs X1 Y1 X2 Y2");

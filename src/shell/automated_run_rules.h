@@ -40,7 +40,9 @@ enum class PlayOp {
     SHOT,
     DRAG,
     RECRUIT_OFFER,
-    EXPECT_CONTRAST
+    EXPECT_CONTRAST,
+    TYPE,
+    KEY
 };
 
 struct PlayCommand {

@@ -603,6 +603,20 @@ void GameHost::open_sect_name_edit(const std::string& current,
         name_edit_opener(SECT_NAME_EDIT_TITLE, current, SECT_NAME_EDIT_MAX_LENGTH, std::move(done));
 }
 
+void GameHost::open_person_name_edit(Dict person, std::function<void()> after) {
+    if (person.empty()) return;
+    people::open_name_edit_dialog(
+        {*dialogs_, host_->rng, this}, PERSON_NAME_EDIT_TITLE, person.get_string("name"),
+        people::PERSON_NAME_MAX_LENGTH,
+        [this, person, after](const std::string& name) mutable {
+            // The autosave picks the change up; nothing is written here.
+            person.set("name", name);
+            show_main_screen();
+            if (after) after();
+        },
+        Dict{{"type", "role"}, {"person", person}});
+}
+
 void GameHost::open_reward_settlement(const Dict& rewards, std::function<void()> on_dismiss) {
     if (!settlement_launcher_) {
         if (on_dismiss) on_dismiss();

@@ -75,6 +75,7 @@ inline constexpr const char* TIP_INK_COLOUR = "#3b2a14";
 // The sect name edit of the main screen.
 inline constexpr const char* SECT_NAME_EDIT_TITLE = "修改宗门名";
 inline constexpr int SECT_NAME_EDIT_MAX_LENGTH = 10;
+inline constexpr const char* PERSON_NAME_EDIT_TITLE = "更改姓名";
 
 // Nodes under the host that outlive a root clear: the main screen's decorative effects and
 // the year-end bulletin strip (a root parked for navigation carries PARKED_ROOT_META).
@@ -235,6 +236,9 @@ class GameHost : public Control,
     bool feature_opens(const std::string& id) override { return game_features().opens(id); }
     void open_sect_name_edit(const std::string& current,
                              std::function<void(const std::string&)> done) override;
+    // Renames a person (Chinese only, three characters at most): the confirmed name goes
+    // into the record itself, the main screen is shown again and `after` runs.
+    void open_person_name_edit(Dict person, std::function<void()> after = {});
     void save_game_quietly() override;
     void open_reward_settlement(const Dict& rewards, std::function<void()> on_dismiss) override;
     ui::WindowLayoutService* window_layout() override;

@@ -1,5 +1,5 @@
-// The name edit dialog built in code (no layout ships yet) and the character detail's
-// failure path, on the headless interface fixture.
+// The name edit dialog from the shipped layout and built in code (an asset folder without
+// the layout), on the headless interface fixture.
 
 #include <gtest/gtest.h>
 
@@ -20,17 +20,37 @@ namespace {
 
 class NameEditDialogTest : public ui::testing::UiFixture {
   protected:
-    Control* open_person(const std::string& title = "更改姓名", int max = 3) {
+    // Opens with the layout missing, so the code-built version shows; `shipped` keeps the
+    // packaged layout.
+    Control* open_person(const std::string& title = "更改姓名", int max = 3, bool shipped = false) {
         Dict person{{"name", "张三"}, {"gender", "女"}};
-        return open_name_edit_dialog(
-            {stack, rng}, title, "张三", max,
-            [this](const std::string& n) { submitted.push_back(n); },
-            Dict{{"type", "role"}, {"person", Value(person)}});
+        return without_layout(!shipped, [&] {
+            return open_name_edit_dialog(
+                {stack, rng}, title, "张三", max,
+                [this](const std::string& n) { submitted.push_back(n); },
+                Dict{{"type", "role"}, {"person", Value(person)}});
+        });
     }
     Control* open_sect(const std::string& current = "青云仙宗") {
-        return open_name_edit_dialog(
-            {stack, rng}, "修改宗门名", current, 10,
-            [this](const std::string& n) { submitted.push_back(n); }, Dict{{"type", "sect"}});
+        return without_layout(true, [&] {
+            return open_name_edit_dialog(
+                {stack, rng}, "修改宗门名", current, 10,
+                [this](const std::string& n) { submitted.push_back(n); }, Dict{{"type", "sect"}});
+        });
+    }
+    template <class F>
+    Control* without_layout(bool empty, F open) {
+        if (!empty) return open();
+        const std::filesystem::path none = std::filesystem::temp_directory_path() /
+                                           ("veltmar-name-edit-none-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(none);
+        set_asset_root(none.string());
+        clear_layout_cache();
+        Control* dialog = open();
+        set_asset_root(platform::packaged_dir());
+        clear_layout_cache();
+        std::filesystem::remove_all(none);
+        return dialog;
     }
     LineEdit* field(Control* dialog) { return dialog->get_node_as<LineEdit>("NameInput"); }
     void tap(Control* dialog, const char* name) {
@@ -144,6 +164,26 @@ TEST_F(NameEditDialogTest, AReopenReplacesTheOpenDialogWithoutLeakingAPauseLevel
     EXPECT_EQ(stack.dialog("edit_name_dialog"), second);
     EXPECT_NE(first, second);
     EXPECT_EQ(stack.depth(), 1);
+}
+
+// The shipped layout: every named node is there and the person's name goes through it.
+TEST_F(NameEditDialogTest, TheShippedLayoutRenamesAPersonThroughItsOwnButtons) {
+    Control* dialog = open_person("更改姓名", 3, true);
+    ASSERT_TRUE(dialog);
+    driver.frame();
+    for (const char* path : {"TitleLabel", "RoleLabel", "CurrentNameTitle", "PortraitSlot",
+                             "InputFrame", "NameInput", "TipLabel", "RandomButton/RandomLabel",
+                             "Buttons/CancelButton/Label", "Buttons/OkButton/Label"})
+        EXPECT_NE(dialog->get_node(path), nullptr) << path;
+    LineEdit* input = field(dialog);
+    ASSERT_TRUE(input);
+    input->set_text("");
+    tap(dialog, "NameInput");
+    driver.type_text("Li 李青");
+    EXPECT_EQ(input->get_text(), "李青");
+    tap(dialog, "Buttons/OkButton");
+    EXPECT_EQ(submitted, std::vector<std::string>{"李青"});
+    EXPECT_EQ(stack.depth(), 0);
 }
 
 // A layout that names its nodes as the dialog expects, from a fresh asset folder.

@@ -57,11 +57,20 @@ TEST(PlayScript, ParsesEveryCommand) {
     EXPECT_EQ(s.commands[6].value, Value("李"));
     EXPECT_EQ(s.commands[8].op, PlayOp::SET);
     EXPECT_EQ(s.commands[11].text, "out.png");
+    // Typed text keeps its blanks; a key repeats COUNT times.
+    PlayScript t = parse_play_script("type Lin 林\nkey backspace 3\nkey end\n");
+    ASSERT_TRUE(t.ok) << t.reason;
+    EXPECT_EQ(t.commands[0].op, PlayOp::TYPE);
+    EXPECT_EQ(t.commands[0].text, "Lin 林");
+    EXPECT_EQ(t.commands[1].op, PlayOp::KEY);
+    EXPECT_EQ(t.commands[1].frames, 3);
+    EXPECT_EQ(t.commands[2].frames, 1);
 }
 
 TEST(PlayScript, ReportsTheFirstBadLine) {
     const char* bad[] = {"wait soon", "frames -1", "expect a ~ 1", "expect a == nope",
-                         "jump",      "back now",  "tap",          "set state.funds"};
+                         "jump",      "back now",  "tap",          "set state.funds",
+                         "type",      "key shift", "key end 0"};
     for (const char* line : bad) {
         PlayScript s = parse_play_script(std::string("wait 1\n") + line + "\n");
         EXPECT_FALSE(s.ok) << line;
