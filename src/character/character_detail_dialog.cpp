@@ -19,6 +19,7 @@
 #include "people/resource_rules.h"
 #include "people/spirit_root_rules.h"
 #include "people/talent_catalog.h"
+#include "recruit/expulsion_rules.h"
 #include "shell/game_host.h"
 #include "ui/dialog_stack.h"
 #include "ui/node_util.h"
@@ -33,6 +34,9 @@ namespace veltmar::character {
 namespace {
 
 constexpr const char* FIELD = "character_dialog";
+// The recruit feature's expel flow (its limit, confirmation, save and the closing of this
+// dialog), opened by id.
+constexpr const char* EXPEL_FEATURE_ID = "expel_character";
 const Color INK = Color::from_html("#1f140d");
 const Color LIGHT = Color::from_html("#fff8df");
 const Color GREEN = Color::from_html("#1f7c3f");
@@ -287,6 +291,7 @@ bool CharacterDetailDialog::refresh(Dict person, const std::string& tab) {
         shift(at<Control>(this, std::string("CharacterDetailContent/AttributePage/") + name),
               INNATE_SECTION_SHIFT);
     refresh_personality_panel();
+    ensure_economy_help_buttons();
     adapt_frame();
     refresh_expel_button();
     refresh_rename_button();
@@ -587,9 +592,17 @@ void CharacterDetailDialog::refresh_expel_button() {
     const float w = nl ? ui::text_width_for_font(nl->get_text(), 36) : 0;
     expel->set_position(name->get_position() + Vector2(std::min(w, name->get_size().x) + 10,
                                                        (name->get_size().y - 42) / 2));
-    // Expulsion belongs to the recruit feature; until a host offers it the button stays
-    // hidden, as it does for the leader and read-only persons.
-    expel->set_visible(false);
+    // Expulsion belongs to the recruit feature: shown only for a person with a seat there
+    // (never the leader), and never read-only.
+    const bool seated = host_ && !person_.empty() && host_->feature_opens(EXPEL_FEATURE_ID) &&
+                        !recruit::character_slot(host_->host().roster, person_).empty();
+    expel->set_visible(!readonly_ && seated);
+    clear_press(expel);
+    shell::GameHost* host = host_;
+    const int64_t registry_no = person_.get_int("registry_no", -1);
+    expel->pressed.connect([host, registry_no] {
+        if (host) host->open_feature(EXPEL_FEATURE_ID, Dict{{"registry_no", registry_no}});
+    });
 }
 
 // The layout's rename button: the host's person rename, after which the main screen is
@@ -910,6 +923,50 @@ void CharacterDetailDialog::update_talents() {
                 open_talent_tooltip(character_detail_trait_bonus_text(copy), frame);
             });
         }
+    }
+}
+
+// The income and yearly experience open where their figures come from; a thin underline in
+// the value's colour marks them as tappable.
+void CharacterDetailDialog::ensure_economy_help_buttons() {
+    Control* page = at<Control>(this, "CharacterDetailContent/AttributePage");
+    if (!page) return;
+    static const std::pair<const char*, const char*> values[] = {{"IncomeValue", "income"},
+                                                                 {"MonthlyExpValue", "exp"}};
+    for (const auto& [name, kind] : values) {
+        auto* value = at<Label>(page, name);
+        if (!value) continue;
+        const std::string hit_name = std::string(name) + "HelpHit";
+        auto* hit = at<Button>(page, hit_name);
+        if (!hit) {
+            hit = ensure<Button>(page, hit_name, Rect2());
+            hit->flat = true;
+            hit->focus_mode = FocusMode::None;
+            hit->cursor_shape = CursorShape::PointingHand;
+            hit->mouse_filter = MouseFilter::Stop;
+            const std::string k = kind;
+            const std::string label_path =
+                std::string("CharacterDetailContent/AttributePage/") + name;
+            hit->pressed.connect([this, k, label_path] {
+                people::PeopleHost* ph = host_ ? &host_->host().people_host : nullptr;
+                if (!ph) return;
+                std::string text;
+                for (const std::string& line : people::economy_breakdown_lines(ph, person_, k))
+                    text += (text.empty() ? "" : "\n") + line;
+                open_spirit_root_tooltip(text, at<Control>(this, label_path));
+            });
+        }
+        hit->set_rect(
+            Rect2(value->get_position() - Vector2(4, 34), value->get_size() + Vector2(8, 40)));
+        hit->set_z_index(std::max(value->get_z_index() + 4, 6));
+        auto* line = ensure<ColorRect>(value, "ValueUnderline", Rect2());
+        line->mouse_filter = MouseFilter::Ignore;
+        line->color = value->get_theme_color("font_color", INK);
+        const int font_size = value->get_theme_font_size();
+        const float w =
+            std::min(ui::text_width_for_font(value->get_text(), font_size), value->get_size().x);
+        line->set_rect(
+            Rect2((value->get_size().x - w) / 2, (value->get_size().y + font_size) / 2 + 1, w, 1));
     }
 }
 

@@ -72,6 +72,7 @@ class CharacterDetailDialog : public Control {
     void update_radar(Control* radar);
     void update_talents();
     void refresh_personality_panel();
+    void ensure_economy_help_buttons();
     void update_dharma_page();
     void update_equipment_page();
     void update_experience_page();

@@ -138,6 +138,15 @@ TEST_F(CharacterDetailTest, TheHeaderShowsProgressIncomeExperienceAndPersonality
     dialog()->refresh(leader, "属性");
     const std::string full = text("CultivationExpValue");
     EXPECT_EQ(full.substr(0, full.find('/')), full.substr(full.find('/') + 1));
+    // The income opens where it comes from; a press on the paper closes it.
+    tap("CharacterDetailDialog/CharacterDetailContent/AttributePage/IncomeValueHelpHit");
+    auto* tip = dynamic_cast<Label*>(dialog()->get_node("SpiritRootTooltip/Text"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->get_text().rfind("灵石赚取来源（每月）", 0), 0u) << tip->get_text();
+    tap("CharacterDetailDialog/CharacterDetailContent/AttributePage/MonthlyExpValueHelpHit");
+    tip = dynamic_cast<Label*>(dialog()->get_node("SpiritRootTooltip/Text"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_NE(tip->get_text().find("每年修行合计："), std::string::npos) << tip->get_text();
     const Array ids = leader.get_array("personality_traits");
     ASSERT_EQ(ids.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -186,6 +195,33 @@ TEST_F(CharacterDetailTest, ReadOnlyHidesCondensingAndTheLongLogDrawsOnlyItsBand
     // Opening another replaces it without a second pause level.
     open_character_dialog_scene(game(), game().host().leader);
     EXPECT_EQ(game().dialogs().depth(), 1);
+}
+
+// The expel button beside the name: a seated member shows it and its press asks the recruit
+// feature's confirmation; the leader and a read-only view never show it.
+TEST_F(CharacterDetailTest, OnlyASeatedMemberShowsTheExpelButtonAndItAsksFirst) {
+    ASSERT_TRUE(session->set_value("members", Value(Array{Dict{{"registry_no", 7},
+                                                               {"name", "林青"},
+                                                               {"gender", "男"},
+                                                               {"member_post", "外门弟子"},
+                                                               {"lifespan", 150},
+                                                               {"age_months", 240}}})));
+    const char* expel = "CharacterDetailContent/AttributePage/ExpelButton";
+    open_character_dialog_scene(game(), game().host().leader, "属性", false);
+    session->frames(2);
+    ASSERT_NE(node(expel), nullptr);
+    EXPECT_FALSE(node(expel)->is_visible());
+    Dict member = game().host().members.get_dict(0);
+    open_character_dialog_scene(game(), member, "属性", false, true);
+    session->frames(2);
+    EXPECT_FALSE(node(expel)->is_visible());
+    open_character_dialog_scene(game(), member, "属性", false);
+    session->frames(2);
+    ASSERT_TRUE(node(expel)->is_visible());
+    tap(std::string("CharacterDetailDialog/") + expel);
+    session->frames(10);
+    EXPECT_EQ(game().dialogs().depth(), 2);  // the confirmation over the detail
+    EXPECT_EQ(game().host().members.size(), 1u);
 }
 
 TEST_F(CharacterDetailTest, AnOutsidePressClosesTheTalentTooltipButATalentPressKeepsIt) {
