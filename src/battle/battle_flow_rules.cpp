@@ -13,6 +13,7 @@
 #include "items/xuhai_item_catalog.h"
 #include "people/combat_stats_rules.h"
 #include "people/cultivation_rules.h"
+#include "shell/text_catalog.h"
 
 namespace veltmar::battle {
 
@@ -122,10 +123,10 @@ std::string sect_battle_rival_realm_label(const Dict& rival) {
 // ---- launchers --------------------------------------------------------------------------------
 
 std::string empty_party_notice(const Dict& target) {
-    if (target.get_bool("tournament")) return "请先在阵法中配置至少 1 名参赛门人。";
+    if (target.get_bool("tournament")) return shell::authored_text("battle.empty_party.tournament");
     if (target.get_bool("xuhai_prep") || target.get_bool("xuhai"))
         return "请先在阵法中配置至少 1 名出航门人。";
-    return "请先在阵法中配置至少 1 名出战门人。";
+    return shell::authored_text("battle.empty_party.battle");
 }
 
 void open_challenge_dialog(BattleHost& host) {

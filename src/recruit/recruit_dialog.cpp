@@ -25,6 +25,7 @@
 #include "sect/org_chart_rules.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
+#include "shell/text_catalog.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/dialog_template.h"
@@ -516,7 +517,7 @@ bool offer_recruit(shell::GameHost& game, const RecruitOffer& offer) {
     if (!can_xunyuan_recruit_more_members(host.roster)) {
         refund_recruit_offer(host.state, offer.charged);
         game.refresh_resource_hud();
-        ui::open_notice_dialog(game.dialogs(), RECRUIT_FULL_NOTICE);
+        ui::open_notice_dialog(game.dialogs(), shell::authored_text("recruit.notice.sect_full"));
         return false;
     }
     Dict target = next_xunyuan_recruit_target(host.roster);

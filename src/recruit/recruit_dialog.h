@@ -23,8 +23,6 @@ class GameHost;
 namespace veltmar::recruit {
 
 inline constexpr const char* RECRUIT_DIALOG_FIELD = "recruit_dialog";
-inline constexpr const char* RECRUIT_FULL_NOTICE =
-    "宗门名额已满，本次寻缘所耗已返还。提升宗门等级后可继续招纳弟子。[J04]";
 // The feature ids its openers answer to.
 inline constexpr const char* RECRUIT_OFFER_FEATURE = "recruit_offer";
 inline constexpr const char* EXPEL_FEATURE = "expel_character";

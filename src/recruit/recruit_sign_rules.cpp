@@ -7,6 +7,7 @@
 #include "sect/org_chart_map_rules.h"
 #include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
+#include "shell/text_catalog.h"
 
 namespace veltmar::recruit {
 
@@ -99,18 +100,18 @@ SignOutcome sign_recruit_candidate(SignWorld& world, Dict candidate) {
     if (guard >= 0 && (guard >= GUARD_SEAT_COUNT ||
                        !sect::leader_guard_unlocked(sect::recruited_member_count(roster), guard))) {
         out.refusal = SignRefusal::GUARD_SEAT;
-        out.notice = SIGN_REFUSED_GUARD_SEAT;
+        out.notice = shell::authored_text("recruit.refused.guard_seat_closed");
         return out;
     }
     if (guard < 0 && leader_department.empty() && index < 0 && !can_recruit_more_members(roster)) {
         out.refusal = SignRefusal::MEMBER_CAPACITY;
-        out.notice = SIGN_REFUSED_CAPACITY;
+        out.notice = shell::authored_text("recruit.refused.sect_full");
         return out;
     }
     if (guard < 0 && leader_department.empty() && !chain.empty() && index < 0 &&
         sect::department_chain_full(roster, chain)) {
         out.refusal = SignRefusal::CHAIN_FULL;
-        out.notice = SIGN_REFUSED_CHAIN_FULL;
+        out.notice = shell::authored_text("recruit.refused.department_full");
         return out;
     }
 

@@ -20,13 +20,8 @@ inline constexpr const char* JOIN_EXPERIENCE_COLOR = "#4aa3ff";
 inline constexpr const char* SPLIT_TIP_COLOR = "#4f7f68";
 inline constexpr const char* SECT_POWER_GAIN_COLOR = "#ffd64d";
 
-// The refusals give back what the encounter's offer charged and say what the player can do.
-inline constexpr const char* SIGN_REFUSED_CAPACITY =
-    "宗门名额已满，本次寻缘所耗已返还。提升宗门等级后可继续招纳。[J01]";
-inline constexpr const char* SIGN_REFUSED_CHAIN_FULL =
-    "当前部门已满，本次寻缘所耗已返还。待部门分脉或宗门升阶后再来招纳。[J02]";
-inline constexpr const char* SIGN_REFUSED_GUARD_SEAT =
-    "亲传席位尚未开放，本次寻缘所耗已返还。[J03]";
+// The refusals give back what the encounter's offer charged and say what the player can do
+// (texts "recruit.refused.*" of the text table).
 
 struct SignWorld {
     sect::SectHost& sect;

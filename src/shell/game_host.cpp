@@ -25,6 +25,7 @@
 #include "shell/game_state_rules.h"
 #include "shell/host_music.h"
 #include "shell/settings_dialog.h"
+#include "shell/text_catalog.h"
 #include "ui/floating_gain.h"
 #include "ui/modal_backdrop_service.h"
 #include "ui/notice_dialog.h"
@@ -759,12 +760,12 @@ void GameHost::save_and_quit() {
         if (const size_t code = reason.rfind('['); code != std::string::npos && code > 0)
             reason.insert(code, "\n");
         ui::open_confirm_dialog(
-            *dialogs_, reason + "\n" + QUIT_SAVE_FAILED_TEXT,
+            *dialogs_, reason + "\n" + authored_text("quit.save_failed.text"),
             [this] {
                 quit_save_failed_ = true;
                 quit();
             },
-            {}, QUIT_SAVE_FAILED_TITLE);
+            {}, authored_text("quit.save_failed.title"));
         return;
     }
     quit();
@@ -776,7 +777,7 @@ bool GameHost::save_on_close() {
     quit_requested_ = true;
     if (save_game(*host_)) return true;
     quit_save_failed_ = true;
-    std::fprintf(stderr, "veltmar: %s: %s\n", QUIT_SAVE_FAILED_TITLE,
+    std::fprintf(stderr, "veltmar: %s: %s\n", authored_text("quit.save_failed.title").c_str(),
                  save_failure_reason(*host_).c_str());
     return false;
 }

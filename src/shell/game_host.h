@@ -49,8 +49,6 @@ inline constexpr const char* BLOCKED_SAVE_TITLE = "存档无法读取";
 inline constexpr const char* BLOCKED_SAVE_BUTTON = "退出游戏";
 inline constexpr const char* RECOVERED_SAVE_TIP = "已从有效备份恢复进度，损坏存档已保留。";
 inline constexpr const char* QUIT_CONFIRM_TEXT = "确定要退出《Veltmar》吗？";
-inline constexpr const char* QUIT_SAVE_FAILED_TITLE = "存档失败";
-inline constexpr const char* QUIT_SAVE_FAILED_TEXT = "退出将失去上次存档之后的进度。\n仍要退出吗？";
 inline constexpr const char* DATE_FORMAT = "修仙历%d年%d月%d日";
 inline constexpr double BUTTON_EFFECT_SCAN_INTERVAL = 1.0;
 

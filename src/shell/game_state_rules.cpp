@@ -31,6 +31,8 @@ constexpr std::array<const char*, 15> TASK_METRICS = {"months",
                                                       "funds_spent",
                                                       "recruit_jade_spent"};
 
+// The shell's part of the new-game table; the feature modules add their own keys over it
+// (the market and treasury, the battles, ...), so each key has one owner.
 Dict build_start_state() {
     return Dict{
         // Calendar and sect
@@ -53,8 +55,6 @@ Dict build_start_state() {
         {"formation_stone", 0},
         {"sect_power", 0},
         {"reputation", 0},
-        {"market_free_refreshes", 0},
-        {"market_bonus_refreshes", 0},
         {"martial_exp", 0},
         {"member_martial_exp", 0},
         // Encounters
@@ -78,19 +78,6 @@ Dict build_start_state() {
         {"immortal_blessing_periods", Array()},
         {"sign_in_cycle_day", 0},
         {"sign_in_last_claim_day", -1},
-        // Market and inventory
-        {"market_level", 1},
-        {"market_progression_version", 2},
-        {"market_refresh_timer", 0.0},
-        {"market_reputation", 0},
-        {"market_guest_level", 0},
-        {"market_slots", Array()},
-        {"market_pity_near_top", 0},
-        {"market_pity_top", 0},
-        {"inventory_capacity", 20},
-        {"inventory_upgrade_count", 0},
-        {"inventory_items", Array()},
-        {"next_item_instance_id", 1},
         {"ancestor_slots", Array()},
         // Expedition
         {"xuhai_equipment_loadout", Dict()},
@@ -102,8 +89,6 @@ Dict build_start_state() {
         {"xuhai_attempt_cap", XUHAI_ATTEMPT_CAP},
         {"xuhai_last_attempt_grant_year", 0},
         {"xuhai_highest_realm_reached", 0},
-        // Battles
-        {"sect_battle_defeated_rivals", Array()},
     };
 }
 

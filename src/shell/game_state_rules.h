@@ -17,7 +17,8 @@ inline constexpr const char* SAVE_FILE_NAME = "autosave.dat";
 inline constexpr const char* SETTINGS_FILE_NAME = "settings.dat";
 inline constexpr int TUTORIAL_TASK_COUNT = 25;
 
-// The default table (START_STATE). Shared and never to be edited: take a deep copy.
+// The shell's part of the default table (START_STATE); the modules' slices go over it in
+// `fresh_host_state`. Shared and never to be edited: take a deep copy.
 const Dict& start_state();
 Dict fresh_start_state();
 

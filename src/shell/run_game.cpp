@@ -24,6 +24,7 @@
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "shell/settings_dialog.h"
+#include "shell/text_catalog.h"
 #include "ui/secondary_popup.h"
 
 namespace veltmar::shell {
@@ -223,9 +224,9 @@ int run_window(const Options& o, const std::vector<std::string>& args) {
                 if (!game->save_on_close()) {
                     result = 1;
                     if (!platform::quit_signal_received())
-                        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, QUIT_SAVE_FAILED_TITLE,
-                                                 save_failure_reason(game->host()).c_str(),
-                                                 nullptr);
+                        SDL_ShowSimpleMessageBox(
+                            SDL_MESSAGEBOX_ERROR, authored_text("quit.save_failed.title").c_str(),
+                            save_failure_reason(game->host()).c_str(), nullptr);
                 }
                 if (game->start_up_end() == StartUpEnd::BLOCKED) result = 1;
             }

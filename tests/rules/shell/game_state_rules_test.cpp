@@ -1,19 +1,33 @@
 #include <gtest/gtest.h>
 
 #include "shell/game_state_rules.h"
+#include "shell/host.h"
 
 using namespace veltmar;
 using namespace veltmar::shell;
 
 TEST(GameState, FreshCopiesAreIndependent) {
-    Dict a = fresh_start_state();
+    Host host;
+    Dict a = fresh_host_state(host);
     a.get_array("inventory_items").push_back(Dict{{"instance_id", 1}});
-    Dict b = fresh_start_state();
+    Dict b = fresh_host_state(host);
     EXPECT_TRUE(b.get_array("inventory_items").empty());
     EXPECT_EQ(b.get_int("funds"), 100000);
     EXPECT_TRUE(b.get("market_refresh_timer").is_float());
     EXPECT_EQ(b.get_int("xunyuan_selected_registry_no"), -1);
     EXPECT_EQ(b.get_dict("spirit_products").size(), 3u);
+}
+
+// Each key of the new-game table has one owner: the shell's part never repeats a key a
+// feature module declares, so the module's value is the one a new game gets.
+TEST(GameState, ModulesOwnTheirStartKeys) {
+    Host host;
+    for (const shell::FeatureModule* m : host.modules)
+        for (const std::string& key : m->state_keys)
+            EXPECT_FALSE(start_state().has(key)) << m->name << " owns " << key;
+    Dict fresh = fresh_host_state(host);
+    EXPECT_EQ(fresh.get_int("market_level"), 1);
+    EXPECT_TRUE(fresh.get_array("sect_battle_defeated_rivals").empty());
 }
 
 TEST(GameState, CountersRefuseRealsAndNegatives) {

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "core/utf8.h"
+#include "platform/packaged_data.h"
+#include "shell/text_catalog.h"
+
+namespace veltmar::shell {
+namespace {
+
+// Every row of the authored-text table: a dotted lower-case id, and a Chinese text that
+// decodes cleanly and keeps its bracketed code (if any) at the end.
+TEST(TextCatalog, EveryRowIsAWellFormedChineseText) {
+    Value data = platform::packaged_data_table(TEXT_TABLE_PATH);
+    ASSERT_TRUE(data.is_dict());
+    ASSERT_FALSE(data.as_dict().empty());
+    const std::regex id_form("[a-z0-9_]+(\\.[a-z0-9_]+)+");
+    const std::regex code_inside("\\[[A-Z][0-9]{2}\\].");
+    for (const auto& [id, text] : data.as_dict()) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(std::regex_match(id, id_form));
+        ASSERT_TRUE(text.is_string());
+        const std::string& t = text.as_string();
+        bool chinese = false;
+        for (char32_t c : utf8_decode(t)) {
+            EXPECT_NE(c, U'\uFFFD');
+            chinese = chinese || (c >= 0x4E00 && c <= 0x9FFF);
+        }
+        EXPECT_TRUE(chinese);
+        EXPECT_FALSE(std::regex_search(t, code_inside));
+        EXPECT_EQ(authored_text(id), t);
+    }
+}
+
+TEST(TextCatalog, AMissingIdReadsAsItself) {
+    EXPECT_EQ(authored_text("no.such.text"), "no.such.text");
+}
+
+}  // namespace
+}  // namespace veltmar::shell
