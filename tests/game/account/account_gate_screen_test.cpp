@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "account/account_feature.h"
 #include "account/account_gate_screen.h"
 #include "account/rewarded_ad_button_view.h"
 #include "engine/headless_driver.h"
@@ -18,6 +19,7 @@
 #include "platform/os_info.h"
 #include "platform/store_bridges.h"
 #include "shell/host_persistence.h"
+#include "shell/settings_dialog.h"
 
 namespace veltmar::account {
 namespace {
@@ -62,6 +64,15 @@ class GateScreenTest : public game_test::GameHostFixture {
     void ad_event(int64_t id, const std::string& kind, bool reward = false) {
         plugins().emit(platform::DIRICHLET_BRIDGE, "ad_event", Array{id, kind, reward});
         session->frames(2);
+    }
+    platform::SimulatedTapTap& taptap() {
+        return *std::dynamic_pointer_cast<platform::SimulatedTapTap>(
+            plugins().get_singleton(platform::TAPTAP_BRIDGE));
+    }
+    std::vector<std::string> sent_events() {
+        std::vector<std::string> names;
+        for (const auto& [name, fields] : taptap().events_sent) names.push_back(name);
+        return names;
     }
     platform::SimulatedAdBridge& ad_bridge() {
         return *std::dynamic_pointer_cast<platform::SimulatedAdBridge>(
@@ -244,6 +255,73 @@ TEST_F(GateScreenTest, ARestartWithCurrentConsentRestoresTheLoginSilently) {
     session->run_until_loaded();
     ASSERT_NE(session->current_game(), nullptr);
     EXPECT_FALSE(gate().view().overlay);
+}
+
+TEST_F(GateScreenTest, ASignOutSavesAndFreesTheGameAndTheNextLoginLoadsItAgain) {
+    enter_game();
+    session->game().host().state.set("funds", 12345);
+    sdk_event("logged_out");
+    session->frames(2);
+    EXPECT_EQ(session->current_game(), nullptr);
+    EXPECT_TRUE(gate_node("LoginPanel")->is_visible_in_tree());
+    EXPECT_EQ(gate().view().action_text, "TapTap 登录");
+    EXPECT_TRUE(gate().fields().current_account.empty());
+
+    tap_text("TapTap 登录");
+    session->run_until_loaded();
+    ASSERT_NE(session->current_game(), nullptr);
+    EXPECT_EQ(session->game().start_up_end(), shell::StartUpEnd::LOADING_SAVED);
+    EXPECT_EQ(session->game().host().state.get_int("funds"), 12345);
+}
+
+TEST_F(GateScreenTest, PlayTimeIsReportedEveryMinuteOfUnpausedPlayAndLocksPauseTheSession) {
+    enter_game();
+    std::vector<std::string> events = sent_events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "game_enter");
+    EXPECT_EQ(taptap().analytics_user, platform::sha256_hex("desktop-player"));
+    session->wait(61);
+    events = sent_events();
+    ASSERT_EQ(events.back(), "game_progress");
+    const std::string fields = taptap().events_sent.back().second;
+    EXPECT_NE(fields.find("\"active_seconds\":60"), std::string::npos) << fields;
+    EXPECT_NE(fields.find("\"disciple_count\":"), std::string::npos) << fields;
+
+    sdk_event("suspended");
+    EXPECT_EQ(sent_events().back(), "session_pause");
+    session->wait(61);  // locked time is no play time
+    EXPECT_EQ(sent_events().back(), "session_pause");
+    sdk_event("session_resumed", 0, "desktop-player");
+    EXPECT_EQ(sent_events().back(), "session_resume");
+}
+
+TEST_F(GateScreenTest, TheSettingsDialogCopiesTheAdDiagnosticsWithTheStorageLine) {
+    enter_game();
+    shell::GameHost& game = session->game();
+    std::string copied;
+    account_game_fields(game).clipboard = [&copied](const std::string& text) {
+        copied = text;
+        return true;
+    };
+    game.open_settings_dialog();
+    session->frames(20);
+    tap("SettingsDialog/CopyAdDiagnosticsButton");
+    EXPECT_NE(copied.find("Veltmar 广告诊断 v2"), std::string::npos);
+    EXPECT_NE(copied.find("SDK桥接：true；可玩：true；授权：true；配置就绪：true"),
+              std::string::npos)
+        << copied;
+    EXPECT_NE(copied.find("\n\n存储：用户目录 "), std::string::npos);
+    EXPECT_EQ(copied.find("desktop-player"), std::string::npos);  // no account in the report
+    ASSERT_GE(game.shown_tips().size(), 2u);
+    EXPECT_EQ(game.shown_tips()[game.shown_tips().size() - 2], "正在生成诊断信息，请稍候");
+    EXPECT_EQ(game.shown_tips().back(), "诊断信息已复制，可粘贴反馈给开发者");
+
+    account_game_fields(game).clipboard = nullptr;  // headless: no system clipboard
+    const size_t tips = game.shown_tips().size();
+    session->wait(3);  // the tips fade
+    tap("SettingsDialog/CopyAdDiagnosticsButton");
+    ASSERT_GT(game.shown_tips().size(), tips);
+    EXPECT_EQ(game.shown_tips().back(), "当前环境不支持复制，请使用安装版游戏重试");
 }
 
 }  // namespace
