@@ -315,15 +315,16 @@ void AccountGateService::build_overlay() {
     title->set_rect({{0, 22}, {CARD_W, 56}});
     auto* scroll = card->create_named<ScrollContainer>("NoticeScroll");
     scroll->set_rect({{28, 92}, {CARD_W - 56, 460}});
-    auto* notice = scroll->create_named<RichTextLabel>("Notice");
+    // A margin on the right keeps the scroll bar off the text.
+    auto* margin = scroll->create_named<MarginContainer>("NoticeMargin");
+    margin->set_margins(0, 0, 20, 0);
+    auto* notice = margin->create_named<RichTextLabel>("Notice");
     notice->fit_content = true;
     notice->add_theme_font_size_override("normal_font_size", 23);
     notice->add_theme_font_size_override("font_size", 23);
     notice->add_theme_color_override("default_color", Color::from_html("#5b5248"));
     notice->add_theme_color_override("font_color", Color::from_html("#5b5248"));
-    // Narrower than the scroll frame, so the scroll bar never covers a character.
-    notice->set_custom_minimum_size({CARD_W - 74, 0});
-    notice->set_rect({{0, 0}, {CARD_W - 74, 460}});
+    notice->set_custom_minimum_size({CARD_W - 76, 0});
     notice->meta_clicked.connect_bound(notice->life_token(),
                                        [this](const std::string& url) { on_notice_link(url); });
     notice_ = notice->weak_ref<RichTextLabel>();
