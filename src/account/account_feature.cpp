@@ -131,7 +131,7 @@ const shell::GameFeature& account_game_feature() {
                     platform::real_file_system(), shell::SaveKeySource{true, &af.runtime->plugins});
             }
             if (af.own) game.add_child(std::make_unique<account::AccountPump>(af.runtime, &game));
-            account::account_game_fields(game).forum = std::make_unique<account::ForumFlow>(
+            af.forum = std::make_unique<account::ForumFlow>(
                 account::forum_world(game.host(), af.runtime->plugins));
         };
         f.frame = [](shell::GameHost& game, double delta) {
@@ -151,7 +151,7 @@ const shell::GameFeature& account_game_feature() {
              [](shell::GameHost& game, const Dict&) { account::copy_ad_diagnostics(game); }},
             {"forum",
              [](shell::GameHost& game, const Dict&) {
-                 if (auto& flow = account::account_game_fields(game).forum) flow->open();
+                 if (auto& flow = account::account_fields(game.host()).forum) flow->open();
              }},
         };
         return f;

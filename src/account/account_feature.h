@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "account/forum_flow_rules.h"
-
 namespace veltmar::shell {
 class GameHost;
 }
@@ -19,7 +17,6 @@ struct AccountGameFields {
     bool copying = false;
     // Puts text on the clipboard; empty: the system's (none in headless runs).
     std::function<bool(const std::string&)> clipboard;
-    std::unique_ptr<ForumFlow> forum;
 };
 
 AccountGameFields& account_game_fields(shell::GameHost& game);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "account/account_gate_rules.h"
+#include "account/forum_flow_rules.h"
 #include "account/rewarded_ad_rules.h"
 #include "items/rewarded_ad_service.h"
 #include "platform/plugin_registry.h"
@@ -69,6 +70,8 @@ struct AccountFields {
     std::shared_ptr<AccountRuntime> runtime;
     RewardedAdService* ads_view = nullptr;
     MarketAds market_ads{ads_view};
+    // Declared after the runtime: it lets go of the plug-ins before they can go.
+    std::unique_ptr<ForumFlow> forum;
 };
 
 AccountFields& account_fields(Host& host);
