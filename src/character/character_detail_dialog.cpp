@@ -10,8 +10,11 @@
 #include "engine/line_strip.h"
 #include "engine/render/draw_list.h"
 #include "people/attribute_rules.h"
+#include "people/combat_stats_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/economy_breakdown_rules.h"
+#include "people/equipment_name_catalog.h"
+#include "people/equipment_rules.h"
 #include "people/income_rules.h"
 #include "people/lifespan_rules.h"
 #include "people/person_rules.h"
@@ -22,12 +25,14 @@
 #include "recruit/expulsion_rules.h"
 #include "shell/game_host.h"
 #include "ui/dialog_stack.h"
+#include "ui/item_icon_atlas.h"
 #include "ui/node_util.h"
 #include "ui/secondary_popup.h"
 #include "ui/small_widgets.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
+#include "ui/window_layout_service.h"
 
 namespace veltmar::character {
 
@@ -109,8 +114,14 @@ void set_text(Label* l, const std::string& text, int size, Color colour, Color o
     if (!l) return;
     l->show();
     l->set_text(text);
+    const HAlign align = l->horizontal_alignment;  // the styling centres; keep the label's own
     ui::style_scene_label(l, size, colour, outline_size > 0 ? outline : Color(0, 0, 0, 0),
                           outline_size);
+    l->horizontal_alignment = align;
+}
+
+TextureRef load_ui_image_or_null(const char* path) {
+    return ui::load_ui_image(path);
 }
 
 // The numeric labels clip and shrink to stay on one line.
@@ -526,6 +537,9 @@ void CharacterDetailDialog::adapt_frame() {
     set_size(size);
     set_custom_minimum_size(size);
     if (content) content->set_size(size);
+    // Scaled to fit the screen (never above 1) and centred, whenever the frame grows.
+    if (host_ && is_inside_tree())
+        if (ui::WindowLayoutService* layout = host_->window_layout()) layout->fit_popup(this, 1.0f);
 }
 
 void CharacterDetailDialog::populate_tabs() {
@@ -1125,44 +1139,208 @@ bool CharacterDetailDialog::try_condense_dharma() {
 // ---------------------------------------------------------------- the equipment page
 
 void CharacterDetailDialog::update_equipment_page() {
+    people::refresh_person_equipment_names(person_);
     Control* page = at<Control>(this, "CharacterDetailContent/BlankPage");
     if (!page) return;
-    drop_children(page, "EquipmentSlot");
-    label(page, "EquipmentTitle", Rect2(0, 0, page->get_size().x, 48), 30)->set_text("随身法器");
-    const Array gear = person_.get_array("equipment");
-    const Array arts = person_.get_array("martial_arts");
-    std::vector<Dict> items;
-    for (const Value& v : gear)
-        if (v.is_dict()) items.push_back(v.as_dict());
-    for (const Value& v : arts)
-        if (v.is_dict()) items.push_back(v.as_dict());
-    if (items.empty()) {
-        set_text(label(page, "EquipmentEmpty", Rect2(0, 120, page->get_size().x, 60), 24),
-                 "尚未佩戴法器", 24, INK);
-        return;
-    }
-    if (auto* empty = at<Control>(page, "EquipmentEmpty")) empty->hide();
-    for (size_t i = 0; i < items.size() && i < 12; ++i) {
-        const float x = (i % 2) * 292.0f;
-        const float y = 64 + (i / 2) * 104.0f;
-        auto slot = std::make_unique<Button>();
-        slot->set_name("EquipmentSlot" + std::to_string(i));
-        slot->flat = true;
-        slot->focus_mode = FocusMode::None;
-        slot->set_rect(Rect2(x, y, 284, 96));
-        Button* raw = page->add_child(std::move(slot));
-        paper_back(raw, false, "#efdcb0", "#8a6a3a", 12);
-        const Dict item = items[i];
-        std::string name = item.get_string("display_name", item.get_string("name", "法器"));
-        set_text(label(raw, "Name", Rect2(14, 8, 256, 44), 24, HAlign::Left), name, 24, INK);
-        set_text(label(raw, "Slot", Rect2(14, 50, 256, 36), 19, HAlign::Left),
-                 item.get_string("slot_name", item.get_string("tier_name")), 19,
-                 Color::from_html("#6b4d2a"), LIGHT, 0);
-        raw->pressed.connect([this, item, raw] {
-            std::string text = item.get_string("desc");
-            if (text.empty()) text = item.get_string("display_name", item.get_string("name"));
-            open_talent_tooltip(text, raw);
+    // Places the layout gave the pieces win over the defaults; rebuilt pieces keep them.
+    auto place_of = [&](const std::string& name, Rect2 fallback) {
+        auto* c = at<Control>(page, name);
+        return c ? remembered(c) : fallback;
+    };
+    const Rect2 back_rect = place_of("EquipmentBackground", Rect2(54.5f, 6, 508, 701));
+    const Rect2 figure_rect = place_of("EquipmentFigure", Rect2(153.5f, 74, 310, 570));
+    const Rect2 stats_rect = place_of("EquipmentStatFrame", Rect2(0, 724, 617, 237));
+    std::map<std::string, Rect2> slot_rects;
+    for (const EquipmentSlotPlace& p : EQUIPMENT_SLOT_PLACES)
+        slot_rects[p.kind] =
+            place_of(std::string("EquipmentSlot_") + p.kind, Rect2(p.place, EQUIPMENT_SLOT_SIZE));
+    page->clip_contents = false;
+    std::vector<Node*> old;
+    for (const auto& child : page->children()) old.push_back(child.get());
+    for (Node* n : old) ui::detach_and_free_deferred(n);
+
+    auto image = [&](Control* parent, const std::string& name, TextureRef t, Rect2 r, int z,
+                     StretchMode mode = StretchMode::Scale) {
+        auto* img = ensure<TextureRect>(parent, name, r, z);
+        img->ignore_texture_size = true;
+        img->stretch_mode = mode;
+        img->mouse_filter = MouseFilter::Ignore;
+        img->set_texture(std::move(t));
+        capture(img);
+        return img;
+    };
+    image(page, "EquipmentBackground", texture("equipment_background"), back_rect, 0);
+    const bool woman = person_.get_string("gender", "男") == "女";
+    image(page, "EquipmentFigure",
+          texture(woman ? "equipment_character_female" : "equipment_character_male"), figure_rect,
+          1, StretchMode::KeepAspectCentered);
+
+    const int realm = static_cast<int>(person_.get_int("jianghu_level_index", 0));
+    for (const people::EquipmentSlotDef& def : people::equipment_slot_defs()) {
+        const EquipmentSlotPlace* where = equipment_slot_place(def.kind);
+        if (!where) continue;
+        auto* slot = ensure<Control>(page, std::string("EquipmentSlot_") + def.kind,
+                                     slot_rects[def.kind], 4);
+        slot->mouse_filter = MouseFilter::Pass;
+        capture(slot);
+        const bool open = realm >= def.unlock_realm;
+        const Dict item =
+            open ? people::character_equipment_item_for_kind(person_, def.kind) : Dict();
+        const float fx = std::max(0.0f, (slot->get_size().x - EQUIPMENT_FRAME_SIZE) / 2);
+        const Rect2 frame_rect(fx, 0, EQUIPMENT_FRAME_SIZE, EQUIPMENT_FRAME_SIZE);
+        auto* frame =
+            image(slot, "Frame",
+                  ui::ItemFrameAtlas::texture_for_tier(character_detail_equipment_major_tier(item)),
+                  frame_rect, 0);
+        if (!open) {
+            // Locked: a greyed frame under a lock.
+            frame->self_modulate = Color(0.55f, 0.55f, 0.55f, 1);
+            image(slot, "Lock", ui::ui_texture("lock"), Rect2(fx + 30, 30, 44, 44), 1,
+                  StretchMode::KeepAspectCentered);
+        }
+        if (!item.empty()) {
+            const std::string icon = ui::role_equipment_icon_path_for_item(item, def.kind);
+            if (!icon.empty())
+                image(slot, "Icon", ui::load_ui_image(icon), frame_rect, 1,
+                      StretchMode::KeepAspectCentered);
+        }
+        auto* hit = ensure<Button>(slot, "Hit", frame_rect, 2);
+        hit->flat = true;
+        hit->focus_mode = FocusMode::None;
+        hit->cursor_shape = CursorShape::PointingHand;
+        const std::string kind = def.kind;
+        const std::string tip = equipment_empty_slot_tip(open, def.unlock_realm);
+        Control* slot_ptr = slot;
+        hit->pressed.connect([this, kind, item, tip, slot_ptr] {
+            if (item.empty()) {
+                hide_equipment_tooltip();
+                if (host_) host_->show_small_tip(tip, "#3b2a14");
+                return;
+            }
+            toggle_equipment_tooltip(slot_ptr, kind, item);
         });
+        image(slot, "TypeDecoration", load_ui_image_or_null(EQUIPMENT_TYPE_DECORATION),
+              Rect2(fx - 3.5f, 119, 111, 20), 1);
+        auto* title = label(slot, "TypeTitle", Rect2(fx, 114, EQUIPMENT_FRAME_SIZE, 22), 20);
+        set_text(title, where->title, 20, Color::from_html("#493822"), LIGHT, 0);
+        title->set_z_index(2);
+    }
+
+    // The twelve combat values.
+    auto* stats = image(page, "EquipmentStatFrame", texture("equipment_stat_frame"), stats_rect, 5,
+                        StretchMode::KeepAspectCentered);
+    people::PeopleHost* ph = host_ ? &host_->host().people_host : nullptr;
+    const Dict values = people::character_display_combat_stats(person_, ph).to_dict();
+    TextureRef sheet = ui::load_ui_image(EQUIPMENT_STAT_ICON_SHEET);
+    for (const EquipmentStatPlace& stat : EQUIPMENT_STAT_PLACES) {
+        const std::string key = stat.key;
+        if (sheet) {
+            auto* icon = image(stats, "Icon_" + key,
+                               ui::sheet_cell_texture(
+                                   EQUIPMENT_STAT_ICON_SHEET,
+                                   ui::IconRegion{static_cast<int>(stat.icon_corner.x),
+                                                  static_cast<int>(stat.icon_corner.y), 49, 49}),
+                               Rect2(stat.place + Vector2(-54, -22), {48, 48}), 1,
+                               StretchMode::KeepAspectCentered);
+            (void)icon;
+        }
+        auto* name =
+            label(stats, "Name_" + key, Rect2(stat.place + Vector2(0, -24), {stat.size.x, 26}), 16,
+                  HAlign::Left);
+        set_text(name, stat.caption, 16, INK, LIGHT, 0);
+        auto* value = label(stats, "Value_" + key, Rect2(stat.place, stat.size), 18, HAlign::Left);
+        set_numeric(value, character_detail_equipment_value_text(key, values.get_float(key, 0)), 18,
+                    INK);
+    }
+    adapt_frame();
+}
+
+void CharacterDetailDialog::hide_equipment_tooltip() {
+    if (Node* tip =
+            get_node(std::string("CharacterDetailContent/BlankPage/") + EQUIPMENT_TOOLTIP_NAME))
+        ui::detach_and_free_deferred(tip);
+}
+
+void CharacterDetailDialog::toggle_equipment_tooltip(Control* slot, const std::string& kind,
+                                                     const Dict& item) {
+    Control* page = at<Control>(this, "CharacterDetailContent/BlankPage");
+    if (!page) return;
+    if (auto* open = at<Control>(page, EQUIPMENT_TOOLTIP_NAME)) {
+        const bool same = open->get_meta("equipment_kind").as_string() == kind;
+        hide_equipment_tooltip();
+        if (same) return;
+    }
+    show_equipment_tooltip(page, slot, kind, item);
+}
+
+void CharacterDetailDialog::show_equipment_tooltip(Control* page, Control* slot,
+                                                   const std::string& kind, const Dict& item) {
+    if (!page || !slot) return;
+    const people::EquipmentSlotDef def = people::equipment_slot_def(kind);
+    const EquipmentSlotPlace* where = equipment_slot_place(kind);
+    std::string name = item.get_string("name");
+    if (name.empty()) name = where ? where->title : "装备";
+    // The name shrinks (down to 14) before the tooltip widens past its limit.
+    const float max_w = std::min(EQUIPMENT_TOOLTIP_MAX_WIDTH, page->get_size().x - 8);
+    int size = 24;
+    while (size > 14 && ui::text_width_for_font(name, size) > max_w - 160) --size;
+    const float name_w = ui::text_width_for_font(name, size);
+    const float w = std::clamp(160 + name_w, EQUIPMENT_TOOLTIP_MIN_WIDTH, max_w);
+    const float h = EQUIPMENT_TOOLTIP_HEIGHT;
+    const Vector2 at_slot = slot->get_position();
+    float x = at_slot.x < page->get_size().x / 2 ? at_slot.x + EQUIPMENT_FRAME_SIZE - 8
+                                                 : at_slot.x - w + 8;
+    x = std::clamp(x, 4.0f, std::max(4.0f, page->get_size().x - w - 4));
+    const float y = std::clamp(at_slot.y - 14, 4.0f, std::max(4.0f, page->get_size().y - h - 4));
+    auto* tip = ensure<Panel>(page, EQUIPMENT_TOOLTIP_NAME, Rect2(x, y, w, h), 30);
+    tip->mouse_filter = MouseFilter::Stop;
+    tip->set_meta("equipment_kind", kind);
+    tip->add_theme_stylebox_override("panel",
+                                     ui::make_style(Color(0.025f, 0.025f, 0.022f, 0.8f),
+                                                    Color(0.82f, 0.76f, 0.59f, 0.44f), 1, 18));
+    const int major = character_detail_equipment_major_tier(item);
+    const int minor = static_cast<int>(std::clamp<int64_t>(item.get_int("minor_stage", 1), 1, 10));
+    auto* frame = ensure<TextureRect>(tip, "Frame", Rect2(18, 25, 104, 104), 1);
+    frame->ignore_texture_size = true;
+    frame->mouse_filter = MouseFilter::Ignore;
+    frame->set_texture(ui::ItemFrameAtlas::texture_for_tier(major));
+    const std::string icon = ui::role_equipment_icon_path_for_item(item, kind);
+    if (!icon.empty()) {
+        auto* art = ensure<TextureRect>(tip, "Icon", Rect2(18, 25, 104, 104), 2);
+        art->ignore_texture_size = true;
+        art->stretch_mode = StretchMode::KeepAspectCentered;
+        art->mouse_filter = MouseFilter::Ignore;
+        art->set_texture(ui::load_ui_image(icon));
+    }
+    const float tx = 138, tw = w - 138 - 16;
+    auto* title = label(tip, "EquipmentName", Rect2(tx, 18, name_w + 4, 38), size, HAlign::Left,
+                        Color(1, 1, 1), Color(0, 0, 0, 0), 0);
+    title->set_text(name);
+    ui::character_detail_apply_text_gradient(
+        title, ui::character_detail_equipment_gradient_colors(major - 1));
+    std::string main_key = item.get_string("main_combat_stat");
+    if (main_key.empty()) main_key = def.main_stat;
+    if (main_key.empty()) main_key = "artifact_damage";
+    const double main_value = people::equipment_main_value(main_key, major, minor);
+    set_text(label(tip, "MainStat", Rect2(tx, 61, tw, 30), 19, HAlign::Left),
+             people::combat_stat_label(main_key) + " +" +
+                 people::combat_value_text(main_key, main_value),
+             19, Color::from_html("#fff7e3"), LIGHT, 0);
+    const std::string sub_key = people::resolved_equipment_substat_key(
+        kind, people::personal_item_family(item), item.get_string("substat_key"));
+    if (!sub_key.empty()) {
+        const int sub_tier =
+            static_cast<int>(std::clamp<int64_t>(item.get_int("substat_tier", 1), 1, 6));
+        double sub = item.get_float("substat_value", 0);
+        if (sub <= 0) sub = item.get_dict("combat_bonuses").get_float(sub_key, 0);
+        if (sub <= 0)
+            sub = people::equipment_substat_value(sub_key, sub_tier, false, major, minor, main_key);
+        auto* line = label(tip, "SubStat", Rect2(tx, 98, tw, 30), 18, HAlign::Left, Color(1, 1, 1),
+                           Color(0, 0, 0, 0), 0);
+        line->set_text(people::combat_stat_label(sub_key) + " +" +
+                       people::combat_value_text(sub_key, sub));
+        ui::character_detail_apply_text_gradient(
+            line, ui::character_detail_equipment_gradient_colors(sub_tier));
     }
 }
 
@@ -1404,8 +1582,9 @@ CharacterDetailDialog* open_character_dialog_scene(shell::GameHost& host, Dict p
     raw->set_position({(DESIGN_SIZE.x - DIALOG_SIZE.x) / 2, 40});
     if (!stack.open_dialog(FIELD, std::move(dialog))) return nullptr;
     raw->setup(&host, person, active_tab, readonly);
-    raw->set_position({(DESIGN_SIZE.x - raw->get_size().x) / 2,
-                       std::max(0.0f, (DESIGN_SIZE.y - raw->get_size().y) / 2)});
+    if (!host.window_layout())
+        raw->set_position({(DESIGN_SIZE.x - raw->get_size().x) / 2,
+                           std::max(0.0f, (DESIGN_SIZE.y - raw->get_size().y) / 2)});
     ui::DialogStack* s = &stack;
     raw->close_requested.connect([s, raw] { s->close_dialog_with_effect(raw); });
     return raw;

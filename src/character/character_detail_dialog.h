@@ -41,6 +41,9 @@ class CharacterDetailDialog : public Control {
     void open_talent_tooltip(const std::string& text, Control* anchor);
     void open_spirit_root_tooltip(const std::string& text, Control* anchor);
     void hide_tooltips();
+    // The item tooltip beside `slot`, as a child of `page`.
+    void show_equipment_tooltip(Control* page, Control* slot, const std::string& kind,
+                                const Dict& item);
     void open_black_text_popup(const std::string& title, const std::string& body);
     // The condense button's press; false when refused.
     bool try_condense_dharma();
@@ -75,6 +78,8 @@ class CharacterDetailDialog : public Control {
     void ensure_economy_help_buttons();
     void update_dharma_page();
     void update_equipment_page();
+    void hide_equipment_tooltip();
+    void toggle_equipment_tooltip(Control* slot, const std::string& kind, const Dict& item);
     void update_experience_page();
     void refresh_visible_experience_rows();
     void apply_readonly();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "core/number_formatter.h"
 #include "core/utf8.h"
 
 namespace veltmar::character {
@@ -116,6 +117,50 @@ std::vector<std::string> character_detail_texture_keys() {
     std::vector<std::string> keys;
     for (const TextureRow& row : TEXTURE_PATHS) keys.emplace_back(row.key);
     return keys;
+}
+
+// ---------------------------------------------------------------- the equipment page
+
+const EquipmentSlotPlace* equipment_slot_place(std::string_view kind) {
+    for (const EquipmentSlotPlace& p : EQUIPMENT_SLOT_PLACES)
+        if (kind == p.kind) return &p;
+    return nullptr;
+}
+
+bool character_detail_equipment_stat_is_rate(std::string_view key) {
+    static constexpr std::string_view rates[] = {
+        "crit_chance",       "artifact_speed_percent", "dodge_chance",
+        "lifesteal_percent", "crit_damage_percent",    "accuracy_rate",
+        "crit_resistance",   "armor_penetration",      "damage_reduction"};
+    for (std::string_view r : rates)
+        if (key == r) return true;
+    return false;
+}
+
+std::string character_detail_equipment_value_text(std::string_view key, double value) {
+    if (!character_detail_equipment_stat_is_rate(key))
+        return NumberFormatter::compact(static_cast<int64_t>(std::llround(value)));
+    std::string text = format("%.2f", std::round(value * 10000.0) / 100.0);
+    // Trailing zeros and a bare point go: 5.00 -> 5, 12.30 -> 12.3.
+    while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.')) {
+        const bool point = text.back() == '.';
+        text.pop_back();
+        if (point) break;
+    }
+    if (text == "-0") text = "0";
+    return text + "%";
+}
+
+std::string equipment_empty_slot_tip(bool open, int unlock_realm) {
+    if (open) return "通过寻缘获取";
+    return std::string(EQUIPMENT_REALM_NAMES[std::clamp(unlock_realm, 0, 7)]) + "境界解锁";
+}
+
+int character_detail_equipment_major_tier(const Dict& item) {
+    if (item.empty()) return 1;
+    const int64_t major =
+        item.has("major_tier") ? item.get_int("major_tier", 1) : item.get_int("tier", 0) + 1;
+    return static_cast<int>(std::clamp<int64_t>(major, 1, 8));
 }
 
 // ---------------------------------------------------------------- tabs

@@ -128,6 +128,65 @@ Dict dharma_condense_entry(int level, int64_t year, int64_t month, int64_t day);
 bool condense_dharma(Dict person, const std::array<int64_t, 6>& values, int64_t year, int64_t month,
                      int64_t day);
 
+// ---- the equipment page
+struct EquipmentSlotPlace {
+    const char* kind;
+    const char* title;
+    Vector2 place;  // the slot's top-left corner on the page
+};
+inline constexpr std::array<EquipmentSlotPlace, 8> EQUIPMENT_SLOT_PLACES = {{
+    {"artifact", "法器", {30, 36}},
+    {"martial_art", "功法", {477.5f, 36}},
+    {"armor", "道基", {30, 212}},
+    {"crown", "命魂", {477.5f, 212}},
+    {"heart_mirror", "道种", {30, 388}},
+    {"talisman", "异火", {477.5f, 388}},
+    {"boots", "仙骨", {30, 564}},
+    {"accessory", "灵源", {477.5f, 564}},
+}};
+inline constexpr Vector2 EQUIPMENT_SLOT_SIZE{104, 138};
+inline constexpr float EQUIPMENT_FRAME_SIZE = 104;
+inline constexpr const char* EQUIPMENT_TOOLTIP_NAME = "EquipmentTooltip";
+inline constexpr float EQUIPMENT_TOOLTIP_HEIGHT = 154;
+inline constexpr float EQUIPMENT_TOOLTIP_MIN_WIDTH = 400;
+inline constexpr float EQUIPMENT_TOOLTIP_MAX_WIDTH = 680;
+inline constexpr const char* EQUIPMENT_STAT_ICON_SHEET =
+    "美术素材/UI控件/角色详情/装备/战斗属性图标.png";
+inline constexpr const char* EQUIPMENT_TYPE_DECORATION =
+    "美术素材/UI控件/角色详情/装备/标题装饰.png";
+struct EquipmentStatPlace {
+    const char* key;
+    const char* caption;
+    Vector2 place;
+    Vector2 size;
+    Vector2 icon_corner;  // 49 x 49 in the icon sheet
+};
+inline constexpr std::array<EquipmentStatPlace, 12> EQUIPMENT_STAT_PLACES = {{
+    {"artifact_damage", "法宝伤害", {80, 76}, {92, 26}, {0, 0}},
+    {"artifact_speed_percent", "法宝速度", {228, 76}, {92, 26}, {54, 0}},
+    {"crit_chance", "暴击率", {376, 76}, {92, 26}, {108, 0}},
+    {"crit_damage_percent", "暴击伤害", {524, 76}, {81, 26}, {161, 0}},
+    {"health_value", "气血", {80, 134}, {92, 26}, {214, 0}},
+    {"dodge_chance", "闪避率", {228, 134}, {92, 26}, {0, 49}},
+    {"battle_defense", "防御", {376, 134}, {92, 26}, {54, 49}},
+    {"lifesteal_percent", "吸血率", {524, 134}, {81, 26}, {108, 49}},
+    {"accuracy_rate", "命中率", {80, 192}, {92, 26}, {161, 49}},
+    {"crit_resistance", "抗暴", {228, 192}, {92, 26}, {214, 49}},
+    {"armor_penetration", "破甲率", {376, 192}, {92, 26}, {268, 0}},
+    {"damage_reduction", "减伤率", {524, 192}, {81, 26}, {268, 49}},
+}};
+// The realm names of the locked slots' tip, by realm index 0..7.
+inline constexpr std::array<const char*, 8> EQUIPMENT_REALM_NAMES = {
+    "炼气", "筑基", "结丹", "元婴", "化神", "炼虚", "合体", "大乘"};
+const EquipmentSlotPlace* equipment_slot_place(std::string_view kind);
+bool character_detail_equipment_stat_is_rate(std::string_view key);
+// Rates as percent with up to two decimals ("5%", "12.34%", "150%"); the rest compact.
+std::string character_detail_equipment_value_text(std::string_view key, double value);
+// The tip of a slot without an item: how to get one, or the realm that opens it.
+std::string equipment_empty_slot_tip(bool open, int unlock_realm);
+// 1..8: `major_tier`, else `tier` + 1; 1 for an empty record.
+int character_detail_equipment_major_tier(const Dict& item);
+
 // ---- the experience log
 inline constexpr float EXPERIENCE_LIST_TOP = 23.498672f;
 inline constexpr float EXPERIENCE_ROW_STRIDE = 212.0f;

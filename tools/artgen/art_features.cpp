@@ -273,6 +273,28 @@ void add_features(Pictures& out) {
                 {g == 0 ? "UI控件/角色详情/装备/装备男.png" : "UI控件/角色详情/装备/装备女.png",
                  260, 420, f.str()});
         }
+        // The slot title's ribbon and the sheet of the twelve combat value icons (49 x 49
+        // cells at the corners the stat frame cuts them from).
+        Svg d(111, 20);
+        d.add(
+            fmt("<path d=\"M2,10 L14,2 H97 L109,10 L97,18 H14 Z\" fill=\"%s\" "
+                "fill-opacity=\"0.55\" stroke=\"%s\" stroke-width=\"1.5\"/>",
+                ink::GOLD_LIGHT, ink::GOLD_DEEP));
+        out.push_back({"UI控件/角色详情/装备/标题装饰.png", 111, 20, d.str()});
+        Svg sheet(317, 98);
+        const std::pair<std::pair<int, int>, const char*> cells[] = {
+            {{0, 0}, "伤"},    {{54, 0}, "速"},   {{108, 0}, "暴"}, {{161, 0}, "爆"},
+            {{214, 0}, "血"},  {{0, 49}, "闪"},   {{54, 49}, "防"}, {{108, 49}, "吸"},
+            {{161, 49}, "命"}, {{214, 49}, "抗"}, {{268, 0}, "破"}, {{268, 49}, "减"}};
+        for (const auto& [at, glyph] : cells) {
+            sheet.add(
+                fmt("<circle cx=\"%d\" cy=\"%d\" r=\"21\" fill=\"%s\" stroke=\"%s\" "
+                    "stroke-width=\"2.5\"/>",
+                    at.first + 24, at.second + 24, ink::JADE, ink::INK));
+            sheet.add(text(at.first + 24, at.second + 32, 22, glyph,
+                           fmt("fill=\"%s\"", ink::PAPER_LIGHT)));
+        }
+        out.push_back({"UI控件/角色详情/装备/战斗属性图标.png", 317, 98, sheet.str()});
         Svg a(48, 44);
         a.add(
             fmt("<path d=\"M4,16 H26 V6 L44,22 L26,38 V28 H4 Z\" fill=\"#3fae5a\" "

@@ -11,7 +11,9 @@
 #include "core/number_formatter.h"
 #include "engine/render/asset_path.h"
 #include "engine/widgets.h"
+#include "people/combat_stats_rules.h"
 #include "people/cultivation_rules.h"
+#include "people/equipment_rules.h"
 #include "people/income_rules.h"
 #include "people/personality_rules.h"
 #include "platform/folders.h"
@@ -222,6 +224,40 @@ TEST_F(CharacterDetailTest, OnlyASeatedMemberShowsTheExpelButtonAndItAsksFirst) 
     session->frames(10);
     EXPECT_EQ(game().dialogs().depth(), 2);  // the confirmation over the detail
     EXPECT_EQ(game().host().members.size(), 1u);
+}
+
+// The equipment page: slots open by realm, a filled slot's tooltip toggles, and a locked
+// slot closes it and says where it opens.
+TEST_F(CharacterDetailTest, EquipmentSlotsOpenByRealmAndTheTooltipToggles) {
+    Dict leader = game().host().leader;
+    leader.set("jianghu_level_index", int64_t{0});
+    leader.set("equipment", Array{people::make_personal_item("artifact", 2, 3, 1)});
+    ASSERT_FALSE(people::character_equipment_item_for_kind(leader, "artifact").empty());
+    open_character_dialog_scene(game(), leader, "装备", false);
+    session->frames(2);
+    const std::string page = "CharacterDetailDialog/CharacterDetailContent/BlankPage/";
+    for (const EquipmentSlotPlace& p : EQUIPMENT_SLOT_PLACES)
+        EXPECT_EQ(node(std::string("CharacterDetailContent/BlankPage/EquipmentSlot_") + p.kind +
+                       "/Lock") != nullptr,
+                  std::string(p.kind) != "artifact" && std::string(p.kind) != "martial_art")
+            << p.kind;
+    auto tooltip = [&] { return node("CharacterDetailContent/BlankPage/EquipmentTooltip"); };
+    tap(page + "EquipmentSlot_artifact/Hit");
+    ASSERT_NE(tooltip(), nullptr);
+    EXPECT_EQ(dynamic_cast<Label*>(tooltip()->get_node("EquipmentName"))->get_text(),
+              people::character_equipment_item_for_kind(leader, "artifact").get_string("name"));
+    session->frames(20);  // past the button's click rate limit
+    tap(page + "EquipmentSlot_artifact/Hit");
+    EXPECT_EQ(tooltip(), nullptr);
+    session->frames(20);
+    tap(page + "EquipmentSlot_artifact/Hit");
+    tap(page + "EquipmentSlot_crown/Hit");
+    EXPECT_EQ(tooltip(), nullptr);
+    auto* value =
+        dynamic_cast<Label*>(node("CharacterDetailContent/BlankPage/EquipmentStatFrame/"
+                                  "Value_crit_damage_percent"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_NE(value->get_text().find('%'), std::string::npos);
 }
 
 TEST_F(CharacterDetailTest, AnOutsidePressClosesTheTalentTooltipButATalentPressKeepsIt) {

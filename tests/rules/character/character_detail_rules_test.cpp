@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "character/character_detail_rules.h"
+#include "core/number_formatter.h"
 
 using namespace veltmar;
 using namespace veltmar::character;
@@ -202,3 +203,36 @@ TEST(CharacterDetailExperience, ALongLogShowsOnlyTheBandInView) {
 }
 
 }  // namespace
+
+namespace veltmar::character {
+namespace {
+
+TEST(CharacterDetailEquipment, ValueTextsTipsAndTiers) {
+    const std::pair<std::pair<const char*, double>, const char*> texts[] = {
+        {{"crit_chance", 0.05}, "5%"},          {{"dodge_chance", 0.1234}, "12.34%"},
+        {{"crit_damage_percent", 1.5}, "150%"}, {{"accuracy_rate", 1.0}, "100%"},
+        {{"crit_resistance", 0.123}, "12.3%"},  {{"lifesteal_percent", 0}, "0%"},
+        {{"battle_defense", 41.6}, "42"}};
+    for (const auto& [in, out] : texts)
+        EXPECT_EQ(character_detail_equipment_value_text(in.first, in.second), out) << in.first;
+    EXPECT_EQ(character_detail_equipment_value_text("artifact_damage", 12345),
+              NumberFormatter::compact(int64_t{12345}));
+    EXPECT_NE(character_detail_equipment_value_text("artifact_damage", 12345).find("万"),
+              std::string::npos);
+    EXPECT_EQ(equipment_empty_slot_tip(true, 2), "通过寻缘获取");
+    EXPECT_EQ(equipment_empty_slot_tip(false, 2), "结丹境界解锁");
+    EXPECT_EQ(equipment_empty_slot_tip(false, 7), "大乘境界解锁");
+    EXPECT_EQ(equipment_empty_slot_tip(false, 12), "大乘境界解锁");
+    EXPECT_EQ(character_detail_equipment_major_tier(Dict()), 1);
+    EXPECT_EQ(character_detail_equipment_major_tier(Dict{{"tier", 3}}), 4);
+    EXPECT_EQ(character_detail_equipment_major_tier(Dict{{"major_tier", 11}}), 8);
+    // The left column holds artifact, armor, heart mirror and boots; a kind outside the
+    // table has no place.
+    for (const char* kind : {"artifact", "armor", "heart_mirror", "boots"})
+        EXPECT_FLOAT_EQ(equipment_slot_place(kind)->place.x, 30) << kind;
+    EXPECT_FLOAT_EQ(equipment_slot_place("accessory")->place.y, 564);
+    EXPECT_EQ(equipment_slot_place("pill"), nullptr);
+}
+
+}  // namespace
+}  // namespace veltmar::character
