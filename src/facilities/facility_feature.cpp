@@ -1,4 +1,7 @@
 #include "facilities/facility_module.h"
+#include "facilities/sect_facility_dialog.h"
+#include "facilities/sect_facility_rules.h"
+#include "items/fangshi_rules.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 
@@ -8,15 +11,43 @@ const shell::GameFeature& facilities_game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "facilities";
-        // The sect home's buildings.
+        // The sect home's buildings, the construction shortcut, and any facility page by
+        // name (`page`, with `tier` for the alchemy grade).
         auto page = [](const char* name) {
             return [name](shell::GameHost& game, const Dict&) {
-                facilities::record_sect_facility_view(game.host(), name);
+                facilities::open_sect_facility(game, name);
             };
         };
         f.opens = {{"CaveWorld", page("caves")},
                    {"ForgePavilion", page("refine")},
-                   {"AlchemyPavilion", page("alchemy")}};
+                   {"AlchemyPavilion", page("alchemy")},
+                   {"sect_facility",
+                    [](shell::GameHost& game, const Dict& args) {
+                        facilities::open_sect_facility(game, args.get_string("page", "caves"),
+                                                       static_cast<int>(args.get_int("tier", 1)));
+                    }},
+                   // The treasury's pill detail: the pill by its instance, one or all.
+                   {"pill_consumer",
+                    [](shell::GameHost& game, const Dict& args) {
+                        Dict item = args.get_dict("item");
+                        // By instance, else the first pill of a kind and grade.
+                        for (const Value& v : game.host().state.get_array("inventory_items")) {
+                            if (!item.empty() || !v.is_dict()) continue;
+                            const Dict e = v.as_dict();
+                            if (args.has("instance_id")
+                                    ? items::instance_id_text(e.get("instance_id")) ==
+                                          items::instance_id_text(args.get("instance_id"))
+                                    : facilities::is_pill_entry(
+                                          e, static_cast<int>(args.get_int("pill_kind")),
+                                          static_cast<int>(args.get_int("tier", 1))))
+                                item = e;
+                        }
+                        if (item.empty()) return;
+                        facilities::choose_pill_consumer(game, item, args.get_bool("maximum"));
+                    }},
+                   {"construction", [](shell::GameHost& game, const Dict& args) {
+                        facilities::open_facility_dialog(game, args.get_string("hall", "掌门峰"));
+                    }}};
         return f;
     }();
     return feature;

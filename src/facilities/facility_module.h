@@ -41,6 +41,10 @@ struct FacilityFields : FacilityService {
     double tick_elapsed = 0.0;
     // The wall clock in whole Unix seconds; tests set their own.
     std::function<int64_t()> now_unix;
+    // The frame clock's running milliseconds (monotonic, and the same in a replay), and
+    // its time of the last accepted department facility upgrade.
+    double frame_msec = 0.0;
+    int64_t last_upgrade_msec = -1000;
 
     int64_t department_exp_bonus(std::string_view department) override;
     int64_t warehouse_comprehension_bonus(const Dict& person) override;

@@ -86,6 +86,7 @@ bool facility_tick(Host& host) {
 
 bool facility_second(Host& host, double delta) {
     FacilityFields& fields = facility_fields(host);
+    fields.frame_msec += delta * 1000.0;
     fields.tick_elapsed += delta;
     if (fields.tick_elapsed < 1.0) return false;
     fields.tick_elapsed = 0.0;

@@ -184,23 +184,7 @@ void MainScreen::show_sect_home_screen() {
         return;
     }
     build_main_hud();
-    if (auto* back = dynamic_cast<BaseButton*>(main_screen_node("ReturnButton"))) {
-        back->set_rect(Rect2(30, 1184, 89, 92));
-        back->focus_mode = FocusMode::None;
-        wire(back, [this] { show_main_screen(); });
-    }
-    if (auto* hall =
-            dynamic_cast<BaseButton*>(main_screen_node("Buildings/ZongmenHall/BuildingButton")))
-        wire(hall, [this] { sect::open_sect_detail_dialog(host_); });
-    for (const char* building :
-         {"CaveWorld", "SpiritProduct", "ForgePavilion", "AlchemyPavilion"}) {
-        std::string path = std::string("Buildings/") + building + "/BuildingButton";
-        std::string id = building;
-        if (auto* b = dynamic_cast<BaseButton*>(main_screen_node(path))) {
-            wire(b, [this, id] { host_.open_feature(id); });
-            show_feature_built(b, host_.feature_opens(id));
-        }
-    }
+    configure_sect_home_screen();
     apply_sect_home_layering();
     if (ui::WindowLayoutService* service = host_.window_layout(); service && screen_.valid())
         ui::responsive_game_layout::install_sect_home(service, screen_.get());

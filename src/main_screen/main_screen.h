@@ -47,6 +47,13 @@ class MainScreen {
     void show_main_screen();
     void show_sect_home_screen();
     bool building() const { return building_; }
+    // ---- the sect home's buildings: presses, name plates, the press glow and bounce
+    void configure_sect_home_screen();
+    void configure_sect_home_facility(const std::string& building, std::function<void()> action);
+    static void set_sect_home_facility_glow(Control* glow, bool visible);
+    void connect_sect_home_name_plate_button(BaseButton* button, Control* plate,
+                                             std::function<void()> action);
+    static void play_sect_home_name_plate_impact(Control* plate);
     Control* root_layer() const { return root_.get(); }
     Control* main_screen() const { return screen_.get(); }
     // A node of the current view by path (inside the layout, or the generated root).

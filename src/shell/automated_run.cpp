@@ -354,6 +354,13 @@ PlayResult GameSession::play(const PlayScript& script) {
                 }
                 break;
             }
+            case PlayOp::OPEN:
+                if (!game().game_features().opens(c.text)) {
+                    command_failed(c, "open: no feature opens " + c.text);
+                    break;
+                }
+                game().open_feature(c.text, c.value.as_dict());
+                break;
             case PlayOp::SHOT:
                 if (c.value.is_array()
                         ? !capture(c.text, static_cast<int>(c.value.as_array().get_int(0)),

@@ -235,6 +235,18 @@ PlayScript parse_play_script(std::string_view text) {
             // Every label of the top dialog (or of the screen, with none open) reads at 4.5 : 1.
             if (words.size() != 1) return fail("expect_contrast takes no argument");
             c.op = PlayOp::EXPECT_CONTRAST;
+        } else if (cmd == "open") {
+            // open ID [ARGS]: opens a registered feature as a screen not built yet would
+            // (the treasury's pill detail, say), ARGS a JSON record of the opener's options.
+            if (words.size() < 2) return fail("open needs a feature id");
+            c.op = PlayOp::OPEN;
+            c.text = words[1];
+            c.value = Value(Dict());
+            if (words.size() > 2) {
+                RecordResult v = parse_json(rest_after_words(line, 2));
+                if (!v.ok || !v.value.is_dict()) return fail("open ARGS is not a JSON record");
+                c.value = v.value;
+            }
         } else if (cmd == "back" || cmd == "save" || cmd == "reload") {
             if (words.size() != 1) return fail(cmd + " takes no argument");
             c.op = cmd == "back" ? PlayOp::BACK : cmd == "save" ? PlayOp::SAVE : PlayOp::RELOAD;

@@ -42,7 +42,8 @@ enum class PlayOp {
     RECRUIT_OFFER,
     EXPECT_CONTRAST,
     TYPE,
-    KEY
+    KEY,
+    OPEN
 };
 
 struct PlayCommand {

@@ -17,16 +17,17 @@ struct Picture {
 
 using Pictures = std::vector<Picture>;
 
-void add_portraits(Pictures& out);        // 角色立绘/男, 角色立绘/女
-void add_role_card_art(Pictures& out);    // card backgrounds, realm badges, dharma badges
-void add_landscapes(Pictures& out);       // full-screen backgrounds and strips
-void add_frames(Pictures& out);           // panels, plates, popup rolls, bars, buttons
-void add_icons(Pictures& out);            // resource, HUD, shortcut and tab icons
-void add_sheets(Pictures& out);           // item frames by quality and icon sheets
-void add_titles(Pictures& out);           // settlement titles and glows
-void add_sect_home(Pictures& out);        // buildings, plates, glow, clouds, smoke
-void add_features(Pictures& out);         // detail, formations, battle frames, strips
-void add_battle_view_art(Pictures& out);  // digit sheets, artifact sheets, strike flashes
+void add_portraits(Pictures& out);         // 角色立绘/男, 角色立绘/女
+void add_role_card_art(Pictures& out);     // card backgrounds, realm badges, dharma badges
+void add_landscapes(Pictures& out);        // full-screen backgrounds and strips
+void add_frames(Pictures& out);            // panels, plates, popup rolls, bars, buttons
+void add_icons(Pictures& out);             // resource, HUD, shortcut and tab icons
+void add_sheets(Pictures& out);            // item frames by quality and icon sheets
+void add_titles(Pictures& out);            // settlement titles and glows
+void add_sect_home(Pictures& out);         // buildings, plates, glow, clouds, smoke
+void add_features(Pictures& out);          // detail, formations, battle frames, strips
+void add_battle_view_art(Pictures& out);   // digit sheets, artifact sheets, strike flashes
+void add_facility_screens(Pictures& out);  // the facility pavilions' plates and buttons
 
 // Shared by the families: a brushed button (jade, cinnabar or grey) and a ribbon title
 // with its words.
@@ -46,6 +47,7 @@ inline Pictures all_pictures() {
     add_sect_home(out);
     add_features(out);
     add_battle_view_art(out);
+    add_facility_screens(out);
     return out;
 }
 

@@ -463,6 +463,10 @@ TEST_F(GameHostTest, FeaturesOpenOnlyThroughTheRegistry) {
     game().open_feature("CaveWorld");
     EXPECT_EQ(host().state.get_dict("task_metrics").get_int("cave_views"), 1);
     EXPECT_TRUE(std::filesystem::exists(save_file()));
+    EXPECT_EQ(game().dialogs().depth(), 1) << "the cave world holds one pause level";
+    session->back();
+    session->frames(30);
+    EXPECT_EQ(game().dialogs().depth(), 0);
 
     // A feature no module opens does nothing.
     const Dict before = host().state.duplicate(true);
