@@ -117,7 +117,7 @@ void AlchemyDialog::render() {
     TextureRect* icon_frame = picture(content, "", Rect2(96, 206, 100, 100));
     icon_frame->stretch_mode = StretchMode::Scale;
     icon_frame->set_texture(ui::ItemFrameAtlas::texture_for_tier(furnace));
-    label_at(icon_frame, "炉", Rect2(0, 0, 100, 100), 44, "#fff2ca");
+    label_at(icon_frame, "炉", Rect2(0, 0, 100, 100), 44, "#5a3d1c");
     Label* name = label_at(content, FURNACES[furnace - 1], Rect2(210, 206, 240, 44), 29);
     name->horizontal_alignment = HAlign::Left;
     Label* speed = label_at(

@@ -237,7 +237,7 @@ void CaveWorldDialog::render() {
         b->set_name(fmt("Seat%d", seat));
         if (person.empty() && !b->texture_normal) {
             paper_panel(b, Rect2(0, 0, 164, 164), open ? "#efe3c4" : "#b9b2a3", "#6b5434", 3);
-            label_at(b, open ? "+" : "🔒", Rect2(0, 0, 164, 164), open ? 72 : 40,
+            label_at(b, open ? "+" : "锁", Rect2(0, 0, 164, 164), open ? 72 : 40,
                      open ? "#6b5434" : "#5a5348");
         }
         if (!open) {

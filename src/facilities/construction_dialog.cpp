@@ -380,7 +380,7 @@ void open_code_layout(shell::GameHost& game, const std::string& hall, bool effec
     tabs->set_custom_minimum_size({130, 0});
     for (const std::string& h : sect::sorted_facility_departments()) {
         const bool unlocked = facility_department_unlocked(game.host().roster, h);
-        auto tab = make_department_tab(unlocked ? h : h + "\n🔒", h == hall, unlocked);
+        auto tab = make_department_tab(unlocked ? h : h + "\n未解锁", h == hall, unlocked);
         WeakRef<Control> game_ref = game.weak_ref<Control>();
         tab->pressed.connect([game_ref, h] {
             if (auto* g = static_cast<shell::GameHost*>(game_ref.get())) hall_pressed(*g, h);

@@ -135,7 +135,7 @@ void RefinementDialog::render() {
     TextureRect* smith_frame = picture(content, "", Rect2(96, 215, 100, 100));
     smith_frame->stretch_mode = StretchMode::Scale;
     smith_frame->set_texture(ui::ItemFrameAtlas::texture_for_tier(smith));
-    label_at(smith_frame, "锻", Rect2(0, 0, 100, 100), 44, "#fff2ca");
+    label_at(smith_frame, "锻", Rect2(0, 0, 100, 100), 44, "#5a3d1c");
     left_label(content, SMITHS[smith - 1], Rect2(210, 220, 240, 40), 27);
     Label* bonus =
         left_label(content, fmt("成功率+%d%%\n淬灵上限：%d星", SMITH_SUCCESS[smith - 1], 5 * smith),
@@ -150,10 +150,7 @@ void RefinementDialog::render() {
     card->set_name("CharacterPicker");
     card->set_disabled(busy_);
     if (!person.empty()) {
-        card->texture_normal = card->texture_pressed = card->texture_hover =
-            card->texture_disabled = nullptr;
-        for (Node* n : {card->get_node("Panel")})
-            if (n) ui::detach_and_free_deferred(n);
+        // The preview covers the plus art whole.
         auto preview = ui::make_character_template_preview(
             game(), person, {190, 190}, person.get_string("member_post"), true, true, true, true);
         preview->set_name("CharacterTemplate");

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include "../game_host_fixture.h"
+#include "facilities/facility_module.h"
+#include "facilities/facility_rules.h"
+#include "facilities/facility_screen_rules.h"
+#include "facilities/sect_facility_catalog.h"
+#include "facilities/sect_facility_dialog.h"
+#include "facilities/sect_facility_rules.h"
+#include "items/fangshi_rules.h"
+#include "main_screen/main_screen.h"
+#include "shell/host_persistence.h"
+#include "ui/secondary_popup.h"
+#include "ui/ui_effects.h"
+
+namespace veltmar::game_test {
+namespace {
+
+using namespace facilities;
+
+constexpr int64_t T0 = 1'800'000'000;
+
+class FacilityScreensTest : public GameHostFixture {
+  protected:
+    FacilityScreensTest() : GameHostFixture("facility-screens") {}
+
+    void SetUp() override {
+        found_sect();
+        facility_fields(host()).now_unix = [this] { return clock; };
+        Dict p{{"registry_no", 2},         {"name", "林青"},      {"member_post", "外门弟子"},
+               {"gender", "男"},           {"age_months", 240},   {"lifespan", 100000},
+               {"jianghu_level_index", 0}, {"equipment", Array()}};
+        host().members.push_back(p);
+        sync_facility_roster(host());
+    }
+
+    Node* dialog() const {
+        Control* root = game_ptr()->dialogs().root_layer();
+        return root ? root->get_node(SECT_FACILITY_DIALOG) : nullptr;
+    }
+    shell::GameHost* game_ptr() const { return &session->game(); }
+    Dict member() { return host().members.get_dict(0); }
+    bool tapped(const std::string& path) {
+        std::string reason;
+        const bool ok = session->tap_path(path, reason);
+        EXPECT_TRUE(ok) << reason;
+        session->frames(10);
+        return ok;
+    }
+    bool tip_shown(const std::string& text) const {
+        for (const std::string& t : session->game().shown_tips())
+            if (t == text) return true;
+        return false;
+    }
+
+    int64_t clock = T0;
+};
+
+// The upgrade takes funds that another card's cost needed: that card greys too.
+TEST_F(FacilityScreensTest, AnUpgradeRefreshesEveryCardsAffordability) {
+    ensure_facilities(host().state);
+    const Dict first = facility_definitions()[0], second = facility_definitions()[1];
+    const int64_t cost1 = facility_upgrade_cost(first, 0), cost2 = facility_upgrade_cost(second, 0);
+    host().state.set("funds", cost2 + cost1 / 2);
+    ASSERT_GE(host().state.get_int("funds"), cost1);
+    game().open_feature("construction");
+    session->frames(10);
+    Node* d = game().dialogs().dialog("facility_dialog");
+    ASSERT_NE(d, nullptr);
+    auto frame = [&](int card) {
+        char path[80];
+        std::snprintf(path, sizeof path, "FacilityScroll/FacilityList/FacilityCard%02d/CostFrame",
+                      card);
+        return to_control(d->get_node(path));
+    };
+    ASSERT_NE(frame(2), nullptr);
+    EXPECT_EQ(frame(2)->self_modulate, Color(1, 1, 1, 1));
+    tapped("FacilityCard01/ActionButton");
+    EXPECT_EQ(host().state.get_dict("facilities").get_int(first.get_string("id")), 1);
+    EXPECT_TRUE(tip_shown(first.get_string("name") + "已激活"));
+    EXPECT_LT(host().state.get_int("funds"), cost2);
+    EXPECT_NE(frame(2)->self_modulate, Color(1, 1, 1, 1)) << "the other card greys as well";
+    auto* label = dynamic_cast<Label*>(
+        d->get_node("FacilityScroll/FacilityList/FacilityCard01/DescLabel/TintValueLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->get_text(), "lv.1");
+    // A press the funds cannot cover changes nothing.
+    session->frames(30);
+    const int64_t funds = host().state.get_int("funds");
+    tapped("FacilityCard02/ActionButton");
+    EXPECT_EQ(host().state.get_dict("facilities").get_int(second.get_string("id")), 0);
+    EXPECT_EQ(host().state.get_int("funds"), funds);
+}
+
+TEST_F(FacilityScreensTest, TheAlchemyQueueCountsDownAndOffersItsClaim) {
+    for (int i = 0; i < 4; ++i) items::add_xuhai_loot(host().state, material("herb", 1));
+    host().state.set("funds", 100000);
+    game().open_feature("AlchemyPavilion");
+    session->frames(10);
+    auto* alchemy = dynamic_cast<AlchemyDialog*>(dialog());
+    ASSERT_NE(alchemy, nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 1);
+    tapped("PillCard1/BrewButton");
+    ASSERT_NE(alchemy->recipe_popup(), nullptr);
+    tapped("ConfirmBrew");
+    EXPECT_EQ(alchemy->recipe_popup(), nullptr) << "a brew that starts closes the popup";
+    const Dict entry =
+        host().state.get_dict("sect_facilities").get_array("alchemy_queue").get_dict(0);
+    ASSERT_EQ(entry.get_string("status"), "brewing");
+    const int64_t end = entry.get_int("end");
+    auto countdown = [&] {
+        auto* l = dynamic_cast<Label*>(dialog()->get_node("Content/Queue0/Countdown"));
+        return l ? l->get_text() : std::string();
+    };
+    EXPECT_EQ(countdown(), clock_text(end - T0));
+    clock = T0 + 61;
+    session->frames(70);
+    EXPECT_EQ(countdown(), clock_text(end - clock)) << "the clock rewrites it each second";
+    EXPECT_EQ(dialog()->get_node("Content/Queue0/Claim"), nullptr);
+    clock = end + 1;
+    session->frames(70);
+    ASSERT_NE(dialog()->get_node("Content/Queue0/Claim"), nullptr) << "ready once its end passed";
+    tapped("Queue0/Claim");
+    EXPECT_TRUE(tip_shown("丹药已放入宝库"));
+    EXPECT_EQ(pill_count(host().state, 1, 1), 1);
+    EXPECT_EQ(dialog()->get_node("Content/Queue0/Claim"), nullptr);
+}
+
+// The outcome animation is awaited before the attempt ends, and ends with its dialog.
+TEST_F(FacilityScreensTest, RefinementWaitsForItsStarAndStopsWithItsDialog) {
+    ui::set_ui_effects_override(true);
+    Dict p = member();
+    p.set("equipment", Array{Value(Dict{{"kind", "artifact"}, {"name", "青锋剑"}})});
+    p.set("facility_highest_realm", 1);
+    for (int i = 0; i < 3; ++i) items::add_xuhai_loot(host().state, material("sand", 1));
+    host().state.set("funds", 1000000);
+    game().open_feature("ForgePavilion");
+    session->frames(60);
+    auto* refine = dynamic_cast<RefinementDialog*>(dialog());
+    ASSERT_NE(refine, nullptr);
+    refine->choose_person_id("2");
+    EXPECT_EQ(refine->validation_reason(), "");
+
+    refine->start_refine();
+    EXPECT_TRUE(refine->busy());
+    EXPECT_EQ(stars(member(), "artifact"), 1) << "the outcome is saved before it is shown";
+    EXPECT_EQ(refine->visual_star(), 0) << "the old stars stay while the star flies";
+    EXPECT_FALSE(tip_shown("淬灵成功"));
+    session->frames(60);
+    EXPECT_FALSE(refine->busy());
+    EXPECT_EQ(refine->animations_finished(), 1);
+    EXPECT_EQ(refine->visual_star(), -1);
+    EXPECT_TRUE(tip_shown("淬灵成功"));
+
+    const size_t tips = game().shown_tips().size();
+    refine->start_refine();
+    ASSERT_TRUE(refine->busy());
+    session->frames(3);
+    session->back();  // the back request frees the dialog mid-flight
+    session->frames(60);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(stars(member(), "artifact"), 2) << "the new star stays saved";
+    EXPECT_EQ(game().shown_tips().size(), tips) << "no tip from a closed dialog";
+    EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+TEST_F(FacilityScreensTest, ThePillConsumerTakesOneOrAllAndShowsARefusal) {
+    ASSERT_TRUE(grant_pills(host().state, Dict{{"1:1", 3}, {"7:1", 1}}));
+    auto first_pill = [&](int kind) {
+        for (const Value& v : host().state.get_array("inventory_items"))
+            if (is_pill_entry(v.as_dict(), kind, 1)) return v.as_dict();
+        return Dict();
+    };
+    // All that the rules allow: three held of ten allowed.
+    game().open_feature("pill_consumer", Dict{{"pill_kind", 1}, {"tier", 1}, {"maximum", true}});
+    session->frames(10);
+    ASSERT_NE(game().dialogs().dialog("notice_dialog"), nullptr);
+    tapped("Person2");
+    EXPECT_EQ(game().dialogs().dialog("notice_dialog"), nullptr) << "the picker closes";
+    EXPECT_TRUE(tip_shown("林青服用3瓶" + pill(1, 1).name));
+    EXPECT_EQ(pill_count(host().state, 1, 1), 0);
+    EXPECT_EQ(member().get_dict("facility_pill_uses").get_int(pill_key(1, 1)), 3);
+
+    // The leader needs no life pill: refused, nothing taken, nothing else closed.
+    const Dict life = first_pill(7);
+    ASSERT_FALSE(life.empty());
+    choose_pill_consumer(game(), life, false);
+    session->frames(10);
+    tapped("Person" + registry_text(host().leader));
+    EXPECT_TRUE(tip_shown("掌门无需服用延寿丹"));
+    EXPECT_EQ(pill_count(host().state, 7, 1), 1);
+    EXPECT_EQ(game().dialogs().dialog("notice_dialog"), nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+// A cave upgrade whose save fails is rolled back and told, never shown as done.
+TEST_F(FacilityScreensTest, AFailedSaveRollsTheCaveUpgradeBackAndSaysSo) {
+    host().state.set("funds", 100000);
+    game().open_feature("CaveWorld");
+    session->frames(10);
+    auto* cave = dynamic_cast<CaveWorldDialog*>(dialog());
+    ASSERT_NE(cave, nullptr);
+    tapped("Content/Upgrade");
+    ASSERT_NE(cave->upgrade_popup(), nullptr);
+    host().persistence.protected_save.reset();
+    tapped("ConfirmUpgrade");
+    EXPECT_TRUE(tip_shown(SAVE_ROLLBACK_TEXT));
+    EXPECT_EQ(host().state.get_int("funds"), 100000);
+    EXPECT_EQ(host().state.get_dict("sect_facilities").get_array("jobs").size(), 0u);
+    EXPECT_NE(cave->upgrade_popup(), nullptr) << "the popup stays with its reason";
+}
+
+// The generic pages: a locked cave selected shows the rule's reason, and the recipe page
+// offers exactly the one pill its rule takes.
+TEST_F(FacilityScreensTest, TheGenericPagesShowTheRulesAndOfferOnlyWhatTheyAccept) {
+    // Only the pages without a pavilion of their own open the generic dialog.
+    game().open_feature("sect_facility", Dict{{"page", "residents"}});
+    session->frames(10);
+    auto* generic = dynamic_cast<SectFacilityDialog*>(dialog());
+    ASSERT_NE(generic, nullptr);
+    ASSERT_EQ(generic->class_name(), std::string("SectFacilityDialog"));
+    EXPECT_EQ(game().dialogs().depth(), 1);
+    generic->cave_index = 3;
+    generic->navigate("caves");
+    session->frames(2);
+    auto* start = dynamic_cast<Button*>(dialog()->find_child("CaveUpgradeButton"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(start->is_disabled());
+    EXPECT_EQ(start->get_text(), "洞天尚未解锁");
+    generic->pill_kind = 1;
+    generic->navigate("recipe");
+    session->frames(2);
+    auto* box = dynamic_cast<SpinBox*>(dialog()->find_child("QuantityBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->max_value, 1) << "no offered amount is refused";
+    // Opening another facility dialog replaces this one and keeps one pause level.
+    game().open_feature("CaveWorld");
+    session->frames(10);
+    EXPECT_NE(dynamic_cast<CaveWorldDialog*>(dialog()), nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 1);
+}
+
+}  // namespace
+}  // namespace veltmar::game_test
+
+namespace veltmar::game_test {
+namespace {
+
+// Entering twice wires each plate and building to one action; the cave world never glows.
+TEST_F(FacilityScreensTest, TheSectHomeBuildingsAndPlatesOpenTheirPavilionsOnce) {
+    game().show_sect_home_screen();
+    session->frames(5);
+    game().show_sect_home_screen();
+    session->frames(5);
+    main_screen::MainScreen& screen = game().main_screen();
+    auto* plate = screen.main_screen_control("Buildings/ForgePavilion/NamePlate");
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(plate->find_children("FacilityName").size(), 1u) << "labelled once";
+    auto* forge = dynamic_cast<BaseButton*>(
+        screen.main_screen_node("Buildings/ForgePavilion/BuildingButton"));
+    auto* glow = screen.main_screen_control("Buildings/ForgePavilion/Glow");
+    ASSERT_NE(forge, nullptr);
+    ASSERT_NE(glow, nullptr);
+    forge->button_down.emit();
+    EXPECT_TRUE(glow->is_visible());
+    forge->button_up.emit();
+    EXPECT_FALSE(glow->is_visible());
+    auto* cave =
+        dynamic_cast<BaseButton*>(screen.main_screen_node("Buildings/CaveWorld/BuildingButton"));
+    ASSERT_NE(cave, nullptr);
+    cave->button_down.emit();
+    EXPECT_FALSE(screen.main_screen_control("Buildings/CaveWorld/Glow")->is_visible());
+    cave->button_up.emit();
+
+    const int64_t before = host().state.get_dict("task_metrics").get_int("refine_views");
+    tapped("Buildings/ForgePavilion/NamePlateButton");
+    EXPECT_NE(dynamic_cast<RefinementDialog*>(dialog()), nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 1) << "one press, one dialog";
+    EXPECT_EQ(host().state.get_dict("task_metrics").get_int("refine_views"), before + 1);
+    EXPECT_EQ(plate->get_scale(), Vector2(1, 1)) << "no bounce without effects";
+}
+
+}  // namespace
+}  // namespace veltmar::game_test
