@@ -1,0 +1,862 @@
+#include "treasury/treasury_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "items/fangshi_catalog.h"
+#include "items/fangshi_rules.h"
+#include "items/xuhai_item_catalog.h"
+#include "shell/host.h"
+#include "shell/host_persistence.h"
+
+namespace veltmar::treasury {
+
+using items::instance_id_text;
+
+namespace {
+
+const std::vector<std::string>& quality_names() {
+    static const std::vector<std::string> names = {"gray",   "white",  "green", "blue",
+                                                   "purple", "orange", "red",   "rainbow"};
+    return names;
+}
+
+bool is_quality(const std::string& q) {
+    const auto& n = quality_names();
+    return std::find(n.begin(), n.end(), q) != n.end();
+}
+
+std::string id_of(const Dict& e) {
+    std::string id = e.get_string("definition_id");
+    return id.empty() ? e.get_string("id") : id;
+}
+
+std::string list_key(const std::string& zone) {
+    if (zone == "safe") return "xuhai_return_safe_items";
+    if (zone == "cargo") return "xuhai_return_cargo_items";
+    return {};
+}
+
+Array zone_list(Dict& state, const std::string& zone) {
+    std::string key = list_key(zone);
+    if (!state.get(key).is_array()) state.set(key, Array());
+    return state.get_array(key);
+}
+
+int find_index(const Array& list, const std::string& id, bool last = false) {
+    int found = -1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (instance_id_text(list.get_dict(static_cast<int64_t>(i)).get("instance_id")) != id)
+            continue;
+        found = static_cast<int>(i);
+        if (!last) break;
+    }
+    return found;
+}
+
+int active_page(const Dict& state) {
+    int pages = static_cast<int>(std::clamp<int64_t>(state.get_int("inventory_unlocked_pages", 1),
+                                                     1, items::INVENTORY_PAGE_COUNT));
+    return static_cast<int>(
+        std::clamp<int64_t>(state.get_int("inventory_active_page", 0), 0, pages - 1));
+}
+
+int page_of(const Dict& e) {
+    return static_cast<int>(
+        std::clamp<int64_t>(e.get_int("inventory_page", 0), 0, items::INVENTORY_PAGE_COUNT - 1));
+}
+
+bool shape_matches(std::pair<int, int> footprint, int w, int h) {
+    return (footprint.first == w && footprint.second == h) ||
+           (footprint.first == h && footprint.second == w);
+}
+
+bool place_free(const CellTest& blocked, int columns, int rows, int gx, int gy, int w, int h) {
+    if (gx < 0 || gy < 0 || w < 1 || h < 1 || gx + w > columns || gy + h > rows) return false;
+    for (int y = gy; y < gy + h; ++y)
+        for (int x = gx; x < gx + w; ++x)
+            if (blocked && blocked(x, y)) return false;
+    return true;
+}
+
+void set_storage_place(Dict& item, int gx, int gy, int w, int h) {
+    item.set("gx", gx);
+    item.set("gy", gy);
+    item.set("storage_w", w);
+    item.set("storage_h", h);
+}
+
+// The record a loadout item becomes when it goes into storage.
+Dict loadout_storage_record(const Dict& record) {
+    Dict copy = record.duplicate(true);
+    std::string id = instance_id_text(copy.get("inventory_instance_id"));
+    if (!id.empty()) copy.set("instance_id", id);
+    copy.erase("inventory_instance_id");
+    return copy;
+}
+
+void clear_slot(Dict& state, const std::string& slot) {
+    if (slot == "support_1" || slot == "support_2") {
+        state.set("xuhai_" + slot + "_loadout", Dict());
+        return;
+    }
+    if (state.get("xuhai_equipment_loadout").is_dict())
+        state.get_dict("xuhai_equipment_loadout").erase(slot);
+}
+
+bool in_treasury(const Dict& state, const std::string& id) {
+    return items::inventory_index_for_instance_id(state, id) >= 0;
+}
+
+// Occupancy of a grid by a shown list, as the panel places it.
+std::vector<std::vector<bool>> panel_cells(const Array& items, int columns, int rows,
+                                           const std::string& except_id) {
+    std::vector<std::vector<bool>> taken(
+        static_cast<size_t>(std::max(0, rows)),
+        std::vector<bool>(static_cast<size_t>(std::max(0, columns))));
+    Array copy;
+    for (const Value& v : items) {
+        Dict e = v.as_dict();
+        if (!except_id.empty() && instance_id_text(e.get("instance_id")) == except_id) continue;
+        copy.push_back(e.duplicate(true));
+    }
+    std::vector<bool> placed = place_panel_items(copy, columns, rows);
+    for (size_t i = 0; i < copy.size(); ++i) {
+        if (!placed[i]) continue;
+        Dict e = copy.get_dict(static_cast<int64_t>(i));
+        int gx = static_cast<int>(e.get_int("gx")), gy = static_cast<int>(e.get_int("gy"));
+        int w = static_cast<int>(e.get_int("storage_w")),
+            h = static_cast<int>(e.get_int("storage_h"));
+        for (int y = gy; y < gy + h; ++y)
+            for (int x = gx; x < gx + w; ++x)
+                taken[static_cast<size_t>(y)][static_cast<size_t>(x)] = true;
+    }
+    return taken;
+}
+
+std::pair<int, int> zone_grid(const Dict& state, const std::string& zone, const Array& list) {
+    if (zone == "safe") return safe_display_grid(safe_capacity(state), list);
+    return cargo_grid(state.get_dict("xuhai_equipment_loadout"));
+}
+
+MoveResult refused(std::string reason = {}) {
+    return MoveResult{false, std::move(reason)};
+}
+
+// A place in a storage zone for an item of w x h: inside, free, and on enabled safe cells.
+bool storage_place_ok(const Dict& state, const std::string& zone, const Array& list,
+                      const std::string& except_id, int gx, int gy, int w, int h) {
+    auto [cols, rows] = zone_grid(state, zone, list);
+    if (cols <= 0 || rows <= 0) return false;
+    if (zone == "safe" && !safe_place_enabled(gx, gy, w, h, safe_capacity(state))) return false;
+    auto taken = panel_cells(list, cols, rows, except_id);
+    return place_free(
+        [&](int x, int y) {
+            return static_cast<bool>(taken[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+        },
+        cols, rows, gx, gy, w, h);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- cards
+
+std::string display_quality(const Dict& entry, const Dict& def) {
+    std::string q = entry.get_string("quality");
+    if (is_quality(q)) return q;
+    q = def.get_string("xuhai_quality");
+    if (is_quality(q)) return q;
+    q = def.get_string("quality");
+    if (is_quality(q)) return q;
+    int64_t tier = def.has("tier") ? def.get_int("tier", 1) : entry.get_int("tier", 1);
+    return quality_names()[static_cast<size_t>(std::clamp<int64_t>(tier, 1, 8) - 1)];
+}
+
+float card_inset(float width, float height) {
+    return std::clamp(0.07f * std::min(width, height), 5.0f, 10.0f);
+}
+
+bool card_icon_turned(const Dict& entry, const Dict& def, std::pair<int, int> fp) {
+    bool sand = entry.get_string("facility_material") == "sand" ||
+                def.get_string("facility_material") == "sand";
+    if (sand) return fp.second > fp.first;
+    if (entry.get_string("inventory_kind") == "xuhai_loot" && expedition_kind(def).empty() &&
+        expedition_kind(entry).empty())
+        return fp.first > fp.second;
+    return false;
+}
+
+std::pair<int, int> entry_footprint(const Dict& entry) {
+    return items::inventory_entry_footprint(entry,
+                                            items::inventory_entry_definition_from_entry(entry));
+}
+
+bool is_facility_herb_or_sand(const Dict& item) {
+    std::string m = item.get_string("facility_material");
+    return m == "herb" || m == "sand";
+}
+
+// ---------------------------------------------------------------- page scroll
+
+float clamp_ratio(float r) {
+    return std::isfinite(r) ? std::clamp(r, 0.0f, 1.0f) : 0.0f;
+}
+
+float page_offset_for_ratio(float r) {
+    return clamp_ratio(r) * std::max(0, PAGE_SCROLL_RANGE);
+}
+
+float page_ratio_for_offset(float offset) {
+    return clamp_ratio(offset / std::max(1, PAGE_SCROLL_RANGE));
+}
+
+float track_ratio_for_point(float y) {
+    return clamp_ratio((y - HANDLE_HEIGHT / 2) / HANDLE_TRAVEL);
+}
+
+// ---------------------------------------------------------------- safe box and hold
+
+int safe_capacity(const Dict& state) {
+    int64_t cap = std::clamp<int64_t>(state.get_int("xuhai_safe_capacity", 4),
+                                      items::SAFE_CAPACITY_MIN, items::SAFE_CAPACITY_MAX);
+    auto& hooks = items::fangshi_hooks();
+    double floor = hooks.relic_effect ? hooks.relic_effect("safe_capacity_floor") : 0.0;
+    if (floor > 0)
+        cap = std::max<int64_t>(
+            cap, std::min<int64_t>(items::SAFE_CAPACITY_MAX, static_cast<int64_t>(floor)));
+    if (items::blessing_active(state)) cap += 2;
+    return static_cast<int>(cap);
+}
+
+std::pair<int, int> safe_display_grid(int capacity, const Array& items) {
+    int rows = capacity > 12 ? 4 : 3;
+    for (const Value& v : items) {
+        Dict e = v.as_dict();
+        int64_t gy = e.get_int("gy", -1);
+        if (gy < 0) continue;
+        rows = std::max<int>(rows, static_cast<int>(gy) + entry_footprint(e).second);
+    }
+    return {SAFE_COLUMNS, std::clamp(rows, 3, 4)};
+}
+
+bool safe_cell_enabled(int column, int row, int capacity) {
+    static const int order[] = {0, 1, 4, 5, 2, 6, 3, 7, 8, 9, 10, 11, 12, 13};
+    if (column < 0 || column >= SAFE_COLUMNS || row < 0) return false;
+    int index = row * SAFE_COLUMNS + column;
+    int n = std::clamp(capacity, 4, 14);
+    for (int i = 0; i < n; ++i)
+        if (order[i] == index) return true;
+    return false;
+}
+
+bool safe_place_enabled(int gx, int gy, int w, int h, int capacity) {
+    for (int y = gy; y < gy + h; ++y)
+        for (int x = gx; x < gx + w; ++x)
+            if (!safe_cell_enabled(x, y, capacity)) return false;
+    return true;
+}
+
+std::pair<int, int> cargo_grid(const Dict& equipment) {
+    Dict hold = equipment.get_dict("cargo");
+    if (hold.empty()) return {0, 0};
+    return {static_cast<int>(std::max<int64_t>(0, hold.get_int("w", 0))),
+            static_cast<int>(std::max<int64_t>(0, hold.get_int("h", 0)))};
+}
+
+// ---------------------------------------------------------------- panel placement
+
+std::vector<bool> place_panel_items(const Array& items, int columns, int rows) {
+    std::vector<bool> placed(items.size(), false);
+    if (columns <= 0 || rows <= 0) return placed;
+    std::vector<std::vector<bool>> taken(static_cast<size_t>(rows),
+                                         std::vector<bool>(static_cast<size_t>(columns)));
+    CellTest blocked = [&](int x, int y) {
+        return static_cast<bool>(taken[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        Dict e = items.get_dict(static_cast<int64_t>(i));
+        auto [w, h] = entry_footprint(e);
+        int gx = static_cast<int>(e.get_int("gx", -1)), gy = static_cast<int>(e.get_int("gy", -1));
+        bool ok = gx >= 0 && gy >= 0 && place_free(blocked, columns, rows, gx, gy, w, h);
+        for (int y = 0; !ok && y <= rows - h; ++y)
+            for (int x = 0; !ok && x <= columns - w; ++x)
+                if (place_free(blocked, columns, rows, x, y, w, h)) {
+                    gx = x;
+                    gy = y;
+                    ok = true;
+                }
+        if (!ok) continue;
+        set_storage_place(e, gx, gy, w, h);
+        for (int y = gy; y < gy + h; ++y)
+            for (int x = gx; x < gx + w; ++x)
+                taken[static_cast<size_t>(y)][static_cast<size_t>(x)] = true;
+        placed[i] = true;
+    }
+    return placed;
+}
+
+DropPlace nearest_drop_place(float card_x, float card_y, std::pair<int, int> size, int columns,
+                             int rows, float step, const CellTest& blocked,
+                             const CellTest& allowed) {
+    auto best_for = [&](int w, int h, float& best_d) {
+        DropPlace best;
+        best_d = step * DROP_REACH_STEPS + 0.001f;
+        for (int gy = 0; gy <= rows - h; ++gy)
+            for (int gx = 0; gx <= columns - w; ++gx) {
+                float d = std::hypot(gx * step - card_x, gy * step - card_y);
+                if (d > step * DROP_REACH_STEPS || d >= best_d) continue;
+                if (!place_free(blocked, columns, rows, gx, gy, w, h)) continue;
+                bool enabled = true;
+                for (int y = gy; enabled && y < gy + h; ++y)
+                    for (int x = gx; enabled && x < gx + w; ++x)
+                        if (allowed && !allowed(x, y)) enabled = false;
+                if (!enabled) continue;
+                best = DropPlace{true, gx, gy, w, h};
+                best_d = d;
+            }
+        return best;
+    };
+    float d1 = 0, d2 = 0;
+    DropPlace straight = best_for(size.first, size.second, d1);
+    if (size.first == size.second) return straight;
+    DropPlace turned = best_for(size.second, size.first, d2);
+    if (turned.ok && (!straight.ok || d2 < d1 - 0.01f)) return turned;
+    return straight;
+}
+
+CellTest page_blocked_cells(const Dict& state, int page, const std::string& except_id) {
+    auto taken = std::make_shared<std::set<std::pair<int, int>>>();
+    for (const Value& v : state.get_array("inventory_items")) {
+        Dict e = v.as_dict();
+        if (page_of(e) != page) continue;
+        if (!except_id.empty() && instance_id_text(e.get("instance_id")) == except_id) continue;
+        int64_t gx = e.get_int("gx", -1), gy = e.get_int("gy", -1);
+        if (gx < 0 || gy < 0) continue;
+        auto [w, h] = entry_footprint(e);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                taken->insert({static_cast<int>(gx) + x, static_cast<int>(gy) + y});
+    }
+    return [taken](int x, int y) { return taken->count({x, y}) > 0; };
+}
+
+CellTest list_blocked_cells(const Array& items, const std::string& except_id) {
+    auto taken = std::make_shared<std::set<std::pair<int, int>>>();
+    for (const Value& v : items) {
+        Dict e = v.as_dict();
+        if (!except_id.empty() && instance_id_text(e.get("instance_id")) == except_id) continue;
+        int64_t gx = e.get_int("gx", -1), gy = e.get_int("gy", -1);
+        if (gx < 0 || gy < 0) continue;
+        auto [w, h] = entry_footprint(e);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                taken->insert({static_cast<int>(gx) + x, static_cast<int>(gy) + y});
+    }
+    return [taken](int x, int y) { return taken->count({x, y}) > 0; };
+}
+
+// ---------------------------------------------------------------- moves
+
+MoveResult move_on_page(Dict& state, const std::string& id, int page, int gx, int gy, int w,
+                        int h) {
+    Array inv = state.get_array("inventory_items");
+    int index = find_index(inv, id);
+    if (index < 0) return refused();
+    Dict entry = inv.get_dict(index);
+    auto fp = entry_footprint(entry);
+    if (!shape_matches(fp, w, h)) return refused();
+    CellTest blocked = page_blocked_cells(state, page, id);
+    if (!place_free(blocked, PAGE_COLUMNS, PAGE_ROWS, gx, gy, w, h)) {
+        // A herb, or sand over another stack, finds the first free place of the page; any
+        // other item stays where it was. Two items never share a cell.
+        if (!is_facility_herb_or_sand(entry)) return refused();
+        bool found = false;
+        for (int y = 0; !found && y <= PAGE_ROWS - fp.second; ++y)
+            for (int x = 0; !found && x <= PAGE_COLUMNS - fp.first; ++x)
+                if (place_free(blocked, PAGE_COLUMNS, PAGE_ROWS, x, y, fp.first, fp.second)) {
+                    gx = x;
+                    gy = y;
+                    found = true;
+                }
+        if (!found) return refused("宝库空间不足");
+        w = fp.first;
+        h = fp.second;
+    }
+    entry.set("inventory_page", page);
+    set_storage_place(entry, gx, gy, w, h);
+    return MoveResult{true, {}};
+}
+
+MoveResult page_to_storage(Dict& state, const std::string& id, const std::string& zone, int gx,
+                           int gy, int w, int h) {
+    if (list_key(zone).empty()) return refused();
+    Array inv = state.get_array("inventory_items");
+    int index = find_index(inv, id, true);
+    if (index < 0) return refused();
+    Dict entry = inv.get_dict(index);
+    if (!shape_matches(entry_footprint(entry), w, h)) return refused();
+    Array list = zone_list(state, zone);
+    if (!storage_place_ok(state, zone, list, id, gx, gy, w, h)) return refused();
+    Dict copy = entry.duplicate(true);
+    copy.erase("inventory_page");
+    set_storage_place(copy, gx, gy, w, h);
+    copy.set("searched", true);
+    inv.erase_at(static_cast<size_t>(index));
+    list.push_back(copy);
+    return MoveResult{true, {}};
+}
+
+MoveResult storage_to_storage(Dict& state, const std::string& from, const std::string& to,
+                              const std::string& id, int gx, int gy, int w, int h) {
+    if (list_key(from).empty() || list_key(to).empty()) return refused();
+    Array source = zone_list(state, from);
+    int index = find_index(source, id);
+    if (index < 0) return refused();
+    Dict item = source.get_dict(index);
+    if (!shape_matches(entry_footprint(item), w, h)) return refused();
+    Array target = zone_list(state, to);
+    if (!storage_place_ok(state, to, target, id, gx, gy, w, h)) return refused();
+    if (from == to) {
+        set_storage_place(item, gx, gy, w, h);
+        return MoveResult{true, {}};
+    }
+    Dict copy = item.duplicate(true);
+    set_storage_place(copy, gx, gy, w, h);
+    source.erase_at(static_cast<size_t>(index));
+    target.push_back(copy);
+    return MoveResult{true, {}};
+}
+
+Dict loadout_item(const Dict& state, const std::string& slot) {
+    if (slot == "support_1" || slot == "support_2")
+        return state.get_dict("xuhai_" + slot + "_loadout");
+    return state.get_dict("xuhai_equipment_loadout").get_dict(slot);
+}
+
+MoveResult unequip_to_page(Dict& state, const std::string& slot, int page, int gx, int gy, int w,
+                           int h) {
+    Dict held = loadout_item(state, slot);
+    if (held.empty()) return refused();
+    if (slot == "cargo" && !state.get_array("xuhai_return_cargo_items").empty())
+        return refused("请先清空飞舟货舱，再移动货舱本体");
+    Dict record = loadout_storage_record(held);
+    std::string id = instance_id_text(record.get("instance_id"));
+    if (id.empty() || in_treasury(state, id)) return refused();
+    if (!shape_matches(entry_footprint(record), w, h)) return refused();
+    if (!place_free(page_blocked_cells(state, page, {}), PAGE_COLUMNS, PAGE_ROWS, gx, gy, w, h))
+        return refused();
+    record.set("inventory_page", page);
+    set_storage_place(record, gx, gy, w, h);
+    state.get_array("inventory_items").push_back(record);
+    clear_slot(state, slot);
+    return MoveResult{true, {}};
+}
+
+MoveResult unequip_to_storage(Dict& state, const std::string& slot, const std::string& zone, int gx,
+                              int gy, int w, int h) {
+    if (list_key(zone).empty()) return refused();
+    Dict held = loadout_item(state, slot);
+    if (held.empty()) return refused();
+    if (slot == "cargo" &&
+        (zone == "cargo" || !state.get_array("xuhai_return_cargo_items").empty()))
+        return refused();
+    Dict record = loadout_storage_record(held);
+    if (!shape_matches(entry_footprint(record), w, h)) return refused();
+    Array list = zone_list(state, zone);
+    if (!storage_place_ok(state, zone, list, {}, gx, gy, w, h)) return refused();
+    set_storage_place(record, gx, gy, w, h);
+    record.set("searched", true);
+    list.push_back(record);
+    clear_slot(state, slot);
+    return MoveResult{true, {}};
+}
+
+MoveResult quick_move_to_cargo(Dict& state, const std::string& id) {
+    auto [cols, rows] = cargo_grid(state.get_dict("xuhai_equipment_loadout"));
+    if (cols <= 0 || rows <= 0) return refused("open_detail");
+    Array inv = state.get_array("inventory_items");
+    int index = find_index(inv, id, true);
+    if (index < 0) return refused();
+    Dict entry = inv.get_dict(index);
+    auto [w, h] = entry_footprint(entry);
+    Array list = zone_list(state, "cargo");
+    auto taken = panel_cells(list, cols, rows, {});
+    CellTest blocked = [&](int x, int y) {
+        return static_cast<bool>(taken[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+    };
+    for (int y = 0; y <= rows - h; ++y)
+        for (int x = 0; x <= cols - w; ++x) {
+            if (!place_free(blocked, cols, rows, x, y, w, h)) continue;
+            Dict copy = entry.duplicate(true);
+            copy.erase("inventory_page");
+            set_storage_place(copy, x, y, w, h);
+            copy.set("searched", true);
+            inv.erase_at(static_cast<size_t>(index));
+            list.push_back(copy);
+            return MoveResult{true, {}};
+        }
+    return refused("open_detail");
+}
+
+// ---------------------------------------------------------------- transfers
+
+void restore_state_in_place(Dict& state, const Dict& copy) {
+    std::vector<std::string> gone;
+    for (const auto& [k, v] : state)
+        if (!copy.has(k)) gone.push_back(k);
+    for (const auto& k : gone) state.erase(k);
+    for (const auto& [k, v] : copy) state.set(k, v.duplicate(true));
+}
+
+namespace {
+
+// One item of the ship's storage into the treasury; true when it left the storage.
+bool store_one(Dict& state, const Dict& item) {
+    int page = active_page(state);
+    if (!item.get_string("facility_material").empty())
+        return items::add_xuhai_loot(state, item, page);
+    std::string source = instance_id_text(item.get("xuhai_source_instance_id"));
+    if (source.empty()) source = instance_id_text(item.get("instance_id"));
+    for (const Value& v : state.get_array("inventory_items")) {
+        Dict e = v.as_dict();
+        if (instance_id_text(e.get("instance_id")) == source ||
+            instance_id_text(e.get("xuhai_source_instance_id")) == source)
+            return true;
+    }
+    bool loot = item.get_string("inventory_kind") == "xuhai_loot";
+    Dict def = items::item_by_id(id_of(item));
+    if (!loot && !def.empty()) {
+        auto size = entry_footprint(item);
+        items::Placement p = items::inventory_find_space(state, size, page);
+        if (!p.ok) return false;
+        Dict entry = item.duplicate(true);
+        entry.erase("inventory_kind");
+        entry.set("inventory_page", p.page);
+        set_storage_place(entry, p.gx, p.gy, size.first, size.second);
+        state.get_array("inventory_items").push_back(entry);
+        return true;
+    }
+    Dict copy = item.duplicate(true);
+    copy.set("xuhai_source_instance_id", instance_id_text(item.get("instance_id")));
+    return items::add_xuhai_loot(state, copy, page);
+}
+
+}  // namespace
+
+StoreResult store_return_cargo(Dict& state) {
+    items::ensure_state(state);
+    StoreResult out;
+    for (const char* zone : {"cargo", "safe"}) {
+        Array list = zone_list(state, zone).duplicate(true);
+        Array left;
+        for (const Value& v : list) {
+            if (store_one(state, v.as_dict()))
+                ++out.stored;
+            else
+                left.push_back(v);
+        }
+        out.remaining += static_cast<int>(left.size());
+        state.set(list_key(zone), left);
+    }
+    out.changed = out.stored > 0;
+    if (out.remaining > 0)
+        out.tip = "宝库空间不足，未入库物品已保留";
+    else if (out.stored > 0)
+        out.tip = "物品已收入宝库";
+    return out;
+}
+
+StoreResult store_return_item(Dict& state, const std::string& zone, const std::string& id, int page,
+                              int gx, int gy, int w, int h) {
+    items::ensure_state(state);
+    StoreResult out;
+    if (list_key(zone).empty() || id.empty()) return out;
+    Array list = zone_list(state, zone);
+    int index = find_index(list, id);
+    if (index < 0) return out;
+    Dict item = list.get_dict(index);
+    if (page < 0) page = active_page(state);
+    if (is_facility_herb_or_sand(item)) {
+        if (!items::add_xuhai_loot(state, item, page)) {
+            out.tip = "宝库空间不足";
+            return out;
+        }
+        list.erase_at(static_cast<size_t>(index));
+        out.changed = true;
+        out.stored = 1;
+        out.tip = "物品已收入宝库";
+        return out;
+    }
+    std::pair<int, int> size = w > 0 && h > 0 ? std::pair{w, h} : entry_footprint(item);
+    if (!shape_matches(entry_footprint(item), size.first, size.second)) return out;
+    items::Placement p;
+    if (gx >= 0 && gy >= 0) {
+        if (place_free(page_blocked_cells(state, page, {}), PAGE_COLUMNS, PAGE_ROWS, gx, gy,
+                       size.first, size.second))
+            p = items::Placement{true, page, gx, gy};
+    } else {
+        p = items::inventory_find_space(state, size, page);
+    }
+    if (!p.ok) {
+        out.tip = "宝库空间不足，未入库物品已保留";
+        return out;
+    }
+    bool loot = item.get_string("inventory_kind") == "xuhai_loot";
+    if (!loot && items::inventory_entry_definition_from_entry(item).empty()) return out;
+    if (in_treasury(state, id)) return out;
+    Dict entry = item.duplicate(true);
+    if (!loot) entry.erase("inventory_kind");
+    entry.set("inventory_page", p.page);
+    set_storage_place(entry, p.gx, p.gy, size.first, size.second);
+    state.get_array("inventory_items").push_back(entry);
+    list.erase_at(static_cast<size_t>(find_index(list, id, true)));
+    out.changed = true;
+    out.stored = 1;
+    return out;
+}
+
+// ---------------------------------------------------------------- sale
+
+bool is_true_tier(const Dict& entry) {
+    return entry.get_bool("top_tier") || id_of(entry).rfind("loot_top_", 0) == 0;
+}
+
+bool auto_sale_eligible(const Dict& entry, bool include_supplies, bool include_rare) {
+    if (entry.get_bool("tutorial_protected")) return false;
+    if (is_true_tier(entry) && !include_rare) return false;
+    Dict def = items::inventory_entry_definition_from_entry(entry);
+    if (entry.get_string("inventory_kind") == "xuhai_loot" && !def.has("category") &&
+        !def.has("utility_kind"))
+        return true;
+    return include_supplies && !def.empty();
+}
+
+std::vector<std::string> auto_select(const Dict& state, bool supplies, bool rare) {
+    std::vector<std::string> out;
+    for (const char* key :
+         {"inventory_items", "xuhai_return_safe_items", "xuhai_return_cargo_items"})
+        for (const Value& v : state.get_array(key)) {
+            Dict e = v.as_dict();
+            std::string id = instance_id_text(e.get("instance_id"));
+            if (!id.empty() && auto_sale_eligible(e, supplies, rare)) out.push_back(id);
+        }
+    return out;
+}
+
+bool selectable(const Dict& state, const std::string& id) {
+    if (id.empty()) return false;
+    for (const char* key :
+         {"inventory_items", "xuhai_return_safe_items", "xuhai_return_cargo_items"})
+        for (const Value& v : state.get_array(key)) {
+            Dict e = v.as_dict();
+            if (instance_id_text(e.get("instance_id")) == id && e.get_bool("tutorial_protected"))
+                return false;
+        }
+    return true;
+}
+
+int64_t selection_total(const Dict& state, const std::set<std::string>& ids) {
+    int64_t total = 0;
+    for (const char* key :
+         {"inventory_items", "xuhai_return_cargo_items", "xuhai_return_safe_items"})
+        for (const Value& v : state.get_array(key)) {
+            Dict e = v.as_dict();
+            if (e.get_bool("tutorial_protected")) continue;
+            if (ids.count(instance_id_text(e.get("instance_id"))))
+                total += items::inventory_sale_value(state, e);
+        }
+    return total;
+}
+
+int64_t sell_selection(Dict& state, const std::set<std::string>& ids) {
+    int64_t total = 0;
+    for (const char* key :
+         {"inventory_items", "xuhai_return_cargo_items", "xuhai_return_safe_items"}) {
+        if (!state.get(key).is_array()) continue;
+        Array list = state.get_array(key);
+        for (size_t i = list.size(); i-- > 0;) {
+            Dict e = list.get_dict(static_cast<int64_t>(i));
+            if (e.get_bool("tutorial_protected")) continue;
+            if (!ids.count(instance_id_text(e.get("instance_id")))) continue;
+            total += items::inventory_sale_value(state, e);
+            list.erase_at(i);
+        }
+    }
+    state.set("funds", state.get_int("funds") + total);
+    return total;
+}
+
+// ---------------------------------------------------------------- organise
+
+bool organize_page(Dict& state, int page) {
+    std::vector<Dict> entries;
+    items::Occupancy occ;
+    occ.planning = true;  // an empty plan still counts as given
+    for (const Value& v : state.get_array("inventory_items")) {
+        Dict e = v.as_dict();
+        if (page_of(e) == page) {
+            entries.push_back(e);
+            continue;
+        }
+        int64_t gx = e.get_int("gx", -1), gy = e.get_int("gy", -1);
+        if (gx >= 0 && gy >= 0)
+            items::mark_inventory_placement(occ, page_of(e), static_cast<int>(gx),
+                                            static_cast<int>(gy), entry_footprint(e));
+    }
+    std::stable_sort(entries.begin(), entries.end(), items::storage_item_sort_before);
+    std::vector<std::pair<int, int>> places;
+    for (const Dict& e : entries) {
+        auto size = entry_footprint(e);
+        items::Placement p = items::inventory_find_space(state, size, page, occ);
+        if (!p.ok || p.page != page) return false;
+        items::mark_inventory_placement(occ, page, p.gx, p.gy, size);
+        places.push_back({p.gx, p.gy});
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i].set("gx", places[i].first);
+        entries[i].set("gy", places[i].second);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- loadout
+
+const std::vector<std::string> SLOTS = {"ship",   "screen",    "banner", "cargo",   "repair",
+                                        "escape", "time_core", "scout",  "stealth", "unlock"};
+
+bool is_gear_slot(const std::string& kind) {
+    return kind == "ship" || kind == "screen" || kind == "banner" || kind == "cargo";
+}
+
+std::string expedition_kind(const Dict& item) {
+    auto known = [](const std::string& k) {
+        return std::find(SLOTS.begin(), SLOTS.end(), k) != SLOTS.end();
+    };
+    for (const char* key : {"xuhai_slot", "equipment_slot", "slot"}) {
+        std::string k = item.get_string(key);
+        if (known(k)) return k;
+    }
+    std::string id = id_of(item);
+    for (const auto& k : SLOTS)
+        if (id.rfind("xuhai_" + k + "_", 0) == 0) return k;
+    return {};
+}
+
+std::string target_slot(const Dict& holder, const std::string& kind) {
+    if (is_gear_slot(kind)) return kind;
+    Dict s1 = holder.get_dict("support_1_item"), s2 = holder.get_dict("support_2_item");
+    if (s1.empty()) return "support_1";
+    if (s2.empty()) return "support_2";
+    if (expedition_kind(s2) == kind && expedition_kind(s1) != kind) return "support_2";
+    return "support_1";
+}
+
+Dict holder_from_state(const Dict& state) {
+    return Dict{{"equipment", state.get_dict("xuhai_equipment_loadout").duplicate(true)},
+                {"support_1_item", state.get_dict("xuhai_support_1_loadout").duplicate(true)},
+                {"support_2_item", state.get_dict("xuhai_support_2_loadout").duplicate(true)},
+                {"safe_items", state.get_array("xuhai_return_safe_items").duplicate(true)},
+                {"cargo_items", state.get_array("xuhai_return_cargo_items").duplicate(true)}};
+}
+
+std::string move_item_to_equipment(Dict& state, Dict& holder, const std::string& zone,
+                                   const std::string& id) {
+    Dict work = state.duplicate(true);
+    Dict hold = holder.duplicate(true);
+    Array source =
+        zone == "treasury" ? work.get_array("inventory_items") : hold.get_array(zone + "_items");
+    int index = find_index(source, id, true);
+    if (index < 0) return "该物品已不在原处";
+    Dict item = source.get_dict(index);
+    Dict def = items::inventory_entry_definition_from_entry(item);
+    std::string kind = expedition_kind(def);
+    if (kind.empty()) kind = expedition_kind(item);
+    if (kind.empty()) return "该物品不能装备";
+    std::string slot = target_slot(hold, kind);
+    if (!hold.get("equipment").is_dict()) hold.set("equipment", Dict());
+    Dict equipment = hold.get_dict("equipment");
+    Dict replaced =
+        slot.rfind("support_", 0) == 0 ? hold.get_dict(slot + "_item") : equipment.get_dict(slot);
+    if (slot == "cargo") {
+        // The goods aboard must fit the new hold.
+        int w = static_cast<int>(def.get_int("w", item.get_int("w", 0)));
+        int h = static_cast<int>(def.get_int("h", item.get_int("h", 0)));
+        Array goods = hold.get_array("cargo_items").duplicate(true);
+        std::vector<bool> placed = place_panel_items(goods, w, h);
+        if (std::find(placed.begin(), placed.end(), false) != placed.end())
+            return "新货舱放不下现有货物，请先整理货舱";
+        hold.set("cargo_items", goods);
+    }
+    source.erase_at(static_cast<size_t>(index));
+    if (!replaced.empty()) {
+        Dict back = loadout_storage_record(replaced);
+        std::string back_id = instance_id_text(back.get("instance_id"));
+        if (!in_treasury(work, back_id)) {
+            auto size = entry_footprint(back);
+            items::Placement p = items::inventory_find_space(work, size, active_page(work));
+            if (!p.ok) return "存储空间不足，无法放置换下的装备，请先整理。";
+            back.set("inventory_page", p.page);
+            set_storage_place(back, p.gx, p.gy, size.first, size.second);
+            work.get_array("inventory_items").push_back(back);
+        }
+    }
+    Dict record = item.duplicate(true);
+    for (const char* k : {"inventory_page", "gx", "gy"}) record.erase(k);
+    record.set("inventory_instance_id", id);
+    if (slot.rfind("support_", 0) == 0)
+        hold.set(slot + "_item", record);
+    else
+        equipment.set(slot, record);
+    work.set("xuhai_equipment_loadout", hold.get_dict("equipment").duplicate(true));
+    work.set("xuhai_support_1_loadout", hold.get_dict("support_1_item").duplicate(true));
+    work.set("xuhai_support_2_loadout", hold.get_dict("support_2_item").duplicate(true));
+    restore_state_in_place(state, work);
+    restore_state_in_place(holder, hold);
+    return {};
+}
+
+EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone,
+                           const std::string& id) {
+    if (id.empty() || (zone != "treasury" && zone != "safe" && zone != "cargo" && zone != "loot"))
+        return {false, "该物品已装备或已不在原处"};
+    Array source = zone == "treasury" ? host.state.get_array("inventory_items")
+                                      : holder.get_array(zone + "_items");
+    int index = find_index(source, id, true);
+    if (index < 0) return {false, "该物品已不在原处"};
+    Dict entry = source.get_dict(index);
+    if (!entry.get_bool("searched", true)) return {false, "请先完成物品搜刮"};
+    Dict def = items::inventory_entry_definition_from_entry(entry);
+    std::string kind = expedition_kind(def);
+    if (kind.empty()) kind = expedition_kind(entry);
+    if (kind.empty()) return {false, "该物品不能装备"};
+
+    // What the holder carries now stays untouched; it works on deep copies.
+    Dict recorded;
+    for (const auto& [k, v] : holder) recorded.set(k, v);
+    for (const auto& [k, v] : recorded) holder.set(k, v.duplicate(true));
+    auto restore_holder = [&] {
+        std::vector<std::string> extra;
+        for (const auto& [k, v] : holder)
+            if (!recorded.has(k)) extra.push_back(k);
+        for (const auto& k : extra) holder.erase(k);
+        for (const auto& [k, v] : recorded) holder.set(k, v);
+    };
+
+    Dict live = host.state;
+    Dict working = live.duplicate(true);
+    std::string error = move_item_to_equipment(working, holder, zone, id);
+    if (!error.empty()) {
+        restore_holder();
+        return {false, error};
+    }
+    working.set("xuhai_return_cargo_items", holder.get_array("cargo_items").duplicate(true));
+    working.set("xuhai_return_safe_items", holder.get_array("safe_items").duplicate(true));
+    if (!shell::commit_relic_state(host, working)) {
+        host.state = live;
+        restore_holder();
+        return {false, "保存失败，装备和物品已恢复，请重试"};
+    }
+    return {true, {}};
+}
+
+}  // namespace veltmar::treasury

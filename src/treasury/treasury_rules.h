@@ -1,0 +1,170 @@
+#pragma once
+
+// The treasury's rules, apart from its nodes: the grid geometry, card looks, the safe box
+// and cargo hold layout, drops and transfers between the pages and the ship's storages,
+// the batch sale, organising a page and equipping into the expedition loadout. Every
+// operation works on the game state record; a refused one leaves it as it was.
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/value.h"
+
+namespace veltmar {
+struct Host;
+}
+
+namespace veltmar::treasury {
+
+// Cells of 68 placed at a step of 67 in every item grid.
+constexpr int CELL_SIZE = 68;
+constexpr int CELL_STEP = 67;
+constexpr int PAGE_COLUMNS = 10;
+constexpr int PAGE_ROWS = 12;
+constexpr int PAGE_CONTENT_HEIGHT = 805;
+constexpr int PAGE_VIEW_WIDTH = 671;
+constexpr int PAGE_VIEW_HEIGHT = 403;
+constexpr int PAGE_SCROLL_RANGE = PAGE_CONTENT_HEIGHT - PAGE_VIEW_HEIGHT;
+constexpr float HANDLE_TRAVEL = 380.0f;
+constexpr float HANDLE_HEIGHT = 78.0f;
+constexpr float SMALL_CELL = 67.5f;
+constexpr float SMALL_STEP = 66.5f;
+constexpr float SAFE_FOUR_ROW_CELL = 50.5f;
+constexpr float SAFE_FOUR_ROW_STEP = 49.5f;
+constexpr int SAFE_COLUMNS = 4;
+constexpr float DROP_REACH_STEPS = 1.45f;
+
+inline constexpr const char* GREEN_TIP = "#2b8f4c";
+inline constexpr const char* RED_TIP = "#c4233e";
+inline constexpr const char* INK_TIP = "#3b2a14";
+
+// Pixel side of a run of `cells` cells at a step.
+inline float span(int cells, float step = CELL_STEP, float cell = CELL_SIZE) {
+    return cells <= 0 ? 0.0f : (cells - 1) * step + cell;
+}
+
+// ---- cards ----
+std::string display_quality(const Dict& entry, const Dict& definition);
+// Icon inset of a card: 7 % of its smaller side, within 5..10.
+float card_inset(float width, float height);
+// A loot icon without a gear slot turns when wider than tall, a sand icon when taller.
+bool card_icon_turned(const Dict& entry, const Dict& definition, std::pair<int, int> footprint);
+std::pair<int, int> entry_footprint(const Dict& entry);
+bool is_facility_herb_or_sand(const Dict& item);
+
+// ---- page scroll ----
+float clamp_ratio(float ratio);
+float page_offset_for_ratio(float ratio);
+float page_ratio_for_offset(float offset);
+// The track press: the handle centred under the pointer.
+float track_ratio_for_point(float y_on_track);
+
+// ---- safe box ----
+int safe_capacity(const Dict& state);
+// Columns and rows shown for a capacity and the stored items.
+std::pair<int, int> safe_display_grid(int capacity, const Array& items);
+bool safe_cell_enabled(int column, int row, int capacity);
+bool safe_place_enabled(int gx, int gy, int w, int h, int capacity);
+// The equipped cargo hold's grid, (0, 0) without one.
+std::pair<int, int> cargo_grid(const Dict& equipment);
+
+// ---- panel placement ----
+// Places a stored list on a grid in list order: a saved place while free and inside,
+// else the first free place. Writes gx, gy, storage_w, storage_h; returns, per item,
+// whether it found room (an item without room keeps its old fields and is not shown).
+std::vector<bool> place_panel_items(const Array& items, int columns, int rows);
+
+// Where a drop lands: the free place whose top-left corner is nearest to `card_at`
+// (pixels, on a grid of `step`), within 1.45 steps, tried as dragged and turned (the turn
+// wins only when nearer by more than 0.01). `blocked` lists the cells taken.
+struct DropPlace {
+    bool ok = false;
+    int gx = -1;
+    int gy = -1;
+    int w = 0;
+    int h = 0;
+};
+using CellTest = std::function<bool(int gx, int gy)>;
+DropPlace nearest_drop_place(float card_x, float card_y, std::pair<int, int> size, int columns,
+                             int rows, float step, const CellTest& blocked,
+                             const CellTest& allowed = {});
+// Cells of a page's items, leaving out `except_id`.
+CellTest page_blocked_cells(const Dict& state, int page, const std::string& except_id);
+CellTest list_blocked_cells(const Array& items, const std::string& except_id);
+
+// ---- moves ----
+struct MoveResult {
+    bool ok = false;
+    std::string reason;  // a tip for the player when not empty
+};
+// A page item to a new place on the page; overlapping places are refused. A herb, or sand
+// over a sand stack, that the drop cannot place goes to the first free place instead.
+MoveResult move_on_page(Dict& state, const std::string& id, int page, int gx, int gy, int w, int h);
+// A page item into the safe box or the cargo hold at a place.
+MoveResult page_to_storage(Dict& state, const std::string& id, const std::string& zone, int gx,
+                           int gy, int w, int h);
+// Between or within the safe box and the cargo hold.
+MoveResult storage_to_storage(Dict& state, const std::string& from, const std::string& to,
+                              const std::string& id, int gx, int gy, int w, int h);
+// A loadout slot's item onto the page or into a storage.
+MoveResult unequip_to_page(Dict& state, const std::string& slot, int page, int gx, int gy, int w,
+                           int h);
+MoveResult unequip_to_storage(Dict& state, const std::string& slot, const std::string& zone, int gx,
+                              int gy, int w, int h);
+// The double click on a page item: into the first free cell of the hold.
+MoveResult quick_move_to_cargo(Dict& state, const std::string& id);
+
+// ---- transfers into the treasury (callers save and undo) ----
+struct StoreResult {
+    bool changed = false;
+    int stored = 0;
+    int remaining = 0;
+    std::string tip;  // green tip, empty for none
+};
+StoreResult store_return_cargo(Dict& state);
+StoreResult store_return_item(Dict& state, const std::string& zone, const std::string& id,
+                              int page = -1, int gx = -1, int gy = -1, int w = 0, int h = 0);
+// Puts the live state back from a deep copy taken before (keys the copy lacks go).
+void restore_state_in_place(Dict& state, const Dict& copy);
+
+// ---- sale ----
+bool is_true_tier(const Dict& entry);
+bool auto_sale_eligible(const Dict& entry, bool include_supplies, bool include_rare);
+std::vector<std::string> auto_select(const Dict& state, bool include_supplies, bool include_rare);
+bool selectable(const Dict& state, const std::string& id);
+int64_t selection_total(const Dict& state, const std::set<std::string>& ids);
+// Sells the selected, unprotected items of the treasury, the cargo and the safe box.
+int64_t sell_selection(Dict& state, const std::set<std::string>& ids);
+
+// ---- organise ----
+// New places for the page's items in storage order, or false (and nothing changed) when
+// they do not all fit on the page.
+bool organize_page(Dict& state, int page);
+
+// ---- loadout ----
+extern const std::vector<std::string> SLOTS;
+bool is_gear_slot(const std::string& kind);
+std::string expedition_kind(const Dict& item);
+// The loadout slot a kind goes to, for a holder's current supports.
+std::string target_slot(const Dict& holder, const std::string& kind);
+Dict loadout_item(const Dict& state, const std::string& slot);
+// A holder built from the state: equipment, supports and the return lists, deep copies.
+Dict holder_from_state(const Dict& state);
+// Moves the item into its slot on `holder` and `state` (in memory); a replaced item goes
+// back to the treasury. The text is the refusal, empty on success.
+std::string move_item_to_equipment(Dict& state, Dict& holder, const std::string& zone,
+                                   const std::string& id);
+// The whole equip: on a working copy, committed with a transactional save; on any failure
+// the state and the holder are exactly as before.
+struct EquipResult {
+    bool ok = false;
+    std::string reason;
+};
+EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone,
+                           const std::string& id);
+
+}  // namespace veltmar::treasury

@@ -1,0 +1,493 @@
+#include "treasury/treasury_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "items/fangshi_catalog.h"
+#include "items/fangshi_rules.h"
+#include "platform/file_system.h"
+#include "rules/shell/shell_test_support.h"
+#include "shell/authenticated_save.h"
+#include "shell/host.h"
+#include "shell/host_persistence.h"
+
+namespace veltmar::treasury {
+namespace {
+
+using items::instance_id_text;
+
+// A treasury with one page and a few items placed by hand.
+class TreasuryRulesTest : public ::testing::Test {
+  protected:
+    Dict state;
+    void SetUp() override { items::ensure_state(state); }
+
+    Dict entry(const std::string& id, const std::string& def, int page, int gx, int gy,
+               Dict extra = Dict()) {
+        Dict e{{"instance_id", id}, {"definition_id", def},
+               {"quantity", 1},     {"inventory_page", page},
+               {"gx", gx},          {"gy", gy}};
+        e.merge(extra, true);
+        auto fp = entry_footprint(e);
+        e.set("storage_w", fp.first);
+        e.set("storage_h", fp.second);
+        state.get_array("inventory_items").push_back(e);
+        return e;
+    }
+    Dict loot(const std::string& id, int w, int h, int64_t value, Dict extra = Dict()) {
+        Dict l{{"instance_id", id},
+               {"id", "loot_green_1"},
+               {"name", "古镜"},
+               {"inventory_kind", "xuhai_loot"},
+               {"w", w},
+               {"h", h},
+               {"value", value},
+               {"sell_price", value},
+               {"quality", "green"}};
+        l.merge(extra, true);
+        return l;
+    }
+    Dict find(const std::string& id) {
+        for (const Value& v : state.get_array("inventory_items"))
+            if (instance_id_text(v.as_dict().get("instance_id")) == id) return v.as_dict();
+        return Dict();
+    }
+    void equip_hold(int w, int h) {
+        state.get_dict("xuhai_equipment_loadout")
+            .set("cargo", Dict{{"instance_id", "hold"},
+                               {"definition_id", "xuhai_cargo_gray_1"},
+                               {"xuhai_slot", "cargo"},
+                               {"w", w},
+                               {"h", h}});
+    }
+    // No two items of a page share a cell.
+    void expect_no_overlap(int page) {
+        std::set<std::pair<int, int>> cells;
+        for (const Value& v : state.get_array("inventory_items")) {
+            Dict e = v.as_dict();
+            if (e.get_int("inventory_page") != page) continue;
+            auto [w, h] = entry_footprint(e);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    EXPECT_TRUE(cells
+                                    .insert({static_cast<int>(e.get_int("gx")) + x,
+                                             static_cast<int>(e.get_int("gy")) + y})
+                                    .second)
+                        << "cell shared by " << instance_id_text(e.get("instance_id"));
+        }
+    }
+};
+
+TEST_F(TreasuryRulesTest, MovesOnThePage) {
+    entry("a", "luck_accessory_01", 0, 0, 0);
+    entry("b", "luck_accessory_02", 0, 4, 0);
+    entry("herb", "facility_herb_1", 0, 8, 10, Dict{{"facility_material", "herb"}});
+    struct Case {
+        const char* what;
+        std::string id;
+        int gx, gy, w, h;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"free place", "a", 0, 2, 2, 2, true},
+        {"onto another item", "a", 3, 0, 2, 2, false},
+        {"half over the edge", "a", 9, 0, 2, 2, false},
+        {"wrong shape", "a", 0, 6, 3, 1, false},
+        {"gone", "zz", 0, 6, 2, 2, false},
+    };
+    for (const auto& c : cases) {
+        Dict before = state.duplicate(true);
+        MoveResult r = move_on_page(state, c.id, 0, c.gx, c.gy, c.w, c.h);
+        EXPECT_EQ(r.ok, c.ok) << c.what;
+        if (!c.ok) EXPECT_EQ(state, before) << c.what;
+    }
+    EXPECT_EQ(find("a").get_int("gy"), 2);
+    // A herb dropped onto another item goes to the first free place instead.
+    ASSERT_TRUE(move_on_page(state, "herb", 0, 4, 0, 2, 2).ok);
+    EXPECT_EQ(find("herb").get_int("gx"), 0);
+    EXPECT_EQ(find("herb").get_int("gy"), 0);
+    expect_no_overlap(0);
+
+    // A full page leaves the herb where it was.
+    state.set("inventory_items", Array());
+    for (int y = 0; y < 12; y += 2)
+        for (int x = 0; x < 10; x += 2)
+            entry("f" + std::to_string(x) + "_" + std::to_string(y), "luck_accessory_01", 0, x, y);
+    entry("h2", "facility_herb_1", 1, 0, 0, Dict{{"facility_material", "herb"}});
+    state.set("inventory_unlocked_pages", 2);
+    Dict before = state.duplicate(true);
+    EXPECT_FALSE(move_on_page(state, "h2", 0, 0, 0, 2, 2).ok);
+    EXPECT_EQ(state, before);
+}
+
+TEST_F(TreasuryRulesTest, DropPlaceNearestAndTurned) {
+    auto none = [](int, int) { return false; };
+    DropPlace p = nearest_drop_place(70, 5, {2, 1}, 10, 12, 67, none);
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.gx, 1);
+    EXPECT_EQ(p.gy, 0);
+    EXPECT_EQ(p.w, 2);
+    // Only a turned place fits in a one-column gap.
+    auto column = [](int x, int) { return x != 3; };
+    p = nearest_drop_place(3 * 67, 0, {2, 1}, 10, 12, 67, column);
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.w, 1);
+    EXPECT_EQ(p.h, 2);
+    // Farther than 1.45 steps: nothing.
+    auto far = [](int x, int y) { return !(x == 9 && y == 11); };
+    EXPECT_FALSE(nearest_drop_place(0, 0, {1, 1}, 10, 12, 67, far).ok);
+}
+
+// Safe box cells by capacity, with the blessing's two extra cells.
+TEST_F(TreasuryRulesTest, SafeBoxCapacityAndCells) {
+    auto enabled = [](int cap) {
+        std::vector<int> out;
+        for (int i = 0; i < 16; ++i)
+            if (safe_cell_enabled(i % 4, i / 4, cap)) out.push_back(i);
+        return out;
+    };
+    EXPECT_EQ(enabled(4), (std::vector<int>{0, 1, 4, 5}));
+    EXPECT_EQ(enabled(6), (std::vector<int>{0, 1, 2, 4, 5, 6}));
+    EXPECT_EQ(enabled(14).size(), 14u);
+    EXPECT_FALSE(safe_cell_enabled(2, 3, 14));
+    EXPECT_EQ(safe_display_grid(14, Array()).second, 4);
+    EXPECT_EQ(safe_display_grid(12, Array()).second, 3);
+    state.set("xuhai_safe_capacity", 12);
+    EXPECT_EQ(safe_capacity(state), 12);
+    state.set("immortal_blessing_started_at", 0);
+    state.set("immortal_blessing_expires_at", int64_t{1} << 40);
+    EXPECT_EQ(safe_capacity(state), 14);
+    state.set("xuhai_safe_capacity", 99);
+    EXPECT_EQ(safe_capacity(state), 14);
+}
+
+TEST_F(TreasuryRulesTest, PanelPlacementWritesBackFirstFreePlace) {
+    Array list{Value(loot("l1", 2, 2, 10, Dict{{"gx", 0}, {"gy", 0}})),
+               Value(loot("l2", 2, 2, 10, Dict{{"gx", 1}, {"gy", 1}})),
+               Value(loot("l3", 5, 5, 10))};
+    auto placed = place_panel_items(list, 4, 3);
+    EXPECT_EQ(placed, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(list.get_dict(1).get_int("gx"), 2) << "an overlapping saved place moves";
+    EXPECT_EQ(list.get_dict(1).get_int("gy"), 0);
+}
+
+// Page to the safe box and the hold, between them, back to the page; refusals change nothing.
+TEST_F(TreasuryRulesTest, StorageMovesAndBack) {
+    equip_hold(4, 2);
+    entry("a", "luck_accessory_01", 0, 0, 0);
+    entry("b", "luck_accessory_02", 0, 2, 0);
+    struct Step {
+        const char* what;
+        std::function<MoveResult()> run;
+        bool ok;
+    };
+    const std::vector<Step> steps = {
+        {"onto disabled safe cells",
+         [&] { return page_to_storage(state, "a", "safe", 2, 0, 2, 2); }, false},
+        {"into the safe box", [&] { return page_to_storage(state, "a", "safe", 0, 0, 2, 2); },
+         true},
+        {"into the hold", [&] { return page_to_storage(state, "b", "cargo", 2, 0, 2, 2); }, true},
+        {"over the hold's edge",
+         [&] { return storage_to_storage(state, "safe", "cargo", "a", 3, 0, 2, 2); }, false},
+        {"onto the other item",
+         [&] { return storage_to_storage(state, "safe", "cargo", "a", 2, 0, 2, 2); }, false},
+        {"safe to hold",
+         [&] { return storage_to_storage(state, "safe", "cargo", "a", 0, 0, 2, 2); }, true},
+        {"hold to safe",
+         [&] { return storage_to_storage(state, "cargo", "safe", "b", 0, 0, 2, 2); }, true},
+    };
+    for (const auto& s : steps) {
+        Dict before = state.duplicate(true);
+        EXPECT_EQ(s.run().ok, s.ok) << s.what;
+        if (!s.ok) EXPECT_EQ(state, before) << s.what;
+    }
+    EXPECT_TRUE(state.get_array("inventory_items").empty());
+    EXPECT_EQ(state.get_array("xuhai_return_cargo_items").size(), 1u);
+    EXPECT_EQ(state.get_array("xuhai_return_safe_items").size(), 1u);
+    StoreResult back = store_return_item(state, "cargo", "a", 0, 6, 6, 2, 2);
+    EXPECT_TRUE(back.changed);
+    EXPECT_EQ(find("a").get_int("gx"), 6);
+    EXPECT_TRUE(state.get_array("xuhai_return_cargo_items").empty());
+    // Into an occupied cell of the page: refused, aboard still.
+    StoreResult onto = store_return_item(state, "safe", "b", 0, 6, 6, 2, 2);
+    EXPECT_FALSE(onto.changed);
+    EXPECT_EQ(state.get_array("xuhai_return_safe_items").size(), 1u);
+    // Quick move: into the first free cell of the hold, none without a hold.
+    EXPECT_TRUE(quick_move_to_cargo(state, "a").ok);
+    EXPECT_EQ(state.get_array("xuhai_return_cargo_items").get_dict(0).get_int("gx"), 0);
+    state.get_dict("xuhai_equipment_loadout").erase("cargo");
+    entry("c", "luck_accessory_03", 0, 0, 0);
+    EXPECT_EQ(quick_move_to_cargo(state, "c").reason, "open_detail");
+}
+
+TEST_F(TreasuryRulesTest, UnequipHoldOnlyWhenEmpty) {
+    equip_hold(4, 2);
+    state.get_array("xuhai_return_cargo_items").push_back(loot("l1", 1, 1, 10));
+    Dict before = state.duplicate(true);
+    auto fp0 = entry_footprint(loadout_item(state, "cargo"));
+    MoveResult r = unequip_to_page(state, "cargo", 0, 0, 0, fp0.first, fp0.second);
+    EXPECT_EQ(r.reason, "请先清空飞舟货舱，再移动货舱本体");
+    EXPECT_EQ(state, before);
+    state.set("xuhai_return_cargo_items", Array());
+    auto fp = entry_footprint(loadout_item(state, "cargo"));
+    ASSERT_TRUE(unequip_to_page(state, "cargo", 0, 4, 4, fp.second, fp.first).ok)
+        << "dropped turned, it keeps the turn";
+    EXPECT_EQ(find("hold").get_int("storage_w"), fp.second);
+    EXPECT_EQ(find("hold").get_int("gx"), 4);
+    EXPECT_FALSE(state.get_dict("xuhai_equipment_loadout").has("cargo"));
+}
+
+// The one-click store: the hold before the safe box, each in order; what does not fit
+// stays aboard; sand tops up its stacks.
+TEST_F(TreasuryRulesTest, OneClickStoreAndSand) {
+    for (int y = 0; y < 12; y += 2)
+        for (int x = 0; x < 10; x += 2)
+            if (!(y == 10 && x >= 6))
+                entry("f" + std::to_string(x) + std::to_string(y), "luck_accessory_01", 0, x, y);
+    Array cargo{Value(loot("big", 3, 3, 10)), Value(loot("small", 1, 1, 10))};
+    Array safe{Value(loot("s1", 2, 2, 10)), Value(loot("s2", 2, 2, 10))};
+    state.set("xuhai_return_cargo_items", cargo);
+    state.set("xuhai_return_safe_items", safe);
+    StoreResult r = store_return_cargo(state);
+    EXPECT_EQ(r.stored, 2) << "the big one does not stop the small ones after it";
+    EXPECT_EQ(r.remaining, 2);
+    EXPECT_EQ(r.tip, "宝库空间不足，未入库物品已保留");
+    ASSERT_EQ(state.get_array("xuhai_return_cargo_items").size(), 1u);
+    EXPECT_EQ(state.get_array("xuhai_return_cargo_items").get_dict(0).get_string("instance_id"),
+              "big");
+    ASSERT_EQ(state.get_array("xuhai_return_safe_items").size(), 1u);
+    EXPECT_EQ(state.get_array("xuhai_return_safe_items").get_dict(0).get_string("instance_id"),
+              "s2");
+    expect_no_overlap(0);
+
+    // Stored again: the already-held copy leaves the storage as stored.
+    Dict again = loot("small", 1, 1, 10);
+    state.set("xuhai_return_safe_items", Array{Value(again)});
+    state.set("xuhai_return_cargo_items", Array());
+    r = store_return_cargo(state);
+    EXPECT_EQ(r.stored, 1);
+    EXPECT_EQ(r.tip, "物品已收入宝库");
+
+    Dict fresh;
+    items::ensure_state(fresh);
+    state = fresh;
+    Dict sand{{"facility_material", "sand"},        {"material_tier", 1}, {"quantity", 120},
+              {"definition_id", "facility_sand_1"}, {"storage_w", 2},     {"storage_h", 1}};
+    ASSERT_TRUE(items::add_xuhai_loot(state, sand));
+    Dict more = sand.duplicate(true);
+    more.set("quantity", 150);
+    more.set("instance_id", "aboard");
+    state.set("xuhai_return_safe_items", Array{Value(more)});
+    r = store_return_item(state, "safe", "aboard");
+    EXPECT_EQ(r.tip, "物品已收入宝库");
+    Array inv = state.get_array("inventory_items");
+    ASSERT_EQ(inv.size(), 2u);
+    EXPECT_EQ(inv.get_dict(0).get_int("quantity"), 200);
+    EXPECT_EQ(inv.get_dict(1).get_int("quantity"), 70);
+    expect_no_overlap(0);
+}
+
+TEST_F(TreasuryRulesTest, SaleEligibilitySelectionAndTotals) {
+    struct Case {
+        const char* what;
+        Dict e;
+        bool plain, supplies, rare;
+    };
+    const std::vector<Case> cases = {
+        {"plain loot", loot("l", 1, 1, 10), true, true, false},
+        {"protected loot", loot("p", 1, 1, 10, Dict{{"tutorial_protected", true}}), false, false,
+         false},
+        {"true tier", loot("t", 1, 1, 10, Dict{{"top_tier", true}}), false, false, true},
+        {"loot_top_ id", loot("t2", 1, 1, 10, Dict{{"id", "loot_top_red_1"}}), false, false, true},
+        {"utility loot", loot("u", 1, 1, 10, Dict{{"utility_kind", "scout"}}), false, true, false},
+        {"catalogue good", Dict{{"instance_id", "g"}, {"definition_id", "luck_accessory_01"}},
+         false, true, false},
+        {"unknown good", Dict{{"instance_id", "x"}, {"definition_id", "no_such"}}, false, false,
+         false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(auto_sale_eligible(c.e, false, false), c.plain) << c.what;
+        EXPECT_EQ(auto_sale_eligible(c.e, true, false), c.supplies) << c.what;
+        EXPECT_EQ(auto_sale_eligible(c.e, false, true), c.plain || c.rare) << c.what;
+    }
+
+    Dict page_loot = loot("p1", 1, 1, 12000);
+    page_loot.set("inventory_page", 2);
+    page_loot.set("gx", 0);
+    page_loot.set("gy", 0);
+    state.get_array("inventory_items").push_back(page_loot);
+    entry("bell", "luck_accessory_01", 0, 0, 0);
+    Dict kept = loot("kept", 1, 1, 5, Dict{{"tutorial_protected", true}});
+    state.get_array("xuhai_return_safe_items").push_back(loot("s1", 1, 1, 300));
+    state.get_array("xuhai_return_safe_items").push_back(kept);
+    state.get_array("xuhai_return_cargo_items").push_back(loot("c1", 1, 1, 45));
+    auto picked = auto_select(state, false, false);
+    EXPECT_EQ(picked, (std::vector<std::string>{"p1", "s1", "c1"}))
+        << "every page, safe, then cargo";
+    EXPECT_FALSE(selectable(state, "kept"));
+    EXPECT_FALSE(selectable(state, ""));
+    std::set<std::string> ids(picked.begin(), picked.end());
+    ids.insert("kept");
+    int64_t expected = 0;
+    for (const char* key :
+         {"inventory_items", "xuhai_return_safe_items", "xuhai_return_cargo_items"})
+        for (const Value& v : state.get_array(key))
+            if (picked.end() != std::find(picked.begin(), picked.end(),
+                                          instance_id_text(v.as_dict().get("instance_id"))))
+                expected += items::inventory_sale_value(state, v.as_dict());
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(selection_total(state, ids), expected) << "the protected one counts nothing";
+    state.set("funds", 10);
+    EXPECT_EQ(sell_selection(state, ids), expected);
+    EXPECT_EQ(state.get_int("funds"), 10 + expected);
+    EXPECT_EQ(state.get_array("inventory_items").size(), 1u);
+    EXPECT_EQ(state.get_array("xuhai_return_safe_items").size(), 1u) << "the protected one stays";
+    EXPECT_TRUE(state.get_array("xuhai_return_cargo_items").empty());
+}
+
+TEST_F(TreasuryRulesTest, OrganiseOrderAndRefusal) {
+    entry("loot9", "x", 0, 8, 10, Dict{{"inventory_kind", "xuhai_loot"}, {"storage_w", 1}});
+    state.get_array("inventory_items").get_dict(0).set("storage_w", 1);
+    state.get_array("inventory_items").get_dict(0).set("storage_h", 1);
+    entry("bell10", "luck_accessory_01", 0, 0, 4);
+    entry("bell9", "luck_accessory_01", 0, 4, 4);
+    entry("bell_hi", "luck_accessory_05", 0, 6, 6);
+    entry("ship", "xuhai_ship_gray_1", 0, 2, 8);
+    entry("other_page", "luck_accessory_01", 1, 0, 0);
+    ASSERT_TRUE(organize_page(state, 0));
+    auto at = [&](const std::string& id) {
+        Dict e = find(id);
+        return std::pair<int64_t, int64_t>{e.get_int("gx"), e.get_int("gy")};
+    };
+    EXPECT_EQ(at("ship"), (std::pair<int64_t, int64_t>{0, 0})) << "gear first";
+    ASSERT_EQ(entry_footprint(find("ship")).first, 3);
+    EXPECT_EQ(at("bell_hi"), (std::pair<int64_t, int64_t>{3, 0})) << "then higher tier";
+    EXPECT_EQ(at("bell9"), (std::pair<int64_t, int64_t>{5, 0})) << "natural order: 9 before 10";
+    EXPECT_EQ(at("bell10"), (std::pair<int64_t, int64_t>{7, 0}));
+    EXPECT_EQ(at("loot9"), (std::pair<int64_t, int64_t>{9, 0})) << "loot last";
+    EXPECT_EQ(at("other_page"), (std::pair<int64_t, int64_t>{0, 0}));
+    expect_no_overlap(0);
+
+    // A page whose sorted items do not all fit stays as it was.
+    Dict fresh;
+    items::ensure_state(fresh);
+    state = fresh;
+    for (int y = 0; y < 12; y += 2)
+        for (int x = 0; x < 10; x += 2)
+            if (!(x == 8 && y == 10))
+                entry("b" + std::to_string(x) + std::to_string(y), "luck_accessory_01", 0, x, y);
+    Dict odd = entry("odd1", "x", 0, 8, 10, Dict{{"inventory_kind", "xuhai_loot"}});
+    odd.set("storage_w", 1);
+    odd.set("storage_h", 1);
+    Dict odd2 = entry("odd2", "x", 0, 9, 11, Dict{{"inventory_kind", "xuhai_loot"}});
+    odd2.set("storage_w", 1);
+    odd2.set("storage_h", 1);
+    Dict tall = entry("tall", "x", 0, 9, 10, Dict{{"inventory_kind", "xuhai_loot"}});
+    tall.set("storage_w", 1);
+    tall.set("storage_h", 1);
+    Dict before = state.duplicate(true);
+    EXPECT_TRUE(organize_page(state, 0)) << "everything still fits";
+    state = before.duplicate(true);
+    state.get_array("inventory_items").get_dict(0).set("definition_id", "xuhai_ship_gray_1");
+    state.get_array("inventory_items").get_dict(0).set("storage_w", 3);
+    before = state.duplicate(true);
+    EXPECT_FALSE(organize_page(state, 0));
+    EXPECT_EQ(state, before);
+}
+
+TEST(TreasuryLoadout, SupportSlotChoice) {
+    Dict repair{{"xuhai_slot", "repair"}};
+    Dict escape{{"xuhai_slot", "escape"}};
+    EXPECT_EQ(target_slot(Dict(), "repair"), "support_1");
+    EXPECT_EQ(target_slot(Dict{{"support_1_item", repair}}, "repair"), "support_2");
+    EXPECT_EQ(target_slot(Dict{{"support_1_item", repair}, {"support_2_item", repair}}, "repair"),
+              "support_1");
+    EXPECT_EQ(target_slot(Dict{{"support_1_item", escape}, {"support_2_item", repair}}, "repair"),
+              "support_2");
+    EXPECT_EQ(target_slot(Dict(), "ship"), "ship");
+    EXPECT_EQ(expedition_kind(Dict{{"definition_id", "xuhai_time_core_green"}}), "time_core");
+    EXPECT_EQ(expedition_kind(Dict{{"slot", "banner"}}), "banner");
+    EXPECT_EQ(expedition_kind(Dict{{"definition_id", "luck_accessory_01"}}), "");
+}
+
+// Equipping from the treasury commits through a transactional save; when that save fails
+// the state and the holder are exactly as they were.
+class TreasuryEquipTest : public ::testing::Test {
+  protected:
+    shell::testing::TempDir dir;
+    static const shell::FeatureRegistry& no_features() {
+        static const shell::FeatureRegistry none;
+        return none;
+    }
+    Host host{no_features()};
+    void SetUp() override {
+        host.save_path = dir.file("autosave.dat");
+        host.persistence.protected_save =
+            std::make_unique<shell::AuthenticatedSave>(platform::real_file_system());
+        host.leader = Dict{{"registry_no", 1}, {"name", "林远"}};
+        items::ensure_state(host.state);
+        Array inv = host.state.get_array("inventory_items");
+        for (int i = 0; i < 2; ++i) {
+            Dict e{{"instance_id", i + 1},
+                   {"definition_id", i ? "xuhai_ship_white_1" : "xuhai_ship_gray_1"},
+                   {"quantity", 1},
+                   {"inventory_page", 0},
+                   {"gx", 2 * i},
+                   {"gy", 0}};
+            items::normalize_xuhai_ship_instance(e,
+                                                 items::item_by_id(e.get_string("definition_id")));
+            inv.push_back(e);
+        }
+    }
+};
+
+TEST_F(TreasuryEquipTest, EquipsReplacesAndRestoresOnFailedSave) {
+    Dict holder = holder_from_state(host.state);
+    EquipResult r = equip_instance(host, holder, "treasury", "1");
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(host.state.get_dict("xuhai_equipment_loadout")
+                  .get_dict("ship")
+                  .get_string("inventory_instance_id"),
+              "1");
+    EXPECT_EQ(host.state.get_array("inventory_items").size(), 1u);
+
+    // The second ship replaces the first, which goes back to the treasury; but the save fails.
+    holder = holder_from_state(host.state);
+    holder.set("marker", 7);
+    Dict held_equipment = holder.get_dict("equipment");
+    Dict state_before = host.state.duplicate(true);
+    Dict live = host.state;
+    host.leader = Dict();
+    r = equip_instance(host, holder, "treasury", "2");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.reason, "保存失败，装备和物品已恢复，请重试");
+    EXPECT_TRUE(host.state.same(live));
+    EXPECT_EQ(host.state, state_before);
+    EXPECT_TRUE(holder.get_dict("equipment").same(held_equipment))
+        << "the holder's own records are back";
+    EXPECT_EQ(holder.get_int("marker"), 7);
+
+    host.leader = Dict{{"registry_no", 1}, {"name", "林远"}};
+    r = equip_instance(host, holder, "treasury", "2");
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(host.state.get_dict("xuhai_equipment_loadout")
+                  .get_dict("ship")
+                  .get_string("inventory_instance_id"),
+              "2");
+    ASSERT_EQ(host.state.get_array("inventory_items").size(), 1u);
+    EXPECT_EQ(
+        instance_id_text(host.state.get_array("inventory_items").get_dict(0).get("instance_id")),
+        "1");
+
+    const std::vector<std::pair<std::string, std::string>> refusals = {
+        {"", "该物品已装备或已不在原处"}, {"404", "该物品已不在原处"}};
+    for (const auto& [id, why] : refusals)
+        EXPECT_EQ(equip_instance(host, holder, "treasury", id).reason, why);
+    EXPECT_EQ(equip_instance(host, holder, "attic", "1").reason, "该物品已装备或已不在原处");
+    host.state.get_array("inventory_items").get_dict(0).set("searched", false);
+    EXPECT_EQ(equip_instance(host, holder, "treasury", "1").reason, "请先完成物品搜刮");
+}
+
+}  // namespace
+}  // namespace veltmar::treasury
