@@ -16,9 +16,10 @@ TEST(GameFeatureRegistry, TheStandardListRegistersCleanly) {
         EXPECT_EQ(check_game_feature(*f), "") << f->name;
         EXPECT_NE(standard_feature_registry().find(f->name), nullptr) << f->name;
     }
-    for (const char* id : {"settings_dialog", "CaveWorld", "ForgePavilion", "AlchemyPavilion"})
+    for (const char* id :
+         {"settings_dialog", "CaveWorld", "ForgePavilion", "AlchemyPavilion", "warehouse"})
         EXPECT_TRUE(feature_opens(id)) << id;
-    EXPECT_FALSE(feature_opens("warehouse")) << "not built yet";
+    EXPECT_FALSE(feature_opens("no_such_feature"));
 }
 
 TEST(GameFeatureRegistry, FaultyFeaturesAreRefused) {

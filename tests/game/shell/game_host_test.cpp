@@ -470,7 +470,7 @@ TEST_F(GameHostTest, FeaturesOpenOnlyThroughTheRegistry) {
 
     // A feature no module opens does nothing.
     const Dict before = host().state.duplicate(true);
-    game().open_feature("warehouse");
+    game().open_feature("no_such_feature");
     EXPECT_EQ(host().state, before);
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
@@ -492,7 +492,7 @@ TEST_F(GameHostTest, ControlsOfUnbuiltFeaturesShowGreyed) {
         EXPECT_EQ(button->modulate == Color(1, 1, 1, 1), opens) << path;
     };
     for (const auto& [path, feature] : controls) check(path, feature);
-    EXPECT_FALSE(feature_opens("warehouse"));
+    EXPECT_TRUE(feature_opens("warehouse"));
 
     game().show_sect_home_screen();
     session->frames(2);

@@ -1,0 +1,28 @@
+#include "shell/game_feature.h"
+#include "shell/game_host.h"
+#include "treasury/host_treasury.h"
+
+namespace veltmar::features {
+
+const shell::GameFeature& treasury_game_feature() {
+    static const shell::GameFeature feature = [] {
+        shell::GameFeature f;
+        f.name = "treasury";
+        // The bottom tab 宝库.
+        f.opens = {{"warehouse", [](shell::GameHost& game, const Dict&) {
+                        treasury::open_inventory_dialog(game);
+                    }}};
+        f.preload_scenes = {{"宝库", "scenes/inventory_dialog"},
+                            {"物品详情", "scenes/item_detail_dialog"}};
+        f.reset_dialog_state = [](shell::GameHost& game) {
+            auto& fields = treasury::treasury_fields(game);
+            fields.dialog.reset();
+            fields.item_detail.reset();
+            fields.equip_busy = false;
+        };
+        return f;
+    }();
+    return feature;
+}
+
+}  // namespace veltmar::features

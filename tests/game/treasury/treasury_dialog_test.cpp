@@ -1,0 +1,386 @@
+// The treasury in a headless game: tabs and scrolling, drags through the real input path,
+// the batch sale, the detail popup and its actions, the page unlock, and what a failed
+// save leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/number_formatter.h"
+#include "core/random.h"
+#include "engine/headless_driver.h"
+#include "engine/widgets.h"
+#include "game/game_host_fixture.h"
+#include "items/fangshi_catalog.h"
+#include "items/fangshi_rules.h"
+#include "shell/game_host.h"
+#include "treasury/host_treasury.h"
+#include "treasury/treasury_dialog.h"
+#include "treasury/treasury_rules.h"
+#include "ui/dialog_stack.h"
+#include "ui/secondary_popup.h"
+
+namespace veltmar::treasury {
+namespace {
+
+class TreasuryScreenTest : public game_test::GameHostFixture {
+  protected:
+    TreasuryScreenTest() : GameHostFixture("treasury") { start_new_game(); }
+    Dict& state() { return game().host().state; }
+    TreasuryDialog* dialog() { return inventory_dialog(game()); }
+
+    Dict item(int64_t id, const std::string& def, int page, int gx, int gy) {
+        Dict e{{"instance_id", id}, {"definition_id", def},
+               {"quantity", 1},     {"inventory_page", page},
+               {"gx", gx},          {"gy", gy}};
+        auto fp = entry_footprint(e);
+        e.set("storage_w", fp.first);
+        e.set("storage_h", fp.second);
+        return e;
+    }
+    void put(const std::vector<Dict>& entries) {
+        Array inv;
+        for (const Dict& e : entries) inv.push_back(e);
+        state().set("inventory_items", inv);
+        state().set("next_item_instance_id", 100);
+    }
+    void open() {
+        game().open_feature("warehouse", Dict());
+        session->frames(5);
+        ASSERT_NE(dialog(), nullptr);
+    }
+    void tap(const std::string& path) {
+        std::string why;
+        ASSERT_TRUE(session->tap_path(path, why)) << why;
+        session->frames(3);
+    }
+    // A point of the dialog's design space on the canvas (the dialog is fitted to the
+    // window's safe area).
+    Vector2 at(Vector2 local) { return dialog()->get_global_transform().xform(local); }
+    // The canvas centre of a cell of the page grid.
+    Vector2 cell(int x, int y) { return at({40.0f + 67 * x + 34, 67.0f + 67 * y + 34}); }
+    Dict find(int64_t id) {
+        int at = items::inventory_index_for_instance_id(state(), std::to_string(id));
+        return at < 0 ? Dict() : state().get_array("inventory_items").get_dict(at);
+    }
+    void capture(const std::string& name) {
+        std::filesystem::path out = std::filesystem::path("captures") / name;
+        std::filesystem::create_directories(out.parent_path());
+        session->frames(2);
+        ASSERT_TRUE(session->capture(out.string()));
+    }
+    ui::SecondaryPopup* detail() { return item_detail_dialog(game()); }
+    // What the treasury's moves touch (time and the market's timer run on).
+    Dict storage() {
+        Dict out;
+        for (const char* k :
+             {"inventory_items", "xuhai_equipment_loadout", "xuhai_support_1_loadout",
+              "xuhai_support_2_loadout", "xuhai_return_safe_items", "xuhai_return_cargo_items",
+              "next_item_instance_id"})
+            out.set(k, state().get(k).duplicate(true));
+        return out;
+    }
+    std::string last_tip() {
+        const auto& tips = game().shown_tips();
+        return tips.empty() ? std::string() : tips.back();
+    }
+    std::string button_label(const char* name) {
+        auto* l = detail() ? dynamic_cast<Label*>(
+                                 detail()->get_node(std::string("ContentRoot/") + name + "/Label"))
+                           : nullptr;
+        return l ? l->get_text() : std::string();
+    }
+};
+
+TEST_F(TreasuryScreenTest, TabsAndScrolling) {
+    put({item(1, "luck_accessory_01", 0, 0, 10)});
+    std::string why;
+    ASSERT_TRUE(session->tap_path("BottomTabs/WarehouseButton", why)) << why;
+    session->frames(5);
+    ASSERT_NE(dialog(), nullptr) << "the bottom tab opens the treasury";
+    EXPECT_NE(dialog()->get_node("PageView/PageContent/TreasuryItem_1"), nullptr);
+    capture("treasury/treasury.png");
+
+    // One page open: tab 2 offers the unlock, later tabs ask for it first.
+    tap("TreasuryTab3");
+    EXPECT_EQ(last_tip(), "需先解锁前面的宝库");
+    tap("TreasuryTab2");
+    auto* popup = dynamic_cast<ui::SecondaryPopup*>(game().dialogs().dialog("notice_dialog"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->get_name(), "InventoryUpgradeDialog");
+    EXPECT_NE(popup->get_node("ContentRoot/MaterialFrame0"), nullptr);
+    capture("treasury/page_unlock.png");
+    // Short of materials: the popup closes and says so; nothing is paid.
+    state().set("funds", 10000000);
+    tap("InventoryUpgradeDialog/ContentRoot/ConfirmButton");
+    session->wait(0.5);
+    EXPECT_EQ(state().get_int("inventory_unlocked_pages"), 1);
+    EXPECT_EQ(last_tip(), "解锁失败，材料不足");
+    // With its material held it unlocks, and the tab is open at once.
+    Dict preview = items::inventory_upgrade_preview(state());
+    Dict need = preview.get_array("materials").get_dict(0);
+    items::add_item(state(), need.get_string("material_id"),
+                    static_cast<int>(need.get_int("material_quantity")));
+    tap("TreasuryTab2");
+    tap("InventoryUpgradeDialog/ContentRoot/ConfirmButton");
+    session->wait(0.5);
+    EXPECT_EQ(state().get_int("inventory_unlocked_pages"), 2);
+    EXPECT_EQ(last_tip(), "已解锁2号宝库");
+
+    // The wheel: 64 over the grid, 67 over a side strip; the track's ends give 0 and 1.
+    session->driver().wheel_at(at({300, 300}), -1);
+    session->frames(2);
+    EXPECT_FLOAT_EQ(dialog()->scroll_offset(), 64);
+    session->driver().wheel_at(at({20, 300}), -1);
+    session->frames(2);
+    EXPECT_FLOAT_EQ(dialog()->scroll_offset(), 131);
+    session->driver().tap_at(at({719, 21 + 419}));
+    session->frames(2);
+    EXPECT_FLOAT_EQ(dialog()->scroll_ratio(), 1);
+    session->driver().tap_at(at({719, 22}));
+    session->frames(2);
+    EXPECT_FLOAT_EQ(dialog()->scroll_ratio(), 0);
+    // Dragging empty grid scrolls; a tab switch shows the new page from the top.
+    session->drag(cell(8, 5), cell(8, 2), 8);
+    session->frames(2);
+    EXPECT_GT(dialog()->scroll_offset(), 150);
+    tap("TreasuryTab2");
+    EXPECT_EQ(state().get_int("inventory_active_page"), 1);
+    EXPECT_FLOAT_EQ(dialog()->scroll_offset(), 0);
+}
+
+// Drags through the real input path: within the page, onto a taken place, into the safe
+// box and the hold and back, and one rebuild after the drop however many frames pass.
+TEST_F(TreasuryScreenTest, DragsBetweenPageSafeAndHold) {
+    state().set("inventory_unlocked_pages", 2);
+    state().set("inventory_upgrade_count", 1);
+    put({item(1, "luck_accessory_01", 0, 0, 0), item(2, "luck_accessory_02", 0, 2, 0)});
+    state()
+        .get_dict("xuhai_equipment_loadout")
+        .set("cargo", Dict{{"instance_id", "hold"},
+                           {"inventory_instance_id", "hold"},
+                           {"definition_id", "xuhai_cargo_gray_1"},
+                           {"xuhai_slot", "cargo"},
+                           {"w", 4},
+                           {"h", 2}});
+    open();
+    struct Step {
+        const char* what;
+        Vector2 from, to;
+        std::function<bool()> holds;
+    };
+    const Vector2 safe00 = at({349 + 34, 560 + 34});
+    const Vector2 cargo00 = at({28 + (695 - 268) / 2.0f + 34, 845 + 34});
+    const std::vector<Step> steps = {
+        {"within the page", cell(0, 0), cell(5, 3),
+         [&] { return find(1).get_int("gx") == 5 && find(1).get_int("gy") == 3; }},
+        {"onto the other good: refused", cell(5, 3), cell(2, 0),
+         [&] { return find(1).get_int("gx") == 5 && find(2).get_int("gx") == 2; }},
+        {"into the safe box", cell(5, 3), safe00,
+         [&] {
+             return find(1).empty() && state().get_array("xuhai_return_safe_items").size() == 1;
+         }},
+        {"into the hold", cell(2, 0), cargo00,
+         [&] {
+             return find(2).empty() && state().get_array("xuhai_return_cargo_items").size() == 1;
+         }},
+        {"hold onto the safe box's disabled cells: refused", cargo00,
+         at({349 + 2 * 66.5f + 34, 560 + 34}),
+         [&] { return state().get_array("xuhai_return_cargo_items").size() == 1; }},
+        {"safe box back onto the page", safe00, cell(7, 4),
+         [&] { return find(1).get_int("gx") == 7 && find(1).get_int("gy") == 4; }},
+    };
+    for (const auto& s : steps) {
+        int before = dialog()->rebuild_count();
+        session->drag(s.from, s.to, 10);
+        session->frames(5);
+        EXPECT_TRUE(s.holds()) << s.what;
+        EXPECT_EQ(dialog()->rebuild_count(), before + 1) << s.what << ": one rebuild per drop";
+    }
+    capture("treasury/after_drags.png");
+    // The hold's card double-clicked goes back to the treasury, saved at once.
+    tap("CargoGridViewport/Clip/Content/CargoItem_2");
+    tap("CargoGridViewport/Clip/Content/CargoItem_2");
+    session->frames(5);
+    EXPECT_FALSE(find(2).empty());
+    EXPECT_TRUE(state().get_array("xuhai_return_cargo_items").empty());
+    // The hold itself leaves its slot only when empty; dropped on the page it keeps its turn.
+    state()
+        .get_array("xuhai_return_cargo_items")
+        .push_back(Dict{{"instance_id", "l1"},
+                        {"inventory_kind", "xuhai_loot"},
+                        {"w", 1},
+                        {"h", 1},
+                        {"gx", 0},
+                        {"gy", 0},
+                        {"name", "古镜"},
+                        {"quality", "green"}});
+    dialog()->refresh_treasury();
+    session->frames(2);
+    session->drag(at({40 + 66.5f + 30, 560 + 133 + 30}), cell(2, 1), 10);
+    session->frames(5);
+    EXPECT_EQ(last_tip(), "请先清空飞舟货舱，再移动货舱本体");
+    EXPECT_TRUE(state().get_dict("xuhai_equipment_loadout").has("cargo"));
+}
+
+TEST_F(TreasuryScreenTest, BatchSaleAndOrganise) {
+    put({item(1, "luck_accessory_01", 0, 6, 6), item(2, "inventory_material_02_01", 0, 0, 8)});
+    Dict loot{{"instance_id", "l1"},
+              {"id", "loot_green_1"},
+              {"name", "古镜"},
+              {"inventory_kind", "xuhai_loot"},
+              {"w", 1},
+              {"h", 1},
+              {"gx", 0},
+              {"gy", 0}};
+    state().get_array("xuhai_return_safe_items").push_back(loot);
+    open();
+    tap("OrganizeButton");
+    EXPECT_EQ(find(2).get_int("gx"), 0) << "the higher tier first";
+    EXPECT_EQ(find(2).get_int("gy"), 0);
+    EXPECT_EQ(find(1).get_int("gx"), 2);
+    auto* card = dynamic_cast<Control*>(dialog()->get_node("PageView/PageContent/TreasuryItem_1"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_FLOAT_EQ(card->get_position().x, 134) << "the cards move without a rebuild";
+
+    tap("SellButton");
+    ASSERT_TRUE(dialog()->selecting());
+    tap("ConfirmSellButton");
+    EXPECT_EQ(last_tip(), "请先选择要出售的物品");
+    tap("AutoSelectButton");
+    EXPECT_EQ(dialog()->selected_ids(), (std::set<std::string>{"l1"})) << "plain loot only";
+    tap("SuppliesToggle");
+    EXPECT_EQ(dialog()->selected_ids().size(), 3u) << "材料装备 selects again at once";
+    auto* total = dynamic_cast<Label*>(dialog()->get_node("SaleTotal/Value"));
+    ASSERT_NE(total, nullptr);
+    int64_t expected = selection_total(state(), dialog()->selected_ids());
+    EXPECT_EQ(total->get_text(), NumberFormatter::compact(expected));
+    capture("treasury/sale_mode.png");
+    int64_t funds = state().get_int("funds");
+    tap("ConfirmSellButton");
+    EXPECT_FALSE(dialog()->selecting());
+    EXPECT_EQ(state().get_int("funds"), funds + expected);
+    EXPECT_TRUE(state().get_array("inventory_items").empty());
+    EXPECT_EQ(last_tip(), "已出售，获得" + std::to_string(expected) + "灵石");
+}
+
+// The detail popup from a card: its buttons, the sale, and an equip whose save fails
+// leaving everything exactly as it was.
+TEST_F(TreasuryScreenTest, DetailPopupSellAndEquipRestore) {
+    Dict ship = item(1, "xuhai_ship_gray_1", 0, 0, 0);
+    items::normalize_xuhai_ship_instance(ship, items::item_by_id("xuhai_ship_gray_1"));
+    put({ship, item(2, "luck_accessory_01", 0, 4, 0), item(3, "treasure_map_01_upper", 0, 6, 0)});
+    open();
+    tap("PageView/PageContent/TreasuryItem_1");
+    session->frames(3);
+    ASSERT_NE(detail(), nullptr);
+    EXPECT_EQ(button_label("ActionButton"), "装备");
+    EXPECT_EQ(button_label("SecondaryButton"), "出售");
+    capture("treasury/item_detail.png");
+
+    Dict before = storage();
+    Dict leader = game().host().leader;
+    game().host().leader = Dict();  // the transactional save refuses without a leader
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    session->frames(3);
+    game().host().leader = leader;
+    EXPECT_EQ(last_tip(), "保存失败，装备和物品已恢复，请重试");
+    EXPECT_EQ(storage(), before);
+    ASSERT_NE(detail(), nullptr) << "the popup stays open";
+    EXPECT_EQ(button_label("ActionButton"), "装备");
+    session->wait(0.4);  // past the click rate limit
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    session->frames(5);
+    EXPECT_EQ(detail(), nullptr);
+    EXPECT_EQ(last_tip(), "装备成功");
+    EXPECT_FALSE(state().get_dict("xuhai_equipment_loadout").get_dict("ship").empty());
+    EXPECT_NE(dialog()->get_node("LoadoutShip/QualityFrame"), nullptr);
+
+    tap("PageView/PageContent/TreasuryItem_3");
+    ASSERT_NE(detail(), nullptr);
+    EXPECT_EQ(button_label("ActionButton"), "合成");
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    session->frames(3);
+    EXPECT_EQ(last_tip(), "未集齐该藏宝图上片、中片、下片");
+    ASSERT_NE(detail(), nullptr) << "a refused compose leaves the popup open";
+    // A press beside the popup closes it.
+    session->driver().tap_at({20, 1300});
+    session->wait(0.6);
+    EXPECT_EQ(detail(), nullptr);
+
+    int64_t funds = state().get_int("funds");
+    tap("PageView/PageContent/TreasuryItem_2");
+    tap("ItemDetailDialog/ContentRoot/SecondaryButton");
+    session->frames(3);
+    EXPECT_EQ(detail(), nullptr);
+    EXPECT_TRUE(find(2).empty());
+    EXPECT_GT(state().get_int("funds"), funds);
+    EXPECT_EQ(last_tip().rfind("获得灵石 ", 0), 0u);
+}
+
+// A transfer into the treasury whose save fails is undone completely.
+TEST_F(TreasuryScreenTest, FailedStoreIsUndone) {
+    state()
+        .get_array("xuhai_return_safe_items")
+        .push_back(Dict{{"instance_id", "l1"},
+                        {"id", "loot_green_1"},
+                        {"name", "古镜"},
+                        {"inventory_kind", "xuhai_loot"},
+                        {"w", 1},
+                        {"h", 1},
+                        {"gx", 0},
+                        {"gy", 0}});
+    open();
+    Dict before = storage();
+    Dict leader = game().host().leader;
+    game().host().leader = Dict();
+    tap("StoreButton");
+    game().host().leader = leader;
+    EXPECT_EQ(storage(), before);
+    EXPECT_EQ(last_tip(), "保存失败，入库已回退，请重试");
+    tap("StoreButton");
+    EXPECT_TRUE(state().get_array("xuhai_return_safe_items").empty());
+    EXPECT_EQ(state().get_array("inventory_items").size(), 1u);
+    EXPECT_EQ(last_tip(), "物品已收入宝库");
+}
+
+// A complete map explored from the treasury into its guardian: the map leaves the
+// treasury, but its pending record is saved before the battle.
+TEST_F(TreasuryScreenTest, TreasureMapWaitsForItsBattle) {
+    put({item(1, "treasure_map_01_complete", 0, 0, 0)});
+    ASSERT_FALSE(items::item_by_id("treasure_map_01_complete").empty());
+    open();
+    tap("PageView/PageContent/TreasuryItem_1");
+    ASSERT_NE(detail(), nullptr);
+    EXPECT_EQ(button_label("ActionButton"), "探索");
+    EXPECT_EQ(button_label("SecondaryButton"), "") << "a complete map is not sold here";
+    // Force the guardian: the map's beast chance at its cap.
+    Dict map = items::item_by_id("treasure_map_01_complete");
+    double chance = map.get_float("boss_chance", 0.0);
+    map.set("boss_chance", 0.2);
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    for (int seed = 0; seed < 200; ++seed) {
+        SeededRandom probe;
+        probe.set_state(static_cast<uint64_t>(seed) + 1);
+        if (items::beast_met(0.2, probe.randf())) {
+            game().host().rng.set_state(static_cast<uint64_t>(seed) + 1);
+            break;
+        }
+    }
+    std::string why;
+    ASSERT_TRUE(session->tap_text("确定", why)) << why;
+    session->frames(5);
+    map.set("boss_chance", chance);
+    EXPECT_TRUE(state().get_array("inventory_items").empty());
+    Array pending = items::pending_treasure_map_battles(state());
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_TRUE(session->visible_text_contains("进入战斗"));
+    // The save already holds it: a reload hands the map back when no battle reported.
+    session->start();
+    session->run_until_loaded();
+    EXPECT_TRUE(items::pending_treasure_map_battles(state()).empty());
+    EXPECT_EQ(state().get_array("inventory_items").size(), 1u);
+}
+
+}  // namespace
+}  // namespace veltmar::treasury
