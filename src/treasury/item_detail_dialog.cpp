@@ -675,7 +675,8 @@ void go_alchemy(shell::GameHost& game, const Dict& definition) {
     }
     if (!game.feature_entry_allowed("sect")) return;
     game.show_sect_home_screen();
-    if (game.game_features().opens("alchemy")) game.open_feature("alchemy", Dict{{"tier", tier}});
+    if (game.game_features().opens("sect_facility"))
+        game.open_feature("sect_facility", Dict{{"page", "alchemy"}, {"tier", tier}});
 }
 
 }  // namespace
@@ -738,8 +739,11 @@ void run_item_detail_action(shell::GameHost& game, const std::string& action,
     }
     if (action == "take_pills_max" || action == "take_pill") {
         if (game.game_features().opens("pill_consumer")) {
-            game.open_feature("pill_consumer", Dict{{"definition", definition},
-                                                    {"maximum", action == "take_pills_max"}});
+            game.open_feature("pill_consumer",
+                              Dict{{"instance_id", context.get_string("instance_id")},
+                                   {"pill_kind", definition.get_int("pill_kind", 0)},
+                                   {"tier", definition.get_int("tier", 1)},
+                                   {"maximum", action == "take_pills_max"}});
             return;
         }
         tip(game, "请在炼丹阁为弟子服用丹药");
