@@ -427,7 +427,11 @@ void AccountGateService::refresh_overlay() {
     if (Control* p = prompt_.get()) p->set_visible(v.privacy);
     if (RichTextLabel* n = notice_.get(); n && shown_notice_ != v.notice) {
         shown_notice_ = v.notice;
-        n->set_text("[color=#5b5248]" + v.notice + "[/color]");
+        // Our rich text draws bold plain: bold lines stand out by ink and size instead.
+        std::string text = v.notice;
+        for (size_t at = text.find("[b]"); at != std::string::npos; at = text.find("[b]", at + 3))
+            text.insert(at + 3, "[color=#221b14][font_size=26]");
+        n->set_text("[color=#5b5248]" + text + "[/color]");
     }
     if (Label* e = prompt_error_.get()) {
         e->set_text(v.privacy_error);

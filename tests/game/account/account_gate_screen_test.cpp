@@ -257,6 +257,23 @@ TEST_F(GateScreenTest, ARestartWithCurrentConsentRestoresTheLoginSilently) {
     EXPECT_FALSE(gate().view().overlay);
 }
 
+TEST_F(GateScreenTest, AnOlderConsentAsksAgainWithTheUpdateHeaderThenRestoresSilently) {
+    {
+        std::ofstream consent(dir / "taptap_consent.cfg");
+        consent << "[privacy]\nversion=\"1\"\nnotice_revision=9\nanalytics=true\n";
+        std::ofstream answers(dir / platform::SIMULATION_FILE);
+        answers << R"({"restore_known": true})";
+    }
+    boot();
+    EXPECT_TRUE(session->visible_text_contains("隐私政策已更新，请重新确认"));
+    capture("gate_privacy_update.png");
+    tap_text("同意");
+    session->frames(3);
+    session->run_until_loaded();
+    ASSERT_NE(session->current_game(), nullptr);  // no login home on the way
+    EXPECT_EQ(taptap().calls.back(), "restoreSession");
+}
+
 TEST_F(GateScreenTest, ASignOutSavesAndFreesTheGameAndTheNextLoginLoadsItAgain) {
     enter_game();
     session->game().host().state.set("funds", 12345);
