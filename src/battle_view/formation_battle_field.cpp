@@ -106,14 +106,8 @@ FormationBattleField::FormationBattleField() {
 
 Control* FormationBattleField::add_art(const std::string& name, const std::string& key,
                                        Rect2 rect) {
-    auto art = std::make_unique<TextureRect>();
+    auto art = make_battle_formation_texture_rect(key, rect);
     art->set_name(name);
-    art->set_texture(ui::ui_texture(key));
-    art->ignore_texture_size = true;
-    art->stretch_mode = StretchMode::Scale;
-    art->filter = TextureFilter::Linear;
-    art->mouse_filter = MouseFilter::Ignore;
-    art->set_rect(rect);
     return formation_layer_->add_child(std::move(art));
 }
 
@@ -296,6 +290,104 @@ Task<void> FormationBattleField::return_home(WeakRef<BattleArtifact> ref, Dict o
 
 void FormationBattleField::apply_camera() {
     apply_formation_layer_transform(formation_layer_.get(), camera_.state);
+}
+
+void FormationBattleField::pan_by(Vector2 delta) {
+    if (camera_.state.fixed_duel) return;
+    camera_.state.pan = camera_.state.pan + Vec2d(delta);
+    camera_.state.user_adjusted = true;
+    apply_camera();
+    if (camera_.remember) camera_.remember(camera_.state, false);
+}
+
+void FormationBattleField::pinch(double factor, Vector2 center) {
+    Control* layer = formation_layer_.get();
+    if (!layer || camera_.state.fixed_duel || !(factor > 0)) return;
+    // Keep the layer point under the fingers where it is.
+    Vec2d pivot(layer->pivot_offset);
+    Vec2d c(center);
+    Vec2d before =
+        (c - camera_.state.pan - pivot * (1.0 - camera_.state.zoom)) * (1.0 / camera_.state.zoom);
+    camera_.state.user_adjusted = true;
+    double zoom = clamp_zoom(camera_.state.zoom * factor);
+    camera_.state.pan = c - pivot * (1.0 - zoom) - before * zoom;
+    set_formation_zoom(layer, camera_, zoom);
+    if (camera_.remember) camera_.remember(camera_.state, false);
+}
+
+std::unique_ptr<TextureRect> make_battle_texture_rect(const std::string& key, Vector2 position,
+                                                      Vector2 size, StretchMode stretch) {
+    auto pic = std::make_unique<TextureRect>();
+    pic->set_texture(ui::ui_texture(key));
+    pic->ignore_texture_size = true;
+    pic->stretch_mode = stretch;
+    pic->filter = TextureFilter::Nearest;
+    pic->mouse_filter = MouseFilter::Ignore;
+    pic->set_rect(Rect2(position, size));
+    return pic;
+}
+
+std::unique_ptr<TextureRect> make_battle_formation_texture_rect(const std::string& key,
+                                                                Rect2 rect) {
+    auto pic = make_battle_texture_rect(key, rect.position, rect.size);
+    pic->filter = TextureFilter::Linear;
+    return pic;
+}
+
+std::unique_ptr<TextureButton> make_battle_texture_button(const std::string& key, Vector2 position,
+                                                          Vector2 size) {
+    auto b = std::make_unique<TextureButton>();
+    TextureRef t = ui::ui_texture(key);
+    b->texture_normal = b->texture_hover = b->texture_pressed = t;
+    b->ignore_texture_size = true;
+    b->stretch_mode = StretchMode::Scale;
+    b->focus_mode = FocusMode::None;
+    b->set_rect(Rect2(position, size));
+    return b;
+}
+
+Label* add_battle_label(Control* parent, const std::string& text, Vector2 position, Vector2 size,
+                        int font_size, Color colour, Color outline, int outline_size,
+                        HAlign align) {
+    if (!parent) return nullptr;
+    auto label = std::make_unique<Label>(text);
+    label->set_rect(Rect2(position, size));
+    label->horizontal_alignment = align;
+    label->vertical_alignment = VAlign::Center;
+    label->clip_text = true;
+    label->mouse_filter = MouseFilter::Ignore;
+    label->add_theme_font_override("font", ui::ui_font());
+    label->add_theme_font_size_override("font_size", font_size);
+    label->add_theme_color_override("font_color", colour);
+    label->add_theme_color_override("font_outline_color", outline);
+    label->add_theme_constant_override("outline_size", outline_size);
+    return parent->add_child(std::move(label));
+}
+
+Vector2 battle_texture_original_size(const std::string& key, Vector2 fallback) {
+    TextureRef t = ui::ui_texture(key);
+    return t ? t->size() : fallback;
+}
+
+void disable_control_mouse_recursive(Control* control) {
+    if (!control) return;
+    control->mouse_filter = MouseFilter::Ignore;
+    for (const auto& child : control->children())
+        if (auto* c = child->as_control()) disable_control_mouse_recursive(c);
+}
+
+void refresh_battle_hud_bars(const Dict& run, Control* player_bar, Control* enemy_bar) {
+    using battle::SectBattleSystem;
+    update_battle_shield_bar(player_bar, SectBattleSystem::side_shield_current(run, "player"),
+                             SectBattleSystem::side_shield_capacity(run, "player"));
+    if (run.get_bool("xuhai_boss_health_bar", false)) {
+        Dict boss = run.get_array("enemy_team").get_dict(0);
+        update_battle_shield_bar(enemy_bar, std::max<int64_t>(0, boss.get_int("hp", 0)),
+                                 std::max<int64_t>(1, boss.get_int("max_hp", 1)));
+    } else {
+        update_battle_shield_bar(enemy_bar, SectBattleSystem::side_shield_current(run, "enemy"),
+                                 SectBattleSystem::side_shield_capacity(run, "enemy"));
+    }
 }
 
 }  // namespace veltmar::battle_view

@@ -28,6 +28,25 @@ inline constexpr const char* FORMATION_CONFIG_SCENE = "scenes/formation_config_d
 const std::vector<FormationSlotEntry>& formation_config_slot_entries(int tier);
 void reset_formation_slot_cache();
 
+// ---- widget makers the battle screens build with
+// A keyed picture scaled on each axis to exactly `size`, nearest filtered, ignoring input.
+std::unique_ptr<TextureRect> make_battle_texture_rect(const std::string& key, Vector2 position,
+                                                      Vector2 size,
+                                                      StretchMode stretch = StretchMode::Scale);
+std::unique_ptr<TextureRect> make_battle_formation_texture_rect(const std::string& key, Rect2 rect);
+// The same art in every state, stretched to the size, never taking focus.
+std::unique_ptr<TextureButton> make_battle_texture_button(const std::string& key, Vector2 position,
+                                                          Vector2 size);
+Label* add_battle_label(Control* parent, const std::string& text, Vector2 position, Vector2 size,
+                        int font_size, Color colour = Color(1.0f, 0xf4 / 255.0f, 0xc8 / 255.0f),
+                        Color outline = Color(0x1b / 255.0f, 0x1a / 255.0f, 0x17 / 255.0f),
+                        int outline_size = 4, HAlign align = HAlign::Center);
+Vector2 battle_texture_original_size(const std::string& key, Vector2 fallback);
+void disable_control_mouse_recursive(Control* control);
+// The HUD bars: the player's side shield; the enemy's shield, or the first enemy's health
+// when the run shows an expedition boss's health bar. Missing bars are skipped.
+void refresh_battle_hud_bars(const Dict& run, Control* player_bar, Control* enemy_bar);
+
 class FormationBattleField : public Control {
     VELTMAR_NODE_CLASS(FormationBattleField)
     FormationBattleField();
@@ -67,6 +86,9 @@ class FormationBattleField : public Control {
 
     BattleCamera& camera() { return camera_; }
     void apply_camera();
+    // A drag of the field (parent coordinates) or a pinch about `center` (canvas points).
+    void pan_by(Vector2 delta);
+    void pinch(double factor, Vector2 center);
 
   protected:
     FormationBattleField(const FormationBattleField&) = default;

@@ -7,6 +7,7 @@
 
 #include "battle_view/battle_avatar_card.h"
 #include "battle_view/battle_bar.h"
+#include "battle_view/battle_camera.h"
 #include "battle_view/formation_battle_field.h"
 #include "engine/coroutine.h"
 #include "engine/headless_driver.h"
@@ -152,6 +153,54 @@ TEST_F(BattleFieldTest, HitFeedbackPlaysAndCleansUp) {
     EXPECT_EQ(field->effects_layer()->find_child("BattleFloat", false), nullptr)
         << "the number frees itself";
     EXPECT_EQ(field->effects_layer()->find_child("BattleHitEffect*", false), nullptr);
+}
+
+TEST_F(BattleFieldTest, CameraPansPinchesAndZoomsFromTheRail) {
+    Dict run = make_run(3, 3);
+    build(run);
+    Control* layer = field->formation_layer();
+    Vec2d pivot(layer->pivot_offset);
+    // Fresh: framed with the player's formation at 73 % of the view.
+    Vector2 centre = layer->get_global_transform().xform(layer->pivot_offset);
+    EXPECT_NEAR(centre.y, 1334 * 0.73, 0.5);
+    int remembered = 0;
+    field->camera().remember = [&](const CameraState&, bool) { ++remembered; };
+    field->pan_by({0, -40});
+    EXPECT_TRUE(field->camera().state.user_adjusted);
+    EXPECT_NEAR(layer->get_global_transform().xform(layer->pivot_offset).y, 1334 * 0.73 - 40, 0.5);
+    Vector2 fingers{375, 600};
+    Vector2 under = layer->get_global_transform().affine_inverse().xform(fingers);
+    field->pinch(1.5, fingers);
+    EXPECT_NEAR(field->camera().state.zoom, 1.5, 1e-9);
+    Vector2 after = layer->get_global_transform().xform(under);
+    EXPECT_NEAR(after.x, fingers.x, 0.5) << "the pinch centre stays under the fingers";
+    EXPECT_NEAR(after.y, fingers.y, 0.5);
+    (void)pivot;
+
+    auto hud = std::make_unique<Control>("Hud");
+    hud->set_rect(Rect2(0, 0, 750, 1334));
+    hud->mouse_filter = MouseFilter::Ignore;
+    Control* h = driver.tree().root()->add_child(std::move(hud));
+    add_formation_zoom_controls(h, layer, field->camera());
+    driver.frame();
+    EXPECT_EQ(h->get_node_as<Label>("BattleZoomLabel")->get_text(), "75%");
+    ASSERT_TRUE(driver.tap("Hud/BattleZoomPlusButton").ok);
+    driver.frame();
+    EXPECT_NEAR(field->camera().state.zoom, 1.58, 1e-9);
+    EXPECT_NEAR(h->get_node_as<Control>("BattleZoomHandle")->get_position().y, zoom_handle_y(1.58),
+                1e-3);
+    EXPECT_EQ(remembered, 3);
+
+    Control* bars =
+        driver.tree().root()->add_child(make_battle_shield_bar("player", "青云宗", {170, 1236}));
+    Control* boss_bar =
+        driver.tree().root()->add_child(make_battle_shield_bar("enemy", "妖兽", {170, 104}));
+    run.set("player_shield_max", 20000);
+    run.set("player_shield_current", 12345);
+    run.set("xuhai_boss_health_bar", true);
+    refresh_battle_hud_bars(run, bars, boss_bar);
+    EXPECT_EQ(bars->get_node_as<Label>("ValueLabel")->get_text(), "1.23万/2万");
+    EXPECT_EQ(boss_bar->get_node_as<Label>("ValueLabel")->get_text(), "800/1000");
 }
 
 struct FlightEnd {
