@@ -194,10 +194,16 @@ DelayedBarPair* add_battle_role_hp_bar(Control* holder) {
     auto* delayed =
         add_progress(bar.get(), "HpDecreaseProgress", "battle_role_hp_decrease", inner, 1);
     auto* live = add_progress(bar.get(), "HpProgress", "battle_role_hp_fill", inner, 2);
-    add_label(bar.get(), "ValueLabel", "0/0",
-              Rect2(1, 0, std::max(1.0f, l.rect.size.x - 2), l.rect.size.y), l.value_font_size,
-              Color(1, 1, 1, 1), hex(0x27160f), 1)
-        ->set_z_index(3);
+    // The text keeps its line height and stays centred on the bar, so a thin bar does not
+    // push it below.
+    float line = std::max(l.rect.size.y, static_cast<float>(l.value_font_size) + 4.0f);
+    Label* value =
+        add_label(bar.get(), "ValueLabel", "0/0",
+                  Rect2(1, (l.rect.size.y - line) / 2.0f, std::max(1.0f, l.rect.size.x - 2), line),
+                  l.value_font_size, Color(1, 1, 1, 1), hex(0x27160f), 1);
+    value->clip_text = false;
+    value->set_z_index(3);
+
     bar->bind(live, delayed);
     return holder->add_child(std::move(bar));
 }
@@ -213,7 +219,11 @@ void update_formation_avatar_hp_bar(Control* card, const Dict& fighter) {
         return;
     card->set_meta("battle_hp_display", Array{hp.hp, hp.max_hp});
     bar->update_pair(static_cast<double>(hp.hp) / static_cast<double>(hp.max_hp), 1.0);
-    if (auto* label = bar->get_node_as<Label>("ValueLabel")) label->set_text(hp_bar_text(hp));
+    if (auto* label = bar->get_node_as<Label>("ValueLabel")) {
+        label->set_text(hp_bar_text(hp));
+        float text_height = std::max(label->get_size().y, label->get_combined_minimum_size().y);
+        label->set_position({1.0f, (bar->get_size().y - text_height) / 2.0f});
+    }
 }
 
 void update_formation_avatar_artifact_cooldown_mask(Control* card, const Dict& fighter,

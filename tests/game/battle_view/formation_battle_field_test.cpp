@@ -95,6 +95,10 @@ TEST_F(BattleFieldTest, CardsStandOnTheirSeatsInsideTheCanvasWithoutOverlap) {
             EXPECT_NE(cards[i]->get_node("RoleHpBar"), nullptr);
         }
     }
+    // The HP text sits on its bar.
+    auto* bar = field->cards("player")[1]->get_node_as<Control>("RoleHpBar");
+    auto* value = bar->get_node_as<Control>("ValueLabel");
+    EXPECT_NEAR(value->get_global_rect().center().y, bar->get_global_rect().center().y, 0.5);
     EXPECT_EQ(field->cards("player")[0]->get_name().rfind("FormationRoleCardCenter", 0), 0u);
     EXPECT_EQ(field->cards("player")[1]->get_name().rfind("FormationRoleCard", 0), 0u);
     // A fighter without an id is found by its index; an index outside the list finds nothing.
@@ -287,6 +291,10 @@ TEST_F(BattleFieldCapture, MidFlight) {
     EXPECT_TRUE(driver.capture_png((dir / "battle_field_mid_flight.png").string()));
     Image shot = driver.capture();
     EXPECT_FALSE(shot.empty());
+    // Zoomed in on the player's side, as a pinch leaves it.
+    field->pinch(2.0, {375, 980});
+    driver.frame(2);
+    EXPECT_TRUE(driver.capture_png((dir / "battle_field_zoomed.png").string()));
 }
 
 }  // namespace
