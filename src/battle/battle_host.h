@@ -90,6 +90,9 @@ class BattleHost {
     // ---- neighbouring features -----------------------------------------------------------------
     virtual void tournament_start(const Array& /*party*/) {}
     virtual void tournament_finish_round(bool /*success*/) {}
+    // The formation battle loop after every wave of a tournament run with no artifact in
+    // flight (`tournament_wave` set to the waves played).
+    virtual void tournament_checkpoint(Dict /*run*/) {}
     virtual void sect_battle_finish_stage(bool /*success*/) {}
     virtual void resume_prep_after_formation(const std::string& /*formation_id*/) {}
     virtual bool grant_sect_promotion_credential(const std::string& /*id*/) { return false; }

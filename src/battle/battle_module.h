@@ -19,6 +19,21 @@ class Host;
 
 namespace veltmar::battle {
 
+// The sect challenge and tournament flows the battle rules hand over to: the rival carousel,
+// the formation configuration of a battle target and the tournament's start, round end and
+// checkpoint. Offered by the challenge feature; without it the hooks keep their neutral
+// answers.
+class ChallengeFlowHooks {
+  public:
+    virtual ~ChallengeFlowHooks() = default;
+    virtual void open_rival_dialog() = 0;
+    virtual void open_formation_config_dialog(const std::string& formation_id,
+                                              const Dict& target) = 0;
+    virtual void tournament_start(const Array& party) = 0;
+    virtual void tournament_finish_round(bool success) = 0;
+    virtual void tournament_checkpoint(Dict run) = 0;
+};
+
 // What other features ask of the battle rules.
 class BattleService {
   public:
@@ -68,6 +83,12 @@ class HostBattle : public BattleHost {
     std::string highest_unlocked_formation_id() override;
     Array roster_people() override;
     int64_t strongest_roster_small_level() override;
+    // Handed to the challenge feature (`ChallengeFlowHooks`).
+    void open_rival_dialog() override;
+    void open_formation_config_dialog(const std::string& formation_id, const Dict& target) override;
+    void tournament_start(const Array& party) override;
+    void tournament_finish_round(bool success) override;
+    void tournament_checkpoint(Dict run) override;
     void show_notice(const std::string& text) override;
     bool autosave_ready() override;
     bool save_game() override;

@@ -77,6 +77,28 @@ int64_t HostBattle::strongest_roster_small_level() {
     return best;
 }
 
+namespace {
+ChallengeFlowHooks* challenge_hooks(Host& host) {
+    return host.features.service<ChallengeFlowHooks>();
+}
+}  // namespace
+
+void HostBattle::open_rival_dialog() {
+    if (auto* h = challenge_hooks(host_)) h->open_rival_dialog();
+}
+void HostBattle::open_formation_config_dialog(const std::string& formation_id, const Dict& target) {
+    if (auto* h = challenge_hooks(host_)) h->open_formation_config_dialog(formation_id, target);
+}
+void HostBattle::tournament_start(const Array& party) {
+    if (auto* h = challenge_hooks(host_)) h->tournament_start(party);
+}
+void HostBattle::tournament_finish_round(bool success) {
+    if (auto* h = challenge_hooks(host_)) h->tournament_finish_round(success);
+}
+void HostBattle::tournament_checkpoint(Dict run) {
+    if (auto* h = challenge_hooks(host_)) h->tournament_checkpoint(run);
+}
+
 void HostBattle::show_notice(const std::string& text) {
     host_.people_host.show_notice(text);
 }

@@ -53,6 +53,10 @@ class GameFormationScreens : public FormationScreenHost, public FormationDialogR
         return battle && battle->start_from_formation_config(target, formation_id);
     }
 
+    // The configuration's way back from a rival or a tournament goes to their features.
+    void open_sect_battle_dialog() override { game_.open_feature("sect_challenge", Dict()); }
+    void open_tournament_invitation() override { game_.open_feature("tournament", Dict()); }
+
     void refresh_formation_dialog_deferred() override {
         game_.call_deferred([this] { refresh_open_formation_dialog(*this); });
     }

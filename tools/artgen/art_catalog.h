@@ -28,6 +28,7 @@ void add_sect_home(Pictures& out);         // buildings, plates, glow, clouds, s
 void add_features(Pictures& out);          // detail, formations, battle frames, strips
 void add_battle_view_art(Pictures& out);   // digit sheets, artifact sheets, strike flashes
 void add_facility_screens(Pictures& out);  // the facility pavilions' plates and buttons
+void add_challenge(Pictures& out);         // rival cards, their buttons, the tournament art
 
 // Shared by the families: a brushed button (jade, cinnabar or grey) and a ribbon title
 // with its words.
@@ -48,6 +49,7 @@ inline Pictures all_pictures() {
     add_features(out);
     add_battle_view_art(out);
     add_facility_screens(out);
+    add_challenge(out);
     return out;
 }
 

@@ -1,0 +1,442 @@
+// The challenge feature's game side: the rival carousel and where its challenge leads, the
+// sect challenge's stage flow and result, and the tournament's popups, poll and back
+// handling, all over the game host.
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "battle/battle_flow_rules.h"
+#include "battle/battle_module.h"
+#include "challenge/challenge_module.h"
+#include "challenge/rival_carousel_screen.h"
+#include "challenge/sect_challenge_flow_rules.h"
+#include "challenge/tournament_dialog.h"
+#include "challenge/tournament_flow_rules.h"
+#include "challenge/tournament_rules.h"
+#include "engine/widgets.h"
+#include "formations/formation_module.h"
+#include "formations/host_formations.h"
+#include "people/person_rules.h"
+#include "sect/sect_stage_rules.h"
+#include "shell/game_feature.h"
+#include "shell/game_host.h"
+#include "shell/host_persistence.h"
+#include "ui/dialog_stack.h"
+#include "ui/notice_dialog.h"
+#include "ui/secondary_popup.h"
+#include "ui/settlement_dialog.h"
+#include "ui/settlement_launcher.h"
+#include "ui/settlement_reward_rules.h"
+#include "ui/widget_factory.h"
+
+namespace veltmar {
+
+namespace challenge {
+
+namespace {
+
+constexpr const char* TOURNAMENT_FEATURE_ID = "tournament";
+constexpr const char* SECT_CHALLENGE_FEATURE_ID = "sect_challenge";
+constexpr const char* FORECAST_NAME = "TournamentForecast";
+// Battle dialogs a clean-up frees even when no slot holds them any more.
+constexpr const char* BATTLE_DIALOG_NAMES[] = {"SectBattleTeamDialog", "SectBattleCardDialog",
+                                               "SectBattleMemberDialog", RIVAL_DIALOG_NAME};
+
+class GameChallenge : public ChallengeFlowHost,
+                      public TournamentFlowHost,
+                      public RivalScreenHost,
+                      public battle::ChallengeFlowHooks {
+  public:
+    explicit GameChallenge(shell::GameHost& game) : game_(game) {}
+
+    TournamentFlow& flow() { return challenge_fields(game_.host()).tournament; }
+    ui::DialogStack& stack() { return game_.dialogs(); }
+
+    // ---- shared
+    battle::BattleHost& battle() override {
+        return battle::battle_fields(game_.host()).battle_host();
+    }
+    void refresh_resource_hud() override { game_.refresh_resource_hud(); }
+    void sync_time_pause_state() override { game_.sync_time_pause_state(); }
+    void show_main_screen() override { game_.show_main_screen(); }
+
+    // ---- the sect challenge flow
+    void apply_monthly_cultivation(Dict person, int64_t amount) override {
+        game_.host().sect_host.apply_monthly_cultivation(person, amount);
+    }
+    void increment_task_metric(std::string_view name, int64_t amount) override {
+        game_.host().sect_host.increment_task_metric(name, amount);
+    }
+    void close_dialog(std::string_view slot) override {
+        if (Node* d = stack().dialog(slot)) stack().close_dialog_node(d);
+    }
+    void remove_battle_dialog_nodes(bool include_result) override {
+        Control* root = stack().root_layer();
+        if (!root) return;
+        std::vector<Node*> strays;
+        for (const auto& owned : root->children()) {
+            Node* child = owned.get();
+            std::string name = child->get_name();
+            bool battle = include_result && name == "SectBattleResultDialog";
+            for (const char* n : BATTLE_DIALOG_NAMES) battle = battle || name == n;
+            if (battle && !child->is_queued_for_deletion()) strays.push_back(child);
+        }
+        for (Node* n : strays) n->queue_free();
+    }
+    void clear_battle_view_state() override { battle().clear_battle_view_state(); }
+    void next_frame(std::function<void()> fn) override { next_frame_.push_back(std::move(fn)); }
+    void open_result(const ChallengeResult& result, std::function<void()> dismissed) override {
+        ui::BattleSentence s =
+            ui::battle_settlement_sentence(result.success, result.sect_name, result.rival_name);
+        // What a lost run granted (its consolation) shows as reward rows too.
+        Dict data{{"kind", result.success ? "victory" : "failure"},
+                  {"description", s.description},
+                  {"highlights", s.highlights},
+                  {"rewards", ui::settlement_reward_entries(result.rewards)},
+                  {"reward_return_to_main", true}};
+        ui::SettlementDialog* dialog =
+            game_.settlement_launcher().open_settlement_dialog(data, dismissed);
+        if (!dialog && dismissed) dismissed();
+    }
+
+    // ---- the carousel
+    bool rival_defeated(const Dict& rival) override {
+        return battle::is_sect_battle_rival_defeated(battle(), rival);
+    }
+    bool rival_unlocked(const Dict& rival) override {
+        return battle::is_sect_battle_rival_unlocked(battle(), rival);
+    }
+    bool realm_unlocked(const Dict& rival) override {
+        return battle::is_sect_battle_realm_unlocked(battle(), rival);
+    }
+    int64_t max_unlocked_rival_index() override {
+        return battle::max_unlocked_sect_battle_rival_index(battle());
+    }
+    std::string lock_reason(const Dict& rival) override {
+        return battle::sect_battle_lock_reason(battle(), rival);
+    }
+    std::string credential_name(const std::string& id) override {
+        return sect::sect_promotion_credential_name(id);
+    }
+    void show_notice(const std::string& text) override { ui::open_notice_dialog(stack(), text); }
+    bool accepts_input(const Control* screen) override {
+        return stack().dialog_accepts_global_input(screen);
+    }
+    // Frame time, so that a headless run holds the carousel over the span a player sees.
+    uint64_t now_ms() override { return static_cast<uint64_t>(clock_seconds_ * 1000.0); }
+    void close_screen(Control* screen) override { stack().close_dialog_node(screen); }
+    void open_challenge(const Dict& rival) override {
+        battle::open_sect_battle_formation_config_dialog(battle(), rival);
+    }
+
+    // ---- the battle rules' hand-overs
+    void open_rival_dialog() override {
+        for (const char* slot :
+             {"sect_battle_dialog", "sect_battle_member_dialog", "sect_battle_team_dialog"})
+            close_dialog(slot);
+        auto screen = std::make_unique<RivalCarouselScreen>();
+        RivalCarouselScreen* raw = screen.get();
+        if (!stack().open_dialog("sect_battle_dialog", std::move(screen))) return;
+        raw->setup(this);
+    }
+    void open_formation_config_dialog(const std::string& formation_id,
+                                      const Dict& target) override {
+        formations::open_formation_config_dialog(formations::formation_screens(game_), formation_id,
+                                                 target);
+    }
+    void tournament_start(const Array& party) override { flow().start(*this, party); }
+    void tournament_finish_round(bool success) override { flow().finish_round(*this, success); }
+    void tournament_checkpoint(Dict run) override { flow().checkpoint(*this, run); }
+
+    // ---- the tournament flow
+    bool has_leader() override { return !game_.host().leader.empty(); }
+    bool main_mode() override {
+        ScreenMode mode = game_.host().screen_mode;
+        return mode == ScreenMode::MAIN || mode == ScreenMode::SECT_HOME;
+    }
+    bool feature_available(const std::string& feature) override {
+        return game_.feature_available(feature);
+    }
+    Array candidates(int64_t realm) override {
+        auto* service = game_.host().features.service<battle::BattleService>();
+        Array out;
+        if (!service) return out;
+        for (const Value& v : service->sorted_sect_battle_candidates("power")) {
+            Dict p = v.as_dict();
+            if (p.empty() || p.get_bool("vacant") || people::is_person_deceased(p)) continue;
+            if (realm >= 0 &&
+                std::clamp<int64_t>(p.get_int("jianghu_level_index", 0), 0, 7) != realm)
+                continue;
+            out.push_back(p);
+        }
+        return out;
+    }
+    int64_t power(const Dict& person) {
+        auto* service = game_.host().features.service<battle::BattleService>();
+        return service ? service->sect_battle_power(person) : 0;
+    }
+    bool save_game() override { return shell::save_game(game_.host()); }
+    // The wave checkpoint goes to the background writer; a failed write shows the save tip.
+    void request_background_save() override { shell::request_gameplay_checkpoint(game_.host()); }
+    int dialog_depth() override { return stack().depth(); }
+    bool reward_flight_active() override { return game_.reward_flight_active(); }
+    bool other_flows_block_time() override {
+        return game_.feature_unlock_blocks_time() || game_.task_guide_blocks_time();
+    }
+    void show_tip(const std::string& text) override { game_.show_small_tip(text); }
+    bool has_invitation_view() override {
+        return invitation_.valid() || selector_.valid() || confirmation_.valid() ||
+               stack().dialog(formations::FORMATION_DIALOG_FIELD) != nullptr;
+    }
+    void open_invitation() override;
+    void close_invitation_views() override {
+        for (WeakRef<Control>* view : {&confirmation_, &selector_, &invitation_})
+            if (Control* c = view->get()) stack().close_dialog_node(c);
+        if (Node* f = stack().dialog(formations::FORMATION_DIALOG_FIELD))
+            stack().close_dialog_node(f);
+    }
+    void show_resume_choice() override;
+    void show_result(const TournamentResultView& view) override {
+        GameChallenge* self = this;
+        ui::SettlementDialog* dialog = game_.settlement_launcher().open_battle_settlement(
+            view.success, view.player_name, view.enemy_name, "", Dict(),
+            [self] { self->flow().result_dismissed(*self); });
+        if (!dialog) flow().result_dismissed(*this);
+    }
+    void show_reward(const std::string& description, const Dict& rewards) override {
+        GameChallenge* self = this;
+        Dict data{{"kind", "reward"},
+                  {"description", description},
+                  {"rewards", ui::settlement_reward_entries(rewards)},
+                  {"content_offset", -30}};
+        ui::SettlementDialog* dialog = game_.settlement_launcher().open_settlement_dialog(
+            data, [self] { self->flow().finish_event(*self); });
+        if (!dialog) flow().finish_event(*this);
+    }
+    void cleanup_battle_runtime() override { SectChallengeFlow::cleanup_battle_runtime(*this); }
+    void refresh_forecast() override;
+
+    // ---- the popups
+    void participate();
+    void confirm_person(int64_t registry_no);
+    void confirm_skip();
+    bool handle_back();
+
+    // ---- the frame
+    void frame(double delta) {
+        clock_seconds_ += std::max(0.0, delta);
+        std::vector<std::function<void()>> due;
+        due.swap(next_frame_);
+        for (auto& fn : due) fn();
+        flow().frame(*this, delta);
+    }
+
+  private:
+    Dict event() { return TournamentSystem::data(game_.host().state).get_dict("event"); }
+
+    shell::GameHost& game_;
+    std::vector<std::function<void()>> next_frame_;
+    double clock_seconds_ = 1.0;
+    WeakRef<Control> invitation_, selector_, confirmation_;
+};
+
+void GameChallenge::open_invitation() {
+    Dict e = event();
+    if (e.empty()) return;
+    flow().active_ui = true;
+    sync_time_pause_state();
+    if (Control* old = invitation_.get()) stack().close_dialog_node(old);
+    GameChallenge* self = this;
+    std::string title = TournamentSystem::title(e);
+    Control* c = open_tournament_invitation(
+        stack(), e, title, TournamentSystem::rewards(e, 3),
+        {[self] { self->participate(); }, [self] { self->confirm_skip(); }});
+    if (c) invitation_ = c->weak_ref<Control>();
+}
+
+void GameChallenge::participate() {
+    Dict e = event();
+    if (e.empty()) return;
+    if (Control* c = invitation_.get()) stack().close_dialog_node(c);
+    std::string title = TournamentSystem::title(e);
+    if (e.get_string("type") == "team") {
+        formations::open_formation_dialog(
+            formations::formation_screens(game_),
+            Dict{{"tournament", true}, {"name", title}, {"id", "tournament"}});
+        return;
+    }
+    GameChallenge* self = this;
+    Control* c = open_tournament_selector(
+        stack(), title, candidates(e.get_int("realm", 0)),
+        [self](const Dict& p) { return self->power(p); },
+        [self](int64_t no) { self->confirm_person(no); },
+        [self] {
+            if (Control* s = self->selector_.get()) self->stack().close_dialog_node(s);
+            self->open_invitation();
+        });
+    if (c) selector_ = c->weak_ref<Control>();
+}
+
+void GameChallenge::confirm_person(int64_t registry_no) {
+    if (confirmation_.valid()) return;
+    Dict person = TournamentFlow::solo_entrant(*this, registry_no);
+    if (person.empty()) return;
+    Dict e = event();
+    char text[256];
+    std::snprintf(text, sizeof text, "是否选择%s参加%s？", person.get_string("name").c_str(),
+                  TournamentSystem::title(e).c_str());
+    GameChallenge* self = this;
+    ui::SecondaryPopup* p = open_tournament_choice(
+        stack(), TOURNAMENT_CONFIRM, "确定角色", text, "确定", "取消",
+        [self, registry_no] {
+            if (self->flow().busy) return;
+            Dict again = TournamentFlow::solo_entrant(*self, registry_no);
+            if (again.empty()) {
+                self->show_tip(TOURNAMENT_ENTRANT_GONE_TIP);
+                return;
+            }
+            self->flow().start(*self, Array{again});
+        },
+        nullptr);
+    if (p) confirmation_ = p->weak_ref<Control>();
+}
+
+void GameChallenge::confirm_skip() {
+    Dict e = event();
+    if (flow().busy || !TournamentFlow::active(game_.host().state).empty() ||
+        confirmation_.valid() || e.empty())
+        return;
+    std::string title = TournamentSystem::title(e);
+    int64_t shown_id = e.get_int("id", 0);
+    char text[256];
+    std::snprintf(text, sizeof text, "确定放弃本届%s？放弃后需等待下一届。", title.c_str());
+    GameChallenge* self = this;
+    ui::SecondaryPopup* p = open_tournament_choice(
+        stack(), TOURNAMENT_SKIP, "放弃本届比赛", text, "继续参赛", "放弃本届", nullptr,
+        [self, shown_id] {
+            if (self->flow().busy || self->event().get_int("id", 0) != shown_id) return;
+            if (Control* c = self->invitation_.get()) self->stack().close_dialog_node(c);
+            self->flow().finish_event(*self);
+        },
+        SKIP_BUTTON_DELAY);
+    if (p) confirmation_ = p->weak_ref<Control>();
+}
+
+void GameChallenge::show_resume_choice() {
+    GameChallenge* self = this;
+    open_tournament_choice(
+        stack(), TOURNAMENT_RESUME, "继续比赛",
+        "有一场未完成的比赛。是否继续？退出将按本届已获胜场次结算。", "继续比赛", "退出比赛",
+        [self] { self->flow().resume(*self, true); },
+        [self] { self->flow().resume(*self, false); });
+}
+
+bool GameChallenge::handle_back() {
+    TournamentFlow& f = flow();
+    if (!f.active_ui) return false;
+    if (!TournamentFlow::active(game_.host().state).empty()) return true;
+    if (Control* c = confirmation_.get()) {
+        stack().close_dialog_node(c);
+    } else if (Control* s = selector_.get()) {
+        stack().close_dialog_node(s);
+        open_invitation();
+    } else if (Node* form = stack().dialog(formations::FORMATION_DIALOG_FIELD)) {
+        stack().close_dialog_node(form);
+        open_invitation();
+    } else {
+        confirm_skip();
+    }
+    return true;
+}
+
+void GameChallenge::refresh_forecast() {
+    Control* panel = game_.main_screen_control("MapArea/TimePanel");
+    if (!panel) return;
+    Control* parent = dynamic_cast<Control*>(panel->get_parent());
+    if (!parent) return;
+    auto* label = dynamic_cast<Label*>(parent->get_node(FORECAST_NAME));
+    if (!label) {
+        auto made = ui::make_label("", 14, HAlign::Right);
+        made->set_name(FORECAST_NAME);
+        made->mouse_filter = MouseFilter::Ignore;
+        made->add_theme_color_override("font_color", Color(1.0f, 0.97f, 0.88f, 1));
+        made->add_theme_color_override("font_outline_color", Color(0.1f, 0.07f, 0.04f, 1));
+        made->add_theme_constant_override("outline_size", 3);
+        label = parent->add_child(std::move(made));
+    }
+    Rect2 r = panel->get_rect();
+    label->set_rect(Rect2(r.position.x + r.size.x - 370, r.position.y - 44, 370, 44));
+    Dict record = TournamentSystem::data(game_.host().state);
+    std::string text;
+    for (const char* key : {"event", "next_event"}) {
+        Dict e = record.get_dict(key);
+        if (e.empty()) continue;
+        char line[200];
+        std::snprintf(line, sizeof line, "◇ %s — 修仙历%lld年%lld月%lld日",
+                      TournamentSystem::title(e).c_str(),
+                      static_cast<long long>(e.get_int("year", 0)),
+                      static_cast<long long>(e.get_int("month", 1)),
+                      static_cast<long long>(e.get_int("day", 1)));
+        if (!text.empty()) text += "\n";
+        text += line;
+    }
+    if (label->get_text() != text) label->set_text(text);
+}
+
+struct ChallengeScreenFields {
+    std::unique_ptr<GameChallenge> game;
+};
+
+GameChallenge& game_challenge(shell::GameHost& game) {
+    auto& fields = game.host().features.fields<ChallengeScreenFields>();
+    if (!fields.game) fields.game = std::make_unique<GameChallenge>(game);
+    return *fields.game;
+}
+
+}  // namespace
+
+}  // namespace challenge
+
+namespace features {
+
+const shell::GameFeature& challenge_game_feature() {
+    static const shell::GameFeature feature = [] {
+        shell::GameFeature f;
+        f.name = "challenge";
+        auto rivals = [](shell::GameHost& game, const Dict&) {
+            battle::open_sect_battle_dialog(challenge::game_challenge(game).battle());
+        };
+        f.opens = {
+            // The rival carousel, behind the feature gate of the sect challenge: the main
+            // screen's challenge tab and the formation configuration's way back.
+            {"challenge", rivals},
+            {challenge::SECT_CHALLENGE_FEATURE_ID, rivals},
+            // The invitation of a due event (the formation list's way back).
+            {challenge::TOURNAMENT_FEATURE_ID,
+             [](shell::GameHost& game, const Dict&) {
+                 challenge::GameChallenge& c = challenge::game_challenge(game);
+                 if (!challenge::TournamentSystem::data(game.host().state)
+                          .get_dict("event")
+                          .empty())
+                     c.open_invitation();
+             }},
+        };
+        f.handle_back = [](shell::GameHost& game) {
+            return challenge::game_challenge(game).handle_back();
+        };
+        f.frame = [](shell::GameHost& game, double delta) {
+            challenge::game_challenge(game).frame(delta);
+        };
+        f.install = [](shell::GameHost& game) {
+            challenge::GameChallenge& c = challenge::game_challenge(game);
+            game.host().features.provide<battle::ChallengeFlowHooks>(c);
+        };
+        return f;
+    }();
+    return feature;
+}
+
+}  // namespace features
+
+}  // namespace veltmar

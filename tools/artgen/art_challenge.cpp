@@ -1,0 +1,184 @@
+// Pictures of the rival sect carousel and the tournament: nine tall sect cards (a sky and
+// ridge in the sect's colours, a name plate, tag plates and a reward panel), their nine
+// challenge buttons, the arrow, the card glow, the large title frame and the two
+// tournament illustrations.
+
+#include "art_catalog.h"
+#include "svg_kit.h"
+
+namespace artgen {
+
+namespace {
+
+struct CardColours {
+    const char* sky;
+    const char* sky_deep;
+    const char* ridge;
+    const char* accent;
+};
+
+// Nine schemes: sword blue, armour iron, rose dawn, wood green, sun red, spring teal, storm
+// violet, gold flame, moon silver.
+constexpr CardColours SCHEMES[9] = {
+    {"#9cc6e8", "#2d5b8a", "#1d3a5c", "#e8f2ff"}, {"#b8bcc4", "#4a5260", "#2a2f38", "#f0e6cc"},
+    {"#f3c2a8", "#b0523f", "#6a2a22", "#fff0d6"}, {"#b9dcae", "#3d7a45", "#1f4a2a", "#f4f0c8"},
+    {"#f6c27a", "#c0452a", "#6e2012", "#fff2c0"}, {"#a8e0d6", "#2b8a86", "#154a4a", "#eafff6"},
+    {"#c7b6ea", "#5a3c9a", "#2c1b52", "#f2e8ff"}, {"#f5dd8a", "#c08a22", "#6a4610", "#fff6d0"},
+    {"#d6dcef", "#6a7496", "#30384e", "#ffffff"}};
+
+std::string card_svg(int n) {
+    const CardColours& c = SCHEMES[n - 1];
+    const int w = 387, h = 869;
+    Svg s(w, h);
+    Rng rng(900 + n);
+    s.def(linear("sky", {{0, c.sky}, {1, c.sky_deep}}));
+    s.def(linear("ridge", {{0, mix(c.ridge, c.sky_deep, 0.3)}, {1, c.ridge}}));
+    s.def(linear("foot", {{0, ink::PAPER_LIGHT}, {1, ink::PAPER_DEEP}}));
+    s.def(paper_grain_filter("g", 920 + n, 0.12));
+    s.def(ink_edge_filter("e", 940 + n, 2.0, 0.06));
+    s.add(fmt("<clipPath id=\"clip\">%s</clipPath>", rrect(8, 8, w - 16, h - 16, 26, "").c_str()));
+    s.add("<g clip-path=\"url(#clip)\">");
+    s.add(rrect(8, 8, w - 16, h - 16, 26, "fill=\"url(#sky)\""));
+    // A moon or sun and drifting clouds over two ridges.
+    s.add(fmt("<circle cx=\"%s\" cy=\"%s\" r=\"46\" fill=\"%s\" opacity=\"0.75\"/>",
+              num(rng.range(90, 300)).c_str(), num(rng.range(250, 320)).c_str(), c.accent));
+    for (int k = 0; k < 3; ++k)
+        s.add(cloud(rng.range(60, 330), rng.range(220, 420), rng.range(90, 150), c.accent, c.ridge,
+                    2.0, 0.55));
+    s.add(mountains(rng, 0, w, 600, 190, 3, "url(#ridge)", 0.55));
+    s.add(mountains(rng, 0, w, 640, 130, 4, c.ridge, 0.9));
+    // The reward panel and foot on paper.
+    s.add(rrect(8, 600, w - 16, h - 608, 0, "fill=\"url(#foot)\" filter=\"url(#g)\""));
+    s.add("</g>");
+    // Name plate at the top and two tag plates beneath it.
+    s.add(rrect(44, 44, w - 88, 92, 18,
+                fmt("fill=\"%s\" opacity=\"0.88\" stroke=\"%s\" stroke-width=\"3\"",
+                    mix(c.ridge, ink::INK, 0.3).c_str(), ink::GOLD_LIGHT)));
+    s.add(rrect(36, 156, 150, 52, 14,
+                fmt("fill=\"%s\" opacity=\"0.85\" stroke=\"%s\" stroke-width=\"2\"",
+                    mix(c.ridge, ink::INK, 0.2).c_str(), ink::GOLD)));
+    s.add(rrect(196, 156, 156, 52, 14,
+                fmt("fill=\"%s\" opacity=\"0.85\" stroke=\"%s\" stroke-width=\"2\"",
+                    mix(c.ridge, ink::INK, 0.2).c_str(), ink::GOLD)));
+    // The reward cells.
+    for (int k = 0; k < 3; ++k)
+        s.add(rrect(28 + k * 112, 618, 107, 124, 14,
+                    fmt("fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"", ink::PAPER_LIGHT,
+                        ink::PAPER_SHADOW)));
+    // Frame.
+    s.add(
+        rrect(6, 6, w - 12, h - 12, 28,
+              fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"8\" filter=\"url(#e)\"", ink::INK)));
+    s.add(rrect(18, 18, w - 36, h - 36, 20,
+                fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"3\"", ink::GOLD)));
+    s.add(corner_curl(26, 26, 40, 1, 1, ink::GOLD_LIGHT, 3));
+    s.add(corner_curl(w - 26, 26, 40, -1, 1, ink::GOLD_LIGHT, 3));
+    s.add(corner_curl(26, h - 26, 40, 1, -1, ink::GOLD_LIGHT, 3));
+    s.add(corner_curl(w - 26, h - 26, 40, -1, -1, ink::GOLD_LIGHT, 3));
+    return s.str();
+}
+
+std::string arrow_svg() {
+    Svg s(80, 120);
+    s.def(linear("f", {{0, ink::GOLD_LIGHT}, {1, ink::GOLD}}));
+    s.add(
+        fmt("<path d=\"M18,10 L68,60 L18,110 L8,98 L46,60 L8,22 Z\" fill=\"url(#f)\" "
+            "stroke=\"%s\" stroke-width=\"4\" stroke-linejoin=\"round\"/>",
+            ink::INK));
+    return s.str();
+}
+
+std::string glow_svg() {
+    Svg s(387, 869);
+    s.def(radial("g",
+                 {{0, "#fff3c4@0"}, {0.72, "#fff3c4@0"}, {0.9, "#ffd980@0.55"}, {1, "#ffd980@0"}},
+                 0.5, 0.5, 0.62));
+    s.add(rrect(0, 0, 387, 869, 30, "fill=\"url(#g)\""));
+    s.add(rrect(4, 4, 379, 861, 28,
+                "fill=\"none\" stroke=\"#ffe7a0\" stroke-width=\"8\" opacity=\"0.8\""));
+    return s.str();
+}
+
+std::string title_frame_svg() {
+    Svg s(520, 120);
+    s.def(linear("f", {{0, ink::PAPER_LIGHT}, {1, ink::PAPER_DEEP}}));
+    s.def(paper_grain_filter("g", 960, 0.12));
+    s.add(
+        "<path d=\"M40,20 H480 L510,60 L480,100 H40 L10,60 Z\" fill=\"url(#f)\" "
+        "filter=\"url(#g)\"/>");
+    s.add(
+        fmt("<path d=\"M40,20 H480 L510,60 L480,100 H40 L10,60 Z\" fill=\"none\" stroke=\"%s\" "
+            "stroke-width=\"5\" stroke-linejoin=\"round\"/>",
+            ink::INK));
+    s.add(
+        fmt("<path d=\"M48,30 H472 L494,60 L472,90 H48 L26,60 Z\" fill=\"none\" stroke=\"%s\" "
+            "stroke-width=\"2\"/>",
+            ink::GOLD));
+    s.add(cloud(70, 60, 60, ink::JADE_LIGHT, ink::JADE_DEEP, 2, 0.8));
+    s.add(cloud(450, 60, 60, ink::JADE_LIGHT, ink::JADE_DEEP, 2, 0.8));
+    return s.str();
+}
+
+// A banner scene: a stage under pennants for the team event, two figures facing each other
+// for the solo one.
+std::string illustration_svg(bool team) {
+    Svg s(560, 300);
+    Rng rng(team ? 970 : 971);
+    s.def(linear("sky", {{0, team ? "#f6d9a0" : "#c9d8ef"}, {1, team ? "#c0603a" : "#4a5f8c"}}));
+    s.add(rrect(0, 0, 560, 300, 24, "fill=\"url(#sky)\""));
+    s.add(mountains(rng, 0, 560, 230, 120, 5, team ? "#7a3a22" : "#27365a", 0.7));
+    s.add(rrect(
+        60, 220, 440, 40, 8,
+        fmt("fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"", ink::PAPER_DEEP, ink::INK).c_str()));
+    if (team) {
+        for (int k = 0; k < 5; ++k) {
+            double x = 90 + k * 95;
+            s.add(fmt("<path d=\"M%s,220 V110\" stroke=\"%s\" stroke-width=\"4\"/>", num(x).c_str(),
+                      ink::INK));
+            s.add(
+                fmt("<path d=\"M%s,112 L%s,126 L%s,140 Z\" fill=\"%s\" stroke=\"%s\" "
+                    "stroke-width=\"2\"/>",
+                    num(x).c_str(), num(x + 46).c_str(), num(x).c_str(),
+                    k % 2 ? ink::CINNABAR : ink::JADE, ink::INK));
+        }
+    } else {
+        for (int side = 0; side < 2; ++side) {
+            double x = side ? 370 : 190;
+            s.add(
+                fmt("<circle cx=\"%s\" cy=\"150\" r=\"18\" fill=\"%s\" stroke=\"%s\" "
+                    "stroke-width=\"3\"/>",
+                    num(x).c_str(), ink::PAPER_LIGHT, ink::INK));
+            s.add(
+                fmt("<path d=\"M%s,170 L%s,220 L%s,220 Z\" fill=\"%s\" stroke=\"%s\" "
+                    "stroke-width=\"3\"/>",
+                    num(x).c_str(), num(x - 30).c_str(), num(x + 30).c_str(),
+                    side ? ink::CINNABAR : ink::JADE, ink::INK));
+            s.add(
+                fmt("<path d=\"M%s,180 L%s,120\" stroke=\"%s\" stroke-width=\"4\" "
+                    "stroke-linecap=\"round\"/>",
+                    num(x + (side ? -20 : 20)).c_str(), num(x + (side ? -70 : 70)).c_str(),
+                    ink::GOLD_LIGHT));
+        }
+    }
+    s.add(
+        rrect(3, 3, 554, 294, 22, fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"6\"", ink::INK)));
+    return s.str();
+}
+
+}  // namespace
+
+void add_challenge(Pictures& out) {
+    for (int n = 1; n <= 9; ++n) {
+        out.push_back({"UI控件/宗门挑战/" + std::to_string(n) + ".png", 387, 869, card_svg(n)});
+        out.push_back(button_picture(
+            "UI控件/宗门挑战/" + std::to_string(n) + "-" + std::to_string(n) + ".png", 240, 86,
+            n % 3 == 0 ? ButtonKind::Primary : ButtonKind::Secondary, 980 + n));
+    }
+    out.push_back({"UI控件/宗门挑战/右箭头.png", 80, 120, arrow_svg()});
+    out.push_back({"UI控件/宗门挑战/卡片光效层.png", 387, 869, glow_svg()});
+    out.push_back({"UI控件/挑战/大标题框.png", 520, 120, title_frame_svg()});
+    out.push_back({"UI控件/宗门大比/宗门大比插画.png", 560, 300, illustration_svg(true)});
+    out.push_back({"UI控件/宗门大比/单人战插画.png", 560, 300, illustration_svg(false)});
+}
+
+}  // namespace artgen
