@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle_view/card_carousel_rules.h"
 #include "core/number_formatter.h"
 
 namespace veltmar::challenge {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+using battle_view::CardCarouselMotion;
 constexpr int64_t LAST_POSITION = 25;
 
 Vector2 lerp(Vector2 a, Vector2 b, float t) {
@@ -90,18 +91,6 @@ CardPlacement place_card(double distance, const CarouselLayout& layout) {
     out.glow = static_cast<float>(std::clamp(1.0 - 1.35 * a, 0.0, 1.0));
     out.z = static_cast<int>(std::lround(100.0 - 30.0 * a));
     return out;
-}
-
-double two_phase_progress(double raw, double fast_time, double fast_distance) {
-    double ft = std::clamp(fast_time, 0.05, 0.95), fd = std::clamp(fast_distance, 0.05, 0.95);
-    double p = std::clamp(raw, 0.0, 1.0);
-    if (p <= ft) return fd * (1.0 - std::pow(1.0 - p / ft, 5.0));
-    return fd + (1.0 - fd) * std::sin((p - ft) / (1.0 - ft) * PI / 2.0);
-}
-
-double slide_duration(double base_duration, double velocity_weight) {
-    double w = std::clamp(velocity_weight, 0.0, 1.0);
-    return std::clamp(base_duration + (1.0 - w) * 0.05, 0.64, 0.92);
 }
 
 // ---- motion ------------------------------------------------------------------------------------
@@ -218,17 +207,23 @@ void RivalCarouselMotion::animate_to(double target, double velocity, uint64_t no
     slide_progress = 0.0;
     slide_start = drag_offset;
     slide_target = target;
-    double w = std::clamp(std::fabs(velocity) / 2200.0, 0.0, 1.0);
-    slide_seconds = slide_duration(layout.tween_duration, w);
+    slide_weight = CardCarouselMotion::velocity_weight(velocity);
+    slide_seconds = CardCarouselMotion::duration_for_velocity(layout.tween_duration, slide_weight);
 }
 
 bool RivalCarouselMotion::step(double seconds) {
     if (!sliding) return false;
     slide_progress = std::min(1.0, slide_progress + std::max(0.0, seconds) / slide_seconds);
     if (slide_progress < 1.0) {
-        set_offset(slide_start + (slide_target - slide_start) *
-                                     two_phase_progress(slide_progress, layout.fast_time_ratio,
-                                                        layout.fast_distance_ratio));
+        // The sign of the target step: -1 toward the next rival.
+        double step_sign =
+            slide_target < slide_start ? -1.0 : (slide_target > slide_start ? 1.0 : 0.0);
+        double overshoot = CardCarouselMotion::overshoot_target(
+            slide_target, step_sign, CardCarouselMotion::FRAME_OVERSHOOT_BASE,
+            CardCarouselMotion::FRAME_OVERSHOOT_VELOCITY, slide_weight);
+        set_offset(CardCarouselMotion::frame_offset(slide_start, slide_target, overshoot,
+                                                    slide_progress, layout.fast_time_ratio,
+                                                    layout.fast_distance_ratio));
         return false;
     }
     set_offset(slide_target);

@@ -4,7 +4,8 @@
 // looks (locked, beaten, open), the navigation limit and first selection, and the motion:
 // drag with its resistance at the ends, the swipe decision on release, the slide and
 // settle along the two-phase curve with the navigation lock and cooldown, and where each
-// card sits, how large and how dark, at each distance from the centre. Offsets are in card
+// card sits, how large and how dark, at each distance from the centre. The slide's curve
+// and duration are the card carousel motion of the battle screens. Offsets are in card
 // steps; a negative offset moves the cards left, toward the next rival.
 
 #include <cstdint>
@@ -84,11 +85,6 @@ struct CardPlacement {
 
 CardPlacement place_card(double distance, const CarouselLayout& layout = {});
 
-// The carousel's motion curve: 80 % of the way in the first 20 % of the time (quintic
-// ease-out), then a sine ease-out.
-double two_phase_progress(double raw, double fast_time = 0.2, double fast_distance = 0.8);
-double slide_duration(double base_duration, double velocity_weight);
-
 // ---- motion ------------------------------------------------------------------------------------
 
 enum class CarouselBounce { NONE, CHROME, CHROME_FORCED, BOUNDARY_LEFT, BOUNDARY_RIGHT };
@@ -115,6 +111,7 @@ class RivalCarouselMotion {
     double slide_target = 0.0;
     double slide_progress = 0.0;
     double slide_seconds = 0.85;
+    double slide_weight = 0.0;
     int64_t slide_to_index = 0;  // selected when a slide ends (selected itself for a settle)
     uint64_t next_navigation_ms = 0;
     uint64_t next_chrome_bounce_ms = 0;

@@ -7,12 +7,18 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace veltmar::shell {
 
 class FeatureSlots {
   public:
     FeatureSlots() = default;
+    // Fields go in the reverse order they were made, so a later feature's fields (a game
+    // side's) never outlive what they were made from (its rules side's).
+    ~FeatureSlots() {
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it) fields_.erase(*it);
+    }
     FeatureSlots(const FeatureSlots&) = delete;
     FeatureSlots& operator=(const FeatureSlots&) = delete;
 
@@ -20,7 +26,10 @@ class FeatureSlots {
     template <class T>
     T& fields() {
         std::shared_ptr<void>& slot = fields_[key<T>()];
-        if (!slot) slot = std::make_shared<T>();
+        if (!slot) {
+            slot = std::make_shared<T>();
+            made_.push_back(key<T>());
+        }
         return *static_cast<T*>(slot.get());
     }
     // The fields if some step made them already, else null.
@@ -54,6 +63,7 @@ class FeatureSlots {
     }
 
     std::unordered_map<const void*, std::shared_ptr<void>> fields_;
+    std::vector<const void*> made_;
     std::unordered_map<const void*, void*> services_;
 };
 

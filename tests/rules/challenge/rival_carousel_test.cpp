@@ -50,16 +50,7 @@ TEST(RivalCarouselCards, PlacementByDistance) {
     EXPECT_NEAR(place_card(0.5).glow, 0.325f, 1e-6);
 }
 
-TEST(RivalCarouselMotion, CurveAndDurations) {
-    EXPECT_DOUBLE_EQ(two_phase_progress(0.0), 0.0);
-    EXPECT_NEAR(two_phase_progress(0.1), 0.775, 1e-9);
-    EXPECT_NEAR(two_phase_progress(0.2), 0.8, 1e-9);
-    EXPECT_NEAR(two_phase_progress(0.5), 0.9111, 1e-4);
-    EXPECT_DOUBLE_EQ(two_phase_progress(1.5), 1.0);
-    EXPECT_DOUBLE_EQ(slide_duration(0.8, 0.0), 0.85);
-    EXPECT_DOUBLE_EQ(slide_duration(0.8, 1.0), 0.8);
-    EXPECT_DOUBLE_EQ(slide_duration(5.0, 0.0), 0.92);
-
+TEST(RivalCarouselMotion, ArrowSlidesAndCooldown) {
     RivalCarouselMotion m;
     m.limit = 5;
     EXPECT_EQ(m.press_right(1000), CarouselBounce::CHROME_FORCED);
@@ -109,6 +100,9 @@ TEST(RivalCarouselMotion, DragsSwipesAndEdges) {
             EXPECT_NEAR(m.drag_offset, -0.94, 1e-9);
         }
         m.finish_drag(t);
+        if (c.gap_ms == 5) {
+            EXPECT_DOUBLE_EQ(m.slide_seconds, 0.8);  // a fast release slides in 0.80 s
+        }
         while (!m.step(0.05)) {
         }
         EXPECT_EQ(m.selected, c.selected_after) << c.dx << " " << c.gap_ms;
