@@ -8,6 +8,7 @@
 
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_module.h"
+#include "challenge/challenge_feature.h"
 #include "challenge/challenge_module.h"
 #include "challenge/rival_carousel_screen.h"
 #include "challenge/sect_challenge_flow_rules.h"
@@ -59,7 +60,16 @@ class GameChallenge : public ChallengeFlowHost,
     }
     void refresh_resource_hud() override { game_.refresh_resource_hud(); }
     void sync_time_pause_state() override { game_.sync_time_pause_state(); }
-    void show_main_screen() override { game_.show_main_screen(); }
+    // Back to the main screen. Rebuilding it frees every dialog, so while a dialog that was
+    // open beneath the battle is still there, the screen under it stays and only refreshes.
+    void show_main_screen() override {
+        if (stack().depth() > 0) {
+            game_.refresh_resource_hud();
+            game_.refresh_time_controls();
+            return;
+        }
+        game_.show_main_screen();
+    }
 
     // ---- the sect challenge flow
     void apply_monthly_cultivation(Dict person, int64_t amount) override {
@@ -93,11 +103,15 @@ class GameChallenge : public ChallengeFlowHost,
         Dict data{{"kind", result.success ? "victory" : "failure"},
                   {"description", s.description},
                   {"highlights", s.highlights},
-                  {"rewards", ui::settlement_reward_entries(result.rewards)},
-                  {"reward_return_to_main", true}};
+                  {"rewards", ui::settlement_reward_entries(result.rewards)}};
         ui::SettlementDialog* dialog =
             game_.settlement_launcher().open_settlement_dialog(data, dismissed);
-        if (!dialog && dismissed) dismissed();
+        if (!dialog) {
+            if (dismissed) dismissed();
+            return;
+        }
+        // The way back runs as the popup closes, before the reward icons fly.
+        dialog->set_meta("reward_return_to_main", true);
     }
 
     // ---- the carousel
@@ -395,6 +409,14 @@ GameChallenge& game_challenge(shell::GameHost& game) {
 }
 
 }  // namespace
+
+void finish_sect_challenge_stage(shell::GameHost& game, bool success) {
+    SectChallengeFlow::finish_stage(game_challenge(game), success);
+}
+
+RivalCarouselScreen* open_rival_screen(shell::GameHost& game) {
+    return dynamic_cast<RivalCarouselScreen*>(game.dialogs().dialog("sect_battle_dialog"));
+}
 
 }  // namespace challenge
 

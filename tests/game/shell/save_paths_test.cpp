@@ -395,11 +395,17 @@ TEST_F(SavePathsTest, QuitSignalsDuringPlaySaveTheLastChangeAndExitZero) {
             _exit(127);
         }
         ASSERT_GT(pid, 0);
-        // Until the run has loaded and played a month (its autosave rewrote the file), then
-        // a little more play after it.
-        const fs::path save = base / "user" / "autosave.dat";
-        const auto written = fs::last_write_time(save);
-        for (int i = 0; i < 600 && fs::last_write_time(save) == written; ++i)
+        // Until the run has loaded and played a month (its autosave wrote the new month;
+        // other saves may come first), then a little more play after it.
+        const std::string save = (base / "user" / "autosave.dat").string();
+        auto saved_month = [&] {
+            AuthenticatedSave probe(platform::real_file_system());
+            probe.set_user_root(user);
+            Dict s = probe.read_save(save).get_dict("state");
+            return s.get_int("month", 0) + 12 * s.get_int("year", 0);
+        };
+        const int64_t first = saved_month();
+        for (int i = 0; i < 600 && saved_month() <= first; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(pid, sig);

@@ -1,0 +1,98 @@
+// The sect challenge in the real game host: the carousel behind the challenge tab, the
+// arrows through the real input path, and a lost run's result over a dialog that stays.
+
+#include <gtest/gtest.h>
+
+#include "battle/battle_catalog.h"
+#include "battle/battle_module.h"
+#include "battle/battle_run_factory_rules.h"
+#include "challenge/challenge_feature.h"
+#include "challenge/rival_carousel_screen.h"
+#include "formations/formation_catalog.h"
+#include "game/game_host_fixture.h"
+#include "shell/game_feature.h"
+#include "ui/settlement_dialog.h"
+#include "ui/settlement_launcher.h"
+
+namespace veltmar::challenge::testing {
+namespace {
+
+class ChallengeFeatureTest : public game_test::GameHostFixture {
+  protected:
+    ChallengeFeatureTest() : GameHostFixture("challenge") {}
+    battle::BattleHost& battle() { return battle::battle_fields(host()).battle_host(); }
+};
+
+TEST_F(ChallengeFeatureTest, TabOpensTheCarouselAndTheArrowsMoveIt) {
+    EXPECT_TRUE(shell::feature_opens("challenge"));
+    EXPECT_TRUE(shell::feature_opens("tournament"));
+    start_new_game();
+    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    game().open_feature("challenge", Dict());
+    session->frames(5);
+    RivalCarouselScreen* screen = open_rival_screen(game());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 1);
+    EXPECT_EQ(screen->selected_index(), 0);
+    EXPECT_EQ(screen->motion().limit, 1);
+    std::string reason;
+    ASSERT_TRUE(session->tap_path("SectBattleRivalDialog/RightArrowButton", reason)) << reason;
+    session->frames(70);
+    EXPECT_EQ(screen->selected_index(), 1);
+    auto* button =
+        screen->get_node_as<BaseButton>("CardsViewport/CardsLayer/CenterCard/ChallengeButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->is_disabled()) << "the neighbour is locked";
+    // At the limit the right arrow only bounces.
+    ASSERT_TRUE(session->tap_path("SectBattleRivalDialog/RightArrowButton", reason)) << reason;
+    session->frames(70);
+    EXPECT_EQ(screen->selected_index(), 1);
+    ASSERT_TRUE(session->tap_path("SectBattleRivalDialog/BackButton", reason)) << reason;
+    session->frames(5);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+TEST_F(ChallengeFeatureTest, LostRunShowsItsConsolationAndKeepsTheDialogBeneath) {
+    start_new_game();
+    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    game().open_settings_dialog();
+    session->frames(3);
+    ASSERT_EQ(game().dialogs().depth(), 1);
+
+    // A three-stage rival, lost in the third stage after two wins.
+    Dict rival = battle::SectBattleCatalog::rivals()[15].as_dict();
+    Dict fighter{{"registry_no", 9},
+                 {"name", "韩立"},
+                 {"member_post", "外门弟子"},
+                 {"jianghu_level_index", 5},
+                 {"jianghu_sublevel_index", 10},
+                 {"age_months", 240}};
+    Array team{fighter};
+    Dict run = battle::SectBattleRunFactory::create_run(battle(), rival, team);
+    battle().set_sect_battle_run(run);
+    finish_sect_challenge_stage(game(), true);
+    session->frames(2);
+    finish_sect_challenge_stage(game(), true);
+    session->frames(2);
+    int64_t funds = host().state.get_int("funds", 0);
+    finish_sect_challenge_stage(game(), false);
+    session->frames(5);
+
+    ui::SettlementDialog* result = game().settlement_launcher().settlement_dialog();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->current_kind(), "failure");
+    EXPECT_GT(host().state.get_int("funds", 0), funds);
+    EXPECT_FALSE(result->reward_cells().empty()) << "the consolation shows as reward rows";
+    EXPECT_TRUE(session->visible_text_contains("灵石"));
+
+    session->frames(240);  // the reveal runs before the result may be left
+    session->capture(std::string(VELTMAR_CAPTURE_DIR) + "/challenge_lost_result.png");
+    ui::request_settlement_dismiss(result);
+    session->frames(10);
+    EXPECT_EQ(game().dialogs().depth(), 1) << "the settings dialog keeps its own level";
+    EXPECT_NE(game().settings_dialog(), nullptr);
+    EXPECT_TRUE(battle().sect_battle_run().empty());
+}
+
+}  // namespace
+}  // namespace veltmar::challenge::testing
