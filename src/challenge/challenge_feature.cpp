@@ -165,6 +165,9 @@ class GameChallenge : public ChallengeFlowHost,
 
     // ---- the tournament flow
     bool has_leader() override { return !game_.host().leader.empty(); }
+    uint64_t schedule_seed(int64_t serial) override {
+        return game_.host().stream_seed("tournament|" + std::to_string(serial));
+    }
     bool main_mode() override {
         ScreenMode mode = game_.host().screen_mode;
         return mode == ScreenMode::MAIN || mode == ScreenMode::SECT_HOME;

@@ -206,7 +206,7 @@ Control* open_tournament_selector(ui::DialogStack& stack, const std::string& tit
         text_at(r, "RealmLabel", p.get_string("jianghu_level"), Rect2(310, 0, 150, 92), 26,
                 "#6a5436");
         text_at(r, "PowerLabel", "战力 " + NumberFormatter::compact(power(p)),
-                Rect2(460, 0, 160, 92), 26, "#7a4a18");
+                Rect2(440, 0, 170, 92), 26, "#7a4a18");
         buttons.push_back({r, p.get_int("registry_no", -1)});
     }
     TextureButton* back = picture_button(c, "CloseButton", "美术素材/UI控件/关闭按钮.png",

@@ -67,7 +67,8 @@ void TournamentFlow::poll(TournamentFlowHost& host) {
     Dict record = T::data(state);
     if (record.get_dict("event").empty() || record.get_dict("next_event").empty()) {
         int64_t serial = record.get_int("serial", 0);
-        T::schedule(state, realms(host), host.battle().rng());
+        SeededRandom rng(host.schedule_seed(serial));
+        T::schedule(state, realms(host), rng);
         if (record.get_int("serial", 0) != serial) host.save_game();
     }
     host.refresh_forecast();
@@ -252,7 +253,8 @@ void TournamentFlow::finish_event(TournamentFlowHost& host) {
     Dict state = host.battle().state();
     Dict copy = T::data(state).duplicate(true);
     T::complete(state);
-    T::schedule(state, realms(host), host.battle().rng());
+    SeededRandom rng(host.schedule_seed(T::data(state).get_int("serial", 0)));
+    T::schedule(state, realms(host), rng);
     if (!host.save_game()) state.set("tournament", copy);
     active_ui = false;
     busy = false;

@@ -35,6 +35,11 @@ class TournamentFlowHost {
     virtual ~TournamentFlowHost() = default;
     virtual battle::BattleHost& battle() = 0;
     virtual bool has_leader() = 0;
+    // The seed of the calendar's draws for the record's serial: a stream of its own, so
+    // scheduling never moves the host's generator under other features.
+    virtual uint64_t schedule_seed(int64_t serial) {
+        return static_cast<uint64_t>(serial) * 0x9E3779B97F4A7C15ULL + 1;
+    }
     // The screen mode is the main screen or the sect home.
     virtual bool main_mode() { return true; }
     virtual bool feature_available(const std::string& /*feature*/) { return true; }
