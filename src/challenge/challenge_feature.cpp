@@ -29,6 +29,7 @@
 #include "ui/settlement_dialog.h"
 #include "ui/settlement_launcher.h"
 #include "ui/settlement_reward_rules.h"
+#include "ui/text_styling.h"
 #include "ui/widget_factory.h"
 
 namespace veltmar {
@@ -377,10 +378,13 @@ void GameChallenge::refresh_forecast() {
         auto made = ui::make_label("", 14, HAlign::Right);
         made->set_name(FORECAST_NAME);
         made->mouse_filter = MouseFilter::Ignore;
-        made->add_theme_color_override("font_color", Color(1.0f, 0.97f, 0.88f, 1));
-        made->add_theme_color_override("font_outline_color", Color(0.1f, 0.07f, 0.04f, 1));
-        made->add_theme_constant_override("outline_size", 3);
         label = parent->add_child(std::move(made));
+        ui::style_scene_label(label, 14, Color(1.0f, 0.97f, 0.88f, 1), Color(0.16f, 0.1f, 0.05f, 1),
+                              5);
+        label->add_theme_color_override("font_shadow_color", Color(0, 0, 0, 0.6f));
+        label->add_theme_constant_override("shadow_offset_y", 2);
+        label->horizontal_alignment = HAlign::Right;
+        label->vertical_alignment = VAlign::Bottom;
     }
     Rect2 r = panel->get_rect();
     label->set_rect(Rect2(r.position.x + r.size.x - 370, r.position.y - 44, 370, 44));
