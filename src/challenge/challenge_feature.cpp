@@ -10,6 +10,8 @@
 #include "battle/battle_module.h"
 #include "challenge/challenge_feature.h"
 #include "challenge/challenge_module.h"
+#include "challenge/member_select_dialog.h"
+#include "challenge/member_select_rules.h"
 #include "challenge/rival_carousel_screen.h"
 #include "challenge/sect_challenge_flow_rules.h"
 #include "challenge/tournament_dialog.h"
@@ -18,6 +20,8 @@
 #include "engine/widgets.h"
 #include "formations/formation_module.h"
 #include "formations/host_formations.h"
+#include "people/attribute_rules.h"
+#include "people/cultivation_rules.h"
 #include "people/person_rules.h"
 #include "sect/sect_stage_rules.h"
 #include "shell/game_feature.h"
@@ -142,7 +146,45 @@ class GameChallenge : public ChallengeFlowHost,
     uint64_t now_ms() override { return static_cast<uint64_t>(clock_seconds_ * 1000.0); }
     void close_screen(Control* screen) override { stack().close_dialog_node(screen); }
     void open_challenge(const Dict& rival) override {
-        battle::open_sect_battle_formation_config_dialog(battle(), rival);
+        // The formation configuration chooses the fighters; a host without it picks them
+        // in the member selection.
+        if (game_.host().features.service<formations::FormationHost>()) {
+            battle::open_sect_battle_formation_config_dialog(battle(), rival);
+            return;
+        }
+        open_member_select(rival, 0, member_mode_, false);
+    }
+    void open_member_select(const Dict& rival, int64_t page, const std::string& mode, bool keep) {
+        if (!battle::is_sect_battle_rival_unlocked(battle(), rival)) return;
+        GameChallenge* self = this;
+        MemberSelectHost h;
+        h.stack = &stack();
+        h.sorted = [self](const std::string& m) { return self->members_by(m); };
+        h.power = [self](const Dict& p) { return self->power(p); };
+        h.limit = DEFAULT_MEMBER_LIMIT;
+        h.selected = &member_selection_;
+        h.page = &member_page_;
+        h.mode = &member_mode_;
+        h.notice = [self](const std::string& t) { self->show_notice(t); };
+        Dict target = rival.duplicate(true);
+        h.start = [self, target](const Array& team) {
+            self->next_frame([self, target, team] {
+                battle::start_sect_battle_run(self->battle(), target, team);
+            });
+        };
+        open_member_select_dialog(h, page, mode, keep);
+    }
+    Array members_by(const std::string& mode) {
+        people::PeopleHost* ph = &game_.host().people_host;
+        GameChallenge* self = this;
+        return sorted_members(candidates(-1), [self, ph, mode](const Dict& p) -> int64_t {
+            if (mode == "realm")
+                return people::small_level_from_indices(p.get_int("jianghu_level_index", 0),
+                                                        p.get_int("jianghu_sublevel_index", 0));
+            if (mode == "comprehension") return people::effective_comprehension(p, ph);
+            if (mode == "initiative") return people::effective_initiative(p, ph);
+            return self->power(p);
+        });
     }
 
     // ---- the battle rules' hand-overs
@@ -256,6 +298,9 @@ class GameChallenge : public ChallengeFlowHost,
     shell::GameHost& game_;
     std::vector<std::function<void()>> next_frame_;
     double clock_seconds_ = 1.0;
+    std::vector<int64_t> member_selection_;
+    int64_t member_page_ = 0;
+    std::string member_mode_ = "power";
     WeakRef<Control> invitation_, selector_, confirmation_;
 };
 

@@ -7,6 +7,7 @@
 #include "battle/battle_module.h"
 #include "battle/battle_run_factory_rules.h"
 #include "challenge/challenge_feature.h"
+#include "challenge/member_select_dialog.h"
 #include "challenge/rival_carousel_screen.h"
 #include "formations/formation_catalog.h"
 #include "game/game_host_fixture.h"
@@ -92,6 +93,58 @@ TEST_F(ChallengeFeatureTest, LostRunShowsItsConsolationAndKeepsTheDialogBeneath)
     EXPECT_EQ(game().dialogs().depth(), 1) << "the settings dialog keeps its own level";
     EXPECT_NE(game().settings_dialog(), nullptr);
     EXPECT_TRUE(battle().sect_battle_run().empty());
+}
+
+}  // namespace
+}  // namespace veltmar::challenge::testing
+
+namespace veltmar::challenge::testing {
+namespace {
+
+TEST_F(ChallengeFeatureTest, MemberSelectionPagesSelectsAndStarts) {
+    start_new_game();
+    Array roster;
+    for (int i = 0; i < 10; ++i)
+        roster.push_back(Dict{{"registry_no", i + 2},
+                              {"name", "门人" + std::to_string(i)},
+                              {"member_post", "外门弟子"},
+                              {"power", 100 - i}});
+    std::vector<int64_t> selected{5};
+    int64_t page = 0;
+    std::string mode;
+    Array started;
+    MemberSelectHost h;
+    h.stack = &game().dialogs();
+    h.sorted = [&](const std::string&) { return roster; };
+    h.power = [](const Dict& p) { return p.get_int("power", 0); };
+    h.limit = 3;
+    h.selected = &selected;
+    h.page = &page;
+    h.mode = &mode;
+    h.start = [&](const Array& team) { started = team; };
+    ASSERT_NE(open_member_select_dialog(h, 7, "charm", false), nullptr);
+    session->frames(3);
+    EXPECT_TRUE(selected.empty()) << "a fresh opening starts with nobody";
+    EXPECT_EQ(page, 1) << "clamped to the last page";
+    EXPECT_EQ(mode, "power");
+    EXPECT_TRUE(session->visible_text_contains("2/2"));
+    EXPECT_TRUE(session->visible_text_contains("已选 0/3"));
+    std::string why;
+    ASSERT_TRUE(session->tap_path("SectBattleMemberDialog/PageLeftButton", why)) << why;
+    session->frames(3);
+    for (const char* card :
+         {"MemberGridCard01", "MemberGridCard02", "MemberGridCard03", "MemberGridCard04"}) {
+        ASSERT_TRUE(session->tap_path(std::string("SectBattleMemberDialog/") + card, why)) << why;
+        session->frames(3);
+    }
+    EXPECT_EQ(selected, (std::vector<int64_t>{2, 3, 4}));
+    EXPECT_TRUE(session->visible_text_contains("已选 3/3"));
+    EXPECT_EQ(game().dialogs().depth(), 1) << "each rebuild keeps one level";
+    session->capture(std::string(VELTMAR_CAPTURE_DIR) + "/challenge_member_select.png");
+    ASSERT_TRUE(session->tap_path("SectBattleMemberDialog/StartBattleButton", why)) << why;
+    session->frames(3);
+    EXPECT_EQ(started.size(), 3u);
+    EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
 }  // namespace
