@@ -1,8 +1,10 @@
 #include "core/record_io.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <variant>
@@ -423,85 +425,156 @@ class JsonBuilder {
 
 // ---------------------------------------------------------------- CBOR writing
 
+// Two passes: the first measures the exact size (and refuses a record nested too deep), the
+// second writes every head and float as one store into the buffer sized by the first.
 class CborWriter {
   public:
-    bool write(const Value& v) {
-        value(v, 0);
-        return !too_deep_;
+    explicit CborWriter(std::string& out) : out_(out) {}
+
+    bool write(const Value& v, size_t slack) {
+        size_t total = 0;
+        if (!measure(v, 0, total)) return false;
+        const size_t start = out_.size();
+        out_.reserve(start + total + slack);
+        out_.resize(start + total);
+        p_ = out_.data() + start;
+        value(v);
+        return true;
     }
-    std::string take() { return std::move(out_); }
 
   private:
+    static size_t head_size(uint64_t n) {
+        if (n < 24) return 1;
+        if (n <= 0xFF) return 2;
+        if (n <= 0xFFFF) return 3;
+        if (n <= 0xFFFFFFFF) return 5;
+        return 9;
+    }
+    static uint64_t int_argument(int64_t i) {
+        return i >= 0 ? static_cast<uint64_t>(i) : ~static_cast<uint64_t>(i);  // -1 - i
+    }
+    static bool fits_float32(double d) {
+        return !std::isnan(d) && static_cast<double>(static_cast<float>(d)) == d;
+    }
+    // A tag head, an array head of N and N float32.
+    static constexpr size_t tagged_size(size_t n) { return 5 + 1 + 5 * n; }
+
+    static bool measure(const Value& v, int depth, size_t& total) {
+        switch (v.type()) {
+            case Value::Type::Null:
+            case Value::Type::Bool:
+                total += 1;
+                return true;
+            case Value::Type::Int:
+                total += head_size(int_argument(v.as_int()));
+                return true;
+            case Value::Type::Float:
+                total += fits_float32(v.as_float()) ? 5 : 9;
+                return true;
+            case Value::Type::String:
+                total += head_size(v.str().size()) + v.str().size();
+                return true;
+            case Value::Type::Array: {
+                if (depth + 1 > RECORD_MAX_DEPTH) return false;
+                const Array& a = *v.if_array();
+                total += head_size(a.size());
+                for (const Value& item : a)
+                    if (!measure(item, depth + 1, total)) return false;
+                return true;
+            }
+            case Value::Type::Dict: {
+                if (depth + 1 > RECORD_MAX_DEPTH) return false;
+                const Dict& d = *v.if_dict();
+                total += head_size(d.size());
+                for (const auto& [key, item] : d) {
+                    total += head_size(key.size()) + key.size();
+                    if (!measure(item, depth + 1, total)) return false;
+                }
+                return true;
+            }
+            case Value::Type::Vector2:
+                if (depth + 1 > RECORD_MAX_DEPTH) return false;
+                total += tagged_size(2);
+                return true;
+            case Value::Type::Rect2:
+            case Value::Type::Color:
+                if (depth + 1 > RECORD_MAX_DEPTH) return false;
+                total += tagged_size(4);
+                return true;
+        }
+        return false;
+    }
+
+    template <class T>
+    void big_endian(T n) {
+        if constexpr (std::endian::native == std::endian::little) {
+            if constexpr (sizeof(T) == 2) n = __builtin_bswap16(n);
+            if constexpr (sizeof(T) == 4) n = __builtin_bswap32(n);
+            if constexpr (sizeof(T) == 8) n = __builtin_bswap64(n);
+        }
+        std::memcpy(p_, &n, sizeof(T));
+        p_ += sizeof(T);
+    }
+
     void head(uint8_t major, uint64_t n) {
         const auto m = static_cast<char>(major << 5);
         if (n < 24) {
-            out_.push_back(static_cast<char>(m | static_cast<char>(n)));
+            *p_++ = static_cast<char>(m | static_cast<char>(n));
         } else if (n <= 0xFF) {
-            out_.push_back(static_cast<char>(m | 24));
-            big_endian(n, 1);
+            p_[0] = static_cast<char>(m | 24);
+            p_[1] = static_cast<char>(n);
+            p_ += 2;
         } else if (n <= 0xFFFF) {
-            out_.push_back(static_cast<char>(m | 25));
-            big_endian(n, 2);
+            *p_++ = static_cast<char>(m | 25);
+            big_endian(static_cast<uint16_t>(n));
         } else if (n <= 0xFFFFFFFF) {
-            out_.push_back(static_cast<char>(m | 26));
-            big_endian(n, 4);
+            *p_++ = static_cast<char>(m | 26);
+            big_endian(static_cast<uint32_t>(n));
         } else {
-            out_.push_back(static_cast<char>(m | 27));
-            big_endian(n, 8);
+            *p_++ = static_cast<char>(m | 27);
+            big_endian(n);
         }
     }
 
-    void big_endian(uint64_t n, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i)
-            out_.push_back(static_cast<char>((n >> (i * 8)) & 0xFF));
-    }
-
     void float32(float f) {
-        out_.push_back(static_cast<char>(0xFA));
-        big_endian(std::bit_cast<uint32_t>(f), 4);
+        *p_++ = static_cast<char>(0xFA);
+        big_endian(std::bit_cast<uint32_t>(f));
     }
 
     // The shortest of float32 and float64 that keeps the value exactly.
     void real(double d) {
-        if (!std::isnan(d) && static_cast<double>(static_cast<float>(d)) == d) {
+        if (fits_float32(d)) {
             float32(static_cast<float>(d));
             return;
         }
-        out_.push_back(static_cast<char>(0xFB));
-        big_endian(std::bit_cast<uint64_t>(d), 8);
+        *p_++ = static_cast<char>(0xFB);
+        big_endian(std::bit_cast<uint64_t>(d));
     }
 
     void text(std::string_view s) {
         head(3, s.size());
-        out_.append(s);
+        if (!s.empty()) std::memcpy(p_, s.data(), s.size());
+        p_ += s.size();
     }
 
     template <size_t N>
-    void tagged(uint64_t tag, const float (&parts)[N], int depth) {
-        if (depth + 1 > RECORD_MAX_DEPTH) {
-            too_deep_ = true;
-            return;
-        }
+    void tagged(uint64_t tag, const float (&parts)[N]) {
         head(6, tag);
         head(4, N);
         for (float f : parts) float32(f);
     }
 
-    void value(const Value& v, int depth) {
-        if (too_deep_) return;
+    void value(const Value& v) {
         switch (v.type()) {
             case Value::Type::Null:
-                out_.push_back(static_cast<char>(0xF6));
+                *p_++ = static_cast<char>(0xF6);
                 break;
             case Value::Type::Bool:
-                out_.push_back(static_cast<char>(v.as_bool() ? 0xF5 : 0xF4));
+                *p_++ = static_cast<char>(v.as_bool() ? 0xF5 : 0xF4);
                 break;
             case Value::Type::Int: {
                 const int64_t i = v.as_int();
-                if (i >= 0)
-                    head(0, static_cast<uint64_t>(i));
-                else
-                    head(1, ~static_cast<uint64_t>(i));  // -1 - i without overflow
+                head(i >= 0 ? 0 : 1, int_argument(i));
                 break;
             }
             case Value::Type::Float:
@@ -511,55 +584,43 @@ class CborWriter {
                 text(v.str());
                 break;
             case Value::Type::Array: {
-                if (depth + 1 > RECORD_MAX_DEPTH) {
-                    too_deep_ = true;
-                    return;
-                }
-                const Array a = v.as_array();
+                const Array& a = *v.if_array();
                 head(4, a.size());
-                for (const Value& item : a) {
-                    value(item, depth + 1);
-                    if (too_deep_) return;
-                }
+                for (const Value& item : a) value(item);
                 break;
             }
             case Value::Type::Dict: {
-                if (depth + 1 > RECORD_MAX_DEPTH) {
-                    too_deep_ = true;
-                    return;
-                }
-                const Dict d = v.as_dict();
+                const Dict& d = *v.if_dict();
                 head(5, d.size());
                 for (const auto& [key, item] : d) {
                     text(key);
-                    value(item, depth + 1);
-                    if (too_deep_) return;
+                    value(item);
                 }
                 break;
             }
             case Value::Type::Vector2: {
                 const Vector2 p = v.as_vector2();
                 const float parts[2] = {p.x, p.y};
-                tagged(CBOR_TAG_VECTOR2, parts, depth);
+                tagged(CBOR_TAG_VECTOR2, parts);
                 break;
             }
             case Value::Type::Rect2: {
                 const Rect2 r = v.as_rect2();
                 const float parts[4] = {r.position.x, r.position.y, r.size.x, r.size.y};
-                tagged(CBOR_TAG_RECT2, parts, depth);
+                tagged(CBOR_TAG_RECT2, parts);
                 break;
             }
             case Value::Type::Color: {
                 const Color c = v.as_color();
                 const float parts[4] = {c.r, c.g, c.b, c.a};
-                tagged(CBOR_TAG_COLOR, parts, depth);
+                tagged(CBOR_TAG_COLOR, parts);
                 break;
             }
         }
     }
 
-    std::string out_;
-    bool too_deep_ = false;
+    std::string& out_;
+    char* p_ = nullptr;
 };
 
 // ---------------------------------------------------------------- CBOR reading
@@ -593,6 +654,9 @@ class CborReader {
 
   private:
     static constexpr uint64_t INDEFINITE = ~uint64_t{0};
+    // Containers are sized from their stated length up to this; a hostile length beyond it
+    // grows only as real items arrive.
+    static constexpr size_t RESERVE_CAP = 65536;
 
     bool fail(std::string reason) {
         if (reason_.empty()) reason_ = "CBOR byte " + std::to_string(pos_) + ": " + reason;
@@ -739,11 +803,10 @@ class CborReader {
             ++pos_;
         } else {
             if (n > left()) return fail("truncated array");  // every item takes a byte
-            a.reserve(static_cast<size_t>(n));
+            a.reserve(std::min<size_t>(static_cast<size_t>(n), RESERVE_CAP));
             for (uint64_t i = 0; i < n; ++i) {
-                Value v;
-                if (!item(v, depth + 1)) return false;
-                a.push_back(std::move(v));
+                a.push_back(Value());
+                if (!item(a.back(), depth + 1)) return false;
             }
         }
         out = Value(std::move(a));
@@ -757,12 +820,20 @@ class CborReader {
             --pos_;
             return fail("map key is not text");
         }
-        std::string key;
-        if (!text(ib & 31, key)) return false;
-        Value v;
-        if (!item(v, depth + 1)) return false;
-        d.set(key, std::move(v));
-        return true;
+        // A definite key is read in place; only a chunked one is gathered first.
+        std::string gathered;
+        std::string_view key;
+        if ((ib & 31) == 31) {
+            if (!text(ib & 31, gathered)) return false;
+            key = gathered;
+        } else {
+            uint64_t n = 0;
+            if (!argument(ib & 31, n)) return false;
+            if (n > left()) return fail("truncated text");
+            key = in_.substr(pos_, static_cast<size_t>(n));
+            pos_ += static_cast<size_t>(n);
+        }
+        return item(d[key], depth + 1);
     }
 
     bool map(uint8_t info, Value& out, int depth) {
@@ -776,6 +847,7 @@ class CborReader {
             ++pos_;
         } else {
             if (n > left() / 2) return fail("truncated map");  // every entry takes two bytes
+            d.reserve(std::min<size_t>(static_cast<size_t>(n), RESERVE_CAP));
             for (uint64_t i = 0; i < n; ++i)
                 if (!entry(d, depth)) return false;
         }
@@ -892,9 +964,14 @@ RecordResult decode_cbor(std::string_view bytes) {
 }
 
 std::string encode_cbor(const Value& v) {
-    CborWriter writer;
-    if (!writer.write(v)) return {};
-    return writer.take();
+    std::string out;
+    if (!append_cbor(v, out)) return {};
+    return out;
+}
+
+bool append_cbor(const Value& v, std::string& out, size_t slack) {
+    CborWriter writer(out);
+    return writer.write(v, slack);
 }
 
 }  // namespace veltmar

@@ -45,5 +45,8 @@ std::string to_json(const Value& v, bool pretty = false);
 RecordResult decode_cbor(std::string_view bytes);  // bytes as a string of raw octets
 // Raw octets; "" (never valid CBOR) when the value nests deeper than RECORD_MAX_DEPTH.
 std::string encode_cbor(const Value& v);
+// The same octets appended to `out`, with room for `slack` bytes more; false, with `out`
+// unchanged, when nested too deep.
+bool append_cbor(const Value& v, std::string& out, size_t slack = 0);
 
 }  // namespace veltmar

@@ -19,11 +19,6 @@ struct WalkLevel {
     bool too_deep() const { return walk_depth > VALUE_MAX_DEPTH; }
 };
 
-struct StringHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 const std::string& empty_string() {
     static const std::string s;
     return s;
@@ -263,22 +258,122 @@ bool Array::operator==(const Array& o) const {
 
 // ---------------------------------------------------------------- Dict
 
+// Entries in insertion order; each key is held once, in its entry. Small dicts are
+// scanned; from SMALL_DICT entries on, an open-addressed table of entry numbers (kept at
+// most half full) with each entry's hash beside it finds a key in one probe run.
 struct Dict::Data {
+    static constexpr size_t SMALL_DICT = 8;
+    static constexpr size_t NPOS = static_cast<size_t>(-1);
+
     Storage entries;
-    std::unordered_map<std::string, size_t, StringHash, std::equal_to<>> index;
+    std::vector<uint32_t> hashes;  // per entry, while indexed
+    std::vector<uint32_t> slots;   // 0 empty, else entry number + 1; size a power of two
+
+    static uint32_t hash_of(std::string_view key) {
+        const size_t h = std::hash<std::string_view>{}(key);
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
+
+    bool indexed() const { return !slots.empty(); }
+
+    size_t scan(std::string_view key) const {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].first == key) return i;
+        return NPOS;
+    }
+
+    // The entry holding `key`, or NPOS; `empty_slot` receives where it would go.
+    size_t probe(std::string_view key, uint32_t h, size_t* empty_slot = nullptr) const {
+        const size_t mask = slots.size() - 1;
+        for (size_t s = h & mask;; s = (s + 1) & mask) {
+            const uint32_t e = slots[s];
+            if (e == 0) {
+                if (empty_slot) *empty_slot = s;
+                return NPOS;
+            }
+            if (hashes[e - 1] == h && entries[e - 1].first == key) return e - 1;
+        }
+    }
+
+    size_t index_of(std::string_view key) const {
+        return indexed() ? probe(key, hash_of(key)) : scan(key);
+    }
+
+    void place_all() {
+        std::fill(slots.begin(), slots.end(), 0u);
+        const size_t mask = slots.size() - 1;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            size_t s = hashes[i] & mask;
+            while (slots[s] != 0) s = (s + 1) & mask;
+            slots[s] = static_cast<uint32_t>(i + 1);
+        }
+    }
+
+    void build_index(size_t for_entries) {
+        size_t n = 16;
+        while (n < for_entries * 2) n *= 2;
+        if (hashes.size() != entries.size()) {
+            hashes.resize(entries.size());
+            for (size_t i = 0; i < entries.size(); ++i) hashes[i] = hash_of(entries[i].first);
+        }
+        slots.assign(n, 0u);
+        place_all();
+    }
+
+    void reserve(size_t n) {
+        entries.reserve(n);
+        if (n > SMALL_DICT) {
+            hashes.reserve(n);
+            if (slots.size() < n * 2) build_index(n);
+        }
+    }
+
+    // One lookup: the existing value, or a null one appended under `key`.
+    Value& get_or_insert(std::string_view key) {
+        if (!indexed()) {
+            if (size_t i = scan(key); i != NPOS) return entries[i].second;
+            entries.emplace_back(std::string(key), Value());
+            if (entries.size() > SMALL_DICT) build_index(entries.size());
+            return entries.back().second;
+        }
+        const uint32_t h = hash_of(key);
+        size_t empty_slot = 0;
+        if (size_t i = probe(key, h, &empty_slot); i != NPOS) return entries[i].second;
+        if ((entries.size() + 1) * 2 > slots.size()) {
+            slots.assign(slots.size() * 2, 0u);
+            place_all();
+            probe(key, h, &empty_slot);
+        }
+        slots[empty_slot] = static_cast<uint32_t>(entries.size() + 1);
+        hashes.push_back(h);
+        entries.emplace_back(std::string(key), Value());
+        return entries.back().second;
+    }
+
+    bool erase(std::string_view key) {
+        const size_t at = index_of(key);
+        if (at == NPOS) return false;
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
+        if (indexed()) {
+            hashes.erase(hashes.begin() + static_cast<std::ptrdiff_t>(at));
+            place_all();
+        }
+        return true;
+    }
+
+    void clear() {
+        entries.clear();
+        hashes.clear();
+        slots.clear();
+    }
 
     const Entry* find(std::string_view key) const {
-        auto it = index.find(key);
-        return it == index.end() ? nullptr : &entries[it->second];
+        const size_t i = index_of(key);
+        return i == NPOS ? nullptr : &entries[i];
     }
     Entry* find(std::string_view key) {
-        auto it = index.find(key);
-        return it == index.end() ? nullptr : &entries[it->second];
-    }
-    Value& insert(std::string_view key, Value v) {
-        index.emplace(std::string(key), entries.size());
-        entries.emplace_back(std::string(key), std::move(v));
-        return entries.back().second;
+        const size_t i = index_of(key);
+        return i == NPOS ? nullptr : &entries[i];
     }
 };
 
@@ -294,8 +389,10 @@ bool Dict::empty() const {
     return data_->entries.empty();
 }
 void Dict::clear() {
-    data_->entries.clear();
-    data_->index.clear();
+    data_->clear();
+}
+void Dict::reserve(size_t n) {
+    data_->reserve(n);
 }
 
 bool Dict::has(std::string_view key) const {
@@ -353,26 +450,15 @@ Array Dict::get_array(std::string_view key, const Array& fallback) const {
 }
 
 void Dict::set(std::string_view key, Value v) {
-    if (Entry* e = data_->find(key)) {
-        e->second = std::move(v);
-        return;
-    }
-    data_->insert(key, std::move(v));
+    data_->get_or_insert(key) = std::move(v);
 }
 
 Value& Dict::operator[](std::string_view key) {
-    if (Entry* e = data_->find(key)) return e->second;
-    return data_->insert(key, Value());
+    return data_->get_or_insert(key);
 }
 
 bool Dict::erase(std::string_view key) {
-    auto it = data_->index.find(key);
-    if (it == data_->index.end()) return false;
-    size_t at = it->second;
-    data_->index.erase(it);
-    data_->entries.erase(data_->entries.begin() + static_cast<std::ptrdiff_t>(at));
-    for (size_t i = at; i < data_->entries.size(); ++i) data_->index[data_->entries[i].first] = i;
-    return true;
+    return data_->erase(key);
 }
 
 void Dict::merge(const Dict& other, bool overwrite) {
@@ -399,9 +485,12 @@ Dict Dict::duplicate(bool deep) const {
     WalkLevel level;
     deep = deep && !level.too_deep();
     Dict out;
-    out.data_->entries.reserve(size());
-    out.data_->index.reserve(size());
-    for (const auto& [k, v] : data_->entries) out.data_->insert(k, deep ? v.duplicate(true) : v);
+    Data& copy = *out.data_;
+    copy.hashes = data_->hashes;
+    copy.slots = data_->slots;
+    copy.entries.reserve(size());
+    for (const auto& [k, v] : data_->entries)
+        copy.entries.emplace_back(k, deep ? v.duplicate(true) : v);
     return out;
 }
 

@@ -105,6 +105,8 @@ class Dict {
     size_t size() const;
     bool empty() const;
     void clear();
+    // Room for `n` entries without regrowing (a decoder knows the count up front).
+    void reserve(size_t n);
 
     bool has(std::string_view key) const;
     // The value under `key`, or `fallback` when absent.
@@ -191,6 +193,9 @@ class Value {
     const std::string& str() const;                                 // text, or an empty string
     Array as_array() const;  // shared handle, or a fresh empty array
     Dict as_dict() const;    // shared handle, or a fresh empty dict
+    // The held array or dict without taking a handle, or nullptr: for walks that only read.
+    const Array* if_array() const { return std::get_if<Array>(&v_); }
+    const Dict* if_dict() const { return std::get_if<Dict>(&v_); }
     Vector2 as_vector2(Vector2 fallback = {}) const;
     Rect2 as_rect2(Rect2 fallback = {}) const;
     Color as_color(Color fallback = {}) const;

@@ -87,7 +87,29 @@ BytesResult aes256_cbc_decrypt(std::string_view key, std::string_view iv,
     return aes256_cbc(false, key, iv, ciphertext);
 }
 
+bool aes256_cbc_encrypt_in_place(std::string_view key, std::string_view iv, char* data,
+                                 size_t size) {
+    if (key.size() != AES256_KEY_BYTES || iv.size() != AES_BLOCK_BYTES) return false;
+    if (size % AES_BLOCK_BYTES != 0 || size > static_cast<size_t>(INT_MAX)) return false;
+    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) return false;
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, octets(key), octets(iv)) != 1 ||
+        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
+        return false;
+    auto* bytes = reinterpret_cast<unsigned char*>(data);
+    int written = 0;
+    int tail = 0;
+    if (EVP_EncryptUpdate(ctx.get(), bytes, &written, bytes, static_cast<int>(size)) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), bytes + written, &tail) != 1)
+        return false;
+    return static_cast<size_t>(written + tail) == size;
+}
+
 std::string hmac_sha256(std::string_view key, std::string_view data) {
+    return hmac_sha256_parts(key, {data});
+}
+
+std::string hmac_sha256_parts(std::string_view key, std::initializer_list<std::string_view> parts) {
     std::unique_ptr<EVP_MAC, MacFree> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
     if (!mac) return {};
     std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx(EVP_MAC_CTX_new(mac.get()));
@@ -101,7 +123,8 @@ std::string hmac_sha256(std::string_view key, std::string_view data) {
     static const unsigned char no_key = 0;
     const unsigned char* key_bytes = key.empty() ? &no_key : octets(key);
     if (EVP_MAC_init(ctx.get(), key_bytes, key.size(), params) != 1) return {};
-    if (!data.empty() && EVP_MAC_update(ctx.get(), octets(data), data.size()) != 1) return {};
+    for (std::string_view data : parts)
+        if (!data.empty() && EVP_MAC_update(ctx.get(), octets(data), data.size()) != 1) return {};
     std::string out(SHA256_BYTES, '\0');
     size_t length = 0;
     if (EVP_MAC_final(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length,

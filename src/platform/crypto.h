@@ -4,6 +4,7 @@
 // record serialisation uses. Safe from any thread.
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,14 @@ BytesResult aes256_cbc_encrypt(std::string_view key, std::string_view iv,
 BytesResult aes256_cbc_decrypt(std::string_view key, std::string_view iv,
                                std::string_view ciphertext);
 
+// In place over `data` (its size whole blocks): the save's buffer is never copied.
+bool aes256_cbc_encrypt_in_place(std::string_view key, std::string_view iv, char* data,
+                                 size_t size);
+
 // 32 bytes; empty only when the library fails.
 std::string hmac_sha256(std::string_view key, std::string_view data);
+// The tag of the parts' concatenation, fed part by part.
+std::string hmac_sha256_parts(std::string_view key, std::initializer_list<std::string_view> parts);
 std::string sha256(std::string_view data);
 // 64 lowercase hexadecimal digits.
 std::string sha256_hex(std::string_view data);

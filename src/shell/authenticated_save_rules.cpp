@@ -181,21 +181,23 @@ bool AuthenticatedSave::prepare(const std::string& path) {
 
 std::string AuthenticatedSave::encode(const Dict& payload) const {
     if (key_.size() != 32) return {};
-    std::string plain = encode_cbor(Value(payload));
-    if (plain.empty() || static_cast<int64_t>(plain.size()) > SAVE_MAX_PLAINTEXT) return {};
-    const size_t pad = 16 - plain.size() % 16;
-    plain.append(pad, static_cast<char>(pad));
     const std::string iv = platform::secure_random_bytes(16);
     if (iv.size() != 16) return {};
-    platform::BytesResult encrypted = platform::aes256_cbc_encrypt(encryption_key_, iv, plain);
-    const std::string& cipher = encrypted.bytes;
-    if (!encrypted.ok || cipher.size() != plain.size()) return {};
+    // One buffer: magic and IV, the record written after them, padded and encrypted in
+    // place, then the tag over the save's name and that buffer fed as two parts.
+    constexpr size_t HEAD = SAVE_MAGIC.size() + 16;
     std::string out;
-    out.reserve(SAVE_MAGIC.size() + 16 + cipher.size() + 32);
     out.append(SAVE_MAGIC);
     out.append(iv);
-    out.append(cipher);
-    std::string tag = platform::hmac_sha256(authentication_key_, tag_name_ + out);
+    if (!append_cbor(Value(payload), out, 16 + 32)) return {};
+    const size_t plain = out.size() - HEAD;
+    if (plain == 0 || static_cast<int64_t>(plain) > SAVE_MAX_PLAINTEXT) return {};
+    const size_t pad = 16 - plain % 16;
+    out.append(pad, static_cast<char>(pad));
+    if (!platform::aes256_cbc_encrypt_in_place(encryption_key_, iv, out.data() + HEAD,
+                                               out.size() - HEAD))
+        return {};
+    std::string tag = platform::hmac_sha256_parts(authentication_key_, {tag_name_, out});
     if (tag.size() != 32) return {};
     out.append(tag);
     return out;
@@ -209,11 +211,7 @@ AuthenticatedSave::TagForm AuthenticatedSave::tag_form(std::string_view bytes) c
     std::string_view body = bytes.substr(0, bytes.size() - 32);
     std::string_view tag = bytes.substr(bytes.size() - 32);
     auto signed_by = [&](const std::string& name) {
-        std::string signed_bytes;
-        signed_bytes.reserve(name.size() + body.size());
-        signed_bytes.append(name);
-        signed_bytes.append(body);
-        const std::string expected = platform::hmac_sha256(authentication_key_, signed_bytes);
+        const std::string expected = platform::hmac_sha256_parts(authentication_key_, {name, body});
         return expected.size() == 32 && platform::constant_time_equals(expected, tag);
     };
     if (signed_by(tag_name_)) return TagForm::NAME;

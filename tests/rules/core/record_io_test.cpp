@@ -222,6 +222,11 @@ TEST(RecordIo, CborBytesAreStandard) {
         {24, "\x18\x18"s},
         {-1, "\x20"s},
         {-500, "\x39\x01\xf3"s},
+        {65535, "\x19\xff\xff"s},
+        {70000, "\x1a\x00\x01\x11\x70"s},
+        {int64_t{1} << 40, "\x1b\x00\x00\x01\x00\x00\x00\x00\x00"s},
+        {std::numeric_limits<int64_t>::min(), "\x3b\x7f\xff\xff\xff\xff\xff\xff\xff"s},
+        {std::string(300, 'a'), "\x79\x01\x2c"s + std::string(300, 'a')},
         {1.0, "\xfa\x3f\x80\x00\x00"s},  // exact in float32: the short form
         {0.1, "\xfb\x3f\xb9\x99\x99\x99\x99\x99\x9a"s},
         {true, "\xf5"s},

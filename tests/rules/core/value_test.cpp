@@ -63,6 +63,39 @@ TEST(Value, EraseKeepsOrderAndIndex) {
     EXPECT_EQ(d.keys().back(), "k10");
 }
 
+// Small dicts are scanned, larger ones indexed: every size around the switch behaves alike.
+TEST(Value, DictsOfEverySizeKeepFirstPlaceAndFindEveryKey) {
+    for (int n : {0, 1, 7, 8, 9, 16, 17, 40, 129}) {
+        SCOPED_TRACE(n);
+        Dict d;
+        for (int i = 0; i < n; ++i) d.set("key_" + std::to_string(i), i);
+        for (int i = 0; i < n; i += 3) d["key_" + std::to_string(i)] = Value(-i);  // rewrites
+        ASSERT_EQ(d.size(), static_cast<size_t>(n));
+        Dict copy = d.duplicate();
+        d.erase("key_1");
+        d.set("late", true);
+        for (int i = 0; i < n; ++i) {
+            const std::string key = "key_" + std::to_string(i);
+            EXPECT_EQ(copy.get_int(key, 999), i % 3 == 0 ? -i : i);
+            if (i != 1) EXPECT_EQ(d.get_int(key, 999), i % 3 == 0 ? -i : i);
+            if (i != 1) EXPECT_EQ(copy.keys()[static_cast<size_t>(i)], key);
+        }
+        EXPECT_FALSE(d.has("key_1"));
+        EXPECT_FALSE(d.has("key_"));
+        EXPECT_EQ(d.keys().back(), "late");
+        EXPECT_EQ(copy.size(), static_cast<size_t>(n));
+        if (n > 1) {
+            copy.set("key_1", Value(1));  // present: the copy keeps its length and order
+            EXPECT_EQ(copy.size(), static_cast<size_t>(n));
+        }
+        Dict reserved;
+        reserved.reserve(static_cast<size_t>(n));
+        for (const auto& [k, v] : copy) reserved.set(k, v);
+        EXPECT_EQ(reserved, copy);
+        EXPECT_EQ(reserved.keys(), copy.keys());
+    }
+}
+
 TEST(Value, RecordsThatHoldThemselvesCompareCopyAndPrint) {
     Array loop{Value(1)};
     loop.push_back(Value(loop));

@@ -33,6 +33,10 @@ TEST(Crypto, Aes256CbcMatchesNistVectors) {
     BytesResult dec = aes256_cbc_decrypt(key, iv, cipher);
     ASSERT_TRUE(dec.ok) << dec.reason;
     EXPECT_EQ(dec.bytes, plain);
+    std::string in_place = plain;
+    ASSERT_TRUE(aes256_cbc_encrypt_in_place(key, iv, in_place.data(), in_place.size()));
+    EXPECT_EQ(in_place, cipher);
+    EXPECT_FALSE(aes256_cbc_encrypt_in_place(key, iv, in_place.data(), 15));
     // With padding off, a wrong key still "decrypts": the caller's padding check catches it.
     EXPECT_EQ(aes256_cbc_decrypt(std::string(32, 'k'), iv, cipher).bytes.size(), 64u);
 }
@@ -76,7 +80,12 @@ TEST(Crypto, HmacSha256MatchesRfc4231) {
          "The key needs to be hashed before being used by the HMAC algorithm.",
          "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
     };
-    for (const Case& c : cases) EXPECT_EQ(hex_encode(hmac_sha256(c.key, c.data)), c.tag);
+    for (const Case& c : cases) {
+        EXPECT_EQ(hex_encode(hmac_sha256(c.key, c.data)), c.tag);
+        // Fed in parts, empty ones included, the tag is the whole text's.
+        const std::string_view d = c.data;
+        EXPECT_EQ(hex_encode(hmac_sha256_parts(c.key, {d.substr(0, 3), "", d.substr(3)})), c.tag);
+    }
     EXPECT_EQ(hmac_sha256("", "").size(), 32u);
 }
 

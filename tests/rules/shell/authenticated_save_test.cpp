@@ -51,6 +51,34 @@ TEST_F(SaveStoreTest, FileSizesFollowTheBlockLayout) {
         << "a fresh IV for every encoding";
 }
 
+// The file built from the primitives by hand, as the format has always been: magic, IV,
+// the padded record under AES-256-CBC, and the tag over the save's name and all before it.
+TEST_F(SaveStoreTest, TheFileFormatIsTheHandBuiltOne) {
+    const std::string key(32, '\x5a');
+    spit(P + ".key", key);
+    ASSERT_TRUE(store.prepare(P));
+    const std::string enc = platform::hmac_sha256(key, "orlen/save-orsave03/encryption");
+    const std::string auth = platform::hmac_sha256(key, "orlen/save-orsave03/authentication");
+    Dict payload = make_payload(7);
+    payload.set("offset", Vector2(1.5f, -2.0f));
+    payload.set("pity", 0.1);
+    std::string plain = encode_cbor(Value(payload));
+    plain.append(16 - plain.size() % 16, static_cast<char>(16 - plain.size() % 16));
+
+    const std::string iv(16, '\x07');
+    const std::string body = "ORSAVE03" + iv + platform::aes256_cbc_encrypt(enc, iv, plain).bytes;
+    const std::string by_hand = body + platform::hmac_sha256(auth, "user://autosave.dat" + body);
+    EXPECT_EQ(store.decode(by_hand), payload) << "a save written before loads";
+
+    const std::string file = store.encode(payload);
+    ASSERT_EQ(file.size(), by_hand.size());
+    const std::string signed_part = file.substr(0, file.size() - 32);
+    EXPECT_EQ(file.substr(file.size() - 32),
+              platform::hmac_sha256(auth, "user://autosave.dat" + signed_part));
+    EXPECT_EQ(platform::aes256_cbc_decrypt(enc, file.substr(8, 16), signed_part.substr(24)).bytes,
+              plain);
+}
+
 TEST_F(SaveStoreTest, AnyDamageOrForeignPathFailsAuthentication) {
     ASSERT_TRUE(store.prepare(P));
     const std::string good = store.encode(make_payload(7));
