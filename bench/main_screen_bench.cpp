@@ -97,6 +97,7 @@ void BM_MainScreenRebuild(benchmark::State& state) {
         world.driver.tree().flush_end_of_frame();
     }
     state.counters["cards"] = static_cast<double>(world.screen->role_card_count());
+    state.counters["frame_budget_ms"] = 16.7;
 }
 BENCHMARK(BM_MainScreenRebuild)->Unit(benchmark::kMillisecond);
 

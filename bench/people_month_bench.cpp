@@ -62,8 +62,11 @@ void BM_MonthlyPass(benchmark::State& state) {
         benchmark::DoNotOptimize(funds);
     }
     state.SetComplexityN(state.range(0));
+    state.counters["per_person"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MonthlyPass)->Arg(100)->Arg(1000)->Complexity();
+BENCHMARK(BM_MonthlyPass)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
 
 void BM_StepForExperience(benchmark::State& state) {
     int64_t exp = 0;

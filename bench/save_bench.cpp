@@ -1,10 +1,13 @@
-// Save file encode/decode throughput and the cost of one autosave fingerprint scan.
+// Save file encode/decode throughput and the cost of one autosave fingerprint scan. The
+// crypto anchors beside them run the save's own cipher and tag over the same bytes: the
+// goal is half their speed (scripts/bench prints `openssl speed` as well).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 
 #include "core/record_io.h"
+#include "platform/crypto.h"
 #include "platform/file_system.h"
 #include "shell/authenticated_save.h"
 #include "shell/gameplay_fingerprint.h"
@@ -78,6 +81,30 @@ void BM_SaveEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveEncode)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 
+// AES-256-CBC encryption and HMAC-SHA256 in series over as many bytes as the save holds.
+void BM_AnchorEncryptAndTag(benchmark::State& state) {
+    const std::string key(32, 'k'), iv(16, 'i');
+    std::string bytes(static_cast<size_t>(state.range(0)) << 20, 'x');
+    for (auto _ : state) {
+        platform::aes256_cbc_encrypt_in_place(key, iv, bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(platform::hmac_sha256(key, bytes));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_AnchorEncryptAndTag)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The reading side: the tag checked, then AES-256-CBC decryption.
+void BM_AnchorTagAndDecrypt(benchmark::State& state) {
+    const std::string key(32, 'k'), iv(16, 'i');
+    const std::string bytes(static_cast<size_t>(state.range(0)) << 20, 'x');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(platform::hmac_sha256(key, bytes));
+        benchmark::DoNotOptimize(platform::aes256_cbc_decrypt(key, iv, bytes));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_AnchorTagAndDecrypt)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+
 void BM_SaveDecode(benchmark::State& state) {
     Store store;
     std::string file =
@@ -114,6 +141,7 @@ void BM_HistorySnapshotCapture(benchmark::State& state) {
     shell::HistorySaveSnapshot cache;
     cache.warm(payload, 1000000000);
     for (auto _ : state) benchmark::DoNotOptimize(cache.capture(payload));
+    state.counters["frame_budget_ms"] = 16.7;
 }
 BENCHMARK(BM_HistorySnapshotCapture)->Unit(benchmark::kMillisecond);
 

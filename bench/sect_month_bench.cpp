@@ -40,6 +40,10 @@ void BM_AdvanceMonth(benchmark::State& st) {
         sect::advance_month(host);
     }
     st.SetComplexityN(st.range(0));
+    // Per person, against the goal of a microsecond each.
+    st.counters["per_person"] =
+        benchmark::Counter(static_cast<double>(st.iterations() * st.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ void BM_StartupToMain(benchmark::State& st) {
         if (session.game().host().screen_mode != ScreenMode::MAIN) st.SkipWithError("not in MAIN");
     }
     st.counters["loading_frames"] = static_cast<double>(frames);
+    st.counters["frame_budget_ms"] = 16.7;
     std::filesystem::remove_all(dir);
 }
 
