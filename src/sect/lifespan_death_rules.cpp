@@ -30,7 +30,11 @@ int64_t number_before(const std::string& text, const char* unit) {
 }  // namespace
 
 void age_roster_one_month(SectHost& host) {
-    for (const Value& entry : get_roster(host.roster())) {
+    age_roster_one_month(host, get_roster(host.roster()));
+}
+
+void age_roster_one_month(SectHost&, const Array& seated) {
+    for (const Value& entry : seated) {
         Dict person = entry.as_dict();
         if (person.empty() || is_person_deceased(person)) continue;
         int64_t months = person_age_months(person) + 1;
@@ -45,9 +49,13 @@ bool lifespan_expired(SectHost& host, const Dict& person) {
 }
 
 Array reap_lifespan_deaths(SectHost& host) {
+    return reap_lifespan_deaths(host, get_roster(host.roster()));
+}
+
+Array reap_lifespan_deaths(SectHost& host, const Array& seated) {
     Array dead;
     std::unordered_set<int64_t> seen;
-    for (const Value& entry : get_roster(host.roster())) {
+    for (const Value& entry : seated) {
         Dict person = entry.as_dict();
         int64_t registry_no = person.get_int("registry_no", 0);
         if (registry_no > 0 && !seen.insert(registry_no).second) continue;

@@ -12,9 +12,12 @@ namespace veltmar::sect {
 // The people rules own these; the sect's death rules use them as they are.
 using people::is_person_deceased;
 using people::person_age_months;
+// Over the seated roster; the month's advance hands in the list it built once for both.
 void age_roster_one_month(SectHost& host);
+void age_roster_one_month(SectHost& host, const Array& seated);
 bool lifespan_expired(SectHost& host, const Dict& person);
 Array reap_lifespan_deaths(SectHost& host);
+Array reap_lifespan_deaths(SectHost& host, const Array& seated);
 void mark_person_deceased(SectHost& host, Dict person);
 void ensure_deceased_experience(Dict person);
 void restore_deceased_frozen_stats(Dict person);

@@ -96,8 +96,10 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
                   state.get_int("annual_spirit_income") + state.get_int("funds") - funds_baseline);
         if (!roster.leader.empty()) host.update_person_jianghu_level(roster.leader);
 
-        age_roster_one_month(host);
-        Array dead = reap_lifespan_deaths(host);
+        // Ageing moves nobody: one enumeration serves the ageing and the deaths.
+        const Array seated = get_roster(roster);
+        age_roster_one_month(host, seated);
+        Array dead = reap_lifespan_deaths(host, seated);
 
         if (state.get_int("month") > GAME_MONTHS_PER_YEAR) {
             state.set("month", 1);

@@ -23,6 +23,11 @@ class HistorySaveSnapshot {
   public:
     // Fills the cache a little at a time from the live payload.
     void warm(const Dict& payload, int64_t budget_usec = HISTORY_WARM_BUDGET_USEC);
+    // False when `warm` would do nothing for a payload over `state`: bound to it and every
+    // history list cached, so the caller need not build the payload at all.
+    bool needs_warm(const Dict& state) const {
+        return !bound_ || !state.same(state_) || cursor_ < warm_.size();
+    }
     // A payload that shares no record with the live one.
     Dict capture(const Dict& payload);
 

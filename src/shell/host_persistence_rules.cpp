@@ -388,7 +388,9 @@ void request_gameplay_checkpoint(Host& host) {
 
 void monitor_gameplay_autosave(Host& host, double delta) {
     auto& ps = host.persistence;
-    if (!host.leader.empty() && host.screen_mode != ScreenMode::LOADING)
+    // The payload is built only while the history cache has work to do.
+    if (!host.leader.empty() && host.screen_mode != ScreenMode::LOADING &&
+        ps.autosave_history_snapshot.needs_warm(host.state))
         ps.autosave_history_snapshot.warm(game_save_payload(host, false));
     finish_gameplay_autosave(host, false);
     if (ps.gameplay_checkpoint_pending && !ps.autosave_worker) {

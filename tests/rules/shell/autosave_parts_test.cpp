@@ -175,10 +175,13 @@ TEST(HistorySaveSnapshot, NewStateObjectStartsCold) {
     cache.warm(live, 1000000);
     cache.capture(live);
     Value old_entry = cache.entry("leader/experiences");
+    EXPECT_FALSE(cache.needs_warm(live.get_dict("state"))) << "warm and bound: nothing to build";
     live.set("state",
              Value(live.get_dict("state").duplicate(true)));  // a commit adopts a new record
+    EXPECT_TRUE(cache.needs_warm(live.get_dict("state")));
     cache.warm(live, 0);
     EXPECT_LE(cache.cache_size(), 1u);
+    EXPECT_TRUE(cache.needs_warm(live.get_dict("state"))) << "lists left to warm";
     Dict snap = cache.capture(live);
     EXPECT_EQ(snap, live);
     EXPECT_FALSE(same(cache.entry("leader/experiences"), old_entry));
