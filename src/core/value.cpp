@@ -506,8 +506,13 @@ bool Dict::operator==(const Dict& o) const {
     if (size() != o.size()) return false;
     WalkLevel level;
     if (level.too_deep()) return false;
-    for (const auto& [k, v] : data_->entries) {
-        const Value* other = o.find(k);
+    // A copy keeps its original's order, so most keys sit at the same place in both;
+    // a key found elsewhere is looked up.
+    const Storage& mine = data_->entries;
+    const Storage& theirs = o.data_->entries;
+    for (size_t i = 0; i < mine.size(); ++i) {
+        const auto& [k, v] = mine[i];
+        const Value* other = theirs[i].first == k ? &theirs[i].second : o.find(std::string_view(k));
         if (!other || !(*other == v)) return false;
     }
     return true;

@@ -32,6 +32,7 @@ class HistorySaveSnapshot {
     Dict capture(const Dict& payload);
 
     size_t cache_size() const { return cache_.size(); }
+    size_t person_cache_size() const { return person_cache_.size(); }
     bool has_entry(const std::string& key) const { return cache_.count(key) > 0; }
     Value entry(const std::string& key) const;
     size_t pending_warm_items() const { return warm_.size() - cursor_; }
@@ -46,12 +47,17 @@ class HistorySaveSnapshot {
     Value cache_entry(const std::string& key, const Value& live);
     Dict capture_person(const std::string& path, const Dict& person,
                         std::unordered_set<std::string>& used);
+    Dict copy_person(const std::string& path, const Dict& person,
+                     std::unordered_set<std::string>& used);
     Value capture_person_value(const std::string& path, const Value& person,
                                std::unordered_set<std::string>& used);
 
     Dict state_;
     bool bound_ = false;
     std::unordered_map<std::string, Value> cache_;
+    // The last snapshot's copy of each person by seat path, handed out again while the
+    // live person still equals it: an autosave copies only the persons that changed.
+    std::unordered_map<std::string, Dict> person_cache_;
     std::vector<WarmItem> warm_;
     size_t cursor_ = 0;
 };

@@ -82,6 +82,7 @@ void HistorySaveSnapshot::bind(const Dict& payload) {
     state_ = state;
     bound_ = true;
     cache_.clear();
+    person_cache_.clear();
     warm_.clear();
     cursor_ = 0;
     for_each_history_item(payload, [this](const std::string& key, const Value& live) {
@@ -114,6 +115,23 @@ void HistorySaveSnapshot::warm(const Dict& payload, int64_t budget_usec) {
 
 Dict HistorySaveSnapshot::capture_person(const std::string& path, const Dict& person,
                                          std::unordered_set<std::string>& used) {
+    // Person copies live under their seat path in `used` too; the leading '@' keeps them
+    // apart from the history keys.
+    const std::string person_key = "@" + path;
+    used.insert(person_key);
+    auto it = person_cache_.find(person_key);
+    if (it != person_cache_.end() && it->second == person) {
+        for (const auto& [k, v] : it->second)
+            if (is_history(k)) used.insert(path + "/" + k);
+        return it->second;
+    }
+    Dict out = copy_person(path, person, used);
+    person_cache_[person_key] = out;
+    return out;
+}
+
+Dict HistorySaveSnapshot::copy_person(const std::string& path, const Dict& person,
+                                      std::unordered_set<std::string>& used) {
     Dict out;
     for (const auto& [k, v] : person) {
         if (is_history(k)) {
@@ -232,6 +250,12 @@ Dict HistorySaveSnapshot::capture(const Dict& payload) {
             ++it;
         else
             it = cache_.erase(it);
+    }
+    for (auto it = person_cache_.begin(); it != person_cache_.end();) {
+        if (used.count(it->first))
+            ++it;
+        else
+            it = person_cache_.erase(it);
     }
     warm_.clear();
     cursor_ = 0;

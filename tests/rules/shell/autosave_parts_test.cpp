@@ -148,6 +148,38 @@ TEST(HistorySaveSnapshot, UnchangedHistoriesAreSharedChangedOnesCopied) {
     EXPECT_EQ(exp(second).size(), 130u) << "the earlier snapshot keeps its copy";
 }
 
+// A person equal to its last copy is handed out again; any change, however deep, and a
+// person who moved seats are copied afresh.
+TEST(HistorySaveSnapshot, UnchangedPersonsAreSharedChangedOnesCopied) {
+    Dict live = sample_payload();
+    HistorySaveSnapshot cache;
+    cache.warm(live, 1000000);
+    Dict first = cache.capture(live);
+    auto member = [](const Dict& p, size_t i) { return p.get_array("members")[i].as_dict(); };
+    auto dept = [](const Dict& p) {
+        return p.get_dict("department_members").get_array("外务堂")[0].as_dict();
+    };
+    member(live, 0).set("martial_exp", 999);
+    dept(live).get_array("breakthrough_grade_history").set(0, Value(1.0));  // same number, a real
+    Dict second = cache.capture(live);
+    EXPECT_EQ(second, live);
+    EXPECT_TRUE(member(second, 1).same(member(first, 1)));
+    EXPECT_TRUE(second.get_dict("leader").same(first.get_dict("leader")));
+    EXPECT_FALSE(member(second, 0).same(member(first, 0)));
+    EXPECT_EQ(member(first, 0).get_int("martial_exp"), 20) << "the earlier snapshot is untouched";
+    EXPECT_FALSE(dept(second).same(dept(first)));
+    EXPECT_FALSE(member(second, 1).same(member(live, 1)));
+
+    Array members = live.get_array("members");
+    Value moved = members[0];
+    members.set(0, members[1]);
+    members.set(1, moved);
+    Dict third = cache.capture(live);
+    EXPECT_EQ(third, live);
+    EXPECT_EQ(member(third, 0).get_int("registry_no"), 3);
+    EXPECT_EQ(cache.person_cache_size(), 6u);  // leader, two members, a chain, a leader, a hall
+}
+
 TEST(HistorySaveSnapshot, LogsKeyedByIdActorsByIndex) {
     Dict live = sample_payload();
     HistorySaveSnapshot cache;
