@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "account/rewarded_ad_button_view.h"
 #include "account/rewarded_ad_rules.h"
@@ -13,6 +14,7 @@
 #include "items/fangshi_screen_rules.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
+#include "treasury/item_detail_service.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/item_icon_atlas.h"
@@ -698,6 +700,10 @@ void populate_fangshi_dialog(shell::GameHost& game, const std::string& message) 
 void open_market_item_detail(shell::GameHost& game, int slot_index) {
     Dict def = market_slot_definition(game.host().state, slot_index);
     if (def.empty()) return;
+    if (auto* detail = game.host().features.service<treasury::ItemDetailService>()) {
+        detail->open_item_detail(game, def, Dict{{"source", "market"}, {"slot_index", slot_index}});
+        return;
+    }
     std::string text = def.get_string("name") + "（" + def.get_string("tier_name") + "）\n" +
                        fangshi_item_card_description(def) + "\n价格：" +
                        compact(market_slot_price(game.host().state, slot_index)) + "灵石";
@@ -719,6 +725,7 @@ void purchase_fangshi_item(shell::GameHost& game, int slot_index) {
         game.show_small_tip("你已拥有该道具", DARK_TEXT);
         return;
     }
+    Dict undo = host.state.duplicate(true);
     Dict result = purchase_market_slot(host.state, slot_index, &host.rng);
     game.refresh_resource_hud();
     if (!result.get_bool("ok")) {
@@ -730,7 +737,20 @@ void purchase_fangshi_item(shell::GameHost& game, int slot_index) {
     repopulate_if_open(game, "购买成功");
     Dict stones = result.get_dict("formation_stone_reward");
     if (!stones.empty()) {
-        shell::save_game(host);
+        // The stones are credited at once; without their save the purchase does not stand.
+        if (host.autosave_ready && !shell::save_game(host)) {
+            std::vector<std::string> added;
+            for (const auto& [k, v] : host.state)
+                if (!undo.has(k)) added.push_back(k);
+            for (const auto& k : added) host.state.erase(k);
+            for (const auto& [k, v] : undo) host.state.set(k, v);
+            game.refresh_resource_hud();
+            repopulate_if_open(game);
+            const std::string& why = shell::save_failure_reason(host);
+            game.show_small_tip(why.empty() ? std::string("保存失败，本次操作已回退，请重试") : why,
+                                RED_TIP);
+            return;
+        }
         game.settlement_launcher().open_reward_settlement(
             Dict{{"formation_stone", stones.get_int("quantity")}});
     }

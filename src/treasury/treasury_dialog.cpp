@@ -123,7 +123,9 @@ TextureButton* add_button(Control* parent, const std::string& name, const std::s
         fallback_panel(raw, Color::from_html(green ? "#2f8a68" : "#b3382a"),
                        Color::from_html(green ? "#9fd6bb" : "#f3c7a0"), 12);
     }
-    add_label(raw, "Label", text, {{0, 0}, rect.size}, size, LIGHT, HAlign::Center,
+    // Short buttons carry corner scrolls at the top: their words sit a little lower.
+    float drop = rect.size.x < 120 ? 3.0f : 0.0f;
+    add_label(raw, "Label", text, {0, drop, rect.size.x, rect.size.y}, size, LIGHT, HAlign::Center,
               outlined ? OUTLINE : Color(0, 0, 0, 0), outlined ? 2 : 0);
     return raw;
 }
@@ -770,7 +772,7 @@ void TreasuryDialog::build_cargo() {
             Color::from_html("#6b4a26"), 14);
     if (!selecting_) {
         auto* store =
-            add_button(this, "StoreButton", SHORT_2, {638, 723, 96, 49}, "一键入库", 18, false);
+            add_button(this, "StoreButton", SHORT_2, {638, 723, 96, 49}, "一键入库", 17, false);
         store->pressed.connect([this] { call_deferred([this] { store_return_cargo(); }); });
     }
     add_label(this, "CargoTitle", "飞舟货舱", {28, 807, 695, 36}, 26, INK);
@@ -812,13 +814,13 @@ void TreasuryDialog::build_actions() {
         return [self, fn] { self->call_deferred(fn); };
     };
     if (!selecting_) {
-        add_button(this, "OrganizeButton", SHORT_2, {638, 506, 96, 49}, "一键整理", 18, false)
+        add_button(this, "OrganizeButton", SHORT_2, {638, 506, 96, 49}, "一键整理", 17, false)
             ->pressed.connect(later([self] { self->organize_current_page(); }));
-        add_button(this, "SellButton", SHORT_1, {638, 565, 96, 49}, "批量出售", 18, false)
+        add_button(this, "SellButton", SHORT_1, {638, 565, 96, 49}, "批量出售", 17, false)
             ->pressed.connect(later([self] { self->cancel_or_begin_sell(); }));
         return;
     }
-    add_button(this, "ConfirmSellButton", SHORT_2, {638, 506, 96, 49}, "确定出售", 18, false)
+    add_button(this, "ConfirmSellButton", SHORT_2, {638, 506, 96, 49}, "确定出售", 17, false)
         ->pressed.connect(later([self] { self->confirm_sell(); }));
     auto row = std::make_unique<Control>();
     row->set_name("SaleTotal");
@@ -854,9 +856,9 @@ void TreasuryDialog::build_actions() {
            [self] { self->set_include_supplies(!self->include_supplies_); });
     toggle("RareToggle", "包含真品", 628, include_rare_,
            [self] { self->set_include_rare(!self->include_rare_); });
-    add_button(this, "AutoSelectButton", SHORT_2, {638, 666, 96, 49}, "一键选择", 18, false)
+    add_button(this, "AutoSelectButton", SHORT_2, {638, 666, 96, 49}, "一键选择", 17, false)
         ->pressed.connect(later([self] { self->select_sale_items(); }));
-    add_button(this, "CancelSellButton", SHORT_1, {638, 726, 96, 49}, "取消出售", 18, false)
+    add_button(this, "CancelSellButton", SHORT_1, {638, 726, 96, 49}, "取消出售", 17, false)
         ->pressed.connect(later([self] { self->cancel_or_begin_sell(); }));
 }
 

@@ -1,8 +1,23 @@
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 #include "treasury/host_treasury.h"
+#include "treasury/item_detail_service.h"
 
 namespace veltmar::features {
+
+namespace {
+
+struct TreasuryItemDetail : treasury::ItemDetailService {
+    void open_item_detail(shell::GameHost& game, const Dict& definition,
+                          const Dict& context) override {
+        treasury::open_item_detail_dialog(game, definition, context);
+    }
+    void refresh_treasury(shell::GameHost& game) override {
+        treasury::populate_inventory_dialog(game);
+    }
+};
+
+}  // namespace
 
 const shell::GameFeature& treasury_game_feature() {
     static const shell::GameFeature feature = [] {
@@ -14,6 +29,10 @@ const shell::GameFeature& treasury_game_feature() {
                     }}};
         f.preload_scenes = {{"宝库", "scenes/inventory_dialog"},
                             {"物品详情", "scenes/item_detail_dialog"}};
+        f.install = [](shell::GameHost& game) {
+            static TreasuryItemDetail service;
+            game.host().features.provide<treasury::ItemDetailService>(service);
+        };
         f.reset_dialog_state = [](shell::GameHost& game) {
             auto& fields = treasury::treasury_fields(game);
             fields.dialog.reset();

@@ -13,7 +13,9 @@
 #include "game/game_host_fixture.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
+#include "shell/authenticated_save.h"
 #include "shell/game_host.h"
+#include "shell/host_persistence.h"
 #include "treasury/host_treasury.h"
 #include "treasury/treasury_dialog.h"
 #include "treasury/treasury_rules.h"
@@ -380,6 +382,48 @@ TEST_F(TreasuryScreenTest, TreasureMapWaitsForItsBattle) {
     session->run_until_loaded();
     EXPECT_TRUE(items::pending_treasure_map_battles(state()).empty());
     EXPECT_EQ(state().get_array("inventory_items").size(), 1u);
+}
+
+// The market's item frame opens the same popup with 购买; a formation stone bundle bought
+// there whose save fails is undone and says why.
+TEST_F(TreasuryScreenTest, MarketDetailAndBundleSave) {
+    Dict bundle = items::item_by_id("formation_stone_bundle");
+    ASSERT_FALSE(bundle.empty());
+    Dict slot{{"slot_id", 1},
+              {"definition_id", "formation_stone_bundle"},
+              {"real_definition_id", "formation_stone_bundle"},
+              {"display_tier", 2},
+              {"real_tier", 2},
+              {"dusty", false},
+              {"identified", true},
+              {"price", bundle.get_int("price")},
+              {"purchased", false}};
+    Array slots;  // the market keeps exactly five
+    for (int i = 1; i <= 5; ++i) {
+        Dict copy = slot.duplicate(true);
+        copy.set("slot_id", i);
+        slots.push_back(copy);
+    }
+    state().set("market_slots", slots);
+    state().set("funds", 1000000);
+    game().open_feature("market", Dict());
+    session->frames(5);
+    tap("FangshiDialog/ProductsScroll/ProductsList/ProductRow01/ItemSlot");
+    session->frames(5);
+    ASSERT_NE(detail(), nullptr);
+    EXPECT_EQ(button_label("ActionButton"), "购买");
+    game().set_user_time_paused(true);  // no stipend moves the funds meanwhile
+    int64_t funds = state().get_int("funds");
+    int64_t stones = state().get_int("formation_stone");
+    // A save store that is not there: every write fails.
+    auto store = std::move(host().persistence.protected_save);
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    session->wait(0.5);
+    host().persistence.protected_save = std::move(store);
+    EXPECT_EQ(state().get_int("funds"), funds);
+    EXPECT_EQ(state().get_int("formation_stone"), stones);
+    EXPECT_FALSE(state().get_array("market_slots").get_dict(0).get_bool("purchased"));
+    EXPECT_FALSE(last_tip().empty());
 }
 
 }  // namespace
