@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "battle/battle_host.h"
 #include "battle/sect_battle_power_rules.h"
@@ -63,6 +64,31 @@ class BattleService {
     void finish_stage(bool success);
 };
 
+// What the game's screens answer for the battle rules: the live battle dialog, the dialog
+// slots and the screens a finished battle leads to. Offered by the battle screens' feature;
+// without it every hook keeps its neutral answer.
+class BattleScreenHooks {
+  public:
+    virtual ~BattleScreenHooks() = default;
+    virtual void open_team_battle_dialog(Dict run) = 0;
+    virtual void close_dialog(std::string_view slot) = 0;
+    virtual void clear_battle_view_state() = 0;
+    virtual void show_main_screen() = 0;
+    virtual void refresh_resource_hud() = 0;
+    virtual void open_reward_settlement(const Dict& rewards) = 0;
+    // The end of a stage outside the tournament and the encounter duels.
+    virtual void sect_battle_finish_stage(bool success) = 0;
+};
+
+// The sect challenge's stage flow (next stage, run finish, settlement), offered by the
+// challenge feature. The battle screens hand it every stage end it takes; without it they
+// settle single battles (the treasure-map beast, an expedition fight) themselves.
+class SectBattleStageFlow {
+  public:
+    virtual ~SectBattleStageFlow() = default;
+    virtual void finish_stage(bool success) = 0;
+};
+
 // The battle rules' host over the game's Host: state, generator, people rules and the
 // battle slots. Screens and neighbouring features override the hooks they answer.
 class HostBattle : public BattleHost {
@@ -92,6 +118,16 @@ class HostBattle : public BattleHost {
     void show_notice(const std::string& text) override;
     bool autosave_ready() override;
     bool save_game() override;
+    // The screens' hooks, when the battle screens are registered.
+    void open_team_battle_dialog(Dict run) override;
+    void close_dialog(std::string_view slot) override;
+    void clear_battle_view_state() override;
+    void show_main_screen() override;
+    void refresh_resource_hud() override;
+    void open_reward_settlement(const Dict& rewards) override;
+    void sect_battle_finish_stage(bool success) override;
+    // The pending record of the explored map (its `pending_id`), else the oldest of the map.
+    Dict grant_pending_treasure_map_boss_rewards(const Dict& context, bool success) override;
     // Empties the run, the pending battle and the expedition power cache.
     void reset();
 

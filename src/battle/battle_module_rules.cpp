@@ -9,6 +9,7 @@
 #include "battle/combat_attribute_rules.h"
 #include "formations/formation_catalog.h"
 #include "formations/formation_rules.h"
+#include "items/fangshi_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/person_rules.h"
 #include "sect/roster_rules.h"
@@ -109,6 +110,44 @@ bool HostBattle::autosave_ready() {
 
 bool HostBattle::save_game() {
     return shell::save_game(host_);
+}
+
+namespace {
+BattleScreenHooks* screen_hooks(Host& host) {
+    return host.features.service<BattleScreenHooks>();
+}
+}  // namespace
+
+void HostBattle::open_team_battle_dialog(Dict run) {
+    if (auto* h = screen_hooks(host_)) h->open_team_battle_dialog(run);
+}
+void HostBattle::close_dialog(std::string_view slot) {
+    if (auto* h = screen_hooks(host_)) h->close_dialog(slot);
+}
+void HostBattle::clear_battle_view_state() {
+    if (auto* h = screen_hooks(host_)) h->clear_battle_view_state();
+}
+void HostBattle::show_main_screen() {
+    if (auto* h = screen_hooks(host_)) h->show_main_screen();
+}
+void HostBattle::refresh_resource_hud() {
+    if (auto* h = screen_hooks(host_)) h->refresh_resource_hud();
+}
+void HostBattle::open_reward_settlement(const Dict& rewards) {
+    if (auto* h = screen_hooks(host_)) h->open_reward_settlement(rewards);
+}
+void HostBattle::sect_battle_finish_stage(bool success) {
+    if (auto* h = screen_hooks(host_)) h->sect_battle_finish_stage(success);
+}
+
+Dict HostBattle::grant_pending_treasure_map_boss_rewards(const Dict& context, bool success) {
+    std::string pending_id = context.get_string("pending_id");
+    Dict reward = pending_id.empty()
+                      ? items::grant_treasure_map_boss_rewards(
+                            host_.state, context.get_string("definition_id"), &host_.rng, success)
+                      : items::resolve_pending_treasure_map_battle(host_.state, pending_id, success,
+                                                                   &host_.rng);
+    return reward.get_bool("ok") ? reward : Dict();
 }
 
 void HostBattle::reset() {

@@ -53,6 +53,11 @@ float art_scale(Control* wrapper) {
     return art ? art->get_scale().y : 1.0f;
 }
 
+bool top_empty(Control* wrapper) {
+    Control* art = art_of(wrapper);
+    return !art || art->get_child_count() == 0;
+}
+
 // The bottom of a control in the page's space.
 float page_bottom(Control* page, Control* c) {
     Transform2D t = c->get_transform_to(page);
@@ -388,6 +393,59 @@ void install_loading(WindowLayoutService* service, Control* root_layer) {
             fit_art_width(b, safe.size.x, false);
             b->set_position({(safe.size.x - b->get_size().x) / 2, safe.size.y - b->get_size().y});
         }
+    });
+}
+
+void install_battle(WindowLayoutService* service, Control* field, Control* hud, Dict zoom_state,
+                    std::function<void()> relayout) {
+    if (!is_live(field) || !is_live(hud)) return;
+    if (Node* page = field->get_parent()) page->set_meta("responsive_page", Value(true));
+    if (Node* bg = field->get_node("Background")) bg->set_meta("full_screen", Value(true));
+    std::vector<Control*> top, bottom;
+    for (const auto& child : hud->children()) {
+        auto* c = dynamic_cast<Control*>(child.get());
+        if (!c) continue;
+        float y = c->get_position().y;
+        if (y < 214.0f)
+            top.push_back(c);
+        else if (y >= 1086.0f)
+            bottom.push_back(c);
+    }
+    Control* root = safe_root(hud);
+    group(root, "SafeTopHud", top);
+    group(root, "SafeBottomHud", bottom);
+    WeakRef<Control> weak = hud->weak_ref<Control>();
+    connect_layout(service, hud, [service, weak, zoom_state, relayout]() mutable {
+        Control* h = weak.get();
+        Control* r = h ? h->get_node_as<Control>("SafeHudRoot") : nullptr;
+        if (!r || !service) return;
+        Rect2 safe = service->safe_design_rect();
+        r->set_position(safe.position);
+        r->set_size(safe.size);
+        // Each band keeps its authored distance from its edge and its authored centre line,
+        // scaled with the band.
+        auto place = [&](Control* g, bool at_top) {
+            Rect2 art = wrapper_art_rect(g);
+            fit_art_width(g, safe.size.x);
+            float f = art_scale(g);
+            float x = (safe.size.x - g->get_size().x) / 2 + (art.center().x - 375.0f) * f;
+            float y = at_top ? art.position.y * f
+                             : safe.size.y - (1334.0f - art.end().y) * f - g->get_size().y;
+            g->set_position({x, y});
+        };
+        float top_end = safe.position.y, bottom_start = safe.end().y;
+        if (Control* t = r->get_node_as<Control>("SafeTopHud"); t && !top_empty(t)) {
+            place(t, true);
+            top_end = safe.position.y + t->get_position().y + t->get_size().y;
+        }
+        if (Control* b = r->get_node_as<Control>("SafeBottomHud"); b && !top_empty(b)) {
+            place(b, false);
+            bottom_start = safe.position.y + b->get_position().y;
+        }
+        float y0 = top_end + 12.0f;
+        float band = std::max(1.0f, bottom_start - 12.0f - y0);
+        zoom_state.set("viewport_rect", Value(Rect2{{safe.position.x, y0}, {safe.size.x, band}}));
+        if (relayout) relayout();
     });
 }
 

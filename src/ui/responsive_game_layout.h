@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/math_types.h"
+#include "core/value.h"
 #include "engine/control.h"
 
 namespace veltmar::ui {
@@ -58,6 +59,12 @@ Vector2 art_point(Control* page, const std::string& group_name, Vector2 authored
 Rect2 main_scene_rect(const Control* main_screen);
 void install_sect_home(WindowLayoutService* service, Control* page);
 void install_loading(WindowLayoutService* service, Control* root_layer);
+// The live battle: HUD controls authored above y 214 join "SafeTopHud", those at y 1086 or
+// below "SafeBottomHud"; on every layout change both are fitted to the safe width (never
+// enlarged) and pinned top-centre and bottom-centre, `zoom_state`'s `viewport_rect` becomes
+// the band between them (12 clear of each, at least 1 high) and `relayout` runs.
+void install_battle(WindowLayoutService* service, Control* field, Control* hud, Dict zoom_state,
+                    std::function<void()> relayout);
 
 }  // namespace responsive_game_layout
 }  // namespace veltmar::ui

@@ -1,0 +1,36 @@
+#pragma once
+
+// The battle screens as the host sees them: a feature module of its own (no saved state),
+// whose game side offers the battle rules the live battle dialog and the screens a finished
+// battle leads to.
+
+#include <string>
+
+#include "core/value.h"
+
+namespace veltmar::battle {
+class BattleHost;
+}
+
+namespace veltmar::battle_view {
+
+// The end of a single battle that no stage flow takes (the treasure-map beast, an expedition
+// fight, a sect challenge while its flow is absent): the stage is recorded, the dialog
+// closed, the launcher's result handler runs and the run is emptied.
+void finish_single_battle_stage(battle::BattleHost& host, bool success);
+
+// The beast's rival record for the formation screens, from a map's exploration result that
+// met its guardian (the result rides along as `treasure_map_context`).
+Dict treasure_map_boss_rival(const Dict& exploration);
+std::string treasure_map_boss_prompt_text(const Dict& exploration);
+
+// What the battle screens offer other features: the treasury's exploration that met the
+// beast leads here.
+class BattleViewService {
+  public:
+    virtual ~BattleViewService() = default;
+    // The prompt "发现…" with "进入战斗", then the formation list with the beast as target.
+    virtual void open_treasure_map_boss_prompt(const Dict& exploration) = 0;
+};
+
+}  // namespace veltmar::battle_view
