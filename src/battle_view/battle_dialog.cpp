@@ -35,6 +35,7 @@ constexpr Vector2 CARD_SIZE{112.0f, 140.0f};
 constexpr Vector2 BAR_SIZE{410.0f, 62.0f};
 constexpr float TOP_BAND_LIMIT = 214.0f;
 constexpr float BOTTOM_BAND_START = 1086.0f;
+constexpr float ENEMY_TOP_LIMIT = 104.0f + 62.0f + 20.0f;
 
 const Color INK = Color::from_rgba8(0x1b, 0x16, 0x0d);
 const Color PAPER = Color::from_rgba8(0xf3, 0xe7, 0xc9);
@@ -328,7 +329,7 @@ void build_header(BattleSession& s, Control* hud) {
     title->add_theme_color_override("font_outline_color", Color::from_html(TITLE_NAME_OUTLINE));
     title->add_theme_constant_override("outline_size", 1);
     Label* probe = title;
-    int size = fit_header_font_size(text, 422, [probe](const std::string& t, int fs) {
+    int size = fit_header_font_size(text, 422, [probe](const std::string&, int fs) {
         probe->add_theme_font_size_override("font_size", fs);
         return probe->get_minimum_size().x;
     });
@@ -524,6 +525,8 @@ void open_team_battle_dialog(shell::GameHost& game, Dict run) {
         Rect2 e = team_bounds(s->ui.enemy_avatars), p = team_bounds(s->ui.player_avatars);
         float shift =
             team_separation_shift(e.end().y, p.position.y, run.get_bool("xuhai_boss_health_bar"));
+        // Never up into the header: the enemy cards stay clear below the enemy bar.
+        shift = std::min(shift, std::max(0.0f, e.position.y - ENEMY_TOP_LIMIT));
         if (shift > 0.0f) move_team(*s, "enemy", {0, -shift});
     }
     if (run.get_bool("hide_enemy_role_hp_bars"))

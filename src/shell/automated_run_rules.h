@@ -40,6 +40,7 @@ enum class PlayOp {
     SHOT,
     DRAG,
     RECRUIT_OFFER,
+    TREASURE_MAP,
     EXPECT_CONTRAST,
     TYPE,
     KEY,
