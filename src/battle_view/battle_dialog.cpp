@@ -45,6 +45,7 @@ const Color GOLD = Color::from_rgba8(0xe0, 0xb8, 0x5a);
 
 struct BattleViewFields {
     std::shared_ptr<BattleSession> session;
+    WeakRef<Node> runner;
     WeakRef<Control> formation_layer;
     bool panning = false;
 };
@@ -682,13 +683,27 @@ void install_battle_start_gate(const std::shared_ptr<BattleSession>& s) {
     (void)hud;
 }
 
+Node* battle_task_owner(shell::GameHost& game) {
+    BattleViewFields& f = fields(game);
+    if (Node* n = f.runner.get()) return n;
+    // Outlives every dialog (a battle whose dialog vanished still ends and hands over) and
+    // stops with the tree's pause, as an account lock or an advert asks.
+    auto runner = std::make_unique<Node>();
+    runner->set_name("BattleTaskRunner");
+    runner->set_process_mode(ProcessMode::Pausable);
+    runner->set_meta(shell::PERSISTENT_CANVAS_META, Value(true));  // survives root clears
+    Node* n = game.add_child(std::move(runner));
+    f.runner = n->weak_ref<Node>();
+    return n;
+}
+
 void start_battle_loop(const std::shared_ptr<BattleSession>& s) {
     if (s->run.get_bool("battle_waiting_for_start") || !s->dialog_exists()) return;
     if (!s->run.get_bool("tournament")) s->game->dialogs().resume_world_time_for_activity();
     if (s->run.get_bool("use_direct_battle_loop"))
-        spawn(s->game, play_direct_battle_loop(s));
+        spawn(battle_task_owner(*s->game), play_direct_battle_loop(s));
     else
-        spawn(s->game, play_formation_battle_loop(s));
+        spawn(battle_task_owner(*s->game), play_formation_battle_loop(s));
 }
 
 void use_formation_battle_command(BattleSession& s, const std::string& id) {

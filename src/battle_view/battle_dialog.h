@@ -66,6 +66,8 @@ void request_battle_ui_refresh(BattleSession& session);
 void refresh_formation_battle_ui(BattleSession& session);
 void install_battle_start_gate(const std::shared_ptr<BattleSession>& session);
 void start_battle_loop(const std::shared_ptr<BattleSession>& session);
+// The node the battle's coroutines run under.
+Node* battle_task_owner(shell::GameHost& game);
 // The leader's order pressed on its button.
 void use_formation_battle_command(BattleSession& session, const std::string& command_id);
 

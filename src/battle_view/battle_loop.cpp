@@ -138,7 +138,7 @@ Task<> play_formation_battle_loop(std::shared_ptr<BattleSession> s) {
                 double cd = SectBattleSystem::artifact_cooldown(actor, run);
                 actor.set("next_ready_time", noted + cd);
             }
-            spawn(s->game, play_formation_artifact_cast(s, actor));
+            spawn(battle_task_owner(*s->game), play_formation_artifact_cast(s, actor));
             bool batch_end = (static_cast<int64_t>(i) + 1) % plan.batch_size == 0;
             if (batch_end && i + 1 < candidates.size() && plan.batch_delay > 0.0) {
                 co_await wait_battle_seconds(s, plan.batch_delay, true);

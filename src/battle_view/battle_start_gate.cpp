@@ -16,6 +16,7 @@ namespace {
 constexpr Vector2 CANVAS{750.0f, 1334.0f};
 constexpr Vector2 RING_SIZE{620.0f, 620.0f};
 constexpr int RAISED_Z = 1101;
+constexpr const char* START_ART_PATH = "美术素材/UI控件/战斗/开战.png";
 
 // A ring of the gate: a broken circle with ticks, turning about its centre.
 class GateRing : public Control {
@@ -90,16 +91,15 @@ void BattleStartGate::build() {
         ring->pivot_offset = RING_SIZE * 0.5f;
         r->add_child(std::move(ring));
     }
-    auto art = std::make_unique<Label>("开战");
+    // A picture, not a label: the centre scales from 5 to 1, and text would be rasterised
+    // again at every step of that scale.
+    auto art = std::make_unique<TextureRect>();
     art->set_name("StartBattleArt");
-    art->horizontal_alignment = HAlign::Center;
-    art->vertical_alignment = VAlign::Center;
+    art->set_texture_path(START_ART_PATH);
+    art->stretch_mode = StretchMode::KeepAspectCentered;
+    art->mouse_filter = MouseFilter::Ignore;
     art->set_rect({CANVAS * 0.5f - Vector2{220, 90}, {440, 180}});
     art->pivot_offset = {220, 90};
-    art->add_theme_font_size_override("font_size", 120);
-    art->add_theme_color_override("font_color", Color::from_html(BRIGHT_NAME_COLOR));
-    art->add_theme_color_override("font_outline_color", Color::from_html(BRIGHT_NAME_OUTLINE));
-    art->add_theme_constant_override("outline_size", 10);
     c->add_child(std::move(art));
 }
 

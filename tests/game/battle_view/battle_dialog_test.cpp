@@ -1,0 +1,201 @@
+// The live battle dialog in the real game, headless: a battle stepped at 30, 60 and 144
+// frames a second ends in the same state, leaving mid-battle is a loss, the start gate
+// plays out while the tree is paused, and a fixed duel shows both bars by name.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/battle_module.h"
+#include "battle/battle_template_rules.h"
+#include "battle/sect_battle_system_rules.h"
+#include "battle_view/battle_dialog.h"
+#include "battle_view/battle_start_gate.h"
+#include "engine/headless_driver.h"
+#include "engine/scene_tree.h"
+#include "game/game_host_fixture.h"
+#include "shell/host.h"
+
+namespace veltmar::battle_view {
+namespace {
+
+Dict fighter(const char* side, int64_t index, int64_t hp, int64_t attack) {
+    return Dict{{"id", std::string(side) + std::to_string(index)},
+                {"name", std::string(side == std::string("enemy") ? "敌修" : "弟子") +
+                             std::to_string(index)},
+                {"side", side},
+                {"index", index},
+                {"hp", hp},
+                {"max_hp", hp},
+                {"attack", attack},
+                {"defense", int64_t{8}},
+                {"speed", int64_t{10 + index}},
+                {"realm_index", int64_t{0}},
+                {"artifact_speed_scale", 1.0 + 0.1 * static_cast<double>(index)},
+                {"alive", true}};
+}
+
+Dict make_run(int players, int enemies, int64_t player_attack = 30) {
+    Array p, e;
+    for (int i = 0; i < players; ++i) p.push_back(fighter("player", i, 260, player_attack));
+    for (int i = 0; i < enemies; ++i) e.push_back(fighter("enemy", i, 220, 26));
+    Dict run = battle::SectBattleTemplate::make_run();
+    run.set("player_team", p);
+    run.set("enemy_team", e);
+    run.set("rival_sect", Dict{{"name", "青云宗门"}});
+    run.set("max_stages", 1);
+    return run;
+}
+
+class BattleDialogTest : public game_test::GameHostFixture {
+  protected:
+    BattleDialogTest() : GameHostFixture("battle_view") {
+        start_new_game();
+        session->frames(2);
+    }
+
+    void open(Dict run) {
+        battle::battle_fields(host()).battle_host().set_sect_battle_run(run);
+        open_team_battle_dialog(game(), run);
+    }
+    // Frames of `dt` seconds with world time held, so no month turns mid-battle.
+    void step(double dt, double seconds) {
+        for (double t = 0; t < seconds; t += dt) {
+            game().set_user_time_paused(true);
+            session->driver().tree().step(dt);
+        }
+    }
+    bool decided(const Dict& run) { return run.has("battle_result"); }
+};
+
+TEST_F(BattleDialogTest, FrameRatesEndInTheSameState) {
+    struct End {
+        double clock;
+        int64_t turns;
+        std::vector<int64_t> hp;
+        bool win;
+    };
+    std::vector<End> ends;
+    for (double dt : {1.0 / 30.0, 1.0 / 60.0, 1.0 / 144.0}) {
+        host().rng.set_state(424242);
+        Dict run = make_run(3, 3);
+        open(run);
+        for (int i = 0; i < 4000 && !decided(run); ++i) step(dt, dt);
+        ASSERT_TRUE(decided(run)) << dt;
+        End end{run.get_float("battle_clock"),
+                battle::SectBattleSystem::battle_stats(run).get_int("turn_count"),
+                {},
+                run.get_dict("battle_result").get_bool("win")};
+        for (const char* side : {"player", "enemy"})
+            for (const Value& v : battle::side_team(run, side))
+                end.hp.push_back(v.as_dict().get_int("hp"));
+        ends.push_back(end);
+        step(dt, 1.5);  // the finish delay and the hand-over
+        EXPECT_EQ(battle_dialog(game()), nullptr);
+        EXPECT_TRUE(battle::battle_fields(host()).battle_host().sect_battle_run().empty());
+    }
+    for (size_t i = 1; i < ends.size(); ++i) {
+        EXPECT_DOUBLE_EQ(ends[i].clock, ends[0].clock) << i;
+        EXPECT_EQ(ends[i].turns, ends[0].turns) << i;
+        EXPECT_EQ(ends[i].hp, ends[0].hp) << i;
+        EXPECT_EQ(ends[i].win, ends[0].win) << i;
+    }
+    EXPECT_GT(ends[0].turns, 3);
+}
+
+TEST_F(BattleDialogTest, LeavingMidBattleIsALossEvenWhenAhead) {
+    Dict run = make_run(3, 1, 9);  // far ahead on score, but the enemy still stands
+    run.get_array("enemy_team").get_dict(0).set("hp", 5000);
+    run.get_array("enemy_team").get_dict(0).set("max_hp", 5000);
+    open(run);
+    step(1.0 / 60.0, 3.0);  // past the gate, into the loop
+    ASSERT_FALSE(run.get_bool("battle_waiting_for_start"));
+    ASSERT_FALSE(decided(run));
+    session->back();
+    step(1.0 / 60.0, 1.5);
+    ASSERT_TRUE(decided(run));
+    EXPECT_FALSE(run.get_dict("battle_result").get_bool("win"));
+    EXPECT_EQ(battle_dialog(game()), nullptr);
+    EXPECT_TRUE(battle::battle_fields(host()).battle_host().sect_battle_run().empty());
+    EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+TEST(BattleStartGateTest, PlaysWhileTheTreeIsPausedAndRestoresWhatItMoved) {
+    HeadlessDriver driver(HeadlessOptions{RendererKind::Null});
+    Control* root = driver.tree().root()->create_child<Control>();
+    root->set_size({750, 1334});
+    Label* title = root->create_child<Label>("宗门挑战");
+    title->set_position({164, 20});
+    Control* bar = root->create_child<Control>();
+    bar->set_position({170, 1236});
+    Label* name = bar->create_child<Label>("昆吾");
+    name->set_name("NameLabel");
+    name->add_theme_color_override("font_color", Color{0.2f, 0.3f, 0.4f, 1});
+    auto* gate = root->create_child<BattleStartGate>();
+    int requested = 0;
+    gate->battle_start_requested.connect([&requested] { ++requested; });
+    driver.tree().set_paused(true);
+    gate->play_sequence(nullptr, title, nullptr, bar);
+    gate->play_sequence(nullptr, nullptr, nullptr, nullptr);  // a second call does nothing
+    EXPECT_EQ(title->get_position(), (Vector2{164, -300}));   // sent 320 above its place
+    EXPECT_EQ(name->get_theme_color("font_color"), Color::from_html(BRIGHT_NAME_COLOR));
+    driver.advance(0.5);
+    EXPECT_EQ(title->get_position(), (Vector2{164, 187}));  // at its focus after the intro
+    EXPECT_TRUE(gate->rings_turning());
+    driver.advance(1.6);  // 2.1 s
+    EXPECT_EQ(requested, 0);
+    driver.advance(0.25);  // past 2.24 s and the frame the sequence waited for
+    EXPECT_EQ(requested, 1);
+    EXPECT_EQ(title->get_position(), (Vector2{164, 20}));
+    EXPECT_EQ(bar->get_position(), (Vector2{170, 1236}));
+    EXPECT_EQ(name->get_theme_color("font_color"), (Color{0.2f, 0.3f, 0.4f, 1}));
+    driver.advance(1.0);
+    EXPECT_EQ(requested, 1);
+}
+
+TEST(BattleStartGateTest, FreedDuringTheHoldRestoresAndNeverAsks) {
+    HeadlessDriver driver(HeadlessOptions{RendererKind::Null});
+    Control* root = driver.tree().root()->create_child<Control>();
+    Label* title = root->create_child<Label>("宗门挑战");
+    title->set_position({164, 20});
+    auto* gate = root->create_child<BattleStartGate>();
+    int requested = 0;
+    gate->battle_start_requested.connect([&requested] { ++requested; });
+    gate->play_sequence(nullptr, title, nullptr, nullptr);
+    driver.advance(0.8);
+    gate->queue_free();
+    driver.advance(3.0);
+    EXPECT_EQ(requested, 0);
+    EXPECT_EQ(title->get_position(), (Vector2{164, 20}));
+    EXPECT_EQ(title->get_z_index(), 0);
+}
+
+TEST_F(BattleDialogTest, FixedDuelShowsBothBarsByNameAndTheSpeedCycles) {
+    Dict run = make_run(1, 1);
+    for (const char* side : {"player", "enemy"}) {
+        battle::side_team(run, side).get_dict(0).set("hp", 50000);
+        battle::side_team(run, side).get_dict(0).set("max_hp", 50000);
+    }
+    open(run);
+    auto s = current_battle_session(game());
+    ASSERT_TRUE(s && s->fixed_duel);
+    Control* enemy = s->ui.enemy_bar.get();
+    Control* player = s->ui.player_bar.get();
+    ASSERT_TRUE(enemy && player);
+    EXPECT_NE(enemy->get_node("NameLabel"), nullptr);
+    EXPECT_EQ(enemy->get_node("Fill"), nullptr);  // no shield: the name only
+    EXPECT_EQ(static_cast<Label*>(enemy->get_node("NameLabel"))->get_text(), "青云");
+    step(1.0 / 60.0, 2.5);
+    for (int press = 0; press < 3; ++press) {
+        std::string why;
+        Control* button = s->ui.speed_label.get()->get_parent()->as_control();
+        Vector2 at;
+        ASSERT_TRUE(session->driver().visible_center(button, at));
+        session->driver().tap_at(at);
+        session->frames(20);
+        EXPECT_EQ(run.get_float("battle_speed"), press == 2 ? 1.0 : press + 2.0);
+    }  // 1 -> 2 -> 3 -> 1
+}
+
+}  // namespace
+}  // namespace veltmar::battle_view
