@@ -76,9 +76,9 @@ struct BattleScreenFields {
     std::unique_ptr<GameBattleView> view;
 };
 
-// The automated runs' stand-in for the treasury's 探索 of a complete map that meets its
-// guardian: the map is put in the treasury and explored with a draw that meets the beast,
-// taken from a stream of the host's seed.
+// The automated runs' stand-in (`open treasure_map_beast {"tier":N}`) for the treasury's 探索 of a
+// complete map that meets its guardian: the map is put in the treasury and explored with a draw
+// that meets the beast, taken from a stream of the host's seed.
 void explore_map_into_beast(shell::GameHost& game, const Dict& args) {
     Host& host = game.host();
     int tier = static_cast<int>(std::clamp<int64_t>(args.get_int("tier", 1), 1, 8));

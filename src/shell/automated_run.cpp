@@ -343,15 +343,6 @@ PlayResult GameSession::play(const PlayScript& script) {
                 game().open_feature(id, Dict{{"roll_mode", c.text}, {"charged", Value(charged)}});
                 break;
             }
-            case PlayOp::TREASURE_MAP: {
-                const char* id = "treasure_map_beast";
-                if (!game().game_features().opens(id)) {
-                    command_failed(c, "treasure_map: no feature opens it");
-                    break;
-                }
-                game().open_feature(id, Dict{{"tier", c.frames}});
-                break;
-            }
             case PlayOp::EXPECT_CONTRAST: {
                 std::vector<std::string> low = low_contrast_text();
                 if (low.empty()) {

@@ -231,17 +231,6 @@ PlayScript parse_play_script(std::string_view text) {
                     return fail("recruit_offer CHARGE is not a JSON record");
                 c.value = v.value;
             }
-        } else if (cmd == "treasure_map") {
-            // treasure_map [TIER]: a complete map of that tier explored into its guardian.
-            c.op = PlayOp::TREASURE_MAP;
-            c.frames = 1;
-            if (words.size() > 1) {
-                char* e = nullptr;
-                long long n = std::strtoll(words[1].c_str(), &e, 10);
-                if (!e || *e || n < 1 || n > 8)
-                    return fail("treasure_map needs a tier 1..8, not \"" + words[1] + "\"");
-                c.frames = n;
-            }
         } else if (cmd == "expect_contrast") {
             // Every label of the top dialog (or of the screen, with none open) reads at 4.5 : 1.
             if (words.size() != 1) return fail("expect_contrast takes no argument");

@@ -40,7 +40,6 @@ enum class PlayOp {
     SHOT,
     DRAG,
     RECRUIT_OFFER,
-    TREASURE_MAP,
     EXPECT_CONTRAST,
     TYPE,
     KEY,
