@@ -156,7 +156,7 @@ Task<> play_formation_battle_loop(std::shared_ptr<BattleSession> s) {
         co_await wait_battle_seconds(s, params.post_wave_delay, true);
         if (run.get_bool("tournament") && run.get_int("active_artifacts", 0) == 0) {
             run.set("tournament_wave", wave);
-            // The tournament's checkpoint is the tournament flow's own (it saves a copy).
+            rules_host(*s).tournament_checkpoint(run);
         }
     }
     run.set("battle_cancelled", true);

@@ -11,6 +11,7 @@
 #include "battle/sect_battle_system_rules.h"
 #include "battle_view/battle_dialog.h"
 #include "battle_view/battle_start_gate.h"
+#include "battle_view/wall_bounce_effect.h"
 #include "engine/headless_driver.h"
 #include "engine/scene_tree.h"
 #include "game/game_host_fixture.h"
@@ -195,6 +196,47 @@ TEST_F(BattleDialogTest, FixedDuelShowsBothBarsByNameAndTheSpeedCycles) {
         session->frames(20);
         EXPECT_EQ(run.get_float("battle_speed"), press == 2 ? 1.0 : press + 2.0);
     }  // 1 -> 2 -> 3 -> 1
+}
+
+}  // namespace
+}  // namespace veltmar::battle_view
+
+namespace veltmar::battle_view {
+namespace {
+
+TEST(WallBounceEffectTest, BouncesSettlesRestartsAndSkipsHiddenControls) {
+    HeadlessDriver driver(HeadlessOptions{RendererKind::Null});
+    Control* root = driver.tree().root()->create_child<Control>();
+    Control* card = root->create_child<Control>();
+    card->set_position({100, 200});
+    TweenRef first = WallBounceEffect::play(card, {3, 0}, 12.0f);
+    ASSERT_TRUE(first);
+    driver.advance(0.05);
+    EXPECT_GT(card->get_position().x, 105.0f);  // towards the wall, to the right
+    // A second bounce starts again from the resting place; the first one no longer moves it.
+    TweenRef second = WallBounceEffect::play(card, {0, 0}, 10.0f);  // zero: upwards
+    EXPECT_EQ(card->get_position(), (Vector2{100, 200}));
+    EXPECT_FALSE(first->is_valid());
+    driver.advance(0.05);
+    EXPECT_FLOAT_EQ(card->get_position().x, 100.0f);
+    EXPECT_LT(card->get_position().y, 200.0f);
+    driver.advance(0.4);
+    EXPECT_EQ(card->get_position(), (Vector2{100, 200}));
+    // A negative amount moves nothing but still runs its 0.31 s.
+    TweenRef still = WallBounceEffect::play(card, {1, 0}, -5.0f);
+    driver.advance(0.2);
+    EXPECT_EQ(card->get_position(), (Vector2{100, 200}));
+    EXPECT_TRUE(still->is_valid());
+    driver.advance(0.2);
+    EXPECT_FALSE(still->is_valid());
+    // Off screen: nothing, and no resting place stored.
+    Control* hidden = root->create_child<Control>();
+    hidden->hide();
+    EXPECT_FALSE(WallBounceEffect::play(hidden));
+    EXPECT_FALSE(hidden->has_meta(WALL_BOUNCE_BASE_META));
+    card->set_position({40, 40});
+    WallBounceEffect::reset(card);
+    EXPECT_EQ(card->get_position(), (Vector2{100, 200}));
 }
 
 }  // namespace
