@@ -52,10 +52,9 @@ class GameBattleScreens : public battle::BattleScreenHooks {
     shell::GameHost& game_;
 };
 
-class GameBattleView : public BattleViewService {
-  public:
-    explicit GameBattleView(shell::GameHost& game) : game_(game) {}
-    void open_treasure_map_boss_prompt(const Dict& exploration) override {
+// The prompt "发现…" with "进入战斗", then the formation list with the beast as target.
+void open_treasure_map_boss_prompt(shell::GameHost& game_, const Dict& exploration) {
+    {
         Dict rival = treasure_map_boss_rival(exploration);
         shell::GameHost* game = &game_;
         ui::NoticeOptions options;
@@ -66,14 +65,10 @@ class GameBattleView : public BattleViewService {
         ui::open_notice_dialog(game_.dialogs(), treasure_map_boss_prompt_text(exploration),
                                options);
     }
-
-  private:
-    shell::GameHost& game_;
-};
+}
 
 struct BattleScreenFields {
     std::unique_ptr<GameBattleScreens> screens;
-    std::unique_ptr<GameBattleView> view;
 };
 
 // The automated runs' stand-in (`open treasure_map_beast {"tier":N}`) for the treasury's 探索 of a
@@ -107,8 +102,7 @@ void explore_map_into_beast(shell::GameHost& game, const Dict& args) {
     }
     Dict result = items::explore_treasure_map_slot(host.state, index, &draw);
     if (!result.get_bool("boss_triggered")) return;
-    if (auto* view = host.features.service<BattleViewService>())
-        view->open_treasure_map_boss_prompt(result);
+    open_treasure_map_boss_prompt(game, result);
 }
 
 }  // namespace
@@ -125,9 +119,7 @@ const shell::GameFeature& battle_view_game_feature() {
         f.install = [](shell::GameHost& game) {
             auto& fields = game.host().features.fields<battle_view::BattleScreenFields>();
             fields.screens = std::make_unique<battle_view::GameBattleScreens>(game);
-            fields.view = std::make_unique<battle_view::GameBattleView>(game);
             game.host().features.provide<battle::BattleScreenHooks>(*fields.screens);
-            game.host().features.provide<battle_view::BattleViewService>(*fields.view);
         };
         return f;
     }();

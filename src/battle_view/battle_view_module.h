@@ -24,13 +24,4 @@ void finish_single_battle_stage(battle::BattleHost& host, bool success);
 Dict treasure_map_boss_rival(const Dict& exploration);
 std::string treasure_map_boss_prompt_text(const Dict& exploration);
 
-// What the battle screens offer other features: the treasury's exploration that met the
-// beast leads here.
-class BattleViewService {
-  public:
-    virtual ~BattleViewService() = default;
-    // The prompt "发现…" with "进入战斗", then the formation list with the beast as target.
-    virtual void open_treasure_map_boss_prompt(const Dict& exploration) = 0;
-};
-
 }  // namespace veltmar::battle_view
