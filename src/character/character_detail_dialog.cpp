@@ -19,6 +19,7 @@
 #include "people/lifespan_rules.h"
 #include "people/person_rules.h"
 #include "people/personality_rules.h"
+#include "people/portrait_rules.h"
 #include "people/resource_rules.h"
 #include "people/spirit_root_rules.h"
 #include "people/talent_catalog.h"
@@ -752,9 +753,34 @@ void CharacterDetailDialog::populate_header() {
         paper_back(mid, mid->texture != nullptr, "#efdcb0", "#8a6a3a", 12);
     }
     if (auto* portrait = at<TextureRect>(page, "Portrait")) {
-        const std::string path = person_.get_string("portrait_card_path");
-        if (!path.empty() && texture_exists(path)) portrait->set_texture_path(path);
+        // The portrait and the role background beneath it share one circle on the portrait
+        // rectangle under the header panel.
+        const Vector2 top_at = at<Control>(page, "TopPanel")
+                                   ? remembered(at<Control>(page, "TopPanel")).position
+                                   : Vector2(22.9f, 101.672f);
+        const Rect2 circle(top_at + PORTRAIT_TOP_PANEL_OFFSET, PORTRAIT_SIZE);
+        std::string path = person_.get_string("portrait_card_path");
+        if (path.empty() || !texture_exists(path))
+            path = people::fallback_portrait_card_path(person_.get_string("gender", "男"));
+        if (texture_exists(path)) portrait->set_texture_path(path);
+        portrait->ignore_texture_size = true;
+        portrait->stretch_mode = StretchMode::KeepAspectCovered;
+        portrait->clip_circle = true;
+        portrait->set_rect(circle);
+        portrait->set_z_index(std::max(portrait->get_z_index(), 2));
         paper_back(portrait, portrait->texture != nullptr, "#c9b48a", "#6b4d2a", 96);
+        auto* back = ensure<TextureRect>(page, "RoleBackground01", circle, 1);
+        back->ignore_texture_size = true;
+        back->stretch_mode = StretchMode::KeepAspectCovered;
+        back->clip_circle = true;
+        back->mouse_filter = MouseFilter::Ignore;
+        back->set_rect(circle);
+        const std::string bg = people::role_template_background_path(person_);
+        back->set_texture(!bg.empty() && texture_exists(bg)
+                              ? load_texture(bg)
+                              : texture("character_detail_role_background_01"));
+        if (back->get_index() > portrait->get_index())
+            page->move_child(back, portrait->get_index());
     }
     set_text(at<Label>(page, "NameValue"), name, 36, INK);
     // The panel captions the art would carry, drawn dark on the paper.

@@ -447,6 +447,33 @@ Vector2 TextureRect::get_minimum_size() const {
     return region.has_area() ? region.size : texture->size();
 }
 
+std::vector<Vertex> circle_clip_fan(Rect2 box, Rect2 dst, Rect2 src, Vector2 tex_size,
+                                    int segments) {
+    std::vector<Vertex> out;
+    if (segments < 3 || dst.size.x <= 0 || dst.size.y <= 0 || tex_size.x <= 0 || tex_size.y <= 0)
+        return out;
+    const Vector2 c = box.position + box.size * 0.5f;
+    const float r = std::min(box.size.x, box.size.y) * 0.5f;
+    // Rim points are pulled onto `dst` where the circle overhangs it (a convex cut).
+    auto vertex = [&](Vector2 p) {
+        p.x = std::clamp(p.x, dst.position.x, dst.position.x + dst.size.x);
+        p.y = std::clamp(p.y, dst.position.y, dst.position.y + dst.size.y);
+        const float tx = (p.x - dst.position.x) / dst.size.x;
+        const float ty = (p.y - dst.position.y) / dst.size.y;
+        const Vector2 uv((src.position.x + tx * src.size.x) / tex_size.x,
+                         (src.position.y + ty * src.size.y) / tex_size.y);
+        return Vertex{p, Color(1, 1, 1, 1), uv};
+    };
+    const Vertex centre = vertex(c);
+    for (int i = 0; i < segments; ++i) {
+        const float a0 = 6.2831853f * i / segments, a1 = 6.2831853f * (i + 1) / segments;
+        out.push_back(centre);
+        out.push_back(vertex(c + Vector2(std::cos(a0), std::sin(a0)) * r));
+        out.push_back(vertex(c + Vector2(std::cos(a1), std::sin(a1)) * r));
+    }
+    return out;
+}
+
 void TextureRect::on_draw(DrawList& list) {
     Vector2 size = get_size();
     if (!texture) {
@@ -455,6 +482,13 @@ void TextureRect::on_draw(DrawList& list) {
     }
     Vector2 tex = region.has_area() ? region.size : texture->size();
     StretchPlacement p = place_texture(stretch_mode, tex, size);
+    if (clip_circle && !p.tile) {
+        Rect2 src = p.src;
+        if (region.has_area()) src.position += region.position;
+        list.draw_triangles(circle_clip_fan({{0, 0}, size}, p.dst, src, texture->size()), {},
+                            texture, filter);
+        return;
+    }
     TextureDraw how;
     how.src = p.src;
     if (region.has_area()) how.src.position += region.position;

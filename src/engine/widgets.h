@@ -162,6 +162,10 @@ struct StretchPlacement {
     bool tile = false;
 };
 StretchPlacement place_texture(StretchMode mode, Vector2 tex_size, Vector2 size);
+// A triangle fan of `segments` rim points covering the circle inscribed in `box`, cut to
+// `dst` (where the texture's `src` pixels land; `tex_size` in pixels): positions and uvs.
+std::vector<Vertex> circle_clip_fan(Rect2 box, Rect2 dst, Rect2 src, Vector2 tex_size,
+                                    int segments = 48);
 
 class TextureButton : public BaseButton {
     VELTMAR_NODE_CLASS(TextureButton)
@@ -203,6 +207,8 @@ class TextureRect : public Control {
     bool flip_v = false;
     Rect2 region;  // atlas region in texture pixels; empty for the whole texture
     TextureFilter filter = TextureFilter::Linear;
+    // Drawn only inside the circle inscribed in the control (portraits in round frames).
+    bool clip_circle = false;
 
     Vector2 get_minimum_size() const override;
     void on_draw(DrawList& list) override;

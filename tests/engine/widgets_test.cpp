@@ -15,6 +15,30 @@ HeadlessOptions null_backend() {
     return o;
 }
 
+// A round portrait: every point of the fan lies in the circle and on the picture, and the
+// uvs follow the picture's placement (a covering crop keeps its middle).
+TEST(CircleClip, TheFanStaysInsideTheCircleAndMapsThePicture) {
+    const Rect2 box({0, 0}, {100, 100});
+    const StretchPlacement cover =
+        place_texture(StretchMode::KeepAspectCovered, {200, 100}, box.size);
+    const std::vector<Vertex> fan = circle_clip_fan(box, cover.dst, cover.src, {200, 100}, 32);
+    ASSERT_EQ(fan.size(), 32u * 3);
+    for (const Vertex& v : fan) {
+        EXPECT_LE((v.position - Vector2(50, 50)).length(), 50.01f);
+        EXPECT_GE(v.uv.x, 0.0f);
+        EXPECT_LE(v.uv.x, 1.0f);
+    }
+    EXPECT_NEAR(fan[0].uv.x, 0.5f, 1e-4);  // the centre shows the picture's centre
+    EXPECT_NEAR(fan[0].uv.y, 0.5f, 1e-4);
+    // A picture narrower than the circle cuts the rim to its own edges.
+    const Rect2 narrow({25, 0}, {50, 100});
+    for (const Vertex& v : circle_clip_fan(box, narrow, Rect2({0, 0}, {10, 20}), {10, 20}, 16)) {
+        EXPECT_GE(v.position.x, 25.0f);
+        EXPECT_LE(v.position.x, 75.0f);
+    }
+    EXPECT_TRUE(circle_clip_fan(box, Rect2(), Rect2(), {1, 1}).empty());
+}
+
 TEST(StretchModes, PlaceTexturesAsEachModeAsks) {
     struct Case {
         StretchMode mode;
