@@ -126,6 +126,17 @@ Picture round_button(const std::string& path, int size, const std::string& fill,
     return {path, size, size, s.str()};
 }
 
+// The button's own word, light with a dark rim, as the art carries it.
+Picture with_word(Picture p, const std::string& word, double x, double y, double size) {
+    const std::string t =
+        text(x, y, size, word,
+             fmt("fill=\"%s\" stroke=\"%s\" stroke-width=\"5\" paint-order=\"stroke\" "
+                 "font-weight=\"bold\"",
+                 ink::PAPER_LIGHT, ink::CINNABAR_DEEP));
+    p.svg.insert(p.svg.rfind("</svg>"), t);
+    return p;
+}
+
 const char* STROKE =
     "stroke=\"#221b14\" stroke-width=\"3.5\" stroke-linejoin=\"round\" stroke-linecap=\"round\"";
 
@@ -490,10 +501,12 @@ void add_features(Pictures& out) {
         out.push_back({"UI控件/角色突破/突破选择光效.png", 233, 556, glow.str()});
         out.push_back(plate("UI控件/角色突破/灵石消耗栏.png", 320, 56, ink::PAPER_LIGHT,
                             ink::PAPER_DEEP, ink::GOLD_DEEP, 24, 450));
-        out.push_back(
-            button_picture("UI控件/角色突破/突破按钮.png", 222, 70, ButtonKind::Secondary, 451));
-        out.push_back(button_picture("UI控件/一键突破/一键突破按钮.png", 222, 70,
-                                     ButtonKind::Secondary, 452));
+        out.push_back(with_word(
+            button_picture("UI控件/角色突破/突破按钮.png", 222, 70, ButtonKind::Secondary, 451),
+            "突破", 111, 47, 34));
+        out.push_back(with_word(
+            button_picture("UI控件/一键突破/一键突破按钮.png", 222, 70, ButtonKind::Secondary, 452),
+            "一键突破", 111, 46, 30));
         out.push_back(
             {"UI控件/结算页/突破成功.png", 578, 198, title_svg(578, 198, "突破成功", true, 453)});
         out.push_back(
