@@ -119,6 +119,9 @@ void GameHost::on_enter_tree() {
     if (!touch_hook_)
         touch_hook_ = get_tree()->gui().prepend_pre_gui_hook(
             [this](const InputEvent& e) {
+                // A paused tree (the account gate's lock, a showing video) takes no map
+                // gestures; the overlay above gets the touch.
+                if (get_tree() && get_tree()->is_paused()) return false;
                 if (touch_camera_->handle(e)) return true;
                 return main_screen_->handle_input(e);
             },

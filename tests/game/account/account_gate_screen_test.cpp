@@ -15,6 +15,7 @@
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
 #include "game/game_host_fixture.h"
+#include "main_screen/main_screen.h"
 #include "platform/crypto.h"
 #include "platform/os_info.h"
 #include "platform/store_bridges.h"
@@ -166,6 +167,9 @@ TEST_F(GateScreenTest, ALockPausesTheTreeAndTheSameAccountResumesIt) {
     EXPECT_FALSE(gate_node("LoginPanel")->is_visible_in_tree());
     session->wait(2);
     EXPECT_EQ(static_cast<int64_t>(game->host().month_timer * 1000), month_timer_before);
+    const Vector2 offset = game->main_screen().map_offset();
+    session->drag({375, 500}, {200, 400});  // the map under the overlay stays put
+    EXPECT_EQ(game->main_screen().map_offset(), offset);
 
     sdk_event("session_resumed", 0, "someone-else");  // not the playing account
     EXPECT_TRUE(tree().is_paused());
