@@ -387,6 +387,7 @@ Task<> RefinementDialog::play_star_result(bool success, int old_star) {
     }
     Control* content = content_.get();
     Control* row = star_row_.get();
+    if (!content) co_return;
     const Vector2 origin = row ? row->get_position() : Vector2{450, 584};
     if (success) {
         if (old_star > 0 && old_star % 5 == 0) {

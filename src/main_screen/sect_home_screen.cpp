@@ -63,11 +63,12 @@ void MainScreen::configure_sect_home_screen() {
         configure_sect_home_facility(id, [this, id] { host_.open_feature(id); });
         // A building whose feature no module opens yet shows greyed.
         if (!host_.feature_opens(id))
-            if (auto* button = dynamic_cast<BaseButton*>(
-                    main_screen_node("Buildings/" + id + "/BuildingButton"))) {
-                button->set_disabled(true);
-                button->modulate = Color::from_html("#8c8c8c");
-            }
+            for (const char* part : {"/BuildingButton", "/NamePlateButton"})
+                if (auto* button =
+                        dynamic_cast<BaseButton*>(main_screen_node("Buildings/" + id + part))) {
+                    button->set_disabled(true);
+                    button->modulate = Color::from_html("#8c8c8c");
+                }
     }
     for (const Building& b : BUILDINGS) {
         Control* plate = main_screen_control(std::string("Buildings/") + b.node + "/NamePlate");

@@ -124,6 +124,14 @@ TEST_F(FacilityScreensTest, TheAlchemyQueueCountsDownAndOffersItsClaim) {
     EXPECT_TRUE(tip_shown("丹药已放入宝库"));
     EXPECT_EQ(pill_count(host().state, 1, 1), 1);
     EXPECT_EQ(dialog()->get_node("Content/Queue0/Claim"), nullptr);
+
+    // Five brews waiting: a brew button answers that the queue is full and opens nothing.
+    for (int i = 0; i < 5; ++i) items::add_xuhai_loot(host().state, material("herb", 1));
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(enqueue_pill(host().state, 2, 1, clock), "");
+    session->frames(70);
+    tapped("PillCard2/BrewButton");
+    EXPECT_TRUE(tip_shown("队列已满"));
+    EXPECT_EQ(alchemy->recipe_popup(), nullptr);
 }
 
 // The outcome animation is awaited before the attempt ends, and ends with its dialog.
