@@ -31,12 +31,12 @@ const shell::GameFeature& facilities_game_feature() {
                     [](shell::GameHost& game, const Dict& args) {
                         Dict item = args.get_dict("item");
                         // By instance, else the first pill of a kind and grade.
+                        const std::string wanted = items::instance_id_text(args.get("instance_id"));
                         for (const Value& v : game.host().state.get_array("inventory_items")) {
                             if (!item.empty() || !v.is_dict()) continue;
                             const Dict e = v.as_dict();
-                            if (args.has("instance_id")
-                                    ? items::instance_id_text(e.get("instance_id")) ==
-                                          items::instance_id_text(args.get("instance_id"))
+                            if (!wanted.empty()
+                                    ? items::instance_id_text(e.get("instance_id")) == wanted
                                     : facilities::is_pill_entry(
                                           e, static_cast<int>(args.get_int("pill_kind")),
                                           static_cast<int>(args.get_int("tier", 1))))
