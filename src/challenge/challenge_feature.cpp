@@ -241,9 +241,8 @@ class GameChallenge : public ChallengeFlowHost,
     void request_background_save() override { shell::request_gameplay_checkpoint(game_.host()); }
     int dialog_depth() override { return stack().depth(); }
     bool reward_flight_active() override { return game_.reward_flight_active(); }
-    bool other_flows_block_time() override {
-        return game_.feature_unlock_blocks_time() || game_.task_guide_blocks_time();
-    }
+    // The task guide's hold; the modules' holds include the tournament's own.
+    bool other_flows_block_time() override { return game_.task_guide_blocks_time(); }
     void show_tip(const std::string& text) override { game_.show_small_tip(text); }
     bool has_invitation_view() override {
         return invitation_.valid() || selector_.valid() || confirmation_.valid() ||

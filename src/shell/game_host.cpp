@@ -720,6 +720,10 @@ ThemeRef GameHost::game_theme() {
     return ui::game_theme();
 }
 
+bool GameHost::feature_unlock_blocks_time() const {
+    return modules_hold_time(host_->modules, *host_);
+}
+
 bool GameHost::feature_available(const std::string&) const {
     return true;
 }
