@@ -131,6 +131,20 @@ TEST_F(BattleFieldTest, RefreshShowsHpDefeatAndBrokenShields) {
     EXPECT_FLOAT_EQ(field->formation_art("player")->modulate.a, 0.5f);
     EXPECT_FLOAT_EQ(field->formation_art("enemy")->modulate.a, 1.0f);
     EXPECT_GT(run.get_int("player_fall_shake_cooldown_until_ms", 0), 0);
+    // An artifact home and cooling down darkens the card until it launches again.
+    Dict second = team.get_dict(1);
+    second.set("artifact_cooldown_start_time", 2.0);
+    second.set("artifact_cooldown_duration", 4.0);
+    second.set("artifact_cooldown_waiting_for_launch", true);
+    run.set("battle_clock", 3.0);
+    field->refresh();
+    auto* mask = field->cards("player")[1]->find_child_as<Control>("ArtifactCooldownMask");
+    ASSERT_NE(mask, nullptr);
+    EXPECT_TRUE(mask->is_visible());
+    EXPECT_NEAR(mask->get_meta("reveal_ratio").as_float(), 0.245, 1e-9);
+    second.set("artifact_cooldown_waiting_for_launch", false);
+    field->refresh();
+    EXPECT_FALSE(mask->is_visible());
     // Alive again: the look comes off exactly.
     first.set("alive", true);
     field->refresh();
