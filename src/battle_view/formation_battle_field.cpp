@@ -58,9 +58,9 @@ std::vector<FormationSlotEntry> read_slot_entries(int tier) {
         const std::string& name = child->get_name();
         if (!seat || name.rfind("FormationSlot", 0) != 0) continue;
         std::string number = name.substr(13);
-        int n = number.empty() || number.find_first_not_of("0123456789") != std::string::npos
-                    ? -1
-                    : std::stoi(number);
+        bool numeric = !number.empty() && number.size() <= 6 &&
+                       number.find_first_not_of("0123456789") == std::string::npos;
+        int n = numeric ? std::stoi(number) : -1;
         Vector2 marker_pos, marker_size;
         if (auto* marker = seat->get_node_as<Control>("EmptyRole")) {
             marker_pos = marker->get_position();
