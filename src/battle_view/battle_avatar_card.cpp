@@ -75,6 +75,7 @@ std::unique_ptr<Control> make_boss_card(ui::SettlementHost& host, const Dict& fi
     ui::place_scaled_role_card_in_holder(card.get(), size);
     ui::normalize_static_role_template_card(card.get());
     holder->add_child(std::move(card));
+    fit_xuhai_boss_realm_label(holder.get());
     return holder;
 }
 
@@ -89,6 +90,29 @@ void style_identity_text(Control* holder) {
 }
 
 }  // namespace
+
+void fit_xuhai_boss_realm_label(Control* holder) {
+    Control* tpl = battle_role_template_card(holder);
+    if (!tpl) return;
+    auto* label = tpl->get_node_as<Label>("CharacterPreview/LevelBadge");
+    auto* badge = tpl->get_node_as<TextureRect>("CharacterPreview/RealmTag");
+    if (!label || !badge) return;
+    Rect2 bounds = ui::texture_rect_visible_bounds(badge);
+    bounds.position += badge->get_position();
+    float width = bounds.size.x * 0.82f;
+    label->set_custom_minimum_size({});
+    label->clip_text = false;
+    label->set_ellipsis(false);
+    label->set_position(
+        {bounds.position.x + (bounds.size.x - width) / 2.0f, label->get_position().y});
+    label->set_size({width, label->get_size().y});
+    int outline = label->get_theme_constant("outline_size", 0);
+    for (int size = label->get_theme_font_size(); size > 1; --size) {
+        label->add_theme_font_size_override("font_size", size);
+        float w = text_width(label->get_text(), label->text_style());
+        if (w + 2.0f * outline + 2.0f <= width) break;
+    }
+}
 
 Control* battle_role_template_card(Control* holder) {
     if (!holder || holder->get_child_count() == 0) return nullptr;

@@ -36,6 +36,9 @@ bool battle_role_card_defeated(Control* card);
 // The card's dent, shake and flash; runs on by itself.
 void animate_formation_avatar_hit(Control* card, double battle_speed, bool critical);
 
+// Fits the boss card's realm text into its realm badge.
+void fit_xuhai_boss_realm_label(Control* holder);
+
 // Boss portrait from its sheet (null when the sheet is missing).
 TextureRef xuhai_boss_art_texture(int64_t art_index);
 
