@@ -481,15 +481,14 @@ void add_features(Pictures& out) {
             for (int k = 0; k <= g; ++k)
                 s.add(gem(96 - g * 14 + k * 28, 40, 10, 14, "#ffffff", ink::GOLD, ink::INK, 2));
             out.push_back({fmt("UI控件/角色突破/%s突破框.png", ids[g]), 193, 516, s.str()});
-            Svg b(240, 300);
+            // A wide tag: the batch's grade buttons carry a four-character word across it.
+            Svg b(240, 90);
             b.def(linear("f", {{0, mix(fills[g], "#ffffff", 0.25)}, {1, deeps[g]}}));
-            b.add(rrect(4, 4, 232, 292, 16,
+            b.add(rrect(4, 4, 232, 82, 16,
                         fmt("fill=\"url(#f)\" stroke=\"%s\" stroke-width=\"5\"", ink::INK)));
-            b.add(rrect(12, 12, 216, 276, 10,
+            b.add(rrect(12, 12, 216, 66, 10,
                         fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"2\"", ink::GOLD_LIGHT)));
-            for (int k = 0; k <= g; ++k)
-                b.add(gem(120 - g * 14 + k * 28, 36, 10, 14, "#ffffff", ink::GOLD, ink::INK, 2));
-            out.push_back({fmt("UI控件/一键突破/%s突破.png", ids[g]), 240, 300, b.str()});
+            out.push_back({fmt("UI控件/一键突破/%s突破.png", ids[g]), 240, 90, b.str()});
         }
         Svg glow(233, 556);
         glow.def(blur_filter("b", 8));
