@@ -372,18 +372,18 @@ void build_commands(const std::shared_ptr<BattleSession>& s, Control* hud) {
     Label* label = add_label(hud, "CommandLabel", command_label_text(s->run), 26,
                              {{36, 1164}, {150, 34}}, GOLD, HAlign::Left);
     s->ui.command_label = label->weak_ref<Label>();
-    struct Spec {
+    struct CommandButton {
         const char* id;
         const char* text;
         float x;
-    } specs[] = {{"strong", "强攻", 66}, {"shield", "护阵", 281}, {"rescue", "救援", 496}};
+    } commands[] = {{"strong", "强攻", 66}, {"shield", "护阵", 281}, {"rescue", "救援", 496}};
     std::weak_ptr<BattleSession> weak = s;
-    for (const Spec& spec : specs) {
-        auto button = ui::make_primary_button(spec.text, {188, 98});
-        button->set_name(std::string("Command_") + spec.id);
-        button->set_position({spec.x, 1216});
+    for (const CommandButton& command : commands) {
+        auto button = ui::make_primary_button(command.text, {188, 98});
+        button->set_name(std::string("Command_") + command.id);
+        button->set_position({command.x, 1216});
         BaseButton* b = hud->add_child(std::move(button));
-        std::string id = spec.id;
+        std::string id = command.id;
         b->pressed.connect([weak, id] {
             if (auto session = weak.lock()) use_formation_battle_command(*session, id);
         });
