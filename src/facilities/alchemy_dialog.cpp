@@ -68,22 +68,10 @@ TextureButton* small_button(Control* parent, const std::string& text, Rect2 rect
 AlchemyDialog::AlchemyDialog(shell::GameHost& game) : CaveWorldDialog(game) {}
 
 AlchemyDialog* AlchemyDialog::launch(shell::GameHost& game, int initial_grade) {
-    ui::DialogStack& stack = game.dialogs();
-    Control* root = stack.root_layer();
-    if (!root) return nullptr;
-    if (Node* old = root->get_node(SECT_FACILITY_DIALOG)) ui::detach_and_free_deferred(old);
     auto dialog = std::make_unique<AlchemyDialog>(game);
-    dialog->theme = game.game_theme();
     const int64_t furnace = game.host().state.get_dict("sect_facilities").get_int("furnace", 1);
     dialog->pill_tier = alchemy_initial_grade(initial_grade, furnace);
-    stack.begin_dialog_pause();
-    dialog->set_z_index(stack.dialog_layer_for_current_pause());
-    AlchemyDialog* raw = root->add_child(std::move(dialog));
-    WeakRef<AlchemyDialog> weak = raw->weak_ref<AlchemyDialog>();
-    raw->call_deferred([weak] {
-        if (AlchemyDialog* d = weak.get()) d->finish_open();
-    });
-    return raw;
+    return static_cast<AlchemyDialog*>(mount(game, std::move(dialog)));
 }
 
 void AlchemyDialog::build() {

@@ -67,11 +67,15 @@ TextureRef atlas(const std::string& path, int index, int columns, int rows) {
 CaveWorldDialog::CaveWorldDialog(shell::GameHost& game) : SectFacilityDialog(game) {}
 
 CaveWorldDialog* CaveWorldDialog::launch(shell::GameHost& game) {
+    return mount(game, std::make_unique<CaveWorldDialog>(game));
+}
+
+CaveWorldDialog* CaveWorldDialog::mount(shell::GameHost& game,
+                                        std::unique_ptr<CaveWorldDialog> dialog) {
     ui::DialogStack& stack = game.dialogs();
     Control* root = stack.root_layer();
     if (!root) return nullptr;
     if (Node* old = root->get_node(SECT_FACILITY_DIALOG)) ui::detach_and_free_deferred(old);
-    auto dialog = std::make_unique<CaveWorldDialog>(game);
     dialog->theme = game.game_theme();
     stack.begin_dialog_pause();
     dialog->set_z_index(stack.dialog_layer_for_current_pause());

@@ -81,20 +81,7 @@ std::string widened(std::string name) {
 RefinementDialog::RefinementDialog(shell::GameHost& game) : CaveWorldDialog(game) {}
 
 RefinementDialog* RefinementDialog::launch(shell::GameHost& game) {
-    ui::DialogStack& stack = game.dialogs();
-    Control* root = stack.root_layer();
-    if (!root) return nullptr;
-    if (Node* old = root->get_node(SECT_FACILITY_DIALOG)) ui::detach_and_free_deferred(old);
-    auto dialog = std::make_unique<RefinementDialog>(game);
-    dialog->theme = game.game_theme();
-    stack.begin_dialog_pause();
-    dialog->set_z_index(stack.dialog_layer_for_current_pause());
-    RefinementDialog* raw = root->add_child(std::move(dialog));
-    WeakRef<RefinementDialog> weak = raw->weak_ref<RefinementDialog>();
-    raw->call_deferred([weak] {
-        if (RefinementDialog* d = weak.get()) d->finish_open();
-    });
-    return raw;
+    return static_cast<RefinementDialog*>(mount(game, std::make_unique<RefinementDialog>(game)));
 }
 
 void RefinementDialog::build() {

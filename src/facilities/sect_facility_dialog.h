@@ -136,6 +136,9 @@ class CaveWorldDialog : public SectFacilityDialog {
   protected:
     void build() override;
     void finish_open();
+    // Puts a pavilion dialog on the root layer in place of the open one, one pause level up,
+    // and builds it on the next frame; null without a root layer.
+    static CaveWorldDialog* mount(shell::GameHost& game, std::unique_ptr<CaveWorldDialog> dialog);
     void update_progress();
     void select_resident(int seat);
     void remove_resident(int seat, const std::string& expected);
