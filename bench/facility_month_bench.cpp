@@ -32,9 +32,9 @@ struct BuiltSect {
             p.set("registry_no", i + 2);
             p.set("lifespan", 100000);
             p.set("jianghu_level_index", i % 8);
-            host.members.push_back(p);
+            host.roster.members.push_back(p);
         }
-        Dict& s = host.state;
+        Dict& s = host.roster.state;
         for (const Dict& f : facilities::facility_definitions())
             s.get_dict("facilities").set(f.get_string("id"), 60);
         for (const char* t : items::SPIRIT_PRODUCT_TYPES) s.get_dict("spirit_products").set(t, 30);
@@ -66,7 +66,7 @@ void BM_FacilityMonthTicks(benchmark::State& st) {
             b.clock += 1;
             b.host.month_timer = s;
             facilities::sync_facility_roster(b.host);
-            if (facilities::cave_completion_due(b.host.state, b.clock))
+            if (facilities::cave_completion_due(b.host.roster.state, b.clock))
                 facilities::facility_checkpoint(b.host);
             facilities::facility_tick(b.host);
         }
@@ -77,7 +77,7 @@ void BM_FacilityMonthTicks(benchmark::State& st) {
 void BM_AdvanceMonthAnchor(benchmark::State& st) {
     BuiltSect b;
     for (auto _ : st) {
-        b.host.state.set("month", 1);
+        b.host.roster.state.set("month", 1);
         sect::advance_month(b.host.sect_host);
     }
 }

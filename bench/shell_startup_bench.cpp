@@ -36,7 +36,7 @@ void BM_StartupToMain(benchmark::State& st) {
     for (int64_t i = 0; i < st.range(0); ++i) {
         Dict p = people::generate_recruit_candidate(&founded.people_host);
         p.set("registry_no", i + 2);
-        founded.members.push_back(Value(p));
+        founded.roster.members.push_back(Value(p));
     }
     shell::save_game(founded);
 

@@ -141,9 +141,9 @@ const shell::GameFeature& account_game_feature() {
             if (!rt || !rt->gate) return;
             Host& h = game.host();
             account::ProgressSource source;
-            source.main_screen_current = !h.leader.empty();
-            source.state = h.state;
-            source.disciple_count = static_cast<int>(h.members.size());
+            source.main_screen_current = !h.roster.leader.empty();
+            source.state = h.roster.state;
+            source.disciple_count = static_cast<int>(h.roster.members.size());
             rt->gate->analytics().frame(delta, source);
         };
         f.opens = {

@@ -22,7 +22,7 @@ namespace veltmar {
 namespace battle {
 
 Dict HostBattle::state() {
-    return host_.state;
+    return host_.roster.state;
 }
 SeededRandom& HostBattle::rng() {
     return host_.rng;
@@ -56,7 +56,7 @@ std::string HostBattle::highest_unlocked_formation_id() {
     auto* fh = formation_service(host_);
     if (!fh) return {};
     formations::ensure_formations_state(*fh);
-    return formations::highest_unlocked_id(host_.state);
+    return formations::highest_unlocked_id(host_.roster.state);
 }
 
 Array HostBattle::roster_people() {
@@ -142,11 +142,11 @@ void HostBattle::sect_battle_finish_stage(bool success) {
 
 Dict HostBattle::grant_pending_treasure_map_boss_rewards(const Dict& context, bool success) {
     std::string pending_id = context.get_string("pending_id");
-    Dict reward = pending_id.empty()
-                      ? items::grant_treasure_map_boss_rewards(
-                            host_.state, context.get_string("definition_id"), &host_.rng, success)
-                      : items::resolve_pending_treasure_map_battle(host_.state, pending_id, success,
-                                                                   &host_.rng);
+    Dict reward = pending_id.empty() ? items::grant_treasure_map_boss_rewards(
+                                           host_.roster.state, context.get_string("definition_id"),
+                                           &host_.rng, success)
+                                     : items::resolve_pending_treasure_map_battle(
+                                           host_.roster.state, pending_id, success, &host_.rng);
     return reward.get_bool("ok") ? reward : Dict();
 }
 
@@ -273,7 +273,9 @@ const shell::FeatureModule& battle_module() {
             fields.adapter = std::make_unique<battle::HostBattle>(host);
             host.features.provide<battle::BattleService>(fields);
         };
-        m.ensure_loaded = [](Host& host) { battle::normalize_loaded_battle_state(host.state); };
+        m.ensure_loaded = [](Host& host) {
+            battle::normalize_loaded_battle_state(host.roster.state);
+        };
         // The battle display caches and the run in progress never outlive a load, a new
         // game or a deleted save.
         m.reset_caches = [](Host& host) {

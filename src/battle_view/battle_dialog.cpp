@@ -565,7 +565,7 @@ void open_team_battle_dialog(shell::GameHost& game, Dict run) {
         s->ui.enemy_bar = bar->weak_ref<Control>();
     }
     if (player_shield || s->fixed_duel) {
-        std::string name = game.host().state.get_string("sect_name", "我方宗门");
+        std::string name = game.host().roster.state.get_string("sect_name", "我方宗门");
         Control* bar = make_side_bar(*s, hud, "player", false, player_shield,
                                      name.empty() ? std::string("我方宗门") : name);
         s->ui.player_bar = bar->weak_ref<Control>();

@@ -79,11 +79,11 @@ void explore_map_into_beast(shell::GameHost& game, const Dict& args) {
     int tier = static_cast<int>(std::clamp<int64_t>(args.get_int("tier", 1), 1, 8));
     char id[40];
     std::snprintf(id, sizeof id, "treasure_map_%02d_complete", tier);
-    if (!items::add_item(host.state, id, 1)) {
+    if (!items::add_item(host.roster.state, id, 1)) {
         game.show_small_tip("宝库已满，无法放入藏宝图。");
         return;
     }
-    Array inv = host.state.get_array("inventory_items");
+    Array inv = host.roster.state.get_array("inventory_items");
     int index = -1;
     for (size_t i = inv.size(); i-- > 0;)
         if (inv.get_dict(static_cast<int64_t>(i)).get_string("definition_id") == id) {
@@ -100,7 +100,7 @@ void explore_map_into_beast(shell::GameHost& game, const Dict& args) {
             break;
         }
     }
-    Dict result = items::explore_treasure_map_slot(host.state, index, &draw);
+    Dict result = items::explore_treasure_map_slot(host.roster.state, index, &draw);
     if (!result.get_bool("boss_triggered")) return;
     open_treasure_map_boss_prompt(game, result);
 }

@@ -323,7 +323,7 @@ void BreakthroughScreens::set_batch_summary(Control* dialog) {
     Host& host = game_.host();
     Control* rows = to_control(dialog->get_node("CharacterScroll/Rows"));
     int count = rows ? rows->get_child_count() : 0;
-    int64_t funds = host.state.get_int("funds", 0);
+    int64_t funds = host.roster.state.get_int("funds", 0);
     int64_t total = people::batch_breakthrough_total_cost(&host.people_host);
     set_label(dialog, "SectionTitle/Label", count == 0 ? "当前无可突破角色" : "当前可突破修士列表",
               "#3b2a14", 26);
@@ -466,7 +466,8 @@ void BreakthroughScreens::confirm_batch_breakthrough() {
         ui::open_notice_dialog(game_.dialogs(), NOBODY_READY_NOTICE);
         return;
     }
-    if (host.state.get_int("funds", 0) < people::batch_breakthrough_total_cost(&host.people_host)) {
+    if (host.roster.state.get_int("funds", 0) <
+        people::batch_breakthrough_total_cost(&host.people_host)) {
         open_funds_supply_dialog();
         return;
     }

@@ -533,7 +533,8 @@ void BreakthroughScreens::refresh_breakthrough_cost_and_confirm(const Dict& pers
     std::string grade = dialog->get_meta("selected_grade_id", std::string("common")).str();
     people::BreakthroughPreview preview =
         people::breakthrough_preview(person, grade, &game_.host().people_host);
-    CostBar bar = breakthrough_cost_bar(game_.host().state.get_int("funds", 0), preview.cost);
+    CostBar bar =
+        breakthrough_cost_bar(game_.host().roster.state.get_int("funds", 0), preview.cost);
     if (auto* frame = to_control(dialog->get_node("SceneContent/CostFrame"))) {
         auto* label = ensure<RichTextLabel>(frame, "CostLabel", Rect2({0, 0}, frame->get_size()));
         int size = 25;
@@ -644,7 +645,7 @@ void BreakthroughScreens::populate_built(Control* dialog, const Dict& person) {
     people::BreakthroughPreview sel = people::breakthrough_preview(person, selected, ph);
     put_label(c, "Summary",
               "所需灵石：" + NumberFormatter::compact(sel.cost) + "    当前灵石：" +
-                  NumberFormatter::compact(game_.host().state.get_int("funds", 0)),
+                  NumberFormatter::compact(game_.host().roster.state.get_int("funds", 0)),
               Rect2(0, y + 4, w, 40), 22, HAlign::Center, "#2b2114");
     auto confirm = ui::make_primary_button("突破", {260, 74});
     confirm->set_name("ConfirmBreakthroughButton");

@@ -228,7 +228,7 @@ void BreakthroughScreens::confirm_breakthrough_with_effect(const Dict& person) {
     people::BreakthroughPreview preview =
         people::breakthrough_preview(person, grade, &host.people_host);
     if (!preview.valid || !people::is_person_breakthrough_ready(person) ||
-        host.state.get_int("funds", 0) < preview.cost) {
+        host.roster.state.get_int("funds", 0) < preview.cost) {
         // The rule refuses with its own feedback; nothing is drawn or played.
         people::apply_person_breakthrough(person, grade, &host.people_host, true);
         return;

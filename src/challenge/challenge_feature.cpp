@@ -207,7 +207,7 @@ class GameChallenge : public ChallengeFlowHost,
     void tournament_checkpoint(Dict run) override { flow().checkpoint(*this, run); }
 
     // ---- the tournament flow
-    bool has_leader() override { return !game_.host().leader.empty(); }
+    bool has_leader() override { return !game_.host().roster.leader.empty(); }
     uint64_t schedule_seed(int64_t serial) override {
         return game_.host().stream_seed("tournament|" + std::to_string(serial));
     }
@@ -292,7 +292,7 @@ class GameChallenge : public ChallengeFlowHost,
     }
 
   private:
-    Dict event() { return TournamentSystem::data(game_.host().state).get_dict("event"); }
+    Dict event() { return TournamentSystem::data(game_.host().roster.state).get_dict("event"); }
 
     shell::GameHost& game_;
     std::vector<std::function<void()>> next_frame_;
@@ -366,7 +366,7 @@ void GameChallenge::confirm_person(int64_t registry_no) {
 
 void GameChallenge::confirm_skip() {
     Dict e = event();
-    if (flow().busy || !TournamentFlow::active(game_.host().state).empty() ||
+    if (flow().busy || !TournamentFlow::active(game_.host().roster.state).empty() ||
         confirmation_.valid() || e.empty())
         return;
     std::string title = TournamentSystem::title(e);
@@ -397,7 +397,7 @@ void GameChallenge::show_resume_choice() {
 bool GameChallenge::handle_back() {
     TournamentFlow& f = flow();
     if (!f.active_ui) return false;
-    if (!TournamentFlow::active(game_.host().state).empty()) return true;
+    if (!TournamentFlow::active(game_.host().roster.state).empty()) return true;
     if (Control* c = confirmation_.get()) {
         stack().close_dialog_node(c);
     } else if (Control* s = selector_.get()) {
@@ -432,7 +432,7 @@ void GameChallenge::refresh_forecast() {
     }
     Rect2 r = panel->get_rect();
     label->set_rect(Rect2(r.position.x + r.size.x - 370, r.position.y - 44, 370, 44));
-    Dict record = TournamentSystem::data(game_.host().state);
+    Dict record = TournamentSystem::data(game_.host().roster.state);
     std::string text;
     for (const char* key : {"event", "next_event"}) {
         Dict e = record.get_dict(key);
@@ -489,7 +489,7 @@ const shell::GameFeature& challenge_game_feature() {
             {challenge::TOURNAMENT_FEATURE_ID,
              [](shell::GameHost& game, const Dict&) {
                  challenge::GameChallenge& c = challenge::game_challenge(game);
-                 if (!challenge::TournamentSystem::data(game.host().state)
+                 if (!challenge::TournamentSystem::data(game.host().roster.state)
                           .get_dict("event")
                           .empty())
                      c.open_invitation();

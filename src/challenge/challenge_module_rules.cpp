@@ -23,15 +23,15 @@ const shell::FeatureModule& challenge_module() {
         // The tournament record is made on first access, never in the start state; a
         // loaded one is migrated at once.
         m.ensure_loaded = [](Host& host) {
-            if (host.state.get("tournament").is_dict())
-                challenge::TournamentSystem::data(host.state);
+            if (host.roster.state.get("tournament").is_dict())
+                challenge::TournamentSystem::data(host.roster.state);
         };
         m.reset_caches = [](Host& host) {
             challenge::challenge_fields(host).tournament.reset_progress();
         };
         // A due or running event holds the calendar.
         m.holds_time = [](Host& host) {
-            return challenge::challenge_fields(host).tournament.blocks_time(host.state);
+            return challenge::challenge_fields(host).tournament.blocks_time(host.roster.state);
         };
         return m;
     }();

@@ -197,7 +197,7 @@ TextureRef CharacterDetailDialog::texture(const std::string& key) {
 }
 
 Dict CharacterDetailDialog::state() const {
-    return host_ ? host_->host().state : Dict();
+    return host_ ? host_->host().roster.state : Dict();
 }
 
 void CharacterDetailDialog::on_enter_tree() {

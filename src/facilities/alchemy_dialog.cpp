@@ -69,7 +69,8 @@ AlchemyDialog::AlchemyDialog(shell::GameHost& game) : CaveWorldDialog(game) {}
 
 AlchemyDialog* AlchemyDialog::launch(shell::GameHost& game, int initial_grade) {
     auto dialog = std::make_unique<AlchemyDialog>(game);
-    const int64_t furnace = game.host().state.get_dict("sect_facilities").get_int("furnace", 1);
+    const int64_t furnace =
+        game.host().roster.state.get_dict("sect_facilities").get_int("furnace", 1);
     dialog->pill_tier = alchemy_initial_grade(initial_grade, furnace);
     return static_cast<AlchemyDialog*>(mount(game, std::move(dialog)));
 }
@@ -83,8 +84,8 @@ void AlchemyDialog::clock() {
     if (ui::meta_flag(this, "popup_close_pending")) return;
     Host& host = game().host();
     // The pavilion's own clock also moves the brews on; a failed save shows the host's tip.
-    if (tick(host.state, facility_now(host))) shell::save_game(host);
-    if (alchemy_fingerprint(host.state) != refresh_hash) render();
+    if (tick(host.roster.state, facility_now(host))) shell::save_game(host);
+    if (alchemy_fingerprint(host.roster.state) != refresh_hash) render();
     const int64_t now = facility_now(host);
     for (const Countdown& c : timers)
         if (Label* l = c.label.get()) l->set_text(clock_text(c.end - now));
@@ -96,7 +97,7 @@ void AlchemyDialog::render() {
     if (!content) return;
     timers.clear();
     Host& host = game().host();
-    Dict f = ensure(host.state, facility_now(host));
+    Dict f = ensure(host.roster.state, facility_now(host));
     const int furnace = std::clamp(static_cast<int>(f.get_int("furnace", 1)), 1, 8);
     pill_tier = std::clamp(pill_tier, 1, 8);
     WeakRef<AlchemyDialog> weak = weak_ref<AlchemyDialog>();
@@ -137,7 +138,7 @@ void AlchemyDialog::render() {
             tab->tooltip_text = fmt("%s解锁%s丹药", FURNACES[g - 1], GRADES[g - 1]);
             continue;
         }
-        const bool herbs = material_count(host.state, "herb", g) > 0;
+        const bool herbs = material_count(host.roster.state, "herb", g) > 0;
         Label* l = label_at(tab, GRADES[g - 1], Rect2(0, 0, herbs ? 90 : 114, 64), 27,
                             chosen ? "#fff2ca" : "#292318");
         l->set_name("Name");
@@ -148,7 +149,7 @@ void AlchemyDialog::render() {
     frame(content, "丹药大框.png", Rect2(232, 330, 438, 640));
     label_at(content, fmt("%s · %s", GRADES[pill_tier - 1], REALMS[pill_tier - 1]),
              Rect2(232, 336, 438, 36), 27);
-    const int64_t herbs_held = material_count(host.state, "herb", pill_tier);
+    const int64_t herbs_held = material_count(host.roster.state, "herb", pill_tier);
     for (int kind = 0; kind < PILL_KIND_COUNT; ++kind) {
         Rect2 r(244 + (kind % 2) * 212, 378 + (kind / 2) * 146, 202, 140);
         Control* card = frame(content, "丹药展示框.png", r, "#f6eedb");
@@ -185,7 +186,7 @@ void AlchemyDialog::render() {
         draw_queue(content, s, queue.get_dict(s), r);
         if (s + 1 < ALCHEMY_QUEUE_SLOTS) label_at(content, "›", Rect2(r.end().x, 1090, 16, 30), 24);
     }
-    refresh_hash = alchemy_fingerprint(host.state);
+    refresh_hash = alchemy_fingerprint(host.roster.state);
     ui::prepare_buttons_in_tree(content);
 }
 
@@ -227,7 +228,8 @@ void AlchemyDialog::draw_queue(Control* parent, int slot, const Dict& entry, Rec
 }
 
 void AlchemyDialog::select_tier(int grade) {
-    const int64_t furnace = game().host().state.get_dict("sect_facilities").get_int("furnace", 1);
+    const int64_t furnace =
+        game().host().roster.state.get_dict("sect_facilities").get_int("furnace", 1);
     if (grade > furnace) {
         game().show_small_tip(fmt("获取%s后解锁%s炼制", FURNACES[std::clamp(grade, 1, 8) - 1],
                                   GRADES[std::clamp(grade, 1, 8) - 1]));
@@ -259,7 +261,7 @@ void AlchemyDialog::open_recipe(int kind, int grade) {
     if (recipe_popup()) return;
     bool free_slot = false;
     for (const Value& v :
-         game().host().state.get_dict("sect_facilities").get_array("alchemy_queue"))
+         game().host().roster.state.get_dict("sect_facilities").get_array("alchemy_queue"))
         if (!v.is_dict() || v.as_dict().empty()) free_slot = true;
     if (!free_slot) {
         game().show_small_tip("队列已满", REFUSAL_TIP_COLOUR);
@@ -294,7 +296,7 @@ void AlchemyDialog::open_recipe(int kind, int grade) {
     };
     column(246 - 112, true);
     column(246 + 112, false);
-    label_at(c, "炼制耗时 " + clock_text(brew_seconds(game().host().state, grade)),
+    label_at(c, "炼制耗时 " + clock_text(brew_seconds(game().host().roster.state, grade)),
              Rect2(0, 226, 492, 28), 21);
     recipe_reason_ = label_at(c, "", Rect2(0, 256, 492, 26), 18, "#a43526")->weak_ref<Label>();
     WeakRef<AlchemyDialog> weak = weak_ref<AlchemyDialog>();
@@ -319,8 +321,8 @@ void AlchemyDialog::refresh_recipe() {
     if (!recipe_popup()) return;
     Host& host = game().host();
     const PillRecipe recipe = pill(pending_kind_, pending_tier_);
-    const int64_t held[2] = {host.state.get_int("funds"),
-                             material_count(host.state, "herb", pending_tier_)};
+    const int64_t held[2] = {host.roster.state.get_int("funds"),
+                             material_count(host.roster.state, "herb", pending_tier_)};
     const int64_t price[2] = {recipe.gold, recipe.herbs};
     for (size_t i = 0; i < recipe_costs_.size() && i < 2; ++i)
         if (Label* l = recipe_costs_[i].get()) {
@@ -328,7 +330,7 @@ void AlchemyDialog::refresh_recipe() {
             l->add_theme_color_override("font_color",
                                         Color::from_html(held[i] >= price[i] ? GREEN : "#a43526"));
         }
-    const std::string reason = alchemy_reason(host.state, pending_kind_, pending_tier_);
+    const std::string reason = alchemy_reason(host.roster.state, pending_kind_, pending_tier_);
     if (Label* r = recipe_reason_.get()) r->set_text(reason);
     if (auto* ok = dynamic_cast<TextureButton*>(recipe_confirm_.get())) {
         ok->set_disabled(!reason.empty());
@@ -346,7 +348,7 @@ void AlchemyDialog::confirm_recipe() {
     const int kind = pending_kind_, tier = pending_tier_;
     const std::string reason = transact([this, kind, tier] {
         Host& h = game().host();
-        return enqueue_pill(h.state, kind, tier, facility_now(h));
+        return enqueue_pill(h.roster.state, kind, tier, facility_now(h));
     });
     if (reason.empty()) {
         if (ui::SecondaryPopup* p = recipe_popup()) game().dialogs().close_dialog_node(p);
@@ -359,7 +361,7 @@ void AlchemyDialog::confirm_recipe() {
 void AlchemyDialog::claim_brew(int slot, int64_t id) {
     const std::string reason = transact([this, slot, id] {
         Host& h = game().host();
-        return claim_pill(h.state, slot, id, facility_now(h));
+        return claim_pill(h.roster.state, slot, id, facility_now(h));
     });
     game().show_small_tip(reason.empty() ? std::string("丹药已放入宝库") : reason,
                           reason.empty() ? shell::TIP_INK_COLOUR : REFUSAL_TIP_COLOUR);

@@ -143,7 +143,7 @@ Control* CaveWorldDialog::clear_content() {
 }
 
 int64_t CaveWorldDialog::job_end(int index) const {
-    for (const Value& v : game().host().state.get_dict("sect_facilities").get_array("jobs"))
+    for (const Value& v : game().host().roster.state.get_dict("sect_facilities").get_array("jobs"))
         if (v.as_dict().get_int("cave", -1) == index) return v.as_dict().get_int("end");
     return 0;
 }
@@ -154,7 +154,7 @@ void CaveWorldDialog::render() {
     Host& host = game().host();
     sync_facility_roster(host);
     const int64_t now = facility_now(host);
-    Dict f = ensure(host.state, now);
+    Dict f = ensure(host.roster.state, now);
     cave_index = std::clamp(cave_index, 0, CAVE_COUNT - 1);
     Dict cave = f.get_array("caves").get_dict(cave_index);
     const int level = static_cast<int>(cave.get_int("level"));
@@ -296,8 +296,8 @@ void CaveWorldDialog::render() {
             const int index = d->cave_index;
             d->perform([d, index] {
                 Host& h = d->game().host();
-                return auto_assign_cave(h.state, sect::get_roster(h.roster), h.month_timer, index,
-                                        facility_now(h));
+                return auto_assign_cave(h.roster.state, sect::get_roster(h.roster), h.month_timer,
+                                        index, facility_now(h));
             });
         });
     autob->set_name("AutoAssign");
@@ -326,13 +326,16 @@ void CaveWorldDialog::render() {
         progress_ = label_at(d, "", Rect2(0, 0, 224, 24), 17, "#fff2ca")->weak_ref<Label>();
     }
     update_progress();
-    refresh_hash = facility_fingerprint(host.state);
+    refresh_hash = facility_fingerprint(host.roster.state);
     ui::prepare_buttons_in_tree(content);
 }
 
 void CaveWorldDialog::update_progress() {
-    const Dict cave =
-        game().host().state.get_dict("sect_facilities").get_array("caves").get_dict(cave_index);
+    const Dict cave = game()
+                          .host()
+                          .roster.state.get_dict("sect_facilities")
+                          .get_array("caves")
+                          .get_dict(cave_index);
     const int64_t end = job_end(cave_index);
     if (Label* p = progress_.get())
         p->set_text(end > 0 ? duration_text(end - facility_now(game().host())) : std::string());
@@ -356,7 +359,7 @@ void CaveWorldDialog::perform(const std::function<std::string()>& action) {
 
 void CaveWorldDialog::choose_cave(int index) {
     const int64_t realm =
-        game().host().state.get_dict("sect_facilities").get_int("highest_realm", 1);
+        game().host().roster.state.get_dict("sect_facilities").get_int("highest_realm", 1);
     if (index >= realm) {
         game().show_small_tip(fmt("宗门弟子突破%s境界后解锁", REALMS[std::clamp(index, 0, 7)]));
         return;
@@ -369,19 +372,20 @@ void CaveWorldDialog::choose_cave(int index) {
 
 void CaveWorldDialog::select_resident(int seat) {
     Host& host = game().host();
-    Dict cave = host.state.get_dict("sect_facilities").get_array("caves").get_dict(cave_index);
+    Dict cave =
+        host.roster.state.get_dict("sect_facilities").get_array("caves").get_dict(cave_index);
     if (seat >= cave.get_int("level") || !cave.get_array("residents").get_string(seat).empty())
         return;
     const int index = cave_index;
     WeakRef<CaveWorldDialog> weak = weak_ref<CaveWorldDialog>();
     open_person_picker(
-        game(), assigned_ids(host.state), [weak, index, seat](const std::string& id) {
+        game(), assigned_ids(host.roster.state), [weak, index, seat](const std::string& id) {
             CaveWorldDialog* d = weak.get();
             if (!d) return;
             d->perform([d, index, seat, id] {
                 Host& h = d->game().host();
-                return choose_empty_seat(h.state, sect::get_roster(h.roster), h.month_timer, index,
-                                         seat, id, facility_now(h));
+                return choose_empty_seat(h.roster.state, sect::get_roster(h.roster), h.month_timer,
+                                         index, seat, id, facility_now(h));
             });
         });
 }
@@ -390,12 +394,12 @@ void CaveWorldDialog::remove_resident(int seat, const std::string& expected) {
     const int index = cave_index;
     perform([this, index, seat, expected] {
         Host& h = game().host();
-        Dict cave = h.state.get_dict("sect_facilities").get_array("caves").get_dict(index);
+        Dict cave = h.roster.state.get_dict("sect_facilities").get_array("caves").get_dict(index);
         if (seat >= cave.get_int("level") ||
             cave.get_array("residents").get_string(seat) != expected)
             return std::string("该席位已变化");
-        return assign_seat(h.state, sect::get_roster(h.roster), h.month_timer, index, seat, "",
-                           facility_now(h));
+        return assign_seat(h.roster.state, sect::get_roster(h.roster), h.month_timer, index, seat,
+                           "", facility_now(h));
     });
 }
 
@@ -406,7 +410,7 @@ ui::SecondaryPopup* CaveWorldDialog::upgrade_popup() const {
 
 void CaveWorldDialog::open_upgrade() {
     Host& host = game().host();
-    const int level = static_cast<int>(host.state.get_dict("sect_facilities")
+    const int level = static_cast<int>(host.roster.state.get_dict("sect_facilities")
                                            .get_array("caves")
                                            .get_dict(cave_index)
                                            .get_int("level"));
@@ -485,8 +489,8 @@ void CaveWorldDialog::refresh_upgrade() {
     const CaveCost cost = cave_cost(upgrade_index_, upgrade_target_);
     for (const CostLabels& c : upgrade_cost_labels_) {
         const int64_t price = c.gold ? cost.gold : cost.count;
-        const int64_t held = c.gold ? host.state.get_int("funds")
-                                    : material_count(host.state, "crystal", cost.material);
+        const int64_t held = c.gold ? host.roster.state.get_int("funds")
+                                    : material_count(host.roster.state, "crystal", cost.material);
         if (Label* q = c.quantity.get()) q->set_text("× " + compact_count(price));
         if (Label* h = c.held.get()) {
             h->set_text("持有 " + compact_count(held));
@@ -494,8 +498,8 @@ void CaveWorldDialog::refresh_upgrade() {
                                         Color::from_html(held < price ? "#a43526" : "#55725b"));
         }
     }
-    std::string reason = cave_start_reason(host.state, upgrade_index_, facility_now(host));
-    const int level = static_cast<int>(host.state.get_dict("sect_facilities")
+    std::string reason = cave_start_reason(host.roster.state, upgrade_index_, facility_now(host));
+    const int level = static_cast<int>(host.roster.state.get_dict("sect_facilities")
                                            .get_array("caves")
                                            .get_dict(upgrade_index_)
                                            .get_int("level"));
@@ -514,12 +518,12 @@ void CaveWorldDialog::confirm_upgrade() {
     const int index = upgrade_index_, target = upgrade_target_;
     perform([this, index, target] {
         Host& h = game().host();
-        const int level = static_cast<int>(h.state.get_dict("sect_facilities")
+        const int level = static_cast<int>(h.roster.state.get_dict("sect_facilities")
                                                .get_array("caves")
                                                .get_dict(index)
                                                .get_int("level"));
         if (level + 1 != target) return std::string("洞天等级已变化");
-        return start_cave(h.state, index, facility_now(h));
+        return start_cave(h.roster.state, index, facility_now(h));
     });
     if (job_end(index) > 0) {
         if (ui::SecondaryPopup* p = upgrade_popup()) game().dialogs().close_dialog_node(p);

@@ -109,7 +109,7 @@ void populate_card(shell::GameHost& game, Control* card, const Dict& facility,
     card->set_meta("facility_index", Value(position));
     card->set_meta("facility_hall", Value(hall));
     card->set_size(FACILITY_CARD_SIZE);
-    const ConstructionCardView v = construction_card_view(game.host().state, facility);
+    const ConstructionCardView v = construction_card_view(game.host().roster.state, facility);
     if (auto* frame = dynamic_cast<TextureRect*>(card->get_node("Frame")))
         frame->set_texture(ui::ui_texture("facility_showcase"));
     if (auto* icon = dynamic_cast<TextureRect*>(card->get_node("Icon")))
@@ -299,7 +299,7 @@ std::unique_ptr<Button> make_department_tab(const std::string& text, bool active
 
 std::unique_ptr<Control> make_facility_card(shell::GameHost& game, const Dict& facility,
                                             const std::string& hall) {
-    const ConstructionCardView v = construction_card_view(game.host().state, facility);
+    const ConstructionCardView v = construction_card_view(game.host().roster.state, facility);
     auto card = std::make_unique<PanelContainer>();
     card->set_name("FacilityCard_" + facility.get_string("id"));
     card->set_meta("facility_id", Value(facility.get_string("id")));
@@ -412,7 +412,7 @@ void open_facility_dialog(shell::GameHost& game, const std::string& asked, bool 
     ui::DialogStack& stack = game.dialogs();
     if (Node* open = stack.dialog("facility_dialog")) stack.close_dialog_node(open);
     stack.begin_dialog_pause();
-    ensure_facilities(game.host().state);
+    ensure_facilities(game.host().roster.state);
     std::string hall = asked;
     if (!facility_department_unlocked(game.host().roster, hall)) {
         hall = "掌门峰";
@@ -430,7 +430,7 @@ void press_facility_upgrade(shell::GameHost& game, const std::string& id, const 
     Host& host = game.host();
     FacilityFields& fields = facility_fields(host);
     FacilityUpgradeResult r = upgrade_facility(
-        host.state, id, static_cast<int64_t>(fields.frame_msec), fields.last_upgrade_msec);
+        host.roster.state, id, static_cast<int64_t>(fields.frame_msec), fields.last_upgrade_msec);
     if (r.outcome == FacilityUpgradeOutcome::NeedsFunds) {
         host.people_host.open_funds_supply_dialog();
         return;

@@ -18,36 +18,36 @@ const shell::GameFeature& facilities_game_feature() {
                 facilities::open_sect_facility(game, name);
             };
         };
-        f.opens = {{"CaveWorld", page("caves")},
-                   {"ForgePavilion", page("refine")},
-                   {"AlchemyPavilion", page("alchemy")},
-                   {"sect_facility",
-                    [](shell::GameHost& game, const Dict& args) {
-                        facilities::open_sect_facility(game, args.get_string("page", "caves"),
-                                                       static_cast<int>(args.get_int("tier", 1)));
-                    }},
-                   // The treasury's pill detail: the pill by its instance, one or all.
-                   {"pill_consumer",
-                    [](shell::GameHost& game, const Dict& args) {
-                        Dict item = args.get_dict("item");
-                        // By instance, else the first pill of a kind and grade.
-                        const std::string wanted = items::instance_id_text(args.get("instance_id"));
-                        for (const Value& v : game.host().state.get_array("inventory_items")) {
-                            if (!item.empty() || !v.is_dict()) continue;
-                            const Dict e = v.as_dict();
-                            if (!wanted.empty()
-                                    ? items::instance_id_text(e.get("instance_id")) == wanted
-                                    : facilities::is_pill_entry(
-                                          e, static_cast<int>(args.get_int("pill_kind")),
-                                          static_cast<int>(args.get_int("tier", 1))))
-                                item = e;
-                        }
-                        if (item.empty()) return;
-                        facilities::choose_pill_consumer(game, item, args.get_bool("maximum"));
-                    }},
-                   {"construction", [](shell::GameHost& game, const Dict& args) {
-                        facilities::open_facility_dialog(game, args.get_string("hall", "掌门峰"));
-                    }}};
+        f.opens = {
+            {"CaveWorld", page("caves")},
+            {"ForgePavilion", page("refine")},
+            {"AlchemyPavilion", page("alchemy")},
+            {"sect_facility",
+             [](shell::GameHost& game, const Dict& args) {
+                 facilities::open_sect_facility(game, args.get_string("page", "caves"),
+                                                static_cast<int>(args.get_int("tier", 1)));
+             }},
+            // The treasury's pill detail: the pill by its instance, one or all.
+            {"pill_consumer",
+             [](shell::GameHost& game, const Dict& args) {
+                 Dict item = args.get_dict("item");
+                 // By instance, else the first pill of a kind and grade.
+                 const std::string wanted = items::instance_id_text(args.get("instance_id"));
+                 for (const Value& v : game.host().roster.state.get_array("inventory_items")) {
+                     if (!item.empty() || !v.is_dict()) continue;
+                     const Dict e = v.as_dict();
+                     if (!wanted.empty() ? items::instance_id_text(e.get("instance_id")) == wanted
+                                         : facilities::is_pill_entry(
+                                               e, static_cast<int>(args.get_int("pill_kind")),
+                                               static_cast<int>(args.get_int("tier", 1))))
+                         item = e;
+                 }
+                 if (item.empty()) return;
+                 facilities::choose_pill_consumer(game, item, args.get_bool("maximum"));
+             }},
+            {"construction", [](shell::GameHost& game, const Dict& args) {
+                 facilities::open_facility_dialog(game, args.get_string("hall", "掌门峰"));
+             }}};
         return f;
     }();
     return feature;

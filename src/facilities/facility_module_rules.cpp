@@ -12,25 +12,27 @@ namespace veltmar {
 namespace facilities {
 
 int64_t FacilityFields::department_exp_bonus(std::string_view department) {
-    return host ? exp_cache.department_exp_bonus(host->state, department) : 0;
+    return host ? exp_cache.department_exp_bonus(host->roster.state, department) : 0;
 }
 
 int64_t FacilityFields::warehouse_comprehension_bonus(const Dict& person) {
-    return host ? warehouse_cache.comprehension_bonus(host->state, person, &host->people_host) : 0;
+    return host
+               ? warehouse_cache.comprehension_bonus(host->roster.state, person, &host->people_host)
+               : 0;
 }
 
 double FacilityFields::cave_multiplier(const Dict& person) {
-    return host ? multiplier(host->state, person) : 1.0;
+    return host ? multiplier(host->roster.state, person) : 1.0;
 }
 
 double FacilityFields::cave_monthly_multiplier(const Dict& person, double month_seconds) {
-    return host ? monthly_multiplier(host->state, person, month_seconds) : 1.0;
+    return host ? monthly_multiplier(host->roster.state, person, month_seconds) : 1.0;
 }
 
 Dict FacilityFields::cave_seat(const Dict& person) {
     if (!host || person.get_bool("deceased") || person.get_bool("xunyuan_encounter")) return Dict();
     const std::string id = registry_text(person);
-    const Array caves = host->state.get_dict("sect_facilities").get_array("caves");
+    const Array caves = host->roster.state.get_dict("sect_facilities").get_array("caves");
     for (size_t i = 0; i < caves.size() && i < CAVE_COUNT; ++i)
         for (const Value& r : caves.get_dict(i).get_array("residents"))
             if (!id.empty() && r.is_string() && r.str() == id)
@@ -64,24 +66,24 @@ bool record_sect_facility_view(Host& host, std::string_view page) {
     sync_facility_roster(host);
     facility_checkpoint(host);
     facility_tick(host);
-    Dict metrics = host.state.get_dict("task_metrics");
+    Dict metrics = host.roster.state.get_dict("task_metrics");
     metrics.set(metric, 1);
-    host.state.set("task_metrics", Value(metrics));
+    host.roster.state.set("task_metrics", Value(metrics));
     shell::save_game(host);
     return true;
 }
 
 bool sync_facility_roster(Host& host) {
-    return sync_roster(host.state, sect::get_roster(host.roster), facility_now(host));
+    return sync_roster(host.roster.state, sect::get_roster(host.roster), facility_now(host));
 }
 
 void facility_checkpoint(Host& host, double month_seconds) {
-    checkpoint(host.state, sect::get_roster(host.roster),
+    checkpoint(host.roster.state, sect::get_roster(host.roster),
                month_seconds < 0.0 ? host.month_timer : month_seconds);
 }
 
 bool facility_tick(Host& host) {
-    return tick(host.state, facility_now(host));
+    return tick(host.roster.state, facility_now(host));
 }
 
 bool facility_second(Host& host, double delta) {
@@ -90,20 +92,20 @@ bool facility_second(Host& host, double delta) {
     fields.tick_elapsed += delta;
     if (fields.tick_elapsed < 1.0) return false;
     fields.tick_elapsed = 0.0;
-    if (host.leader.empty() || host.screen_mode == ScreenMode::LOADING ||
+    if (host.roster.leader.empty() || host.screen_mode == ScreenMode::LOADING ||
         host.screen_mode == ScreenMode::NAME_SECT)
         return false;
     const int64_t now = facility_now(host);
     bool changed = sync_facility_roster(host);
-    if (cave_completion_due(host.state, now)) facility_checkpoint(host);
-    if (tick(host.state, now)) changed = true;
+    if (cave_completion_due(host.roster.state, now)) facility_checkpoint(host);
+    if (tick(host.roster.state, now)) changed = true;
     if (changed) shell::save_game(host);
     return true;
 }
 
 bool upgrade_warehouse_card(Host& host, std::string_view id) {
     const int64_t people = static_cast<int64_t>(sect::get_roster(host.roster).size());
-    if (!upgrade_warehouse_item(host.state, id, people)) return false;
+    if (!upgrade_warehouse_item(host.roster.state, id, people)) return false;
     facility_fields(host).warehouse_cache.clear();
     return true;
 }
@@ -123,17 +125,17 @@ const shell::FeatureModule& facilities_module() {
             host.features.provide<facilities::FacilityService>(fields);
         };
         m.new_game = [](Host& host) {
-            host.state.set("facilities", Value(facilities::default_facility_levels()));
+            host.roster.state.set("facilities", Value(facilities::default_facility_levels()));
         };
         m.load_defaults = {
             {"facilities", [](Host&) { return Value(facilities::default_facility_levels()); }}};
         m.ensure_loaded = [](Host& host) {
-            facilities::ensure(host.state, facilities::facility_now(host));
-            facilities::ensure_warehouse(host.state);
+            facilities::ensure(host.roster.state, facilities::facility_now(host));
+            facilities::ensure_warehouse(host.roster.state);
         };
         // The record follows the roster before every save and autosave snapshot.
         m.before_save = [](Host& host) {
-            if (!host.leader.empty()) facilities::sync_facility_roster(host);
+            if (!host.roster.leader.empty()) facilities::sync_facility_roster(host);
         };
         // What ran while the game was closed finishes now; the load itself does not save.
         m.after_load = [](Host& host) {
@@ -162,8 +164,9 @@ const shell::FeatureModule& facilities_module() {
                              [h] {
                                  facilities::facility_definitions();
                                  facilities::warehouse_definitions();
-                                 if (h->state.get("sect_facilities").is_dict())
-                                     facilities::ensure(h->state, facilities::facility_now(*h));
+                                 if (h->roster.state.get("sect_facilities").is_dict())
+                                     facilities::ensure(h->roster.state,
+                                                        facilities::facility_now(*h));
                              },
                              {}});
         };

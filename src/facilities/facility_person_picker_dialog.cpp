@@ -91,7 +91,7 @@ void choose_pill_consumer(shell::GameHost& game, const Dict& item, bool maximum)
         TransactionResult r = run_facility_transaction(
             host,
             [&] {
-                use = use_pills(host.state, sect::get_roster(host.roster), id,
+                use = use_pills(host.roster.state, sect::get_roster(host.roster), id,
                                 static_cast<int>(entry.get_int("pill_kind")),
                                 static_cast<int>(entry.get_int("tier", 1)),
                                 items::instance_id_text(entry.get("instance_id")), maximum,

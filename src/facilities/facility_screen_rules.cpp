@@ -102,7 +102,7 @@ std::string generic_page_title(std::string_view page) {
 
 TransactionResult run_facility_transaction(Host& host, const std::function<std::string()>& action,
                                            const TransactionOptions& options) {
-    Dict& state = host.state;
+    Dict& state = host.roster.state;
     const Dict state_copy = state.duplicate(true);
     std::vector<std::pair<Dict, Dict>> people;
     if (options.people)

@@ -95,12 +95,14 @@ Dict RefinementDialog::chosen_person() const {
 }
 
 std::string RefinementDialog::validation_reason() const {
-    return refinement_validation_reason(game().host().state, chosen_person(), equipment_kind);
+    return refinement_validation_reason(game().host().roster.state, chosen_person(),
+                                        equipment_kind);
 }
 
 void RefinementDialog::clock() {
     if (busy_ || ui::meta_flag(this, "popup_close_pending")) return;
-    if (refinement_fingerprint(game().host().state, chosen_person()) != refresh_hash) render();
+    if (refinement_fingerprint(game().host().roster.state, chosen_person()) != refresh_hash)
+        render();
 }
 
 void RefinementDialog::render() {
@@ -109,7 +111,7 @@ void RefinementDialog::render() {
     star_row_.reset();
     Host& host = game().host();
     sync_facility_roster(host);
-    Dict f = ensure(host.state, facility_now(host));
+    Dict f = ensure(host.roster.state, facility_now(host));
     const Dict person = chosen_person();
     const int smith = std::clamp(static_cast<int>(f.get_int("smith", 1)), 1, 8);
     WeakRef<RefinementDialog> weak = weak_ref<RefinementDialog>();
@@ -262,7 +264,7 @@ void RefinementDialog::render() {
         asset(content, "消耗框.png", Rect2(80, 892, 590, 56));
         picture(content, "美术素材/UI控件/资源图标/灵石.png", Rect2(96, 898, 44, 44));
         const int64_t gold = refine_gold(target);
-        const int64_t funds = host.state.get_int("funds");
+        const int64_t funds = host.roster.state.get_int("funds");
         Label* gl = left_label(
             content,
             fmt("灵石 %s（%s）", compact_count(gold).c_str(), compact_count(funds).c_str()),
@@ -274,10 +276,11 @@ void RefinementDialog::render() {
         const int sand = sand_tier(target);
         TextureRect* si = picture(content, "", Rect2(370, 898, 44, 44));
         si->set_texture(ui::FacilityIconAtlas::texture("sand", sand));
-        Label* sl = left_label(content,
-                               fmt("%s ×1（%s）", material_name("sand", sand).c_str(),
-                                   compact_count(material_count(host.state, "sand", sand)).c_str()),
-                               Rect2(420, 898, 240, 44), 21);
+        Label* sl =
+            left_label(content,
+                       fmt("%s ×1（%s）", material_name("sand", sand).c_str(),
+                           compact_count(material_count(host.roster.state, "sand", sand)).c_str()),
+                       Rect2(420, 898, 240, 44), 21);
         sl->set_name("RefineSandCost");
         sl->shrink_to_fit(14);
     }
@@ -304,7 +307,7 @@ void RefinementDialog::render() {
         start->tooltip_text = reason;
     }
     if (!reason.empty()) label_at(content, reason, Rect2(80, 1096, 590, 30), 20, "#c4233e");
-    refresh_hash = refinement_fingerprint(host.state, person);
+    refresh_hash = refinement_fingerprint(host.roster.state, person);
     ui::prepare_buttons_in_tree(content);
 }
 
@@ -344,7 +347,7 @@ Task<> RefinementDialog::run_attempt() {
     TransactionResult r = run_facility_transaction(
         host,
         [&] {
-            return refine(host.state, sect::get_roster(host.roster), id, kind, host.rng,
+            return refine(host.roster.state, sect::get_roster(host.roster), id, kind, host.rng,
                           facility_now(host));
         },
         options);

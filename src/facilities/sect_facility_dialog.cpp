@@ -229,7 +229,7 @@ void SectFacilityDialog::tick_countdowns() {
 
 void SectFacilityDialog::clock() {
     tick_countdowns();
-    if (facility_fingerprint(game().host().state) != refresh_hash) render();
+    if (facility_fingerprint(game().host().roster.state) != refresh_hash) render();
 }
 
 void SectFacilityDialog::navigate(const std::string& next) {
@@ -256,7 +256,7 @@ void SectFacilityDialog::render() {
     timers.clear();
     Host& host = game().host();
     sync_facility_roster(host);
-    refresh_hash = facility_fingerprint(host.state);
+    refresh_hash = facility_fingerprint(host.roster.state);
     Label* title = dynamic_cast<Label*>(get_node("FacilityTitle"));
     if (!title) {
         auto t = ui::make_label("", 32, HAlign::Left);
@@ -362,7 +362,7 @@ Control* SectFacilityDialog::material_icon(const std::string& category, int tier
 void SectFacilityDialog::draw_caves() {
     Host& host = game().host();
     const int64_t now = facility_now(host);
-    Dict f = ensure(host.state, now);
+    Dict f = ensure(host.roster.state, now);
     cave_index = std::clamp(cave_index, 0, CAVE_COUNT - 1);
     Dict cave = f.get_array("caves").get_dict(cave_index);
     const int level = static_cast<int>(cave.get_int("level"));
@@ -426,21 +426,23 @@ void SectFacilityDialog::draw_caves() {
         CaveCost cost = cave_cost(cave_index, target);
         text(fmt("%s至%d级：%lld灵石（持有%lld），%s", target == 1 ? "开辟" : "升级", target,
                  static_cast<long long>(cost.gold),
-                 static_cast<long long>(host.state.get_int("funds")),
+                 static_cast<long long>(host.roster.state.get_int("funds")),
                  duration_text(cost.seconds).c_str()),
              nullptr, 19);
         if (cost.count > 0)
             text(fmt("%s ×%d（持有%lld）", material_name("crystal", cost.material).c_str(),
                      cost.count,
-                     static_cast<long long>(material_count(host.state, "crystal", cost.material))),
+                     static_cast<long long>(
+                         material_count(host.roster.state, "crystal", cost.material))),
                  nullptr, 19);
-        const std::string reason = cave_start_reason(host.state, cave_index, now);
+        const std::string reason = cave_start_reason(host.roster.state, cave_index, now);
         const int index = cave_index;
         Button* b = button(
             reason.empty() ? (target == 1 ? "开辟洞天" : "升级洞天") : reason,
             [this, index] {
                 perform([this, index] {
-                    return start_cave(game().host().state, index, facility_now(game().host()));
+                    return start_cave(game().host().roster.state, index,
+                                      facility_now(game().host()));
                 });
             },
             nullptr, !reason.empty());
@@ -453,8 +455,9 @@ void SectFacilityDialog::draw_caves() {
         "一键安排预览", [this] { navigate("auto"); }, links);
     if (!f.get_array("pending_materials").empty())
         button("领取此前退回的界晶", [this] {
-            perform(
-                [this] { return claim_pending(game().host().state, facility_now(game().host())); });
+            perform([this] {
+                return claim_pending(game().host().roster.state, facility_now(game().host()));
+            });
         });
     text("仅在线常态修行享受洞天倍率；开辟、升级离线继续。", nullptr, 18);
 }
@@ -463,18 +466,18 @@ void SectFacilityDialog::draw_residents() {
     Host& host = game().host();
     button("返回洞天", [this] { navigate("caves"); });
     text(std::string(CAVES[std::clamp(cave_index, 0, 7)]) + "：点击角色入驻，再次点击移出");
-    Dict f = ensure(host.state, facility_now(host));
+    Dict f = ensure(host.roster.state, facility_now(host));
     const Array residents = f.get_array("caves").get_dict(cave_index).get_array("residents");
     for (const Dict& p : active_people(sect::get_roster(host.roster))) {
         const std::string id = registry_text(p);
         const bool seated = residents.has(Value(id));
         std::string caption = std::string(seated ? "[已入驻] " : "") + p.get_string("name") +
-                              "\u3000当前×" + one_decimal(multiplier(host.state, p));
+                              "\u3000当前×" + one_decimal(multiplier(host.roster.state, p));
         button(caption, [this, id] {
             perform([this, id] {
                 Host& h = game().host();
-                return assign(h.state, sect::get_roster(h.roster), h.month_timer, cave_index, id,
-                              facility_now(h));
+                return assign(h.roster.state, sect::get_roster(h.roster), h.month_timer, cave_index,
+                              id, facility_now(h));
             });
         });
     }
@@ -485,7 +488,7 @@ void SectFacilityDialog::draw_auto() {
     button("返回洞天", [this] { navigate("caves"); });
     const int64_t now = facility_now(host);
     std::vector<CavePlanRow> plan =
-        auto_plan(host.state, sect::get_roster(host.roster), &host.people_host, now);
+        auto_plan(host.roster.state, sect::get_roster(host.roster), &host.people_host, now);
     text("按修行基数优先安排高倍率席位，确认后替换全部入驻安排。");
     std::vector<std::string> planned;
     for (const CavePlanRow& r : plan) {
@@ -495,7 +498,7 @@ void SectFacilityDialog::draw_auto() {
              nullptr, 18);
     }
     for (const Dict& p : active_people(sect::get_roster(host.roster))) {
-        if (multiplier(host.state, p) <= 1.0) continue;
+        if (multiplier(host.roster.state, p) <= 1.0) continue;
         if (std::find(planned.begin(), planned.end(), registry_text(p)) != planned.end()) continue;
         text(p.get_string("name") + " → 移出洞天，恢复×1.0", nullptr, 18);
     }
@@ -504,7 +507,7 @@ void SectFacilityDialog::draw_auto() {
         [this, plan] {
             perform([this, plan] {
                 Host& h = game().host();
-                return apply_plan(h.state, sect::get_roster(h.roster), h.month_timer, plan,
+                return apply_plan(h.roster.state, sect::get_roster(h.roster), h.month_timer, plan,
                                   &h.people_host, facility_now(h));
             });
         },
@@ -534,7 +537,7 @@ Dict SectFacilityDialog::person_selector() {
 
 void SectFacilityDialog::draw_refine() {
     Host& host = game().host();
-    Dict f = ensure(host.state, facility_now(host));
+    Dict f = ensure(host.roster.state, facility_now(host));
     const int smith = std::clamp(static_cast<int>(f.get_int("smith", 1)), 1, 8);
     text(fmt("[锻台] %s", SMITHS[smith - 1]));
     Dict person = person_selector();
@@ -573,11 +576,11 @@ void SectFacilityDialog::draw_refine() {
     material_icon("sand", tier);
     text(fmt("%d星 → %d星\u3000%s +%s → +%s", star, star + 1, stat.c_str(), value(star).c_str(),
              value(star + 1).c_str()));
-    const int64_t held = material_count(host.state, "sand", tier);
+    const int64_t held = material_count(host.roster.state, "sand", tier);
     text(fmt("灵石 %lld\u3000%s ×1（持有%lld）", static_cast<long long>(refine_gold(star + 1)),
              material_name("sand", tier).c_str(), static_cast<long long>(held)));
     const bool no_sand = held < 1;
-    const bool no_gold = host.state.get_int("funds") < refine_gold(star + 1);
+    const bool no_gold = host.roster.state.get_int("funds") < refine_gold(star + 1);
     button(
         no_sand   ? "灵砂不足"
         : no_gold ? "灵石不足"
@@ -585,8 +588,8 @@ void SectFacilityDialog::draw_refine() {
         [this] {
             perform([this] {
                 Host& h = game().host();
-                return refine(h.state, sect::get_roster(h.roster), person_id, equipment_kind, h.rng,
-                              facility_now(h));
+                return refine(h.roster.state, sect::get_roster(h.roster), person_id, equipment_kind,
+                              h.rng, facility_now(h));
             });
         },
         nullptr, no_sand || no_gold);
@@ -618,7 +621,7 @@ void SectFacilityDialog::quantity_selector() {
 
 void SectFacilityDialog::draw_alchemy() {
     Host& host = game().host();
-    Dict f = ensure(host.state, facility_now(host));
+    Dict f = ensure(host.roster.state, facility_now(host));
     const int furnace = std::clamp(static_cast<int>(f.get_int("furnace", 1)), 1, 8);
     text(std::string("[丹炉] ") + FURNACES[furnace - 1], row());
     grade_selector();
@@ -662,7 +665,7 @@ void SectFacilityDialog::draw_alchemy() {
         }
         button("取消待炼队列（本枚继续）", [this, s] {
             perform([this, s] {
-                return cancel_pills(game().host().state, s, facility_now(game().host()));
+                return cancel_pills(game().host().roster.state, s, facility_now(game().host()));
             });
         });
     }
@@ -679,10 +682,10 @@ void SectFacilityDialog::draw_recipe() {
     text(fmt("%s · %d品", r.name.c_str(), pill_tier));
     text(fmt("每枚：%s ×%d（持有%lld）\n灵石%lld，现实时间%s\n固定成功；每次炼制一枚，开炼时扣费。",
              material_name("herb", pill_tier).c_str(), r.herbs,
-             static_cast<long long>(material_count(host.state, "herb", pill_tier)),
+             static_cast<long long>(material_count(host.roster.state, "herb", pill_tier)),
              static_cast<long long>(r.gold), duration_text(r.seconds).c_str()));
     quantity_selector();
-    Dict f = ensure(host.state, facility_now(host));
+    Dict f = ensure(host.roster.state, facility_now(host));
     const int positions = std::max(1, legacy_positions(f.get_int("furnace", 1)));
     selected_furnace = std::clamp(selected_furnace, 0, positions - 1);
     std::vector<std::string> names;
@@ -691,7 +694,7 @@ void SectFacilityDialog::draw_recipe() {
     button("安排炼制", [this] {
         perform([this] {
             Host& h = game().host();
-            return queue_pills(h.state, selected_furnace, pill_kind, pill_tier, amount,
+            return queue_pills(h.roster.state, selected_furnace, pill_kind, pill_tier, amount,
                                facility_now(h));
         });
     });
@@ -706,7 +709,7 @@ void SectFacilityDialog::draw_pills() {
     const Dict uses = person.get_dict("facility_pill_uses");
     for (int kind = 0; kind < PILL_KIND_COUNT; ++kind) {
         PillRecipe r = pill(kind, pill_tier);
-        const int64_t held = pill_count(host.state, kind, pill_tier);
+        const int64_t held = pill_count(host.roster.state, kind, pill_tier);
         const int64_t taken = uses.get_int(r.key);
         HBoxContainer* line = row();
         material_icon("pill", pill_tier, line);
@@ -721,7 +724,7 @@ void SectFacilityDialog::draw_pills() {
             [this, kind] {
                 perform([this, kind] {
                     Host& h = game().host();
-                    return use_pills(h.state, sect::get_roster(h.roster), person_id, kind,
+                    return use_pills(h.roster.state, sect::get_roster(h.roster), person_id, kind,
                                      pill_tier, "", false, &h.people_host, facility_now(h))
                         .reason;
                 });

@@ -13,7 +13,7 @@ namespace veltmar {
 namespace formations {
 
 Dict& HostFormations::state() {
-    return host ? host->state : fallback_state_;
+    return host ? host->roster.state : fallback_state_;
 }
 
 Dict HostFormations::find_person_by_registry(int64_t registry_no) {
@@ -73,8 +73,8 @@ const shell::FeatureModule& formations_module() {
             {"formations", [](Host&) { return Value(Dict()); }},
             {"active_formation_id", [](Host&) { return Value(formations::DEFAULT_FORMATION_ID); }},
             {"formation_item_unlock_migrated", [](Host&) { return Value(false); }}};
-        m.ensure_loaded = [](Host& host) { formations::ensure_state(host.state); };
-        m.new_game = [](Host& host) { formations::ensure_state(host.state); };
+        m.ensure_loaded = [](Host& host) { formations::ensure_state(host.roster.state); };
+        m.new_game = [](Host& host) { formations::ensure_state(host.roster.state); };
         m.install = [](Host& host) {
             host.features.provide<formations::FormationHost>(formations::host_formations(host));
         };
@@ -83,7 +83,7 @@ const shell::FeatureModule& formations_module() {
             shell::LoadingTask task;
             task.name = "阵法";
             task.total = 1;
-            task.action = [h] { formations::ensure_state(h->state); };
+            task.action = [h] { formations::ensure_state(h->roster.state); };
             tasks.push_back(std::move(task));
         };
         return m;

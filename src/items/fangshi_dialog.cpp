@@ -287,7 +287,8 @@ void refresh_inventory_badge(shell::GameHost& game, Control* row, const Dict& de
         if (badge) badge->hide();
         return;
     }
-    int64_t quantity = inventory_quantity(game.host().state, def.get_string("definition_id"));
+    int64_t quantity =
+        inventory_quantity(game.host().roster.state, def.get_string("definition_id"));
     if (!badge) {
         auto made = std::make_unique<Label>();
         made->set_name("HeldBadge");
@@ -302,7 +303,7 @@ void refresh_inventory_badge(shell::GameHost& game, Control* row, const Dict& de
 }
 
 void refresh_product_row(shell::GameHost& game, Control* row, int i) {
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     row->set_rect({0, i * 158.0f, 616, 150});
     Dict def = market_slot_definition(state, i);
     skin_rect(find<TextureRect>(row, "Frame"), ROW_ART, hex("#efe2c4"), hex("#b58e58"));
@@ -581,7 +582,7 @@ void open_fangshi_dialog(shell::GameHost& game) {
     ui::DialogStack& stack = game.dialogs();
     if (Control* old = fangshi_dialog(game)) stack.close_dialog_node(old);
     shell::GameHost* g = &game;
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     ensure_state(state);
     initialize_market(state, game.host().rng);
     LayoutResult scene = instance_layout(FANGSHI_LAYOUT);
@@ -633,7 +634,7 @@ void open_fangshi_dialog(shell::GameHost& game) {
 void populate_fangshi_dialog(shell::GameHost& game, const std::string& message) {
     Control* dialog = fangshi_dialog(game);
     if (!dialog) return;
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     read_view(state, [&] {
         initialize_market(state, game.host().rng);
         align_static_layout(dialog);
@@ -698,7 +699,7 @@ void populate_fangshi_dialog(shell::GameHost& game, const std::string& message) 
 }
 
 void open_market_item_detail(shell::GameHost& game, int slot_index) {
-    Dict def = market_slot_definition(game.host().state, slot_index);
+    Dict def = market_slot_definition(game.host().roster.state, slot_index);
     if (def.empty()) return;
     if (auto* detail = game.host().features.service<treasury::ItemDetailService>()) {
         detail->open_item_detail(game, def, Dict{{"source", "market"}, {"slot_index", slot_index}});
@@ -706,13 +707,13 @@ void open_market_item_detail(shell::GameHost& game, int slot_index) {
     }
     std::string text = def.get_string("name") + "（" + def.get_string("tier_name") + "）\n" +
                        fangshi_item_card_description(def) + "\n价格：" +
-                       compact(market_slot_price(game.host().state, slot_index)) + "灵石";
+                       compact(market_slot_price(game.host().roster.state, slot_index)) + "灵石";
     ui::open_notice_dialog(game.dialogs(), text);
 }
 
 void purchase_fangshi_item(shell::GameHost& game, int slot_index) {
     Host& host = game.host();
-    std::string reason = market_slot_purchase_reason(host.state, slot_index);
+    std::string reason = market_slot_purchase_reason(host.roster.state, slot_index);
     if (reason == "funds_insufficient") {
         game.show_small_tip("灵石不足", RED_TIP);
         return;
@@ -725,25 +726,25 @@ void purchase_fangshi_item(shell::GameHost& game, int slot_index) {
         game.show_small_tip("你已拥有该道具", DARK_TEXT);
         return;
     }
-    Dict undo = host.state.duplicate(true);
-    Dict result = purchase_market_slot(host.state, slot_index, &host.rng);
+    Dict undo = host.roster.state.duplicate(true);
+    Dict result = purchase_market_slot(host.roster.state, slot_index, &host.rng);
     game.refresh_resource_hud();
     if (!result.get_bool("ok")) {
         repopulate_if_open(game, fangshi_purchase_reason_text(result.get_string("reason")));
         return;
     }
-    add_metric(host.state, "funds_spent", result.get_int("price"));
-    add_metric(host.state, "market_purchases", 1);
+    add_metric(host.roster.state, "funds_spent", result.get_int("price"));
+    add_metric(host.roster.state, "market_purchases", 1);
     repopulate_if_open(game, "购买成功");
     Dict stones = result.get_dict("formation_stone_reward");
     if (!stones.empty()) {
         // The stones are credited at once; without their save the purchase does not stand.
         if (host.autosave_ready && !shell::save_game(host)) {
             std::vector<std::string> added;
-            for (const auto& [k, v] : host.state)
+            for (const auto& [k, v] : host.roster.state)
                 if (!undo.has(k)) added.push_back(k);
-            for (const auto& k : added) host.state.erase(k);
-            for (const auto& [k, v] : undo) host.state.set(k, v);
+            for (const auto& k : added) host.roster.state.erase(k);
+            for (const auto& [k, v] : undo) host.roster.state.set(k, v);
             game.refresh_resource_hud();
             repopulate_if_open(game);
             const std::string& why = shell::save_failure_reason(host);
@@ -758,21 +759,21 @@ void purchase_fangshi_item(shell::GameHost& game, int slot_index) {
 
 void refresh_fangshi_market(shell::GameHost& game) {
     Host& host = game.host();
-    Dict result = refresh_market(host.state, host.rng);
+    Dict result = refresh_market(host.roster.state, host.rng);
     if (result.get_bool("ok")) {
         game.refresh_resource_hud();
-        host.state.set("market_refresh_timer", 0.0);
+        host.roster.state.set("market_refresh_timer", 0.0);
     }
     repopulate_if_open(game);
 }
 
 int fangshi_auto_refresh_count(shell::GameHost& game) {
     return static_cast<int>(
-        std::max<int64_t>(0, game.host().state.get_int("market_free_refreshes")));
+        std::max<int64_t>(0, game.host().roster.state.get_int("market_free_refreshes")));
 }
 
 bool has_fangshi_notice(shell::GameHost& game) {
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     int level = static_cast<int>(
         std::clamp<int64_t>(state.get_int("market_level", 1), 1, MARKET_MAX_LEVEL));
     bool can_upgrade =
@@ -782,7 +783,7 @@ bool has_fangshi_notice(shell::GameHost& game) {
 
 void update_fangshi_auto_refresh(shell::GameHost& game, double delta) {
     if (delta <= 0) return;
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     if (!state.has("market_refresh_timer")) state.set("market_refresh_timer", 0.0);
     int n = fangshi_auto_refresh_count(game);
     int cap = refresh_cap(state);
@@ -812,7 +813,7 @@ void update_fangshi_refresh_progress_ui(shell::GameHost& game) {
     if (!dialog) return;
     ui::RefreshProgressPie* pie = progress_pie(dialog);
     if (!pie) return;
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     bool capped = fangshi_auto_refresh_count(game) >= refresh_cap(state);
     pie->set_progress(
         capped ? 0.0f
@@ -824,7 +825,7 @@ void update_fangshi_refresh_progress_ui(shell::GameHost& game) {
 
 bool grant_fangshi_refresh_count(shell::GameHost& game) {
     Host& host = game.host();
-    Dict candidate = host.state.duplicate(true);
+    Dict candidate = host.roster.state.duplicate(true);
     ensure_state(candidate);
     candidate.set("market_bonus_refreshes",
                   candidate.get_int("market_bonus_refreshes") + REFRESH_GRANT);
@@ -897,7 +898,7 @@ void refresh_daily_hint(shell::GameHost& game, ui::SecondaryPopup* popup) {
 }  // namespace
 
 void open_fangshi_refresh_count_dialog(shell::GameHost& game) {
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     ui::SecondaryPopup* popup =
         make_secondary_popup(game, "获取次数", 315, "FangshiRefreshCountDialog");
     if (!popup) return;
@@ -984,7 +985,7 @@ void open_fangshi_refresh_count_dialog(shell::GameHost& game) {
 // ---------------------------------------------------------------- upgrade popup
 
 void upgrade_fangshi_market(shell::GameHost& game) {
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     ensure_state(state);
     initialize_market(state, game.host().rng);
     int current = static_cast<int>(
@@ -1105,7 +1106,7 @@ void open_fangshi_upgrade_dialog(shell::GameHost& game, int target_level) {
 void upgrade_fangshi_market_confirmed(shell::GameHost& game, Control* popup) {
     if (!popup || meta_flag(popup, "market_upgrade_committed")) return;
     Host& host = game.host();
-    Dict candidate = host.state.duplicate(true);
+    Dict candidate = host.roster.state.duplicate(true);
     Dict result = upgrade_market(candidate);
     if (!result.get_bool("ok")) {
         std::string reason = result.get_string("reason");
@@ -1137,7 +1138,7 @@ void upgrade_fangshi_market_confirmed(shell::GameHost& game, Control* popup) {
 // ---------------------------------------------------------------- guest level popup
 
 void open_fangshi_guest_level_dialog(shell::GameHost& game) {
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     int g = guest_level(state);
     int64_t p = state.get_int("market_reputation");
     std::string rep =

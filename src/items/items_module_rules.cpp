@@ -35,10 +35,10 @@ Dict start_values() {
 // A map whose guardian battle never reported back (a quit or a crash in the battle) is
 // handed back to the treasury; one that finds no room waits for the next load.
 void refund_unresolved_maps(Host& host) {
-    Array pending = items::pending_treasure_map_battles(host.state).duplicate();
+    Array pending = items::pending_treasure_map_battles(host.roster.state).duplicate();
     for (const Value& v : pending) {
-        Dict r =
-            items::refund_pending_treasure_map(host.state, v.as_dict().get_string("pending_id"));
+        Dict r = items::refund_pending_treasure_map(host.roster.state,
+                                                    v.as_dict().get_string("pending_id"));
         if (!r.get_bool("ok"))
             std::fprintf(stderr, "items: a waiting treasure map found no room (%s)\n",
                          r.get_string("reason").c_str());
@@ -64,21 +64,23 @@ const shell::FeatureModule& items_module() {
         };
         m.new_game = [](Host& host) {
             items::fallback_random().seed(host.stream_seed("items_fallback"));
-            items::ensure_state(host.state);
-            items::initialize_market(host.state, host.rng);
+            items::ensure_state(host.roster.state);
+            items::initialize_market(host.roster.state, host.rng);
         };
         // Normalisation only: a stale offer is rolled again when the market opens.
         m.ensure_loaded = [](Host& host) {
             items::fallback_random().seed(host.stream_seed("items_fallback"));
-            items::ensure_state(host.state);
+            items::ensure_state(host.roster.state);
             refund_unresolved_maps(host);
         };
         m.advance = {
             {shell::AdvancePoint::MONTH_START,
-             [](Host& host, shell::MonthlyAdvance&) { items::add_monthly_refresh(host.state); }},
+             [](Host& host, shell::MonthlyAdvance&) {
+                 items::add_monthly_refresh(host.roster.state);
+             }},
             {shell::AdvancePoint::AFTER_PAY, [](Host& host, shell::MonthlyAdvance& advance) {
                  double relic = shell::relic_collection_effects(host).get_float("spirit_products");
-                 int64_t income = items::spirit_product_monthly_income(host.state, relic);
+                 int64_t income = items::spirit_product_monthly_income(host.roster.state, relic);
                  if (income > 0) advance.incomes.push_back({"spirit_product", income});
              }}};
         m.loading_tasks = [](Host&, std::vector<shell::LoadingTask>& tasks) {

@@ -18,8 +18,8 @@ const shell::FeatureModule& people_module() {
         m.name = "people";
         m.migrate_payload = [](Host&, Dict& payload) { people::rewrite_tree(Value(payload)); };
         m.ensure_loaded = [](Host& host) {
-            if (!host.leader.empty())
-                people::ensure_leader_longevity(host.leader, &host.people_host);
+            if (!host.roster.leader.empty())
+                people::ensure_leader_longevity(host.roster.leader, &host.people_host);
         };
         m.load_person = [](Host&, Dict& person) {
             people::ensure_personality(person);

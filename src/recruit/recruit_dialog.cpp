@@ -503,7 +503,7 @@ std::unique_ptr<Control> build_code_dialog(shell::GameHost& game) {
 
 void give_back_offer(shell::GameHost& game) {
     RecruitFields& f = recruit_fields(game.host());
-    refund_recruit_offer(game.host().state, f.offer_charged);
+    refund_recruit_offer(game.host().roster.state, f.offer_charged);
     f.offer_charged = Dict();
     game.refresh_resource_hud();
 }
@@ -515,7 +515,7 @@ void give_back_offer(shell::GameHost& game) {
 bool offer_recruit(shell::GameHost& game, const RecruitOffer& offer) {
     Host& host = game.host();
     if (!can_xunyuan_recruit_more_members(host.roster)) {
-        refund_recruit_offer(host.state, offer.charged);
+        refund_recruit_offer(host.roster.state, offer.charged);
         game.refresh_resource_hud();
         ui::open_notice_dialog(game.dialogs(), shell::authored_text("recruit.notice.sect_full"));
         return false;
@@ -860,7 +860,7 @@ void request_recruit_foundation_reshape(shell::GameHost& game) {
 
 void request_expel_character(shell::GameHost& game, const Dict& person) {
     if (character_slot(game.host().roster, person).empty()) return;
-    if (expulsion_limit_reached(game.host().state)) {
+    if (expulsion_limit_reached(game.host().roster.state)) {
         game.show_small_tip(EXPEL_LIMIT_TIP);
         return;
     }

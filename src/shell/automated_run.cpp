@@ -230,12 +230,12 @@ bool GameSession::set_value(const std::string& key, const Value& value) {
     if (key == "members") {
         // The regular members, replaced whole (a run's stand-in for recruiting).
         if (!value.is_array()) return false;
-        h.members.clear();
+        h.roster.members.clear();
         for (const Value& v : value.as_array())
-            if (v.is_dict()) h.members.push_back(v.duplicate(true));
+            if (v.is_dict()) h.roster.members.push_back(v.duplicate(true));
         return true;
     }
-    Dict root{{"state", Value(h.state)}, {"leader", Value(h.leader)}};
+    Dict root{{"state", Value(h.roster.state)}, {"leader", Value(h.roster.leader)}};
     const bool ok = assign_at_path(root, key, value);
     if (ok) g.refresh_time_controls();
     return ok;
@@ -332,7 +332,7 @@ PlayResult GameSession::play(const PlayScript& script) {
                 }
                 // The encounter charges first; the offer gives it back when no seat is free.
                 Dict charged = c.value.as_dict();
-                Dict& state = game().host().state;
+                Dict& state = game().host().roster.state;
                 for (const auto& [key, amount] : charged)
                     state.set(key, state.get_int(key, 0) - amount.as_int());
                 const char* id = "recruit_offer";

@@ -200,7 +200,7 @@ void GameHost::start_up() {
         return;
     }
     if (!h.has_loaded_save) {
-        h.state = fresh_host_state(h);
+        h.roster.state = fresh_host_state(h);
         roll_host_leader(h);
     }
     start_music();
@@ -292,7 +292,7 @@ void GameHost::update(double delta) {
         if (!prepared_new_world_ && !starting_new_game_) step_new_world_preparation(2000);
         return;
     }
-    const bool has_leader = !h.leader.empty();
+    const bool has_leader = !h.roster.leader.empty();
     // The features' own clocks run once a sect exists and loading is over.
     if (has_leader && h.screen_mode != ScreenMode::LOADING)
         for (const FeatureModule* m : h.modules)
@@ -403,7 +403,7 @@ std::vector<LoadingTask> GameHost::build_loading_tasks() {
     a.equipment_affix_count = loading_equipment_affix_count();
     a.prepare_leader = [this] {
         assets_.feature_scene("scenes/character_detail_dialog");
-        if (host_->leader.empty()) roll_host_leader(*host_);
+        if (host_->roster.leader.empty()) roll_host_leader(*host_);
     };
     a.preload_layout = [this](const std::string& path) { assets_.feature_scene(path); };
     a.preload_texture = [this](const std::string& path) { assets_.cached_feature_texture(path); };
@@ -630,7 +630,7 @@ void GameHost::open_reward_settlement(const Dict& rewards, std::function<void()>
 }
 
 void GameHost::save_game_quietly() {
-    if (host_->autosave_ready && !host_->leader.empty()) save_game(*host_);
+    if (host_->autosave_ready && !host_->roster.leader.empty()) save_game(*host_);
 }
 
 ui::WindowLayoutService* GameHost::window_layout() {
@@ -760,7 +760,7 @@ void GameHost::handle_back_request() {
 void GameHost::save_and_quit() {
     // Only a founded sect or a loaded game is saved: quitting from the loading or naming
     // screen must not leave an unnamed sect behind.
-    if (host_->autosave_ready && !host_->leader.empty() && !save_game(*host_)) {
+    if (host_->autosave_ready && !host_->roster.leader.empty() && !save_game(*host_)) {
         // Whatever tips were shown before, this quit says what it would lose. The code goes
         // on a line of its own so wrapping never splits it.
         std::string reason = save_failure_reason(*host_);
@@ -780,7 +780,7 @@ void GameHost::save_and_quit() {
 
 bool GameHost::save_on_close() {
     if (quit_requested_) return !quit_save_failed_;
-    if (!host_->autosave_ready || host_->leader.empty()) return true;
+    if (!host_->autosave_ready || host_->roster.leader.empty()) return true;
     quit_requested_ = true;
     if (save_game(*host_)) return true;
     quit_save_failed_ = true;
@@ -792,7 +792,7 @@ bool GameHost::save_on_close() {
 void GameHost::on_app_paused() {
     touch_camera_->reset();
     if (audio_settings_) audio_settings_->flush_battle_camera_settings();
-    if (host_->autosave_ready && !host_->leader.empty()) save_game(*host_);
+    if (host_->autosave_ready && !host_->roster.leader.empty()) save_game(*host_);
     if (auto* music = dynamic_cast<BackgroundMusicNode*>(music_.get()))
         music->director().set_stream_paused(true);
     if (!options_.headless) audio_device().pause_music();

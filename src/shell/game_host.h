@@ -216,7 +216,7 @@ class GameHost : public Control,
     // The one recomputation of the time pause, over every source the dialog stack reads.
     void sync_time_pause_state() override { dialogs_->sync_time_pause_state(); }
     void play_ui_sound(const std::string& kind) override;
-    Dict sect_leader() override { return host_->leader; }
+    Dict sect_leader() override { return host_->roster.leader; }
     // A ready person's card opens the breakthrough dialog (through the feature registry).
     bool person_ready_for_breakthrough(const Dict& person) override;
     void open_breakthrough_dialog(const Dict& person) override;

@@ -93,21 +93,6 @@ class Host {
     // The one set of seat containers; the sect rules, the people rules and persistence all
     // read and write these same records.
     sect::SectRoster roster;
-    // Names the rest of the game uses for the roster's fields (the same objects).
-    Dict& state = roster.state;
-    Dict& leader = roster.leader;
-    Array& members = roster.members;
-    Dict& department_members = roster.department_members;
-    Dict& department_leaders = roster.department_leaders;
-    bool& external_hall_unlocked = roster.external_hall_unlocked;
-    Dict& external_hall_member = roster.external_hall_member;
-    bool& external_hall_prompt_shown = roster.external_hall_prompt_shown;
-    bool& external_hall_prompt_pending = roster.external_hall_prompt_pending;
-    bool& inner_hall_unlocked = roster.inner_hall_unlocked;
-    Dict& inner_hall_member = roster.inner_hall_member;
-    bool& inner_hall_prompt_shown = roster.inner_hall_prompt_shown;
-    bool& inner_hall_prompt_pending = roster.inner_hall_prompt_pending;
-    Array& leader_guards = roster.leader_guards;
     Dict pending_yearly_stipend_shortfall;
     Array pending_monthly_point_gains;
 

@@ -65,19 +65,21 @@ Dict build_payload(Host& host, bool deep, const Dict* state_override) {
     if (state_override)
         p.set("state", Value(state_override->duplicate(true)));
     else
-        p.set("state", Value(deep ? host.state.duplicate(true) : host.state));
+        p.set("state", Value(deep ? host.roster.state.duplicate(true) : host.roster.state));
     auto person = [deep](const Dict& d) { return Value(deep ? d.duplicate(true) : d); };
-    p.set("leader", person(host.leader));
-    p.set("members", Value(copy_person_list(Value(host.members), deep)));
-    p.set("department_members", Value(copy_person_table(host.department_members, deep, true)));
-    p.set("department_leaders", Value(copy_person_table(host.department_leaders, deep, false)));
-    p.set("external_hall_unlocked", host.external_hall_unlocked);
-    p.set("external_hall_member", person(host.external_hall_member));
-    p.set("external_hall_prompt_shown", host.external_hall_prompt_shown);
-    p.set("inner_hall_unlocked", host.inner_hall_unlocked);
-    p.set("inner_hall_member", person(host.inner_hall_member));
-    p.set("inner_hall_prompt_shown", host.inner_hall_prompt_shown);
-    p.set("leader_guards", Value(copy_person_list(Value(host.leader_guards), deep)));
+    p.set("leader", person(host.roster.leader));
+    p.set("members", Value(copy_person_list(Value(host.roster.members), deep)));
+    p.set("department_members",
+          Value(copy_person_table(host.roster.department_members, deep, true)));
+    p.set("department_leaders",
+          Value(copy_person_table(host.roster.department_leaders, deep, false)));
+    p.set("external_hall_unlocked", host.roster.external_hall_unlocked);
+    p.set("external_hall_member", person(host.roster.external_hall_member));
+    p.set("external_hall_prompt_shown", host.roster.external_hall_prompt_shown);
+    p.set("inner_hall_unlocked", host.roster.inner_hall_unlocked);
+    p.set("inner_hall_member", person(host.roster.inner_hall_member));
+    p.set("inner_hall_prompt_shown", host.roster.inner_hall_prompt_shown);
+    p.set("leader_guards", Value(copy_person_list(Value(host.roster.leader_guards), deep)));
     p.set("month_timer", host.month_timer);
     p.set("user_time_paused", host.user_time_paused);
     p.set("pending_yearly_stipend_shortfall",
@@ -117,7 +119,7 @@ bool save_game(Host& host) {
     auto& ps = host.persistence;
     settle_autosave(host);
     ps.last_save_failure_reason.clear();
-    if (host.leader.empty()) {
+    if (host.roster.leader.empty()) {
         ps.last_save_failure_reason = S09_REASON;
         return false;
     }
@@ -145,7 +147,7 @@ bool commit_relic_state(Host& host, Dict candidate_state) {
     auto& ps = host.persistence;
     settle_autosave(host);
     ps.last_save_failure_reason.clear();
-    if (host.leader.empty()) {
+    if (host.roster.leader.empty()) {
         ps.last_save_failure_reason = S12_REASON;
         return false;
     }
@@ -157,7 +159,7 @@ bool commit_relic_state(Host& host, Dict candidate_state) {
         ps.last_save_failure_reason = error.empty() ? std::string(S13_REASON) : error;
         return false;
     }
-    host.state = candidate_state;
+    host.roster.state = candidate_state;
     run_module_step(host, &FeatureModule::after_commit);
     host.has_loaded_save = true;
     ps.save_warning_shown = false;
@@ -186,7 +188,7 @@ bool load_game(Host& host) {
 
     Dict state = fresh_host_state(host);
     for (const auto& [k, v] : loaded_state) state.set(k, v);
-    host.state = state;
+    host.roster.state = state;
     if (!had_xuhai_attempts) {
         const bool run_active = state.get_dict("xuhai_saved_run").get_bool("active", false);
         state.set("xuhai_attempts", run_active ? 1 : XUHAI_ATTEMPTS_PER_YEAR);
@@ -200,21 +202,21 @@ bool load_game(Host& host) {
             if (e.is_dict()) out.push_back(Value(e.as_dict().duplicate(true)));
         return out;
     };
-    host.leader = dictionary_from_save(payload.get("leader"));
-    host.members = person_list(payload.get("members"));
-    host.department_members = dictionary_from_save(payload.get("department_members"));
-    host.department_leaders = dictionary_from_save(payload.get("department_leaders"));
-    host.external_hall_unlocked = payload.get_bool("external_hall_unlocked", false);
-    host.external_hall_member = dictionary_from_save(payload.get("external_hall_member"));
-    host.external_hall_prompt_shown =
-        payload.get_bool("external_hall_prompt_shown", host.external_hall_unlocked);
-    host.inner_hall_unlocked = payload.get_bool("inner_hall_unlocked", false);
-    host.inner_hall_member = dictionary_from_save(payload.get("inner_hall_member"));
-    host.inner_hall_prompt_shown =
-        payload.get_bool("inner_hall_prompt_shown", host.inner_hall_unlocked);
-    host.leader_guards = person_list(payload.get("leader_guards"));
-    host.external_hall_prompt_pending = false;
-    host.inner_hall_prompt_pending = false;
+    host.roster.leader = dictionary_from_save(payload.get("leader"));
+    host.roster.members = person_list(payload.get("members"));
+    host.roster.department_members = dictionary_from_save(payload.get("department_members"));
+    host.roster.department_leaders = dictionary_from_save(payload.get("department_leaders"));
+    host.roster.external_hall_unlocked = payload.get_bool("external_hall_unlocked", false);
+    host.roster.external_hall_member = dictionary_from_save(payload.get("external_hall_member"));
+    host.roster.external_hall_prompt_shown =
+        payload.get_bool("external_hall_prompt_shown", host.roster.external_hall_unlocked);
+    host.roster.inner_hall_unlocked = payload.get_bool("inner_hall_unlocked", false);
+    host.roster.inner_hall_member = dictionary_from_save(payload.get("inner_hall_member"));
+    host.roster.inner_hall_prompt_shown =
+        payload.get_bool("inner_hall_prompt_shown", host.roster.inner_hall_unlocked);
+    host.roster.leader_guards = person_list(payload.get("leader_guards"));
+    host.roster.external_hall_prompt_pending = false;
+    host.roster.inner_hall_prompt_pending = false;
 
     double timer = payload.get_float("month_timer", 0.0);
     if (!std::isfinite(timer)) timer = 0.0;
@@ -236,7 +238,7 @@ bool load_game(Host& host) {
 }
 
 void ensure_loaded_save_defaults(Host& host) {
-    Dict& state = host.state;
+    Dict& state = host.roster.state;
     run_load_defaults(host.modules, host, state);
 
     for (const auto& entry : roster_of(host)) {
@@ -266,7 +268,7 @@ void reset_progress_calculation_caches(Host& host) {
 
 Dict relic_collection_effects(Host& host) {
     auto& ps = host.persistence;
-    Dict collection = host.state.get_dict("relic_collection");
+    Dict collection = host.roster.state.get_dict("relic_collection");
     Array entries = collection.get_array("entries");
     const int64_t version = collection.get_int("version", 1);
     if (version != ps.relic_effect_version_cache || !(entries == ps.relic_effect_entries_cache)) {
@@ -337,7 +339,8 @@ void start_gameplay_autosave(Host& host) {
     auto& ps = host.persistence;
     ps.autosave_fingerprint.reset();
     if (ps.autosave_worker) return;
-    if (host.leader.empty() || !ps.protected_save || !ps.protected_save->prepare(host.save_path)) {
+    if (host.roster.leader.empty() || !ps.protected_save ||
+        !ps.protected_save->prepare(host.save_path)) {
         save_game(host);
         return;
     }
@@ -389,15 +392,15 @@ void request_gameplay_checkpoint(Host& host) {
 void monitor_gameplay_autosave(Host& host, double delta) {
     auto& ps = host.persistence;
     // The payload is built only while the history cache has work to do.
-    if (!host.leader.empty() && host.screen_mode != ScreenMode::LOADING &&
-        ps.autosave_history_snapshot.needs_warm(host.state))
+    if (!host.roster.leader.empty() && host.screen_mode != ScreenMode::LOADING &&
+        ps.autosave_history_snapshot.needs_warm(host.roster.state))
         ps.autosave_history_snapshot.warm(game_save_payload(host, false));
     finish_gameplay_autosave(host, false);
     if (ps.gameplay_checkpoint_pending && !ps.autosave_worker) {
         ps.gameplay_checkpoint_pending = false;
         start_gameplay_autosave(host);
     }
-    if (!host.autosave_ready || host.leader.empty()) {
+    if (!host.autosave_ready || host.roster.leader.empty()) {
         ps.autosave_fingerprint.reset();
         return;
     }

@@ -114,7 +114,7 @@ void HostPeople::refresh_after_breakthrough(const Dict& person, bool sync_attrib
 void HostPeople::add_person_experience(Dict person, const std::string& tier_name,
                                        const std::string& name, const std::string& desc,
                                        const std::string& color) {
-    character::append_person_experience(person, host_.state, tier_name, name, desc, color);
+    character::append_person_experience(person, host_.roster.state, tier_name, name, desc, color);
 }
 
 HostSect::HostSect(Host& host)
@@ -148,7 +148,7 @@ void HostSect::queue_annual_bulletin(int64_t stipend_paid) {
         host_.annual_bulletin_sink(stipend_paid);
         return;
     }
-    main_screen::queue_annual_bulletin(host_.state, stipend_paid,
+    main_screen::queue_annual_bulletin(host_.roster.state, stipend_paid,
                                        host_.pending_yearly_stipend_shortfall);
 }
 
@@ -200,19 +200,19 @@ Dict fresh_host_state(const Host& host) {
 }
 
 void reset_rosters_and_clock(Host& host) {
-    host.state = fresh_host_state(host);
-    host.members = Array();
-    host.department_members = Dict();
-    host.department_leaders = Dict();
-    host.external_hall_unlocked = false;
-    host.external_hall_member = Dict();
-    host.external_hall_prompt_shown = false;
-    host.external_hall_prompt_pending = false;
-    host.inner_hall_unlocked = false;
-    host.inner_hall_member = Dict();
-    host.inner_hall_prompt_shown = false;
-    host.inner_hall_prompt_pending = false;
-    host.leader_guards = Array();
+    host.roster.state = fresh_host_state(host);
+    host.roster.members = Array();
+    host.roster.department_members = Dict();
+    host.roster.department_leaders = Dict();
+    host.roster.external_hall_unlocked = false;
+    host.roster.external_hall_member = Dict();
+    host.roster.external_hall_prompt_shown = false;
+    host.roster.external_hall_prompt_pending = false;
+    host.roster.inner_hall_unlocked = false;
+    host.roster.inner_hall_member = Dict();
+    host.roster.inner_hall_prompt_shown = false;
+    host.roster.inner_hall_prompt_pending = false;
+    host.roster.leader_guards = Array();
     host.pending_yearly_stipend_shortfall = Dict();
     host.pending_monthly_point_gains = Array();
     host.user_time_paused = false;
@@ -223,9 +223,9 @@ void reset_rosters_and_clock(Host& host) {
 }
 
 void found_sect(Host& host, const std::string& sect_name, int64_t unix_now) {
-    Dict leader = host.leader;
+    Dict leader = host.roster.leader;
     reset_rosters_and_clock(host);
-    Dict& state = host.state;
+    Dict& state = host.roster.state;
     state.set("sect_name", sect_name);
     reset_progress_calculation_caches(host);
     state.set("xunyuan_intro_draw_count", 0);
@@ -252,14 +252,14 @@ void found_sect(Host& host, const std::string& sect_name, int64_t unix_now) {
     ensure_task_metrics(state);
     state.set("reputation", leader.get_int("starting_reputation", 0));
     state.set("martial_exp", leader.get_int("martial_exp", 0));
-    host.leader = leader;
+    host.roster.leader = leader;
 }
 
 Dict roll_host_leader(Host& host) {
     people::RecruitServices services;
     services.portraits = &host.portraits;
     Dict leader = people::roll_leader(&host.people_host, services);
-    host.leader = leader;
+    host.roster.leader = leader;
     return leader;
 }
 

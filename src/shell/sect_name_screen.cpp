@@ -95,8 +95,9 @@ void GameHost::refresh_sect_name_leader_preview(Control* slot) {
     holder->set_rect({{0, 0}, slot->get_size()});
     holder->mouse_filter = MouseFilter::Ignore;
     Control* card_holder = slot->add_child(std::move(holder));
-    Control* card = card_holder->add_child(ui::make_node_card(
-        *this, host_->leader.get_string("name", ""), "掌门", "", true, host_->leader, true, false));
+    Control* card = card_holder->add_child(
+        ui::make_node_card(*this, host_->roster.leader.get_string("name", ""), "掌门", "", true,
+                           host_->roster.leader, true, false));
     ui::place_scaled_role_card_in_holder(card, slot->get_size());
     leader_preview_ = card_holder->weak_ref<Control>();
 }

@@ -17,19 +17,19 @@ const shell::FeatureModule& shell_module() {
         m.load_defaults = {
             {"warehouse", [](Host&) { return Value(shell::default_warehouse_levels()); }}};
         m.ensure_loaded = [](Host& host) {
-            shell::ensure_spirit_products(host.state);
-            shell::ensure_task_metrics(host.state);
-            shell::ensure_xuhai_attempt_state(host.state);
+            shell::ensure_spirit_products(host.roster.state);
+            shell::ensure_task_metrics(host.roster.state);
+            shell::ensure_xuhai_attempt_state(host.roster.state);
         };
         m.load_person = [](Host& host, Dict& person) {
             const int64_t realm =
                 people::cultivation_indices_from_step(people::current_small_level(person)).realm;
-            if (realm > host.state.get_int("xuhai_highest_realm_reached", 0))
-                host.state.set("xuhai_highest_realm_reached", realm);
+            if (realm > host.roster.state.get_int("xuhai_highest_realm_reached", 0))
+                host.roster.state.set("xuhai_highest_realm_reached", realm);
         };
         m.advance = {{shell::AdvancePoint::YEAR_TURN, [](Host& host, shell::MonthlyAdvance&) {
-                          shell::grant_xuhai_attempts_through_year(host.state,
-                                                                   host.state.get_int("year", 0));
+                          shell::grant_xuhai_attempts_through_year(
+                              host.roster.state, host.roster.state.get_int("year", 0));
                       }}};
         return m;
     }();

@@ -45,7 +45,7 @@ void open_inventory_dialog(shell::GameHost& game) {
     if (!game.feature_entry_allowed("warehouse")) return;
     ui::DialogStack& stack = game.dialogs();
     if (TreasuryDialog* old = inventory_dialog(game)) stack.close_dialog_node(old);
-    items::ensure_state(game.host().state);
+    items::ensure_state(game.host().roster.state);
     TreasuryDialog::register_layout_type();
     LayoutResult scene = instance_layout(TREASURY_LAYOUT);
     std::unique_ptr<TreasuryDialog> owned;
@@ -184,7 +184,7 @@ Label* body(ui::SecondaryPopup* popup, const std::string& name, const std::strin
 void open_inventory_upgrade_dialog(shell::GameHost& game) {
     ui::DialogStack& stack = game.dialogs();
     if (Node* old = stack.dialog("notice_dialog")) stack.close_dialog_node(old);
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     Dict preview = items::inventory_upgrade_preview(state);
     if (!preview.get_bool("ok")) {
         game.show_small_tip("已解锁全部宝库", RED_TIP);
@@ -265,7 +265,7 @@ void open_inventory_upgrade_dialog(shell::GameHost& game) {
 }
 
 void confirm_inventory_upgrade(shell::GameHost& game) {
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     Dict result = items::upgrade_inventory_capacity(state);
     std::string reason = result.get_string("reason");
     if (!result.get_bool("ok") && reason == "funds_insufficient") {

@@ -86,7 +86,7 @@ Label* content_label(ui::SecondaryPopup* popup, const std::string& name, const s
 
 void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict& definition,
                    const Dict& context) {
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     Dict shown = detail_definition(state, definition, context);
     std::pair<int, int> fp = item_detail_footprint(state, shown, context);
     std::string title = item_detail_title(shown, fp);
@@ -297,7 +297,7 @@ void close_item_detail_dialog(shell::GameHost& game) {
 void open_item_detail_dialog(shell::GameHost& game, const Dict& definition, Dict context) {
     context = context.duplicate(true);
     std::string source = context.get_string("source");
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     if (source == "inventory") {
         context.set("relic_source", "inventory");
         Array inv = state.get_array("inventory_items");
@@ -356,7 +356,7 @@ void refresh_item_detail_dialog(shell::GameHost& game, const Dict& definition,
 }
 
 void open_inventory_item_detail(shell::GameHost& game, int index) {
-    Dict def = items::inventory_entry_definition(game.host().state, index);
+    Dict def = items::inventory_entry_definition(game.host().roster.state, index);
     if (def.empty()) return;
     open_item_detail_dialog(game, def, Dict{{"source", "inventory"}, {"slot_index", index}});
 }
@@ -365,7 +365,7 @@ Dict item_detail_return_entry(shell::GameHost& game, const Dict& context) {
     std::string zone = context.get_string("storage_zone");
     std::string id = context.get_string("instance_id");
     if ((zone != "safe" && zone != "cargo") || id.empty()) return Dict();
-    return items::return_storage_item(game.host().state, zone, id);
+    return items::return_storage_item(game.host().roster.state, zone, id);
 }
 
 // ---------------------------------------------------------------- actions
@@ -375,7 +375,7 @@ namespace {
 void sell_inventory(shell::GameHost& game, const Dict& context) {
     ui::SecondaryPopup* popup = item_detail_dialog(game);
     if (!popup || treasury_fields(game).equip_busy || !same_item(popup, context)) return;
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     int index = items::inventory_index_for_instance_id(state, context.get_string("instance_id"));
     if (index < 0) {
         tip(game, "该物品已不在原处");
@@ -399,12 +399,12 @@ void equip(shell::GameHost& game, const Dict& context) {
     if (!popup || fields.equip_busy || !same_item(popup, context)) return;
     fields.equip_busy = true;
     Host& host = game.host();
-    if (items::expedition_in_progress(host.state)) {
+    if (items::expedition_in_progress(host.roster.state)) {
         tip(game, "请先结束当前秘境探索");
         fields.equip_busy = false;
         return;
     }
-    Dict holder = holder_from_state(host.state);
+    Dict holder = holder_from_state(host.roster.state);
     std::string zone = context.get_string("source") == "inventory"
                            ? "treasury"
                            : context.get_string("storage_zone");
@@ -464,7 +464,7 @@ void open_explore_result(shell::GameHost& game, const Dict& result) {
 
 void explore_map(shell::GameHost& game, int index) {
     Host& host = game.host();
-    Dict result = items::explore_treasure_map_slot(host.state, index, &host.rng);
+    Dict result = items::explore_treasure_map_slot(host.roster.state, index, &host.rng);
     close_item_detail_dialog(game);
     refresh_after(game);
     if (!result.get_bool("ok")) {
@@ -481,7 +481,7 @@ void return_action(shell::GameHost& game, const std::string& action, const Dict&
     Host& host = game.host();
     std::string zone = context.get_string("storage_zone");
     Dict result = items::act_on_return_storage_item(
-        host.state, zone, context.get_string("instance_id"), action, &host.rng);
+        host.roster.state, zone, context.get_string("instance_id"), action, &host.rng);
     if (!result.get_bool("ok")) {
         std::string reason = result.get_string("reason");
         std::string message =
@@ -525,21 +525,21 @@ void return_action(shell::GameHost& game, const std::string& action, const Dict&
 
 int slot_of(shell::GameHost& game, const Dict& context) {
     std::string id = context.get_string("instance_id");
-    if (!id.empty()) return items::inventory_index_for_instance_id(game.host().state, id);
+    if (!id.empty()) return items::inventory_index_for_instance_id(game.host().roster.state, id);
     return static_cast<int>(context.get_int("slot_index", -1));
 }
 
 void unlock_formation(shell::GameHost& game, const Dict& context) {
     Host& host = game.host();
     int index = slot_of(game, context);
-    Dict def = items::inventory_entry_definition(host.state, index);
+    Dict def = items::inventory_entry_definition(host.roster.state, index);
     if (def.empty()) {
         ui::open_notice_dialog(game.dialogs(), "未找到该完整阵法。");
         return;
     }
     // Undone when its save fails: an unlock must not stand unsaved.
-    Dict undo = host.state.duplicate(true);
-    Dict result = items::unlock_formation_set(host.state, def.get_string("definition_id"));
+    Dict undo = host.roster.state.duplicate(true);
+    Dict result = items::unlock_formation_set(host.roster.state, def.get_string("definition_id"));
     close_item_detail_dialog(game);
     if (!result.get_bool("ok")) {
         std::string reason = result.get_string("reason");
@@ -550,7 +550,7 @@ void unlock_formation(shell::GameHost& game, const Dict& context) {
         return;
     }
     if (!save_now(game)) {
-        restore_state_in_place(host.state, undo);
+        restore_state_in_place(host.roster.state, undo);
         refresh_after(game);
         tip(game, "保存失败，本次操作已回退，请重试", RED_TIP);
         return;
@@ -561,7 +561,8 @@ void unlock_formation(shell::GameHost& game, const Dict& context) {
 
 void open_bundle(shell::GameHost& game, const Dict& context) {
     Host& host = game.host();
-    Dict result = items::open_formation_stone_bundle(host.state, slot_of(game, context), &host.rng);
+    Dict result =
+        items::open_formation_stone_bundle(host.roster.state, slot_of(game, context), &host.rng);
     if (!result.get_bool("ok")) {
         ui::open_notice_dialog(game.dialogs(), "该阵法石礼包暂时无法打开。");
         return;
@@ -577,9 +578,9 @@ void open_bundle(shell::GameHost& game, const Dict& context) {
 
 void compose_map(shell::GameHost& game, const Dict& context) {
     Host& host = game.host();
-    Dict def = items::inventory_entry_definition(host.state, slot_of(game, context));
+    Dict def = items::inventory_entry_definition(host.roster.state, slot_of(game, context));
     if (def.empty()) return;
-    Dict work = host.state.duplicate(true);
+    Dict work = host.roster.state.duplicate(true);
     Dict result = items::compose_treasure_map_set(work, def.get_string("definition_id"));
     if (!result.get_bool("ok")) {
         tip(game,
@@ -602,9 +603,9 @@ void compose_map(shell::GameHost& game, const Dict& context) {
 
 void compose_formation(shell::GameHost& game, const Dict& context) {
     Host& host = game.host();
-    Dict def = items::inventory_entry_definition(host.state, slot_of(game, context));
+    Dict def = items::inventory_entry_definition(host.roster.state, slot_of(game, context));
     if (def.empty()) return;
-    Dict result = items::compose_formation_set(host.state, def.get_string("definition_id"));
+    Dict result = items::compose_formation_set(host.roster.state, def.get_string("definition_id"));
     if (!result.get_bool("ok")) {
         tip(game,
             result.get_string("reason") == "formation_set_incomplete"
@@ -621,7 +622,8 @@ void compose_formation(shell::GameHost& game, const Dict& context) {
 void repair(shell::GameHost& game, const Dict& definition, const Dict& context) {
     Host& host = game.host();
     TreasuryDialog* treasury = inventory_dialog(game);
-    if (!treasury || !treasury->is_visible_in_tree() || items::expedition_in_progress(host.state)) {
+    if (!treasury || !treasury->is_visible_in_tree() ||
+        items::expedition_in_progress(host.roster.state)) {
         tip(game, "秘境内请使用补阵符，灵石修复需返回宗门宝库");
         return;
     }
@@ -632,8 +634,8 @@ void repair(shell::GameHost& game, const Dict& definition, const Dict& context) 
         identity = context.get_string("xuhai_equipment_slot");
     }
     // A repair pays; it stands only with its save.
-    Dict undo = host.state.duplicate(true);
-    Dict result = items::repair_owned_equipment(host.state, place, identity);
+    Dict undo = host.roster.state.duplicate(true);
+    Dict result = items::repair_owned_equipment(host.roster.state, place, identity);
     if (!result.get_bool("ok")) {
         if (result.get_string("reason") == "funds_insufficient")
             host.people_host.open_funds_supply_dialog();
@@ -642,7 +644,7 @@ void repair(shell::GameHost& game, const Dict& definition, const Dict& context) 
         return;
     }
     if (!save_now(game)) {
-        restore_state_in_place(host.state, undo);
+        restore_state_in_place(host.roster.state, undo);
         refresh_after(game);
         tip(game, "保存失败，本次操作已回退，请重试", RED_TIP);
         return;
@@ -663,13 +665,13 @@ void go_alchemy(shell::GameHost& game, const Dict& definition) {
                                                         ? definition.get_int("material_tier")
                                                         : definition.get_int("tier", 1),
                                                     1, 8));
-    Dict facility = facilities::ensure(host.state, platform::unix_time());
+    Dict facility = facilities::ensure(host.roster.state, platform::unix_time());
     if (facility.get_int("furnace", 1) < tier) {
         tip(game, std::string("获取") + facilities::FURNACES[static_cast<size_t>(tier - 1)] +
                       "后解锁" + items::numeral(tier) + "品炼制");
         return;
     }
-    if (items::expedition_in_progress(host.state)) {
+    if (items::expedition_in_progress(host.roster.state)) {
         tip(game, "请先结束当前秘境探索");
         return;
     }
@@ -683,7 +685,7 @@ void go_alchemy(shell::GameHost& game, const Dict& definition) {
 
 void run_item_detail_action(shell::GameHost& game, const std::string& action,
                             const Dict& definition, const Dict& context) {
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     if (action.rfind("return:", 0) == 0) {
         std::string name = action.substr(7);
         if (name == "explore_map") {
@@ -719,14 +721,15 @@ void run_item_detail_action(shell::GameHost& game, const std::string& action,
         shell::GameHost* g = &game;
         std::string id = context.get_string("instance_id");
         ui::open_confirm_dialog(game.dialogs(), "消耗一张藏宝图进行寻宝？", [g, id, index] {
-            int at =
-                id.empty() ? index : items::inventory_index_for_instance_id(g->host().state, id);
+            int at = id.empty()
+                         ? index
+                         : items::inventory_index_for_instance_id(g->host().roster.state, id);
             explore_map(*g, at);
         });
         return;
     }
     if (action == "use_furnace") {
-        Dict& s = game.host().state;
+        Dict& s = game.host().roster.state;
         int index = slot_of(game, context);
         Array inv = s.get_array("inventory_items");
         if (index < 0 || index >= static_cast<int>(inv.size())) return;

@@ -182,7 +182,7 @@ void TreasuryDialog::on_enter_tree() {
 
 void TreasuryDialog::setup(shell::GameHost& game) {
     game_ = &game;
-    Dict& state = game.host().state;
+    Dict& state = game.host().roster.state;
     items::ensure_state(state);
     int pages = static_cast<int>(std::clamp<int64_t>(state.get_int("inventory_unlocked_pages", 1),
                                                      1, items::INVENTORY_PAGE_COUNT));
@@ -195,7 +195,7 @@ void TreasuryDialog::setup(shell::GameHost& game) {
 
 bool TreasuryDialog::cargo_equipped() const {
     if (!game_) return false;
-    auto [c, r] = cargo_grid(game_->host().state.get_dict("xuhai_equipment_loadout"));
+    auto [c, r] = cargo_grid(game_->host().roster.state.get_dict("xuhai_equipment_loadout"));
     return c > 0 && r > 0;
 }
 
@@ -249,7 +249,7 @@ void TreasuryDialog::hand_state_back() {
 bool TreasuryDialog::persist_transfer(const Dict& undo) {
     Host& host = game_->host();
     if (shell::save_game(host)) return true;
-    restore_state_in_place(host.state, undo);
+    restore_state_in_place(host.roster.state, undo);
     game_->show_small_tip("保存失败，入库已回退，请重试", GREEN_TIP);
     defer_refresh_preserving_scroll();
     return false;
@@ -299,7 +299,7 @@ void TreasuryDialog::layout_strips() {
 void TreasuryDialog::rebuild(bool normalise) {
     if (!game_) return;
     ++rebuilds_;
-    Dict& state = game_->host().state;
+    Dict& state = game_->host().roster.state;
     items::ensure_state(state);
     if (normalise) {
         place_panel_items(
@@ -339,7 +339,7 @@ void TreasuryDialog::rebuild(bool normalise) {
 }
 
 void TreasuryDialog::build_tabs() {
-    Dict& state = game_->host().state;
+    Dict& state = game_->host().roster.state;
     int unlocked =
         static_cast<int>(std::clamp<int64_t>(state.get_int("inventory_unlocked_pages", 1), 1, 9));
     for (int i = 0; i < 9; ++i) {
@@ -372,7 +372,7 @@ void TreasuryDialog::build_tabs() {
 
 void TreasuryDialog::press_tab(int page) {
     if (selecting_ || !game_) return;
-    Dict& state = game_->host().state;
+    Dict& state = game_->host().roster.state;
     int unlocked =
         static_cast<int>(std::clamp<int64_t>(state.get_int("inventory_unlocked_pages", 1), 1, 9));
     if (page < unlocked) {
@@ -399,7 +399,7 @@ Control* TreasuryDialog::make_drop_zone(Control* parent, const std::string& name
     GridArea* raw = parent->add_child(std::move(z));
     TreasuryDialog* self = this;
     auto place_for = [self, zone, columns, rows, step](Vector2 at, const Dict& p) {
-        Dict& state = self->game_->host().state;
+        Dict& state = self->game_->host().roster.state;
         std::string id = p.get_string("id");
         std::string from = p.get_string("zone");
         float x = at.x - static_cast<float>(p.get_float("grab_x"));
@@ -591,7 +591,7 @@ void TreasuryDialog::build_page_grid() {
                     Color::from_html("#8a6a3e"), 4);
     make_drop_zone(c, "TreasuryDropZone", "treasury", {0, 0, PAGE_VIEW_WIDTH, PAGE_CONTENT_HEIGHT},
                    PAGE_COLUMNS, PAGE_ROWS, CELL_STEP);
-    Array inv = game_->host().state.get_array("inventory_items");
+    Array inv = game_->host().roster.state.get_array("inventory_items");
     for (size_t i = 0; i < inv.size(); ++i) {
         Dict e = inv.get_dict(static_cast<int64_t>(i));
         if (e.get_int("inventory_page", 0) != page_) continue;
@@ -646,7 +646,7 @@ void TreasuryDialog::build_page_grid() {
 }
 
 void TreasuryDialog::build_loadout_and_safe() {
-    Dict& state = game_->host().state;
+    Dict& state = game_->host().roster.state;
     add_art(this, "LoadoutFrame", FRAME_SMALL, {28, 506, 292, 266}, Color::from_html("#e2cc9e"),
             Color::from_html("#6b4a26"), 12);
     add_label(this, "LoadoutTitle", "当前装备", {28, 520, 292, 36}, 26, INK);
@@ -767,7 +767,7 @@ void TreasuryDialog::build_loadout_and_safe() {
 }
 
 void TreasuryDialog::build_cargo() {
-    Dict& state = game_->host().state;
+    Dict& state = game_->host().roster.state;
     add_art(this, "CargoFrame", FRAME_LARGE, {28, 796, 695, 464}, Color::from_html("#e2cc9e"),
             Color::from_html("#6b4a26"), 14);
     if (!selecting_) {
@@ -898,7 +898,8 @@ void TreasuryDialog::update_marks() {
 void TreasuryDialog::update_sale_total() {
     auto* value = dynamic_cast<Label*>(get_node("SaleTotal/Value"));
     if (!value || !game_) return;
-    value->set_text(NumberFormatter::compact(selection_total(game_->host().state, selected_)));
+    value->set_text(
+        NumberFormatter::compact(selection_total(game_->host().roster.state, selected_)));
 }
 
 void TreasuryDialog::cancel_or_begin_sell() {
@@ -912,14 +913,14 @@ void TreasuryDialog::cancel_or_begin_sell() {
 void TreasuryDialog::select_sale_items() {
     if (!selecting_ || !game_) return;
     selected_.clear();
-    for (const auto& id : auto_select(game_->host().state, include_supplies_, include_rare_))
+    for (const auto& id : auto_select(game_->host().roster.state, include_supplies_, include_rare_))
         selected_.insert(id);
     update_marks();
     update_sale_total();
 }
 
 void TreasuryDialog::toggle_item_selection(const std::string& id) {
-    if (!game_ || !selectable(game_->host().state, id)) return;
+    if (!game_ || !selectable(game_->host().roster.state, id)) return;
     if (!selected_.erase(id)) selected_.insert(id);
     update_marks();
     update_sale_total();
@@ -950,7 +951,7 @@ void TreasuryDialog::confirm_sell(bool confirmed) {
         return;
     }
     Host& host = game_->host();
-    int64_t total = sell_selection(host.state, selected_);
+    int64_t total = sell_selection(host.roster.state, selected_);
     hand_state_back();
     if (total > 0) game_->play_ui_sound("reward_flight");
     game_->show_small_tip("已出售，获得" + std::to_string(total) + "灵石", GREEN_TIP);
@@ -959,11 +960,11 @@ void TreasuryDialog::confirm_sell(bool confirmed) {
 
 void TreasuryDialog::organize_current_page() {
     if (selecting_ || !game_) return;
-    if (!organize_page(game_->host().state, page_)) return;
+    if (!organize_page(game_->host().roster.state, page_)) return;
     hand_state_back();
     Node* content = get_node("PageView/PageContent");
     if (!content) return;
-    for (const Value& v : game_->host().state.get_array("inventory_items")) {
+    for (const Value& v : game_->host().roster.state.get_array("inventory_items")) {
         Dict e = v.as_dict();
         if (e.get_int("inventory_page", 0) != page_) continue;
         if (auto* card = dynamic_cast<Control*>(
@@ -976,8 +977,8 @@ void TreasuryDialog::organize_current_page() {
 void TreasuryDialog::store_return_cargo() {
     if (selecting_ || !game_) return;
     Host& host = game_->host();
-    Dict undo = host.state.duplicate(true);
-    StoreResult r = treasury::store_return_cargo(host.state);
+    Dict undo = host.roster.state.duplicate(true);
+    StoreResult r = treasury::store_return_cargo(host.roster.state);
     hand_state_back();
     if (!persist_transfer(undo)) return;
     if (!r.tip.empty()) game_->show_small_tip(r.tip, GREEN_TIP);
@@ -988,7 +989,7 @@ void TreasuryDialog::store_return_cargo() {
 
 void TreasuryDialog::open_card_detail(const std::string& zone, const std::string& id) {
     if (!game_ || id.empty()) return;
-    Dict& state = game_->host().state;
+    Dict& state = game_->host().roster.state;
     if (zone == "treasury") {
         int index = items::inventory_index_for_instance_id(state, id);
         if (index < 0) return;
@@ -1017,7 +1018,7 @@ void TreasuryDialog::open_card_detail(const std::string& zone, const std::string
 
 void TreasuryDialog::open_loadout_detail(const std::string& slot) {
     if (!game_) return;
-    Dict held = loadout_item(game_->host().state, slot);
+    Dict held = loadout_item(game_->host().roster.state, slot);
     if (held.empty()) return;
     Dict def = items::inventory_entry_definition_from_entry(held);
     open_item_detail_dialog(*game_, def.empty() ? held : def,
@@ -1030,7 +1031,7 @@ void TreasuryDialog::card_double_click(const std::string& zone, const std::strin
     if (!game_ || selecting_) return;
     Host& host = game_->host();
     if (zone == "treasury") {
-        MoveResult r = quick_move_to_cargo(host.state, id);
+        MoveResult r = quick_move_to_cargo(host.roster.state, id);
         if (!r.ok) {
             if (r.reason == "open_detail") open_card_detail(zone, id);
             return;
@@ -1039,8 +1040,8 @@ void TreasuryDialog::card_double_click(const std::string& zone, const std::strin
         defer_refresh_preserving_scroll();
         return;
     }
-    Dict undo = host.state.duplicate(true);
-    StoreResult r = store_return_item(host.state, zone, id);
+    Dict undo = host.roster.state.duplicate(true);
+    StoreResult r = store_return_item(host.roster.state, zone, id);
     if (!r.tip.empty() && !r.changed) game_->show_small_tip(r.tip, GREEN_TIP);
     if (!r.changed) return;
     hand_state_back();
@@ -1058,12 +1059,13 @@ void TreasuryDialog::handle_drop(const std::string& target, const Dict& p, int g
     MoveResult moved;
     if (target == "treasury") {
         if (from == "treasury") {
-            moved = move_on_page(host.state, id, page_, gx, gy, w, h);
+            moved = move_on_page(host.roster.state, id, page_, gx, gy, w, h);
         } else if (from == "safe" || from == "cargo") {
-            Dict undo = host.state.duplicate(true);
+            Dict undo = host.roster.state.duplicate(true);
             bool material = is_facility_herb_or_sand(p.get_dict("item"));
-            StoreResult r = material ? store_return_item(host.state, from, id)
-                                     : store_return_item(host.state, from, id, page_, gx, gy, w, h);
+            StoreResult r =
+                material ? store_return_item(host.roster.state, from, id)
+                         : store_return_item(host.roster.state, from, id, page_, gx, gy, w, h);
             if (r.changed) {
                 hand_state_back();
                 if (persist_transfer(undo) && material) game_->show_small_tip(r.tip, GREEN_TIP);
@@ -1073,22 +1075,23 @@ void TreasuryDialog::handle_drop(const std::string& target, const Dict& p, int g
             defer_refresh_preserving_scroll();
             return;
         } else if (from == "loadout") {
-            moved = unequip_to_page(host.state, p.get_string("slot"), page_, gx, gy, w, h);
+            moved = unequip_to_page(host.roster.state, p.get_string("slot"), page_, gx, gy, w, h);
         }
     } else if (target == "safe" || target == "cargo") {
         if (from == "treasury")
-            moved = page_to_storage(host.state, id, target, gx, gy, w, h);
+            moved = page_to_storage(host.roster.state, id, target, gx, gy, w, h);
         else if (from == "safe" || from == "cargo")
-            moved = storage_to_storage(host.state, from, target, id, gx, gy, w, h);
+            moved = storage_to_storage(host.roster.state, from, target, id, gx, gy, w, h);
         else if (from == "loadout")
-            moved = unequip_to_storage(host.state, p.get_string("slot"), target, gx, gy, w, h);
+            moved =
+                unequip_to_storage(host.roster.state, p.get_string("slot"), target, gx, gy, w, h);
     } else {
         // A loadout slot: equip through the transactional save.
         if (from == "loadout") {
             defer_refresh_preserving_scroll();
             return;
         }
-        Dict holder = holder_from_state(host.state);
+        Dict holder = holder_from_state(host.roster.state);
         EquipResult r = equip_instance(host, holder, from == "treasury" ? "treasury" : from, id);
         if (!r.ok) game_->show_small_tip(r.reason, RED_TIP);
         hand_state_back();

@@ -819,7 +819,7 @@ EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone,
                            const std::string& id) {
     if (id.empty() || (zone != "treasury" && zone != "safe" && zone != "cargo" && zone != "loot"))
         return {false, "该物品已装备或已不在原处"};
-    Array source = zone == "treasury" ? host.state.get_array("inventory_items")
+    Array source = zone == "treasury" ? host.roster.state.get_array("inventory_items")
                                       : holder.get_array(zone + "_items");
     int index = find_index(source, id, true);
     if (index < 0) return {false, "该物品已不在原处"};
@@ -842,7 +842,7 @@ EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone,
         for (const auto& [k, v] : recorded) holder.set(k, v);
     };
 
-    Dict live = host.state;
+    Dict live = host.roster.state;
     Dict working = live.duplicate(true);
     std::string error = move_item_to_equipment(working, holder, zone, id);
     if (!error.empty()) {
@@ -852,7 +852,7 @@ EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone,
     working.set("xuhai_return_cargo_items", holder.get_array("cargo_items").duplicate(true));
     working.set("xuhai_return_safe_items", holder.get_array("safe_items").duplicate(true));
     if (!shell::commit_relic_state(host, working)) {
-        host.state = live;
+        host.roster.state = live;
         restore_holder();
         return {false, "保存失败，装备和物品已恢复，请重试"};
     }

@@ -202,12 +202,12 @@ TEST_F(GateScreenTest, AVideoThatShowsPausesAndAGateLockInBetweenHandsThePauseOv
     EXPECT_FALSE(game->is_processing());
     sdk_event("suspended");        // the store locks while the video shows
     ad_event(id, "closed", true);  // watched, but the lock holds the reward back
-    EXPECT_EQ(game->host().state.get_int("market_bonus_refreshes"), 0);
+    EXPECT_EQ(game->host().roster.state.get_int("market_bonus_refreshes"), 0);
     EXPECT_TRUE(tree().is_paused());
     sdk_event("session_resumed", 0, "desktop-player");
     session->frames(3);
     EXPECT_EQ(ads.active_id(), 0);
-    EXPECT_EQ(game->host().state.get_int("market_bonus_refreshes"), 10);
+    EXPECT_EQ(game->host().roster.state.get_int("market_bonus_refreshes"), 10);
     EXPECT_FALSE(tree().is_paused());  // as before the video
     EXPECT_TRUE(game->is_processing());
 }
@@ -230,7 +230,7 @@ TEST_F(GateScreenTest, FailedAndCancelledVideosGrantNothingAndFreeTheButton) {
         session->frames(20);
         tap("FangshiRefreshCountDialog/ContentRoot/ConfirmButton");
         session->frames(5);
-        EXPECT_EQ(game->host().state.get_int("market_bonus_refreshes"), 0);
+        EXPECT_EQ(game->host().roster.state.get_int("market_bonus_refreshes"), 0);
         EXPECT_FALSE(tree().is_paused());
         ASSERT_FALSE(game->shown_tips().empty());
         EXPECT_EQ(game->shown_tips().back(), c.tip);
@@ -280,7 +280,7 @@ TEST_F(GateScreenTest, AnOlderConsentAsksAgainWithTheUpdateHeaderThenRestoresSil
 
 TEST_F(GateScreenTest, ASignOutSavesAndFreesTheGameAndTheNextLoginLoadsItAgain) {
     enter_game();
-    session->game().host().state.set("funds", 12345);
+    session->game().host().roster.state.set("funds", 12345);
     sdk_event("logged_out");
     session->frames(2);
     EXPECT_EQ(session->current_game(), nullptr);
@@ -292,7 +292,7 @@ TEST_F(GateScreenTest, ASignOutSavesAndFreesTheGameAndTheNextLoginLoadsItAgain) 
     session->run_until_loaded();
     ASSERT_NE(session->current_game(), nullptr);
     EXPECT_EQ(session->game().start_up_end(), shell::StartUpEnd::LOADING_SAVED);
-    EXPECT_EQ(session->game().host().state.get_int("funds"), 12345);
+    EXPECT_EQ(session->game().host().roster.state.get_int("funds"), 12345);
 }
 
 TEST_F(GateScreenTest, PlayTimeIsReportedEveryMinuteOfUnpausedPlayAndLocksPauseTheSession) {

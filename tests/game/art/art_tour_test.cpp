@@ -99,7 +99,7 @@ TEST_F(ArtTourTest, EveryFinishedScreenDrawsItsOwnArt) {
         Dict person = people::generate_recruit_candidate(
             &host().people_host, {}, people::RECRUIT_ROLL_XUNYUAN_NORMAL, false, services);
         person.set("member_post", "外务堂弟子");
-        host().members.push_back(person);
+        host().roster.members.push_back(person);
     }
     game().show_main_screen();
     session->wait(0.5);

@@ -33,9 +33,9 @@ TEST_F(BattleHudTest, HudShowsTheSectsBattlePower) {
     // The leader's rates come from the combat formulas, not the neutral stand-in.
     Dict rates = host().people_host.combat_rates(0, 0, 0, 0, 0, 0, Dict());
     EXPECT_DOUBLE_EQ(rates.get_float("crit_chance"), 0.05);
-    EXPECT_EQ(host().people_host.sect_battle_power(host().leader),
+    EXPECT_EQ(host().people_host.sect_battle_power(host().roster.leader),
               battle::BattlePowerSystem::total(
-                  battle::sect_battle_power_input(host().leader, &host().people_host)));
+                  battle::sect_battle_power_input(host().roster.leader, &host().people_host)));
     EXPECT_GT(battle::battle_fields(host()).power_cache.size(), 0u) << "roster members are cached";
     game().main_screen().refresh_resource_hud(true);
     session->frames(120);  // the power figure rolls up to its value

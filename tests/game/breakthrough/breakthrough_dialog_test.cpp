@@ -48,8 +48,8 @@ class BreakthroughScreensTest : public game_test::GameHostFixture {
         start_new_game();
         game().set_user_time_paused(true);
         session->frames(2);
-        host().state.set("funds", int64_t{100000000});
-        Dict leader = host().leader;
+        host().roster.state.set("funds", int64_t{100000000});
+        Dict leader = host().roster.leader;
         people::start_cultivation_bank_segment(leader, 0, people::cultivation_gate_cap_exp(8));
         people::update_person_jianghu_level(leader, &host().people_host, false);
     }
@@ -71,7 +71,7 @@ class BreakthroughScreensTest : public game_test::GameHostFixture {
 };
 
 TEST_F(BreakthroughScreensTest, AReadyCardOpensTheDialogWithTheSpiritGradeSelected) {
-    EXPECT_TRUE(game().person_ready_for_breakthrough(host().leader));
+    EXPECT_TRUE(game().person_ready_for_breakthrough(host().roster.leader));
     open_for_leader();
     EXPECT_EQ(game().dialogs().depth(), 1);
     for (const char* path :
@@ -108,8 +108,8 @@ TEST_F(BreakthroughScreensTest, APersonNotAtTheGateGetsTheNoticeAndNoDialog) {
 
 TEST_F(BreakthroughScreensTest, FundsOneShortDrawNoRollAndPlayNothing) {
     open_for_leader();
-    int64_t cost = people::breakthrough_cost(host().leader, "spirit", &host().people_host);
-    host().state.set("funds", cost - 1);
+    int64_t cost = people::breakthrough_cost(host().roster.leader, "spirit", &host().people_host);
+    host().roster.state.set("funds", cost - 1);
     // The generator's next draw, then the same state again for the comparison.
     host().rng.seed(host().seed);
     int64_t before = host().rng.randi_range(0, 1 << 30);
@@ -120,14 +120,14 @@ TEST_F(BreakthroughScreensTest, FundsOneShortDrawNoRollAndPlayNothing) {
     EXPECT_FALSE(dialog()->get_meta("breakthrough_resolving", false).as_bool());
     EXPECT_TRUE(screens().played_sounds.empty());
     EXPECT_EQ(host().rng.randi_range(0, 1 << 30), before) << "no roll was drawn";
-    EXPECT_EQ(host().state.get_int("funds"), cost - 1);
+    EXPECT_EQ(host().roster.state.get_int("funds"), cost - 1);
     EXPECT_TRUE(session->visible_text_contains(FUNDS_SHORT_NOTICE));
 }
 
 TEST_F(BreakthroughScreensTest, TwoQuickPressesStartOneSequence) {
     open_for_leader();
     tap("BreakthroughDialog/SceneContent/ConfirmBreakthroughButton");
-    screens().confirm_breakthrough_with_effect(host().leader);
+    screens().confirm_breakthrough_with_effect(host().roster.leader);
     session->frames(15);
     EXPECT_EQ(std::count(screens().played_sounds.begin(), screens().played_sounds.end(),
                          std::string("breakthrough_charge")),
@@ -144,8 +144,8 @@ TEST_F(BreakthroughScreensTest, TwoQuickPressesStartOneSequence) {
 // applied and saved, so a failure cannot be taken back.
 TEST_F(BreakthroughScreensTest, ClosingDuringTheEffectStillAppliesTheRoll) {
     open_for_leader();
-    int64_t funds = host().state.get_int("funds");
-    int64_t cost = people::breakthrough_cost(host().leader, "spirit", &host().people_host);
+    int64_t funds = host().roster.state.get_int("funds");
+    int64_t cost = people::breakthrough_cost(host().roster.leader, "spirit", &host().people_host);
     tap("BreakthroughDialog/SceneContent/ConfirmBreakthroughButton");
     session->frames(3);
     ASSERT_TRUE(breakthrough_fields(host()).pending.active);
@@ -153,13 +153,13 @@ TEST_F(BreakthroughScreensTest, ClosingDuringTheEffectStillAppliesTheRoll) {
     session->frames(30);
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_FALSE(breakthrough_fields(host()).pending.active);
-    EXPECT_EQ(host().state.get_int("funds"), funds - cost);
+    EXPECT_EQ(host().roster.state.get_int("funds"), funds - cost);
     EXPECT_EQ(screens().result_dialog(), nullptr);
     EXPECT_EQ(game().dialogs().depth(), 0);
     EXPECT_TRUE(std::filesystem::exists(host().save_path)) << "the outcome was saved";
     // The effect's end finds nothing left to apply.
     session->wait(1.0);
-    EXPECT_EQ(host().state.get_int("funds"), funds - cost);
+    EXPECT_EQ(host().roster.state.get_int("funds"), funds - cost);
 }
 
 TEST_F(BreakthroughScreensTest, TheResultPageRollsItsRowsSkipsAndClosesBoth) {
@@ -171,7 +171,9 @@ TEST_F(BreakthroughScreensTest, TheResultPageRollsItsRowsSkipsAndClosesBoth) {
     Control* page = screens().result_dialog();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(
-        people::cultivation_indices_from_step(people::current_small_level(host().leader)).realm, 1);
+        people::cultivation_indices_from_step(people::current_small_level(host().roster.leader))
+            .realm,
+        1);
     // Six rows from a layout with six; each 54 below the one before.
     for (int i = 1; i <= 6; ++i) {
         char name[32];
@@ -207,13 +209,13 @@ TEST_F(BreakthroughScreensTest, TheResultPageRollsItsRowsSkipsAndClosesBoth) {
 
 TEST_F(BreakthroughScreensTest, BatchOverMixedPersonsListsTheReadyAndRefusesShortFunds) {
     // The leader passes the first gate first, so the members stand below the strongest.
-    ASSERT_TRUE(
-        people::apply_person_breakthrough(host().leader, "immortal", &host().people_host, false));
+    ASSERT_TRUE(people::apply_person_breakthrough(host().roster.leader, "immortal",
+                                                  &host().people_host, false));
     Dict a = member(2, "林青", 0, 100000);
     Dict idle = member(3, "未满", 0, 10);
     Dict b = member(4, "苏晚", 0, 100000);
-    host().members.clear();
-    for (const Dict& p : {a, idle, b}) host().members.push_back(p);
+    host().roster.members.clear();
+    for (const Dict& p : {a, idle, b}) host().roster.members.push_back(p);
     screens().open_batch_breakthrough_dialog();
     session->frames(5);
     Control* batch = screens().batch_dialog();
@@ -229,7 +231,7 @@ TEST_F(BreakthroughScreensTest, BatchOverMixedPersonsListsTheReadyAndRefusesShor
     EXPECT_EQ(rows->get_child(0)->get_meta("grade_id").str(), "common");
 
     int64_t total = people::batch_breakthrough_total_cost(&host().people_host);
-    host().state.set("funds", total - 1);
+    host().roster.state.set("funds", total - 1);
     screens().confirm_batch_breakthrough();
     session->frames(3);
     EXPECT_FALSE(breakthrough_fields(host()).batch_pending) << "short of funds: nothing rolled";
@@ -237,7 +239,7 @@ TEST_F(BreakthroughScreensTest, BatchOverMixedPersonsListsTheReadyAndRefusesShor
     session->back();
     session->frames(20);
 
-    host().state.set("funds", total);
+    host().roster.state.set("funds", total);
     screens().confirm_batch_breakthrough();
     ASSERT_TRUE(breakthrough_fields(host()).batch_pending);
     session->wait(2.2);
@@ -245,7 +247,7 @@ TEST_F(BreakthroughScreensTest, BatchOverMixedPersonsListsTheReadyAndRefusesShor
     const BatchSummary& s = screens().last_batch_summary;
     EXPECT_EQ(s.successes + s.failures + s.refused, 2);
     EXPECT_EQ(s.refused, 0);
-    EXPECT_EQ(host().state.get_int("funds"), 0);
+    EXPECT_EQ(host().roster.state.get_int("funds"), 0);
     EXPECT_EQ(people::current_small_level(idle), 0);
     EXPECT_NE(std::find(screens().played_sounds.begin(), screens().played_sounds.end(),
                         "breakthrough_charge"),
@@ -253,30 +255,31 @@ TEST_F(BreakthroughScreensTest, BatchOverMixedPersonsListsTheReadyAndRefusesShor
 }
 
 TEST_F(BreakthroughScreensTest, ABatchClosedDuringItsEffectIsStillApplied) {
-    ASSERT_TRUE(
-        people::apply_person_breakthrough(host().leader, "immortal", &host().people_host, false));
+    ASSERT_TRUE(people::apply_person_breakthrough(host().roster.leader, "immortal",
+                                                  &host().people_host, false));
     Dict a = member(2, "林青", 0, 100000);
-    host().members.clear();
-    host().members.push_back(a);
+    host().roster.members.clear();
+    host().roster.members.push_back(a);
     screens().open_batch_breakthrough_dialog();
     session->frames(5);
-    int64_t funds = host().state.get_int("funds");
+    int64_t funds = host().roster.state.get_int("funds");
     screens().confirm_batch_breakthrough();
     session->frames(3);
     session->back();
     session->frames(40);
     EXPECT_EQ(screens().batch_dialog(), nullptr);
     EXPECT_FALSE(breakthrough_fields(host()).batch_pending);
-    EXPECT_LT(host().state.get_int("funds"), funds);
+    EXPECT_LT(host().roster.state.get_int("funds"), funds);
     EXPECT_EQ(screens().last_batch_summary.successes + screens().last_batch_summary.failures, 1);
 }
 
 TEST_F(BreakthroughScreensTest, TheScrollTrackShowsOnlyBeyondFourRows) {
-    ASSERT_TRUE(
-        people::apply_person_breakthrough(host().leader, "immortal", &host().people_host, false));
+    ASSERT_TRUE(people::apply_person_breakthrough(host().roster.leader, "immortal",
+                                                  &host().people_host, false));
     for (int count : {4, 5}) {
-        host().members.clear();
-        for (int i = 0; i < count; ++i) host().members.push_back(member(10 + i, "门人", 0, 100000));
+        host().roster.members.clear();
+        for (int i = 0; i < count; ++i)
+            host().roster.members.push_back(member(10 + i, "门人", 0, 100000));
         screens().open_batch_breakthrough_dialog();
         session->frames(5);
         Control* batch = screens().batch_dialog();

@@ -75,14 +75,14 @@ TEST_F(ChallengeFeatureTest, LostRunShowsItsConsolationAndKeepsTheDialogBeneath)
     session->frames(2);
     finish_sect_challenge_stage(game(), true);
     session->frames(2);
-    int64_t funds = host().state.get_int("funds", 0);
+    int64_t funds = host().roster.state.get_int("funds", 0);
     finish_sect_challenge_stage(game(), false);
     session->frames(5);
 
     ui::SettlementDialog* result = game().settlement_launcher().settlement_dialog();
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->current_kind(), "failure");
-    EXPECT_GT(host().state.get_int("funds", 0), funds);
+    EXPECT_GT(host().roster.state.get_int("funds", 0), funds);
     EXPECT_FALSE(result->reward_cells().empty()) << "the consolation shows as reward rows";
     EXPECT_TRUE(session->visible_text_contains("灵石"));
 

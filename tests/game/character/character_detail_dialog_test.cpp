@@ -86,10 +86,10 @@ TEST_F(CharacterDetailTest, ACardTapOpensTheDetailAndTheTabsSwitchPages) {
           "CharacterDetailContent/Tabs/Tab4/Label"})
         EXPECT_NE(node(path), nullptr) << path;
     // The leader shown is the host's record itself, padded to four talents.
-    EXPECT_TRUE(dialog()->person().same(game().host().leader));
-    EXPECT_EQ(game().host().leader.get_array("traits").size(), 4u);
+    EXPECT_TRUE(dialog()->person().same(game().host().roster.leader));
+    EXPECT_EQ(game().host().roster.leader.get_array("traits").size(), 4u);
     EXPECT_EQ(static_cast<Label*>(node("TitleLabel"))->get_text(),
-              game().host().leader.get_string("name"));
+              game().host().roster.leader.get_string("name"));
     // The frame fits on the canvas and the tab row is centred on it.
     EXPECT_LE(dialog()->get_position().y + dialog()->get_size().y, 1334);
     EXPECT_FLOAT_EQ(node("CharacterDetailContent/Tabs")->get_position().x, 47);
@@ -116,7 +116,7 @@ TEST_F(CharacterDetailTest, ACardTapOpensTheDetailAndTheTabsSwitchPages) {
 // The header reads the person's real figures: the progress window of the bar, the
 // effective income and yearly experience, and the three personality names.
 TEST_F(CharacterDetailTest, TheHeaderShowsProgressIncomeExperienceAndPersonality) {
-    Dict leader = game().host().leader;
+    Dict leader = game().host().roster.leader;
     leader.set("martial_exp", int64_t{30});
     tap("FullCardHit");
     ASSERT_NE(dialog(), nullptr);
@@ -162,7 +162,7 @@ TEST_F(CharacterDetailTest, TheHeaderShowsProgressIncomeExperienceAndPersonality
 }
 
 TEST_F(CharacterDetailTest, ReadOnlyHidesCondensingAndTheLongLogDrawsOnlyItsBand) {
-    Dict person = game().host().leader.duplicate(true);
+    Dict person = game().host().roster.leader.duplicate(true);
     Array log;
     for (int i = 0; i < 10000; ++i)
         log.push_back(Dict{{"name", "历练"}, {"tier_name", "历练"}, {"desc", "1年2月外出历练"}});
@@ -195,7 +195,7 @@ TEST_F(CharacterDetailTest, ReadOnlyHidesCondensingAndTheLongLogDrawsOnlyItsBand
                                                      ->get_size()
                                                      .y));
     // Opening another replaces it without a second pause level.
-    open_character_dialog_scene(game(), game().host().leader);
+    open_character_dialog_scene(game(), game().host().roster.leader);
     EXPECT_EQ(game().dialogs().depth(), 1);
 }
 
@@ -209,11 +209,11 @@ TEST_F(CharacterDetailTest, OnlyASeatedMemberShowsTheExpelButtonAndItAsksFirst) 
                                                                {"lifespan", 150},
                                                                {"age_months", 240}}})));
     const char* expel = "CharacterDetailContent/AttributePage/ExpelButton";
-    open_character_dialog_scene(game(), game().host().leader, "属性", false);
+    open_character_dialog_scene(game(), game().host().roster.leader, "属性", false);
     session->frames(2);
     ASSERT_NE(node(expel), nullptr);
     EXPECT_FALSE(node(expel)->is_visible());
-    Dict member = game().host().members.get_dict(0);
+    Dict member = game().host().roster.members.get_dict(0);
     open_character_dialog_scene(game(), member, "属性", false, true);
     session->frames(2);
     EXPECT_FALSE(node(expel)->is_visible());
@@ -223,13 +223,13 @@ TEST_F(CharacterDetailTest, OnlyASeatedMemberShowsTheExpelButtonAndItAsksFirst) 
     tap(std::string("CharacterDetailDialog/") + expel);
     session->frames(10);
     EXPECT_EQ(game().dialogs().depth(), 2);  // the confirmation over the detail
-    EXPECT_EQ(game().host().members.size(), 1u);
+    EXPECT_EQ(game().host().roster.members.size(), 1u);
 }
 
 // The equipment page: slots open by realm, a filled slot's tooltip toggles, and a locked
 // slot closes it and says where it opens.
 TEST_F(CharacterDetailTest, EquipmentSlotsOpenByRealmAndTheTooltipToggles) {
-    Dict leader = game().host().leader;
+    Dict leader = game().host().roster.leader;
     leader.set("jianghu_level_index", int64_t{0});
     leader.set("equipment", Array{people::make_personal_item("artifact", 2, 3, 1)});
     ASSERT_FALSE(people::character_equipment_item_for_kind(leader, "artifact").empty());
@@ -280,7 +280,7 @@ TEST_F(CharacterDetailTest, AnOutsidePressClosesTheTalentTooltipButATalentPressK
 }
 
 TEST_F(CharacterDetailTest, TheJoiningEntryReachesTheLeadersLog) {
-    const Array log = game().host().leader.get_array("experiences");
+    const Array log = game().host().roster.leader.get_array("experiences");
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.get_dict(0).get_string("tier_name"), "宗门");
 }

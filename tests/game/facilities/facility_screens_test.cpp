@@ -30,7 +30,7 @@ class FacilityScreensTest : public GameHostFixture {
         Dict p{{"registry_no", 2},         {"name", "林青"},      {"member_post", "外门弟子"},
                {"gender", "男"},           {"age_months", 240},   {"lifespan", 100000},
                {"jianghu_level_index", 0}, {"equipment", Array()}};
-        host().members.push_back(p);
+        host().roster.members.push_back(p);
         sync_facility_roster(host());
     }
 
@@ -39,7 +39,7 @@ class FacilityScreensTest : public GameHostFixture {
         return root ? root->get_node(SECT_FACILITY_DIALOG) : nullptr;
     }
     shell::GameHost* game_ptr() const { return &session->game(); }
-    Dict member() { return host().members.get_dict(0); }
+    Dict member() { return host().roster.members.get_dict(0); }
     bool tapped(const std::string& path) {
         std::string reason;
         const bool ok = session->tap_path(path, reason);
@@ -58,11 +58,11 @@ class FacilityScreensTest : public GameHostFixture {
 
 // The upgrade takes funds that another card's cost needed: that card greys too.
 TEST_F(FacilityScreensTest, AnUpgradeRefreshesEveryCardsAffordability) {
-    ensure_facilities(host().state);
+    ensure_facilities(host().roster.state);
     const Dict first = facility_definitions()[0], second = facility_definitions()[1];
     const int64_t cost1 = facility_upgrade_cost(first, 0), cost2 = facility_upgrade_cost(second, 0);
-    host().state.set("funds", cost2 + cost1 / 2);
-    ASSERT_GE(host().state.get_int("funds"), cost1);
+    host().roster.state.set("funds", cost2 + cost1 / 2);
+    ASSERT_GE(host().roster.state.get_int("funds"), cost1);
     game().open_feature("construction");
     session->frames(10);
     Node* d = game().dialogs().dialog("facility_dialog");
@@ -76,9 +76,9 @@ TEST_F(FacilityScreensTest, AnUpgradeRefreshesEveryCardsAffordability) {
     ASSERT_NE(frame(2), nullptr);
     EXPECT_EQ(frame(2)->self_modulate, Color(1, 1, 1, 1));
     tapped("FacilityCard01/ActionButton");
-    EXPECT_EQ(host().state.get_dict("facilities").get_int(first.get_string("id")), 1);
+    EXPECT_EQ(host().roster.state.get_dict("facilities").get_int(first.get_string("id")), 1);
     EXPECT_TRUE(tip_shown(first.get_string("name") + "已激活"));
-    EXPECT_LT(host().state.get_int("funds"), cost2);
+    EXPECT_LT(host().roster.state.get_int("funds"), cost2);
     EXPECT_NE(frame(2)->self_modulate, Color(1, 1, 1, 1)) << "the other card greys as well";
     auto* label = dynamic_cast<Label*>(
         d->get_node("FacilityScroll/FacilityList/FacilityCard01/DescLabel/TintValueLabel"));
@@ -86,15 +86,15 @@ TEST_F(FacilityScreensTest, AnUpgradeRefreshesEveryCardsAffordability) {
     EXPECT_EQ(label->get_text(), "lv.1");
     // A press the funds cannot cover changes nothing.
     session->frames(30);
-    const int64_t funds = host().state.get_int("funds");
+    const int64_t funds = host().roster.state.get_int("funds");
     tapped("FacilityCard02/ActionButton");
-    EXPECT_EQ(host().state.get_dict("facilities").get_int(second.get_string("id")), 0);
-    EXPECT_EQ(host().state.get_int("funds"), funds);
+    EXPECT_EQ(host().roster.state.get_dict("facilities").get_int(second.get_string("id")), 0);
+    EXPECT_EQ(host().roster.state.get_int("funds"), funds);
 }
 
 TEST_F(FacilityScreensTest, TheAlchemyQueueCountsDownAndOffersItsClaim) {
-    for (int i = 0; i < 4; ++i) items::add_xuhai_loot(host().state, material("herb", 1));
-    host().state.set("funds", 100000);
+    for (int i = 0; i < 4; ++i) items::add_xuhai_loot(host().roster.state, material("herb", 1));
+    host().roster.state.set("funds", 100000);
     game().open_feature("AlchemyPavilion");
     session->frames(10);
     auto* alchemy = dynamic_cast<AlchemyDialog*>(dialog());
@@ -105,7 +105,7 @@ TEST_F(FacilityScreensTest, TheAlchemyQueueCountsDownAndOffersItsClaim) {
     tapped("ConfirmBrew");
     EXPECT_EQ(alchemy->recipe_popup(), nullptr) << "a brew that starts closes the popup";
     const Dict entry =
-        host().state.get_dict("sect_facilities").get_array("alchemy_queue").get_dict(0);
+        host().roster.state.get_dict("sect_facilities").get_array("alchemy_queue").get_dict(0);
     ASSERT_EQ(entry.get_string("status"), "brewing");
     const int64_t end = entry.get_int("end");
     auto countdown = [&] {
@@ -122,12 +122,12 @@ TEST_F(FacilityScreensTest, TheAlchemyQueueCountsDownAndOffersItsClaim) {
     ASSERT_NE(dialog()->get_node("Content/Queue0/Claim"), nullptr) << "ready once its end passed";
     tapped("Queue0/Claim");
     EXPECT_TRUE(tip_shown("丹药已放入宝库"));
-    EXPECT_EQ(pill_count(host().state, 1, 1), 1);
+    EXPECT_EQ(pill_count(host().roster.state, 1, 1), 1);
     EXPECT_EQ(dialog()->get_node("Content/Queue0/Claim"), nullptr);
 
     // Five brews waiting: a brew button answers that the queue is full and opens nothing.
-    for (int i = 0; i < 5; ++i) items::add_xuhai_loot(host().state, material("herb", 1));
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(enqueue_pill(host().state, 2, 1, clock), "");
+    for (int i = 0; i < 5; ++i) items::add_xuhai_loot(host().roster.state, material("herb", 1));
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(enqueue_pill(host().roster.state, 2, 1, clock), "");
     session->frames(70);
     tapped("PillCard2/BrewButton");
     EXPECT_TRUE(tip_shown("队列已满"));
@@ -140,8 +140,8 @@ TEST_F(FacilityScreensTest, RefinementWaitsForItsStarAndStopsWithItsDialog) {
     Dict p = member();
     p.set("equipment", Array{Value(Dict{{"kind", "artifact"}, {"name", "青锋剑"}})});
     p.set("facility_highest_realm", 1);
-    for (int i = 0; i < 3; ++i) items::add_xuhai_loot(host().state, material("sand", 1));
-    host().state.set("funds", 1000000);
+    for (int i = 0; i < 3; ++i) items::add_xuhai_loot(host().roster.state, material("sand", 1));
+    host().roster.state.set("funds", 1000000);
     game().open_feature("ForgePavilion");
     session->frames(60);
     auto* refine = dynamic_cast<RefinementDialog*>(dialog());
@@ -173,9 +173,9 @@ TEST_F(FacilityScreensTest, RefinementWaitsForItsStarAndStopsWithItsDialog) {
 }
 
 TEST_F(FacilityScreensTest, ThePillConsumerTakesOneOrAllAndShowsARefusal) {
-    ASSERT_TRUE(grant_pills(host().state, Dict{{"1:1", 3}, {"7:1", 1}}));
+    ASSERT_TRUE(grant_pills(host().roster.state, Dict{{"1:1", 3}, {"7:1", 1}}));
     auto first_pill = [&](int kind) {
-        for (const Value& v : host().state.get_array("inventory_items"))
+        for (const Value& v : host().roster.state.get_array("inventory_items"))
             if (is_pill_entry(v.as_dict(), kind, 1)) return v.as_dict();
         return Dict();
     };
@@ -186,7 +186,7 @@ TEST_F(FacilityScreensTest, ThePillConsumerTakesOneOrAllAndShowsARefusal) {
     tapped("Person2");
     EXPECT_EQ(game().dialogs().dialog("notice_dialog"), nullptr) << "the picker closes";
     EXPECT_TRUE(tip_shown("林青服用3瓶" + pill(1, 1).name));
-    EXPECT_EQ(pill_count(host().state, 1, 1), 0);
+    EXPECT_EQ(pill_count(host().roster.state, 1, 1), 0);
     EXPECT_EQ(member().get_dict("facility_pill_uses").get_int(pill_key(1, 1)), 3);
 
     // The leader needs no life pill: refused, nothing taken, nothing else closed.
@@ -194,16 +194,16 @@ TEST_F(FacilityScreensTest, ThePillConsumerTakesOneOrAllAndShowsARefusal) {
     ASSERT_FALSE(life.empty());
     choose_pill_consumer(game(), life, false);
     session->frames(10);
-    tapped("Person" + registry_text(host().leader));
+    tapped("Person" + registry_text(host().roster.leader));
     EXPECT_TRUE(tip_shown("掌门无需服用延寿丹"));
-    EXPECT_EQ(pill_count(host().state, 7, 1), 1);
+    EXPECT_EQ(pill_count(host().roster.state, 7, 1), 1);
     EXPECT_EQ(game().dialogs().dialog("notice_dialog"), nullptr);
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
 // A cave upgrade whose save fails is rolled back and told, never shown as done.
 TEST_F(FacilityScreensTest, AFailedSaveRollsTheCaveUpgradeBackAndSaysSo) {
-    host().state.set("funds", 100000);
+    host().roster.state.set("funds", 100000);
     game().open_feature("CaveWorld");
     session->frames(10);
     auto* cave = dynamic_cast<CaveWorldDialog*>(dialog());
@@ -213,8 +213,8 @@ TEST_F(FacilityScreensTest, AFailedSaveRollsTheCaveUpgradeBackAndSaysSo) {
     host().persistence.protected_save.reset();
     tapped("ConfirmUpgrade");
     EXPECT_TRUE(tip_shown(SAVE_ROLLBACK_TEXT));
-    EXPECT_EQ(host().state.get_int("funds"), 100000);
-    EXPECT_EQ(host().state.get_dict("sect_facilities").get_array("jobs").size(), 0u);
+    EXPECT_EQ(host().roster.state.get_int("funds"), 100000);
+    EXPECT_EQ(host().roster.state.get_dict("sect_facilities").get_array("jobs").size(), 0u);
     EXPECT_NE(cave->upgrade_popup(), nullptr) << "the popup stays with its reason";
 }
 
@@ -280,11 +280,11 @@ TEST_F(FacilityScreensTest, TheSectHomeBuildingsAndPlatesOpenTheirPavilionsOnce)
     EXPECT_FALSE(screen.main_screen_control("Buildings/CaveWorld/Glow")->is_visible());
     cave->button_up.emit();
 
-    const int64_t before = host().state.get_dict("task_metrics").get_int("refine_views");
+    const int64_t before = host().roster.state.get_dict("task_metrics").get_int("refine_views");
     tapped("Buildings/ForgePavilion/NamePlateButton");
     EXPECT_NE(dynamic_cast<RefinementDialog*>(dialog()), nullptr);
     EXPECT_EQ(game().dialogs().depth(), 1) << "one press, one dialog";
-    EXPECT_EQ(host().state.get_dict("task_metrics").get_int("refine_views"), before + 1);
+    EXPECT_EQ(host().roster.state.get_dict("task_metrics").get_int("refine_views"), before + 1);
     EXPECT_EQ(plate->get_scale(), Vector2(1, 1)) << "no bounce without effects";
 }
 

@@ -36,13 +36,13 @@ TEST_F(FormationFeatureTest, ShortcutOpensTheListAndADeathRedrawsTheConfiguratio
     session->run_until_loaded();
     game().start_game();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
-    EXPECT_EQ(host().state.get_dict("formations").size(), 8u) << "a new game's formations";
+    EXPECT_EQ(host().roster.state.get_dict("formations").size(), 8u) << "a new game's formations";
 
     Dict a{{"registry_no", 2}, {"name", "林青"}, {"member_post", "外门弟子"}, {"age_months", 240}};
     Dict b{{"registry_no", 3}, {"name", "苏婉"}, {"member_post", "外门弟子"}, {"age_months", 240}};
-    host().members.push_back(a);
-    host().members.push_back(b);
-    unlock_formation(host().state, "formation_01");
+    host().roster.members.push_back(a);
+    host().roster.members.push_back(b);
+    unlock_formation(host().roster.state, "formation_01");
 
     game().open_feature(FORMATION_FEATURE_ID, Dict());
     session->frames(5);
@@ -60,8 +60,9 @@ TEST_F(FormationFeatureTest, ShortcutOpensTheListAndADeathRedrawsTheConfiguratio
     // A death leaves the seats and, at the end of the frame, the open dialog redraws.
     b.set("deceased", true);
     sect::remove_person_from_functional_rosters(host().sect_host, b);
-    EXPECT_EQ(host().state.get_dict("formations").get_dict("formation_01").get_array("members"),
-              Array{Value(2)});
+    EXPECT_EQ(
+        host().roster.state.get_dict("formations").get_dict("formation_01").get_array("members"),
+        Array{Value(2)});
     session->frames(2);
     EXPECT_EQ(config->roster_list().size(), 2u) << "the roster was read again";
     EXPECT_EQ(config->get_node_as<Label>("PopupDialog/StatusFrame/MemberCountLabel")->get_text(),

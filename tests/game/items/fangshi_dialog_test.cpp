@@ -40,7 +40,7 @@ class FangshiScreenTest : public game_test::GameHostFixture {
         start_new_game();
         fangshi_hooks().now_unix = [] { return int64_t{1000}; };
     }
-    Dict& state() { return game().host().state; }
+    Dict& state() { return game().host().roster.state; }
     Control* dialog() { return fangshi_dialog(game()); }
     template <class T>
     T* node(const std::string& path) {
@@ -181,8 +181,8 @@ TEST_F(FangshiScreenTest, RefreshCountPopupGrantsWhatWasWatched) {
 
     // A save that fails: nothing granted, nothing counted, a retry without a new ad.
     // (the transactional save refuses while no sect leader is loaded)
-    Dict leader = game().host().leader;
-    game().host().leader = Dict();
+    Dict leader = game().host().roster.leader;
+    game().host().roster.leader = Dict();
     button(popup, "ConfirmButton")->emit_click();
     session->wait(0.3);  // past the click rate limit
     ASSERT_TRUE(static_cast<bool>(ads.waiting));
@@ -192,7 +192,7 @@ TEST_F(FangshiScreenTest, RefreshCountPopupGrantsWhatWasWatched) {
     auto* retry = dynamic_cast<Label*>(button(popup, "ConfirmButton")->get_node("Label"));
     EXPECT_EQ(retry->get_text(), "重试领取");
     EXPECT_EQ(game().shown_tips().back().rfind("进货次数保存失败，请点击重试领取。", 0), 0u);
-    game().host().leader = leader;
+    game().host().roster.leader = leader;
     button(popup, "ConfirmButton")->emit_click();
     session->wait(0.3);  // past the click rate limit
     EXPECT_FALSE(static_cast<bool>(ads.waiting)) << "the retry shows no new ad";

@@ -99,7 +99,7 @@ TEST_F(RecruitDialogTest, ClosingSignsAndTheCardStandsOnTheMap) {
     const size_t cards = game().main_screen().role_card_count();
     sign_one();
     EXPECT_EQ(game().main_screen().role_card_count(), cards + 1);
-    const int64_t no = host().members.get_dict(0).get_int("registry_no");
+    const int64_t no = host().roster.members.get_dict(0).get_int("registry_no");
     EXPECT_NE(game().main_screen().role_card(no), nullptr);
     EXPECT_EQ(game().dialogs().depth(), 0);
     EXPECT_TRUE(recruit_fields(host()).candidate.empty());
@@ -107,27 +107,28 @@ TEST_F(RecruitDialogTest, ClosingSignsAndTheCardStandsOnTheMap) {
 }
 
 TEST_F(RecruitDialogTest, AStaleGuardVacancyNeverLocksTheDialog) {
-    host().state.set("expelled_slots", Array{Dict{{"kind", "guard"},
-                                                  {"index", int64_t{9}},
-                                                  {"target_post", "宗门亲传"},
-                                                  {"target_member_index", GUARD_TARGET_BASE - 9},
-                                                  {"target_department_chain", ""}}});
+    host().roster.state.set("expelled_slots",
+                            Array{Dict{{"kind", "guard"},
+                                       {"index", int64_t{9}},
+                                       {"target_post", "宗门亲传"},
+                                       {"target_member_index", GUARD_TARGET_BASE - 9},
+                                       {"target_department_chain", ""}}});
     sign_one();
-    EXPECT_EQ(host().members.size(), 1u);
+    EXPECT_EQ(host().roster.members.size(), 1u);
 }
 
 TEST_F(RecruitDialogTest, ARefusedSeatClosesTheDialogAndGivesBackTheCharge) {
-    host().state.set("aptitude_jade", int64_t{70});
+    host().roster.state.set("aptitude_jade", int64_t{70});
     offer(Dict{{"aptitude_jade", int64_t{30}}});
     // The room goes before the player closes the dialog: three members fill stage 0.
     for (int i = 0; i < 3; ++i)
-        host().members.push_back(Dict{{"registry_no", int64_t{50 + i}}, {"name", "旧人"}});
-    host().external_hall_unlocked = true;
-    host().external_hall_member = Dict{{"registry_no", int64_t{60}}, {"name", "执事"}};
+        host().roster.members.push_back(Dict{{"registry_no", int64_t{50 + i}}, {"name", "旧人"}});
+    host().roster.external_hall_unlocked = true;
+    host().roster.external_hall_member = Dict{{"registry_no", int64_t{60}}, {"name", "执事"}};
     tap("RecruitDialog/CloseButton");
     session->frames(30);
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_EQ(host().state.get_int("aptitude_jade"), 100) << "the offer's charge came back";
+    EXPECT_EQ(host().roster.state.get_int("aptitude_jade"), 100) << "the offer's charge came back";
     EXPECT_TRUE(session->visible_text_contains("已返还"));
     std::string why;
     EXPECT_TRUE(session->tap_text("知道了", why)) << why;
@@ -136,13 +137,14 @@ TEST_F(RecruitDialogTest, ARefusedSeatClosesTheDialogAndGivesBackTheCharge) {
 }
 
 TEST_F(RecruitDialogTest, AFullSectRefusesTheOfferAndGivesBackTheCharge) {
-    sect::set_sect_stage(host().state, 0);
-    for (int i = 0; i < 4; ++i) host().members.push_back(Dict{{"registry_no", int64_t{70 + i}}});
-    host().state.set("aptitude_jade", int64_t{10});
+    sect::set_sect_stage(host().roster.state, 0);
+    for (int i = 0; i < 4; ++i)
+        host().roster.members.push_back(Dict{{"registry_no", int64_t{70 + i}}});
+    host().roster.state.set("aptitude_jade", int64_t{10});
     RecruitOffer o;
     o.charged = Dict{{"aptitude_jade", int64_t{5}}};
     EXPECT_FALSE(offer_recruit(game(), o));
-    EXPECT_EQ(host().state.get_int("aptitude_jade"), 15);
+    EXPECT_EQ(host().roster.state.get_int("aptitude_jade"), 15);
     EXPECT_EQ(dialog(), nullptr);
     session->frames(3);
     EXPECT_TRUE(session->visible_text_contains("宗门名额已满"));
@@ -153,7 +155,7 @@ TEST_F(RecruitDialogTest, SigningSavesAtOnce) {
     // A restart that writes nothing on the way out, as after a crash.
     session->start(true);
     session->run_until_loaded();
-    EXPECT_EQ(host().members.size(), 1u) << "signed without waiting for the autosave";
+    EXPECT_EQ(host().roster.members.size(), 1u) << "signed without waiting for the autosave";
 }
 
 TEST_F(RecruitDialogTest, HelpTextsOpenReplaceAndClose) {
@@ -178,11 +180,12 @@ TEST_F(RecruitDialogTest, HelpTextsOpenReplaceAndClose) {
 
 TEST_F(RecruitDialogTest, ReshapingPaysOncePerFrameAndRefreshesTheDialog) {
     offer();
-    host().state.set("recruit_jade", int64_t{40});
+    host().roster.state.set("recruit_jade", int64_t{40});
     const std::string name = recruit_fields(host()).candidate.get_string("name");
     request_recruit_foundation_reshape(game());
     request_recruit_foundation_reshape(game());
-    EXPECT_EQ(host().state.get_int("recruit_jade"), 20) << "two presses in one frame charge once";
+    EXPECT_EQ(host().roster.state.get_int("recruit_jade"), 20)
+        << "two presses in one frame charge once";
     EXPECT_EQ(recruit_fields(host()).candidate.get_string("name"), name);
     EXPECT_EQ(recruit_fields(host()).candidate.get_string("recruit_roll_mode"), "xunyuan_special");
     session->frames(1);
@@ -191,10 +194,10 @@ TEST_F(RecruitDialogTest, ReshapingPaysOncePerFrameAndRefreshesTheDialog) {
         << "the refilled dialog shows the new evaluation";
     tap("RecruitDialog/Buttons/SpecialRerollButton");
     session->frames(2);
-    EXPECT_EQ(host().state.get_int("recruit_jade"), 0);
+    EXPECT_EQ(host().roster.state.get_int("recruit_jade"), 0);
     tap("RecruitDialog/Buttons/SpecialRerollButton");
     session->frames(2);
-    EXPECT_EQ(host().state.get_int("recruit_jade"), 0) << "too little jade changes nothing";
+    EXPECT_EQ(host().roster.state.get_int("recruit_jade"), 0) << "too little jade changes nothing";
     EXPECT_NE(dialog(), nullptr);
 }
 
@@ -211,13 +214,13 @@ TEST_F(RecruitDialogTest, WithoutItsLayoutTheDialogIsBuiltInCodeAndStillSigns) {
     // The reshape fills it again with the reshaped candidate.
     tap("RecruitDialog/Panel/Buttons/SpecialRerollButton");
     session->frames(3);
-    EXPECT_EQ(host().state.get_int("recruit_jade"), 60);
+    EXPECT_EQ(host().roster.state.get_int("recruit_jade"), 60);
     EXPECT_TRUE(
         session->visible_text_contains(recruit_fields(host()).candidate.get_string("evaluation")));
     tap("RecruitDialog/CloseButton");
     session->frames(5);
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_EQ(host().members.size(), 1u);
+    EXPECT_EQ(host().roster.members.size(), 1u);
 }
 
 TEST_F(RecruitDialogTest, TheRevealTakesItsTimeAndATapSpeedsItUp) {
@@ -260,9 +263,9 @@ TEST_F(RecruitDialogTest, RareTalentsAndHighEvaluationsSoundAndAReshapeWaitsForT
     reveal->play();
     session->frames(2);
     // A reshape press while the reveal plays does nothing.
-    host().state.set("recruit_jade", int64_t{100});
+    host().roster.state.set("recruit_jade", int64_t{100});
     request_recruit_foundation_reshape(game());
-    EXPECT_EQ(host().state.get_int("recruit_jade"), 100);
+    EXPECT_EQ(host().roster.state.get_int("recruit_jade"), 100);
     session->wait(3.0);
     ASSERT_FALSE(reveal->is_playing());
     const auto& sounds = reveal->played_sounds();
@@ -270,7 +273,7 @@ TEST_F(RecruitDialogTest, RareTalentsAndHighEvaluationsSoundAndAReshapeWaitsForT
     const std::string stamp = recruit_evaluation_sound(candidate.get_int("evaluation_index"));
     if (!stamp.empty()) EXPECT_EQ(sounds.back(), stamp);
     request_recruit_foundation_reshape(game());
-    EXPECT_EQ(host().state.get_int("recruit_jade"), 80)
+    EXPECT_EQ(host().roster.state.get_int("recruit_jade"), 80)
         << "once the reveal is over it goes through";
     session->frames(3);
     EXPECT_TRUE(reveal->is_playing()) << "and the reveal plays again";
@@ -295,7 +298,7 @@ TEST_F(RecruitDialogTest, CloseDuringTheRevealSignsAndTheCardFliesToItsSeat) {
     session->wait(0.6);
     // The main screen was rebuilt underneath; the canvas outlived the root clear.
     EXPECT_EQ(game().get_node(TRANSITION_CANVAS_NAME), canvas);
-    const int64_t no = host().members.get_dict(0).get_int("registry_no");
+    const int64_t no = host().roster.members.get_dict(0).get_int("registry_no");
     Control* seat = game().main_screen().role_card(no);
     ASSERT_NE(seat, nullptr);
     EXPECT_FALSE(seat->is_visible()) << "hidden until the landing";
@@ -307,26 +310,26 @@ TEST_F(RecruitDialogTest, CloseDuringTheRevealSignsAndTheCardFliesToItsSeat) {
     EXPECT_FALSE(game().recruit_transition_running());
     EXPECT_TRUE(game().main_screen().role_card(no)->is_visible());
     EXPECT_EQ(canvas->get_node(ARRIVAL_CARD_NAME), nullptr);
-    EXPECT_EQ(host().members.size(), 1u);
+    EXPECT_EQ(host().roster.members.size(), 1u);
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
 TEST_F(RecruitDialogTest, ExpellingLeavesAVacancyTheNextRecruitRefills) {
     for (int i = 0; i < 3; ++i) sign_one();
-    Dict second = host().members.get_dict(1);
+    Dict second = host().roster.members.get_dict(1);
     request_expel_character(game(), second);
     session->frames(20);
     std::string why;
     ASSERT_TRUE(session->tap_text("确定", why)) << why;
     session->frames(30);
-    EXPECT_TRUE(host().members.get_dict(1).get_bool("expelled_vacancy"));
-    EXPECT_EQ(host().state.get_array("expelled_slots").size(), 1u);
+    EXPECT_TRUE(host().roster.members.get_dict(1).get_bool("expelled_vacancy"));
+    EXPECT_EQ(host().roster.state.get_array("expelled_slots").size(), 1u);
     EXPECT_EQ(game().main_screen().role_card(second.get_int("registry_no")), nullptr);
     sign_one();
-    EXPECT_FALSE(host().members.get_dict(1).get_bool("vacant"));
-    EXPECT_TRUE(host().state.get_array("expelled_slots").empty());
+    EXPECT_FALSE(host().roster.members.get_dict(1).get_bool("vacant"));
+    EXPECT_TRUE(host().roster.state.get_array("expelled_slots").empty());
     // The leader has no seat to leave.
-    request_expel_character(game(), host().leader);
+    request_expel_character(game(), host().roster.leader);
     session->frames(5);
     EXPECT_EQ(game().dialogs().depth(), 0);
 }

@@ -48,7 +48,7 @@ TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {
     session->start();
     EXPECT_EQ(game().start_up_end(), StartUpEnd::LOADING_NEW);
     EXPECT_EQ(host().screen_mode, ScreenMode::LOADING);
-    EXPECT_FALSE(host().leader.empty());  // rolled before the loading screen
+    EXPECT_FALSE(host().roster.leader.empty());  // rolled before the loading screen
     EXPECT_TRUE(session->visible_text_contains("正在准备"));
     int frames = 0;
     while (host().screen_mode == ScreenMode::LOADING && frames < 1000) {
@@ -65,27 +65,27 @@ TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {
     ASSERT_NE(field, nullptr);
     const std::string drawn = field->get_text();
     EXPECT_EQ(sanitize_chinese_name(drawn, 6), drawn);
-    const Dict first_leader = host().leader;
+    const Dict first_leader = host().roster.leader;
     tap("随机");
     EXPECT_NE(field->get_text(), drawn);
     // The layout's button also rolls a new leader.
-    EXPECT_FALSE(same(Value(host().leader), Value(first_leader)));
-    EXPECT_EQ(host().leader.get_int("registry_no", 0), 1);
-    EXPECT_TRUE(session->visible_text_contains(host().leader.get_string("name")));
+    EXPECT_FALSE(same(Value(host().roster.leader), Value(first_leader)));
+    EXPECT_EQ(host().roster.leader.get_int("registry_no", 0), 1);
+    EXPECT_TRUE(session->visible_text_contains(host().roster.leader.get_string("name")));
 
     field->set_text("abc");
     game().start_game();
     EXPECT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
     EXPECT_TRUE(session->visible_text_contains("请使用中文为宗门取名"));
-    EXPECT_EQ(host().state.get_string("sect_name"), "无名宗门");
+    EXPECT_EQ(host().roster.state.get_string("sect_name"), "无名宗门");
 
     field->set_text("青云仙宗");
     tap("开始游戏");
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
-    const Dict founded = host().state;
+    const Dict founded = host().roster.state;
     game().start_game();  // a second press does nothing
-    EXPECT_TRUE(same(Value(host().state), Value(founded)));
-    EXPECT_EQ(host().state.get_string("sect_name"), "青云仙宗");
+    EXPECT_TRUE(same(Value(host().roster.state), Value(founded)));
+    EXPECT_EQ(host().roster.state.get_string("sect_name"), "青云仙宗");
     EXPECT_TRUE(host().autosave_ready);
     EXPECT_TRUE(std::filesystem::exists(save_file()));
     EXPECT_TRUE(session->visible_text_contains("修仙历0年1月"));
@@ -94,19 +94,19 @@ TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {
 TEST_F(GameHostTest, MonthsRunOnlyWhileTimeRuns) {
     found_sect();
     session->wait(10.05);
-    EXPECT_EQ(host().state.get_int("month", 0), 2);
+    EXPECT_EQ(host().roster.state.get_int("month", 0), 2);
     tap_main(PLAY_PAUSE);
     EXPECT_TRUE(host().user_time_paused);
     session->wait(30);
-    EXPECT_EQ(host().state.get_int("month", 0), 2);
+    EXPECT_EQ(host().roster.state.get_int("month", 0), 2);
     tap_main(PLAY_PAUSE);
     EXPECT_FALSE(host().user_time_paused);
     session->wait(10);
-    EXPECT_EQ(host().state.get_int("month", 0), 3);
+    EXPECT_EQ(host().roster.state.get_int("month", 0), 3);
     // Open dialogs do not stop the clock.
     game().open_settings_dialog();
     session->wait(10);
-    EXPECT_EQ(host().state.get_int("month", 0), 4);
+    EXPECT_EQ(host().roster.state.get_int("month", 0), 4);
 }
 
 TEST_F(GameHostTest, QuittingBeforeTheSectIsFoundedWritesNoSave) {
@@ -123,7 +123,7 @@ TEST_F(GameHostTest, QuittingBeforeTheSectIsFoundedWritesNoSave) {
 
 TEST_F(GameHostTest, QuittingAFoundedSectSavesIt) {
     found_sect();
-    host().state.set("funds", 4321);
+    host().roster.state.set("funds", 4321);
     session->back();
     tap("确定");
     session->frames(30);
@@ -132,7 +132,7 @@ TEST_F(GameHostTest, QuittingAFoundedSectSavesIt) {
     EXPECT_EQ(game().start_up_end(), StartUpEnd::LOADING_SAVED);
     session->run_until_loaded();
     EXPECT_EQ(host().screen_mode, ScreenMode::MAIN);
-    EXPECT_EQ(host().state.get_int("funds", 0), 4321);
+    EXPECT_EQ(host().roster.state.get_int("funds", 0), 4321);
     EXPECT_TRUE(host().autosave_ready);
 }
 
@@ -143,11 +143,11 @@ TEST_F(GameHostTest, GoingToTheBackgroundSavesOnlyAReadyGame) {
     session->driver().tree().notify_app_resumed();
     EXPECT_FALSE(std::filesystem::exists(save_file()));
     game().start_game();
-    host().state.set("funds", 2468);
+    host().roster.state.set("funds", 2468);
     session->driver().tree().notify_app_paused();
     session->start();
     session->run_until_loaded();
-    EXPECT_EQ(host().state.get_int("funds", 0), 2468);
+    EXPECT_EQ(host().roster.state.get_int("funds", 0), 2468);
 }
 
 TEST_F(GameHostTest, BackCancelsAndClosesDialogsFirst) {
@@ -166,7 +166,7 @@ TEST_F(GameHostTest, BackCancelsAndClosesDialogsFirst) {
 
 TEST_F(GameHostTest, DamagedSaveWithAGoodBackupShowsTheRecoveredTip) {
     found_sect();
-    const std::string name = host().leader.get_string("name");
+    const std::string name = host().roster.leader.get_string("name");
     ASSERT_TRUE(save_game(host()));  // the first save becomes the backup
     session->start();                // settles the host; nothing new is written
     corrupt(save_file());
@@ -177,7 +177,7 @@ TEST_F(GameHostTest, DamagedSaveWithAGoodBackupShowsTheRecoveredTip) {
     // Told on the main screen, not under the loading screen that goes with it.
     const auto& tips = game().shown_tips();
     EXPECT_NE(std::find(tips.begin(), tips.end(), RECOVERED_SAVE_TIP), tips.end());
-    EXPECT_EQ(host().leader.get_string("name"), name);
+    EXPECT_EQ(host().roster.leader.get_string("name"), name);
 }
 
 TEST_F(GameHostTest, UnreadableSaveBlocksWithoutRollingALeader) {
@@ -188,7 +188,7 @@ TEST_F(GameHostTest, UnreadableSaveBlocksWithoutRollingALeader) {
         if (std::filesystem::exists(save_file() + suffix)) corrupt(save_file() + suffix);
     session->start();
     ASSERT_EQ(game().start_up_end(), StartUpEnd::BLOCKED);
-    EXPECT_TRUE(host().leader.empty());
+    EXPECT_TRUE(host().roster.leader.empty());
     EXPECT_FALSE(game().update_enabled());
     EXPECT_TRUE(session->visible_text_contains("存档无法读取"));
     std::ifstream in(save_file(), std::ios::binary);
@@ -226,16 +226,16 @@ TEST_F(GameHostTest, SettingsDialogSendsOnlyRealChanges) {
 
 TEST_F(GameHostTest, DeletingTheSaveStartsOver) {
     found_sect();
-    host().state.set("funds", 5);
-    host().members.push_back(Value(Dict{{"registry_no", 2}, {"name", "甲"}}));
+    host().roster.state.set("funds", 5);
+    host().roster.members.push_back(Value(Dict{{"registry_no", 2}, {"name", "甲"}}));
     ASSERT_TRUE(save_game(host()));
     ASSERT_TRUE(game().delete_save_and_restart());
     EXPECT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
     EXPECT_FALSE(host().autosave_ready);
     EXPECT_FALSE(host().has_loaded_save);
-    EXPECT_EQ(host().state.get_int("funds", 0), 100000);
-    EXPECT_TRUE(host().members.empty());
-    EXPECT_FALSE(host().leader.empty());
+    EXPECT_EQ(host().roster.state.get_int("funds", 0), 100000);
+    EXPECT_TRUE(host().roster.members.empty());
+    EXPECT_FALSE(host().roster.leader.empty());
     EXPECT_FALSE(std::filesystem::exists(save_file()));
     session->start();
     EXPECT_EQ(game().start_up_end(), StartUpEnd::LOADING_NEW);
@@ -269,10 +269,10 @@ TEST_F(GameHostTest, ARewardFlightStopsTheMonthClockUntilItLands) {
     EXPECT_TRUE(host().is_time_paused);
     EXPECT_EQ(game().dialogs().depth(), 0);
     const double flying_at = host().month_timer;
-    const int64_t day = host().state.get_int("day", 0);
+    const int64_t day = host().roster.state.get_int("day", 0);
     session->wait(0.4);
     EXPECT_DOUBLE_EQ(host().month_timer, flying_at);
-    EXPECT_EQ(host().state.get_int("day", 0), day);
+    EXPECT_EQ(host().roster.state.get_int("day", 0), day);
     // Back during the flight is held: no quit question over flying icons.
     session->back();
     EXPECT_FALSE(session->visible_text_contains(QUIT_CONFIRM_TEXT));
@@ -387,7 +387,7 @@ TEST_F(GameHostTest, TheMainScreenFollowsTheMonthsAndTheSectHome) {
     EXPECT_EQ(game().view(), main_screen::MainView::MAIN);
     Label* funds = screen.resource_label("funds");
     ASSERT_NE(funds, nullptr);
-    host().state.set("funds", 4321);
+    host().roster.state.set("funds", 4321);
     host().sect_host.refresh_resource_hud();  // the sect rules' hook reaches the bar
     EXPECT_NE(funds->get_text().find("4321"), std::string::npos) << funds->get_text();
     session->wait(10.1);
@@ -421,29 +421,29 @@ TEST_F(GameHostTest, TheSectNameEditAsksForTheTitleAndLimitAndRebuildsTheMap) {
                                   std::function<void(const std::string&)> done) {
         title = t;
         limit = max;
-        EXPECT_EQ(current, host().state.get_string("sect_name"));
+        EXPECT_EQ(current, host().roster.state.get_string("sect_name"));
         done("太虚宗");
     };
     tap_main("EditNameButton");
     EXPECT_EQ(title, "修改宗门名");
     EXPECT_EQ(limit, 10);
-    EXPECT_EQ(host().state.get_string("sect_name"), "太虚宗");
+    EXPECT_EQ(host().roster.state.get_string("sect_name"), "太虚宗");
     EXPECT_TRUE(session->visible_text_contains("太虚宗"));
 }
 
 TEST_F(GameHostTest, TheYearEndBulletinAndTheFacilityCacheGoThroughTheHost) {
     found_sect();
-    host().state.set("annual_spirit_income", 5000);
+    host().roster.state.set("annual_spirit_income", 5000);
     host().sect_host.queue_annual_bulletin(1200);
-    ASSERT_EQ(host().state.get_array("annual_bulletins").size(), 1u);
+    ASSERT_EQ(host().roster.state.get_array("annual_bulletins").size(), 1u);
     session->frames(2);
     EXPECT_NE(game().get_node("AnnualBulletin"), nullptr);
 
-    const Dict facilities = host().state.get_dict("facilities");
+    const Dict facilities = host().roster.state.get_dict("facilities");
     const int64_t before = host().people_host.department_exp_bonus("掌门峰");
     Dict raised = facilities.duplicate(true);
     for (const std::string& id : raised.keys()) raised.set(id, 50);
-    host().state.set("facilities", Value(raised));
+    host().roster.state.set("facilities", Value(raised));
     // Cached until the progress caches are reset.
     EXPECT_EQ(host().people_host.department_exp_bonus("掌门峰"), before);
     reset_progress_calculation_caches(host());
@@ -461,7 +461,7 @@ TEST_F(GameHostTest, FeaturesOpenOnlyThroughTheRegistry) {
     // A sect-home building of the facilities feature: its view is counted and saved.
     std::filesystem::remove(save_file());
     game().open_feature("CaveWorld");
-    EXPECT_EQ(host().state.get_dict("task_metrics").get_int("cave_views"), 1);
+    EXPECT_EQ(host().roster.state.get_dict("task_metrics").get_int("cave_views"), 1);
     EXPECT_TRUE(std::filesystem::exists(save_file()));
     EXPECT_EQ(game().dialogs().depth(), 1) << "the cave world holds one pause level";
     session->back();
@@ -469,9 +469,9 @@ TEST_F(GameHostTest, FeaturesOpenOnlyThroughTheRegistry) {
     EXPECT_EQ(game().dialogs().depth(), 0);
 
     // A feature no module opens does nothing.
-    const Dict before = host().state.duplicate(true);
+    const Dict before = host().roster.state.duplicate(true);
     game().open_feature("no_such_feature");
-    EXPECT_EQ(host().state, before);
+    EXPECT_EQ(host().roster.state, before);
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
@@ -544,7 +544,7 @@ TEST_F(GameHostTest, FeatureTexturesAreCachedFirstInFirstOut) {
 TEST_F(GameHostTest, ConfirmingADrawnNameStoresItAndRebuildsTheMainScreen) {
     found_sect();
     GameHost& game = session->game();
-    const std::string before = game.host().state.get_string("sect_name");
+    const std::string before = game.host().roster.state.get_string("sect_name");
 
     std::string why;
     ASSERT_TRUE(session->tap_path("EditNameButton", why)) << why;
@@ -563,7 +563,7 @@ TEST_F(GameHostTest, ConfirmingADrawnNameStoresItAndRebuildsTheMainScreen) {
     EXPECT_NE(drawn, before);
     tap("确定");
     session->frames(2);
-    EXPECT_EQ(game.host().state.get_string("sect_name"), drawn);
+    EXPECT_EQ(game.host().roster.state.get_string("sect_name"), drawn);
     EXPECT_EQ(game.dialogs().dialog("edit_name_dialog"), nullptr);
     EXPECT_EQ(game.dialogs().depth(), 0);
     EXPECT_TRUE(session->visible_text_contains(drawn));

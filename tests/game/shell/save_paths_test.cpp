@@ -66,7 +66,7 @@ class SavePathsTest : public ::testing::Test {
         ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
         game().start_game();
         ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
-        host().state.set("funds", funds);
+        host().roster.state.set("funds", funds);
         game().save_and_quit();
         ASSERT_TRUE(game().quit_requested());
         ASSERT_FALSE(game().quit_save_failed());
@@ -201,10 +201,10 @@ TEST_F(SavePathsTest, FolderStatesTable) {
         } else {
             session->run_until_loaded();
             ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
-            EXPECT_EQ(host().state.get_int("funds", 0), 1111) << "the last save came back";
+            EXPECT_EQ(host().roster.state.get_int("funds", 0), 1111) << "the last save came back";
             if (row.while_playing) row.while_playing(*this);
             // A change the autosave picks up, then the quit.
-            host().state.set("funds", 2222);
+            host().roster.state.set("funds", 2222);
             // No month may pass while the write is awaited: its income would change the funds.
             game().set_user_time_paused(true);
             // Frames run faster than the clock; the background write takes real time.
@@ -322,7 +322,7 @@ TEST_F(SavePathsTest, RecoveredTipStaysOnTheMainScreenInsideItsFrame) {
     ASSERT_EQ(game().start_up_end(), StartUpEnd::LOADING_SAVED);
     session->run_until_loaded();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
-    EXPECT_EQ(host().state.get_int("funds", 0), 1111);
+    EXPECT_EQ(host().roster.state.get_int("funds", 0), 1111);
     auto live_tip = [&]() -> Control* {
         for (const auto& child : game().screen_root()->children())
             if (child->get_name() == "SmallTipBox" && !child->is_queued_for_deletion())
@@ -356,13 +356,13 @@ TEST_F(SavePathsTest, ClosingSavesAFoundedSectOnly) {
     session->start();
     session->run_until_loaded();
     game().start_game();
-    host().state.set("funds", 3333);
+    host().roster.state.set("funds", 3333);
     EXPECT_TRUE(game().save_on_close());
     EXPECT_EQ(saved_funds(base / "user"), 3333);
     // A close whose save fails says so.
     session->start();
     session->run_until_loaded();
-    host().state.set("funds", 4444);
+    host().roster.state.set("funds", 4444);
     make_read_only();
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(game().save_on_close());

@@ -28,7 +28,7 @@ namespace {
 class TreasuryScreenTest : public game_test::GameHostFixture {
   protected:
     TreasuryScreenTest() : GameHostFixture("treasury") { start_new_game(); }
-    Dict& state() { return game().host().state; }
+    Dict& state() { return game().host().roster.state; }
     TreasuryDialog* dialog() { return inventory_dialog(game()); }
 
     Dict item(int64_t id, const std::string& def, int page, int gx, int gy) {
@@ -281,11 +281,11 @@ TEST_F(TreasuryScreenTest, DetailPopupSellAndEquipRestore) {
     capture("treasury/item_detail.png");
 
     Dict before = storage();
-    Dict leader = game().host().leader;
-    game().host().leader = Dict();  // the transactional save refuses without a leader
+    Dict leader = game().host().roster.leader;
+    game().host().roster.leader = Dict();  // the transactional save refuses without a leader
     tap("ItemDetailDialog/ContentRoot/ActionButton");
     session->frames(3);
-    game().host().leader = leader;
+    game().host().roster.leader = leader;
     EXPECT_EQ(last_tip(), "保存失败，装备和物品已恢复，请重试");
     EXPECT_EQ(storage(), before);
     ASSERT_NE(detail(), nullptr) << "the popup stays open";
@@ -334,10 +334,10 @@ TEST_F(TreasuryScreenTest, FailedStoreIsUndone) {
                         {"gy", 0}});
     open();
     Dict before = storage();
-    Dict leader = game().host().leader;
-    game().host().leader = Dict();
+    Dict leader = game().host().roster.leader;
+    game().host().roster.leader = Dict();
     tap("StoreButton");
-    game().host().leader = leader;
+    game().host().roster.leader = leader;
     EXPECT_EQ(storage(), before);
     EXPECT_EQ(last_tip(), "保存失败，入库已回退，请重试");
     tap("StoreButton");

@@ -16,7 +16,7 @@ namespace {
 class TestFormations : public formations::FormationHost {
   public:
     explicit TestFormations(Host& host) : host_(host) {}
-    Dict& state() override { return host_.state; }
+    Dict& state() override { return host_.roster.state; }
     Dict find_person_by_registry(int64_t registry_no) override {
         return sect::find_person_by_registry(host_.roster, registry_no);
     }
@@ -47,7 +47,7 @@ TEST(BattleModule, RunsInTheHostTakeTheActiveFormation) {
                 {"martial_exp", 0}};
     for (const char* k : {"vitality", "attack", "defense", "speed", "initiative", "comprehension"})
         leader.set(k, 120);
-    host.leader = leader;
+    host.roster.leader = leader;
     // The registered formations feature answers: the first formation, locked.
     EXPECT_EQ(bh.current_formation_run_info().get_string("formation_id"), "formation_01");
     EXPECT_EQ(bh.current_formation_run_info().get("formation_power_bonus"), Value(0.0));
@@ -55,7 +55,7 @@ TEST(BattleModule, RunsInTheHostTakeTheActiveFormation) {
     TestFormations formations_host(host);
     host.features.provide<formations::FormationHost>(formations_host);
     formations::ensure_formations_state(formations_host);
-    formations::unlock_formation(host.state, "formation_01");
+    formations::unlock_formation(host.roster.state, "formation_01");
     formations::set_formation_members(formations_host, "formation_01", Array{1});
     EXPECT_EQ(bh.highest_unlocked_formation_id(), "formation_01");
     ASSERT_EQ(bh.formation_configured_members("formation_01").size(), 1u);

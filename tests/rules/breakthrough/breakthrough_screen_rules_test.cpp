@@ -200,11 +200,11 @@ TEST_F(ScreenRulesFixture, BatchRowDataNamesGradeAndTargetRealm) {
 TEST(BreakthroughPending, ADrawnRollIsAppliedOnceWithoutTheDialog) {
     Host host;
     Dict leader = shell::roll_host_leader(host);
-    host.state.set("funds", int64_t{100000000});
+    host.roster.state.set("funds", int64_t{100000000});
     people::start_cultivation_bank_segment(leader, 0, people::cultivation_gate_cap_exp(8));
     people::update_person_jianghu_level(leader, &host.people_host, false);
     ASSERT_TRUE(people::is_person_breakthrough_ready(leader));
-    int64_t funds = host.state.get_int("funds");
+    int64_t funds = host.roster.state.get_int("funds");
     int roll = draw_pending_breakthrough(host, leader, "immortal");
     EXPECT_GE(roll, 1);
     EXPECT_TRUE(breakthrough_fields(host).pending.active);
@@ -212,7 +212,7 @@ TEST(BreakthroughPending, ADrawnRollIsAppliedOnceWithoutTheDialog) {
     EXPECT_TRUE(settle_pending_breakthrough(host, false, &succeeded));
     EXPECT_TRUE(succeeded);
     EXPECT_EQ(people::current_small_level(leader), 9);
-    EXPECT_LT(host.state.get_int("funds"), funds);
+    EXPECT_LT(host.roster.state.get_int("funds"), funds);
     // A second settle finds nothing.
     EXPECT_FALSE(settle_pending_breakthrough(host, false));
     EXPECT_EQ(people::current_small_level(leader), 9);

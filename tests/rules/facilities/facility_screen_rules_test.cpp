@@ -71,7 +71,7 @@ struct ScreenHost {
         Dict p = people::generate_recruit_candidate(&host.people_host);
         p.set("registry_no", 2);
         p.set("lifespan", 100000);
-        host.members.push_back(p);
+        host.roster.members.push_back(p);
         host.screen_mode = ScreenMode::MAIN;
     }
     void break_saves() { host.persistence.protected_save.reset(); }
@@ -80,21 +80,21 @@ struct ScreenHost {
 TEST(FacilityTransaction, AFailedSaveRestoresTheStateAndThePeopleInPlace) {
     ScreenHost sh;
     Host& h = sh.host;
-    h.state.set("funds", 1000);
-    Dict member = h.members.get_dict(0);  // the very record every holder shares
+    h.roster.state.set("funds", 1000);
+    Dict member = h.roster.members.get_dict(0);  // the very record every holder shares
     sh.break_saves();
     TransactionResult r = perform_facility_action(h, [&] {
-        h.state.set("funds", 10);
-        h.state.set("stray_key", 1);
+        h.roster.state.set("funds", 10);
+        h.roster.state.set("stray_key", 1);
         member.set("facility_innate", 5);
         return std::string();
     });
     EXPECT_TRUE(r.rolled_back);
     EXPECT_EQ(perform_status(r), SAVE_ROLLBACK_TEXT);
-    EXPECT_EQ(h.state.get_int("funds"), 1000);
-    EXPECT_FALSE(h.state.has("stray_key"));
+    EXPECT_EQ(h.roster.state.get_int("funds"), 1000);
+    EXPECT_FALSE(h.roster.state.has("stray_key"));
     EXPECT_FALSE(member.has("facility_innate")) << "the live record itself is put back";
-    EXPECT_TRUE(h.members.get_dict(0).same(member));
+    EXPECT_TRUE(h.roster.members.get_dict(0).same(member));
 }
 
 TEST(FacilityTransaction, ARefusalIsSavedAndShownAsTheRulesWords) {

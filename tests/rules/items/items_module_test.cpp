@@ -20,7 +20,7 @@ struct ItemsHost {
     ItemsHost() {
         EXPECT_EQ(registry.add(features::items_module()), "");
         host = std::make_unique<Host>(registry);
-        host->state = shell::fresh_host_state(*host);
+        host->roster.state = shell::fresh_host_state(*host);
     }
 };
 
@@ -31,7 +31,7 @@ struct ItemsHost {
 TEST(ItemsModule, MonthlyRefreshAndSpiritIncome) {
     items::fangshi_hooks().now_unix = [] { return int64_t{1000}; };
     ItemsHost h;
-    Dict& state = h.host->state;
+    Dict& state = h.host->roster.state;
     state.set("spirit_products",
               Dict{{"spirit_vein", 1}, {"spirit_field", 1}, {"spirit_spring", 1}});
     state.set("market_free_refreshes", 9);
@@ -57,7 +57,7 @@ TEST(ItemsModule, LoadSteps) {
     m.migrate_state(*h.host, loaded);
     EXPECT_EQ(loaded.get_int("market_level"), 12);
 
-    Dict& state = h.host->state;
+    Dict& state = h.host->roster.state;
     state.set("treasure_map_pending_battles",
               Array{Dict{{"pending_id", "treasure_map_battle_9"},
                          {"definition_id", "treasure_map_02_complete"}}});

@@ -69,14 +69,16 @@ class AutosaveTest : public ::testing::Test {
         };
         Array history;
         for (int i = 0; i < 300; ++i) history.push_back(Value(Dict{{"month", i}}));
-        host.state = Dict{
+        host.roster.state = Dict{
             {"year", 1},
             {"day", 1},
             {"funds", 10},
             {"market_refresh_timer", 0.0},
             {"sect_auto_xunyuan", Value(Dict{{"logs", Value(Array{Value(Dict{{"id", 1}})})}})}};
-        host.leader = Dict{{"registry_no", 1}, {"name", "林远"}, {"experiences", Value(history)}};
-        host.members = Array{Value(Dict{{"registry_no", 2}, {"experiences", Value(Array{1, 2})}})};
+        host.roster.leader =
+            Dict{{"registry_no", 1}, {"name", "林远"}, {"experiences", Value(history)}};
+        host.roster.members =
+            Array{Value(Dict{{"registry_no", 2}, {"experiences", Value(Array{1, 2})}})};
         host.screen_mode = ScreenMode::MAIN;
         host.autosave_ready = true;
     }
@@ -110,16 +112,16 @@ TEST_F(AutosaveTest, FirstScanOnlyAdoptsTheBaseline) {
 
 TEST_F(AutosaveTest, ChangeSavesAfterTheDebounceAndARevertCancels) {
     frames(0.3);
-    host.state.set("funds", 11);
+    host.roster.state.set("funds", 11);
     frames(0.3);  // the first differing scan starts the change timer
     EXPECT_EQ(host.persistence.autosave_dirty_elapsed >= 0.0, true);
-    host.state.set("funds", 10);
+    host.roster.state.set("funds", 10);
     frames(0.3);
     EXPECT_LT(host.persistence.autosave_dirty_elapsed, 0.0) << "an equal scan cancels";
     frames(1.0);
     EXPECT_FALSE(saved());
 
-    host.state.set("funds", 12);
+    host.roster.state.set("funds", 12);
     frames(0.3);
     EXPECT_FALSE(autosave_worker_running(host)) << "not before the debounce";
     frames(0.5);
@@ -134,8 +136,8 @@ TEST_F(AutosaveTest, ChangeSavesAfterTheDebounceAndARevertCancels) {
 TEST_F(AutosaveTest, ClockKeysAloneNeverSave) {
     frames(0.3);
     for (int i = 0; i < 20; ++i) {
-        host.state.set("day", i % 30 + 1);
-        host.state.set("market_refresh_timer", i * 0.5);
+        host.roster.state.set("day", i % 30 + 1);
+        host.roster.state.set("market_refresh_timer", i * 0.5);
         host.month_timer = i * 0.4;
         frames(0.1);
     }
@@ -145,7 +147,7 @@ TEST_F(AutosaveTest, ClockKeysAloneNeverSave) {
 
 TEST_F(AutosaveTest, NotReadyOrNoLeaderNeverScans) {
     host.autosave_ready = false;
-    host.state.set("funds", 99);
+    host.roster.state.set("funds", 99);
     frames(2.0);
     EXPECT_EQ(host.persistence.gameplay_save_snapshot_hash, 0);
     EXPECT_FALSE(saved());
@@ -155,7 +157,7 @@ TEST_F(AutosaveTest, CheckpointWhileTheWorkerRunsStartsAnotherOnCollection) {
     fs.close_gate();
     request_gameplay_checkpoint(host);
     ASSERT_TRUE(autosave_worker_running(host));
-    host.state.set("funds", 20);
+    host.roster.state.set("funds", 20);
     request_gameplay_checkpoint(host);
     EXPECT_TRUE(host.persistence.gameplay_checkpoint_pending);
     frames(0.5);  // the worker is still held
@@ -176,7 +178,7 @@ TEST_F(AutosaveTest, SynchronousSaveWaitsForTheWorkerThenWritesTheNewerState) {
     fs.close_gate();
     request_gameplay_checkpoint(host);
     ASSERT_TRUE(autosave_worker_running(host));
-    host.state.set("funds", 30);
+    host.roster.state.set("funds", 30);
     std::thread opener([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         fs.open_gate();
@@ -190,7 +192,7 @@ TEST_F(AutosaveTest, SynchronousSaveWaitsForTheWorkerThenWritesTheNewerState) {
 TEST_F(AutosaveTest, FailedAutosaveTipsOnceAndRetries) {
     frames(0.3);
     faults.fail(FileOp::Open, ENOSPC, ".writing");
-    host.state.set("funds", 40);
+    host.roster.state.set("funds", 40);
     frames(0.8);
     until_collected();
     EXPECT_EQ(save_failure_reason(host), "无法写入存档，请检查可用存储空间。[S03:28]");
@@ -208,7 +210,7 @@ TEST_F(AutosaveTest, FailedAutosaveTipsOnceAndRetries) {
 }
 
 TEST_F(AutosaveTest, WithoutKeyOrLeaderTheAutosaveIsSynchronous) {
-    host.leader = Dict();
+    host.roster.leader = Dict();
     request_gameplay_checkpoint(host);
     EXPECT_FALSE(autosave_worker_running(host));
     EXPECT_EQ(save_failure_reason(host), "掌门数据未就绪，请重新进入游戏。[S09]");
@@ -230,7 +232,7 @@ TEST_F(AutosaveTest, LeavingTheTreeSettlesTheLastSave) {
     EXPECT_FALSE(autosave_worker_running(host));
     EXPECT_TRUE(saved());
 
-    host.state.set("funds", 55);
+    host.roster.state.set("funds", 55);
     host.persistence.gameplay_checkpoint_pending = true;
     persistence_on_host_exit(host);
     EXPECT_EQ(saved_funds(), 55);
@@ -240,16 +242,16 @@ TEST_F(AutosaveTest, LeavingTheTreeSettlesTheLastSave) {
 // records and warming the history cache. Run under ThreadSanitizer to see the sharing.
 TEST_F(AutosaveTest, WorkerNeverSeesLiveChanges) {
     for (int round = 0; round < 10; ++round) {
-        host.state.set("funds", 100 + round);
+        host.roster.state.set("funds", 100 + round);
         request_gameplay_checkpoint(host);
         ASSERT_TRUE(autosave_worker_running(host));
-        Array exp = host.leader.get_array("experiences");
+        Array exp = host.roster.leader.get_array("experiences");
         for (int n = 0; n < 200 && autosave_worker_running(host); ++n) {
             exp.push_back(Value(Dict{{"month", round}}));
-            host.leader.set("martial_exp", round);
-            host.members[0].as_dict().get_array("experiences").push_back(Value(round));
-            host.state.set("funds", 999);
-            host.state.get_dict("sect_auto_xunyuan")
+            host.roster.leader.set("martial_exp", round);
+            host.roster.members[0].as_dict().get_array("experiences").push_back(Value(round));
+            host.roster.state.set("funds", 999);
+            host.roster.state.get_dict("sect_auto_xunyuan")
                 .get_array("logs")
                 .push_back(Value(Dict{{"id", round * 1000 + static_cast<int>(exp.size())}}));
             monitor_gameplay_autosave(host, 0.0);

@@ -153,12 +153,12 @@ TEST_F(FeatureHostTest, SaveLoadAndNewGameRunTheModuleStepsInOrder) {
     EXPECT_EQ(fresh_host_state(*host).get_int("probe_level"), 3) << "its slice of the start state";
 
     probe.calls.clear();
-    host->leader = Dict{{"registry_no", 1}, {"name", "林远"}};
+    host->roster.leader = Dict{{"registry_no", 1}, {"name", "林远"}};
     found_sect(*host, "青云宗", 100);
     EXPECT_EQ(probe.calls, (std::vector<std::string>{"reset", "new_game"}));
-    EXPECT_EQ(host->state.get_int("probe_level"), 3);
+    EXPECT_EQ(host->roster.state.get_int("probe_level"), 3);
 
-    host->members =
+    host->roster.members =
         Array{Value(Dict{{"registry_no", 2}}), Value(Dict{{"registry_no", 3}, {"deceased", true}})};
     probe.calls.clear();
     ASSERT_TRUE(save_game(*host));
@@ -171,11 +171,11 @@ TEST_F(FeatureHostTest, SaveLoadAndNewGameRunTheModuleStepsInOrder) {
                                         "default", "ensure_loaded", "person:1", "living:1",
                                         "person:2", "living:2", "person:3", "save", "after_load"}))
         << "the snapshot hash takes a payload between the defaults and the end";
-    EXPECT_TRUE(host->state.get_bool("probe_loaded"));
-    EXPECT_EQ(host->state.get_int("probe_level"), 3) << "a saved value is kept";
+    EXPECT_TRUE(host->roster.state.get_bool("probe_loaded"));
+    EXPECT_EQ(host->roster.state.get_int("probe_level"), 3) << "a saved value is kept";
 
     probe.calls.clear();
-    ASSERT_TRUE(commit_relic_state(*host, host->state.duplicate(true)));
+    ASSERT_TRUE(commit_relic_state(*host, host->roster.state.duplicate(true)));
     persistence_on_host_exit(*host);
     EXPECT_EQ(probe.calls, (std::vector<std::string>{"save", "after_commit", "on_exit"}));
 }
@@ -196,7 +196,7 @@ TEST_F(FeatureHostTest, AdvancePointsRunInTheMonthsOrderAndIncomeIsCredited) {
             {point, [&calls, point = point, name = name](Host& h, MonthlyAdvance& a) {
                  calls.push_back(name);
                  if (point == AdvancePoint::MONTH_START)
-                     calls.push_back("month=" + std::to_string(h.state.get_int("month")));
+                     calls.push_back("month=" + std::to_string(h.roster.state.get_int("month")));
                  if (point == AdvancePoint::BEFORE_PAY) a.incomes.push_back({"probe_before", 5});
                  if (point == AdvancePoint::AFTER_PAY) a.incomes.push_back({"probe_after", 7});
                  if (point == AdvancePoint::AFTER_YEAR)
@@ -205,9 +205,9 @@ TEST_F(FeatureHostTest, AdvancePointsRunInTheMonthsOrderAndIncomeIsCredited) {
     FeatureRegistry registry;
     ASSERT_EQ(registry.add(m), "");
     Host h(registry);
-    h.state = fresh_host_state(h);
-    h.state.set("month", 11);
-    const int64_t funds = h.state.get_int("funds");
+    h.roster.state = fresh_host_state(h);
+    h.roster.state.set("month", 11);
+    const int64_t funds = h.roster.state.get_int("funds");
 
     hold = true;
     EXPECT_FALSE(sect::advance_month(h.sect_host).advanced) << "a module holds time";
@@ -217,7 +217,7 @@ TEST_F(FeatureHostTest, AdvancePointsRunInTheMonthsOrderAndIncomeIsCredited) {
     ASSERT_TRUE(sect::advance_month(h.sect_host).advanced);
     EXPECT_EQ(calls, (std::vector<std::string>{"before_month", "before_pay", "month_start",
                                                "month=12", "after_pay", "after_month"}));
-    EXPECT_EQ(h.state.get_int("funds"), funds + 12);
+    EXPECT_EQ(h.roster.state.get_int("funds"), funds + 12);
     Array gains = h.pending_monthly_point_gains;
     ASSERT_GE(gains.size(), 2u);
     EXPECT_EQ(gains[gains.size() - 2].as_dict().get_string("source"), "probe_before");
@@ -228,17 +228,17 @@ TEST_F(FeatureHostTest, AdvancePointsRunInTheMonthsOrderAndIncomeIsCredited) {
     EXPECT_EQ(calls, (std::vector<std::string>{"before_month", "before_pay", "month_start",
                                                "month=13", "after_pay", "year_turn", "after_year",
                                                "turned=1", "after_month"}));
-    EXPECT_EQ(h.state.get_int("month"), 1);
+    EXPECT_EQ(h.roster.state.get_int("month"), 1);
 }
 
 TEST(FeatureSlots, FacilitiesOfferTheirExperienceThroughTheHost) {
     Host host;
-    host.state.set("facilities", Value(facilities::default_facility_levels()));
+    host.roster.state.set("facilities", Value(facilities::default_facility_levels()));
     for (int i = 1; i <= 5; ++i)
-        host.state.get_dict("facilities").set("elder_0" + std::to_string(i), 100);
+        host.roster.state.get_dict("facilities").set("elder_0" + std::to_string(i), 100);
     EXPECT_NE(host.features.service<facilities::FacilityService>(), nullptr);
     EXPECT_EQ(host.people_host.department_exp_bonus("长老殿"), 2153);
-    host.state.get_dict("facilities").set("elder_01", 0);
+    host.roster.state.get_dict("facilities").set("elder_01", 0);
     EXPECT_EQ(host.people_host.department_exp_bonus("长老殿"), 2153) << "cached per hall";
     reset_progress_calculation_caches(host);
     EXPECT_LT(host.people_host.department_exp_bonus("长老殿"), 2153) << "the reset empties it";

@@ -32,11 +32,12 @@ class HostSaveTest : public ::testing::Test {
         host.small_tip_sink = [this](const std::string& t, const std::string& c) {
             tips.emplace_back(t, c);
         };
-        host.state = Dict{{"year", 12}, {"month", 3}, {"funds", 500}, {"reputation", -2}};
-        host.leader = Dict{{"registry_no", 1}, {"name", "林远"}, {"martial_exp", 10}};
-        host.members = Array{Value(Dict{{"registry_no", 2}, {"name", "苏青"}})};
-        host.department_members = Dict{{"外务堂", Value(Array{Value(Dict{{"registry_no", 3}})})}};
-        host.department_leaders = Dict{{"外务堂", Value(Dict{{"registry_no", 4}})}};
+        host.roster.state = Dict{{"year", 12}, {"month", 3}, {"funds", 500}, {"reputation", -2}};
+        host.roster.leader = Dict{{"registry_no", 1}, {"name", "林远"}, {"martial_exp", 10}};
+        host.roster.members = Array{Value(Dict{{"registry_no", 2}, {"name", "苏青"}})};
+        host.roster.department_members =
+            Dict{{"外务堂", Value(Array{Value(Dict{{"registry_no", 3}})})}};
+        host.roster.department_leaders = Dict{{"外务堂", Value(Dict{{"registry_no", 4}})}};
         host.month_timer = 4.5;
         host.rng.set_state(424242);
     }
@@ -70,23 +71,23 @@ TEST_F(HostSaveTest, PayloadKeysInOrderLiveAndDeep) {
     EXPECT_EQ(live.keys(), keys);
     EXPECT_EQ(live.get_int("version"), 2);
     EXPECT_EQ(live.get_int("rng_state"), 424242);
-    EXPECT_TRUE(live.get_dict("state").same(host.state));
-    EXPECT_TRUE(live.get_array("members")[0].as_dict().same(host.members[0].as_dict()));
-    EXPECT_FALSE(live.get_array("members").same(host.members));
+    EXPECT_TRUE(live.get_dict("state").same(host.roster.state));
+    EXPECT_TRUE(live.get_array("members")[0].as_dict().same(host.roster.members[0].as_dict()));
+    EXPECT_FALSE(live.get_array("members").same(host.roster.members));
 
     Dict deep = game_save_payload(host, true);
     EXPECT_EQ(deep.keys(), keys);
-    EXPECT_EQ(deep.get_dict("state"), host.state);
-    EXPECT_FALSE(deep.get_dict("state").same(host.state));
-    EXPECT_FALSE(deep.get_array("members")[0].as_dict().same(host.members[0].as_dict()));
+    EXPECT_EQ(deep.get_dict("state"), host.roster.state);
+    EXPECT_FALSE(deep.get_dict("state").same(host.roster.state));
+    EXPECT_FALSE(deep.get_array("members")[0].as_dict().same(host.roster.members[0].as_dict()));
     EXPECT_FALSE(deep.get_dict("department_members")
                      .get_array("外务堂")[0]
                      .as_dict()
-                     .same(host.department_members.get_array("外务堂")[0].as_dict()));
+                     .same(host.roster.department_members.get_array("外务堂")[0].as_dict()));
 }
 
 TEST_F(HostSaveTest, SaveFailureTipShowsOncePerRunOfFailures) {
-    host.leader = Dict();
+    host.roster.leader = Dict();
     EXPECT_FALSE(save_game(host));
     EXPECT_EQ(save_failure_reason(host), "掌门数据未就绪，请重新进入游戏。[S09]");
     EXPECT_TRUE(tips.empty());
@@ -116,37 +117,37 @@ TEST_F(HostSaveTest, SaveWithoutAStoreMessageUsesS11) {
     EXPECT_EQ(save_failure_reason(host), "存档服务暂不可用，原存档已保留。[S11]");
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_EQ(tips[0].first, "存档写入失败，上一份存档已保留。[S11]");
-    EXPECT_FALSE(commit_relic_state(host, host.state.duplicate(true)));
+    EXPECT_FALSE(commit_relic_state(host, host.roster.state.duplicate(true)));
     EXPECT_EQ(save_failure_reason(host), "存档写入失败，物品和进度未改变。[S13]");
 }
 
 TEST_F(HostSaveTest, CommitAdoptsTheCandidateOnlyAfterAWrite) {
     ASSERT_TRUE(save_game(host));
-    Dict before = host.state;
-    Dict candidate = host.state.duplicate(true);
+    Dict before = host.roster.state;
+    Dict candidate = host.roster.state.duplicate(true);
     candidate.set("funds", 100);
 
     fs.fail(FileOp::Open, ENOSPC, ".writing");
     EXPECT_FALSE(commit_relic_state(host, candidate));
-    EXPECT_TRUE(host.state.same(before)) << "the live state stays the same object";
-    EXPECT_EQ(host.state.get_int("funds"), 500);
+    EXPECT_TRUE(host.roster.state.same(before)) << "the live state stays the same object";
+    EXPECT_EQ(host.roster.state.get_int("funds"), 500);
     EXPECT_EQ(save_failure_reason(host), "无法写入存档，请检查可用存储空间。[S03:28]");
     EXPECT_TRUE(tips.empty()) << "the caller shows the reason";
     EXPECT_EQ(read_back().get_dict("state").get_int("funds"), 500);
 
     fs.clear_faults();
     ASSERT_TRUE(commit_relic_state(host, candidate));
-    EXPECT_TRUE(host.state.same(candidate));
+    EXPECT_TRUE(host.roster.state.same(candidate));
     EXPECT_EQ(read_back().get_dict("state").get_int("funds"), 100);
     EXPECT_EQ(host.persistence.gameplay_save_snapshot_hash, capture_gameplay_save_hash(host));
 
     Dict collection{{"entries", Value(Array{Value(Dict{{"id", "r1"}})})}};
-    ASSERT_TRUE(commit_relic_expedition(host, host.state.duplicate(true), collection));
-    EXPECT_TRUE(host.state.get_dict("relic_collection").same(collection));
+    ASSERT_TRUE(commit_relic_expedition(host, host.roster.state.duplicate(true), collection));
+    EXPECT_TRUE(host.roster.state.get_dict("relic_collection").same(collection));
     EXPECT_EQ(read_back().get_dict("state").get_dict("relic_collection"), collection);
 
-    host.leader = Dict();
-    EXPECT_FALSE(commit_relic_state(host, host.state.duplicate(true)));
+    host.roster.leader = Dict();
+    EXPECT_FALSE(commit_relic_state(host, host.roster.state.duplicate(true)));
     EXPECT_EQ(save_failure_reason(host), "存档数据未就绪，请重新进入游戏。[S12]");
 }
 
@@ -165,13 +166,13 @@ class HostLoadTest : public HostSaveTest {
 };
 
 TEST_F(HostLoadTest, SaveThenLoadRestoresTheSameGame) {
-    host.external_hall_unlocked = true;
-    host.external_hall_member = Dict{{"registry_no", 7}};
-    host.leader_guards = Array{Value(Dict{{"registry_no", 8}})};
+    host.roster.external_hall_unlocked = true;
+    host.roster.external_hall_member = Dict{{"registry_no", 7}};
+    host.roster.leader_guards = Array{Value(Dict{{"registry_no", 8}})};
     host.pending_yearly_stipend_shortfall = Dict{{"total", 300}, {"shortfall", 20}};
     host.user_time_paused = true;
     for (const auto& [key, value] : fresh_host_state(host))
-        if (!host.state.has(key)) host.state.set(key, value);
+        if (!host.roster.state.has(key)) host.roster.state.set(key, value);
     ASSERT_TRUE(save_game(host));
     Dict saved = game_save_payload(host, true);
     const uint64_t rng = host.rng.state();
@@ -189,9 +190,9 @@ TEST_F(HostLoadTest, SaveThenLoadRestoresTheSameGame) {
 }
 
 TEST_F(HostLoadTest, NoSaveLeavesTheStartupState) {
-    Dict state = host.state;
+    Dict state = host.roster.state;
     EXPECT_FALSE(load_game(host));
-    EXPECT_TRUE(host.state.same(state));
+    EXPECT_TRUE(host.roster.state.same(state));
     EXPECT_FALSE(host.persistence.protected_save->blocked);
 }
 
@@ -205,19 +206,19 @@ TEST_F(HostLoadTest, RestoresRecordsAndClampsAndDefaults) {
     p.erase("external_hall_prompt_shown");
     p.set("user_time_paused", true);
     p.set("rng_state", int64_t{-7});
-    host.external_hall_prompt_pending = true;
+    host.roster.external_hall_prompt_pending = true;
     host.persistence.relic_effect_version_cache = 4;
 
     ASSERT_TRUE(load(p));
-    EXPECT_EQ(host.state.get_int("funds"), 500);
-    EXPECT_EQ(host.state.get_string("rank"), "初立宗门") << "a default the save lacks";
-    EXPECT_EQ(host.state.get_int("xuhai_attempts"), 2);
-    EXPECT_EQ(host.state.get_int("xuhai_attempt_cap"), 5);
-    EXPECT_EQ(host.state.get_int("xuhai_last_attempt_grant_year"), 12);
+    EXPECT_EQ(host.roster.state.get_int("funds"), 500);
+    EXPECT_EQ(host.roster.state.get_string("rank"), "初立宗门") << "a default the save lacks";
+    EXPECT_EQ(host.roster.state.get_int("xuhai_attempts"), 2);
+    EXPECT_EQ(host.roster.state.get_int("xuhai_attempt_cap"), 5);
+    EXPECT_EQ(host.roster.state.get_int("xuhai_last_attempt_grant_year"), 12);
     EXPECT_EQ(host.month_timer, 10.0);
-    EXPECT_EQ(host.members.size(), 1u);
-    EXPECT_TRUE(host.external_hall_prompt_shown);
-    EXPECT_FALSE(host.external_hall_prompt_pending);
+    EXPECT_EQ(host.roster.members.size(), 1u);
+    EXPECT_TRUE(host.roster.external_hall_prompt_shown);
+    EXPECT_FALSE(host.roster.external_hall_prompt_pending);
     EXPECT_TRUE(host.user_time_paused);
     EXPECT_TRUE(host.is_time_paused);
     EXPECT_EQ(host.rng.state(), static_cast<uint64_t>(int64_t{-7}));
@@ -228,10 +229,10 @@ TEST_F(HostLoadTest, RestoresRecordsAndClampsAndDefaults) {
     p.get_dict("state").set("xuhai_saved_run", Value(Dict{{"active", true}}));
     ASSERT_TRUE(load(p));
     EXPECT_EQ(host.month_timer, 0.0);
-    EXPECT_EQ(host.state.get_int("xuhai_attempts"), 1);
+    EXPECT_EQ(host.roster.state.get_int("xuhai_attempts"), 1);
     p.get_dict("state").set("xuhai_attempts", 4);
     ASSERT_TRUE(load(p));
-    EXPECT_EQ(host.state.get_int("xuhai_attempts"), 4) << "a saved count is kept";
+    EXPECT_EQ(host.roster.state.get_int("xuhai_attempts"), 4) << "a saved count is kept";
 }
 
 TEST_F(HostLoadTest, StepsRunInOrderAndDeadPeopleLeaveTheRosters) {
@@ -271,14 +272,15 @@ TEST_F(HostLoadTest, StepsRunInOrderAndDeadPeopleLeaveTheRosters) {
     EXPECT_EQ(calls, (std::vector<std::string>{"payload", "state", "ensure", "person:1", "living:1",
                                                "person:2"}))
         << "the dead take no living step";
-    EXPECT_EQ(loaded.members[0].as_dict().get_int("attack"), 90) << "frozen stats restored";
-    EXPECT_EQ(loaded.state.get_int("xunyuan_selected_registry_no"), -1) << "left the rosters";
-    EXPECT_TRUE(loaded.state.has("department_splits")) << "the sect's load default";
-    EXPECT_TRUE(loaded.state.has("warehouse")) << "the shell's load default";
+    EXPECT_EQ(loaded.roster.members[0].as_dict().get_int("attack"), 90) << "frozen stats restored";
+    EXPECT_EQ(loaded.roster.state.get_int("xunyuan_selected_registry_no"), -1)
+        << "left the rosters";
+    EXPECT_TRUE(loaded.roster.state.has("department_splits")) << "the sect's load default";
+    EXPECT_TRUE(loaded.roster.state.has("warehouse")) << "the shell's load default";
 }
 
 TEST_F(HostSaveTest, RelicMembershipIsIdentityAndTheDividendFloors) {
-    Dict member = host.members[0].as_dict();
+    Dict member = host.roster.members[0].as_dict();
     EXPECT_TRUE(relic_collection_member(host, member));
     EXPECT_FALSE(relic_collection_member(host, member.duplicate(true))) << "equal is not enough";
     Dict preview{{"registry_no", 9}};
@@ -315,7 +317,7 @@ TEST_F(HostSaveTest, RelicMembershipIsIdentityAndTheDividendFloors) {
     EXPECT_EQ(relic_monthly_dividend(host), 0);
     multiplier = 0.1;
     EXPECT_EQ(relic_monthly_dividend(host), 0) << "cached until the collection changes";
-    host.state.set("relic_collection", Value(Dict{{"version", 2}}));
+    host.roster.state.set("relic_collection", Value(Dict{{"version", 2}}));
     EXPECT_EQ(relic_monthly_dividend(host), 129);
     EXPECT_EQ(relic_monthly_dividend(host, false), 123);
     EXPECT_EQ(effect_runs, 2);

@@ -14,7 +14,7 @@ namespace {
 class HostRulesTest : public ::testing::Test {
   protected:
     HostRulesTest() {
-        host.state = fresh_start_state();
+        host.roster.state = fresh_start_state();
         host.rng.seed(11);
         roll_host_leader(host);
     }
@@ -22,17 +22,17 @@ class HostRulesTest : public ::testing::Test {
 };
 
 TEST_F(HostRulesTest, PersistenceSectAndPeopleSeeTheSameRecords) {
-    EXPECT_TRUE(same(Value(host.leader), Value(host.roster.leader)));
-    EXPECT_TRUE(same(Value(host.people_host.leader()), Value(host.leader)));
-    EXPECT_TRUE(same(Value(host.sect_host.roster().state), Value(host.state)));
+    EXPECT_TRUE(same(Value(host.roster.leader), Value(host.roster.leader)));
+    EXPECT_TRUE(same(Value(host.people_host.leader()), Value(host.roster.leader)));
+    EXPECT_TRUE(same(Value(host.sect_host.roster().state), Value(host.roster.state)));
     Dict recruit = people::generate_recruit_candidate(&host.people_host);
     recruit.set("registry_no", 2);
-    host.members.push_back(Value(recruit));
+    host.roster.members.push_back(Value(recruit));
     Array roster = sect::get_roster(host.roster);
     ASSERT_EQ(roster.size(), 2u);
     EXPECT_TRUE(same(roster[1], Value(recruit)));
     // A new state record assigned to the host is the one the rules see.
-    host.state = Dict{{"year", 3}};
+    host.roster.state = Dict{{"year", 3}};
     EXPECT_EQ(host.sect_host.roster().state.get_int("year", 0), 3);
     Dict payload = game_save_payload(host, false);
     EXPECT_TRUE(same(payload.get("leader"), Value(host.roster.leader)));
@@ -41,12 +41,12 @@ TEST_F(HostRulesTest, PersistenceSectAndPeopleSeeTheSameRecords) {
 TEST_F(HostRulesTest, LongFrameAdvancesOneMonthAndKeepsTheRest) {
     host.screen_mode = ScreenMode::MAIN;
     EXPECT_TRUE(advance_world_clock(host, 25.0));
-    EXPECT_EQ(host.state.get_int("month", 0), 2);
+    EXPECT_EQ(host.roster.state.get_int("month", 0), 2);
     EXPECT_DOUBLE_EQ(host.month_timer, 15.0);
     EXPECT_TRUE(advance_world_clock(host, 0.0));
-    EXPECT_EQ(host.state.get_int("month", 0), 3);
+    EXPECT_EQ(host.roster.state.get_int("month", 0), 3);
     EXPECT_FALSE(advance_world_clock(host, 0.0));
-    EXPECT_EQ(host.state.get_int("day", 0), 16);  // 5 s into the month
+    EXPECT_EQ(host.roster.state.get_int("day", 0), 16);  // 5 s into the month
 }
 
 TEST_F(HostRulesTest, PausesStopTheClock) {
@@ -67,23 +67,23 @@ TEST_F(HostRulesTest, PausesStopTheClock) {
 }
 
 TEST_F(HostRulesTest, YearTurnGrantsExpeditionAttempts) {
-    host.state.set("month", 12);
-    host.state.set("xuhai_attempts", 0);
-    host.state.set("xuhai_last_attempt_grant_year", 0);
+    host.roster.state.set("month", 12);
+    host.roster.state.set("xuhai_attempts", 0);
+    host.roster.state.set("xuhai_last_attempt_grant_year", 0);
     ASSERT_TRUE(advance_world_clock(host, 10.0));
-    EXPECT_EQ(host.state.get_int("year", 0), 1);
-    EXPECT_EQ(host.state.get_int("xuhai_attempts", 0), 2);
+    EXPECT_EQ(host.roster.state.get_int("year", 0), 1);
+    EXPECT_EQ(host.roster.state.get_int("xuhai_attempts", 0), 2);
 }
 
 TEST_F(HostRulesTest, FoundingASectStartsAFreshGame) {
-    host.state.set("funds", 5);
-    host.members.push_back(Value(Dict{{"registry_no", 9}}));
+    host.roster.state.set("funds", 5);
+    host.roster.members.push_back(Value(Dict{{"registry_no", 9}}));
     host.month_timer = 7.0;
     host.user_time_paused = true;
-    host.leader.set("starting_reputation", 12);
-    host.leader.set("martial_exp", 34);
+    host.roster.leader.set("starting_reputation", 12);
+    host.roster.leader.set("martial_exp", 34);
     found_sect(host, "青云仙宗", 1700000000);
-    const Dict& s = host.state;
+    const Dict& s = host.roster.state;
     EXPECT_EQ(s.get_string("sect_name"), "青云仙宗");
     EXPECT_EQ(s.get_int("funds", 0), 100000);
     EXPECT_EQ(s.get_int("reputation", 0), 12);
@@ -95,10 +95,10 @@ TEST_F(HostRulesTest, FoundingASectStartsAFreshGame) {
     EXPECT_EQ(s.get_dict("warehouse").get_int("gate_camp", 0), 1);
     EXPECT_EQ(s.get_dict("spirit_products").size(), 3u);
     EXPECT_TRUE(s.get_dict("task_metrics").has("months"));
-    EXPECT_TRUE(host.members.empty());
+    EXPECT_TRUE(host.roster.members.empty());
     EXPECT_EQ(host.month_timer, 0.0);
     EXPECT_FALSE(host.user_time_paused);
-    Array log = host.leader.get_array("experiences");
+    Array log = host.roster.leader.get_array("experiences");
     ASSERT_EQ(log.size(), 1u);
     Dict entry = log[0].as_dict();
     EXPECT_EQ(entry.get_string("desc"), "0年1月加入青云仙宗宗门");
@@ -114,8 +114,8 @@ TEST_F(HostRulesTest, LoadLaysTheSaveOverTheStartStateWithTheHooks) {
         std::make_unique<AuthenticatedSave>(platform::real_file_system());
     host.save_path = dir.file("autosave.dat");
     found_sect(host, "玄霜玄门", 1);
-    host.state.set("xuhai_attempts", 9);
-    host.state.erase("market_level");
+    host.roster.state.set("xuhai_attempts", 9);
+    host.roster.state.erase("market_level");
     ASSERT_TRUE(save_game(host));
 
     Host other;
@@ -123,11 +123,11 @@ TEST_F(HostRulesTest, LoadLaysTheSaveOverTheStartStateWithTheHooks) {
         std::make_unique<AuthenticatedSave>(platform::real_file_system());
     other.save_path = host.save_path;
     ASSERT_TRUE(load_game(other));
-    EXPECT_EQ(other.state.get_string("sect_name"), "玄霜玄门");
-    EXPECT_EQ(other.state.get_int("market_level", 0), 1);    // default laid under
-    EXPECT_EQ(other.state.get_int("xuhai_attempts", 0), 5);  // clamped
-    EXPECT_EQ(other.leader.get_string("name"), host.leader.get_string("name"));
-    EXPECT_TRUE(same(Value(other.roster.leader), Value(other.leader)));
+    EXPECT_EQ(other.roster.state.get_string("sect_name"), "玄霜玄门");
+    EXPECT_EQ(other.roster.state.get_int("market_level", 0), 1);    // default laid under
+    EXPECT_EQ(other.roster.state.get_int("xuhai_attempts", 0), 5);  // clamped
+    EXPECT_EQ(other.roster.leader.get_string("name"), host.roster.leader.get_string("name"));
+    EXPECT_TRUE(same(Value(other.roster.leader), Value(other.roster.leader)));
 }
 
 // The autosave of the frame the month turns stores the timer after the advance: quick
@@ -146,7 +146,7 @@ TEST_F(HostRulesTest, TenRestartsAtAMonthBoundaryKeepTheMonth) {
     host.month_timer = GAME_SECONDS_PER_MONTH - 0.005;
     ASSERT_TRUE(advance_world_clock(host, 1.0 / 60));
     finish_gameplay_autosave(host, true);
-    ASSERT_EQ(host.state.get_int("month", 0), 2);
+    ASSERT_EQ(host.roster.state.get_int("month", 0), 2);
     for (int restart = 0; restart < 10; ++restart) {
         Host next;
         attach(next);
@@ -155,7 +155,7 @@ TEST_F(HostRulesTest, TenRestartsAtAMonthBoundaryKeepTheMonth) {
         next.autosave_ready = true;
         advance_world_clock(next, 1.0 / 60);  // one frame of play, then the quit save
         ASSERT_TRUE(save_game(next)) << save_failure_reason(next);
-        EXPECT_EQ(next.state.get_int("month", 0), 2) << "restart " << restart;
+        EXPECT_EQ(next.roster.state.get_int("month", 0), 2) << "restart " << restart;
     }
 }
 

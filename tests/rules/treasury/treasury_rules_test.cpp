@@ -425,9 +425,9 @@ class TreasuryEquipTest : public ::testing::Test {
         host.save_path = dir.file("autosave.dat");
         host.persistence.protected_save =
             std::make_unique<shell::AuthenticatedSave>(platform::real_file_system());
-        host.leader = Dict{{"registry_no", 1}, {"name", "林远"}};
-        items::ensure_state(host.state);
-        Array inv = host.state.get_array("inventory_items");
+        host.roster.leader = Dict{{"registry_no", 1}, {"name", "林远"}};
+        items::ensure_state(host.roster.state);
+        Array inv = host.roster.state.get_array("inventory_items");
         for (int i = 0; i < 2; ++i) {
             Dict e{{"instance_id", i + 1},
                    {"definition_id", i ? "xuhai_ship_white_1" : "xuhai_ship_gray_1"},
@@ -443,49 +443,49 @@ class TreasuryEquipTest : public ::testing::Test {
 };
 
 TEST_F(TreasuryEquipTest, EquipsReplacesAndRestoresOnFailedSave) {
-    Dict holder = holder_from_state(host.state);
+    Dict holder = holder_from_state(host.roster.state);
     EquipResult r = equip_instance(host, holder, "treasury", "1");
     ASSERT_TRUE(r.ok) << r.reason;
-    EXPECT_EQ(host.state.get_dict("xuhai_equipment_loadout")
+    EXPECT_EQ(host.roster.state.get_dict("xuhai_equipment_loadout")
                   .get_dict("ship")
                   .get_string("inventory_instance_id"),
               "1");
-    EXPECT_EQ(host.state.get_array("inventory_items").size(), 1u);
+    EXPECT_EQ(host.roster.state.get_array("inventory_items").size(), 1u);
 
     // The second ship replaces the first, which goes back to the treasury; but the save fails.
-    holder = holder_from_state(host.state);
+    holder = holder_from_state(host.roster.state);
     holder.set("marker", 7);
     Dict held_equipment = holder.get_dict("equipment");
-    Dict state_before = host.state.duplicate(true);
-    Dict live = host.state;
-    host.leader = Dict();
+    Dict state_before = host.roster.state.duplicate(true);
+    Dict live = host.roster.state;
+    host.roster.leader = Dict();
     r = equip_instance(host, holder, "treasury", "2");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.reason, "保存失败，装备和物品已恢复，请重试");
-    EXPECT_TRUE(host.state.same(live));
-    EXPECT_EQ(host.state, state_before);
+    EXPECT_TRUE(host.roster.state.same(live));
+    EXPECT_EQ(host.roster.state, state_before);
     EXPECT_TRUE(holder.get_dict("equipment").same(held_equipment))
         << "the holder's own records are back";
     EXPECT_EQ(holder.get_int("marker"), 7);
 
-    host.leader = Dict{{"registry_no", 1}, {"name", "林远"}};
+    host.roster.leader = Dict{{"registry_no", 1}, {"name", "林远"}};
     r = equip_instance(host, holder, "treasury", "2");
     ASSERT_TRUE(r.ok) << r.reason;
-    EXPECT_EQ(host.state.get_dict("xuhai_equipment_loadout")
+    EXPECT_EQ(host.roster.state.get_dict("xuhai_equipment_loadout")
                   .get_dict("ship")
                   .get_string("inventory_instance_id"),
               "2");
-    ASSERT_EQ(host.state.get_array("inventory_items").size(), 1u);
-    EXPECT_EQ(
-        instance_id_text(host.state.get_array("inventory_items").get_dict(0).get("instance_id")),
-        "1");
+    ASSERT_EQ(host.roster.state.get_array("inventory_items").size(), 1u);
+    EXPECT_EQ(instance_id_text(
+                  host.roster.state.get_array("inventory_items").get_dict(0).get("instance_id")),
+              "1");
 
     const std::vector<std::pair<std::string, std::string>> refusals = {
         {"", "该物品已装备或已不在原处"}, {"404", "该物品已不在原处"}};
     for (const auto& [id, why] : refusals)
         EXPECT_EQ(equip_instance(host, holder, "treasury", id).reason, why);
     EXPECT_EQ(equip_instance(host, holder, "attic", "1").reason, "该物品已装备或已不在原处");
-    host.state.get_array("inventory_items").get_dict(0).set("searched", false);
+    host.roster.state.get_array("inventory_items").get_dict(0).set("searched", false);
     EXPECT_EQ(equip_instance(host, holder, "treasury", "1").reason, "请先完成物品搜刮");
 }
 
