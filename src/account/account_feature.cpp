@@ -20,6 +20,7 @@
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
+#include "shell/text_catalog.h"
 
 namespace veltmar::account {
 
@@ -64,9 +65,11 @@ std::string storage_report(const std::string& folder) {
         ++files;
         bytes += static_cast<int64_t>(size);
     }
-    if (ec && files == 0) return "存储：用户目录无法读取（" + std::to_string(ec.value()) + "）";
-    return "存储：用户目录 " + std::to_string(files) + " 个文件，共 " + std::to_string(bytes) +
-           " 字节";
+    if (ec && files == 0)
+        return shell::authored_text("account.diagnostics.storage_unreadable",
+                                    {{"code", std::to_string(ec.value())}});
+    return shell::authored_text("account.diagnostics.storage", {{"files", std::to_string(files)},
+                                                                {"bytes", std::to_string(bytes)}});
 }
 
 bool system_clipboard(const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include "platform/crypto.h"
 #include "platform/store_bridges.h"
+#include "shell/text_catalog.h"
 
 namespace veltmar::account {
 
@@ -59,25 +60,15 @@ std::string privacy_notice(const platform::ConfigFile& config, bool update_heade
         std::string ad_sentence =
             config.get_string("ads", "provider") == "taku" ? TAKU_SENTENCE : DIRICHLET_SENTENCE;
         body =
-            first + "\n\n" +
-            "同意后，游戏将启用易玩（上海）网络科技有限公司的 TapSDK，用于 TapTap "
-            "登录、实名认证、防沉迷和版本更新。"
-            "该 SDK 会读取 Android "
-            "ID、系统版本、设备型号、CPU、内存和网络类型，用于账号与服务安全、设备适配和故障排查。"
-            "实名信息由 TapTap 处理。同意之前，该 SDK 与统计均不会启动。\n\n" +
-            ad_sentence +
-            "授权后，仅在您主动点击视频按钮时才会加载广告 SDK。它会处理 "
-            "OAID、设备与网络信息、广告互动和性能数据，"
-            "用于广告展示、归因和反作弊。个性化推荐已关闭。\n\n"
-            "点击“同意”即表示您接受隐私政策及激励视频所需的数据处理，无需另行勾选，也不会重复弹出。"
-            "您可以不点击视频按钮；不看广告不影响基础玩法。\n\n"
-            "游戏体验统计（TapDB）同样由 TapTap 运营方提供，用于分析活跃、留存和成长进度。"
-            "统计会处理设备与应用信息、经 SHA-256 "
-            "处理的账号标识、会话时长、游戏年份、游戏月份和弟子人数，"
-            "绝不上传完整存档、角色名或身份证信息。点击“同意”即包含此项授权。\n\n"
-            "如需撤回授权，请联系开发者：" +
-            (contact.empty() ? std::string("（见应用商店页面）") : contact) +
-            "。清除应用数据会同时删除授权和存档。未满十四周岁的玩家请在监护人陪同下阅读并决定。\n\n"
+            first + "\n\n" + shell::authored_text("account.privacy.sdk") + "\n\n" + ad_sentence +
+            shell::authored_text("account.privacy.ads_use") + "\n\n" +
+            shell::authored_text("account.privacy.consent") + "\n\n" +
+            shell::authored_text("account.privacy.stats") + "\n\n" +
+            shell::authored_text(
+                "account.privacy.contact",
+                {{"contact", contact.empty() ? shell::authored_text("account.privacy.contact_unset")
+                                             : contact}}) +
+            "\n\n"
             "点击“同意”接受隐私政策；“不同意”退出游戏。";
     }
     if (update_header)
@@ -298,9 +289,7 @@ void AccountGate::handle_event(const std::string& kind, int code, const std::str
         // can check again instead of facing a frozen screen.
         lock();
         view_.action_text = "重新认证";
-        display(
-            "游戏已暂停，正在等待 TapTap 恢复可玩状态…\n如长时间无响应，请点击下方按钮重新认证。",
-            true);
+        display(shell::authored_text("account.gate.ad_suspended"), true);
     } else if (kind == "session_resumed") {
         if (update_blocked_ || !sdk_ready_ || fields_.current_account.empty() ||
             account != fields_.current_account)
@@ -355,7 +344,7 @@ bool AccountGate::revoke() {
             !w_.save_main_screen()) {
             // The game stays, locked, so nothing of it is lost; the player sees the failure.
             std::string reason = w_.save_failure_reason ? w_.save_failure_reason() : std::string();
-            display("存档保存失败，游戏已暂停以保护进度。" + reason, true);
+            display(shell::authored_text("account.gate.save_failed") + reason, true);
             return false;
         }
         if (w_.destroy_main_screen) w_.destroy_main_screen();

@@ -11,6 +11,7 @@
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
+#include "shell/text_catalog.h"
 #include "ui/dialog_stack.h"
 #include "ui/notice_dialog.h"
 
@@ -80,7 +81,7 @@ void explore_map_into_beast(shell::GameHost& game, const Dict& args) {
     char id[40];
     std::snprintf(id, sizeof id, "treasure_map_%02d_complete", tier);
     if (!items::add_item(host.roster.state, id, 1)) {
-        game.show_small_tip("宝库已满，无法放入藏宝图。");
+        game.show_small_tip(shell::authored_text("battle.treasure_map.treasury_full"));
         return;
     }
     Array inv = host.roster.state.get_array("inventory_items");

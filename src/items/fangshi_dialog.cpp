@@ -14,6 +14,7 @@
 #include "items/fangshi_screen_rules.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
+#include "shell/text_catalog.h"
 #include "treasury/item_detail_service.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
@@ -735,7 +736,7 @@ void purchase_fangshi_item(shell::GameHost& game, int slot_index) {
     }
     add_metric(host.roster.state, "funds_spent", result.get_int("price"));
     add_metric(host.roster.state, "market_purchases", 1);
-    repopulate_if_open(game, "购买成功");
+    repopulate_if_open(game, shell::authored_text("market.bought"));
     Dict stones = result.get_dict("formation_stone_reward");
     if (!stones.empty()) {
         // The stones are credited at once; without their save the purchase does not stand.

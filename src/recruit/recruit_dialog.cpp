@@ -841,8 +841,9 @@ void request_recruit_foundation_reshape(shell::GameHost& game) {
         case ReshapeResult::NEEDS_JADE:
             game.open_feature("recruit_jade_supply", Dict{{"resource", "recruit_jade"}});
             if (!game.game_features().opens("recruit_jade_supply"))
-                game.show_small_tip("玄晶不足，重塑道基需要" +
-                                    std::to_string(RECRUIT_RESHAPE_CRYSTAL_COST) + "玄晶。[J05]");
+                game.show_small_tip(
+                    shell::authored_text("recruit.reshape.crystal_short",
+                                         {{"cost", std::to_string(RECRUIT_RESHAPE_CRYSTAL_COST)}}));
             return;
         case ReshapeResult::SAVE_FAILED:
             game.refresh_resource_hud();

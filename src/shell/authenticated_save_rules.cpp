@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/plugin_registry.h"
 #include "shell/atomic_user_file.h"
+#include "shell/text_catalog.h"
 
 namespace veltmar::shell {
 
@@ -29,10 +30,6 @@ constexpr const char* R04 =
 constexpr const char* S01 = "存档数据或版本未通过校验，原存档已保留。[S01]";
 constexpr const char* S02 = "存档编码失败或容量超限，原存档已保留。[S02]";
 constexpr const char* D01 = "删档路径无效。[D01]";
-constexpr const char* K05 = "存档密钥读取前后不一致，原存档已保留，请稍后重试。[K05]";
-// No key file and none can be made: the folder itself is the trouble, not a lost key.
-constexpr const char* K04 =
-    "存档文件夹无法使用，无法创建存档密钥。请确认它是可写入的文件夹并有可用空间：";
 
 std::string s_message(const char* text, const char* code, int io) {
     return std::string(text) + "[" + code + ":" + std::to_string(io) + "]";
@@ -129,8 +126,9 @@ bool AuthenticatedSave::load_key(const std::string& path, bool sealed) {
     }
     const int code = last_io_error != 0 ? last_io_error : EIO;
     last_io_error = code;
-    return fail(std::string(K04) + platform::folder_of(path) + " [K04:" + std::to_string(code) +
-                "]");
+    // No key file and none can be made: the folder itself is the trouble, not a lost key.
+    return fail(authored_text("save.folder_unusable") + platform::folder_of(path) +
+                " [K04:" + std::to_string(code) + "]");
 }
 
 std::string AuthenticatedSave::tag_name(const std::string& path) const {
@@ -347,7 +345,7 @@ bool AuthenticatedSave::write_save(const std::string& path, const Dict& payload)
                 if (disk_key.size() == 32 && disk_key != key_) {
                     path_.clear();  // the next write prepares afresh
                     key_.clear();
-                    return report(K05);
+                    return report(authored_text("save.key_changed"));
                 }
             }
         }

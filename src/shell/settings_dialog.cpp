@@ -7,6 +7,7 @@
 #include "engine/layout.h"
 #include "engine/widgets.h"
 #include "shell/game_host.h"
+#include "shell/text_catalog.h"
 #include "ui/notice_dialog.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -202,7 +203,8 @@ void GameHost::open_settings_dialog() {
     dialog->battle_default_speed_changed.connect(
         [audio](int v) { audio->set_default_battle_speed(v); });
     dialog->redeem_code_requested.connect([this] {
-        show_small_tip("兑换码功能即将开放");  // the redeem rules come with the daily rewards
+        show_small_tip(
+            authored_text("settings.redeem_soon"));  // the redeem rules come with the daily rewards
     });
     dialog->copy_ad_diagnostics_requested.connect([this] {
         if (game_features().opens("ad_diagnostics"))

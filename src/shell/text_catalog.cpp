@@ -44,4 +44,28 @@ const std::string& authored_text(std::string_view id) {
     return it->second;
 }
 
+std::string authored_text(
+    std::string_view id,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
+    const std::string& text = authored_text(id);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        if (text[i] == '{') {
+            for (const auto& [name, value] : fields) {
+                if (text.compare(i + 1, name.size(), name) == 0 &&
+                    i + 1 + name.size() < text.size() && text[i + 1 + name.size()] == '}') {
+                    out += value;
+                    i += name.size() + 2;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+
 }  // namespace veltmar::shell

@@ -37,5 +37,13 @@ TEST(TextCatalog, AMissingIdReadsAsItself) {
     EXPECT_EQ(authored_text("no.such.text"), "no.such.text");
 }
 
+// Named fields fill their braces; a field the code does not pass stays visible.
+TEST(TextCatalog, FieldsFillTheirBraces) {
+    EXPECT_EQ(authored_text("account.diagnostics.storage", {{"files", "3"}, {"bytes", "1024"}}),
+              "存储：用户目录 3 个文件，共 1024 字节");
+    EXPECT_EQ(authored_text("account.diagnostics.storage", {{"files", "3"}}),
+              "存储：用户目录 3 个文件，共 {bytes} 字节");
+}
+
 }  // namespace
 }  // namespace veltmar::shell
