@@ -4,6 +4,7 @@
 // the rolls drawn at a press and not yet applied) and the feedback service its screens
 // offer the people rules. Registered by the `FEATURE(breakthrough)` line of the host's list.
 
+#include <functional>
 #include <string>
 
 #include "breakthrough/breakthrough_screen_rules.h"
@@ -11,7 +12,8 @@
 
 namespace veltmar {
 class Host;
-}
+class BaseButton;
+}  // namespace veltmar
 
 namespace veltmar::breakthrough {
 
@@ -26,6 +28,13 @@ class BreakthroughFeedback {
     virtual void open_funds_supply_dialog() = 0;
     // Resource bar, the person's role card, the batch shortcut.
     virtual void refresh_after_breakthrough(const Dict& person, bool sync_attributes) = 0;
+    // The click flash centred on a button, also asked by other screens; `done` runs when it
+    // has finished, at once when effects are off and it is not forced.
+    virtual void play_click_effect(BaseButton* button, bool forced, std::function<void()> done) {
+        (void)button;
+        (void)forced;
+        if (done) done();
+    }
 };
 
 // A single breakthrough whose roll was drawn at the press.

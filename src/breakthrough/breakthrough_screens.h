@@ -100,7 +100,7 @@ class BreakthroughScreens : public BreakthroughFeedback {
     void on_breakthrough_dialog_exit();
     Control* ensure_overlay(Control* dialog, BaseButton* confirm);
     void clear_resolution_focus(Control* dialog, BaseButton* confirm);
-    void play_click_effect(BaseButton* button, bool forced, std::function<void()> done);
+    void play_click_effect(BaseButton* button, bool forced, std::function<void()> done) override;
     Control* ensure_click_effect(BaseButton* button);
 
     // result page

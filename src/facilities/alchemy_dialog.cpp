@@ -247,6 +247,7 @@ std::string AlchemyDialog::transact(const std::function<std::string()>& action) 
     TransactionResult r = run_facility_transaction(game().host(), action, options);
     transaction_busy_ = false;
     game().refresh_resource_hud();
+    refresh_task_shortcut(game());
     render();
     return r.reason;
 }

@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "facilities/cultivation_streaks_effect.h"
 #include "facilities/facility_module.h"
 #include "facilities/facility_screen_rules.h"
 #include "facilities/sect_facility_catalog.h"
@@ -263,6 +264,12 @@ void CaveWorldDialog::render() {
         card->set_position({-16.4f, -16.4f});
         ui::set_control_tree_mouse_filter(card.get(), MouseFilter::Ignore);
         b->add_child(std::move(card));
+        // Over the card, the resident's qi streaks, out of step with the other seats.
+        auto streaks =
+            std::make_unique<CultivationStreaksEffect>(CultivationStreaksEffect::phase_of(id));
+        streaks->set_rect(Rect2(-16.4f, -16.4f, 196.8f, 196.8f));
+        streaks->set_meta("adaptive_scroll_native_clip", Value(true));
+        b->add_child(std::move(streaks));
         TextureButton* remove =
             art_button(b, "", shared_art("关闭按钮.png"), Rect2(142, -8, 34, 34), [weak, seat, id] {
                 if (CaveWorldDialog* d = weak.get()) d->remove_resident(seat, id);

@@ -4,6 +4,7 @@
 
 #include "engine/containers.h"
 #include "engine/layout.h"
+#include "engine/scene_tree.h"
 #include "facilities/facility_department_catalog.h"
 #include "facilities/facility_module.h"
 #include "facilities/facility_rules.h"
@@ -88,6 +89,44 @@ void style_card_label(Label* l, int fallback = 20) {
     ui::style_scene_label(l, size, hex(CARD_TEXT_COLOR), hex(CARD_TEXT_COLOR), 0);
     l->horizontal_alignment = HAlign::Left;
     l->vertical_alignment = VAlign::Center;
+}
+
+// The code layout's list scrolls only by the dialog's own drag handler: the container's
+// built-in drag and its bar stay out, the wheel still works.
+class FacilityDragScroll : public ScrollContainer {
+    VELTMAR_NODE_CLASS(FacilityDragScroll)
+    FacilityDragScroll() = default;
+    bool intercept_pointer(const InputEvent& event) override {
+        return event.type == InputEventType::Wheel && ScrollContainer::intercept_pointer(event);
+    }
+    bool on_gui_input(const InputEvent& event) override {
+        return event.type == InputEventType::Wheel && ScrollContainer::on_gui_input(event);
+    }
+
+  protected:
+    FacilityDragScroll(const FacilityDragScroll&) = default;
+};
+
+// Hands the list's pointer events to the drag handler and, while the dialog lives, clears
+// the drag on every release anywhere.
+void attach_drag_scrolling(shell::GameHost& game, Control* dialog, ScrollContainer* scroll) {
+    ConstructionFields& fields = construction_fields(game);
+    fields.facility_scroll = scroll->weak_ref<ScrollContainer>();
+    fields.is_facility_dragging = false;
+    WeakRef<Control> game_ref = game.weak_ref<Control>();
+    scroll->gui_input.connect([game_ref, scroll](const InputEvent& e) {
+        auto* g = static_cast<shell::GameHost*>(game_ref.get());
+        if (g && on_facility_scroll_gui_input(*g, e)) scroll->accept_event();
+    });
+    if (SceneTree* tree = game.get_tree())
+        tree->gui().add_pre_gui_hook(
+            [game_ref](const InputEvent& e) {
+                if (e.is_release())
+                    if (auto* g = static_cast<shell::GameHost*>(game_ref.get()))
+                        construction_fields(*g).is_facility_dragging = false;
+                return false;
+            },
+            dialog->life_token());
 }
 
 void hall_pressed(shell::GameHost& game, const std::string& hall) {
@@ -267,6 +306,8 @@ bool open_scene(shell::GameHost& game, const std::string& hall, bool effect) {
         });
     }
     populate_scene(game, raw, hall);
+    if (auto* scroll = dynamic_cast<ScrollContainer*>(raw->get_node("FacilityScroll")))
+        attach_drag_scrolling(game, raw, scroll);
     // The pause was begun by the caller; the stack's open takes one of its own.
     game.dialogs().end_dialog_pause();
     game.dialogs().open_dialog("facility_dialog", std::move(dialog));
@@ -388,10 +429,12 @@ void open_code_layout(shell::GameHost& game, const std::string& hall, bool effec
         tabs->add_child(std::move(tab));
     }
     bodyrow->add_child(std::move(tabs));
-    auto scroll = std::make_unique<ScrollContainer>();
+    auto scroll = std::make_unique<FacilityDragScroll>();
     scroll->set_name("FacilityScroll");
     scroll->set_custom_minimum_size({520, 800});
     scroll->horizontal_scroll_mode = ScrollMode::Disabled;
+    scroll->vertical_scroll_mode = ScrollMode::NeverShow;
+    attach_drag_scrolling(game, raw, scroll.get());
     auto list = std::make_unique<VBoxContainer>();
     list->add_theme_constant_override("separation", 12);
     for (const Dict& f : hall_facilities(hall)) list->add_child(make_facility_card(game, f, hall));
@@ -406,6 +449,33 @@ void open_code_layout(shell::GameHost& game, const std::string& hall, bool effec
 }
 
 }  // namespace
+
+ConstructionFields& construction_fields(shell::GameHost& game) {
+    return game.host().features.fields<ConstructionFields>();
+}
+
+bool on_facility_scroll_gui_input(shell::GameHost& game, const InputEvent& event) {
+    ConstructionFields& fields = construction_fields(game);
+    ScrollContainer* scroll = fields.facility_scroll.get();
+    if (!scroll || !ui::is_live(scroll)) return false;
+    // A list that fits has nothing to scroll: it snaps back to the top.
+    if (scroll->max_scroll_vertical() <= 0) {
+        scroll->set_scroll_vertical(0);
+        return false;
+    }
+    if (event.is_press() || event.is_release()) {
+        fields.is_facility_dragging = event.pressed;
+        fields.facility_drag_last_y = event.global_position.y;
+        return true;
+    }
+    if (event.is_motion() && fields.is_facility_dragging) {
+        const float moved = std::trunc(event.global_position.y - fields.facility_drag_last_y);
+        scroll->set_scroll_vertical(std::max(0.0f, scroll->get_scroll_vertical() - moved));
+        fields.facility_drag_last_y = event.global_position.y;
+        return true;
+    }
+    return false;
+}
 
 void open_facility_dialog(shell::GameHost& game, const std::string& asked, bool effect) {
     if (!game.feature_entry_allowed("construction")) return;
@@ -424,6 +494,14 @@ void open_facility_dialog(shell::GameHost& game, const std::string& asked, bool 
     }
     if (open_scene(game, hall, effect)) return;
     open_code_layout(game, hall, effect);
+}
+
+void open_built_facility_dialog(shell::GameHost& game, const std::string& hall) {
+    ui::DialogStack& stack = game.dialogs();
+    if (Node* open = stack.dialog("facility_dialog")) stack.close_dialog_node(open);
+    stack.begin_dialog_pause();
+    ensure_facilities(game.host().roster.state);
+    open_code_layout(game, hall, false);
 }
 
 void press_facility_upgrade(shell::GameHost& game, const std::string& id, const std::string& hall) {

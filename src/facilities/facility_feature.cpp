@@ -4,8 +4,34 @@
 #include "items/fangshi_rules.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
+#include "shell/loading_task_rules.h"
 
 namespace veltmar::features {
+
+namespace {
+
+// The pavilions' pictures read ahead, group by group, as the loading screen names them.
+std::vector<shell::Preload> facility_textures() {
+    struct Group {
+        const char* name;
+        std::vector<const char*> files;
+    };
+    const Group groups[] = {
+        {"丹鼎阁",
+         {"标题栏", "丹药大框", "丹药全品类64图标_8x8", "丹药展示框", "等待中", "炼制按钮",
+          "炼制中", "品阶竖框", "品阶未选中按钮", "品阶选中按钮", "器物展示框", "锁"}},
+        {"洞天世界",
+         {"洞天1-4", "洞天5-8", "洞天等级框", "洞天图标", "洞天图标选中", "洞天信息栏", "角色加号",
+          "角色锁号", "界晶图集", "灵砂图集", "药材图集", "锁"}}};
+    std::vector<shell::Preload> out;
+    for (const Group& g : groups)
+        for (const char* file : g.files)
+            out.push_back(
+                {std::string(g.name) + "图像", shell::loading_texture_path(g.name, file)});
+    return out;
+}
+
+}  // namespace
 
 const shell::GameFeature& facilities_game_feature() {
     static const shell::GameFeature feature = [] {
@@ -48,6 +74,8 @@ const shell::GameFeature& facilities_game_feature() {
             {"construction", [](shell::GameHost& game, const Dict& args) {
                  facilities::open_facility_dialog(game, args.get_string("hall", "掌门峰"));
              }}};
+        f.preload_scenes = {{"宗门建设页面", "scenes/facility_dialog"}};
+        f.preload_textures = facility_textures();
         return f;
     }();
     return feature;

@@ -106,6 +106,7 @@ void choose_pill_consumer(shell::GameHost& game, const Dict& item, bool maximum)
                                             entry.get_string("name"), maximum, r.reason),
                           r.reason.empty() ? shell::TIP_INK_COLOUR : REFUSAL_TIP_COLOUR);
         g->refresh_resource_hud();
+        redraw_open_treasury(*g);
         if (!r.reason.empty()) return;
         if (person.has("registry_no")) g->refresh_role_card(person);
     });

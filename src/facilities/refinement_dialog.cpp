@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 
+#include "breakthrough/breakthrough_module.h"
 #include "facilities/facility_module.h"
 #include "facilities/facility_screen_rules.h"
 #include "facilities/sect_facility_catalog.h"
@@ -17,6 +19,7 @@
 #include "ui/level_color_rules.h"
 #include "ui/node_util.h"
 #include "ui/role_card_scene.h"
+#include "ui/text_styling.h"
 #include "ui/ui_effects.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -55,6 +58,18 @@ Label* left_label(Control* parent, const std::string& text, Rect2 rect, int size
     l->horizontal_alignment = HAlign::Left;
     l->set_wrap(WrapMode::None);
     return l;
+}
+
+// The slot's word standing in for the item's picture: light ink with a dark edge, legible on
+// the pale frames of the low grades and the dark ones of the high.
+void frame_word(Label* label, int size) {
+    ui::style_scene_label(label, size, Color::from_html("#fff2ca"), Color::from_html("#3b2a14"), 4);
+}
+
+// The pavilion's arrow between now and the next star; a drawn arrow when the art is missing.
+void arrow(Control* parent, Rect2 rect) {
+    TextureRect* t = picture(parent, std::string(PAVILION_ART) + "箭头.png", rect);
+    if (!t->texture) label_at(parent, "→", rect, 21);
 }
 
 void quality_text(Label* label, int tier) {
@@ -171,7 +186,7 @@ void RefinementDialog::render() {
             slot->texture_normal = slot->texture_pressed = slot->texture_hover =
                 slot->texture_disabled =
                     ui::ItemFrameAtlas::texture_for_tier(item.get_int("major_tier", 1));
-            label_at(slot, SLOT_NAMES[k], Rect2(0, 0, 80, 80), 22, "#fff2ca");
+            frame_word(label_at(slot, SLOT_NAMES[k], Rect2(0, 0, 80, 80), 22), 22);
             slot->set_disabled(busy_);
             std::string kind = KINDS[k];
             slot->pressed.connect([weak, kind] {
@@ -185,7 +200,11 @@ void RefinementDialog::render() {
                 sel->set_name("SelectedFrame");
             }
         }
-        label_at(content, SLOT_NAMES[k], Rect2(r.position.x - 8, r.position.y + 78, 96, 20), 16);
+        const Rect2 caption(r.position.x - 8, r.position.y + 78, 96, 20);
+        const bool chosen = !item.empty() && equipment_kind == KINDS[k];
+        // The chosen slot's name stands on its plate, in light ink.
+        if (chosen) asset(content, "选中框名称框.png", caption.grow(2), "#1a5a45");
+        label_at(content, SLOT_NAMES[k], caption, 16, chosen ? "#fff2ca" : "#292318");
     }
 
     // The item box.
@@ -201,7 +220,7 @@ void RefinementDialog::render() {
         TextureRect* frame = picture(content, "", Rect2(100, 580, 100, 100));
         frame->stretch_mode = StretchMode::Scale;
         frame->set_texture(ui::ItemFrameAtlas::texture_for_tier(tier));
-        label_at(frame, SLOT_NAMES[index], Rect2(0, 0, 100, 100), 26, "#fff2ca");
+        frame_word(label_at(frame, SLOT_NAMES[index], Rect2(0, 0, 100, 100), 26), 26);
         const std::string title = widened(item.get_string("name", "装备"));
         Label* name = left_label(content, title, Rect2(214, 582, 236, 34), 23);
         name->set_ellipsis(true);
@@ -218,6 +237,9 @@ void RefinementDialog::render() {
             row = content->add_child(std::move(empty));
         }
         star_row_ = row->weak_ref<Control>();
+        // Under the title, a divider; nothing in its place without the art.
+        picture(content, std::string(PAVILION_ART) + "分隔符.png", Rect2(214, 618, 436, 10))
+            ->stretch_mode = StretchMode::Scale;
         const std::string main_stat = item.get_string("main_combat_stat", SLOT_STATS[index]);
         double main_value = item.get_dict("combat_bonuses").get_float(main_stat);
         const std::string sub = item.get_string("substat_key", "health_value");
@@ -248,7 +270,7 @@ void RefinementDialog::render() {
         left_label(content, "淬灵星数", Rect2(100, 820, 120, 30), 21);
         label_at(content, shown == 0 ? std::string("未淬灵") : fmt("%d星", shown),
                  Rect2(230, 820, 120, 30), 21);
-        label_at(content, "→", Rect2(350, 820, 60, 30), 21);
+        arrow(content, Rect2(356, 821, 48, 28));
         label_at(content, fmt("%d星", target), Rect2(410, 820, 120, 30), 21, "#086b50");
         const std::string stat = people::combat_stat_label(SLOT_STATS[index]);
         left_label(content, stat, Rect2(100, 852, 120, 30), 21);
@@ -256,7 +278,7 @@ void RefinementDialog::render() {
             content,
             "+" + people::combat_value_text(SLOT_STATS[index], refine_value(equipment_kind, shown)),
             Rect2(230, 852, 120, 30), 21);
-        label_at(content, "→", Rect2(350, 852, 60, 30), 21);
+        arrow(content, Rect2(356, 853, 48, 28));
         label_at(content,
                  "+" + people::combat_value_text(SLOT_STATS[index],
                                                  refine_value(equipment_kind, target)),
@@ -352,11 +374,13 @@ Task<> RefinementDialog::run_attempt() {
         },
         options);
     game().refresh_resource_hud();
+    refresh_task_shortcut(game());
     const bool success = !r.rolled_back && r.reason.empty();
     const bool dropped = !r.rolled_back && r.reason == "淬灵失败，装备淬灵等级降低一级";
     if (success || dropped) visual_star_ = old_star;
     render();
     if (success) {
+        co_await play_click_flash();
         co_await play_star_result(true, old_star);
     } else if (dropped) {
         co_await play_star_result(false, old_star);
@@ -367,6 +391,16 @@ Task<> RefinementDialog::run_attempt() {
     render();
     game().show_small_tip(success ? std::string("淬灵成功") : r.reason,
                           success ? shell::TIP_INK_COLOUR : REFUSAL_TIP_COLOUR);
+}
+
+Task<> RefinementDialog::play_click_flash() {
+    auto* flash = game().host().features.service<breakthrough::BreakthroughFeedback>();
+    BaseButton* start = start_button_.get();
+    if (!flash || !start) co_return;
+    auto finished = std::make_shared<bool>(false);
+    flash->play_click_effect(start, false, [finished] { *finished = true; });
+    if (!*finished) co_await wait_until([finished] { return *finished; });
+    ++click_flashes_;
 }
 
 Task<> RefinementDialog::play_star_result(bool success, int old_star) {

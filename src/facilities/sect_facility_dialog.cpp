@@ -12,6 +12,8 @@
 #include "people/equipment_name_catalog.h"
 #include "sect/roster_rules.h"
 #include "shell/game_host.h"
+#include "tasks/task_shortcut_service.h"
+#include "treasury/item_detail_service.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/item_icon_atlas.h"
@@ -52,7 +54,15 @@ std::string material_name(const std::string& category, int tier) {
     return material(category, tier).get_string("name", category);
 }
 
-namespace {}  // namespace
+void refresh_task_shortcut(shell::GameHost& game) {
+    if (auto* tasks = game.host().features.service<tasks::TaskShortcutService>())
+        tasks->refresh_main_task_shortcut(game);
+}
+
+void redraw_open_treasury(shell::GameHost& game) {
+    if (auto* treasury = game.host().features.service<treasury::ItemDetailService>())
+        treasury->refresh_treasury(game);
+}
 
 // ---------------------------------------------------------------- drawing helpers
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "engine/containers.h"
 #include "engine/coroutine.h"
 #include "engine/widgets.h"
 
@@ -104,6 +105,11 @@ class SectFacilityDialog : public Control {
     void quantity_selector();
 };
 
+// The main screen's task shortcut and an open treasury, redrawn after an action; each is
+// skipped while its feature is not there.
+void refresh_task_shortcut(shell::GameHost& game);
+void redraw_open_treasury(shell::GameHost& game);
+
 // Drawing helpers the picture dialogs share.
 Label* label_at(Control* parent, const std::string& text, Rect2 rect, int font_size = 22,
                 const char* colour = "#292318");
@@ -179,12 +185,15 @@ class RefinementDialog : public CaveWorldDialog {
     int visual_star() const { return visual_star_; }
     // How many outcome animations ran to their end (tests).
     int animations_finished() const { return animations_finished_; }
+    // How many click flashes on the start button were awaited to their end (tests).
+    int click_flashes() const { return click_flashes_; }
 
   protected:
     void build() override;
 
   private:
     Task<> run_attempt();
+    Task<> play_click_flash();
     Task<> play_star_result(bool success, int old_star);
     Task<> merge_star_tier(int new_star);
     Dict chosen_person() const;
@@ -193,6 +202,7 @@ class RefinementDialog : public CaveWorldDialog {
     int visual_star_ = -1;
     bool busy_ = false;
     int animations_finished_ = 0;
+    int click_flashes_ = 0;
 };
 
 // The alchemy pavilion.
@@ -236,9 +246,22 @@ ui::SecondaryPopup* open_person_picker(shell::GameHost& game,
                                        std::function<void(const std::string&)> on_pick);
 
 // ---- construction ------------------------------------------------------------------------
+// The host's slots of a code-built list's drag scrolling (the construction list's now).
+struct ConstructionFields {
+    WeakRef<ScrollContainer> facility_scroll;
+    bool is_facility_dragging = false;
+    float facility_drag_last_y = 0;
+};
+ConstructionFields& construction_fields(shell::GameHost& game);
+// The list's drag scrolling: a left press or release sets the drag, a motion while dragging
+// moves the offset by the pointer's whole-number movement (never above the top); true when
+// it took the event.
+bool on_facility_scroll_gui_input(shell::GameHost& game, const InputEvent& event);
 // Opens the construction dialog on a hall (a locked hall falls back to the first open one).
 void open_facility_dialog(shell::GameHost& game, const std::string& hall = "掌门峰",
                           bool effect = true);
+// The layout built in code on an open hall, as when the screen layout cannot load.
+void open_built_facility_dialog(shell::GameHost& game, const std::string& hall);
 // The upgrade press of a card: the rule, then the redraw, the resource bar and the tip.
 void press_facility_upgrade(shell::GameHost& game, const std::string& id, const std::string& hall);
 // A titled notice with one button (the locked hall's and the placeholder buildings').

@@ -29,10 +29,6 @@ std::vector<LoadingTask> build_loading_tasks(const LoadingTaskActions& a) {
     };
     for (const auto& p : LOADING_LAYOUT_PRELOADS) preload(a.preload_layout, p.name, p.layout);
     for (const auto& [name, path] : a.feature_layouts) preload(a.preload_layout, name, path);
-    for (const auto& g : LOADING_TEXTURE_PRELOADS)
-        for (const char* file : g.files)
-            preload(a.preload_texture, std::string(g.group) + "图像",
-                    loading_texture_path(g.group, file));
     for (const auto& [name, path] : a.feature_textures) preload(a.preload_texture, name, path);
     tasks.push_back({"页面绘制", 1, LoadingStep::VISUALS, {}, a.visuals_step});
     return tasks;

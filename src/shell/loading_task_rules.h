@@ -40,7 +40,7 @@ struct LoadingLayoutPreload {
     const char* layout;
 };
 
-inline constexpr std::array<LoadingLayoutPreload, 17> LOADING_LAYOUT_PRELOADS = {{
+inline constexpr std::array<LoadingLayoutPreload, 16> LOADING_LAYOUT_PRELOADS = {{
     {"宗门场景", "scenes/sect_home_screen"},
     {"主界面", "scenes/main_screen"},
     {"主界面角色", "scenes/main_role_card"},
@@ -56,22 +56,7 @@ inline constexpr std::array<LoadingLayoutPreload, 17> LOADING_LAYOUT_PRELOADS = 
     {"突破列表", "scenes/batch_breakthrough_dialog"},
     {"寻缘设置", "scenes/xunyuan_settings_dialog"},
     {"角色选择", "scenes/xunyuan_character_select_dialog"},
-    {"宗门建设页面", "scenes/facility_dialog"},
     {"离线奖励", "scenes/offline_reward_dialog"},
-}};
-
-struct LoadingTextureGroup {
-    const char* group;
-    std::array<const char*, 12> files;
-};
-
-inline constexpr std::array<LoadingTextureGroup, 2> LOADING_TEXTURE_PRELOADS = {{
-    {"丹鼎阁",
-     {"标题栏", "丹药大框", "丹药全品类64图标_8x8", "丹药展示框", "等待中", "炼制按钮", "炼制中",
-      "品阶竖框", "品阶未选中按钮", "品阶选中按钮", "器物展示框", "锁"}},
-    {"洞天世界",
-     {"洞天1-4", "洞天5-8", "洞天等级框", "洞天图标", "洞天图标选中", "洞天信息栏", "角色加号",
-      "角色锁号", "界晶图集", "灵砂图集", "药材图集", "锁"}},
 }};
 
 // "美术素材/UI控件/GROUP/FILE.png".
@@ -92,8 +77,8 @@ struct LoadingTaskActions {
 };
 
 // Data tasks of the features that exist (equipment names, affixes, the leader), then the
-// 17 layouts, the 24 textures and the warm-up. A task of a feature not built yet is left
-// out until it is.
+// shell's layouts, the modules' layouts and textures, and the warm-up. A task of a feature not
+// built yet is left out until it is.
 std::vector<LoadingTask> build_loading_tasks(const LoadingTaskActions& actions);
 
 // Units of the two equipment tasks: base names over all kinds and tiers, and substat keys

@@ -12,7 +12,7 @@
 
 #include "people/portrait_rules.h"
 #include "platform/folders.h"
-#include "shell/loading_task_rules.h"
+#include "shell/game_feature.h"
 #include "ui/role_card_scene.h"
 #include "ui/ui_texture_catalog.h"
 
@@ -21,35 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The facility pavilions' pictures that the loading screen preloads and our art draws.
-bool drawn_facility_art(const std::string& path) {
-    static const std::set<std::string> drawn = {
-        "丹鼎阁/丹药大框.png",       "丹鼎阁/丹药展示框.png",   "丹鼎阁/品阶未选中按钮.png",
-        "丹鼎阁/品阶竖框.png",       "丹鼎阁/品阶选中按钮.png", "丹鼎阁/器物展示框.png",
-        "丹鼎阁/标题栏.png",         "丹鼎阁/炼制中.png",       "丹鼎阁/炼制按钮.png",
-        "丹鼎阁/等待中.png",         "丹鼎阁/锁.png",           "洞天世界/洞天信息栏.png",
-        "洞天世界/洞天图标选中.png", "洞天世界/洞天等级框.png", "洞天世界/角色加号.png",
-        "洞天世界/角色锁号.png",     "洞天世界/锁.png"};
-    const std::string prefix = "美术素材/UI控件/";
-    return path.rfind(prefix, 0) == 0 && drawn.count(path.substr(prefix.size())) > 0;
-}
-
-// Art that waits for its feature: the alchemy and cave screens' pictures the loading screen
-// preloads, less those drawn already.
+// Art that waits for its feature, by path; none at present.
 const std::set<std::string>& pending_art() {
-    static const std::set<std::string> pending = [] {
-        std::set<std::string> p;
-        for (const auto& group : shell::LOADING_TEXTURE_PRELOADS)
-            for (const char* file : group.files) {
-                std::string path = shell::loading_texture_path(group.group, file);
-                // The pill and material sheets the facilities cut, and the pavilions'
-                // plates, seats and buttons, are drawn already.
-                if (path.find("图集") == std::string::npos &&
-                    path.find("丹药全品类") == std::string::npos && !drawn_facility_art(path))
-                    p.insert(path);
-            }
-        return p;
-    }();
+    static const std::set<std::string> pending;
     return pending;
 }
 
@@ -113,9 +87,9 @@ TEST(ArtPathsTest, EveryPictureTheGameNamesIsRendered) {
         if (std::string badge = people::role_template_dharma_badge_path(person); !badge.empty())
             wanted.insert(badge);
     }
-    for (const auto& group : shell::LOADING_TEXTURE_PRELOADS)
-        for (const char* file : group.files)
-            wanted.insert(shell::loading_texture_path(group.group, file));
+    // What the feature modules read ahead on the loading screen.
+    for (const shell::GameFeature* f : shell::standard_game_features())
+        for (const shell::Preload& p : f->preload_textures) wanted.insert(p.path);
     wanted.insert(std::string(ui::ROLE_TEMPLATE_ART_FOLDER) + "/突破光效.png");
     char number[8];
     for (int i = 1; i <= 56; ++i) {  // the female expansion set runs to 56

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../game_host_fixture.h"
+#include "engine/effects/canvas_effects.h"
+#include "facilities/cultivation_streaks_effect.h"
 #include "facilities/facility_module.h"
 #include "facilities/facility_rules.h"
 #include "facilities/facility_screen_rules.h"
@@ -9,6 +11,7 @@
 #include "facilities/sect_facility_rules.h"
 #include "items/fangshi_rules.h"
 #include "main_screen/main_screen.h"
+#include "sect/roster_rules.h"
 #include "shell/host_persistence.h"
 #include "ui/secondary_popup.h"
 #include "ui/ui_effects.h"
@@ -157,6 +160,7 @@ TEST_F(FacilityScreensTest, RefinementWaitsForItsStarAndStopsWithItsDialog) {
     session->frames(60);
     EXPECT_FALSE(refine->busy());
     EXPECT_EQ(refine->animations_finished(), 1);
+    EXPECT_EQ(refine->click_flashes(), 1) << "the start button's flash comes first";
     EXPECT_EQ(refine->visual_star(), -1);
     EXPECT_TRUE(tip_shown("淬灵成功"));
 
@@ -216,6 +220,69 @@ TEST_F(FacilityScreensTest, AFailedSaveRollsTheCaveUpgradeBackAndSaysSo) {
     EXPECT_EQ(host().roster.state.get_int("funds"), 100000);
     EXPECT_EQ(host().roster.state.get_dict("sect_facilities").get_array("jobs").size(), 0u);
     EXPECT_NE(cave->upgrade_popup(), nullptr) << "the popup stays with its reason";
+}
+
+// A seated resident's card carries the rising streaks, in a phase of its own number, and
+// they move from frame to frame.
+TEST_F(FacilityScreensTest, ASeatedResidentCarriesStreaksInItsOwnPhase) {
+    ensure(host().roster.state, clock).get_array("caves").get_dict(0).set("level", 1);
+    ASSERT_EQ(choose_empty_seat(host().roster.state, sect::get_roster(host().roster),
+                                host().month_timer, 0, 0, "2", clock),
+              "");
+    game().open_feature("CaveWorld");
+    session->frames(10);
+    ASSERT_NE(dialog(), nullptr);
+    auto* streaks = dynamic_cast<CultivationStreaksEffect*>(
+        dialog()->get_node("Content/Seat0/CultivationStreaks"));
+    ASSERT_NE(streaks, nullptr);
+    EXPECT_EQ(streaks->phase(), 2);
+    EXPECT_EQ(streaks->get_size(), Vector2(196.8f, 196.8f));
+    EXPECT_EQ(streaks->mouse_filter, MouseFilter::Ignore) << "the seat still takes the press";
+    EXPECT_TRUE(streaks->get_meta("adaptive_scroll_native_clip", false).as_bool());
+    EXPECT_EQ(dialog()->get_node("Content/Seat1/CultivationStreaks"), nullptr) << "empty seat";
+    auto drawn = [&] {
+        DrawList list;
+        draw_subtree_with_effects(streaks, list);
+        return list;
+    };
+    const DrawList before = drawn();
+    EXPECT_FALSE(before.empty());
+    session->frames(6);
+    EXPECT_FALSE(drawn().same_as(before)) << "the streaks rise";
+    for (const auto& [number, phase] :
+         std::vector<std::pair<std::string, int>>{{"1010", 1}, {"1009", 0}, {"", 0}, {"12a", 0}})
+        EXPECT_EQ(CultivationStreaksEffect::phase_of(number), phase) << number;
+}
+
+// The code-built list scrolls by the dialog's own drag: the offset follows the pointer's
+// whole-number movement, stops at the top, and a release ends the drag.
+TEST_F(FacilityScreensTest, TheBuiltConstructionListScrollsByItsOwnDrag) {
+    open_built_facility_dialog(game(), "掌门峰");
+    session->frames(5);
+    Node* d = game().dialogs().dialog("facility_dialog");
+    ASSERT_NE(d, nullptr);
+    auto* scroll = dynamic_cast<ScrollContainer*>(d->find_child("FacilityScroll"));
+    ASSERT_NE(scroll, nullptr);
+    // A window shorter than the list, so there is something to scroll.
+    scroll->set_custom_minimum_size({520, 300});
+    scroll->size_flags_vertical = SIZE_SHRINK_BEGIN;
+    session->frames(2);
+    ASSERT_GT(scroll->max_scroll_vertical(), 120.0f);
+    const Vector2 from = scroll->get_global_rect().position + Vector2(60, 200);
+    session->drag(from, from - Vector2(0, 80.4f), 4);
+    EXPECT_EQ(scroll->get_scroll_vertical(), 80.0f);
+    EXPECT_FALSE(construction_fields(game()).is_facility_dragging) << "released";
+    session->drag(from, from + Vector2(0, 300), 6);
+    EXPECT_EQ(scroll->get_scroll_vertical(), 0.0f) << "never above the top";
+    // The constructed layout's own list fits its window and stays at the top.
+    game().open_feature("construction");
+    session->frames(5);
+    auto* fitted = dynamic_cast<ScrollContainer*>(
+        game().dialogs().dialog("facility_dialog")->find_child("FacilityScroll"));
+    ASSERT_NE(fitted, nullptr);
+    const Vector2 at = fitted->get_global_rect().position + Vector2(60, 100);
+    session->drag(at, at - Vector2(0, 90), 4);
+    EXPECT_EQ(fitted->get_scroll_vertical(), 0.0f);
 }
 
 // The generic pages: a locked cave selected shows the rule's reason, and the recipe page

@@ -14,17 +14,21 @@ TEST(LoadingTasks, ListInOrderWithTheirActions) {
     a.preload_texture = [&](const std::string& p) { textures.push_back(p); };
     a.equipment_name_count = 128;
     a.equipment_affix_count = 60;
+    // A module's layout and texture come after the shell's layouts, before the warm-up.
+    a.feature_layouts = {{"宗门建设页面", "scenes/facility_dialog"}};
+    a.feature_textures = {{"丹鼎阁图像", "美术素材/UI控件/丹鼎阁/标题栏.png"}};
     auto tasks = build_loading_tasks(a);
-    ASSERT_EQ(tasks.size(), 3u + 17u + 24u + 1u);
+    ASSERT_EQ(tasks.size(), 3u + 16u + 1u + 1u + 1u);
     EXPECT_EQ(tasks[0].name, "装备目录");
     EXPECT_EQ(tasks[0].total, 128);
     EXPECT_EQ(tasks[1].total, 60);
     EXPECT_EQ(tasks[2].name, "掌门");
     EXPECT_EQ(tasks[3].name, "宗门场景");
+    EXPECT_EQ(tasks[19].name, "宗门建设页面");
     EXPECT_EQ(tasks[20].name, "丹鼎阁图像");
-    EXPECT_EQ(tasks[44].name, "页面绘制");
-    EXPECT_EQ(tasks[44].kind, LoadingStep::VISUALS);
-    EXPECT_EQ(loading_total_from_tasks(tasks), 128 + 60 + 1 + 17 + 24 + 1);
+    EXPECT_EQ(tasks[21].name, "页面绘制");
+    EXPECT_EQ(tasks[21].kind, LoadingStep::VISUALS);
+    EXPECT_EQ(loading_total_from_tasks(tasks), 128 + 60 + 1 + 16 + 1 + 1 + 1);
 
     LoadingProgress run;
     run.reset(tasks);
@@ -36,10 +40,10 @@ TEST(LoadingTasks, ListInOrderWithTheirActions) {
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(leaders, 1);
     ASSERT_EQ(layouts.size(), 17u);
-    EXPECT_EQ(layouts[16], "scenes/offline_reward_dialog");
-    ASSERT_EQ(textures.size(), 24u);
+    EXPECT_EQ(layouts[15], "scenes/offline_reward_dialog");
+    EXPECT_EQ(layouts[16], "scenes/facility_dialog");
+    ASSERT_EQ(textures.size(), 1u);
     EXPECT_EQ(textures[0], "美术素材/UI控件/丹鼎阁/标题栏.png");
-    EXPECT_EQ(textures[23], "美术素材/UI控件/洞天世界/锁.png");
     EXPECT_EQ(run.progress, 1.0);
 }
 
