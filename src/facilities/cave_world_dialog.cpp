@@ -445,7 +445,7 @@ void CaveWorldDialog::open_upgrade() {
     upgrade_cost_labels_.clear();
     const bool crystals = cost.count > 0;
     auto card = [&](float cx, bool gold) {
-        TextureRect* frame = picture(c, "", Rect2(cx - 45, 156, 90, 90));
+        TextureRect* frame = picture(c, "", Rect2(cx - 45, 150, 90, 90));
         frame->set_name(gold ? "GoldCostFrame" : "CrystalCostFrame");
         frame->stretch_mode = StretchMode::Scale;
         frame->set_texture(ui::ItemFrameAtlas::texture_for_tier(gold ? 2 : cost.material + 2));
@@ -456,11 +456,11 @@ void CaveWorldDialog::open_upgrade() {
             ui::ItemBadgeAtlas::add_to(frame, material("crystal", cost.material), {90, 90});
         }
         label_at(c, gold ? std::string("灵石") : material_name("crystal", cost.material),
-                 Rect2(cx - 110, 248, 220, 30), 23);
+                 Rect2(cx - 110, 240, 220, 30), 23);
         CostLabels labels;
         labels.gold = gold;
-        labels.quantity = label_at(c, "", Rect2(cx - 110, 278, 220, 30), 23)->weak_ref<Label>();
-        labels.held = label_at(c, "", Rect2(cx - 110, 306, 220, 26), 18)->weak_ref<Label>();
+        labels.quantity = label_at(c, "", Rect2(cx - 110, 268, 220, 28), 23)->weak_ref<Label>();
+        labels.held = label_at(c, "", Rect2(cx - 110, 294, 220, 24), 18)->weak_ref<Label>();
         upgrade_cost_labels_.push_back(labels);
     };
     if (crystals) {
@@ -469,17 +469,17 @@ void CaveWorldDialog::open_upgrade() {
     } else {
         card(246, true);
     }
-    label_at(c, "升级耗时  " + concise_duration(cost.seconds), Rect2(0, 334, 492, 28), 21);
-    upgrade_reason_ = label_at(c, "", Rect2(0, 362, 492, 26), 18, "#c4233e")->weak_ref<Label>();
+    label_at(c, "升级耗时  " + concise_duration(cost.seconds), Rect2(0, 320, 492, 26), 21);
+    upgrade_reason_ = label_at(c, "", Rect2(0, 346, 492, 24), 18, "#c4233e")->weak_ref<Label>();
     WeakRef<CaveWorldDialog> weak = weak_ref<CaveWorldDialog>();
     TextureButton* ok = popup->add_texture_button(
-        "ConfirmUpgrade", "升级", shared_art("长通用按钮1.png"), Rect2(20, 390, 222, 70));
+        "ConfirmUpgrade", "升级", shared_art("长通用按钮1.png"), Rect2(20, 374, 222, 70));
     ok->pressed.connect([weak] {
         if (CaveWorldDialog* d = weak.get()) d->confirm_upgrade();
     });
     upgrade_confirm_ = ok->weak_ref<BaseButton>();
     TextureButton* cancel = popup->add_texture_button(
-        "CancelButton", "取消", shared_art("长通用按钮2.png"), Rect2(250, 390, 222, 70));
+        "CancelButton", "取消", shared_art("长通用按钮2.png"), Rect2(250, 374, 222, 70));
     ui::DialogStack* stack = &game().dialogs();
     WeakRef<Node> pw = popup->weak_ref<Node>();
     cancel->pressed.connect([stack, pw] {

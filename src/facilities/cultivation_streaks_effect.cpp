@@ -52,7 +52,6 @@ void CultivationStreaksEffect::on_draw(DrawList& list) {
     const Vector2 size = get_size();
     if (size.x <= 0 || size.y <= 0) return;
     list.push_clip_rect(Rect2({0, 0}, size));
-    list.push_blend_mode(BlendMode::Additive);
     // The phase also shifts the whole cycle, so neighbours never rise together.
     const double offset = phase_ / static_cast<double>(STREAK_PHASE_MODULUS);
     for (int i = 0; i < STREAK_COUNT; ++i) {
@@ -64,23 +63,32 @@ void CultivationStreaksEffect::on_draw(DrawList& list) {
         // The head climbs from below the seat to above it.
         const double head = size.y + length - cycle * (size.y + length * 2);
         const bool gold = i % 3 == 0;
-        const Color light = gold ? Color(1.0f, 0.86f, 0.45f, 1) : Color(0.62f, 0.95f, 0.8f, 1);
+        // A tinted sheath that shows on the pale cards, a light core that glows on the dark.
+        const Color sheath = gold ? Color(0.85f, 0.62f, 0.16f, 1) : Color(0.16f, 0.62f, 0.46f, 1);
+        const Color core = gold ? Color(1.0f, 0.9f, 0.55f, 1) : Color(0.7f, 1.0f, 0.85f, 1);
         std::array<Vector2, SEGMENTS + 1> points;
-        std::array<Color, SEGMENTS + 1> colours;
+        std::array<double, SEGMENTS + 1> strength;
         for (int s = 0; s <= SEGMENTS; ++s) {
             const double t = s / static_cast<double>(SEGMENTS);  // 0 at the head
             const double y = head + t * length;
             points[s] = Vector2(static_cast<float>(x + sway * std::sin(y * 0.045 + i)),
                                 static_cast<float>(y));
-            // Bright at the head, gone at the tail, and softer near the seat's edges.
-            const double edge = std::sin(std::clamp(y / size.y, 0.0, 1.0) * 3.14159265);
-            Color c = light;
-            c.a = static_cast<float>((1.0 - t) * 0.85 * edge);
-            colours[s] = c;
+            // Strong at the head, gone at the tail, and softer near the seat's edges.
+            strength[s] = (1.0 - t) * std::sin(std::clamp(y / size.y, 0.0, 1.0) * 3.14159265);
         }
-        list.draw_polyline_colors(points, colours, gold ? 3.0f : 2.2f, true);
+        auto shaded = [&](Color c, double alpha) {
+            std::array<Color, SEGMENTS + 1> colours;
+            for (int s = 0; s <= SEGMENTS; ++s) {
+                colours[s] = c;
+                colours[s].a = static_cast<float>(alpha * strength[s]);
+            }
+            return colours;
+        };
+        list.draw_polyline_colors(points, shaded(sheath, 0.45), gold ? 5.0f : 4.0f, true);
+        list.push_blend_mode(BlendMode::Additive);
+        list.draw_polyline_colors(points, shaded(core, 0.9), gold ? 2.0f : 1.6f, true);
+        list.pop_blend_mode();
     }
-    list.pop_blend_mode();
     list.pop_clip_rect();
 }
 

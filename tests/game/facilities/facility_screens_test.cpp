@@ -13,6 +13,8 @@
 #include "main_screen/main_screen.h"
 #include "sect/roster_rules.h"
 #include "shell/host_persistence.h"
+#include "treasury/host_treasury.h"
+#include "treasury/treasury_dialog.h"
 #include "ui/secondary_popup.h"
 #include "ui/ui_effects.h"
 
@@ -183,11 +185,19 @@ TEST_F(FacilityScreensTest, ThePillConsumerTakesOneOrAllAndShowsARefusal) {
             if (is_pill_entry(v.as_dict(), kind, 1)) return v.as_dict();
         return Dict();
     };
-    // All that the rules allow: three held of ten allowed.
+    // All that the rules allow: three held of ten allowed, with the treasury open behind.
+    game().open_feature("warehouse");
+    session->frames(10);
+    const std::string card =
+        "TreasuryItem_" + items::instance_id_text(first_pill(1).get("instance_id"));
+    Control* treasury = treasury::inventory_dialog(game());
+    ASSERT_NE(treasury, nullptr);
+    ASSERT_NE(treasury->find_child(card), nullptr);
     game().open_feature("pill_consumer", Dict{{"pill_kind", 1}, {"tier", 1}, {"maximum", true}});
     session->frames(10);
     ASSERT_NE(game().dialogs().dialog("notice_dialog"), nullptr);
     tapped("Person2");
+    EXPECT_EQ(treasury->find_child(card), nullptr) << "the open treasury is redrawn";
     EXPECT_EQ(game().dialogs().dialog("notice_dialog"), nullptr) << "the picker closes";
     EXPECT_TRUE(tip_shown("林青服用3瓶" + pill(1, 1).name));
     EXPECT_EQ(pill_count(host().roster.state, 1, 1), 0);
@@ -202,7 +212,7 @@ TEST_F(FacilityScreensTest, ThePillConsumerTakesOneOrAllAndShowsARefusal) {
     EXPECT_TRUE(tip_shown("掌门无需服用延寿丹"));
     EXPECT_EQ(pill_count(host().roster.state, 7, 1), 1);
     EXPECT_EQ(game().dialogs().dialog("notice_dialog"), nullptr);
-    EXPECT_EQ(game().dialogs().depth(), 0);
+    EXPECT_EQ(game().dialogs().depth(), 1) << "only the treasury stays";
 }
 
 // A cave upgrade whose save fails is rolled back and told, never shown as done.
