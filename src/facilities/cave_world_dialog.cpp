@@ -12,6 +12,7 @@
 #include "shell/game_host.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
+#include "ui/dialog_template.h"
 #include "ui/item_icon_atlas.h"
 #include "ui/node_util.h"
 #include "ui/notice_dialog.h"
@@ -21,6 +22,7 @@
 #include "ui/secondary_popup.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
+#include "ui/window_layout_service.h"
 
 namespace veltmar::facilities {
 
@@ -126,7 +128,18 @@ void CaveWorldDialog::build() {
 }
 
 void CaveWorldDialog::finish_open() {
-    set_meta("window_popup_footprint", Value(get_rect()));
+    // What the window must show of the dialog: itself, its paper frame and the close button
+    // below it; the window scales the dialog down to fit that, never up.
+    Rect2 footprint({0, 0}, get_size());
+    auto widen = [&](Control* c) {
+        if (c)
+            footprint = footprint.merge(
+                Rect2(c->get_transform_to(this).xform({0, 0}), c->get_size() * c->get_scale()));
+    };
+    widen(dynamic_cast<Control*>(ui::find_popup_scroll_controller(this)));
+    widen(to_control(get_node("CloseButton")));
+    set_meta("window_popup_footprint", Value(footprint));
+    ui::fit_dialog_control_to_screen(ui::WindowLayoutService::of(get_tree()), this, 1.0f);
     ui::prepare_buttons_in_tree(this);
     ui::play_popup_reveal(this);
 }

@@ -16,6 +16,7 @@
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/item_icon_atlas.h"
+#include "ui/item_icon_catalog.h"
 #include "ui/level_color_rules.h"
 #include "ui/node_util.h"
 #include "ui/role_card_scene.h"
@@ -58,6 +59,12 @@ Label* left_label(Control* parent, const std::string& text, Rect2 rect, int size
     l->horizontal_alignment = HAlign::Left;
     l->set_wrap(WrapMode::None);
     return l;
+}
+
+// The item's own picture, null when it has none.
+TextureRef equipment_texture(const Dict& item, const std::string& kind) {
+    const std::string path = ui::role_equipment_icon_path_for_item(item, kind);
+    return path.empty() ? TextureRef() : ui::load_ui_image(path);
 }
 
 // The slot's word standing in for the item's picture: light ink with a dark edge, legible on
@@ -186,7 +193,10 @@ void RefinementDialog::render() {
             slot->texture_normal = slot->texture_pressed = slot->texture_hover =
                 slot->texture_disabled =
                     ui::ItemFrameAtlas::texture_for_tier(item.get_int("major_tier", 1));
-            frame_word(label_at(slot, SLOT_NAMES[k], Rect2(0, 0, 80, 80), 22), 22);
+            if (TextureRef icon = equipment_texture(item, KINDS[k]))
+                picture(slot, "", Rect2(6, 6, 68, 68))->set_texture(icon);
+            else
+                frame_word(label_at(slot, SLOT_NAMES[k], Rect2(0, 0, 80, 80), 22), 22);
             slot->set_disabled(busy_);
             std::string kind = KINDS[k];
             slot->pressed.connect([weak, kind] {
@@ -220,7 +230,10 @@ void RefinementDialog::render() {
         TextureRect* frame = picture(content, "", Rect2(100, 580, 100, 100));
         frame->stretch_mode = StretchMode::Scale;
         frame->set_texture(ui::ItemFrameAtlas::texture_for_tier(tier));
-        frame_word(label_at(frame, SLOT_NAMES[index], Rect2(0, 0, 100, 100), 26), 26);
+        if (TextureRef icon = equipment_texture(item, equipment_kind))
+            picture(frame, "", Rect2(8, 8, 84, 84))->set_texture(icon);
+        else
+            frame_word(label_at(frame, SLOT_NAMES[index], Rect2(0, 0, 100, 100), 26), 26);
         const std::string title = widened(item.get_string("name", "装备"));
         Label* name = left_label(content, title, Rect2(214, 582, 236, 34), 23);
         name->set_ellipsis(true);
