@@ -27,7 +27,11 @@ namespace veltmar::battle {
 class ChallengeFlowHooks {
   public:
     virtual ~ChallengeFlowHooks() = default;
+    // The page behind the main screen's challenge tab (sect challenge and expedition).
+    virtual void open_challenge_screen() = 0;
     virtual void open_rival_dialog() = 0;
+    // The expedition's route map for a formation whose unlock was checked.
+    virtual void open_xuhai_map_select(const std::string& formation_id) = 0;
     virtual void open_formation_config_dialog(const std::string& formation_id,
                                               const Dict& target) = 0;
     virtual void tournament_start(const Array& party) = 0;
@@ -81,12 +85,13 @@ class BattleScreenHooks {
 };
 
 // The sect challenge's stage flow (next stage, run finish, settlement), offered by the
-// challenge feature. The battle screens hand it every stage end it takes; without it they
-// settle single battles (the treasure-map beast, an expedition fight) themselves.
+// challenge feature. The battle screens hand it every stage end; it takes only the runs of
+// a sect challenge and answers false for any other, which the screens then settle as a
+// single battle (the treasure-map beast, an expedition fight, a test run).
 class SectBattleStageFlow {
   public:
     virtual ~SectBattleStageFlow() = default;
-    virtual void finish_stage(bool success) = 0;
+    virtual bool finish_stage(bool success) = 0;
 };
 
 // The battle rules' host over the game's Host: state, generator, people rules and the
@@ -110,7 +115,9 @@ class HostBattle : public BattleHost {
     Array roster_people() override;
     int64_t strongest_roster_small_level() override;
     // Handed to the challenge feature (`ChallengeFlowHooks`).
+    void open_challenge_screen() override;
     void open_rival_dialog() override;
+    void open_xuhai_map_select(const std::string& formation_id) override;
     void open_formation_config_dialog(const std::string& formation_id, const Dict& target) override;
     void tournament_start(const Array& party) override;
     void tournament_finish_round(bool success) override;

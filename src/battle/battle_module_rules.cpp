@@ -84,8 +84,14 @@ ChallengeFlowHooks* challenge_hooks(Host& host) {
 }
 }  // namespace
 
+void HostBattle::open_challenge_screen() {
+    if (auto* h = challenge_hooks(host_)) h->open_challenge_screen();
+}
 void HostBattle::open_rival_dialog() {
     if (auto* h = challenge_hooks(host_)) h->open_rival_dialog();
+}
+void HostBattle::open_xuhai_map_select(const std::string& formation_id) {
+    if (auto* h = challenge_hooks(host_)) h->open_xuhai_map_select(formation_id);
 }
 void HostBattle::open_formation_config_dialog(const std::string& formation_id, const Dict& target) {
     if (auto* h = challenge_hooks(host_)) h->open_formation_config_dialog(formation_id, target);

@@ -42,10 +42,8 @@ class GameBattleScreens : public battle::BattleScreenHooks {
     }
     void sect_battle_finish_stage(bool success) override {
         Host& host = game_.host();
-        if (auto* flow = host.features.service<battle::SectBattleStageFlow>()) {
-            flow->finish_stage(success);
-            return;
-        }
+        auto* flow = host.features.service<battle::SectBattleStageFlow>();
+        if (flow && flow->finish_stage(success)) return;
         finish_single_battle_stage(battle::battle_fields(host).battle_host(), success);
     }
 

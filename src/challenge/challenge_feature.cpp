@@ -10,6 +10,7 @@
 #include "battle/battle_module.h"
 #include "challenge/challenge_feature.h"
 #include "challenge/challenge_module.h"
+#include "challenge/challenge_screen.h"
 #include "challenge/member_select_dialog.h"
 #include "challenge/member_select_rules.h"
 #include "challenge/rival_carousel_screen.h"
@@ -20,13 +21,16 @@
 #include "engine/widgets.h"
 #include "formations/formation_module.h"
 #include "formations/host_formations.h"
+#include "main_screen/main_screen.h"
 #include "people/attribute_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/person_rules.h"
 #include "sect/sect_stage_rules.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
+#include "shell/game_state_rules.h"
 #include "shell/host_persistence.h"
+#include "shell/text_catalog.h"
 #include "ui/dialog_stack.h"
 #include "ui/notice_dialog.h"
 #include "ui/secondary_popup.h"
@@ -35,6 +39,7 @@
 #include "ui/settlement_reward_rules.h"
 #include "ui/text_styling.h"
 #include "ui/widget_factory.h"
+#include "ui/window_layout_service.h"
 
 namespace veltmar {
 
@@ -45,6 +50,8 @@ namespace {
 constexpr const char* TOURNAMENT_FEATURE_ID = "tournament";
 constexpr const char* SECT_CHALLENGE_FEATURE_ID = "sect_challenge";
 constexpr const char* FORECAST_NAME = "TournamentForecast";
+constexpr const char* XUHAI_DIALOG_FIELD = "xuhai_dialog";
+constexpr const char* XUHAI_MAP_FEATURE_ID = "xuhai_map";
 // Battle dialogs a clean-up frees even when no slot holds them any more.
 constexpr const char* BATTLE_DIALOG_NAMES[] = {"SectBattleTeamDialog", "SectBattleCardDialog",
                                                "SectBattleMemberDialog", RIVAL_DIALOG_NAME};
@@ -52,7 +59,9 @@ constexpr const char* BATTLE_DIALOG_NAMES[] = {"SectBattleTeamDialog", "SectBatt
 class GameChallenge : public ChallengeFlowHost,
                       public TournamentFlowHost,
                       public RivalScreenHost,
-                      public battle::ChallengeFlowHooks {
+                      public battle::ChallengeFlowHooks,
+                      public battle::SectBattleStageFlow,
+                      public ChallengeScreenHost {
   public:
     explicit GameChallenge(shell::GameHost& game) : game_(game) {}
 
@@ -187,7 +196,46 @@ class GameChallenge : public ChallengeFlowHost,
         });
     }
 
+    // ---- the challenge page
+    bool has_available_sect_battle_challenge() override {
+        return battle::has_available_sect_battle_challenge(battle());
+    }
+    int64_t xuhai_attempts_remaining() override {
+        Dict state = game_.host().roster.state;
+        return shell::xuhai_attempts_remaining(state);
+    }
+    void set_notice(Control* control, bool show, Vector2 offset) override {
+        game_.main_screen().set_main_upgrade_notice(control, show, offset);
+    }
+    ui::WindowLayoutService* layout_service() override {
+        return ui::WindowLayoutService::of(game_.get_tree());
+    }
+    void close_page(Control* page) override { stack().close_dialog_node(page); }
+    void open_sect_battle_dialog() override { battle::open_sect_battle_dialog(battle()); }
+    void open_xuhai_map_select() override { battle::open_xuhai_map_select(battle()); }
+
     // ---- the battle rules' hand-overs
+    void open_challenge_screen() override {
+        auto page = std::make_unique<ChallengeScreen>();
+        ChallengeScreen* raw = page.get();
+        if (!stack().open_dialog(XUHAI_DIALOG_FIELD, std::move(page))) return;
+        raw->setup(this);
+    }
+    // The route map is the expedition's own screen; until a feature opens it the entry
+    // says so.
+    void open_xuhai_map_select(const std::string& formation_id) override {
+        if (shell::feature_opens(XUHAI_MAP_FEATURE_ID)) {
+            game_.open_feature(XUHAI_MAP_FEATURE_ID, Dict{{"formation_id", formation_id}});
+            return;
+        }
+        game_.show_small_tip(shell::authored_text("challenge.xuhai_unavailable"));
+    }
+    // The live battle's stage end: only a sect challenge's run is carried on here.
+    bool finish_stage(bool success) override {
+        if (!SectChallengeFlow::takes_run(battle().sect_battle_run())) return false;
+        SectChallengeFlow::finish_stage(*this, success);
+        return true;
+    }
     void open_rival_dialog() override {
         for (const char* slot :
              {"sect_battle_dialog", "sect_battle_member_dialog", "sect_battle_team_dialog"})
@@ -280,7 +328,7 @@ class GameChallenge : public ChallengeFlowHost,
     void participate();
     void confirm_person(int64_t registry_no);
     void confirm_skip();
-    bool handle_back();
+    bool handle_back(bool from_backdrop);
 
     // ---- the frame
     void frame(double delta) {
@@ -394,10 +442,20 @@ void GameChallenge::show_resume_choice() {
         [self] { self->flow().resume(*self, false); });
 }
 
-bool GameChallenge::handle_back() {
+bool GameChallenge::handle_back(bool from_backdrop) {
     TournamentFlow& f = flow();
     if (!f.active_ui) return false;
-    if (!TournamentFlow::active(game_.host().roster.state).empty()) return true;
+    bool in_play = !TournamentFlow::active(game_.host().roster.state).empty();
+    // A tap beside the invitation's popups does nothing; the player answers them.
+    if (from_backdrop && !in_play) return true;
+    if (in_play) {
+        // The battle, its result and the reward are left only through their own ends; an
+        // open result or reward takes the request as a tap.
+        ui::SettlementLauncher& settlement = game_.settlement_launcher();
+        if (ui::SettlementDialog* d = settlement.settlement_dialog())
+            if (!d->get_meta("requires_action", false).truthy()) ui::request_settlement_dismiss(d);
+        return true;
+    }
     if (Control* c = confirmation_.get()) {
         stack().close_dialog_node(c);
     } else if (Control* s = selector_.get()) {
@@ -469,6 +527,14 @@ RivalCarouselScreen* open_rival_screen(shell::GameHost& game) {
     return dynamic_cast<RivalCarouselScreen*>(game.dialogs().dialog("sect_battle_dialog"));
 }
 
+ChallengeScreen* open_challenge_page(shell::GameHost& game) {
+    return dynamic_cast<ChallengeScreen*>(game.dialogs().dialog(XUHAI_DIALOG_FIELD));
+}
+
+ChallengeScreenHost& challenge_page_host(shell::GameHost& game) {
+    return game_challenge(game);
+}
+
 }  // namespace challenge
 
 namespace features {
@@ -477,14 +543,19 @@ const shell::GameFeature& challenge_game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "challenge";
-        auto rivals = [](shell::GameHost& game, const Dict&) {
-            battle::open_sect_battle_dialog(challenge::game_challenge(game).battle());
-        };
         f.opens = {
-            // The rival carousel, behind the feature gate of the sect challenge: the main
-            // screen's challenge tab and the formation configuration's way back.
-            {"challenge", rivals},
-            {challenge::SECT_CHALLENGE_FEATURE_ID, rivals},
+            // The main screen's challenge tab: the page of the sect challenge and the
+            // expedition, behind the feature gate.
+            {"challenge",
+             [](shell::GameHost& game, const Dict&) {
+                 battle::open_challenge_dialog(challenge::game_challenge(game).battle());
+             }},
+            // The rival carousel: the page's sect challenge entry and the formation
+            // configuration's way back.
+            {challenge::SECT_CHALLENGE_FEATURE_ID,
+             [](shell::GameHost& game, const Dict&) {
+                 battle::open_sect_battle_dialog(challenge::game_challenge(game).battle());
+             }},
             // The invitation of a due event (the formation list's way back).
             {challenge::TOURNAMENT_FEATURE_ID,
              [](shell::GameHost& game, const Dict&) {
@@ -495,8 +566,8 @@ const shell::GameFeature& challenge_game_feature() {
                      c.open_invitation();
              }},
         };
-        f.handle_back = [](shell::GameHost& game) {
-            return challenge::game_challenge(game).handle_back();
+        f.handle_back = [](shell::GameHost& game, bool from_backdrop) {
+            return challenge::game_challenge(game).handle_back(from_backdrop);
         };
         f.frame = [](shell::GameHost& game, double delta) {
             challenge::game_challenge(game).frame(delta);
@@ -504,6 +575,7 @@ const shell::GameFeature& challenge_game_feature() {
         f.install = [](shell::GameHost& game) {
             challenge::GameChallenge& c = challenge::game_challenge(game);
             game.host().features.provide<battle::ChallengeFlowHooks>(c);
+            game.host().features.provide<battle::SectBattleStageFlow>(c);
         };
         return f;
     }();

@@ -283,4 +283,22 @@ CarouselBounce RivalCarouselMotion::tap_card(int64_t position, uint64_t now_ms) 
     return CarouselBounce::CHROME_FORCED;
 }
 
+CarouselFrame carousel_frame(Rect2 safe, Vector2 title_size, Vector2 back_size,
+                             Vector2 back_label_size, const CarouselLayout& layout) {
+    CarouselFrame f;
+    f.factor =
+        std::min({1.0f, safe.size.x / CAROUSEL_DESIGN_SIZE.x, safe.size.y / CAROUSEL_FIT_HEIGHT});
+    f.factor = std::max(f.factor, 0.01f);
+    f.screen_position = safe.center() - CAROUSEL_DESIGN_SIZE * f.factor / 2.0f;
+    f.safe_local = Rect2((safe.position - f.screen_position) / f.factor, safe.size / f.factor);
+    const Rect2& r = f.safe_local;
+    float centre_x = r.position.x + r.size.x / 2.0f;
+    f.title_position = {centre_x - title_size.x / 2.0f, r.position.y + CAROUSEL_EDGE_GAP};
+    f.cards_position = r.center() - (layout.center_position + CAROUSEL_CARD_SIZE / 2.0f);
+    float bottom = r.position.y + r.size.y - CAROUSEL_EDGE_GAP;
+    f.back_position = {centre_x - back_size.x / 2.0f, bottom - back_size.y};
+    f.back_label_position = {centre_x - back_label_size.x / 2.0f, bottom - back_label_size.y};
+    return f;
+}
+
 }  // namespace veltmar::challenge

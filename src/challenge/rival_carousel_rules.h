@@ -85,6 +85,29 @@ struct CardPlacement {
 
 CardPlacement place_card(double distance, const CarouselLayout& layout = {});
 
+// ---- the screen in the safe area -------------------------------------------------------------
+
+// Where the screen and its chrome go for a safe design rectangle: the whole screen scaled
+// by `factor` (never above 1, so a tall enough 1200) about its top-left corner and centred
+// on the safe area; `safe_local` is the safe area in the screen's own units. The title sits
+// 16 below its top, the back button and label 16 above its bottom, both centred, and the
+// cards layer puts the centre card's centre on its centre.
+struct CarouselFrame {
+    float factor = 1.0f;
+    Vector2 screen_position;
+    Rect2 safe_local;
+    Vector2 title_position;
+    Vector2 cards_position;
+    Vector2 back_position;
+    Vector2 back_label_position;
+};
+
+inline constexpr float CAROUSEL_FIT_HEIGHT = 1200.0f;
+inline constexpr float CAROUSEL_EDGE_GAP = 16.0f;
+
+CarouselFrame carousel_frame(Rect2 safe, Vector2 title_size, Vector2 back_size,
+                             Vector2 back_label_size, const CarouselLayout& layout = {});
+
 // ---- motion ------------------------------------------------------------------------------------
 
 enum class CarouselBounce { NONE, CHROME, CHROME_FORCED, BOUNDARY_LEFT, BOUNDARY_RIGHT };

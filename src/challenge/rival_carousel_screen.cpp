@@ -7,7 +7,11 @@
 #include "battle/sect_battle_system_rules.h"
 #include "engine/effects/canvas_effects.h"
 #include "engine/scene_tree.h"
+#include "ui/button_feedback.h"
+#include "ui/responsive_game_layout.h"
 #include "ui/text_styling.h"
+#include "ui/ui_effects.h"
+#include "ui/window_layout_service.h"
 
 namespace veltmar::challenge {
 
@@ -84,6 +88,8 @@ RivalCarouselScreen::RivalCarouselScreen() {
     set_rect(Rect2(0, 0, CAROUSEL_DESIGN_SIZE.x, CAROUSEL_DESIGN_SIZE.y));
     set_custom_minimum_size(CAROUSEL_DESIGN_SIZE);
     mouse_filter = MouseFilter::Stop;
+    // The screen fits itself into the safe area; the stack does not fit it as a popup.
+    set_meta("responsive_page", true);
     build();
     set_process(true);
 }
@@ -110,7 +116,7 @@ void RivalCarouselScreen::build() {
     Control* vp = add_child(std::move(viewport));
     auto layer = std::make_unique<Control>();
     layer->set_name("CardsLayer");
-    layer->set_rect(Rect2(0, -40, 750, 1334));
+    layer->set_rect(Rect2(0, -65.5f, 750, 1334));
     layer->mouse_filter = MouseFilter::Ignore;
     Control* cards = vp->add_child(std::move(layer));
     cards_layer_ = cards->weak_ref<Control>();
@@ -123,10 +129,21 @@ void RivalCarouselScreen::build() {
 
     std::string arrow = std::string(CHALLENGE_ART_ROOT) + "右箭头.png";
     for (int side = 0; side < 2; ++side) {
+        // Placed beside the centre card: the authored place plus the cards layer's.
+        arrow_authored_[side] = {side == 0 ? 8.0f : 662.0f, 672.5f};
         Button* b = add_press_area(this, side == 0 ? "LeftArrowButton" : "RightArrowButton",
-                                   Rect2(side == 0 ? 8 : 662, 640, 80, 120));
+                                   Rect2(arrow_authored_[side] + cards->get_position(), {80, 120}));
         b->set_z_index(140);
         b->set_pivot_offset({40, 60});
+        // The arrow's own press: a deeper charge and a livelier impact than other buttons.
+        auto impact = std::make_unique<ui::ButtonImpactEffect>();
+        impact->charge_scale = {0.965f, 0.965f};
+        impact->impact_scale = {1.08f, 1.08f};
+        impact->release_duration = 0.1;
+        impact->recover_duration = 0.22;
+        impact->auto_play_on_button_down = ui::ui_effects_enabled();
+        b->add_child(std::move(impact));
+        b->set_meta("wuxia_impact_prepared", true);
         TextureRect* icon = add_picture(b, "Icon", Rect2(0, 0, 80, 120), arrow);
         icon->set_pivot_offset({40, 60});
         icon->flip_h = side == 0;
@@ -347,10 +364,48 @@ void RivalCarouselScreen::refresh_arrows() {
     }
 }
 
+// Fits the screen into the safe area and re-places the chrome around the safe rectangle;
+// a bounce in flight ends at the new resting places and a drag ends.
+void RivalCarouselScreen::apply_safe_layout(Rect2 safe) {
+    Control* title = title_.get();
+    Control* cards = cards_layer_.get();
+    Control* back = back_button_.get();
+    Control* label = back_label_.get();
+    if (!title || !cards || !back || !label) return;
+    CarouselFrame f = carousel_frame(safe, title->get_size(), back->get_size(), label->get_size(),
+                                     motion_.layout);
+    set_pivot_offset({0, 0});
+    set_scale({f.factor, f.factor});
+    set_position(f.screen_position);
+    chrome_bounce_ = -1.0;
+    cards_bounce_ = -1.0;
+    title->set_position(f.title_position);
+    cards->set_position(f.cards_position);
+    back->set_position(f.back_position);
+    label->set_position(f.back_label_position);
+    int side = 0;
+    for (BaseButton* arrow : {left_arrow_.get(), right_arrow_.get()}) {
+        if (arrow) arrow->set_position(arrow_authored_[side] + f.cards_position);
+        ++side;
+    }
+    title_rest_ = f.title_position;
+    cards_rest_ = f.cards_position;
+    back_rest_ = f.back_position;
+    back_label_rest_ = f.back_label_position;
+    motion_.dragging = false;
+}
+
 void RivalCarouselScreen::on_enter_tree() {
     Control::on_enter_tree();
     if (hook_installed_ || !get_tree()) return;
     hook_installed_ = true;
+    if (ui::WindowLayoutService* service = ui::WindowLayoutService::of(get_tree())) {
+        auto weak = weak_ref<RivalCarouselScreen>();
+        ui::responsive_game_layout::connect_layout(service, this, [weak, service] {
+            if (RivalCarouselScreen* s = weak.get())
+                s->apply_safe_layout(service->safe_design_rect());
+        });
+    }
     auto weak = weak_ref<RivalCarouselScreen>();
     get_tree()->gui().add_pre_gui_hook(
         [weak](const InputEvent& e) {

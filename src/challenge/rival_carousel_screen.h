@@ -50,6 +50,8 @@ class RivalCarouselScreen : public Control {
     void press_back();
     // Lays the cards out from the motion state.
     void layout_cards();
+    // The screen and its chrome for a safe design rectangle (run at every layout change).
+    void apply_safe_layout(Rect2 safe);
 
   protected:
     RivalCarouselScreen(const RivalCarouselScreen&) = default;
@@ -78,6 +80,7 @@ class RivalCarouselScreen : public Control {
     WeakRef<BaseButton> left_arrow_;
     WeakRef<BaseButton> right_arrow_;
     Vector2 cards_rest_, title_rest_, back_rest_, back_label_rest_;
+    Vector2 arrow_authored_[2];
     double chrome_bounce_ = -1.0;  // seconds into the chrome bounce, -1 when none
     double cards_bounce_ = -1.0;
     float cards_bounce_sign_ = 1.0f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/battle_catalog.h"
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_host.h"
 #include "battle/battle_run_factory_rules.h"
@@ -31,7 +32,18 @@ Dict rewards_or_empty(const Dict& run, const char* key) {
 
 }  // namespace
 
+bool SectChallengeFlow::takes_run(const Dict& run) {
+    if (run.empty()) return false;
+    for (const char* other : {"tournament", "xunyuan_battle", "treasure_map_boss", "xuhai_battle"})
+        if (run.get_bool(other)) return false;
+    return battle::SectBattleCatalog::is_catalog_rival(run.get_dict("rival_sect"));
+}
+
 void SectChallengeFlow::finish_stage(ChallengeFlowHost& host, bool success) {
+    // A finished run, or one between two stages, hears only late reports of a battle that
+    // was already cut off (its loop ends on the cancel): they change nothing.
+    Dict current = host.battle().sect_battle_run();
+    if (current.has("final_rewards") || current.has("pending_next_stage")) return;
     Dict run = cancel_run(host);
     if (run.empty()) return;
     SectBattleSystem::record_stage_end(run, success);

@@ -54,6 +54,10 @@ struct SectChallengeFlow {
     static constexpr int WIN_CULTIVATION = 120;
     static constexpr int LOSS_CULTIVATION = 30;
 
+    // A run of a sect challenge against a catalogue rival: not a tournament round, an
+    // encounter duel, the treasure-map beast or an expedition fight. Only these are the
+    // flow's to carry from stage to stage.
+    static bool takes_run(const Dict& run);
     static void finish_stage(ChallengeFlowHost& host, bool success);
     static void start_next_stage(ChallengeFlowHost& host);
     static void add_card_to_run(ChallengeFlowHost& host, const Dict& card);

@@ -56,8 +56,9 @@ struct BootWorld {
 struct GameFeature {
     std::string name;
     std::vector<FeatureOpener> opens;
-    // The back request, before the host's own handling: true when the feature took it.
-    std::function<bool(GameHost&)> handle_back;
+    // Asked first on every back request and backdrop tap, before the dialog stack closes
+    // anything: true when the feature took it.
+    std::function<bool(GameHost&, bool from_backdrop)> handle_back;
     // Read ahead by the loading screen after the shell's own layouts and textures.
     std::vector<Preload> preload_scenes;
     std::vector<Preload> preload_textures;

@@ -744,8 +744,6 @@ void GameHost::handle_back_request() {
     // An open result screen takes the request in the dialog stack's order: a dismiss
     // (through `request_settlement_dismiss`), or swallowed while it needs an action.
     if (dialogs_->close_top_dialog()) return;
-    for (const GameFeature* f : game_features())
-        if (f->handle_back && f->handle_back(*this)) return;
     if (host_->screen_mode == ScreenMode::SECT_HOME) {
         show_main_screen();
         return;
@@ -755,6 +753,12 @@ void GameHost::handle_back_request() {
         return;
     }
     ui::open_confirm_dialog(*dialogs_, QUIT_CONFIRM_TEXT, [this] { save_and_quit(); });
+}
+
+bool GameHost::tournament_handle_back(bool from_backdrop) {
+    for (const GameFeature* f : game_features())
+        if (f->handle_back && f->handle_back(*this, from_backdrop)) return true;
+    return false;
 }
 
 void GameHost::save_and_quit() {

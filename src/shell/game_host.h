@@ -154,6 +154,8 @@ class GameHost : public Control,
     bool feature_available(const std::string& feature_id) const;
     bool feature_entry_allowed(const std::string& feature_id) override;
     bool feature_path_available(const std::string& node_path) override;
+    // The features' own back handling (the tournament), asked before the dialog stack.
+    bool tournament_handle_back(bool from_backdrop) override;
     // The game sides of the registered features (`shell/feature_list.h`).
     const GameFeatureRegistry& game_features() const { return standard_game_features(); }
     // Opens a registered feature with its opener's options; an id no feature opens does

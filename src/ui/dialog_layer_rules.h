@@ -24,7 +24,7 @@ int dialog_layer_for_depth(int depth);
 int blocker_layer_for_depth(int depth);
 
 // Every dialog field the host keeps, one per kind.
-inline constexpr std::array<std::string_view, 34> DIALOG_FIELDS = {
+inline constexpr std::array<std::string_view, 35> DIALOG_FIELDS = {
     "event_dialog",
     "recruit_dialog",
     "sect_detail_dialog",
@@ -59,11 +59,12 @@ inline constexpr std::array<std::string_view, 34> DIALOG_FIELDS = {
     "tianji_dialog",
     "daoyou_gifts_dialog",
     "relic_collection_dialog",
+    "xuhai_dialog",
 };
 
 // The dialogs that count as registered, in the order they are checked (the relic
 // collection is not among them).
-inline constexpr std::array<std::string_view, 33> REGISTERED_DIALOG_FIELDS = {
+inline constexpr std::array<std::string_view, 34> REGISTERED_DIALOG_FIELDS = {
     "notice_dialog",
     "settings_dialog",
     "edit_name_dialog",
@@ -82,6 +83,7 @@ inline constexpr std::array<std::string_view, 33> REGISTERED_DIALOG_FIELDS = {
     "sect_battle_member_dialog",
     "sect_battle_dialog",
     "xunyuan_dialog",
+    "xuhai_dialog",
     "sect_upgrade_dialog",
     "breakthrough_dialog",
     "breakthrough_result_dialog",
@@ -104,7 +106,7 @@ inline constexpr std::string_view BACK_STEP_FORUM_POPUP = "@forum_popup";
 inline constexpr std::string_view BACK_STEP_SECT_FACILITY = "@SectFacilityDialog";
 inline constexpr std::string_view BACK_STEP_YUNYOU_CHILD = "@yunyou_child";
 
-inline constexpr std::array<std::string_view, 32> BACK_ORDER = {
+inline constexpr std::array<std::string_view, 33> BACK_ORDER = {
     "notice_dialog",
     BACK_STEP_FORUM_POPUP,
     "settings_dialog",
@@ -130,6 +132,7 @@ inline constexpr std::array<std::string_view, 32> BACK_ORDER = {
     "sect_battle_member_dialog",
     "sect_battle_dialog",
     "xunyuan_dialog",
+    "xuhai_dialog",
     "sect_upgrade_dialog",
     "formation_dialog",
     "warehouse_dialog",

@@ -165,9 +165,138 @@ std::string illustration_svg(bool team) {
     return s.str();
 }
 
+// Words drawn into a picture: light with a dark rim.
+std::string words(double x, double y, double size, const std::string& text_, const char* rim,
+                  double rim_width = 6) {
+    return text(x, y, size, text_,
+                fmt("fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\" paint-order=\"stroke\" "
+                    "font-weight=\"bold\"",
+                    ink::PAPER_LIGHT, rim, num(rim_width).c_str()));
+}
+
+// The challenge page's title plate with its word.
+std::string page_title_svg() {
+    Svg s(500, 130);
+    s.def(linear("f", {{0, ink::JADE}, {1, ink::JADE_DARK}}));
+    s.def(paper_grain_filter("g", 1010, 0.06));
+    const char* shape = "M46,22 H454 L488,65 L454,108 H46 L12,65 Z";
+    s.add(fmt("<path d=\"%s\" fill=\"url(#f)\" filter=\"url(#g)\"/>", shape));
+    s.add(
+        fmt("<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"6\" "
+            "stroke-linejoin=\"round\"/>",
+            shape, ink::INK));
+    s.add(
+        fmt("<path d=\"M56,33 H444 L469,65 L444,97 H56 L31,65 Z\" fill=\"none\" "
+            "stroke=\"%s\" stroke-width=\"2.5\"/>",
+            ink::GOLD_LIGHT));
+    s.add(cloud(86, 66, 56, ink::GOLD_LIGHT, ink::GOLD_DEEP, 2, 0.85));
+    s.add(cloud(414, 66, 56, ink::GOLD_LIGHT, ink::GOLD_DEEP, 2, 0.85));
+    s.add(words(250, 86, 56, "挑战", ink::JADE_DARK, 7));
+    return s.str();
+}
+
+// An entry of the challenge page: a scene in a lacquered frame, the entry's name on a
+// plate and a line beneath. The sect challenge shows crossed swords over ridges; the
+// expedition a boat on a misty sea.
+std::string page_entry_svg(bool sect) {
+    const int w = 700, h = 360;
+    Svg s(w, h);
+    Rng rng(sect ? 1020 : 1021);
+    s.def(linear(
+        "sky", sect ? std::vector<std::pair<double, std::string>>{{0, "#f6dfa8"}, {1, "#c4683c"}}
+                    : std::vector<std::pair<double, std::string>>{{0, "#cfe6ee"}, {1, "#2f6a86"}}));
+    s.def(linear("plate", {{0, ink::PAPER_LIGHT}, {1, ink::PAPER_DEEP}}));
+    s.def(paper_grain_filter("g", sect ? 1030 : 1031, 0.12));
+    s.def(ink_edge_filter("e", sect ? 1040 : 1041, 2.0, 0.06));
+    s.add(
+        fmt("<clipPath id=\"clip\">%s</clipPath>", rrect(10, 10, w - 20, h - 20, 30, "").c_str()));
+    s.add("<g clip-path=\"url(#clip)\">");
+    s.add(rrect(10, 10, w - 20, h - 20, 30, "fill=\"url(#sky)\""));
+    if (sect) {
+        s.add(
+            fmt("<circle cx=\"560\" cy=\"96\" r=\"52\" fill=\"%s\" opacity=\"0.8\"/>", "#fff1c8"));
+        s.add(mountains(rng, 0, w, 270, 150, 5, "#8a4a2a", 0.55));
+        s.add(mountains(rng, 0, w, 330, 110, 6, "#5a2a1a", 0.9));
+        // Two crossed swords.
+        for (int side = 0; side < 2; ++side) {
+            double sx = side ? -1 : 1;
+            double x0 = 530 - 70 * sx, x1 = 530 + 70 * sx;
+            s.add(
+                fmt("<path d=\"M%s,300 L%s,110\" stroke=\"%s\" stroke-width=\"11\" "
+                    "stroke-linecap=\"round\"/>",
+                    num(x0).c_str(), num(x1).c_str(), ink::INK));
+            s.add(
+                fmt("<path d=\"M%s,300 L%s,110\" stroke=\"%s\" stroke-width=\"5\" "
+                    "stroke-linecap=\"round\"/>",
+                    num(x0).c_str(), num(x1).c_str(), "#e8f2ff"));
+            double gx = x0 + (x1 - x0) * 0.2;
+            s.add(
+                fmt("<path d=\"M%s,248 L%s,276\" stroke=\"%s\" stroke-width=\"9\" "
+                    "stroke-linecap=\"round\"/>",
+                    num(gx - 22).c_str(), num(gx + 22).c_str(), ink::GOLD));
+        }
+    } else {
+        s.add(cloud(520, 90, 150, "#f4fbff", "#6a8ea0", 2, 0.7));
+        s.add(cloud(620, 150, 110, "#f4fbff", "#6a8ea0", 2, 0.6));
+        for (int k = 0; k < 5; ++k) {
+            double y = 236 + k * 24;
+            std::string d = fmt("M0,%s", num(y).c_str());
+            for (int x = 0; x <= w; x += 70) d += " q35,-14 70,0";
+            s.add(
+                fmt("<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"3\" "
+                    "opacity=\"%s\"/>",
+                    d.c_str(), k % 2 ? "#eaf6fb" : "#1d4a60", num(0.55 + 0.08 * k).c_str()));
+        }
+        // A boat with a sail.
+        s.add(
+            fmt("<path d=\"M430,250 H630 L600,284 H460 Z\" fill=\"%s\" stroke=\"%s\" "
+                "stroke-width=\"5\" stroke-linejoin=\"round\"/>",
+                "#6a3a1e", ink::INK));
+        s.add(fmt("<path d=\"M530,250 V112\" stroke=\"%s\" stroke-width=\"6\"/>", ink::INK));
+        s.add(
+            fmt("<path d=\"M536,118 Q600,170 536,238 Z\" fill=\"%s\" stroke=\"%s\" "
+                "stroke-width=\"4\"/>",
+                ink::PAPER_LIGHT, ink::INK));
+    }
+    s.add("</g>");
+    // The name plate and its line.
+    s.add(rrect(
+        46, 92, 340, 118, 22,
+        fmt("fill=\"url(#plate)\" stroke=\"%s\" stroke-width=\"5\" filter=\"url(#g)\"", ink::INK)));
+    s.add(rrect(58, 104, 316, 94, 16,
+                fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"2.5\"", ink::GOLD)));
+    s.add(text(216, 172, 64, sect ? "宗门挑战" : "虚海远征",
+               fmt("fill=\"%s\" font-weight=\"bold\"", ink::INK)));
+    s.add(rrect(
+        46, 232, 340, 52, 18,
+        fmt("fill=\"%s\" opacity=\"0.82\" stroke=\"%s\" stroke-width=\"3\"", ink::INK, ink::GOLD)));
+    s.add(text(216, 268, 28, sect ? "挑战敌宗 · 夺取资源" : "驾舟出海 · 探寻遗珍",
+               fmt("fill=\"%s\"", ink::GOLD_LIGHT)));
+    // Frame.
+    s.add(
+        rrect(6, 6, w - 12, h - 12, 32,
+              fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"9\" filter=\"url(#e)\"", ink::INK)));
+    s.add(rrect(20, 20, w - 40, h - 40, 22,
+                fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"3\"", ink::GOLD)));
+    s.add(corner_curl(30, 30, 44, 1, 1, ink::GOLD_LIGHT, 3));
+    s.add(corner_curl(w - 30, 30, 44, -1, 1, ink::GOLD_LIGHT, 3));
+    s.add(corner_curl(30, h - 30, 44, 1, -1, ink::GOLD_LIGHT, 3));
+    s.add(corner_curl(w - 30, h - 30, 44, -1, -1, ink::GOLD_LIGHT, 3));
+    return s.str();
+}
+
 }  // namespace
 
 void add_challenge(Pictures& out) {
+    out.push_back({"UI控件/挑战/挑战标题.png", 500, 130, page_title_svg()});
+    out.push_back({"UI控件/挑战/宗门挑战入口.png", 700, 360, page_entry_svg(true)});
+    out.push_back({"UI控件/挑战/虚海远征入口.png", 700, 360, page_entry_svg(false)});
+    {
+        Picture back =
+            button_picture("UI控件/挑战/返回按钮.png", 240, 86, ButtonKind::Primary, 1050);
+        back.svg.insert(back.svg.rfind("</svg>"), words(120, 56, 40, "返回", ink::JADE_DARK));
+        out.push_back(back);
+    }
     for (int n = 1; n <= 9; ++n) {
         out.push_back({"UI控件/宗门挑战/" + std::to_string(n) + ".png", 387, 869, card_svg(n)});
         out.push_back(button_picture(

@@ -1,19 +1,24 @@
-// The sect challenge in the real game host: the carousel behind the challenge tab, the
-// arrows through the real input path, and a lost run's result over a dialog that stays.
+// The sect challenge in the real game host: the challenge tab's page and its entries, the
+// carousel's arrows through the real input path, and a lost run's result over a dialog
+// that stays.
 
 #include <gtest/gtest.h>
 
 #include "battle/battle_catalog.h"
+#include "battle/battle_flow_rules.h"
 #include "battle/battle_module.h"
 #include "battle/battle_run_factory_rules.h"
 #include "challenge/challenge_feature.h"
+#include "challenge/challenge_screen.h"
 #include "challenge/member_select_dialog.h"
 #include "challenge/rival_carousel_screen.h"
+#include "engine/headless_driver.h"
 #include "formations/formation_catalog.h"
 #include "game/game_host_fixture.h"
 #include "shell/game_feature.h"
 #include "ui/settlement_dialog.h"
 #include "ui/settlement_launcher.h"
+#include "ui/window_layout_service.h"
 
 namespace veltmar::challenge::testing {
 namespace {
@@ -24,12 +29,117 @@ class ChallengeFeatureTest : public game_test::GameHostFixture {
     battle::BattleHost& battle() { return battle::battle_fields(host()).battle_host(); }
 };
 
-TEST_F(ChallengeFeatureTest, TabOpensTheCarouselAndTheArrowsMoveIt) {
+bool has_notice(Control* page, const char* button) {
+    Node* b = page ? page->find_child(button, true) : nullptr;
+    return b && b->get_node("UpgradeNotice");
+}
+
+// The challenge tab's page: its dots, its press tint, its safe-area layout (installed once,
+// re-placed on a layout change, never enlarged) and the sect challenge entry.
+TEST_F(ChallengeFeatureTest, TabOpensThePageWithItsDotsLayoutAndEntry) {
     EXPECT_TRUE(shell::feature_opens("challenge"));
     EXPECT_TRUE(shell::feature_opens("tournament"));
     start_new_game();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    std::string reason;
+    ASSERT_TRUE(session->tap_path("BottomTabs/FightButton", reason)) << reason;
+    session->frames(10);
+    ChallengeScreen* page = open_challenge_page(game());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 1);
+    EXPECT_TRUE(page->responsive_page());
+    // 飞剑宗 waits and a new sect has its two expedition attempts.
+    EXPECT_TRUE(has_notice(page, "SectChallengeButton"));
+    EXPECT_TRUE(has_notice(page, "XuhaiChallengeButton"));
+    session->capture(std::string(VELTMAR_CAPTURE_DIR) + "/challenge_page.png");
+
+    // Nothing to do on either side: no dot. A second setup installs no second layout.
+    battle::mark_sect_battle_rival_defeated(battle(),
+                                            battle::SectBattleCatalog::rivals()[0].as_dict());
+    host().roster.state.set("xuhai_attempts", 0);
+    page->setup(&challenge_page_host(game()));
+    EXPECT_FALSE(has_notice(page, "SectChallengeButton"));
+    EXPECT_FALSE(has_notice(page, "XuhaiChallengeButton"));
+    int roots = 0;
+    for (const auto& child : page->children()) roots += child->get_name() == "SafeHudRoot";
+    EXPECT_EQ(roots, 1);
+
+    // Held down, an entry is tinted; released, it is white again.
+    auto* sect = dynamic_cast<BaseButton*>(page->find_child("SectChallengeButton", true));
+    ASSERT_NE(sect, nullptr);
+    Vector2 centre;
+    ASSERT_TRUE(session->driver().visible_center(sect, centre));
+    session->driver().press_at(centre);
+    session->frames(1);
+    EXPECT_FLOAT_EQ(sect->modulate.r, 0.92f);
+    session->driver().release_at(centre + Vector2(0, 500));  // let go elsewhere: no press
+    session->frames(1);
+    EXPECT_FLOAT_EQ(sect->modulate.r, 1.0f);
+    EXPECT_EQ(open_challenge_page(game()), page);
+
+    // A notch and a home bar, then a window wider than the canvas.
+    auto* service = ui::WindowLayoutService::of(&session->driver().tree());
+    ASSERT_NE(service, nullptr);
+    Control* root = page->get_node_as<Control>("SafeHudRoot");
+    Control* content = page->get_node_as<Control>("SafeHudRoot/ChallengeContent");
+    Control* back = page->get_node_as<Control>("SafeHudRoot/ChallengeBack");
+    ASSERT_TRUE(root && content && back);
+    for (const Dict& snapshot : {Dict{{"window", Array{750, 1334}}, {"bars", Array{0, 120, 0, 60}}},
+                                 Dict{{"window", Array{1000, 1334}}}}) {
+        service->set_test_snapshot(Value(snapshot));
+        session->frames(2);
+        Rect2 safe = service->safe_design_rect();
+        EXPECT_EQ(root->get_position(), safe.position);
+        EXPECT_LE(content->get_size().x, 700.0f + 1e-3f) << "never enlarged";
+        EXPECT_NEAR(content->get_position().x + content->get_size().x / 2, safe.size.x / 2, 1e-3);
+        EXPECT_NEAR(back->get_position().y + back->get_size().y, safe.size.y - 24, 1e-3);
+    }
+
+    ASSERT_TRUE(session->tap_path("SectChallengeButton", reason)) << reason;
+    session->frames(5);
+    EXPECT_EQ(open_challenge_page(game()), nullptr);
+    RivalCarouselScreen* screen = open_rival_screen(game());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 1) << "the page's level ended as the carousel's began";
+}
+
+// The expedition entry checks the formation first; the route map is not built yet, so the
+// entry says so. Back closes the page.
+TEST_F(ChallengeFeatureTest, ExpeditionEntryChecksTheFormationAndBackCloses) {
+    start_new_game();
+    std::string reason;
     game().open_feature("challenge", Dict());
+    session->frames(5);
+    ASSERT_TRUE(session->tap_path("XuhaiChallengeButton", reason)) << reason;
+    session->frames(5);
+    EXPECT_EQ(open_challenge_page(game()), nullptr);
+    EXPECT_TRUE(session->visible_text_contains("尚未解锁阵法。"));
+    game().dialogs().close_top_dialog();
+    session->frames(30);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+
+    host().roster.state.get_dict("formations").get_dict("formation_01").set("unlocked", true);
+    game().open_feature("challenge", Dict());
+    session->frames(5);
+    ASSERT_TRUE(session->tap_path("XuhaiChallengeButton", reason)) << reason;
+    session->frames(5);
+    EXPECT_TRUE(session->visible_text_contains("虚海远征尚未开放"));
+    EXPECT_EQ(game().dialogs().depth(), 0);
+
+    game().open_feature("challenge", Dict());
+    session->frames(5);
+    ASSERT_NE(open_challenge_page(game()), nullptr);
+    session->back();
+    session->frames(30);
+    EXPECT_EQ(open_challenge_page(game()), nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+// The rival carousel: the arrows through the real input path, the limit's bounce, back.
+TEST_F(ChallengeFeatureTest, CarouselArrowsMoveItAndStopAtTheLimit) {
+    start_new_game();
+    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    game().open_feature("sect_challenge", Dict());
     session->frames(5);
     RivalCarouselScreen* screen = open_rival_screen(game());
     ASSERT_NE(screen, nullptr);

@@ -103,6 +103,26 @@ TEST(SectChallengeFlow, ThreeStageRunLostInTheThirdStage) {
     EXPECT_EQ(r.rewards.get_int("recruit_jade", -1), 0);
 }
 
+// Only a sect challenge against a catalogue rival is the flow's to carry on; every other
+// run is settled by the battle screens themselves.
+TEST(SectChallengeFlow, TakesOnlySectChallengeRuns) {
+    Dict rival = rival_at(0);
+    struct Case {
+        Dict run;
+        bool taken;
+    } cases[] = {
+        {Dict{{"rival_sect", rival}}, true},
+        {Dict(), false},
+        {Dict{{"rival_sect", Dict{{"name", "青云宗门"}}}}, false},
+        {Dict{{"rival_sect", rival}, {"tournament", true}}, false},
+        {Dict{{"rival_sect", rival}, {"xunyuan_battle", true}}, false},
+        {Dict{{"rival_sect", rival}, {"treasure_map_boss", true}}, false},
+        {Dict{{"rival_sect", rival}, {"xuhai_battle", true}}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SectChallengeFlow::takes_run(c.run), c.taken) << to_json(c.run);
+}
+
 TEST(SectChallengeFlow, OneStageWinGrantsFiveJadeAndMarksTheRival) {
     FakeChallengeHost host;
     Dict rival = rival_at(0);
@@ -118,6 +138,11 @@ TEST(SectChallengeFlow, OneStageWinGrantsFiveJadeAndMarksTheRival) {
     EXPECT_GE(host.cultivation[1], 120);
     EXPECT_TRUE(host.results.at(0).success);
     EXPECT_EQ(host.results[0].sect_name, "本宗");
+    // The cut-off loop of the finished battle reports late: nothing is granted twice.
+    SectChallengeFlow::finish_stage(host, false);
+    EXPECT_EQ(host.results.size(), 1u);
+    EXPECT_EQ(host.battle_host.state_.get_int("recruit_jade", 0), 5);
+    EXPECT_EQ(host.metrics["sect_challenge_attempts"], 1);
 }
 
 TEST(SectChallengeFlow, DismissalReleasesOnlyWhatCloses) {

@@ -141,3 +141,37 @@ TEST(RivalCarouselMotion, DragsSwipesAndEdges) {
     }
     EXPECT_EQ(quick.selected, 2);
 }
+
+// The screen in safe areas of several shapes: scaled down only where the safe area is
+// narrower than the canvas or shorter than 1200, centred on it, with the chrome at its edges.
+TEST(RivalCarouselFrame, SafeAreasPlaceTheScreenAndItsChrome) {
+    const Vector2 title{520, 120}, back{230, 82}, label{230, 82};
+    struct Case {
+        Rect2 safe;
+        float factor;
+    } cases[] = {
+        {Rect2(0, 0, 750, 1334), 1.0f},                // the design canvas
+        {Rect2(-60, 0, 870, 1334), 1.0f},              // wider: never enlarged
+        {Rect2(0, 90, 750, 1180), 1180.0f / 1200.0f},  // notch and home bar
+        {Rect2(50, 0, 650, 1334), 650.0f / 750.0f},    // narrow
+    };
+    for (const Case& c : cases) {
+        CarouselFrame f = carousel_frame(c.safe, title, back, label);
+        EXPECT_FLOAT_EQ(f.factor, c.factor) << c.safe.size.x << "x" << c.safe.size.y;
+        // The screen's centre is the safe area's centre.
+        Vector2 centre = f.screen_position + CAROUSEL_DESIGN_SIZE * f.factor / 2.0f;
+        EXPECT_NEAR(centre.x, c.safe.center().x, 1e-3);
+        EXPECT_NEAR(centre.y, c.safe.center().y, 1e-3);
+        // In screen units the chrome sits 16 inside the safe area, centred.
+        const Rect2& r = f.safe_local;
+        EXPECT_NEAR(f.title_position.y, r.position.y + 16, 1e-3);
+        EXPECT_NEAR(f.title_position.x + title.x / 2, r.center().x, 1e-3);
+        EXPECT_NEAR(f.back_position.y + back.y, r.position.y + r.size.y - 16, 1e-3);
+        // The centre card's centre lies on the safe area's centre.
+        Vector2 card_centre = f.cards_position + Vector2(181.5f, 298) + CAROUSEL_CARD_SIZE / 2.0f;
+        EXPECT_NEAR(card_centre.x, r.center().x, 1e-3);
+        EXPECT_NEAR(card_centre.y, r.center().y, 1e-3);
+        // Back in window units the safe area is where it was.
+        EXPECT_NEAR(f.screen_position.x + r.position.x * f.factor, c.safe.position.x, 1e-3);
+    }
+}
