@@ -88,8 +88,10 @@ RivalCarouselScreen::RivalCarouselScreen() {
     set_rect(Rect2(0, 0, CAROUSEL_DESIGN_SIZE.x, CAROUSEL_DESIGN_SIZE.y));
     set_custom_minimum_size(CAROUSEL_DESIGN_SIZE);
     mouse_filter = MouseFilter::Stop;
-    // The screen fits itself into the safe area; the stack does not fit it as a popup.
+    // The screen fits itself into the safe area, scaled about its corner: the stack neither
+    // fits it as a popup nor plays a popup's reveal about its centre.
     set_meta("responsive_page", true);
+    set_meta("suppress_popup_reveal", true);
     build();
     set_process(true);
 }

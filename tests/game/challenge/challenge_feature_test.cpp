@@ -16,6 +16,7 @@
 #include "formations/formation_catalog.h"
 #include "game/game_host_fixture.h"
 #include "shell/game_feature.h"
+#include "ui/button_feedback.h"
 #include "ui/settlement_dialog.h"
 #include "ui/settlement_launcher.h"
 #include "ui/window_layout_service.h"
@@ -146,6 +147,34 @@ TEST_F(ChallengeFeatureTest, CarouselArrowsMoveItAndStopAtTheLimit) {
     EXPECT_EQ(game().dialogs().depth(), 1);
     EXPECT_EQ(screen->selected_index(), 0);
     EXPECT_EQ(screen->motion().limit, 1);
+    // The arrows press deeper and spring further than other buttons.
+    auto* right = screen->get_node_as<BaseButton>("RightArrowButton");
+    ASSERT_NE(right, nullptr);
+    ui::ButtonImpactEffect* impact = ui::button_impact(right);
+    ASSERT_NE(impact, nullptr);
+    EXPECT_FLOAT_EQ(impact->charge_scale.x, 0.965f);
+    EXPECT_FLOAT_EQ(impact->impact_scale.x, 1.08f);
+    EXPECT_DOUBLE_EQ(impact->recover_duration, 0.22);
+    // Fitted to the safe area, and fitted again when it changes.
+    auto* service = ui::WindowLayoutService::of(&session->driver().tree());
+    ASSERT_NE(service, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            service->set_test_snapshot(
+                Value(Dict{{"window", Array{750, 1334}}, {"bars", Array{0, 140, 0, 80}}}));
+            session->frames(2);
+        }
+        Rect2 safe = service->safe_design_rect();
+        CarouselFrame f = carousel_frame(safe, {520, 120}, {230, 82}, {230, 82});
+        EXPECT_FLOAT_EQ(screen->get_scale().x, f.factor) << pass;
+        // In the root layer's units, where the safe design rectangle is given.
+        auto* layer = dynamic_cast<Control*>(screen->get_parent());
+        ASSERT_NE(layer, nullptr);
+        Rect2 title = screen->get_node_as<Control>("Title")->get_global_rect();
+        title.position -= layer->get_global_rect().position;
+        EXPECT_NEAR(title.center().x, safe.center().x, 0.5) << pass;
+        EXPECT_NEAR(title.position.y, safe.position.y + 16 * f.factor, 0.5) << pass;
+    }
     std::string reason;
     ASSERT_TRUE(session->tap_path("SectBattleRivalDialog/RightArrowButton", reason)) << reason;
     session->frames(70);
