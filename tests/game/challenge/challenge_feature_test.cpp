@@ -12,6 +12,8 @@
 #include "challenge/challenge_screen.h"
 #include "challenge/member_select_dialog.h"
 #include "challenge/rival_carousel_screen.h"
+#include "challenge/tournament_rules.h"
+#include "core/record_io.h"
 #include "engine/headless_driver.h"
 #include "formations/formation_catalog.h"
 #include "game/game_host_fixture.h"
@@ -284,6 +286,46 @@ TEST_F(ChallengeFeatureTest, MemberSelectionPagesSelectsAndStarts) {
     session->frames(3);
     EXPECT_EQ(started.size(), 3u);
     EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+}  // namespace
+}  // namespace veltmar::challenge::testing
+
+namespace veltmar::challenge::testing {
+namespace {
+
+// The tournament is asked first on every back request and backdrop tap: a tap beside the
+// invitation does nothing, a back request asks whether to skip, and a back request on that
+// question only closes it.
+TEST_F(ChallengeFeatureTest, TournamentTakesBackRequestsAndBackdropTapsFirst) {
+    start_new_game();
+    host().roster.state.get_dict("formations").get_dict("formation_01").set("unlocked", true);
+    RecordResult record = parse_json(
+        R"({"version":4,"serial":2,"personal_streak":0,"last_type":"","last_realm":-1,)"
+        R"("event":{"id":1,"type":"team","realm":0,"year":0,"month":1,"day":1,"tier":0,)"
+        R"("seed":77,"status":"preview"},"next_event":{"id":2,"type":"solo","realm":0,)"
+        R"("year":8,"month":1,"day":1,"tier":0,"seed":7,"status":"preview"},"active":{}})");
+    ASSERT_TRUE(record.ok) << record.reason;
+    host().roster.state.set("tournament", record.value);
+    session->frames(30);
+    ASSERT_TRUE(session->visible_text_contains("万宗镇世大典即将开始"));
+    ASSERT_EQ(game().dialogs().depth(), 1);
+
+    EXPECT_TRUE(game().dialogs().close_top_dialog(true));
+    session->frames(10);
+    EXPECT_EQ(game().dialogs().depth(), 1) << "the backdrop tap is swallowed";
+    EXPECT_FALSE(session->visible_text_contains("放弃本届比赛"));
+
+    session->back();
+    session->frames(10);
+    EXPECT_TRUE(session->visible_text_contains("放弃本届比赛"));
+    EXPECT_EQ(game().dialogs().depth(), 2);
+    session->back();
+    session->frames(30);
+    EXPECT_FALSE(session->visible_text_contains("放弃本届比赛"));
+    EXPECT_EQ(game().dialogs().depth(), 1);
+    EXPECT_TRUE(session->visible_text_contains("万宗镇世大典即将开始"));
+    EXPECT_EQ(TournamentSystem::data(host().roster.state).get_dict("event").get_int("id", 0), 1);
 }
 
 }  // namespace
