@@ -345,3 +345,50 @@ TEST(TournamentFlow, RewardGrantedOnceAndRolledBackOnAFailedSave) {
     EXPECT_FALSE(record.get_dict("next_event").empty());
     EXPECT_FALSE(flow.blocks_time(state));
 }
+
+// A team event: the formation's entrants fight all three rounds as one team, each round
+// from the team as built, against larger teams; a sweep is 冠军 with the full reward, and
+// the names carry no fighter's name.
+TEST(TournamentFlow, TeamEventPlaysThreeRoundsFromTheBuiltTeam) {
+    FakeTournamentHost host;
+    TournamentFlow flow;
+    host.people =
+        Array{battle_test::make_person(3, 1, 12, 150), battle_test::make_person(4, 0, 8, 120)};
+    Dict state = host.battle_host.state_;
+    state.set("year", 40);
+    state.set("sect_name", "云岚宗");
+    Dict record = TournamentSystem::data(state);
+    record.set("event", Dict{{"id", 1},
+                             {"type", "team"},
+                             {"realm", 1},
+                             {"year", 40},
+                             {"month", 1},
+                             {"day", 1},
+                             {"tier", 0},
+                             {"seed", 4242},
+                             {"status", "preview"}});
+    record.set("serial", 1);
+    ASSERT_TRUE(flow.start(host, host.people));
+    Dict run = host.battle_host.sect_battle_run();
+    EXPECT_TRUE(run.get_bool("player_uses_formation"));
+    EXPECT_FALSE(run.get_bool("hide_formations"));
+    ASSERT_EQ(run.get_array("player_team").size(), 2u);
+    const size_t counts[3] = {5, 7, 10};
+    const char* names[3] = {"八强赛", "半决赛", "决赛"};
+    for (int round = 0; round < 3; ++round) {
+        run = host.battle_host.sect_battle_run();
+        EXPECT_EQ(run.get_string("stage_name"), names[round]);
+        EXPECT_EQ(run.get_array("enemy_team").size(), counts[round]) << round;
+        Dict first = run.get_array("player_team")[0].as_dict();
+        EXPECT_EQ(first.get_int("hp", 0), first.get_int("max_hp", -1)) << "whole again";
+        first.set("hp", 1);  // hurt in this round
+        flow.finish_round(host, true);
+    }
+    Dict active = TournamentFlow::active(state);
+    EXPECT_EQ(active.get_string("phase"), "result");
+    EXPECT_EQ(active.get_int("wins", 0), 3);
+    EXPECT_EQ(active.get_dict("rewards").get_int("funds", 0), 300000);
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_TRUE(host.results[0].success);
+    EXPECT_EQ(host.results[0].player_name, "云岚宗");
+}
