@@ -566,6 +566,12 @@ const shell::GameFeature& challenge_game_feature() {
                      c.open_invitation();
              }},
         };
+        // The challenge tab's page opens without a wait for its layout and pictures.
+        f.preload_scenes = {{"挑战页面", challenge::CHALLENGE_SCREEN_SCENE}};
+        f.preload_textures = {{"挑战标题", "美术素材/UI控件/挑战/挑战标题.png"},
+                              {"宗门挑战入口", "美术素材/UI控件/挑战/宗门挑战入口.png"},
+                              {"虚海远征入口", "美术素材/UI控件/挑战/虚海远征入口.png"},
+                              {"挑战返回", "美术素材/UI控件/挑战/返回按钮.png"}};
         f.handle_back = [](shell::GameHost& game, bool from_backdrop) {
             return challenge::game_challenge(game).handle_back(from_backdrop);
         };
