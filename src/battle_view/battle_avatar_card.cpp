@@ -164,6 +164,15 @@ Vector2 formation_avatar_visible_anchor(Control* card) {
     return tpl->get_position() + bounds.center() * tpl->get_scale().x;
 }
 
+Rect2 formation_avatar_visible_rect(Control* card) {
+    if (!card) return {};
+    Control* tpl = battle_role_template_card(card);
+    if (!tpl) return Rect2({0, 0}, card->get_size());
+    Rect2 bounds = stored_visible_bounds(tpl);
+    float s = tpl->get_scale().x;
+    return Rect2(tpl->get_position() + bounds.position * s, bounds.size * s);
+}
+
 Rect2 control_local_rect_in_ancestor(const Control* control, const Control* ancestor, Rect2 rect) {
     if (!control) return rect;
     Transform2D t = control->get_transform_to(ancestor);

@@ -62,10 +62,7 @@ Dict remembered_camera_record(const CameraState& s) {
         return Dict();
     Dict d;
     d.set("zoom", clamp_zoom(s.zoom));
-    Array pan;
-    pan.push_back(s.pan.x);
-    pan.push_back(s.pan.y);
-    d.set("pan", pan);
+    d.set("pan", Value(s.pan.to_vector2()));  // the settings file keeps a point
     d.set("camera_user_adjusted", true);
     return d;
 }
@@ -74,10 +71,16 @@ bool restore_camera(CameraState& s, const Value& remembered) {
     if (s.fixed_duel || !remembered.is_dict()) return false;
     Dict d = remembered.as_dict();
     double zoom = d.get_float("zoom", NAN);
-    Array pan = d.get_array("pan");
-    if (!std::isfinite(zoom) || pan.size() != 2) return false;
-    double x = pan.get_float(0, NAN), y = pan.get_float(1, NAN);
-    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    Value pan = d.get("pan");
+    double x = NAN, y = NAN;
+    if (pan.type() == Value::Type::Vector2) {
+        x = pan.as_vector2().x;
+        y = pan.as_vector2().y;
+    } else if (pan.is_array() && pan.as_array().size() == 2) {
+        x = pan.as_array().get_float(0, NAN);
+        y = pan.as_array().get_float(1, NAN);
+    }
+    if (!std::isfinite(zoom) || !std::isfinite(x) || !std::isfinite(y)) return false;
     s.pan = {x, y};
     s.zoom = clamp_zoom(zoom);
     s.user_adjusted = true;

@@ -6,11 +6,16 @@
 #include "battle/battle_module.h"
 #include "battle/battle_template_rules.h"
 #include "battle/sect_battle_system_rules.h"
+#include "battle_view/battle_avatar_card.h"
+#include "battle_view/battle_bar.h"
+#include "battle_view/battle_camera.h"
 #include "battle_view/battle_clock_rules.h"
 #include "battle_view/battle_command_rules.h"
 #include "battle_view/battle_loop.h"
 #include "battle_view/battle_start_gate.h"
+#include "battle_view/formation_battle_field.h"
 #include "engine/coroutine.h"
+#include "engine/input.h"
 #include "engine/render/draw_list.h"
 #include "engine/scene_tree.h"
 #include "engine/tween.h"
@@ -20,6 +25,8 @@
 #include "ui/dialog_stack.h"
 #include "ui/node_util.h"
 #include "ui/responsive_game_layout.h"
+#include "ui/touch_camera.h"
+#include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 #include "ui/window_layout_service.h"
 
@@ -31,11 +38,9 @@ using battle::SectBattleTemplate;
 namespace {
 
 constexpr Vector2 DESIGN{750.0f, 1334.0f};
-constexpr Vector2 CARD_SIZE{112.0f, 140.0f};
-constexpr Vector2 BAR_SIZE{410.0f, 62.0f};
-constexpr float TOP_BAND_LIMIT = 214.0f;
-constexpr float BOTTOM_BAND_START = 1086.0f;
-constexpr float ENEMY_TOP_LIMIT = 104.0f + 62.0f + 20.0f;
+constexpr float ENEMY_BAR_GAP = 20.0f;
+constexpr float DUEL_ENEMY_GAP = 20.0f;
+constexpr float DUEL_PLAYER_GAP = 30.0f;
 
 const Color INK = Color::from_rgba8(0x1b, 0x16, 0x0d);
 const Color PAPER = Color::from_rgba8(0xf3, 0xe7, 0xc9);
@@ -54,9 +59,7 @@ BattleViewFields& fields(shell::GameHost& game) {
     return game.host().features.fields<BattleViewFields>();
 }
 
-Color side_color(const std::string& side) {
-    return side == "enemy" ? CINNABAR : JADE;
-}
+void sync_zoom_state(BattleSession& s);
 
 // The field behind everything: night sky over ink mountains, drawn in code.
 class BattleBackground : public Control {
@@ -93,53 +96,6 @@ class BattleBackground : public Control {
 };
 
 // A formation's seal on the ground: rings and an octagon in the side's colour.
-class FormationSeal : public Control {
-    VELTMAR_NODE_CLASS(FormationSeal)
-    FormationSeal() { mouse_filter = MouseFilter::Ignore; }
-    Color tint = JADE;
-    void on_draw(DrawList& list) override {
-        Vector2 s = get_size();
-        Vector2 c = s * 0.5f;
-        float r = std::min(s.x, s.y) * 0.5f;
-        list.draw_circle(c, r, tint.with_alpha(0.10f));
-        list.draw_circle(c, r, tint.with_alpha(0.55f), false, 3.0f);
-        list.draw_circle(c, r * 0.78f, tint.with_alpha(0.35f), false, 2.0f);
-        std::vector<Vector2> oct;
-        for (int i = 0; i <= 8; ++i) {
-            float a = 3.14159265f * 2.0f * i / 8.0f + 0.3927f;
-            oct.push_back(c + Vector2{std::cos(a), std::sin(a)} * (r * 0.62f));
-        }
-        list.draw_polyline(oct, tint.with_alpha(0.45f), 2.0f);
-    }
-
-  protected:
-    FormationSeal(const FormationSeal&) = default;
-};
-
-// A fighter's flying sword, drawn in code.
-class ArtifactSprite : public Control {
-    VELTMAR_NODE_CLASS(ArtifactSprite)
-    ArtifactSprite() { mouse_filter = MouseFilter::Ignore; }
-    Color tint = JADE;
-    void on_draw(DrawList& list) override {
-        Vector2 s = get_size();
-        float cx = s.x * 0.5f;
-        std::vector<Vector2> blade{{cx, 0},
-                                   {cx + s.x * 0.22f, s.y * 0.7f},
-                                   {cx, s.y * 0.78f},
-                                   {cx - s.x * 0.22f, s.y * 0.7f}};
-        list.draw_colored_polygon(blade, PAPER);
-        list.draw_polyline(std::vector<Vector2>{blade[0], blade[1], blade[2], blade[3], blade[0]},
-                           tint, 2.0f);
-        list.draw_rect({{cx - s.x * 0.4f, s.y * 0.76f}, {s.x * 0.8f, 4}}, tint);
-        list.draw_rect({{cx - 2, s.y * 0.78f}, {4, s.y * 0.22f}}, GOLD);
-    }
-
-  protected:
-    ArtifactSprite(const ArtifactSprite&) = default;
-};
-
-// Runs the coalesced refresh late in the frame.
 class BattleUiRefresh : public Node {
   public:
     const char* class_name() const override { return "BattleUiRefresh"; }
@@ -170,153 +126,6 @@ Label* add_label(Control* parent, const std::string& name, const std::string& te
     l->add_theme_color_override("font_outline_color", INK);
     l->add_theme_constant_override("outline_size", 3);
     return parent->add_child(std::move(l));
-}
-
-Control* make_card(Control* layer, const Dict& f, Vector2 centre) {
-    auto card = std::make_unique<Control>();
-    std::string side = f.get_string("side", "player");
-    card->set_name((side == "enemy" ? "EnemyCard" : "PlayerCard") +
-                   std::to_string(f.get_int("index", 0)));
-    card->set_size(CARD_SIZE);
-    card->set_position(centre - CARD_SIZE * 0.5f);
-    card->pivot_offset = CARD_SIZE * 0.5f;
-    card->mouse_filter = MouseFilter::Ignore;
-    Control* c = layer->add_child(std::move(card));
-    Color tint = side_color(side);
-    auto body = make_panel(CARD_SIZE, Color{0.14f, 0.12f, 0.10f, 0.92f}, tint, 10);
-    body->set_name("CardBody");
-    c->add_child(std::move(body));
-    bool boss = f.get_bool("xuhai_boss");
-    std::string name = f.get_string("name", side == "enemy" ? "敌修" : "弟子");
-    add_label(c, "Glyph", boss ? "兽" : name.substr(0, std::min<size_t>(name.size(), 3)), 44,
-              {{0, 8}, {CARD_SIZE.x, 70}}, tint);
-    add_label(c, "NameLabel", name, 18, {{4, 78}, {CARD_SIZE.x - 8, 26}});
-    auto hp = std::make_unique<Control>();
-    hp->set_name("RoleHpBar");
-    hp->set_rect({{10, 112}, {CARD_SIZE.x - 20, 12}});
-    hp->mouse_filter = MouseFilter::Ignore;
-    Control* bar = c->add_child(std::move(hp));
-    auto track = std::make_unique<ColorRect>(Color{0.05f, 0.05f, 0.05f, 0.9f});
-    track->set_name("Track");
-    track->set_size({CARD_SIZE.x - 20, 12});
-    bar->add_child(std::move(track));
-    auto fill = std::make_unique<ColorRect>(side == "enemy" ? CINNABAR : JADE);
-    fill->set_name("Fill");
-    fill->set_size({CARD_SIZE.x - 20, 12});
-    bar->add_child(std::move(fill));
-    auto mask = std::make_unique<ColorRect>(Color{0, 0, 0, 0.45f});
-    mask->set_name("CooldownMask");
-    mask->set_size({CARD_SIZE.x, 0});
-    mask->mouse_filter = MouseFilter::Ignore;
-    c->add_child(std::move(mask));
-    c->set_meta("hit_base_position", Value(c->get_position()));
-    return c;
-}
-
-// Seats inside the formation rectangle: rows of up to three, centred.
-std::vector<Vector2> seat_points(Rect2 rect, size_t n, bool enemy) {
-    std::vector<Vector2> out;
-    if (n == 0) return out;
-    if (n == 1) return {rect.center()};
-    size_t per_row = n <= 4 ? 2 : 3;
-    size_t rows = (n + per_row - 1) / per_row;
-    for (size_t i = 0; i < n; ++i) {
-        size_t row = i / per_row, col = i % per_row;
-        size_t in_row = std::min(per_row, n - row * per_row);
-        float x = rect.position.x + rect.size.x * (col + 0.5f) / in_row;
-        float fy = (row + 0.5f) / rows;
-        if (enemy) fy = 1.0f - fy;  // the front row faces the other team
-        out.push_back({x, rect.position.y + rect.size.y * fy});
-    }
-    return out;
-}
-
-Rect2 team_bounds(const std::vector<WeakRef<Control>>& cards) {
-    bool any = false;
-    Rect2 r;
-    for (const auto& w : cards)
-        if (Control* c = w.get()) {
-            r = any ? r.merge(c->get_rect()) : c->get_rect();
-            any = true;
-        }
-    return r;
-}
-
-void move_team(BattleSession& s, const std::string& side, Vector2 offset) {
-    auto& cards = side == "enemy" ? s.ui.enemy_avatars : s.ui.player_avatars;
-    for (auto& w : cards)
-        if (Control* c = w.get()) {
-            c->set_position(c->get_position() + offset);
-            c->set_meta("hit_base_position", Value(c->get_position()));
-        }
-    for (const Value& v : battle::side_team(s.run, side)) {
-        Dict f = v.as_dict();
-        Control* c = battle_card(s, side, f.get_int("index", 0));
-        if (!c) continue;
-        Vector2 p = c->get_position() + c->get_size() * 0.5f;
-        f.set("formation_position", Dict{{"x", p.x}, {"y", p.y}});
-        f.set("formation_hit_position", Dict{{"x", p.x}, {"y", p.y}});
-    }
-    if (Control* layer = s.ui.formation_layer.get())
-        if (Control* art =
-                layer->get_node_as<Control>(side == "enemy" ? "EnemyFormation" : "PlayerFormation"))
-            art->set_position(art->get_position() + offset);
-}
-
-Control* make_side_bar(BattleSession& s, Control* hud, const std::string& side, bool boss,
-                       bool shield, const std::string& title) {
-    auto bar = std::make_unique<Control>();
-    bar->set_name(side == "enemy" ? (boss ? "EnemyBossHealthHud" : "EnemyShieldHud")
-                                  : "PlayerShieldHud");
-    bar->set_rect({{170, side == "enemy" ? 104.0f : 1236.0f}, BAR_SIZE});
-    bar->mouse_filter = MouseFilter::Ignore;
-    Control* b = hud->add_child(std::move(bar));
-    b->set_meta("bar_side", Value(side));
-    b->set_meta("bar_boss", Value(boss));
-    auto frame = make_panel({150, 40}, Color{0.12f, 0.10f, 0.08f, 0.95f}, side_color(side), 8);
-    frame->set_name("NameFrame");
-    frame->set_position({0, 11});
-    b->add_child(std::move(frame));
-    add_label(b, "NameLabel", title, 24, {{4, 11}, {142, 40}});
-    if (!shield && !boss) return b;  // a duel's bar without a shield: the name only
-    auto track = std::make_unique<ColorRect>(Color{0.05f, 0.05f, 0.05f, 0.85f});
-    track->set_name("Track");
-    track->set_rect({{160, 18}, {BAR_SIZE.x - 164, 26}});
-    b->add_child(std::move(track));
-    auto fill = std::make_unique<ColorRect>(boss ? CINNABAR : (side == "enemy" ? GOLD : JADE));
-    fill->set_name("Fill");
-    fill->set_rect({{160, 18}, {BAR_SIZE.x - 164, 26}});
-    b->add_child(std::move(fill));
-    add_label(b, "ValueLabel", "", 18, {{160, 18}, {BAR_SIZE.x - 164, 26}});
-    (void)s;
-    return b;
-}
-
-void update_bar(BattleSession& s, Control* bar) {
-    if (!bar) return;
-    std::string side = bar->get_meta("bar_side", Value("player")).str();
-    bool boss = bar->get_meta("bar_boss", Value(false)).as_bool();
-    int64_t current = 0, maximum = 1;
-    if (boss) {
-        for (const Value& v : battle::side_team(s.run, side)) {
-            Dict f = v.as_dict();
-            current += battle::fighter_alive(f) ? std::max<int64_t>(0, f.get_int("hp", 0)) : 0;
-            maximum += std::max<int64_t>(0, f.get_int("max_hp", 1));
-        }
-        maximum = std::max<int64_t>(1, maximum - 1);
-    } else if (SectBattleSystem::side_has_shield(s.run, side)) {
-        current = SectBattleSystem::side_shield_current(s.run, side);
-        maximum = SectBattleSystem::side_shield_capacity(s.run, side);
-    }
-    auto* fill = bar->get_node_as<ColorRect>("Fill");
-    auto* track = bar->get_node_as<ColorRect>("Track");
-    if (fill && track) {
-        float ratio =
-            std::clamp(static_cast<float>(current) / static_cast<float>(maximum), 0.0f, 1.0f);
-        fill->set_size({track->get_size().x * ratio, track->get_size().y});
-    }
-    if (auto* value = bar->get_node_as<Label>("ValueLabel"))
-        value->set_text(std::to_string(current) + "/" + std::to_string(maximum));
 }
 
 void build_header(BattleSession& s, Control* hud) {
@@ -391,19 +200,173 @@ void build_commands(const std::shared_ptr<BattleSession>& s, Control* hud) {
     }
 }
 
+// The field's drag area: a drag pans the camera, the wheel zooms about the pointer. Only
+// the battle's own view moves; nothing below it takes input.
+class BattlePanLayer : public Control {
+    VELTMAR_NODE_CLASS(BattlePanLayer)
+    BattlePanLayer() { mouse_filter = MouseFilter::Stop; }
+    std::weak_ptr<BattleSession> session;
+    bool on_gui_input(const InputEvent& e) override {
+        auto s = session.lock();
+        FormationBattleField* field = s ? s->ui.battle_field.get() : nullptr;
+        if (!field) return false;
+        if (e.type == InputEventType::MouseButton && e.button == MOUSE_BUTTON_LEFT) {
+            panning_ = e.pressed;
+            s->zoom_state.set("panning", panning_);
+            if (!e.pressed) s->game->audio_settings().flush_battle_camera_settings();
+            return true;
+        }
+        if (e.type == InputEventType::MouseMotion && panning_) {
+            field->pan_by(e.relative);
+            sync_zoom_state(*s);
+            return true;
+        }
+        if (e.type == InputEventType::Wheel && e.wheel.y != 0.0f) {
+            float f = e.wheel.y > 0.0f ? ui::WHEEL_ZOOM_STEP : 1.0f / ui::WHEEL_ZOOM_STEP;
+            field->pinch(f, get_global_transform().xform(e.position));
+            sync_zoom_state(*s);
+            return true;
+        }
+        return false;
+    }
+
+  protected:
+    BattlePanLayer(const BattlePanLayer&) = default;
+
+  private:
+    bool panning_ = false;
+};
+
+// The zoom state record beside the camera: what the layout and the cleanup read.
+void sync_zoom_state(BattleSession& s) {
+    FormationBattleField* field = s.ui.battle_field.get();
+    if (!field || s.zoom_state.empty()) return;
+    const CameraState& c = field->camera().state;
+    s.zoom_state.set("zoom", c.zoom);
+    s.zoom_state.set("pan", Dict{{"x", c.pan.x}, {"y", c.pan.y}});
+    s.zoom_state.set("camera_user_adjusted", c.user_adjusted);
+    s.zoom_state.set("dragging", c.dragging);
+}
+
+// A side bar: the shield bar of the HUD; the boss's health bar; or, in a duel without a
+// shield, the name alone.
+Control* make_side_bar(BattleSession& s, Control* hud, const std::string& side, bool boss,
+                       bool shield, const std::string& title) {
+    bool enemy = side == "enemy";
+    auto made = make_battle_shield_bar(side, title, {170, enemy ? 104.0f : 1236.0f});
+    if (boss) made->set_name("EnemyBossHealthHud");
+    made->mouse_filter = MouseFilter::Ignore;
+    Control* bar = hud->add_child(std::move(made));
+    if (!shield && !boss)
+        for (const char* name :
+             {"ShieldFrame", "ShieldDecreaseProgress", "ShieldProgress", "ValueLabel"})
+            if (Node* n = bar->get_node(name)) ui::detach_and_free_deferred(n);
+    (void)s;
+    return bar;
+}
+
+void update_side_bars(BattleSession& s) {
+    Control* player = s.ui.player_bar.get();
+    Control* enemy = s.ui.enemy_bar.get();
+    // A name-only bar has nothing to fill.
+    if (player && !player->get_node("ShieldProgress")) player = nullptr;
+    if (enemy && !enemy->get_node("ShieldProgress")) enemy = nullptr;
+    refresh_battle_hud_bars(s.run, player, enemy);
+}
+
+// A control's rectangle in the coordinates of `layer` (not its ancestor).
+Rect2 rect_in_layer(Control* control, Control* layer) {
+    Transform2D inv = layer->get_global_transform().affine_inverse();
+    Rect2 r = (inv * control->get_global_transform()).xform_rect(Rect2({}, control->get_size()));
+    // Measured at its resting place while the start gate has it flown out.
+    Value rest = control->get_meta(GATE_REST_META);
+    if (auto* parent = to_control(control->get_parent());
+        parent && rest.type() == Value::Type::Vector2)
+        r.position += inv.basis_xform(parent->get_global_transform().basis_xform(
+            rest.as_vector2() - control->get_position()));
+    return r;
+}
+
+Rect2 viewport_of(const BattleSession& s) {
+    Value v = s.zoom_state.get("viewport_rect");
+    return v.type() == Value::Type::Rect2 ? v.as_rect2() : Rect2({0, 0}, DESIGN);
+}
+
+// Enemy team up and clear of the player team.
+void separate_teams(BattleSession& s, FormationBattleField& field) {
+    Rect2 e = field.side_visible_bounds("enemy"), p = field.side_visible_bounds("player");
+    if (field.cards("enemy").empty() || field.cards("player").empty()) return;
+    float shift =
+        team_separation_shift(e.end().y, p.position.y, s.run.get_bool("xuhai_boss_health_bar"));
+    if (shift > 0.0f) field.move_side("enemy", {0, -shift});
+}
+
+// Once the first camera stands: the enemy team never starts up under the header, but clear
+// below the enemy bar (or the title where there is no bar).
+void keep_enemy_under_bar(BattleSession& s) {
+    FormationBattleField* field = s.ui.battle_field.get();
+    Control* layer = s.ui.formation_layer.get();
+    Control* bar = s.ui.enemy_bar.get() ? s.ui.enemy_bar.get() : s.ui.title_frame.get();
+    if (!field || !layer || !bar || s.fixed_duel || field->cards("enemy").empty()) return;
+    Rect2 cards = field->side_visible_bounds("enemy");
+    float limit = rect_in_layer(bar, layer).end().y + ENEMY_BAR_GAP / layer->get_scale().y;
+    if (cards.position.y < limit) field->move_side("enemy", {0, limit - cards.position.y});
+}
+
+void apply_viewport(BattleSession& s) {
+    FormationBattleField* field = s.ui.battle_field.get();
+    if (!field) return;
+    Rect2 v = viewport_of(s);
+    CameraState& c = field->camera().state;
+    c.has_viewport = s.zoom_state.has("viewport_rect");
+    c.viewport = {v.position.x, v.position.y, v.size.x, v.size.y};
+}
+
 void install_battle_layout(const std::shared_ptr<BattleSession>& s) {
     Control* field = s->ui.field.get();
     Control* hud = s->ui.hud_layer.get();
     auto* service = ui::WindowLayoutService::of(s->game->get_tree());
     if (!field || !hud || !service) return;
-    ui::responsive_game_layout::install_battle(service, field, hud, s->zoom_state,
-                                               [weak = std::weak_ptr<BattleSession>(s)] {
-                                                   if (auto session = weak.lock())
-                                                       request_battle_ui_refresh(*session);
-                                               });
+    ui::responsive_game_layout::install_battle(
+        service, field, hud, s->zoom_state, [weak = std::weak_ptr<BattleSession>(s)] {
+            auto session = weak.lock();
+            if (!session || !session->ui.battle_field.valid()) return;
+            apply_viewport(*session);
+            if (session->fixed_duel)
+                layout_fixed_duel(*session);
+            else
+                session->ui.battle_field.get()->apply_camera();
+            sync_zoom_state(*session);
+            request_battle_ui_refresh(*session);
+        });
 }
 
 }  // namespace
+
+void layout_fixed_duel(BattleSession& s) {
+    FormationBattleField* field = s.ui.battle_field.get();
+    Control* layer = s.ui.formation_layer.get();
+    if (!field || !layer) return;
+    CameraState& c = field->camera().state;
+    c.zoom = 1.0;
+    c.pan = {};
+    layer->set_scale({1, 1});
+    layer->set_position({0, 0});
+    Rect2 view = viewport_of(s);
+    for (const std::string side : {"enemy", "player"}) {
+        Rect2 b = field->side_visible_bounds(side);
+        if (field->cards(side).empty()) continue;
+        Vector2 offset{view.center().x - b.center().x, 0};
+        Control* bar = side == "enemy" ? s.ui.enemy_bar.get() : s.ui.player_bar.get();
+        if (bar && bar->is_inside_tree()) {
+            Rect2 r = rect_in_layer(bar, layer);
+            offset.y = side == "enemy" ? r.end().y + DUEL_ENEMY_GAP - b.position.y
+                                       : r.position.y - DUEL_PLAYER_GAP - b.end().y;
+        }
+        field->move_side(side, offset);
+    }
+    sync_zoom_state(s);
+}
 
 bool BattleSession::dialog_exists() const {
     if (superseded) return false;
@@ -424,21 +387,19 @@ void clear_battle_view_state(shell::GameHost& game) {
     BattleViewFields& f = fields(game);
     f.formation_layer.reset();
     f.panning = false;
-    if (f.session) f.session->zoom_state = Dict();
+    if (f.session) f.session->zoom_state.clear();
 }
 
-Control* battle_card(BattleSession& s, const std::string& side, int64_t index) {
-    auto& cards = side == "enemy" ? s.ui.enemy_avatars : s.ui.player_avatars;
-    if (index < 0 || index >= static_cast<int64_t>(cards.size())) return nullptr;
-    return cards[static_cast<size_t>(index)].get();
+Control* battle_card(BattleSession& s, const Dict& fighter) {
+    FormationBattleField* field = s.ui.battle_field.get();
+    return field ? field->card_for_fighter(fighter) : nullptr;
 }
 
 Vector2 battle_card_anchor(BattleSession& s, const Dict& f) {
-    if (Control* c = battle_card(s, f.get_string("side", "player"), f.get_int("index", 0)))
-        return c->get_position() + c->get_size() * 0.5f;
-    Dict p = f.get_dict("formation_hit_position");
-    return {static_cast<float>(p.get_float("x", 375.0)),
-            static_cast<float>(p.get_float("y", 667.0))};
+    FormationBattleField* field = s.ui.battle_field.get();
+    if (field && field->card_for_fighter(f)) return field->anchor_of(f).to_vector2();
+    Value stored = f.get("formation_hit_position");
+    return record_point(stored.is_array() ? stored : f.get("formation_position"), {375, 667});
 }
 
 void open_team_battle_dialog(shell::GameHost& game, Dict run) {
@@ -454,6 +415,7 @@ void open_team_battle_dialog(shell::GameHost& game, Dict run) {
     bool show_player_art = !hide_formations && run.get_bool("player_uses_formation", !xunyuan);
     bool show_enemy_art = !hide_formations && !run.get_bool("hide_enemy_formation") &&
                           run.get_bool("enemy_uses_formation", !xunyuan);
+    bool hide_zoom = s->fixed_duel || run.get_bool("hide_zoom_controls", hide_formations);
 
     BattleViewFields& f = fields(game);
     if (f.session) {
@@ -474,78 +436,48 @@ void open_team_battle_dialog(shell::GameHost& game, Dict run) {
         if (shell::GameHost* g = host_ref.get()) g->audio_settings().flush_battle_camera_settings();
     });
 
-    auto field_node = std::make_unique<Control>();
+    auto field_node = std::make_unique<FormationBattleField>();
     field_node->set_name("Field");
     field_node->set_rect({{0, 0}, DESIGN});
-    Control* field = dialog->add_child(std::move(field_node));
+    FormationBattleField* field = dialog->add_child(std::move(field_node));
     s->ui.field = field->weak_ref<Control>();
-    auto bg = std::make_unique<BattleBackground>();
-    bg->set_name("Background");
-    bg->set_rect({{0, 0}, DESIGN});
-    field->add_child(std::move(bg));
-
-    auto layer_node = std::make_unique<Control>();
-    layer_node->set_name("FormationLayer");
-    layer_node->set_rect({{0, 0}, DESIGN});
-    layer_node->set_z_index(10);
-    layer_node->mouse_filter = MouseFilter::Ignore;
-    Control* layer = field->add_child(std::move(layer_node));
-    s->ui.formation_layer = layer->weak_ref<Control>();
-    f.formation_layer = s->ui.formation_layer;
-    Rect2 enemy_rect = SectBattleTemplate::enemy_formation_rect(run);
-    Rect2 player_rect = SectBattleTemplate::player_formation_rect(run);
-    layer->pivot_offset = player_rect.center();
-    auto add_seal = [&](const char* name, Rect2 rect, Color tint) {
-        auto seal = std::make_unique<FormationSeal>();
-        seal->set_name(name);
-        seal->set_rect(rect);
-        seal->tint = tint;
-        layer->add_child(std::move(seal));
-    };
-    if (show_enemy_art) add_seal("EnemyFormation", enemy_rect, CINNABAR);
-    if (show_player_art) add_seal("PlayerFormation", player_rect, JADE);
-
-    auto place = [&](const Array& team, Rect2 rect, bool enemy) {
-        auto seats = seat_points(rect, team.size(), enemy);
+    s->ui.battle_field = field->weak_ref<FormationBattleField>();
+    if (ui::ui_texture("battle_bg")) {
+        auto bg =
+            make_battle_texture_rect("battle_bg", {0, 0}, DESIGN, StretchMode::KeepAspectCovered);
+        bg->filter = TextureFilter::Linear;
+        bg->set_name("Background");
+        field->add_child(std::move(bg));
+    } else {
+        auto bg = std::make_unique<BattleBackground>();
+        bg->set_name("Background");
+        bg->set_rect({{0, 0}, DESIGN});
+        field->add_child(std::move(bg));
+    }
+    for (const char* side : {"enemy", "player"}) {
+        Array team = battle::side_team(run, side);
         for (size_t i = 0; i < team.size(); ++i) {
             Dict fighter = team.get_dict(static_cast<int64_t>(i));
             fighter.set("index", static_cast<int64_t>(i));
-            if (!fighter.has("side")) fighter.set("side", enemy ? "enemy" : "player");
-            Control* card = make_card(layer, fighter, seats[i]);
-            (enemy ? s->ui.enemy_avatars : s->ui.player_avatars)
-                .push_back(card->weak_ref<Control>());
-            Vector2 p = seats[i];
-            fighter.set("formation_position", Dict{{"x", p.x}, {"y", p.y}});
-            fighter.set("formation_hit_position", Dict{{"x", p.x}, {"y", p.y}});
+            if (!fighter.has("side")) fighter.set("side", side);
         }
-    };
-    place(enemies, enemy_rect, true);
-    place(players, player_rect, false);
-
-    if (!s->ui.enemy_avatars.empty() && !s->ui.player_avatars.empty()) {
-        Rect2 e = team_bounds(s->ui.enemy_avatars), p = team_bounds(s->ui.player_avatars);
-        float shift =
-            team_separation_shift(e.end().y, p.position.y, run.get_bool("xuhai_boss_health_bar"));
-        // Never up into the header: the enemy cards stay clear below the enemy bar.
-        shift = std::min(shift, std::max(0.0f, e.position.y - ENEMY_TOP_LIMIT));
-        if (shift > 0.0f) move_team(*s, "enemy", {0, -shift});
     }
-    if (run.get_bool("hide_enemy_role_hp_bars"))
-        for (auto& w : s->ui.enemy_avatars)
-            if (Control* c = w.get())
-                if (Control* bar = c->get_node_as<Control>("RoleHpBar")) bar->hide();
+    field->setup(game, run, show_enemy_art, show_player_art);
+    Control* layer = field->formation_layer();
+    s->ui.formation_layer = layer->weak_ref<Control>();
+    s->ui.effects_layer = field->effects_layer()->weak_ref<Control>();
+    f.formation_layer = s->ui.formation_layer;
+    separate_teams(*s, *field);
+    for (Control* c : field->cards("enemy")) s->ui.enemy_avatars.push_back(c->weak_ref<Control>());
+    for (Control* c : field->cards("player"))
+        s->ui.player_avatars.push_back(c->weak_ref<Control>());
 
-    auto effects = std::make_unique<Control>();
-    effects->set_name("BattleEffects");
-    effects->set_rect({{0, 0}, DESIGN});
-    effects->set_z_index(30);
-    effects->mouse_filter = MouseFilter::Ignore;
-    s->ui.effects_layer = layer->add_child(std::move(effects))->weak_ref<Control>();
-    auto pan = std::make_unique<Control>();
+    auto pan = std::make_unique<BattlePanLayer>();
     pan->set_name("FormationPanLayer");
     pan->set_rect({{0, 0}, DESIGN});
     pan->set_z_index(100);
-    pan->mouse_filter = MouseFilter::Ignore;
+    pan->session = s;
+    if (s->fixed_duel) pan->mouse_filter = MouseFilter::Ignore;  // a duel's camera stays put
     field->add_child(std::move(pan));
     auto hud_node = std::make_unique<Control>();
     hud_node->set_name("BattleHud");
@@ -575,14 +507,34 @@ void open_team_battle_dialog(shell::GameHost& game, Dict run) {
     if (!run.get_bool("hide_speed_button")) make_speed_button(s, hud);
 
     bool camera_remembered = !game.audio_settings().multiplayer_battle_camera().empty();
+    BattleCamera& camera = field->camera();
+    camera.state.fixed_duel = s->fixed_duel;
+    camera.state.user_adjusted = false;
     s->zoom_state = Dict{{"zoom", 1.0},
                          {"dragging", false},
                          {"panning", false},
                          {"pan", Dict{{"x", 0.0}, {"y", 0.0}}},
                          {"fixed_duel", s->fixed_duel},
                          {"camera_user_adjusted", !s->fixed_duel && camera_remembered}};
+    std::weak_ptr<BattleSession> weak = s;
+    camera.remember = [weak](const CameraState& state, bool flush) {
+        auto session = weak.lock();
+        if (!session) return;
+        sync_zoom_state(*session);
+        shell::AudioSettings& settings = session->game->audio_settings();
+        Dict record = remembered_camera_record(state);
+        if (!record.empty()) settings.remember_battle_camera(true, state.fixed_duel, record);
+        if (flush) settings.flush_battle_camera_settings();
+    };
+    field->apply_camera();
+    if (!hide_zoom) add_formation_zoom_controls(hud, layer, camera);
     refresh_formation_battle_ui(*s);
     install_battle_layout(s);
+    keep_enemy_under_bar(*s);
+    if (!s->fixed_duel && camera_remembered &&
+        restore_camera(camera.state, Value(game.audio_settings().multiplayer_battle_camera())))
+        set_formation_zoom(layer, camera, camera.state.zoom);
+    sync_zoom_state(*s);
     install_battle_start_gate(s);
 }
 
@@ -605,50 +557,8 @@ void request_battle_ui_refresh(BattleSession& s) {
 void refresh_formation_battle_ui(BattleSession& s) {
     ++s.refresh_count;
     Dict run = s.run;
-    if (Control* layer = s.ui.formation_layer.get())
-        for (const char* side : {"enemy", "player"})
-            if (Control* art = layer->get_node_as<Control>(
-                    std::string(side) == "enemy" ? "EnemyFormation" : "PlayerFormation")) {
-                bool spent = SectBattleSystem::side_has_shield(run, side) &&
-                             SectBattleSystem::side_shield_current(run, side) <= 0;
-                art->modulate.a = spent ? 0.5f : 1.0f;
-            }
-    update_bar(s, s.ui.enemy_bar.get());
-    update_bar(s, s.ui.player_bar.get());
-    double clock = run.get_float("battle_clock", 0.0);
-    int64_t fallen = 0;
-    for (const char* side : {"enemy", "player"}) {
-        Array team = battle::side_team(run, side);
-        for (size_t i = 0; i < team.size(); ++i) {
-            Dict fighter = team.get_dict(static_cast<int64_t>(i));
-            Control* card = battle_card(s, side, static_cast<int64_t>(i));
-            bool alive = battle::fighter_alive(fighter);
-            if (!alive && std::string(side) == "player") ++fallen;
-            if (!card) continue;
-            set_battle_card_defeated(card, !alive);
-            if (auto* fill = card->get_node_as<ColorRect>("RoleHpBar/Fill")) {
-                float ratio = alive ? static_cast<float>(battle::fighter_hp_ratio(fighter)) : 0.0f;
-                fill->set_size({(CARD_SIZE.x - 20) * std::clamp(ratio, 0.0f, 1.0f), 12});
-            }
-            if (auto* mask = card->get_node_as<ColorRect>("CooldownMask")) {
-                double start = fighter.get_float("artifact_cooldown_start_time", -1.0);
-                double duration = fighter.get_float("artifact_cooldown_duration", 0.0);
-                float left = 0.0f;
-                if (alive && start >= 0.0 && duration > 0.0)
-                    left =
-                        static_cast<float>(std::clamp(1.0 - (clock - start) / duration, 0.0, 1.0));
-                mask->set_position({0, CARD_SIZE.y * (1.0f - left)});
-                mask->set_size({CARD_SIZE.x, CARD_SIZE.y * left});
-            }
-        }
-    }
-    if (fallen > s.player_fallen_seen)
-        if (Control* field = s.ui.field.get()) {
-            TweenRef t = create_tween(field);
-            for (float dx : {9.0f, -7.0f, 4.0f, 0.0f})
-                t->tween_property(field, "position", Vector2{dx, 0}, 0.04);
-        }
-    s.player_fallen_seen = fallen;
+    if (FormationBattleField* field = s.ui.battle_field.get()) field->refresh();
+    update_side_bars(s);
     if (Label* l = s.ui.command_label.get()) l->set_text(command_label_text(run));
     bool can_command = battle_command_available(run);
     for (auto& w : s.ui.command_buttons)
@@ -710,56 +620,7 @@ void use_formation_battle_command(BattleSession& s, const std::string& id) {
     if (use_formation_battle_command(s.run, id)) refresh_formation_battle_ui(s);
 }
 
-// ---- feedback ------------------------------------------------------------------------------
-
-void show_battle_float(BattleSession& s, Vector2 point, const std::string& text, FloatKind kind) {
-    Control* effects = s.ui.effects_layer.get();
-    if (!effects || text.empty()) return;
-    Color colour = kind == FloatKind::Heal       ? Color::from_rgba8(0x8c, 0xe0, 0x9a)
-                   : kind == FloatKind::Critical ? GOLD
-                                                 : PAPER;
-    int size = kind == FloatKind::Critical ? 40 : 30;
-    Label* label =
-        add_label(effects, "DamageFloat", text, size, {point - Vector2{80, 30}, {160, 44}}, colour);
-    label->add_theme_constant_override("outline_size", 4);
-    TweenRef t = create_tween(label);
-    t->set_parallel(true);
-    t->tween_property(label, "position", label->get_position() + Vector2{0, -64}, 0.8)
-        .set_trans(Transition::Quad)
-        .set_ease(Ease::Out);
-    t->tween_property(label, "modulate:a", 0.0f, 0.8).set_delay(0.35);
-    WeakRef<Control> ref = label->weak_ref<Control>();
-    t->chain().tween_callback([ref] {
-        if (Control* c = ref.get()) c->queue_free();
-    });
-}
-
-void play_battle_card_hit(BattleSession& s, Control* card) {
-    if (!card) return;
-    Vector2 base = card->get_meta("hit_base_position", Value(card->get_position())).as_vector2();
-    double k = 1.0 / SectBattleSystem::speed_scale(s.run);  // hit reactions shorten with speed
-    TweenRef t = create_tween(card);
-    t->tween_property(card, "position", base + Vector2{7, 0}, 0.04 * k);
-    t->tween_property(card, "position", base + Vector2{-6, 0}, 0.05 * k);
-    t->tween_property(card, "position", base, 0.05 * k);
-}
-
-void set_battle_card_defeated(Control* card, bool defeated) {
-    if (!card) return;
-    card->modulate = defeated ? Color{0.45f, 0.45f, 0.45f, 0.75f} : Color{1, 1, 1, 1};
-}
-
-Control* make_battle_artifact(BattleSession& s, const Dict& fighter, Vector2 point) {
-    Control* effects = s.ui.effects_layer.get();
-    if (!effects) return nullptr;
-    auto a = std::make_unique<ArtifactSprite>();
-    a->set_name("Artifact");
-    a->set_size({26, 60});
-    a->pivot_offset = {13, 30};
-    a->tint = side_color(fighter.get_string("side", "player"));
-    a->set_position(point - Vector2{13, 30});
-    return effects->add_child(std::move(a));
-}
+// ---- the direct duel's lunge ------------------------------------------------------------------
 
 void play_lunge(Control* card, Vector2 towards, double speed) {
     if (!card) return;

@@ -21,12 +21,15 @@ class GameHost;
 
 namespace veltmar::battle_view {
 
+class FormationBattleField;
+
 inline constexpr const char* BATTLE_DIALOG_FIELD = "sect_battle_team_dialog";
 inline constexpr const char* BATTLE_DIALOG_NAME = "SectBattleTeamDialog";
 
 // The dialog's record of its view nodes, shared by the loops, the casts and the commands.
 struct BattleUi {
     WeakRef<Control> dialog, field, hud_layer, formation_layer, effects_layer;
+    WeakRef<FormationBattleField> battle_field;  // the same node as `field`
     WeakRef<Control> player_bar, enemy_bar;
     std::vector<WeakRef<Control>> player_avatars, enemy_avatars;
     std::vector<WeakRef<BaseButton>> command_buttons;
@@ -45,7 +48,6 @@ struct BattleSession {
     bool loop_running = false;
     bool finished = false;  // handed to the stage end
     int refresh_count = 0;
-    int64_t player_fallen_seen = 0;
 
     // The dialog is on screen and still this run's.
     bool dialog_exists() const;
@@ -71,20 +73,14 @@ Node* battle_task_owner(shell::GameHost& game);
 // The leader's order pressed on its button.
 void use_formation_battle_command(BattleSession& session, const std::string& command_id);
 
-// The fighter card of a side and team index, or null.
-Control* battle_card(BattleSession& session, const std::string& side, int64_t index);
-// A card's centre in the effects layer, or the fighter's stored combat point.
-Vector2 battle_card_anchor(BattleSession& session, const Dict& fighter);
+// A fixed duel's two sides centred and set against their bars (every layout change).
+void layout_fixed_duel(BattleSession& session);
 
-// ---- feedback on the field (stand-ins until the field's own pieces take over)
-enum class FloatKind { Damage, Critical, Heal };
-void show_battle_float(BattleSession& session, Vector2 point, const std::string& text,
-                       FloatKind kind);
-void play_battle_card_hit(BattleSession& session, Control* card);
-void set_battle_card_defeated(Control* card, bool defeated);
-// A fighter's flying artifact in the effects layer at `point`; null without the layer.
-Control* make_battle_artifact(BattleSession& session, const Dict& fighter, Vector2 point);
-// Shakes the field when a player fighter has just fallen.
+// The fighter's card, or null.
+Control* battle_card(BattleSession& session, const Dict& fighter);
+// A card's anchor in the effects layer, or the fighter's stored combat point.
+Vector2 battle_card_anchor(BattleSession& session, const Dict& fighter);
+// The direct duel's lunge of a card towards a point of its layer.
 void play_lunge(Control* card, Vector2 towards, double speed);
 
 }  // namespace veltmar::battle_view

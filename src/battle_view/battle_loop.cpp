@@ -9,8 +9,12 @@
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_module.h"
 #include "battle/sect_battle_system_rules.h"
+#include "battle_view/artifact_flight_effect.h"
+#include "battle_view/battle_avatar_card.h"
 #include "battle_view/battle_clock_rules.h"
 #include "battle_view/battle_dialog.h"
+#include "battle_view/damage_digit_effect.h"
+#include "battle_view/formation_battle_field.h"
 #include "core/int_math.h"
 #include "engine/scene_tree.h"
 #include "shell/game_host.h"
@@ -22,10 +26,6 @@ using battle::SectBattleSystem;
 
 namespace {
 
-// The stand-in artifact's flight: straight at the target's live anchor.
-constexpr double ARTIFACT_FLIGHT_SPEED = 1100.0;  // design pixels per battle second
-constexpr double ARTIFACT_HIT_RADIUS = 18.0;
-constexpr double ARTIFACT_FLIGHT_TIMEOUT = 5.0;  // battle seconds
 constexpr int MISSES_BEFORE_ARRIVAL = 3;
 
 bool cancelled(const BattleSession& s) {
@@ -42,36 +42,12 @@ std::string plus_text(int64_t n) {
     return "+" + std::to_string(n);
 }
 
-struct FlightEnd {
-    std::string reason;  // "hit", "target_lost", "timeout", "cancelled"
-};
-
-Task<FlightEnd> fly_artifact(std::shared_ptr<BattleSession> s, WeakRef<Control> artifact,
-                             Dict target, double visual_speed, bool home) {
-    double elapsed = 0.0;
-    while (true) {
-        if (cancelled(*s) && !home) co_return FlightEnd{"cancelled"};
-        Control* a = artifact.get();
-        if (!a) co_return FlightEnd{"cancelled"};
-        if (!home && !battle::fighter_alive(target)) co_return FlightEnd{"target_lost"};
-        double real = co_await battle_tick(s);
-        a = artifact.get();
-        if (!a) co_return FlightEnd{"cancelled"};
-        double step = battle_step(s->run, real) * std::max(1.0, visual_speed);
-        elapsed += battle_step(s->run, real);
-        Vector2 goal = battle_card_anchor(*s, target);
-        Vector2 centre = a->get_position() + a->get_size() * 0.5f;
-        Vector2 d = goal - centre;
-        double dist = std::sqrt(static_cast<double>(d.x) * d.x + static_cast<double>(d.y) * d.y);
-        double move = std::min(dist, step * ARTIFACT_FLIGHT_SPEED);
-        if (dist > 1e-6) {
-            float k = static_cast<float>(move / dist);
-            a->set_position(a->get_position() + d * k);
-            a->set_rotation(std::atan2(d.y, d.x) + 1.5707963f);
-        }
-        if (dist - move <= ARTIFACT_HIT_RADIUS) co_return FlightEnd{"hit"};
-        if (elapsed >= ARTIFACT_FLIGHT_TIMEOUT) co_return FlightEnd{"timeout"};
-    }
+// A number over a fighter, at its live card anchor.
+void show_float_over(BattleSession& s, Dict fighter, const std::string& text, bool crit) {
+    FormationBattleField* field = s.ui.battle_field.get();
+    if (!field || text.empty()) return;
+    fighter.set("formation_hit_position", point_record(battle_card_anchor(s, fighter)));
+    field->show_float(fighter, text, crit);
 }
 
 battle::BattleHost& rules_host(BattleSession& s) {
@@ -176,11 +152,11 @@ Task<> play_formation_artifact_cast(std::shared_ptr<BattleSession> s, Dict actor
     std::string foe = other_side(side);
     if (cancelled(*s) || !SectBattleSystem::side_alive(run, side)) co_return;
     int64_t healed = battle::apply_sect_battle_turn_start_effects(actor);
-    if (healed > 0)
-        show_battle_float(*s, battle_card_anchor(*s, actor), plus_text(healed), FloatKind::Heal);
+    if (healed > 0) show_float_over(*s, actor, plus_text(healed), false);
     FormationLoopParams params = formation_loop_params(run);
     std::string id = actor_artifact_id(actor);
-    if (!s->ui.effects_layer.valid() ||
+    WeakRef<FormationBattleField> field_ref = s->ui.battle_field;
+    if (!field_ref.valid() || !s->ui.effects_layer.valid() ||
         active_artifact_count_for_actor(run, id) >= params.instances_per_actor)
         co_return;
     actor.set("artifact_cooldown_waiting_for_launch", false);
@@ -188,28 +164,29 @@ Task<> play_formation_artifact_cast(std::shared_ptr<BattleSession> s, Dict actor
     mark_actor_artifact_active(run, id);
 
     Vector2 start = battle_card_anchor(*s, actor);
-    actor.set("formation_hit_position", Dict{{"x", start.x}, {"y", start.y}});
-    WeakRef<Control> artifact;
-    if (Control* a = make_battle_artifact(*s, actor, start)) artifact = a->weak_ref<Control>();
+    actor.set("formation_hit_position", point_record(start));
+    WeakRef<BattleArtifact> artifact;
+    if (BattleArtifact* a = field_ref.get()->launch_artifact(actor))
+        artifact = a->weak_ref<BattleArtifact>();
     int64_t hits = std::max<int64_t>(1, SectBattleSystem::artifact_attack_count(actor, run));
-    double visual = SectBattleSystem::speed_scale(run) *
-                    std::max(1.0, actor.get_float("artifact_speed_scale", 1.0));
-    bool ended_battle = false;
+    bool ended_battle = false, first_flight = true;
     int64_t made = 0, misses = 0;
     while (made < hits) {
         if (cancelled(*s) || !SectBattleSystem::side_alive(run, foe)) break;
         Dict target = SectBattleSystem::select_formation_artifact_target(
             battle::side_team(run, foe), actor, made);
         if (target.empty()) break;
-        Vector2 point = battle_card_anchor(*s, target);
-        target.set("formation_hit_position", Dict{{"x", point.x}, {"y", point.y}});
-        FlightEnd end = co_await fly_artifact(
-            s, artifact, target, visual / std::max(1.0, SectBattleSystem::speed_scale(run)), false);
-        if (cancelled(*s) || !artifact.valid()) break;
-        if (end.reason != "hit") {
-            if (end.reason == "cancelled") break;
-            if (end.reason == "target_lost") continue;  // retarget at the same hit index
-            run.set("last_artifact_miss_reason", end.reason);
+        target.set("formation_hit_position", point_record(battle_card_anchor(*s, target)));
+        double lane = SectBattleSystem::formation_artifact_lane_offset(actor, target, made);
+        FormationBattleField* field = field_ref.get();
+        if (!field || !artifact.valid()) break;
+        bool hit = co_await field->fly_strike(artifact, target, first_flight, lane);
+        first_flight = false;
+        if (cancelled(*s) || !artifact.valid() || !field_ref.valid()) break;
+        if (!hit) {
+            std::string reason = artifact.get()->body.end_reason;
+            if (reason == "cancelled") break;
+            run.set("last_artifact_miss_reason", reason);
             run.set("last_artifact_miss_hit_index", made);
             run.set("last_artifact_miss_actor", id);
             SectBattleSystem::add_stat(run, side + "_artifact_miss_count", 1);
@@ -217,19 +194,15 @@ Task<> play_formation_artifact_cast(std::shared_ptr<BattleSession> s, Dict actor
             SectBattleSystem::add_stat(run, "artifact_guidance_recovery_count", 1);
         }
         misses = 0;
-        if (!battle::fighter_alive(target)) continue;
+        if (!battle::fighter_alive(target)) continue;  // fell to another cast meanwhile
         Dict result = battle::perform_sect_battle_attack(actor, target, run, s->game->host().rng);
         SectBattleSystem::add_stat(run, side + "_artifact_hit_count", 1);
-        Vector2 hit_point = battle_card_anchor(*s, target);
-        Control* card = battle_card(*s, target.get_string("side"), target.get_int("index", 0));
-        if (!battle::fighter_alive(target)) set_battle_card_defeated(card, true);
+        target.set("formation_hit_position", point_record(battle_card_anchor(*s, target)));
         request_battle_ui_refresh(*s);
-        play_battle_card_hit(*s, card);
-        show_battle_float(*s, hit_point, result.get_string("float_text"),
-                          result.get_bool("crit") ? FloatKind::Critical : FloatKind::Damage);
+        field_ref.get()->play_hit(target, result.get_bool("crit"), result.get_string("float_text"),
+                                  SectBattleSystem::speed_scale(run));
         if (result.get_int("heal", 0) > 0)
-            show_battle_float(*s, battle_card_anchor(*s, actor), plus_text(result.get_int("heal")),
-                              FloatKind::Heal);
+            show_float_over(*s, actor, plus_text(result.get_int("heal")), false);
         if (!SectBattleSystem::side_alive(run, foe)) {
             run.set("battle_cancelled", true);
             ended_battle = true;
@@ -237,17 +210,23 @@ Task<> play_formation_artifact_cast(std::shared_ptr<BattleSession> s, Dict actor
         }
         ++made;
         if (made < hits)
-            co_await wait_battle_seconds(s, SectBattleSystem::artifact_attack_interval(actor, run),
-                                         false);
+            co_await field_ref.get()->roam_between(
+                artifact, target, SectBattleSystem::artifact_attack_interval(actor, run), lane);
+        if (!field_ref.valid()) break;
     }
-    if (!cancelled(*s) && !ended_battle && artifact.valid())
-        co_await fly_artifact(s, artifact, actor,
-                              visual / std::max(1.0, SectBattleSystem::speed_scale(run)), true);
+    // Home unless the battle is over; the artifact then fades where it is.
+    if (FormationBattleField* field = field_ref.get(); field && artifact.valid()) {
+        if (!cancelled(*s) && !ended_battle)
+            co_await field->return_home(artifact, actor);
+        else if (Node* parent = artifact.get()->get_parent())
+            spawn(parent, fade_and_free(artifact, SectBattleSystem::speed_scale(run)));
+    } else if (BattleArtifact* a = artifact.get()) {
+        a->free_with_trail();
+    }
     if (params.cooldown_after_return) {
         start_artifact_cooldown(actor, run);
         request_battle_ui_refresh(*s);
     }
-    if (Control* a = artifact.get()) a->queue_free();
     double release =
         ARTIFACT_RELEASE_DELAY / std::max(1.0, actor.get_float("artifact_speed_scale", 1.0));
     co_await wait_battle_seconds(s, release, false);
@@ -288,22 +267,23 @@ Task<> play_direct_battle_strike(std::shared_ptr<BattleSession> s, Dict actor) {
         if (battle::fighter_alive(v.as_dict())) living.push_back(v);
     Dict target = SectBattleSystem::select_formation_artifact_target(living, actor, 0);
     if (target.empty()) co_return;
-    Vector2 from = battle_card_anchor(*s, actor), to = battle_card_anchor(*s, target);
-    actor.set("formation_hit_position", Dict{{"x", from.x}, {"y", from.y}});
-    target.set("formation_hit_position", Dict{{"x", to.x}, {"y", to.y}});
-    Control* mine = battle_card(*s, side, actor.get_int("index", 0));
-    Control* theirs = battle_card(*s, target.get_string("side"), target.get_int("index", 0));
-    if (mine && theirs)
-        play_lunge(mine, theirs->get_position(), SectBattleSystem::speed_scale(run));
+    actor.set("formation_hit_position", point_record(battle_card_anchor(*s, actor)));
+    target.set("formation_hit_position", point_record(battle_card_anchor(*s, target)));
+    Control* mine = battle_card(*s, actor);
+    Control* theirs = battle_card(*s, target);
+    double speed = SectBattleSystem::speed_scale(run);
+    if (mine && theirs) play_lunge(mine, theirs->get_position(), speed);
     Dict result = battle::perform_sect_battle_attack(actor, target, run, s->game->host().rng);
     refresh_formation_battle_ui(*s);
-    if (healed > 0) show_battle_float(*s, from, plus_text(healed), FloatKind::Heal);
-    show_battle_float(*s, to, result.get_string("float_text"),
-                      result.get_bool("crit") ? FloatKind::Critical : FloatKind::Damage);
+    if (healed > 0) show_float_over(*s, actor, plus_text(healed), false);
+    show_float_over(*s, target, result.get_string("float_text"), result.get_bool("crit"));
     if (result.get_int("heal", 0) > 0)
-        show_battle_float(*s, from, plus_text(result.get_int("heal")), FloatKind::Heal);
-    if (!battle::fighter_alive(target)) set_battle_card_defeated(theirs, true);
-    play_battle_card_hit(*s, theirs);
+        show_float_over(*s, actor, plus_text(result.get_int("heal")), false);
+    animate_formation_avatar_hit(theirs, speed, result.get_bool("crit"));
+    if (FormationBattleField* field = s->ui.battle_field.get())
+        animate_battle_formation_hit(field->formation_art(target.get_string("side", "player")),
+                                     speed);
+    co_return;
 }
 
 // ---- the ending --------------------------------------------------------------------------------

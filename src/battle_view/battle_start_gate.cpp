@@ -180,6 +180,7 @@ void BattleStartGate::play_sequence(Control* title_frame, Control* title_label, 
         Item item;
         item.control = c->weak_ref<Control>();
         item.rest = c->get_position();
+        c->set_meta(GATE_REST_META, Value(item.rest));  // where layouts measure it meanwhile
         item.focus = item.rest + (top ? settings.top_focus_offset : settings.bottom_focus_offset);
         item.z = c->get_z_index();
         c->set_position(item.rest +
@@ -323,6 +324,7 @@ void BattleStartGate::restore() {
             if (Control* c = item.control.get()) {
                 c->set_position(item.rest);
                 c->set_z_index(item.z);
+                c->remove_meta(GATE_REST_META);
             }
     for (const NameLabel& n : names_)
         if (Label* l = n.label.get()) {

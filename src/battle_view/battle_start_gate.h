@@ -16,6 +16,9 @@
 
 namespace veltmar::battle_view {
 
+// A control the gate has moved away holds its resting place under this key.
+inline constexpr const char* GATE_REST_META = "battle_gate_rest_position";
+
 class BattleStartGate : public Control {
     VELTMAR_NODE_CLASS(BattleStartGate)
     BattleStartGate();

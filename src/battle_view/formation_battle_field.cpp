@@ -111,7 +111,8 @@ Control* FormationBattleField::add_art(const std::string& name, const std::strin
     return formation_layer_->add_child(std::move(art));
 }
 
-void FormationBattleField::setup(ui::SettlementHost& host, Dict run) {
+void FormationBattleField::setup(ui::SettlementHost& host, Dict run, bool show_enemy_art,
+                                 bool show_player_art) {
     run_ = run;
     layout_ = battle_formation_layout(run, art_size(battle_formation_texture_key("enemy", run)),
                                       art_size(battle_formation_texture_key("player", run)));
@@ -121,8 +122,8 @@ void FormationBattleField::setup(ui::SettlementHost& host, Dict run) {
     layer->set_z_index(10);
     layer->set_pivot_offset(layout_.player_rect.center());
     formation_layer_ = add_child(std::move(layer))->weak_ref<Control>();
-    add_art("EnemyFormation", layout_.enemy_key, layout_.enemy_rect);
-    add_art("PlayerFormation", layout_.player_key, layout_.player_rect);
+    if (show_enemy_art) add_art("EnemyFormation", layout_.enemy_key, layout_.enemy_rect);
+    if (show_player_art) add_art("PlayerFormation", layout_.player_key, layout_.player_rect);
     for (const std::string side : {"enemy", "player"}) {
         Rect2 art = side == "enemy" ? layout_.enemy_rect : layout_.player_rect;
         int tier = battle_formation_tier_for_side(side, run);
@@ -183,6 +184,39 @@ Control* FormationBattleField::card_for_fighter(const Dict& fighter) const {
     int64_t index = fighter.get_int("index", -1);
     if (index >= 0 && index < static_cast<int64_t>(list.size())) return list[index].get();
     return nullptr;
+}
+
+Rect2 FormationBattleField::side_visible_bounds(const std::string& side) const {
+    Rect2 out;
+    bool any = false;
+    for (const auto& ref : side == "enemy" ? enemy_cards_ : player_cards_) {
+        Control* card = ref.get();
+        if (!card) continue;
+        Rect2 r = formation_avatar_visible_rect(card);
+        r.position +=
+            record_point(card->get_meta("battle_hit_base_position"), card->get_position());
+        out = any ? out.merge(r) : r;
+        any = true;
+    }
+    return out;
+}
+
+void FormationBattleField::move_side(const std::string& side, Vector2 offset) {
+    for (const auto& ref : side == "enemy" ? enemy_cards_ : player_cards_) {
+        Control* card = ref.get();
+        if (!card) continue;
+        card->set_position(card->get_position() + offset);
+        if (card->has_meta("battle_hit_base_position"))
+            card->set_meta(
+                "battle_hit_base_position",
+                point_record(record_point(card->get_meta("battle_hit_base_position")) + offset));
+    }
+    for (const Value& v : team(run_, side)) {
+        Dict f = v.as_dict();
+        for (const char* key : {"formation_position", "formation_hit_position"})
+            if (f.has(key)) f.set(key, point_record(record_point(f.get(key)) + offset));
+    }
+    if (Control* art = formation_art(side)) art->set_position(art->get_position() + offset);
 }
 
 Vec2d FormationBattleField::anchor_of(const Dict& fighter) const {

@@ -52,8 +52,10 @@ class FormationBattleField : public Control {
     FormationBattleField();
 
     // Lays out the arts, places the fighters (writing their placement fields into the run)
-    // and builds the cards. Call once, inside the tree or not.
-    void setup(ui::SettlementHost& host, Dict run);
+    // and builds the cards. Call once, inside the tree or not. A side's art is left out when
+    // its side fights without a shown formation.
+    void setup(ui::SettlementHost& host, Dict run, bool show_enemy_art = true,
+               bool show_player_art = true);
     // Brings arts, HP bars, cooldown masks and defeated looks in line with the run; shakes
     // the field when a player fighter fell since the last refresh.
     void refresh();
@@ -65,6 +67,10 @@ class FormationBattleField : public Control {
     const BattleFormationLayout& layout() const { return layout_; }
     std::vector<Control*> cards(const std::string& side) const;
     Control* card_for_fighter(const Dict& fighter) const;
+    // The union of a side's visible card art, in the formation layer; empty without cards.
+    Rect2 side_visible_bounds(const std::string& side) const;
+    // Moves a side's cards (and their rest points), its fighters' seats and its art.
+    void move_side(const std::string& side, Vector2 offset);
     // The fighter's card anchor in the effects layer (where artifacts strike).
     Vec2d anchor_of(const Dict& fighter) const;
 

@@ -410,8 +410,8 @@ void add_features(Pictures& out) {
     // ---- battle frames, bars and buttons
     out.push_back(plate("UI控件/战斗/title_frame.png", 400, 64, "#2a3d34", "#142019",
                         ink::GOLD_LIGHT, 14, 410));
-    out.push_back(
-        plate("UI控件/战斗/name_frame.png", 400, 32, "#2a2620", "#15120e", ink::GOLD, 10, 411));
+    out.push_back(plate("UI控件/战斗/name_frame.png", 400, 32, ink::PAPER_LIGHT, ink::PAPER_DEEP,
+                        ink::GOLD, 10, 411));
     out.push_back(plate("UI控件/战斗/speed_frame.png", 160, 56, ink::PAPER_LIGHT, ink::PAPER_DEEP,
                         ink::JADE, 20, 412));
     out.push_back(

@@ -9,13 +9,16 @@
 #include "battle/battle_module.h"
 #include "battle/battle_template_rules.h"
 #include "battle/sect_battle_system_rules.h"
+#include "battle_view/artifact_flight_effect.h"
 #include "battle_view/battle_dialog.h"
 #include "battle_view/battle_start_gate.h"
+#include "battle_view/formation_battle_field.h"
 #include "battle_view/wall_bounce_effect.h"
 #include "engine/headless_driver.h"
 #include "engine/scene_tree.h"
 #include "game/game_host_fixture.h"
 #include "shell/host.h"
+#include "shell/settings_file.h"
 
 namespace veltmar::battle_view {
 namespace {
@@ -104,6 +107,76 @@ TEST_F(BattleDialogTest, FrameRatesEndInTheSameState) {
     EXPECT_GT(ends[0].turns, 3);
 }
 
+TEST_F(BattleDialogTest, CardsStandOnTheirSeatsAndArtifactsFlyWithTrailsAndDigits) {
+    Dict run = make_run(3, 3);
+    open(run);
+    auto s = current_battle_session(game());
+    FormationBattleField* field = s->ui.battle_field.get();
+    ASSERT_NE(field, nullptr);
+    for (const char* side : {"player", "enemy"}) {
+        Array team = battle::side_team(run, side);
+        ASSERT_EQ(field->cards(side).size(), team.size());
+        for (const Value& v : team) {
+            Control* card = field->card_for_fighter(v.as_dict());
+            ASSERT_NE(card, nullptr);
+            EXPECT_NE(card->get_node("RoleHpBar"), nullptr);
+            Vector2 seat = record_point(v.as_dict().get("formation_position"));
+            Vector2 anchor = field->anchor_of(v.as_dict()).to_vector2();
+            EXPECT_NEAR(anchor.x, seat.x, 0.5f) << side;  // the card's art centres its seat
+            EXPECT_NEAR(anchor.y, seat.y, 0.5f) << side;
+        }
+    }
+    Control* effects = s->ui.effects_layer.get();
+    bool flew = false, trailed = false, digits = false;
+    for (int i = 0; i < 900 && !(flew && trailed && digits); ++i) {
+        step(1.0 / 60.0, 1.0 / 60.0);
+        flew = flew || effects->find_child_as<BattleArtifact>("*") != nullptr;
+        trailed = trailed || effects->find_child("ArtifactTrail*") != nullptr;
+        digits = digits || effects->find_child("BattleFloat") != nullptr;
+    }
+    EXPECT_TRUE(flew);
+    EXPECT_TRUE(trailed);
+    EXPECT_TRUE(digits);
+    for (int i = 0; i < 4000 && !decided(run); ++i) step(1.0 / 60.0, 1.0 / 60.0);
+    ASSERT_TRUE(decided(run));
+    step(1.0 / 60.0, 0.5);  // artifacts fade and go with the battle
+    if (battle_dialog(game())) EXPECT_EQ(effects->find_child_as<BattleArtifact>("*"), nullptr);
+}
+
+TEST_F(BattleDialogTest, ZoomRailMovesTheCameraAndTheNextBattleRestoresIt) {
+    Dict run = make_run(3, 3);
+    open(run);
+    session->frames(2);
+    auto s = current_battle_session(game());
+    FormationBattleField* field = s->ui.battle_field.get();
+    EXPECT_FALSE(field->camera().state.user_adjusted);  // framed on the player's formation
+    Control* plus = s->ui.hud_layer.get()->find_child_as<Control>("BattleZoomPlusButton");
+    ASSERT_NE(plus, nullptr);
+    step(1.0 / 60.0, 2.5);  // the gate gives the field free
+    Vector2 at;
+    ASSERT_TRUE(session->driver().visible_center(plus, at));
+    session->driver().tap_at(at);
+    session->frames(2);
+    EXPECT_NEAR(field->camera().state.zoom, 1.08, 1e-9);
+    EXPECT_EQ(static_cast<Label*>(s->ui.hud_layer.get()->find_child("BattleZoomLabel"))->get_text(),
+              "54%");
+    EXPECT_NEAR(field->formation_layer()->get_scale().x, 1.08f, 1e-6f);
+    const Dict& kept = game().audio_settings().multiplayer_battle_camera();
+    EXPECT_NEAR(kept.get_float("zoom"), 1.08, 1e-9);
+    EXPECT_FALSE(game().audio_settings().battle_camera_settings_dirty());  // written at once
+    Vector2 pan = field->camera().state.pan.to_vector2();
+
+    Dict next = make_run(4, 2);  // the next battle opens on the remembered camera
+    open(next);
+    session->frames(2);
+    FormationBattleField* again = current_battle_session(game())->ui.battle_field.get();
+    ASSERT_NE(again, field);
+    EXPECT_TRUE(again->camera().state.user_adjusted);
+    EXPECT_NEAR(again->camera().state.zoom, 1.08, 1e-9);
+    EXPECT_NEAR(again->camera().state.pan.x, pan.x, 0.01);
+    EXPECT_NEAR(again->camera().state.pan.y, pan.y, 0.01);
+}
+
 TEST_F(BattleDialogTest, LeavingMidBattleIsALossEvenWhenAhead) {
     Dict run = make_run(3, 1, 9);  // far ahead on score, but the enemy still stands
     run.get_array("enemy_team").get_dict(0).set("hp", 5000);
@@ -183,10 +256,27 @@ TEST_F(BattleDialogTest, FixedDuelShowsBothBarsByNameAndTheSpeedCycles) {
     Control* enemy = s->ui.enemy_bar.get();
     Control* player = s->ui.player_bar.get();
     ASSERT_TRUE(enemy && player);
-    EXPECT_NE(enemy->get_node("NameLabel"), nullptr);
-    EXPECT_EQ(enemy->get_node("Fill"), nullptr);  // no shield: the name only
+    session->frames(2);
+    for (Control* bar : {enemy, player}) {  // no shield: the name only
+        EXPECT_NE(bar->get_node("NameFrame"), nullptr);
+        EXPECT_EQ(bar->get_node("ShieldProgress"), nullptr);
+    }
     EXPECT_EQ(static_cast<Label*>(enemy->get_node("NameLabel"))->get_text(), "青云");
-    step(1.0 / 60.0, 2.5);
+    step(1.0 / 60.0, 2.5);  // the gate has put the bars back
+    // No zoom rail in a duel; the two cards stand centred, clear under and above the bars.
+    EXPECT_EQ(s->ui.hud_layer.get()->find_child("BattleZoomPlusButton"), nullptr);
+    FormationBattleField* field = s->ui.battle_field.get();
+    Control* layer = s->ui.formation_layer.get();
+    Rect2 enemy_cards = field->side_visible_bounds("enemy");
+    Rect2 player_cards = field->side_visible_bounds("player");
+    auto in_layer = [layer](Control* c) {
+        Transform2D t = layer->get_global_transform().affine_inverse() * c->get_global_transform();
+        return t.xform_rect(Rect2({}, c->get_size()));
+    };
+    EXPECT_NEAR(enemy_cards.position.y, in_layer(enemy).end().y + 20.0f, 0.5f);
+    EXPECT_NEAR(player_cards.end().y, in_layer(player).position.y - 30.0f, 0.5f);
+    EXPECT_NEAR(enemy_cards.center().x, 375.0f, 0.5f);
+    EXPECT_NEAR(player_cards.center().x, 375.0f, 0.5f);
     for (int press = 0; press < 3; ++press) {
         std::string why;
         Control* button = s->ui.speed_label.get()->get_parent()->as_control();
