@@ -17,6 +17,7 @@
 #include "engine/headless_driver.h"
 #include "formations/formation_catalog.h"
 #include "game/game_host_fixture.h"
+#include "people/cultivation_rules.h"
 #include "shell/game_feature.h"
 #include "ui/button_feedback.h"
 #include "ui/settlement_dialog.h"
@@ -326,6 +327,54 @@ TEST_F(ChallengeFeatureTest, TournamentTakesBackRequestsAndBackdropTapsFirst) {
     EXPECT_EQ(game().dialogs().depth(), 1);
     EXPECT_TRUE(session->visible_text_contains("万宗镇世大典即将开始"));
     EXPECT_EQ(TournamentSystem::data(host().roster.state).get_dict("event").get_int("id", 0), 1);
+}
+
+}  // namespace
+}  // namespace veltmar::challenge::testing
+
+namespace veltmar::challenge::testing {
+namespace {
+
+// A two-stage challenge fought in the live battle: the first stage's end brings the second
+// stage's battle on the next frame, the second's end the victory with its rewards, and the
+// loop of each finished battle reports once.
+TEST_F(ChallengeFeatureTest, TwoStageChallengeFoughtLiveEndsInVictory) {
+    start_new_game();
+    game().set_user_time_paused(true);
+    Dict rival = battle::SectBattleCatalog::rivals()[6].as_dict();  // 玄雷宗, two stages
+    Array team;
+    for (int64_t no : {2, 3})
+        team.push_back(Dict{{"registry_no", no},
+                            {"name", no == 2 ? "林青" : "苏婉"},
+                            {"member_post", "外门弟子"},
+                            {"age_months", 240},
+                            {"martial_exp", people::cultivation_exp_for_step(95)},
+                            {"attack", 2400},
+                            {"defense", 2400},
+                            {"vitality", 2400},
+                            {"speed", 2400}});
+    Dict run = battle::SectBattleRunFactory::create_run(battle(), rival, team);
+    ASSERT_EQ(run.get_int("max_stages", 0), 2);
+    battle().set_sect_battle_run(run);
+    battle::battle_fields(host()).battle_host().open_team_battle_dialog(run);
+    int64_t funds = host().roster.state.get_int("funds", 0);
+    bool second_stage = false;
+    ui::SettlementDialog* result = nullptr;
+    for (int i = 0; i < 20000 && !result; ++i) {
+        session->driver().tree().step(1.0 / 30.0);
+        Dict now = battle().sect_battle_run();
+        if (now.get_int("stage_index", 0) == 1) second_stage = true;
+        result = game().settlement_launcher().settlement_dialog();
+    }
+    ASSERT_NE(result, nullptr) << "the challenge ends";
+    EXPECT_TRUE(second_stage);
+    EXPECT_EQ(result->current_kind(), "victory");
+    EXPECT_FALSE(result->reward_cells().empty());
+    EXPECT_GT(host().roster.state.get_int("funds", 0), funds);
+    EXPECT_TRUE(battle::is_sect_battle_rival_defeated(battle(), rival));
+    EXPECT_EQ(battle().sect_battle_run().get_int("win_count", 0), 2);
+    session->frames(120);
+    EXPECT_EQ(game().settlement_launcher().settlement_dialog(), result) << "reported once";
 }
 
 }  // namespace
