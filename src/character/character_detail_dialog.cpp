@@ -9,6 +9,7 @@
 #include "engine/layout.h"
 #include "engine/line_strip.h"
 #include "engine/render/draw_list.h"
+#include "facilities/facility_module.h"
 #include "people/attribute_rules.h"
 #include "people/combat_stats_rules.h"
 #include "people/cultivation_rules.h"
@@ -48,8 +49,9 @@ const Color LIGHT = Color::from_html("#fff8df");
 const Color GREEN = Color::from_html("#1f7c3f");
 const Color RED = Color::from_html("#c4233e");
 
-// The filled area of the radar.
-class RadarFill : public Control {
+// The filled area of the radar; a colour fill to the frame, so the scroll's reveal hides it
+// below the moving roll like every picture.
+class RadarFill : public ColorRect {
     VELTMAR_NODE_CLASS(RadarFill)
     RadarFill() { mouse_filter = MouseFilter::Ignore; }
     std::vector<Vector2> points;
@@ -207,6 +209,35 @@ void CharacterDetailDialog::on_enter_tree() {
     set_process(true);
 }
 
+// The close buttons of the dialogs beneath would show through the frame's open sides; they
+// come back when this dialog goes. One already hidden stays as it was.
+void CharacterDetailDialog::hide_covered_close_buttons() {
+    Control* root = parent_of(this);
+    if (!root) return;
+    std::function<void(Node*)> walk = [&](Node* n) {
+        for (const auto& child : n->children()) {
+            if (auto* b = dynamic_cast<BaseButton*>(child.get());
+                b && b->get_name() == "CloseButton" && b->is_visible_in_tree()) {
+                b->hide();
+                covered_close_buttons_.push_back(b->weak_ref<Control>());
+            }
+            walk(child.get());
+        }
+    };
+    for (const auto& child : root->children()) {
+        auto* c = child->as_control();
+        if (!c || c == this || c->get_z_index() >= get_z_index()) continue;
+        walk(c);
+    }
+}
+
+void CharacterDetailDialog::on_exit_tree() {
+    for (WeakRef<Control>& w : covered_close_buttons_)
+        if (Control* b = w.get()) b->show();
+    covered_close_buttons_.clear();
+    Control::on_exit_tree();
+}
+
 void CharacterDetailDialog::on_process(double delta) {
     if (auto* light = at<Control>(this, "CharacterDetailContent/DharmaPage/DharmaLight");
         light && light->is_visible()) {
@@ -252,12 +283,20 @@ void CharacterDetailDialog::outside_press(const InputEvent& event) {
         return;
     Control* talent_tip = at<Control>(this, "TalentTooltip");
     Control* root_tip = at<Control>(this, "SpiritRootTooltip");
-    if (!talent_tip && !root_tip) return;
-    auto hit = [&](const std::string& path) {
-        auto* c = at<Control>(this, path);
+    Control* equipment = at<Control>(this, "CharacterDetailContent/BlankPage");
+    Control* item_tip = at<Control>(equipment, EQUIPMENT_TOOLTIP_NAME);
+    if (!talent_tip && !root_tip && !item_tip) return;
+    auto inside = [&](Control* c) {
         return c && c->is_visible_in_tree() &&
                c->get_global_rect().has_point(event.global_position);
     };
+    auto hit = [&](const std::string& path) { return inside(at<Control>(this, path)); };
+    // The slots and the item tooltip handle their own presses.
+    if (equipment && equipment->is_visible_in_tree()) {
+        if (inside(item_tip)) return;
+        for (const EquipmentSlotPlace& p : EQUIPMENT_SLOT_PLACES)
+            if (inside(at<Control>(equipment, std::string("EquipmentSlot_") + p.kind))) return;
+    }
     const std::string page = "CharacterDetailContent/AttributePage/";
     for (int i = 0; i < 4; ++i)
         if (hit(page + "TalentPanel/TalentHit" + std::to_string(i))) return;
@@ -373,7 +412,9 @@ void CharacterDetailDialog::style_scene() {
     if (!has_content) {
         for (const auto& child : children()) {
             const std::string& n = child->get_name();
-            if (n != "PopupFrame" && n != "TitleLabel" && n != "CloseButton") child->queue_free();
+            if (n != "PopupFrame" && n != "TitleLabel" && n != "CloseButton" &&
+                n != "PopupRevealEffect")
+                child->queue_free();
         }
         build_layout();
     }
@@ -1306,13 +1347,18 @@ void CharacterDetailDialog::show_equipment_tooltip(Control* page, Control* slot,
     const EquipmentSlotPlace* where = equipment_slot_place(kind);
     std::string name = item.get_string("name");
     if (name.empty()) name = where ? where->title : "装备";
+    // The shown person's refinement of this kind; a bare tooltip (no person) shows none.
+    facilities::FacilityService* refinery =
+        host_ ? host_->host().features.service<facilities::FacilityService>() : nullptr;
+    const int stars = refinery && !person_.empty() ? refinery->refinement_stars(person_, kind) : 0;
+    const float stars_w = equipment_tooltip_stars_width(stars);
     // The name shrinks (down to 14) before the tooltip widens past its limit.
     const float max_w = std::min(EQUIPMENT_TOOLTIP_MAX_WIDTH, page->get_size().x - 8);
     int size = 24;
-    while (size > 14 && ui::text_width_for_font(name, size) > max_w - 160) --size;
+    while (size > 14 && ui::text_width_for_font(name, size) + stars_w > max_w - 160) --size;
     const float name_w = ui::text_width_for_font(name, size);
-    const float w = std::clamp(160 + name_w, EQUIPMENT_TOOLTIP_MIN_WIDTH, max_w);
-    const float h = EQUIPMENT_TOOLTIP_HEIGHT;
+    const float w = std::clamp(160 + name_w + stars_w, EQUIPMENT_TOOLTIP_MIN_WIDTH, max_w);
+    const float h = stars > 0 ? EQUIPMENT_TOOLTIP_REFINED_HEIGHT : EQUIPMENT_TOOLTIP_HEIGHT;
     const Vector2 at_slot = slot->get_position();
     float x = at_slot.x < page->get_size().x / 2 ? at_slot.x + EQUIPMENT_FRAME_SIZE - 8
                                                  : at_slot.x - w + 8;
@@ -1368,6 +1414,19 @@ void CharacterDetailDialog::show_equipment_tooltip(Control* page, Control* slot,
         ui::character_detail_apply_text_gradient(
             line, ui::character_detail_equipment_gradient_colors(sub_tier));
     }
+    if (stars <= 0) return;
+    if (Control* row = ui::RefinementStarAtlas::add_to(tip, stars, {tx + name_w, 23},
+                                                       EQUIPMENT_TOOLTIP_STAR_SIZE)) {
+        row->set_name("RefinementName");
+        row->set_z_index(2);
+    }
+    auto* refined = label(tip, "RefinementStat", Rect2(tx, 135, tw, 30), 18, HAlign::Left,
+                          Color(1, 1, 1), Color(0, 0, 0, 0), 0);
+    refined->set_text(
+        fmt("[淬灵%d星]%s +%s", stars, people::combat_stat_label(main_key).c_str(),
+            people::combat_value_text(main_key, refinery->refinement_value(kind, stars)).c_str()));
+    ui::character_detail_apply_text_gradient(
+        refined, ui::character_detail_equipment_gradient_colors(refinement_star_band(stars)));
 }
 
 // ---------------------------------------------------------------- the experience page
@@ -1602,11 +1661,16 @@ CharacterDetailDialog* open_character_dialog_scene(shell::GameHost& host, Dict p
     dialog->set_meta("dialog_kind", std::string("character_detail"));
     dialog->set_meta("registry_no", person.get_int("registry_no", -1));
     dialog->set_meta("readonly", readonly);
-    if (!animate_open) dialog->set_meta("suppress_reveal", true);
+    // The portrait's circle and the level gradients keep their colours while the dialog
+    // unrolls and rolls up.
+    dialog->set_meta("preserve_shader_colors_on_close", true);
+    dialog->set_meta("preserve_shader_colors_during_transition", true);
+    if (!animate_open) dialog->set_meta("suppress_popup_reveal", true);
     CharacterDetailDialog* raw = dialog.get();
     // Centred on the design canvas.
     raw->set_position({(DESIGN_SIZE.x - DIALOG_SIZE.x) / 2, 40});
     if (!stack.open_dialog(FIELD, std::move(dialog))) return nullptr;
+    raw->hide_covered_close_buttons();
     raw->setup(&host, person, active_tab, readonly);
     if (!host.window_layout())
         raw->set_position({(DESIGN_SIZE.x - raw->get_size().x) / 2,

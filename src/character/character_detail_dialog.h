@@ -53,12 +53,15 @@ class CharacterDetailDialog : public Control {
     int experience_rows_built() const { return experience_rows_built_; }
 
     TextureRef texture(const std::string& key);
+    // Hides the visible close buttons of the dialogs beneath until this one leaves.
+    void hide_covered_close_buttons();
 
     static void register_layout_type();
 
   protected:
     CharacterDetailDialog(const CharacterDetailDialog&) = default;
     void on_enter_tree() override;
+    void on_exit_tree() override;
     void on_process(double delta) override;
     bool intercept_pointer(const InputEvent& event) override;
     bool on_gui_input(const InputEvent& event) override;
@@ -96,6 +99,7 @@ class CharacterDetailDialog : public Control {
     Array experience_list_;
     float experience_scroll_ = 0;
     int experience_rows_built_ = 0;
+    std::vector<WeakRef<Control>> covered_close_buttons_;
     bool dragging_ = false;
     float drag_y_ = 0;
 };

@@ -163,6 +163,14 @@ int character_detail_equipment_major_tier(const Dict& item) {
     return static_cast<int>(std::clamp<int64_t>(major, 1, 8));
 }
 
+float equipment_tooltip_stars_width(int stars) {
+    return stars > 0 ? static_cast<float>((stars - 1) % 5 + 1) * EQUIPMENT_TOOLTIP_STAR_SIZE : 0.0f;
+}
+
+int refinement_star_band(int stars) {
+    return std::clamp((std::max(stars, 1) - 1) / 5, 0, 7);
+}
+
 // ---------------------------------------------------------------- tabs
 
 std::string character_detail_normalized_tab(std::string_view tab) {

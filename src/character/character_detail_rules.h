@@ -148,6 +148,8 @@ inline constexpr Vector2 EQUIPMENT_SLOT_SIZE{104, 138};
 inline constexpr float EQUIPMENT_FRAME_SIZE = 104;
 inline constexpr const char* EQUIPMENT_TOOLTIP_NAME = "EquipmentTooltip";
 inline constexpr float EQUIPMENT_TOOLTIP_HEIGHT = 154;
+inline constexpr float EQUIPMENT_TOOLTIP_REFINED_HEIGHT = 181;  // with the refinement line
+inline constexpr float EQUIPMENT_TOOLTIP_STAR_SIZE = 28;
 inline constexpr float EQUIPMENT_TOOLTIP_MIN_WIDTH = 400;
 inline constexpr float EQUIPMENT_TOOLTIP_MAX_WIDTH = 680;
 inline constexpr const char* EQUIPMENT_STAT_ICON_SHEET =
@@ -186,6 +188,10 @@ std::string character_detail_equipment_value_text(std::string_view key, double v
 std::string equipment_empty_slot_tip(bool open, int unlock_realm);
 // 1..8: `major_tier`, else `tier` + 1; 1 for an empty record.
 int character_detail_equipment_major_tier(const Dict& item);
+// The star row beside the item name: the stars of the current band of five, side by side.
+float equipment_tooltip_stars_width(int stars);
+// The band of five stars a count falls in, 0..7: the colour of its refinement line.
+int refinement_star_band(int stars);
 
 // ---- the experience log
 inline constexpr float EXPERIENCE_LIST_TOP = 23.498672f;

@@ -29,6 +29,10 @@ class FacilityService {
     virtual double cave_monthly_multiplier(const Dict& person, double month_seconds) = 0;
     virtual Dict cave_seat(const Dict& person) = 0;
     virtual Dict refinement_bonuses(const Dict& person) = 0;
+    // A person's refinement stars on one equipment kind (0 for an empty person), and what
+    // that many stars add to the kind's main value.
+    virtual int refinement_stars(const Dict& person, std::string_view kind) = 0;
+    virtual double refinement_value(std::string_view kind, int stars) = 0;
 };
 
 // The facilities' fields on the host.
@@ -52,6 +56,8 @@ struct FacilityFields : FacilityService {
     double cave_monthly_multiplier(const Dict& person, double month_seconds) override;
     Dict cave_seat(const Dict& person) override;
     Dict refinement_bonuses(const Dict& person) override;
+    int refinement_stars(const Dict& person, std::string_view kind) override;
+    double refinement_value(std::string_view kind, int stars) override;
 };
 
 FacilityFields& facility_fields(Host& host);

@@ -44,6 +44,14 @@ Dict FacilityFields::refinement_bonuses(const Dict& person) {
     return facilities::refinement_bonuses(person);
 }
 
+int FacilityFields::refinement_stars(const Dict& person, std::string_view kind) {
+    return person.empty() ? 0 : facilities::stars(person, kind);
+}
+
+double FacilityFields::refinement_value(std::string_view kind, int stars) {
+    return facilities::refine_value(kind, stars);
+}
+
 FacilityFields& facility_fields(Host& host) {
     return host.features.fields<FacilityFields>();
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/containers.h"
+#include "engine/line_strip.h"
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
 
@@ -13,7 +14,7 @@ bool is_drawable_control(const Node* n) {
            dynamic_cast<const BaseButton*>(n) || dynamic_cast<const ColorRect*>(n) ||
            dynamic_cast<const NinePatchRect*>(n) || dynamic_cast<const Panel*>(n) ||
            dynamic_cast<const PanelContainer*>(n) || dynamic_cast<const Range*>(n) ||
-           dynamic_cast<const RichTextLabel*>(n);
+           dynamic_cast<const RichTextLabel*>(n) || dynamic_cast<const LineStrip*>(n);
 }
 
 bool is_live(const Node* node) {

@@ -9,8 +9,10 @@
 #include "character/character_detail_dialog.h"
 #include "character/character_detail_rules.h"
 #include "core/number_formatter.h"
+#include "engine/effects/canvas_effects.h"
 #include "engine/render/asset_path.h"
 #include "engine/widgets.h"
+#include "facilities/sect_facility_catalog.h"
 #include "people/combat_stats_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/equipment_rules.h"
@@ -283,6 +285,103 @@ TEST_F(CharacterDetailTest, TheJoiningEntryReachesTheLeadersLog) {
     const Array log = game().host().roster.leader.get_array("experiences");
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.get_dict(0).get_string("tier_name"), "宗门");
+}
+
+// The scroll unrolls: the bottom roll starts under the top one and slides to its place,
+// hiding what lies below it (the radar's fill too); closing rolls it up before the dialog
+// goes. The close buttons of a dialog beneath hide while the detail is open.
+TEST_F(CharacterDetailTest, TheScrollUnrollsOnOpenAndRollsUpOnClose) {
+    auto beneath = std::make_unique<Control>("Beneath");
+    beneath->set_z_index(1);
+    auto* their_close = beneath->add_child(std::make_unique<TextureButton>());
+    their_close->set_name("CloseButton");
+    Control* under = game().dialogs().root_layer()->add_child(std::move(beneath));
+    ui::set_ui_effects_override(true);
+    CharacterDetailDialog* d = open_character_dialog_scene(game(), game().host().roster.leader);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(their_close->is_visible());
+    auto* top = dynamic_cast<Control*>(d->get_node("PopupTop"));
+    auto* bottom = dynamic_cast<Control*>(d->get_node("PopupBottom"));
+    const float rest = bottom->get_position().y;
+    session->frames(2);
+    const float early = bottom->get_position().y;
+    EXPECT_GE(early, top->get_position().y + top->get_size().y - 1);
+    EXPECT_LT(early, rest - 100);
+    auto* fill = dynamic_cast<Control*>(
+        d->get_node("CharacterDetailContent/AttributePage/RadarPanel/ValuePolygon"));
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(canvas_effects(fill), nullptr);
+    EXPECT_TRUE(canvas_effects(fill)->clip_below_y.has_value());
+    session->frames(30);  // past 0.42 s
+    EXPECT_FLOAT_EQ(bottom->get_position().y, rest);
+    EXPECT_EQ(canvas_effects(fill), nullptr);
+
+    tap("CharacterDetailDialog/CloseButton");
+    ASSERT_NE(dialog(), nullptr);  // still rolling up
+    EXPECT_LT(bottom->get_position().y, rest);
+    session->frames(25);  // past 0.34 s
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+    EXPECT_TRUE(their_close->is_visible());
+
+    // Reopened without animation (as after a rename) it stands at once.
+    d = open_character_dialog_scene(game(), game().host().roster.leader, "属性", false);
+    ASSERT_NE(d, nullptr);
+    bottom = dynamic_cast<Control*>(d->get_node("PopupBottom"));
+    session->frames(1);
+    EXPECT_FLOAT_EQ(bottom->get_position().y, rest);
+    under->queue_free();
+}
+
+// An item's tooltip shows the person's refinement of that slot: the stars of the current
+// band beside the name and the refinement line, on a taller tooltip; without stars (or with
+// no person, as the encounter journal draws it) neither.
+TEST_F(CharacterDetailTest, TheItemTooltipShowsTheSlotsRefinement) {
+    Dict leader = game().host().roster.leader;
+    leader.set("equipment", Array{people::make_personal_item("artifact", 2, 3, 1)});
+    leader.set("facility_refinement", Dict{{"artifact", 7}});
+    open_character_dialog_scene(game(), leader, "装备", false);
+    session->frames(2);
+    const std::string page = "CharacterDetailDialog/CharacterDetailContent/BlankPage/";
+    tap(page + "EquipmentSlot_artifact/Hit");
+    Control* tip = node("CharacterDetailContent/BlankPage/EquipmentTooltip");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FLOAT_EQ(tip->get_size().y, 181);
+    auto* stars = dynamic_cast<Control*>(tip->get_node("RefinementName"));
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->get_child_count(), 2);  // 7 stars: the second band, two of its five
+    auto* name = dynamic_cast<Control*>(tip->get_node("EquipmentName"));
+    EXPECT_FLOAT_EQ(stars->get_position().x, 138 + name->get_size().x - 4);
+    auto* line = dynamic_cast<Label*>(tip->get_node("RefinementStat"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(
+        line->get_text(),
+        "[淬灵7星]" + people::combat_stat_label("artifact_damage") + " +" +
+            people::combat_value_text("artifact_damage", facilities::refine_value("artifact", 7)));
+    // A press on the stat frame, outside the tooltip and the slots, closes it.
+    tap(page + "EquipmentStatFrame");
+    EXPECT_EQ(node("CharacterDetailContent/BlankPage/EquipmentTooltip"), nullptr);
+
+    leader.set("facility_refinement", Dict());
+    dialog()->refresh(leader, "装备");
+    session->frames(20);
+    tap(page + "EquipmentSlot_artifact/Hit");
+    tip = node("CharacterDetailContent/BlankPage/EquipmentTooltip");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FLOAT_EQ(tip->get_size().y, 154);
+    EXPECT_EQ(tip->get_node("RefinementName"), nullptr);
+    EXPECT_EQ(tip->get_node("RefinementStat"), nullptr);
+
+    // The journal's bare instance: a host, no person.
+    CharacterDetailDialog bare;
+    bare.setup(&game(), Dict(), "属性", true);
+    Control parent;
+    parent.set_size({600, 800});
+    Control spot;
+    Dict refined = leader.get_array("equipment").get_dict(0);
+    bare.show_equipment_tooltip(&parent, &spot, "artifact", refined);
+    ASSERT_NE(parent.get_node("EquipmentTooltip"), nullptr);
+    EXPECT_EQ(parent.get_node("EquipmentTooltip/RefinementName"), nullptr);
 }
 
 }  // namespace

@@ -232,6 +232,13 @@ TEST(CharacterDetailEquipment, ValueTextsTipsAndTiers) {
         EXPECT_FLOAT_EQ(equipment_slot_place(kind)->place.x, 30) << kind;
     EXPECT_FLOAT_EQ(equipment_slot_place("accessory")->place.y, 564);
     EXPECT_EQ(equipment_slot_place("pill"), nullptr);
+    // Refinement: the star row shows the current band of five, its line the band's colour.
+    const std::array<int, 3> stars[] = {{0, 0, 0},  {1, 28, 0},   {5, 140, 0},
+                                        {7, 56, 1}, {10, 140, 1}, {40, 140, 7}};
+    for (const auto& [count, width, band] : stars) {
+        EXPECT_FLOAT_EQ(equipment_tooltip_stars_width(count), static_cast<float>(width)) << count;
+        if (count > 0) EXPECT_EQ(refinement_star_band(count), band) << count;
+    }
 }
 
 }  // namespace
