@@ -624,7 +624,10 @@ void use_formation_battle_command(BattleSession& s, const std::string& id) {
 
 void play_lunge(Control* card, Vector2 towards, double speed) {
     if (!card) return;
-    Vector2 from = card->get_position();
+    // From the card's rest, which anchors and layouts keep reading while it moves.
+    if (!card->has_meta("battle_hit_base_position"))
+        card->set_meta("battle_hit_base_position", point_record(card->get_position()));
+    Vector2 from = record_point(card->get_meta("battle_hit_base_position"), card->get_position());
     Vector2 d = towards - from;
     float dist = std::sqrt(d.x * d.x + d.y * d.y);
     if (dist <= 0.01f) return;

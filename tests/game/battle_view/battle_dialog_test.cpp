@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "battle/battle_module.h"
@@ -108,7 +109,10 @@ TEST_F(BattleDialogTest, FrameRatesEndInTheSameState) {
 }
 
 TEST_F(BattleDialogTest, CardsStandOnTheirSeatsAndArtifactsFlyWithTrailsAndDigits) {
-    Dict run = make_run(3, 3);
+    Dict run = make_run(5, 5);
+    run.set("player_uses_formation", true);
+    run.set("enemy_uses_formation", true);
+    battle::SectBattleSystem::initialize_side_shields(run);
     open(run);
     auto s = current_battle_session(game());
     FormationBattleField* field = s->ui.battle_field.get();
@@ -137,6 +141,9 @@ TEST_F(BattleDialogTest, CardsStandOnTheirSeatsAndArtifactsFlyWithTrailsAndDigit
     EXPECT_TRUE(flew);
     EXPECT_TRUE(trailed);
     EXPECT_TRUE(digits);
+    std::filesystem::path out = std::filesystem::path("captures") / "battle_view";
+    std::filesystem::create_directories(out);  // under the build tree, never committed
+    EXPECT_TRUE(session->capture((out / "live_battle_five.png").string()));
     for (int i = 0; i < 4000 && !decided(run); ++i) step(1.0 / 60.0, 1.0 / 60.0);
     ASSERT_TRUE(decided(run));
     step(1.0 / 60.0, 0.5);  // artifacts fade and go with the battle
@@ -250,6 +257,7 @@ TEST_F(BattleDialogTest, FixedDuelShowsBothBarsByNameAndTheSpeedCycles) {
         battle::side_team(run, side).get_dict(0).set("hp", 50000);
         battle::side_team(run, side).get_dict(0).set("max_hp", 50000);
     }
+    run.set("use_direct_battle_loop", true);  // two fighters striking in turn, no artifacts
     open(run);
     auto s = current_battle_session(game());
     ASSERT_TRUE(s && s->fixed_duel);
@@ -263,6 +271,8 @@ TEST_F(BattleDialogTest, FixedDuelShowsBothBarsByNameAndTheSpeedCycles) {
     }
     EXPECT_EQ(static_cast<Label*>(enemy->get_node("NameLabel"))->get_text(), "青云");
     step(1.0 / 60.0, 2.5);  // the gate has put the bars back
+    EXPECT_GT(battle::SectBattleSystem::battle_stats(run).get_int("turn_count"), 1);
+    EXPECT_NE(s->ui.effects_layer.get()->find_child("BattleFloat"), nullptr);
     // No zoom rail in a duel; the two cards stand centred, clear under and above the bars.
     EXPECT_EQ(s->ui.hud_layer.get()->find_child("BattleZoomPlusButton"), nullptr);
     FormationBattleField* field = s->ui.battle_field.get();
@@ -277,6 +287,9 @@ TEST_F(BattleDialogTest, FixedDuelShowsBothBarsByNameAndTheSpeedCycles) {
     EXPECT_NEAR(player_cards.end().y, in_layer(player).position.y - 30.0f, 0.5f);
     EXPECT_NEAR(enemy_cards.center().x, 375.0f, 0.5f);
     EXPECT_NEAR(player_cards.center().x, 375.0f, 0.5f);
+    std::filesystem::path out = std::filesystem::path("captures") / "battle_view";
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(session->capture((out / "fixed_duel.png").string()));
     for (int press = 0; press < 3; ++press) {
         std::string why;
         Control* button = s->ui.speed_label.get()->get_parent()->as_control();
