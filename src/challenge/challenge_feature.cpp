@@ -566,6 +566,12 @@ const shell::GameFeature& challenge_game_feature() {
                      c.open_invitation();
              }},
         };
+        // The challenge tab shows its dot while a rival up to the highest unlocked one is
+        // still undefeated (the main screen checks the feature's unlock itself).
+        f.notices = {
+            {"BottomTabs/FightButton", [](shell::GameHost& game) {
+                 return challenge::game_challenge(game).has_available_sect_battle_challenge();
+             }}};
         // The challenge tab's page opens without a wait for its layout and pictures.
         f.preload_scenes = {{"挑战页面", challenge::CHALLENGE_SCREEN_SCENE}};
         f.preload_textures = {{"挑战标题", "美术素材/UI控件/挑战/挑战标题.png"},

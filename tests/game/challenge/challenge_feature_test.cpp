@@ -17,6 +17,7 @@
 #include "engine/headless_driver.h"
 #include "formations/formation_catalog.h"
 #include "game/game_host_fixture.h"
+#include "main_screen/main_screen.h"
 #include "people/cultivation_rules.h"
 #include "shell/game_feature.h"
 #include "ui/button_feedback.h"
@@ -33,8 +34,9 @@ class ChallengeFeatureTest : public game_test::GameHostFixture {
     battle::BattleHost& battle() { return battle::battle_fields(host()).battle_host(); }
 };
 
+// The notice dot on a control (".") or on a named button inside it.
 bool has_notice(Control* page, const char* button) {
-    Node* b = page ? page->find_child(button, true) : nullptr;
+    Node* b = !page ? nullptr : std::string(button) == "." ? page : page->find_child(button, true);
     return b && b->get_node("UpgradeNotice");
 }
 
@@ -46,6 +48,9 @@ TEST_F(ChallengeFeatureTest, TabOpensThePageWithItsDotsLayoutAndEntry) {
     start_new_game();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
     std::string reason;
+    // The tab itself carries a dot while 飞剑宗 waits.
+    game().main_screen().refresh_main_upgrade_notices();
+    EXPECT_TRUE(has_notice(game().main_screen_control("BottomTabs/FightButton"), "."));
     ASSERT_TRUE(session->tap_path("BottomTabs/FightButton", reason)) << reason;
     session->frames(10);
     ChallengeScreen* page = open_challenge_page(game());
@@ -64,6 +69,8 @@ TEST_F(ChallengeFeatureTest, TabOpensThePageWithItsDotsLayoutAndEntry) {
     page->setup(&challenge_page_host(game()));
     EXPECT_FALSE(has_notice(page, "SectChallengeButton"));
     EXPECT_FALSE(has_notice(page, "XuhaiChallengeButton"));
+    game().main_screen().refresh_main_upgrade_notices();
+    EXPECT_FALSE(has_notice(game().main_screen_control("BottomTabs/FightButton"), "."));
     int roots = 0;
     for (const auto& child : page->children()) roots += child->get_name() == "SafeHudRoot";
     EXPECT_EQ(roots, 1);
