@@ -10,6 +10,8 @@
 #include "items/fangshi_rules.h"
 #include "items/xuhai_item_catalog.h"
 #include "shell/game_host.h"
+#include "treasury/expedition_screen.h"
+#include "treasury/inventory_slot_view.h"
 #include "treasury/item_detail_rules.h"
 #include "treasury/treasury_dialog.h"
 #include "treasury/treasury_rules.h"
@@ -36,26 +38,32 @@ TreasuryFields& treasury_fields(shell::GameHost& game) {
 
 // ---------------------------------------------------------------- the treasury
 
-TreasuryDialog* inventory_dialog(shell::GameHost& game) {
-    auto* d = dynamic_cast<TreasuryDialog*>(treasury_fields(game).dialog.get());
+Control* inventory_dialog_node(shell::GameHost& game) {
+    Control* d = treasury_fields(game).dialog.get();
     return d && ui::is_live(d) && !d->is_queued_for_deletion() ? d : nullptr;
+}
+
+TreasuryDialog* inventory_dialog(shell::GameHost& game) {
+    return dynamic_cast<TreasuryDialog*>(inventory_dialog_node(game));
 }
 
 void open_inventory_dialog(shell::GameHost& game) {
     if (!game.feature_entry_allowed("warehouse")) return;
-    ui::DialogStack& stack = game.dialogs();
-    if (TreasuryDialog* old = inventory_dialog(game)) stack.close_dialog_node(old);
-    items::ensure_state(game.host().roster.state);
     TreasuryDialog::register_layout_type();
-    LayoutResult scene = instance_layout(TREASURY_LAYOUT);
-    std::unique_ptr<TreasuryDialog> owned;
-    if (scene.ok && dynamic_cast<TreasuryDialog*>(scene.root.get()))
-        owned.reset(static_cast<TreasuryDialog*>(scene.root.release()));
-    if (!owned) {
+    open_inventory_dialog(game, instance_layout(TREASURY_LAYOUT));
+}
+
+void open_inventory_dialog(shell::GameHost& game, LayoutResult scene) {
+    ui::DialogStack& stack = game.dialogs();
+    if (Control* old = inventory_dialog_node(game)) stack.close_dialog_node(old);
+    items::ensure_state(game.host().roster.state);
+    auto* root = dynamic_cast<Control*>(scene.root.get());
+    if (!scene.ok || !root) {
         std::fprintf(stderr, "treasury: layout %s unavailable (%s)\n", TREASURY_LAYOUT,
                      scene.reason.c_str());
         return;
     }
+    std::unique_ptr<Control> owned(static_cast<Control*>(scene.root.release()));
     if (ThemeRef theme = game.game_theme()) owned->theme = theme;
     owned->set_rect({0, 0, 750, 1334});
     Control* dialog = stack.open_dialog("inventory_dialog", std::move(owned));
@@ -66,14 +74,72 @@ void open_inventory_dialog(shell::GameHost& game) {
             overlay->color = Color(0, 0, 0, 0);
             set_meta_flag(overlay, "block_without_dismiss");
         }
-    auto* treasury = static_cast<TreasuryDialog*>(dialog);
     treasury_fields(game).dialog = dialog->weak_ref<Control>();
-    treasury->setup(game);
+    if (auto* treasury = dynamic_cast<TreasuryDialog*>(dialog))
+        treasury->setup(game);
+    else
+        draw_inventory_slot_view(game, dialog);
     ui::play_popup_reveal(dialog);
 }
 
+void open_inventory_dialog_for_prep(shell::GameHost& game, Node* prep_screen) {
+    open_inventory_dialog(game);
+    if (TreasuryDialog* d = inventory_dialog(game)) d->setup_xuhai_prep(game, prep_screen);
+}
+
+namespace {
+
+// Working records standing in for the preparation screen's own.
+class PrepStandIn : public Node, public XuhaiPrepScreen {
+  public:
+    explicit PrepStandIn(Dict records) : Node("XuhaiPrepStandIn"), records_(std::move(records)) {}
+    Dict& prep_records() override { return records_; }
+    void draw_prep() override { records_.set("draws", records_.get_int("draws") + 1); }
+    void defer_prep_refresh() override {}
+    void show_prep_notice(const std::string& text) override {
+        std::fprintf(stderr, "treasury: preparation notice: %s\n", text.c_str());
+    }
+
+  private:
+    Dict records_;
+};
+
+}  // namespace
+
+void open_inventory_dialog_with_prep_stand_in(shell::GameHost& game, const Dict& records) {
+    ui::DialogStack& stack = game.dialogs();
+    Control* root = stack.root_layer();
+    if (!root) return;
+    if (Node* old = root->get_node("XuhaiPrepStandIn")) {
+        old->set_name("XuhaiPrepStandIn_retired");
+        old->queue_free();
+    }
+    Dict work = holder_from_state(game.host().roster.state);
+    for (const auto& [k, v] : records) work.set(k, v.duplicate(true));
+    work.set("item_detail_source", "xuhai_prep");
+    Node* prep = root->add_child(std::make_unique<PrepStandIn>(work));
+    open_inventory_dialog_for_prep(game, prep);
+}
+
+void set_exploration_screen(shell::GameHost& game, Node* screen) {
+    treasury_fields(game).exploration_screen =
+        screen && dynamic_cast<XuhaiExplorationScreen*>(screen) ? screen->weak_ref<Node>()
+                                                                : WeakRef<Node>();
+}
+
+void watch_blessing(shell::GameHost& game) {
+    auto& fields = treasury_fields(game);
+    bool on = items::blessing_active(game.host().roster.state);
+    if (on == fields.blessing_seen) return;
+    fields.blessing_seen = on;
+    if (TreasuryDialog* d = inventory_dialog(game)) d->refresh_blessing();
+}
+
 void populate_inventory_dialog(shell::GameHost& game) {
-    if (TreasuryDialog* d = inventory_dialog(game)) d->refresh_treasury();
+    if (TreasuryDialog* d = inventory_dialog(game))
+        d->refresh_treasury();
+    else if (Control* other = inventory_dialog_node(game))
+        draw_inventory_slot_view(game, other);
 }
 
 // ---------------------------------------------------------------- icons

@@ -8,6 +8,7 @@
 
 #include "core/value.h"
 #include "engine/control.h"
+#include "engine/layout.h"
 #include "engine/render/texture.h"
 
 namespace veltmar::shell {
@@ -27,6 +28,15 @@ inline constexpr const char* ITEM_DETAIL_LAYOUT = "item_detail_dialog";
 struct TreasuryFields {
     WeakRef<Control> dialog;
     WeakRef<Control> item_detail;
+    // The open expedition exploration screen (an XuhaiExplorationScreen), or none.
+    WeakRef<Node> exploration_screen;
+    // Whether the immortal blessing was on at the last frame: its change rebuilds the
+    // treasury.
+    bool blessing_seen = false;
+    // The older slot view: its tab, not saved, and its drag scrolling.
+    std::string inventory_filter = "all";
+    bool is_inventory_dragging = false;
+    float inventory_drag_last_y = 0;
     std::unordered_map<std::string, TextureRef> icon_cache;
     bool equip_busy = false;
 };
@@ -34,6 +44,21 @@ TreasuryFields& treasury_fields(shell::GameHost& game);
 
 // ---- the treasury ----
 void open_inventory_dialog(shell::GameHost& game);
+// The same from a layout already loaded; a root without the treasury dialog's behaviour is
+// shown with the older slot view.
+void open_inventory_dialog(shell::GameHost& game, LayoutResult scene);
+// The open treasury whatever its kind, or null.
+Control* inventory_dialog_node(shell::GameHost& game);
+// The preparation screen's treasury button: the treasury opened as that screen's storage
+// view (`prep_screen` implements XuhaiPrepScreen).
+void open_inventory_dialog_for_prep(shell::GameHost& game, Node* prep_screen);
+// Until the preparation screen exists, automated runs and tests open the treasury linked
+// to a stand-in holding working records (`records`, else copies of the state's).
+void open_inventory_dialog_with_prep_stand_in(shell::GameHost& game, const Dict& records);
+// The exploration screen tells the popup it is open (null when it closes).
+void set_exploration_screen(shell::GameHost& game, Node* screen);
+// Once a frame: the immortal blessing turning on or off rebuilds an open treasury.
+void watch_blessing(shell::GameHost& game);
 TreasuryDialog* inventory_dialog(shell::GameHost& game);
 void populate_inventory_dialog(shell::GameHost& game);
 void open_inventory_upgrade_dialog(shell::GameHost& game);

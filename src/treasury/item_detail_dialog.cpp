@@ -17,8 +17,10 @@
 #include "platform/clock.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
+#include "treasury/expedition_screen.h"
 #include "treasury/host_treasury.h"
 #include "treasury/item_detail_rules.h"
+#include "treasury/relic_collection_service.h"
 #include "treasury/treasury_dialog.h"
 #include "treasury/treasury_rules.h"
 #include "ui/button_feedback.h"
@@ -71,6 +73,44 @@ void refresh_after(shell::GameHost& game) {
     populate_inventory_dialog(game);
 }
 
+RelicCollectionService* relics(shell::GameHost& game) {
+    return game.host().features.service<RelicCollectionService>();
+}
+
+bool is_relic(shell::GameHost& game, const Dict& definition) {
+    RelicCollectionService* r = relics(game);
+    return r && r->is_relic(relic_id(definition));
+}
+
+// The expedition screen a context names, while it is open.
+XuhaiPrepScreen* context_prep(shell::GameHost& game, const Dict& context) {
+    if (context.get_string("xuhai_dialog") != "xuhai_prep") return nullptr;
+    TreasuryDialog* t = inventory_dialog(game);
+    return t ? t->xuhai_prep() : nullptr;
+}
+
+XuhaiExplorationScreen* open_exploration(shell::GameHost& game) {
+    Node* n = treasury_fields(game).exploration_screen.get();
+    return n && !n->is_queued_for_deletion() ? dynamic_cast<XuhaiExplorationScreen*>(n) : nullptr;
+}
+
+XuhaiExplorationScreen* context_exploration(shell::GameHost& game, const Dict& context) {
+    if (context.get_string("xuhai_dialog") != "xuhai_exploration") return nullptr;
+    return open_exploration(game);
+}
+
+// Before an action on stored items the linked preparation screen's records are taken
+// over the state, and afterwards the state's result goes back into them.
+void pull_prep(shell::GameHost& game, const Dict& context) {
+    if (XuhaiPrepScreen* prep = context_prep(game, context))
+        prep_records_into_state(prep->prep_records(), game.host().roster.state);
+}
+
+void push_prep(shell::GameHost& game, const Dict& context) {
+    if (XuhaiPrepScreen* prep = context_prep(game, context))
+        state_into_prep_records(game.host().roster.state, prep->prep_records());
+}
+
 Dict popup_context(ui::SecondaryPopup* popup) {
     return popup ? popup->get_meta("item_context").as_dict() : Dict();
 }
@@ -90,16 +130,26 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
     Dict shown = detail_definition(state, definition, context);
     std::pair<int, int> fp = item_detail_footprint(state, shown, context);
     std::string title = item_detail_title(shown, fp);
-    std::vector<AttributeRow> rows = item_detail_attribute_rows(shown);
-    std::string description = item_detail_material_description(shown);
     std::string source = context.get_string("source");
+    bool relic = is_relic(game, shown);
+    std::vector<AttributeRow> rows;
+    std::string description = item_detail_material_description(shown);
+    if (!relic) {
+        rows = item_detail_attribute_rows(shown);
+    } else if (source == "relic_catalog") {
+        // Only the collection's own view shows a relic's rank and effects.
+        int rank = relics(game)->rank(state, relic_id(shown));
+        for (auto& [label, value] : relics(game)->attribute_rows(relic_id(shown), rank))
+            rows.push_back({label, value});
+        description += "\n" + relic_progress_text(rank);
+    }
 
     popup->clear_content();
     popup->configure(title, 200);
     Control* root = popup->content_root();
 
     // Icon in its quality frame.
-    float fw = span(fp.first), fh = span(fp.second);
+    float fw = relic ? 116.0f : span(fp.first), fh = relic ? 110.0f : span(fp.second);
     auto frame = std::make_unique<Control>();
     frame->set_name("IconFrame");
     frame->set_rect({(CONTENT_WIDTH - fw) / 2, 0, fw, fh});
@@ -113,16 +163,46 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
     }
     apply_quality_frame(f, display_quality(entry.empty() ? shown : entry, shown), false);
     float pad = card_inset(fw, fh);
-    fill_item_icon(game, f, shown, {pad, pad, fw - 2 * pad, fh - 2 * pad},
-                   card_icon_turned(entry.empty() ? shown : entry, shown, fp));
+    if (relic)
+        fill_item_icon(game, f, shown, {5, 5, 106, 100});
+    else
+        fill_item_icon(game, f, shown, {pad, pad, fw - 2 * pad, fh - 2 * pad},
+                       card_icon_turned(entry.empty() ? shown : entry, shown, fp));
     float y = fh + 10;
 
-    if (rows.empty()) {
+    if (rows.empty() || relic) {
         float h = std::max(30.0f, popup->body_text_height(description, CONTENT_WIDTH, 25));
         content_label(popup, "Description", description, {0, y, CONTENT_WIDTH, h}, 25,
                       HAlign::Center);
         y += h + 10;
-    } else {
+    }
+    if (relic && !rows.empty()) {
+        // A label column right-aligned against a value column, the pair centred.
+        y += 12;
+        float lw = 1, vw = 1;
+        for (const auto& r : rows) {
+            lw = std::max(lw, ui::text_width_for_font(r.label, 25) + 4);
+            vw = std::max(vw, ui::text_width_for_font(r.value, 25) + 20);
+        }
+        float x0 = (CONTENT_WIDTH - lw - 24 - vw) / 2;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            float row_y = y + static_cast<float>(i) * 48;
+            content_label(popup, "RowLabel" + std::to_string(i), rows[i].label, {x0, row_y, lw, 38},
+                          25, HAlign::Right);
+            auto box = std::make_unique<Panel>();
+            box->set_name("RowValueFrame" + std::to_string(i));
+            box->set_rect({x0 + lw + 24, row_y + 2, vw, 34});
+            box->mouse_filter = MouseFilter::Ignore;
+            box->add_theme_stylebox_override(
+                "panel",
+                ui::make_style(Color::from_html("#f3e6c8"), Color::from_html("#8a6220"), 2, 12));
+            root->add_child(std::move(box));
+            content_label(popup, "RowValue" + std::to_string(i), rows[i].value,
+                          {x0 + lw + 24, row_y, vw, 38}, 25, HAlign::Center,
+                          Color::from_html("#2b8f4c"));
+        }
+        y += static_cast<float>(rows.size()) * 48;
+    } else if (!rows.empty()) {
         bool pill = shown.get_string("category") == "facility_pill";
         for (size_t i = 0; i < rows.size(); ++i) {
             float vw = ui::text_width_for_font(rows[i].value, 25) + 20;
@@ -190,7 +270,7 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
             price_frame->add_child(std::move(panel));
         }
         content_label(popup, "PriceLabel",
-                      item_detail_price_word(shown, context) + "：" + compact(price),
+                      item_detail_price_word(shown, context, relic) + "：" + compact(price),
                       {(CONTENT_WIDTH - 211) / 2 + 28, y, 177, 42}, 25, HAlign::Center);
         y += 42;
         if (source == "xuhai_exploration") {
@@ -218,6 +298,7 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
     facts.repair_possible = facts.treasury_alive && treasury->is_visible_in_tree() &&
                             !items::expedition_in_progress(state);
     facts.repair_needed = items::maintenance_quote(shown).needed;
+    facts.relic = relic;
     if (source == "market")
         facts.market_reason = items::market_slot_purchase_reason(
             state, static_cast<int>(context.get_int("slot_index", -1)));
@@ -365,7 +446,17 @@ Dict item_detail_return_entry(shell::GameHost& game, const Dict& context) {
     std::string zone = context.get_string("storage_zone");
     std::string id = context.get_string("instance_id");
     if ((zone != "safe" && zone != "cargo") || id.empty()) return Dict();
-    return items::return_storage_item(game.host().roster.state, zone, id);
+    // An open expedition screen's own lists hold the item.
+    const Dict* records = nullptr;
+    if (XuhaiPrepScreen* prep = context_prep(game, context)) records = &prep->prep_records();
+    if (XuhaiExplorationScreen* ex = context_exploration(game, context))
+        records = &ex->exploration_records();
+    if (!records) return items::return_storage_item(game.host().roster.state, zone, id);
+    for (const Value& v : records->get_array(zone + "_items")) {
+        Dict e = v.as_dict();
+        if (instance_id_text(e.get("instance_id")) == id) return e;
+    }
+    return Dict();
 }
 
 // ---------------------------------------------------------------- actions
@@ -399,12 +490,23 @@ void equip(shell::GameHost& game, const Dict& context) {
     if (!popup || fields.equip_busy || !same_item(popup, context)) return;
     fields.equip_busy = true;
     Host& host = game.host();
-    if (items::expedition_in_progress(host.roster.state)) {
+    // The holder: the screen the item was opened from, else the treasury's linked
+    // preparation screen, else a copy of the state's loadout.
+    XuhaiExplorationScreen* exploration = context_exploration(game, context);
+    XuhaiPrepScreen* prep = exploration ? nullptr : context_prep(game, context);
+    if (!exploration && !prep)
+        if (TreasuryDialog* t = inventory_dialog(game)) prep = t->xuhai_prep();
+    if (!exploration && !prep && items::expedition_in_progress(host.roster.state)) {
         tip(game, "请先结束当前秘境探索");
         fields.equip_busy = false;
         return;
     }
-    Dict holder = holder_from_state(host.roster.state);
+    if (prep) prep_records_into_state(prep->prep_records(), host.roster.state);
+    Dict proxy;
+    Dict& holder = exploration ? exploration->exploration_records()
+                   : prep      ? prep->prep_records()
+                               : proxy;
+    if (!exploration && !prep) proxy = holder_from_state(host.roster.state);
     std::string zone = context.get_string("source") == "inventory"
                            ? "treasury"
                            : context.get_string("storage_zone");
@@ -416,6 +518,7 @@ void equip(shell::GameHost& game, const Dict& context) {
     }
     close_item_detail_dialog(game);
     if (TreasuryDialog* t = inventory_dialog(game)) t->defer_refresh_preserving_scroll();
+    if (prep) prep->defer_prep_refresh();
     tip(game, "装备成功", GREEN_TIP);
 }
 
@@ -480,6 +583,7 @@ void explore_map(shell::GameHost& game, int index) {
 void return_action(shell::GameHost& game, const std::string& action, const Dict& context) {
     Host& host = game.host();
     std::string zone = context.get_string("storage_zone");
+    pull_prep(game, context);
     Dict result = items::act_on_return_storage_item(
         host.roster.state, zone, context.get_string("instance_id"), action, &host.rng);
     if (!result.get_bool("ok")) {
@@ -497,6 +601,7 @@ void return_action(shell::GameHost& game, const std::string& action, const Dict&
         ui::open_notice_dialog(game.dialogs(), message);
         return;
     }
+    push_prep(game, context);
     close_item_detail_dialog(game);
     refresh_after(game);
     save_now(game);
@@ -633,6 +738,8 @@ void repair(shell::GameHost& game, const Dict& definition, const Dict& context) 
         place = "equipped";
         identity = context.get_string("xuhai_equipment_slot");
     }
+    // What the linked screen shows is what gets repaired.
+    pull_prep(game, context);
     // A repair pays; it stands only with its save.
     Dict undo = host.roster.state.duplicate(true);
     Dict result = items::repair_owned_equipment(host.roster.state, place, identity);
@@ -645,10 +752,12 @@ void repair(shell::GameHost& game, const Dict& definition, const Dict& context) 
     }
     if (!save_now(game)) {
         restore_state_in_place(host.roster.state, undo);
+        push_prep(game, context);
         refresh_after(game);
         tip(game, "保存失败，本次操作已回退，请重试", RED_TIP);
         return;
     }
+    push_prep(game, context);
     Dict item = result.get_dict("item");
     Dict shown = items::inventory_entry_definition_from_entry(item);
     refresh_item_detail_dialog(game, shown.empty() ? definition : shown, context);
@@ -676,9 +785,40 @@ void go_alchemy(shell::GameHost& game, const Dict& definition) {
         return;
     }
     if (!game.feature_entry_allowed("sect")) return;
+    if (TreasuryDialog* t = inventory_dialog(game)) t->pull_prep();
     game.show_sect_home_screen();
     if (game.game_features().opens("sect_facility"))
         game.open_feature("sect_facility", Dict{{"page", "alchemy"}, {"tier", tier}});
+}
+
+// The repair talisman of a support slot, used on the exploration screen.
+void use_repair(shell::GameHost& game, const Dict& context) {
+    XuhaiExplorationScreen* screen = context_exploration(game, context);
+    if (!screen) return;
+    std::string slot = context.get_string("xuhai_support_slot");
+    if (!repair_talisman_in_slot(screen->exploration_records(), slot,
+                                 context.get_string("support_instance_id")))
+        return;
+    close_item_detail_dialog(game);
+    screen->use_repair_slot(slot);
+}
+
+// A searched time core: from its support slot through that slot's use, from a list by
+// taking it out and adding its voyage time; the run is saved either way.
+void use_time_core(shell::GameHost& game, const Dict& context) {
+    XuhaiExplorationScreen* screen = context_exploration(game, context);
+    if (!screen) return;
+    TimeCoreTake core =
+        take_time_core(screen->exploration_records(), context.get_string("time_core_zone"),
+                       context.get_string("time_core_instance_id"));
+    if (!core.found) return;
+    close_item_detail_dialog(game);
+    if (!core.slot.empty()) {
+        screen->use_support_slot(core.slot);
+        return;
+    }
+    screen->add_voyage_time(core.time_add);
+    screen->save_active_run();
 }
 
 }  // namespace
@@ -698,6 +838,13 @@ void run_item_detail_action(shell::GameHost& game, const std::string& action,
         return;
     }
     if (action == "sell_inventory") return sell_inventory(game, context);
+    if (action == "use_repair") return use_repair(game, context);
+    if (action == "use_time_core") return use_time_core(game, context);
+    if (action.rfind("relic:", 0) == 0) {
+        if (RelicCollectionService* r = relics(game))
+            r->request_relic_detail_action(game, action.substr(6), definition, context);
+        return;
+    }
     if (action == "equip") return equip(game, context);
     if (action == "purchase") {
         int slot = static_cast<int>(context.get_int("slot_index", -1));

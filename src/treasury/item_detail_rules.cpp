@@ -311,10 +311,20 @@ int64_t item_detail_price(const Dict& state_in, const Dict& d, const Dict& conte
     return items::blessing_boosted_amount(state, base);
 }
 
-std::string item_detail_price_word(const Dict& d, const Dict& context) {
+std::string relic_progress_text(int rank) {
+    if (rank <= 0) return "未收录";
+    return "收录等级" + items::numeral(std::min(rank, 5));
+}
+
+std::string relic_id(const Dict& d) {
+    std::string id = d.get_string("definition_id");
+    return id.empty() ? d.get_string("id") : id;
+}
+
+std::string item_detail_price_word(const Dict& d, const Dict& context, bool relic) {
     (void)d;
     std::string source = context.get_string("source");
-    if (context.get_bool("storage_view") || source == "xuhai_exploration" ||
+    if (relic || context.get_bool("storage_view") || source == "xuhai_exploration" ||
         source == "xuhai_prep" || source == "return_storage")
         return "价值";
     return "售价";
@@ -340,7 +350,15 @@ std::vector<DetailButton> item_detail_buttons(const Dict& d, const Dict& context
     std::string source = context.get_string("source");
     if (source == "relic_catalog" || source == "sign_in_preview" || source == "market_preview")
         return out;
+    if (f.relic && source != "inventory") return out;
+    if (f.relic) {
+        // Relics are collected or sold through the relic collection, protected or not.
+        out.push_back({"ActionButton", "收藏", "relic:collect", true});
+        out.push_back({"SecondaryButton", "出售", "relic:sell", true});
+        return out;
+    }
     std::string cat = d.get_string("category");
+    std::string kind = expedition_kind(d);
 
     bool sell = false;
     std::string sell_action;
@@ -379,6 +397,13 @@ std::vector<DetailButton> item_detail_buttons(const Dict& d, const Dict& context
     } else if (in_return && cat == "formation_complete") {
         primary = {"ActionButton", "解锁阵法", "return:unlock_formation", true};
     } else if (source == "return_storage") {
+    } else if (source == "xuhai_exploration" && kind == "time_core" &&
+               !context.get_string("time_core_zone").empty()) {
+        primary = {"ActionButton", "使用", "use_time_core", true};
+    } else if (source == "xuhai_exploration" && kind == "repair" &&
+               (context.get_string("xuhai_support_slot") == "support_1" ||
+                context.get_string("xuhai_support_slot") == "support_2")) {
+        primary = {"ActionButton", "使用", "use_repair", true};
     } else if (source == "inventory" && (cat == "refining_furnace" || cat == "alchemy_material")) {
         primary = {"ActionButton", "使用", "use_furnace", true};
     } else if (source == "inventory" && cat == "facility_pill") {

@@ -41,7 +41,11 @@ struct AttributeRow {
 };
 std::vector<AttributeRow> item_detail_attribute_rows(const Dict& definition);
 int64_t item_detail_price(const Dict& state, const Dict& definition, const Dict& context);
-std::string item_detail_price_word(const Dict& definition, const Dict& context);
+std::string item_detail_price_word(const Dict& definition, const Dict& context, bool relic = false);
+// A relic's collection progress in the relic collection's own view.
+std::string relic_progress_text(int rank);
+// The relic's id as the collection knows it: `definition_id`, else `id`.
+std::string relic_id(const Dict& definition);
 std::string formatted_item_value_per_cell(int64_t total, int64_t cells);
 
 // One button of the popup's row, left to right.
@@ -59,6 +63,7 @@ struct ButtonFacts {
     bool repair_possible = false;  // treasury on screen, no expedition
     bool repair_needed = false;
     bool treasury_alive = false;
+    bool relic = false;  // a true relic of the relic collection
     std::string market_reason;
 };
 std::vector<DetailButton> item_detail_buttons(const Dict& definition, const Dict& context,

@@ -1,9 +1,13 @@
 #pragma once
 
-// What other features ask of the treasury: the one item detail popup, and the redraw of an
-// open treasury after they add or take items.
+// What other features ask of the treasury: the one item detail popup, the redraw of an
+// open treasury after they add or take items, and the expedition screens' links.
 
 #include "core/value.h"
+
+namespace veltmar {
+class Node;
+}
 
 namespace veltmar::shell {
 class GameHost;
@@ -17,6 +21,11 @@ struct ItemDetailService {
     virtual void open_item_detail(shell::GameHost& game, const Dict& definition,
                                   const Dict& context) = 0;
     virtual void refresh_treasury(shell::GameHost& game) = 0;
+    // The expedition preparation screen's treasury button; the screen implements
+    // XuhaiPrepScreen (expedition_screen.h).
+    virtual void open_treasury_for_prep(shell::GameHost& game, Node* prep_screen) = 0;
+    // The exploration screen, an XuhaiExplorationScreen, while it is open; null after.
+    virtual void set_exploration_screen(shell::GameHost& game, Node* screen) = 0;
 };
 
 }  // namespace veltmar::treasury

@@ -14,8 +14,10 @@
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "treasury/cargo_grid_view.h"
+#include "treasury/expedition_screen.h"
 #include "treasury/host_treasury.h"
 #include "treasury/item_detail_rules.h"
+#include "treasury/relic_collection_service.h"
 #include "treasury/treasury_rules.h"
 #include "ui/dialog_stack.h"
 #include "ui/notice_dialog.h"
@@ -180,6 +182,27 @@ void TreasuryDialog::on_enter_tree() {
     set_process(true);
 }
 
+XuhaiPrepScreen* TreasuryDialog::xuhai_prep() const {
+    Node* n = prep_.get();
+    return n && !n->is_queued_for_deletion() ? dynamic_cast<XuhaiPrepScreen*>(n) : nullptr;
+}
+
+void TreasuryDialog::pull_prep() {
+    if (XuhaiPrepScreen* prep = xuhai_prep(); prep && game_)
+        prep_records_into_state(prep->prep_records(), game_->host().roster.state);
+}
+
+void TreasuryDialog::push_prep() {
+    if (XuhaiPrepScreen* prep = xuhai_prep(); prep && game_)
+        state_into_prep_records(game_->host().roster.state, prep->prep_records());
+}
+
+void TreasuryDialog::setup_xuhai_prep(shell::GameHost& game, Node* prep_screen) {
+    prep_ = dynamic_cast<XuhaiPrepScreen*>(prep_screen) ? prep_screen->weak_ref<Node>()
+                                                        : WeakRef<Node>();
+    setup(game);
+}
+
 void TreasuryDialog::setup(shell::GameHost& game) {
     game_ = &game;
     Dict& state = game.host().roster.state;
@@ -223,16 +246,11 @@ void TreasuryDialog::refresh_treasury() {
 }
 
 void TreasuryDialog::refresh_blessing() {
+    // The blessing changes the safe box's size and every sale value; a sale under way and
+    // its selection stay.
     float ratio = scroll_ratio();
-    bool keep = selecting_;
-    std::set<std::string> sel = selected_;
-    rebuild(false);
-    selecting_ = keep;
-    selected_ = sel;
     rebuild(false);
     set_scroll_ratio(ratio);
-    update_marks();
-    update_sale_total();
 }
 
 void TreasuryDialog::defer_refresh_preserving_scroll() {
@@ -248,8 +266,10 @@ void TreasuryDialog::hand_state_back() {
 
 bool TreasuryDialog::persist_transfer(const Dict& undo) {
     Host& host = game_->host();
+    push_prep();
     if (shell::save_game(host)) return true;
     restore_state_in_place(host.roster.state, undo);
+    push_prep();
     game_->show_small_tip("保存失败，入库已回退，请重试", GREEN_TIP);
     defer_refresh_preserving_scroll();
     return false;
@@ -301,6 +321,8 @@ void TreasuryDialog::rebuild(bool normalise) {
     ++rebuilds_;
     Dict& state = game_->host().roster.state;
     items::ensure_state(state);
+    // The preparation screen's records are what the panels show.
+    pull_prep();
     if (normalise) {
         place_panel_items(
             state.get_array("xuhai_return_safe_items"), SAFE_COLUMNS,
@@ -331,6 +353,8 @@ void TreasuryDialog::rebuild(bool normalise) {
     build_cargo();
     build_actions();
     build_close();
+    // Normalised places and the cards' display qualities go back to the screen's records.
+    push_prep();
     if (auto* layout = ui::WindowLayoutService::of(get_tree())) layout->fit_popup(this, 1.0f);
     layout_strips();
     apply_scroll();
@@ -750,7 +774,7 @@ void TreasuryDialog::build_loadout_and_safe() {
             if (selecting_) c->modulate = Color(0.7f, 0.7f, 0.7f, 1);
         }
     Control* zone = make_drop_zone(
-        this, "SafeDropZone", "safe",
+        this, xuhai_prep() ? "PrepSafeDropZone" : "SafeDropZone", "safe",
         {origin.x, origin.y, span(cols, step, cell), span(rows, step, cell)}, cols, rows, step);
     int first_card = get_child_count();
     std::vector<bool> shown = place_panel_items(safe, cols, rows);
@@ -794,8 +818,9 @@ void TreasuryDialog::build_cargo() {
         }
     Array cargo = state.get_array("xuhai_return_cargo_items");
     std::vector<bool> shown = place_panel_items(cargo, cols, rows);
-    Control* zone = make_drop_zone(this, "CargoDropZone", "cargo",
-                                   {origin.x, origin.y, width, span(rows)}, cols, rows, CELL_STEP);
+    Control* zone =
+        make_drop_zone(this, xuhai_prep() ? "PrepCargoDropZone" : "CargoDropZone", "cargo",
+                       {origin.x, origin.y, width, span(rows)}, cols, rows, CELL_STEP);
     int first_card = get_child_count();
     for (size_t i = 0; i < cargo.size(); ++i) {
         if (!shown[i]) continue;
@@ -868,10 +893,14 @@ void TreasuryDialog::build_close() {
     close->set_disabled(selecting_);
     if (selecting_) close->modulate = Color(0.6f, 0.6f, 0.6f, 1);
     TreasuryDialog* self = this;
-    close->pressed.connect([self] {
-        if (self->selecting_ || !self->game_) return;
-        self->game_->dialogs().close_dialog_with_effect(self);
-    });
+    close->pressed.connect([self] { self->close_dialog(); });
+}
+
+void TreasuryDialog::close_dialog() {
+    if (selecting_ || !game_) return;
+    // The preparation screen shows what was changed here before the treasury goes.
+    if (XuhaiPrepScreen* prep = xuhai_prep()) prep->draw_prep();
+    game_->dialogs().close_dialog_with_effect(this);
 }
 
 // ---------------------------------------------------------------- selection and sale
@@ -943,15 +972,44 @@ void TreasuryDialog::set_include_rare(bool on) {
     update_sale_total();
 }
 
-void TreasuryDialog::confirm_sell(bool confirmed) {
+void TreasuryDialog::confirm_sell(std::optional<std::set<std::string>> confirmed) {
     if (!game_) return;
-    (void)confirmed;
     if (selected_.empty()) {
         game_->show_small_tip("请先选择要出售的物品", RED_TIP);
         return;
     }
     Host& host = game_->host();
+    pull_prep();
+    RelicCollectionService* relics = host.features.service<RelicCollectionService>();
+    if (relics && (!confirmed || *confirmed != selected_)) {
+        // Relics not yet at full rank would lose their chance to be collected: ask first,
+        // counting kinds, not pieces.
+        std::set<std::string> kinds;
+        const Dict& state = host.roster.state;
+        for (const char* key :
+             {"inventory_items", "xuhai_return_cargo_items", "xuhai_return_safe_items"})
+            for (const Value& v : state.get_array(key)) {
+                Dict e = v.as_dict();
+                if (!selected_.count(instance_id_text(e.get("instance_id")))) continue;
+                Dict def = items::inventory_entry_definition_from_entry(e);
+                if (def.empty()) def = e;
+                if (!relics->sale_warning(state, def).empty()) kinds.insert(relic_id(e));
+            }
+        if (!kinds.empty()) {
+            std::set<std::string> asked = selected_;
+            WeakRef<TreasuryDialog> weak = weak_ref<TreasuryDialog>();
+            ui::open_confirm_dialog(
+                game_->dialogs(),
+                "选中了" + std::to_string(kinds.size()) +
+                    "种尚未满阶的真品。\n出售后将失去这些实物的收藏机会，确定出售？",
+                [weak, asked] {
+                    if (TreasuryDialog* d = weak.get()) d->confirm_sell(asked);
+                });
+            return;
+        }
+    }
     int64_t total = sell_selection(host.roster.state, selected_);
+    push_prep();
     hand_state_back();
     if (total > 0) game_->play_ui_sound("reward_flight");
     game_->show_small_tip("已出售，获得" + std::to_string(total) + "灵石", GREEN_TIP);
@@ -977,6 +1035,7 @@ void TreasuryDialog::organize_current_page() {
 void TreasuryDialog::store_return_cargo() {
     if (selecting_ || !game_) return;
     Host& host = game_->host();
+    pull_prep();
     Dict undo = host.roster.state.duplicate(true);
     StoreResult r = treasury::store_return_cargo(host.roster.state);
     hand_state_back();
@@ -1003,39 +1062,45 @@ void TreasuryDialog::open_card_detail(const std::string& zone, const std::string
                                      {"treasury_dialog", true}});
         return;
     }
+    pull_prep();
     Dict item = items::return_storage_item(state, zone, id);
     if (item.empty()) return;
+    Dict context{{"source", "return_storage"},
+                 {"storage_zone", zone},
+                 {"instance_id", id},
+                 {"storage_view", true},
+                 {"treasury_dialog", true}};
+    if (xuhai_prep()) context.set("xuhai_dialog", "xuhai_prep");
     open_item_detail_dialog(*game_,
                             items::inventory_entry_definition_from_entry(item).empty()
                                 ? item
                                 : items::inventory_entry_definition_from_entry(item),
-                            Dict{{"source", "return_storage"},
-                                 {"storage_zone", zone},
-                                 {"instance_id", id},
-                                 {"storage_view", true},
-                                 {"treasury_dialog", true}});
+                            context);
 }
 
 void TreasuryDialog::open_loadout_detail(const std::string& slot) {
     if (!game_) return;
+    pull_prep();
     Dict held = loadout_item(game_->host().roster.state, slot);
     if (held.empty()) return;
     Dict def = items::inventory_entry_definition_from_entry(held);
-    open_item_detail_dialog(*game_, def.empty() ? held : def,
-                            Dict{{"source", "xuhai_equipped"},
-                                 {"treasury_dialog", true},
-                                 {"xuhai_equipment_slot", slot}});
+    Dict context{
+        {"source", "xuhai_equipped"}, {"treasury_dialog", true}, {"xuhai_equipment_slot", slot}};
+    context.set("xuhai_dialog", xuhai_prep() ? "xuhai_prep" : "treasury");
+    open_item_detail_dialog(*game_, def.empty() ? held : def, context);
 }
 
 void TreasuryDialog::card_double_click(const std::string& zone, const std::string& id) {
     if (!game_ || selecting_) return;
     Host& host = game_->host();
+    pull_prep();
     if (zone == "treasury") {
         MoveResult r = quick_move_to_cargo(host.roster.state, id);
         if (!r.ok) {
             if (r.reason == "open_detail") open_card_detail(zone, id);
             return;
         }
+        push_prep();
         hand_state_back();
         defer_refresh_preserving_scroll();
         return;
@@ -1053,9 +1118,18 @@ void TreasuryDialog::card_double_click(const std::string& zone, const std::strin
 void TreasuryDialog::handle_drop(const std::string& target, const Dict& p, int gx, int gy, int w,
                                  int h) {
     if (selecting_ || !game_) return;
+    pull_prep();
+    route_drop(target, p, gx, gy, w, h);
+    push_prep();
+}
+
+void TreasuryDialog::route_drop(const std::string& target, const Dict& p, int gx, int gy, int w,
+                                int h) {
     Host& host = game_->host();
+    XuhaiPrepScreen* prep = xuhai_prep();
     std::string from = p.get_string("zone");
     std::string id = p.get_string("id");
+    std::string slot = p.get_string("slot");
     MoveResult moved;
     if (target == "treasury") {
         if (from == "treasury") {
@@ -1075,25 +1149,48 @@ void TreasuryDialog::handle_drop(const std::string& target, const Dict& p, int g
             defer_refresh_preserving_scroll();
             return;
         } else if (from == "loadout") {
-            moved = unequip_to_page(host.roster.state, p.get_string("slot"), page_, gx, gy, w, h);
+            moved = unequip_to_page(host.roster.state, slot, page_, gx, gy, w, h);
+            if (moved.ok && prep) {
+                clear_active_run_slot(host.roster.state, slot);
+                push_prep();
+                prep->bound_slot_cleared(slot);
+            }
         }
     } else if (target == "safe" || target == "cargo") {
-        if (from == "treasury")
+        if (from == "treasury") {
             moved = page_to_storage(host.roster.state, id, target, gx, gy, w, h);
-        else if (from == "safe" || from == "cargo")
+        } else if (from == "safe" || from == "cargo") {
             moved = storage_to_storage(host.roster.state, from, target, id, gx, gy, w, h);
-        else if (from == "loadout")
-            moved =
-                unequip_to_storage(host.roster.state, p.get_string("slot"), target, gx, gy, w, h);
+            if (moved.ok && prep) prep->defer_prep_refresh();
+        } else if (from == "loadout") {
+            bool hold_busy = slot == "cargo" &&
+                             (target == "cargo" ||
+                              !host.roster.state.get_array("xuhai_return_cargo_items").empty());
+            if (hold_busy && prep) prep->show_prep_notice("请先清空货舱物品，再移动货舱本体。");
+            moved = unequip_to_storage(host.roster.state, slot, target, gx, gy, w, h);
+            if (moved.ok && prep) {
+                clear_active_run_slot(host.roster.state, slot);
+                push_prep();
+                prep->bound_slot_cleared(slot);
+                prep->defer_prep_refresh();
+            }
+        }
     } else {
         // A loadout slot: equip through the transactional save.
         if (from == "loadout") {
             defer_refresh_preserving_scroll();
             return;
         }
-        Dict holder = holder_from_state(host.roster.state);
+        Dict proxy;
+        Dict& holder = prep ? prep->prep_records() : proxy;
+        if (!prep) proxy = holder_from_state(host.roster.state);
         EquipResult r = equip_instance(host, holder, from == "treasury" ? "treasury" : from, id);
-        if (!r.ok) game_->show_small_tip(r.reason, RED_TIP);
+        if (!r.ok) {
+            game_->show_small_tip(r.reason, RED_TIP);
+        } else if (prep) {
+            game_->show_small_tip("已放入对应装备栏", GREEN_TIP);
+            prep->defer_prep_refresh();
+        }
         hand_state_back();
         defer_refresh_preserving_scroll();
         return;

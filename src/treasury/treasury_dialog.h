@@ -5,6 +5,7 @@
 // sale column. Items move by drag and drop between all of them; a click opens the item's
 // detail, a double click moves it between the page and the ship.
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -18,6 +19,7 @@ class GameHost;
 namespace veltmar::treasury {
 
 class CargoGridViewport;
+class XuhaiPrepScreen;
 
 class TreasuryDialog : public Control {
     VELTMAR_NODE_CLASS(TreasuryDialog)
@@ -25,6 +27,16 @@ class TreasuryDialog : public Control {
     static void register_layout_type();
 
     void setup(shell::GameHost& game);
+    // The same, as the expedition preparation screen's storage view: the lower panels then
+    // show and edit that screen's working records (`prep_screen` implements
+    // XuhaiPrepScreen).
+    void setup_xuhai_prep(shell::GameHost& game, Node* prep_screen);
+    // The linked preparation screen, or null (never linked, or freed since).
+    XuhaiPrepScreen* xuhai_prep() const;
+    // Preparation mode: the screen's records over the state before an action, and the
+    // state's result back into them after it.
+    void pull_prep();
+    void push_prep();
     // Rebuilds from the state keeping the scroll; leaves the sale mode.
     void refresh_treasury();
     // Rebuilds keeping the sale mode, the selection and the scroll.
@@ -51,7 +63,8 @@ class TreasuryDialog : public Control {
     void toggle_item_selection(const std::string& id);
     void set_include_supplies(bool on);
     void set_include_rare(bool on);
-    void confirm_sell(bool confirmed = false);
+    // With the selection the player confirmed selling despite the relic warning.
+    void confirm_sell(std::optional<std::set<std::string>> confirmed = std::nullopt);
     void organize_current_page();
     void store_return_cargo();
 
@@ -72,12 +85,14 @@ class TreasuryDialog : public Control {
 
   private:
     void rebuild(bool normalise);
+    void route_drop(const std::string& target, const Dict& payload, int gx, int gy, int w, int h);
     void build_tabs();
     void build_page_grid();
     void build_loadout_and_safe();
     void build_cargo();
     void build_actions();
     void build_close();
+    void close_dialog();
     Control* make_card(Control* parent, const Dict& item, const std::string& zone,
                        const std::string& prefix, Vector2 origin, float step, float cell,
                        std::pair<int, int> size);
@@ -92,6 +107,7 @@ class TreasuryDialog : public Control {
     bool cargo_equipped() const;
 
     shell::GameHost* game_ = nullptr;
+    WeakRef<Node> prep_;
     int page_ = 0;
     bool selecting_ = false;
     std::set<std::string> selected_;

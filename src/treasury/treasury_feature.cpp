@@ -15,6 +15,12 @@ struct TreasuryItemDetail : treasury::ItemDetailService {
     void refresh_treasury(shell::GameHost& game) override {
         treasury::populate_inventory_dialog(game);
     }
+    void open_treasury_for_prep(shell::GameHost& game, Node* prep_screen) override {
+        treasury::open_inventory_dialog_for_prep(game, prep_screen);
+    }
+    void set_exploration_screen(shell::GameHost& game, Node* screen) override {
+        treasury::set_exploration_screen(game, screen);
+    }
 };
 
 }  // namespace
@@ -24,9 +30,16 @@ const shell::GameFeature& treasury_game_feature() {
         shell::GameFeature f;
         f.name = "treasury";
         // The bottom tab 宝库.
-        f.opens = {{"warehouse", [](shell::GameHost& game, const Dict&) {
-                        treasury::open_inventory_dialog(game);
+        // `{"xuhai_prep": RECORDS}` opens it as the expedition preparation's storage view,
+        // over a stand-in for that screen's working records.
+        f.opens = {{"warehouse", [](shell::GameHost& game, const Dict& args) {
+                        if (args.has("xuhai_prep"))
+                            treasury::open_inventory_dialog_with_prep_stand_in(
+                                game, args.get_dict("xuhai_prep"));
+                        else
+                            treasury::open_inventory_dialog(game);
                     }}};
+        f.frame = [](shell::GameHost& game, double) { treasury::watch_blessing(game); };
         f.preload_scenes = {{"宝库", "scenes/inventory_dialog"},
                             {"物品详情", "scenes/item_detail_dialog"}};
         f.install = [](shell::GameHost& game) {
@@ -37,6 +50,7 @@ const shell::GameFeature& treasury_game_feature() {
             auto& fields = treasury::treasury_fields(game);
             fields.dialog.reset();
             fields.item_detail.reset();
+            fields.exploration_screen.reset();
             fields.equip_busy = false;
         };
         return f;

@@ -859,4 +859,114 @@ EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone,
     return {true, {}};
 }
 
+// ---------------------------------------------------------------- expedition screens
+
+namespace {
+
+struct RecordKey {
+    const char* record;
+    const char* state;
+};
+constexpr RecordKey PREP_KEYS[] = {{"equipment", "xuhai_equipment_loadout"},
+                                   {"support_1_item", "xuhai_support_1_loadout"},
+                                   {"support_2_item", "xuhai_support_2_loadout"},
+                                   {"safe_items", "xuhai_return_safe_items"},
+                                   {"cargo_items", "xuhai_return_cargo_items"}};
+
+bool list_record(const char* key) {
+    return std::string(key).find("_items") != std::string::npos;
+}
+
+}  // namespace
+
+void prep_records_into_state(const Dict& records, Dict& state) {
+    for (const auto& k : PREP_KEYS) {
+        const Value& v = records.get(k.record);
+        if (list_record(k.record))
+            state.set(k.state, v.is_array() ? v.duplicate(true) : Value(Array()));
+        else
+            state.set(k.state, v.is_dict() ? v.duplicate(true) : Value(Dict()));
+    }
+}
+
+void state_into_prep_records(const Dict& state, Dict& records) {
+    for (const auto& k : PREP_KEYS) {
+        const Value& v = state.get(k.state);
+        if (list_record(k.record))
+            records.set(k.record, v.is_array() ? v.duplicate(true) : Value(Array()));
+        else
+            records.set(k.record, v.is_dict() ? v.duplicate(true) : Value(Dict()));
+    }
+    records.set("safe_capacity", safe_capacity(state));
+}
+
+void clear_active_run_slot(Dict& state, const std::string& slot) {
+    if (slot == "support_1" || slot == "support_2") {
+        const Value& v = state.get("xuhai_active_supports");
+        size_t at = slot == "support_1" ? 0 : 1;
+        if (v.is_array()) {
+            Array a = v.as_array();
+            if (at < a.size()) a[at] = Value(Dict());
+        } else if (v.is_dict()) {
+            Dict d = v.as_dict();
+            if (d.has(slot)) d.set(slot, Dict());
+        }
+        return;
+    }
+    if (state.get("xuhai_active_equipment").is_dict())
+        state.get_dict("xuhai_active_equipment").erase(slot);
+}
+
+std::string support_kind(const Dict& item) {
+    if (expedition_kind(item) == "unlock") return "unlock";
+    std::string kind = item.get_string("utility_kind");
+    if (!kind.empty()) return kind;
+    if (item.has("restore_value")) return "repair";
+    if (item.has("escape_chance")) return "escape";
+    return {};
+}
+
+bool repair_talisman_in_slot(const Dict& records, const std::string& slot,
+                             const std::string& instance_id) {
+    if (slot != "support_1" && slot != "support_2") return false;
+    Dict held = records.get_dict(slot + "_item");
+    if (held.empty()) return false;
+    std::string id = instance_id_text(held.get("inventory_instance_id"));
+    if (id.empty()) id = instance_id_text(held.get("instance_id"));
+    if (id != instance_id) return false;
+    Dict def = items::inventory_entry_definition_from_entry(held);
+    return support_kind(held) == "repair" || (!def.empty() && support_kind(def) == "repair");
+}
+
+TimeCoreTake take_time_core(Dict& records, const std::string& zone,
+                            const std::string& instance_id) {
+    TimeCoreTake out;
+    if (instance_id.empty()) return out;
+    auto is_core = [](const Dict& item) {
+        if (expedition_kind(item) == "time_core") return true;
+        return expedition_kind(items::inventory_entry_definition_from_entry(item)) == "time_core";
+    };
+    auto time_add = [](const Dict& item) {
+        if (item.has("time_add")) return item.get_int("time_add", 6);
+        return items::inventory_entry_definition_from_entry(item).get_int("time_add", 6);
+    };
+    if (zone == "support_1" || zone == "support_2") {
+        Dict held = records.get_dict(zone + "_item");
+        std::string id = instance_id_text(held.get("inventory_instance_id"));
+        if (id.empty()) id = instance_id_text(held.get("instance_id"));
+        if (held.empty() || id != instance_id || !is_core(held)) return out;
+        return TimeCoreTake{true, zone, time_add(held)};
+    }
+    if (zone != "cargo" && zone != "loot" && zone != "safe") return out;
+    if (!records.get(zone + "_items").is_array()) return out;
+    Array list = records.get_array(zone + "_items");
+    int index = find_index(list, instance_id, true);
+    if (index < 0) return out;
+    Dict item = list.get_dict(index);
+    if (!item.get_bool("searched", true) || !is_core(item)) return out;
+    out = TimeCoreTake{true, {}, time_add(item)};
+    list.erase_at(static_cast<size_t>(index));
+    return out;
+}
+
 }  // namespace veltmar::treasury

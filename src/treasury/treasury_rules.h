@@ -167,4 +167,25 @@ struct EquipResult {
 EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone,
                            const std::string& id);
 
+// ---- the expedition screens' working records ----
+// The preparation screen's records over the state's loadout and return lists, and the
+// state's back into the records (with the current safe capacity).
+void prep_records_into_state(const Dict& records, Dict& state);
+void state_into_prep_records(const Dict& state, Dict& records);
+// A slot emptied from the preparation screen also leaves the running copies.
+void clear_active_run_slot(Dict& state, const std::string& slot);
+// What kind of support an item is: "unlock", its utility kind, "repair" or "escape".
+std::string support_kind(const Dict& item);
+// The repair talisman the popup shows is still in that support slot.
+bool repair_talisman_in_slot(const Dict& records, const std::string& slot,
+                             const std::string& instance_id);
+// A searched time core at a zone ("support_1", "support_2", "cargo", "loot", "safe").
+// Found in a list it is taken out of it; in a slot it stays for the slot's own use.
+struct TimeCoreTake {
+    bool found = false;
+    std::string slot;  // the support slot holding it, empty when taken from a list
+    int64_t time_add = 0;
+};
+TimeCoreTake take_time_core(Dict& records, const std::string& zone, const std::string& instance_id);
+
 }  // namespace veltmar::treasury

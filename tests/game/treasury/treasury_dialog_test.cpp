@@ -16,7 +16,11 @@
 #include "shell/authenticated_save.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
+#include "treasury/expedition_screen.h"
 #include "treasury/host_treasury.h"
+#include "treasury/inventory_slot_view.h"
+#include "treasury/relic_collection_service.h"
+#include "treasury/slot_view_rules.h"
 #include "treasury/treasury_dialog.h"
 #include "treasury/treasury_rules.h"
 #include "ui/dialog_stack.h"
@@ -25,9 +29,57 @@
 namespace veltmar::treasury {
 namespace {
 
+// The expedition preparation screen as a later screen would implement it.
+class PrepScreen : public Node, public XuhaiPrepScreen {
+  public:
+    PrepScreen() : Node("PrepScreen") {}
+    Dict records;
+    int draws = 0;
+    int deferred = 0;
+    std::vector<std::string> notices;
+    std::vector<std::string> cleared;
+    Dict& prep_records() override { return records; }
+    void draw_prep() override { ++draws; }
+    void defer_prep_refresh() override { ++deferred; }
+    void show_prep_notice(const std::string& t) override { notices.push_back(t); }
+    void bound_slot_cleared(const std::string& s) override { cleared.push_back(s); }
+};
+
+class ExplorationScreen : public Node, public XuhaiExplorationScreen {
+  public:
+    ExplorationScreen() : Node("ExplorationScreen") {}
+    Dict records;
+    std::vector<std::string> calls;
+    Dict& exploration_records() override { return records; }
+    void use_repair_slot(const std::string& s) override { calls.push_back("repair:" + s); }
+    void use_support_slot(const std::string& s) override { calls.push_back("support:" + s); }
+    void add_voyage_time(int64_t n) override { calls.push_back("time:" + std::to_string(n)); }
+    void save_active_run() override { calls.push_back("save"); }
+};
+
+// Two relics of the collection, below full rank.
+struct Relics : RelicCollectionService {
+    std::vector<std::string> actions;
+    bool is_relic(const std::string& id) override { return id.rfind("relic_", 0) == 0; }
+    int rank(const Dict&, const std::string&) override { return 1; }
+    std::vector<std::pair<std::string, std::string>> attribute_rows(const std::string&,
+                                                                    int rank) override {
+        if (rank == 0) return {};
+        return {{"全宗修炼速度", "+2%"}, {"全宗寿元", "+1年"}};
+    }
+    std::string sale_warning(const Dict&, const Dict& def) override {
+        return is_relic(def.get_string("definition_id")) ? "尚未满阶" : "";
+    }
+    void request_relic_detail_action(shell::GameHost&, const std::string& action, const Dict&,
+                                     const Dict& context) override {
+        actions.push_back(action + ":" + context.get_string("instance_id"));
+    }
+};
+
 class TreasuryScreenTest : public game_test::GameHostFixture {
   protected:
     TreasuryScreenTest() : GameHostFixture("treasury") { start_new_game(); }
+    ~TreasuryScreenTest() override { host().features.withdraw<RelicCollectionService>(); }
     Dict& state() { return game().host().roster.state; }
     TreasuryDialog* dialog() { return inventory_dialog(game()); }
 
@@ -424,6 +476,321 @@ TEST_F(TreasuryScreenTest, MarketDetailAndBundleSave) {
     EXPECT_EQ(state().get_int("formation_stone"), stones);
     EXPECT_FALSE(state().get_array("market_slots").get_dict(0).get_bool("purchased"));
     EXPECT_FALSE(last_tip().empty());
+}
+
+// Opened as the preparation screen's storage view: the panels show that screen's working
+// records, every move writes them and the state alike, and closing redraws the screen.
+TEST_F(TreasuryScreenTest, PreparationModeEditsTheScreensRecords) {
+    Dict ship = item(2, "xuhai_ship_gray_1", 0, 4, 0);
+    items::normalize_xuhai_ship_instance(ship, items::item_by_id("xuhai_ship_gray_1"));
+    put({item(1, "luck_accessory_01", 0, 0, 0), ship});
+    Dict loot{{"instance_id", "l1"},
+              {"id", "loot_green_1"},
+              {"name", "古镜"},
+              {"inventory_kind", "xuhai_loot"},
+              {"w", 1},
+              {"h", 1},
+              {"gx", 0},
+              {"gy", 0}};
+    state().set("xuhai_safe_capacity", 12);  // room for the hold's 3 x 3
+    auto* prep = game().dialogs().root_layer()->add_child(std::make_unique<PrepScreen>());
+    prep->records = holder_from_state(state());
+    prep->records.get_dict("equipment")
+        .set("cargo", Dict{{"instance_id", "hold"},
+                           {"inventory_instance_id", "hold"},
+                           {"definition_id", "xuhai_cargo_gray_1"},
+                           {"xuhai_slot", "cargo"},
+                           {"w", 4},
+                           {"h", 2}});
+    prep->records.get_array("safe_items").push_back(loot);
+    open_inventory_dialog_for_prep(game(), prep);
+    session->frames(5);
+    ASSERT_NE(dialog(), nullptr);
+    ASSERT_EQ(dialog()->xuhai_prep(), prep);
+    EXPECT_NE(dialog()->get_node("PrepSafeDropZone"), nullptr);
+    EXPECT_NE(dialog()->get_node("CargoGridViewport/Clip/Content/PrepCargoDropZone"), nullptr);
+    EXPECT_NE(dialog()->get_node("SafeItem_l1"), nullptr) << "the screen's safe box is shown";
+    EXPECT_EQ(state().get_array("xuhai_return_safe_items").size(), 1u) << "and the state agrees";
+    capture("treasury/preparation_mode.png");
+
+    const Vector2 safe00 = at({349 + 34, 560 + 34});
+    const Vector2 cargo00 = at({28 + (695 - 268) / 2.0f + 34, 845 + 34});
+    auto agree = [&] {
+        Dict mirror;
+        state_into_prep_records(state(), mirror);
+        for (const char* k : {"equipment", "support_1_item", "safe_items", "cargo_items"})
+            if (!(mirror.get(k) == prep->records.get(k))) {
+                ADD_FAILURE() << k << ": " << mirror.get(k).debug_string() << " vs "
+                              << prep->records.get(k).debug_string();
+                return false;
+            }
+        return true;
+    };
+    // Page into the hold: the screen's cargo list takes it.
+    session->drag(cell(0, 0), cargo00, 10);
+    session->frames(5);
+    EXPECT_EQ(prep->records.get_array("cargo_items").size(), 1u);
+    EXPECT_TRUE(agree());
+    // Safe box onto the page whose save fails: the screen's records are put back too.
+    Dict before = prep->records.duplicate(true);
+    Dict leader = host().roster.leader;
+    host().roster.leader = Dict();
+    session->drag(safe00, cell(7, 4), 10);
+    session->frames(5);
+    host().roster.leader = leader;
+    EXPECT_EQ(prep->records, before);
+    EXPECT_EQ(last_tip(), "保存失败，入库已回退，请重试");
+    session->drag(safe00, cell(7, 4), 10);
+    session->frames(5);
+    EXPECT_TRUE(prep->records.get_array("safe_items").empty());
+    EXPECT_EQ(find(1).empty(), true);
+    EXPECT_TRUE(agree());
+    // The ship onto its loadout card: equipped on the screen's records, with its tip.
+    int deferred = prep->deferred;
+    session->drag(cell(4, 0), at({40 + 30, 560 + 30}), 10);
+    session->frames(5);
+    EXPECT_EQ(last_tip(), "已放入对应装备栏");
+    EXPECT_FALSE(prep->records.get_dict("equipment").get_dict("ship").empty());
+    EXPECT_GT(prep->deferred, deferred);
+    EXPECT_TRUE(agree());
+    // The hold itself, still loaded, onto the safe box: the screen says why nothing moves.
+    session->drag(at({40 + 66.5f + 30, 560 + 133 + 30}), safe00, 10);
+    session->frames(5);
+    ASSERT_EQ(prep->notices.size(), 1u);
+    EXPECT_EQ(prep->notices[0], "请先清空货舱物品，再移动货舱本体。");
+    EXPECT_FALSE(prep->records.get_dict("equipment").get_dict("cargo").empty());
+    // A hold card's detail names the screen; its sale goes through the screen's list.
+    tap("CargoGridViewport/Clip/Content/CargoItem_1");
+    session->wait(0.5);
+    ASSERT_NE(detail(), nullptr);
+    EXPECT_EQ(detail()->get_meta("item_context").as_dict().get_string("xuhai_dialog"),
+              "xuhai_prep");
+    tap("ItemDetailDialog/ContentRoot/SecondaryButton");
+    session->frames(5);
+    EXPECT_TRUE(prep->records.get_array("cargo_items").empty());
+    EXPECT_TRUE(agree());
+    // Closing redraws the screen before the treasury goes.
+    tap("CloseButton");
+    EXPECT_EQ(prep->draws, 1);
+    session->wait(0.6);
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+// The blessing turning on widens the safe box at once, and a sale under way stays.
+TEST_F(TreasuryScreenTest, BlessingRebuildKeepsTheSale) {
+    put({item(1, "luck_accessory_01", 0, 0, 0)});
+    state().set("xuhai_safe_capacity", 12);
+    open();
+    EXPECT_EQ(dialog()->get_node("SafeCell_0_3"), nullptr);
+    tap("SellButton");
+    dialog()->toggle_item_selection("1");
+    int rebuilds = dialog()->rebuild_count();
+    state().set("immortal_blessing_started_at", 0);
+    state().set("immortal_blessing_expires_at", int64_t{1} << 40);
+    session->frames(3);
+    EXPECT_EQ(dialog()->rebuild_count(), rebuilds + 1);
+    EXPECT_NE(dialog()->get_node("SafeCell_0_3"), nullptr) << "14 cells in four rows";
+    EXPECT_TRUE(dialog()->selecting());
+    EXPECT_EQ(dialog()->selected_ids(), (std::set<std::string>{"1"}));
+    session->frames(3);
+    EXPECT_EQ(dialog()->rebuild_count(), rebuilds + 1) << "once per change";
+}
+
+// Relics against the collection's interface: the popup, its two buttons, and the sale
+// that asks first about kinds not yet at full rank.
+TEST_F(TreasuryScreenTest, RelicsInTheTreasury) {
+    static Relics relics;
+    relics.actions.clear();
+    host().features.provide<RelicCollectionService>(relics);
+    auto relic = [](const std::string& id, const std::string& def, int gx) {
+        return Dict{{"instance_id", id},
+                    {"definition_id", def},
+                    {"name", "青铜古灯"},
+                    {"inventory_kind", "xuhai_loot"},
+                    {"top_tier", true},
+                    {"quality", "red"},
+                    {"sell_price", 900},
+                    {"w", 1},
+                    {"h", 1},
+                    {"storage_w", 1},
+                    {"storage_h", 1},
+                    {"inventory_page", 0},
+                    {"gx", gx},
+                    {"gy", 0}};
+    };
+    put({relic("1", "relic_lamp", 0), relic("2", "relic_lamp", 1), relic("3", "relic_mirror", 2),
+         item(4, "luck_accessory_01", 0, 4, 0)});
+    open();
+    tap("PageView/PageContent/TreasuryItem_1");
+    session->wait(0.5);
+    ASSERT_NE(detail(), nullptr);
+    auto* frame = dynamic_cast<Control*>(detail()->get_node("ContentRoot/IconFrame"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->get_size(), Vector2(116, 110));
+    EXPECT_EQ(detail()->get_node("ContentRoot/RowLabel0"), nullptr) << "no rows outside";
+    auto* price = dynamic_cast<Label*>(detail()->get_node("ContentRoot/PriceLabel"));
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->get_text().rfind("价值：", 0), 0u);
+    EXPECT_EQ(button_label("ActionButton"), "收藏");
+    EXPECT_EQ(button_label("SecondaryButton"), "出售");
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    session->frames(2);
+    EXPECT_EQ(relics.actions, (std::vector<std::string>{"collect:1"}));
+    close_item_detail_dialog(game());
+
+    // The collection's own view: progress under the words, its rows, no price.
+    open_item_detail_dialog(game(), relic("1", "relic_lamp", 0), Dict{{"source", "relic_catalog"}});
+    session->frames(3);
+    ASSERT_NE(detail(), nullptr);
+    auto* words = dynamic_cast<Label*>(detail()->get_node("ContentRoot/Description"));
+    ASSERT_NE(words, nullptr);
+    EXPECT_NE(words->get_text().find("\n收录等级一"), std::string::npos);
+    EXPECT_NE(detail()->get_node("ContentRoot/RowLabel1"), nullptr);
+    EXPECT_EQ(detail()->get_node("ContentRoot/PriceFrame"), nullptr);
+    EXPECT_EQ(detail()->get_node("ContentRoot/ActionButton"), nullptr);
+    capture("treasury/relic_catalog_detail.png");
+    close_item_detail_dialog(game());
+    session->frames(2);
+
+    tap("SellButton");
+    for (const char* id : {"1", "2", "3", "4"}) dialog()->toggle_item_selection(id);
+    tap("ConfirmSellButton");
+    EXPECT_TRUE(session->visible_text_contains("选中了2种尚未满阶的真品。"));
+    std::string why;
+    ASSERT_TRUE(session->tap_text("取消", why)) << why;
+    session->frames(3);
+    EXPECT_EQ(state().get_array("inventory_items").size(), 4u);
+    EXPECT_EQ(dialog()->selected_ids().size(), 4u) << "cancelling keeps the selection";
+    tap("ConfirmSellButton");
+    ASSERT_TRUE(session->tap_text("确定", why)) << why;
+    session->frames(5);
+    EXPECT_TRUE(state().get_array("inventory_items").empty());
+    EXPECT_FALSE(dialog()->selecting());
+}
+
+// The exploration screen's repair talisman and time core, used from the popup.
+TEST_F(TreasuryScreenTest, ExplorationSupportsUsedFromTheDetail) {
+    auto* screen = game().dialogs().root_layer()->add_child(std::make_unique<ExplorationScreen>());
+    Dict talisman{{"instance_id", "r1"},
+                  {"inventory_instance_id", "r1"},
+                  {"name", "补阵符"},
+                  {"xuhai_slot", "repair"},
+                  {"restore_value", 800}};
+    Dict core{{"instance_id", "c1"},
+              {"name", "时之核"},
+              {"xuhai_slot", "time_core"},
+              {"time_add", 8},
+              {"w", 1},
+              {"h", 1},
+              {"gx", 0},
+              {"gy", 0}};
+    screen->records = Dict{{"support_1_item", talisman},
+                           {"support_2_item", Dict()},
+                           {"cargo_items", Array{Value(core)}},
+                           {"safe_items", Array()},
+                           {"loot_items", Array()}};
+    set_exploration_screen(game(), screen);
+    Dict slot_context{{"source", "xuhai_exploration"},
+                      {"xuhai_dialog", "xuhai_exploration"},
+                      {"xuhai_equipment_slot", "support_1"},
+                      {"xuhai_support_slot", "support_1"},
+                      {"support_instance_id", "r1"}};
+    // A context naming another instance than the slot's does nothing.
+    Dict stale = slot_context.duplicate(true);
+    stale.set("support_instance_id", "r0");
+    open_item_detail_dialog(game(), talisman, stale);
+    session->frames(3);
+    EXPECT_EQ(button_label("ExtraActionButton"), "使用");
+    tap("ItemDetailDialog/ContentRoot/ExtraActionButton");
+    EXPECT_NE(detail(), nullptr);
+    EXPECT_TRUE(screen->calls.empty());
+    open_item_detail_dialog(game(), talisman, slot_context);
+    session->frames(3);
+    EXPECT_EQ(button_label("ActionButton"), "已装备");
+    tap("ItemDetailDialog/ContentRoot/ExtraActionButton");
+    EXPECT_EQ(detail(), nullptr);
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"repair:support_1"}));
+
+    screen->calls.clear();
+    open_item_detail_dialog(game(), core,
+                            Dict{{"source", "xuhai_exploration"},
+                                 {"xuhai_dialog", "xuhai_exploration"},
+                                 {"storage_zone", "cargo"},
+                                 {"instance_id", "c1"},
+                                 {"time_core_zone", "cargo"},
+                                 {"time_core_instance_id", "c1"}});
+    session->frames(3);
+    EXPECT_EQ(button_label("ActionButton"), "装备");
+    EXPECT_EQ(button_label("ExtraActionButton"), "使用");
+    tap("ItemDetailDialog/ContentRoot/ExtraActionButton");
+    EXPECT_EQ(detail(), nullptr);
+    EXPECT_TRUE(screen->records.get_array("cargo_items").empty());
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"time:8", "save"}));
+    set_exploration_screen(game(), nullptr);
+}
+
+// A treasury layout without the treasury dialog gets the older slot view: its tabs filter,
+// a slot opens its item's detail, and the grid scrolls by wheel.
+TEST_F(TreasuryScreenTest, FallbackSlotView) {
+    std::vector<Dict> goods;
+    for (int i = 0; i < 19; ++i) goods.push_back(item(10 + i, "luck_accessory_01", 0, 0, 0));
+    goods.push_back(item(1, "xuhai_repair_green", 0, 0, 0));
+    put(goods);
+    Dict repair = items::inventory_entry_definition(state(), 19);
+    ASSERT_FALSE(repair.empty());
+    LayoutResult scene = instance_layout_json(
+        R"({"type": "Control", "name": "OlderTreasury", "props": {"size": [668, 1188]}})");
+    ASSERT_TRUE(scene.ok) << scene.reason;
+    open_inventory_dialog(game(), std::move(scene));
+    session->frames(5);
+    Control* view = inventory_dialog_node(game());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(inventory_dialog(game()), nullptr);
+    auto* cap = dynamic_cast<Label*>(view->get_node("SummaryPlaceholder/CapacityLabel"));
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->get_text().rfind("容量", 0), 0u);
+    auto* grid = dynamic_cast<Control*>(view->get_node("InventoryScroll/InventoryGrid"));
+    ASSERT_NE(grid, nullptr);
+    auto slot_for = [&](int64_t index) -> Control* {
+        for (int i = 0; i < grid->get_child_count(); ++i) {
+            auto* c = dynamic_cast<Control*>(grid->get_child(i));
+            if (c && c->is_visible() &&
+                c->get_meta("inventory_slot_index", Value(int64_t{-1})).as_int() == index)
+                return c;
+        }
+        return nullptr;
+    };
+    // The repair support shows what it can still restore, even as a single item.
+    Control* talisman = slot_for(19);
+    ASSERT_NE(talisman, nullptr);
+    auto* figure = dynamic_cast<Label*>(talisman->get_node("QuantityLabel"));
+    ASSERT_NE(figure, nullptr);
+    EXPECT_TRUE(figure->is_visible());
+    EXPECT_EQ(figure->get_text(), slot_view_quantity(Dict(), repair).text);
+    auto* single = dynamic_cast<Label*>(slot_for(0)->get_node("QuantityLabel"));
+    EXPECT_FALSE(single->is_visible());
+    capture("treasury/slot_view.png");
+
+    // Twenty slots in five rows overflow the view: the wheel scrolls 48 at a notch.
+    session->driver().wheel_at(view->get_global_transform().xform(Vector2{300, 600}), -1);
+    session->frames(2);
+    EXPECT_FLOAT_EQ(grid->get_position().y, -48);
+    // A slot opens its item's detail, with the entry's instance added.
+    std::string why;
+    ASSERT_TRUE(session->tap_path("InventoryGrid/" + talisman->get_name(), why)) << why;
+    session->frames(3);
+    ASSERT_NE(detail(), nullptr);
+    Dict context = detail()->get_meta("item_context").as_dict();
+    EXPECT_EQ(context.get_string("source"), "inventory");
+    EXPECT_EQ(context.get_string("instance_id"), "1");
+    close_item_detail_dialog(game());
+    session->frames(3);
+
+    tap("CategoryTabs/MaterialTab");
+    EXPECT_EQ(treasury_fields(game()).inventory_filter, "material");
+    EXPECT_EQ(slot_for(0), nullptr) << "no materials: every slot hidden";
+    EXPECT_FLOAT_EQ(grid->get_position().y, 0) << "nothing to scroll";
+    set_inventory_filter(game(), "all");
 }
 
 }  // namespace

@@ -178,6 +178,35 @@ TEST(ItemDetail, ButtonsBySourceAndItem) {
     EXPECT_EQ(labels(item_detail_buttons(Dict{{"category", "formation_stone"}}, inv, none)),
               "使用,出售");
     EXPECT_EQ(labels(item_detail_buttons(ship, Dict{{"source", "market_preview"}}, repair)), "");
+
+    // Relics: collected or sold from the treasury, protected or not; nothing elsewhere.
+    ButtonFacts relic;
+    relic.relic = true;
+    relic.return_entry_found = true;
+    ButtonFacts relic_protected = relic;
+    relic_protected.inventory_entry_protected = true;
+    Dict red{{"definition_id", "loot_top_red_01"}, {"inventory_kind", "xuhai_loot"}};
+    EXPECT_EQ(labels(item_detail_buttons(red, inv, relic)), "收藏,出售");
+    EXPECT_EQ(labels(item_detail_buttons(red, inv, relic_protected)), "收藏,出售");
+    EXPECT_EQ(labels(item_detail_buttons(red, ret, relic)), "");
+    EXPECT_EQ(item_detail_buttons(red, inv, relic)[0].action, "relic:collect");
+
+    // The exploration screen: a time core or a support's repair talisman is used there.
+    Dict core{{"xuhai_slot", "time_core"}, {"time_add", 6}};
+    Dict talisman{{"xuhai_slot", "repair"}, {"restore_value", 500}};
+    Dict ex_loot{{"source", "xuhai_exploration"}, {"storage_zone", "loot"}};
+    Dict ex_core = ex_loot.duplicate(true);
+    ex_core.set("time_core_zone", "loot");
+    Dict ex_slot{{"source", "xuhai_exploration"},
+                 {"xuhai_equipment_slot", "support_1"},
+                 {"xuhai_support_slot", "support_1"}};
+    Dict ex_core_slot = ex_slot.duplicate(true);
+    ex_core_slot.set("time_core_zone", "support_1");
+    EXPECT_EQ(labels(item_detail_buttons(core, ex_core, none)), "装备,使用");
+    EXPECT_EQ(labels(item_detail_buttons(core, ex_core_slot, none)), "已装备(off),使用");
+    EXPECT_EQ(labels(item_detail_buttons(talisman, ex_slot, none)), "已装备(off),使用");
+    EXPECT_EQ(labels(item_detail_buttons(talisman, ex_loot, none)), "装备");
+    EXPECT_EQ(item_detail_buttons(core, ex_core, none)[1].action, "use_time_core");
 }
 
 TEST(ItemDetail, PriceWordAndBlessing) {
@@ -193,6 +222,10 @@ TEST(ItemDetail, PriceWordAndBlessing) {
               "价值");
     EXPECT_EQ(item_detail_price_word(def, Dict{{"source", "inventory"}}), "售价");
     EXPECT_EQ(item_detail_price_word(def, Dict{{"source", "return_storage"}}), "价值");
+    EXPECT_EQ(item_detail_price_word(def, Dict{{"source", "inventory"}}, true), "价值");
+    EXPECT_EQ(relic_progress_text(0), "未收录");
+    EXPECT_EQ(relic_progress_text(1), "收录等级一");
+    EXPECT_EQ(relic_progress_text(5), "收录等级五");
 }
 
 TEST(PageUnlockPopup, CardPlacesAndButtons) {

@@ -489,5 +489,61 @@ TEST_F(TreasuryEquipTest, EquipsReplacesAndRestoresOnFailedSave) {
     EXPECT_EQ(equip_instance(host, holder, "treasury", "1").reason, "请先完成物品搜刮");
 }
 
+// The preparation screen's records and the state stand for one another, and the
+// exploration screen's supports are found by slot and instance.
+TEST_F(TreasuryRulesTest, ExpeditionScreenRecords) {
+    Dict records{{"equipment", Dict{{"ship", Dict{{"instance_id", "s1"}}}}},
+                 {"support_1_item", Dict{{"instance_id", "t1"}}},
+                 {"safe_items", Array{Value(loot("l1", 1, 1, 10))}},
+                 {"cargo_items", Array()}};
+    prep_records_into_state(records, state);
+    EXPECT_EQ(state.get_dict("xuhai_equipment_loadout").get_dict("ship").get_string("instance_id"),
+              "s1");
+    EXPECT_TRUE(state.get_dict("xuhai_support_2_loadout").empty()) << "absent: an empty slot";
+    EXPECT_EQ(state.get_array("xuhai_return_safe_items").size(), 1u);
+    // Copies, not shared records.
+    records.get_array("safe_items").clear();
+    EXPECT_EQ(state.get_array("xuhai_return_safe_items").size(), 1u);
+    Dict back;
+    state_into_prep_records(state, back);
+    EXPECT_EQ(back.get_array("safe_items").size(), 1u);
+    EXPECT_EQ(back.get_int("safe_capacity"), safe_capacity(state));
+
+    state.set("xuhai_active_equipment", Dict{{"ship", Dict{{"instance_id", "s1"}}}});
+    state.set("xuhai_active_supports", Array{Value(Dict{{"instance_id", "t1"}}), Value(Dict())});
+    clear_active_run_slot(state, "ship");
+    clear_active_run_slot(state, "support_1");
+    EXPECT_FALSE(state.get_dict("xuhai_active_equipment").has("ship"));
+    EXPECT_TRUE(state.get_array("xuhai_active_supports").get_dict(0).empty());
+
+    Dict run{
+        {"support_1_item", Dict{{"inventory_instance_id", "r1"}, {"restore_value", 800}}},
+        {"support_2_item", Dict{{"instance_id", "c1"}, {"xuhai_slot", "time_core"}}},
+        {"loot_items", Array{Value(Dict{{"instance_id", "c2"},
+                                        {"xuhai_slot", "time_core"},
+                                        {"time_add", 9},
+                                        {"searched", false}}),
+                             Value(Dict{{"instance_id", "c3"}, {"xuhai_slot", "time_core"}})}}};
+    struct Case {
+        const char* slot;
+        const char* id;
+        bool usable;
+    };
+    for (const Case& c : {Case{"support_1", "r1", true}, Case{"support_1", "r2", false},
+                          Case{"support_2", "c1", false}, Case{"cargo", "r1", false}})
+        EXPECT_EQ(repair_talisman_in_slot(run, c.slot, c.id), c.usable) << c.slot << " " << c.id;
+
+    TimeCoreTake in_slot = take_time_core(run, "support_2", "c1");
+    EXPECT_TRUE(in_slot.found);
+    EXPECT_EQ(in_slot.slot, "support_2");
+    EXPECT_EQ(in_slot.time_add, 6) << "the default";
+    EXPECT_FALSE(take_time_core(run, "loot", "c2").found) << "not yet searched";
+    TimeCoreTake taken = take_time_core(run, "loot", "c3");
+    EXPECT_TRUE(taken.found);
+    EXPECT_TRUE(taken.slot.empty());
+    EXPECT_EQ(run.get_array("loot_items").size(), 1u) << "taken out of the loot box";
+    EXPECT_FALSE(take_time_core(run, "loot", "c3").found) << "gone";
+}
+
 }  // namespace
 }  // namespace veltmar::treasury
