@@ -43,6 +43,9 @@ class XuhaiExplorationScreen {
     virtual void add_voyage_time(int64_t amount) = 0;
     // Writes the running expedition into the state and saves it.
     virtual void save_active_run() = 0;
+    // Stores the open loot box and writes the running expedition into `state` without a
+    // save: an equip from the popup commits that state itself.
+    virtual void write_active_run(Dict& state) = 0;
 };
 
 }  // namespace veltmar::treasury

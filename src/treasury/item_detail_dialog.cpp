@@ -510,7 +510,10 @@ void equip(shell::GameHost& game, const Dict& context) {
     std::string zone = context.get_string("source") == "inventory"
                            ? "treasury"
                            : context.get_string("storage_zone");
-    EquipResult r = equip_instance(host, holder, zone, context.get_string("instance_id"));
+    EquipOptions options;
+    if (exploration)
+        options.persist = [exploration](Dict& working) { exploration->write_active_run(working); };
+    EquipResult r = equip_instance(host, holder, zone, context.get_string("instance_id"), options);
     if (!r.ok) {
         fields.equip_busy = false;
         tip(game, r.reason);

@@ -154,13 +154,6 @@ std::string loadout_node(const std::string& slot) {
     return "LoadoutSupport2";
 }
 
-// Which loadout slots take an item of a kind.
-bool slot_takes(const std::string& slot, const std::string& kind) {
-    if (is_gear_slot(slot)) return slot == kind;
-    return kind == "repair" || kind == "escape" || kind == "time_core" || kind == "scout" ||
-           kind == "stealth" || kind == "safe_expand" || kind == "unlock";
-}
-
 }  // namespace
 
 TreasuryDialog::TreasuryDialog() {
@@ -728,7 +721,9 @@ void TreasuryDialog::build_loadout_and_safe() {
                 ghost->add_child(std::move(body));
                 card->set_drag_preview(std::move(ghost));
                 return Value(Dict{{"treasury_item", true},
-                                  {"id", instance_id_text(held.get("inventory_instance_id"))},
+                                  {"id", instance_id_text(held.get(held.has("inventory_instance_id")
+                                                                       ? "inventory_instance_id"
+                                                                       : "instance_id"))},
                                   {"zone", "loadout"},
                                   {"slot", slot},
                                   {"item", held},
@@ -1176,15 +1171,12 @@ void TreasuryDialog::route_drop(const std::string& target, const Dict& p, int gx
             }
         }
     } else {
-        // A loadout slot: equip through the transactional save.
-        if (from == "loadout") {
-            defer_refresh_preserving_scroll();
-            return;
-        }
+        // A loadout slot (the target): equip through the transactional save.
         Dict proxy;
         Dict& holder = prep ? prep->prep_records() : proxy;
         if (!prep) proxy = holder_from_state(host.roster.state);
-        EquipResult r = equip_instance(host, holder, from == "treasury" ? "treasury" : from, id);
+        std::string zone = from == "loadout" ? "equipment:" + slot : from;
+        EquipResult r = equip_instance(host, holder, zone, id, EquipOptions{target, {}});
         if (!r.ok) {
             game_->show_small_tip(r.reason, RED_TIP);
         } else if (prep) {

@@ -759,22 +759,42 @@ Dict holder_from_state(const Dict& state) {
                 {"cargo_items", state.get_array("xuhai_return_cargo_items").duplicate(true)}};
 }
 
+bool slot_takes(const std::string& slot, const std::string& kind) {
+    if (is_gear_slot(slot)) return slot == kind;
+    if (slot != "support_1" && slot != "support_2") return false;
+    return kind == "repair" || kind == "escape" || kind == "time_core" || kind == "scout" ||
+           kind == "stealth" || kind == "safe_expand" || kind == "unlock";
+}
+
 std::string move_item_to_equipment(Dict& state, Dict& holder, const std::string& zone,
-                                   const std::string& id) {
+                                   const std::string& id, const std::string& wanted_slot) {
     Dict work = state.duplicate(true);
     Dict hold = holder.duplicate(true);
-    Array source =
-        zone == "treasury" ? work.get_array("inventory_items") : hold.get_array(zone + "_items");
-    int index = find_index(source, id, true);
-    if (index < 0) return "该物品已不在原处";
-    Dict item = source.get_dict(index);
+    if (!hold.get("equipment").is_dict()) hold.set("equipment", Dict());
+    Dict equipment = hold.get_dict("equipment");
+    // The source: a list of the treasury or a storage, or another loadout slot.
+    std::string from_slot = zone.rfind("equipment:", 0) == 0 ? zone.substr(10) : std::string();
+    Array source;
+    int index = -1;
+    Dict item;
+    if (!from_slot.empty()) {
+        item = from_slot.rfind("support_", 0) == 0 ? hold.get_dict(from_slot + "_item")
+                                                   : equipment.get_dict(from_slot);
+        if (item.empty()) return "该物品已不在来源容器中。";
+        item = loadout_storage_record(item);
+    } else {
+        source = zone == "treasury" ? work.get_array("inventory_items")
+                                    : hold.get_array(zone + "_items");
+        index = find_index(source, id, true);
+        if (index < 0) return "该物品已不在原处";
+        item = source.get_dict(index);
+    }
     Dict def = items::inventory_entry_definition_from_entry(item);
     std::string kind = expedition_kind(def);
     if (kind.empty()) kind = expedition_kind(item);
     if (kind.empty()) return "该物品不能装备";
-    std::string slot = target_slot(hold, kind);
-    if (!hold.get("equipment").is_dict()) hold.set("equipment", Dict());
-    Dict equipment = hold.get_dict("equipment");
+    std::string slot = wanted_slot.empty() ? target_slot(hold, kind) : wanted_slot;
+    if (!slot_takes(slot, kind) || slot == from_slot) return "装备类型与栏位不匹配。";
     Dict replaced =
         slot.rfind("support_", 0) == 0 ? hold.get_dict(slot + "_item") : equipment.get_dict(slot);
     if (slot == "cargo") {
@@ -787,7 +807,14 @@ std::string move_item_to_equipment(Dict& state, Dict& holder, const std::string&
             return "新货舱放不下现有货物，请先整理货舱";
         hold.set("cargo_items", goods);
     }
-    source.erase_at(static_cast<size_t>(index));
+    if (!from_slot.empty()) {
+        if (from_slot.rfind("support_", 0) == 0)
+            hold.set(from_slot + "_item", Dict());
+        else
+            equipment.erase(from_slot);
+    } else {
+        source.erase_at(static_cast<size_t>(index));
+    }
     if (!replaced.empty()) {
         Dict back = loadout_storage_record(replaced);
         std::string back_id = instance_id_text(back.get("instance_id"));
@@ -815,15 +842,25 @@ std::string move_item_to_equipment(Dict& state, Dict& holder, const std::string&
     return {};
 }
 
-EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone,
-                           const std::string& id) {
-    if (id.empty() || (zone != "treasury" && zone != "safe" && zone != "cargo" && zone != "loot"))
+EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone, const std::string& id,
+                           const EquipOptions& options) {
+    bool from_loadout = !options.slot.empty() && zone.rfind("equipment:", 0) == 0;
+    if (id.empty() || (zone != "treasury" && zone != "safe" && zone != "cargo" && zone != "loot" &&
+                       !from_loadout))
         return {false, "该物品已装备或已不在原处"};
-    Array source = zone == "treasury" ? host.roster.state.get_array("inventory_items")
-                                      : holder.get_array(zone + "_items");
-    int index = find_index(source, id, true);
-    if (index < 0) return {false, "该物品已不在原处"};
-    Dict entry = source.get_dict(index);
+    Dict entry;
+    if (from_loadout) {
+        std::string from = zone.substr(10);
+        entry = from.rfind("support_", 0) == 0 ? holder.get_dict(from + "_item")
+                                               : holder.get_dict("equipment").get_dict(from);
+        if (entry.empty()) return {false, "该物品已不在来源容器中。"};
+    } else {
+        Array source = zone == "treasury" ? host.roster.state.get_array("inventory_items")
+                                          : holder.get_array(zone + "_items");
+        int index = find_index(source, id, true);
+        if (index < 0) return {false, "该物品已不在原处"};
+        entry = source.get_dict(index);
+    }
     if (!entry.get_bool("searched", true)) return {false, "请先完成物品搜刮"};
     Dict def = items::inventory_entry_definition_from_entry(entry);
     std::string kind = expedition_kind(def);
@@ -844,13 +881,17 @@ EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone,
 
     Dict live = host.roster.state;
     Dict working = live.duplicate(true);
-    std::string error = move_item_to_equipment(working, holder, zone, id);
+    std::string error = move_item_to_equipment(working, holder, zone, id, options.slot);
     if (!error.empty()) {
         restore_holder();
         return {false, error};
     }
-    working.set("xuhai_return_cargo_items", holder.get_array("cargo_items").duplicate(true));
-    working.set("xuhai_return_safe_items", holder.get_array("safe_items").duplicate(true));
+    if (options.persist) {
+        options.persist(working);
+    } else {
+        working.set("xuhai_return_cargo_items", holder.get_array("cargo_items").duplicate(true));
+        working.set("xuhai_return_safe_items", holder.get_array("safe_items").duplicate(true));
+    }
     if (!shell::commit_relic_state(host, working)) {
         host.roster.state = live;
         restore_holder();

@@ -55,6 +55,7 @@ class ExplorationScreen : public Node, public XuhaiExplorationScreen {
     void use_support_slot(const std::string& s) override { calls.push_back("support:" + s); }
     void add_voyage_time(int64_t n) override { calls.push_back("time:" + std::to_string(n)); }
     void save_active_run() override { calls.push_back("save"); }
+    void write_active_run(Dict& state) override { state.set("xuhai_saved_run", Dict{{"ok", 1}}); }
 };
 
 // Two relics of the collection, below full rank.

@@ -489,6 +489,41 @@ TEST_F(TreasuryEquipTest, EquipsReplacesAndRestoresOnFailedSave) {
     EXPECT_EQ(equip_instance(host, holder, "treasury", "1").reason, "请先完成物品搜刮");
 }
 
+// A drop on one support card aims at that slot; a support dragged to the other slot moves
+// there, and what that slot held goes back to the treasury.
+TEST_F(TreasuryEquipTest, DropsAimAtTheirSlot) {
+    Array inv = host.roster.state.get_array("inventory_items");
+    for (int i = 0; i < 2; ++i)
+        inv.push_back(Dict{{"instance_id", 10 + i},
+                           {"definition_id", "xuhai_repair_green"},
+                           {"quantity", 1},
+                           {"inventory_page", 0},
+                           {"gx", 0},
+                           {"gy", 2 + 2 * i}});
+    Dict holder = holder_from_state(host.roster.state);
+    EquipResult r = equip_instance(host, holder, "treasury", "10", EquipOptions{"support_2", {}});
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_TRUE(host.roster.state.get_dict("xuhai_support_1_loadout").empty());
+    EXPECT_FALSE(host.roster.state.get_dict("xuhai_support_2_loadout").empty());
+    EXPECT_EQ(equip_instance(host, holder, "treasury", "1", EquipOptions{"support_1", {}}).reason,
+              "装备类型与栏位不匹配。")
+        << "a ship never goes into a support slot";
+
+    holder = holder_from_state(host.roster.state);
+    r = equip_instance(host, holder, "treasury", "11", EquipOptions{"support_1", {}});
+    ASSERT_TRUE(r.ok) << r.reason;
+    holder = holder_from_state(host.roster.state);
+    r = equip_instance(host, holder, "equipment:support_1", "11", EquipOptions{"support_2", {}});
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_TRUE(host.roster.state.get_dict("xuhai_support_1_loadout").empty());
+    EXPECT_EQ(
+        instance_id_text(
+            host.roster.state.get_dict("xuhai_support_2_loadout").get("inventory_instance_id")),
+        "11");
+    EXPECT_GE(items::inventory_index_for_instance_id(host.roster.state, "10"), 0)
+        << "the talisman it replaced is back in the treasury";
+}
+
 // The preparation screen's records and the state stand for one another, and the
 // exploration screen's supports are found by slot and instance.
 TEST_F(TreasuryRulesTest, ExpeditionScreenRecords) {
