@@ -6,6 +6,7 @@
 
 #include "character/character_detail_rules.h"
 #include "core/number_formatter.h"
+#include "engine/effects/canvas_effects.h"
 #include "engine/layout.h"
 #include "engine/line_strip.h"
 #include "engine/render/draw_list.h"
@@ -28,7 +29,9 @@
 #include "shell/game_host.h"
 #include "ui/dialog_stack.h"
 #include "ui/item_icon_atlas.h"
+#include "ui/item_icon_catalog.h"
 #include "ui/node_util.h"
+#include "ui/role_card_rules.h"
 #include "ui/secondary_popup.h"
 #include "ui/small_widgets.h"
 #include "ui/text_styling.h"
@@ -343,6 +346,7 @@ bool CharacterDetailDialog::refresh(Dict person, const std::string& tab) {
               INNATE_SECTION_SHIFT);
     refresh_personality_panel();
     ensure_economy_help_buttons();
+    layout_dharma_rows(character_detail_dharma_level(person_) >= 4);
     adapt_frame();
     refresh_expel_button();
     refresh_rename_button();
@@ -462,7 +466,65 @@ void CharacterDetailDialog::prepare_layout() {
         clear_press(condense);
         condense->pressed.connect([this] { try_condense_dharma(); });
     }
+    if (auto* q =
+            at<TextureButton>(this, "CharacterDetailContent/DharmaPage/DharmaQuestionButton")) {
+        clear_press(q);
+        q->pressed.connect([this] {
+            open_black_text_popup(
+                "法相说明",
+                "[center][color=#7d3617]法相[/color]：前三层战斗属性加成为10%、20%、30%。[/"
+                "center]\n"
+                "[center]先天六维全部达到900后，可凝聚混元道相，上限提高至2000，战斗属性加成为100%"
+                "，作用于当前先天与装备合计的战斗数值。[/center]\n"
+                "[center]命中率、抗暴、破甲率、减伤率单独换算。[/center]\n"
+                "[center]同时提高先天属性上限与抗境界压制能力。[/center]\n");
+        });
+    }
+    if (Control* dharma = at<Control>(this, "CharacterDetailContent/DharmaPage")) {
+        for (const auto& [node, key] : {std::pair{"DharmaFigure", "character_detail_dharma_body_1"},
+                                        std::pair{"DharmaLight", "character_detail_dharma_light"}})
+            if (auto* image = at<TextureRect>(dharma, node)) {
+                image->ignore_texture_size = true;
+                image->set_texture(texture(key));
+            }
+        if (auto* light = at<Control>(dharma, "DharmaLight"))
+            light->set_pivot_offset(remembered(light).size * 0.5f);
+    }
     adapt_frame();
+}
+
+// The three comparison rows: current value, arrow, next value, shrunk together (to 16 at the
+// least) until both fit 206 wide; a full dharma shows only the current values.
+void CharacterDetailDialog::layout_dharma_rows(bool maxed) {
+    Control* page = at<Control>(this, "CharacterDetailContent/DharmaPage");
+    if (!page) return;
+    for (const char* row : {"Power", "Cap", "Level"}) {
+        const std::string p = std::string("Dharma") + row;
+        auto* current = at<Label>(page, p + "Current");
+        auto* arrow = at<Control>(page, p + "Arrow");
+        auto* next = at<Label>(page, p + "Next");
+        if (!current || !arrow || !next) continue;
+        arrow->set_visible(!maxed);
+        next->set_visible(!maxed);
+        int size = 21;
+        auto wide = [&](int s) {
+            return ui::text_width_for_font(current->get_text(), s) +
+                   ui::text_width_for_font(next->get_text(), s) + 44;
+        };
+        while (!maxed && size > 16 && wide(size) > 206) --size;
+        for (Label* l : {current, next}) l->add_theme_font_size_override("font_size", size);
+        const Rect2 c = remembered(current);
+        const float cw =
+            maxed ? 206.0f : std::ceil(ui::text_width_for_font(current->get_text(), size)) + 4;
+        current->set_rect(Rect2(c.position, {cw, c.size.y}));
+        const Vector2 as = remembered(arrow).size;
+        const Vector2 at_arrow(c.position.x + cw + 6, c.position.y + (c.size.y - as.y) / 2);
+        arrow->set_rect(Rect2(at_arrow, as));
+        if (auto* art = at<Control>(arrow, "ArrowArt")) art->set_rect(Rect2({0, 0}, as));
+        const float nx = at_arrow.x + as.x + 6;
+        next->set_rect(Rect2(nx, remembered(next).position.y, std::max(1.0f, 640 - nx),
+                             remembered(next).size.y));
+    }
 }
 
 float CharacterDetailDialog::content_bottom() {
@@ -822,6 +884,18 @@ void CharacterDetailDialog::populate_header() {
                               : texture("character_detail_role_background_01"));
         if (back->get_index() > portrait->get_index())
             page->move_child(back, portrait->get_index());
+        // The dharma badge stands over the portrait's left edge, laid out in the portrait's
+        // own 500-wide space.
+        auto* badge = ensure<TextureRect>(page, "DharmaTitleBadge", Rect2(), 4);
+        badge->ignore_texture_size = true;
+        badge->stretch_mode = StretchMode::KeepAspectCentered;
+        badge->mouse_filter = MouseFilter::Ignore;
+        const float k = circle.size.x / 500.0f;
+        badge->set_rect(Rect2(circle.position + Vector2(0, 56) * k, Vector2(100, 232) * k));
+        const std::string badge_path = people::role_template_dharma_badge_path(person_);
+        badge->set_texture(
+            !badge_path.empty() && texture_exists(badge_path) ? load_texture(badge_path) : nullptr);
+        badge->set_visible(badge->texture != nullptr);
     }
     set_text(at<Label>(page, "NameValue"), name, 36, INK);
     // The panel captions the art would carry, drawn dark on the paper.
@@ -835,12 +909,18 @@ void CharacterDetailDialog::populate_header() {
     if (post.empty())
         post = person_.get_string("post", person_.get_bool("is_leader") ? "宗主" : "弟子");
     set_text(at<Label>(page, "PostValue"), post, 22, LIGHT, Color::from_html("#2b170f"), 4);
-    std::string realm = person_.get_string("jianghu_level");
-    set_text(at<Label>(page, "RealmValue"), realm, 20, LIGHT, Color::from_html("#3b2412"), 3);
+    // The realm badge and its words in the badge's own text style.
+    const int badge_index = ui::realm_badge_index_for_person(person_);
+    std::string realm = people::jianghu_detail_realm_rank_text(person_);
+    if (realm.empty()) realm = person_.get_string("jianghu_level");
+    const ui::BadgeTextStyle realm_style = ui::realm_badge_text_style(badge_index);
+    set_text(
+        at<Label>(page, "RealmValue"), realm, 20, Color::from_html(realm_style.font_color.c_str()),
+        realm_style.outline_color.empty() ? LIGHT
+                                          : Color::from_html(realm_style.outline_color.c_str()),
+        realm_style.outline_size);
     if (auto* badge = at<TextureRect>(page, "RealmFrame")) {
-        const int n = static_cast<int>(
-            std::clamp<int64_t>(person_.get_int("jianghu_realm_index", 0) + 1, 1, 8));
-        badge->set_texture(texture("character_detail_realm_" + std::to_string(n)));
+        badge->set_texture(texture("character_detail_realm_" + std::to_string(badge_index)));
         paper_back(badge, badge->texture != nullptr, "#5b3a1e", "#f1d89a", 10);
     }
     const int64_t power = ph ? ph->sect_battle_power(person_) : 0;
@@ -888,8 +968,12 @@ void CharacterDetailDialog::populate_header() {
                 NumberFormatter::compact(people::effective_martial_points(person_, ph)) + "/月", 21,
                 INK);
     Label* root = at<Label>(page, "RootValue");
-    set_text(root, people::mentorship_display_name(person_), 21, INK);
     const int64_t tier = std::clamp<int64_t>(person_.get_int("mentorship_index", 0), 0, 7);
+    // The higher roots take their level colour (the highest a gradient) without an outline.
+    if (tier >= 2)
+        set_text(root, people::mentorship_display_name(person_), 21, INK, LIGHT, 0);
+    else
+        set_text(root, people::mentorship_display_name(person_), 21, INK);
     if (root && tier >= 2) ui::apply_level_text_color(root, tier, 32);
     set_numeric(at<Label>(page, "MonthlyExpValue"),
                 NumberFormatter::compact(people::effective_martial_exp_yearly(person_, ph)) + "/年",
@@ -1156,16 +1240,12 @@ void CharacterDetailDialog::update_dharma_page() {
     set_text(at<Label>(page, "DharmaCapNext"), NumberFormatter::compact(stage.next_cap), 21, GREEN);
     set_text(at<Label>(page, "DharmaLevelCurrent"), status, 21, INK);
     set_text(at<Label>(page, "DharmaLevelNext"), next_name, 21, GREEN);
-    for (const char* row : {"Power", "Cap", "Level"}) {
-        for (const char* part : {"Next", "Arrow"})
-            if (auto* c = at<Control>(page, std::string("Dharma") + row + part))
-                c->set_visible(!maxed);
-    }
     if (auto* req = at<RichTextLabel>(page, "DharmaRequirementLabel")) {
         req->add_theme_font_size_override("normal_font_size", 16);
         req->add_theme_color_override("default_color", INK);
         req->set_text(dharma_requirement_text(level, deceased, complete));
     }
+    layout_dharma_rows(maxed);
     auto* button = at<BaseButton>(page, "DharmaCondenseButton");
     if (!button) return;
     button->set_visible(!readonly_);
@@ -1175,18 +1255,28 @@ void CharacterDetailDialog::update_dharma_page() {
     }
     const bool enabled = dharma_can_condense(level, deceased, complete);
     button->set_disabled(!enabled);
+    button->self_modulate = Color(1, 1, 1);
+    // A deceased person's button turns fully grey.
+    set_subtree_saturation(button, deceased ? 0.0f : 1.0f);
     if (auto* tb = dynamic_cast<TextureButton*>(button)) {
-        tb->texture_normal = texture(enabled ? "character_detail_dharma_button_active"
-                                             : "character_detail_dharma_button_disabled");
+        tb->texture_normal = tb->texture_hover = tb->texture_pressed =
+            texture(enabled ? "character_detail_dharma_button_active"
+                            : "character_detail_dharma_button_disabled");
+        tb->texture_disabled = texture("character_detail_dharma_button_disabled");
+        tb->ignore_texture_size = true;
+        tb->focus_mode = FocusMode::None;
         if (Node* old = tb->get_node("ArtFallback")) {
             ui::detach_and_free_deferred(old);
         }
         if (!tb->texture_normal)
             paper_back(tb, false, enabled ? "#b8452a" : "#8f8678", "#f1d89a", 14);
     }
-    set_text(label(button, "Label", Rect2({0, 0}, button->get_size()), 25),
-             deceased ? "已圆寂" : (maxed ? "已为圆满" : "凝聚法相"), 25, LIGHT,
-             Color::from_html(enabled ? "#6b1f10" : "#3b3b3b"), 3);
+    Label* caption = label(button, "Label", Rect2({0, 0}, button->get_size()), 25);
+    const std::string word = deceased ? "已圆寂" : (maxed ? "已为圆满" : "凝聚法相");
+    if (enabled)
+        set_text(caption, word, 25, INK, LIGHT, 1);
+    else
+        set_text(caption, word, 25, Color::from_html("#f2f2f2"), Color::from_html("#202020"), 2);
 }
 
 bool CharacterDetailDialog::try_condense_dharma() {
@@ -1200,6 +1290,8 @@ bool CharacterDetailDialog::try_condense_dharma() {
                          s.get_int("day", 1)))
         return false;
     update_dharma_page();
+    // The role card on the map shows the new background and badge.
+    if (host_) host_->refresh_role_card(person_);
     return true;
 }
 

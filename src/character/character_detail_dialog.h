@@ -80,6 +80,7 @@ class CharacterDetailDialog : public Control {
     void refresh_personality_panel();
     void ensure_economy_help_buttons();
     void update_dharma_page();
+    void layout_dharma_rows(bool maxed);
     void update_equipment_page();
     void hide_equipment_tooltip();
     void toggle_equipment_tooltip(Control* slot, const std::string& kind, const Dict& item);

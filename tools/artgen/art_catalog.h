@@ -9,7 +9,7 @@
 namespace artgen {
 
 struct Picture {
-    std::string path;  // "UI控件/主界面/top_frame.png"
+    std::string path;  // "UI控件/主界面/top_frame.png"; one under "assets/" lies outside 美术素材
     int w = 0;
     int h = 0;
     std::string svg;
@@ -29,6 +29,7 @@ void add_features(Pictures& out);          // detail, formations, battle frames,
 void add_battle_view_art(Pictures& out);   // digit sheets, artifact sheets, strike flashes
 void add_facility_screens(Pictures& out);  // the facility pavilions' plates and buttons
 void add_challenge(Pictures& out);         // rival cards, their buttons, the tournament art
+void add_role_equipment(Pictures& out);    // the equipment icons by kind, tier and family
 
 // Shared by the families: a brushed button (jade, cinnabar or grey) and a ribbon title
 // with its words.
@@ -50,6 +51,7 @@ inline Pictures all_pictures() {
     add_battle_view_art(out);
     add_facility_screens(out);
     add_challenge(out);
+    add_role_equipment(out);
     return out;
 }
 

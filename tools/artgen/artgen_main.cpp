@@ -121,12 +121,19 @@ bool render(const std::string& rsvg, const Job& j) {
     return true;
 }
 
+// Where a picture lies below the output folder: under 美术素材, unless its path starts at
+// the packaged root ("assets/...").
+fs::path picture_file(const Picture& p) {
+    if (p.path.rfind("assets/", 0) == 0) return p.path;
+    return fs::path(ART_FOLDER) / p.path;
+}
+
 // "UI控件/x/y.png" -> its picture under out/美术素材 and its SVG under svg_dir.
 Job generated_job(const Picture& p, const fs::path& svg_dir, const fs::path& out) {
     Job j;
     j.svg = svg_dir / fs::path(p.path).replace_extension(".svg");
     if (is_jpeg(p.path)) j.svg = svg_dir / (p.path + ".svg");
-    j.out = out / ART_FOLDER / p.path;
+    j.out = out / picture_file(p);
     j.w = p.w;
     j.h = p.h;
     return j;
@@ -312,7 +319,7 @@ int main(int argc, char** argv) {
         }
     }
     if (list) {
-        for (const Picture& p : all_pictures()) std::printf("%s/%s\n", ART_FOLDER, p.path.c_str());
+        for (const Picture& p : all_pictures()) std::printf("%s\n", picture_file(p).c_str());
         return 0;
     }
     if (out.empty()) {

@@ -384,5 +384,32 @@ TEST_F(CharacterDetailTest, TheItemTooltipShowsTheSlotsRefinement) {
     EXPECT_EQ(parent.get_node("EquipmentTooltip/RefinementName"), nullptr);
 }
 
+// The dharma page from the second level: figure and light shown, each arrow 6 right of its
+// current value and the next value 6 beyond it; the question mark opens the dharma help.
+TEST_F(CharacterDetailTest, TheDharmaRowsLineUpAndTheHelpOpens) {
+    Dict leader = game().host().roster.leader;
+    leader.set("dharma_level", int64_t{2});
+    open_character_dialog_scene(game(), leader, "法相", false);
+    session->frames(2);
+    const std::string page = "CharacterDetailContent/DharmaPage/";
+    EXPECT_TRUE(node(page + "DharmaFigure")->is_visible());
+    EXPECT_NE(dynamic_cast<TextureRect*>(node(page + "DharmaLight"))->texture, nullptr);
+    for (const char* row : {"Power", "Cap", "Level"}) {
+        const std::string p = page + "Dharma" + row;
+        Control* current = node(p + "Current");
+        Control* arrow = node(p + "Arrow");
+        Control* next = node(p + "Next");
+        EXPECT_FLOAT_EQ(arrow->get_position().x,
+                        current->get_position().x + current->get_size().x + 6)
+            << row;
+        EXPECT_FLOAT_EQ(next->get_position().x, arrow->get_position().x + arrow->get_size().x + 6)
+            << row;
+        EXPECT_GE(dynamic_cast<Label*>(current)->get_theme_font_size(), 16) << row;
+    }
+    tap("CharacterDetailDialog/" + page + "DharmaQuestionButton");
+    EXPECT_NE(game().dialogs().dialog("notice_dialog"), nullptr);
+    EXPECT_TRUE(session->visible_text_contains("法相说明"));
+}
+
 }  // namespace
 }  // namespace veltmar::character
