@@ -1,9 +1,9 @@
 #pragma once
 
 // The main screen and the sect home: building both views (from their layouts, or in code
-// when a layout is missing), the HUD, the org chart map with its role cards and connectors,
-// the time panel, the zoom rail, the tabs, the navigation cache, the after-month upkeep and
-// the map's input. The host owns one MainScreen and forwards its frame and input to it.
+// when a layout is missing) out of their parts, the navigation cache, the after-month
+// upkeep and the map's input. The host owns one MainScreen and forwards its frame and
+// input to it.
 
 #include <chrono>
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "engine/tween.h"
 #include "engine/widgets.h"
 #include "main_screen/main_screen_host.h"
+#include "main_screen/main_screen_part.h"
 #include "main_screen/map_motion_rules.h"
 #include "main_screen/map_zoom_rules.h"
 #include "main_screen/role_card_rules.h"
@@ -36,24 +37,34 @@ namespace veltmar::main_screen {
 inline constexpr const char* MAIN_SCREEN_SCENE = "scenes/main_screen";
 inline constexpr const char* SECT_HOME_SCENE = "scenes/sect_home_screen";
 
+class MainHudView;
+class MainMapView;
+class TimePanelView;
+class SectHomeView;
+class ChatterView;
+class DecorationsView;
+
+// The screen itself keeps what outlives a rebuild (the map's zoom and offset, the chart
+// last laid out, the battle power's roll, the after-month queues, the parked view); its
+// parts are nodes: the HUD, the map with its cards, the time panel and the sect home
+// inside the view they belong to, the chatter with the bulletin and the decorations on the
+// host beside it.
 class MainScreen {
   public:
     // Where the map may be dragged now: the mode, the pauses and the laid-out zoom rail.
     DragAreaContext drag_context() const;
     explicit MainScreen(MainScreenHost& host);
     ~MainScreen();
+    MainScreen(const MainScreen&) = delete;
+    MainScreen& operator=(const MainScreen&) = delete;
+
+    // A handle the parts and their callbacks keep; it goes null with the screen.
+    ScreenRef screen_ref() const { return ScreenRef(life_); }
 
     // ---- the two views
     void show_main_screen();
     void show_sect_home_screen();
     bool building() const { return building_; }
-    // ---- the sect home's buildings: presses, name plates, the press glow and bounce
-    void configure_sect_home_screen();
-    void configure_sect_home_facility(const std::string& building, std::function<void()> action);
-    static void set_sect_home_facility_glow(Control* glow, bool visible);
-    void connect_sect_home_name_plate_button(BaseButton* button, Control* plate,
-                                             std::function<void()> action);
-    static void play_sect_home_name_plate_impact(Control* plate);
     Control* root_layer() const { return root_.get(); }
     Control* main_screen() const { return screen_.get(); }
     // A node of the current view by path (inside the layout, or the generated root).
@@ -66,11 +77,12 @@ class MainScreen {
     Label* battle_power_label() const;
     void refresh_main_upgrade_notices();
     void set_main_upgrade_notice(Control* control, bool show, std::optional<Vector2> offset = {});
+    PowerMotionState& power_motion() { return power_; }
 
     // ---- time panel
     void refresh_time_controls();
-    Label* time_date_label() const { return date_label_.get(); }
-    BaseButton* time_play_pause_button() const { return play_pause_.get(); }
+    Label* time_date_label() const;
+    BaseButton* time_play_pause_button() const;
     bool main_time_ui_visible() const;
     // The month passed: the next visible frame refreshes the HUD and the cards.
     void mark_month_passed() { monthly_ui_dirty_ = true; }
@@ -85,18 +97,21 @@ class MainScreen {
     Vector2 map_offset() const { return offset_; }
     void set_map_zoom(double zoom);
     void set_map_offset(Vector2 offset);
+    // The offset as the map clamped it, without placing the layer again.
+    void keep_map_offset(Vector2 offset) { offset_ = offset; }
     void focus_map_point(Vector2 map_point);
     // Moves the map so the person's card is centred over `seconds` (sine in and out, running
     // while the tree is paused), then runs `done`; at once without a card.
     void animate_focus_on_person_card(const Dict& person, double seconds,
                                       std::function<void()> done);
     void center_on_leader();
-    Control* map_layer() const { return map_layer_.get(); }
-    Control* connector_layer() const { return connector_layer_.get(); }
+    Control* map_layer() const;
+    Control* connector_layer() const;
     Control* role_card(int64_t registry_no) const;
     size_t role_card_count() const;
     const sect::ChartLayout& chart() const { return chart_; }
-    float map_content_height() const { return content_height_; }
+    void set_chart(sect::ChartLayout chart);
+    float map_content_height() const { return chart_.content_height; }
     void refresh_role_card(const Dict& person, bool sync_attributes = true);
     void refresh_role_cards();
     void refresh_role_card_breakthrough_button(Control* card, const Dict& person);
@@ -125,10 +140,12 @@ class MainScreen {
     size_t bubble_count() const;
 
     // ---- decorative nodes: created once, parked with the screen
-    Node* flying_roles() const { return flying_roles_.get(); }
-    Node* ambient_particles() const { return ambient_.get(); }
+    Node* flying_roles() const;
+    Node* ambient_particles() const;
     // Moves the decorative nodes onto the host, hidden and stopped (before a root clear).
     void park_decorative_nodes();
+    // Shows them over the map area.
+    void attach_decorations(Control* area);
 
     // One frame of the screen's own motion (power number, chatter), in every view.
     void advance_frame(double delta);
@@ -143,116 +160,48 @@ class MainScreen {
     void cache_main_map_for_navigation();
     void mount_fresh_root();
     bool build_scene(const char* path);
-    void build_main_hud();
-    void build_generated_hud();
-    void layout_sect_name_group();
-    void build_center_map();
-    void build_member_chain();
-    Control* make_map_card(const Dict& person, const std::string& post, Vector2 slot);
-    void add_connector(const Rect2& outline);
-    void build_time_controls();
-    void build_view_controls();
-    void update_zoom_controls();
-    void build_bottom_tabs();
-    void build_side_shortcuts();
-    void apply_main_screen_layering();
-    void apply_sect_home_layering();
-    void reposition_map_layer();
-    void attach_decorative_nodes();
-    void update_annual_bulletin_scroll(double delta);
-    void advance_monthly_power_refresh();
-    void show_main_role_upgrade(Control* card);
-    void update_level_up_effects(double delta);
-    std::vector<TweenRef> card_animations_for(Node* card);
+    void find_parts();
+    template <class Part>
+    Part* add_part();
+    MainHudView* hud() const;
+    MainMapView* map() const;
+    TimePanelView* time_panel() const;
     int dialog_depth() const { return host_.dialog_depth(); }
 
     MainScreenHost& host_;
+    std::shared_ptr<LifeToken> life_;
     WeakRef<Control> root_;
     WeakRef<Control> screen_;  // the layout instance, null when generated
     bool building_ = false;
 
-    // HUD
-    std::unordered_map<std::string, WeakRef<Label>> resource_labels_;
-    WeakRef<Label> power_label_;
-    WeakRef<Control> power_frame_;
-    WeakRef<Control> power_badge_;
-    Vector2 power_rest_position_;
-    PowerMotionState power_;
-    std::vector<Dict> power_queue_;
-    size_t power_cursor_ = 0;
-    int64_t power_total_ = 0;
+    // The parts of the view shown; they live and are parked inside its root.
+    WeakRef<MainHudView> hud_;
+    WeakRef<MainMapView> map_;
+    WeakRef<TimePanelView> time_;
+    WeakRef<SectHomeView> home_;
+    // The parts beside every view, on the host.
+    WeakRef<ChatterView> chatter_;
+    WeakRef<DecorationsView> decorations_;
+    // Where the host-side parts live when the host has no node for them.
+    std::unique_ptr<Node> own_parts_;
 
-    // Map
-    WeakRef<Control> map_area_;
-    WeakRef<Control> map_layer_;
-    WeakRef<Control> connector_layer_;
-    std::unordered_map<int64_t, WeakRef<Control>> role_cards_;
+    PowerMotionState power_;
     sect::ChartLayout chart_;
-    float content_height_ = 0.0f;
     double zoom_ = MAIN_DEFAULT_MAP_ZOOM;
     Vector2 offset_;
     MapDrag drag_;
     bool zoom_handle_dragging_ = false;
-    WeakRef<Control> zoom_handle_;
-    WeakRef<Label> zoom_label_;
-
-    // Time
-    WeakRef<Label> date_label_;
-    WeakRef<BaseButton> play_pause_;
-    WeakRef<Label> play_pause_label_;
-    int shown_pause_state_ = -1;
 
     // Upkeep
     bool monthly_ui_dirty_ = false;
     ui::FloatingGains* floating_gains_ = nullptr;
     std::deque<Dict> role_refresh_queue_;
     PendingRoleUpgrades pending_upgrades_;
-    struct LevelUpEffect {
-        WeakRef<Control> node;
-        Rect2 bounds;
-        double t = 0;
-    };
-    std::vector<LevelUpEffect> level_ups_;
-    // Per card: its looping light and pulse tweens, paused off screen.
-    std::unordered_map<ObjectId, std::vector<TweenRef>> card_animations_;
-    WeakRef<Control> bulletin_;
-    WeakRef<Label> bulletin_label_;
-    BulletinScroll bulletin_scroll_;
 
-    // Navigation cache
+    // Navigation cache: the main view's root with its parts, waiting on the host.
     WeakRef<Control> parked_root_;
     WeakRef<Control> parked_screen_;
     uint64_t parked_signature_ = 0;
-    struct ParkedHud {
-        std::unordered_map<std::string, WeakRef<Label>> resources;
-        WeakRef<Label> power;
-        WeakRef<Control> power_frame;
-        WeakRef<Label> date;
-        WeakRef<BaseButton> pause;
-        WeakRef<Label> pause_label;
-        WeakRef<Control> map_area, map_layer, connector_layer, zoom_handle;
-        WeakRef<Label> zoom_label;
-        std::unordered_map<int64_t, WeakRef<Control>> cards;
-    } parked_hud_;
-
-    // Chatter
-    void advance_chatter(double delta);
-    Control* show_chatter_for_person(const Dict& person);
-    bool speaker_visible(int64_t registry_no) const;
-    Rect2 bubble_rect(int64_t registry_no) const;
-    ChatterSchedule chatter_{0};
-    // The root of the screen's own streams (chatter, riders), from the host's seed.
-    uint64_t stream_seed_ = 1;
-    struct Bubble {
-        int64_t registry_no;
-        WeakRef<Control> node;
-        double elapsed = 0;
-    };
-    std::vector<Bubble> bubbles_;
-
-    // Decorative nodes
-    WeakRef<Node> flying_roles_;
-    WeakRef<Node> ambient_;
 };
 
 }  // namespace veltmar::main_screen

@@ -174,6 +174,44 @@ TEST_F(MainScreenTest, RebuildingTwiceFiresEachButtonOnce) {
     EXPECT_EQ(host->opened, (std::vector<std::string>{"welfare"}));
 }
 
+TEST_F(MainScreenTest, TheViewsPartsTravelWithTheParkedRootAndPressesOutliveNoScreen) {
+    add_members(2);
+    screen->show_main_screen();
+    Control* root = screen->root_layer();
+    ASSERT_NE(root, nullptr);
+    Node* hud = root->get_node("MainHudPart");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_NE(root->get_node("MainMapPart"), nullptr);
+    EXPECT_NE(root->get_node("TimePanelPart"), nullptr);
+    // Parked for the sect home and back: the same parts, still answering.
+    screen->show_sect_home_screen();
+    ASSERT_TRUE(driver.tap(path_of(screen->main_screen_node("ReturnButton"))).ok);
+    ASSERT_EQ(screen->root_layer(), root);
+    EXPECT_EQ(root->get_node("MainHudPart"), hud);
+    ASSERT_TRUE(driver.tap(path_of(screen->main_screen_node("ZoomPlusButton"))).ok);
+    EXPECT_NEAR(screen->map_zoom(), MAIN_DEFAULT_MAP_ZOOM + ZOOM_STEP, 1e-9);
+    EXPECT_EQ(screen->time_date_label()->get_text(), "修仙历1年1月1日");
+
+    // The view outlives its screen: its presses then do nothing.
+    std::vector<BaseButton*> buttons;
+    for (const char* path : {"WelfareButton", "ZoomPlusButton", "BottomTabs/SectButton",
+                             "BottomTabs/FightButton", "RankButton"})
+        buttons.push_back(dynamic_cast<BaseButton*>(screen->main_screen_node(path)));
+    BaseButton* play = screen->time_play_pause_button();
+    host->screen = nullptr;
+    screen.reset();
+    for (BaseButton* b : buttons) {
+        ASSERT_NE(b, nullptr);
+        b->pressed.emit();
+    }
+    play->pressed.emit();
+    EXPECT_TRUE(host->opened.empty());
+    EXPECT_FALSE(host->time_paused);
+    EXPECT_EQ(host->view(), MainView::MAIN);
+    screen = std::make_unique<MainScreen>(*host);  // the fixture's frame hook needs one
+    host->screen = screen.get();
+}
+
 TEST_F(MainScreenTest, RankAndDetailDialogsOpenAndClose) {
     screen->show_main_screen();
     TapResult tap = driver.tap(path_of(screen->main_screen_node("RankButton")));

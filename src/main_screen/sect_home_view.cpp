@@ -4,6 +4,7 @@
 
 #include "engine/tween.h"
 #include "main_screen/main_screen.h"
+#include "main_screen/sect_home_view.h"
 #include "sect/sect_dialogs.h"
 #include "ui/button_feedback.h"
 #include "ui/node_util.h"
@@ -28,6 +29,12 @@ constexpr Building BUILDINGS[] = {{"ZongmenHall", "宗\n门\n大\n殿", 4},
                                   {"ForgePavilion", "淬\n灵\n阁", 3},
                                   {"AlchemyPavilion", "丹\n鼎\n阁", 3}};
 
+constexpr LayerRow SECT_HOME_LAYERS[] = {{"Background", 0, PointerInput::PASSES},
+                                         {"CloudLayer", 5, PointerInput::PASSES},
+                                         {"Buildings", 10, PointerInput::PASSES},
+                                         {"ReturnButton", 72, PointerInput::STOPS}};
+constexpr const char* SECT_HOME_ORDER[] = {"Buildings", "ReturnButton"};
+
 constexpr const char* CAVE_WORLD_ART = "美术素材/UI控件/宗门/洞天世界建筑.png";
 constexpr const char* IMPACT_META = "sect_name_plate_impact_tween";
 
@@ -39,41 +46,54 @@ std::map<ObjectId, std::weak_ptr<Tween>>& running_impacts() {
 
 }  // namespace
 
-void MainScreen::configure_sect_home_screen() {
-    if (auto* back = dynamic_cast<BaseButton*>(main_screen_node("ReturnButton"))) {
+SectHomeView::SectHomeView(MainScreen& screen) : MainScreenPart(SECT_HOME_PART, screen) {}
+
+void SectHomeView::build() {
+    MainScreen* s = screen();
+    if (!s) return;
+    MainScreenHost& host = s->host();
+    if (auto* back = dynamic_cast<BaseButton*>(s->main_screen_node("ReturnButton"))) {
         back->focus_mode = FocusMode::None;
         back->set_rect(Rect2(30, 1184, 89, 92));
         back->set_custom_minimum_size({89, 92});
-        ui::connect_pressed_once(back, [this] { show_main_screen(); });
+        wire(back, [this] {
+            if (MainScreen* s = screen()) s->show_main_screen();
+        });
     }
-    configure_sect_home_facility("ZongmenHall", [this] { sect::open_sect_detail_dialog(host_); });
-    configure_sect_home_facility("CaveWorld", [this] { host_.open_feature("CaveWorld"); });
-    if (auto* cave =
-            dynamic_cast<TextureButton*>(main_screen_node("Buildings/CaveWorld/BuildingButton"))) {
+    ScreenRef ref = screen_ref();
+    configure_facility("ZongmenHall", [ref] {
+        if (MainScreen* s = ref.get()) sect::open_sect_detail_dialog(s->host());
+    });
+    configure_facility("CaveWorld", [ref] {
+        if (MainScreen* s = ref.get()) s->host().open_feature("CaveWorld");
+    });
+    if (auto* cave = dynamic_cast<TextureButton*>(
+            s->main_screen_node("Buildings/CaveWorld/BuildingButton"))) {
         if (TextureRef art = ui::load_ui_image(CAVE_WORLD_ART))
             cave->texture_normal = cave->texture_pressed = cave->texture_hover = art;
     }
-    if (auto* glow = dynamic_cast<TextureRect*>(main_screen_node("Buildings/CaveWorld/Glow"))) {
+    if (auto* glow = dynamic_cast<TextureRect*>(s->main_screen_node("Buildings/CaveWorld/Glow"))) {
         glow->set_texture(nullptr);
         ui::set_meta_flag(glow, "disabled_facility_glow");
         glow->hide();
     }
     for (const char* b : {"SpiritProduct", "ForgePavilion", "AlchemyPavilion"}) {
         std::string id = b;
-        configure_sect_home_facility(id, [this, id] { host_.open_feature(id); });
+        configure_facility(id, [ref, id] {
+            if (MainScreen* s = ref.get()) s->host().open_feature(id);
+        });
         // A building whose feature no module opens yet shows greyed.
-        if (!host_.feature_opens(id))
+        if (!host.feature_opens(id))
             for (const char* part : {"/BuildingButton", "/NamePlateButton"})
                 if (auto* button =
-                        dynamic_cast<BaseButton*>(main_screen_node("Buildings/" + id + part))) {
+                        dynamic_cast<BaseButton*>(s->main_screen_node("Buildings/" + id + part))) {
                     button->set_disabled(true);
                     button->modulate = Color::from_html("#8c8c8c");
                 }
     }
     for (const Building& b : BUILDINGS) {
-        Control* plate = main_screen_control(std::string("Buildings/") + b.node + "/NamePlate");
+        Control* plate = s->main_screen_control(std::string("Buildings/") + b.node + "/NamePlate");
         if (!plate || plate->get_node("FacilityName")) continue;
-        plate->set_z_index(3);
         // Our plate art carries no lettering of its own; a layout label in its place goes.
         if (Control* old = to_control(plate->get_node("Label"))) old->hide();
         // Our plate is larger than the lettering the name was first set for: the same
@@ -93,22 +113,33 @@ void MainScreen::configure_sect_home_screen() {
     }
 }
 
-void MainScreen::configure_sect_home_facility(const std::string& building,
-                                              std::function<void()> action) {
-    Control* node = main_screen_control("Buildings/" + building);
+void SectHomeView::apply_layers() {
+    MainScreen* s = screen();
+    if (!s || !s->main_screen()) return;
+    set_layer(s->main_screen(), 0, PointerInput::PASSES);
+    MainScreenPart::apply_layers(SECT_HOME_LAYERS);
+    for (const Building& b : BUILDINGS) {
+        std::string base = std::string("Buildings/") + b.node;
+        set_layer(s->main_screen_control(base), 10, PointerInput::PASSES);
+        set_layer(s->main_screen_control(base + "/Glow"), 0, PointerInput::PASSES);
+        set_layer(s->main_screen_control(base + "/BuildingButton"), 1, PointerInput::STOPS);
+        set_layer(s->main_screen_control(base + "/ForgeFireAnimation"), 2);
+        set_layer(s->main_screen_control(base + "/NamePlate"), 3, PointerInput::PASSES);
+    }
+    MainScreenPart::apply_layers({}, SECT_HOME_ORDER);
+}
+
+void SectHomeView::configure_facility(const std::string& building, std::function<void()> action) {
+    MainScreen* s = screen();
+    Control* node = s ? s->main_screen_control("Buildings/" + building) : nullptr;
     if (!node) return;
     node->mouse_filter = MouseFilter::Ignore;
     Control* glow = to_control(node->get_node("Glow"));
-    if (glow) {
-        glow->hide();
-        glow->set_z_index(0);
-        glow->mouse_filter = MouseFilter::Ignore;
-    }
+    if (glow) glow->hide();
     auto* button = dynamic_cast<BaseButton*>(node->get_node("BuildingButton"));
     if (!button) return;
     button->focus_mode = FocusMode::None;
-    button->set_z_index(1);
-    ui::connect_pressed_once(button, action);
+    wire(button, action);
     if (Control* plate = to_control(node->get_node("NamePlate"))) {
         auto* plate_button = dynamic_cast<BaseButton*>(node->get_node("NamePlateButton"));
         if (!plate_button) {
@@ -117,38 +148,39 @@ void MainScreen::configure_sect_home_facility(const std::string& building,
             ui::make_button_surface_empty(made.get());
             plate_button = node->add_child(std::move(made));
         }
+        // Over its plate, whatever layer the plate takes.
         plate_button->set_rect(plate->get_rect());
         plate_button->set_custom_minimum_size(plate->get_size());
         plate_button->set_z_index(std::max(4, plate->get_z_index() + 1));
         plate_button->mouse_filter = MouseFilter::Stop;
-        connect_sect_home_name_plate_button(plate_button, plate, action);
+        connect_name_plate_button(plate_button, plate, action);
     }
     if (!ui::meta_flag(button, "sect_home_hover_connected")) {
         ui::set_meta_flag(button, "sect_home_hover_connected");
         WeakRef<Control> weak = glow ? glow->weak_ref<Control>() : WeakRef<Control>();
-        button->button_down.connect([weak] { set_sect_home_facility_glow(weak.get(), true); });
-        button->button_up.connect([weak] { set_sect_home_facility_glow(weak.get(), false); });
+        button->button_down.connect([weak] { set_facility_glow(weak.get(), true); });
+        button->button_up.connect([weak] { set_facility_glow(weak.get(), false); });
     }
 }
 
-void MainScreen::set_sect_home_facility_glow(Control* glow, bool visible) {
+void SectHomeView::set_facility_glow(Control* glow, bool visible) {
     if (!ui::is_live(glow)) return;
     glow->set_visible(visible && !ui::meta_flag(glow, "disabled_facility_glow"));
 }
 
-void MainScreen::connect_sect_home_name_plate_button(BaseButton* button, Control* plate,
-                                                     std::function<void()> action) {
+void SectHomeView::connect_name_plate_button(BaseButton* button, Control* plate,
+                                             std::function<void()> action) {
     if (!button || !plate) return;
     ui::prepare_button_click_rate_limit(button);
     WeakRef<Control> weak = plate->weak_ref<Control>();
     // Replaces every earlier press handler but the sound's: one press, one action.
     ui::connect_pressed_once(button, [weak, action] {
-        play_sect_home_name_plate_impact(weak.get());
+        play_name_plate_impact(weak.get());
         if (action) action();
     });
 }
 
-void MainScreen::play_sect_home_name_plate_impact(Control* plate) {
+void SectHomeView::play_name_plate_impact(Control* plate) {
     if (!ui::is_live(plate)) return;
     auto& impacts = running_impacts();
     if (auto it = impacts.find(plate->get_instance_id()); it != impacts.end()) {

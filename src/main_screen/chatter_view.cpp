@@ -1,0 +1,224 @@
+#include "main_screen/chatter_view.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/layout.h"
+#include "engine/render/font.h"
+#include "main_screen/main_hud_rules.h"
+#include "main_screen/main_screen.h"
+#include "people/chatter_catalog.h"
+#include "sect/roster_rules.h"
+#include "ui/role_card_placement.h"
+#include "ui/text_styling.h"
+#include "ui/ui_textures.h"
+#include "ui/widget_factory.h"
+
+namespace veltmar::main_screen {
+
+ChatterView::ChatterView(MainScreen& screen) : MainScreenPart(CHATTER_PART, screen) {}
+
+void ChatterView::seed(uint64_t seed) {
+    chatter_ = ChatterSchedule(SeededRandom::derive_seed(seed, "chatter"));
+}
+
+void ChatterView::clear_bubbles() {
+    for (auto& b : bubbles_)
+        if (Control* n = b.node.get()) n->queue_free();
+    bubbles_.clear();
+}
+
+void ChatterView::reset() {
+    clear_bubbles();
+    chatter_.reset();
+}
+
+size_t ChatterView::bubble_count() const {
+    size_t n = 0;
+    for (const auto& b : bubbles_)
+        if (b.node.valid()) ++n;
+    return n;
+}
+
+bool ChatterView::speaker_visible(int64_t registry_no) const {
+    MainScreen* s = screen();
+    Control* card = s ? s->role_card(registry_no) : nullptr;
+    if (!card || !card->is_visible_in_tree()) return false;
+    Vector2 head = default_head_position(card->get_size());
+    if (auto* anchor = card->get_node_as<Control>("SpeechAnchor")) head = anchor->get_position();
+    Control* root = s->root_layer();
+    Vector2 design = card->to_global(head);
+    if (root) design = root->to_local(design);
+    return head_in_map_band(design);
+}
+
+Rect2 ChatterView::bubble_rect(int64_t registry_no) const {
+    MainScreen* s = screen();
+    Control* card = s ? s->role_card(registry_no) : nullptr;
+    if (!card) return Rect2();
+    Vector2 head = default_head_position(card->get_size());
+    Rect2 local = bubble_local_rect(head);
+    Vector2 a = card->to_global(local.position), b = card->to_global(local.end());
+    return Rect2(a, b - a);
+}
+
+Control* ChatterView::show_for_person(const Dict& person) {
+    MainScreen* s = screen();
+    if (!s || bubble_count() >= static_cast<size_t>(CHATTER_MAX_ACTIVE) ||
+        !s->main_time_ui_visible())
+        return nullptr;
+    int64_t no = person.get_int("registry_no", -1);
+    if (no < 0 || person.get_bool("vacant") || person.get_bool("deceased")) return nullptr;
+    for (const auto& b : bubbles_)
+        if (b.registry_no == no && b.node.valid()) return nullptr;
+    if (!speaker_visible(no)) return nullptr;
+    std::vector<Rect2> active;
+    for (const auto& b : bubbles_)
+        if (b.node.valid()) active.push_back(bubble_rect(b.registry_no));
+    Rect2 mine = bubble_rect(no);
+    if (bubble_overlaps(mine, active)) return nullptr;
+    // A bubble never covers the right-hand shortcut column.
+    if (Control* root = s->host().root_layer();
+        root && mine.end().x > root->to_global({MAIN_RIGHT_SHORTCUT_X - 6.0f, 0}).x)
+        return nullptr;
+    std::string gender = person.get_string("gender", "男");
+    std::string line =
+        chatter_.pick_line(people::chatter_lines_for_gender(gender == "女" ? "女" : "男"));
+    if (line.empty()) return nullptr;
+    Control* card = s->role_card(no);
+    std::unique_ptr<Control> bubble;
+    LayoutResult scene = instance_layout("scenes/character_speech_bubble");
+    if (scene.ok && scene.root && scene.root->as_control()) {
+        bubble.reset(static_cast<Control*>(scene.root.release()));
+    } else {
+        bubble = std::make_unique<Control>();
+        bubble->set_size(BUBBLE_NATIVE_SIZE);
+        auto back = ui::make_main_texture_rect("notice_panel", {}, BUBBLE_NATIVE_SIZE);
+        back->set_name("Background");
+        bubble->add_child(std::move(back));
+        auto text = centred_label("", 22);
+        text->set_name("Text");
+        text->set_rect(Rect2(16, 12, 214, 96));
+        bubble->add_child(std::move(text));
+    }
+    bubble->set_name("Speech_" + std::to_string(no));
+    bubble->mouse_filter = MouseFilter::Ignore;
+    bubble->set_position(default_head_position(card->get_size()) - BUBBLE_TAIL_TIP);
+    bubble->pivot_offset = BUBBLE_TAIL_TIP;
+    bubble->z_as_relative = false;
+    bubble->set_z_index(BUBBLE_LAYER);
+    bubble->set_meta("main_map_skip_authored_scale", true);
+    if (auto* text = bubble->get_node_as<Label>("Text"))
+        text->set_text(people::wrap_chatter_line(line));
+    float s0 = bubble_pop_scale(0);
+    bubble->set_scale({s0, s0});
+    Control* raw = card->add_child(std::move(bubble));
+    bubbles_.push_back({no, raw->weak_ref<Control>(), 0});
+    chatter_.set_last_speaker(no);
+    return raw;
+}
+
+void ChatterView::advance(double delta) {
+    MainScreen* s = screen();
+    if (!s || !s->main_time_ui_visible()) {
+        clear_bubbles();
+        return;
+    }
+    for (size_t i = bubbles_.size(); i-- > 0;) {
+        Bubble& b = bubbles_[i];
+        Control* n = b.node.get();
+        Control* card = s->role_card(b.registry_no);
+        if (!n || !card || n->get_parent() != card) {
+            if (n) n->queue_free();
+            bubbles_.erase(bubbles_.begin() + static_cast<long>(i));
+            continue;
+        }
+        b.elapsed += std::max(0.0, delta);
+        float scale = bubble_pop_scale(b.elapsed);
+        n->set_scale({scale, scale});
+        if (b.elapsed >= BUBBLE_LIFETIME) {
+            n->queue_free();
+            bubbles_.erase(bubbles_.begin() + static_cast<long>(i));
+        }
+    }
+    if (!chatter_.tick(delta)) return;
+    std::vector<int64_t> candidates;
+    std::unordered_map<int64_t, Dict> people;
+    for (const Value& v : sect::get_roster(s->host().roster())) {
+        Dict p = v.as_dict();
+        int64_t no = p.get_int("registry_no", -1);
+        if (p.empty() || p.get_bool("vacant") || p.get_bool("deceased") || !speaker_visible(no))
+            continue;
+        bool busy = false;
+        for (const auto& b : bubbles_) busy = busy || (b.registry_no == no && b.node.valid());
+        if (busy) continue;
+        candidates.push_back(no);
+        people[no] = p;
+    }
+    int64_t pick = chatter_.pick_speaker(candidates);
+    if (pick >= 0) show_for_person(people[pick]);
+}
+
+void ChatterView::advance_bulletin(double delta) {
+    MainScreen* s = screen();
+    if (!s) return;
+    MainScreenHost& host = s->host();
+    Array queue = host.state().get_array("annual_bulletins");
+    if (!bulletin_.valid() && !queue.empty()) {
+        Control* frame = s->main_screen_control("SectNameFrame");
+        Node* host_node = host.host_node();
+        if (!frame || !host_node) return;
+        Vector2 tex;
+        Rect2 used;
+        if (auto* t = dynamic_cast<TextureRect*>(frame); t && t->texture) {
+            tex = t->texture->size();
+            used = ui::texture_used_rect(t->texture);
+        }
+        Rect2 rect = main_annual_bulletin_rect(frame->get_global_rect(), tex, used);
+        std::vector<Rect2> buttons;
+        for (const SideShortcut& shortcut : side_shortcuts())
+            if (Control* b = s->main_screen_control(shortcut.node); b && b->is_visible_in_tree())
+                buttons.push_back(b->get_global_rect());
+        for (const char* name : {"ZoomBar", "ZoomLabel", "ZoomPlusButton", "ZoomMinusButton"})
+            if (Control* b = s->main_screen_control(name); b && b->is_visible_in_tree())
+                buttons.push_back(b->get_global_rect());
+        rect = bulletin_clear_of_buttons(rect, buttons);
+        auto strip = std::make_unique<TextureRect>();
+        strip->set_name("AnnualBulletin");
+        strip->set_texture_path(BULLETIN_BACKGROUND);
+        strip->stretch_mode = StretchMode::Scale;  // the strip may be narrowed between controls
+        strip->ignore_texture_size = true;
+        strip->set_rect(rect);
+        strip->mouse_filter = MouseFilter::Ignore;
+        strip->set_z_index(MAIN_LAYER_STATIC_UI);
+        strip->set_meta("persistent_layout_canvas", true);
+        auto clip = std::make_unique<Control>("Clip");
+        clip->set_rect(Rect2(BULLETIN_CLIP_INSET_X, BULLETIN_CLIP_INSET_Y,
+                             rect.size.x - 2 * BULLETIN_CLIP_INSET_X,
+                             rect.size.y - 2 * BULLETIN_CLIP_INSET_Y));
+        clip->clip_contents = true;
+        clip->mouse_filter = MouseFilter::Ignore;
+        auto line = centred_label(queue.get_string(0), BULLETIN_FONT_SIZE, HAlign::Left);
+        ui::style_scene_label(line.get(), BULLETIN_FONT_SIZE, hex(BULLETIN_TEXT_COLOR),
+                              hex(BULLETIN_TEXT_COLOR), 0);
+        bulletin_scroll_.configure(text_width(queue.get_string(0), line->text_style()),
+                                   clip->get_size().x);
+        line->set_rect(
+            Rect2(bulletin_scroll_.x, 0, bulletin_scroll_.line_width, clip->get_size().y));
+        bulletin_label_ = clip->add_child(std::move(line))->weak_ref<Label>();
+        strip->add_child(std::move(clip));
+        bulletin_ = host_node->add_child(std::move(strip))->weak_ref<Control>();
+    }
+    Control* strip = bulletin_.get();
+    if (!strip) return;
+    strip->set_visible(host.view() == MainView::MAIN);
+    bulletin_scroll_.advance(delta);
+    if (Label* l = bulletin_label_.get()) l->set_position({bulletin_scroll_.x, 0});
+    if (bulletin_scroll_.finished) {
+        strip->queue_free();
+        bulletin_.reset();
+        if (!queue.empty()) queue.erase_at(0);
+    }
+}
+
+}  // namespace veltmar::main_screen

@@ -1,0 +1,637 @@
+#include "main_screen/main_hud_view.h"
+
+#include <chrono>
+
+#include "core/number_formatter.h"
+#include "engine/render/font.h"
+#include "engine/tween.h"
+#include "main_screen/main_hud_rules.h"
+#include "main_screen/main_screen.h"
+#include "sect/org_chart_rules.h"
+#include "sect/roster_rules.h"
+#include "sect/sect_dialog_rules.h"
+#include "sect/sect_dialogs.h"
+#include "sect/sect_stage_rules.h"
+#include "ui/text_styling.h"
+#include "ui/ui_textures.h"
+#include "ui/widget_factory.h"
+
+namespace veltmar::main_screen {
+
+namespace {
+
+constexpr const char* NOTICE_NODE = "UpgradeNotice";
+
+// The top bar reads the same in both views.
+constexpr LayerRow TOP_BAR_LAYERS[] = {
+    {"TopFrame", 80, PointerInput::PASSES},        {"RankButton", 81, PointerInput::STOPS},
+    {"RankTitle", 82, PointerInput::PASSES},       {"StarLayer", 82, PointerInput::PASSES},
+    {"Resources", 83, PointerInput::PASSES},       {"BattlePowerFrame", 81, PointerInput::PASSES},
+    {"BattlePowerValue", 82, PointerInput::PASSES}};
+constexpr const char* TOP_BAR_ORDER[] = {"TopFrame",        "RankButton", "RankTitle",
+                                         "StarLayer",       "Resources",  "BattlePowerFrame",
+                                         "BattlePowerValue"};
+
+// The main view's HUD below the top bar; the shortcuts drawn from their own art sit over
+// the top cover.
+constexpr LayerRow MAIN_HUD_LAYERS[] = {
+    {"SectNameFrame", 30, PointerInput::PASSES},
+    {"SectLabel", 31, PointerInput::PASSES},
+    {"EditNameButton", 32, PointerInput::STOPS},
+    {"SettingsButton", 32, PointerInput::STOPS},
+    {"WelfareButton", 32, PointerInput::STOPS},
+    {"SignInButton", 32, PointerInput::STOPS},
+    {"ImmortalBlessingButton", 32, PointerInput::STOPS},
+    {"RelicCollectionButton", 32, PointerInput::STOPS},
+    {"YunyouTreasureButton", 32, PointerInput::STOPS},
+    {"TaskShortcutButton", 32, PointerInput::STOPS},
+    {"FormationShortcutButton", 32, PointerInput::STOPS},
+    {"BatchBreakthroughShortcutButton", 32, PointerInput::STOPS},
+    {"SpiritVeinShortcutButton", 32, PointerInput::STOPS},
+    {"YunyouShortcutButton", 32, PointerInput::STOPS},
+    {"TianjiButton", MAIN_LAYER_TOP_COVER + 1},
+    {"DaoyouGiftsButton", MAIN_LAYER_TOP_COVER + 1},
+    {"BottomFrame", 70, PointerInput::PASSES},
+    {"BottomTabs", 71, PointerInput::PASSES},
+    {"BottomTabs/XunyuanButtonEffect", 0, PointerInput::PASSES},
+    {"BottomTabs/SectButton", 72, PointerInput::STOPS},
+    {"BottomTabs/WarehouseButton", 72, PointerInput::STOPS},
+    {"BottomTabs/XunyuanButton", 72, PointerInput::STOPS},
+    {"BottomTabs/TrainButton", 72, PointerInput::STOPS},
+    {"BottomTabs/FightButton", 72, PointerInput::STOPS}};
+constexpr const char* MAIN_HUD_ORDER[] = {"SectNameFrame",
+                                          "SectLabel",
+                                          "EditNameButton",
+                                          "SettingsButton",
+                                          "WelfareButton",
+                                          "SignInButton",
+                                          "ImmortalBlessingButton",
+                                          "RelicCollectionButton",
+                                          "YunyouTreasureButton",
+                                          "TaskShortcutButton",
+                                          "FormationShortcutButton",
+                                          "BatchBreakthroughShortcutButton",
+                                          "SpiritVeinShortcutButton",
+                                          "YunyouShortcutButton",
+                                          "BottomFrame",
+                                          "BottomTabs"};
+
+// A control whose feature no module opens yet shows greyed and takes no press.
+void show_feature_built(BaseButton* button, bool built) {
+    if (!button) return;
+    button->set_disabled(!built);
+    button->modulate = built ? Color{1, 1, 1, 1} : Color::from_html(UNBUILT_FEATURE_TINT);
+}
+
+}  // namespace
+
+MainHudView::MainHudView(MainScreen& screen) : MainScreenPart(MAIN_HUD_PART, screen) {}
+
+void MainHudView::build_top() {
+    MainScreen* s = screen();
+    if (!s) return;
+    MainScreenHost& host = s->host();
+    Dict& state = host.state();
+    if (!s->main_screen_node("TopFrame") && !s->main_screen()) build_generated();
+
+    // Layout frames take their keyed art (a placeholder draws while the art is missing).
+    struct KeyedArt {
+        const char* path;
+        const char* key;
+    } art[] = {{"TopFrame", "main_top_frame"},
+               {"SectNameFrame", "main_title_gate"},
+               {"BattlePowerFrame", "main_battle_power_frame"},
+               {"Resources/FundsSlot", "main_resource_frame"},
+               {"Resources/RecruitJadeSlot", "main_resource_frame"},
+               {"Resources/SectPowerSlot", "main_resource_frame"},
+               {"Resources/AptitudeJadeSlot", "main_resource_frame"},
+               {"RankButton", "main_rank"},
+               {"EditNameButton", "main_edit"}};
+    for (const KeyedArt& a : art) {
+        Node* node = s->main_screen_node(a.path);
+        if (auto* rect = dynamic_cast<TextureRect*>(node); rect && !rect->texture)
+            ui::apply_scene_texture_rect(rect, a.key);
+        else if (auto* button = dynamic_cast<TextureButton*>(node);
+                 button && !button->texture_normal)
+            ui::apply_scene_texture_button(button, a.key);
+    }
+    if (auto* rank = dynamic_cast<BaseButton*>(s->main_screen_node("RankButton"))) {
+        wire(rank, [this] {
+            MainScreen* s = screen();
+            if (!s) return;
+            sect::open_sect_upgrade_dialog(s->host(), [ref = screen_ref()](const Dict&) {
+                if (MainScreen* s = ref.get()) s->show_main_screen();
+            });
+        });
+        rank->pivot_offset = RANK_PULSE_PIVOT;
+        if (sect::can_upgrade_sect(host.sect_host()) && !rank->has_meta("rank_pulse")) {
+            rank->set_meta("rank_pulse", true);
+            TweenRef pulse = create_tween(rank);
+            pulse->set_loops(0).set_trans(Transition::Sine).set_ease(Ease::InOut);
+            pulse->tween_property(rank, "modulate", Color::from_html(RANK_PULSE_TINT),
+                                  RANK_PULSE_STEP_SECONDS);
+            pulse->parallel().tween_property(rank, "scale",
+                                             Vector2{RANK_PULSE_SCALE, RANK_PULSE_SCALE},
+                                             RANK_PULSE_STEP_SECONDS);
+            pulse->chain().tween_property(rank, "modulate", Color{1, 1, 1, 1},
+                                          RANK_PULSE_STEP_SECONDS);
+            pulse->parallel().tween_property(rank, "scale", Vector2{1, 1}, RANK_PULSE_STEP_SECONDS);
+        }
+    }
+    if (auto* title = dynamic_cast<Label*>(s->main_screen_node("RankTitle"))) {
+        title->set_text(rank_title_text(
+            state.get_string("rank", sect::sect_rank_preview(sect::sect_stage(state)).level_name)));
+        if (!title->has_meta("layout_x")) title->set_meta("layout_x", title->get_position().x);
+        title->set_position({static_cast<float>(title->get_meta("layout_x").as_float()) - 5.0f,
+                             title->get_position().y});
+        // Light ink with a dark outline: the title is small and sits on the dark frame, and a
+        // dark fill is lost there once the window scales it down.
+        ui::style_scene_label(title, 25, hex("#fff4d6"), hex("#2b1d10"), 2);
+        // The title ends before the resource bar, so a long rank never runs into 灵石.
+        if (Control* bar = s->main_screen_control("Resources")) {
+            float room = bar->get_global_position().x - 4.0f - title->get_global_position().x;
+            if (room > 0 && title->get_size().x > room) {
+                title->clip_text = true;  // else its text width is its minimum width
+                title->set_size({room, title->get_size().y});
+            }
+        }
+        title->shrink_to_fit(16);
+    }
+    if (auto* stars = s->main_screen_control("StarLayer")) {
+        while (stars->get_child_count() > 0) stars->remove_child(stars->get_child(0)).reset();
+        int n = clamp_sect_stars(state.get_int("sect_star", 0));
+        float centre = MAIN_RANK_CENTER_X;
+        float row_y = STAR_ROW_Y;
+        if (auto* title = s->main_screen_control("RankTitle"))
+            centre = title->get_rect().center().x;
+        if (stars->has_meta("generated_hud")) {  // the HUD built without its layout
+            centre = GENERATED_STAR_CENTER_X;
+            row_y = GENERATED_STAR_ROW_Y;
+        }
+        Vector2 origin = stars->get_global_position();
+        for (Vector2 p : star_row_positions(n, centre, row_y)) {
+            auto star = ui::make_main_texture_rect("main_star", p - origin, {STAR_SIZE, STAR_SIZE});
+            star->set_name("Star");
+            star->mouse_filter = MouseFilter::Ignore;
+            stars->add_child(std::move(star));
+        }
+    }
+    for (const auto& slot : resource_slots()) {
+        if (auto* value = dynamic_cast<Label*>(s->main_screen_node(slot.label_path))) {
+            resource_labels_[slot.key] = value->weak_ref<Label>();
+            ui::style_scene_label(value, 19, hex("#fff6dc"), hex("#2a1b0e"), 3);
+            value->horizontal_alignment = HAlign::Right;
+            std::string name_path = std::string(slot.label_path);
+            name_path.replace(name_path.size() - 5, 5, "Name");
+            if (auto* name = dynamic_cast<Label*>(s->main_screen_node(name_path))) {
+                ui::style_scene_label(name, 22, hex("#fff6dc"), hex("#2a1b0e"), 3);
+                name->horizontal_alignment = HAlign::Left;
+            }
+        }
+    }
+    if (auto* power = dynamic_cast<Label*>(s->main_screen_node("BattlePowerValue"))) {
+        ui::style_scene_label(power, 38, hex("#2b1d10"), hex("#fff4d6"), 3);
+        power->horizontal_alignment = HAlign::Center;
+        power_label_ = power->weak_ref<Label>();
+        power_rest_position_ = power->get_position();
+    }
+
+    for (const char* name : {"YunyouTreasureButton", "SettingsButton", "WelfareButton",
+                             "SignInButton", "ImmortalBlessingButton", "RelicCollectionButton"}) {
+        auto* button = dynamic_cast<TextureButton*>(s->main_screen_node(name));
+        const SideShortcut* shortcut = find_side_shortcut(name);
+        if (!button || !shortcut) continue;
+        ui::apply_sized_scene_texture_button(button, shortcut->texture_key, shortcut->position,
+                                             shortcut->size);
+        button->focus_mode = FocusMode::None;
+        std::string feature = *shortcut->feature ? shortcut->feature : "settings_dialog";
+        wire(button, [this, feature] {
+            MainScreen* s = screen();
+            if (!s) return;
+            if (feature != "settings_dialog" && !s->host().feature_entry_allowed(feature)) return;
+            s->host().open_feature(feature);
+        });
+        show_feature_built(button, host.feature_opens(feature));
+    }
+    if (auto* l = s->main_screen_control("SettingsButton/Label")) l->hide();
+
+    s->refresh_resource_hud();
+
+    if (auto* sect_label = dynamic_cast<Label*>(s->main_screen_node("SectLabel")))
+        sect_label->set_text(state.get_string("sect_name", "无名宗"));
+    if (auto* edit = dynamic_cast<BaseButton*>(s->main_screen_node("EditNameButton"))) {
+        wire(edit, [this] {
+            MainScreen* s = screen();
+            if (!s) return;
+            s->host().open_sect_name_edit(s->host().state().get_string("sect_name"),
+                                          [ref = screen_ref()](const std::string& name) {
+                                              MainScreen* s = ref.get();
+                                              if (!s) return;
+                                              s->host().state().set("sect_name", name);
+                                              s->show_main_screen();
+                                          });
+        });
+    }
+    layout_sect_name_group();
+    if (Control* root = s->root_layer()) host.add_feature_hud(*root);
+}
+
+void MainHudView::build_generated() {
+    MainScreen* s = screen();
+    Control* root = s ? s->root_layer() : nullptr;
+    if (!root) return;
+    auto top = ui::make_main_texture_rect("main_top_frame", {0, 0}, {750, 219});
+    top->set_name("TopFrame");
+    root->add_child(std::move(top));
+    auto rank = ui::make_main_texture_button("main_rank", {22, 18}, {104, 109});
+    rank->set_name("RankButton");
+    root->add_child(std::move(rank));
+    auto title = centred_label("", 25);
+    title->set_name("RankTitle");
+    title->set_rect(Rect2(121, 42, 116, 36));
+    root->add_child(std::move(title));
+    auto stars = std::make_unique<Control>("StarLayer");
+    stars->mouse_filter = MouseFilter::Ignore;
+    stars->set_meta("generated_hud", true);
+    root->add_child(std::move(stars));
+    auto bar = std::make_unique<Control>("Resources");
+    bar->set_rect(Rect2(207, 18, 526, 134));
+    bar->mouse_filter = MouseFilter::Ignore;
+    const char* slots[] = {"FundsSlot", "RecruitJadeSlot", "SectPowerSlot", "AptitudeJadeSlot"};
+    for (int i = 0; i < 4; ++i) {
+        auto slot = ui::make_main_texture_rect("main_resource_frame",
+                                               {263.0f * (i % 2), 67.0f * (i / 2)}, {263, 67});
+        slot->set_name(slots[i]);
+        slot->mouse_filter = MouseFilter::Ignore;
+        auto name = centred_label(resource_slots()[i].generated_title, 22, HAlign::Left);
+        name->set_name("Name");
+        name->set_rect(Rect2(18, 10, 80, 47));
+        slot->add_child(std::move(name));
+        auto value = centred_label("0", 19, HAlign::Right);
+        value->set_name("Value");
+        value->set_rect(Rect2(96, 10, 150, 47));
+        slot->add_child(std::move(value));
+        bar->add_child(std::move(slot));
+    }
+    root->add_child(std::move(bar));
+    auto gate = ui::make_main_texture_rect("main_title_gate", {191, 158}, {368, 140});
+    gate->set_name("SectNameFrame");
+    gate->set_z_index(20);
+    gate->mouse_filter = MouseFilter::Ignore;
+    root->add_child(std::move(gate));
+    auto sect_label = centred_label("", 31);
+    sect_label->set_name("SectLabel");
+    sect_label->set_z_index(21);
+    sect_label->mouse_filter = MouseFilter::Ignore;
+    root->add_child(std::move(sect_label));
+    auto edit = ui::make_main_texture_button("main_edit", {425, 210}, {33, 34});
+    edit->set_name("EditNameButton");
+    edit->set_z_index(22);
+    root->add_child(std::move(edit));
+    auto settings = ui::make_main_texture_button("main_setting", {652, 282}, {81, 79});
+    settings->set_name("SettingsButton");
+    root->add_child(std::move(settings));
+}
+
+void MainHudView::layout_sect_name_group() {
+    MainScreen* s = screen();
+    if (!s) return;
+    auto* name = dynamic_cast<Label*>(s->main_screen_node("SectLabel"));
+    auto* edit = s->main_screen_control("EditNameButton");
+    if (!name || !edit) return;
+    ui::style_scene_label(name, SECT_NAME_FONT_SIZE, hex("#fff1b8"), hex("#1f3b29"), 5);
+    name->horizontal_alignment = HAlign::Center;
+    name->vertical_alignment = VAlign::Center;
+    TextStyle style = name->text_style();
+    float width = text_width(name->get_text(), style);
+    Rect2 frame = SECT_NAME_FRAME_DEFAULT;
+    if (auto* f = s->main_screen_control("SectNameFrame")) frame = f->get_rect();
+    SectNameGroupLayout g = main_screen::layout_sect_name_group(width, frame);
+    name->set_rect(g.label);
+    edit->set_rect(g.edit_button);
+}
+
+void MainHudView::build_navigation() {
+    MainScreen* s = screen();
+    Control* root = s ? s->root_layer() : nullptr;
+    if (!root) return;
+    MainScreenHost& host = s->host();
+    Control* layout = s->main_screen();
+
+    // The bottom tabs.
+    Control* tabs = s->main_screen_control("BottomTabs");
+    Vector2 origin{};
+    if (!tabs && !layout) {
+        auto frame = ui::make_main_texture_rect("main_bottom_frame", MAIN_BOTTOM_FRAME_POSITION,
+                                                MAIN_BOTTOM_FRAME_SIZE);
+        frame->set_name("BottomFrame");
+        root->add_child(std::move(frame));
+        origin = MAIN_BOTTOM_TABS_POSITION;
+    } else if (auto* frame = dynamic_cast<TextureRect*>(s->main_screen_node("BottomFrame"))) {
+        ui::apply_native_scene_texture_rect(frame, "main_bottom_frame", MAIN_BOTTOM_FRAME_POSITION,
+                                            MAIN_BOTTOM_FRAME_SIZE);
+    }
+    for (const BottomTab& tab : bottom_tabs()) {
+        auto* button = dynamic_cast<TextureButton*>(tabs ? tabs->get_node(tab.node) : nullptr);
+        if (!button && !tabs) {
+            auto made =
+                ui::make_main_texture_button(tab.texture_key, origin + tab.position, tab.size);
+            made->set_name(tab.node);
+            button = root->add_child(std::move(made));
+        } else if (button) {
+            ui::apply_native_scene_texture_button(button, tab.texture_key, tab.position, tab.size);
+            button->set_scale({1, 1});
+        }
+        if (!button) continue;
+        std::string node = tab.node;
+        std::string feature = tab.feature;
+        wire(button, [this, node, feature] {
+            MainScreen* s = screen();
+            if (!s) return;
+            if (node == "XunyuanButton") {
+                s->host().play_xunyuan_sequence();
+                return;
+            }
+            if (!s->host().feature_entry_allowed(feature)) return;
+            if (node == "SectButton")
+                s->show_sect_home_screen();
+            else
+                s->host().open_feature(feature);
+        });
+        // The sect home and the encounter sequence are the main screen's own.
+        if (node != "SectButton" && node != "XunyuanButton")
+            show_feature_built(button, host.feature_opens(feature));
+    }
+
+    // The shortcuts of the side columns that only the main view has.
+    Control* parent = layout ? layout : root;
+    for (const char* name :
+         {"SpiritVeinShortcutButton", "YunyouShortcutButton", "FormationShortcutButton",
+          "BatchBreakthroughShortcutButton", "TianjiButton", "DaoyouGiftsButton"}) {
+        const SideShortcut* shortcut = find_side_shortcut(name);
+        if (!shortcut) continue;
+        auto* button = dynamic_cast<TextureButton*>(s->main_screen_node(name));
+        if (!button && !layout) continue;  // generated screens carry only their own
+        if (!button) {
+            auto made = std::make_unique<TextureButton>();
+            made->set_name(name);
+            button = parent->add_child(std::move(made));
+        }
+        std::string key = shortcut->texture_key;
+        if (key.find('/') != std::string::npos) {
+            button->set_texture_paths(key);
+            button->ignore_texture_size = true;
+            button->stretch_mode = StretchMode::KeepAspectCentered;
+            button->set_rect(Rect2(shortcut->position, shortcut->size));
+        } else {
+            ui::apply_sized_scene_texture_button(button, key, shortcut->position, shortcut->size);
+        }
+        button->tooltip_text = shortcut->tooltip;
+        button->focus_mode = FocusMode::None;
+        std::string feature = shortcut->feature;
+        wire(button, [this, feature] {
+            MainScreen* s = screen();
+            if (!s || !s->host().feature_entry_allowed(feature)) return;
+            s->host().open_feature(feature);
+        });
+        show_feature_built(button, host.feature_opens(feature));
+    }
+}
+
+void MainHudView::apply_main_layers() {
+    apply_layers(MAIN_HUD_LAYERS, MAIN_HUD_ORDER);
+    apply_layers(TOP_BAR_LAYERS, TOP_BAR_ORDER);
+    MainScreen* s = screen();
+    if (!s || !s->main_screen()) return;
+    // The tabs draw by their own layers, not inside their group's.
+    if (Control* tabs = s->main_screen_control("BottomTabs"))
+        for (const auto& child : tabs->children())
+            if (Control* c = child->as_control(); c && c->get_z_index() >= 70)
+                c->z_as_relative = false;
+}
+
+void MainHudView::apply_sect_home_layers() {
+    apply_layers(TOP_BAR_LAYERS, TOP_BAR_ORDER);
+}
+
+void MainHudView::refresh_resources(bool refresh_combat_power) {
+    MainScreen* s = screen();
+    if (!s) return;
+    MainScreenHost& host = s->host();
+    Dict& state = host.state();
+    if (refresh_combat_power) power_queue_.clear();
+    auto put = [&](const char* key, const std::string& text) {
+        auto it = resource_labels_.find(key);
+        if (it != resource_labels_.end())
+            if (Label* l = it->second.get()) l->set_text(text);
+    };
+    put("funds", NumberFormatter::compact(state.get_int("funds", 0)));
+    put("recruit_jade", NumberFormatter::compact(state.get_int("recruit_jade", 0)));
+    put("sect_power", sect::sect_power_progress_text(state));
+    put("aptitude_jade", sect::sect_member_count_text(host.roster()));
+    if (refresh_combat_power && power_label_.valid()) {
+        int64_t total = 0;
+        sect::SectRoster& roster = host.roster();
+        sect::RosterCalculationScope scope(roster);
+        for (const Value& v : sect::get_roster(roster)) {
+            Dict p = v.as_dict();
+            if (!p.get_bool("deceased") && !p.get_bool("vacant"))
+                total += host.sect_battle_power(p);
+        }
+        s->power_motion().bind(total);
+        power_label_->set_text(NumberFormatter::compact(s->power_motion().displayed()));
+    }
+}
+
+Label* MainHudView::resource_label(const std::string& key) const {
+    auto it = resource_labels_.find(key);
+    return it == resource_labels_.end() ? nullptr : it->second.get();
+}
+
+void MainHudView::queue_power_refresh(std::vector<Dict> people) {
+    power_queue_ = std::move(people);
+    power_cursor_ = 0;
+    power_total_ = 0;
+}
+
+void MainHudView::advance_power_refresh() {
+    MainScreen* s = screen();
+    if (power_queue_.empty() || !s) return;
+    MainScreenHost& host = s->host();
+    auto began = std::chrono::steady_clock::now();
+    sect::SectRoster& roster = host.roster();
+    std::optional<sect::RosterCalculationScope> scope(std::in_place, roster);
+    int taken = 0;
+    while (power_cursor_ < power_queue_.size() && taken < MONTHLY_POWER_PEOPLE_PER_STEP) {
+        Dict p = power_queue_[power_cursor_++];
+        ++taken;
+        if (!p.get_bool("deceased") && !p.get_bool("vacant") &&
+            sect::roster_contains_in_scope(roster, p))
+            power_total_ += host.sect_battle_power(p);
+        auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now() - began)
+                      .count();
+        if (us >= MONTHLY_POWER_BUDGET_US) break;
+    }
+    scope.reset();
+    if (power_cursor_ >= power_queue_.size()) {
+        power_queue_.clear();
+        s->power_motion().bind(power_total_);
+        if (Label* l = power_label_.get())
+            l->set_text(NumberFormatter::compact(s->power_motion().displayed()));
+    }
+}
+
+void MainHudView::advance_power(double delta, bool active) {
+    MainScreen* s = screen();
+    if (!s) return;
+    Vector2 centre = power_rest_position_;
+    if (Label* l = power_label_.get()) centre = power_rest_position_ + l->get_size() * 0.5f;
+    PowerMotionFrame f = s->power_motion().advance(delta, active && power_label_.valid(), centre);
+    Label* l = power_label_.get();
+    if (!l) return;
+    if (f.rolling) {
+        Control* badge = power_badge_.get();
+        if (!badge && l->get_parent()) {
+            auto made = std::make_unique<TextureRect>();
+            made->set_name("BattlePowerChangeBadge");
+            made->ignore_texture_size = true;
+            made->set_texture_path(POWER_BADGE_TEXTURE);
+            made->set_size(POWER_BADGE_SIZE);
+            made->mouse_filter = MouseFilter::Ignore;
+            made->set_z_index(l->get_z_index() + 1);
+            auto amount = centred_label("", 28);
+            amount->set_name("Amount");
+            amount->set_rect(Rect2({0, 0}, POWER_BADGE_SIZE));
+            made->add_child(std::move(amount));
+            badge = l->get_parent()->add_child(std::move(made));
+            power_badge_ = badge->weak_ref<Control>();
+        }
+        if (badge) {
+            badge->set_position(f.badge_position);
+            badge->modulate.a = f.badge_alpha;
+            if (auto* amount = badge->get_node_as<Label>("Amount")) {
+                amount->set_text(f.amount_text);
+                amount->add_theme_color_override("font_color",
+                                                 hex(f.rise ? POWER_RISE_COLOR : POWER_FALL_COLOR));
+            }
+        }
+        l->set_rotation_degrees(f.shake_degrees);
+    } else if (Control* badge = power_badge_.get()) {
+        badge->queue_free();
+        power_badge_.reset();
+        l->set_rotation(0);
+    }
+    l->set_text(NumberFormatter::compact(f.displayed));
+}
+
+void MainHudView::set_notice(Control* control, bool show, std::optional<Vector2> offset) {
+    if (!control) return;
+    bool wanted = notice_badge_wanted(show, control->get_meta("feature_locked").as_bool());
+    Node* existing = control->get_node(NOTICE_NODE);
+    if (!wanted) {
+        if (existing) control->remove_child(existing).reset();
+        return;
+    }
+    if (existing) return;  // keeps its wobble phase
+    TextureRef frame_tex = ui::ui_texture("main_notice_frame");
+    TextureRef mark_tex = ui::ui_texture("main_notice_mark");
+    auto badge = std::make_unique<Control>(NOTICE_NODE);
+    badge->set_size(MAIN_NOTICE_SIZE);
+    badge->mouse_filter = MouseFilter::Ignore;
+    badge->set_z_index(MAIN_NOTICE_LAYER);
+    badge->set_position(offset ? *offset : notice_default_offset(control->get_size().x));
+    auto frame = std::make_unique<TextureRect>();
+    frame->set_name("Frame");
+    frame->ignore_texture_size = true;
+    frame->stretch_mode = StretchMode::KeepAspectCentered;
+    if (frame_tex)
+        frame->set_texture(frame_tex);
+    else
+        frame->set_texture_path("main_notice_frame");
+    frame->set_rect(MAIN_NOTICE_FRAME_RECT);
+    frame->mouse_filter = MouseFilter::Ignore;
+    badge->add_child(std::move(frame));
+    auto mark = std::make_unique<TextureRect>();
+    mark->set_name("Mark");
+    mark->ignore_texture_size = true;
+    if (mark_tex) mark->set_texture(mark_tex);
+    mark->set_rect(MAIN_NOTICE_MARK_RECT);
+    mark->pivot_offset = MAIN_NOTICE_MARK_PIVOT;
+    mark->mouse_filter = MouseFilter::Ignore;
+    badge->add_child(std::move(mark));
+    WobbleTiming timing = notice_wobble_timing(control->get_path());
+    badge->set_meta("wobble_initial_delay", timing.initial_delay);
+    badge->set_meta("wobble_repeat_delay", timing.repeat_delay);
+    Control* added = control->add_child(std::move(badge));
+    if (auto* m = added->get_node_as<Control>("Mark")) {
+        TweenRef wobble = create_tween(m);
+        wobble->set_loops(0).set_trans(Transition::Sine);
+        wobble->tween_interval(timing.initial_delay);
+        for (const WobbleStep& step : notice_wobble_steps())
+            wobble->tween_property(m, "rotation", step.degrees * 3.14159265f / 180.0f,
+                                   step.seconds);
+        wobble->tween_interval(timing.repeat_delay);
+    }
+}
+
+void MainHudView::refresh_notices() {
+    MainScreen* s = screen();
+    if (!s) return;
+    MainScreenHost& host = s->host();
+    sect::SectRoster& roster = host.roster();
+    sect::RosterCalculationScope scope(roster);
+    bool can_upgrade = sect::can_upgrade_sect(host.sect_host());
+    if (host.view() == MainView::MAIN) {
+        set_notice(s->main_screen_control("RankButton"), can_upgrade);
+        if (auto* batch =
+                dynamic_cast<BaseButton*>(s->main_screen_node("BatchBreakthroughShortcutButton"))) {
+            show_feature_built(batch, host.feature_opens("batch"));
+        }
+        struct Row {
+            const char* path;
+            const char* feature;
+        } rows[] = {{"SpiritVeinShortcutButton", "construction"},
+                    {"FormationShortcutButton", "formation"},
+                    {"WelfareButton", "welfare"},
+                    {"DaoyouGiftsButton", "daoyou_gifts"},
+                    {"SignInButton", "sign_in"},
+                    {"ImmortalBlessingButton", "blessing"},
+                    {"RelicCollectionButton", "relic_collection"},
+                    {"YunyouTreasureButton", "yunyou"},
+                    {"BottomTabs/SectButton", "sect"},
+                    {"BottomTabs/TrainButton", "market"},
+                    {"BottomTabs/FightButton", "challenge"}};
+        for (const Row& r : rows) {
+            Control* c = s->main_screen_control(r.path);
+            if (!c) continue;
+            bool show = host.feature_unlocked(r.feature) && host.feature_path_available(r.path) &&
+                        host.notice_condition(r.path);
+            std::optional<Vector2> offset;
+            if (std::string_view(r.path) == "BottomTabs/FightButton") offset = Vector2{99, 5};
+            set_notice(c, show, offset);
+        }
+        bool batch_ready = false;
+        if (host.feature_unlocked("batch"))
+            for (const Value& v : sect::get_roster(roster))
+                if (host.breakthrough_ready(v.as_dict())) batch_ready = true;
+        set_notice(s->main_screen_control("BatchBreakthroughShortcutButton"),
+                   batch_ready && host.feature_path_available("BatchBreakthroughShortcutButton"));
+    } else if (host.view() == MainView::SECT_HOME) {
+        set_notice(s->main_screen_control("RankButton"), can_upgrade);
+        for (const char* path :
+             {"Buildings/ZongmenHall/BuildingButton", "Buildings/SpiritProduct/BuildingButton",
+              "Buildings/ZongmenHall/NamePlate"})
+            set_notice(s->main_screen_control(path), false);
+        for (const char* building :
+             {"CaveWorld", "ForgePavilion", "AlchemyPavilion", "SpiritProduct"}) {
+            std::string path = std::string("Buildings/") + building + "/NamePlate";
+            Control* plate = s->main_screen_control(path);
+            if (!plate) continue;
+            set_notice(plate, host.notice_condition(path),
+                       Vector2{(plate->get_size().x - 29) / 2.0f, SECT_NAMEPLATE_NOTICE_Y});
+        }
+    }
+}
+
+}  // namespace veltmar::main_screen

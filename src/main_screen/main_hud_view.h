@@ -1,0 +1,54 @@
+#pragma once
+
+// The HUD part of both views: the top bar (rank, stars, resources, battle power), the sect
+// name with its edit button, the side shortcuts, the bottom tabs and the notice badges.
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "main_screen/main_screen_part.h"
+
+namespace veltmar::main_screen {
+
+inline constexpr const char* MAIN_HUD_PART = "MainHudPart";
+
+class MainHudView : public MainScreenPart {
+  public:
+    explicit MainHudView(MainScreen& screen);
+
+    // The top bar, the sect name and the right column, in either view.
+    void build_top();
+    // The bottom tabs and the shortcuts of the main view.
+    void build_navigation();
+    void apply_main_layers();
+    void apply_sect_home_layers();
+
+    void refresh_resources(bool refresh_combat_power);
+    Label* resource_label(const std::string& key) const;
+    Label* battle_power_label() const { return power_label_.get(); }
+
+    // The month's battle power, summed a few people per frame within a time budget.
+    void queue_power_refresh(std::vector<Dict> people);
+    void advance_power_refresh();
+    // The number's roll and its change badge.
+    void advance_power(double delta, bool active);
+
+    void refresh_notices();
+    static void set_notice(Control* control, bool show, std::optional<Vector2> offset = {});
+
+  private:
+    void build_generated();
+    void layout_sect_name_group();
+
+    std::unordered_map<std::string, WeakRef<Label>> resource_labels_;
+    WeakRef<Label> power_label_;
+    WeakRef<Control> power_badge_;
+    Vector2 power_rest_position_;
+    std::vector<Dict> power_queue_;
+    size_t power_cursor_ = 0;
+    int64_t power_total_ = 0;
+};
+
+}  // namespace veltmar::main_screen

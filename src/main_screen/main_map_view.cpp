@@ -1,0 +1,498 @@
+#include "main_screen/main_map_view.h"
+
+#include <algorithm>
+
+#include "main_screen/main_hud_rules.h"
+#include "main_screen/main_screen.h"
+#include "main_screen/map_zoom_rules.h"
+#include "main_screen/role_card_rules.h"
+#include "sect/org_chart_rules.h"
+#include "sect/roster_rules.h"
+#include "ui/role_card_placement.h"
+#include "ui/role_card_rules.h"
+#include "ui/role_card_scene.h"
+#include "ui/text_styling.h"
+#include "ui/ui_textures.h"
+#include "ui/widget_factory.h"
+
+namespace veltmar::main_screen {
+
+namespace {
+
+constexpr LayerRow MAP_LAYERS[] = {
+    {"MapArea", MAIN_LAYER_MAP, PointerInput::PASSES}, {"ZoomBar", 30, PointerInput::PASSES},
+    {"ZoomProgress", 30, PointerInput::PASSES},        {"ZoomLabel", 31, PointerInput::PASSES},
+    {"ZoomHandle", 32, PointerInput::STOPS},           {"ZoomPlusButton", 32, PointerInput::STOPS},
+    {"ZoomMinusButton", 32, PointerInput::STOPS}};
+constexpr const char* MAP_ORDER[] = {"MapArea",    "ZoomBar",        "ZoomProgress",   "ZoomLabel",
+                                     "ZoomHandle", "ZoomPlusButton", "ZoomMinusButton"};
+
+}  // namespace
+
+MainMapView::MainMapView(MainScreen& screen) : MainScreenPart(MAIN_MAP_PART, screen) {}
+
+void MainMapView::build() {
+    MainScreen* s = screen();
+    Control* root = s ? s->root_layer() : nullptr;
+    if (!root) return;
+    Control* area = s->main_screen_control("MapArea");
+    if (!area) {
+        auto made = std::make_unique<Control>("MapArea");
+        made->mouse_filter = MouseFilter::Ignore;
+        area = root->add_child_at(std::move(made), 0);
+    }
+    area->set_rect(Rect2(0, 0, 750, 1334));
+    area->clip_contents = true;
+    map_area_ = area->weak_ref<Control>();
+
+    auto layer = std::make_unique<Control>("MapLayer");
+    layer->mouse_filter = MouseFilter::Ignore;
+    layer->set_size({1, 1});
+    Control* map_layer = area->add_child_at(std::move(layer), 0);
+    map_layer_ = map_layer->weak_ref<Control>();
+    reposition();  // against the chart laid out last
+
+    s->attach_decorations(area);
+
+    auto connectors = std::make_unique<Control>("ConnectorLayer");
+    connectors->mouse_filter = MouseFilter::Ignore;
+    connectors->set_size({1800, sect::connector_layer_height(s->map_content_height())});
+    connectors->set_z_index(MAIN_LAYER_CONNECTORS);
+    connector_layer_ = map_layer->add_child_at(std::move(connectors), 0)->weak_ref<Control>();
+
+    {
+        sect::RosterCalculationScope scope(s->host().roster());
+        build_member_chain();
+    }
+    if (Control* c = connector_layer_.get()) map_layer->move_child(c, 0);
+    reposition();
+}
+
+void MainMapView::apply_layers() {
+    MainScreen* s = screen();
+    if (!s || !s->main_screen()) return;
+    set_layer(s->main_screen(), MAIN_LAYER_MAP);
+    MainScreenPart::apply_layers(MAP_LAYERS, MAP_ORDER);
+}
+
+Control* MainMapView::make_card(const Dict& person, const std::string& post, Vector2 slot) {
+    MainScreen* s = screen();
+    Control* layer = map_layer_.get();
+    if (!layer || !s) return nullptr;
+    MainScreenHost& host = s->host();
+    Control* card = layer->add_child(ui::make_node_card(
+        host, person.get_string("name"), post,
+        role_card_income_text(person, host.monthly_income(person)), true, person));
+    ui::place_main_map_role_card(card, slot);
+    card->set_z_index(MAIN_LAYER_ROLE_CARD);
+    return card;
+}
+
+void MainMapView::add_connector(const Rect2& outline) {
+    Control* layer = connector_layer_.get();
+    if (!layer) layer = map_layer_.get();
+    if (!layer) return;
+    auto out = std::make_unique<ColorRect>(hex(sect::CONNECTOR_OUTLINE_COLOR));
+    out->set_rect(outline);
+    out->mouse_filter = MouseFilter::Ignore;
+    layer->add_child(std::move(out));
+    auto line = std::make_unique<ColorRect>(hex(sect::CONNECTOR_LINE_COLOR));
+    line->set_rect(sect::connector_line_rect(outline));
+    line->set_z_index(1);
+    line->mouse_filter = MouseFilter::Ignore;
+    layer->add_child(std::move(line));
+}
+
+void MainMapView::build_member_chain() {
+    MainScreen* s = screen();
+    if (!s) return;
+    role_cards_.clear();
+    sect::SectRoster& roster = s->host().roster();
+    // The inset of the card art decides where connectors meet the cards.
+    sect::MapCardGeometry geometry;
+    if (Control* probe = make_card(roster.leader, sect::LEADER_POST, {0, 0})) {
+        Vector2 visual = probe->get_meta("visual_size").as_vector2({325, 299});
+        Rect2 bounds = probe->get_meta("visible_bounds").as_rect2(Rect2(0, 0, 325, 299));
+        geometry.width = visual.x;
+        geometry.height = visual.y;
+        geometry.vertical_inset = std::max(0.0f, (visual.y - bounds.size.y) / 2.0f);
+        probe->get_parent()->remove_child(probe).reset();
+    }
+    s->set_chart(sect::build_member_chain_layout(roster, geometry));
+    const sect::ChartLayout& chart = s->chart();
+    for (const Rect2& bar : chart.bars) add_connector(bar);
+    for (const auto& bow : chart.bows) {
+        if (!bow.visible) continue;
+        auto knot = std::make_unique<TextureRect>();
+        knot->set_name("ConnectorBow");
+        knot->set_meta("connector_bow", true);
+        knot->ignore_texture_size = true;
+        knot->stretch_mode = StretchMode::KeepAspectCentered;
+        knot->set_texture_path("美术素材/UI控件/主界面/蝴蝶结.png");
+        Vector2 size{sect::CONNECTOR_BOW_WIDTH, sect::CONNECTOR_BOW_HEIGHT};
+        knot->set_rect(Rect2(bow.center - size * 0.5f, size));
+        knot->set_z_index(3);
+        knot->mouse_filter = MouseFilter::Ignore;
+        if (Control* layer = connector_layer_.get()) {
+            layer->set_meta(sect::connector_bow_key(bow.center), true);
+            layer->add_child(std::move(knot));
+        }
+    }
+    for (const auto& c : chart.cards) {
+        if (c.kind == sect::ChartCardKind::ExpelledSeat) {
+            Control* card = make_card(Dict{{"name", "空缺"}, {"deceased", true}}, c.post, c.slot);
+            if (card) card->set_meta("expelled_seat", true);
+            continue;
+        }
+        Control* card = make_card(c.person, c.post, c.slot);
+        int64_t no = c.person.get_int("registry_no", -1);
+        if (card && no > 0) {
+            role_cards_[no] = card->weak_ref<Control>();
+            refresh_breakthrough_button(card, c.person);
+        }
+    }
+}
+
+Control* MainMapView::role_card(int64_t registry_no) const {
+    auto it = role_cards_.find(registry_no);
+    return it == role_cards_.end() ? nullptr : it->second.get();
+}
+
+size_t MainMapView::role_card_count() const {
+    size_t n = 0;
+    for (const auto& [no, card] : role_cards_)
+        if (card.valid()) ++n;
+    return n;
+}
+
+Control* MainMapView::refresh_card(const Dict& person) {
+    MainScreen* s = screen();
+    Control* card = role_card(person.get_int("registry_no", -1));
+    if (!card || !s) return nullptr;
+    MainScreenHost& host = s->host();
+    if (auto* level = card->get_node_as<Label>("CharacterPreview/LevelBadge"))
+        ui::apply_role_card_realm_label(level, person);
+    if (auto* role = card->get_node_as<Label>("CharacterPreview/RoleLabel"))
+        role->set_text(role_card_title(person));
+    if (auto* name = card->get_node_as<Label>("CharacterPreview/NameLabel")) name->hide();
+    if (auto* income = card->get_node_as<Label>("CharacterPreview/IncomeLabel"))
+        income->set_text(role_card_income_text(person, host.monthly_income(person)));
+    ui::apply_role_card_deceased_visuals(card, person);
+    refresh_breakthrough_button(card, person);
+    return card;
+}
+
+void MainMapView::stop_animations(Node* node) {
+    auto it = card_animations_.find(node->get_instance_id());
+    if (it == card_animations_.end()) return;
+    for (auto& t : it->second)
+        if (t) t->kill();
+    card_animations_.erase(it);
+}
+
+void MainMapView::refresh_breakthrough_button(Control* card, const Dict& person) {
+    MainScreen* s = screen();
+    if (!card || person.empty() || !s) return;
+    if (Node* old = card->get_node("BreakthroughButton")) card->remove_child(old).reset();
+    auto* light = card->get_node_as<Control>("CharacterPreview/BreakthroughReadyEffect");
+    if (!light) return;  // such a card shows no badge either
+    bool ready = !person.get_bool("vacant") && !person.get_bool("deceased") &&
+                 s->host().breakthrough_ready(person);
+    sync_ready_badge(card, ready);
+    light->set_visible(ready);
+    if (Node* spin = card->get_node("CharacterPreview/BreakthroughSpinParticles"))
+        spin->get_parent()->remove_child(spin).reset();
+    bool running = light->get_meta("breakthrough_ready_running").as_bool();
+    if (!ready) {
+        if (running) {
+            light->remove_meta("breakthrough_ready_running");
+            stop_animations(light);
+        }
+        light->set_rotation(0);
+        return;
+    }
+    if (running) return;
+    light->set_rotation(0);
+    light->pivot_offset = light->get_size() * 0.5f;
+    light->set_meta("breakthrough_ready_running", true);
+    light->set_meta("breakthrough_rotation_seconds", ROLE_TEMPLATE_BREAKTHROUGH_ROTATION_SECONDS);
+    TweenRef spin = create_tween(light);
+    spin->set_loops(0);
+    spin->tween_method([light](float a) { light->set_rotation(a); }, 0.0f, 6.2831853f,
+                       ROLE_TEMPLATE_BREAKTHROUGH_ROTATION_SECONDS);
+    card_animations_[light->get_instance_id()].push_back(spin);
+    track_visible_animation(card, spin);
+}
+
+void MainMapView::sync_ready_badge(Control* card, bool ready) {
+    if (!card) return;
+    auto* badge = card->get_node_as<TextureRect>("MainBreakthroughReadyBadge");
+    if (!badge && !ready) return;
+    if (!badge) {
+        auto made = std::make_unique<TextureRect>();
+        made->set_name("MainBreakthroughReadyBadge");
+        made->set_texture_path(READY_BADGE_IMAGE);
+        made->ignore_texture_size = true;
+        made->stretch_mode = StretchMode::KeepAspectCentered;
+        made->mouse_filter = MouseFilter::Ignore;
+        made->set_z_index(READY_BADGE_LAYER);
+        badge = card->add_child(std::move(made));
+    }
+    Rect2 bounds({0, 0}, card->get_size());
+    if (auto* bg = card->get_node_as<TextureRect>("CharacterPreview/RoleBg")) {
+        Rect2 local = ui::texture_rect_visible_bounds(bg);
+        Transform2D to_card = bg->get_transform_to(card);
+        Vector2 a = to_card.xform(local.position), b = to_card.xform(local.end());
+        bounds = Rect2(a, b - a);
+    }
+    Rect2 r = ready_badge_rect(bounds);
+    badge->set_rect(r);
+    badge->pivot_offset = r.size * 0.5f;
+    badge->set_visible(ready);
+    auto running = badge->get_meta("pulse_running").as_bool();
+    if (!ready) {
+        if (running) {
+            badge->remove_meta("pulse_running");
+            stop_animations(badge);
+        }
+        badge->set_scale({1, 1});
+        return;
+    }
+    if (running) return;
+    badge->set_meta("pulse_running", true);
+    TweenRef pulse = create_tween(badge);
+    pulse->set_loops(0).set_trans(Transition::Sine).set_ease(Ease::InOut);
+    pulse->tween_property(badge, "scale", Vector2{READY_BADGE_PULSE_SCALE, READY_BADGE_PULSE_SCALE},
+                          READY_BADGE_PULSE_SECONDS);
+    pulse->tween_property(badge, "scale", Vector2{1, 1}, READY_BADGE_PULSE_SECONDS);
+    card_animations_[badge->get_instance_id()].push_back(pulse);
+    track_visible_animation(card, pulse);
+}
+
+void MainMapView::track_visible_animation(Control* card, const TweenRef& animation) {
+    if (!card || !animation) return;
+    auto* watcher = card->get_node_as<VisibleOnScreenNotifier>("AnimationVisibility");
+    if (!watcher) {
+        auto made = std::make_unique<VisibleOnScreenNotifier>();
+        made->set_name("AnimationVisibility");
+        // Its rectangle is set from the card's bounds here, never by the map's resizing.
+        made->set_meta("main_map_skip_authored_scale", true);
+        Rect2 bounds = card->get_meta("visible_bounds").as_rect2(Rect2({0, 0}, card->get_size()));
+        float grow = std::max(bounds.size.x, bounds.size.y) * 0.5f;
+        made->rect = bounds.grow(grow);
+        watcher = card->add_child(std::move(made));
+        auto weak_watcher = watcher->weak_ref<VisibleOnScreenNotifier>();
+        watcher->screen_exited.connect_bound(life_token(), [this, weak_watcher] {
+            if (VisibleOnScreenNotifier* w = weak_watcher.get())
+                for (auto& t : animations_for(w->get_parent())) t->pause();
+        });
+        watcher->screen_entered.connect_bound(life_token(), [this, weak_watcher] {
+            if (VisibleOnScreenNotifier* w = weak_watcher.get())
+                for (auto& t : animations_for(w->get_parent())) t->play();
+        });
+    }
+    if (!watcher->is_on_screen() && watcher->is_node_ready()) animation->pause();
+}
+
+void MainMapView::sync_breakthrough_particles_layout(Control* card) {
+    if (!card) return;
+    if (Node* spin = card->get_node("CharacterPreview/BreakthroughSpinParticles"))
+        spin->get_parent()->remove_child(spin).reset();
+    if (auto* light = card->get_node_as<Control>("CharacterPreview/BreakthroughReadyEffect"))
+        light->pivot_offset = light->get_size() * 0.5f;
+}
+
+void MainMapView::relay_card_effects(Control* card) {
+    if (!card) return;
+    sync_breakthrough_particles_layout(card);
+    if (auto* badge = card->get_node_as<Control>("MainBreakthroughReadyBadge"))
+        sync_ready_badge(card, badge->is_visible());
+    if (auto* watcher = card->get_node_as<VisibleOnScreenNotifier>("AnimationVisibility")) {
+        Rect2 bounds = card->get_meta("visible_bounds").as_rect2(Rect2({0, 0}, card->get_size()));
+        watcher->rect = bounds.grow(std::max(bounds.size.x, bounds.size.y) * 0.5f);
+    }
+}
+
+void MainMapView::refresh_text_antialiasing() {
+    for (auto it = role_cards_.begin(); it != role_cards_.end();) {
+        Control* card = it->second.get();
+        if (!card) {
+            it = role_cards_.erase(it);
+            continue;
+        }
+        ui::apply_main_map_role_card_text_antialiasing(card);
+        relay_card_effects(card);
+        ++it;
+    }
+}
+
+std::vector<TweenRef> MainMapView::animations_for(Node* card) {
+    std::vector<TweenRef> out;
+    if (!card) return out;
+    for (const char* path :
+         {"CharacterPreview/BreakthroughReadyEffect", "MainBreakthroughReadyBadge"})
+        if (Node* n = card->get_node(path)) {
+            auto it = card_animations_.find(n->get_instance_id());
+            if (it != card_animations_.end())
+                for (auto& t : it->second)
+                    if (t && t->is_valid()) out.push_back(t);
+        }
+    return out;
+}
+
+void MainMapView::show_level_up(Control* card) {
+    if (!card || card->get_node("MainRoleUpgrade")) return;
+    Rect2 bounds = card->get_meta("visible_bounds").as_rect2(Rect2({0, 0}, card->get_size()));
+    LevelUpFrame f = level_up_frame(bounds, 0);
+    auto pic = std::make_unique<TextureRect>();
+    pic->set_name("MainRoleUpgrade");
+    pic->ignore_texture_size = true;
+    pic->stretch_mode = StretchMode::KeepAspectCentered;
+    pic->set_texture_path(LEVEL_UP_IMAGE);
+    pic->mouse_filter = MouseFilter::Ignore;
+    pic->set_rect(f.rect);
+    pic->set_z_index(LEVEL_UP_LAYER);
+    pic->modulate.a = 0;
+    Control* node = card->add_child(std::move(pic));
+    level_ups_.push_back({node->weak_ref<Control>(), bounds, 0});
+}
+
+void MainMapView::advance_level_ups(double delta) {
+    for (size_t i = level_ups_.size(); i-- > 0;) {
+        LevelUp& e = level_ups_[i];
+        Control* node = e.node.get();
+        if (!node) {
+            level_ups_.erase(level_ups_.begin() + static_cast<long>(i));
+            continue;
+        }
+        e.t += delta;
+        LevelUpFrame f = level_up_frame(e.bounds, e.t);
+        node->set_rect(f.rect);
+        node->modulate.a = f.alpha;
+        if (f.done) {
+            node->queue_free();
+            level_ups_.erase(level_ups_.begin() + static_cast<long>(i));
+        }
+    }
+}
+
+void MainMapView::clear_level_ups() {
+    for (auto& e : level_ups_)
+        if (Control* n = e.node.get()) n->queue_free();
+    level_ups_.clear();
+}
+
+void MainMapView::reposition() {
+    MainScreen* s = screen();
+    Control* layer = map_layer_.get();
+    if (!layer || !s) return;
+    Vector2 area = map_area_.valid() ? map_area_->get_position() : Vector2{};
+    double zoom = s->map_zoom();
+    Vector2 offset = s->map_offset();
+    // However far it is dragged, part of the chart stays in view.
+    const sect::ChartLayout& chart = s->chart();
+    if (!chart.cards.empty()) {
+        Rect2 content(chart.cards.front().slot, ui::ROLE_CARD_SIZE);
+        for (const sect::ChartCard& c : chart.cards)
+            content = content.merge(Rect2(c.slot, ui::ROLE_CARD_SIZE));
+        offset = clamp_map_offset(offset, content, zoom);
+        s->keep_map_offset(offset);
+    }
+    layer->set_position(map_layer_position(MAIN_SCENE_RECT_DEFAULT, offset, area));
+    layer->set_scale({static_cast<float>(zoom), static_cast<float>(zoom)});
+}
+
+void MainMapView::animate_focus(Control* card, double seconds, std::function<void()> done) {
+    MainScreen* s = screen();
+    Control* layer = map_layer_.get();
+    if (!card || !layer || !s) {
+        if (done) done();
+        return;
+    }
+    Vector2 target = focus_map_offset(ui::role_card_visible_center_position(card), s->map_zoom());
+    if (seconds <= 0.0) {
+        s->set_map_offset(target);
+        if (done) done();
+        return;
+    }
+    Vector2 from = s->map_offset();
+    TweenRef tween = create_tween(layer);
+    tween->set_pause_mode(TweenPauseMode::Process);
+    tween
+        ->tween_method(
+            [ref = screen_ref(), from, target](float t) {
+                if (MainScreen* s = ref.get()) s->set_map_offset(from.lerp(target, t));
+            },
+            0.0f, 1.0f, seconds)
+        .set_trans(Transition::Sine)
+        .set_ease(Ease::InOut);
+    tween->tween_callback([done] {
+        if (done) done();
+    });
+}
+
+void MainMapView::build_zoom_rail() {
+    MainScreen* s = screen();
+    Control* root = s ? s->root_layer() : nullptr;
+    if (!root) return;
+    const bool generated = s->main_screen() == nullptr;
+    struct Part {
+        const char* name;
+        const char* key;
+        Rect2 rect;
+    } parts[] = {{"ZoomBar", "main_zoom_bar", ZOOM_BAR_RECT},
+                 {"ZoomPlusButton", "main_zoom_plus", ZOOM_PLUS_RECT},
+                 {"ZoomMinusButton", "main_zoom_minus", ZOOM_MINUS_RECT},
+                 {"ZoomHandle", "main_zoom_handle", Rect2(ZOOM_HANDLE_X, 305, 41, 41)}};
+    for (const Part& p : parts) {
+        Control* c = s->main_screen_control(p.name);
+        if (!c && generated) {
+            std::unique_ptr<Control> made;
+            if (std::string_view(p.name) == "ZoomBar")
+                made = ui::make_main_texture_rect(p.key, {}, p.rect.size);
+            else
+                made = ui::make_main_texture_button(p.key, {}, p.rect.size);
+            made->set_name(p.name);
+            c = root->add_child(std::move(made));
+        }
+        if (!c) continue;
+        c->set_rect(p.rect);
+        if (auto* rect = dynamic_cast<TextureRect*>(c); rect && !rect->texture)
+            ui::apply_scene_texture_rect(rect, p.key);
+        else if (auto* button = dynamic_cast<TextureButton*>(c); button && !button->texture_normal)
+            ui::apply_scene_texture_button(button, p.key);
+    }
+    Label* zoom_label = dynamic_cast<Label*>(s->main_screen_node("ZoomLabel"));
+    if (!zoom_label && generated) {
+        auto made = centred_label("", ZOOM_LABEL_FONT_SIZE);
+        made->set_name("ZoomLabel");
+        zoom_label = root->add_child(std::move(made));
+    }
+    if (zoom_label) {
+        zoom_label->set_rect(ZOOM_LABEL_RECT);
+        ui::style_scene_label(zoom_label, ZOOM_LABEL_FONT_SIZE, hex("#fff3d0"), hex("#1f3b29"), 3);
+        zoom_label->horizontal_alignment = HAlign::Center;
+        zoom_label_ = zoom_label->weak_ref<Label>();
+    }
+    if (auto* handle = s->main_screen_control("ZoomHandle"))
+        zoom_handle_ = handle->weak_ref<Control>();
+    if (auto* plus = dynamic_cast<BaseButton*>(s->main_screen_node("ZoomPlusButton")))
+        wire(plus, [this] {
+            if (MainScreen* s = screen()) s->set_map_zoom(s->map_zoom() + ZOOM_STEP);
+        });
+    if (auto* minus = dynamic_cast<BaseButton*>(s->main_screen_node("ZoomMinusButton")))
+        wire(minus, [this] {
+            if (MainScreen* s = screen()) s->set_map_zoom(s->map_zoom() - ZOOM_STEP);
+        });
+    update_zoom_controls();
+}
+
+void MainMapView::update_zoom_controls() {
+    MainScreen* s = screen();
+    if (!s) return;
+    if (Label* l = zoom_label_.get()) l->set_text(zoom_percent_text(s->map_zoom()));
+    if (Control* h = zoom_handle_.get())
+        h->set_position({ZOOM_HANDLE_X, zoom_handle_top(s->map_zoom())});
+}
+
+}  // namespace veltmar::main_screen

@@ -1,0 +1,79 @@
+#pragma once
+
+// The map part of the main view: the map area and its scaled layer, the connectors, the
+// role cards with their looping lights, ready badges and level-up pictures, and the zoom
+// rail. The zoom, the offset and the chart last laid out belong to the screen, so they
+// outlive a rebuild.
+
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "core/value.h"
+#include "engine/tween.h"
+#include "main_screen/main_screen_part.h"
+#include "sect/org_chart_map_rules.h"
+
+namespace veltmar::main_screen {
+
+inline constexpr const char* MAIN_MAP_PART = "MainMapPart";
+
+class MainMapView : public MainScreenPart {
+  public:
+    explicit MainMapView(MainScreen& screen);
+
+    // The map area, its layer, the decorations' place, the connectors and the cards.
+    void build();
+    void build_zoom_rail();
+    void apply_layers();
+
+    Control* map_area() const { return map_area_.get(); }
+    Control* map_layer() const { return map_layer_.get(); }
+    Control* connector_layer() const { return connector_layer_.get(); }
+
+    Control* role_card(int64_t registry_no) const;
+    size_t role_card_count() const;
+    const std::unordered_map<int64_t, WeakRef<Control>>& role_cards() const { return role_cards_; }
+    // The card's texts and effects from the person; returns the card, null without one.
+    Control* refresh_card(const Dict& person);
+    void refresh_breakthrough_button(Control* card, const Dict& person);
+    void sync_ready_badge(Control* card, bool ready);
+    void track_visible_animation(Control* card, const TweenRef& animation);
+    void sync_breakthrough_particles_layout(Control* card);
+    void relay_card_effects(Control* card);
+    void refresh_text_antialiasing();
+
+    // The level-up picture over a card, run frame by frame while the map shows.
+    void show_level_up(Control* card);
+    void advance_level_ups(double delta);
+    void clear_level_ups();
+
+    // Places the layer from the screen's zoom and offset (the offset clamped to the chart).
+    void reposition();
+    void update_zoom_controls();
+    void animate_focus(Control* card, double seconds, std::function<void()> done);
+
+  private:
+    Control* make_card(const Dict& person, const std::string& post, Vector2 slot);
+    void add_connector(const Rect2& outline);
+    void build_member_chain();
+    std::vector<TweenRef> animations_for(Node* card);
+    void stop_animations(Node* node);
+
+    WeakRef<Control> map_area_;
+    WeakRef<Control> map_layer_;
+    WeakRef<Control> connector_layer_;
+    WeakRef<Control> zoom_handle_;
+    WeakRef<Label> zoom_label_;
+    std::unordered_map<int64_t, WeakRef<Control>> role_cards_;
+    // Per card effect node: its looping light and pulse tweens, paused off screen.
+    std::unordered_map<ObjectId, std::vector<TweenRef>> card_animations_;
+    struct LevelUp {
+        WeakRef<Control> node;
+        Rect2 bounds;
+        double t = 0;
+    };
+    std::vector<LevelUp> level_ups_;
+};
+
+}  // namespace veltmar::main_screen
