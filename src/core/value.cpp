@@ -89,8 +89,19 @@ Color Color::from_html(const char* text, Color fallback) {
 
 // ---------------------------------------------------------------- Array
 
-Array::Array() : data_(std::make_shared<Storage>()) {}
-Array::Array(std::initializer_list<Value> values) : data_(std::make_shared<Storage>(values)) {}
+// The items, and the count of changes made to them.
+struct Array::Data : Array::Storage {
+    Data() = default;
+    explicit Data(std::initializer_list<Value> values) : Storage(values) {}
+    uint64_t version = 0;
+};
+
+Array::Array() : data_(std::make_shared<Data>()) {}
+Array::Array(std::initializer_list<Value> values) : data_(std::make_shared<Data>(values)) {}
+
+uint64_t Array::version() const {
+    return data_->version;
+}
 
 size_t Array::size() const {
     return data_->size();
@@ -99,15 +110,18 @@ bool Array::empty() const {
     return data_->empty();
 }
 void Array::clear() {
+    ++data_->version;
     data_->clear();
 }
 void Array::reserve(size_t n) {
     data_->reserve(n);
 }
 void Array::resize(size_t n) {
+    ++data_->version;
     data_->resize(n);
 }
 Value& Array::operator[](size_t i) {
+    ++data_->version;
     return (*data_)[i];
 }
 const Value& Array::operator[](size_t i) const {
@@ -140,6 +154,7 @@ Array Array::get_array(int64_t i) const {
 }
 
 bool Array::set(int64_t i, Value v) {
+    ++data_->version;
     int64_t n = static_cast<int64_t>(data_->size());
     if (i < 0) i += n;
     if (i < 0 || i >= n) return false;
@@ -148,9 +163,11 @@ bool Array::set(int64_t i, Value v) {
 }
 
 Value& Array::front() {
+    ++data_->version;
     return data_->front();
 }
 Value& Array::back() {
+    ++data_->version;
     return data_->back();
 }
 const Value& Array::front() const {
@@ -161,12 +178,15 @@ const Value& Array::back() const {
 }
 
 void Array::push_back(Value v) {
+    ++data_->version;
     data_->push_back(std::move(v));
 }
 void Array::append(Value v) {
+    ++data_->version;
     data_->push_back(std::move(v));
 }
 void Array::append_array(const Array& other) {
+    ++data_->version;
     if (same(other)) {
         Storage copy = *other.data_;
         data_->insert(data_->end(), copy.begin(), copy.end());
@@ -175,12 +195,14 @@ void Array::append_array(const Array& other) {
     data_->insert(data_->end(), other.data_->begin(), other.data_->end());
 }
 void Array::insert(size_t at, Value v) {
+    ++data_->version;
     if (at >= data_->size())
         data_->push_back(std::move(v));
     else
         data_->insert(data_->begin() + static_cast<std::ptrdiff_t>(at), std::move(v));
 }
 void Array::erase_at(size_t at) {
+    ++data_->version;
     if (at < data_->size()) data_->erase(data_->begin() + static_cast<std::ptrdiff_t>(at));
 }
 bool Array::erase(const Value& v) {
@@ -190,12 +212,14 @@ bool Array::erase(const Value& v) {
     return true;
 }
 Value Array::pop_back() {
+    ++data_->version;
     if (data_->empty()) return Value();
     Value v = std::move(data_->back());
     data_->pop_back();
     return v;
 }
 Value Array::pop_front() {
+    ++data_->version;
     if (data_->empty()) return Value();
     Value v = std::move(data_->front());
     data_->erase(data_->begin());
@@ -230,16 +254,20 @@ Array Array::slice(int64_t b, int64_t e) const {
 }
 
 void Array::sort_custom(const std::function<bool(const Value&, const Value&)>& less) {
+    ++data_->version;
     std::stable_sort(data_->begin(), data_->end(), less);
 }
 void Array::reverse() {
+    ++data_->version;
     std::reverse(data_->begin(), data_->end());
 }
 
 Array::Storage::iterator Array::begin() {
+    ++data_->version;
     return data_->begin();
 }
 Array::Storage::iterator Array::end() {
+    ++data_->version;
     return data_->end();
 }
 Array::Storage::const_iterator Array::begin() const {
@@ -253,7 +281,7 @@ bool Array::operator==(const Array& o) const {
     if (data_ == o.data_) return true;
     WalkLevel level;
     if (level.too_deep()) return false;
-    return *data_ == *o.data_;
+    return static_cast<const Storage&>(*data_) == static_cast<const Storage&>(*o.data_);
 }
 
 // ---------------------------------------------------------------- Dict
@@ -266,6 +294,7 @@ struct Dict::Data {
     static constexpr size_t NPOS = static_cast<size_t>(-1);
 
     Storage entries;
+    uint64_t version = 0;          // changes made
     std::vector<uint32_t> hashes;  // per entry, while indexed
     std::vector<uint32_t> slots;   // 0 empty, else entry number + 1; size a power of two
 
@@ -330,6 +359,7 @@ struct Dict::Data {
 
     // One lookup: the existing value, or a null one appended under `key`.
     Value& get_or_insert(std::string_view key) {
+        ++version;
         if (!indexed()) {
             if (size_t i = scan(key); i != NPOS) return entries[i].second;
             entries.emplace_back(std::string(key), Value());
@@ -353,6 +383,7 @@ struct Dict::Data {
     bool erase(std::string_view key) {
         const size_t at = index_of(key);
         if (at == NPOS) return false;
+        ++version;
         entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
         if (indexed()) {
             hashes.erase(hashes.begin() + static_cast<std::ptrdiff_t>(at));
@@ -362,6 +393,7 @@ struct Dict::Data {
     }
 
     void clear() {
+        ++version;
         entries.clear();
         hashes.clear();
         slots.clear();
@@ -394,6 +426,9 @@ void Dict::clear() {
 void Dict::reserve(size_t n) {
     data_->reserve(n);
 }
+uint64_t Dict::version() const {
+    return data_->version;
+}
 
 bool Dict::has(std::string_view key) const {
     return data_->find(key) != nullptr;
@@ -412,6 +447,7 @@ const Value* Dict::find(std::string_view key) const {
     return e ? &e->second : nullptr;
 }
 Value* Dict::find(std::string_view key) {
+    ++data_->version;
     Entry* e = data_->find(key);
     return e ? &e->second : nullptr;
 }

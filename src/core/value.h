@@ -5,6 +5,11 @@
 // same contents, as a roster and the dialog editing one of its persons must.
 // `duplicate` copies, `same` tests identity, `==` compares content.
 //
+// Each array and dict counts its changes (`version`): every change made through any handle
+// moves it, and so does every non-const access that could lead to one (`operator[]`, a
+// non-const `find`, `begin`, `front`, ...). An unchanged version means unchanged contents
+// at that level, as long as no reference or iterator taken earlier is written through.
+//
 // A record may hold itself (an array pushed into itself, two dicts holding each other).
 // Comparing, duplicating and printing walk at most VALUE_MAX_DEPTH levels, the cap the
 // encoders refuse beyond: deeper, `==` tells identity only, a deep `duplicate` shares the
@@ -89,9 +94,11 @@ class Array {
     bool operator==(const Array& o) const;
     bool same(const Array& o) const { return data_ == o.data_; }
     const void* identity() const { return data_.get(); }
+    uint64_t version() const;
 
   private:
-    std::shared_ptr<Storage> data_;
+    struct Data;
+    std::shared_ptr<Data> data_;
 };
 
 class Dict {
@@ -147,6 +154,7 @@ class Dict {
     bool operator==(const Dict& o) const;
     bool same(const Dict& o) const { return data_ == o.data_; }
     const void* identity() const { return data_.get(); }
+    uint64_t version() const;
 
   private:
     struct Data;

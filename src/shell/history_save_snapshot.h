@@ -5,12 +5,15 @@
 // cache and shared by later snapshots while they stay unchanged. Cached copies are never
 // modified after they are made, so a worker may serialise them while the main thread
 // goes on comparing and replacing cache entries.
+//
+// Each copy remembers the versions of the live records it was made from (the change
+// marks): while every one still holds, the copy is handed out without looking at the
+// contents; a moved mark falls back to comparing them.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/value.h"
@@ -32,7 +35,7 @@ class HistorySaveSnapshot {
     Dict capture(const Dict& payload);
 
     size_t cache_size() const { return cache_.size(); }
-    size_t person_cache_size() const { return person_cache_.size(); }
+    size_t person_cache_size() const;
     bool has_entry(const std::string& key) const { return cache_.count(key) > 0; }
     Value entry(const std::string& key) const;
     size_t pending_warm_items() const { return warm_.size() - cursor_; }
@@ -43,21 +46,43 @@ class HistorySaveSnapshot {
         Value live;
     };
 
+    // The live containers of a record with their versions when it was copied; holding
+    // them keeps their addresses from being reused.
+    struct Marks {
+        std::vector<std::pair<Value, uint64_t>> seen;
+        void record(const Value& live);
+        bool hold_for(const Value& live) const;
+    };
+
+    struct CacheItem {
+        Value copy;
+        Marks marks;
+        uint64_t used = 0;  // the capture that last used it
+    };
+
+    // The last snapshot's copy of the person in one seat, handed out again while the live
+    // person still matches it: an autosave copies only the persons that changed.
+    struct PersonSlot {
+        Dict copy;
+        Marks marks;
+        std::vector<CacheItem*> histories;  // the person's history lists in `cache_`
+        uint64_t used = 0;
+        bool filled = false;
+    };
+
     void bind(const Dict& payload);
+    CacheItem& cache_item(const std::string& key, const Value& live);
     Value cache_entry(const std::string& key, const Value& live);
-    Dict capture_person(const std::string& path, const Dict& person,
-                        std::unordered_set<std::string>& used);
-    Dict copy_person(const std::string& path, const Dict& person,
-                     std::unordered_set<std::string>& used);
-    Value capture_person_value(const std::string& path, const Value& person,
-                               std::unordered_set<std::string>& used);
+    Value capture_person_value(std::vector<PersonSlot>& seats, size_t index,
+                               const std::string& list_path, bool single, const Value& person);
+    Dict copy_person(const std::string& path, const Dict& person, PersonSlot& slot);
 
     Dict state_;
     bool bound_ = false;
-    std::unordered_map<std::string, Value> cache_;
-    // The last snapshot's copy of each person by seat path, handed out again while the
-    // live person still equals it: an autosave copies only the persons that changed.
-    std::unordered_map<std::string, Dict> person_cache_;
+    uint64_t generation_ = 0;
+    std::unordered_map<std::string, CacheItem> cache_;
+    // By seat list ("members", "department_members/<dept>", "leader", ...), then by place.
+    std::unordered_map<std::string, std::vector<PersonSlot>> person_cache_;
     std::vector<WarmItem> warm_;
     size_t cursor_ = 0;
 };

@@ -45,6 +45,31 @@ void visit_person(const std::string& path, const Value& person,
         if (const Value* h = p.find(field)) visit(path + "/" + std::string(field), *h);
 }
 
+// Marks beyond this many containers are not kept: such a record is compared instead.
+constexpr size_t MARKS_LIMIT = size_t{1} << 14;
+
+uint64_t version_of(const Value& v) {
+    if (const Dict* d = v.if_dict()) return d->version();
+    if (const Array* a = v.if_array()) return a->version();
+    return 0;
+}
+
+bool record_marks(const Value& v, std::vector<std::pair<Value, uint64_t>>& seen, int depth) {
+    const Dict* d = v.if_dict();
+    const Array* a = v.if_array();
+    if (!d && !a) return true;
+    if (depth > VALUE_MAX_DEPTH || seen.size() >= MARKS_LIMIT) return false;
+    seen.emplace_back(v, version_of(v));
+    if (d) {
+        for (const auto& [k, child] : *d)
+            if (!record_marks(child, seen, depth + 1)) return false;
+    } else {
+        for (const Value& child : *a)
+            if (!record_marks(child, seen, depth + 1)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void for_each_history_item(const Dict& payload,
@@ -71,9 +96,29 @@ void for_each_history_item(const Dict& payload,
         visit_person("department_leaders/" + dept + "/0", person, visit);
 }
 
+void HistorySaveSnapshot::Marks::record(const Value& live) {
+    seen.clear();
+    if (!record_marks(live, seen, 0)) seen.clear();
+}
+
+// Every container of the copy's source still at the version it had: nothing changed.
+bool HistorySaveSnapshot::Marks::hold_for(const Value& live) const {
+    if (seen.empty() || !same(seen.front().first, live)) return false;
+    for (const auto& [container, version] : seen)
+        if (version_of(container) != version) return false;
+    return true;
+}
+
+size_t HistorySaveSnapshot::person_cache_size() const {
+    size_t n = 0;
+    for (const auto& [list, seats] : person_cache_)
+        for (const PersonSlot& slot : seats) n += slot.filled ? 1 : 0;
+    return n;
+}
+
 Value HistorySaveSnapshot::entry(const std::string& key) const {
     auto it = cache_.find(key);
-    return it == cache_.end() ? Value() : it->second;
+    return it == cache_.end() ? Value() : it->second.copy;
 }
 
 void HistorySaveSnapshot::bind(const Dict& payload) {
@@ -90,12 +135,26 @@ void HistorySaveSnapshot::bind(const Dict& payload) {
     });
 }
 
+HistorySaveSnapshot::CacheItem& HistorySaveSnapshot::cache_item(const std::string& key,
+                                                                const Value& live) {
+    auto [it, fresh] = cache_.try_emplace(key);
+    CacheItem& item = it->second;
+    if (!fresh) {
+        if (item.marks.hold_for(live)) return item;
+        if (item.copy == live) {
+            item.marks.record(live);
+            return item;
+        }
+    }
+    item.copy = live.duplicate(true);
+    item.marks.record(live);
+    return item;
+}
+
 Value HistorySaveSnapshot::cache_entry(const std::string& key, const Value& live) {
-    auto it = cache_.find(key);
-    if (it != cache_.end() && it->second == live) return it->second;
-    Value copy = live.duplicate(true);
-    cache_[key] = copy;
-    return copy;
+    CacheItem& item = cache_item(key, live);
+    item.used = generation_;
+    return item.copy;
 }
 
 void HistorySaveSnapshot::warm(const Dict& payload, int64_t budget_usec) {
@@ -104,7 +163,7 @@ void HistorySaveSnapshot::warm(const Dict& payload, int64_t budget_usec) {
     const int64_t started = now_usec();
     while (cursor_ < warm_.size()) {
         const WarmItem& item = warm_[cursor_++];
-        cache_entry(item.key, item.live);
+        cache_item(item.key, item.live);
         if (now_usec() - started >= budget_usec) break;
     }
     if (cursor_ >= warm_.size()) {
@@ -113,31 +172,44 @@ void HistorySaveSnapshot::warm(const Dict& payload, int64_t budget_usec) {
     }
 }
 
-Dict HistorySaveSnapshot::capture_person(const std::string& path, const Dict& person,
-                                         std::unordered_set<std::string>& used) {
-    // Person copies live under their seat path in `used` too; the leading '@' keeps them
-    // apart from the history keys.
-    const std::string person_key = "@" + path;
-    used.insert(person_key);
-    auto it = person_cache_.find(person_key);
-    if (it != person_cache_.end() && it->second == person) {
-        for (const auto& [k, v] : it->second)
-            if (is_history(k)) used.insert(path + "/" + k);
-        return it->second;
+Value HistorySaveSnapshot::capture_person_value(std::vector<PersonSlot>& seats, size_t index,
+                                                const std::string& list_path, bool single,
+                                                const Value& person) {
+    const Dict* live = person.if_dict();
+    if (!live) return person.duplicate(true);
+    if (seats.size() <= index) seats.resize(index + 1);
+    PersonSlot& slot = seats[index];
+    if (slot.filled) {
+        bool holds = slot.marks.hold_for(person);
+        if (!holds && slot.copy == *live) {
+            slot.marks.record(person);
+            holds = true;
+        }
+        if (holds) {
+            slot.used = generation_;
+            for (CacheItem* h : slot.histories) h->used = generation_;
+            return Value(slot.copy);
+        }
     }
-    Dict out = copy_person(path, person, used);
-    person_cache_[person_key] = out;
-    return out;
+    const std::string path = single ? list_path : list_path + "/" + std::to_string(index);
+    slot.histories.clear();
+    slot.copy = copy_person(path, *live, slot);
+    slot.marks.record(person);
+    slot.filled = true;
+    slot.used = generation_;
+    return Value(slot.copy);
 }
 
 Dict HistorySaveSnapshot::copy_person(const std::string& path, const Dict& person,
-                                      std::unordered_set<std::string>& used) {
+                                      PersonSlot& slot) {
     Dict out;
+    out.reserve(person.size());
     for (const auto& [k, v] : person) {
         if (is_history(k)) {
-            std::string key = path + "/" + k;
-            used.insert(key);
-            out.set(k, cache_entry(key, v));
+            CacheItem& item = cache_item(path + "/" + k, v);
+            item.used = generation_;
+            slot.histories.push_back(&item);
+            out.set(k, item.copy);
         } else {
             out.set(k, v.duplicate(true));
         }
@@ -145,41 +217,36 @@ Dict HistorySaveSnapshot::copy_person(const std::string& path, const Dict& perso
     return out;
 }
 
-Value HistorySaveSnapshot::capture_person_value(const std::string& path, const Value& person,
-                                                std::unordered_set<std::string>& used) {
-    if (!person.is_dict()) return person.duplicate(true);
-    return Value(capture_person(path, person.as_dict(), used));
-}
-
 Dict HistorySaveSnapshot::capture(const Dict& payload) {
     bind(payload);
     if (cache_.empty() && cursor_ < warm_.size()) {
         Dict copy = payload.duplicate(true);
-        for_each_history_item(copy,
-                              [this](const std::string& key, const Value& v) { cache_[key] = v; });
+        for_each_history_item(
+            copy, [this](const std::string& key, const Value& v) { cache_[key].copy = v; });
         warm_.clear();
         cursor_ = 0;
         return copy;
     }
 
-    std::unordered_set<std::string> used;
+    ++generation_;
+    // Lists are read through const references: a non-const read would count as a change.
+    auto seats_of = [this](const std::string& list) -> std::vector<PersonSlot>& {
+        return person_cache_[list];
+    };
     Dict snapshot;
     for (const auto& [key, val] : payload) {
         if (key == "state" && val.is_dict()) {
             Dict state_copy;
-            for (const auto& [field, fv] : val.as_dict()) {
+            for (const auto& [field, fv] : *val.if_dict()) {
                 if (field == "sect_auto_xunyuan" && fv.is_dict()) {
                     Dict sub;
-                    for (const auto& [k, v] : fv.as_dict()) {
+                    for (const auto& [k, v] : *fv.if_dict()) {
                         if (k == "logs" && v.is_array()) {
-                            Array live = v.as_array();
+                            const Array& live = *v.if_array();
                             Array logs;
                             logs.reserve(live.size());
-                            for (size_t i = 0; i < live.size(); ++i) {
-                                std::string ck = log_key(live[i], i);
-                                used.insert(ck);
-                                logs.push_back(cache_entry(ck, live[i]));
-                            }
+                            for (size_t i = 0; i < live.size(); ++i)
+                                logs.push_back(cache_entry(log_key(live[i], i), live[i]));
                             sub.set(k, Value(logs));
                         } else {
                             sub.set(k, v.duplicate(true));
@@ -188,16 +255,13 @@ Dict HistorySaveSnapshot::capture(const Dict& payload) {
                     state_copy.set(field, Value(sub));
                 } else if (field == "tianji" && fv.is_dict()) {
                     Dict sub;
-                    for (const auto& [k, v] : fv.as_dict()) {
+                    for (const auto& [k, v] : *fv.if_dict()) {
                         if (k == "actors" && v.is_array()) {
-                            Array live = v.as_array();
+                            const Array& live = *v.if_array();
                             Array actors;
                             actors.reserve(live.size());
-                            for (size_t i = 0; i < live.size(); ++i) {
-                                std::string ck = actor_key(i);
-                                used.insert(ck);
-                                actors.push_back(cache_entry(ck, live[i]));
-                            }
+                            for (size_t i = 0; i < live.size(); ++i)
+                                actors.push_back(cache_entry(actor_key(i), live[i]));
                             sub.set(k, Value(actors));
                         } else {
                             sub.set(k, v.duplicate(true));
@@ -210,34 +274,37 @@ Dict HistorySaveSnapshot::capture(const Dict& payload) {
             }
             snapshot.set(key, Value(state_copy));
         } else if (key == "leader" || key == "external_hall_member" || key == "inner_hall_member") {
-            snapshot.set(key, capture_person_value(key, val, used));
+            snapshot.set(key, capture_person_value(seats_of(key), 0, key, true, val));
         } else if ((key == "members" || key == "leader_guards") && val.is_array()) {
-            Array live = val.as_array();
+            const Array& live = *val.if_array();
+            std::vector<PersonSlot>& seats = seats_of(key);
             Array list;
             list.reserve(live.size());
             for (size_t i = 0; i < live.size(); ++i)
-                list.push_back(capture_person_value(key + "/" + std::to_string(i), live[i], used));
+                list.push_back(capture_person_value(seats, i, key, false, live[i]));
             snapshot.set(key, Value(list));
         } else if (key == "department_members" && val.is_dict()) {
             Dict depts;
-            for (const auto& [dept, lv] : val.as_dict()) {
+            for (const auto& [dept, lv] : *val.if_dict()) {
                 if (!lv.is_array()) {
                     depts.set(dept, lv.duplicate(true));
                     continue;
                 }
-                Array live = lv.as_array();
+                const Array& live = *lv.if_array();
+                const std::string list_path = key + "/" + dept;
+                std::vector<PersonSlot>& seats = seats_of(list_path);
                 Array list;
                 list.reserve(live.size());
                 for (size_t i = 0; i < live.size(); ++i)
-                    list.push_back(capture_person_value(key + "/" + dept + "/" + std::to_string(i),
-                                                        live[i], used));
+                    list.push_back(capture_person_value(seats, i, list_path, false, live[i]));
                 depts.set(dept, Value(list));
             }
             snapshot.set(key, Value(depts));
         } else if (key == "department_leaders" && val.is_dict()) {
             Dict depts;
-            for (const auto& [dept, person] : val.as_dict())
-                depts.set(dept, capture_person_value(key + "/" + dept + "/0", person, used));
+            for (const auto& [dept, person] : *val.if_dict())
+                depts.set(dept, capture_person_value(seats_of(key + "/" + dept), 0,
+                                                     key + "/" + dept, false, person));
             snapshot.set(key, Value(depts));
         } else {
             // Scalars as they are; any container (the stipend record included) copied.
@@ -245,17 +312,26 @@ Dict HistorySaveSnapshot::capture(const Dict& payload) {
         }
     }
 
-    for (auto it = cache_.begin(); it != cache_.end();) {
-        if (used.count(it->first))
-            ++it;
-        else
-            it = cache_.erase(it);
-    }
+    // Seats and lists this capture did not reach are forgotten.
     for (auto it = person_cache_.begin(); it != person_cache_.end();) {
-        if (used.count(it->first))
+        bool any = false;
+        for (PersonSlot& slot : it->second) {
+            if (slot.used == generation_) {
+                any = true;
+            } else if (slot.filled) {
+                slot = PersonSlot{};
+            }
+        }
+        if (any)
             ++it;
         else
             it = person_cache_.erase(it);
+    }
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.used == generation_)
+            ++it;
+        else
+            it = cache_.erase(it);
     }
     warm_.clear();
     cursor_ = 0;

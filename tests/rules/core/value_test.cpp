@@ -130,3 +130,76 @@ TEST(Value, RecordsThatHoldThemselvesCompareCopyAndPrint) {
     EXPECT_NE(Value(loop).debug_string().find("[...]"), std::string::npos);
     EXPECT_NE(Value(a).debug_string().find("{...}"), std::string::npos);
 }
+
+// Every way of changing a record, through any handle, moves its version; reads through a
+// const handle do not. The autosave trusts an unmoved version to mean unchanged contents.
+TEST(Value, EveryChangeMovesTheVersionReadsDoNot) {
+    using ArrayChange = std::function<void(Array&)>;
+    const std::vector<std::pair<const char*, ArrayChange>> array_changes = {
+        {"index write", [](Array& a) { a[0] = Value(9); }},
+        {"set", [](Array& a) { a.set(1, Value(9)); }},
+        {"push_back", [](Array& a) { a.push_back(Value(9)); }},
+        {"append", [](Array& a) { a.append(Value(9)); }},
+        {"append_array", [](Array& a) { a.append_array(Array{1}); }},
+        {"insert", [](Array& a) { a.insert(0, Value(9)); }},
+        {"erase_at", [](Array& a) { a.erase_at(0); }},
+        {"erase", [](Array& a) { a.erase(Value(2)); }},
+        {"pop_back", [](Array& a) { a.pop_back(); }},
+        {"pop_front", [](Array& a) { a.pop_front(); }},
+        {"clear", [](Array& a) { a.clear(); }},
+        {"resize", [](Array& a) { a.resize(1); }},
+        {"reverse", [](Array& a) { a.reverse(); }},
+        {"sort", [](Array& a) { a.sort_custom([](const Value&, const Value&) { return false; }); }},
+        {"front", [](Array& a) { a.front() = Value(9); }},
+        {"back", [](Array& a) { a.back() = Value(9); }},
+        {"iterator write", [](Array& a) { *a.begin() = Value(9); }},
+    };
+    for (const auto& [name, change] : array_changes) {
+        Array a{1, 2, 3};
+        Array handle = a;
+        const uint64_t before = a.version();
+        change(handle);
+        EXPECT_NE(a.version(), before) << name;
+    }
+    using DictChange = std::function<void(Dict&)>;
+    const std::vector<std::pair<const char*, DictChange>> dict_changes = {
+        {"set", [](Dict& d) { d.set("a", Value(9)); }},
+        {"set new", [](Dict& d) { d.set("z", Value(9)); }},
+        {"index write", [](Dict& d) { d["a"] = Value(9); }},
+        {"find write", [](Dict& d) { *d.find("a") = Value(9); }},
+        {"erase", [](Dict& d) { d.erase("a"); }},
+        {"clear", [](Dict& d) { d.clear(); }},
+        {"merge",
+         [](Dict& d) {
+             d.merge(Dict{{"y", 1}});
+         }},
+    };
+    for (const auto& [name, change] : dict_changes) {
+        // Small and indexed dicts alike.
+        for (int extra : {0, 20}) {
+            Dict d{{"a", 1}};
+            for (int i = 0; i < extra; ++i) d.set("k" + std::to_string(i), i);
+            Dict handle = d;
+            const uint64_t before = d.version();
+            change(handle);
+            EXPECT_NE(d.version(), before) << name << " with " << extra << " more keys";
+        }
+    }
+
+    Dict d{{"a", 1}, {"list", Value(Array{1, 2})}};
+    const Array list = d.get_array("list");
+    const uint64_t dict_before = d.version(), list_before = list.version();
+    const Dict& reader = d;
+    EXPECT_EQ(reader.get_int("a"), 1);
+    EXPECT_NE(reader.find("a"), nullptr);
+    EXPECT_TRUE(reader.has("list"));
+    for (const auto& [k, v] : reader) EXPECT_FALSE(k.empty());
+    for (const Value& v : list) EXPECT_TRUE(v.is_int());
+    EXPECT_EQ(list[1].as_int(), 2);
+    EXPECT_EQ(d.duplicate(true), d);
+    EXPECT_EQ(d.version(), dict_before);
+    EXPECT_EQ(list.version(), list_before);
+    d.get_array("list").push_back(Value(3));
+    EXPECT_EQ(d.version(), dict_before) << "a nested change moves the nested record's version";
+    EXPECT_NE(list.version(), list_before);
+}

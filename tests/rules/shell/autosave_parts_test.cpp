@@ -180,6 +180,38 @@ TEST(HistorySaveSnapshot, UnchangedPersonsAreSharedChangedOnesCopied) {
     EXPECT_EQ(cache.person_cache_size(), 6u);  // leader, two members, a chain, a leader, a hall
 }
 
+// The change marks: a change made deep inside a person through a handle kept from before
+// the capture reaches the next one; a mere non-const read leaves the copy shared.
+TEST(HistorySaveSnapshot, ChangesThroughKeptHandlesReachTheNextCapture) {
+    Dict live = sample_payload();
+    Dict gear{{"slot", "剑"}, {"stars", Value(Array{1, 2})}};
+    live.get_array("members")[1].as_dict().set("equipment", Value(gear));
+    HistorySaveSnapshot cache;
+    cache.warm(live, 1000000);
+    Dict first = cache.capture(live);
+    auto member = [](const Dict& p, size_t i) { return p.get_array("members")[i].as_dict(); };
+
+    Array stars = gear.get_array("stars");
+    stars[0] = Value(5);  // written through an index, two levels below the person
+    Dict second = cache.capture(live);
+    EXPECT_EQ(second, live);
+    EXPECT_EQ(member(second, 1).get_dict("equipment").get_array("stars").get_int(0), 5);
+    EXPECT_EQ(member(first, 1).get_dict("equipment").get_array("stars").get_int(0), 1);
+    EXPECT_TRUE(member(second, 0).same(member(first, 0)));
+
+    Array history = member(live, 0).get_array("experiences");
+    EXPECT_TRUE(history[0].is_dict());  // a non-const read, no change
+    Dict third = cache.capture(live);
+    EXPECT_TRUE(member(third, 0).same(member(second, 0)));
+    EXPECT_TRUE(member(third, 1).same(member(second, 1)));
+
+    history[0].as_dict().set("text", "闭关");
+    Dict fourth = cache.capture(live);
+    EXPECT_EQ(fourth, live);
+    EXPECT_FALSE(member(fourth, 0).same(member(third, 0)));
+    EXPECT_EQ(member(third, 0).get_array("experiences").get_dict(0).get_string("text"), "修炼");
+}
+
 TEST(HistorySaveSnapshot, LogsKeyedByIdActorsByIndex) {
     Dict live = sample_payload();
     HistorySaveSnapshot cache;
