@@ -198,12 +198,9 @@ Dict character_combat_rates(const Dict& person, const Dict& equipment, PeopleHos
 
 double trait_percent_bonus(const Dict& person, std::string_view stat_key) {
     double sum = 0.0;
-    for (const Value& entry : person.get_array("traits")) {
-        if (!entry.is_dict()) continue;
-        const Value* bonuses = entry.as_dict().find("bonuses");
-        if (!bonuses || !bonuses->is_dict()) continue;
-        sum += bonuses->as_dict().get_float(stat_key, 0.0);
-    }
+    if (const TraitBonusList* list = trait_bonus_list(person))
+        for (const auto& [stat, b] : *list)
+            if (stat == stat_key) sum += b;
     return sum;
 }
 

@@ -261,15 +261,66 @@ Dict generate_unique_trait_entry(SeededRandom& rng, const Dict& used_names) {
                                        wrapped.get_dict("definition"));
 }
 
+namespace {
+
+struct TraitBonusMemo {
+    Array traits;  // held, so no other list takes its address
+    uint64_t traits_version = 0;
+    std::vector<std::pair<Value, uint64_t>> parts;  // each talent and its bonuses
+    TraitBonusList bonuses;
+
+    bool holds(const Array& live) const {
+        if (!traits.same(live) || traits.version() != traits_version) return false;
+        for (const auto& [part, version] : parts) {
+            const Dict* d = part.if_dict();
+            if (!d || d->version() != version) return false;
+        }
+        return true;
+    }
+
+    void build(const Array& live) {
+        traits = live;
+        traits_version = live.version();
+        parts.clear();
+        bonuses.clear();
+        for (const Value& v : live) {
+            const Dict* trait = v.if_dict();
+            if (!trait) continue;
+            parts.emplace_back(v, trait->version());
+            const Value* b = trait->find("bonuses");
+            const Dict* table = b ? b->if_dict() : nullptr;
+            if (!table) continue;
+            parts.emplace_back(*b, table->version());
+            for (const auto& [stat, amount] : *table)
+                bonuses.emplace_back(stat, amount.as_float(0.0));
+        }
+    }
+};
+
+constexpr size_t TRAIT_MEMO_LIMIT = 16384;
+
+}  // namespace
+
+const TraitBonusList* trait_bonus_list(const Dict& person) {
+    thread_local std::unordered_map<const void*, TraitBonusMemo> memos;
+    const Value* t = person.find("traits");
+    const Array* traits = t ? t->if_array() : nullptr;
+    if (!traits) return nullptr;
+    auto it = memos.find(traits->identity());
+    if (it != memos.end() && it->second.holds(*traits)) return &it->second.bonuses;
+    if (it == memos.end()) {
+        if (memos.size() >= TRAIT_MEMO_LIMIT) memos.clear();
+        it = memos.try_emplace(traits->identity()).first;
+    }
+    it->second.build(*traits);
+    return &it->second.bonuses;
+}
+
 int64_t trait_scaled_bonus(const Dict& person, std::string_view stat_key, double base) {
     double sum = 0.0;
-    for (const Value& v : person.get_array("traits")) {
-        if (!v.is_dict()) continue;
-        const Value* bonuses = v.as_dict().find("bonuses");
-        if (bonuses == nullptr || !bonuses->is_dict()) continue;
-        double b = bonuses->as_dict().get_float(stat_key, 0.0);
-        sum += std::fabs(b) < 1.0 ? base * b : b;
-    }
+    if (const TraitBonusList* list = trait_bonus_list(person))
+        for (const auto& [stat, b] : *list)
+            if (stat == stat_key) sum += std::fabs(b) < 1.0 ? base * b : b;
     return static_cast<int64_t>(std::round(sum));
 }
 

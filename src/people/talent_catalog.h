@@ -74,6 +74,12 @@ Dict generate_trait_entry_for_tier(SeededRandom& rng, int tier);
 // canonical names, so a revised or old name also blocks its catalogue entry.
 Dict generate_unique_trait_entry(SeededRandom& rng, const Dict& used_names);
 
+// The bonuses of the person's talents as (stat, value) pairs in talent order, remembered
+// per talent list until the list, a talent or its bonuses change; null without a list.
+// Valid until the next call.
+using TraitBonusList = std::vector<std::pair<std::string, double>>;
+const TraitBonusList* trait_bonus_list(const Dict& person);
+
 // Sum of the person's talent bonuses for one stat on a base value: a bonus below 1 in
 // magnitude adds base x v, one of 1 or more adds v; the sum is rounded once.
 int64_t trait_scaled_bonus(const Dict& person, std::string_view stat_key, double base);

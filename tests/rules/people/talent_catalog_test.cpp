@@ -176,6 +176,26 @@ TEST(TalentCatalog, ScaledBonusRoundsTheSumOnce) {
     EXPECT_EQ(trait_scaled_bonus(Dict(), "speed", 5), 0);
 }
 
+// The sums are remembered per talent list; a change anywhere in it counts at once.
+TEST(TalentCatalog, BonusesFollowEveryChangeOfTheTalents) {
+    Dict person = person_with_traits({Dict{{"bonuses", Dict{{"comprehension", 0.05}}}},
+                                      Dict{{"bonuses", Dict{{"comprehension", 30}}}}});
+    EXPECT_EQ(trait_scaled_bonus(person, "comprehension", 100), 35);
+    Array traits = person.get_array("traits");
+    Dict first = traits.get_dict(0);
+    first.get_dict("bonuses").set("comprehension", 0.1);  // inside a talent's bonuses
+    EXPECT_EQ(trait_scaled_bonus(person, "comprehension", 100), 40);
+    first.set("bonuses", Dict{{"speed", 3}});  // a talent's bonuses replaced
+    EXPECT_EQ(trait_scaled_bonus(person, "comprehension", 100), 30);
+    EXPECT_EQ(trait_scaled_bonus(person, "speed", 100), 3);
+    traits.push_back(Dict{{"bonuses", Dict{{"speed", 2}}}});  // a talent added
+    EXPECT_EQ(trait_scaled_bonus(person, "speed", 100), 5);
+    person.set("traits", Array{});  // the list replaced
+    EXPECT_EQ(trait_scaled_bonus(person, "speed", 100), 0);
+    Dict twin = person_with_traits({Dict{{"bonuses", Dict{{"speed", 7}}}}});
+    EXPECT_EQ(trait_scaled_bonus(twin, "speed", 100), 7) << "another person's list";
+}
+
 TEST(TalentCatalog, RollsAreSeededAndFollowTheOdds) {
     SeededRandom a(123), b(123);
     for (int i = 0; i < 50; ++i) {
