@@ -287,20 +287,25 @@ bool Array::operator==(const Array& o) const {
 // ---------------------------------------------------------------- Dict
 
 // Entries in insertion order; each key is held once, in its entry. Small dicts are
-// scanned; from SMALL_DICT entries on, an open-addressed table of entry numbers (kept at
-// most half full) with each entry's hash beside it finds a key in one probe run.
+// scanned; from SMALL_DICT entries on, an open-addressed table (kept at most half full)
+// finds a key in one probe run. A slot holds the key's hash beside its entry number, so a
+// probe reads the entries only for a likely match, and the dict makes no third block.
 struct Dict::Data {
     static constexpr size_t SMALL_DICT = 8;
     static constexpr size_t NPOS = static_cast<size_t>(-1);
 
     Storage entries;
-    uint64_t version = 0;          // changes made
-    std::vector<uint32_t> hashes;  // per entry, while indexed
-    std::vector<uint32_t> slots;   // 0 empty, else entry number + 1; size a power of two
+    uint64_t version = 0;         // changes made
+    std::vector<uint64_t> slots;  // 0 empty, else hash << 32 | entry number + 1; a power of two
 
     static uint32_t hash_of(std::string_view key) {
         const size_t h = std::hash<std::string_view>{}(key);
         return static_cast<uint32_t>(h ^ (h >> 32));
+    }
+    static uint64_t slot_of(uint32_t h, size_t i) { return (uint64_t{h} << 32) | (i + 1); }
+    static uint32_t slot_hash(uint64_t s) { return static_cast<uint32_t>(s >> 32); }
+    static size_t slot_entry(uint64_t s) {
+        return static_cast<size_t>(static_cast<uint32_t>(s)) - 1;
     }
 
     bool indexed() const { return !slots.empty(); }
@@ -315,12 +320,12 @@ struct Dict::Data {
     size_t probe(std::string_view key, uint32_t h, size_t* empty_slot = nullptr) const {
         const size_t mask = slots.size() - 1;
         for (size_t s = h & mask;; s = (s + 1) & mask) {
-            const uint32_t e = slots[s];
+            const uint64_t e = slots[s];
             if (e == 0) {
                 if (empty_slot) *empty_slot = s;
                 return NPOS;
             }
-            if (hashes[e - 1] == h && entries[e - 1].first == key) return e - 1;
+            if (slot_hash(e) == h && entries[slot_entry(e)].first == key) return slot_entry(e);
         }
     }
 
@@ -328,33 +333,42 @@ struct Dict::Data {
         return indexed() ? probe(key, hash_of(key)) : scan(key);
     }
 
-    void place_all() {
-        std::fill(slots.begin(), slots.end(), 0u);
-        const size_t mask = slots.size() - 1;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            size_t s = hashes[i] & mask;
+    // A table of `n` slots for the entries, the hashes taken from the old table when there
+    // is one; `erased` names an entry just removed, whose followers moved down by one.
+    void rebuild(size_t n, size_t erased = NPOS) {
+        std::vector<uint64_t> old;
+        old.swap(slots);
+        slots.assign(n, 0u);
+        const size_t mask = n - 1;
+        auto place = [&](uint32_t h, size_t i) {
+            size_t s = h & mask;
             while (slots[s] != 0) s = (s + 1) & mask;
-            slots[s] = static_cast<uint32_t>(i + 1);
+            slots[s] = slot_of(h, i);
+        };
+        if (old.empty()) {
+            for (size_t i = 0; i < entries.size(); ++i) place(hash_of(entries[i].first), i);
+            return;
+        }
+        for (const uint64_t e : old) {
+            if (e == 0) continue;
+            size_t i = slot_entry(e);
+            if (erased != NPOS) {
+                if (i == erased) continue;
+                if (i > erased) --i;
+            }
+            place(slot_hash(e), i);
         }
     }
 
     void build_index(size_t for_entries) {
         size_t n = 16;
         while (n < for_entries * 2) n *= 2;
-        if (hashes.size() != entries.size()) {
-            hashes.resize(entries.size());
-            for (size_t i = 0; i < entries.size(); ++i) hashes[i] = hash_of(entries[i].first);
-        }
-        slots.assign(n, 0u);
-        place_all();
+        rebuild(n);
     }
 
     void reserve(size_t n) {
         entries.reserve(n);
-        if (n > SMALL_DICT) {
-            hashes.reserve(n);
-            if (slots.size() < n * 2) build_index(n);
-        }
+        if (n > SMALL_DICT && slots.size() < n * 2) build_index(n);
     }
 
     // One lookup: the existing value, or a null one appended under `key`.
@@ -370,12 +384,10 @@ struct Dict::Data {
         size_t empty_slot = 0;
         if (size_t i = probe(key, h, &empty_slot); i != NPOS) return entries[i].second;
         if ((entries.size() + 1) * 2 > slots.size()) {
-            slots.assign(slots.size() * 2, 0u);
-            place_all();
+            rebuild(slots.size() * 2);
             probe(key, h, &empty_slot);
         }
-        slots[empty_slot] = static_cast<uint32_t>(entries.size() + 1);
-        hashes.push_back(h);
+        slots[empty_slot] = slot_of(h, entries.size());
         entries.emplace_back(std::string(key), Value());
         return entries.back().second;
     }
@@ -385,17 +397,13 @@ struct Dict::Data {
         if (at == NPOS) return false;
         ++version;
         entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
-        if (indexed()) {
-            hashes.erase(hashes.begin() + static_cast<std::ptrdiff_t>(at));
-            place_all();
-        }
+        if (indexed()) rebuild(slots.size(), at);
         return true;
     }
 
     void clear() {
         ++version;
         entries.clear();
-        hashes.clear();
         slots.clear();
     }
 
@@ -522,7 +530,6 @@ Dict Dict::duplicate(bool deep) const {
     deep = deep && !level.too_deep();
     Dict out;
     Data& copy = *out.data_;
-    copy.hashes = data_->hashes;
     copy.slots = data_->slots;
     copy.entries.reserve(size());
     for (const auto& [k, v] : data_->entries)
