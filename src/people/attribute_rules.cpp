@@ -127,7 +127,8 @@ namespace {
 // Per talent: round(stored x the talent's bonus for the key).
 int64_t per_trait_scaled(const Dict& person, std::string_view key, int64_t stored) {
     int64_t sum = 0;
-    for (const Value& entry : person.get_array("traits")) {
+    const Array traits = person.get_array("traits");  // a const walk is no change
+    for (const Value& entry : traits) {
         if (!entry.is_dict()) continue;
         const Value* bonuses = entry.as_dict().find("bonuses");
         if (!bonuses || !bonuses->is_dict()) continue;
@@ -208,7 +209,8 @@ namespace {
 
 double martial_art_sum(const Dict& person, std::string_view key) {
     double sum = 0.0;
-    for (const Value& entry : person.get_array("martial_arts")) {
+    const Array martial_arts = person.get_array("martial_arts");  // a const walk is no change
+    for (const Value& entry : martial_arts) {
         if (entry.is_dict()) sum += entry.as_dict().get_float(key, 0.0);
     }
     return sum;

@@ -95,7 +95,8 @@ Dict character_combat_bonuses(Dict person, PeopleHost* host) {
     if (!reused) {
         refresh_person_equipment_names(person);
         for (const char* list_key : {"equipment", "martial_arts"}) {
-            for (const Value& entry : person.get_array(list_key)) {
+            const Array entries = person.get_array(list_key);  // a const walk is no change
+            for (const Value& entry : entries) {
                 if (!entry.is_dict()) continue;
                 normalize_personal_equipment_entry(entry.as_dict());
                 add_combat_bonuses(sum, entry.as_dict().get("combat_bonuses"));
@@ -200,7 +201,8 @@ int64_t equipment_marginal_battle_power(const Dict& person, const Dict& item, Pe
     std::string list_key = personal_item_list_key(kind);
     Dict without = person.duplicate(true);
     Array kept;
-    for (const Value& entry : person.get_array(list_key)) {
+    const Array entries = person.get_array(list_key);  // a const walk is no change
+    for (const Value& entry : entries) {
         if (entry.is_dict() && personal_item_kind(entry.as_dict()) == kind) continue;
         kept.push_back(entry.duplicate(true));
     }
@@ -216,7 +218,9 @@ int64_t equipment_marginal_battle_power(const Dict& person, const Dict& item, Pe
 
 Dict character_equipment_item_for_kind(Dict person, std::string_view kind) {
     refresh_person_equipment_names(person);
-    for (const Value& entry : person.get_array(personal_item_list_key(kind))) {
+    const Array items =
+        person.get_array(personal_item_list_key(kind));  // a const walk is no change
+    for (const Value& entry : items) {
         if (entry.is_dict() && personal_item_kind(entry.as_dict()) == kind) return entry.as_dict();
     }
     return Dict();

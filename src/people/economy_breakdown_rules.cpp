@@ -68,7 +68,8 @@ Array mental_stages(PeopleHost* host, const Dict& person, std::string_view key) 
         }
     }
     double talent_total = 0.0;
-    for (const Value& entry : person.get_array("traits")) {
+    const Array traits = person.get_array("traits");  // a const walk is no change
+    for (const Value& entry : traits) {
         double v = trait_bonuses(entry).get_float(key, 0.0);
         if (v == 0.0) continue;
         talent_total += std::fabs(v) < 1.0 ? static_cast<double>(b) * v : v;
@@ -150,7 +151,8 @@ Dict economy_breakdown(PeopleHost* host, const Dict& person, bool exp) {
 
     double pool = 0.0;
     const char* art_key = exp ? "exp_bonus" : "point_bonus";
-    for (const Value& entry : person.get_array("martial_arts")) {
+    const Array martial_arts = person.get_array("martial_arts");  // a const walk is no change
+    for (const Value& entry : martial_arts) {
         if (!entry.is_dict()) continue;
         double v = entry.as_dict().get_float(art_key, 0.0);
         if (v == 0.0) continue;
@@ -191,7 +193,8 @@ Dict economy_breakdown(PeopleHost* host, const Dict& person, bool exp) {
     }
 
     const char* trait_key = exp ? "cultivation_speed_percent" : "spirit_stone_income_percent";
-    for (const Value& entry : person.get_array("traits")) {
+    const Array traits = person.get_array("traits");  // a const walk is no change
+    for (const Value& entry : traits) {
         double v = trait_bonuses(entry).get_float(trait_key, 0.0);
         if (v == 0.0) continue;
         pool += v;
@@ -250,7 +253,8 @@ std::string source_category(std::string_view label) {
 
 Array grouped_rows(const Dict& data) {
     std::vector<std::pair<std::string, int64_t>> groups;
-    for (const Value& row : data.get_array("rows")) {
+    const Array rows = data.get_array("rows");  // a const walk is no change
+    for (const Value& row : rows) {
         Dict r = row.as_dict();
         std::string category = source_category(r.get_string("label"));
         auto it = std::find_if(groups.begin(), groups.end(),
