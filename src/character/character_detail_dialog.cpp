@@ -6,6 +6,7 @@
 
 #include "character/character_detail_rules.h"
 #include "core/number_formatter.h"
+#include "core/utf8.h"
 #include "engine/effects/canvas_effects.h"
 #include "engine/layout.h"
 #include "engine/line_strip.h"
@@ -27,6 +28,7 @@
 #include "people/talent_catalog.h"
 #include "recruit/expulsion_rules.h"
 #include "shell/game_host.h"
+#include "shell/text_catalog.h"
 #include "ui/dialog_stack.h"
 #include "ui/item_icon_atlas.h"
 #include "ui/item_icon_catalog.h"
@@ -154,6 +156,15 @@ std::string fmt(const char* pattern, auto... args) {
     char buf[256];
     std::snprintf(buf, sizeof buf, pattern, args...);
     return buf;
+}
+
+// The middle panel's eight captions, which the panel's art would carry.
+const std::string& middle_caption(int i) {
+    static const char* const IDS[] = {"character.caption.post",    "character.caption.gender",
+                                      "character.caption.age",     "character.caption.lifespan",
+                                      "character.caption.stipend", "character.caption.income",
+                                      "character.caption.root",    "character.caption.cultivation"};
+    return shell::authored_text(IDS[std::clamp(i, 0, 7)]);
 }
 
 Control* parent_of(Node* c) {
@@ -348,6 +359,11 @@ bool CharacterDetailDialog::refresh(Dict person, const std::string& tab) {
     ensure_economy_help_buttons();
     layout_dharma_rows(character_detail_dharma_level(person_) >= 4);
     adapt_frame();
+    if (auto* exp = at<Control>(this, "CharacterDetailContent/ExperiencePage");
+        exp && exp->is_visible()) {
+        prepare_experience_scroll();
+        set_experience_scroll(experience_scroll_);
+    }
     refresh_expel_button();
     refresh_rename_button();
     return true;
@@ -901,13 +917,16 @@ void CharacterDetailDialog::populate_header() {
     // The panel captions the art would carry, drawn dark on the paper.
     for (int i = 0; i < 8; ++i)
         if (auto* c = at<Label>(page, "Caption" + std::to_string(i)))
-            set_text(c, c->get_text(), 20, Color::from_html("#6b4d2a"), LIGHT, 0);
+            set_text(c, middle_caption(i), 20, Color::from_html("#6b4d2a"), LIGHT, 0);
     if (auto* c = at<Label>(page, "InnateTitle/Caption"))
-        set_text(c, c->get_text(), 22, Color::from_html("#6b4d2a"), LIGHT, 0);
+        set_text(c, shell::authored_text("character.innate.title"), 22, Color::from_html("#6b4d2a"),
+                 LIGHT, 0);
     std::string post = get_meta("tianji_affiliation").as_string();
     if (post.empty()) post = people::encounter_post_label(person_);
     if (post.empty())
-        post = person_.get_string("post", person_.get_bool("is_leader") ? "宗主" : "弟子");
+        post = person_.get_string(
+            "post", shell::authored_text(person_.get_bool("is_leader") ? "character.post.leader"
+                                                                       : "character.post.member"));
     set_text(at<Label>(page, "PostValue"), post, 22, LIGHT, Color::from_html("#2b170f"), 4);
     // The realm badge and its words in the badge's own text style.
     const int badge_index = ui::realm_badge_index_for_person(person_);
@@ -924,8 +943,10 @@ void CharacterDetailDialog::populate_header() {
         paper_back(badge, badge->texture != nullptr, "#5b3a1e", "#f1d89a", 10);
     }
     const int64_t power = ph ? ph->sect_battle_power(person_) : 0;
-    set_numeric(at<Label>(page, "PowerValue"), "战力 " + NumberFormatter::compact(power), 29,
-                Color::from_html("#14100b"));
+    set_numeric(
+        at<Label>(page, "PowerValue"),
+        shell::authored_text("character.header.power") + " " + NumberFormatter::compact(power), 29,
+        Color::from_html("#14100b"));
     // Cultivation bar: the experience within the current window, full at a gate.
     const people::CultivationProgress progress = people::cultivation_display_progress(person_);
     const double ratio = std::clamp(progress.ratio, 0.0, 1.0);
@@ -1149,7 +1170,7 @@ void CharacterDetailDialog::refresh_personality_panel() {
     panel->ignore_texture_size = true;
     paper_back(panel, panel->texture != nullptr, "#e6d1a2", "#8a6a3a", 12);
     Label* caption = label(panel, "Title", Rect2(24, 0, 120, 106), 24);
-    caption->set_text("性格");
+    caption->set_text(shell::authored_text("character.personality.title"));
     // The catalogue assigns the three traits when the saved ones are missing or invalid.
     const Array ids = person_.empty() ? Array() : people::ensure_personality(person_);
     for (int i = 0; i < 3; ++i) {
@@ -1203,10 +1224,11 @@ void CharacterDetailDialog::update_dharma_page() {
     const double next_bonus = maxed ? cur_bonus : dharma_power_gain_percent(std::min(level + 1, 4));
     const int64_t cur_cap = maxed ? stage.next_cap : stage.required;
     const std::string next_name = maxed ? status : stage.name;
-    set_text(at<Label>(page, "DharmaInnateTitle"), "先天属性", 20, Color::from_html("#6b4d2a"),
-             LIGHT, 0);
-    set_text(at<Label>(page, "DharmaRequiredTitle"), "凝聚所需", 20, Color::from_html("#6b4d2a"),
-             LIGHT, 0);
+    set_text(at<Label>(page, "DharmaInnateTitle"), shell::authored_text("character.innate.title"),
+             20, Color::from_html("#6b4d2a"), LIGHT, 0);
+    set_text(at<Label>(page, "DharmaRequiredTitle"),
+             shell::authored_text("character.dharma.required_title"), 20,
+             Color::from_html("#6b4d2a"), LIGHT, 0);
     if (auto* q = at<TextureButton>(page, "DharmaQuestionButton")) {
         q->texture_normal = q->texture_hover = q->texture_pressed =
             texture("character_detail_question");
@@ -1528,14 +1550,33 @@ void CharacterDetailDialog::update_experience_page() {
                                 "CharacterDetailContent/ExperiencePage/ExperienceScroll/"
                                 "ExperienceRows");
     if (!rows) return;
-    experience_list_ = person_.get_array("experiences");
-    auto* scroll = parent_of(rows);
-    scroll->clip_contents = true;
+    prepare_experience_scroll();
+    const Dict s = state();
+    experience_list_ = character_experiences(
+        person_, ExperienceDate{s.get_int("year", 0), s.get_int("month", 1), s.get_int("day", 1)});
+    experience_filled_.clear();
     // Bare placeholders stand in for rows never scrolled to.
     for (const auto& child : rows->children()) child->as_control()->hide();
     rows->set_custom_minimum_size(
         {606, experience_rows_height(static_cast<int>(experience_list_.size()))});
     set_experience_scroll(experience_scroll_);
+}
+
+// The list ends 58 above the frame's lower edge, wherever the frame ends.
+void CharacterDetailDialog::prepare_experience_scroll() {
+    Control* scroll = at<Control>(this, "CharacterDetailContent/ExperiencePage/ExperienceScroll");
+    if (!scroll) return;
+    Rect2 r = remembered(scroll);
+    if (auto* bottom = at<Control>(this, "PopupBottom")) {
+        float above = r.position.y;
+        for (Control* c = parent_of(scroll); c && c != this; c = parent_of(c))
+            above += c->get_position().y;
+        r.size.y = std::max(
+            1.0f, bottom->get_position().y + bottom->get_size().y - EXPERIENCE_BOTTOM_GAP - above);
+    }
+    scroll->set_rect(r);
+    scroll->clip_contents = true;
+    scroll->mouse_filter = MouseFilter::Stop;
 }
 
 void CharacterDetailDialog::set_experience_scroll(float offset) {
@@ -1560,48 +1601,71 @@ void CharacterDetailDialog::refresh_visible_experience_rows() {
     auto* empty = label(parent_of(rows), "ExperienceEmpty",
                         Rect2(0, 40, parent_of(rows)->get_size().x, 60), 24);
     empty->set_visible(n == 0);
-    empty->set_text("暂无经历");
+    empty->set_text(shell::authored_text("character.experience.empty"));
     if (n == 0) return;
     const float h = parent_of(rows)->get_size().y;
     const VisibleRows band = experience_visible_rows(n, experience_scroll_, h);
-    const std::string who = person_.get_string("name");
-    const Dict s = state();
-    const ExperienceDate today{s.get_int("year", 0), s.get_int("month", 1), s.get_int("day", 1)};
     for (int i = band.first; i <= band.last; ++i) {
-        const std::string name = "ExperienceItem" + std::to_string(i);
-        auto* row = at<Control>(rows, name);
-        if (!row) {
-            row = ensure<Control>(rows, name, Rect2(0, 0, 606, EXPERIENCE_ROW_HEIGHT));
-            row->mouse_filter = MouseFilter::Ignore;
-            auto* frame =
-                ensure<TextureRect>(row, "Frame", Rect2(0, 0, 606, EXPERIENCE_ROW_HEIGHT));
-            frame->set_texture(texture("character_detail_experience_row"));
-            frame->ignore_texture_size = true;
-            frame->mouse_filter = MouseFilter::Ignore;
-            paper_back(frame, frame->texture != nullptr, "#f0e0b8", "#8a6a3a", 14);
-            ++experience_rows_built_;
-        }
+        Control* row = experience_row(rows, i);
         row->set_position({0, experience_row_y(i)});
         row->show();
-        const Dict entry = experience_list_.get_dict(i);
-        // The frame lies under the label: a label draws its text beneath its own children.
-        auto* cat_frame = ensure<TextureRect>(row, "CategoryFrame", Rect2(20, 20, 120, 44));
-        cat_frame->mouse_filter = MouseFilter::Ignore;
-        cat_frame->ignore_texture_size = true;
-        cat_frame->set_texture(texture("character_detail_experience_category_frame"));
-        paper_back(cat_frame, cat_frame->texture != nullptr, "#7a4a24", "#f1d89a", 10);
-        auto* cat = label(row, "Category", Rect2(20, 20, 120, 44), 24, HAlign::Center, LIGHT,
-                          Color::from_html("#3b2412"), 3);
-        cat->set_text(experience_category_text(entry));
-        set_text(label(row, "Date", Rect2(20, 74, 260, 34), 20, HAlign::Left),
-                 experience_date_text(entry, today), 20, Color::from_html("#6b4d2a"), LIGHT, 0);
-        auto* desc = ensure<RichTextLabel>(row, "Desc", Rect2(300, 16, 290, 175));
-        desc->mouse_filter = MouseFilter::Ignore;
-        desc->add_theme_font_size_override("normal_font_size", 21);
-        desc->add_theme_color_override("default_color", INK);
-        desc->set_text(character_detail_highlight_experience_text(
-            character_detail_named_experience_text(entry, who), who, entry.get_string("name")));
+        if (experience_filled_.insert(i).second)
+            fill_experience_row(row, experience_list_.get_dict(i));
     }
+}
+
+// The real row of an index, made when it first comes into view.
+Control* CharacterDetailDialog::experience_row(Control* rows, int index) {
+    const std::string name = "ExperienceItem" + std::to_string(index);
+    if (auto* row = at<Control>(rows, name)) return row;
+    auto* row = ensure<Control>(rows, name, Rect2(0, 0, 606, EXPERIENCE_ROW_HEIGHT));
+    row->mouse_filter = MouseFilter::Ignore;
+    auto image = [&](const char* child, const char* key, Rect2 r) {
+        auto* t = ensure<TextureRect>(row, child, r);
+        t->set_texture(texture(key));
+        t->ignore_texture_size = true;
+        t->mouse_filter = MouseFilter::Ignore;
+        return t;
+    };
+    paper_back(image("Frame", "character_detail_experience_row", Rect2(0, 0, 606, 207)),
+               texture("character_detail_experience_row") != nullptr, "#f0e0b8", "#8a6a3a", 14);
+    auto* badge = image("CategoryFrame", "character_detail_experience_category_frame",
+                        Rect2(38, 39, 101, 102));
+    paper_back(badge, badge->texture != nullptr, "#7a4a24", "#f1d89a", 12);
+    image("DateFrame", "character_detail_horizontal_frame", Rect2(174, 22, 296, 41));
+    label(row, "CategoryLabel", Rect2(43, 52, 92, 76), 34, HAlign::Center,
+          Color::from_html("#16110d"), LIGHT, 1);
+    label(row, "DateLabel", Rect2(198, 24, 254, 36), 24, HAlign::Left);
+    auto* desc = ensure<RichTextLabel>(row, "DescLabel", Rect2(196, 70, 262, 112));
+    desc->mouse_filter = MouseFilter::Ignore;
+    desc->add_theme_font_size_override("normal_font_size", 21);
+    desc->add_theme_color_override("default_color", INK);
+    ++experience_rows_built_;
+    return row;
+}
+
+void CharacterDetailDialog::fill_experience_row(Control* row, const Dict& entry) {
+    const Dict s = state();
+    const ExperienceDate today{s.get_int("year", 0), s.get_int("month", 1), s.get_int("day", 1)};
+    const std::string who = person_.get_string("name");
+    set_text(at<Label>(row, "CategoryLabel"), experience_category_text(entry), 34,
+             Color::from_html("#16110d"));
+    set_text(at<Label>(row, "DateLabel"), experience_date_text(entry, today), 24, INK);
+    auto* desc = at<RichTextLabel>(row, "DescLabel");
+    if (!desc) return;
+    const std::string text = character_detail_named_experience_text(entry, who);
+    const std::string entry_name = entry.get_string("name");
+    desc->set_text("字");
+    const float line = std::max(1.0f, desc->get_content_height());
+    auto lines = [&] {
+        return static_cast<int>(std::ceil(desc->get_content_height() / line - 0.05f));
+    };
+    desc->set_text(character_detail_highlight_experience_text(text, who, entry_name));
+    // At most four lines: shortened a character at a time until it fits.
+    for (int budget = std::min(46, static_cast<int>(utf8_length(text)) - 1);
+         lines() > EXPERIENCE_DESC_MAX_LINES && budget > 0; --budget)
+        desc->set_text(character_detail_highlight_experience_text(
+            character_experience_compact_text(text, budget), who, entry_name));
 }
 
 // ---------------------------------------------------------------- the code-built layout
@@ -1626,8 +1690,6 @@ void CharacterDetailDialog::build_layout() {
     label(page, "CultivationExpValue", Rect2(220, 336, 410, 36), 20);
     auto* middle = ensure<TextureRect>(page, "MiddlePanel", Rect2(24, 399, 620, 212));
     middle->ignore_texture_size = true;
-    static const char* captions[] = {"职位", "性别", "年龄", "寿元",
-                                     "俸禄", "灵石", "灵根", "修为"};
     static const float row1[] = {171, 320, 446, 552};
     static const float row2[] = {171, 304, 430, 538};
     static const char* names1[] = {"PostMiddleValue", "GenderValue", "AgeValue", "LifespanValue"};
@@ -1642,15 +1704,16 @@ void CharacterDetailDialog::build_layout() {
         const float w1 = (i < 3 ? row1[i + 1] : 640) - row1[i] - 6;
         const float w2 = (i < 3 ? row2[i + 1] : 640) - row2[i] - 6;
         label(page, "Caption" + std::to_string(i), Rect2(44 + 150.0f * i, 418, 140, 32), 20)
-            ->set_text(captions[i]);
+            ->set_text(middle_caption(i));
         label(page, "Caption" + std::to_string(i + 4), Rect2(44 + 150.0f * i, 520, 140, 32), 20)
-            ->set_text(captions[i + 4]);
+            ->set_text(middle_caption(i + 4));
         label(page, names1[i], Rect2(44 + 150.0f * i, 450, std::max(w1, 140.0f), 40), 22);
         label(page, names2[i], Rect2(44 + 150.0f * i, 552, std::max(w2, 140.0f), 40), 21);
     }
     auto* innate = ensure<TextureRect>(page, "InnateTitle", Rect2(38, 633, 591, 27));
     innate->ignore_texture_size = true;
-    label(innate, "Caption", Rect2(0, 0, 591, 27), 22)->set_text("先天属性");
+    label(innate, "Caption", Rect2(0, 0, 591, 27), 22)
+        ->set_text(shell::authored_text("character.innate.title"));
     ensure<TextureButton>(page, "InnateQuestionButton", Rect2(617, 635, 22, 22), 3);
     auto build_radar = [&](Control* parent, Rect2 rect) {
         auto* radar = ensure<Control>(parent, "RadarPanel", rect);
@@ -1689,8 +1752,8 @@ void CharacterDetailDialog::build_layout() {
     ensure<TextureRect>(dharma, "DharmaFigure", Rect2(203, 226, 261.9f, 339.3f), 2)
         ->ignore_texture_size = true;
     label(dharma, "DharmaStatusLabel", Rect2(228, 528, 212, 43), 25);
-    label(dharma, "DharmaInnateTitle", Rect2(40, 692, 311, 21), 20)->set_text("先天属性");
-    label(dharma, "DharmaRequiredTitle", Rect2(360, 692, 229, 21), 20)->set_text("凝聚所需");
+    label(dharma, "DharmaInnateTitle", Rect2(40, 692, 311, 21), 20);
+    label(dharma, "DharmaRequiredTitle", Rect2(360, 692, 229, 21), 20);
     ensure<TextureButton>(dharma, "DharmaQuestionButton", Rect2(596, 691, 22, 22), 4);
     build_radar(dharma, Rect2(12, 724, 322, 258));
     static const char* rows[] = {"Power", "Cap", "Level"};

@@ -6,6 +6,7 @@
 // still draws (with the fallbacks) and never reaches into the game.
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,9 @@ class CharacterDetailDialog : public Control {
     void toggle_equipment_tooltip(Control* slot, const std::string& kind, const Dict& item);
     void update_experience_page();
     void refresh_visible_experience_rows();
+    void prepare_experience_scroll();
+    Control* experience_row(Control* rows, int index);
+    void fill_experience_row(Control* row, const Dict& entry);
     void apply_readonly();
     void refresh_expel_button();
     void refresh_rename_button();
@@ -98,6 +102,7 @@ class CharacterDetailDialog : public Control {
     bool readonly_ = false;
     std::map<std::string, TextureRef> textures_;
     Array experience_list_;
+    std::set<int> experience_filled_;
     float experience_scroll_ = 0;
     int experience_rows_built_ = 0;
     std::vector<WeakRef<Control>> covered_close_buttons_;

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <regex>
+#include <tuple>
 
 #include "core/number_formatter.h"
 #include "core/utf8.h"
+#include "people/cultivation_rules.h"
+#include "people/equipment_rules.h"
 
 namespace veltmar::character {
 
@@ -458,7 +461,7 @@ std::string experience_category_text(const Dict& entry) {
 
 std::string character_detail_named_experience_text(const Dict& entry, std::string_view name) {
     static const std::regex leading("^(?:修仙历)?\\d+年\\d+月(?:\\d+日)?(?:，|,|：|:|\\s|\u3000)*");
-    std::string text = strip(entry.get_string("desc"));
+    std::string text = strip(character_experience_clean_text(entry.get_string("desc")));
     text = strip(std::regex_replace(text, leading, "", std::regex_constants::format_first_only));
     const std::string who = strip(name);
     if (!who.empty() && text.find(who) == std::string::npos) text = who + text;
@@ -468,13 +471,136 @@ std::string character_detail_named_experience_text(const Dict& entry, std::strin
 std::string character_detail_highlight_experience_text(std::string_view text,
                                                        std::string_view person_name,
                                                        std::string_view entry_name) {
-    std::string out = replace_all(std::string(text), "[", "[lb]");
+    std::string out = replace_all(character_experience_clean_text(text), "[", "[lb]");
     for (std::string_view raw : {person_name, entry_name}) {
-        const std::string n = replace_all(strip(raw), "[", "[lb]");
+        const std::string n = replace_all(strip(character_experience_clean_text(raw)), "[", "[lb]");
         if (utf8_length(n) < 2) continue;
         out = replace_all(out, n, "[color=#d64a22]" + n + "[/color]");
     }
     return out;
+}
+
+std::string character_experience_clean_text(std::string_view text) {
+    std::string out = replace_all(replace_all(std::string(text), "\\[", "["), "\\]", "]");
+    for (int tier = 0; tier < 8; ++tier) {
+        const std::string q = people::equipment_tier_name(tier);
+        for (const auto& [open, close] :
+             {std::pair{"[", "]"}, std::pair{"［", "］"}, std::pair{"【", "】"}})
+            out = replace_all(out, open + q + close, q);
+    }
+    return out;
+}
+
+bool character_text_has_any(std::string_view text, std::initializer_list<std::string_view> tokens) {
+    for (std::string_view t : tokens)
+        if (!t.empty() && text.find(t) != std::string_view::npos) return true;
+    return false;
+}
+
+std::string character_experience_major_realm_label(int realm) {
+    if (realm < 1 || realm > 7) return {};
+    return std::string(people::JIANGHU_LEVELS[static_cast<size_t>(realm)]) +
+           std::string(people::REALM_PHASE_NAMES[0]);
+}
+
+bool character_experience_targets_major_realm(std::string_view text) {
+    for (int r = 1; r <= 7; ++r)
+        if (text.find(character_experience_major_realm_label(r)) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+bool character_experience_is_storyworthy(const Dict& entry) {
+    const std::string category = strip(entry.get_string("tier_name"));
+    const std::string name = strip(entry.get_string("name"));
+    const std::string desc = character_experience_clean_text(entry.get_string("desc"));
+    if (category == "圆寂" || name == "圆寂") return true;
+    if (category == "境界") {
+        if (name == "突破失败" || desc.find("突破失败") != std::string::npos) return true;
+        return character_experience_targets_major_realm(desc) ||
+               character_experience_targets_major_realm(name + " " + desc);
+    }
+    if (category == "物品" || category == "法器" || category == "功法") return true;
+    if (category == "宗门")
+        return character_text_has_any(desc, {"被逐出", "逐出", "晋升", "任命", "掌门"});
+    if (category == "奇遇" || category == "寻缘")
+        return character_text_has_any(
+            desc, {"斗法", "习得", "法器", "功法", "突破", "结识", "招募", "收留", "逐出", "战力"});
+    return character_text_has_any(desc, {"斗法", "习得", "法器", "功法", "突破", "逐出", "战力"});
+}
+
+Dict character_experience_clean_entry(const Dict& entry) {
+    Dict copy = entry.duplicate(true);
+    copy.set("name", character_experience_clean_text(entry.get_string("name")));
+    copy.set("desc", character_experience_clean_text(entry.get_string("desc")));
+    return copy;
+}
+
+Array character_experiences(const Dict& person, ExperienceDate today) {
+    Array out;
+    const Value* stored = person.find("experiences");
+    const Array log = stored && stored->is_array() ? stored->as_array() : Array();
+    if (person.get_bool("xunyuan_encounter")) return log.duplicate(true);
+    for (const Value& v : log)
+        if (v.is_dict() && character_experience_is_storyworthy(v.as_dict()))
+            out.push_back(character_experience_clean_entry(v.as_dict()));
+    if (person.get_bool("deceased")) return out;
+    auto mentioned = [&](const std::string& text) {
+        if (text.empty()) return false;
+        for (const Value& v : out) {
+            const Dict e = v.as_dict();
+            if (e.get_string("name").find(text) != std::string::npos ||
+                e.get_string("desc").find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    const int realm =
+        static_cast<int>(std::clamp<int64_t>(person.get_int("jianghu_level_index"), 0, 7));
+    const std::string label = character_experience_major_realm_label(realm);
+    const std::string when = format("%lld年%lld月", static_cast<long long>(today.year),
+                                    static_cast<long long>(today.month));
+    if (realm > 0 && !mentioned(label))
+        out.push_back(Dict{{"tier_name", "境界"},
+                           {"name", label},
+                           {"desc", when + "突破至" + label},
+                           {"color", people::jianghu_level_color(realm)},
+                           {"level_index", int64_t{realm}}});
+    // Every item held that no entry names yet, then every martial art.
+    for (const auto& [list, fallback, tier, verb] :
+         {std::tuple{"equipment", "法器", "物品", "获得"},
+          std::tuple{"martial_arts", "功法", "功法", "习得"}}) {
+        const Value* held = person.find(list);
+        if (!held || !held->is_array()) continue;
+        for (const Value& v : held->as_array()) {
+            if (!v.is_dict()) continue;
+            const Dict item = v.as_dict();
+            std::string shown = strip(character_experience_clean_text(item.get_string("name")));
+            if (shown.empty()) shown = fallback;
+            if (mentioned(shown)) continue;
+            out.push_back(Dict{{"tier_name", tier},
+                               {"name", shown},
+                               {"desc", when + verb + shown},
+                               {"color", item.get_string("color", "#363743")}});
+        }
+    }
+    return out;
+}
+
+std::string character_experience_compact_text(std::string_view text, int limit) {
+    std::string out = replace_all(std::string(text), "\n", "，");
+    if (static_cast<int>(utf8_length(out)) <= limit) return out;
+    for (const auto& [from, to] :
+         {std::pair{"获得了大量奖励", "获得奖励"}, std::pair{"获得了奖励", "获得奖励"},
+          std::pair{"提升了实力", "提升实力"}})
+        out = replace_all(out, from, to);
+    if (static_cast<int>(utf8_length(out)) <= limit) return out;
+    out = utf8_substr(out, 0, static_cast<size_t>(std::max(0, limit - 1)));
+    for (const char* tail : {"，", "。", "「"})
+        if (out.size() >= std::string(tail).size() &&
+            out.compare(out.size() - std::string(tail).size(), std::string::npos, tail) == 0)
+            out.erase(out.size() - std::string(tail).size());
+    return out + "…";
 }
 
 VisibleRows experience_visible_rows(int total, float scroll, float viewport) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -198,6 +199,8 @@ inline constexpr float EXPERIENCE_LIST_TOP = 23.498672f;
 inline constexpr float EXPERIENCE_ROW_STRIDE = 212.0f;
 inline constexpr float EXPERIENCE_ROW_HEIGHT = 207.0f;
 inline constexpr float EXPERIENCE_WHEEL_STEP = 48.0f;
+inline constexpr float EXPERIENCE_BOTTOM_GAP = 58.0f;  // list end above the frame's lower edge
+inline constexpr int EXPERIENCE_DESC_MAX_LINES = 4;
 struct ExperienceDate {
     int64_t year = 0;
     int64_t month = 1;
@@ -216,6 +219,22 @@ std::string character_detail_named_experience_text(const Dict& entry, std::strin
 std::string character_detail_highlight_experience_text(std::string_view text,
                                                        std::string_view person_name,
                                                        std::string_view entry_name);
+// "[良品]" and its full-width and lenticular spellings read as the bare quality name; escaped
+// brackets become brackets again.
+std::string character_experience_clean_text(std::string_view text);
+bool character_text_has_any(std::string_view text, std::initializer_list<std::string_view> tokens);
+// "筑基前期" .. "大乘前期" for realms 1..7; empty otherwise.
+std::string character_experience_major_realm_label(int realm);
+bool character_experience_targets_major_realm(std::string_view text);
+// Whether a stored entry is worth telling on the page.
+bool character_experience_is_storyworthy(const Dict& entry);
+Dict character_experience_clean_entry(const Dict& entry);
+// The list the page shows: the stored entries worth telling (cleaned copies, oldest first),
+// then, unless the person is gone, the current major realm and every held item and martial
+// art that no entry names yet, dated `today`. An encounter person shows its own list as it is.
+Array character_experiences(const Dict& person, ExperienceDate today);
+// A description shortened to `limit` characters: stock phrases first, then cut with "…".
+std::string character_experience_compact_text(std::string_view text, int limit = 46);
 struct VisibleRows {
     int first = 0;
     int last = -1;  // inclusive; last < first when nothing shows

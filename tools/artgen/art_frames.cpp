@@ -658,12 +658,18 @@ void add_frames(Pictures& out) {
         t.seed = 85;
         out.push_back(framed("UI控件/宗门等级/branch_title.png", 360, 72, t));
         t.seed = 86;
+        // The experience row's category badge: pale paper, so its dark two-character word
+        // reads.
         FrameStyle cat = t;
+        cat.fill = ink::PAPER_LIGHT;
+        cat.fill_deep = ink::PAPER_DEEP;
+        cat.border = ink::GOLD_DEEP;
+        cat.accent = ink::GOLD;
         cat.curl = 0;
-        cat.inset = 5;
-        cat.radius = 10;
-        cat.border_width = 3;
-        out.push_back(framed("UI控件/角色详情/属性/经历类型框.png", 120, 44, cat));
+        cat.inset = 7;
+        cat.radius = 16;
+        cat.border_width = 4;
+        out.push_back(framed("UI控件/角色详情/属性/经历类型框.png", 101, 102, cat));
         t.fill = "#c99a3c";
         t.fill_deep = "#7a5418";
         t.accent = ink::PAPER_LIGHT;

@@ -167,7 +167,8 @@ TEST_F(CharacterDetailTest, ReadOnlyHidesCondensingAndTheLongLogDrawsOnlyItsBand
     Dict person = game().host().roster.leader.duplicate(true);
     Array log;
     for (int i = 0; i < 10000; ++i)
-        log.push_back(Dict{{"name", "历练"}, {"tier_name", "历练"}, {"desc", "1年2月外出历练"}});
+        log.push_back(
+            Dict{{"name", "历练"}, {"tier_name", "历练"}, {"desc", "1年2月外出历练，斗法得胜"}});
     person.set("experiences", log);
     person.set("traits", Array{Dict{{"name", "剑心"}}});
     CharacterDetailDialog* d = open_character_dialog_scene(game(), person, "法器", false, true);
@@ -191,8 +192,11 @@ TEST_F(CharacterDetailTest, ReadOnlyHidesCondensingAndTheLongLogDrawsOnlyItsBand
                    "ExperienceItem5000"),
               nullptr);
     d->set_experience_scroll(1e9f);
+    // The shown list: the 10,000 entries and a row for each item held that none names.
+    const int shown = static_cast<int>(character_experiences(d->person(), {}).size());
+    EXPECT_GE(shown, 10000);
     EXPECT_FLOAT_EQ(d->experience_scroll(),
-                    experience_max_scroll(10000, node("CharacterDetailContent/ExperiencePage/"
+                    experience_max_scroll(shown, node("CharacterDetailContent/ExperiencePage/"
                                                       "ExperienceScroll")
                                                      ->get_size()
                                                      .y));

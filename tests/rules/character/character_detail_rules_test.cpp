@@ -241,5 +241,48 @@ TEST(CharacterDetailEquipment, ValueTextsTipsAndTiers) {
     }
 }
 
+// The shown list: stored entries worth telling, cleaned; then the current major realm and the
+// held items and martial arts no entry names yet, dated today.
+TEST(CharacterDetailExperience, TheShownListKeepsTheStoryAndAddsRealmAndItems) {
+    const std::pair<Dict, bool> worth[] = {
+        {Dict{{"tier_name", "宗门"}, {"desc", "1年1月加入青云宗门"}}, false},
+        {Dict{{"tier_name", "宗门"}, {"desc", "3年2月晋升内门"}}, true},
+        {Dict{{"tier_name", "境界"}, {"name", "筑基前期"}, {"desc", "以凡品突破至筑基前期"}}, true},
+        {Dict{{"tier_name", "境界"}, {"name", "筑基中期"}, {"desc", "以凡品突破至筑基中期"}},
+         false},
+        {Dict{{"tier_name", "境界"}, {"name", "突破失败"}, {"desc", "失败"}}, true},
+        {Dict{{"tier_name", "寻缘"}, {"desc", "结识散修"}}, true},
+        {Dict{{"tier_name", "法相"}, {"desc", "凝聚灵胎凝相，法相之力初成。"}}, false},
+        {Dict{{"name", "圆寂"}}, true},
+        {Dict{{"tier_name", "物品"}}, true}};
+    for (const auto& [entry, shown] : worth)
+        EXPECT_EQ(character_experience_is_storyworthy(entry), shown) << entry.get_string("desc");
+    EXPECT_EQ(character_experience_clean_text("获得【良品】剑与［道品］鼎，\\[残品\\]"),
+              "获得良品剑与道品鼎，残品");
+
+    Dict person{
+        {"jianghu_level_index", 2},
+        {"experiences", Array{Dict{{"tier_name", "宗门"}, {"desc", "1年1月加入宗门"}},
+                              Dict{{"tier_name", "物品"},
+                                   {"name", "[良品]青锋剑·3阶"},
+                                   {"desc", "2年1月获得[良品]青锋剑·3阶"}}}},
+        {"equipment", Array{Dict{{"name", "[良品]青锋剑·3阶"}}, Dict{{"name", "镇岳宝鼎"}}}},
+        {"martial_arts", Array{Dict{}}}};
+    const Array shown = character_experiences(person, ExperienceDate{5, 6, 1});
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown.get_dict(0).get_string("name"), "良品青锋剑·3阶");
+    EXPECT_EQ(shown.get_dict(1).get_string("desc"), "5年6月突破至结丹前期");
+    EXPECT_EQ(shown.get_dict(2).get_string("desc"), "5年6月获得镇岳宝鼎");
+    EXPECT_EQ(shown.get_dict(3).get_string("tier_name"), "功法");
+    EXPECT_EQ(shown.get_dict(3).get_string("desc"), "5年6月习得功法");
+    // A deceased person's list ends with the stored story; an encounter person's is its own.
+    person.set("deceased", true);
+    EXPECT_EQ(character_experiences(person, {}).size(), 1u);
+    person.set("xunyuan_encounter", true);
+    EXPECT_EQ(character_experiences(person, {}).size(), 2u);
+    EXPECT_EQ(character_experience_compact_text("林青云获得了大量奖励", 9), "林青云获得奖励");
+    EXPECT_EQ(character_experience_compact_text("一二三四五六七八九十", 5), "一二三四…");
+}
+
 }  // namespace
 }  // namespace veltmar::character
