@@ -171,9 +171,10 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
     float y = fh + 10;
 
     if (rows.empty() || relic) {
-        float h = std::max(30.0f, popup->body_text_height(description, CONTENT_WIDTH, 25));
-        content_label(popup, "Description", description, {0, y, CONTENT_WIDTH, h}, 25,
-                      HAlign::Center);
+        // Broken into lines here, as the notices do, so every line is centred on its own.
+        std::string lines = popup->wrap_body_text(description, CONTENT_WIDTH, 25);
+        float h = std::max(30.0f, popup->body_text_height(lines, CONTENT_WIDTH, 25));
+        content_label(popup, "Description", lines, {0, y, CONTENT_WIDTH, h}, 25, HAlign::Center);
         y += h + 10;
     }
     if (relic && !rows.empty()) {
@@ -230,8 +231,9 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
         }
         y += static_cast<float>(rows.size()) * 48 - 10 + 10;
         if (pill) {
-            float h = std::max(30.0f, popup->body_text_height(description, CONTENT_WIDTH, 23));
-            content_label(popup, "Description", description, {0, y, CONTENT_WIDTH, h}, 23,
+            std::string lines = popup->wrap_body_text(description, CONTENT_WIDTH, 23);
+            float h = std::max(30.0f, popup->body_text_height(lines, CONTENT_WIDTH, 23));
+            content_label(popup, "Description", lines, {0, y, CONTENT_WIDTH, h}, 23,
                           HAlign::Center);
             y += h + 10;
         }
@@ -511,8 +513,12 @@ void equip(shell::GameHost& game, const Dict& context) {
                            ? "treasury"
                            : context.get_string("storage_zone");
     EquipOptions options;
-    if (exploration)
+    if (exploration) {
         options.persist = [exploration](Dict& working) { exploration->write_active_run(working); };
+        options.place_replaced = [exploration, zone](Dict& records, const Dict& item) {
+            return exploration->place_replaced(records, item, zone);
+        };
+    }
     EquipResult r = equip_instance(host, holder, zone, context.get_string("instance_id"), options);
     if (!r.ok) {
         fields.equip_busy = false;

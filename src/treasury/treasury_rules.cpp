@@ -767,7 +767,8 @@ bool slot_takes(const std::string& slot, const std::string& kind) {
 }
 
 std::string move_item_to_equipment(Dict& state, Dict& holder, const std::string& zone,
-                                   const std::string& id, const std::string& wanted_slot) {
+                                   const std::string& id, const EquipOptions& options) {
+    const std::string& wanted_slot = options.slot;
     Dict work = state.duplicate(true);
     Dict hold = holder.duplicate(true);
     if (!hold.get("equipment").is_dict()) hold.set("equipment", Dict());
@@ -815,7 +816,10 @@ std::string move_item_to_equipment(Dict& state, Dict& holder, const std::string&
     } else {
         source.erase_at(static_cast<size_t>(index));
     }
-    if (!replaced.empty()) {
+    if (!replaced.empty() && options.place_replaced) {
+        if (!options.place_replaced(hold, loadout_storage_record(replaced)))
+            return "存储空间不足，无法放置换下的装备，请先整理。";
+    } else if (!replaced.empty()) {
         Dict back = loadout_storage_record(replaced);
         std::string back_id = instance_id_text(back.get("instance_id"));
         if (!in_treasury(work, back_id)) {
@@ -881,7 +885,7 @@ EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone, co
 
     Dict live = host.roster.state;
     Dict working = live.duplicate(true);
-    std::string error = move_item_to_equipment(working, holder, zone, id, options.slot);
+    std::string error = move_item_to_equipment(working, holder, zone, id, options);
     if (!error.empty()) {
         restore_holder();
         return {false, error};

@@ -156,10 +156,21 @@ Dict loadout_item(const Dict& state, const std::string& slot);
 Dict holder_from_state(const Dict& state);
 // Moves the item into its slot on `holder` and `state` (in memory); a replaced item goes
 // back to the treasury. The text is the refusal, empty on success.
+struct EquipOptions {
+    // A drop on one loadout card aims at its slot; the popup's equip leaves it empty.
+    std::string slot;
+    // Writes the holder's storage into the working state before the commit; by default its
+    // cargo and safe lists become the return lists (the exploration screen writes its run).
+    std::function<void(Dict& working)> persist;
+    // Where an item the slot held goes instead of the treasury (the exploration screen
+    // keeps it aboard): given the working records and the record; false when no room.
+    std::function<bool(Dict& records, const Dict& item)> place_replaced;
+};
 // `zone` is "treasury", a list of the holder ("safe", "cargo", "loot") or another slot
-// ("equipment:" and the slot); `slot` the one aimed at, else the kind's own or a free support.
+// ("equipment:" and the slot); the options' slot is the one aimed at, else the kind's own or
+// a free support.
 std::string move_item_to_equipment(Dict& state, Dict& holder, const std::string& zone,
-                                   const std::string& id, const std::string& slot = {});
+                                   const std::string& id, const EquipOptions& options = {});
 // Which loadout slots take an item of a kind.
 bool slot_takes(const std::string& slot, const std::string& kind);
 // The whole equip: on a working copy, committed with a transactional save; on any failure
@@ -167,13 +178,6 @@ bool slot_takes(const std::string& slot, const std::string& kind);
 struct EquipResult {
     bool ok = false;
     std::string reason;
-};
-struct EquipOptions {
-    // A drop on one loadout card aims at its slot; the popup's equip leaves it empty.
-    std::string slot;
-    // Writes the holder's storage into the working state before the commit; by default its
-    // cargo and safe lists become the return lists (the exploration screen writes its run).
-    std::function<void(Dict& working)> persist;
 };
 EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone, const std::string& id,
                            const EquipOptions& options = {});

@@ -56,6 +56,11 @@ class ExplorationScreen : public Node, public XuhaiExplorationScreen {
     void add_voyage_time(int64_t n) override { calls.push_back("time:" + std::to_string(n)); }
     void save_active_run() override { calls.push_back("save"); }
     void write_active_run(Dict& state) override { state.set("xuhai_saved_run", Dict{{"ok", 1}}); }
+    bool place_replaced(Dict& r, const Dict& item, const std::string& zone) override {
+        calls.push_back("placed:" + items::instance_id_text(item.get("instance_id")) + ":" + zone);
+        r.get_array(zone + "_items").push_back(item);
+        return true;
+    }
 };
 
 // Two relics of the collection, below full rank.
@@ -632,6 +637,7 @@ TEST_F(TreasuryScreenTest, RelicsInTheTreasury) {
     auto* price = dynamic_cast<Label*>(detail()->get_node("ContentRoot/PriceLabel"));
     ASSERT_NE(price, nullptr);
     EXPECT_EQ(price->get_text().rfind("价值：", 0), 0u);
+    capture("treasury/relic_detail.png");
     EXPECT_EQ(button_label("ActionButton"), "收藏");
     EXPECT_EQ(button_label("SecondaryButton"), "出售");
     tap("ItemDetailDialog/ContentRoot/ActionButton");
@@ -727,6 +733,41 @@ TEST_F(TreasuryScreenTest, ExplorationSupportsUsedFromTheDetail) {
     EXPECT_EQ(detail(), nullptr);
     EXPECT_TRUE(screen->records.get_array("cargo_items").empty());
     EXPECT_EQ(screen->calls, (std::vector<std::string>{"time:8", "save"}));
+
+    // Equipping from the hold with both supports full: the replaced talisman stays aboard,
+    // and the run, not the return lists, is written with the save.
+    screen->calls.clear();
+    Dict second = talisman.duplicate(true);
+    second.set("instance_id", "r2");
+    second.set("inventory_instance_id", "r2");
+    screen->records.set("support_2_item", second);
+    Dict third{{"instance_id", "r3"},
+               {"name", "补阵符"},
+               {"xuhai_slot", "repair"},
+               {"restore_value", 800},
+               {"w", 1},
+               {"h", 1},
+               {"gx", 0},
+               {"gy", 0}};
+    screen->records.get_array("cargo_items").push_back(third);
+    Array returns = state().get_array("xuhai_return_cargo_items").duplicate(true);
+    open_item_detail_dialog(game(), third,
+                            Dict{{"source", "xuhai_exploration"},
+                                 {"xuhai_dialog", "xuhai_exploration"},
+                                 {"storage_zone", "cargo"},
+                                 {"instance_id", "r3"}});
+    session->frames(3);
+    EXPECT_EQ(button_label("ActionButton"), "装备");
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    EXPECT_EQ(detail(), nullptr);
+    EXPECT_EQ(last_tip(), "装备成功");
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"placed:r1:cargo"}));
+    EXPECT_EQ(items::instance_id_text(
+                  screen->records.get_dict("support_1_item").get("inventory_instance_id")),
+              "r3");
+    ASSERT_EQ(screen->records.get_array("cargo_items").size(), 1u);
+    EXPECT_EQ(state().get_dict("xuhai_saved_run").get_int("ok"), 1);
+    EXPECT_EQ(state().get_array("xuhai_return_cargo_items"), returns);
     set_exploration_screen(game(), nullptr);
 }
 
