@@ -995,6 +995,13 @@ void CharacterDetailDialog::populate_header() {
         set_text(root, people::mentorship_display_name(person_), 21, INK, LIGHT, 0);
     else
         set_text(root, people::mentorship_display_name(person_), 21, INK);
+    if (root) {
+        // The highest root's gradient runs over the label's height: kept 32 high about its
+        // laid-out middle, so the glyphs span most of it.
+        const Rect2 r = remembered(root);
+        const float h = std::min(r.size.y, 32.0f);
+        root->set_rect(Rect2(r.position.x, r.position.y + (r.size.y - h) / 2, r.size.x, h));
+    }
     if (root && tier >= 2) ui::apply_level_text_color(root, tier, 32);
     set_numeric(at<Label>(page, "MonthlyExpValue"),
                 NumberFormatter::compact(people::effective_martial_exp_yearly(person_, ph)) + "/年",
