@@ -1800,6 +1800,12 @@ CharacterDetailDialog* character_dialog(shell::GameHost& host) {
     return dynamic_cast<CharacterDetailDialog*>(host.dialogs().dialog(FIELD));
 }
 
+bool refresh_character_detail_tab(shell::GameHost& host, Dict person, const std::string& tab) {
+    CharacterDetailDialog* open = character_dialog(host);
+    if (!open || open->get_meta("dialog_kind").as_string() != "character_detail") return false;
+    return open->refresh(person, tab);
+}
+
 CharacterDetailDialog* open_character_dialog_scene(shell::GameHost& host, Dict person,
                                                    const std::string& active_tab, bool animate_open,
                                                    bool readonly) {

@@ -116,5 +116,7 @@ CharacterDetailDialog* open_character_dialog_scene(shell::GameHost& host, Dict p
                                                    const std::string& active_tab = "属性",
                                                    bool animate_open = true, bool readonly = false);
 CharacterDetailDialog* character_dialog(shell::GameHost& host);
+// Swaps the person or tab of the open detail; false when none is open.
+bool refresh_character_detail_tab(shell::GameHost& host, Dict person, const std::string& tab);
 
 }  // namespace veltmar::character

@@ -200,9 +200,15 @@ TEST_F(CharacterDetailTest, ReadOnlyHidesCondensingAndTheLongLogDrawsOnlyItsBand
                                                       "ExperienceScroll")
                                                      ->get_size()
                                                      .y));
-    // Opening another replaces it without a second pause level.
+    // Opening another replaces it without a second pause level; the tab refresh swaps the
+    // person and tab of the open one, and refuses once none is open.
     open_character_dialog_scene(game(), game().host().roster.leader);
     EXPECT_EQ(game().dialogs().depth(), 1);
+    EXPECT_TRUE(refresh_character_detail_tab(game(), person, "经历"));
+    EXPECT_EQ(dialog()->active_tab(), "经历");
+    EXPECT_TRUE(dialog()->person().same(person));
+    game().dialogs().close_dialog_node(dialog());
+    EXPECT_FALSE(refresh_character_detail_tab(game(), person, "属性"));
 }
 
 // The expel button beside the name: a seated member shows it and its press asks the recruit
