@@ -10,6 +10,7 @@
 #include "people/person_rules.h"
 #include "sect/roster_rules.h"
 #include "shell/game_host.h"
+#include "shell/text_catalog.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/notice_dialog.h"
@@ -23,9 +24,6 @@ namespace veltmar::breakthrough {
 
 namespace {
 
-constexpr float ROW_HEIGHT = 155.0f;
-constexpr float ROW_GAP = 5.0f;
-constexpr float FOUR_ROW_HEIGHT = 635.0f;
 constexpr float BAR_WIDTH = 315.0f;
 constexpr float GRADE_DROPDOWN_GAP = 4.0f;
 
@@ -103,6 +101,49 @@ void add_bar_back(TextureRect* bar, const char* fill, const char* border) {
     panel->add_theme_stylebox_override(
         "panel", ui::make_style(Color::from_html(fill), Color::from_html(border), 1, 6));
     bar->add_child(std::move(panel));
+}
+
+Dict row_data_record(const BatchRowData& d) {
+    return Dict{{"registry_no", d.registry_no},
+                {"name", d.name},
+                {"current_realm", d.current_realm},
+                {"target_realm", d.target_realm},
+                {"current_exp", d.current_exp},
+                {"required_exp", d.required_exp},
+                {"progress_ratio", d.progress_ratio},
+                {"cost", d.cost},
+                {"raw_cost", d.raw_cost},
+                {"grade_id", d.grade_id},
+                {"grade_button_text", d.grade_button_text}};
+}
+
+BatchRowData row_data_of(const Dict& r) {
+    BatchRowData d;
+    d.registry_no = r.get_int("registry_no", 0);
+    d.name = r.get_string("name");
+    d.current_realm = r.get_string("current_realm");
+    d.target_realm = r.get_string("target_realm");
+    d.current_exp = r.get_string("current_exp");
+    d.required_exp = r.get_string("required_exp");
+    d.progress_ratio = r.get_float("progress_ratio", 0.0);
+    d.cost = r.get_string("cost");
+    d.raw_cost = r.get_int("raw_cost", 0);
+    d.grade_id = r.get_string("grade_id", "common");
+    d.grade_button_text = r.get_string("grade_button_text");
+    return d;
+}
+
+bool is_full_row(const Control* row) {
+    return row && row->get_meta("batch_full_row", false).as_bool();
+}
+
+// A light row: the row's size and its record, nothing drawn.
+std::unique_ptr<Control> make_light_row(const std::string& name) {
+    auto row = std::make_unique<Control>(name);
+    row->set_custom_minimum_size({606, BATCH_ROW_HEIGHT});
+    row->set_size({606, BATCH_ROW_HEIGHT});
+    row->mouse_filter = MouseFilter::Pass;
+    return row;
 }
 
 }  // namespace
@@ -184,9 +225,25 @@ void BreakthroughScreens::open_batch_breakthrough_dialog() {
         }
     }
     if (Control* dd = to_control(dialog->get_node("GradeDropdown"))) dd->hide();
-    // The list scrolls by 80 points a wheel notch; its own bar stays out of sight.
-    if (auto* scroll = dynamic_cast<ScrollContainer*>(dialog->get_node("CharacterScroll")))
-        scroll->wheel_step = 80.0f;
+    // The list scrolls by 80 points a wheel notch and follows the finger; its own bar stays
+    // out of sight. The track and the handle beside it scroll it too.
+    if (auto* scroll = dynamic_cast<ScrollContainer*>(dialog->get_node("CharacterScroll"))) {
+        scroll->wheel_step = BATCH_WHEEL_STEP;
+        scroll->vertical_scroll_mode = ScrollMode::NeverShow;
+        scroll->scroll_changed.connect([this](float) {
+            refresh_batch_row_window();
+            place_batch_scroll_handle();
+        });
+        scroll->scroll_ended.connect([this] { place_batch_scroll_handle(); });
+    }
+    batch_handle_dragging_ = batch_track_dragging_ = false;
+    for (const char* part : {"ScrollTrack", "ScrollHandle"})
+        if (Control* c = to_control(dialog->get_node(part))) {
+            c->mouse_filter = MouseFilter::Stop;
+            bool on_handle = std::string(part) == "ScrollHandle";
+            c->gui_input.connect(
+                [this, on_handle](const InputEvent& e) { on_batch_scroll_input(e, on_handle); });
+        }
     struct Part {
         const char* node;
         const char* fill;
@@ -218,7 +275,9 @@ void BreakthroughScreens::configure_batch_row(Control* row, const BatchRowData& 
                                               const Dict& person) {
     row->set_meta("registry_no", data.registry_no);
     row->set_meta("grade_id", data.grade_id);
+    row->set_meta("row_data", row_data_record(data));
     row->set_meta("preview_person", person);
+    if (!is_full_row(row)) return;
     style_panel(row, "RowFrame", "#fff8e8", "#a88a55", 12);
     set_label(row, "NameLabel", data.name, "#2b2114");
     set_label(row, "CurrentRealmLabel", data.current_realm, "#5a4326");
@@ -269,15 +328,76 @@ void BreakthroughScreens::configure_batch_row(Control* row, const BatchRowData& 
             if (Control* b = weak_btn.get()) open_batch_dropdown(reg, b);
         });
     }
-    // The person's card, once per row.
-    if (Control* holder = to_control(row->get_node("RoleHolder"));
-        holder && !holder->get_node("CharacterTemplatePreview")) {
-        auto card = ui::make_character_template_preview(game_, person, holder->get_size(), "", true,
-                                                        true, true, true, 1.0f);
-        card->set_name("CharacterTemplatePreview");
-        card->mouse_filter = MouseFilter::Ignore;
-        holder->add_child(std::move(card));
+}
+
+void BreakthroughScreens::populate_batch_breakthrough_role_card(Control* row, const Dict& person) {
+    if (!row) return;
+    row->set_meta("preview_person", person);
+    Control* holder = to_control(row->get_node("RoleHolder"));
+    if (!row->get_meta("preview_visible", false).as_bool() || !holder) return;
+    for (const auto& child : holder->children()) child->queue_free();
+    auto card = ui::make_character_template_preview(game_, person, holder->get_size(), "", true,
+                                                    true, true, true, 1.0f);
+    card->set_name("CharacterTemplatePreview");
+    card->mouse_filter = MouseFilter::Ignore;
+    holder->add_child(std::move(card));
+}
+
+void BreakthroughScreens::refresh_batch_row_window() {
+    Control* dialog = batch_dialog();
+    if (!dialog || !dialog->is_inside_tree() ||
+        dialog->get_meta("batch_resolving", false).as_bool())
+        return;
+    auto* scroll = dynamic_cast<ScrollContainer*>(dialog->get_node("CharacterScroll"));
+    Control* rows = to_control(dialog->get_node("CharacterScroll/Rows"));
+    if (!scroll || !rows) return;
+    BatchRowWindow window = batch_row_window(scroll->get_scroll_vertical(), scroll->get_size().y,
+                                             rows->get_child_count());
+    LayoutRef layout = game_.assets().feature_scene(BATCH_BREAKTHROUGH_ROW_SCENE_PATH);
+    Host& host = game_.host();
+    sect::begin_roster_calculation(host.roster);
+    for (int i = 0; i < rows->get_child_count(); ++i) {
+        Control* row = to_control(rows->get_child(i));
+        if (!row) continue;
+        bool inside = i >= window.first && i < window.end;
+        if (inside == is_full_row(row)) {
+            if (inside && !row->get_node("RoleHolder/CharacterTemplatePreview")) {
+                row->set_meta("preview_visible", true);
+                populate_batch_breakthrough_role_card(row,
+                                                      row->get_meta("preview_person").as_dict());
+            }
+            continue;
+        }
+        if (!inside && dropdown_registry_ >= 0 &&
+            row->get_meta("registry_no", int64_t{-1}).as_int() == dropdown_registry_)
+            close_batch_dropdown();
+        std::unique_ptr<Control> swap;
+        if (inside && layout) {
+            LayoutResult made = layout->instance();
+            if (made.ok && made.root && made.root->as_control())
+                swap.reset(static_cast<Control*>(made.root.release()));
+        }
+        if (inside && !swap) continue;
+        if (!swap) swap = make_light_row(row->get_name());
+        swap->set_name(row->get_name());
+        swap->set_custom_minimum_size({606, BATCH_ROW_HEIGHT});
+        swap->set_size({606, BATCH_ROW_HEIGHT});
+        swap->set_meta("batch_full_row", inside);
+        Dict record = row->get_meta("row_data").as_dict();
+        Dict person = row->get_meta("preview_person").as_dict();
+        // Freed at the end of the frame: the pointer may still hold the old row.
+        std::shared_ptr<Node> gone(rows->remove_child(row).release());
+        game_.call_deferred([gone] {});
+        Control* placed = rows->add_child(std::move(swap));
+        rows->move_child(placed, i);
+        configure_batch_row(placed, row_data_of(record), person);
+        if (inside) {
+            ui::prepare_buttons_in_tree(placed);
+            placed->set_meta("preview_visible", true);
+            populate_batch_breakthrough_role_card(placed, person);
+        }
     }
+    sect::end_roster_calculation(host.roster);
 }
 
 void BreakthroughScreens::populate_batch_breakthrough_dialog() {
@@ -290,7 +410,6 @@ void BreakthroughScreens::populate_batch_breakthrough_dialog() {
         while (rows->get_child_count() > 0) rows->remove_child(rows->get_child(0));
     Array ready = people::breakthrough_ready_people(&host.people_host);
     BreakthroughFields& f = breakthrough_fields(host);
-    LayoutRef row_layout = game_.assets().feature_scene(BATCH_BREAKTHROUGH_ROW_SCENE_PATH);
     sect::begin_roster_calculation(host.roster);
     for (const Value& v : ready) {
         Dict person = v.as_dict();
@@ -298,25 +417,22 @@ void BreakthroughScreens::populate_batch_breakthrough_dialog() {
         int64_t reg = people::person_registry_no(person);
         BatchRowData data =
             make_batch_row_data(person, selection_for(f.batch_selections, reg), &host.people_host);
-        std::unique_ptr<Control> row;
-        if (row_layout) {
-            LayoutResult r = row_layout->instance();
-            if (r.ok && r.root && r.root->as_control())
-                row.reset(static_cast<Control*>(r.root.release()));
-        }
-        if (!row) row = std::make_unique<Control>();
         char name[32];
         std::snprintf(name, sizeof name, "Character_%03lld", static_cast<long long>(reg));
-        row->set_name(name);
-        row->set_custom_minimum_size({606, ROW_HEIGHT});
-        row->set_size({606, ROW_HEIGHT});
         if (!rows) continue;
-        Control* raw = rows->add_child(std::move(row));
+        Control* raw = rows->add_child(make_light_row(name));
         configure_batch_row(raw, data, person);
     }
     sect::end_roster_calculation(host.roster);
     set_batch_summary(dialog);
     ui::prepare_buttons_in_tree(dialog);
+    // Only the rows near the view are built in full, each with the person's card.
+    if (auto* scroll = dynamic_cast<ScrollContainer*>(dialog->get_node("CharacterScroll")))
+        scroll->set_scroll_vertical(
+            std::clamp(scroll->get_scroll_vertical(), 0.0f,
+                       batch_max_offset(rows ? rows->get_child_count() : 0, scroll->get_size().y)));
+    refresh_batch_row_window();
+    place_batch_scroll_handle();
 }
 
 void BreakthroughScreens::set_batch_summary(Control* dialog) {
@@ -353,8 +469,7 @@ void BreakthroughScreens::set_batch_summary(Control* dialog) {
     for (const char* s : {"ScrollTrack", "ScrollHandle"})
         if (Control* c = to_control(dialog->get_node(s))) c->set_visible(count > 4);
     if (Control* rows_box = rows) {
-        float h = std::max(FOUR_ROW_HEIGHT, count * ROW_HEIGHT + std::max(0, count - 1) * ROW_GAP);
-        rows_box->set_custom_minimum_size({606, h});
+        rows_box->set_custom_minimum_size({606, batch_content_height(count)});
     }
 }
 
@@ -365,13 +480,40 @@ void BreakthroughScreens::place_batch_scroll_handle() {
     Control* track = to_control(dialog->get_node("ScrollTrack"));
     Control* handle = to_control(dialog->get_node("ScrollHandle"));
     if (!scroll || !track || !handle || !handle->is_visible()) return;
-    float max_offset = std::max(1.0f, scroll->max_scroll_vertical());
-    float ratio = std::clamp(scroll->get_scroll_vertical() / max_offset, 0.0f, 1.0f);
     Rect2 t = track->get_rect();
     float width = std::min(handle->get_size().x, t.size.x - 4);
-    float travel = std::max(0.0f, t.size.y - 4 - handle->get_size().y);
-    handle->set_rect(Rect2(t.position.x + (t.size.x - width) * 0.5f,
-                           t.position.y + 2 + ratio * travel, width, handle->get_size().y));
+    float top = batch_handle_top(scroll->get_scroll_vertical(), scroll->max_scroll_vertical(),
+                                 t.size.y, handle->get_size().y);
+    handle->set_rect(Rect2(t.position.x + (t.size.x - width) * 0.5f, t.position.y + top, width,
+                           handle->get_size().y));
+}
+
+void BreakthroughScreens::on_batch_scroll_input(const InputEvent& event, bool on_handle) {
+    Control* dialog = batch_dialog();
+    if (!dialog) return;
+    auto* scroll = dynamic_cast<ScrollContainer*>(dialog->get_node("CharacterScroll"));
+    Control* track = to_control(dialog->get_node("ScrollTrack"));
+    Control* handle = to_control(dialog->get_node("ScrollHandle"));
+    if (!scroll || !track || !handle) return;
+    float max_offset = scroll->max_scroll_vertical();
+    float track_h = track->get_size().y, handle_h = handle->get_size().y;
+    // The pointer's height from the track's top, whichever of the two took the event.
+    float y =
+        event.position.y + (on_handle ? handle->get_position().y - track->get_position().y : 0.0f);
+    if (event.is_press()) {
+        (on_handle ? batch_handle_dragging_ : batch_track_dragging_) = true;
+        if (!on_handle)
+            scroll->set_scroll_vertical(batch_track_offset(y, track_h, handle_h, max_offset));
+    } else if (event.is_release()) {
+        batch_handle_dragging_ = batch_track_dragging_ = false;
+    } else if (event.is_motion()) {
+        if (batch_handle_dragging_)
+            scroll->set_scroll_vertical(batch_handle_drag_offset(
+                scroll->get_scroll_vertical(), event.relative.y, max_offset, track_h, handle_h));
+        else if (batch_track_dragging_)
+            scroll->set_scroll_vertical(batch_track_offset(y, track_h, handle_h, max_offset));
+    }
+    place_batch_scroll_handle();
 }
 
 void BreakthroughScreens::open_batch_dropdown(int64_t registry_no, Control* grade_button) {
@@ -455,6 +597,10 @@ void BreakthroughScreens::set_batch_resolving(Control* dialog, bool on) {
     for (auto& [weak, was] : batch_disabled_before_)
         if (auto* b = dynamic_cast<BaseButton*>(weak.get())) b->set_disabled(was);
     batch_disabled_before_.clear();
+    WeakRef<Control> weak = dialog->weak_ref<Control>();
+    dialog->call_deferred([this, weak] {
+        if (weak.get() && weak.get() == batch_dialog()) refresh_batch_row_window();
+    });
 }
 
 void BreakthroughScreens::confirm_batch_breakthrough() {
@@ -533,7 +679,7 @@ void BreakthroughScreens::open_funds_supply_dialog() {
     // The funds supply offer belongs to the encounter feature; until it exists the player
     // is told plainly why nothing happened.
     if (batch_dialog()) close_batch_dropdown();
-    ui::open_notice_dialog(game_.dialogs(), FUNDS_SHORT_NOTICE);
+    ui::open_notice_dialog(game_.dialogs(), shell::authored_text("breakthrough.funds_short"));
 }
 
 void BreakthroughScreens::refresh_after_breakthrough(const Dict& person, bool /*sync*/) {

@@ -11,6 +11,7 @@
 #include "people/cultivation_rules.h"
 #include "people/income_rules.h"
 #include "people/name_edit_dialog.h"
+#include "people/portrait_rules.h"
 #include "shell/game_host.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
@@ -102,6 +103,62 @@ void pass_touches(Node* node) {
             c->mouse_filter = MouseFilter::Ignore;
         pass_touches(child.get());
     }
+}
+
+// The portrait image of the top panel; an older layout's plain control is swapped for one in
+// the same place.
+TextureRect* ensure_portrait(Control* panel) {
+    Node* found = panel->get_node("Portrait");
+    if (auto* rect = dynamic_cast<TextureRect*>(found)) return rect;
+    Rect2 at(31, 105, 164, 164);
+    int index = -1;
+    if (Control* old = to_control(found)) {
+        at = old->get_rect();
+        index = old->get_index();
+        panel->remove_child(old);
+    }
+    auto made = std::make_unique<TextureRect>();
+    made->set_name("Portrait");
+    made->set_rect(at);
+    TextureRect* rect = panel->add_child(std::move(made));
+    if (index >= 0) panel->move_child(rect, index);
+    return rect;
+}
+
+// The role card background under the portrait (one circle with it) and the dharma badge over
+// its left edge, scaled from the role card to the portrait.
+void configure_portrait_template(Control* panel, TextureRect* portrait, const Dict& person) {
+    if (!panel || !portrait) return;
+    auto* back = ensure<TextureRect>(panel, "PortraitBackground", portrait->get_rect());
+    back->set_rect(portrait->get_rect());
+    back->ignore_texture_size = true;
+    back->stretch_mode = portrait->stretch_mode;
+    back->clip_circle = portrait->clip_circle;
+    back->filter = TextureFilter::Linear;
+    back->mouse_filter = MouseFilter::Ignore;
+    back->set_z_index(portrait->get_z_index());
+    set_art(back, people::role_template_background_path(person));
+    if (back->get_index() > portrait->get_index()) panel->move_child(back, portrait->get_index());
+    auto* badge = ensure<TextureRect>(panel, "DharmaTitleBadge", Rect2());
+    Vector2 s(portrait->get_size().x / ui::ROLE_CARD_SIZE.x,
+              portrait->get_size().y / ui::ROLE_CARD_SIZE.y);
+    badge->set_rect(
+        Rect2(portrait->get_position() + Vector2(ui::DHARMA_TITLE_BADGE_RECT.position.x * s.x,
+                                                 ui::DHARMA_TITLE_BADGE_RECT.position.y * s.y),
+              Vector2(ui::DHARMA_TITLE_BADGE_RECT.size.x * s.x,
+                      ui::DHARMA_TITLE_BADGE_RECT.size.y * s.y)));
+    badge->ignore_texture_size = true;
+    badge->stretch_mode = StretchMode::KeepAspectCentered;
+    badge->filter = TextureFilter::Linear;
+    badge->mouse_filter = MouseFilter::Ignore;
+    badge->set_z_index(portrait->get_z_index());
+    std::string badge_path = people::role_template_dharma_badge_path(person);
+    set_art(badge, badge_path);
+    badge->set_visible(badge->texture != nullptr);
+    if (badge->get_index() < portrait->get_index())
+        panel->move_child(badge, portrait->get_index());
+    else if (badge->get_index() > portrait->get_index() + 1)
+        panel->move_child(badge, portrait->get_index() + 1);
 }
 
 }  // namespace
@@ -320,13 +377,20 @@ void BreakthroughScreens::populate_character_top(Control* dialog, const Dict& pe
         set_key_art(top, "character_detail_top");
         ensure_fallback_back(top, "#e8d6ae", "#7e6032", 16);
     }
-    Control* portrait = ensure<Control>(panel, "Portrait", Rect2(31, 105, 164, 164));
+    TextureRect* portrait = ensure_portrait(panel);
     if (portrait) {
-        for (const auto& child : portrait->children()) child->queue_free();
-        auto card = ui::make_portrait_card(game_, person, portrait->get_size());
-        card->set_name("PortraitCard");
-        card->mouse_filter = MouseFilter::Ignore;
-        portrait->add_child(std::move(card));
+        std::string path = person.get_string("portrait_card_path");
+        if (path.empty() || !texture_exists(path))
+            path = people::fallback_portrait_card_path(person.get_string("gender", "男"));
+        set_art(portrait, path);
+        portrait->ignore_texture_size = true;
+        portrait->stretch_mode = StretchMode::KeepAspectCovered;
+        portrait->clip_circle = true;
+        portrait->mouse_filter = MouseFilter::Ignore;
+        // Back to front: the panel art with name and post; the bar back and the realm frame;
+        // the portrait, the fill, the realm text and the power; the experience text.
+        portrait->set_z_index(2);
+        configure_portrait_template(panel, portrait, person);
         if (!built) {
             auto* hit = ensure<Button>(panel, "PortraitDetailHit", portrait->get_rect());
             hit->flat = true;
@@ -334,7 +398,7 @@ void BreakthroughScreens::populate_character_top(Control* dialog, const Dict& pe
             hit->focus_mode = FocusMode::None;
             hit->mouse_filter = MouseFilter::Stop;
             hit->set_rect(portrait->get_rect());
-            hit->set_z_index(3);
+            hit->set_z_index(4);
             hit->modulate = Color(1, 1, 1, 0);
             Dict who = person;
             ui::connect_pressed_once(hit, [this, who] { game_.open_character_dialog(who); });
@@ -349,25 +413,30 @@ void BreakthroughScreens::populate_character_top(Control* dialog, const Dict& pe
         set_key_art(frame, ui::realm_badge_texture_key(person).replace(
                                0, std::string("realm_badge_").size(), "character_detail_realm_"));
         ensure_fallback_back(frame, "#6a4a22", "#f3d9a4", 10);
+        frame->set_z_index(1);
     }
     int badge = ui::realm_badge_index_for_person(person);
     Label* realm = put_label(panel, "RealmValue", people::jianghu_detail_realm_rank_text(person),
                              Rect2(382, 142, 126, 34), 18, HAlign::Center,
                              badge == 2 ? "#3b2a14" : "#fff8df", "#24150c", 0);
-    if (realm) realm->set_z_index(1);
-    put_label(panel, "PowerValue",
-              NumberFormatter::compact(game_.host().people_host.sect_battle_power(person)),
-              Rect2(499, 153, 103, 44), 30, HAlign::Center, "#fff4bd", "#3a2a15", 3);
+    if (realm) realm->set_z_index(2);
+    if (Label* power =
+            put_label(panel, "PowerValue",
+                      NumberFormatter::compact(game_.host().people_host.sect_battle_power(person)),
+                      Rect2(499, 153, 103, 44), 30, HAlign::Center, "#fff4bd", "#3a2a15", 3))
+        power->set_z_index(2);
     auto* back = ensure<TextureRect>(panel, "CultivationBarBack", Rect2(215, 226, 410, 29));
     if (back) {
         set_key_art(back, "character_detail_exp_bar_back");
         ensure_fallback_back(back, "#3a2a15", "#7e6032", 8);
+        back->set_z_index(1);
     }
     StepProgress progress = breakthrough_character_top_progress(person);
     auto* clip = ensure<Control>(panel, "CultivationBarFillClip", Rect2(215, 226, 410, 29));
     if (clip) {
         clip->clip_contents = true;
         clip->mouse_filter = MouseFilter::Ignore;
+        clip->set_z_index(2);
         auto* fill = ensure<TextureRect>(clip, "FillTexture", Rect2(0, 0, 410, 29));
         float full = fill ? fill->get_size().x : clip->get_size().x;
         if (fill) {
@@ -383,7 +452,7 @@ void BreakthroughScreens::populate_character_top(Control* dialog, const Dict& pe
                                        NumberFormatter::compact(progress.required_total);
     Label* exp = put_label(panel, "CultivationExpValue", exp_text, Rect2(215, 226, 410, 29), 20,
                            HAlign::Center, "#fff8df", "#3a2a15", 3);
-    if (exp) exp->set_z_index(2);
+    if (exp) exp->set_z_index(3);
 }
 
 void BreakthroughScreens::populate_grade_card(Control* dialog, const Dict& person,

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "breakthrough/breakthrough_screens.h"
+#include "engine/effects/canvas_effects.h"
 #include "engine/render/texture.h"
 #include "engine/tween.h"
 #include "engine/widgets.h"
@@ -63,6 +64,12 @@ Control* BreakthroughScreens::ensure_click_effect(BaseButton* button) {
     effect->set_z_index(2);
     effect->set_pivot_offset(CLICK_EFFECT_SIZE * 0.5f);
     effect->mouse_filter = MouseFilter::Ignore;
+    // The burst brightens what lies under it.
+    if (const CanvasEffects* fx = canvas_effects(effect); !fx || fx->blend != BlendMode::Additive) {
+        CanvasEffects add = fx ? *fx : CanvasEffects();
+        add.blend = BlendMode::Additive;
+        set_canvas_effects(effect, add);
+    }
     effect->hide();
     return effect;
 }
@@ -166,7 +173,9 @@ Control* BreakthroughScreens::ensure_overlay(Control* dialog, BaseButton* confir
         proxy->set_scale(t.get_scale());
         proxy->set_size(confirm->get_size());
         proxy->ignore_texture_size = true;
-        proxy->stretch_mode = StretchMode::Scale;
+        // The picture lies exactly over the button's own drawing.
+        auto* textured = dynamic_cast<TextureButton*>(confirm);
+        proxy->stretch_mode = textured ? textured->stretch_mode : StretchMode::Scale;
         proxy->set_z_index(1);
         proxy->mouse_filter = MouseFilter::Ignore;
         if (auto* tb = dynamic_cast<TextureButton*>(confirm))
@@ -245,10 +254,14 @@ void BreakthroughScreens::play_resolution_sequence(Control* dialog, BaseButton* 
     auto* overlay = dynamic_cast<ColorRect*>(ensure_overlay(dialog, confirm));
     WeakRef<Control> weak = dialog->weak_ref<Control>();
     if (overlay) {
+        // The overlay's colour is no tweenable property of its own: the fade drives its alpha.
+        WeakRef<ColorRect> weak_overlay = overlay->weak_ref<ColorRect>();
         if (TweenRef fade = create_tween(overlay))
-            fade->tween_property(overlay, "color",
-                                 Color(0, 0, 0, static_cast<float>(RESOLVE_OVERLAY_ALPHA)),
-                                 RESOLVE_OVERLAY_FADE_SECONDS);
+            fade->tween_method(
+                [weak_overlay](float a) {
+                    if (ColorRect* o = weak_overlay.get()) o->color = Color(0, 0, 0, a);
+                },
+                0.0f, static_cast<float>(RESOLVE_OVERLAY_ALPHA), RESOLVE_OVERLAY_FADE_SECONDS);
         else
             overlay->color = Color(0, 0, 0, static_cast<float>(RESOLVE_OVERLAY_ALPHA));
     }

@@ -29,6 +29,8 @@ const shell::GameFeature& breakthrough_game_feature() {
                         if (auto* s = breakthrough::breakthrough_screens(game))
                             s->open_batch_breakthrough_dialog();
                     }}};
+        f.preload_scenes = {{"突破页面", breakthrough::BREAKTHROUGH_DIALOG_SCENE_PATH},
+                            {"突破列表", breakthrough::BATCH_BREAKTHROUGH_DIALOG_SCENE_PATH}};
         f.install = [](shell::GameHost& game) {
             auto& slot = game.host().features.fields<breakthrough::BreakthroughScreensSlot>();
             slot.screens = std::make_unique<breakthrough::BreakthroughScreens>(game);

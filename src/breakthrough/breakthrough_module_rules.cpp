@@ -1,5 +1,10 @@
 #include "breakthrough/breakthrough_module.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/number_formatter.h"
+
 #include "people/breakthrough_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/person_rules.h"
@@ -28,20 +33,30 @@ bool settle_pending_breakthrough(Host& host, bool feedback, bool* succeeded) {
     if (!f.pending.active) return false;
     PendingBreakthrough p = f.pending;
     f.pending = PendingBreakthrough();
+    // The tip names the cost and the target as they stood at the press.
+    const people::BreakthroughPreview preview =
+        people::breakthrough_preview(p.person, p.grade_id, &host.people_host);
+    const int64_t funds_before = host.roster.state.get_int("funds", 0);
     bool ok = people::apply_person_breakthrough(p.person, p.grade_id, &host.people_host, feedback,
                                                 p.roll);
     if (succeeded) *succeeded = ok;
-    if (!feedback) {
+    // Nothing charged: the rules refused (the month moved on meanwhile); nothing to tell.
+    const bool tried = ok || host.roster.state.get_int("funds", 0) < funds_before;
+    if (!feedback && tried) {
         std::string name = p.person.get_string("name", "角色");
         if (name.empty()) name = "角色";
-        if (ok)
-            shell::show_small_tip(
-                host,
-                name + "突破至" +
-                    people::jianghu_label_from_small_level(people::current_small_level(p.person)),
-                "#2b8f4c");
-        else
-            shell::show_small_tip(host, name + "突破失败", "#c4233e");
+        char buf[256];
+        if (ok) {
+            std::snprintf(
+                buf, sizeof buf, "%s突破至%s", name.c_str(),
+                people::jianghu_label_from_small_level(people::current_small_level(p.person))
+                    .c_str());
+            shell::show_small_tip(host, buf, "#2b8f4c");
+        } else {
+            std::snprintf(buf, sizeof buf, "%s突破失败，耗费%s灵石", name.c_str(),
+                          NumberFormatter::compact(preview.cost).c_str());
+            shell::show_small_tip(host, buf, "#c4233e");
+        }
         shell::save_game(host);
     }
     return true;
@@ -79,6 +94,25 @@ const shell::FeatureModule& breakthrough_module() {
         // A new sect or a deleted save forgets the batch grades and any unapplied roll.
         m.new_game = [](Host& host) {
             breakthrough::breakthrough_fields(host) = breakthrough::BreakthroughFields();
+        };
+        // A person who dies or is expelled leaves the batch grades; a rolled-back expulsion
+        // puts the grades back.
+        m.forget_person = [](Host& host, int64_t registry_no) {
+            breakthrough::breakthrough_fields(host).batch_selections.erase(registry_no);
+        };
+        m.snapshot_selections = [](Host& host) {
+            Dict taken;
+            for (const auto& [reg, grade] :
+                 breakthrough::breakthrough_fields(host).batch_selections)
+                taken.set(std::to_string(reg), grade);
+            return Value(taken);
+        };
+        m.restore_selections = [](Host& host, const Value& taken) {
+            auto& selections = breakthrough::breakthrough_fields(host).batch_selections;
+            selections.clear();
+            if (!taken.is_dict()) return;
+            for (const auto& [reg, grade] : taken.as_dict())
+                selections[std::strtoll(reg.c_str(), nullptr, 10)] = grade.as_string();
         };
         return m;
     }();

@@ -155,6 +155,28 @@ bool BreakthroughScreens::open_result_dialog(const Dict& person, bool succeeded,
     title("TitleLayer/FailureBackground", !succeeded, nullptr);
     title("TitleLayer/SuccessTitle", succeeded, SUCCESS_TITLE);
     title("TitleLayer/FailureTitle", !succeeded, FAILURE_TITLE);
+    // The layout marks where the burst sits; the burst itself is the framework's, behind the
+    // title art.
+    if (Control* layer = to_control(raw->get_node("TitleLayer"));
+        layer &&
+        !dynamic_cast<ui::CongratulationsParticleEffect*>(layer->get_node("ResultParticles"))) {
+        Vector2 at(375, 130);
+        if (Control* mark = to_control(layer->get_node("ResultParticles"))) {
+            at = mark->get_position();
+            layer->remove_child(mark);
+        }
+        if (std::unique_ptr<ui::CongratulationsParticleEffect> fx =
+                ui::CongratulationsParticleEffect::create()) {
+            fx->set_name("ResultParticles");
+            fx->set_position(at);
+            fx->mouse_filter = MouseFilter::Ignore;
+            Control* placed = layer->add_child(std::move(fx));
+            for (const char* title_node : {"SuccessTitle", "FailureTitle"})
+                if (Node* t = layer->get_node(title_node);
+                    t && t->get_index() < placed->get_index())
+                    layer->move_child(placed, t->get_index());
+        }
+    }
     if (auto* particles = dynamic_cast<ui::CongratulationsParticleEffect*>(
             raw->get_node("TitleLayer/ResultParticles"))) {
         particles->show();

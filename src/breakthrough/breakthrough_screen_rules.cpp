@@ -10,6 +10,7 @@
 #include "people/cultivation_rules.h"
 #include "people/people_host.h"
 #include "people/person_rules.h"
+#include "shell/text_catalog.h"
 
 namespace veltmar::breakthrough {
 
@@ -150,18 +151,67 @@ BatchPlan plan_batch_breakthrough(people::PeopleHost* host, const GradeSelection
     return plan;
 }
 
+BatchRowWindow batch_row_window(float offset, float visible_height, int rows) {
+    const float step = BATCH_ROW_HEIGHT + BATCH_ROW_GAP;
+    BatchRowWindow w;
+    if (rows <= 0) return w;
+    w.first = std::max(0, static_cast<int>(std::floor(offset / step)) - 1);
+    w.end = std::min(rows, static_cast<int>(std::ceil((offset + visible_height) / step)) + 1);
+    w.end = std::max(w.end, w.first);
+    return w;
+}
+
+float batch_content_height(int rows) {
+    const int n = std::max(0, rows);
+    return std::max(BATCH_FOUR_ROW_HEIGHT,
+                    n * BATCH_ROW_HEIGHT + std::max(0, n - 1) * BATCH_ROW_GAP);
+}
+
+float batch_max_offset(int rows, float visible_height) {
+    return std::max(0.0f, std::ceil(batch_content_height(rows) - visible_height));
+}
+
+namespace {
+float handle_travel(float track_height, float handle_height) {
+    return std::max(1.0f, track_height - 4.0f - handle_height);
+}
+}  // namespace
+
+float batch_handle_top(float offset, float max_offset, float track_height, float handle_height) {
+    const float ratio = std::clamp(offset / std::max(1.0f, max_offset), 0.0f, 1.0f);
+    return 2.0f + ratio * std::max(0.0f, track_height - 4.0f - handle_height);
+}
+
+float batch_track_offset(float pointer_y, float track_height, float handle_height,
+                         float max_offset) {
+    const float ratio = std::clamp(
+        (pointer_y - 2.0f - handle_height * 0.5f) / handle_travel(track_height, handle_height),
+        0.0f, 1.0f);
+    return std::round(ratio * std::max(0.0f, max_offset));
+}
+
+float batch_handle_drag_offset(float offset, float dy, float max_offset, float track_height,
+                               float handle_height) {
+    if (max_offset <= 0) return 0.0f;
+    const float ratio = std::clamp(
+        offset / max_offset + dy / handle_travel(track_height, handle_height), 0.0f, 1.0f);
+    return std::round(ratio * max_offset);
+}
+
 BatchSummary summarize_batch(int successes, int failures, int refused) {
     BatchSummary s;
     s.successes = successes;
     s.failures = failures;
     s.refused = refused;
     char buf[160];
-    if (refused > 0)
-        std::snprintf(buf, sizeof buf, "一键突破完成：成功%d名，失败%d名，%d名未能突破", successes,
-                      failures, refused);
-    else
-        std::snprintf(buf, sizeof buf, "一键突破完成：成功%d名，失败%d名", successes, failures);
+    std::snprintf(buf, sizeof buf, "一键突破完成：成功%d名，失败%d名", successes, failures);
     s.tip = buf;
+    if (refused > 0) {
+        std::string more = shell::authored_text("breakthrough.batch_refused");
+        if (size_t at = more.find("{count}"); at != std::string::npos)
+            more.replace(at, 7, std::to_string(refused));
+        s.tip += more;
+    }
     s.tip_color = failures == 0 && refused == 0 ? "#2b8f4c" : "#c4723d";
     int tried = successes + failures;
     if (tried > 0) s.sound = failures * 2 > tried ? "breakthrough_failure" : "breakthrough_success";

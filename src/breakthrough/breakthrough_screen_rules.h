@@ -24,7 +24,6 @@ namespace veltmar::breakthrough {
 
 inline constexpr const char* NOT_READY_NOTICE = "此人尚未修至当前关口。";
 inline constexpr const char* NOBODY_READY_NOTICE = "当前没有可突破角色。";
-inline constexpr const char* FUNDS_SHORT_NOTICE = "灵石不足，无法突破。";
 inline constexpr const char* DIALOG_TITLE = "角色突破";
 
 inline constexpr float SELECTED_CARD_SCALE = 1.0f;
@@ -96,6 +95,29 @@ struct BatchRowData {
 };
 BatchRowData make_batch_row_data(const Dict& person, std::string_view grade_id,
                                  people::PeopleHost* host);
+
+// The list's geometry: rows of 155 points, 5 apart, content never shorter than four rows.
+inline constexpr float BATCH_ROW_HEIGHT = 155.0f;
+inline constexpr float BATCH_ROW_GAP = 5.0f;
+inline constexpr float BATCH_FOUR_ROW_HEIGHT = 635.0f;
+inline constexpr float BATCH_WHEEL_STEP = 80.0f;
+// The rows built in full: the visible ones and one more on each side, [first, end).
+struct BatchRowWindow {
+    int first = 0;
+    int end = 0;
+};
+BatchRowWindow batch_row_window(float offset, float visible_height, int rows);
+float batch_content_height(int rows);
+float batch_max_offset(int rows, float visible_height);
+// The scroll handle's top, measured from the track's top.
+float batch_handle_top(float offset, float max_offset, float track_height, float handle_height);
+// A press or drag on the track at `pointer_y` (from the track's top) puts the handle's centre
+// there: the offset, to the nearest point.
+float batch_track_offset(float pointer_y, float track_height, float handle_height,
+                         float max_offset);
+// The handle dragged by `dy`: the offset that follows it.
+float batch_handle_drag_offset(float offset, float dy, float max_offset, float track_height,
+                               float handle_height);
 
 using GradeSelections = std::map<int64_t, std::string>;
 std::string selection_for(const GradeSelections& selections, int64_t registry_no);

@@ -20,6 +20,7 @@ class Label;
 class BaseButton;
 class TextureButton;
 class TextureRect;
+struct InputEvent;
 }  // namespace veltmar
 
 namespace veltmar::shell {
@@ -77,6 +78,9 @@ class BreakthroughScreens : public BreakthroughFeedback {
     void confirm_batch_breakthrough();
     // Puts the list's scroll handle where the list stands (each frame while open).
     void place_batch_scroll_handle();
+    // Builds the rows near the view in full (with their cards) and turns the rest light.
+    void refresh_batch_row_window();
+    void populate_batch_breakthrough_role_card(Control* row, const Dict& person);
 
     // ---- feedback of the rules
     void open_funds_supply_dialog() override;
@@ -120,6 +124,7 @@ class BreakthroughScreens : public BreakthroughFeedback {
     void configure_batch_row(Control* row, const BatchRowData& data, const Dict& person);
     void finish_batch(WeakRef<Control> dialog);
     void on_batch_dialog_exit();
+    void on_batch_scroll_input(const InputEvent& event, bool on_handle);
 
     void play_sound(const std::string& kind);
 
@@ -129,6 +134,8 @@ class BreakthroughScreens : public BreakthroughFeedback {
     WeakRef<Control> batch_;
     WeakRef<Control> dropdown_row_;
     int64_t dropdown_registry_ = -1;
+    bool batch_handle_dragging_ = false;
+    bool batch_track_dragging_ = false;
     std::vector<TextureRef> frames_;
     std::vector<TimerRef> timers_;
     // result page

@@ -460,8 +460,10 @@ std::vector<Vertex> circle_clip_fan(Rect2 box, Rect2 dst, Rect2 src, Vector2 tex
         p.y = std::clamp(p.y, dst.position.y, dst.position.y + dst.size.y);
         const float tx = (p.x - dst.position.x) / dst.size.x;
         const float ty = (p.y - dst.position.y) / dst.size.y;
-        const Vector2 uv((src.position.x + tx * src.size.x) / tex_size.x,
-                         (src.position.y + ty * src.size.y) / tex_size.y);
+        // Rounding may put a rim point a hair outside the picture; the renderer refuses
+        // coordinates outside 0..1 and would drop the whole image.
+        const Vector2 uv(std::clamp((src.position.x + tx * src.size.x) / tex_size.x, 0.0f, 1.0f),
+                         std::clamp((src.position.y + ty * src.size.y) / tex_size.y, 0.0f, 1.0f));
         return Vertex{p, Color(1, 1, 1, 1), uv};
     };
     const Vertex centre = vertex(c);

@@ -82,6 +82,14 @@ struct FeatureModule {
     // Derived caches emptied on load, new game and cache reset.
     std::function<void(Host&)> reset_caches;
 
+    // ---- people leaving the seats
+    // A person died or was expelled: drop what the feature keeps in memory for them.
+    std::function<void(Host&, int64_t registry_no)> forget_person;
+    // Those in-memory choices, taken before a roster change that a failed save rolls back,
+    // and put back with it.
+    std::function<Value(Host&)> snapshot_selections;
+    std::function<void(Host&, const Value&)> restore_selections;
+
     // ---- the month
     // True while the feature holds world time (the advance does not run).
     std::function<bool(Host&)> holds_time;
@@ -132,5 +140,9 @@ void run_advance_point(const FeatureRegistry& registry, Host& host, AdvancePoint
                        MonthlyAdvance& advance);
 bool modules_hold_time(const FeatureRegistry& registry, Host& host);
 void run_load_defaults(const FeatureRegistry& registry, Host& host, Dict& state);
+void forget_person(const FeatureRegistry& registry, Host& host, int64_t registry_no);
+// By module name.
+Value snapshot_selections(const FeatureRegistry& registry, Host& host);
+void restore_selections(const FeatureRegistry& registry, Host& host, const Value& snapshot);
 
 }  // namespace veltmar::shell

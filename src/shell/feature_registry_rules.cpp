@@ -98,6 +98,27 @@ bool modules_hold_time(const FeatureRegistry& registry, Host& host) {
     return false;
 }
 
+void forget_person(const FeatureRegistry& registry, Host& host, int64_t registry_no) {
+    for (const FeatureModule* m : registry)
+        if (m->forget_person) m->forget_person(host, registry_no);
+}
+
+Value snapshot_selections(const FeatureRegistry& registry, Host& host) {
+    Dict out;
+    for (const FeatureModule* m : registry)
+        if (m->snapshot_selections && m->restore_selections)
+            out.set(m->name, m->snapshot_selections(host));
+    return Value(out);
+}
+
+void restore_selections(const FeatureRegistry& registry, Host& host, const Value& snapshot) {
+    if (!snapshot.is_dict()) return;
+    const Dict taken = snapshot.as_dict();
+    for (const FeatureModule* m : registry)
+        if (m->restore_selections && taken.has(m->name))
+            m->restore_selections(host, *taken.find(m->name));
+}
+
 void run_load_defaults(const FeatureRegistry& registry, Host& host, Dict& state) {
     for (const FeatureModule* m : registry) {
         for (const LoadDefault& d : m->load_defaults)

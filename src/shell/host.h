@@ -74,6 +74,7 @@ class HostSect : public sect::PeopleSectHost {
     void queue_annual_bulletin(int64_t stipend_paid) override;
     void refresh_resource_hud() override;
     void refresh_formation_dialog_deferred() override;
+    void remove_from_host_selections(int64_t registry_no) override;
 
   private:
     Host& host_;

@@ -156,6 +156,10 @@ void HostSect::refresh_resource_hud() {
     if (host_.resource_hud_sink) host_.resource_hud_sink();
 }
 
+void HostSect::remove_from_host_selections(int64_t registry_no) {
+    shell::forget_person(host_.modules, host_, registry_no);
+}
+
 void HostSect::refresh_formation_dialog_deferred() {
     if (auto* screens = host_.features.service<formations::FormationDialogRefresh>())
         screens->refresh_formation_dialog_deferred();

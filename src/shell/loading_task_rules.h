@@ -40,7 +40,7 @@ struct LoadingLayoutPreload {
     const char* layout;
 };
 
-inline constexpr std::array<LoadingLayoutPreload, 16> LOADING_LAYOUT_PRELOADS = {{
+inline constexpr std::array<LoadingLayoutPreload, 14> LOADING_LAYOUT_PRELOADS = {{
     {"宗门场景", "scenes/sect_home_screen"},
     {"主界面", "scenes/main_screen"},
     {"主界面角色", "scenes/main_role_card"},
@@ -50,10 +50,8 @@ inline constexpr std::array<LoadingLayoutPreload, 16> LOADING_LAYOUT_PRELOADS = 
     {"宗门大殿", "scenes/sect_detail_dialog"},
     {"宗门升级", "scenes/sect_upgrade_dialog"},
     {"灵产页面", "scenes/spirit_product_dialog"},
-    {"突破页面", "scenes/breakthrough_dialog"},
     {"传功页面", "scenes/transmission_dialog"},
     {"通用弹窗", "scenes/secondary_popup"},
-    {"突破列表", "scenes/batch_breakthrough_dialog"},
     {"寻缘设置", "scenes/xunyuan_settings_dialog"},
     {"角色选择", "scenes/xunyuan_character_select_dialog"},
     {"离线奖励", "scenes/offline_reward_dialog"},

@@ -37,6 +37,16 @@ TEST(CircleClip, TheFanStaysInsideTheCircleAndMapsThePicture) {
         EXPECT_LE(v.position.x, 75.0f);
     }
     EXPECT_TRUE(circle_clip_fan(box, Rect2(), Rect2(), {1, 1}).empty());
+    // A role portrait in a 164-point circle: rounding at the rim never leaves the picture
+    // (the renderer drops a whole image with one coordinate outside 0..1).
+    const Vector2 card(500, 460);
+    const StretchPlacement round = place_texture(StretchMode::KeepAspectCovered, card, {164, 164});
+    for (const Vertex& v : circle_clip_fan({{0, 0}, {164, 164}}, round.dst, round.src, card)) {
+        EXPECT_GE(v.uv.x, 0.0f);
+        EXPECT_LE(v.uv.x, 1.0f);
+        EXPECT_GE(v.uv.y, 0.0f);
+        EXPECT_LE(v.uv.y, 1.0f);
+    }
 }
 
 TEST(StretchModes, PlaceTexturesAsEachModeAsks) {

@@ -3,6 +3,7 @@
 // battle's bars, frames, buttons and formation circles, the bulletin strip and the check
 // mark. The same paper, ink and jade; level colours by tier.
 
+#include <algorithm>
 #include <cmath>
 
 #include "art_catalog.h"
@@ -139,6 +140,79 @@ Picture with_word(Picture p, const std::string& word, double x, double y, double
 
 const char* STROKE =
     "stroke=\"#221b14\" stroke-width=\"3.5\" stroke-linejoin=\"round\" stroke-linecap=\"round\"";
+
+// One frame of the breakthrough burst over the confirm button, at t from 0 to 1: qi gathers
+// to the focus point (322, 304), bursts in a golden ring with rays, then drifts up and fades.
+// Drawn on transparent ground; the game adds it to what lies under it.
+std::string breakthrough_burst_frame(double t) {
+    Svg s(668, 501);
+    const double cx = 322, cy = 304;
+    const double gather = std::clamp(t / 0.35, 0.0, 1.0);
+    const double burst = std::clamp((t - 0.3) / 0.4, 0.0, 1.0);
+    const double fade = std::clamp((t - 0.6) / 0.4, 0.0, 1.0);
+    s.def(radial("core", {{0, "#ffffff@" + num(0.95 * (1 - fade))},
+                          {0.35, "#ffe9a0@" + num(0.8 * (1 - fade))},
+                          {1, "#ffb43a@0"}}));
+    s.def(blur_filter("soft", 6));
+    // The core swells while the qi gathers and holds through the burst.
+    const double core_r = 40 + 70 * gather + 60 * burst;
+    s.add(fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"url(#core)\"/>", num(cx).c_str(),
+              num(cy).c_str(), num(core_r).c_str()));
+    // Streaks drawn inwards before the burst.
+    if (gather < 1.0) {
+        Rng rng(455);
+        for (int i = 0; i < 14; ++i) {
+            double a = i * 6.2831853 / 14 + rng.range(-0.12, 0.12);
+            double far = 250 - 170 * gather, near = far - 50;
+            s.add(
+                fmt("<path d=\"M%s,%s L%s,%s\" stroke=\"#fff2c0\" stroke-opacity=\"%s\" "
+                    "stroke-width=\"4\" stroke-linecap=\"round\"/>",
+                    num(cx + std::cos(a) * far).c_str(), num(cy + std::sin(a) * far).c_str(),
+                    num(cx + std::cos(a) * near).c_str(), num(cy + std::sin(a) * near).c_str(),
+                    num(0.35 + 0.55 * gather).c_str()));
+        }
+    }
+    if (burst > 0) {
+        // The ring runs out and thins; rays flare with it.
+        const double ring = 60 + 260 * burst;
+        s.add(
+            fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"#ffd45a\" "
+                "stroke-opacity=\"%s\" stroke-width=\"%s\" filter=\"url(#soft)\"/>",
+                num(cx).c_str(), num(cy).c_str(), num(ring).c_str(), num(0.9 * (1 - fade)).c_str(),
+                num(26 - 18 * burst).c_str()));
+        s.add(
+            fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"#fff8e0\" "
+                "stroke-opacity=\"%s\" stroke-width=\"3\"/>",
+                num(cx).c_str(), num(cy).c_str(), num(ring * 0.92).c_str(),
+                num(0.8 * (1 - fade)).c_str()));
+        for (int i = 0; i < 12; ++i) {
+            double a = i * 6.2831853 / 12 + 0.26;
+            double r0 = 50 + 40 * burst, r1 = 120 + 200 * burst;
+            s.add(
+                fmt("<path d=\"M%s,%s L%s,%s\" stroke=\"#ffe28a\" stroke-opacity=\"%s\" "
+                    "stroke-width=\"%s\" stroke-linecap=\"round\"/>",
+                    num(cx + std::cos(a) * r0).c_str(), num(cy + std::sin(a) * r0).c_str(),
+                    num(cx + std::cos(a) * r1).c_str(), num(cy + std::sin(a) * r1).c_str(),
+                    num(0.85 * (1 - fade)).c_str(), num(i % 2 ? 5 : 9).c_str()));
+        }
+    }
+    // Sparks rise from the burst and go out.
+    if (t > 0.4) {
+        Rng rng(456);
+        const double rise = std::clamp((t - 0.4) / 0.6, 0.0, 1.0);
+        for (int i = 0; i < 18; ++i) {
+            double x = cx + rng.range(-230, 230);
+            double y = cy + rng.range(-60, 80) - 200 * rise * rng.range(0.6, 1.2);
+            double r = rng.range(3, 7) * (1 - 0.5 * rise);
+            s.add(
+                fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"#fff0b0\" "
+                    "fill-opacity=\"%s\"/>",
+                    num(x).c_str(), num(std::max(4.0, y)).c_str(), num(r).c_str(),
+                    num(0.9 * (1 - rise)).c_str()));
+        }
+    }
+    return s.str();
+}
 
 }  // namespace
 
@@ -510,6 +584,9 @@ void add_features(Pictures& out) {
             {"UI控件/结算页/突破成功.png", 578, 198, title_svg(578, 198, "突破成功", true, 453)});
         out.push_back(
             {"UI控件/结算页/突破失败.png", 578, 198, title_svg(578, 198, "突破失败", false, 454)});
+        for (int i = 1; i <= 23; ++i)
+            out.push_back({fmt("特效/点击特效2_突破帧/点击特效2_%02d.png", i), 668, 501,
+                           breakthrough_burst_frame((i - 1) / 22.0)});
         for (int up = 0; up < 2; ++up) {
             Svg a(40, 48);
             a.add(

@@ -12,12 +12,16 @@
 #include "breakthrough/breakthrough_module.h"
 #include "breakthrough/breakthrough_screens.h"
 #include "engine/containers.h"
+#include "engine/effects/canvas_effects.h"
+#include "engine/headless_driver.h"
+#include "engine/render/texture.h"
 #include "engine/widgets.h"
 #include "game/game_host_fixture.h"
 #include "people/breakthrough_rules.h"
 #include "people/cultivation_rules.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
+#include "shell/text_catalog.h"
 #include "ui/dialog_stack.h"
 
 namespace veltmar::breakthrough {
@@ -40,6 +44,21 @@ Dict member(int64_t registry_no, const char* name, int base, int64_t banked) {
                 {"cultivation_bank_model", true},
                 {"cultivation_base_step", base},
                 {"martial_exp", banked}};
+}
+
+// The mean of the red, green and blue bytes over a rectangle of a capture.
+double mean_light(const Image& image, Rect2 r) {
+    double sum = 0;
+    int n = 0;
+    for (int y = static_cast<int>(r.position.y); y < static_cast<int>(r.position.y + r.size.y); ++y)
+        for (int x = static_cast<int>(r.position.x); x < static_cast<int>(r.position.x + r.size.x);
+             ++x) {
+            if (!image.contains(x, y)) continue;
+            const uint8_t* p = image.pixel(x, y);
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+            ++n;
+        }
+    return n ? sum / n : 0.0;
 }
 
 class BreakthroughScreensTest : public game_test::GameHostFixture {
@@ -81,6 +100,20 @@ TEST_F(BreakthroughScreensTest, AReadyCardOpensTheDialogWithTheSpiritGradeSelect
           "SceneContent/GradeCards/GradeCardImmortal/SuccessRateLabel",
           "SceneContent/CostFrame/CostLabel", "SceneContent/ConfirmBreakthroughButton"})
         EXPECT_NE(dialog()->get_node(path), nullptr) << path;
+    // The portrait is the person's picture cut to a circle, over the role background of the
+    // same circle, with the dharma badge in front.
+    Control* top = to_control(dialog()->get_node("SceneContent/CharacterTopPanel"));
+    auto* portrait = dynamic_cast<TextureRect*>(top->get_node("Portrait"));
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_NE(portrait->texture, nullptr);
+    EXPECT_TRUE(portrait->clip_circle);
+    EXPECT_TRUE(portrait->is_visible_in_tree());
+    auto* back = dynamic_cast<TextureRect*>(top->get_node("PortraitBackground"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->get_rect(), portrait->get_rect());
+    EXPECT_EQ(back->get_index() + 1, portrait->get_index());
+    ASSERT_NE(top->get_node("DharmaTitleBadge"), nullptr);
+    EXPECT_EQ(top->get_node("DharmaTitleBadge")->get_index(), portrait->get_index() + 1);
     EXPECT_FLOAT_EQ(card("GradeCardSpirit")->get_scale().x, 1.0f);
     EXPECT_FLOAT_EQ(card("GradeCardCommon")->get_scale().x, 0.965f);
     EXPECT_TRUE(to_control(card("GradeCardSpirit")->get_node("SelectionGlow"))->is_visible());
@@ -121,7 +154,7 @@ TEST_F(BreakthroughScreensTest, FundsOneShortDrawNoRollAndPlayNothing) {
     EXPECT_TRUE(screens().played_sounds.empty());
     EXPECT_EQ(host().rng.randi_range(0, 1 << 30), before) << "no roll was drawn";
     EXPECT_EQ(host().roster.state.get_int("funds"), cost - 1);
-    EXPECT_TRUE(session->visible_text_contains(FUNDS_SHORT_NOTICE));
+    EXPECT_TRUE(session->visible_text_contains(shell::authored_text("breakthrough.funds_short")));
 }
 
 TEST_F(BreakthroughScreensTest, TwoQuickPressesStartOneSequence) {
@@ -132,6 +165,12 @@ TEST_F(BreakthroughScreensTest, TwoQuickPressesStartOneSequence) {
     EXPECT_EQ(std::count(screens().played_sounds.begin(), screens().played_sounds.end(),
                          std::string("breakthrough_charge")),
               1);
+    // A quarter second into the 0.4 s fade the screen is more than half way to 90 % black.
+    auto* overlay = dynamic_cast<ColorRect*>(
+        dialog()->get_node("ResolutionDimmingLayer/ResolutionDimmingOverlay"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_GT(overlay->color.a, 0.5f);
+    EXPECT_LT(overlay->color.a, 0.9f);
     // Nothing tells the outcome before the result page.
     EXPECT_EQ(std::count(screens().played_sounds.begin(), screens().played_sounds.end(),
                          std::string("breakthrough_success")),
@@ -165,7 +204,8 @@ TEST_F(BreakthroughScreensTest, ClosingDuringTheEffectStillAppliesTheRoll) {
 TEST_F(BreakthroughScreensTest, TheResultPageRollsItsRowsSkipsAndClosesBoth) {
     open_for_leader();
     tap("BreakthroughDialog/SceneContent/GradeCards/GradeCardImmortal");
-    session->frames(5);
+    session->frames(30);
+    Image bare = session->capture_image();
     tap("BreakthroughDialog/SceneContent/ConfirmBreakthroughButton");
     session->wait(0.6);
     Control* page = screens().result_dialog();
@@ -193,6 +233,11 @@ TEST_F(BreakthroughScreensTest, TheResultPageRollsItsRowsSkipsAndClosesBoth) {
     EXPECT_FALSE(page->get_meta("fast_finish_started").as_bool());
     session->wait(1.2);
     ASSERT_FALSE(page->get_meta("sound_pending").as_bool());
+    // The page dims the dialog under it to a tenth.
+    Image dimmed = session->capture_image();
+    for (Rect2 probe : {Rect2(100, 1050, 40, 40), Rect2(600, 1050, 40, 40)})
+        EXPECT_LE(mean_light(dimmed, probe), 0.1 * mean_light(bare, probe) + 2.0)
+            << probe.position.x;
     screens().request_result_skip();
     session->wait(1.0);
     EXPECT_TRUE(page->get_meta("reveal_complete").as_bool());
@@ -235,7 +280,7 @@ TEST_F(BreakthroughScreensTest, BatchOverMixedPersonsListsTheReadyAndRefusesShor
     screens().confirm_batch_breakthrough();
     session->frames(3);
     EXPECT_FALSE(breakthrough_fields(host()).batch_pending) << "short of funds: nothing rolled";
-    EXPECT_TRUE(session->visible_text_contains(FUNDS_SHORT_NOTICE));
+    EXPECT_TRUE(session->visible_text_contains(shell::authored_text("breakthrough.funds_short")));
     session->back();
     session->frames(20);
 
@@ -296,6 +341,63 @@ TEST_F(BreakthroughScreensTest, TheScrollTrackShowsOnlyBeyondFourRows) {
     scroll->set_scroll_vertical(scroll->max_scroll_vertical());
     session->frames(2);
     EXPECT_GT(handle->get_position().y, top);
+}
+
+// Ten people: only the rows near the view carry the row layout and a card; a press low on the
+// track runs the list to its end, the handle dragged back runs it home, and the rows built
+// again keep their grades.
+TEST_F(BreakthroughScreensTest, TheBatchListBuildsTheRowsNearTheViewAndScrollsByItsTrack) {
+    ASSERT_TRUE(people::apply_person_breakthrough(host().roster.leader, "immortal",
+                                                  &host().people_host, false));
+    host().roster.members.clear();
+    for (int i = 0; i < 10; ++i) host().roster.members.push_back(member(10 + i, "门人", 0, 100000));
+    screens().open_batch_breakthrough_dialog();
+    session->frames(5);
+    Control* batch = screens().batch_dialog();
+    ASSERT_NE(batch, nullptr);
+    Control* rows = to_control(batch->get_node("CharacterScroll/Rows"));
+    ASSERT_EQ(rows->get_child_count(), 10);
+    auto full = [&](int i) {
+        return rows->get_child(i)->get_node("RoleHolder/CharacterTemplatePreview") != nullptr;
+    };
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(full(i), i < 5) << i;
+    screens().on_batch_row_grade_requested(10, "immortal");
+
+    Control* track = to_control(batch->get_node("ScrollTrack"));
+    Rect2 t = track->get_global_rect();
+    session->driver().tap_at(Vector2(t.position.x + t.size.x * 0.5f, t.end().y - 4));
+    session->frames(2);
+    auto* scroll = dynamic_cast<ScrollContainer*>(batch->get_node("CharacterScroll"));
+    EXPECT_FLOAT_EQ(scroll->get_scroll_vertical(), scroll->max_scroll_vertical());
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(full(i), i >= 5) << i;
+
+    Control* handle = to_control(batch->get_node("ScrollHandle"));
+    Rect2 h = handle->get_global_rect();
+    Vector2 grip = h.position + h.size * 0.5f;
+    session->drag(grip, grip - Vector2(0, 700), 10);
+    session->frames(2);
+    EXPECT_FLOAT_EQ(scroll->get_scroll_vertical(), 0.0f);
+    ASSERT_TRUE(full(0));
+    EXPECT_EQ(rows->get_child(0)->get_meta("grade_id").str(), "immortal");
+    auto* grade = dynamic_cast<Label*>(rows->get_child(0)->get_node("GradeButton/Label"));
+    ASSERT_NE(grade, nullptr);
+    EXPECT_EQ(grade->get_text(), "仙品筑基");
+}
+
+// The burst over the confirm button adds its light to what lies under it.
+TEST_F(BreakthroughScreensTest, TheBurstDrawsAdditively) {
+    open_for_leader();
+    Node* fx = dialog()->get_node("SceneContent/ConfirmBreakthroughButton/BreakthroughClickEffect");
+    ASSERT_NE(fx, nullptr);
+    std::vector<TextureRef> frames = screens().click_effect_frames();
+    ASSERT_FALSE(frames.empty());
+    auto* burst = dynamic_cast<TextureRect*>(fx);
+    burst->set_texture(frames[10]);
+    burst->show();
+    DrawList list;
+    draw_subtree_with_effects(burst, list);
+    ASSERT_FALSE(list.commands().empty());
+    for (const DrawCommand& c : list.commands()) EXPECT_EQ(c.blend, BlendMode::Additive);
 }
 
 }  // namespace

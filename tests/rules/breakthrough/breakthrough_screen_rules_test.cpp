@@ -8,6 +8,10 @@
 #include "people/breakthrough_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/income_rules.h"
+#include "people/portrait_rules.h"
+#include "recruit/expulsion_rules.h"
+#include "sect/lifespan_death_rules.h"
+#include "shell/feature_module.h"
 #include "shell/host.h"
 
 namespace veltmar::breakthrough {
@@ -216,6 +220,69 @@ TEST(BreakthroughPending, ADrawnRollIsAppliedOnceWithoutTheDialog) {
     // A second settle finds nothing.
     EXPECT_FALSE(settle_pending_breakthrough(host, false));
     EXPECT_EQ(people::current_small_level(leader), 9);
+}
+
+// The batch list builds only the rows near the view; its handle and track map to the offset.
+TEST(BatchListGeometry, WindowContentHandleAndTrack) {
+    struct Case {
+        float offset;
+        int rows;
+        int first, end;
+    } windows[] = {{0, 10, 0, 5}, {800, 10, 4, 10}, {0, 3, 0, 3}, {0, 0, 0, 0}, {170, 10, 0, 7}};
+    for (const Case& c : windows) {
+        SCOPED_TRACE(c.offset);
+        BatchRowWindow w = batch_row_window(c.offset, 635, c.rows);
+        EXPECT_EQ(w.first, c.first);
+        EXPECT_EQ(w.end, c.end);
+    }
+    EXPECT_EQ(batch_content_height(0), 635);
+    EXPECT_EQ(batch_content_height(4), 635);
+    EXPECT_EQ(batch_content_height(5), 795);
+    EXPECT_EQ(batch_max_offset(4, 635), 0);
+    EXPECT_EQ(batch_max_offset(5, 635), 160);
+
+    // Track 635 high, handle 120: the handle travels 511 points.
+    EXPECT_EQ(batch_handle_top(0, 160, 635, 120), 2);
+    EXPECT_EQ(batch_handle_top(160, 160, 635, 120), 513);
+    EXPECT_EQ(batch_handle_top(80, 160, 635, 120), 2 + 255.5f);
+    // A press far below the handle scrolls to the end; one at the top to the start; one in
+    // the middle of the travel halfway.
+    EXPECT_EQ(batch_track_offset(630, 635, 120, 160), 160);
+    EXPECT_EQ(batch_track_offset(10, 635, 120, 160), 0);
+    EXPECT_EQ(batch_track_offset(62 + 255.5f, 635, 120, 160), 80);
+    // Dragging the handle by its whole travel runs the list from start to end, and no further.
+    EXPECT_EQ(batch_handle_drag_offset(0, 511, 160, 635, 120), 160);
+    EXPECT_EQ(batch_handle_drag_offset(160, 100, 160, 635, 120), 160);
+    EXPECT_EQ(batch_handle_drag_offset(80, -1000, 160, 635, 120), 0);
+    EXPECT_EQ(batch_handle_drag_offset(0, 50, 0, 635, 120), 0);
+}
+
+// A person who dies or is expelled leaves the batch grades; an expulsion whose save fails
+// is rolled back with the grades.
+TEST(BreakthroughBatchGrades, LeaveWithThePersonAndComeBackWithARolledBackExpulsion) {
+    Host host;
+    shell::roll_host_leader(host);
+    Dict a = make_person(5, "林青"), b = make_person(6, "苏晚");
+    host.roster.members.push_back(a);
+    host.roster.members.push_back(b);
+    GradeSelections& grades = breakthrough_fields(host).batch_selections;
+    grades = {{5, "immortal"}, {6, "spirit"}};
+
+    people::PortraitDeck deck([](std::string_view) { return std::vector<std::string>{}; },
+                              [](std::string_view) { return false; });
+    bool save_ok = false;
+    recruit::ExpelWorld world{
+        host.sect_host, deck, [&] { return save_ok; },
+        [&] { return shell::snapshot_selections(host.modules, host); },
+        [&](const Value& taken) { shell::restore_selections(host.modules, host, taken); }};
+    ASSERT_EQ(recruit::confirm_expel_character(world, a), recruit::ExpelResult::SAVE_FAILED);
+    EXPECT_EQ(grades, (GradeSelections{{5, "immortal"}, {6, "spirit"}}));
+    save_ok = true;
+    ASSERT_EQ(recruit::confirm_expel_character(world, a), recruit::ExpelResult::EXPELLED);
+    EXPECT_EQ(grades, (GradeSelections{{6, "spirit"}}));
+
+    sect::mark_person_deceased(host.sect_host, b);
+    EXPECT_TRUE(grades.empty());
 }
 
 }  // namespace

@@ -18,17 +18,17 @@ TEST(LoadingTasks, ListInOrderWithTheirActions) {
     a.feature_layouts = {{"宗门建设页面", "scenes/facility_dialog"}};
     a.feature_textures = {{"丹鼎阁图像", "美术素材/UI控件/丹鼎阁/标题栏.png"}};
     auto tasks = build_loading_tasks(a);
-    ASSERT_EQ(tasks.size(), 3u + 16u + 1u + 1u + 1u);
+    ASSERT_EQ(tasks.size(), 3u + 14u + 1u + 1u + 1u);
     EXPECT_EQ(tasks[0].name, "装备目录");
     EXPECT_EQ(tasks[0].total, 128);
     EXPECT_EQ(tasks[1].total, 60);
     EXPECT_EQ(tasks[2].name, "掌门");
     EXPECT_EQ(tasks[3].name, "宗门场景");
-    EXPECT_EQ(tasks[19].name, "宗门建设页面");
-    EXPECT_EQ(tasks[20].name, "丹鼎阁图像");
-    EXPECT_EQ(tasks[21].name, "页面绘制");
-    EXPECT_EQ(tasks[21].kind, LoadingStep::VISUALS);
-    EXPECT_EQ(loading_total_from_tasks(tasks), 128 + 60 + 1 + 16 + 1 + 1 + 1);
+    EXPECT_EQ(tasks[17].name, "宗门建设页面");
+    EXPECT_EQ(tasks[18].name, "丹鼎阁图像");
+    EXPECT_EQ(tasks[19].name, "页面绘制");
+    EXPECT_EQ(tasks[19].kind, LoadingStep::VISUALS);
+    EXPECT_EQ(loading_total_from_tasks(tasks), 128 + 60 + 1 + 14 + 1 + 1 + 1);
 
     LoadingProgress run;
     run.reset(tasks);
@@ -39,9 +39,9 @@ TEST(LoadingTasks, ListInOrderWithTheirActions) {
     for (int i = 0; i < 60 && !run.finished; ++i) run.update(1.0 / 60);
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(leaders, 1);
-    ASSERT_EQ(layouts.size(), 17u);
-    EXPECT_EQ(layouts[15], "scenes/offline_reward_dialog");
-    EXPECT_EQ(layouts[16], "scenes/facility_dialog");
+    ASSERT_EQ(layouts.size(), 15u);
+    EXPECT_EQ(layouts[13], "scenes/offline_reward_dialog");
+    EXPECT_EQ(layouts[14], "scenes/facility_dialog");
     ASSERT_EQ(textures.size(), 1u);
     EXPECT_EQ(textures[0], "美术素材/UI控件/丹鼎阁/标题栏.png");
     EXPECT_EQ(run.progress, 1.0);
