@@ -412,7 +412,10 @@ Task<> RefinementDialog::play_click_flash() {
     if (!flash || !start) co_return;
     auto finished = std::make_shared<bool>(false);
     flash->play_click_effect(start, false, [finished] { *finished = true; });
-    if (!*finished) co_await wait_until([finished] { return *finished; });
+    // A named condition: a lambda made inside the co_await expression is destroyed twice by
+    // this compiler once the wait really suspends.
+    std::function<bool()> flash_over = [finished] { return *finished; };
+    if (!*finished) co_await wait_until(flash_over);
     ++click_flashes_;
 }
 

@@ -159,7 +159,8 @@ TEST_F(FacilityScreensTest, RefinementWaitsForItsStarAndStopsWithItsDialog) {
     EXPECT_EQ(stars(member(), "artifact"), 1) << "the outcome is saved before it is shown";
     EXPECT_EQ(refine->visual_star(), 0) << "the old stars stay while the star flies";
     EXPECT_FALSE(tip_shown("淬灵成功"));
-    session->frames(60);
+    // The start button's burst (23 frames, 1.84 s), then the star's flight.
+    session->wait(4.0);
     EXPECT_FALSE(refine->busy());
     EXPECT_EQ(refine->animations_finished(), 1);
     EXPECT_EQ(refine->click_flashes(), 1) << "the start button's flash comes first";
