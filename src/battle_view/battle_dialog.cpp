@@ -48,7 +48,21 @@ const Color JADE = Color::from_rgba8(0x4f, 0xa8, 0x8c);
 const Color CINNABAR = Color::from_rgba8(0xc4, 0x4a, 0x36);
 const Color GOLD = Color::from_rgba8(0xe0, 0xb8, 0x5a);
 
+class BattleCameraSurface : public ui::CameraSurfaceService {
+  public:
+    explicit BattleCameraSurface(shell::GameHost& game) : game_(game) {}
+    Control* camera_surface() override;
+    void pan_camera_surface(Vector2 delta) override;
+    void zoom_camera_surface(float factor) override;
+    void camera_gesture_ended() override;
+
+  private:
+    FormationBattleField* field();
+    shell::GameHost& game_;
+};
+
 struct BattleViewFields {
+    std::unique_ptr<BattleCameraSurface> camera_surface;
     std::shared_ptr<BattleSession> session;
     WeakRef<Node> runner;
     WeakRef<Control> formation_layer;
@@ -368,6 +382,45 @@ void layout_fixed_duel(BattleSession& s) {
     sync_zoom_state(s);
 }
 
+ui::CameraSurfaceService& battle_camera_surface(shell::GameHost& game) {
+    BattleViewFields& f = fields(game);
+    if (!f.camera_surface) f.camera_surface = std::make_unique<BattleCameraSurface>(game);
+    return *f.camera_surface;
+}
+
+FormationBattleField* BattleCameraSurface::field() {
+    auto s = fields(game_).session;
+    if (!s || !s->dialog_exists() || s->fixed_duel || s->run.get_bool("battle_waiting_for_start"))
+        return nullptr;
+    if (game_.dialogs().depth() != s->dialog_depth) return nullptr;  // something covers it
+    return s->ui.battle_field.get();
+}
+
+Control* BattleCameraSurface::camera_surface() {
+    FormationBattleField* f = field();
+    return f ? f->formation_layer() : nullptr;
+}
+
+void BattleCameraSurface::pan_camera_surface(Vector2 delta) {
+    if (FormationBattleField* f = field()) {
+        f->pan_by(delta);
+        sync_zoom_state(*fields(game_).session);
+    }
+}
+
+void BattleCameraSurface::zoom_camera_surface(float factor) {
+    FormationBattleField* f = field();
+    if (!f || !(factor > 0.0f)) return;
+    BattleCamera& camera = f->camera();
+    camera.state.user_adjusted = true;
+    set_formation_zoom(f->formation_layer(), camera, camera.state.zoom * factor);
+    if (camera.remember) camera.remember(camera.state, false);
+}
+
+void BattleCameraSurface::camera_gesture_ended() {
+    game_.audio_settings().flush_battle_camera_settings();
+}
+
 bool BattleSession::dialog_exists() const {
     if (superseded) return false;
     Control* d = ui.dialog.get();
@@ -431,6 +484,7 @@ void open_team_battle_dialog(shell::GameHost& game, Dict run) {
     Control* dialog = game.dialogs().open_dialog(BATTLE_DIALOG_FIELD, std::move(root), true);
     if (!dialog) return;
     s->ui.dialog = dialog->weak_ref<Control>();
+    s->dialog_depth = game.dialogs().depth();
     WeakRef<shell::GameHost> host_ref = game.weak_ref<shell::GameHost>();
     dialog->tree_exiting.connect([host_ref] {
         if (shell::GameHost* g = host_ref.get()) g->audio_settings().flush_battle_camera_settings();

@@ -18,6 +18,9 @@
 namespace veltmar::shell {
 class GameHost;
 }
+namespace veltmar::ui {
+class CameraSurfaceService;
+}
 
 namespace veltmar::battle_view {
 
@@ -48,6 +51,7 @@ struct BattleSession {
     bool loop_running = false;
     bool finished = false;  // handed to the stage end
     int refresh_count = 0;
+    int dialog_depth = 0;  // the pause depth with this dialog on top
 
     // The dialog is on screen and still this run's.
     bool dialog_exists() const;
@@ -72,6 +76,10 @@ void start_battle_loop(const std::shared_ptr<BattleSession>& session);
 Node* battle_task_owner(shell::GameHost& game);
 // The leader's order pressed on its button.
 void use_formation_battle_command(BattleSession& session, const std::string& command_id);
+
+// The battle's formation layer for the touch camera: one-finger pans and pinches while
+// the battle is in front and past its gate (never in a fixed duel).
+ui::CameraSurfaceService& battle_camera_surface(shell::GameHost& game);
 
 // A fixed duel's two sides centred and set against their bars (every layout change).
 void layout_fixed_duel(BattleSession& session);

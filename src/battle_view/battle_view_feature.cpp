@@ -14,6 +14,7 @@
 #include "shell/text_catalog.h"
 #include "ui/dialog_stack.h"
 #include "ui/notice_dialog.h"
+#include "ui/touch_camera.h"
 
 namespace veltmar {
 
@@ -119,6 +120,8 @@ const shell::GameFeature& battle_view_game_feature() {
             auto& fields = game.host().features.fields<battle_view::BattleScreenFields>();
             fields.screens = std::make_unique<battle_view::GameBattleScreens>(game);
             game.host().features.provide<battle::BattleScreenHooks>(*fields.screens);
+            game.host().features.provide<ui::CameraSurfaceService>(
+                battle_view::battle_camera_surface(game));
         };
         return f;
     }();

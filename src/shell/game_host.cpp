@@ -669,8 +669,16 @@ void GameHost::play_ui_sound(const std::string& kind) {
 
 Control* GameHost::current_surface() {
     // The map moves only while it is the screen in front.
-    if (host_->screen_mode != ScreenMode::MAIN || dialogs_->depth() > 0) return nullptr;
+    if (host_->screen_mode != ScreenMode::MAIN || dialogs_->depth() > 0) {
+        auto* other = host_->features.service<ui::CameraSurfaceService>();
+        return other ? other->camera_surface() : nullptr;
+    }
     return main_screen_->map_layer();
+}
+
+ui::CameraSurfaceService* GameHost::surface_service(const Control* surface) {
+    auto* other = host_->features.service<ui::CameraSurfaceService>();
+    return surface && other && other->camera_surface() == surface ? other : nullptr;
 }
 
 bool GameHost::is_map_layer(const Control* surface) const {
@@ -678,6 +686,7 @@ bool GameHost::is_map_layer(const Control* surface) const {
 }
 
 bool GameHost::point_in_drag_area(const Control* surface, Vector2 root_point) {
+    if (surface_service(surface)) return true;
     if (!is_map_layer(surface)) return false;
     // The main screen knows where its rail is laid out on this window.
     return main_screen::is_main_map_drag_area(main_screen_->drag_context(), root_point);
@@ -688,13 +697,21 @@ void GameHost::cancel_mouse_map_drag() {
 }
 
 void GameHost::pan_surface(Control* surface, Vector2 delta) {
+    if (auto* other = surface_service(surface)) return other->pan_camera_surface(delta);
     if (!is_map_layer(surface)) return;
     main_screen_->set_map_offset(main_screen_->map_offset() + delta);
 }
 
 void GameHost::zoom_surface(Control* surface, float factor) {
-    if (!is_map_layer(surface) || !(factor > 0.0f)) return;
+    if (!(factor > 0.0f)) return;
+    if (auto* other = surface_service(surface)) return other->zoom_camera_surface(factor);
+    if (!is_map_layer(surface)) return;
     main_screen_->set_map_zoom(main_screen_->map_zoom() * factor);
+}
+
+void GameHost::save_battle_camera_if_changed() {
+    if (auto* other = host_->features.service<ui::CameraSurfaceService>())
+        other->camera_gesture_ended();
 }
 
 void GameHost::refresh_map_card_text() {

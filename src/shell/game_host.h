@@ -249,7 +249,8 @@ class GameHost : public Control,
     // The HUD's 战力 and its monthly recount read the battle feature's power.
     int64_t sect_battle_power(const Dict& person) override;
 
-    // ---- TouchCameraHost: the main map pans and zooms while nothing covers it
+    // ---- TouchCameraHost: the main map pans and zooms while nothing covers it; a screen
+    // in front may offer its own surface (ui::CameraSurfaceService)
     Control* current_surface() override;
     bool is_map_layer(const Control* surface) const override;
     Rect2 interaction_safe_rect() const override;
@@ -258,9 +259,13 @@ class GameHost : public Control,
     void pan_surface(Control* surface, Vector2 delta) override;
     void zoom_surface(Control* surface, float factor) override;
     void refresh_map_card_text() override;
+    void save_battle_camera_if_changed() override;
     void push_input(const InputEvent& event) override;
     uint64_t now_ms() override;
     void call_deferred(std::function<void()> fn) override { Node::call_deferred(std::move(fn)); }
+
+    // The offered surface service when `surface` is its surface, else null.
+    ui::CameraSurfaceService* surface_service(const Control* surface);
 
     // How many months the clock has advanced since start-up (for runs and benchmarks).
     int64_t months_advanced() const { return months_advanced_; }

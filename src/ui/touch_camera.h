@@ -53,6 +53,20 @@ class TouchCameraHost {
     virtual void call_deferred(std::function<void()> fn) = 0;
 };
 
+// A surface a screen in front offers the camera beside the main map (the live battle's
+// formation layer); its screen moves it by its own rules.
+class CameraSurfaceService {
+  public:
+    virtual ~CameraSurfaceService() = default;
+    // The surface while its screen is in front and takes gestures, else null.
+    virtual Control* camera_surface() = 0;
+    // Movement in the surface's parent coordinates.
+    virtual void pan_camera_surface(Vector2 delta) = 0;
+    virtual void zoom_camera_surface(float factor) = 0;
+    // A gesture ended: what it changed is written now.
+    virtual void camera_gesture_ended() = 0;
+};
+
 class TouchCamera {
   public:
     explicit TouchCamera(TouchCameraHost& host) : host_(host) {}

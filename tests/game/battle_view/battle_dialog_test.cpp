@@ -16,6 +16,7 @@
 #include "battle_view/formation_battle_field.h"
 #include "battle_view/wall_bounce_effect.h"
 #include "engine/headless_driver.h"
+#include "engine/input.h"
 #include "engine/scene_tree.h"
 #include "game/game_host_fixture.h"
 #include "shell/host.h"
@@ -150,7 +151,7 @@ TEST_F(BattleDialogTest, CardsStandOnTheirSeatsAndArtifactsFlyWithTrailsAndDigit
     if (battle_dialog(game())) EXPECT_EQ(effects->find_child_as<BattleArtifact>("*"), nullptr);
 }
 
-TEST_F(BattleDialogTest, ZoomRailMovesTheCameraAndTheNextBattleRestoresIt) {
+TEST_F(BattleDialogTest, ZoomRailAndFingersMoveTheCameraAndTheNextBattleRestoresIt) {
     Dict run = make_run(3, 3);
     open(run);
     session->frames(2);
@@ -171,6 +172,26 @@ TEST_F(BattleDialogTest, ZoomRailMovesTheCameraAndTheNextBattleRestoresIt) {
     const Dict& kept = game().audio_settings().multiplayer_battle_camera();
     EXPECT_NEAR(kept.get_float("zoom"), 1.08, 1e-9);
     EXPECT_FALSE(game().audio_settings().battle_camera_settings_dirty());  // written at once
+
+    // Two fingers spreading zoom in; one finger's drag then pans the field.
+    auto& driver = session->driver();
+    driver.send(InputEvent::touch({300, 700}, true, 0));
+    driver.send(InputEvent::touch({450, 700}, true, 1));
+    driver.send(InputEvent::touch_drag({550, 700}, {100, 0}, 1));
+    driver.send(InputEvent::touch({300, 700}, false, 0));
+    driver.send(InputEvent::touch({550, 700}, false, 1));
+    session->frames(2);
+    EXPECT_GT(field->camera().state.zoom, 1.5);
+    double zoomed = field->camera().state.zoom;
+    Vector2 before = field->camera().state.pan.to_vector2();
+    driver.send(InputEvent::touch({375, 700}, true, 0));
+    for (int i = 1; i <= 4; ++i)
+        driver.send(InputEvent::touch_drag({375, 700.0f + 15 * i}, {0, 15}, 0));
+    driver.send(InputEvent::touch({375, 760}, false, 0));
+    session->frames(2);
+    EXPECT_NEAR(field->camera().state.pan.y - before.y, 60.0, 0.5);
+    EXPECT_NEAR(field->camera().state.zoom, zoomed, 1e-9);
+    EXPECT_FALSE(game().audio_settings().battle_camera_settings_dirty());  // written on lift
     Vector2 pan = field->camera().state.pan.to_vector2();
 
     Dict next = make_run(4, 2);  // the next battle opens on the remembered camera
@@ -179,7 +200,7 @@ TEST_F(BattleDialogTest, ZoomRailMovesTheCameraAndTheNextBattleRestoresIt) {
     FormationBattleField* again = current_battle_session(game())->ui.battle_field.get();
     ASSERT_NE(again, field);
     EXPECT_TRUE(again->camera().state.user_adjusted);
-    EXPECT_NEAR(again->camera().state.zoom, 1.08, 1e-9);
+    EXPECT_NEAR(again->camera().state.zoom, zoomed, 1e-9);
     EXPECT_NEAR(again->camera().state.pan.x, pan.x, 0.01);
     EXPECT_NEAR(again->camera().state.pan.y, pan.y, 0.01);
 }
