@@ -260,9 +260,9 @@ void fill_icon(Control* slot, const Dict& d, Rect2 inset) {
     size_t len = 1;
     while (len < name.size() && (static_cast<unsigned char>(name[len]) & 0xC0) == 0x80) ++len;
     glyph->set_rect(inset);
-    int tier = static_cast<int>(std::clamp<int64_t>(d.get_int("tier", 1), 1, 8));
+    // Dark ink round the character: the frame behind it is white, grey or coloured by tier.
     set_label(glyph, name.substr(0, len), static_cast<int>(inset.size.y * 0.55f), "#fff8df",
-              HAlign::Center, tier_color(tier).c_str(), 3);
+              HAlign::Center, "#2a1b12", 4);
     glyph->show();
 }
 
@@ -297,7 +297,8 @@ void refresh_inventory_badge(shell::GameHost& game, Control* row, const Dict& de
         made->set_z_index(5);
         badge = slot->add_child(std::move(made));
     }
-    badge->set_rect({54, 8, 72, 24});
+    // Inside the frame's right edge, outline and all, so the count is never cut.
+    badge->set_rect({30, 8, 86, 26});
     set_label(badge, "持有 " + compact(quantity), 15, "#fff8df", HAlign::Right, "#000000", 4);
     badge->add_theme_color_override("font_color", hex("#fff8df"));
     badge->set_visible(quantity > 0);
@@ -1067,6 +1068,9 @@ void open_fangshi_upgrade_dialog(shell::GameHost& game, int target_level) {
         "CancelButton", "取消", RED_ART, {first_x + 182.6f + 20, yb, 182.6f, 59.4f}, 25);
     skin_long_button(ok, GREEN_ART);
     skin_long_button(cancel, RED_ART);
+    // The popup sizes its buttons to their art; these two share one row and must not overlap.
+    ok->set_size({182.6f, 59.4f});
+    cancel->set_size({182.6f, 59.4f});
     set_button_child_label(ok, "升级", 25);
     set_button_child_label(cancel, "取消", 25);
     ok->set_z_index(1);

@@ -47,7 +47,7 @@ constexpr const char* TOOLTIP_NAME = "RecruitHelpTooltip";
 const Color CREAM = Color::from_html("#fff4d6");
 const Color DARK_TEXT = Color::from_html("#3b2a14");
 const Color DARK_OUTLINE = Color::from_html("#24150c");
-const Color MUTED_ROOT = Color::from_html("#8a7a66");
+const Color MUTED_ROOT = Color::from_html("#5f4f3c");
 const Color RADAR_GREEN = Color::from_html("#46d46a");
 const Color RADAR_RED = Color::from_html("#ff5b5b");
 
@@ -158,10 +158,8 @@ void fill_talents(shell::GameHost& game, Control* dialog, Dict candidate) {
         else if (tier == 0)
             set_label(label, name, 24, DARK_TEXT, DARK_OUTLINE, 0);
         else
+            // The frame already wears the tier's colour; ink of the same hue would vanish on it.
             set_label(label, name, 24, Color::from_html("#fff9e4"), DARK_OUTLINE, 6);
-        if (label && tier > 0)
-            ui::apply_level_text_color(label,
-                                       people::bonus_tier_level_index(static_cast<int>(tier)));
         if (auto* hit = node_as<BaseButton>(panel, "TalentHit" + digit)) {
             hit->show();
             hit->set_disabled(false);
@@ -636,18 +634,16 @@ void populate_recruit_dialog_scene(shell::GameHost& game) {
     if (auto* innate = node_as<TextureRect>(dialog, "InnateTitle")) {
         innate->show();
         innate->set_texture(ui::ui_texture("character_detail_innate_title"));
-        // Without its art the title is written out.
+        // The ribbon art carries no words: the title is written over it.
         auto* text = dynamic_cast<Label*>(innate->get_node("InnateText"));
-        if (!innate->texture && !text) {
+        if (!text) {
             auto made = std::make_unique<Label>();
             made->set_name("InnateText");
             text = innate->add_child(std::move(made));
         }
-        if (text) {
-            text->set_visible(!innate->texture);
-            text->set_rect(Rect2({0, 0}, innate->get_size()));
-            set_label(text, "· 先天资质 ·", 26, Color::from_html("#ffe9a8"), DARK_OUTLINE, 5);
-        }
+        text->show();
+        text->set_rect(Rect2({0, 0}, innate->get_size()));
+        set_label(text, "先天属性", 24, Color::from_html("#ffe9a8"), DARK_OUTLINE, 5);
     }
     fill_talents(game, dialog, candidate);
     fill_radar(game, dialog, candidate);

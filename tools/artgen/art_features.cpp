@@ -389,8 +389,12 @@ void add_features(Pictures& out) {
     }
 
     // ---- formations
+    // The configuration board looks its circle up by the formation's name.
+    static const char* const FORMATION_NAMES[8] = {"聚气阵", "离火阵",   "四象阵",   "镇魔阵",
+                                                   "九宫阵", "星河大阵", "诛天古阵", "归墟阵"};
     for (int t = 1; t <= 8; ++t)
-        out.push_back({fmt("UI控件/战斗/阵法%d.png", t), 400, 400, formation_circle(t, 400)});
+        out.push_back({fmt("UI控件/战斗/%s.png", FORMATION_NAMES[t - 1]), 400, 400,
+                       formation_circle(t, 400)});
     {
         Svg s(543, 242);
         const int at[8][4] = {{0, 0, 108, 118},     {146, 0, 108, 118},  {291, 0, 107, 118},
@@ -436,18 +440,10 @@ void add_features(Pictures& out) {
     }
     out.push_back(plate("UI控件/阵法/阵法展示框.png", 300, 360, ink::PAPER_LIGHT, ink::PAPER_DEEP,
                         ink::JADE, 18, 401));
-    {
-        Picture p = plate("UI控件/阵法/阵法展示框锁.png", 300, 360, "#b8b2a4", "#8a8478", "#6d6a64",
-                          18, 402);
-        p.svg.insert(p.svg.rfind("</svg>"),
-                     fmt("<g transform=\"translate(120 150) scale(1.5)\"><path d=\"M12,14 v-6 a8,8 "
-                         "0 0 1 16,0 v6\" fill=\"none\" "
-                         "stroke=\"%s\" stroke-width=\"4\"/><rect x=\"6\" y=\"14\" width=\"28\" "
-                         "height=\"22\" rx=\"4\" fill=\"%s\" "
-                         "stroke=\"%s\" stroke-width=\"2.5\"/></g>",
-                         ink::INK, ink::GOLD, ink::INK));
-        out.push_back(p);
-    }
+    // The locked card's plate is stretched over the whole card, so it carries no lock figure
+    // (stretched, it lay across the first seat); its 未解锁 button says it instead.
+    out.push_back(
+        plate("UI控件/阵法/阵法展示框锁.png", 300, 360, "#b8b2a4", "#8a8478", "#6d6a64", 18, 402));
     {
         Svg s(96, 96);  // an empty seat: a dashed ring with a faint figure
         s.add(
