@@ -1,4 +1,5 @@
-// A full main-screen rebuild and one frame of the main screen, with 200 role cards.
+// Main-screen rebuilds with 200 role cards: nothing changed, one person changed, every
+// person a new record (all cards made again), and one frame of the main screen.
 
 #include <benchmark/benchmark.h>
 
@@ -100,6 +101,40 @@ void BM_MainScreenRebuild(benchmark::State& state) {
     state.counters["frame_budget_ms"] = 16.7;
 }
 BENCHMARK(BM_MainScreenRebuild)->Unit(benchmark::kMillisecond);
+
+// One person renamed between rebuilds: that card alone is made again.
+void BM_MainScreenRebuildOneChanged(benchmark::State& state) {
+    World world;
+    int64_t round = 0;
+    Array& members = world.host->sect.sect.members;
+    for (auto _ : state) {
+        Dict p =
+            members.get_dict(static_cast<size_t>(round % static_cast<int64_t>(members.size())));
+        p.set("name", "门人" + std::to_string(++round));
+        world.screen->show_main_screen();
+        world.driver.tree().flush_end_of_frame();
+    }
+    state.counters["cards"] = static_cast<double>(world.screen->role_card_count());
+    state.counters["frame_budget_ms"] = 16.7;
+}
+BENCHMARK(BM_MainScreenRebuildOneChanged)->Unit(benchmark::kMillisecond);
+
+// Every person a new record: no card can be kept (the cost of a first build).
+void BM_MainScreenRebuildAllNew(benchmark::State& state) {
+    World world;
+    Array& members = world.host->sect.sect.members;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < members.size(); ++i)
+            members.set(i, Value(members.get_dict(i).duplicate(true)));
+        state.ResumeTiming();
+        world.screen->show_main_screen();
+        world.driver.tree().flush_end_of_frame();
+    }
+    state.counters["cards"] = static_cast<double>(world.screen->role_card_count());
+    state.counters["frame_budget_ms"] = 16.7;
+}
+BENCHMARK(BM_MainScreenRebuildAllNew)->Unit(benchmark::kMillisecond);
 
 void BM_MainScreenFrame(benchmark::State& state) {
     World world;

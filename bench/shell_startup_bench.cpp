@@ -1,8 +1,11 @@
 // Start-up of a saved game up to the main screen: the read, the migrations, the loading
-// screen's task list frame by frame, and the hand-over. Reports the frames it took.
+// screen's task list frame by frame, and the hand-over. Reports the frames it took, the
+// longest of them and the read before the first (beside the 16.7 ms frame).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -41,16 +44,28 @@ void BM_StartupToMain(benchmark::State& st) {
     shell::save_game(founded);
 
     int64_t frames = 0;
+    double longest_ms = 0, start_ms = 0;
+    auto ms_since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t)
+            .count();
+    };
     for (auto _ : st) {
+        auto began = std::chrono::steady_clock::now();
         session.start();
+        start_ms = ms_since(began);
         frames = 0;
+        longest_ms = 0;
         while (session.game().host().screen_mode == ScreenMode::LOADING && frames < 100000) {
+            auto frame_began = std::chrono::steady_clock::now();
             session.frames(1);
+            longest_ms = std::max(longest_ms, ms_since(frame_began));
             ++frames;
         }
         if (session.game().host().screen_mode != ScreenMode::MAIN) st.SkipWithError("not in MAIN");
     }
     st.counters["loading_frames"] = static_cast<double>(frames);
+    st.counters["longest_frame_ms"] = longest_ms;
+    st.counters["start_read_ms"] = start_ms;
     st.counters["frame_budget_ms"] = 16.7;
     std::filesystem::remove_all(dir);
 }

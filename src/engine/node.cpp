@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/scene_tree.h"
 
@@ -108,28 +110,46 @@ std::unique_ptr<Node> Node::duplicate() const {
 }
 
 std::string Node::unique_child_name(const std::string& wanted, const Node* except) const {
-    std::string base = wanted.empty() ? std::string() : wanted;
-    auto taken = [&](const std::string& candidate) {
-        for (const auto& c : children_)
-            if (c.get() != except && c->name_ == candidate) return true;
-        return false;
-    };
-    if (!base.empty() && !taken(base)) return base;
-    // Split a trailing number ("Tab02" -> "Tab", 2, width 2) and count upwards from it.
+    const std::string& base = wanted;
+    bool clash = false;
+    for (const auto& c : children_)
+        if (c.get() != except && c->name_ == base) clash = true;
+    if (!base.empty() && !clash) return base;
+    // Split a trailing number ("Tab02" -> "Tab", 2, width 2) and count upwards from it. The
+    // numbers the siblings already take are gathered in one pass, so a parent of many
+    // like-named children stays linear per child.
     size_t digits_at = base.size();
     while (digits_at > 0 && base[digits_at - 1] >= '0' && base[digits_at - 1] <= '9') --digits_at;
-    std::string stem = base.substr(0, digits_at);
+    std::string_view stem(base.data(), digits_at);
     long number = 1;
     size_t width = base.size() - digits_at;
     if (width > 0) {
         std::from_chars(base.data() + digits_at, base.data() + base.size(), number);
     }
-    for (long i = number + 1;; ++i) {
-        std::string digits = std::to_string(i);
-        while (digits.size() < width) digits.insert(digits.begin(), '0');
-        std::string candidate = stem + digits;
-        if (!taken(candidate)) return candidate;
+    std::vector<long> taken;
+    for (const auto& c : children_) {
+        if (c.get() == except) continue;
+        std::string_view name = c->name_;
+        if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+        std::string_view tail = name.substr(stem.size());
+        // Only the very text a number makes counts: its digits, zero-padded to the width.
+        if (tail.size() < width || (tail.size() > width && tail[0] == '0')) continue;
+        long i = 0;
+        auto [end, error] = std::from_chars(tail.data(), tail.data() + tail.size(), i);
+        if (tail[0] < '0' || tail[0] > '9' || error != std::errc() ||
+            end != tail.data() + tail.size() || i <= number)
+            continue;
+        taken.push_back(i);
     }
+    std::sort(taken.begin(), taken.end());
+    long i = number + 1;
+    for (long t : taken) {
+        if (t > i) break;
+        if (t == i) ++i;
+    }
+    std::string digits = std::to_string(i);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return std::string(stem) + digits;
 }
 
 void Node::set_name(std::string name) {

@@ -1,6 +1,7 @@
 #include "main_screen/main_map_view.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "main_screen/main_hud_rules.h"
 #include "main_screen/main_screen.h"
@@ -27,7 +28,40 @@ constexpr LayerRow MAP_LAYERS[] = {
 constexpr const char* MAP_ORDER[] = {"MapArea",    "ZoomBar",        "ZoomProgress",   "ZoomLabel",
                                      "ZoomHandle", "ZoomPlusButton", "ZoomMinusButton"};
 
+// A map card for the person in the seat, not yet on a layer.
+std::unique_ptr<Control> make_map_card(MainScreenHost& host, const Dict& person,
+                                       const std::string& post, Vector2 slot) {
+    std::unique_ptr<Control> card = ui::make_node_card(
+        host, person.get_string("name"), post,
+        role_card_income_text(person, host.monthly_income(person)), true, person);
+    ui::place_main_map_role_card(card.get(), slot);
+    return card;
+}
+
+sect::MapCardGeometry geometry_of(const Control* probe) {
+    sect::MapCardGeometry geometry;
+    Vector2 visual = probe->get_meta("visual_size").as_vector2({325, 299});
+    Rect2 bounds = probe->get_meta("visible_bounds").as_rect2(Rect2(0, 0, 325, 299));
+    geometry.width = visual.x;
+    geometry.height = visual.y;
+    geometry.vertical_inset = std::max(0.0f, (visual.y - bounds.size.y) / 2.0f);
+    return geometry;
+}
+
+bool light_on(const Control* card) {
+    auto* light = card->get_node_as<Control>("CharacterPreview/BreakthroughReadyEffect");
+    return light && light->is_visible();
+}
+
 }  // namespace
+
+void CardStock::clear() {
+    cards.clear();
+    animations.clear();
+    connectors.reset();
+    ahead.reset();
+    ahead_next = 0;
+}
 
 MainMapView::MainMapView(MainScreen& screen) : MainScreenPart(MAIN_MAP_PART, screen) {}
 
@@ -79,11 +113,7 @@ Control* MainMapView::make_card(const Dict& person, const std::string& post, Vec
     MainScreen* s = screen();
     Control* layer = map_layer_.get();
     if (!layer || !s) return nullptr;
-    MainScreenHost& host = s->host();
-    Control* card = layer->add_child(ui::make_node_card(
-        host, person.get_string("name"), post,
-        role_card_income_text(person, host.monthly_income(person)), true, person));
-    ui::place_main_map_role_card(card, slot);
+    Control* card = layer->add_child(make_map_card(s->host(), person, post, slot));
     card->set_z_index(MAIN_LAYER_ROLE_CARD);
     return card;
 }
@@ -103,23 +133,61 @@ void MainMapView::add_connector(const Rect2& outline) {
     layer->add_child(std::move(line));
 }
 
-void MainMapView::build_member_chain() {
+sect::MapCardGeometry MainMapView::measure_cards(CardStock& stock) {
     MainScreen* s = screen();
-    if (!s) return;
-    role_cards_.clear();
-    sect::SectRoster& roster = s->host().roster();
-    // The inset of the card art decides where connectors meet the cards.
     sect::MapCardGeometry geometry;
-    if (Control* probe = make_card(roster.leader, sect::LEADER_POST, {0, 0})) {
-        Vector2 visual = probe->get_meta("visual_size").as_vector2({325, 299});
-        Rect2 bounds = probe->get_meta("visible_bounds").as_rect2(Rect2(0, 0, 325, 299));
-        geometry.width = visual.x;
-        geometry.height = visual.y;
-        geometry.vertical_inset = std::max(0.0f, (visual.y - bounds.size.y) / 2.0f);
+    if (!s) return geometry;
+    Dict& leader = s->host().roster().leader;
+    // The inset of the card art decides where connectors meet the cards; a card of the same
+    // look measures the same.
+    std::string look = ui::role_card_look(leader, sect::LEADER_POST);
+    if (stock.geometry && stock.geometry_look == look) return *stock.geometry;
+    if (Control* probe = make_card(leader, sect::LEADER_POST, {0, 0})) {
+        geometry = geometry_of(probe);
         probe->get_parent()->remove_child(probe).reset();
+        stock.geometry = geometry;
+        stock.geometry_look = look;
     }
-    s->set_chart(sect::build_member_chain_layout(roster, geometry));
-    const sect::ChartLayout& chart = s->chart();
+    return geometry;
+}
+
+Control* MainMapView::take_stocked(CardStock& stock, const Dict& person, const std::string& look,
+                                   Vector2 slot, bool& effects_due) {
+    auto it = stock.cards.find(person.get_int("registry_no", -1));
+    Control* layer = map_layer_.get();
+    if (it == stock.cards.end() || !layer) return nullptr;
+    CardStock::Entry& e = it->second;
+    if (!e.card || !e.person.same(person) || e.look != look) return nullptr;
+    MainScreen* s = screen();
+    bool ready = !person.get_bool("vacant") && !person.get_bool("deceased") && s &&
+                 s->host().breakthrough_ready(person);
+    effects_due = e.effects_pending || ready != e.ready;
+    if (e.card->get_meta("slot_position").as_vector2({-1e9f, -1e9f}) != slot)
+        ui::place_main_map_role_card(e.card.get(), slot);
+    Control* card = layer->add_child(std::move(e.card));
+    card->set_z_index(MAIN_LAYER_ROLE_CARD);
+    stock.cards.erase(it);
+    return card;
+}
+
+void MainMapView::build_connectors(CardStock& stock, const sect::ChartLayout& chart) {
+    std::unique_ptr<Control> kept = std::move(stock.connectors);
+    Control* fresh = connector_layer_.get();
+    auto same_bow = [](const sect::ChartBow& a, const sect::ChartBow& b) {
+        return a.center == b.center && a.visible == b.visible;
+    };
+    if (kept && fresh && fresh->get_parent() && stock.connector_bars == chart.bars &&
+        std::equal(chart.bows.begin(), chart.bows.end(), stock.connector_bows.begin(),
+                   stock.connector_bows.end(), same_bow)) {
+        Node* parent = fresh->get_parent();
+        int index = fresh->get_index();
+        Vector2 size = fresh->get_size();
+        parent->remove_child(fresh).reset();
+        Control* layer = parent->add_child_at(std::move(kept), index);
+        layer->set_size(size);
+        connector_layer_ = layer->weak_ref<Control>();
+        return;
+    }
     for (const Rect2& bar : chart.bars) add_connector(bar);
     for (const auto& bow : chart.bows) {
         if (!bow.visible) continue;
@@ -138,18 +206,126 @@ void MainMapView::build_member_chain() {
             layer->add_child(std::move(knot));
         }
     }
+}
+
+void MainMapView::build_member_chain() {
+    MainScreen* s = screen();
+    if (!s) return;
+    role_cards_.clear();
+    records_.clear();
+    CardStock& stock = s->card_stock();
+    sect::SectRoster& roster = s->host().roster();
+    sect::MapCardGeometry geometry = measure_cards(stock);
+    s->set_chart(sect::build_member_chain_layout(roster, geometry));
+    const sect::ChartLayout& chart = s->chart();
+    build_connectors(stock, chart);
+    // The kept cards' looping effects come along with them.
+    card_animations_.merge(stock.animations);
     for (const auto& c : chart.cards) {
         if (c.kind == sect::ChartCardKind::ExpelledSeat) {
             Control* card = make_card(Dict{{"name", "空缺"}, {"deceased", true}}, c.post, c.slot);
             if (card) card->set_meta("expelled_seat", true);
             continue;
         }
-        Control* card = make_card(c.person, c.post, c.slot);
         int64_t no = c.person.get_int("registry_no", -1);
+        std::string look = ui::role_card_look(c.person, c.post);
+        bool effects_due = true;
+        Control* card = no > 0 ? take_stocked(stock, c.person, look, c.slot, effects_due) : nullptr;
+        if (!card) card = make_card(c.person, c.post, c.slot);
         if (card && no > 0) {
             role_cards_[no] = card->weak_ref<Control>();
-            refresh_breakthrough_button(card, c.person);
+            records_[no] = {c.person, look};
+            if (effects_due) refresh_breakthrough_button(card, c.person);
         }
+    }
+    // What was not used goes; so do the effects of cards that went.
+    stock.cards.clear();
+    std::erase_if(card_animations_,
+                  [](const auto& entry) { return !Node::is_instance_id_valid(entry.first); });
+}
+
+void MainMapView::stock_cards(CardStock& stock) {
+    for (auto& [no, ref] : role_cards_) {
+        Control* card = ref.get();
+        auto record = records_.find(no);
+        if (!card || record == records_.end() || !card->get_parent()) continue;
+        CardStock::Entry e;
+        e.person = record->second.person;
+        e.look = record->second.look;
+        e.ready = light_on(card);
+        // Bubbles, level-ups and rising gains end with the map that showed them.
+        for (const auto& child : card->children()) {
+            std::string_view name = child->get_name();
+            if (name.starts_with("Speech_") || name.starts_with("MainRoleUpgrade") ||
+                name.starts_with("MonthlySpiritGain"))
+                child->queue_free();
+        }
+        std::unique_ptr<Node> taken = card->get_parent()->remove_child(card);
+        e.card.reset(static_cast<Control*>(taken.release()));
+        stock.cards[no] = std::move(e);
+    }
+    role_cards_.clear();
+    records_.clear();
+    if (Control* connectors = connector_layer_.get(); connectors && connectors->get_parent()) {
+        std::unique_ptr<Node> taken = connectors->get_parent()->remove_child(connectors);
+        stock.connectors.reset(static_cast<Control*>(taken.release()));
+        if (MainScreen* s = screen()) {
+            stock.connector_bars = s->chart().bars;
+            stock.connector_bows = s->chart().bows;
+        }
+    }
+    stock.animations.merge(card_animations_);
+    card_animations_.clear();
+}
+
+bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budget_usec) {
+    auto began = std::chrono::steady_clock::now();
+    auto spent = [&] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now() - began)
+            .count();
+    };
+    MainScreenHost& host = s.host();
+    sect::SectRoster& roster = host.roster();
+    sect::RosterCalculationScope scope(roster);
+    if (!stock.ahead) {
+        std::string look = ui::role_card_look(roster.leader, sect::LEADER_POST);
+        if (!stock.geometry || stock.geometry_look != look) {
+            std::unique_ptr<Control> probe =
+                make_map_card(host, roster.leader, sect::LEADER_POST, {0, 0});
+            stock.geometry = geometry_of(probe.get());
+            stock.geometry_look = look;
+        }
+        stock.ahead = sect::build_member_chain_layout(roster, *stock.geometry);
+        stock.ahead_next = 0;
+        if (spent() >= budget_usec) return false;
+    }
+    const std::vector<sect::ChartCard>& cards = stock.ahead->cards;
+    while (stock.ahead_next < cards.size()) {
+        const sect::ChartCard& c = cards[stock.ahead_next++];
+        int64_t no = c.person.get_int("registry_no", -1);
+        if (c.kind == sect::ChartCardKind::ExpelledSeat || no <= 0) continue;
+        std::string look = ui::role_card_look(c.person, c.post);
+        auto it = stock.cards.find(no);
+        if (it != stock.cards.end() && it->second.person.same(c.person) && it->second.look == look)
+            continue;
+        CardStock::Entry e;
+        e.card = make_map_card(host, c.person, c.post, c.slot);
+        e.person = c.person;
+        e.look = std::move(look);
+        e.effects_pending = true;
+        stock.cards[no] = std::move(e);
+        if (spent() >= budget_usec) break;
+    }
+    return stock.ahead_next >= cards.size();
+}
+
+void MainMapView::play_animations(Node* card, bool play) {
+    for (auto& t : animations_for(card)) {
+        if (play)
+            t->play();
+        else
+            t->pause();
     }
 }
 
@@ -281,15 +457,16 @@ void MainMapView::track_visible_animation(Control* card, const TweenRef& animati
         float grow = std::max(bounds.size.x, bounds.size.y) * 0.5f;
         made->rect = bounds.grow(grow);
         watcher = card->add_child(std::move(made));
+        // A kept card moves to the next build's map: its watcher asks whichever map shows it.
         auto weak_watcher = watcher->weak_ref<VisibleOnScreenNotifier>();
-        watcher->screen_exited.connect_bound(life_token(), [this, weak_watcher] {
-            if (VisibleOnScreenNotifier* w = weak_watcher.get())
-                for (auto& t : animations_for(w->get_parent())) t->pause();
-        });
-        watcher->screen_entered.connect_bound(life_token(), [this, weak_watcher] {
-            if (VisibleOnScreenNotifier* w = weak_watcher.get())
-                for (auto& t : animations_for(w->get_parent())) t->play();
-        });
+        for (bool play : {false, true}) {
+            Signal<>& signal = play ? watcher->screen_entered : watcher->screen_exited;
+            signal.connect_bound(watcher->life_token(), [ref = screen_ref(), weak_watcher, play] {
+                MainScreen* s = ref.get();
+                VisibleOnScreenNotifier* w = weak_watcher.get();
+                if (s && w) s->play_card_animations(w->get_parent(), play);
+            });
+        }
     }
     if (!watcher->is_on_screen() && watcher->is_node_ready()) animation->pause();
 }

@@ -6,6 +6,9 @@
 // outlive a rebuild.
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -18,12 +21,50 @@ namespace veltmar::main_screen {
 
 inline constexpr const char* MAIN_MAP_PART = "MainMapPart";
 
+class MainScreenHost;
+
+// Cards kept for the next build of the map: the last build's, taken off its layer before
+// its root is cleared, and those the loading screen makes ahead. A card is used again only
+// for the very person record it was made for, showing what a new one would show.
+struct CardStock {
+    struct Entry {
+        std::unique_ptr<Control> card;
+        Dict person;
+        std::string look;
+        bool ready = false;
+        bool effects_pending = false;  // made ahead: its light and badge wait for the map
+    };
+    std::unordered_map<int64_t, Entry> cards;
+    // The looping tweens of the kept cards' lights and badges.
+    std::unordered_map<ObjectId, std::vector<TweenRef>> animations;
+    // The last map's connectors, with the bars and bows they draw.
+    std::unique_ptr<Control> connectors;
+    std::vector<Rect2> connector_bars;
+    std::vector<sect::ChartBow> connector_bows;
+    // The leader card's measure, with the look of the card it was taken from.
+    std::optional<sect::MapCardGeometry> geometry;
+    std::string geometry_look;
+    // Making ahead: the chart laid out for it and the next of its cards to make.
+    std::optional<sect::ChartLayout> ahead;
+    size_t ahead_next = 0;
+
+    void clear();
+};
+
 class MainMapView : public MainScreenPart {
   public:
     explicit MainMapView(MainScreen& screen);
 
-    // The map area, its layer, the decorations' place, the connectors and the cards.
+    // The map area, its layer, the decorations' place, the connectors and the cards (the
+    // stock's where they still fit).
     void build();
+    // Hands every card on the map to the stock, off the layer, before the root goes.
+    void stock_cards(CardStock& stock);
+    // Makes cards of the chart ahead into the stock until `budget_usec` is spent; true once
+    // every card is there.
+    static bool make_cards_ahead(MainScreen& screen, CardStock& stock, int64_t budget_usec);
+    // Pauses or resumes the looping effects of a card.
+    void play_animations(Node* card, bool play);
     void build_zoom_rail();
     void apply_layers();
 
@@ -55,6 +96,13 @@ class MainMapView : public MainScreenPart {
 
   private:
     Control* make_card(const Dict& person, const std::string& post, Vector2 slot);
+    // The stock's card for this person in this seat, on the layer at `slot`; null when it
+    // has none that fits.
+    Control* take_stocked(CardStock& stock, const Dict& person, const std::string& look,
+                          Vector2 slot, bool& effects_due);
+    sect::MapCardGeometry measure_cards(CardStock& stock);
+    // The connectors of the chart: the stock's when they draw the same bars and bows.
+    void build_connectors(CardStock& stock, const sect::ChartLayout& chart);
     void add_connector(const Rect2& outline);
     void build_member_chain();
     std::vector<TweenRef> animations_for(Node* card);
@@ -66,6 +114,12 @@ class MainMapView : public MainScreenPart {
     WeakRef<Control> zoom_handle_;
     WeakRef<Label> zoom_label_;
     std::unordered_map<int64_t, WeakRef<Control>> role_cards_;
+    // What each card was made for.
+    struct CardRecord {
+        Dict person;
+        std::string look;
+    };
+    std::unordered_map<int64_t, CardRecord> records_;
     // Per card effect node: its looping light and pulse tweens, paused off screen.
     std::unordered_map<ObjectId, std::vector<TweenRef>> card_animations_;
     struct LevelUp {

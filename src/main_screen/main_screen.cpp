@@ -30,9 +30,24 @@ namespace {
 
 constexpr const char* PERSISTENT_PART_META = "persistent_layout_canvas";
 
+// Depth first as `find_child`, but around the map's layer: its cards hold no control of the
+// view, and there are hundreds of them.
+Node* find_in_view(const Node* node, std::string_view name) {
+    if (name.find_first_of("*?") != std::string_view::npos) return node->find_child(name, true);
+    for (const auto& child : node->children()) {
+        if (child->get_name() == name) return child.get();
+        if (child->get_name() == "MapLayer") continue;
+        if (Node* deeper = find_in_view(child.get(), name)) return deeper;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-MainScreen::MainScreen(MainScreenHost& host) : host_(host), life_(std::make_shared<LifeToken>()) {
+MainScreen::MainScreen(MainScreenHost& host)
+    : host_(host),
+      life_(std::make_shared<LifeToken>()),
+      card_stock_(std::make_unique<CardStock>()) {
     life_->object = this;
     register_sect_home_flow_layout_types();
     // The chatter and the decorations outlive every view, so they wait on the host.
@@ -74,7 +89,7 @@ Node* MainScreen::main_screen_node(std::string_view path) const {
         if (Node* moved = ui::responsive_game_layout::find_main(s, path)) return moved;
         // A node the safe-area layout wrapped in a group: find its first segment anywhere.
         size_t slash = path.find('/');
-        Node* first = s->find_child(path.substr(0, slash), true);
+        Node* first = find_in_view(s, path.substr(0, slash));
         if (!first || slash == std::string_view::npos) return first;
         return first->get_node(path.substr(slash + 1));
     }
@@ -134,6 +149,8 @@ void MainScreen::find_parts() {
 
 void MainScreen::show_main_screen() {
     if (restore_main_map_for_navigation()) return;
+    // The cards on the map come along to the new one where they still fit.
+    if (MainMapView* m = map()) m->stock_cards(*card_stock_);
     building_ = true;
     host_.set_view(MainView::MAIN);
     if (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) {
@@ -154,6 +171,7 @@ void MainScreen::show_main_screen() {
     if (hud) hud->build_top();
     drag_.cancel();
     if (map) map->build();
+    card_stock_->ahead.reset();
     if (time && map) time->build(map->map_area());
     if (map) map->build_zoom_rail();
     if (hud) hud->build_navigation();
@@ -182,6 +200,8 @@ void MainScreen::show_main_screen() {
 void MainScreen::show_sect_home_screen() {
     if (!host_.feature_entry_allowed("sect")) return;
     cache_main_map_for_navigation();
+    // A map that could not be parked keeps its cards for the way back.
+    if (MainMapView* m = map()) m->stock_cards(*card_stock_);
     building_ = true;
     host_.set_view(MainView::SECT_HOME);
     if (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) {
@@ -241,6 +261,7 @@ bool MainScreen::restore_main_map_for_navigation() {
     RestoreDecision decision =
         restore_decision(true, parked_signature_, main_map_content_signature(host_.roster()));
     if (decision != RestoreDecision::Reuse) {
+        if (auto* m = parked->get_node_as<MainMapView>(MAIN_MAP_PART)) m->stock_cards(*card_stock_);
         parked->queue_free();
         parked_root_.reset();
         parked_screen_.reset();
@@ -384,6 +405,14 @@ void MainScreen::relay_role_card_effects(Control* card) {
 
 void MainScreen::refresh_main_map_role_card_text_antialiasing() {
     if (MainMapView* m = map()) m->refresh_text_antialiasing();
+}
+
+void MainScreen::play_card_animations(Node* card, bool play) {
+    if (MainMapView* m = map()) m->play_animations(card, play);
+}
+
+bool MainScreen::prepare_cards(int64_t budget_usec) {
+    return MainMapView::make_cards_ahead(*this, *card_stock_, budget_usec);
 }
 
 void MainScreen::refresh_role_cards() {

@@ -43,6 +43,7 @@ class TimePanelView;
 class SectHomeView;
 class ChatterView;
 class DecorationsView;
+struct CardStock;
 
 // The screen itself keeps what outlives a rebuild (the map's zoom and offset, the chart
 // last laid out, the battle power's roll, the after-month queues, the parked view); its
@@ -124,6 +125,13 @@ class MainScreen {
     void relay_role_card_effects(Control* card);
     // After a pinch zoom: re-lays every card's texts and effects; forgets freed cards.
     void refresh_main_map_role_card_text_antialiasing();
+    // Pauses or resumes a card's looping effects on the map that shows it.
+    void play_card_animations(Node* card, bool play);
+    // The cards kept for the next build of the map.
+    CardStock& card_stock() { return *card_stock_; }
+    // Makes the map's cards ahead (while the game loads) within `budget_usec`; true once
+    // they are all made, so the first build only puts them in place.
+    bool prepare_cards(int64_t budget_usec);
 
     // ---- input: offered every event before the controls; true when it took it
     bool handle_input(const InputEvent& event);
@@ -187,6 +195,7 @@ class MainScreen {
 
     PowerMotionState power_;
     sect::ChartLayout chart_;
+    std::unique_ptr<CardStock> card_stock_;
     double zoom_ = MAIN_DEFAULT_MAP_ZOOM;
     Vector2 offset_;
     MapDrag drag_;

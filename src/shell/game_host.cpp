@@ -414,8 +414,11 @@ std::vector<LoadingTask> GameHost::build_loading_tasks() {
         for (const Preload& p : f->preload_textures)
             a.feature_textures.emplace_back(p.name, p.path);
     }
-    // The render warm-up: nothing to do without a screen.
-    a.visuals_step = [](double&) { return true; };
+    // The warm-up makes the main map's cards of a loaded sect, a frame's budget at a time,
+    // so the hand-over only puts them in place.
+    a.visuals_step = [this](double&) {
+        return !host_->has_loaded_save || main_screen_->prepare_cards(LOADING_FRAME_BUDGET_USEC);
+    };
     return shell::build_loading_tasks(a);
 }
 

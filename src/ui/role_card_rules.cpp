@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "people/cultivation_rules.h"
+#include "people/person_rules.h"
+#include "people/portrait_rules.h"
 #include "people/realm_text_rules.h"
 
 namespace veltmar::ui {
@@ -45,6 +47,25 @@ std::string role_card_realm_text(const Dict& person) {
 
 std::string role_card_title_text(const std::string& role_text, const std::string& name_text) {
     return trim(role_text + " " + name_text);
+}
+
+std::string role_card_look(const Dict& person, const std::string& post) {
+    std::string portrait = person.get_string("portrait_card_path");
+    if (portrait.empty())
+        portrait = people::fallback_portrait_card_path(person.get_string("gender"));
+    const std::string parts[] = {role_card_title_text(post, person.get_string("name")),
+                                 people::role_template_background_path(person),
+                                 portrait,
+                                 people::role_template_dharma_badge_path(person),
+                                 realm_badge_texture_key(person),
+                                 role_card_realm_text(person),
+                                 people::is_person_deceased(person) ? "deceased" : "living"};
+    std::string look;
+    for (const std::string& part : parts) {
+        look += part;
+        look += '\x1f';
+    }
+    return look;
 }
 
 Vector2 role_template_effective_base(Vector2 base) {

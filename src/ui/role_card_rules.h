@@ -42,6 +42,10 @@ std::string realm_badge_texture_key(const Dict& person);
 std::string role_card_realm_text(const Dict& person);
 // "post name" trimmed; the name alone without a post.
 std::string role_card_title_text(const std::string& role_text, const std::string& name_text);
+// Everything a new map card takes from its person and seat (the title, the background,
+// portrait, dharma badge, realm tag and line, the mourning grey), as one text: two cards of
+// one look show the same. It follows the role card's portrait and labels; keep them in step.
+std::string role_card_look(const Dict& person, const std::string& post);
 
 // ---- scaling from an authored 500 x 460 base
 Vector2 role_template_effective_base(Vector2 base);

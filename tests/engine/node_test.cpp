@@ -73,6 +73,15 @@ TEST(NodeTree, PathsNamesAndReparenting) {
     EXPECT_EQ(s2->get_name(), "FormationSlot2");
     EXPECT_EQ(t1->get_name(), "Tab02");
     EXPECT_EQ(t2->get_name(), "Tab03");
+    // The first free number is taken: a gap left by a removed node, past look-alikes that
+    // are not the padded number ("Tab004").
+    screen->create_named<Node>("Tab004");
+    EXPECT_EQ(screen->create_named<Node>("Tab02")->get_name(), "Tab04");
+    screen->remove_child(t2).reset();
+    EXPECT_EQ(screen->create_named<Node>("Tab02")->get_name(), "Tab03");
+    for (int i = 0; i < 300; ++i) screen->create_named<Node>("Row");
+    EXPECT_NE(screen->get_node("Row300"), nullptr);
+    EXPECT_EQ(screen->get_node("Row301"), nullptr);
     // A slash would break paths.
     EXPECT_EQ(screen->create_named<Node>("A/B")->get_name(), "A_B");
     EXPECT_NE(screen->get_node("A_B"), nullptr);

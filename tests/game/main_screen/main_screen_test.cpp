@@ -4,12 +4,14 @@
 
 #include "core/number_formatter.h"
 #include "main_screen/flying_riders_effect.h"
+#include "main_screen/main_map_view.h"
 #include "main_screen/sect_home_flow_effect.h"
 #include "main_screen_fixture.h"
 #include "people/chatter_catalog.h"
 #include "sect/monthly_advance_rules.h"
 #include "sect/sect_dialogs.h"
 #include "ui/floating_gain.h"
+#include "ui/role_card_placement.h"
 
 namespace veltmar::main_screen::testing {
 namespace {
@@ -210,6 +212,63 @@ TEST_F(MainScreenTest, TheViewsPartsTravelWithTheParkedRootAndPressesOutliveNoSc
     EXPECT_EQ(host->view(), MainView::MAIN);
     screen = std::make_unique<MainScreen>(*host);  // the fixture's frame hook needs one
     host->screen = screen.get();
+}
+
+TEST_F(MainScreenTest, ARebuildKeepsTheCardsThatStillFitAndMakesTheChangedOnesAgain) {
+    add_members(3);
+    screen->show_main_screen();
+    driver.frame();
+    auto id_of = [&](int64_t no) {
+        Control* card = screen->role_card(no);
+        return card ? card->get_instance_id() : ObjectId{};
+    };
+    const ObjectId kept = id_of(10), renamed = id_of(11), replaced = id_of(12);
+    const ObjectId connectors = screen->connector_layer()->get_instance_id();
+    Array& members = host->sect.sect.members;
+    members.get_dict(1).set("name", "风无痕");
+    // Equal content, another record: the card's tap must reach the record the roster holds.
+    members.set(2, Value(members.get_dict(2).duplicate(true)));
+    host->ready = {10};
+    screen->show_main_screen();
+    driver.frame();
+    EXPECT_EQ(id_of(10), kept);
+    EXPECT_NE(id_of(11), renamed);
+    EXPECT_NE(id_of(12), replaced);
+    EXPECT_EQ(screen->role_card_count(), 4u);
+    EXPECT_EQ(screen->connector_layer()->get_instance_id(), connectors) << "the same chart";
+    EXPECT_NE(screen->role_card(11)
+                  ->get_node_as<Label>("CharacterPreview/RoleLabel")
+                  ->get_text()
+                  .find("风无痕"),
+              std::string::npos);
+    // The kept card takes its light along with the new readiness, and still opens its person.
+    auto* badge = screen->role_card(10)->get_node_as<Control>("MainBreakthroughReadyBadge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->is_visible());
+    host->ready.clear();
+    screen->set_map_zoom(MAIN_DEFAULT_MAP_ZOOM);
+    screen->focus_map_point(ui::role_card_visible_center_position(screen->role_card(10)));
+    driver.frame();
+    ASSERT_TRUE(driver.tap(path_of(screen->role_card(10)->get_node("FullCardHit"))).ok);
+    EXPECT_EQ(host->character_opened, (std::vector<int64_t>{10}));
+    int cards = 0;
+    for (const auto& child : screen->map_layer()->children())
+        cards += child->get_name().starts_with("RoleCard") ? 1 : 0;
+    EXPECT_EQ(cards, 4) << "no card of the last build is left on the map";
+}
+
+TEST_F(MainScreenTest, CardsMadeAheadInSmallStepsAreTheOnesTheFirstBuildShows) {
+    add_members(4);
+    int steps = 1;
+    while (!screen->prepare_cards(0)) ++steps;
+    EXPECT_GE(steps, 5) << "a card a step with no time to spare";
+    ObjectId made = screen->card_stock().cards.at(12).card->get_instance_id();
+    screen->show_main_screen();
+    driver.frame();
+    ASSERT_NE(screen->role_card(12), nullptr);
+    EXPECT_EQ(screen->role_card(12)->get_instance_id(), made);
+    EXPECT_EQ(screen->role_card_count(), 5u);
+    EXPECT_TRUE(screen->card_stock().cards.empty());
 }
 
 TEST_F(MainScreenTest, RankAndDetailDialogsOpenAndClose) {

@@ -66,6 +66,34 @@ TEST(RoleCardRules, PlacementCentresTheVisibleArt) {
     EXPECT_FLOAT_EQ(main_map_role_card_x(ROLE_CARD_SIZE), (750 - 325) / 2.0f);
 }
 
+TEST(RoleCardLook, FollowsWhatTheCardShowsAndNothingElse) {
+    const Dict person{{"registry_no", 7},
+                      {"name", "云中客"},
+                      {"gender", "男"},
+                      {"age_months", 240},
+                      {"income", 30},
+                      {"jianghu_level", "炼气一层"},
+                      {"portrait_card_path", "a.png"}};
+    const std::string look = role_card_look(person, "外门弟子");
+    EXPECT_EQ(role_card_look(person.duplicate(true), "外门弟子"), look);
+    EXPECT_NE(role_card_look(person, "内门弟子"), look) << "the seat is on the title";
+    struct Case {
+        const char* key;
+        Value value;
+        bool shows;
+    } cases[] = {{"age_months", 241, false},
+                 {"income", 99, false},
+                 {"name", "风无痕", true},
+                 {"portrait_card_path", "b.png", true},
+                 {"jianghu_level", "筑基一层", true},
+                 {"deceased", true, true}};
+    for (const Case& c : cases) {
+        Dict changed = person.duplicate(true);
+        changed.set(c.key, c.value);
+        EXPECT_EQ(role_card_look(changed, "外门弟子") != look, c.shows) << c.key;
+    }
+}
+
 TEST(ItemIconCatalog, FramesStarsBadgesAndStyles) {
     EXPECT_EQ(item_frame_tier_for_quality(Value(" Purple "), 1), 5);
     EXPECT_EQ(item_frame_tier_for_quality(Value("道品"), 1), 8);
