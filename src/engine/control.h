@@ -233,6 +233,9 @@ class Control : public Node {
     FontRef get_theme_font(const std::string& name = "font") const;
     StyleBoxRef get_theme_stylebox(const std::string& name) const;
     void add_theme_color_override(const std::string& name, Color c);
+    bool has_theme_color_override(const std::string& name) const {
+        return color_overrides_.count(name) > 0;
+    }
     void add_theme_constant_override(const std::string& name, int v);
     void add_theme_font_size_override(const std::string& name, int v);
     void add_theme_font_override(const std::string& name, FontRef f);

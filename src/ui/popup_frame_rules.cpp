@@ -108,7 +108,12 @@ SecondaryPopupPlan plan_secondary_popup(float desired_content_height) {
     float bottom_y = total - SECONDARY_BOTTOM_HEIGHT;
     for (float y = SECONDARY_TITLE_HEIGHT + SECONDARY_TOP_HEIGHT; y < bottom_y;
          y += SECONDARY_MIDDLE_HEIGHT)
-        p.middle.push_back({0, y, SECONDARY_FRAME_WIDTH, SECONDARY_MIDDLE_HEIGHT});
+        // The last piece reaches only a little under the bottom: that hides the seam, while
+        // the bottom's transparent rim and corners below stay clear (a middle piece reaching
+        // them showed as a pale strip).
+        p.middle.push_back(
+            {0, y, SECONDARY_FRAME_WIDTH,
+             std::min(SECONDARY_MIDDLE_HEIGHT, bottom_y + SECONDARY_MIDDLE_UNDER_BOTTOM - y)});
     p.bottom = {0, bottom_y, SECONDARY_FRAME_WIDTH, SECONDARY_BOTTOM_HEIGHT};
     p.title_label = {20, 5, 512, 67};
     p.content = {CONTENT_SIDE_PADDING, SECONDARY_TITLE_HEIGHT + CONTENT_TOP_PADDING,

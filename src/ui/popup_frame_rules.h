@@ -104,6 +104,7 @@ inline constexpr float SECONDARY_TITLE_HEIGHT = 77;
 inline constexpr float SECONDARY_TOP_HEIGHT = 49;
 inline constexpr float SECONDARY_MIDDLE_HEIGHT = 63;
 inline constexpr float SECONDARY_BOTTOM_HEIGHT = 56;
+inline constexpr float SECONDARY_MIDDLE_UNDER_BOTTOM = 16;
 inline constexpr float CONTENT_SIDE_PADDING = 30;
 inline constexpr float CONTENT_TOP_PADDING = 20;
 inline constexpr float CONTENT_BOTTOM_PADDING = 40;

@@ -77,10 +77,15 @@ TEST(SecondaryPopup, ConfigureArithmetic) {
     EXPECT_FLOAT_EQ(p.middle[0].position.y, 126);
     EXPECT_FLOAT_EQ(p.middle[1].position.y, 189);
     EXPECT_FLOAT_EQ(p.middle[2].position.y, 252);
+    EXPECT_FLOAT_EQ(p.middle[1].size.y, 63);
+    EXPECT_FLOAT_EQ(p.middle[2].size.y, 277 + 16 - 252);  // clear of the bottom's rim
     EXPECT_FLOAT_EQ(p.bottom.position.y, 277);
     EXPECT_EQ(p.content, Rect2(30, 97, 492, 196));
     EXPECT_FLOAT_EQ(p.dismiss_hint.position.y, 333 + 80);
     EXPECT_FLOAT_EQ(plan_secondary_popup(-40).total_height, 137);
+    // A last piece starting just above the bottom would have covered all of it.
+    p = plan_secondary_popup(196 + 62);
+    EXPECT_LE(p.middle.back().position.y + p.middle.back().size.y, p.bottom.position.y + 16);
 }
 
 TEST(ConfirmLayout, ShortMessagesKeepTheMinimumBody) {
