@@ -124,6 +124,20 @@ Label* content_label(ui::SecondaryPopup* popup, const std::string& name, const s
     return l;
 }
 
+// A row's value in its small framed box.
+void add_row_value(ui::SecondaryPopup* popup, Control* root, size_t i, const std::string& value,
+                   float x, float row_y, float width) {
+    auto box = std::make_unique<Panel>();
+    box->set_name("RowValueFrame" + std::to_string(i));
+    box->set_rect({x, row_y + 2, width, 34});
+    box->mouse_filter = MouseFilter::Ignore;
+    box->add_theme_stylebox_override(
+        "panel", ui::make_style(Color::from_html("#f3e6c8"), Color::from_html("#8a6220"), 2, 12));
+    root->add_child(std::move(box));
+    content_label(popup, "RowValue" + std::to_string(i), value, {x, row_y, width, 38}, 25,
+                  HAlign::Center, Color::from_html("#2b8f4c"));
+}
+
 void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict& definition,
                    const Dict& context) {
     Dict& state = game.host().roster.state;
@@ -190,17 +204,7 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
             float row_y = y + static_cast<float>(i) * 48;
             content_label(popup, "RowLabel" + std::to_string(i), rows[i].label, {x0, row_y, lw, 38},
                           25, HAlign::Right);
-            auto box = std::make_unique<Panel>();
-            box->set_name("RowValueFrame" + std::to_string(i));
-            box->set_rect({x0 + lw + 24, row_y + 2, vw, 34});
-            box->mouse_filter = MouseFilter::Ignore;
-            box->add_theme_stylebox_override(
-                "panel",
-                ui::make_style(Color::from_html("#f3e6c8"), Color::from_html("#8a6220"), 2, 12));
-            root->add_child(std::move(box));
-            content_label(popup, "RowValue" + std::to_string(i), rows[i].value,
-                          {x0 + lw + 24, row_y, vw, 38}, 25, HAlign::Center,
-                          Color::from_html("#2b8f4c"));
+            add_row_value(popup, root, i, rows[i].value, x0 + lw + 24, row_y, vw);
         }
         y += static_cast<float>(rows.size()) * 48;
     } else if (!rows.empty()) {
@@ -217,17 +221,7 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
                                  : std::max(1.0f, value_x - 40 - 90);
             content_label(popup, "RowLabel" + std::to_string(i), rows[i].label,
                           {label_x, row_y, label_w, 38}, 25, HAlign::Left);
-            auto box = std::make_unique<Panel>();
-            box->set_name("RowValueFrame" + std::to_string(i));
-            box->set_rect({value_x, row_y + 2, vw, 34});
-            box->mouse_filter = MouseFilter::Ignore;
-            box->add_theme_stylebox_override(
-                "panel",
-                ui::make_style(Color::from_html("#f3e6c8"), Color::from_html("#8a6220"), 2, 12));
-            root->add_child(std::move(box));
-            content_label(popup, "RowValue" + std::to_string(i), rows[i].value,
-                          {value_x, row_y, vw, 38}, 25, HAlign::Center,
-                          Color::from_html("#2b8f4c"));
+            add_row_value(popup, root, i, rows[i].value, value_x, row_y, vw);
         }
         y += static_cast<float>(rows.size()) * 48 - 10 + 10;
         if (pill) {
