@@ -10,6 +10,7 @@
 #include "people/cultivation_rules.h"
 #include "sect/roster_rules.h"
 #include "shell/game_host.h"
+#include "shell/text_catalog.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/node_util.h"
@@ -64,7 +65,8 @@ ui::SecondaryPopup* open_person_picker(shell::GameHost& game,
         ++shown;
     }
     if (shown == 0) {
-        auto l = ui::make_label("暂无可选弟子", 24, HAlign::Center);
+        auto l =
+            ui::make_label(shell::authored_text("facilities.picker_empty"), 24, HAlign::Center);
         l->set_custom_minimum_size({468, 80});
         rows->add_child(std::move(l));
     }

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
+#include "shell/text_catalog.h"
 #include "treasury/expedition_screen.h"
 #include "treasury/host_treasury.h"
 #include "treasury/item_detail_rules.h"
@@ -887,7 +888,8 @@ void run_item_detail_action(shell::GameHost& game, const std::string& action,
         std::string why = facilities::use_furnace(s, id, platform::unix_time());
         close_item_detail_dialog(game);
         refresh_after(game);
-        tip(game, why.empty() ? "安装成功" : why, why.empty() ? GREEN_TIP : RED_TIP);
+        tip(game, why.empty() ? shell::authored_text("treasury.furnace_installed") : why,
+            why.empty() ? GREEN_TIP : RED_TIP);
         return;
     }
     if (action == "take_pills_max" || action == "take_pill") {
@@ -899,7 +901,7 @@ void run_item_detail_action(shell::GameHost& game, const std::string& action,
                                    {"maximum", action == "take_pills_max"}});
             return;
         }
-        tip(game, "请在炼丹阁为弟子服用丹药");
+        tip(game, shell::authored_text("treasury.pill_to_alchemy"));
     }
 }
 

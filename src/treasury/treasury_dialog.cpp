@@ -13,6 +13,7 @@
 #include "items/xuhai_item_catalog.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
+#include "shell/text_catalog.h"
 #include "treasury/cargo_grid_view.h"
 #include "treasury/expedition_screen.h"
 #include "treasury/host_treasury.h"
@@ -797,8 +798,8 @@ void TreasuryDialog::build_cargo() {
     add_label(this, "CargoTitle", "飞舟货舱", {28, 807, 695, 36}, 26, INK);
     auto [cols, rows] = cargo_grid(state.get_dict("xuhai_equipment_loadout"));
     if (cols <= 0 || rows <= 0) {
-        add_label(this, "CargoEmpty", "尚未装备货舱", {28, 990, 695, 60}, 26,
-                  Color::from_html("#7d6a4c"));
+        add_label(this, "CargoEmpty", shell::authored_text("treasury.no_cargo_hold"),
+                  {28, 990, 695, 60}, 26, Color::from_html("#7d6a4c"));
         return;
     }
     float width = span(cols);

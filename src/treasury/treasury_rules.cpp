@@ -8,6 +8,7 @@
 #include "items/xuhai_item_catalog.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
+#include "shell/text_catalog.h"
 
 namespace veltmar::treasury {
 
@@ -805,7 +806,7 @@ std::string move_item_to_equipment(Dict& state, Dict& holder, const std::string&
         Array goods = hold.get_array("cargo_items").duplicate(true);
         std::vector<bool> placed = place_panel_items(goods, w, h);
         if (std::find(placed.begin(), placed.end(), false) != placed.end())
-            return "新货舱放不下现有货物，请先整理货舱";
+            return shell::authored_text("treasury.cargo_too_small");
         hold.set("cargo_items", goods);
     }
     if (!from_slot.empty()) {
