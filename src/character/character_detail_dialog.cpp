@@ -27,6 +27,7 @@
 #include "people/spirit_root_rules.h"
 #include "people/talent_catalog.h"
 #include "recruit/expulsion_rules.h"
+#include "sect/lifespan_death_rules.h"
 #include "shell/game_host.h"
 #include "shell/text_catalog.h"
 #include "ui/dialog_stack.h"
@@ -1559,6 +1560,9 @@ void CharacterDetailDialog::update_experience_page() {
     if (!rows) return;
     prepare_experience_scroll();
     const Dict s = state();
+    // The death entry is rewritten from the death fields each time, so it always tells the
+    // death as recorded.
+    if (people::is_person_deceased(person_)) sect::ensure_deceased_experience(person_);
     experience_list_ = character_experiences(
         person_, ExperienceDate{s.get_int("year", 0), s.get_int("month", 1), s.get_int("day", 1)});
     experience_filled_.clear();

@@ -6,7 +6,6 @@
 
 #include "people/person_rules.h"
 #include "sect/roster_rules.h"
-#include "shell/text_catalog.h"
 
 namespace veltmar::sect {
 
@@ -133,11 +132,11 @@ void ensure_deceased_experience(Dict person) {
     entry.set("day", day);
     entry.set("tier_name", DEATH_WORD);
     entry.set("name", DEATH_WORD);
-    entry.set("desc", shell::authored_text("sect.death.lifespan",
-                                           {{"year", std::to_string(year)},
-                                            {"month", std::to_string(month)},
-                                            {"day", std::to_string(day)},
-                                            {"age", std::to_string(age_months / 12)}}));
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%lld年%lld月%lld日寿元耗尽，于静室中安然圆寂，享年%lld岁。",
+                  static_cast<long long>(year), static_cast<long long>(month),
+                  static_cast<long long>(day), static_cast<long long>(age_months / 12));
+    entry.set("desc", std::string(buf));
 }
 
 void restore_deceased_frozen_stats(Dict person) {

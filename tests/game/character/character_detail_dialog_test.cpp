@@ -211,6 +211,33 @@ TEST_F(CharacterDetailTest, ReadOnlyHidesCondensingAndTheLongLogDrawsOnlyItsBand
     EXPECT_FALSE(refresh_character_detail_tab(game(), person, "属性"));
 }
 
+// A deceased person's page tells the death from the death fields, once, however often
+// the page is built.
+TEST_F(CharacterDetailTest, TheDeathEntryIsWrittenFromTheDeathFieldsOnce) {
+    Dict person = game().host().roster.leader.duplicate(true);
+    person.set("experiences", Array{Dict{{"name", "入门"}, {"desc", "1年1月加入宗门"}}});
+    person.set("deceased", true);
+    person.set("deceased_year", int64_t{12});
+    person.set("deceased_month", int64_t{3});
+    person.set("deceased_day", int64_t{9});
+    person.set("deceased_age_months", int64_t{1205});
+    auto deaths = [&] {
+        int n = 0;
+        for (const Value& v : person.get_array("experiences"))
+            if (v.as_dict().get_string("name") == "圆寂") ++n;
+        return n;
+    };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(open_character_dialog_scene(game(), person, "经历", false, true), nullptr);
+        session->frames(2);
+        EXPECT_EQ(deaths(), 1);
+    }
+    const Array shown = character_experiences(person, {});
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.get_dict(shown.size() - 1).get_string("desc"),
+              "12年3月9日寿元耗尽，于静室中安然圆寂，享年100岁。");
+}
+
 // The expel button beside the name: a seated member shows it and its press asks the recruit
 // feature's confirmation; the leader and a read-only view never show it.
 TEST_F(CharacterDetailTest, OnlyASeatedMemberShowsTheExpelButtonAndItAsksFirst) {
