@@ -142,8 +142,40 @@ Label* add_label(Control* parent, const std::string& name, const std::string& te
     return parent->add_child(std::move(l));
 }
 
+// The picture for `key` as a button's frames, the word kept `text_left` clear of the left
+// edge; false (and the drawn panel look untouched) when the picture is missing.
+bool apply_art_frames(Button* button, const char* key, float text_left) {
+    TextureRef t = ui::ui_texture(key);
+    if (!t) return false;
+    auto frame = [&](Color modulate) {
+        StyleBoxTexture tex;
+        tex.texture = t;
+        tex.modulate = modulate;
+        StyleBoxRef box = StyleBox::make_texture(tex);
+        box->content_margin[0] = text_left;
+        box->content_margin[1] = 0;
+        box->content_margin[2] = 6;
+        box->content_margin[3] = 0;
+        return box;
+    };
+    StyleBoxRef normal = frame({1, 1, 1, 1});
+    button->add_theme_stylebox_override("normal", normal);
+    button->add_theme_stylebox_override("hover", normal);
+    button->add_theme_stylebox_override("pressed", frame({0.78f, 0.78f, 0.78f, 1}));
+    button->add_theme_stylebox_override("disabled", frame({0.55f, 0.55f, 0.55f, 1}));
+    return true;
+}
+
 void build_header(BattleSession& s, Control* hud) {
-    auto frame = make_panel({450, 62}, Color{0.95f, 0.90f, 0.78f, 0.96f}, GOLD, 12);
+    std::unique_ptr<Control> frame;
+    if (ui::ui_texture("battle_title_frame")) {
+        auto art =
+            make_battle_texture_rect("battle_title_frame", {0, 0}, {450, 62}, StretchMode::Scale);
+        art->filter = TextureFilter::Linear;
+        frame = std::move(art);
+    } else {
+        frame = make_panel({450, 62}, Color{0.95f, 0.90f, 0.78f, 0.96f}, GOLD, 12);
+    }
     frame->set_name("TitleFrame");
     frame->set_position({150, 20});
     Control* f = hud->add_child(std::move(frame));
@@ -175,6 +207,7 @@ Control* make_speed_button(const std::shared_ptr<BattleSession>& s, Control* hud
         "pressed", ui::make_style(Color{0.22f, 0.18f, 0.12f, 0.95f}, GOLD, 3, 40));
     button->add_theme_stylebox_override(
         "hover", ui::make_style(Color{0.12f, 0.10f, 0.08f, 0.92f}, GOLD, 3, 40));
+    apply_art_frames(button.get(), "battle_speed_frame", 0);
     Button* b = hud->add_child(std::move(button));
     Label* label =
         add_label(b, "SpeedLabel", speed_label_text(s->run), 30, {{0, 0}, {83, 81}}, GOLD);
@@ -199,12 +232,21 @@ void build_commands(const std::shared_ptr<BattleSession>& s, Control* hud) {
         const char* id;
         const char* text;
         float x;
-    } commands[] = {{"strong", "强攻", 66}, {"shield", "护阵", 281}, {"rescue", "救援", 496}};
+        const char* art;
+    } commands[] = {{"strong", "强攻", 66, "battle_button_strong"},
+                    {"shield", "护阵", 281, "battle_button_guard"},
+                    {"rescue", "救援", 496, "battle_button_rescue"}};
     std::weak_ptr<BattleSession> weak = s;
     for (const CommandButton& command : commands) {
         auto button = ui::make_primary_button(command.text, {188, 98});
         button->set_name(std::string("Command_") + command.id);
         button->set_position({command.x, 1216});
+        // The sign sits on the art's left; the word takes the right, larger.
+        if (apply_art_frames(button.get(), command.art, 88)) {
+            button->add_theme_font_size_override("font_size", 30);
+            button->add_theme_color_override("font_outline_color", INK);
+            button->add_theme_constant_override("outline_size", 5);
+        }
         BaseButton* b = hud->add_child(std::move(button));
         std::string id = command.id;
         b->pressed.connect([weak, id] {

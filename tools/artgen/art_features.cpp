@@ -141,6 +141,26 @@ Picture with_word(Picture p, const std::string& word, double x, double y, double
 const char* STROKE =
     "stroke=\"#221b14\" stroke-width=\"3.5\" stroke-linejoin=\"round\" stroke-linecap=\"round\"";
 
+// A wide command plate at twice the button's size (188 x 98): dark enough that light words
+// with a dark rim read on the right, the sign (drawn on a 100-unit square) in a medallion.
+Picture command_plate(const std::string& path, const std::string& fill, const std::string& glyph) {
+    const int w = 376, h = 196;
+    Svg s(w, h);
+    s.def(linear("f", {{0, mix(fill, "#ffffff", 0.12)}, {1, mix(fill, ink::INK, 0.55)}}));
+    s.def(radial("m", {{0, mix(fill, "#ffffff", 0.3)}, {1, mix(fill, ink::INK, 0.3)}}, 0.4, 0.35,
+                 0.7));
+    s.add(rrect(4, 4, w - 8, h - 8, 40,
+                fmt("fill=\"url(#f)\" stroke=\"%s\" stroke-width=\"6\"", ink::INK)));
+    s.add(rrect(14, 14, w - 28, h - 28, 30,
+                fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"3\"", ink::GOLD_LIGHT)));
+    s.add(
+        fmt("<circle cx=\"96\" cy=\"98\" r=\"64\" fill=\"url(#m)\" stroke=\"%s\" "
+            "stroke-width=\"4\"/>",
+            ink::GOLD_LIGHT));
+    s.add(fmt("<g transform=\"translate(40,42) scale(1.12)\">%s</g>", glyph.c_str()));
+    return {path, w, h, s.str()};
+}
+
 // One frame of the breakthrough burst over the confirm button, at t from 0 to 1: qi gathers
 // to the focus point (322, 304), bursts in a golden ring with rays, then drifts up and fades.
 // Drawn on transparent ground; the game adds it to what lies under it.
@@ -478,12 +498,23 @@ void add_features(Pictures& out) {
     }
 
     // ---- battle frames, bars and buttons
-    out.push_back(plate("UI控件/战斗/title_frame.png", 400, 64, "#2a3d34", "#142019",
-                        ink::GOLD_LIGHT, 14, 410));
+    {  // the live battle's header: light paper under dark ink, a gold lozenge at each end
+        Picture p = plate("UI控件/战斗/title_frame.png", 450, 62, ink::PAPER_LIGHT, ink::PAPER_DEEP,
+                          ink::GOLD, 14, 410);
+        std::string ends;
+        for (double x : {11.0, 439.0})
+            ends +=
+                fmt("<path d=\"M%s,22 L%s,31 L%s,40 L%s,31 Z\" fill=\"%s\" stroke=\"%s\" "
+                    "stroke-width=\"1.5\"/>",
+                    num(x).c_str(), num(x + 6).c_str(), num(x).c_str(), num(x - 6).c_str(),
+                    ink::GOLD, ink::INK);
+        p.svg.insert(p.svg.rfind("</svg>"), ends);
+        out.push_back(p);
+    }
     out.push_back(plate("UI控件/战斗/name_frame.png", 400, 32, ink::PAPER_LIGHT, ink::PAPER_DEEP,
                         ink::GOLD, 10, 411));
-    out.push_back(plate("UI控件/战斗/speed_frame.png", 160, 56, ink::PAPER_LIGHT, ink::PAPER_DEEP,
-                        ink::JADE, 20, 412));
+    // the speed button: a dark round seal the gold figure reads on
+    out.push_back(round_button("UI控件/战斗/speed_frame.png", 164, ink::NIGHT_BLUE, ""));
     out.push_back(
         plate("UI控件/战斗/shield_frame.png", 410, 29, "#1c1f24", "#0e1014", ink::GOLD, 13, 413));
     out.push_back(plate("UI控件/战斗/role_hp_frame.png", 120, 18, "#1c1f24", "#0e1014",
@@ -496,18 +527,20 @@ void add_features(Pictures& out) {
     out.push_back(fill_bar("UI控件/战斗/shield_fill.png", 401, 24, "#bfeeff", "#3a8ab8"));
     out.push_back(fill_bar("UI控件/战斗/role_hp_fill.png", 112, 12, "#9fe8a0", "#2b8f4c"));
     out.push_back(fill_bar("UI控件/战斗/role_hp_decrease.png", 112, 12, "#fff0c0", "#e0b060"));
-    out.push_back(round_button("UI控件/战斗/button_guard.png", 120, ink::JADE,
-                               fmt("<path d=\"M50,18 L76,28 V50 C76,68 62,80 50,86 C38,80 24,68 "
-                                   "24,50 V28 Z\" fill=\"%s\" %s/>",
-                                   ink::PAPER_LIGHT, STROKE)));
-    out.push_back(round_button(
-        "UI控件/战斗/button_rescue.png", 120, "#3a78b0",
+    // the three command buttons: a wide lacquer plate, the sign in a medallion at the left and
+    // room on the right for the light word the game writes
+    out.push_back(command_plate("UI控件/战斗/button_guard.png", ink::JADE,
+                                fmt("<path d=\"M50,18 L76,28 V50 C76,68 62,80 50,86 C38,80 24,68 "
+                                    "24,50 V28 Z\" fill=\"%s\" %s/>",
+                                    ink::PAPER_LIGHT, STROKE)));
+    out.push_back(command_plate(
+        "UI控件/战斗/button_rescue.png", "#3a78b0",
         fmt("<path d=\"M42,20 H58 V42 H80 V58 H58 V80 H42 V58 H20 V42 H42 Z\" fill=\"%s\" %s/>",
             ink::PAPER_LIGHT, STROKE)));
     out.push_back(
-        round_button("UI控件/战斗/button_strong.png", 120, ink::CINNABAR,
-                     fmt("<path d=\"M56,12 L28,56 H48 L42,88 L72,42 H52 Z\" fill=\"%s\" %s/>",
-                         ink::GOLD_LIGHT, STROKE)));
+        command_plate("UI控件/战斗/button_strong.png", ink::CINNABAR,
+                      fmt("<path d=\"M56,12 L28,56 H48 L42,88 L72,42 H52 Z\" fill=\"%s\" %s/>",
+                          ink::GOLD_LIGHT, STROKE)));
     {
         Svg s(112, 65);  // the dodge badge: its word on a cloud
         s.add(cloud(56, 40, 104, ink::PAPER_LIGHT, ink::INK, 3, 0.95));
