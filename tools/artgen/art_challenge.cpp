@@ -10,6 +10,24 @@ namespace artgen {
 
 namespace {
 
+// A card's outer ink edge, inner gold line and four gold corner curls.
+struct CardFrame {
+    double outer_radius, outer_width, inner_inset, inner_radius, curl_inset, curl_size;
+};
+
+void add_card_frame(Svg& s, double w, double h, const CardFrame& f) {
+    s.add(rrect(6, 6, w - 12, h - 12, f.outer_radius,
+                fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"%g\" filter=\"url(#e)\"", ink::INK,
+                    f.outer_width)));
+    s.add(rrect(f.inner_inset, f.inner_inset, w - 2 * f.inner_inset, h - 2 * f.inner_inset,
+                f.inner_radius, fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"3\"", ink::GOLD)));
+    const double c = f.curl_inset;
+    s.add(corner_curl(c, c, f.curl_size, 1, 1, ink::GOLD_LIGHT, 3));
+    s.add(corner_curl(w - c, c, f.curl_size, -1, 1, ink::GOLD_LIGHT, 3));
+    s.add(corner_curl(c, h - c, f.curl_size, 1, -1, ink::GOLD_LIGHT, 3));
+    s.add(corner_curl(w - c, h - c, f.curl_size, -1, -1, ink::GOLD_LIGHT, 3));
+}
+
 struct CardColours {
     const char* sky;
     const char* sky_deep;
@@ -65,16 +83,7 @@ std::string card_svg(int n) {
         s.add(rrect(28 + k * 112, 618, 107, 124, 14,
                     fmt("fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"", ink::PAPER_LIGHT,
                         ink::PAPER_SHADOW)));
-    // Frame.
-    s.add(
-        rrect(6, 6, w - 12, h - 12, 28,
-              fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"8\" filter=\"url(#e)\"", ink::INK)));
-    s.add(rrect(18, 18, w - 36, h - 36, 20,
-                fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"3\"", ink::GOLD)));
-    s.add(corner_curl(26, 26, 40, 1, 1, ink::GOLD_LIGHT, 3));
-    s.add(corner_curl(w - 26, 26, 40, -1, 1, ink::GOLD_LIGHT, 3));
-    s.add(corner_curl(26, h - 26, 40, 1, -1, ink::GOLD_LIGHT, 3));
-    s.add(corner_curl(w - 26, h - 26, 40, -1, -1, ink::GOLD_LIGHT, 3));
+    add_card_frame(s, w, h, {28, 8, 18, 20, 26, 40});
     return s.str();
 }
 
@@ -272,16 +281,7 @@ std::string page_entry_svg(bool sect) {
         fmt("fill=\"%s\" opacity=\"0.82\" stroke=\"%s\" stroke-width=\"3\"", ink::INK, ink::GOLD)));
     s.add(text(216, 268, 28, sect ? "挑战敌宗 · 夺取资源" : "驾舟出海 · 探寻遗珍",
                fmt("fill=\"%s\"", ink::GOLD_LIGHT)));
-    // Frame.
-    s.add(
-        rrect(6, 6, w - 12, h - 12, 32,
-              fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"9\" filter=\"url(#e)\"", ink::INK)));
-    s.add(rrect(20, 20, w - 40, h - 40, 22,
-                fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"3\"", ink::GOLD)));
-    s.add(corner_curl(30, 30, 44, 1, 1, ink::GOLD_LIGHT, 3));
-    s.add(corner_curl(w - 30, 30, 44, -1, 1, ink::GOLD_LIGHT, 3));
-    s.add(corner_curl(30, h - 30, 44, 1, -1, ink::GOLD_LIGHT, 3));
-    s.add(corner_curl(w - 30, h - 30, 44, -1, -1, ink::GOLD_LIGHT, 3));
+    add_card_frame(s, w, h, {32, 9, 20, 22, 30, 44});
     return s.str();
 }
 
