@@ -1,13 +1,19 @@
-// Start-up of a saved game up to the main screen: the read, the migrations, the loading
-// screen's task list frame by frame, and the hand-over. Reports the frames it took, the
-// longest of them and the read before the first (beside the 16.7 ms frame).
+// Start-up of a saved game up to the main screen, as the window build runs it: the loading
+// screen first, the save read and loaded on a worker meanwhile, then the screen's task list
+// frame by frame and the hand-over. Reports the frames it took, the longest of them and the
+// main thread's start before the first (beside the 16.7 ms frame). Frames while the worker
+// reads are idle and paced to the frame, as the display would; the others run back to back.
+// VELTMAR_STARTUP_TRACE=1 prints every frame's time and task to stderr.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "engine/render/asset_path.h"
 #include "people/recruit_rules.h"
@@ -42,8 +48,10 @@ void BM_StartupToMain(benchmark::State& st) {
         founded.roster.members.push_back(Value(p));
     }
     shell::save_game(founded);
+    session.load_in_background = true;
+    const bool trace = std::getenv("VELTMAR_STARTUP_TRACE") != nullptr;
 
-    int64_t frames = 0;
+    int64_t frames = 0, read_frames = 0;
     double longest_ms = 0, start_ms = 0;
     auto ms_since = [](std::chrono::steady_clock::time_point t) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t)
@@ -54,18 +62,34 @@ void BM_StartupToMain(benchmark::State& st) {
         session.start();
         start_ms = ms_since(began);
         frames = 0;
+        read_frames = 0;
         longest_ms = 0;
-        while (session.game().host().screen_mode == ScreenMode::LOADING && frames < 100000) {
+        shell::GameHost& game = session.game();
+        while ((game.save_load_pending() || game.host().screen_mode == ScreenMode::LOADING) &&
+               frames < 100000) {
+            const bool reading = game.save_load_pending();
             auto frame_began = std::chrono::steady_clock::now();
             session.frames(1);
-            longest_ms = std::max(longest_ms, ms_since(frame_began));
+            const double ms = ms_since(frame_began);
+            longest_ms = std::max(longest_ms, ms);
+            if (trace) {
+                const shell::LoadingStatus s = game.loading().status();
+                std::fprintf(stderr, "frame %lld %.2f ms %s %d/%d%s\n",
+                             static_cast<long long>(frames), ms, s.name.c_str(), s.current, s.total,
+                             reading ? " (reading)" : "");
+            }
             ++frames;
+            if (reading) {
+                ++read_frames;
+                std::this_thread::sleep_until(frame_began + std::chrono::microseconds(16667));
+            }
         }
         if (session.game().host().screen_mode != ScreenMode::MAIN) st.SkipWithError("not in MAIN");
     }
     st.counters["loading_frames"] = static_cast<double>(frames);
     st.counters["longest_frame_ms"] = longest_ms;
-    st.counters["start_read_ms"] = start_ms;
+    st.counters["start_ms"] = start_ms;
+    st.counters["read_frames"] = static_cast<double>(read_frames);
     st.counters["frame_budget_ms"] = 16.7;
     std::filesystem::remove_all(dir);
 }

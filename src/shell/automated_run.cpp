@@ -50,6 +50,7 @@ GameSession::~GameSession() {
 
 void GameSession::start(bool sandbox_reads_save) {
     if (auto* old = dynamic_cast<GameHost*>(driver_->tree().current_scene())) {
+        old->finish_save_load();
         // A restart as a fresh start would see it: no save on the way out.
         Host& h = old->host();
         h.persistence.gameplay_checkpoint_pending = false;
@@ -60,6 +61,7 @@ void GameSession::start(bool sandbox_reads_save) {
     o.args = args_;
     o.headless = true;
     o.sandbox_reads_save = sandbox_reads_save;
+    o.load_in_background = load_in_background;
     quit_ = false;
     driver_->tree().change_scene(first_scene(driver_->tree(), o, [this] { quit_ = true; }));
     driver_->tree().flush_end_of_frame();

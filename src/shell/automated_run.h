@@ -44,6 +44,8 @@ class GameSession {
 
     // Starts (or restarts) the game: a fresh host on a fresh screen.
     void start(bool sandbox_reads_save = false);
+    // Starts read the save on a worker while the loading screen draws, as the window does.
+    bool load_in_background = false;
     GameHost& game();
     // The game host when it is the current scene (not before the account gate lets it in).
     GameHost* current_game() const;

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
+#include <utility>
 
 #include "battle/battle_module.h"
 #include "engine/audio/audio_device.h"
@@ -105,6 +107,8 @@ GameHost::GameHost(GameOptions options)
 }
 
 GameHost::~GameHost() {
+    // A load still running finishes before the records it writes go.
+    if (save_load_.is_started()) save_load_.join();
     host_->annual_bulletin_sink = nullptr;
     host_->resource_hud_sink = nullptr;
     // Settle the last background write before the records go.
@@ -122,6 +126,7 @@ void GameHost::on_enter_tree() {
                 // A paused tree (the account gate's lock, a showing video) takes no map
                 // gestures; the overlay above gets the touch.
                 if (get_tree() && get_tree()->is_paused()) return false;
+                if (save_load_pending()) return false;
                 if (touch_camera_->handle(e)) return true;
                 return main_screen_->handle_input(e);
             },
@@ -189,9 +194,81 @@ void GameHost::start_up() {
 
     if (sandbox && !options_.sandbox_reads_save) {
         h.has_loaded_save = false;
+    } else if (options_.load_in_background && start_save_load()) {
+        return;
     } else {
         h.has_loaded_save = load_game(h);
     }
+    finish_start_up(false);
+}
+
+bool GameHost::start_save_load() {
+    Host& h = *host_;
+    // The key is fetched here: a device-bound key comes through the plug-ins, which the
+    // main thread pumps.
+    if (AuthenticatedSave* store = h.persistence.protected_save.get()) store->prepare(h.save_path);
+    // What the load tells the screens waits for the main thread.
+    auto defer = [this](std::function<void()> call) {
+        deferred_sink_calls_.push_back(std::move(call));
+    };
+    auto tip_sink = std::move(h.small_tip_sink);
+    auto bulletin_sink = std::move(h.annual_bulletin_sink);
+    auto hud_sink = std::move(h.resource_hud_sink);
+    h.small_tip_sink = [defer, tip_sink](const std::string& text, const std::string& colour) {
+        if (tip_sink) defer([tip_sink, text, colour] { tip_sink(text, colour); });
+    };
+    h.annual_bulletin_sink = [defer, bulletin_sink](int64_t paid) {
+        if (bulletin_sink) defer([bulletin_sink, paid] { bulletin_sink(paid); });
+    };
+    h.resource_hud_sink = [defer, hud_sink] {
+        if (hud_sink) defer(hud_sink);
+    };
+    restore_sinks_ = [this, tip_sink, bulletin_sink, hud_sink] {
+        host_->small_tip_sink = tip_sink;
+        host_->annual_bulletin_sink = bulletin_sink;
+        host_->resource_hud_sink = hud_sink;
+    };
+    // The screen is up before the worker starts: from here on only the worker touches the
+    // records until it is joined.
+    show_loading_screen();
+    if (save_load_.start([this] { return load_game(*host_); })) return true;
+    // No thread: the load runs here.
+    h.has_loaded_save = load_game(h);
+    poll_save_load();
+    finish_start_up(true);
+    return true;
+}
+
+bool GameHost::poll_save_load() {
+    if (save_load_.is_started() && !save_load_.is_finished()) return false;
+    const bool ran = save_load_.is_started();
+    if (ran) {
+        const bool loaded = save_load_.join();
+        host_->has_loaded_save = loaded && !save_load_.failed();
+        if (save_load_.failed()) {
+            // A load cut short leaves half a record: nothing may start over the save.
+            std::fprintf(stderr, "veltmar: the save load stopped part-way\n");
+            if (AuthenticatedSave* store = host_->persistence.protected_save.get()) {
+                store->blocked = true;
+                store->error = S12_REASON;
+            }
+        }
+    }
+    // The sinks come back, then hear what the load told them.
+    if (restore_sinks_) std::exchange(restore_sinks_, nullptr)();
+    for (auto& call : std::exchange(deferred_sink_calls_, {})) call();
+    if (ran) finish_start_up(true);
+    return true;
+}
+
+void GameHost::finish_save_load() {
+    if (!save_load_.is_started()) return;
+    while (!save_load_.is_finished()) std::this_thread::yield();
+    poll_save_load();
+}
+
+void GameHost::finish_start_up(bool loading_screen_shown) {
+    Host& h = *host_;
     AuthenticatedSave* store = h.persistence.protected_save.get();
     if (store && store->blocked) {
         update_enabled_ = false;
@@ -204,7 +281,7 @@ void GameHost::start_up() {
         roll_host_leader(h);
     }
     start_music();
-    show_loading_screen();
+    if (!loading_screen_shown) show_loading_screen();
     start_up_end_ = h.has_loaded_save ? StartUpEnd::LOADING_SAVED : StartUpEnd::LOADING_NEW;
     // Told once the main screen is up: a tip under the loading screen goes with it.
     recovered_tip_pending_ = store && store->recovered;
@@ -287,6 +364,8 @@ std::unique_ptr<Node> first_scene(SceneTree& tree, const GameOptions& options,
 // ---------------------------------------------------------------- the frame
 
 void GameHost::update(double delta) {
+    // While the save loads only the loading screen draws: the records are the worker's.
+    if (!poll_save_load() || !update_enabled_) return;
     Host& h = *host_;
     if (h.screen_mode == ScreenMode::NAME_SECT) {
         if (!prepared_new_world_ && !starting_new_game_) step_new_world_preparation(2000);
@@ -757,7 +836,7 @@ bool GameHost::feature_path_available(const std::string&) {
 // ---------------------------------------------------------------- back and quitting
 
 void GameHost::handle_back_request() {
-    if (!update_enabled_) return;
+    if (!update_enabled_ || save_load_pending()) return;
     // A reward flight holds all input until it lands; a screen change now would free its
     // icons mid-flight.
     if (host_->reward_flight_active) return;
@@ -803,6 +882,8 @@ void GameHost::save_and_quit() {
 }
 
 bool GameHost::save_on_close() {
+    // Nothing loaded has been shown yet, so nothing is due.
+    if (save_load_pending()) return true;
     if (quit_requested_) return !quit_save_failed_;
     if (!host_->autosave_ready || host_->roster.leader.empty()) return true;
     quit_requested_ = true;
@@ -816,7 +897,8 @@ bool GameHost::save_on_close() {
 void GameHost::on_app_paused() {
     touch_camera_->reset();
     if (audio_settings_) audio_settings_->flush_battle_camera_settings();
-    if (host_->autosave_ready && !host_->roster.leader.empty()) save_game(*host_);
+    if (!save_load_pending() && host_->autosave_ready && !host_->roster.leader.empty())
+        save_game(*host_);
     if (auto* music = dynamic_cast<BackgroundMusicNode*>(music_.get()))
         music->director().set_stream_paused(true);
     if (!options_.headless) audio_device().pause_music();

@@ -15,6 +15,7 @@
 
 #include "engine/control.h"
 #include "main_screen/main_screen_host.h"
+#include "platform/worker_thread.h"
 #include "shell/game_feature.h"
 #include "shell/host.h"
 #include "shell/host_assets.h"
@@ -62,6 +63,9 @@ struct GameOptions {
     // A sandboxed start that reads the sandbox save as it is on disk (the `reload` of a
     // play script); a plain sandboxed start reads nothing.
     bool sandbox_reads_save = false;
+    // The save is read and loaded on a worker while the loading screen draws (the window
+    // build); otherwise start-up reads it before the loading screen appears.
+    bool load_in_background = false;
 };
 
 // GATED: a feature before the main screen (the account gate) gave no access; nothing loaded.
@@ -117,6 +121,10 @@ class GameHost : public Control,
     bool configure_test_save_sandbox();
     // False once start-up stopped the game (blocked save).
     bool update_enabled() const { return update_enabled_; }
+    // The save is still being read on its worker; nothing of `host()` may be touched.
+    bool save_load_pending() const { return save_load_.is_started(); }
+    // Waits for a save read in the background and finishes start-up with it.
+    void finish_save_load();
 
     // Quitting is asked of whoever runs the loop.
     bool quit_requested() const { return quit_requested_; }
@@ -280,6 +288,11 @@ class GameHost : public Control,
 
   private:
     void show_blocked_save_modal(const std::string& message);
+    // Start-up after the save is in: the blocked modal, or the new sect and the music.
+    void finish_start_up(bool loading_screen_shown);
+    bool start_save_load();
+    // True once the worker's load is joined (at once when none runs).
+    bool poll_save_load();
     void build_loading_screen_nodes();
     void update_loading_visuals();
     void build_name_screen_code();
@@ -309,6 +322,10 @@ class GameHost : public Control,
     bool quit_save_failed_ = false;
     bool recovered_tip_pending_ = false;
     std::string sandbox_script_;
+    // The background load; the sinks' calls it made wait here for the main thread.
+    platform::WorkerThread<bool> save_load_;
+    std::vector<std::function<void()>> deferred_sink_calls_;
+    std::function<void()> restore_sinks_;
 
     double button_effect_scan_timer_ = 0.0;
     int64_t months_advanced_ = 0;

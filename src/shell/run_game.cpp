@@ -209,6 +209,7 @@ int run_window(const Options& o, const std::vector<std::string>& args) {
             } else {
                 GameOptions go;
                 go.args = args;
+                go.load_in_background = true;
                 tree.change_scene(first_scene(tree, go, [] {
                     SDL_Event e{};
                     e.type = SDL_QUIT;

@@ -243,6 +243,102 @@ TEST_F(SavePathsTest, FolderStatesTable) {
     }
 }
 
+// The window build reads the save on a worker while the loading screen draws: every state
+// of the folder ends as the synchronous read ends it, with the loading screen up meanwhile.
+TEST_F(SavePathsTest, BackgroundReadEndsAsTheSynchronousRead) {
+    auto corrupt = [](SavePathsTest& t, std::initializer_list<const char*> suffixes) {
+        for (const char* suffix : suffixes)
+            std::ofstream(t.base / "user" / (std::string("autosave.dat") + suffix), std::ios::trunc)
+                << std::string(200, 'x');
+    };
+    struct Row {
+        const char* state;
+        std::function<void(SavePathsTest&)> make;
+        StartUpEnd start;
+    };
+    const std::vector<Row> rows = {
+        {"no save", {}, StartUpEnd::LOADING_NEW},
+        {"good save", [](SavePathsTest& t) { t.found_and_quit(1111); }, StartUpEnd::LOADING_SAVED},
+        {"backup only",
+         [&](SavePathsTest& t) {
+             t.found_and_quit(1111);
+             t.session->start();
+             t.session->run_until_loaded();
+             t.game().save_and_quit();
+             corrupt(t, {""});
+         },
+         StartUpEnd::LOADING_SAVED},
+        {"unreadable",
+         [&](SavePathsTest& t) {
+             t.found_and_quit(1111);
+             corrupt(t, {"", ".bak"});
+         },
+         StartUpEnd::BLOCKED},
+        {"wrong key",
+         [](SavePathsTest& t) {
+             t.found_and_quit(1111);
+             std::ofstream(t.base / "user" / "autosave.dat.key", std::ios::trunc)
+                 << std::string(32, 'k');
+         },
+         StartUpEnd::BLOCKED},
+        {"folder is a file",
+         [](SavePathsTest& t) {
+             std::ofstream(t.base / "plain") << "x";
+             use_user_dir(t.base / "plain");
+         },
+         StartUpEnd::BLOCKED},
+    };
+    struct End {
+        StartUpEnd start;
+        bool loaded;
+        int64_t funds;
+        std::string shown;
+        std::vector<std::string> tips;
+    };
+    auto end_of = [&](bool background) {
+        session->load_in_background = background;
+        session->start();
+        if (background) {
+            EXPECT_TRUE(session->visible_text_contains("正在准备")) << "the loading screen is up";
+            for (int frame = 0; frame < 5000 && game().save_load_pending(); ++frame) {
+                session->frames(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_FALSE(game().save_load_pending());
+        }
+        End e{game().start_up_end(), host().has_loaded_save, -1, {}, {}};
+        if (e.start == StartUpEnd::BLOCKED) {
+            auto* message = game().screen_root()->find_child_as<Label>("Message", true);
+            e.shown = message ? message->get_text() : "";
+        } else {
+            session->run_until_loaded();
+            e.funds = host().roster.state.get_int("funds", -1);
+            e.tips = game().shown_tips();
+        }
+        session->load_in_background = false;
+        return e;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        std::vector<End> ends;
+        for (bool background : {false, true}) {
+            fs::remove_all(base);
+            fs::create_directories(base / "user");
+            use_user_dir(base / "user");
+            if (row.make) row.make(*this);
+            ends.push_back(end_of(background));
+        }
+        EXPECT_EQ(ends[0].start, row.start);
+        EXPECT_EQ(ends[1].start, ends[0].start);
+        EXPECT_EQ(ends[1].loaded, ends[0].loaded);
+        EXPECT_EQ(ends[1].funds, ends[0].funds);
+        EXPECT_EQ(ends[1].shown, ends[0].shown);
+        EXPECT_EQ(ends[1].tips, ends[0].tips);
+        if (std::string(row.state) == "backup only")
+            EXPECT_EQ(ends[1].tips, std::vector<std::string>{RECOVERED_SAVE_TIP});
+    }
+}
+
 // The rect of a control in canvas points.
 Rect2 canvas_rect(Control* c) {
     return Rect2{c->get_global_position(), c->get_size()};
