@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <list>
+#include <unordered_map>
 
 #include "engine/render/font.h"
 #include "engine/render/rich_text.h"
@@ -298,6 +301,13 @@ void DrawList::draw_style_box(Rect2 rect, const StyleBoxFlat& s) {
             rect.size.x + s.expand_margin[0] + s.expand_margin[2],
             rect.size.y + s.expand_margin[1] + s.expand_margin[3]);
     if (r.size.x <= 0 || r.size.y <= 0) return;
+    if (draw_cached_style_box(r, s)) return;
+    begin_command(DrawCommandKind::StyleBox, nullptr, TextureFilter::Linear);
+    add_style_box_geometry(r, s);
+    end_command();
+}
+
+void DrawList::add_style_box_geometry(Rect2 r, const StyleBoxFlat& s) {
     // Radii that do not overlap: scale them down together when two share too short a side.
     float radii[4];
     float k = 1.0f;
@@ -367,7 +377,6 @@ void DrawList::draw_style_box(Rect2 rect, const StyleBoxFlat& s) {
         }
     };
 
-    begin_command(DrawCommandKind::StyleBox, nullptr, TextureFilter::Linear);
     if (s.shadow_color.a > 0 && (s.shadow_size > 0 || s.shadow_offset != Vector2{})) {
         fill_ring(outer, s.shadow_color, s.shadow_offset);
         if (s.shadow_size > 0) {
@@ -391,7 +400,256 @@ void DrawList::draw_style_box(Rect2 rect, const StyleBoxFlat& s) {
             strip(outer, edge, feather, edge.with_alpha(0), {});
         }
     }
+}
+
+// --- cached style boxes ---
+
+namespace {
+
+// Everything that decides a rasterised box's pixels. Floats and ints only, zeroed first,
+// so bytes compare and hash as the key.
+struct BoxKey {
+    float size[2];
+    float shift[2];  // sub-pixel place of the box in its raster, in quarters
+    float scale;
+    float bg[4];
+    float border_color[4];
+    float shadow_color[4];
+    float border_width[4];
+    float corner_radius[4];
+    float shadow_size;
+    float shadow_offset[2];
+    int32_t corner_detail;
+    int32_t flags;
+
+    bool operator==(const BoxKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+
+struct BoxKeyHash {
+    size_t operator()(const BoxKey& k) const {
+        const auto* p = reinterpret_cast<const unsigned char*>(&k);
+        uint64_t h = 1469598103934665603ull;
+        for (size_t i = 0; i < sizeof k; ++i) h = (h ^ p[i]) * 1099511628211ull;
+        return static_cast<size_t>(h);
+    }
+};
+
+void put_color(float out[4], Color c) {
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
+}
+
+// Boxes most recently drawn first; bounded by count and by pixels.
+struct BoxCache {
+    static constexpr size_t MAX_ENTRIES = 1024;
+    static constexpr size_t MAX_PIXELS = size_t{8} << 20;      // 32 MiB of pixels
+    static constexpr size_t MAX_BOX_PIXELS = size_t{2} << 20;  // bigger boxes are tessellated
+    struct Entry {
+        BoxKey key;
+        TextureRef texture;
+    };
+    std::list<Entry> order;
+    std::unordered_map<BoxKey, std::list<Entry>::iterator, BoxKeyHash> index;
+    size_t pixels = 0;
+    bool enabled = true;
+
+    TextureRef find(const BoxKey& key) {
+        auto it = index.find(key);
+        if (it == index.end()) return nullptr;
+        order.splice(order.begin(), order, it->second);
+        return it->second->texture;
+    }
+    void insert(const BoxKey& key, TextureRef texture) {
+        const size_t px = static_cast<size_t>(texture->width()) * texture->height();
+        while (!order.empty() && (order.size() >= MAX_ENTRIES || pixels + px > MAX_PIXELS)) {
+            const Entry& old = order.back();
+            pixels -= static_cast<size_t>(old.texture->width()) * old.texture->height();
+            index.erase(old.key);
+            order.pop_back();
+        }
+        order.push_front({key, std::move(texture)});
+        index.emplace(key, order.begin());
+        pixels += px;
+    }
+    void clear() {
+        order.clear();
+        index.clear();
+        pixels = 0;
+    }
+};
+
+BoxCache& box_cache() {
+    static BoxCache cache;
+    return cache;
+}
+
+// Rasterises coloured triangles (positions in pixels) into a transparent image, sampling
+// pixel centres and compositing each triangle over the ones before (straight alpha, as a
+// backend blends). Shared edges belong to exactly one of their two triangles, so fans and
+// strips neither double nor drop a pixel along them.
+Image rasterize_triangles(std::span<const Vertex> verts, std::span<const uint32_t> idx, int width,
+                          int height) {
+    std::vector<float> acc(static_cast<size_t>(width) * height * 4, 0.0f);  // premultiplied
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+        const Vertex* v[3] = {&verts[idx[t]], &verts[idx[t + 1]], &verts[idx[t + 2]]};
+        float area = cross(v[1]->position - v[0]->position, v[2]->position - v[0]->position);
+        if (!(std::fabs(area) > 1e-9f)) continue;
+        if (area < 0) {
+            std::swap(v[1], v[2]);
+            area = -area;
+        }
+        const Vector2 p0 = v[0]->position, p1 = v[1]->position, p2 = v[2]->position;
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({p0.x, p1.x, p2.x}))));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({p0.y, p1.y, p2.y}))));
+        const int x1 = std::min(width, static_cast<int>(std::ceil(std::max({p0.x, p1.x, p2.x}))));
+        const int y1 = std::min(height, static_cast<int>(std::ceil(std::max({p0.y, p1.y, p2.y}))));
+        // An edge owns its own line when it runs one way; its twin runs the other.
+        auto owns = [](Vector2 a, Vector2 b) {
+            Vector2 d = b - a;
+            return d.y > 0 || (d.y == 0 && d.x > 0);
+        };
+        const bool own0 = owns(p1, p2), own1 = owns(p2, p0), own2 = owns(p0, p1);
+        const float inv = 1.0f / area;
+        const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                // Just past the centre: an edge through the centre itself (a box on a half
+                // pixel) then falls the same way all along, whatever rounding the ring's
+                // points carry.
+                const Vector2 p{x + 0.5f + 1.0f / 512, y + 0.5f + 1.0f / 512};
+                const float w0 = cross(p2 - p1, p - p1);
+                const float w1 = cross(p0 - p2, p - p2);
+                const float w2 = cross(p1 - p0, p - p0);
+                if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+                if ((w0 == 0 && !own0) || (w1 == 0 && !own1) || (w2 == 0 && !own2)) continue;
+                const float b0 = w0 * inv, b1 = w1 * inv, b2 = 1.0f - b0 - b1;
+                const float a = std::clamp(c0.a * b0 + c1.a * b1 + c2.a * b2, 0.0f, 1.0f);
+                if (a <= 0) continue;
+                float* d = &acc[(static_cast<size_t>(y) * width + x) * 4];
+                const float keep = 1.0f - a;
+                d[0] = (c0.r * b0 + c1.r * b1 + c2.r * b2) * a + d[0] * keep;
+                d[1] = (c0.g * b0 + c1.g * b1 + c2.g * b2) * a + d[1] * keep;
+                d[2] = (c0.b * b0 + c1.b * b1 + c2.b * b2) * a + d[2] * keep;
+                d[3] = a + d[3] * keep;
+            }
+        }
+    }
+    Image img = Image::create(width, height);
+    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
+        const float* s = &acc[i * 4];
+        uint8_t* d = &img.pixels[i * 4];
+        if (s[3] <= 0) continue;
+        const float un = 1.0f / s[3];
+        for (int k = 0; k < 3; ++k)
+            d[k] = static_cast<uint8_t>(std::lround(std::clamp(s[k] * un, 0.0f, 1.0f) * 255.0f));
+        d[3] = static_cast<uint8_t>(std::lround(std::clamp(s[3], 0.0f, 1.0f) * 255.0f));
+    }
+    return img;
+}
+
+}  // namespace
+
+void set_style_box_cache_enabled(bool on) {
+    box_cache().enabled = on;
+    if (!on) box_cache().clear();
+}
+
+bool style_box_cache_enabled() {
+    return box_cache().enabled;
+}
+
+size_t style_box_cache_size() {
+    return box_cache().order.size();
+}
+
+bool DrawList::draw_cached_style_box(Rect2 r, const StyleBoxFlat& s) {
+    BoxCache& cache = box_cache();
+    if (!cache.enabled) return false;
+    // Only plain translation: a zoom or a turn would need a raster per frame of its motion.
+    if (transform_.x != Vector2{1, 0} || transform_.y != Vector2{0, 1}) return false;
+    const bool has_shadow =
+        s.shadow_color.a > 0 && (s.shadow_size > 0 || s.shadow_offset != Vector2{});
+    // A faded box with a shadow under it blends differently as one layer than as triangles.
+    if (has_shadow && modulate_.a < 1) return false;
+    const float scale = text_raster_scale_;
+    const Vector2 at = (r.position + transform_.origin) * scale;  // output pixels, less the bars
+    if (!std::isfinite(at.x) || !std::isfinite(at.y)) return false;
+    float reach = AA_FEATHER;
+    if (has_shadow)
+        reach =
+            std::max(reach, std::max(0.0f, s.shadow_size) + std::max(std::fabs(s.shadow_offset.x),
+                                                                     std::fabs(s.shadow_offset.y)));
+    if (!std::isfinite(reach) || reach > 256) return false;
+    const int pad = static_cast<int>(std::ceil(reach * scale)) + 1;
+    float whole[2], quarter[2];
+    for (int i = 0; i < 2; ++i) {
+        const float v = i == 0 ? at.x : at.y;
+        whole[i] = std::floor(v);
+        quarter[i] = std::round((v - whole[i]) * 4.0f) / 4.0f;
+        if (quarter[i] >= 1.0f) {
+            whole[i] += 1.0f;
+            quarter[i] = 0.0f;
+        }
+    }
+    const int width = static_cast<int>(std::ceil(2 * pad + quarter[0] + r.size.x * scale));
+    const int height = static_cast<int>(std::ceil(2 * pad + quarter[1] + r.size.y * scale));
+    if (width <= 0 || height <= 0 ||
+        static_cast<size_t>(width) * static_cast<size_t>(height) > BoxCache::MAX_BOX_PIXELS)
+        return false;
+
+    BoxKey key;
+    std::memset(&key, 0, sizeof key);
+    key.size[0] = r.size.x;
+    key.size[1] = r.size.y;
+    key.shift[0] = quarter[0];
+    key.shift[1] = quarter[1];
+    key.scale = scale;
+    put_color(key.bg, s.bg_color);
+    put_color(key.border_color, s.border_color);
+    put_color(key.shadow_color, s.shadow_color);
+    for (int i = 0; i < 4; ++i) {
+        key.border_width[i] = s.border_width[i];
+        key.corner_radius[i] = s.corner_radius[i];
+    }
+    key.shadow_size = s.shadow_size;
+    key.shadow_offset[0] = s.shadow_offset.x;
+    key.shadow_offset[1] = s.shadow_offset.y;
+    key.corner_detail = s.corner_detail;
+    key.flags = (s.draw_center ? 1 : 0) | (s.anti_aliased ? 2 : 0);
+
+    TextureRef texture = cache.find(key);
+    if (!texture) {
+        DrawList raster;
+        raster.set_transform(
+            {{scale, 0},
+             {0, scale},
+             {static_cast<float>(pad) + quarter[0], static_cast<float>(pad) + quarter[1]}});
+        raster.begin_command(DrawCommandKind::StyleBox, nullptr, TextureFilter::Linear);
+        raster.add_style_box_geometry(Rect2({0, 0}, r.size), s);
+        raster.end_command();
+        if (raster.commands_.empty()) {
+            texture = Texture::create(Image::create(1, 1), "style box");
+        } else {
+            texture = Texture::create(
+                rasterize_triangles(raster.vertices_, raster.indices_, width, height), "style box");
+        }
+        if (!texture) return false;
+        cache.insert(key, texture);
+    }
+    // The raster's top left sits on a whole output pixel; the canvas bars are whole pixels.
+    const Vector2 p0{(whole[0] - pad) / scale, (whole[1] - pad) / scale};
+    const Vector2 p1 = p0 + Vector2{static_cast<float>(width), static_cast<float>(height)} / scale;
+    begin_command(DrawCommandKind::StyleBox, texture, TextureFilter::Nearest);
+    vertices_.push_back({p0, modulate_, {0, 0}});
+    vertices_.push_back({{p1.x, p0.y}, modulate_, {1, 0}});
+    vertices_.push_back({p1, modulate_, {1, 1}});
+    vertices_.push_back({{p0.x, p1.y}, modulate_, {0, 1}});
+    add_index(0, 1, 2);
+    add_index(0, 2, 3);
     end_command();
+    return true;
 }
 
 void DrawList::draw_line(Vector2 from, Vector2 to, Color color, float width, bool antialiased) {

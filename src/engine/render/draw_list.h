@@ -99,6 +99,14 @@ struct DrawCommand {
     uint32_t index_count = 0;  // indices are relative to vertex_offset
 };
 
+// Style boxes drawn without rotation or zoom come from a bounded cache of rasterised boxes,
+// one textured quad each (a software backend pays per triangle); off tessellates every box,
+// as tests comparing the two need.
+void set_style_box_cache_enabled(bool on);
+bool style_box_cache_enabled();
+// Boxes in the cache now (tests of its bounds).
+size_t style_box_cache_size();
+
 class DrawList {
   public:
     DrawList() = default;
@@ -213,6 +221,11 @@ class DrawList {
                   Vector2 uv1, Vector2 uv2, Vector2 uv3);
     void add_strip(std::span<const Vector2> points, std::span<const Color> colors, float width,
                    bool antialiased, bool closed);
+    // The triangles of a style box whose expanded rect is `r`, into the current command.
+    void add_style_box_geometry(Rect2 r, const StyleBoxFlat& s);
+    // Draws the box as one copy of its rasterised look when the transform allows; false
+    // when the caller must tessellate it.
+    bool draw_cached_style_box(Rect2 r, const StyleBoxFlat& s);
     void draw_texture_quad(const TextureRef& texture, Rect2 dst, Rect2 src_px,
                            const TextureDraw& how);
 

@@ -168,6 +168,157 @@ TEST_F(CaptureTest, ShapesCoverWhatTheyShould) {
     EXPECT_TRUE(test::near_color(out.get_pixel(50, 155), CLEAR));
 }
 
+// The cached look of a style box is one textured quad; its pixels must match the box's
+// triangles wherever it lands, at the canvas scale or a window's.
+TEST(StyleBoxCache, CachedBoxesMatchTheirTriangles) {
+    struct Case {
+        const char* name;
+        Vector2 position;
+        Vector2 size;
+        float radius;
+        float border;
+        float shadow;
+        bool center;
+        Color bg;
+        Color modulate;
+    };
+    const Case cases[] = {
+        {"plain rounded",
+         {10, 10},
+         {72, 24},
+         4,
+         0,
+         0,
+         true,
+         Color(0.3f, 0.27f, 0.24f),
+         {1, 1, 1, 1}},
+        {"fractional place", {10.3f, 40.6f}, {61.5f, 23.25f}, 6, 0, 0, true, RED, {1, 1, 1, 1}},
+        {"half pixels", {100.5f, 10.5f}, {40, 30}, 8, 2, 0, true, BLUE, {1, 1, 1, 1}},
+        {"border only", {20, 90}, {60, 40}, 10, 3, 0, false, RED, {1, 1, 1, 1}},
+        {"square translucent",
+         {110, 60},
+         {50, 20},
+         0,
+         1,
+         0,
+         true,
+         Color(0, 1, 0, 0.5f),
+         {1, 1, 1, 1}},
+        {"shadowed", {120, 120}, {50, 40}, 6, 1, 5, true, Color(0.9f, 0.8f, 0.6f), {1, 1, 1, 1}},
+        {"tinted and faded",
+         {20, 150},
+         {70, 30},
+         5,
+         2,
+         0,
+         true,
+         Color(0.8f, 0.8f, 0.8f),
+         Color(1, 0.5f, 0.5f, 0.6f)},
+        {"radius past the size", {150, 10}, {20, 8}, 30, 0, 0, true, BLUE, {1, 1, 1, 1}},
+    };
+    for (Vector2 output : {Vector2{200, 200}, Vector2{300, 330}}) {
+        auto renderer =
+            create_offscreen_renderer(static_cast<int>(output.x), static_cast<int>(output.y));
+        ASSERT_NE(renderer, nullptr);
+        renderer->set_canvas_size({200, 200});
+        for (const Case& c : cases) {
+            auto draw = [&](bool cached) {
+                set_style_box_cache_enabled(cached);
+                StyleBoxFlat box;
+                box.bg_color = c.bg;
+                box.draw_center = c.center;
+                box.set_border_width_all(c.border);
+                box.border_color = Color(0.95f, 0.85f, 0.4f);
+                box.set_corner_radius_all(c.radius);
+                box.shadow_size = c.shadow;
+                box.shadow_offset = c.shadow > 0 ? Vector2{2, 2} : Vector2{};
+                DrawList list;
+                list.set_text_raster_scale(renderer->mapping().scale);
+                list.set_modulate(c.modulate);
+                list.push_transform(Transform2D::translation(c.position));
+                list.draw_style_box({{0, 0}, c.size}, box);
+                renderer->begin_frame(CLEAR);
+                renderer->submit(list);
+                renderer->end_frame();
+                return std::pair{renderer->capture(), list.commands().size() == 1 &&
+                                                          list.commands()[0].texture != nullptr};
+            };
+            auto [triangles, was_copy] = draw(false);
+            EXPECT_FALSE(was_copy);
+            auto [cached, is_copy] = draw(true);
+            EXPECT_TRUE(is_copy) << c.name;
+            ASSERT_EQ(cached.width, triangles.width);
+            // SDL's own triangles snap to whole pixels where the raster keeps the sub-pixel
+            // place: on whole pixels every pixel of either picture has a close match within
+            // a pixel of it in the other; anywhere, the inks cover the same area.
+            auto unmatched = [](const Image& a, const Image& b) {
+                int count = 0;
+                for (int y = 0; y < a.height; ++y)
+                    for (int x = 0; x < a.width; ++x) {
+                        int best = 255;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                if (!b.contains(x + dx, y + dy)) continue;
+                                int d = 0;
+                                for (int k = 0; k < 3; ++k)
+                                    d = std::max(
+                                        d, std::abs(a.pixel(x, y)[k] - b.pixel(x + dx, y + dy)[k]));
+                                best = std::min(best, d);
+                            }
+                        count += best > 96;
+                    }
+                return count;
+            };
+            // Opaque where anything was drawn over the background.
+            auto inked = [](const Image& img) {
+                Image out = Image::create(img.width, img.height);
+                for (size_t i = 0; i < img.pixels.size(); i += 4)
+                    for (int k = 0; k < 3; ++k)
+                        if (std::abs(img.pixels[i + k] - 20) > 24) out.pixels[i + 3] = 255;
+                return out;
+            };
+            auto ink = [](const Image& img) {
+                double sum = 0;
+                for (size_t i = 0; i < img.pixels.size(); i += 4)
+                    for (int k = 0; k < 3; ++k) sum += std::abs(img.pixels[i + k] - 20);
+                return sum;
+            };
+            const bool whole = output.x == 200 && c.position.x == std::floor(c.position.x) &&
+                               c.position.y == std::floor(c.position.y);
+            if (whole) {
+                // SDL's corners come out a little lopsided: a stray pixel or two.
+                EXPECT_LE(unmatched(cached, triangles), 4) << c.name;
+                EXPECT_LE(unmatched(triangles, cached), 4) << c.name;
+            }
+            Rect2i a = image_opaque_bounds(inked(cached)),
+                   b = image_opaque_bounds(inked(triangles));
+            EXPECT_LE(std::abs(a.x - b.x) + std::abs(a.y - b.y), 2) << c.name << " at " << output.x;
+            EXPECT_LE(std::abs(a.w - b.w) + std::abs(a.h - b.h), 2) << c.name << " at " << output.x;
+            EXPECT_NEAR(ink(cached) / ink(triangles), 1.0, 0.05) << c.name << " at " << output.x;
+        }
+    }
+    set_style_box_cache_enabled(true);
+}
+
+TEST(StyleBoxCache, ReusesOneTextureAndStaysBounded) {
+    StyleBoxFlat box;
+    box.set_corner_radius_all(4);
+    DrawList a, b;
+    a.draw_style_box({10, 10, 50, 20}, box);
+    b.draw_style_box({10, 10, 50, 20}, box);
+    ASSERT_EQ(a.commands().size(), 1u);
+    EXPECT_TRUE(a.same_as(b));  // the window skips unchanged frames by this
+    // A box growing every frame makes a new look each time; the oldest go.
+    for (int i = 0; i < 1500; ++i) a.draw_style_box({0, 0, 4.0f + i * 0.25f, 6}, box);
+    EXPECT_LE(style_box_cache_size(), 1024u);
+    // Turned or zoomed boxes keep their triangles.
+    DrawList turned;
+    turned.push_transform(Transform2D::make({50, 50}, 0.3f));
+    turned.draw_style_box({0, 0, 50, 20}, box);
+    ASSERT_EQ(turned.commands().size(), 1u);
+    EXPECT_EQ(turned.commands()[0].texture, nullptr);
+}
+
 TEST_F(CaptureTest, BlendModesAndVertexColours) {
     list.draw_rect({0, 0, 100, 100}, Color(0.5f, 0.25f, 0, 1));
     list.set_blend_mode(BlendMode::Additive);
