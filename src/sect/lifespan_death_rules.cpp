@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <regex>
-#include <unordered_set>
 
 #include "people/person_rules.h"
 #include "sect/roster_rules.h"
@@ -29,6 +28,66 @@ int64_t number_before(const std::string& text, const char* unit) {
 
 }  // namespace
 
+namespace {
+
+void age_one_month(Dict& person) {
+    if (person.empty() || is_person_deceased(person)) return;
+    int64_t months = person_age_months(person) + 1;
+    person.set("age_months", months);
+    person.set("age", months / 12);
+}
+
+// Registry numbers taken by the deaths' pass: each number is checked once.
+class RegistrySet {
+  public:
+    explicit RegistrySet(size_t expected) {
+        size_t size = 16;
+        while (size < expected * 2) size *= 2;
+        slots_.assign(size, 0);
+    }
+    // False when `registry_no` (> 0) was taken before.
+    bool insert(int64_t registry_no) {
+        if (count_ * 2 >= slots_.size()) grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t s = slot_of(registry_no, mask);; s = (s + 1) & mask) {
+            if (slots_[s] == registry_no) return false;
+            if (slots_[s] == 0) {
+                slots_[s] = registry_no;
+                ++count_;
+                return true;
+            }
+        }
+    }
+
+  private:
+    static size_t slot_of(int64_t registry_no, size_t mask) {
+        uint64_t h = static_cast<uint64_t>(registry_no) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> 32) & mask;
+    }
+    void grow() {
+        std::vector<int64_t> old;
+        old.swap(slots_);
+        slots_.assign(old.size() * 2, 0);
+        count_ = 0;
+        for (int64_t r : old)
+            if (r != 0) insert(r);
+    }
+    std::vector<int64_t> slots_;
+    size_t count_ = 0;
+};
+
+// One person of the deaths' pass: skipped when its number was seen, marked when its lifespan
+// ran out.
+void reap_one(SectHost& host, Dict& person, RegistrySet& seen, Array& dead) {
+    int64_t registry_no = person.get_int("registry_no", 0);
+    if (registry_no > 0 && !seen.insert(registry_no)) return;
+    if (person.empty() || !lifespan_expired(host, person)) return;
+    mark_person_deceased(host, person);
+    dead.push_back(person);
+}
+
+}  // namespace
+
 void age_roster_one_month(SectHost& host) {
     age_roster_one_month(host, get_roster(host.roster()));
 }
@@ -36,10 +95,7 @@ void age_roster_one_month(SectHost& host) {
 void age_roster_one_month(SectHost&, const Array& seated) {
     for (const Value& entry : seated) {
         Dict person = entry.as_dict();
-        if (person.empty() || is_person_deceased(person)) continue;
-        int64_t months = person_age_months(person) + 1;
-        person.set("age_months", months);
-        person.set("age", months / 12);
+        age_one_month(person);
     }
 }
 
@@ -54,14 +110,33 @@ Array reap_lifespan_deaths(SectHost& host) {
 
 Array reap_lifespan_deaths(SectHost& host, const Array& seated) {
     Array dead;
-    std::unordered_set<int64_t> seen;
+    RegistrySet seen(seated.size());
     for (const Value& entry : seated) {
         Dict person = entry.as_dict();
-        int64_t registry_no = person.get_int("registry_no", 0);
-        if (registry_no > 0 && !seen.insert(registry_no).second) continue;
-        if (person.empty() || !lifespan_expired(host, person)) continue;
-        mark_person_deceased(host, person);
-        dead.push_back(person);
+        reap_one(host, person, seen, dead);
+    }
+    return dead;
+}
+
+Array age_seats_and_reap_deaths(SectHost& host, const std::vector<RosterSeat>& seats,
+                                bool one_pass) {
+    Array dead;
+    RegistrySet seen(seats.size());
+    if (one_pass) {
+        for (size_t i = 0; i < seats.size(); ++i) {
+            Dict person = seats[i].person;
+            age_one_month(person);
+            reap_one(host, person, seen, dead);
+        }
+        return dead;
+    }
+    for (size_t i = 0; i < seats.size(); ++i) {
+        Dict person = seats[i].person;
+        age_one_month(person);
+    }
+    for (size_t i = 0; i < seats.size(); ++i) {
+        Dict person = seats[i].person;
+        reap_one(host, person, seen, dead);
     }
     return dead;
 }

@@ -59,12 +59,22 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         state.set("recruits_this_month", 0);
 
         // Persons of the roster groups are collected first: paying must not reorder seats.
+        // While the roster is as the scope found it, its seats are that list.
+        const bool seats_current = calculation_seats_current(roster);
         std::vector<std::pair<Dict, bool>> paid;
-        for_each_paid_person(roster, [&](const Dict& person, bool is_leader) {
-            paid.emplace_back(person, is_leader);
-        });
+        if (!seats_current) {
+            for_each_paid_person(roster, [&](const Dict& person, bool is_leader) {
+                paid.emplace_back(person, is_leader);
+            });
+        }
+        const size_t paid_count =
+            seats_current ? roster.roster_calculation_members.size() : paid.size();
         int64_t character_total = 0;
-        for (auto& [person, is_leader] : paid) {
+        auto& seats = roster.roster_calculation_members;
+        for (size_t i = 0; i < paid_count; ++i) {
+            if (seats_current && i >= seats.size()) break;  // only an unbalanced scope end
+            const Dict person = seats_current ? seats[i].person : paid[i].first;
+            const bool is_leader = seats_current ? i == 0 : paid[i].second;
             int64_t points = host.effective_martial_points(person, true);
             gains.push_back(
                 Dict{{"registry_no", person.get_int("registry_no", 0)}, {"amount", points}});
@@ -76,6 +86,8 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
                 state.set("martial_exp", person.get_int("martial_exp"));
             else
                 state.set("member_martial_exp", state.get_int("member_martial_exp") + exp);
+            // Still seated as found? Asked now, while the record is at hand.
+            if (seats_current) recheck_calculation_seat(seats[i]);
         }
         gains.push_back(Dict{
             {"resource", "funds"}, {"amount", character_total}, {"source", "character_total"}});
@@ -97,9 +109,15 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         if (!roster.leader.empty()) host.update_person_jianghu_level(roster.leader);
 
         // Ageing moves nobody: one enumeration serves the ageing and the deaths.
-        const Array seated = get_roster(roster);
-        age_roster_one_month(host, seated);
-        Array dead = reap_lifespan_deaths(host, seated);
+        Array dead;
+        if (seats_current && calculation_seats_current(roster)) {
+            dead = age_seats_and_reap_deaths(host, roster.roster_calculation_members,
+                                             !roster.roster_calculation_repeats);
+        } else {
+            const Array seated = get_roster(roster);
+            age_roster_one_month(host, seated);
+            dead = reap_lifespan_deaths(host, seated);
+        }
 
         if (state.get_int("month") > GAME_MONTHS_PER_YEAR) {
             state.set("month", 1);

@@ -248,14 +248,26 @@ void invalidate_department_post_cache(SectRoster& roster) {
     roster.post_cache.clear();
 }
 
-bool department_leader_unlocked(const SectRoster& roster, std::string_view department) {
+namespace {
+
+// `recruited` holds the sect's recruited count once taken (-1 before): a walk over every
+// department takes it once.
+bool department_leader_unlocked(const SectRoster& roster, std::string_view department,
+                                int& recruited) {
     if (department == LEADER_PEAK) return false;
     if (department_parent(department).empty()) {
         if (!facilities::is_facility_department(department)) return false;
-        return recruited_member_count(roster) >=
-               facilities::facility_department_required_members(department);
+        if (recruited < 0) recruited = recruited_member_count(roster);
+        return recruited >= facilities::facility_department_required_members(department);
     }
     return department_has_split(roster, department_parent(department));
+}
+
+}  // namespace
+
+bool department_leader_unlocked(const SectRoster& roster, std::string_view department) {
+    int recruited = -1;
+    return department_leader_unlocked(roster, department, recruited);
 }
 
 Dict department_leader_member(const SectRoster& roster, std::string_view department) {
@@ -279,14 +291,16 @@ void set_department_leader_member(SectRoster& roster, std::string_view departmen
 
 std::vector<std::string> unlocked_leader_departments(const SectRoster& roster) {
     std::vector<std::string> out;
+    int recruited = -1;
     for (const auto& department : all_org_departments())
-        if (department_leader_unlocked(roster, department)) out.push_back(department);
+        if (department_leader_unlocked(roster, department, recruited)) out.push_back(department);
     return out;
 }
 
 std::string first_unlocked_leader_department(const SectRoster& roster) {
+    int recruited = -1;
     for (const auto& department : all_org_departments())
-        if (department_leader_unlocked(roster, department)) return department;
+        if (department_leader_unlocked(roster, department, recruited)) return department;
     return std::string();
 }
 

@@ -11,12 +11,13 @@ namespace veltmar::sect {
 
 namespace {
 
-bool is_vacant(const Value& seat) {
-    return seat.as_dict().get_bool("vacant");
+bool is_vacant(const Dict& seat) {
+    return seat.get_bool("vacant");
 }
 
 bool is_filled_seat(const Value& seat) {
-    return seat.is_dict() && !seat.as_dict().empty();
+    const Dict* record = seat.if_dict();
+    return record && !record->empty();
 }
 
 int64_t registry_of(const Dict& person) {
@@ -30,22 +31,191 @@ bool inner_hall_seated(const SectRoster& roster) {
     return roster.inner_hall_unlocked && !roster.inner_hall_member.empty();
 }
 
-// Calls `visit(record, department)` for every seat of the roster in roster order; the
-// department is the one the seat belongs to (members get the empty text).
+using Hold = RosterSeat::Hold;
+
+// Calls `visit(record, department, hold)` for every seat of the roster in roster order; the
+// department is the one the seat belongs to (members get the empty text). `pass(record)`
+// gets the records sitting in seats that do not count (empty or vacant).
+template <class Visit, class Pass>
+void walk_seats(const SectRoster& roster, Visit&& visit, Pass&& pass) {
+    static const std::string leader_peak(LEADER_PEAK);
+    static const std::string outer_hall(OUTER_HALL);
+    static const std::string inner_hall(INNER_HALL);
+    static const std::string no_department;
+    visit(roster.leader, leader_peak, Hold::ALWAYS);
+    for (const Value& guard : roster.leader_guards) {
+        if (const Dict* record = guard.if_dict()) {
+            if (record->empty())
+                pass(*record);
+            else
+                visit(*record, leader_peak, Hold::FILLED);
+        }
+    }
+    if (external_hall_seated(roster)) visit(roster.external_hall_member, outer_hall, Hold::FILLED);
+    if (inner_hall_seated(roster)) visit(roster.inner_hall_member, inner_hall, Hold::FILLED);
+    for (const auto& [department, leader] : roster.department_leaders) {
+        if (const Dict* record = leader.if_dict()) {
+            if (record->empty())
+                pass(*record);
+            else
+                visit(*record, department, Hold::FILLED);
+        }
+    }
+    auto chain = [&](const Array& seats, const std::string& department) {
+        for (const Value& member : seats) {
+            if (const Dict* record = member.if_dict()) {
+                if (is_vacant(*record))
+                    pass(*record);
+                else
+                    visit(*record, department, Hold::NOT_VACANT);
+            }
+        }
+    };
+    chain(roster.members, no_department);
+    for (const auto& [department, seats] : roster.department_members)
+        if (const Array* list = seats.if_array()) chain(*list, department);
+}
+
 template <class Visit>
 void for_each_seat(const SectRoster& roster, Visit&& visit) {
-    visit(roster.leader, std::string(LEADER_PEAK));
-    for (const Value& guard : roster.leader_guards)
-        if (is_filled_seat(guard)) visit(guard.as_dict(), std::string(LEADER_PEAK));
-    if (external_hall_seated(roster)) visit(roster.external_hall_member, std::string(OUTER_HALL));
-    if (inner_hall_seated(roster)) visit(roster.inner_hall_member, std::string(INNER_HALL));
-    for (const auto& [department, leader] : roster.department_leaders)
-        if (is_filled_seat(leader)) visit(leader.as_dict(), department);
-    for (const Value& member : roster.members)
-        if (member.is_dict() && !is_vacant(member)) visit(member.as_dict(), std::string());
-    for (const auto& [department, chain] : roster.department_members)
-        for (const Value& member : chain.as_array())
-            if (member.is_dict() && !is_vacant(member)) visit(member.as_dict(), department);
+    walk_seats(
+        roster,
+        [&](const Dict& person, const std::string& department, Hold) { visit(person, department); },
+        [](const Dict&) {});
+}
+
+RosterShape shape_of(const SectRoster& roster) {
+    RosterShape shape;
+    shape.leader = roster.leader;
+    shape.guards = roster.leader_guards;
+    shape.guards_version = roster.leader_guards.version();
+    shape.external_hall_unlocked = roster.external_hall_unlocked;
+    shape.external_hall_member = roster.external_hall_member;
+    shape.inner_hall_unlocked = roster.inner_hall_unlocked;
+    shape.inner_hall_member = roster.inner_hall_member;
+    shape.department_leaders = roster.department_leaders;
+    shape.department_leaders_version = roster.department_leaders.version();
+    shape.members = roster.members;
+    shape.members_version = roster.members.version();
+    shape.department_members = roster.department_members;
+    shape.department_members_version = roster.department_members.version();
+    for (const auto& [department, seats] : roster.department_members)
+        if (const Array* list = seats.if_array()) shape.chains.emplace_back(*list, list->version());
+    return shape;
+}
+
+bool same_shape(const RosterShape& shape, const SectRoster& roster) {
+    if (!shape.leader.same(roster.leader) || !shape.guards.same(roster.leader_guards) ||
+        shape.guards_version != roster.leader_guards.version() ||
+        shape.external_hall_unlocked != roster.external_hall_unlocked ||
+        !shape.external_hall_member.same(roster.external_hall_member) ||
+        shape.inner_hall_unlocked != roster.inner_hall_unlocked ||
+        !shape.inner_hall_member.same(roster.inner_hall_member) ||
+        !shape.department_leaders.same(roster.department_leaders) ||
+        shape.department_leaders_version != roster.department_leaders.version() ||
+        !shape.members.same(roster.members) || shape.members_version != roster.members.version() ||
+        !shape.department_members.same(roster.department_members) ||
+        shape.department_members_version != roster.department_members.version())
+        return false;
+    size_t at = 0;
+    for (const auto& [department, seats] : roster.department_members) {
+        const Array* list = seats.if_array();
+        if (!list) continue;
+        if (at >= shape.chains.size() || !shape.chains[at].first.same(*list) ||
+            shape.chains[at].second != list->version())
+            return false;
+        ++at;
+    }
+    return at == shape.chains.size();
+}
+
+uint32_t index_slot(int64_t registry_no, size_t mask) {
+    uint64_t h = static_cast<uint64_t>(registry_no) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>((h ^ (h >> 29)) & mask);
+}
+
+// The first seat holding `registry_no` (seat number + 1), or 0.
+uint32_t first_seat_with(const SectRoster& roster, int64_t registry_no) {
+    const auto& index = roster.roster_calculation_index;
+    if (index.empty()) return 0;
+    const size_t mask = index.size() - 1;
+    for (size_t s = index_slot(registry_no, mask);; s = (s + 1) & mask) {
+        uint32_t at = index[s];
+        if (at == 0 || roster.roster_calculation_members[at - 1].registry_no == registry_no)
+            return at;
+    }
+}
+
+void build_calculation_index(SectRoster& roster) {
+    auto& seats = roster.roster_calculation_members;
+    auto& index = roster.roster_calculation_index;
+    size_t size = 16;
+    while (size < seats.size() * 2) size *= 2;
+    index.assign(size, 0u);
+    const size_t mask = size - 1;
+    int unnumbered = 0;
+    for (size_t i = 0; i < seats.size(); ++i) {
+        const int64_t registry_no = seats[i].registry_no;
+        if (registry_no <= 0) ++unnumbered;
+        size_t s = index_slot(registry_no, mask);
+        while (index[s] != 0 && seats[index[s] - 1].registry_no != registry_no) s = (s + 1) & mask;
+        if (index[s] == 0) {
+            index[s] = static_cast<uint32_t>(i + 1);
+            continue;
+        }
+        roster.roster_calculation_repeats = true;
+        RosterSeat* last = &seats[index[s] - 1];
+        while (last->next_same_registry != 0) last = &seats[last->next_same_registry - 1];
+        last->next_same_registry = static_cast<uint32_t>(i + 1);
+    }
+    if (unnumbered > 1) roster.roster_calculation_repeats = true;
+}
+
+// The seats of the roster with their registry numbers (and, for a monthly scope, the
+// department of each person, as the monthly department cache has it).
+void build_calculation_seats(SectRoster& roster, bool departments) {
+    auto& seats = roster.roster_calculation_members;
+    seats.clear();
+    roster.roster_calculation_skipped.clear();
+    roster.roster_calculation_repeats = false;
+    roster.roster_calculation_departments = departments;
+    std::string first_unlocked = departments ? first_unlocked_leader_department(roster) : "";
+    size_t bound =
+        4 + roster.leader_guards.size() + roster.department_leaders.size() + roster.members.size();
+    for (const auto& [department, list] : roster.department_members)
+        if (const Array* chain = list.if_array()) bound += chain->size();
+    seats.reserve(bound);
+    walk_seats(
+        roster,
+        [&](const Dict& person, const std::string& seat_department, Hold hold) {
+            RosterSeat& seat = seats.emplace_back();
+            seat.person = person;
+            const Value* registry = person.find("registry_no");
+            seat.registry_no = registry ? registry->as_int(0) : -1;
+            seat.version = person.version();
+            seat.hold = hold;
+            if (!departments) return;
+            if (!seat_department.empty())
+                seat.department = seat_department;
+            else if (!first_unlocked.empty())
+                seat.department = first_unlocked;
+            else
+                seat.department = department_from_post(roster, person.get_string("member_post"));
+        },
+        [&](const Dict& record) {
+            roster.roster_calculation_skipped.emplace_back(record, record.version());
+        });
+    build_calculation_index(roster);
+    roster.roster_calculation_shape = shape_of(roster);
+}
+
+void drop_calculation_seats(SectRoster& roster) {
+    roster.roster_calculation_members.clear();
+    roster.roster_calculation_index.clear();
+    roster.roster_calculation_skipped.clear();
+    roster.roster_calculation_shape = RosterShape();
+    roster.roster_calculation_repeats = false;
+    roster.roster_calculation_departments = false;
 }
 
 }  // namespace
@@ -58,11 +228,13 @@ Array get_roster(const SectRoster& roster) {
 
 int regular_member_count(const SectRoster& roster) {
     int count = 0;
-    for (const Value& member : roster.members)
-        if (member.is_dict() && !is_vacant(member)) ++count;
+    auto count_chain = [&](const Array& chain) {
+        for (const Value& member : chain)
+            if (const Dict* record = member.if_dict(); record && !is_vacant(*record)) ++count;
+    };
+    count_chain(roster.members);
     for (const auto& [department, chain] : roster.department_members)
-        for (const Value& member : chain.as_array())
-            if (member.is_dict() && !is_vacant(member)) ++count;
+        if (const Array* list = chain.if_array()) count_chain(*list);
     return count;
 }
 
@@ -152,6 +324,15 @@ std::string department_from_post(SectRoster& roster, std::string_view post) {
 std::string person_department(SectRoster& roster, const Dict& person) {
     int64_t registry_no = registry_of(person);
     if (roster.monthly_department_cache_enabled && registry_no > 0) {
+        if (roster.roster_calculation_departments) {
+            // The last seat holding the number, as a cache filled in roster order keeps it.
+            if (uint32_t at = first_seat_with(roster, registry_no)) {
+                const RosterSeat* seat = &roster.roster_calculation_members[at - 1];
+                while (seat->next_same_registry != 0)
+                    seat = &roster.roster_calculation_members[seat->next_same_registry - 1];
+                return seat->department;
+            }
+        }
         auto it = roster.monthly_person_department_cache.find(registry_no);
         if (it != roster.monthly_person_department_cache.end()) return it->second;
     }
@@ -173,6 +354,7 @@ std::string person_department(SectRoster& roster, const Dict& person) {
 }
 
 void prepare_monthly_person_department_cache(SectRoster& roster) {
+    roster.roster_calculation_departments = false;
     std::string first_unlocked = first_unlocked_leader_department(roster);
     for_each_seat(roster, [&](const Dict& person, const std::string& seat_department) {
         int64_t registry_no = registry_of(person);
@@ -189,23 +371,17 @@ void prepare_monthly_person_department_cache(SectRoster& roster) {
 
 void clear_monthly_person_department_cache(SectRoster& roster) {
     roster.monthly_person_department_cache.clear();
+    roster.roster_calculation_departments = false;
 }
 
 void begin_roster_calculation(SectRoster& roster) {
-    if (roster.roster_calculation_depth == 0) {
-        roster.roster_calculation_members.clear();
-        for (const Value& person : get_roster(roster)) {
-            Dict record = person.as_dict();
-            int64_t registry_no = record.has("registry_no") ? registry_of(record) : -1;
-            roster.roster_calculation_members[registry_no].push_back(record);
-        }
-    }
+    if (roster.roster_calculation_depth == 0) build_calculation_seats(roster, false);
     ++roster.roster_calculation_depth;
 }
 
 void end_roster_calculation(SectRoster& roster) {
     if (roster.roster_calculation_depth <= 0) return;
-    if (--roster.roster_calculation_depth == 0) roster.roster_calculation_members.clear();
+    if (--roster.roster_calculation_depth == 0) drop_calculation_seats(roster);
 }
 
 RosterCalculationScope::RosterCalculationScope(SectRoster& roster) : roster_(roster) {
@@ -213,13 +389,24 @@ RosterCalculationScope::RosterCalculationScope(SectRoster& roster) : roster_(ros
 }
 
 RosterCalculationScope::RosterCalculationScope(SectHost& host, bool monthly)
-    : RosterCalculationScope(host.roster()) {
-    if (!monthly) return;
+    : roster_(host.roster()) {
+    if (!monthly) {
+        begin_roster_calculation(roster_);
+        return;
+    }
     monthly_host_ = &host;
+    // The outermost scope walks the roster once for the index and the departments.
+    const bool outermost = roster_.roster_calculation_depth == 0;
+    if (!outermost) begin_roster_calculation(roster_);
     roster_.monthly_department_cache_enabled = true;
     clear_monthly_person_department_cache(roster_);
     host.set_monthly_people_caches_enabled(true);
-    prepare_monthly_person_department_cache(roster_);
+    if (outermost) {
+        build_calculation_seats(roster_, true);
+        ++roster_.roster_calculation_depth;
+    } else {
+        prepare_monthly_person_department_cache(roster_);
+    }
 }
 
 RosterCalculationScope::~RosterCalculationScope() {
@@ -232,12 +419,40 @@ RosterCalculationScope::~RosterCalculationScope() {
 }
 
 bool roster_contains_in_scope(const SectRoster& roster, const Dict& person) {
-    int64_t registry_no = person.has("registry_no") ? registry_of(person) : -1;
-    auto it = roster.roster_calculation_members.find(registry_no);
-    if (it == roster.roster_calculation_members.end()) return false;
-    for (const Value& record : it->second)
-        if (record.as_dict().same(person)) return true;
+    const Value* registry = person.find("registry_no");
+    const int64_t registry_no = registry ? registry->as_int(0) : -1;
+    for (uint32_t at = first_seat_with(roster, registry_no); at != 0;) {
+        const RosterSeat& seat = roster.roster_calculation_members[at - 1];
+        if (seat.person.same(person)) return true;
+        at = seat.next_same_registry;
+    }
     return false;
+}
+
+bool calculation_seats_current(const SectRoster& roster) {
+    if (roster.roster_calculation_depth <= 0 || roster.roster_calculation_members.empty())
+        return false;
+    if (!same_shape(roster.roster_calculation_shape, roster)) return false;
+    for (const RosterSeat& seat : roster.roster_calculation_members)
+        if (seat.hold != Hold::ALWAYS && (!seat.held || seat.person.version() != seat.version))
+            return false;
+    for (const auto& [record, version] : roster.roster_calculation_skipped)
+        if (record.version() != version) return false;
+    return true;
+}
+
+void recheck_calculation_seat(RosterSeat& seat) {
+    switch (seat.hold) {
+        case Hold::ALWAYS:
+            break;
+        case Hold::FILLED:
+            seat.held = !seat.person.empty();
+            break;
+        case Hold::NOT_VACANT:
+            seat.held = !is_vacant(seat.person);
+            break;
+    }
+    seat.version = seat.person.version();
 }
 
 Dict jianghu_level_counts(const SectRoster& roster) {

@@ -48,6 +48,14 @@ void begin_roster_calculation(SectRoster& roster);
 void end_roster_calculation(SectRoster& roster);
 // While a scope is open: whether this very record is in the roster.
 bool roster_contains_in_scope(const SectRoster& roster, const Dict& person);
+// While a scope is open: whether a walk of the roster now would find the scope's seats
+// (`roster.roster_calculation_members`), the same records in the same order: the seat
+// containers are the ones walked, unchanged, and every seat record is unchanged since its
+// seat was last checked, as are the vacant and empty records passed over.
+bool calculation_seats_current(const SectRoster& roster);
+// Checks a seat again after its record was written: whether it still counts (filled, not
+// vacant) and the record's change count from now on.
+void recheck_calculation_seat(RosterSeat& seat);
 
 // Realm index (0..7) to the number of living roster people at it.
 Dict jianghu_level_counts(const SectRoster& roster);
