@@ -10,6 +10,7 @@
 #include "people/lifespan_rules.h"
 #include "people/people_host.h"
 #include "people/person_rules.h"
+#include "people/person_view_rules.h"
 #include "people/personality_rules.h"
 #include "people/spirit_root_rules.h"
 #include "people/stat_row_rules.h"
@@ -264,6 +265,51 @@ void ensure_cultivation_bank_model(Dict person) {
 void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
     if (amount <= 0 || person.empty() || is_person_deceased(person)) return;
     if (host) host->record_ranking_exp(person, amount);
+    PersonView scratch;
+    PersonViewMemo* memo = nullptr;
+    PersonView& v = person_view(person, host, scratch, &memo);
+    if (v.bank_form) {
+        // The bank form's gain from the view: the same writes as the general path below.
+        int before_step = v.small_level;
+        bool before_ready = v.breakthrough_ready;
+        int64_t exp = std::max<int64_t>(0, v.martial_exp) + amount;
+        person.set("martial_exp", exp);
+        if (v.has_gate_key) person.erase("breakthrough_gate_step");
+        int base = clamp_step(v.base_step);
+        int gate = cultivation_gate_step_for_step(base);
+        v.martial_exp = exp;
+        v.breakthrough_ready = false;
+        v.has_gate_key = false;
+        v.gate_numeric = false;
+        int after_step = view_small_level(v);
+        v.small_level = after_step;
+        bool after_ready = false;
+        if (is_breakthrough_gate(gate)) {
+            // breakthrough_required_martial_exp without a stored gate step.
+            int64_t own_gate = clamp_step(cultivation_gate_step_for_step(after_step));
+            int64_t from = std::clamp<int64_t>(v.base_step, 0, own_gate);
+            int64_t base_gate = cultivation_gate_step_for_step(from);
+            after_ready = exp >= std::max<int64_t>(1, prefix_at(base_gate + 1) - prefix_at(from));
+        }
+        if (after_ready) {
+            person.set("breakthrough_ready", true);
+            person.set("breakthrough_gate_step", int64_t{gate});
+            v.breakthrough_ready = true;
+            v.has_gate_key = v.gate_numeric = true;
+            v.gate_step = gate;
+        } else if (!v.ready_stored_false) {
+            person.set("breakthrough_ready", false);
+        }
+        v.ready_stored_false = !after_ready;
+        if (memo) memo->record_person_version(person);
+        if (after_step > before_step && host) host->queue_main_role_upgrade(person);
+        if (after_step != before_step || after_ready != before_ready || v.jianghu_level_empty) {
+            forget_person_view(person, host);
+            update_person_jianghu_level(person, host, true);
+        }
+        return;
+    }
+    forget_person_view(person, host);
     ensure_cultivation_bank_model(person);
     int before_step = current_small_level(person);
     bool before_ready = person.get_bool("breakthrough_ready", false);

@@ -10,6 +10,7 @@
 #include "people/lifespan_rules.h"
 #include "people/people_host.h"
 #include "people/person_rules.h"
+#include "people/person_view_rules.h"
 #include "people/spirit_root_rules.h"
 
 namespace veltmar::people {
@@ -28,6 +29,138 @@ int64_t leader_comprehension(PeopleHost* host) {
 // A seat counts as filled when it holds a living-or-dead person, not a vacancy.
 bool seat_filled(const Dict& seat) {
     return !seat.empty() && !is_person_vacant(seat);
+}
+
+// is_leader_person on a view of the same record.
+bool is_leader_view(const PersonView& v, const Dict& person, PeopleHost* host) {
+    if (v.empty) return false;
+    if (host) {
+        Dict leader = host->leader();
+        if (!leader.empty() && leader.same(person)) return true;
+    }
+    return v.member_post == LEADER_POST;
+}
+
+// effective_comprehension on a view: the month's cache, else the view's sum with the
+// warehouse bonus, clamped.
+int64_t view_comprehension(const PersonView& v, const Dict& person, PeopleHost* host) {
+    PeopleCaches* caches = host ? &host->caches() : nullptr;
+    bool cached = caches && caches->monthly_department_cache_enabled && v.registry_no > 0;
+    if (cached) {
+        auto it = caches->monthly_effective_comprehension_cache.find(v.registry_no);
+        if (it != caches->monthly_effective_comprehension_cache.end()) return it->second;
+    }
+    int64_t warehouse = host ? host->warehouse_comprehension_bonus(person) : 0;
+    int64_t value = std::clamp<int64_t>(v.comprehension_sum + warehouse, 1, v.attribute_cap);
+    if (cached) caches->monthly_effective_comprehension_cache[v.registry_no] = value;
+    return value;
+}
+
+int64_t view_base_points(const PersonView& v, const Dict& person, PeopleHost* host) {
+    if (v.empty || v.deceased) return 0;
+    bool leader = is_leader_view(v, person, host);
+    bool leadership = is_leadership_post(v.member_post, host);
+    int64_t base = spirit_income_for_level(v.initiative, v.spirit_root_tier, v.small_level,
+                                           leadership, leader);
+    double percent = v.art_point_bonus + v.trait_income_percent;
+    if (v.encounter || leader)
+        return clamped_spirit_income(static_cast<double>(base) * (1.0 + percent));
+    int64_t c = leader_comprehension(host);
+    int64_t drive = floor_div(c, 12);
+    if (leadership) drive += floor_div(c, 18);
+    return clamped_spirit_income(static_cast<double>(base + drive) * (1.0 + percent));
+}
+
+Dict view_direct_leader(const PersonView& v, const Dict& person, bool leader,
+                        const std::string& department, PeopleHost* host) {
+    if (!host || v.empty || leader) return Dict();
+    PeopleCaches& caches = host->caches();
+    bool cached = caches.monthly_department_cache_enabled && v.registry_no > 0;
+    if (cached) {
+        auto it = caches.monthly_direct_leader_cache.find(v.registry_no);
+        if (it != caches.monthly_direct_leader_cache.end()) return it->second;
+    }
+    auto remember = [&](Dict found) {
+        if (cached) caches.monthly_direct_leader_cache[v.registry_no] = found;
+        return found;
+    };
+    Dict sect_leader = host->leader();
+    if (department.empty() || department == "掌门峰") return remember(sect_leader);
+    std::string parent = host->department_parent(department);
+    Dict parent_leader = parent.empty() ? Dict() : host->department_leader_member(parent);
+    if (is_leadership_position(v.member_post, host))
+        return remember(seat_filled(parent_leader) ? parent_leader : sect_leader);
+    Dict own = host->department_leader_member(department);
+    if (seat_filled(own) && !same_person_identity(own, person)) return remember(own);
+    if (seat_filled(parent_leader)) return remember(parent_leader);
+    return remember(sect_leader);
+}
+
+Dict view_parent_hall_leader(const std::string& department, const Dict& direct_leader,
+                             PeopleHost* host) {
+    if (!host || department.empty()) return Dict();
+    std::string parent = host->department_parent(department);
+    if (parent.empty()) return Dict();
+    Dict parent_leader = host->department_leader_member(parent);
+    if (!seat_filled(parent_leader)) return Dict();
+    if (!direct_leader.empty() && same_person_identity(parent_leader, direct_leader)) return Dict();
+    return parent_leader;
+}
+
+// leadership_exp_bonus on a view; `department` is the person's, asked of the host once.
+int64_t view_leadership_bonus(const PersonView& v, const Dict& person, bool leader,
+                              const std::string& department, PeopleHost* host) {
+    if (!host || v.empty) return 0;
+    PeopleCaches& caches = host->caches();
+    bool cached = caches.monthly_department_cache_enabled && v.registry_no > 0;
+    if (cached) {
+        auto it = caches.monthly_leadership_exp_bonus_cache.find(v.registry_no);
+        if (it != caches.monthly_leadership_exp_bonus_cache.end()) return it->second;
+    }
+    int64_t bonus = 0;
+    if (!leader) {
+        int64_t c = leader_comprehension(host);
+        bonus = floor_div(c, 24);
+        if (is_leadership_position(v.member_post, host)) {
+            bonus += floor_div(c, 10);
+        } else {
+            Dict direct = view_direct_leader(v, person, leader, department, host);
+            if (!direct.empty()) bonus += floor_div(effective_comprehension(direct, host), 14);
+            Dict parent = view_parent_hall_leader(department, direct, host);
+            if (!parent.empty()) bonus += floor_div(effective_comprehension(parent, host), 18);
+        }
+    }
+    if (cached) caches.monthly_leadership_exp_bonus_cache[v.registry_no] = bonus;
+    return bonus;
+}
+
+int64_t view_before_speed_trait(const PersonView& v, const Dict& person, PeopleHost* host) {
+    if (v.empty || v.deceased) return 0;
+    int64_t comprehension = view_comprehension(v, person, host);
+    bool leader = is_leader_view(v, person, host);
+    int64_t d = martial_exp_daily_for_comprehension(comprehension, v.spirit_root_tier, leader);
+    int64_t base = round_to_int(static_cast<double>(d) * (1.0 + v.art_exp_bonus));
+    if (v.encounter) return std::max<int64_t>(1, base);
+    std::string department = host ? host->person_department(person) : std::string();
+    int64_t facility = host ? host->department_exp_bonus(department) : 0;
+    return std::max<int64_t>(
+        1, base + facility + view_leadership_bonus(v, person, leader, department, host));
+}
+
+int64_t view_exp_daily(const PersonView& v, const Dict& person, PeopleHost* host,
+                       bool include_blessing, bool include_cave) {
+    if (v.empty || v.deceased) return 0;
+    if (v.tianji) return v.tianji_monthly_exp;
+    double base = static_cast<double>(
+        round_to_int(static_cast<double>(view_before_speed_trait(v, person, host)) *
+                     (1.0 + v.trait_speed_percent)));
+    double m = 1.0;
+    if (host && host->is_relic_collection_member(person))
+        m += host->relic_collection_effects().get_float("passive_exp", 0.0);
+    if (include_blessing && !v.encounter && host && host->immortal_blessing_active())
+        m *= IMMORTAL_BLESSING_MULTIPLIER;
+    double cave = (include_cave && host) ? host->cave_multiplier(person) : 1.0;
+    return round_to_int(base * m * cave);
 }
 
 }  // namespace
@@ -96,56 +229,36 @@ int64_t leader_income_drive(const Dict& person, PeopleHost* host) {
 }
 
 int64_t base_effective_martial_points(const Dict& person, PeopleHost* host) {
-    if (person.empty() || is_person_deceased(person)) return 0;
-    bool leader = is_leader_person(person, host);
-    int64_t base =
-        spirit_income_for_level(effective_initiative(person, host), person_spirit_root_tier(person),
-                                current_small_level(person),
-                                is_leadership_post(person.get_string("member_post"), host), leader);
-    double percent = martial_art_point_bonus(person) + trait_spirit_stone_income_bonus(person);
-    if (is_encounter_person(person) || leader)
-        return clamped_spirit_income(static_cast<double>(base) * (1.0 + percent));
-    int64_t drive = leader_income_drive(person, host);
-    return clamped_spirit_income(static_cast<double>(base + drive) * (1.0 + percent));
+    PersonView scratch;
+    return view_base_points(person_view(person, host, scratch), person, host);
 }
 
 int64_t effective_martial_points(const Dict& person, PeopleHost* host, bool include_blessing) {
-    int64_t value = base_effective_martial_points(person, host);
-    if (include_blessing && value > 0 && !is_encounter_person(person) && host &&
-        host->immortal_blessing_active())
+    PersonView scratch;
+    const PersonView& v = person_view(person, host, scratch);
+    int64_t value = view_base_points(v, person, host);
+    if (include_blessing && value > 0 && !v.encounter && host && host->immortal_blessing_active())
         value = round_to_int(static_cast<double>(value) * IMMORTAL_BLESSING_MULTIPLIER);
     return value;
 }
 
 int64_t cultivation_before_speed_trait(const Dict& person, PeopleHost* host) {
-    if (person.empty() || is_person_deceased(person)) return 0;
-    int64_t d = martial_exp_daily_for_comprehension(effective_comprehension(person, host),
-                                                    person_spirit_root_tier(person),
-                                                    is_leader_person(person, host));
-    int64_t base = round_to_int(static_cast<double>(d) * (1.0 + martial_art_exp_bonus(person)));
-    if (is_encounter_person(person)) return std::max<int64_t>(1, base);
-    int64_t facility = host ? host->department_exp_bonus(host->person_department(person)) : 0;
-    return std::max<int64_t>(1, base + facility + leadership_exp_bonus(person, host));
+    PersonView scratch;
+    return view_before_speed_trait(person_view(person, host, scratch), person, host);
 }
 
 int64_t base_effective_martial_exp_daily(const Dict& person, PeopleHost* host) {
-    return round_to_int(static_cast<double>(cultivation_before_speed_trait(person, host)) *
-                        (1.0 + trait_cultivation_speed_bonus(person)));
+    PersonView scratch;
+    const PersonView& v = person_view(person, host, scratch);
+    return round_to_int(static_cast<double>(view_before_speed_trait(v, person, host)) *
+                        (1.0 + v.trait_speed_percent));
 }
 
 int64_t effective_martial_exp_daily(const Dict& person, PeopleHost* host, bool include_blessing,
                                     bool include_cave) {
-    if (person.empty() || is_person_deceased(person)) return 0;
-    if (is_tianji_person(person)) return person.get_int("tianji_monthly_exp", 0);
-    double base = static_cast<double>(base_effective_martial_exp_daily(person, host));
-    double m = 1.0;
-    if (host && host->is_relic_collection_member(person))
-        m += host->relic_collection_effects().get_float("passive_exp", 0.0);
-    if (include_blessing && !is_encounter_person(person) && host &&
-        host->immortal_blessing_active())
-        m *= IMMORTAL_BLESSING_MULTIPLIER;
-    double cave = (include_cave && host) ? host->cave_multiplier(person) : 1.0;
-    return round_to_int(base * m * cave);
+    PersonView scratch;
+    return view_exp_daily(person_view(person, host, scratch), person, host, include_blessing,
+                          include_cave);
 }
 
 int64_t effective_martial_exp_yearly(const Dict& person, PeopleHost* host) {
@@ -154,8 +267,10 @@ int64_t effective_martial_exp_yearly(const Dict& person, PeopleHost* host) {
 
 int64_t settled_facility_exp(const Dict& person, PeopleHost* host) {
     double monthly = host ? host->cave_monthly_multiplier(person, SETTLED_EXP_MONTH_SECONDS) : 1.0;
-    return round_to_int(
-        static_cast<double>(effective_martial_exp_daily(person, host, true, false)) * monthly);
+    PersonView scratch;
+    const PersonView& v = person_view(person, host, scratch);
+    return round_to_int(static_cast<double>(view_exp_daily(v, person, host, true, false)) *
+                        monthly);
 }
 
 Dict direct_leader_for_person(const Dict& person, PeopleHost* host) {

@@ -8,6 +8,7 @@
 #include "people/cultivation_rules.h"
 #include "people/people_host.h"
 #include "people/person_rules.h"
+#include "people/person_view_rules.h"
 #include "people/spirit_root_rules.h"
 #include "people/talent_catalog.h"
 
@@ -92,6 +93,25 @@ int64_t person_age_months(const Dict& person) {
     return person.get_int("age", 0) * 12;
 }
 
+void age_person_one_month(Dict person, PeopleHost* host) {
+    if (person.empty()) return;
+    PersonViewMemo* memo = monthly_person_view(person, host);
+    if (!memo) {
+        if (is_person_deceased(person)) return;
+        int64_t months = person_age_months(person) + 1;
+        person.set("age_months", months);
+        person.set("age", months / 12);
+        return;
+    }
+    PersonView& v = memo->view;
+    if (v.deceased) return;
+    int64_t months = v.age_months + 1;
+    person.set("age_months", months);
+    person.set("age", months / 12);
+    v.age_months = months;
+    memo->record_person_version(person);
+}
+
 int64_t displayed_age(const Dict& person) {
     int64_t months = person_age_months(person);
     // floor, also for a negative count
@@ -99,11 +119,17 @@ int64_t displayed_age(const Dict& person) {
 }
 
 int64_t effective_lifespan(const Dict& person, PeopleHost* host) {
-    int64_t lifespan = person.get_int("lifespan", 0);
-    int64_t total = lifespan +
-                    trait_scaled_bonus(person, "lifespan", static_cast<double>(lifespan)) +
-                    person.get_int("facility_lifespan", 0) -
-                    std::max<int64_t>(0, person.get_int("lifespan_sacrificed", 0));
+    int64_t total = 0;
+    if (PersonViewMemo* memo = monthly_person_view(person, host)) {
+        const PersonView& v = memo->view;
+        total = v.lifespan + v.lifespan_trait_bonus + v.facility_lifespan -
+                std::max<int64_t>(0, v.lifespan_sacrificed);
+    } else {
+        int64_t lifespan = person.get_int("lifespan", 0);
+        total = lifespan + trait_scaled_bonus(person, "lifespan", static_cast<double>(lifespan)) +
+                person.get_int("facility_lifespan", 0) -
+                std::max<int64_t>(0, person.get_int("lifespan_sacrificed", 0));
+    }
     if (host && host->is_relic_collection_member(person))
         total += round_to_int(host->relic_collection_effects().get_float("lifespan_years", 0.0));
     return std::max<int64_t>(0, total);

@@ -46,6 +46,8 @@ int64_t lifespan_for_level(Dict person, int64_t small_level, PeopleHost* host);
 void sync_lifespan_for_level(Dict person, int64_t small_level, PeopleHost* host);
 
 int64_t person_age_months(const Dict& person);
+// One month older (age_months, and age in whole years); the deceased do not age.
+void age_person_one_month(Dict person, PeopleHost* host);
 int64_t displayed_age(const Dict& person);
 int64_t effective_lifespan(const Dict& person, PeopleHost* host);
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/value.h"
+#include "people/person_view_rules.h"
 
 namespace veltmar {
 class SeededRandom;
@@ -33,6 +34,12 @@ struct PeopleCaches {
     std::unordered_map<int64_t, int64_t> monthly_effective_comprehension_cache;
     std::unordered_map<int64_t, Dict> monthly_direct_leader_cache;
     std::unordered_map<int64_t, int64_t> monthly_leadership_exp_bonus_cache;
+    // Each person's view, by record identity. It outlives the month: a view is handed out
+    // only while its record and nested containers keep their versions; a clear drops the
+    // views no pass used since the clear before.
+    std::unordered_map<const void*, PersonViewMemo> monthly_person_views;
+    uint64_t person_view_clock = 1;
+    bool person_views_touched = false;
 
     std::unordered_map<std::string, EquipmentBonusCacheEntry> normalized_equipment_bonus_cache;
 
@@ -40,6 +47,11 @@ struct PeopleCaches {
         monthly_effective_comprehension_cache.clear();
         monthly_direct_leader_cache.clear();
         monthly_leadership_exp_bonus_cache.clear();
+        if (!person_views_touched) return;
+        person_views_touched = false;
+        std::erase_if(monthly_person_views,
+                      [&](const auto& entry) { return entry.second.stamp < person_view_clock; });
+        ++person_view_clock;
     }
 };
 

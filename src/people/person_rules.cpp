@@ -33,6 +33,7 @@ double host_randf_range(PeopleHost* host, double from, double to) {
 
 void reset_progress_calculation_caches(PeopleCaches& caches) {
     caches.clear_monthly();
+    caches.monthly_person_views.clear();
     caches.normalized_equipment_bonus_cache.clear();
 }
 

@@ -1,0 +1,190 @@
+#include "people/person_view_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "people/attribute_rules.h"
+#include "people/cultivation_rules.h"
+#include "people/income_rules.h"
+#include "people/lifespan_rules.h"
+#include "people/person_rules.h"
+#include "people/spirit_root_rules.h"
+#include "people/talent_catalog.h"
+#include "person_rules_host.h"
+
+namespace veltmar::people {
+namespace {
+
+using testing::PersonRulesHost;
+
+Dict trait(Dict bonuses) {
+    return Dict{{"name", "t"}, {"tier", 1}, {"bonuses", bonuses}};
+}
+
+// Records of every shape the monthly rules meet.
+std::vector<Dict> mixed_people() {
+    std::vector<Dict> out;
+    Dict bank{{"registry_no", 2},     {"member_post", "外门弟子"}, {"initiative", 40},
+              {"comprehension", 55},  {"mentorship_index", 5},     {"dharma_level", 1},
+              {"jianghu_level", "x"}, {"age_months", 250},         {"lifespan", 120}};
+    start_cultivation_bank_segment(bank, 9, 17000);
+    bank.set("traits", Array{trait(Dict{{"initiative", 0.1}, {"comprehension", 15}}), Value(3),
+                             trait(Dict{{"spirit_stone_income_percent", 0.05},
+                                        {"cultivation_speed_percent", 0.1},
+                                        {"lifespan", 0.25}})});
+    bank.set("martial_arts", Array{Dict{{"exp_bonus", 0.15}, {"point_bonus", 0.05}}, Value("x"),
+                                   Dict{{"point_bonus", 0.2}}});
+    bank.set("facility_innate", Dict{{"comprehension", 7}, {"initiative", 3}});
+    bank.set("recruit_innate_adjustment", Dict{{"initiative", 2}});
+    bank.set("facility_lifespan", 30);
+    bank.set("lifespan_sacrificed", 4);
+    out.push_back(bank);
+
+    Dict ready = bank.duplicate(true);
+    ready.set("registry_no", 3);
+    start_cultivation_bank_segment(ready, 9, 18500);
+    out.push_back(ready);
+
+    // The total form, ready at a stored gate, and ready with an unreadable gate.
+    out.push_back(Dict{{"registry_no", 4},
+                       {"martial_exp", cultivation_exp_for_step(30) + 5},
+                       {"breakthrough_ready", true},
+                       {"breakthrough_gate_step", 28},
+                       {"dharma_level_index", 3},
+                       {"initiative", 900},
+                       {"age", 31}});
+    out.push_back(Dict{{"registry_no", 5},
+                       {"martial_exp", cultivation_exp_for_step(12)},
+                       {"breakthrough_ready", true},
+                       {"breakthrough_gate_step", "?"},
+                       {"comprehension", -20}});
+    out.push_back(Dict{{"registry_no", 6},
+                       {"xunyuan_encounter", true},
+                       {"tianji_id", "a"},
+                       {"tianji_monthly_exp", 77},
+                       {"member_post", "掌门"},
+                       {"mentorship_index", 11}});
+    out.push_back(Dict{{"registry_no", 7}, {"deceased", true}, {"martial_exp", 900}});
+    out.push_back(Dict());
+    return out;
+}
+
+TEST(PersonView, ReadsWhatTheRecordRulesRead) {
+    for (const Dict& p : mixed_people()) {
+        SCOPED_TRACE(p.get_int("registry_no"));
+        PersonView v = read_person_view(p);
+        EXPECT_EQ(v.empty, p.empty());
+        EXPECT_EQ(v.deceased, is_person_deceased(p));
+        EXPECT_EQ(v.encounter, is_encounter_person(p));
+        EXPECT_EQ(v.tianji, is_tianji_person(p));
+        EXPECT_EQ(v.tianji_monthly_exp, p.get_int("tianji_monthly_exp"));
+        EXPECT_EQ(v.registry_no, person_registry_no(p));
+        EXPECT_EQ(v.member_post, p.get_string("member_post"));
+        EXPECT_EQ(v.spirit_root_tier, person_spirit_root_tier(p));
+        EXPECT_EQ(v.small_level, current_small_level(p));
+        EXPECT_EQ(v.initiative, effective_initiative(p, nullptr));
+        EXPECT_EQ(std::clamp<int64_t>(v.comprehension_sum, 1, v.attribute_cap),
+                  effective_comprehension(p, nullptr));
+        EXPECT_EQ(v.attribute_cap, base_attribute_cap(p));
+        EXPECT_EQ(v.art_point_bonus, martial_art_point_bonus(p));
+        EXPECT_EQ(v.art_exp_bonus, martial_art_exp_bonus(p));
+        EXPECT_EQ(v.trait_income_percent, trait_spirit_stone_income_bonus(p));
+        EXPECT_EQ(v.trait_speed_percent, trait_cultivation_speed_bonus(p));
+        EXPECT_EQ(v.age_months, person_age_months(p));
+        EXPECT_EQ(v.lifespan_trait_bonus,
+                  trait_scaled_bonus(p, "lifespan", static_cast<double>(p.get_int("lifespan"))));
+        EXPECT_EQ(v.jianghu_level_empty, p.get_string("jianghu_level").empty());
+    }
+}
+
+struct Figures {
+    int64_t points = 0;
+    int64_t exp = 0;
+    int64_t lifespan = 0;
+    bool operator==(const Figures&) const = default;
+};
+
+Figures figures(const Dict& p, PeopleHost* host) {
+    return {effective_martial_points(p, host), settled_facility_exp(p, host),
+            effective_lifespan(p, host)};
+}
+
+// A remembered view is handed out in a later month only while nothing it read changed,
+// however deep the change.
+TEST(PersonView, RememberedViewFollowsEveryChange) {
+    const std::vector<std::pair<const char*, std::function<void(Dict)>>> changes = {
+        {"own field", [](Dict p) { p.set("initiative", 200); }},
+        {"talent bonus",
+         [](Dict p) {
+             p.get_array("traits")[0].as_dict().get_dict("bonuses").set("initiative", 0.9);
+         }},
+        {"talent replaced",
+         [](Dict p) {
+             p.get_array("traits").set(2, trait(Dict{{"lifespan", 500}}));
+         }},
+        {"martial art",
+         [](Dict p) { p.get_array("martial_arts")[2].as_dict().set("point_bonus", 1.5); }},
+        {"facility innate",
+         [](Dict p) { p.get_dict("facility_innate").set("comprehension", 300); }},
+        {"recruit adjustment",
+         [](Dict p) { p.get_dict("recruit_innate_adjustment").set("comprehension", 30); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        PersonRulesHost host;
+        Dict p = mixed_people().front();
+        PeopleCaches& caches = host.caches();
+        caches.monthly_department_cache_enabled = true;
+        Figures before = figures(p, &host);
+        caches.clear_monthly();  // a month later: the view is kept
+        ASSERT_EQ(caches.monthly_person_views.size(), 1u);
+        change(p);
+        Figures remembered = figures(p, &host);
+        caches.monthly_department_cache_enabled = false;
+        caches.clear_monthly();
+        Figures fresh = figures(p, &host);
+        EXPECT_EQ(remembered, fresh);
+        EXPECT_NE(before, fresh);
+    }
+}
+
+// A year of monthly passes (pay, cultivation across a gate, ageing) with the remembered
+// views and without them: the same records, figures and draws.
+TEST(PersonView, YearOfMonthsMatchesFreshReads) {
+    auto run = [](bool remembered) {
+        PersonRulesHost host;
+        host.leader_posts["剑堂堂主"] = "剑堂";
+        std::vector<Dict> people = mixed_people();
+        people[1].set("member_post", "剑堂堂主");
+        std::vector<int64_t> totals;
+        for (int month = 0; month < 12; ++month) {
+            host.caches().monthly_department_cache_enabled = remembered;
+            host.caches().clear_monthly();
+            int64_t total = 0;
+            for (Dict& p : people) {
+                total += effective_martial_points(p, &host);
+                apply_monthly_cultivation(p, settled_facility_exp(p, &host) * 300, &host);
+                age_person_one_month(p, &host);
+                total += effective_lifespan(p, &host);
+            }
+            totals.push_back(total);
+            host.caches().clear_monthly();
+            host.caches().monthly_department_cache_enabled = false;
+        }
+        return std::make_tuple(people, totals, host.upgrades_queued, host.generator.next_u64());
+    };
+    auto [kept, kept_totals, kept_upgrades, kept_draw] = run(true);
+    auto [fresh, fresh_totals, fresh_upgrades, fresh_draw] = run(false);
+    EXPECT_EQ(kept_totals, fresh_totals);
+    EXPECT_EQ(kept_upgrades, fresh_upgrades);
+    EXPECT_GT(kept_upgrades, 0);
+    EXPECT_EQ(kept_draw, fresh_draw);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i], fresh[i]) << i;
+        EXPECT_EQ(kept[i].keys(), fresh[i].keys()) << i;
+    }
+}
+
+}  // namespace
+}  // namespace veltmar::people
