@@ -159,9 +159,10 @@ Control* MainMapView::take_stocked(CardStock& stock, const Dict& person, const s
     CardStock::Entry& e = it->second;
     if (!e.card || !e.person.same(person) || e.look != look) return nullptr;
     MainScreen* s = screen();
-    bool ready = !person.get_bool("vacant") && !person.get_bool("deceased") && s &&
-                 s->host().breakthrough_ready(person);
-    effects_due = e.effects_pending || ready != e.ready;
+    // A card made ahead has its effects set up anyway; only a kept one asks for the light.
+    effects_due = e.effects_pending ||
+                  e.ready != (!person.get_bool("vacant") && !person.get_bool("deceased") && s &&
+                              s->host().breakthrough_ready(person));
     if (e.card->get_meta("slot_position").as_vector2({-1e9f, -1e9f}) != slot)
         ui::place_main_map_role_card(e.card.get(), slot);
     Control* card = layer->add_child(std::move(e.card));

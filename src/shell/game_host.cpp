@@ -463,7 +463,7 @@ Control* GameHost::clear_root() {
     loading_status_panel_.reset();
     sect_name_input_.reset();
     sect_name_tip_.reset();
-    add_background(raw);
+    add_background(raw, assets_);
     return raw;
 }
 
@@ -486,6 +486,8 @@ std::vector<LoadingTask> GameHost::build_loading_tasks() {
     };
     a.preload_layout = [this](const std::string& path) { assets_.feature_scene(path); };
     a.preload_texture = [this](const std::string& path) { assets_.cached_feature_texture(path); };
+    if (options_.load_in_background)
+        a.textures_ready = [this] { return assets_.decode_ahead_settled(); };
     for (const FeatureModule* m : host_->modules)
         if (m->loading_tasks) m->loading_tasks(*host_, a.feature_tasks);
     for (const GameFeature* f : game_features()) {
@@ -518,6 +520,13 @@ void GameHost::show_loading_screen() {
     clear_root();
     build_loading_screen_nodes();
     update_loading_visuals();
+    // The screen's own pictures were decoded here; the features' pictures decode meanwhile.
+    if (options_.load_in_background) {
+        std::vector<std::string> paths;
+        for (const GameFeature* f : game_features())
+            for (const Preload& p : f->preload_textures) paths.push_back(p.path);
+        assets_.decode_ahead(std::move(paths));
+    }
 }
 
 void GameHost::build_loading_screen_nodes() {

@@ -4,7 +4,9 @@
 // layouts once per run, textures first in first out within 128 entries and 96 MiB.
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/layout.h"
 #include "engine/render/texture.h"
@@ -26,6 +28,17 @@ class HostAssets {
     // The layout, loaded on first success and kept; a failure is tried again next time.
     LayoutRef feature_scene(const std::string& path);
     TextureRef cached_feature_texture(const std::string& path);
+    // A picture every screen shows, loaded once and held for the run: the caches' first in
+    // first out would drop it behind the preloads and decode it again on a screen change.
+    TextureRef held_texture(const std::string& path);
+
+    // Decodes the files of these pictures (packaged paths) on a worker while the loading
+    // screen draws; `cached_feature_texture` makes a decoded one its texture on the main
+    // thread. A picture that does not resolve or decode there is read as before. An image
+    // must have been decoded on the main thread first (the image library starts there).
+    void decode_ahead(std::vector<std::string> paths);
+    // No decode ahead is running: its pictures are in, or none was asked for.
+    bool decode_ahead_settled();
 
     const std::map<std::string, LayoutRef>& feature_scene_cache() const { return scenes_; }
     TextureCache& feature_texture_cache() { return textures_; }
@@ -33,9 +46,17 @@ class HostAssets {
   private:
     std::map<std::string, LayoutRef> scenes_;
     TextureCache textures_;
+    std::map<std::string, TextureRef> held_;
+    struct Decoded {
+        std::string path;
+        Image image;
+    };
+    class AheadWorker;
+    std::shared_ptr<AheadWorker> ahead_;
+    std::map<std::string, Image> decoded_;
 };
 
 // The screen background: a full-rect image that covers, ignores input.
-Control* add_background(Control* parent);
+Control* add_background(Control* parent, HostAssets& assets);
 
 }  // namespace veltmar::shell

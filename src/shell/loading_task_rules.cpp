@@ -29,7 +29,19 @@ std::vector<LoadingTask> build_loading_tasks(const LoadingTaskActions& a) {
     };
     for (const auto& p : LOADING_LAYOUT_PRELOADS) preload(a.preload_layout, p.name, p.layout);
     for (const auto& [name, path] : a.feature_layouts) preload(a.preload_layout, name, path);
-    for (const auto& [name, path] : a.feature_textures) preload(a.preload_texture, name, path);
+    for (const auto& [name, path] : a.feature_textures) {
+        preload(a.preload_texture, name, path);
+        if (!a.textures_ready) continue;
+        LoadingTask& t = tasks.back();
+        t.kind = LoadingStep::TEXTURE;
+        t.step = [ready = a.textures_ready, act = std::move(t.action)](double& progress) {
+            if (!ready()) return false;
+            if (act) act();
+            progress = 1;
+            return true;
+        };
+        t.action = {};
+    }
     tasks.push_back({"页面绘制", 1, LoadingStep::VISUALS, {}, a.visuals_step});
     return tasks;
 }

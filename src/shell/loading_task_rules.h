@@ -23,7 +23,7 @@ inline constexpr float LOADING_STATUS_MAX_WIDTH = 750 - 64;
 inline constexpr const char* LOADING_STATUS_FORMAT = "正在准备%s %d/%d";
 inline constexpr const char* LOADING_DEFAULT_TASK_NAME = "宗门数据";
 
-enum class LoadingStep { ONE_STEP, EVENTS, WORLD, GOODS, RELICS, VISUALS };
+enum class LoadingStep { ONE_STEP, EVENTS, WORLD, GOODS, RELICS, VISUALS, TEXTURE };
 
 struct LoadingTask {
     std::string name;
@@ -65,6 +65,9 @@ struct LoadingTaskActions {
     std::function<void(const std::string&)> preload_layout;
     std::function<void(const std::string&)> preload_texture;
     std::function<bool(double& progress)> visuals_step;  // the render warm-up
+    // When set, each feature texture waits (a frame at a time) until it says the pictures
+    // decoded ahead are in, then preloads.
+    std::function<bool()> textures_ready;
     int equipment_name_count = 1;
     int equipment_affix_count = 1;
     // The feature modules' data tasks (after the leader) and their preloads (status name,

@@ -47,6 +47,35 @@ TEST(LoadingTasks, ListInOrderWithTheirActions) {
     EXPECT_EQ(run.progress, 1.0);
 }
 
+// With pictures decoding ahead, a texture task holds its place (caption and bar) until they
+// are in, then preloads once and moves on.
+TEST(LoadingTasks, TextureTasksWaitForThePicturesDecodedAhead) {
+    std::vector<std::string> textures;
+    bool ready = false;
+    LoadingTaskActions a;
+    a.preload_texture = [&](const std::string& p) { textures.push_back(p); };
+    a.textures_ready = [&] { return ready; };
+    a.feature_textures = {{"丹鼎阁图像", "美术素材/UI控件/丹鼎阁/标题栏.png"},
+                          {"丹鼎阁图像", "美术素材/UI控件/丹鼎阁/锁.png"}};
+    LoadingProgress run;
+    run.reset(build_loading_tasks(a));
+    while (run.status().name != "丹鼎阁图像") run.update(1.0 / 60);
+    const size_t first = run.index;
+    const double progress = run.progress;
+    for (int i = 0; i < 5; ++i) run.update(1.0 / 60);
+    EXPECT_EQ(run.index, first);
+    EXPECT_EQ(run.progress, progress);
+    EXPECT_TRUE(textures.empty());
+    EXPECT_EQ(loading_status_text(run.status().name, run.status().current, run.status().total),
+              "正在准备丹鼎阁图像 0/1");
+    ready = true;
+    run.update(1.0 / 60);
+    run.update(1.0 / 60);
+    EXPECT_EQ(run.index, first + 2);
+    EXPECT_EQ(textures, (std::vector<std::string>{"美术素材/UI控件/丹鼎阁/标题栏.png",
+                                                  "美术素材/UI控件/丹鼎阁/锁.png"}));
+}
+
 TEST(LoadingTasks, HandOverWaitsForTheCompletionDelay) {
     LoadingProgress run;
     run.reset({});
