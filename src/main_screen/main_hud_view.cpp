@@ -430,14 +430,8 @@ void MainHudView::refresh_resources(bool refresh_combat_power) {
     put("sect_power", sect::sect_power_progress_text(state));
     put("aptitude_jade", sect::sect_member_count_text(host.roster()));
     if (refresh_combat_power && power_label_.valid()) {
-        int64_t total = 0;
-        sect::SectRoster& roster = host.roster();
-        sect::RosterCalculationScope scope(roster);
-        for (const Value& v : sect::get_roster(roster)) {
-            Dict p = v.as_dict();
-            if (!p.get_bool("deceased") && !p.get_bool("vacant"))
-                total += host.sect_battle_power(p);
-        }
+        const std::optional<int64_t> ahead = s->take_power_ahead();
+        const int64_t total = ahead ? *ahead : s->sect_power_total();
         s->power_motion().bind(total);
         power_label_->set_text(NumberFormatter::compact(s->power_motion().displayed()));
     }

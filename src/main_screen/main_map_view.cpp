@@ -48,6 +48,45 @@ sect::MapCardGeometry geometry_of(const Control* probe) {
     return geometry;
 }
 
+void add_connector_to(Control* layer, const Rect2& outline) {
+    auto out = std::make_unique<ColorRect>(hex(sect::CONNECTOR_OUTLINE_COLOR));
+    out->set_rect(outline);
+    out->mouse_filter = MouseFilter::Ignore;
+    layer->add_child(std::move(out));
+    auto line = std::make_unique<ColorRect>(hex(sect::CONNECTOR_LINE_COLOR));
+    line->set_rect(sect::connector_line_rect(outline));
+    line->set_z_index(1);
+    line->mouse_filter = MouseFilter::Ignore;
+    layer->add_child(std::move(line));
+}
+
+// The chart's bars and bows on `layer`.
+void fill_connectors(Control* layer, const sect::ChartLayout& chart) {
+    for (const Rect2& bar : chart.bars) add_connector_to(layer, bar);
+    for (const auto& bow : chart.bows) {
+        if (!bow.visible) continue;
+        auto knot = std::make_unique<TextureRect>();
+        knot->set_name("ConnectorBow");
+        knot->set_meta("connector_bow", true);
+        knot->ignore_texture_size = true;
+        knot->stretch_mode = StretchMode::KeepAspectCentered;
+        knot->set_texture_path("美术素材/UI控件/主界面/蝴蝶结.png");
+        Vector2 size{sect::CONNECTOR_BOW_WIDTH, sect::CONNECTOR_BOW_HEIGHT};
+        knot->set_rect(Rect2(bow.center - size * 0.5f, size));
+        knot->set_z_index(3);
+        knot->mouse_filter = MouseFilter::Ignore;
+        layer->set_meta(sect::connector_bow_key(bow.center), true);
+        layer->add_child(std::move(knot));
+    }
+}
+
+std::unique_ptr<Control> make_connector_layer() {
+    auto connectors = std::make_unique<Control>("ConnectorLayer");
+    connectors->mouse_filter = MouseFilter::Ignore;
+    connectors->set_z_index(MAIN_LAYER_CONNECTORS);
+    return connectors;
+}
+
 bool light_on(const Control* card) {
     auto* light = card->get_node_as<Control>("CharacterPreview/BreakthroughReadyEffect");
     return light && light->is_visible();
@@ -88,10 +127,8 @@ void MainMapView::build() {
 
     s->attach_decorations(area);
 
-    auto connectors = std::make_unique<Control>("ConnectorLayer");
-    connectors->mouse_filter = MouseFilter::Ignore;
+    std::unique_ptr<Control> connectors = make_connector_layer();
     connectors->set_size({1800, sect::connector_layer_height(s->map_content_height())});
-    connectors->set_z_index(MAIN_LAYER_CONNECTORS);
     connector_layer_ = map_layer->add_child_at(std::move(connectors), 0)->weak_ref<Control>();
 
     {
@@ -121,16 +158,7 @@ Control* MainMapView::make_card(const Dict& person, const std::string& post, Vec
 void MainMapView::add_connector(const Rect2& outline) {
     Control* layer = connector_layer_.get();
     if (!layer) layer = map_layer_.get();
-    if (!layer) return;
-    auto out = std::make_unique<ColorRect>(hex(sect::CONNECTOR_OUTLINE_COLOR));
-    out->set_rect(outline);
-    out->mouse_filter = MouseFilter::Ignore;
-    layer->add_child(std::move(out));
-    auto line = std::make_unique<ColorRect>(hex(sect::CONNECTOR_LINE_COLOR));
-    line->set_rect(sect::connector_line_rect(outline));
-    line->set_z_index(1);
-    line->mouse_filter = MouseFilter::Ignore;
-    layer->add_child(std::move(line));
+    if (layer) add_connector_to(layer, outline);
 }
 
 sect::MapCardGeometry MainMapView::measure_cards(CardStock& stock) {
@@ -189,23 +217,10 @@ void MainMapView::build_connectors(CardStock& stock, const sect::ChartLayout& ch
         connector_layer_ = layer->weak_ref<Control>();
         return;
     }
-    for (const Rect2& bar : chart.bars) add_connector(bar);
-    for (const auto& bow : chart.bows) {
-        if (!bow.visible) continue;
-        auto knot = std::make_unique<TextureRect>();
-        knot->set_name("ConnectorBow");
-        knot->set_meta("connector_bow", true);
-        knot->ignore_texture_size = true;
-        knot->stretch_mode = StretchMode::KeepAspectCentered;
-        knot->set_texture_path("美术素材/UI控件/主界面/蝴蝶结.png");
-        Vector2 size{sect::CONNECTOR_BOW_WIDTH, sect::CONNECTOR_BOW_HEIGHT};
-        knot->set_rect(Rect2(bow.center - size * 0.5f, size));
-        knot->set_z_index(3);
-        knot->mouse_filter = MouseFilter::Ignore;
-        if (Control* layer = connector_layer_.get()) {
-            layer->set_meta(sect::connector_bow_key(bow.center), true);
-            layer->add_child(std::move(knot));
-        }
+    if (Control* layer = connector_layer_.get()) {
+        fill_connectors(layer, chart);
+    } else {
+        for (const Rect2& bar : chart.bars) add_connector(bar);
     }
 }
 
@@ -299,6 +314,13 @@ bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budg
         }
         stock.ahead = sect::build_member_chain_layout(roster, *stock.geometry);
         stock.ahead_next = 0;
+        // The connectors too: the build keeps them when it lays out the same bars.
+        if (!stock.connectors) {
+            stock.connectors = make_connector_layer();
+            fill_connectors(stock.connectors.get(), *stock.ahead);
+            stock.connector_bars = stock.ahead->bars;
+            stock.connector_bows = stock.ahead->bows;
+        }
         if (spent() >= budget_usec) return false;
     }
     const std::vector<sect::ChartCard>& cards = stock.ahead->cards;

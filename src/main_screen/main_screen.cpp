@@ -194,6 +194,7 @@ void MainScreen::show_main_screen() {
         ui::responsive_game_layout::install_main(service, screen_.get(), hooks);
     }
     building_ = false;
+    power_ahead_.reset();
     refresh_main_upgrade_notices();
 }
 
@@ -412,7 +413,24 @@ void MainScreen::play_card_animations(Node* card, bool play) {
 }
 
 bool MainScreen::prepare_cards(int64_t budget_usec) {
-    return MainMapView::make_cards_ahead(*this, *card_stock_, budget_usec);
+    if (!cards_ahead_done_) {
+        cards_ahead_done_ = MainMapView::make_cards_ahead(*this, *card_stock_, budget_usec);
+        return false;  // the power total takes a step of its own
+    }
+    power_ahead_ = sect_power_total();
+    cards_ahead_done_ = false;
+    return true;
+}
+
+int64_t MainScreen::sect_power_total() {
+    int64_t total = 0;
+    sect::SectRoster& roster = host_.roster();
+    sect::RosterCalculationScope scope(roster);
+    for (const Value& v : sect::get_roster(roster)) {
+        Dict p = v.as_dict();
+        if (!p.get_bool("deceased") && !p.get_bool("vacant")) total += host_.sect_battle_power(p);
+    }
+    return total;
 }
 
 void MainScreen::refresh_role_cards() {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/math_types.h"
@@ -132,6 +133,11 @@ class MainScreen {
     // Makes the map's cards ahead (while the game loads) within `budget_usec`; true once
     // they are all made, so the first build only puts them in place.
     bool prepare_cards(int64_t budget_usec);
+    // The sect's battle power over the living roster, as the HUD shows it.
+    int64_t sect_power_total();
+    // The total summed by the warm-up's last step for the first build to show; nothing
+    // runs between that step and the hand-over (no month, no input in the loading screen).
+    std::optional<int64_t> take_power_ahead() { return std::exchange(power_ahead_, {}); }
 
     // ---- input: offered every event before the controls; true when it took it
     bool handle_input(const InputEvent& event);
@@ -196,6 +202,8 @@ class MainScreen {
     PowerMotionState power_;
     sect::ChartLayout chart_;
     std::unique_ptr<CardStock> card_stock_;
+    std::optional<int64_t> power_ahead_;
+    bool cards_ahead_done_ = false;
     double zoom_ = MAIN_DEFAULT_MAP_ZOOM;
     Vector2 offset_;
     MapDrag drag_;
