@@ -1,6 +1,9 @@
 // Save file encode/decode throughput and the cost of one autosave fingerprint scan. The
 // crypto anchors beside them run the save's own cipher and tag over the same bytes: the
-// goal is half their speed (scripts/bench prints `openssl speed` as well).
+// goal is half their speed (scripts/bench prints `openssl speed` as well). A large save is
+// sealed, and its tag checked, on a worker beside the writer and the reader: those two
+// report real time (the figure, and bytes per second from it) and the CPU time of every
+// thread together.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -79,7 +82,12 @@ void BM_SaveEncode(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_SaveEncode)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEncode)
+    ->Arg(1)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // AES-256-CBC encryption and HMAC-SHA256 in series over as many bytes as the save holds.
 void BM_AnchorEncryptAndTag(benchmark::State& state) {
@@ -116,7 +124,12 @@ void BM_SaveDecode(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
-BENCHMARK(BM_SaveDecode)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDecode)
+    ->Arg(1)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // 2,000 persons with 10 history entries each: 20,000 entries. Counts the 2,000 µs slices
 // one scan takes, as the monitor steps it once a frame.

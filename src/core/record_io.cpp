@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -425,84 +426,39 @@ class JsonBuilder {
 
 // ---------------------------------------------------------------- CBOR writing
 
-// Two passes: the first measures the exact size (and refuses a record nested too deep), the
-// second writes every head and float as one store into the buffer sized by the first.
+// One pass over the record: every head and float is one store into the sink's current
+// buffer, which is asked for the next one only when the room left is short. A record nested
+// too deep stops the writer part-way; the caller drops what was written.
 class CborWriter {
   public:
-    explicit CborWriter(std::string& out) : out_(out) {}
+    explicit CborWriter(CborSink& sink) : sink_(sink) {}
 
-    bool write(const Value& v, size_t slack) {
-        size_t total = 0;
-        if (!measure(v, 0, total)) return false;
-        const size_t start = out_.size();
-        out_.reserve(start + total + slack);
-        out_.resize(start + total);
-        p_ = out_.data() + start;
-        value(v);
+    bool write(const Value& v) {
+        value(v, 0);
+        if (too_deep_) return false;
+        sink_.finish(std::string_view(base_, static_cast<size_t>(p_ - base_)));
         return true;
     }
 
   private:
-    static size_t head_size(uint64_t n) {
-        if (n < 24) return 1;
-        if (n <= 0xFF) return 2;
-        if (n <= 0xFFFF) return 3;
-        if (n <= 0xFFFFFFFF) return 5;
-        return 9;
-    }
+    static constexpr size_t MAX_HEAD = 9;
+    // A tag head, an array head of N and N float32.
+    static constexpr size_t tagged_size(size_t n) { return 5 + 1 + 5 * n; }
+
     static uint64_t int_argument(int64_t i) {
         return i >= 0 ? static_cast<uint64_t>(i) : ~static_cast<uint64_t>(i);  // -1 - i
     }
     static bool fits_float32(double d) {
         return !std::isnan(d) && static_cast<double>(static_cast<float>(d)) == d;
     }
-    // A tag head, an array head of N and N float32.
-    static constexpr size_t tagged_size(size_t n) { return 5 + 1 + 5 * n; }
 
-    static bool measure(const Value& v, int depth, size_t& total) {
-        switch (v.type()) {
-            case Value::Type::Null:
-            case Value::Type::Bool:
-                total += 1;
-                return true;
-            case Value::Type::Int:
-                total += head_size(int_argument(v.as_int()));
-                return true;
-            case Value::Type::Float:
-                total += fits_float32(v.as_float()) ? 5 : 9;
-                return true;
-            case Value::Type::String:
-                total += head_size(v.str().size()) + v.str().size();
-                return true;
-            case Value::Type::Array: {
-                if (depth + 1 > RECORD_MAX_DEPTH) return false;
-                const Array& a = *v.if_array();
-                total += head_size(a.size());
-                for (const Value& item : a)
-                    if (!measure(item, depth + 1, total)) return false;
-                return true;
-            }
-            case Value::Type::Dict: {
-                if (depth + 1 > RECORD_MAX_DEPTH) return false;
-                const Dict& d = *v.if_dict();
-                total += head_size(d.size());
-                for (const auto& [key, item] : d) {
-                    total += head_size(key.size()) + key.size();
-                    if (!measure(item, depth + 1, total)) return false;
-                }
-                return true;
-            }
-            case Value::Type::Vector2:
-                if (depth + 1 > RECORD_MAX_DEPTH) return false;
-                total += tagged_size(2);
-                return true;
-            case Value::Type::Rect2:
-            case Value::Type::Color:
-                if (depth + 1 > RECORD_MAX_DEPTH) return false;
-                total += tagged_size(4);
-                return true;
-        }
-        return false;
+    // At least `n` bytes free at p_.
+    void room(size_t n) {
+        if (static_cast<size_t>(end_ - p_) >= n) return;
+        std::span<char> next =
+            sink_.next(std::string_view(base_, static_cast<size_t>(p_ - base_)), n);
+        base_ = p_ = next.data();
+        end_ = next.data() + next.size();
     }
 
     template <class T>
@@ -516,6 +472,7 @@ class CborWriter {
         p_ += sizeof(T);
     }
 
+    // Needs MAX_HEAD bytes of room.
     void head(uint8_t major, uint64_t n) {
         const auto m = static_cast<char>(major << 5);
         if (n < 24) {
@@ -552,75 +509,139 @@ class CborWriter {
     }
 
     void text(std::string_view s) {
+        if (static_cast<size_t>(end_ - p_) >= MAX_HEAD + s.size()) {
+            head(3, s.size());
+            std::memcpy(p_, s.data(), s.size());
+            p_ += s.size();
+            return;
+        }
+        room(MAX_HEAD);
         head(3, s.size());
-        if (!s.empty()) std::memcpy(p_, s.data(), s.size());
-        p_ += s.size();
+        // A text longer than the room left goes in pieces.
+        while (!s.empty()) {
+            if (p_ == end_) room(1);
+            const size_t n = std::min(s.size(), static_cast<size_t>(end_ - p_));
+            std::memcpy(p_, s.data(), n);
+            p_ += n;
+            s.remove_prefix(n);
+        }
     }
 
     template <size_t N>
     void tagged(uint64_t tag, const float (&parts)[N]) {
+        room(tagged_size(N));
         head(6, tag);
         head(4, N);
         for (float f : parts) float32(f);
     }
 
-    void value(const Value& v) {
+    void value(const Value& v, int depth) {
         switch (v.type()) {
             case Value::Type::Null:
+                room(1);
                 *p_++ = static_cast<char>(0xF6);
-                break;
+                return;
             case Value::Type::Bool:
+                room(1);
                 *p_++ = static_cast<char>(v.as_bool() ? 0xF5 : 0xF4);
-                break;
+                return;
             case Value::Type::Int: {
+                room(MAX_HEAD);
                 const int64_t i = v.as_int();
                 head(i >= 0 ? 0 : 1, int_argument(i));
-                break;
+                return;
             }
             case Value::Type::Float:
+                room(MAX_HEAD);
                 real(v.as_float());
-                break;
+                return;
             case Value::Type::String:
                 text(v.str());
+                return;
+            default:
                 break;
+        }
+        if (depth + 1 > RECORD_MAX_DEPTH) {
+            too_deep_ = true;
+            return;
+        }
+        switch (v.type()) {
             case Value::Type::Array: {
                 const Array& a = *v.if_array();
+                room(MAX_HEAD);
                 head(4, a.size());
-                for (const Value& item : a) value(item);
-                break;
+                for (const Value& item : a) {
+                    value(item, depth + 1);
+                    if (too_deep_) return;
+                }
+                return;
             }
             case Value::Type::Dict: {
                 const Dict& d = *v.if_dict();
+                room(MAX_HEAD);
                 head(5, d.size());
                 for (const auto& [key, item] : d) {
                     text(key);
-                    value(item);
+                    value(item, depth + 1);
+                    if (too_deep_) return;
                 }
-                break;
+                return;
             }
             case Value::Type::Vector2: {
                 const Vector2 p = v.as_vector2();
                 const float parts[2] = {p.x, p.y};
                 tagged(CBOR_TAG_VECTOR2, parts);
-                break;
+                return;
             }
             case Value::Type::Rect2: {
                 const Rect2 r = v.as_rect2();
                 const float parts[4] = {r.position.x, r.position.y, r.size.x, r.size.y};
                 tagged(CBOR_TAG_RECT2, parts);
-                break;
+                return;
             }
             case Value::Type::Color: {
                 const Color c = v.as_color();
                 const float parts[4] = {c.r, c.g, c.b, c.a};
                 tagged(CBOR_TAG_COLOR, parts);
-                break;
+                return;
             }
+            default:
+                return;
         }
     }
 
-    std::string& out_;
+    CborSink& sink_;
+    char* base_ = nullptr;
     char* p_ = nullptr;
+    char* end_ = nullptr;
+    bool too_deep_ = false;
+};
+
+// Appends to a string, doubling it as it fills.
+class StringSink : public CborSink {
+  public:
+    StringSink(std::string& out, size_t slack)
+        : out_(out), start_(out.size()), at_(out.size()), slack_(slack) {}
+
+    std::span<char> next(std::string_view filled, size_t need) override {
+        at_ += filled.size();
+        size_t size = std::max<size_t>(out_.size() * 2, 256);
+        while (size < at_ + need) size *= 2;
+        out_.resize(size);
+        return {out_.data() + at_, size - at_};
+    }
+    void finish(std::string_view filled) override {
+        at_ += filled.size();
+        if (out_.capacity() < at_ + slack_) out_.reserve(at_ + slack_);
+        out_.resize(at_);
+    }
+    void drop() { out_.resize(start_); }
+
+  private:
+    std::string& out_;
+    size_t start_;
+    size_t at_;  // where the buffer last handed out begins
+    size_t slack_;
 };
 
 // ---------------------------------------------------------------- CBOR reading
@@ -657,6 +678,17 @@ class CborReader {
     // Containers are sized from their stated length up to this; a hostile length beyond it
     // grows only as real items arrive.
     static constexpr size_t RESERVE_CAP = 65536;
+
+    // Room for a container of `n` stated items. Every item of a real record takes a byte,
+    // so the items stated in all its containers together never exceed its bytes: rooms
+    // beyond that are not made, and a hostile nest of large stated lengths grows only as
+    // its items arrive.
+    size_t reservation(uint64_t n) {
+        const size_t room =
+            std::min<size_t>({static_cast<size_t>(n), RESERVE_CAP, reserve_budget_});
+        reserve_budget_ -= room;
+        return room;
+    }
 
     bool fail(std::string reason) {
         if (reason_.empty()) reason_ = "CBOR byte " + std::to_string(pos_) + ": " + reason;
@@ -803,7 +835,7 @@ class CborReader {
             ++pos_;
         } else {
             if (n > left()) return fail("truncated array");  // every item takes a byte
-            a.reserve(std::min<size_t>(static_cast<size_t>(n), RESERVE_CAP));
+            a.reserve(reservation(n));
             for (uint64_t i = 0; i < n; ++i) {
                 a.push_back(Value());
                 if (!item(a.back(), depth + 1)) return false;
@@ -847,7 +879,7 @@ class CborReader {
             ++pos_;
         } else {
             if (n > left() / 2) return fail("truncated map");  // every entry takes two bytes
-            d.reserve(std::min<size_t>(static_cast<size_t>(n), RESERVE_CAP));
+            d.reserve(reservation(n));
             for (uint64_t i = 0; i < n; ++i)
                 if (!entry(d, depth)) return false;
         }
@@ -912,6 +944,7 @@ class CborReader {
 
     std::string_view in_;
     size_t pos_ = 0;
+    size_t reserve_budget_ = in_.size();
     std::string reason_;
 };
 
@@ -970,8 +1003,16 @@ std::string encode_cbor(const Value& v) {
 }
 
 bool append_cbor(const Value& v, std::string& out, size_t slack) {
-    CborWriter writer(out);
-    return writer.write(v, slack);
+    StringSink sink(out, slack);
+    CborWriter writer(sink);
+    if (writer.write(v)) return true;
+    sink.drop();
+    return false;
+}
+
+bool write_cbor(const Value& v, CborSink& sink) {
+    CborWriter writer(sink);
+    return writer.write(v);
 }
 
 }  // namespace veltmar

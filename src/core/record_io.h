@@ -19,6 +19,7 @@
 // bytes, integers beyond int64, map keys that are not text, unknown tags, byte strings,
 // `undefined` and nesting deeper than RECORD_MAX_DEPTH all give ok = false and a reason.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,5 +49,20 @@ std::string encode_cbor(const Value& v);
 // The same octets appended to `out`, with room for `slack` bytes more; false, with `out`
 // unchanged, when nested too deep.
 bool append_cbor(const Value& v, std::string& out, size_t slack = 0);
+
+// Where a streamed CBOR writer puts its octets: buffers it fills one after the other, so
+// the octets can be encrypted or hashed while the rest of the record is still written.
+class CborSink {
+  public:
+    virtual ~CborSink() = default;
+    // `filled`: the octets written into the last buffer handed out (empty at the start).
+    // Returns the next buffer, at least `need` bytes long (`need` is never above 32).
+    virtual std::span<char> next(std::string_view filled, size_t need) = 0;
+    // The octets written into the last buffer, once the whole value is written.
+    virtual void finish(std::string_view filled) = 0;
+};
+// The octets of encode_cbor in order; false, without `finish`, when nested too deep (the
+// parts handed out before are then not a record).
+bool write_cbor(const Value& v, CborSink& sink);
 
 }  // namespace veltmar

@@ -134,6 +134,90 @@ std::string hmac_sha256_parts(std::string_view key, std::initializer_list<std::s
     return out;
 }
 
+struct Aes256CbcStream::Ctx {
+    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> cipher{EVP_CIPHER_CTX_new()};
+    bool encrypt = true;
+    bool ok = false;
+};
+
+Aes256CbcStream::Aes256CbcStream() : ctx_(std::make_unique<Ctx>()) {}
+Aes256CbcStream::~Aes256CbcStream() = default;
+
+bool Aes256CbcStream::begin(bool encrypt, std::string_view key, std::string_view iv) {
+    ctx_->ok = false;
+    ctx_->encrypt = encrypt;
+    if (!ctx_->cipher || key.size() != AES256_KEY_BYTES || iv.size() != AES_BLOCK_BYTES)
+        return false;
+    if (EVP_CipherInit_ex(ctx_->cipher.get(), EVP_aes_256_cbc(), nullptr, octets(key), octets(iv),
+                          encrypt ? 1 : 0) != 1 ||
+        EVP_CIPHER_CTX_set_padding(ctx_->cipher.get(), 0) != 1)
+        return false;
+    ctx_->ok = true;
+    return true;
+}
+
+long Aes256CbcStream::update(const char* in, size_t size, char* out) {
+    if (!ctx_->ok || size > static_cast<size_t>(INT_MAX) - AES_BLOCK_BYTES) return -1;
+    if (size == 0) return 0;
+    int written = 0;
+    if (EVP_CipherUpdate(ctx_->cipher.get(), reinterpret_cast<unsigned char*>(out), &written,
+                         reinterpret_cast<const unsigned char*>(in), static_cast<int>(size)) != 1) {
+        ctx_->ok = false;
+        return -1;
+    }
+    return written;
+}
+
+bool Aes256CbcStream::finish() {
+    if (!ctx_->ok) return false;
+    unsigned char tail[AES_BLOCK_BYTES];
+    int written = 0;
+    ctx_->ok = false;
+    return EVP_CipherFinal_ex(ctx_->cipher.get(), tail, &written) == 1 && written == 0;
+}
+
+struct HmacSha256Stream::Ctx {
+    std::unique_ptr<EVP_MAC, MacFree> mac;
+    std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx;
+};
+
+HmacSha256Stream::HmacSha256Stream() : ctx_(std::make_unique<Ctx>()) {}
+HmacSha256Stream::~HmacSha256Stream() = default;
+
+bool HmacSha256Stream::begin(std::string_view key) {
+    ok_ = false;
+    if (!ctx_->mac) ctx_->mac.reset(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
+    if (!ctx_->mac) return false;
+    ctx_->ctx.reset(EVP_MAC_CTX_new(ctx_->mac.get()));
+    if (!ctx_->ctx) return false;
+    char digest_name[] = "SHA256";
+    OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest_name, 0),
+        OSSL_PARAM_construct_end(),
+    };
+    static const unsigned char no_key = 0;
+    const unsigned char* key_bytes = key.empty() ? &no_key : octets(key);
+    ok_ = EVP_MAC_init(ctx_->ctx.get(), key_bytes, key.size(), params) == 1;
+    return ok_;
+}
+
+bool HmacSha256Stream::update(std::string_view data) {
+    if (ok_ && !data.empty()) ok_ = EVP_MAC_update(ctx_->ctx.get(), octets(data), data.size()) == 1;
+    return ok_;
+}
+
+std::string HmacSha256Stream::finish() {
+    if (!ok_) return {};
+    ok_ = false;
+    std::string out(SHA256_BYTES, '\0');
+    size_t length = 0;
+    if (EVP_MAC_final(ctx_->ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length,
+                      out.size()) != 1 ||
+        length != SHA256_BYTES)
+        return {};
+    return out;
+}
+
 std::string sha256(std::string_view data) {
     std::string out(SHA256_BYTES, '\0');
     unsigned int length = 0;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,44 @@ std::string hmac_sha256(std::string_view key, std::string_view data);
 // The tag of the parts' concatenation, fed part by part.
 std::string hmac_sha256_parts(std::string_view key, std::initializer_list<std::string_view> parts);
 std::string sha256(std::string_view data);
+
+// AES-256-CBC, padding off, over octets that arrive in parts of any length: a part's
+// trailing partial block waits for the next. One thread at a time.
+class Aes256CbcStream {
+  public:
+    Aes256CbcStream();
+    ~Aes256CbcStream();
+    Aes256CbcStream(const Aes256CbcStream&) = delete;
+    Aes256CbcStream& operator=(const Aes256CbcStream&) = delete;
+    // False on a bad key or IV (32 and 16 bytes) or a library failure.
+    bool begin(bool encrypt, std::string_view key, std::string_view iv);
+    // Writes up to `size` + 15 octets to `out` (which may be `in`); -1 on failure.
+    long update(const char* in, size_t size, char* out);
+    // True when no partial block is left over.
+    bool finish();
+
+  private:
+    struct Ctx;
+    std::unique_ptr<Ctx> ctx_;
+};
+
+// HMAC-SHA256 fed in parts, for data made or read a piece at a time. One thread at a time.
+class HmacSha256Stream {
+  public:
+    HmacSha256Stream();
+    ~HmacSha256Stream();
+    HmacSha256Stream(const HmacSha256Stream&) = delete;
+    HmacSha256Stream& operator=(const HmacSha256Stream&) = delete;
+    bool begin(std::string_view key);
+    bool update(std::string_view data);
+    // 32 bytes; empty when any step failed.
+    std::string finish();
+
+  private:
+    struct Ctx;
+    std::unique_ptr<Ctx> ctx_;
+    bool ok_ = false;
+};
 // 64 lowercase hexadecimal digits.
 std::string sha256_hex(std::string_view data);
 

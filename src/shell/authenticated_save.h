@@ -87,6 +87,9 @@ class AuthenticatedSave {
     bool fail(std::string message);    // sets error and blocked
     bool report(std::string message);  // sets error only
     bool load_key(const std::string& path, bool sealed);
+    // Too short or long, no magic or not whole blocks: no tag can hold.
+    bool tag_form_shape_fails(std::string_view bytes) const;
+    Dict decrypt_and_parse(std::string_view bytes) const;
 
     // File primitives; each records the operating system's code in `last_io_error`.
     std::string read_file(const std::string& path);

@@ -1,7 +1,14 @@
 #include "shell/authenticated_save.h"
 
 #include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "core/record_io.h"
 #include "platform/crypto.h"
@@ -49,6 +56,181 @@ uint32_t read_u32_le(std::string_view b) {
            static_cast<uint32_t>(static_cast<unsigned char>(b[2])) << 16 |
            static_cast<uint32_t>(static_cast<unsigned char>(b[3])) << 24;
 }
+
+// Encrypts and tags the record's octets as the writer hands them over. A record of one part
+// is sealed on the calling thread; a larger one on a worker started with the second part,
+// so the cipher and the tag run beside the writer. The file is the same either way.
+class SealingSink : public CborSink {
+  public:
+    static constexpr size_t PART = 256 * 1024;
+    static constexpr size_t MAX_PARTS = 8;  // buffers in flight; the writer waits beyond
+
+    SealingSink(std::string& out, platform::Aes256CbcStream& cipher,
+                platform::HmacSha256Stream& mac)
+        : out_(out), cipher_(cipher), mac_(mac) {}
+    ~SealingSink() override { stop(); }
+    SealingSink(const SealingSink&) = delete;
+    SealingSink& operator=(const SealingSink&) = delete;
+
+    std::span<char> next(std::string_view filled, size_t) override {
+        if (current_) hand_over(std::move(current_), filled.size());
+        current_ = take_buffer();
+        return {current_.get(), PART};
+    }
+
+    // The padding goes after the last octets: PKCS#7, one to sixteen bytes of their count.
+    void finish(std::string_view filled) override {
+        size_t n = filled.size();
+        plain_ += n;
+        const size_t pad = 16 - plain_ % 16;
+        plain_ -= n;  // counted again as the part is handed over
+        if (PART - n < pad) {
+            hand_over(std::move(current_), n);
+            current_ = take_buffer();
+            n = 0;
+        }
+        std::memset(current_.get() + n, static_cast<int>(pad), pad);
+        hand_over(std::move(current_), n + pad, pad);
+        finished_ = true;
+    }
+
+    // Waits for the worker; true when every part was written and sealed.
+    bool close() {
+        stop();
+        return finished_ && !failed_;
+    }
+    size_t plain_bytes() const { return plain_; }
+
+  private:
+    struct Part {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+    };
+
+    std::unique_ptr<char[]> take_buffer() {
+        std::unique_lock lock(mutex_);
+        if (spare_.empty() && made_ >= MAX_PARTS && worker_.joinable())
+            changed_.wait(lock, [&] { return !spare_.empty(); });
+        if (!spare_.empty()) {
+            std::unique_ptr<char[]> b = std::move(spare_.back());
+            spare_.pop_back();
+            return b;
+        }
+        ++made_;
+        return std::make_unique_for_overwrite<char[]>(PART);
+    }
+
+    void hand_over(std::unique_ptr<char[]> bytes, size_t size, size_t padding = 0) {
+        plain_ += size - padding;
+        Part part{std::move(bytes), size};
+        if (!worker_.joinable() && !inline_) {
+            if (!seen_first_) {
+                // The first part is held back: a record of one part needs no worker.
+                seen_first_ = true;
+                first_ = std::move(part);
+                if (padding == 0) return;
+                seal(first_);
+                return;
+            }
+            start_worker();
+        }
+        if (inline_) {
+            seal(part);
+            spare_.push_back(std::move(part.bytes));
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(part));
+        }
+        changed_.notify_all();
+    }
+
+    void start_worker() {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(first_));
+        }
+        try {
+            // A file is never longer than SAVE_MAX_BYTES: the room is reserved once (as
+            // address space; the pages are taken as they are written), so the sealed part
+            // is never copied.
+            out_.reserve(static_cast<size_t>(SAVE_MAX_BYTES) + PART + 64);
+            worker_ = std::thread([this] { run(); });
+        } catch (...) {
+            // No thread: seal here, in order.
+            inline_ = true;
+            Part held = std::move(queue_.front());
+            queue_.clear();
+            seal(held);
+        }
+    }
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+            if (queue_.empty()) return;
+            Part part = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            seal(part);
+            lock.lock();
+            spare_.push_back(std::move(part.bytes));
+            changed_.notify_all();
+        }
+    }
+
+    // Encrypted onto the end of the file and fed to the tag.
+    void seal(Part& part) {
+        if (failed_ || part.size == 0) return;
+        const size_t at = out_.size();
+        out_.resize(at + part.size + 16);
+        const long written = cipher_.update(part.bytes.get(), part.size, out_.data() + at);
+        if (written < 0) {
+            failed_ = true;
+            out_.resize(at);
+            return;
+        }
+        out_.resize(at + static_cast<size_t>(written));
+        if (!mac_.update(std::string_view(out_).substr(at))) failed_ = true;
+    }
+
+    void stop() {
+        if (worker_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                stopping_ = true;
+            }
+            changed_.notify_all();
+            worker_.join();
+        }
+    }
+
+    std::string& out_;
+    platform::Aes256CbcStream& cipher_;
+    platform::HmacSha256Stream& mac_;
+    std::unique_ptr<char[]> current_;
+    Part first_;
+    bool seen_first_ = false;
+    bool inline_ = false;
+    bool finished_ = false;
+    size_t plain_ = 0;
+    size_t made_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Part> queue_;
+    std::vector<std::unique_ptr<char[]>> spare_;
+    bool stopping_ = false;
+    std::thread worker_;
+    // Set by whichever thread seals; read after the worker is joined.
+    bool failed_ = false;
+};
+
+// Files from this size on have their tag checked on a worker while the calling thread
+// decrypts and reads them.
+constexpr size_t PARALLEL_CHECK_FROM = 512 * 1024;
 
 }  // namespace
 
@@ -181,31 +363,31 @@ std::string AuthenticatedSave::encode(const Dict& payload) const {
     if (key_.size() != 32) return {};
     const std::string iv = platform::secure_random_bytes(16);
     if (iv.size() != 16) return {};
-    // One buffer: magic and IV, the record written after them, padded and encrypted in
-    // place, then the tag over the save's name and that buffer fed as two parts.
-    constexpr size_t HEAD = SAVE_MAGIC.size() + 16;
+    // Magic and IV, then the record's octets encrypted as they are written (padded at the
+    // end), the tag fed the save's name and the file as it grows.
     std::string out;
     out.append(SAVE_MAGIC);
     out.append(iv);
-    if (!append_cbor(Value(payload), out, 16 + 32)) return {};
-    const size_t plain = out.size() - HEAD;
-    if (plain == 0 || static_cast<int64_t>(plain) > SAVE_MAX_PLAINTEXT) return {};
-    const size_t pad = 16 - plain % 16;
-    out.append(pad, static_cast<char>(pad));
-    if (!platform::aes256_cbc_encrypt_in_place(encryption_key_, iv, out.data() + HEAD,
-                                               out.size() - HEAD))
+    platform::Aes256CbcStream cipher;
+    platform::HmacSha256Stream mac;
+    if (!cipher.begin(true, encryption_key_, iv) || !mac.begin(authentication_key_) ||
+        !mac.update(tag_name_) || !mac.update(out))
         return {};
-    std::string tag = platform::hmac_sha256_parts(authentication_key_, {tag_name_, out});
+    SealingSink sink(out, cipher, mac);
+    const bool written = write_cbor(Value(payload), sink);
+    const bool sealed = sink.close();
+    if (!written || !sealed) return {};
+    const size_t plain = sink.plain_bytes();
+    if (plain == 0 || static_cast<int64_t>(plain) > SAVE_MAX_PLAINTEXT) return {};
+    if (!cipher.finish()) return {};
+    std::string tag = mac.finish();
     if (tag.size() != 32) return {};
     out.append(tag);
     return out;
 }
 
 AuthenticatedSave::TagForm AuthenticatedSave::tag_form(std::string_view bytes) const {
-    if (key_.size() != 32) return TagForm::NONE;
-    const int64_t size = static_cast<int64_t>(bytes.size());
-    if (size < SAVE_MIN_BYTES || size > SAVE_MAX_BYTES) return TagForm::NONE;
-    if (!starts_with_magic(bytes) || (size - 56) % 16 != 0) return TagForm::NONE;
+    if (tag_form_shape_fails(bytes)) return TagForm::NONE;
     std::string_view body = bytes.substr(0, bytes.size() - 32);
     std::string_view tag = bytes.substr(bytes.size() - 32);
     auto signed_by = [&](const std::string& name) {
@@ -222,7 +404,41 @@ bool AuthenticatedSave::authentic(std::string_view bytes) const {
 }
 
 Dict AuthenticatedSave::decode(std::string_view bytes) const {
-    if (!authentic(bytes)) return {};
+    if (bytes.size() < PARALLEL_CHECK_FROM) {
+        if (!authentic(bytes)) return {};
+        return decrypt_and_parse(bytes);
+    }
+    // The tag is checked on a worker while this thread decrypts and reads; the record is
+    // handed out only once the tag holds, so a forged file gives what it always did.
+    if (tag_form_shape_fails(bytes)) return {};
+    TagForm form = TagForm::NONE;
+    std::thread checker;
+    try {
+        checker = std::thread([&] { form = tag_form(bytes); });
+    } catch (...) {
+        if (!authentic(bytes)) return {};
+        return decrypt_and_parse(bytes);
+    }
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } join{checker};
+    Dict record = decrypt_and_parse(bytes);
+    checker.join();
+    if (form == TagForm::NONE) return {};
+    return record;
+}
+
+bool AuthenticatedSave::tag_form_shape_fails(std::string_view bytes) const {
+    if (key_.size() != 32) return true;
+    const int64_t size = static_cast<int64_t>(bytes.size());
+    if (size < SAVE_MIN_BYTES || size > SAVE_MAX_BYTES) return true;
+    return !starts_with_magic(bytes) || (size - 56) % 16 != 0;
+}
+
+Dict AuthenticatedSave::decrypt_and_parse(std::string_view bytes) const {
     std::string_view iv = bytes.substr(8, 16);
     std::string_view cipher = bytes.substr(24, bytes.size() - 56);
     platform::BytesResult plain = platform::aes256_cbc_decrypt(encryption_key_, iv, cipher);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/random.h"
 #include "core/record_io.h"
@@ -116,6 +117,44 @@ TEST(RecordIo, NestingUpToTheCapWritesAndReads) {
         for (int i = 0; i < 2; ++i) typed = Array{typed};
         EXPECT_EQ(f.write(typed), "");
     }
+}
+
+// A sink handing out buffers no longer than asked: every head, float and text crosses
+// buffer ends somewhere, and the octets must still be encode_cbor's.
+struct TightSink : CborSink {
+    std::string octets;
+    std::vector<char> buffer;
+    bool finished = false;
+    size_t extra = 0;
+    std::span<char> next(std::string_view filled, size_t need) override {
+        octets.append(filled);
+        buffer.assign(need + extra, '\0');
+        extra = (extra + 5) % 23;
+        return {buffer.data(), buffer.size()};
+    }
+    void finish(std::string_view filled) override {
+        octets.append(filled);
+        finished = true;
+    }
+};
+
+TEST(RecordIo, StreamedCborIsTheSameOctetsInAnyBuffers) {
+    Dict record = sample_record();
+    record.set("long", std::string(1000, 'x'));
+    TightSink sink;
+    ASSERT_TRUE(write_cbor(Value(record), sink));
+    EXPECT_TRUE(sink.finished);
+    EXPECT_EQ(sink.octets, encode_cbor(Value(record)));
+
+    TightSink deep;
+    EXPECT_FALSE(write_cbor(nest(RECORD_MAX_DEPTH + 1), deep));
+    EXPECT_FALSE(deep.finished);
+    std::string out = "head";
+    EXPECT_FALSE(append_cbor(nest(RECORD_MAX_DEPTH + 1), out));
+    EXPECT_EQ(out, "head") << "nothing appended";
+    ASSERT_TRUE(append_cbor(Value(record), out, 48));
+    EXPECT_EQ(out, "head" + encode_cbor(Value(record)));
+    EXPECT_GE(out.capacity(), out.size() + 48);
 }
 
 TEST(RecordIo, ARecordHoldingItselfIsNotWritten) {

@@ -60,6 +60,49 @@ TEST(Crypto, Aes256CbcRefusesBadSizes) {
     EXPECT_TRUE(none.bytes.empty());
 }
 
+// Fed in parts of any length, the streams give what the one-shot calls give.
+TEST(Crypto, StreamsInUnevenPartsMatchTheWholeCalls) {
+    const std::string key(32, 'k'), iv(16, 'i');
+    std::string plain;
+    for (int i = 0; i < 1000; ++i) plain.push_back(static_cast<char>(i * 7));
+    plain.resize(992);  // whole blocks
+    const std::string cipher = aes256_cbc_encrypt(key, iv, plain).bytes;
+    const size_t cuts[] = {0, 1, 15, 16, 17, 300, 991};
+    for (bool encrypt : {true, false}) {
+        const std::string& in = encrypt ? plain : cipher;
+        Aes256CbcStream stream;
+        ASSERT_TRUE(stream.begin(encrypt, key, iv));
+        std::string out(in.size() + 16, '\0');
+        size_t at = 0, from = 0;
+        for (size_t cut : cuts) {
+            const long n = stream.update(in.data() + from, cut - from, out.data() + at);
+            ASSERT_GE(n, 0);
+            at += static_cast<size_t>(n);
+            from = cut;
+        }
+        const long n = stream.update(in.data() + from, in.size() - from, out.data() + at);
+        ASSERT_GE(n, 0);
+        out.resize(at + static_cast<size_t>(n));
+        EXPECT_TRUE(stream.finish());
+        EXPECT_EQ(out, encrypt ? cipher : plain);
+    }
+    Aes256CbcStream partial;
+    ASSERT_TRUE(partial.begin(true, key, iv));
+    char out[32];
+    EXPECT_EQ(partial.update(plain.data(), 20, out), 16);
+    EXPECT_FALSE(partial.finish()) << "a partial block left over";
+    EXPECT_FALSE(partial.begin(true, std::string(31, 'k'), iv));
+    EXPECT_EQ(partial.update(plain.data(), 16, out), -1) << "no use after a failed begin";
+
+    HmacSha256Stream mac;
+    ASSERT_TRUE(mac.begin(key));
+    for (size_t from = 0; from < plain.size(); from += 333) mac.update(plain.substr(from, 333));
+    EXPECT_EQ(mac.finish(), hmac_sha256(key, plain));
+    EXPECT_EQ(mac.finish(), "") << "finished once";
+    ASSERT_TRUE(mac.begin(""));
+    EXPECT_EQ(mac.finish(), hmac_sha256("", ""));
+}
+
 // RFC 4231, test cases 1-4, 6 and 7 (case 5 is a truncated tag).
 TEST(Crypto, HmacSha256MatchesRfc4231) {
     struct Case {

@@ -51,32 +51,89 @@ TEST_F(SaveStoreTest, FileSizesFollowTheBlockLayout) {
         << "a fresh IV for every encoding";
 }
 
+// Several megabytes of persons: sealed in parts beside the writer, read with the tag
+// checked beside the reader.
+Dict large_payload() {
+    Dict payload = make_payload(7);
+    Array members;
+    for (int i = 0; i < 6000; ++i) {
+        Dict p{{"registry_no", i + 2}, {"name", "弟子" + std::to_string(i)}};
+        for (int k = 0; k < 20; ++k)
+            p.set("attr_" + std::to_string(k), k % 2 ? Value(i * k) : Value(k * 0.75));
+        p.set("story", "突破至筑基期，闭关三年。");
+        members.push_back(Value(p));
+    }
+    payload.set("members", Value(members));
+    return payload;
+}
+
 // The file built from the primitives by hand, as the format has always been: magic, IV,
 // the padded record under AES-256-CBC, and the tag over the save's name and all before it.
+// Small, filling the first part exactly (its padding spills into a second) and large.
 TEST_F(SaveStoreTest, TheFileFormatIsTheHandBuiltOne) {
     const std::string key(32, '\x5a');
     spit(P + ".key", key);
     ASSERT_TRUE(store.prepare(P));
     const std::string enc = platform::hmac_sha256(key, "orlen/save-orsave03/encryption");
     const std::string auth = platform::hmac_sha256(key, "orlen/save-orsave03/authentication");
-    Dict payload = make_payload(7);
-    payload.set("offset", Vector2(1.5f, -2.0f));
-    payload.set("pity", 0.1);
-    std::string plain = encode_cbor(Value(payload));
-    plain.append(16 - plain.size() % 16, static_cast<char>(16 - plain.size() % 16));
+    Dict small = make_payload(7);
+    small.set("offset", Vector2(1.5f, -2.0f));
+    small.set("pity", 0.1);
+    Dict one_part = make_payload(7);
+    one_part.set("blob", "");
+    const size_t rest = encode_cbor(Value(one_part)).size();
+    one_part.set("blob", std::string(256 * 1024 - rest - 4, 'q'));  // a 5-byte head, not 1
+    ASSERT_EQ(encode_cbor(Value(one_part)).size(), 256u * 1024u);
+    const Dict payloads[] = {small, one_part, large_payload()};
+    for (const Dict& payload : payloads) {
+        std::string plain = encode_cbor(Value(payload));
+        SCOPED_TRACE(plain.size());
+        plain.append(16 - plain.size() % 16, static_cast<char>(16 - plain.size() % 16));
 
-    const std::string iv(16, '\x07');
-    const std::string body = "ORSAVE03" + iv + platform::aes256_cbc_encrypt(enc, iv, plain).bytes;
-    const std::string by_hand = body + platform::hmac_sha256(auth, "user://autosave.dat" + body);
-    EXPECT_EQ(store.decode(by_hand), payload) << "a save written before loads";
+        const std::string iv(16, '\x07');
+        const std::string body =
+            "ORSAVE03" + iv + platform::aes256_cbc_encrypt(enc, iv, plain).bytes;
+        const std::string by_hand =
+            body + platform::hmac_sha256(auth, "user://autosave.dat" + body);
+        EXPECT_EQ(store.decode(by_hand), payload) << "a save written before loads";
 
-    const std::string file = store.encode(payload);
-    ASSERT_EQ(file.size(), by_hand.size());
-    const std::string signed_part = file.substr(0, file.size() - 32);
-    EXPECT_EQ(file.substr(file.size() - 32),
-              platform::hmac_sha256(auth, "user://autosave.dat" + signed_part));
-    EXPECT_EQ(platform::aes256_cbc_decrypt(enc, file.substr(8, 16), signed_part.substr(24)).bytes,
-              plain);
+        const std::string file = store.encode(payload);
+        ASSERT_EQ(file.size(), by_hand.size());
+        const std::string signed_part = file.substr(0, file.size() - 32);
+        EXPECT_EQ(file.substr(file.size() - 32),
+                  platform::hmac_sha256(auth, "user://autosave.dat" + signed_part));
+        EXPECT_EQ(
+            platform::aes256_cbc_decrypt(enc, file.substr(8, 16), signed_part.substr(24)).bytes,
+            plain);
+    }
+}
+
+// A large file read with its tag checked beside the reader: damage anywhere, or another
+// account's name, still gives nothing; a record too deep at its end is not written.
+TEST_F(SaveStoreTest, LargeFilesAuthenticateAsSmallOnes) {
+    ASSERT_TRUE(store.prepare(P));
+    const Dict payload = large_payload();
+    const std::string good = store.encode(payload);
+    ASSERT_GT(good.size(), 1024u * 1024u);
+    ASSERT_EQ(store.decode(good), payload);
+    for (size_t at : {size_t{8}, size_t{30}, good.size() / 2, good.size() - 40, good.size() - 1}) {
+        std::string bad = good;
+        bad[at] = static_cast<char>(bad[at] ^ 0x10);
+        EXPECT_TRUE(store.decode(bad).empty()) << "byte " << at;
+    }
+    EXPECT_TRUE(store.decode(good.substr(0, good.size() - 16)).empty());
+
+    const std::string other = dir.file("taptap_other.dat");
+    std::filesystem::copy_file(P + ".key", other + ".key");
+    AuthenticatedSave other_store{fs};
+    ASSERT_TRUE(other_store.prepare(other));
+    EXPECT_TRUE(other_store.decode(good).empty());
+
+    Dict deep = large_payload();
+    Value nested = 0;
+    for (int i = 0; i <= RECORD_MAX_DEPTH; ++i) nested = Array{nested};
+    deep.set("zz_last", nested);
+    EXPECT_EQ(store.encode(deep), "");
 }
 
 TEST_F(SaveStoreTest, AnyDamageOrForeignPathFailsAuthentication) {
