@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace veltmar {
@@ -298,8 +299,28 @@ struct Dict::Data {
     uint64_t version = 0;         // changes made
     std::vector<uint64_t> slots;  // 0 empty, else hash << 32 | entry number + 1; a power of two
 
+    // Keys are short names: eight bytes at a time through a multiply and a fold, far
+    // cheaper than the library's byte-wise hash and as well spread in the low bits the
+    // table probes by.
     static uint32_t hash_of(std::string_view key) {
-        const size_t h = std::hash<std::string_view>{}(key);
+        const char* p = key.data();
+        size_t n = key.size();
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xC2B2AE3D27D4EB4Full);
+        auto mix = [&h](uint64_t w) {
+            h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 29;
+        };
+        for (; n >= 8; n -= 8, p += 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            mix(w);
+        }
+        if (n > 0) {
+            uint64_t w = 0;
+            std::memcpy(&w, p, n);
+            mix(w);
+        }
+        h *= 0x94D049BB133111EBull;
         return static_cast<uint32_t>(h ^ (h >> 32));
     }
     static uint64_t slot_of(uint32_t h, size_t i) { return (uint64_t{h} << 32) | (i + 1); }

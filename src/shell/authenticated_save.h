@@ -13,6 +13,7 @@
 // One thread uses a store at a time (the main thread, or the autosave worker while the
 // host holds no other call into it).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,6 +33,9 @@ inline constexpr int64_t SAVE_MAX_BYTES = 33554432;
 inline constexpr int64_t SAVE_MAX_PLAINTEXT = SAVE_MAX_BYTES - 128;
 inline constexpr int64_t SAVE_MIN_BYTES = 72;
 inline constexpr int64_t SAVE_FORMAT_VERSION = 2;
+// A record longer than this is encrypted and tagged in parts of it on a worker, beside the
+// writer.
+inline constexpr size_t SAVE_SEAL_PART_BYTES = 128 * 1024;
 
 // Where the master key comes from: a key file beside the save, or the device-bound key
 // of the store plug-in (Android).

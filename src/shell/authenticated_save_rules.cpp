@@ -62,7 +62,7 @@ uint32_t read_u32_le(std::string_view b) {
 // so the cipher and the tag run beside the writer. The file is the same either way.
 class SealingSink : public CborSink {
   public:
-    static constexpr size_t PART = 256 * 1024;
+    static constexpr size_t PART = SAVE_SEAL_PART_BYTES;
     static constexpr size_t MAX_PARTS = 8;  // buffers in flight; the writer waits beyond
 
     SealingSink(std::string& out, platform::Aes256CbcStream& cipher,

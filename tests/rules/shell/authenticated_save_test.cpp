@@ -82,8 +82,9 @@ TEST_F(SaveStoreTest, TheFileFormatIsTheHandBuiltOne) {
     Dict one_part = make_payload(7);
     one_part.set("blob", "");
     const size_t rest = encode_cbor(Value(one_part)).size();
-    one_part.set("blob", std::string(256 * 1024 - rest - 4, 'q'));  // a 5-byte head, not 1
-    ASSERT_EQ(encode_cbor(Value(one_part)).size(), 256u * 1024u);
+    one_part.set("blob",
+                 std::string(SAVE_SEAL_PART_BYTES - rest - 4, 'q'));  // a 5-byte head, not 1
+    ASSERT_EQ(encode_cbor(Value(one_part)).size(), SAVE_SEAL_PART_BYTES);
     const Dict payloads[] = {small, one_part, large_payload()};
     for (const Dict& payload : payloads) {
         std::string plain = encode_cbor(Value(payload));
