@@ -1012,6 +1012,91 @@ std::vector<TextPass> text_passes(int outline_size, Color color, Color outline_c
 
 }  // namespace
 
+namespace {
+
+// Lines of text in their final colour: a copy with a colour modulation takes SDL's software
+// renderer about twice as long as a plain copy, so each (line, colour) is tinted once and
+// drawn unmodulated. Least recently drawn go first, bounded by count and pixels.
+struct TintKey {
+    uint64_t texture;
+    uint32_t rgba;
+    bool operator==(const TintKey&) const = default;
+};
+struct TintKeyHash {
+    size_t operator()(const TintKey& k) const {
+        return static_cast<size_t>(k.texture * 0x9E3779B97F4A7C15ull ^ k.rgba);
+    }
+};
+struct TintCache {
+    static constexpr size_t MAX_ENTRIES = 4096;
+    static constexpr size_t MAX_PIXELS = size_t{8} << 20;
+    struct Entry {
+        TintKey key;
+        TextureRef texture;
+    };
+    std::list<Entry> order;
+    std::unordered_map<TintKey, std::list<Entry>::iterator, TintKeyHash> index;
+    size_t pixels = 0;
+};
+
+TintCache& tint_cache() {
+    static TintCache cache;
+    return cache;
+}
+
+uint8_t unit_byte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// The white coverage `line` in `color`; the line itself when the colour is opaque white.
+TextureRef tinted_line(const TextureRef& line, Color color) {
+    const uint8_t c[4] = {unit_byte(color.r), unit_byte(color.g), unit_byte(color.b),
+                          unit_byte(color.a)};
+    if (c[0] == 255 && c[1] == 255 && c[2] == 255 && c[3] == 255) return line;
+    TintCache& cache = tint_cache();
+    const TintKey key{line->id(), static_cast<uint32_t>(c[0]) | static_cast<uint32_t>(c[1]) << 8 |
+                                      static_cast<uint32_t>(c[2]) << 16 |
+                                      static_cast<uint32_t>(c[3]) << 24};
+    if (auto it = cache.index.find(key); it != cache.index.end()) {
+        cache.order.splice(cache.order.begin(), cache.order, it->second);
+        return it->second->texture;
+    }
+    const Image& src = line->image();
+    Image img = src;
+    for (size_t i = 0; i < img.pixels.size(); i += 4) {
+        // As a modulated copy would: each channel times the colour's.
+        for (int k = 0; k < 4; ++k)
+            img.pixels[i + k] = static_cast<uint8_t>((src.pixels[i + k] * c[k] + 127) / 255);
+    }
+    TextureRef tinted = Texture::create(std::move(img), line->name());
+    if (!tinted) return line;
+    const size_t px = static_cast<size_t>(tinted->width()) * tinted->height();
+    while (!cache.order.empty() && (cache.order.size() >= TintCache::MAX_ENTRIES ||
+                                    cache.pixels + px > TintCache::MAX_PIXELS)) {
+        const auto& old = cache.order.back();
+        cache.pixels -= static_cast<size_t>(old.texture->width()) * old.texture->height();
+        cache.index.erase(old.key);
+        cache.order.pop_back();
+    }
+    cache.order.push_front({key, tinted});
+    cache.index.emplace(key, cache.order.begin());
+    cache.pixels += px;
+    return tinted;
+}
+
+}  // namespace
+
+void DrawList::add_text_quad(const TextureRef& line, Rect2 dst, Color color) {
+    const Color saved = modulate_;
+    TextureRef texture = tinted_line(line, color * modulate_);
+    modulate_ = Color(1, 1, 1, 1);
+    TextureDraw how;
+    begin_command(DrawCommandKind::Text, texture, TextureFilter::Linear);
+    draw_texture_quad(texture, dst, {{0, 0}, texture->size()}, how);
+    end_command();
+    modulate_ = saved;
+}
+
 bool DrawList::same_as(const DrawList& other) const {
     if (commands_.size() != other.commands_.size() || vertices_.size() != other.vertices_.size() ||
         indices_.size() != other.indices_.size())
@@ -1058,12 +1143,7 @@ void DrawList::draw_text_layout(Vector2 origin, const TextLayout& layout, const 
             if (!img.texture) continue;
             Vector2 pos{origin.x + line.position.x - img.pad / rs + pass.shift.x,
                         origin.y + line.position.y + ascent - img.baseline / rs + pass.shift.y};
-            TextureDraw how;
-            how.modulate = pass.color;
-            begin_command(DrawCommandKind::Text, img.texture, TextureFilter::Linear);
-            draw_texture_quad(img.texture, {pos, img.texture->size() / rs},
-                              {{0, 0}, img.texture->size()}, how);
-            end_command();
+            add_text_quad(img.texture, {pos, img.texture->size() / rs}, pass.color);
         }
     }
     if (style.clip) pop_clip_rect();
@@ -1109,12 +1189,7 @@ void DrawList::draw_rich_text(Vector2 origin, const RichTextLayout& layout, cons
             Vector2 pos{
                 origin.x + run.position.x - img.pad / rs + pass->shift.x,
                 origin.y + run.position.y + run.baseline - img.baseline / rs + pass->shift.y};
-            TextureDraw how;
-            how.modulate = pass->color;
-            begin_command(DrawCommandKind::Text, img.texture, TextureFilter::Linear);
-            draw_texture_quad(img.texture, {pos, img.texture->size() / rs},
-                              {{0, 0}, img.texture->size()}, how);
-            end_command();
+            add_text_quad(img.texture, {pos, img.texture->size() / rs}, pass->color);
         }
     }
 }

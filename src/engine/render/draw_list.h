@@ -226,6 +226,8 @@ class DrawList {
     // Draws the box as one copy of its rasterised look when the transform allows; false
     // when the caller must tessellate it.
     bool draw_cached_style_box(Rect2 r, const StyleBoxFlat& s);
+    // One line of text (white coverage) in `color` times the modulate.
+    void add_text_quad(const TextureRef& line, Rect2 dst, Color color);
     void draw_texture_quad(const TextureRef& texture, Rect2 dst, Rect2 src_px,
                            const TextureDraw& how);
 

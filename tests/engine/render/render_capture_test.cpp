@@ -365,6 +365,24 @@ TEST_F(CaptureTest, TextInksInsideItsBoxInItsColour) {
     EXPECT_GT(yellow, 100);
     EXPECT_GT(dark, 50);  // the outline
     EXPECT_EQ(outside, 0);
+    // Lines are drawn in their colour times the modulate: half faded, the fill blends half
+    // over the half-faded outline.
+    DrawList faded;
+    faded.set_modulate(Color(1, 1, 1, 0.5f));
+    faded.draw_text({0, 0, 200, 60}, "宗门◆›", style);
+    Image half = render(faded);
+    int blended = 0, full = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            if (!test::near_color(out.get_pixel(x, y), style.color, 2)) continue;
+            ++full;
+            blended += test::near_color(
+                half.get_pixel(x, y),
+                over(style.color.with_alpha(0.5f), over(Color(0, 0, 0, 0.5f), CLEAR)), 4);
+        }
+    }
+    EXPECT_GT(full, 100);
+    EXPECT_EQ(blended, full);
     // Clipped text never inks outside its box.
     DrawList clipped;
     style.clip = true;
