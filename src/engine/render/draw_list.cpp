@@ -593,11 +593,12 @@ bool DrawList::draw_cached_style_box(Rect2 r, const StyleBoxFlat& s) {
             quarter[i] = 0.0f;
         }
     }
-    const int width = static_cast<int>(std::ceil(2 * pad + quarter[0] + r.size.x * scale));
-    const int height = static_cast<int>(std::ceil(2 * pad + quarter[1] + r.size.y * scale));
-    if (width <= 0 || height <= 0 ||
-        static_cast<size_t>(width) * static_cast<size_t>(height) > BoxCache::MAX_BOX_PIXELS)
+    const float fw = std::ceil(2 * pad + quarter[0] + r.size.x * scale);
+    const float fh = std::ceil(2 * pad + quarter[1] + r.size.y * scale);
+    // Checked as floats first: a huge or broken size must not reach an integer.
+    if (!(fw > 0 && fh > 0 && fw * fh <= static_cast<float>(BoxCache::MAX_BOX_PIXELS)))
         return false;
+    const int width = static_cast<int>(fw), height = static_cast<int>(fh);
 
     BoxKey key;
     std::memset(&key, 0, sizeof key);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
 #include "engine/render/renderer.h"
@@ -311,6 +313,12 @@ TEST(StyleBoxCache, ReusesOneTextureAndStaysBounded) {
     // A box growing every frame makes a new look each time; the oldest go.
     for (int i = 0; i < 1500; ++i) a.draw_style_box({0, 0, 4.0f + i * 0.25f, 6}, box);
     EXPECT_LE(style_box_cache_size(), 1024u);
+    // Sizes no raster could hold go to the triangles, without a crash.
+    const size_t before = style_box_cache_size();
+    DrawList odd;
+    odd.draw_style_box({0, 0, std::nanf(""), 10}, box);
+    odd.draw_style_box({0, 0, 1e30f, 10}, box);
+    EXPECT_EQ(style_box_cache_size(), before);
     // Turned or zoomed boxes keep their triangles.
     DrawList turned;
     turned.push_transform(Transform2D::make({50, 50}, 0.3f));
