@@ -118,8 +118,7 @@ Array reap_lifespan_deaths(SectHost& host, const Array& seated) {
     return dead;
 }
 
-Array age_seats_and_reap_deaths(SectHost& host, const std::vector<RosterSeat>& seats,
-                                bool one_pass) {
+Array age_seats_and_reap_deaths(SectHost& host, std::vector<RosterSeat>& seats, bool one_pass) {
     Array dead;
     RegistrySet seen(seats.size());
     if (one_pass) {
@@ -127,6 +126,8 @@ Array age_seats_and_reap_deaths(SectHost& host, const std::vector<RosterSeat>& s
             Dict person = seats[i].person;
             age_one_month(person);
             reap_one(host, person, seen, dead);
+            // Checked while at hand, so the next scope finds the seat as it is.
+            if (i < seats.size()) recheck_calculation_seat(seats[i]);
         }
         return dead;
     }

@@ -23,8 +23,7 @@ Array reap_lifespan_deaths(SectHost& host, const Array& seated);
 // Both over the seats of the open calculation scope; with `one_pass` each person is aged and
 // checked before the next (no record may sit in two seats: the ageing and the death of a
 // person read and write that person alone, so the order between persons does not show).
-Array age_seats_and_reap_deaths(SectHost& host, const std::vector<RosterSeat>& seats,
-                                bool one_pass);
+Array age_seats_and_reap_deaths(SectHost& host, std::vector<RosterSeat>& seats, bool one_pass);
 void mark_person_deceased(SectHost& host, Dict person);
 void ensure_deceased_experience(Dict person);
 void restore_deceased_frozen_stats(Dict person);

@@ -68,9 +68,9 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
             });
         }
         const size_t paid_count =
-            seats_current ? roster.roster_calculation_members.size() : paid.size();
+            seats_current ? roster.roster_calculation.seats.size() : paid.size();
         int64_t character_total = 0;
-        auto& seats = roster.roster_calculation_members;
+        auto& seats = roster.roster_calculation.seats;
         for (size_t i = 0; i < paid_count; ++i) {
             if (seats_current && i >= seats.size()) break;  // only an unbalanced scope end
             const Dict person = seats_current ? seats[i].person : paid[i].first;
@@ -111,8 +111,8 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         // Ageing moves nobody: one enumeration serves the ageing and the deaths.
         Array dead;
         if (seats_current && calculation_seats_current(roster)) {
-            dead = age_seats_and_reap_deaths(host, roster.roster_calculation_members,
-                                             !roster.roster_calculation_repeats);
+            dead = age_seats_and_reap_deaths(host, roster.roster_calculation.seats,
+                                             !roster.roster_calculation.repeats);
         } else {
             const Array seated = get_roster(roster);
             age_roster_one_month(host, seated);

@@ -298,7 +298,10 @@ std::vector<std::string> unlocked_leader_departments(const SectRoster& roster) {
 }
 
 std::string first_unlocked_leader_department(const SectRoster& roster) {
-    int recruited = -1;
+    return first_unlocked_leader_department(roster, -1);
+}
+
+std::string first_unlocked_leader_department(const SectRoster& roster, int recruited) {
     for (const auto& department : all_org_departments())
         if (department_leader_unlocked(roster, department, recruited)) return department;
     return std::string();

@@ -56,6 +56,8 @@ Dict department_leader_member(const SectRoster& roster, std::string_view departm
 void set_department_leader_member(SectRoster& roster, std::string_view department, Dict person);
 std::vector<std::string> unlocked_leader_departments(const SectRoster& roster);
 std::string first_unlocked_leader_department(const SectRoster& roster);
+// The same, with the sect's `recruited_member_count` already known.
+std::string first_unlocked_leader_department(const SectRoster& roster, int recruited);
 
 // Member chains and splits.
 Array department_member_chain(SectRoster& roster, std::string_view department);

@@ -34,7 +34,7 @@ bool inner_hall_seated(const SectRoster& roster) {
 using Hold = RosterSeat::Hold;
 
 // Calls `visit(record, department, hold)` for every seat of the roster in roster order; the
-// department is the one the seat belongs to (members get the empty text). `pass(record)`
+// department is the one the seat belongs to (members get the empty text). `pass(record, hold)`
 // gets the records sitting in seats that do not count (empty or vacant).
 template <class Visit, class Pass>
 void walk_seats(const SectRoster& roster, Visit&& visit, Pass&& pass) {
@@ -46,17 +46,23 @@ void walk_seats(const SectRoster& roster, Visit&& visit, Pass&& pass) {
     for (const Value& guard : roster.leader_guards) {
         if (const Dict* record = guard.if_dict()) {
             if (record->empty())
-                pass(*record);
+                pass(*record, Hold::FILLED);
             else
                 visit(*record, leader_peak, Hold::FILLED);
         }
     }
-    if (external_hall_seated(roster)) visit(roster.external_hall_member, outer_hall, Hold::FILLED);
-    if (inner_hall_seated(roster)) visit(roster.inner_hall_member, inner_hall, Hold::FILLED);
+    if (external_hall_seated(roster))
+        visit(roster.external_hall_member, outer_hall, Hold::FILLED);
+    else if (roster.external_hall_unlocked)
+        pass(roster.external_hall_member, Hold::FILLED);
+    if (inner_hall_seated(roster))
+        visit(roster.inner_hall_member, inner_hall, Hold::FILLED);
+    else if (roster.inner_hall_unlocked)
+        pass(roster.inner_hall_member, Hold::FILLED);
     for (const auto& [department, leader] : roster.department_leaders) {
         if (const Dict* record = leader.if_dict()) {
             if (record->empty())
-                pass(*record);
+                pass(*record, Hold::FILLED);
             else
                 visit(*record, department, Hold::FILLED);
         }
@@ -65,7 +71,7 @@ void walk_seats(const SectRoster& roster, Visit&& visit, Pass&& pass) {
         for (const Value& member : seats) {
             if (const Dict* record = member.if_dict()) {
                 if (is_vacant(*record))
-                    pass(*record);
+                    pass(*record, Hold::NOT_VACANT);
                 else
                     visit(*record, department, Hold::NOT_VACANT);
             }
@@ -81,52 +87,64 @@ void for_each_seat(const SectRoster& roster, Visit&& visit) {
     walk_seats(
         roster,
         [&](const Dict& person, const std::string& department, Hold) { visit(person, department); },
-        [](const Dict&) {});
+        [](const Dict&, Hold) {});
+}
+
+// Calls `meet(record)` for every record a walk meets, in its order, without reading them;
+// false as soon as `meet` or `named(department)` says so.
+template <class Meet, class Named>
+bool trace_records(const SectRoster& roster, Meet&& meet, Named&& named) {
+    if (!meet(roster.leader)) return false;
+    for (const Value& guard : roster.leader_guards)
+        if (const Dict* record = guard.if_dict(); record && !meet(*record)) return false;
+    if (roster.external_hall_unlocked && !meet(roster.external_hall_member)) return false;
+    if (roster.inner_hall_unlocked && !meet(roster.inner_hall_member)) return false;
+    for (const auto& [department, leader] : roster.department_leaders)
+        if (const Dict* record = leader.if_dict(); record && (!named(department) || !meet(*record)))
+            return false;
+    auto chain = [&](const Array& seats) {
+        for (const Value& member : seats)
+            if (const Dict* record = member.if_dict(); record && !meet(*record)) return false;
+        return true;
+    };
+    if (!chain(roster.members)) return false;
+    for (const auto& [department, seats] : roster.department_members)
+        if (const Array* list = seats.if_array(); list && (!named(department) || !chain(*list)))
+            return false;
+    return true;
 }
 
 RosterShape shape_of(const SectRoster& roster) {
     RosterShape shape;
-    shape.leader = roster.leader;
-    shape.guards = roster.leader_guards;
-    shape.guards_version = roster.leader_guards.version();
     shape.external_hall_unlocked = roster.external_hall_unlocked;
-    shape.external_hall_member = roster.external_hall_member;
     shape.inner_hall_unlocked = roster.inner_hall_unlocked;
-    shape.inner_hall_member = roster.inner_hall_member;
-    shape.department_leaders = roster.department_leaders;
-    shape.department_leaders_version = roster.department_leaders.version();
-    shape.members = roster.members;
-    shape.members_version = roster.members.version();
-    shape.department_members = roster.department_members;
-    shape.department_members_version = roster.department_members.version();
-    for (const auto& [department, seats] : roster.department_members)
-        if (const Array* list = seats.if_array()) shape.chains.emplace_back(*list, list->version());
+    trace_records(
+        roster,
+        [&](const Dict& record) {
+            shape.trail.push_back(record.identity());
+            return true;
+        },
+        [&](const std::string& department) {
+            shape.departments.push_back(department);
+            return true;
+        });
     return shape;
 }
 
 bool same_shape(const RosterShape& shape, const SectRoster& roster) {
-    if (!shape.leader.same(roster.leader) || !shape.guards.same(roster.leader_guards) ||
-        shape.guards_version != roster.leader_guards.version() ||
-        shape.external_hall_unlocked != roster.external_hall_unlocked ||
-        !shape.external_hall_member.same(roster.external_hall_member) ||
-        shape.inner_hall_unlocked != roster.inner_hall_unlocked ||
-        !shape.inner_hall_member.same(roster.inner_hall_member) ||
-        !shape.department_leaders.same(roster.department_leaders) ||
-        shape.department_leaders_version != roster.department_leaders.version() ||
-        !shape.members.same(roster.members) || shape.members_version != roster.members.version() ||
-        !shape.department_members.same(roster.department_members) ||
-        shape.department_members_version != roster.department_members.version())
+    if (shape.external_hall_unlocked != roster.external_hall_unlocked ||
+        shape.inner_hall_unlocked != roster.inner_hall_unlocked)
         return false;
-    size_t at = 0;
-    for (const auto& [department, seats] : roster.department_members) {
-        const Array* list = seats.if_array();
-        if (!list) continue;
-        if (at >= shape.chains.size() || !shape.chains[at].first.same(*list) ||
-            shape.chains[at].second != list->version())
-            return false;
-        ++at;
-    }
-    return at == shape.chains.size();
+    size_t met = 0, named = 0;
+    const bool same = trace_records(
+        roster,
+        [&](const Dict& record) {
+            return met < shape.trail.size() && shape.trail[met++] == record.identity();
+        },
+        [&](const std::string& department) {
+            return named < shape.departments.size() && shape.departments[named++] == department;
+        });
+    return same && met == shape.trail.size() && named == shape.departments.size();
 }
 
 uint32_t index_slot(int64_t registry_no, size_t mask) {
@@ -135,26 +153,27 @@ uint32_t index_slot(int64_t registry_no, size_t mask) {
 }
 
 // The first seat holding `registry_no` (seat number + 1), or 0.
-uint32_t first_seat_with(const SectRoster& roster, int64_t registry_no) {
-    const auto& index = roster.roster_calculation_index;
+uint32_t first_seat_with(const RosterSeats& table, int64_t registry_no) {
+    const auto& index = table.index;
     if (index.empty()) return 0;
     const size_t mask = index.size() - 1;
     for (size_t s = index_slot(registry_no, mask);; s = (s + 1) & mask) {
         uint32_t at = index[s];
-        if (at == 0 || roster.roster_calculation_members[at - 1].registry_no == registry_no)
-            return at;
+        if (at == 0 || table.seats[at - 1].registry_no == registry_no) return at;
     }
 }
 
-void build_calculation_index(SectRoster& roster) {
-    auto& seats = roster.roster_calculation_members;
-    auto& index = roster.roster_calculation_index;
+void build_index(RosterSeats& table) {
+    auto& seats = table.seats;
+    auto& index = table.index;
     size_t size = 16;
     while (size < seats.size() * 2) size *= 2;
     index.assign(size, 0u);
+    table.repeats = false;
     const size_t mask = size - 1;
     int unnumbered = 0;
     for (size_t i = 0; i < seats.size(); ++i) {
+        seats[i].next_same_registry = 0;
         const int64_t registry_no = seats[i].registry_no;
         if (registry_no <= 0) ++unnumbered;
         size_t s = index_slot(registry_no, mask);
@@ -163,59 +182,114 @@ void build_calculation_index(SectRoster& roster) {
             index[s] = static_cast<uint32_t>(i + 1);
             continue;
         }
-        roster.roster_calculation_repeats = true;
+        table.repeats = true;
         RosterSeat* last = &seats[index[s] - 1];
         while (last->next_same_registry != 0) last = &seats[last->next_same_registry - 1];
         last->next_same_registry = static_cast<uint32_t>(i + 1);
     }
-    if (unnumbered > 1) roster.roster_calculation_repeats = true;
+    if (unnumbered > 1) table.repeats = true;
 }
 
-// The seats of the roster with their registry numbers (and, for a monthly scope, the
-// department of each person, as the monthly department cache has it).
-void build_calculation_seats(SectRoster& roster, bool departments) {
-    auto& seats = roster.roster_calculation_members;
-    seats.clear();
-    roster.roster_calculation_skipped.clear();
-    roster.roster_calculation_repeats = false;
-    roster.roster_calculation_departments = departments;
-    std::string first_unlocked = departments ? first_unlocked_leader_department(roster) : "";
+int64_t seat_registry(const Dict& person) {
+    const Value* registry = person.find("registry_no");
+    return registry ? registry->as_int(0) : -1;
+}
+
+bool seat_holds(const RosterSeat& seat) {
+    switch (seat.hold) {
+        case Hold::ALWAYS:
+            return true;
+        case Hold::FILLED:
+            return !seat.person.empty();
+        case Hold::NOT_VACANT:
+            return !is_vacant(seat.person);
+    }
+    return true;
+}
+
+// The seats of the roster with their registry numbers, walked afresh.
+void walk_into(RosterSeats& table, const SectRoster& roster) {
+    table.clear();
     size_t bound =
         4 + roster.leader_guards.size() + roster.department_leaders.size() + roster.members.size();
     for (const auto& [department, list] : roster.department_members)
         if (const Array* chain = list.if_array()) bound += chain->size();
-    seats.reserve(bound);
+    table.seats.reserve(bound);
     walk_seats(
         roster,
         [&](const Dict& person, const std::string& seat_department, Hold hold) {
-            RosterSeat& seat = seats.emplace_back();
+            RosterSeat& seat = table.seats.emplace_back();
             seat.person = person;
-            const Value* registry = person.find("registry_no");
-            seat.registry_no = registry ? registry->as_int(0) : -1;
+            seat.registry_no = seat_registry(person);
             seat.version = person.version();
             seat.hold = hold;
-            if (!departments) return;
-            if (!seat_department.empty())
-                seat.department = seat_department;
-            else if (!first_unlocked.empty())
-                seat.department = first_unlocked;
-            else
-                seat.department = department_from_post(roster, person.get_string("member_post"));
+            seat.department = seat_department;
+            seat.outer_member = seat_department.empty();
         },
-        [&](const Dict& record) {
-            roster.roster_calculation_skipped.emplace_back(record, record.version());
+        [&](const Dict& record, Hold hold) {
+            RosterSeat& passed = table.skipped.emplace_back();
+            passed.person = record;
+            passed.version = record.version();
+            passed.hold = hold;
+            passed.held = false;
         });
-    build_calculation_index(roster);
-    roster.roster_calculation_shape = shape_of(roster);
+    build_index(table);
+    table.shape = shape_of(roster);
 }
 
-void drop_calculation_seats(SectRoster& roster) {
-    roster.roster_calculation_members.clear();
-    roster.roster_calculation_index.clear();
-    roster.roster_calculation_skipped.clear();
-    roster.roster_calculation_shape = RosterShape();
-    roster.roster_calculation_repeats = false;
-    roster.roster_calculation_departments = false;
+// Brings kept seats up to date: true when a walk now would find these same seats; the
+// records written since are read again for their registry numbers.
+bool refresh_kept(RosterSeats& table, const SectRoster& roster) {
+    if (table.empty() || !same_shape(table.shape, roster)) return false;
+    for (RosterSeat& passed : table.skipped) {
+        const uint64_t version = passed.person.version();
+        if (version == passed.version) continue;
+        if (seat_holds(passed)) return false;
+        passed.version = version;
+    }
+    bool renumbered = false;
+    for (RosterSeat& seat : table.seats) {
+        if (!seat.held) return false;
+        const uint64_t version = seat.person.version();
+        if (version == seat.version) continue;
+        if (!seat_holds(seat)) return false;
+        const int64_t registry_no = seat_registry(seat.person);
+        renumbered = renumbered || registry_no != seat.registry_no;
+        seat.registry_no = registry_no;
+        seat.version = version;
+    }
+    if (renumbered) build_index(table);
+    return true;
+}
+
+// The seats for a scope opening on no other: the kept ones when still true, else a walk;
+// for a monthly scope with the department of each person as the monthly cache has it.
+void open_calculation_seats(SectRoster& roster, bool departments) {
+    RosterSeats table = std::move(roster.roster_seats_kept);
+    roster.roster_seats_kept.clear();
+    if (!refresh_kept(table, roster)) walk_into(table, roster);
+    table.departments = departments;
+    if (departments) {
+        // Every seat but the leader's is a recruited one.
+        const int recruited = static_cast<int>(roster.state.get_array("expelled_slots").size() +
+                                               table.seats.size() - 1);
+        const std::string first_unlocked = first_unlocked_leader_department(roster, recruited);
+        for (RosterSeat& seat : table.seats) {
+            if (!seat.outer_member) continue;
+            seat.department =
+                !first_unlocked.empty()
+                    ? first_unlocked
+                    : department_from_post(roster, seat.person.get_string("member_post"));
+        }
+    }
+    roster.roster_calculation = std::move(table);
+}
+
+// The scope's seats are kept for the next scope.
+void close_calculation_seats(SectRoster& roster) {
+    roster.roster_seats_kept = std::move(roster.roster_calculation);
+    roster.roster_seats_kept.departments = false;
+    roster.roster_calculation.clear();
 }
 
 }  // namespace
@@ -324,12 +398,13 @@ std::string department_from_post(SectRoster& roster, std::string_view post) {
 std::string person_department(SectRoster& roster, const Dict& person) {
     int64_t registry_no = registry_of(person);
     if (roster.monthly_department_cache_enabled && registry_no > 0) {
-        if (roster.roster_calculation_departments) {
+        const RosterSeats& table = roster.roster_calculation;
+        if (table.departments) {
             // The last seat holding the number, as a cache filled in roster order keeps it.
-            if (uint32_t at = first_seat_with(roster, registry_no)) {
-                const RosterSeat* seat = &roster.roster_calculation_members[at - 1];
+            if (uint32_t at = first_seat_with(table, registry_no)) {
+                const RosterSeat* seat = &table.seats[at - 1];
                 while (seat->next_same_registry != 0)
-                    seat = &roster.roster_calculation_members[seat->next_same_registry - 1];
+                    seat = &table.seats[seat->next_same_registry - 1];
                 return seat->department;
             }
         }
@@ -354,7 +429,7 @@ std::string person_department(SectRoster& roster, const Dict& person) {
 }
 
 void prepare_monthly_person_department_cache(SectRoster& roster) {
-    roster.roster_calculation_departments = false;
+    roster.roster_calculation.departments = false;
     std::string first_unlocked = first_unlocked_leader_department(roster);
     for_each_seat(roster, [&](const Dict& person, const std::string& seat_department) {
         int64_t registry_no = registry_of(person);
@@ -371,17 +446,17 @@ void prepare_monthly_person_department_cache(SectRoster& roster) {
 
 void clear_monthly_person_department_cache(SectRoster& roster) {
     roster.monthly_person_department_cache.clear();
-    roster.roster_calculation_departments = false;
+    roster.roster_calculation.departments = false;
 }
 
 void begin_roster_calculation(SectRoster& roster) {
-    if (roster.roster_calculation_depth == 0) build_calculation_seats(roster, false);
+    if (roster.roster_calculation_depth == 0) open_calculation_seats(roster, false);
     ++roster.roster_calculation_depth;
 }
 
 void end_roster_calculation(SectRoster& roster) {
     if (roster.roster_calculation_depth <= 0) return;
-    if (--roster.roster_calculation_depth == 0) drop_calculation_seats(roster);
+    if (--roster.roster_calculation_depth == 0) close_calculation_seats(roster);
 }
 
 RosterCalculationScope::RosterCalculationScope(SectRoster& roster) : roster_(roster) {
@@ -402,7 +477,7 @@ RosterCalculationScope::RosterCalculationScope(SectHost& host, bool monthly)
     clear_monthly_person_department_cache(roster_);
     host.set_monthly_people_caches_enabled(true);
     if (outermost) {
-        build_calculation_seats(roster_, true);
+        open_calculation_seats(roster_, true);
         ++roster_.roster_calculation_depth;
     } else {
         prepare_monthly_person_department_cache(roster_);
@@ -421,8 +496,9 @@ RosterCalculationScope::~RosterCalculationScope() {
 bool roster_contains_in_scope(const SectRoster& roster, const Dict& person) {
     const Value* registry = person.find("registry_no");
     const int64_t registry_no = registry ? registry->as_int(0) : -1;
-    for (uint32_t at = first_seat_with(roster, registry_no); at != 0;) {
-        const RosterSeat& seat = roster.roster_calculation_members[at - 1];
+    const RosterSeats& table = roster.roster_calculation;
+    for (uint32_t at = first_seat_with(table, registry_no); at != 0;) {
+        const RosterSeat& seat = table.seats[at - 1];
         if (seat.person.same(person)) return true;
         at = seat.next_same_registry;
     }
@@ -430,28 +506,21 @@ bool roster_contains_in_scope(const SectRoster& roster, const Dict& person) {
 }
 
 bool calculation_seats_current(const SectRoster& roster) {
-    if (roster.roster_calculation_depth <= 0 || roster.roster_calculation_members.empty())
-        return false;
-    if (!same_shape(roster.roster_calculation_shape, roster)) return false;
-    for (const RosterSeat& seat : roster.roster_calculation_members)
+    const RosterSeats& table = roster.roster_calculation;
+    if (roster.roster_calculation_depth <= 0 || table.empty()) return false;
+    if (!same_shape(table.shape, roster)) return false;
+    for (const RosterSeat& seat : table.seats)
         if (seat.hold != Hold::ALWAYS && (!seat.held || seat.person.version() != seat.version))
             return false;
-    for (const auto& [record, version] : roster.roster_calculation_skipped)
-        if (record.version() != version) return false;
+    for (const RosterSeat& passed : table.skipped)
+        if (passed.person.version() != passed.version && seat_holds(passed)) return false;
     return true;
 }
 
 void recheck_calculation_seat(RosterSeat& seat) {
-    switch (seat.hold) {
-        case Hold::ALWAYS:
-            break;
-        case Hold::FILLED:
-            seat.held = !seat.person.empty();
-            break;
-        case Hold::NOT_VACANT:
-            seat.held = !is_vacant(seat.person);
-            break;
-    }
+    // A new registry number leaves the scope's index as it was; the seat no longer counts
+    // as checked, so the next walk is a real one.
+    seat.held = seat_holds(seat) && seat_registry(seat.person) == seat.registry_no;
     seat.version = seat.person.version();
 }
 

@@ -49,7 +49,7 @@ void end_roster_calculation(SectRoster& roster);
 // While a scope is open: whether this very record is in the roster.
 bool roster_contains_in_scope(const SectRoster& roster, const Dict& person);
 // While a scope is open: whether a walk of the roster now would find the scope's seats
-// (`roster.roster_calculation_members`), the same records in the same order: the seat
+// (`roster.roster_calculation.seats`), the same records in the same order: the seat
 // containers are the ones walked, unchanged, and every seat record is unchanged since its
 // seat was last checked, as are the vacant and empty records passed over.
 bool calculation_seats_current(const SectRoster& roster);

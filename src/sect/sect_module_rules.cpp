@@ -17,6 +17,7 @@ const shell::FeatureModule& sect_module() {
         m.reset_caches = [](Host& host) {
             host.roster.monthly_department_cache_enabled = false;
             sect::clear_monthly_person_department_cache(host.roster);
+            host.roster.roster_seats_kept.clear();
             sect::invalidate_department_post_cache(host.roster);
         };
         return m;

@@ -21,31 +21,44 @@ struct RosterSeat {
     };
     Dict person;
     int64_t registry_no = -1;         // -1 when the record holds none
-    std::string department;           // the person's department, in a monthly scope
+    std::string department;           // the seat's department; for members, their monthly one
+    bool outer_member = false;        // a seat of the members' chain: its department is worked out
     uint64_t version = 0;             // the record's change count when its hold was last checked
     uint32_t next_same_registry = 0;  // seat number + 1 of the next seat with this number
     Hold hold = Hold::ALWAYS;
     bool held = true;  // whether the seat still held the record when last checked
 };
 
-// The seat containers as a walk found them (held, so no other container can take their
-// place) with their change counts: the same containers at the same counts, and unchanged
-// seat records, mean a walk of the roster now finds the same seats.
+// What a walk of the roster met: every record in its order (the seats and the empty or
+// vacant records passed over; the seat lists hold them all, so no other record takes their
+// place) and the departments named on the way. The same records in the same places, each
+// unchanged since it was checked, mean a walk now finds the same seats.
 struct RosterShape {
-    Dict leader;
-    Array guards;
-    uint64_t guards_version = 0;
     bool external_hall_unlocked = false;
-    Dict external_hall_member;
     bool inner_hall_unlocked = false;
-    Dict inner_hall_member;
-    Dict department_leaders;
-    uint64_t department_leaders_version = 0;
-    Array members;
-    uint64_t members_version = 0;
-    Dict department_members;
-    uint64_t department_members_version = 0;
-    std::vector<std::pair<Array, uint64_t>> chains;
+    std::vector<const void*> trail;
+    // The keys of the department leaders holding records, then of the member chains.
+    std::vector<std::string> departments;
+};
+
+// The seats of the roster in roster order, indexed by registry number.
+struct RosterSeats {
+    std::vector<RosterSeat> seats;
+    // Open addressing over registry numbers: seat number + 1 of the first seat holding one,
+    // 0 for a free slot; a power of two in size.
+    std::vector<uint32_t> index;
+    // What the seats were taken from, to tell whether a walk now would find the same.
+    RosterShape shape;
+    // The records the walk passed over (empty or vacant seats): each is checked again
+    // when its change count moves.
+    std::vector<RosterSeat> skipped;
+    // Some registry number sits in two seats (or two seats lack one).
+    bool repeats = false;
+    // The seats carry the monthly department of each person.
+    bool departments = false;
+
+    bool empty() const { return seats.empty(); }
+    void clear() { *this = RosterSeats(); }
 };
 
 struct SectRoster {
@@ -84,21 +97,12 @@ struct SectRoster {
     bool monthly_department_cache_enabled = false;
     std::unordered_map<int64_t, std::string> monthly_person_department_cache;
 
-    // Nestable roster calculation scope: the seats of the roster in roster order as the
-    // outermost scope found them, indexed by registry number.
+    // Nestable roster calculation scope: the seats as the outermost scope found them (empty
+    // while no scope is open), and the last scope's seats, which the next one takes up when
+    // the roster is unchanged.
     int roster_calculation_depth = 0;
-    std::vector<RosterSeat> roster_calculation_members;
-    // Open addressing over registry numbers: seat number + 1 of the first seat holding one,
-    // 0 for a free slot; a power of two in size.
-    std::vector<uint32_t> roster_calculation_index;
-    // What the seats were taken from, to tell whether a walk now would find the same.
-    RosterShape roster_calculation_shape;
-    // Records the walk passed over (vacant or empty seats) with their change counts.
-    std::vector<std::pair<Dict, uint64_t>> roster_calculation_skipped;
-    // Some record sits in two seats (or two seats lack a registry number).
-    bool roster_calculation_repeats = false;
-    // The seats carry the monthly department of each person.
-    bool roster_calculation_departments = false;
+    RosterSeats roster_calculation;
+    RosterSeats roster_seats_kept;
 };
 
 }  // namespace veltmar::sect

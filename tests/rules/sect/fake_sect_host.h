@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "sect/sect_host.h"
@@ -41,7 +42,10 @@ class FakeSectHost : public SectHost {
     bool feature_unlock_blocks_time() override { return blocks_time; }
     int64_t relic_monthly_dividend() override { return relic; }
     // A feature's income after the pay, as the spirit products will add theirs.
+    // A feature's step at a point of the advance.
+    std::function<void(AdvancePoint)> at_point;
     void run_advance_point(AdvancePoint point, MonthlyAdvance& advance) override {
+        if (at_point) at_point(point);
         if (point == AdvancePoint::AFTER_PAY && spirit > 0)
             advance.incomes.push_back({"spirit_product", spirit});
     }

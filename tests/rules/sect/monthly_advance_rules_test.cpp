@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <set>
 
 #include "fake_sect_host.h"
@@ -72,6 +74,74 @@ TEST(MonthlyAdvance, PaysInRosterGroupOrder) {
     EXPECT_EQ(host.state().get_dict("task_metrics").get_int("months"), 1);
     EXPECT_FALSE(host.sect.monthly_department_cache_enabled);
     EXPECT_EQ(host.sect.roster_calculation_depth, 0);
+}
+
+// Features may change the roster at the points of the advance: the pay takes the seats as
+// they stand after the month starts, the ageing and the deaths as they stand after the pay.
+TEST(MonthlyAdvance, SeatChangesAtAdvancePointsShowWhereTheyHappen) {
+    struct Case {
+        const char* what;
+        AdvancePoint point;
+        std::function<void(FakeSectHost&)> change;
+        std::vector<int64_t> paid;
+        std::vector<int64_t> aged;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", AdvancePoint::AFTER_PAY, [](FakeSectHost&) {}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"left vacant before the pay",
+         AdvancePoint::MONTH_START,
+         [](FakeSectHost& h) { h.sect.members.get_dict(1).set("vacant", true); },
+         {1, 2, 4},
+         {1, 2, 4}},
+        {"recruited before the pay",
+         AdvancePoint::BEFORE_PAY,
+         [](FakeSectHost& h) { h.add_member(9); },
+         {1, 2, 3, 4, 9},
+         {1, 2, 3, 4, 9}},
+        {"left vacant after the pay",
+         AdvancePoint::AFTER_PAY,
+         [](FakeSectHost& h) { h.sect.members.get_dict(1).set("vacant", true); },
+         {1, 2, 3, 4},
+         {1, 2, 4}},
+        {"recruited after the pay",
+         AdvancePoint::AFTER_PAY,
+         [](FakeSectHost& h) { h.add_member(9); },
+         {1, 2, 3, 4},
+         {1, 2, 3, 4, 9}},
+        {"a vacancy filled after the pay",
+         AdvancePoint::AFTER_PAY,
+         [](FakeSectHost& h) { h.sect.members.get_dict(3).set("vacant", false); },
+         {1, 2, 3, 4},
+         {1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        FakeSectHost host;
+        host.sect.leader = Dict{{"registry_no", 1}, {"income", 5}, {"age_months", 240}};
+        host.add_member(2, Dict{{"income", 5}});
+        host.add_member(3, Dict{{"income", 5}});
+        host.add_member(4, Dict{{"income", 5}});
+        host.add_member(5, Dict{{"income", 5}, {"vacant", true}});
+        // A first month lets the scope keep its seats, as it does from month to month.
+        advance_month(host);
+        std::map<int64_t, int64_t> ages;
+        for (const Value& p : host.sect.members)
+            ages[p.as_dict().get_int("registry_no")] = p.as_dict().get_int("age_months");
+        ages[1] = host.sect.leader.get_int("age_months");
+        host.at_point = [&](AdvancePoint point) {
+            if (point == c.point) c.change(host);
+        };
+        advance_month(host);
+        EXPECT_EQ(personal_gain_order(host.gains), c.paid) << c.what;
+        std::vector<int64_t> aged;
+        if (host.sect.leader.get_int("age_months") == ages[1] + 1) aged.push_back(1);
+        for (const Value& p : host.sect.members) {
+            Dict member = p.as_dict();
+            int64_t r = member.get_int("registry_no");
+            if (ages.count(r) && member.get_int("age_months") == ages[r] + 1) aged.push_back(r);
+            if (!ages.count(r) && member.get_int("age_months") == 241) aged.push_back(r);
+        }
+        EXPECT_EQ(aged, c.aged) << c.what;
+    }
 }
 
 TEST(MonthlyAdvance, YearTurnSettlesStipendsOnceAndDatesDeaths) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
 
@@ -100,9 +102,69 @@ TEST(Roster, MonthlyCacheAndCalculationScope) {
             EXPECT_FALSE(roster_contains_in_scope(roster, person(2)));  // equal, other record
         }
         EXPECT_EQ(roster.roster_calculation_depth, 1);
-        EXPECT_FALSE(roster.roster_calculation_members.empty());
+        EXPECT_FALSE(roster.roster_calculation.empty());
     }
-    EXPECT_TRUE(roster.roster_calculation_members.empty());
+    EXPECT_TRUE(roster.roster_calculation.empty());
+}
+
+// A scope takes up the last scope's seats while the roster is unchanged; every change
+// between two scopes must still show, as a fresh walk would find it.
+TEST(Roster, KeptSeatsFollowEveryChange) {
+    struct Case {
+        const char* what;
+        std::function<void(SectRoster&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a read that changes nothing", [](SectRoster& r) { (void)r.members[0]; }},
+        {"a member left vacant", [](SectRoster& r) { r.members.get_dict(0).set("vacant", true); }},
+        {"a vacancy filled in place",
+         [](SectRoster& r) { r.members.get_dict(1).set("vacant", false); }},
+        {"a new number", [](SectRoster& r) { r.members.get_dict(2).set("registry_no", 40); }},
+        {"a new member",
+         [](SectRoster& r) { department_member_chain(r, "迎客亭").push_back(person(41)); }},
+        {"a guard seat emptied", [](SectRoster& r) { r.leader_guards.get_dict(1).clear(); }},
+        {"an empty guard seat filled in place",
+         [](SectRoster& r) { r.leader_guards.get_dict(0).set("registry_no", 42); }},
+        {"the outer hall filled in place",
+         [](SectRoster& r) { r.external_hall_member.set("registry_no", 43); }},
+        {"a hall leader moved to another hall",
+         [](SectRoster& r) {
+             Dict moved = r.department_leaders.get_dict("山门院");
+             r.department_leaders.erase("山门院");
+             r.department_leaders.set("藏经阁", moved);
+         }},
+        {"a chain replaced by an equal copy",
+         [](SectRoster& r) {
+             r.department_members.set("迎客亭",
+                                      r.department_members.get_array("迎客亭").duplicate());
+         }},
+        {"a new leader", [](SectRoster& r) { r.leader = person(44); }},
+    };
+    for (const Case& c : cases) {
+        SectRoster roster;
+        roster.leader = person(1);
+        roster.leader_guards = Array{Dict(), person(2)};
+        roster.external_hall_unlocked = true;
+        roster.external_hall_member = Dict();
+        roster.department_leaders.set("山门院", person(3));
+        roster.members = Array{person(4), Dict{{"registry_no", 5}, {"vacant", true}}, person(6)};
+        department_member_chain(roster, "迎客亭").push_back(person(7));
+        { RosterCalculationScope first(roster); }
+        c.change(roster);
+        RosterCalculationScope again(roster);
+        const Array walked = get_roster(roster);
+        const auto& seats = roster.roster_calculation.seats;
+        ASSERT_EQ(seats.size(), walked.size()) << c.what;
+        for (size_t i = 0; i < seats.size(); ++i) {
+            Dict record = walked.get_dict(static_cast<int64_t>(i));
+            EXPECT_TRUE(seats[i].person.same(record)) << c.what << " seat " << i;
+            EXPECT_TRUE(roster_contains_in_scope(roster, record)) << c.what << " seat " << i;
+            EXPECT_EQ(seats[i].registry_no, record.get_int("registry_no")) << c.what;
+            if (!seats[i].outer_member)
+                EXPECT_EQ(seats[i].department, assigned_department_for_person(roster, record))
+                    << c.what << " seat " << i;
+        }
+    }
 }
 
 TEST(Roster, LoadDefaultsDropNonRecordsAndCopy) {

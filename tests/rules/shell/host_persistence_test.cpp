@@ -295,7 +295,7 @@ TEST_F(HostSaveTest, RelicMembershipIsIdentityAndTheDividendFloors) {
         EXPECT_FALSE(relic_collection_member(host, member.duplicate(true)));
         EXPECT_TRUE(relic_collection_member(host, preview)) << "previews count in a scope too";
     }
-    EXPECT_TRUE(host.roster.roster_calculation_members.empty());
+    EXPECT_TRUE(host.roster.roster_calculation.empty());
     member.set("vacant", true);
     EXPECT_FALSE(relic_collection_member(host, member));
 
