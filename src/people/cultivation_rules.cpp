@@ -263,11 +263,18 @@ void ensure_cultivation_bank_model(Dict person) {
 }
 
 void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
-    if (amount <= 0 || person.empty() || is_person_deceased(person)) return;
+    if (amount <= 0 || person.empty()) return;
+    // Only the record's own entries are read here: the nested lists need not be checked.
+    if (PersonViewMemo* seen = monthly_person_view(person, host, false)) {
+        if (seen->view.deceased) return;
+    } else if (is_person_deceased(person)) {
+        return;
+    }
     if (host) host->record_ranking_exp(person, amount);
     PersonView scratch;
-    PersonViewMemo* memo = nullptr;
-    PersonView& v = person_view(person, host, scratch, &memo);
+    PersonViewMemo* memo = monthly_person_view(person, host, false);
+    if (!memo) scratch = read_person_view(person);
+    PersonView& v = memo ? memo->view : scratch;
     if (v.bank_form) {
         // The bank form's gain from the view: the same writes as the general path below.
         int before_step = v.small_level;

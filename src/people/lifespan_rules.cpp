@@ -95,7 +95,7 @@ int64_t person_age_months(const Dict& person) {
 
 void age_person_one_month(Dict person, PeopleHost* host) {
     if (person.empty()) return;
-    PersonViewMemo* memo = monthly_person_view(person, host);
+    PersonViewMemo* memo = monthly_person_view(person, host, false);
     if (!memo) {
         if (is_person_deceased(person)) return;
         int64_t months = person_age_months(person) + 1;

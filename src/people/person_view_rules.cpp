@@ -192,12 +192,13 @@ PersonView read_person_view(const Dict& person, Parts* parts) {
     return v;
 }
 
-bool PersonViewMemo::holds(const Dict& person) const {
+bool PersonViewMemo::holds(const Dict& person, bool nested) const {
     if (parts.empty()) return false;
     const Dict* own = parts.front().first.if_dict();
-    if (!own || !own->same(person)) return false;
-    for (const auto& [part, version] : parts)
-        if (version_of(part) != version) return false;
+    if (!own || !own->same(person) || own->version() != parts.front().second) return false;
+    if (!nested) return true;
+    for (size_t i = 1; i < parts.size(); ++i)
+        if (version_of(parts[i].first) != parts[i].second) return false;
     return true;
 }
 
@@ -205,12 +206,12 @@ void PersonViewMemo::record_person_version(const Dict& person) {
     if (!parts.empty()) parts.front().second = person.version();
 }
 
-PersonViewMemo* monthly_person_view(const Dict& person, PeopleHost* host) {
+PersonViewMemo* monthly_person_view(const Dict& person, PeopleHost* host, bool nested) {
     if (!host) return nullptr;
     PeopleCaches& caches = host->caches();
     if (!caches.monthly_department_cache_enabled) return nullptr;
     PersonViewMemo& entry = caches.monthly_person_views[person.identity()];
-    if (!entry.holds(person)) {
+    if (!entry.holds(person, nested)) {
         entry.parts.clear();
         entry.view = read_person_view(person, &entry.parts);
     }

@@ -62,7 +62,9 @@ struct PersonViewMemo {
     PersonView view;
     uint64_t stamp = 0;  // the clock of the pass that last used it
 
-    bool holds(const Dict& person) const;
+    // With `nested` false only the record's own entries are vouched for: the fields read
+    // from them (cultivation, age, markers) hold; the sums over nested lists may not.
+    bool holds(const Dict& person, bool nested = true) const;
     // The person's own version after the rules wrote the fields the view also holds.
     void record_person_version(const Dict& person);
 };
@@ -76,7 +78,8 @@ PersonView read_person_view(const Dict& person,
 PersonView& person_view(const Dict& person, PeopleHost* host, PersonView& scratch,
                         PersonViewMemo** memo = nullptr);
 // The month's remembered view of `person`, or null while the monthly caches do not run.
-PersonViewMemo* monthly_person_view(const Dict& person, PeopleHost* host);
+// Without `nested`, only the fields of the record's own entries are sure to be current.
+PersonViewMemo* monthly_person_view(const Dict& person, PeopleHost* host, bool nested = true);
 // Forgets the remembered view after a write the view does not follow.
 void forget_person_view(const Dict& person, PeopleHost* host);
 

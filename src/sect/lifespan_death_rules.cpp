@@ -92,10 +92,14 @@ void age_roster_one_month(SectHost& host) {
     age_roster_one_month(host, get_roster(host.roster()));
 }
 
-void age_roster_one_month(SectHost&, const Array& seated) {
+void SectHost::age_person_one_month(Dict person) {
+    age_one_month(person);
+}
+
+void age_roster_one_month(SectHost& host, const Array& seated) {
     for (const Value& entry : seated) {
         Dict person = entry.as_dict();
-        age_one_month(person);
+        host.age_person_one_month(person);
     }
 }
 
@@ -124,7 +128,7 @@ Array age_seats_and_reap_deaths(SectHost& host, std::vector<RosterSeat>& seats, 
     if (one_pass) {
         for (size_t i = 0; i < seats.size(); ++i) {
             Dict person = seats[i].person;
-            age_one_month(person);
+            host.age_person_one_month(person);
             reap_one(host, person, seen, dead);
             // Checked while at hand, so the next scope finds the seat as it is.
             if (i < seats.size()) recheck_calculation_seat(seats[i]);
@@ -133,7 +137,7 @@ Array age_seats_and_reap_deaths(SectHost& host, std::vector<RosterSeat>& seats, 
     }
     for (size_t i = 0; i < seats.size(); ++i) {
         Dict person = seats[i].person;
-        age_one_month(person);
+        host.age_person_one_month(person);
     }
     for (size_t i = 0; i < seats.size(); ++i) {
         Dict person = seats[i].person;

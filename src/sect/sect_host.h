@@ -35,6 +35,8 @@ class SectHost {
     virtual int64_t yearly_stipend_for_person(Dict person) = 0;
     virtual int64_t effective_lifespan_years(const Dict& person) = 0;
     virtual int current_small_level(const Dict& person) = 0;
+    // One month older (age_months, and age in years); the deceased do not age.
+    virtual void age_person_one_month(Dict person);
     // Rebuilds the displayed stat rows after a post change.
     virtual void rebuild_person_stats(Dict /*person*/) {}
 

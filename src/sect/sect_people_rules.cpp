@@ -57,6 +57,10 @@ int64_t PeopleSectHost::effective_lifespan_years(const Dict& person) {
     return people::effective_lifespan(person, &people_);
 }
 
+void PeopleSectHost::age_person_one_month(Dict person) {
+    people::age_person_one_month(person, &people_);
+}
+
 int PeopleSectHost::current_small_level(const Dict& person) {
     return people::current_small_level(person);
 }

@@ -51,6 +51,8 @@ class PeopleSectHost : public SectHost {
     int64_t yearly_stipend_for_person(Dict person) override;
     int64_t effective_lifespan_years(const Dict& person) override;
     int current_small_level(const Dict& person) override;
+    // Through the people rules, which keep the person's monthly view in step.
+    void age_person_one_month(Dict person) override;
     void rebuild_person_stats(Dict person) override;
     void set_monthly_people_caches_enabled(bool enabled) override;
 
