@@ -299,26 +299,36 @@ struct Dict::Data {
     uint64_t version = 0;         // changes made
     std::vector<uint64_t> slots;  // 0 empty, else hash << 32 | entry number + 1; a power of two
 
-    // Keys are short names: eight bytes at a time through a multiply and a fold, far
-    // cheaper than the library's byte-wise hash and as well spread in the low bits the
-    // table probes by.
+    // Keys are short names: eight bytes at a time through a multiply and a fold (the last
+    // eight overlapping, a short key in two or three loads), far cheaper than the library's
+    // byte-wise hash and as well spread in the low bits the table probes by.
+    static uint64_t load8(const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    static uint64_t load4(const char* p) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        return w;
+    }
+    static uint64_t mix(uint64_t h, uint64_t w) {
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 29);
+    }
     static uint32_t hash_of(std::string_view key) {
         const char* p = key.data();
-        size_t n = key.size();
+        const size_t n = key.size();
         uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xC2B2AE3D27D4EB4Full);
-        auto mix = [&h](uint64_t w) {
-            h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-            h ^= h >> 29;
-        };
-        for (; n >= 8; n -= 8, p += 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            mix(w);
-        }
-        if (n > 0) {
-            uint64_t w = 0;
-            std::memcpy(&w, p, n);
-            mix(w);
+        if (n >= 8) {
+            size_t i = 0;
+            for (; i + 8 < n; i += 8) h = mix(h, load8(p + i));
+            h = mix(h, load8(p + n - 8));
+        } else if (n >= 4) {
+            h = mix(h, load4(p) | load4(p + n - 4) << 32);
+        } else if (n > 0) {
+            const auto byte = [&](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])}; };
+            h = mix(h, byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
         }
         h *= 0x94D049BB133111EBull;
         return static_cast<uint32_t>(h ^ (h >> 32));
