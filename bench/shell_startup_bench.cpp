@@ -1,8 +1,9 @@
 // Start-up of a saved game up to the main screen, as the window build runs it: the loading
 // screen first, the save read and loaded on a worker meanwhile, then the screen's task list
 // frame by frame and the hand-over. Reports the frames it took, the longest of them and the
-// main thread's start before the first (beside the 16.7 ms frame). Frames while the worker
-// reads are idle and paced to the frame, as the display would; the others run back to back.
+// main thread's start before the first (beside the 16.7 ms frame). Every frame is paced to
+// the 16.7 ms frame as the display would (the workers run meanwhile), so the time column is
+// the wait to the main screen and the CPU column the main thread's work.
 // VELTMAR_STARTUP_TRACE=1 prints every frame's time and task to stderr.
 #include <benchmark/benchmark.h>
 
@@ -79,10 +80,8 @@ void BM_StartupToMain(benchmark::State& st) {
                              reading ? " (reading)" : "");
             }
             ++frames;
-            if (reading) {
-                ++read_frames;
-                std::this_thread::sleep_until(frame_began + std::chrono::microseconds(16667));
-            }
+            if (reading) ++read_frames;
+            std::this_thread::sleep_until(frame_began + std::chrono::microseconds(16667));
         }
         if (session.game().host().screen_mode != ScreenMode::MAIN) st.SkipWithError("not in MAIN");
     }

@@ -1,12 +1,19 @@
 #include "main_screen/main_map_view.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <thread>
 
+#include "engine/render/asset_path.h"
+#include "engine/render/texture.h"
 #include "main_screen/main_hud_rules.h"
 #include "main_screen/main_screen.h"
 #include "main_screen/map_zoom_rules.h"
 #include "main_screen/role_card_rules.h"
+#include "people/portrait_rules.h"
+#include "platform/worker_thread.h"
 #include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
 #include "ui/role_card_placement.h"
@@ -94,12 +101,79 @@ bool light_on(const Control* card) {
 
 }  // namespace
 
+// Decodes portrait files on a few workers, in the order the cards want them; the main
+// thread takes each image and makes it a texture.
+class CardStock::PortraitDecoder {
+  public:
+    explicit PortraitDecoder(std::vector<std::string> paths) : shared_(std::make_shared<Shared>()) {
+        shared_->paths = std::move(paths);
+        shared_->images.resize(shared_->paths.size());
+        shared_->done.resize(shared_->paths.size(), false);
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        const size_t count =
+            std::min<size_t>(3, std::min<size_t>(cores - 1, shared_->paths.size()));
+        for (size_t i = 0; i < count; ++i) {
+            auto worker = std::make_unique<platform::WorkerThread<bool>>();
+            if (worker->start([shared = shared_] {
+                    shared->run();
+                    return true;
+                }))
+                workers_.push_back(std::move(worker));
+        }
+    }
+    ~PortraitDecoder() { shared_->cancelled.store(true); }
+
+    enum class Take { READY, PENDING, UNKNOWN };
+    // The decoded image of `path` (empty when it did not decode), once; UNKNOWN for a path
+    // not asked for or taken already.
+    Take take(const std::string& path, Image& image) {
+        if (workers_.empty()) return Take::UNKNOWN;
+        std::lock_guard lock(shared_->mutex);
+        for (size_t i = 0; i < shared_->paths.size(); ++i) {
+            if (shared_->paths[i] != path) continue;
+            if (!shared_->done[i]) return Take::PENDING;
+            image = std::move(shared_->images[i]);
+            shared_->paths[i].clear();
+            return Take::READY;
+        }
+        return Take::UNKNOWN;
+    }
+
+  private:
+    struct Shared {
+        std::vector<std::string> paths;
+        std::vector<Image> images;
+        std::vector<bool> done;
+        std::mutex mutex;
+        std::atomic<size_t> next{0};
+        std::atomic<bool> cancelled{false};
+        void run() {
+            for (size_t i = next++; i < paths.size() && !cancelled.load(); i = next++) {
+                std::string path;
+                {
+                    std::lock_guard lock(mutex);
+                    path = paths[i];
+                }
+                Image image;
+                if (ResolvedPath r = resolve_asset_path(path); r.ok)
+                    image = image_decode_file(r.path);
+                std::lock_guard lock(mutex);
+                images[i] = std::move(image);
+                done[i] = true;
+            }
+        }
+    };
+    std::shared_ptr<Shared> shared_;
+    std::vector<std::unique_ptr<platform::WorkerThread<bool>>> workers_;
+};
+
 void CardStock::clear() {
     cards.clear();
     animations.clear();
     connectors.reset();
     ahead.reset();
     ahead_next = 0;
+    portraits.reset();
 }
 
 MainMapView::MainMapView(MainScreen& screen) : MainScreenPart(MAIN_MAP_PART, screen) {}
@@ -294,7 +368,20 @@ void MainMapView::stock_cards(CardStock& stock) {
     card_animations_.clear();
 }
 
-bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budget_usec) {
+namespace {
+
+// The picture a card's portrait shows (as `ui::configure_role_card_portrait` picks it).
+std::string card_portrait_path(const Dict& person) {
+    std::string portrait = person.get_string("portrait_card_path");
+    if (portrait.empty())
+        portrait = people::fallback_portrait_card_path(person.get_string("gender"));
+    return portrait;
+}
+
+}  // namespace
+
+bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budget_usec,
+                                   bool decode_portraits) {
     auto began = std::chrono::steady_clock::now();
     auto spent = [&] {
         return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -303,8 +390,11 @@ bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budg
     };
     MainScreenHost& host = s.host();
     sect::SectRoster& roster = host.roster();
-    sect::RosterCalculationScope scope(roster);
+    // Opened only for a step that lays out or makes cards: a step waiting for a portrait
+    // costs nothing.
+    std::optional<sect::RosterCalculationScope> scope;
     if (!stock.ahead) {
+        scope.emplace(roster);
         std::string look = ui::role_card_look(roster.leader, sect::LEADER_POST);
         if (!stock.geometry || stock.geometry_look != look) {
             std::unique_ptr<Control> probe =
@@ -321,6 +411,19 @@ bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budg
             stock.connector_bars = stock.ahead->bars;
             stock.connector_bows = stock.ahead->bows;
         }
+        if (decode_portraits) {
+            std::vector<std::string> paths;
+            for (const sect::ChartCard& c : stock.ahead->cards) {
+                if (c.kind == sect::ChartCardKind::ExpelledSeat ||
+                    c.person.get_int("registry_no", -1) <= 0)
+                    continue;
+                std::string path = card_portrait_path(c.person);
+                if (!texture_cache().has(path) &&
+                    std::find(paths.begin(), paths.end(), path) == paths.end())
+                    paths.push_back(std::move(path));
+            }
+            stock.portraits = std::make_shared<CardStock::PortraitDecoder>(std::move(paths));
+        }
         if (spent() >= budget_usec) return false;
     }
     const std::vector<sect::ChartCard>& cards = stock.ahead->cards;
@@ -328,6 +431,22 @@ bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budg
         const sect::ChartCard& c = cards[stock.ahead_next++];
         int64_t no = c.person.get_int("registry_no", -1);
         if (c.kind == sect::ChartCardKind::ExpelledSeat || no <= 0) continue;
+        if (stock.portraits) {
+            // The card's portrait goes into the texture cache just before the card reads it
+            // there, as its own read would have put it.
+            const std::string path = card_portrait_path(c.person);
+            Image image;
+            if (!texture_cache().has(path)) {
+                auto taken = stock.portraits->take(path, image);
+                if (taken == CardStock::PortraitDecoder::Take::PENDING) {
+                    --stock.ahead_next;  // the next step makes it
+                    break;
+                }
+                if (TextureRef t = Texture::create(std::move(image), path))
+                    texture_cache().put(path, std::move(t));
+            }
+        }
+        if (!scope) scope.emplace(roster);
         std::string look = ui::role_card_look(c.person, c.post);
         auto it = stock.cards.find(no);
         if (it != stock.cards.end() && it->second.person.same(c.person) && it->second.look == look)
@@ -340,7 +459,9 @@ bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budg
         stock.cards[no] = std::move(e);
         if (spent() >= budget_usec) break;
     }
-    return stock.ahead_next >= cards.size();
+    if (stock.ahead_next < cards.size()) return false;
+    stock.portraits.reset();
+    return true;
 }
 
 void MainMapView::play_animations(Node* card, bool play) {

@@ -47,6 +47,9 @@ struct CardStock {
     // Making ahead: the chart laid out for it and the next of its cards to make.
     std::optional<sect::ChartLayout> ahead;
     size_t ahead_next = 0;
+    // Making ahead with the portraits decoded on workers meanwhile (the window build).
+    class PortraitDecoder;
+    std::shared_ptr<PortraitDecoder> portraits;
 
     void clear();
 };
@@ -62,7 +65,10 @@ class MainMapView : public MainScreenPart {
     void stock_cards(CardStock& stock);
     // Makes cards of the chart ahead into the stock until `budget_usec` is spent; true once
     // every card is there.
-    static bool make_cards_ahead(MainScreen& screen, CardStock& stock, int64_t budget_usec);
+    // With `decode_portraits`, the cards' portraits decode on workers and a card waits (to
+    // the next step) until its portrait is in.
+    static bool make_cards_ahead(MainScreen& screen, CardStock& stock, int64_t budget_usec,
+                                 bool decode_portraits = false);
     // Pauses or resumes the looping effects of a card.
     void play_animations(Node* card, bool play);
     void build_zoom_rail();

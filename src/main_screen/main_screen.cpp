@@ -412,9 +412,10 @@ void MainScreen::play_card_animations(Node* card, bool play) {
     if (MainMapView* m = map()) m->play_animations(card, play);
 }
 
-bool MainScreen::prepare_cards(int64_t budget_usec) {
+bool MainScreen::prepare_cards(int64_t budget_usec, bool decode_portraits) {
     if (!cards_ahead_done_) {
-        cards_ahead_done_ = MainMapView::make_cards_ahead(*this, *card_stock_, budget_usec);
+        cards_ahead_done_ =
+            MainMapView::make_cards_ahead(*this, *card_stock_, budget_usec, decode_portraits);
         return false;  // the power total takes a step of its own
     }
     power_ahead_ = sect_power_total();

@@ -132,7 +132,8 @@ class MainScreen {
     CardStock& card_stock() { return *card_stock_; }
     // Makes the map's cards ahead (while the game loads) within `budget_usec`; true once
     // they are all made, so the first build only puts them in place.
-    bool prepare_cards(int64_t budget_usec);
+    // With `decode_portraits` the portraits decode on workers meanwhile.
+    bool prepare_cards(int64_t budget_usec, bool decode_portraits = false);
     // The sect's battle power over the living roster, as the HUD shows it.
     int64_t sect_power_total();
     // The total summed by the warm-up's last step for the first build to show; nothing

@@ -498,7 +498,8 @@ std::vector<LoadingTask> GameHost::build_loading_tasks() {
     // The warm-up makes the main map's cards of a loaded sect, a frame's budget at a time,
     // so the hand-over only puts them in place.
     a.visuals_step = [this](double&) {
-        return !host_->has_loaded_save || main_screen_->prepare_cards(LOADING_FRAME_BUDGET_USEC);
+        return !host_->has_loaded_save ||
+               main_screen_->prepare_cards(LOADING_FRAME_BUDGET_USEC, options_.load_in_background);
     };
     return shell::build_loading_tasks(a);
 }
