@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "engine/render/texture.h"
+
 #include <filesystem>
 
 #include "core/number_formatter.h"
@@ -269,6 +274,32 @@ TEST_F(MainScreenTest, CardsMadeAheadInSmallStepsAreTheOnesTheFirstBuildShows) {
     EXPECT_EQ(screen->role_card(12)->get_instance_id(), made);
     EXPECT_EQ(screen->role_card_count(), 5u);
     EXPECT_TRUE(screen->card_stock().cards.empty());
+}
+
+// With the portraits decoded on workers, the cards made ahead show the same pictures as
+// cards that read their own.
+TEST_F(MainScreenTest, PortraitsDecodedAheadAreThePicturesTheCardsShow) {
+    add_members(4);
+    std::vector<std::vector<std::pair<std::string, Vector2>>> shown;
+    for (bool decode : {false, true}) {
+        SCOPED_TRACE(decode);
+        texture_cache().clear();
+        for (int step = 0; step < 5000 && !screen->prepare_cards(0, decode); ++step)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        screen->show_main_screen();
+        driver.frame();
+        auto& pictures = shown.emplace_back();
+        const int64_t leader = host->sect.sect.leader.get_int("registry_no", -1);
+        for (int64_t no : {leader, int64_t{10}, int64_t{11}, int64_t{12}, int64_t{13}}) {
+            Control* card = screen->role_card(no);
+            ASSERT_NE(card, nullptr);
+            auto* mask = card->get_node_as<TextureRect>("CharacterPreview/AvatarMask");
+            ASSERT_NE(mask, nullptr);
+            ASSERT_NE(mask->texture, nullptr) << no;
+            pictures.emplace_back(mask->texture_path, mask->texture->size());
+        }
+    }
+    EXPECT_EQ(shown[1], shown[0]);
 }
 
 TEST_F(MainScreenTest, RankAndDetailDialogsOpenAndClose) {
