@@ -1016,8 +1016,9 @@ std::vector<TextPass> text_passes(int outline_size, Color color, Color outline_c
 namespace {
 
 // Lines of text in their final colour: a copy with a colour modulation takes SDL's software
-// renderer about twice as long as a plain copy, so each (line, colour) is tinted once and
-// drawn unmodulated. Least recently drawn go first, bounded by count and pixels.
+// renderer about twice as long as a plain copy, so the software backend tints each (line,
+// colour) once and draws it unmodulated. Least recently drawn go first, bounded by count and
+// pixels. Only that backend asks, so building a draw list never pays for it.
 struct TintKey {
     uint64_t texture;
     uint32_t rgba;
@@ -1045,14 +1046,9 @@ TintCache& tint_cache() {
     return cache;
 }
 
-uint8_t unit_byte(float v) {
-    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
+}  // namespace
 
-// The white coverage `line` in `color`; the line itself when the colour is opaque white.
-TextureRef tinted_line(const TextureRef& line, Color color) {
-    const uint8_t c[4] = {unit_byte(color.r), unit_byte(color.g), unit_byte(color.b),
-                          unit_byte(color.a)};
+TextureRef tinted_line(const TextureRef& line, const uint8_t c[4]) {
     if (c[0] == 255 && c[1] == 255 && c[2] == 255 && c[3] == 255) return line;
     TintCache& cache = tint_cache();
     const TintKey key{line->id(), static_cast<uint32_t>(c[0]) | static_cast<uint32_t>(c[1]) << 8 |
@@ -1085,17 +1081,12 @@ TextureRef tinted_line(const TextureRef& line, Color color) {
     return tinted;
 }
 
-}  // namespace
-
 void DrawList::add_text_quad(const TextureRef& line, Rect2 dst, Color color) {
-    const Color saved = modulate_;
-    TextureRef texture = tinted_line(line, color * modulate_);
-    modulate_ = Color(1, 1, 1, 1);
     TextureDraw how;
-    begin_command(DrawCommandKind::Text, texture, TextureFilter::Linear);
-    draw_texture_quad(texture, dst, {{0, 0}, texture->size()}, how);
+    how.modulate = color;
+    begin_command(DrawCommandKind::Text, line, TextureFilter::Linear);
+    draw_texture_quad(line, dst, {{0, 0}, line->size()}, how);
     end_command();
-    modulate_ = saved;
 }
 
 bool DrawList::same_as(const DrawList& other) const {

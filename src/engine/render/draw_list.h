@@ -107,6 +107,10 @@ bool style_box_cache_enabled();
 // Boxes in the cache now (tests of its bounds).
 size_t style_box_cache_size();
 
+// `line` (white coverage) in the colour `rgba`, from a bounded cache; the line itself for
+// opaque white. The software backend draws text this way, unmodulated.
+TextureRef tinted_line(const TextureRef& line, const uint8_t rgba[4]);
+
 class DrawList {
   public:
     DrawList() = default;

@@ -62,7 +62,9 @@ class SdlBackend : public Renderer {
         while (i < cmds.size()) {
             // Merge runs of commands that share texture, blend, filter and clip.
             size_t j = i + 1;
-            while (j < cmds.size() && same_batch(cmds[i], cmds[j])) ++j;
+            // Text on a software renderer is drawn one tinted line at a time.
+            const bool tint = software_ && cmds[i].kind == DrawCommandKind::Text;
+            while (!tint && j < cmds.size() && same_batch(cmds[i], cmds[j])) ++j;
             draw_batch(cmds, verts, idx, i, j);
             stats_.commands += static_cast<int>(j - i);
             i = j;
@@ -187,8 +189,25 @@ class SdlBackend : public Renderer {
             for (size_t k = 0; k + 2 < sdl_indices_.size(); k += 3)
                 sdl_vertices_[static_cast<size_t>(sdl_indices_[k])].position.x += 0.001f;
         }
-        if (head.texture) {
-            tex = upload(head.texture);
+        TextureRef texture = head.texture;
+        if (texture && software_ && head.kind == DrawCommandKind::Text && to == from + 1 &&
+            !sdl_vertices_.empty()) {
+            // A modulated copy costs SDL's software path about twice a plain one: the line
+            // goes in its final colour, once per colour, when its corners share one.
+            const SDL_Color c = sdl_vertices_.front().color;
+            const bool uniform =
+                std::all_of(sdl_vertices_.begin(), sdl_vertices_.end(), [&](const SDL_Vertex& v) {
+                    return v.color.r == c.r && v.color.g == c.g && v.color.b == c.b &&
+                           v.color.a == c.a;
+                });
+            if (uniform) {
+                const uint8_t rgba[4] = {c.r, c.g, c.b, c.a};
+                texture = tinted_line(texture, rgba);
+                for (SDL_Vertex& v : sdl_vertices_) v.color = {255, 255, 255, 255};
+            }
+        }
+        if (texture) {
+            tex = upload(texture);
             if (!tex) return;
             SDL_SetTextureBlendMode(tex, blend);
             SDL_SetTextureScaleMode(tex, head.filter == TextureFilter::Nearest
