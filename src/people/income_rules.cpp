@@ -302,14 +302,7 @@ Dict direct_leader_for_person(const Dict& person, PeopleHost* host) {
 Dict parent_hall_leader_for_person(const Dict& person, const Dict& direct_leader,
                                    PeopleHost* host) {
     if (!host) return Dict();
-    std::string department = host->person_department(person);
-    if (department.empty()) return Dict();
-    std::string parent = host->department_parent(department);
-    if (parent.empty()) return Dict();
-    Dict parent_leader = host->department_leader_member(parent);
-    if (!seat_filled(parent_leader)) return Dict();
-    if (!direct_leader.empty() && same_person_identity(parent_leader, direct_leader)) return Dict();
-    return parent_leader;
+    return view_parent_hall_leader(host->person_department(person), direct_leader, host);
 }
 
 int64_t leadership_exp_bonus(const Dict& person, PeopleHost* host) {

@@ -59,6 +59,18 @@ BytesResult aes256_cbc(bool encrypt, std::string_view key, std::string_view iv,
     return r;
 }
 
+bool init_hmac_sha256(EVP_MAC_CTX* ctx, std::string_view key) {
+    char digest_name[] = "SHA256";
+    OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest_name, 0),
+        OSSL_PARAM_construct_end(),
+    };
+    // An empty key is legal for HMAC; hand the library a valid pointer for it.
+    static const unsigned char no_key = 0;
+    const unsigned char* key_bytes = key.empty() ? &no_key : octets(key);
+    return EVP_MAC_init(ctx, key_bytes, key.size(), params) == 1;
+}
+
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -114,15 +126,7 @@ std::string hmac_sha256_parts(std::string_view key, std::initializer_list<std::s
     if (!mac) return {};
     std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx(EVP_MAC_CTX_new(mac.get()));
     if (!ctx) return {};
-    char digest_name[] = "SHA256";
-    OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest_name, 0),
-        OSSL_PARAM_construct_end(),
-    };
-    // An empty key is legal for HMAC; hand the library a valid pointer for it.
-    static const unsigned char no_key = 0;
-    const unsigned char* key_bytes = key.empty() ? &no_key : octets(key);
-    if (EVP_MAC_init(ctx.get(), key_bytes, key.size(), params) != 1) return {};
+    if (!init_hmac_sha256(ctx.get(), key)) return {};
     for (std::string_view data : parts)
         if (!data.empty() && EVP_MAC_update(ctx.get(), octets(data), data.size()) != 1) return {};
     std::string out(SHA256_BYTES, '\0');
@@ -190,14 +194,7 @@ bool HmacSha256Stream::begin(std::string_view key) {
     if (!ctx_->mac) return false;
     ctx_->ctx.reset(EVP_MAC_CTX_new(ctx_->mac.get()));
     if (!ctx_->ctx) return false;
-    char digest_name[] = "SHA256";
-    OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest_name, 0),
-        OSSL_PARAM_construct_end(),
-    };
-    static const unsigned char no_key = 0;
-    const unsigned char* key_bytes = key.empty() ? &no_key : octets(key);
-    ok_ = EVP_MAC_init(ctx_->ctx.get(), key_bytes, key.size(), params) == 1;
+    ok_ = init_hmac_sha256(ctx_->ctx.get(), key);
     return ok_;
 }
 

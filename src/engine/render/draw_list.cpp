@@ -441,29 +441,26 @@ void put_color(float out[4], Color c) {
     out[3] = c.a;
 }
 
-// Boxes most recently drawn first; bounded by count and by pixels.
-struct BoxCache {
-    static constexpr size_t MAX_ENTRIES = 1024;
-    static constexpr size_t MAX_PIXELS = size_t{8} << 20;      // 32 MiB of pixels
-    static constexpr size_t MAX_BOX_PIXELS = size_t{2} << 20;  // bigger boxes are tessellated
+// Textures most recently drawn first; bounded by count and by pixels.
+template <class Key, class Hash, size_t MaxEntries, size_t MaxPixels>
+struct TextureLru {
     struct Entry {
-        BoxKey key;
+        Key key;
         TextureRef texture;
     };
     std::list<Entry> order;
-    std::unordered_map<BoxKey, std::list<Entry>::iterator, BoxKeyHash> index;
+    std::unordered_map<Key, typename std::list<Entry>::iterator, Hash> index;
     size_t pixels = 0;
-    bool enabled = true;
 
-    TextureRef find(const BoxKey& key) {
+    TextureRef find(const Key& key) {
         auto it = index.find(key);
         if (it == index.end()) return nullptr;
         order.splice(order.begin(), order, it->second);
         return it->second->texture;
     }
-    void insert(const BoxKey& key, TextureRef texture) {
+    void insert(const Key& key, TextureRef texture) {
         const size_t px = static_cast<size_t>(texture->width()) * texture->height();
-        while (!order.empty() && (order.size() >= MAX_ENTRIES || pixels + px > MAX_PIXELS)) {
+        while (!order.empty() && (order.size() >= MaxEntries || pixels + px > MaxPixels)) {
             const Entry& old = order.back();
             pixels -= static_cast<size_t>(old.texture->width()) * old.texture->height();
             index.erase(old.key);
@@ -478,6 +475,12 @@ struct BoxCache {
         index.clear();
         pixels = 0;
     }
+};
+
+// 32 MiB of pixels at most.
+struct BoxCache : TextureLru<BoxKey, BoxKeyHash, 1024, size_t{8} << 20> {
+    static constexpr size_t MAX_BOX_PIXELS = size_t{2} << 20;  // bigger boxes are tessellated
+    bool enabled = true;
 };
 
 BoxCache& box_cache() {
@@ -1029,17 +1032,7 @@ struct TintKeyHash {
         return static_cast<size_t>(k.texture * 0x9E3779B97F4A7C15ull ^ k.rgba);
     }
 };
-struct TintCache {
-    static constexpr size_t MAX_ENTRIES = 4096;
-    static constexpr size_t MAX_PIXELS = size_t{8} << 20;
-    struct Entry {
-        TintKey key;
-        TextureRef texture;
-    };
-    std::list<Entry> order;
-    std::unordered_map<TintKey, std::list<Entry>::iterator, TintKeyHash> index;
-    size_t pixels = 0;
-};
+using TintCache = TextureLru<TintKey, TintKeyHash, 4096, size_t{8} << 20>;
 
 TintCache& tint_cache() {
     static TintCache cache;
@@ -1054,10 +1047,7 @@ TextureRef tinted_line(const TextureRef& line, const uint8_t c[4]) {
     const TintKey key{line->id(), static_cast<uint32_t>(c[0]) | static_cast<uint32_t>(c[1]) << 8 |
                                       static_cast<uint32_t>(c[2]) << 16 |
                                       static_cast<uint32_t>(c[3]) << 24};
-    if (auto it = cache.index.find(key); it != cache.index.end()) {
-        cache.order.splice(cache.order.begin(), cache.order, it->second);
-        return it->second->texture;
-    }
+    if (TextureRef kept = cache.find(key)) return kept;
     const Image& src = line->image();
     Image img = src;
     for (size_t i = 0; i < img.pixels.size(); i += 4) {
@@ -1067,17 +1057,7 @@ TextureRef tinted_line(const TextureRef& line, const uint8_t c[4]) {
     }
     TextureRef tinted = Texture::create(std::move(img), line->name());
     if (!tinted) return line;
-    const size_t px = static_cast<size_t>(tinted->width()) * tinted->height();
-    while (!cache.order.empty() && (cache.order.size() >= TintCache::MAX_ENTRIES ||
-                                    cache.pixels + px > TintCache::MAX_PIXELS)) {
-        const auto& old = cache.order.back();
-        cache.pixels -= static_cast<size_t>(old.texture->width()) * old.texture->height();
-        cache.index.erase(old.key);
-        cache.order.pop_back();
-    }
-    cache.order.push_front({key, tinted});
-    cache.index.emplace(key, cache.order.begin());
-    cache.pixels += px;
+    cache.insert(key, tinted);
     return tinted;
 }
 
