@@ -71,24 +71,26 @@ int64_t view_base_points(const PersonView& v, const Dict& person, PeopleHost* ho
     return clamped_spirit_income(static_cast<double>(base + drive) * (1.0 + percent));
 }
 
-Dict view_direct_leader(const PersonView& v, const Dict& person, bool leader,
-                        const std::string& department, PeopleHost* host) {
-    if (!host || v.empty || leader) return Dict();
+// The direct leader of a non-empty `person`, from the fields the record and the view both
+// give; `department` is the person's, asked of the host once.
+Dict direct_leader_of(const Dict& person, int64_t registry_no, const std::string& member_post,
+                      bool leader, const std::string& department, PeopleHost* host) {
+    if (!host || leader) return Dict();
     PeopleCaches& caches = host->caches();
-    bool cached = caches.monthly_department_cache_enabled && v.registry_no > 0;
+    bool cached = caches.monthly_department_cache_enabled && registry_no > 0;
     if (cached) {
-        auto it = caches.monthly_direct_leader_cache.find(v.registry_no);
+        auto it = caches.monthly_direct_leader_cache.find(registry_no);
         if (it != caches.monthly_direct_leader_cache.end()) return it->second;
     }
     auto remember = [&](Dict found) {
-        if (cached) caches.monthly_direct_leader_cache[v.registry_no] = found;
+        if (cached) caches.monthly_direct_leader_cache[registry_no] = found;
         return found;
     };
     Dict sect_leader = host->leader();
     if (department.empty() || department == "掌门峰") return remember(sect_leader);
     std::string parent = host->department_parent(department);
     Dict parent_leader = parent.empty() ? Dict() : host->department_leader_member(parent);
-    if (is_leadership_position(v.member_post, host))
+    if (is_leadership_position(member_post, host))
         return remember(seat_filled(parent_leader) ? parent_leader : sect_leader);
     Dict own = host->department_leader_member(department);
     if (seat_filled(own) && !same_person_identity(own, person)) return remember(own);
@@ -107,30 +109,31 @@ Dict view_parent_hall_leader(const std::string& department, const Dict& direct_l
     return parent_leader;
 }
 
-// leadership_exp_bonus on a view; `department` is the person's, asked of the host once.
-int64_t view_leadership_bonus(const PersonView& v, const Dict& person, bool leader,
-                              const std::string& department, PeopleHost* host) {
-    if (!host || v.empty) return 0;
+// leadership_exp_bonus of a non-empty `person`, as direct_leader_of takes it.
+int64_t leadership_bonus_of(const Dict& person, int64_t registry_no, const std::string& member_post,
+                            bool leader, const std::string& department, PeopleHost* host) {
+    if (!host) return 0;
     PeopleCaches& caches = host->caches();
-    bool cached = caches.monthly_department_cache_enabled && v.registry_no > 0;
+    bool cached = caches.monthly_department_cache_enabled && registry_no > 0;
     if (cached) {
-        auto it = caches.monthly_leadership_exp_bonus_cache.find(v.registry_no);
+        auto it = caches.monthly_leadership_exp_bonus_cache.find(registry_no);
         if (it != caches.monthly_leadership_exp_bonus_cache.end()) return it->second;
     }
     int64_t bonus = 0;
     if (!leader) {
         int64_t c = leader_comprehension(host);
         bonus = floor_div(c, 24);
-        if (is_leadership_position(v.member_post, host)) {
+        if (is_leadership_position(member_post, host)) {
             bonus += floor_div(c, 10);
         } else {
-            Dict direct = view_direct_leader(v, person, leader, department, host);
+            Dict direct =
+                direct_leader_of(person, registry_no, member_post, leader, department, host);
             if (!direct.empty()) bonus += floor_div(effective_comprehension(direct, host), 14);
             Dict parent = view_parent_hall_leader(department, direct, host);
             if (!parent.empty()) bonus += floor_div(effective_comprehension(parent, host), 18);
         }
     }
-    if (cached) caches.monthly_leadership_exp_bonus_cache[v.registry_no] = bonus;
+    if (cached) caches.monthly_leadership_exp_bonus_cache[registry_no] = bonus;
     return bonus;
 }
 
@@ -144,7 +147,8 @@ int64_t view_before_speed_trait(const PersonView& v, const Dict& person, PeopleH
     std::string department = host ? host->person_department(person) : std::string();
     int64_t facility = host ? host->department_exp_bonus(department) : 0;
     return std::max<int64_t>(
-        1, base + facility + view_leadership_bonus(v, person, leader, department, host));
+        1, base + facility +
+               leadership_bonus_of(person, v.registry_no, v.member_post, leader, department, host));
 }
 
 int64_t view_exp_daily(const PersonView& v, const Dict& person, PeopleHost* host,
@@ -275,28 +279,8 @@ int64_t settled_facility_exp(const Dict& person, PeopleHost* host) {
 
 Dict direct_leader_for_person(const Dict& person, PeopleHost* host) {
     if (!host || person.empty() || is_leader_person(person, host)) return Dict();
-    PeopleCaches& caches = host->caches();
-    int64_t registry_no = person_registry_no(person);
-    bool cached = caches.monthly_department_cache_enabled && registry_no > 0;
-    if (cached) {
-        auto it = caches.monthly_direct_leader_cache.find(registry_no);
-        if (it != caches.monthly_direct_leader_cache.end()) return it->second;
-    }
-    auto remember = [&](Dict found) {
-        if (cached) caches.monthly_direct_leader_cache[registry_no] = found;
-        return found;
-    };
-    Dict leader = host->leader();
-    std::string department = host->person_department(person);
-    if (department.empty() || department == "掌门峰") return remember(leader);
-    std::string parent = host->department_parent(department);
-    Dict parent_leader = parent.empty() ? Dict() : host->department_leader_member(parent);
-    if (is_leadership_position(person.get_string("member_post"), host))
-        return remember(seat_filled(parent_leader) ? parent_leader : leader);
-    Dict own = host->department_leader_member(department);
-    if (seat_filled(own) && !same_person_identity(own, person)) return remember(own);
-    if (seat_filled(parent_leader)) return remember(parent_leader);
-    return remember(leader);
+    return direct_leader_of(person, person_registry_no(person), person.get_string("member_post"),
+                            false, host->person_department(person), host);
 }
 
 Dict parent_hall_leader_for_person(const Dict& person, const Dict& direct_leader,
@@ -307,28 +291,9 @@ Dict parent_hall_leader_for_person(const Dict& person, const Dict& direct_leader
 
 int64_t leadership_exp_bonus(const Dict& person, PeopleHost* host) {
     if (!host || person.empty()) return 0;
-    PeopleCaches& caches = host->caches();
-    int64_t registry_no = person_registry_no(person);
-    bool cached = caches.monthly_department_cache_enabled && registry_no > 0;
-    if (cached) {
-        auto it = caches.monthly_leadership_exp_bonus_cache.find(registry_no);
-        if (it != caches.monthly_leadership_exp_bonus_cache.end()) return it->second;
-    }
-    int64_t bonus = 0;
-    if (!is_leader_person(person, host)) {
-        int64_t c = leader_comprehension(host);
-        bonus = floor_div(c, 24);
-        if (is_leadership_position(person.get_string("member_post"), host)) {
-            bonus += floor_div(c, 10);
-        } else {
-            Dict direct = direct_leader_for_person(person, host);
-            if (!direct.empty()) bonus += floor_div(effective_comprehension(direct, host), 14);
-            Dict parent = parent_hall_leader_for_person(person, direct, host);
-            if (!parent.empty()) bonus += floor_div(effective_comprehension(parent, host), 18);
-        }
-    }
-    if (cached) caches.monthly_leadership_exp_bonus_cache[registry_no] = bonus;
-    return bonus;
+    return leadership_bonus_of(person, person_registry_no(person), person.get_string("member_post"),
+                               is_leader_person(person, host), host->person_department(person),
+                               host);
 }
 
 int64_t yearly_stipend_for_income(int64_t monthly_realm_income, bool is_department_leader,
