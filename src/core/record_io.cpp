@@ -4,10 +4,14 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -662,9 +666,15 @@ double half_to_double(uint16_t h) {
 
 // Recursive descent, bounded by the depth cap. Every length is checked against the bytes
 // left before anything is allocated, so a short hostile input cannot ask for gigabytes.
+//
+// A large input may read the members of its large arrays on workers: a skip over the bytes
+// finds where each run of members lies, workers read the runs, and the array takes them in
+// order. Any failure there is not reported from the parallel read: the caller reads the
+// input again on one thread, which gives the exact error.
 class CborReader {
   public:
-    explicit CborReader(std::string_view bytes) : in_(bytes) {}
+    explicit CborReader(std::string_view bytes, bool parallel = false)
+        : in_(bytes), parallel_(parallel) {}
 
     bool read_root(Value& out) {
         if (!item(out, 0)) return false;
@@ -672,6 +682,11 @@ class CborReader {
         return true;
     }
     const std::string& reason() const { return reason_; }
+    // Members were read on workers: a failure's reason may not be the first fault.
+    bool went_parallel() const { return went_parallel_; }
+
+    // Inputs from this size on may be read in parallel.
+    static constexpr size_t PARALLEL_FROM = 512 * 1024;
 
   private:
     static constexpr uint64_t INDEFINITE = ~uint64_t{0};
@@ -835,14 +850,251 @@ class CborReader {
             ++pos_;
         } else {
             if (n > left()) return fail("truncated array");  // every item takes a byte
-            a.reserve(reservation(n));
-            for (uint64_t i = 0; i < n; ++i) {
-                a.push_back(Value());
-                if (!item(a.back(), depth + 1)) return false;
+            if (parallel_ && n >= PARALLEL_MIN_ITEMS && left() >= PARALLEL_MIN_BYTES) {
+                switch (parallel_array(n, a, depth)) {
+                    case Split::DONE:
+                        out = Value(std::move(a));
+                        return true;
+                    case Split::FAILED:
+                        return false;
+                    case Split::SMALL:
+                        break;
+                }
+                // Too small to share out: read on this thread, and its members too.
+                parallel_ = false;
+                const bool ok = array_items(n, a, depth);
+                parallel_ = true;
+                if (!ok) return false;
+            } else if (!array_items(n, a, depth)) {
+                return false;
             }
         }
         out = Value(std::move(a));
         return true;
+    }
+
+    bool array_items(uint64_t n, Array& a, int depth) {
+        a.reserve(reservation(n));
+        for (uint64_t i = 0; i < n; ++i) {
+            a.push_back(Value());
+            if (!item(a.back(), depth + 1)) return false;
+        }
+        return true;
+    }
+
+    // ------------------------------------------------ reading members on workers
+
+    static constexpr uint64_t PARALLEL_MIN_ITEMS = 64;
+    static constexpr size_t PARALLEL_MIN_BYTES = 256 * 1024;  // an array's members at least
+    static constexpr size_t RUN_BYTES = 48 * 1024;            // members handed out together
+    static constexpr unsigned MAX_WORKERS = 4;
+
+    // Walks one item without building it. Checks lengths and nesting only (so a hostile
+    // input can neither run past the end nor overflow the stack); the members' own reads
+    // check the rest. Refusing more than the reader would only costs a reading on one
+    // thread.
+    bool skip(int depth) {
+        if (depth > RECORD_MAX_DEPTH) return fail("nested too deep");
+        uint8_t ib = 0;
+        if (!byte(ib)) return false;
+        const uint8_t major = ib >> 5;
+        const uint8_t info = ib & 31;
+        uint64_t n = 0;
+        switch (major) {
+            case 0:
+            case 1:
+                return info == 31 ? fail("indefinite integer") : argument(info, n);
+            case 2:
+            case 3:
+                if (!argument(info, n)) return false;
+                if (n != INDEFINITE) return skip_bytes(n);
+                while (!at_break()) {
+                    uint8_t cb = 0;
+                    if (!byte(cb)) return false;
+                    if ((cb >> 5) != major || (cb & 31) == 31) return fail("bad chunk");
+                    if (!argument(cb & 31, n) || !skip_bytes(n)) return false;
+                }
+                ++pos_;
+                return true;
+            case 4:
+            case 5: {
+                if (!argument(info, n)) return false;
+                const uint64_t per = major == 5 ? 2 : 1;
+                if (n == INDEFINITE) {
+                    while (!at_break())
+                        for (uint64_t k = 0; k < per; ++k)
+                            if (!skip(depth + 1)) return false;
+                    ++pos_;
+                    return true;
+                }
+                if (n > left() / per) return fail("truncated container");
+                for (uint64_t i = 0; i < n * per; ++i)
+                    if (!skip(depth + 1)) return false;
+                return true;
+            }
+            case 6:
+                if (info == 31) return fail("indefinite tag");
+                return argument(info, n) && skip(depth + 1);
+            default:
+                if (info == 24) return skip_bytes(1);
+                if (info == 25) return skip_bytes(2);
+                if (info == 26) return skip_bytes(4);
+                if (info == 27) return skip_bytes(8);
+                return info < 24 || fail("bad simple value");
+        }
+    }
+
+    bool skip_bytes(uint64_t n) {
+        if (n > left()) return fail("truncated input");
+        pos_ += static_cast<size_t>(n);
+        return true;
+    }
+
+    // A run of consecutive members and what its reading made of them.
+    struct Run {
+        size_t begin = 0;
+        size_t end = 0;
+        uint64_t count = 0;
+        std::vector<Value> items;
+        bool ok = false;
+    };
+
+    // Reads the runs in order of publication until none is left; shared by the workers
+    // and the reading thread.
+    struct Runs {
+        std::mutex lock;
+        std::condition_variable published;
+        std::deque<Run> runs;  // grows at the back while workers read the front
+        size_t next = 0;
+        bool scanned = false;  // every run is published, or the skip failed
+        bool failed = false;
+    };
+
+    void read_run(Run& run, int depth) const {
+        try {
+            CborReader reader(in_.substr(0, run.end));
+            reader.pos_ = run.begin;
+            reader.reserve_budget_ = run.end - run.begin;
+            run.items.reserve(static_cast<size_t>(run.count));
+            for (uint64_t i = 0; i < run.count; ++i) {
+                run.items.emplace_back();
+                if (!reader.item(run.items.back(), depth + 1)) return;
+            }
+            run.ok = reader.pos_ == run.end;
+        } catch (...) {
+            run.ok = false;
+        }
+    }
+
+    void read_runs(Runs& shared, int depth) const {
+        while (true) {
+            Run* run = nullptr;
+            {
+                std::unique_lock<std::mutex> hold(shared.lock);
+                shared.published.wait(hold, [&] {
+                    return shared.next < shared.runs.size() || shared.scanned || shared.failed;
+                });
+                if (shared.failed || shared.next >= shared.runs.size()) return;
+                run = &shared.runs[shared.next++];
+            }
+            read_run(*run, depth);
+            if (!run->ok) {
+                std::lock_guard<std::mutex> hold(shared.lock);
+                shared.failed = true;
+                shared.published.notify_all();
+            }
+        }
+    }
+
+    enum class Split { DONE, SMALL, FAILED };
+
+    // The `n` members of a definite array at pos_, read on workers into `a` when they span
+    // PARALLEL_MIN_BYTES or more. SMALL leaves pos_ where it was.
+    Split parallel_array(uint64_t n, Array& a, int depth) {
+        const size_t start = pos_;
+        Runs shared;
+        Run run;
+        run.begin = pos_;
+        uint64_t i = 0;
+        // Far enough to know the array is worth sharing out.
+        for (; i < n && pos_ - start < PARALLEL_MIN_BYTES; ++i) {
+            if (!skip(depth + 1)) {
+                went_parallel_ = true;
+                return Split::FAILED;
+            }
+        }
+        if (i == n) {
+            pos_ = start;
+            return Split::SMALL;
+        }
+        went_parallel_ = true;
+        run.end = pos_;
+        run.count = i;
+        shared.runs.push_back(std::move(run));
+
+        // However this ends (a throw included), the workers are stopped and joined first.
+        struct Workers {
+            Runs& shared;
+            std::vector<std::thread> threads;
+            ~Workers() {
+                {
+                    std::lock_guard<std::mutex> hold(shared.lock);
+                    if (!shared.scanned) shared.failed = true;
+                    shared.scanned = true;
+                    shared.published.notify_all();
+                }
+                for (std::thread& t : threads) t.join();
+            }
+        } workers{shared, {}};
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned wanted = std::min(MAX_WORKERS, cores > 1 ? cores - 1 : 0u);
+        try {
+            workers.threads.reserve(wanted);
+            for (unsigned w = 0; w < wanted; ++w)
+                workers.threads.emplace_back([this, &shared, depth] { read_runs(shared, depth); });
+        } catch (...) {
+            // Fewer workers: this thread reads what they leave.
+        }
+
+        // Publishes the rest run by run while the workers read.
+        bool skipped = true;
+        while (i < n) {
+            Run next;
+            next.begin = pos_;
+            const uint64_t first = i;
+            while (i < n && pos_ - next.begin < RUN_BYTES) {
+                if (!skip(depth + 1)) {
+                    skipped = false;
+                    break;
+                }
+                ++i;
+            }
+            if (!skipped) break;
+            next.end = pos_;
+            next.count = i - first;
+            std::lock_guard<std::mutex> hold(shared.lock);
+            if (shared.failed) break;
+            shared.runs.push_back(std::move(next));
+            shared.published.notify_one();
+        }
+        {
+            std::lock_guard<std::mutex> hold(shared.lock);
+            shared.scanned = true;
+            if (!skipped) shared.failed = true;
+            shared.published.notify_all();
+        }
+        read_runs(shared, depth);
+        for (std::thread& t : workers.threads) t.join();
+        workers.threads.clear();
+        if (shared.failed || i != n) {
+            if (reason_.empty()) reason_ = "CBOR: a member read on a worker failed";
+            return Split::FAILED;
+        }
+        reserve_budget_ -= std::min(reserve_budget_, pos_ - start);
+        a.reserve(static_cast<size_t>(n));
+        for (Run& r : shared.runs)
+            for (Value& v : r.items) a.push_back(std::move(v));
+        return Split::DONE;
     }
 
     bool entry(Dict& d, int depth) {
@@ -946,6 +1198,8 @@ class CborReader {
     size_t pos_ = 0;
     size_t reserve_budget_ = in_.size();
     std::string reason_;
+    bool parallel_ = false;
+    bool went_parallel_ = false;
 };
 
 RecordResult failure(std::string reason) {
@@ -983,10 +1237,16 @@ std::string to_json(const Value& v, bool pretty) {
 }
 
 RecordResult decode_cbor(std::string_view bytes) {
-    CborReader reader(bytes);
     RecordResult r;
     try {
-        if (!reader.read_root(r.value)) return failure(reader.reason());
+        CborReader reader(bytes, bytes.size() >= CborReader::PARALLEL_FROM);
+        if (!reader.read_root(r.value)) {
+            if (!reader.went_parallel()) return failure(reader.reason());
+            // The exact error, as one thread meets it first.
+            r.value = Value();
+            CborReader serial(bytes);
+            if (!serial.read_root(r.value)) return failure(serial.reason());
+        }
     } catch (const std::exception& e) {
         return failure(std::string("CBOR: ") + e.what());
     } catch (...) {

@@ -368,3 +368,106 @@ TEST(RecordIo, EveryTruncationAndCorruptionFailsCleanly) {
         EXPECT_EQ(rj.ok, rj.reason.empty());
     }
 }
+
+namespace {
+
+// The members of a large array in the forms other writers use too (chunked text, indefinite
+// containers, half floats, a repeated key, a typed value, a nested long array), each
+// followed by its own reading.
+struct LargeArray {
+    std::string bytes;               // a definite array of every member
+    std::vector<size_t> offsets;     // where each member begins
+    std::vector<std::string> parts;  // each member's octets
+};
+
+LargeArray large_array(size_t members) {
+    using namespace std::string_literals;
+    const std::string forms[] = {
+        "\x7f\x62\x61\x62\x61\x63\xff"s, "\x9f\x01\x02\xff"s,
+        "\xbf\x61\x6b\x01\xff"s,         "\xf9\x3c\x00"s,
+        "\xa2\x61\x6b\x01\x61\x6b\x02"s, encode_cbor(Vector2(0.5f, 1.5f)),
+    };
+    LargeArray out;
+    out.bytes = "\x9a"s;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.bytes.push_back(static_cast<char>((members >> shift) & 0xFF));
+    Array long_list;
+    for (int i = 0; i < 80; ++i) long_list.push_back(i * 7);
+    for (size_t i = 0; i < members; ++i) {
+        std::string part;
+        if (i % 50 == 7) {
+            part = forms[(i / 50) % std::size(forms)];
+        } else {
+            Dict person{{"registry_no", static_cast<int64_t>(i)},
+                        {"name", "弟子" + std::to_string(i)},
+                        {"power", static_cast<double>(i) * 1.5},
+                        {"history", i % 9 == 0 ? Value(long_list) : Value(Array{"突破至筑基期"})}};
+            part = encode_cbor(person);
+        }
+        out.offsets.push_back(out.bytes.size());
+        out.bytes += part;
+        out.parts.push_back(std::move(part));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(RecordIo, LargeArraysReadAsTheirMembersDo) {
+    const LargeArray big = large_array(9000);
+    ASSERT_GT(big.bytes.size(), size_t{768} * 1024);  // large enough to share out
+    Array expected;
+    for (const std::string& part : big.parts) {
+        RecordResult one = decode_cbor(part);
+        ASSERT_TRUE(one.ok) << one.reason;
+        expected.push_back(one.value);
+    }
+    RecordResult r = decode_cbor(big.bytes);
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(r.value, Value(expected));
+    EXPECT_EQ(to_json(r.value), to_json(Value(expected)));
+    // Inside a record, after a long array too short to share out, and followed by more.
+    Array short_list;
+    for (int i = 0; i < 100; ++i) short_list.push_back(Array{i});
+    Dict payload{{"before", short_list}, {"members", Value(expected)}, {"after", "尾"}};
+    RecordResult inside = decode_cbor(encode_cbor(payload));
+    ASSERT_TRUE(inside.ok) << inside.reason;
+    EXPECT_EQ(inside.value, Value(payload));
+}
+
+TEST(RecordIo, FaultsInLargeArraysReportTheFirstOne) {
+    using namespace std::string_literals;
+    const LargeArray big = large_array(9000);
+    // Two members swapped for a fault: the reason names the first fault and its byte, wherever
+    // the members are read. `at` is the byte past the fault's start where it is seen.
+    struct Case {
+        std::string fault;
+        size_t at;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"\x41\x61"s, 1, "byte strings are not record values"},
+        {"\x1f"s, 1, "indefinite integer"},
+        {"\xf7"s, 1, "undefined is not a record value"},
+        {"\xa1\x01\x02"s, 1, "map key is not text"},
+        {"\xbb\x7f\xff\xff\xff\xff\xff\xff\xff"s, 9, "truncated map"},
+        {"\xc1\x00"s, 1, "unknown tag 1"},
+    };
+    for (const Case& c : cases) {
+        for (size_t first : {size_t{3}, size_t{4000}, size_t{8990}}) {
+            SCOPED_TRACE(c.reason + " at member " + std::to_string(first));
+            std::string bytes = big.bytes;
+            for (size_t member : {size_t{8995}, first})  // the later one first: offsets hold
+                bytes.replace(big.offsets[member], big.parts[member].size(), c.fault);
+            RecordResult r = decode_cbor(bytes);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.reason,
+                      "CBOR byte " + std::to_string(big.offsets[first] + c.at) + ": " + c.reason);
+        }
+    }
+    for (size_t cut : {big.offsets[1] + 1, big.offsets[5000] + 3, big.bytes.size() - 1}) {
+        RecordResult r = decode_cbor(std::string_view(big.bytes).substr(0, cut));
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.reason.find("truncated"), std::string::npos) << r.reason;
+    }
+}
