@@ -78,8 +78,7 @@ class RegistrySet {
 
 // One person of the deaths' pass: skipped when its number was seen, marked when its lifespan
 // ran out.
-void reap_one(SectHost& host, Dict& person, RegistrySet& seen, Array& dead) {
-    int64_t registry_no = person.get_int("registry_no", 0);
+void reap_one(SectHost& host, Dict& person, int64_t registry_no, RegistrySet& seen, Array& dead) {
     if (registry_no > 0 && !seen.insert(registry_no)) return;
     if (person.empty() || !lifespan_expired(host, person)) return;
     mark_person_deceased(host, person);
@@ -117,7 +116,7 @@ Array reap_lifespan_deaths(SectHost& host, const Array& seated) {
     RegistrySet seen(seated.size());
     for (const Value& entry : seated) {
         Dict person = entry.as_dict();
-        reap_one(host, person, seen, dead);
+        reap_one(host, person, person.get_int("registry_no", 0), seen, dead);
     }
     return dead;
 }
@@ -128,8 +127,13 @@ Array age_seats_and_reap_deaths(SectHost& host, std::vector<RosterSeat>& seats, 
     if (one_pass) {
         for (size_t i = 0; i < seats.size(); ++i) {
             Dict person = seats[i].person;
+            // The seat's number while the record is as its seat last saw it; ageing writes
+            // only the age, so the number taken before it is the one after.
+            const bool known = person.version() == seats[i].version && seats[i].registry_no != -1;
+            const int64_t registry_no = known ? seats[i].registry_no : -1;
             host.age_person_one_month(person);
-            reap_one(host, person, seen, dead);
+            reap_one(host, person, known ? registry_no : person.get_int("registry_no", 0), seen,
+                     dead);
             // Checked while at hand, so the next scope finds the seat as it is.
             if (i < seats.size()) recheck_calculation_seat(seats[i]);
         }
@@ -141,7 +145,7 @@ Array age_seats_and_reap_deaths(SectHost& host, std::vector<RosterSeat>& seats, 
     }
     for (size_t i = 0; i < seats.size(); ++i) {
         Dict person = seats[i].person;
-        reap_one(host, person, seen, dead);
+        reap_one(host, person, person.get_int("registry_no", 0), seen, dead);
     }
     return dead;
 }

@@ -33,6 +33,15 @@ void for_each_paid_person(const SectRoster& roster, Visit&& visit) {
                 visit(member.as_dict(), false);
 }
 
+// One person's line of the month's gains.
+Dict point_gain(int64_t registry_no, int64_t amount) {
+    Dict gain;
+    gain.reserve(2);
+    gain.set("registry_no", registry_no);
+    gain.set("amount", amount);
+    return gain;
+}
+
 }  // namespace
 
 MonthlyAdvanceResult advance_month(SectHost& host) {
@@ -69,26 +78,48 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         }
         const size_t paid_count =
             seats_current ? roster.roster_calculation.seats.size() : paid.size();
+        gains.reserve(paid_count + 2);
         int64_t character_total = 0;
+        // The pay's running totals are kept here and stored when the pay is done: nothing
+        // the pay calls reads them. Each key is also stored at its first change, so a key
+        // the state lacked is added where it always was.
+        int64_t funds = state.get_int("funds");
+        bool funds_stored = false;
+        int64_t member_exp = 0;
+        bool member_exp_stored = false;
         auto& seats = roster.roster_calculation.seats;
         for (size_t i = 0; i < paid_count; ++i) {
             if (seats_current && i >= seats.size()) break;  // only an unbalanced scope end
             const Dict person = seats_current ? seats[i].person : paid[i].first;
             const bool is_leader = seats_current ? i == 0 : paid[i].second;
             int64_t points = host.effective_martial_points(person, true);
-            gains.push_back(
-                Dict{{"registry_no", person.get_int("registry_no", 0)}, {"amount", points}});
+            // The seat's number holds while the record is as its seat last saw it.
+            // (-1 stands for a record without one, which reads as 0, but also for a stored
+            // -1: that one is read again.)
+            const int64_t registry_no =
+                seats_current && person.version() == seats[i].version && seats[i].registry_no != -1
+                    ? seats[i].registry_no
+                    : person.get_int("registry_no", 0);
+            gains.push_back(point_gain(registry_no, points));
             character_total += points;
-            state.set("funds", state.get_int("funds") + points);
+            funds += points;
+            if (!funds_stored) state.set("funds", funds);
+            funds_stored = true;
             int64_t exp = host.settled_facility_exp(person);
             host.apply_monthly_cultivation(person, exp);
-            if (is_leader)
+            if (is_leader) {
                 state.set("martial_exp", person.get_int("martial_exp"));
-            else
-                state.set("member_martial_exp", state.get_int("member_martial_exp") + exp);
+            } else {
+                if (!member_exp_stored) member_exp = state.get_int("member_martial_exp");
+                member_exp += exp;
+                if (!member_exp_stored) state.set("member_martial_exp", member_exp);
+                member_exp_stored = true;
+            }
             // Still seated as found? Asked now, while the record is at hand.
             if (seats_current) recheck_calculation_seat(seats[i]);
         }
+        if (funds_stored) state.set("funds", funds);
+        if (member_exp_stored) state.set("member_martial_exp", member_exp);
         gains.push_back(Dict{
             {"resource", "funds"}, {"amount", character_total}, {"source", "character_total"}});
         if (relic_dividend > 0) {

@@ -1,6 +1,7 @@
 #include "sect/org_chart_rules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -89,16 +90,62 @@ const std::vector<std::string>& department_children(std::string_view department)
     return it == index.end() ? none : it->second;
 }
 
-std::string department_parent(std::string_view department) {
-    static const std::unordered_map<std::string, std::string> index = [] {
-        std::unordered_map<std::string, std::string> out;
+namespace {
+
+// Child department to parent, open-addressed over the names themselves: the people rules ask
+// for parents several times per person and month, so a lookup neither builds a key nor
+// divides.
+class ParentIndex {
+  public:
+    ParentIndex() {
+        size_t count = 0;
+        for (const auto& [parent, children] : org_children_table()) count += children.size();
+        size_t size = 16;
+        while (size < count * 2) size *= 2;
+        slots_.resize(size);
         // The first parent in table order wins, as a scan would find it.
-        for (const auto& [parent, children] : org_children_table())
-            for (const auto& child : children) out.emplace(child, parent);
-        return out;
-    }();
-    auto it = index.find(std::string(department));
-    return it == index.end() ? std::string() : it->second;
+        for (const auto& [parent, children] : org_children_table()) {
+            for (const auto& child : children) {
+                Slot& slot = slots_[find(child)];
+                if (slot.child.empty()) slot = Slot{child, parent};
+            }
+        }
+    }
+    // The parent, or empty.
+    std::string_view parent_of(std::string_view department) const {
+        if (department.empty()) return {};
+        return slots_[find(department)].parent;
+    }
+
+  private:
+    struct Slot {
+        std::string_view child;  // empty for a free slot
+        std::string_view parent;
+    };
+    static uint64_t hash(std::string_view key) {
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
+        for (size_t i = 0; i < key.size(); i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, key.data() + i, std::min<size_t>(8, key.size() - i));
+            h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        }
+        return h;
+    }
+    // The slot holding `key`, or the free slot where it would go.
+    size_t find(std::string_view key) const {
+        const size_t mask = slots_.size() - 1;
+        for (size_t s = hash(key) & mask;; s = (s + 1) & mask)
+            if (slots_[s].child.empty() || slots_[s].child == key) return s;
+    }
+    std::vector<Slot> slots_;
+};
+
+}  // namespace
+
+std::string department_parent(std::string_view department) {
+    static const ParentIndex index;
+    return std::string(index.parent_of(department));
 }
 
 int department_depth(std::string_view department) {
