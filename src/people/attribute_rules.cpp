@@ -74,11 +74,11 @@ int64_t effective_comprehension(const Dict& person, PeopleHost* host) {
     PeopleCaches* caches = host ? &host->caches() : nullptr;
     bool cached = caches && caches->monthly_department_cache_enabled && registry_no > 0;
     if (cached) {
-        auto it = caches->monthly_effective_comprehension_cache.find(registry_no);
-        if (it != caches->monthly_effective_comprehension_cache.end()) return it->second;
+        if (const int64_t* known = caches->monthly_effective_comprehension_cache.find(registry_no))
+            return *known;
     }
     int64_t value = uncached_base_attribute_value(person, "comprehension", host);
-    if (cached) caches->monthly_effective_comprehension_cache[registry_no] = value;
+    if (cached) caches->monthly_effective_comprehension_cache.put(registry_no, value);
     return value;
 }
 

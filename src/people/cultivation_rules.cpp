@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "people/attribute_rules.h"
@@ -262,6 +263,31 @@ void ensure_cultivation_bank_model(Dict person) {
     refresh_cultivation_bank_gate(person);
 }
 
+namespace {
+
+// The level update writes the realm texts, the level-scaled combat stats, the lifespan, the
+// income, the stipend, the personality and the leader's rows. Of these the view holds only
+// the lifespan (its talent bonus scales with it) and whether the realm text is empty, so the
+// remembered view is kept through it unless the lifespan moved.
+void update_level_keeping_view(Dict person, PeopleHost* host) {
+    PeopleCaches& caches = host->caches();
+    const void* id = person.identity();
+    if (caches.last_view_identity == id) caches.forget_last_view();
+    auto kept = caches.monthly_person_views.extract(id);
+    update_person_jianghu_level(person, host, true);
+    if (kept.empty()) return;
+    PersonView& v = kept.mapped().view;
+    const Value* lifespan = person.find("lifespan");
+    if ((lifespan ? lifespan->as_int(0) : 0) != v.lifespan) return;
+    const Value* level = person.find("jianghu_level");
+    v.jianghu_level_empty = !level || level->str().empty();
+    kept.mapped().record_person_version(person);
+    // A view the update read for itself is as current; it stays.
+    caches.monthly_person_views.insert(std::move(kept));
+}
+
+}  // namespace
+
 void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
     if (amount <= 0 || person.empty()) return;
     // Only the record's own entries are read here: the nested lists need not be checked.
@@ -281,9 +307,16 @@ void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
         bool before_ready = v.breakthrough_ready;
         int64_t exp = std::max<int64_t>(0, v.martial_exp) + amount;
         person.set("martial_exp", exp);
-        if (v.has_gate_key) person.erase("breakthrough_gate_step");
         int base = clamp_step(v.base_step);
         int gate = cultivation_gate_step_for_step(base);
+        // A person waiting at a gate keeps the gate step as the record's last entry: erasing
+        // it and putting it back would leave the same entries in the same order.
+        bool gate_kept_in_place = false;
+        if (v.has_gate_key) {
+            gate_kept_in_place = std::prev(person.end())->first == "breakthrough_gate_step" &&
+                                 person.has("breakthrough_ready");
+            if (!gate_kept_in_place) person.erase("breakthrough_gate_step");
+        }
         v.martial_exp = exp;
         v.breakthrough_ready = false;
         v.has_gate_key = false;
@@ -298,6 +331,7 @@ void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
             int64_t base_gate = cultivation_gate_step_for_step(from);
             after_ready = exp >= std::max<int64_t>(1, prefix_at(base_gate + 1) - prefix_at(from));
         }
+        if (gate_kept_in_place && !after_ready) person.erase("breakthrough_gate_step");
         if (after_ready) {
             person.set("breakthrough_ready", true);
             person.set("breakthrough_gate_step", int64_t{gate});
@@ -311,8 +345,10 @@ void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
         if (memo) memo->record_person_version(person);
         if (after_step > before_step && host) host->queue_main_role_upgrade(person);
         if (after_step != before_step || after_ready != before_ready || v.jianghu_level_empty) {
-            forget_person_view(person, host);
-            update_person_jianghu_level(person, host, true);
+            if (memo)
+                update_level_keeping_view(person, host);
+            else
+                update_person_jianghu_level(person, host, true);
         }
         return;
     }

@@ -21,9 +21,23 @@ Dict host_leader(PeopleHost* host) {
     return host ? host->leader() : Dict();
 }
 
+// While the monthly caches run, the leader's answer is the table's for its registry number:
+// remembered beside the record it came from until that record changes.
 int64_t leader_comprehension(PeopleHost* host) {
     Dict leader = host_leader(host);
-    return leader.empty() ? 0 : effective_comprehension(leader, host);
+    if (leader.empty()) return 0;
+    PeopleCaches& caches = host->caches();
+    if (!caches.monthly_department_cache_enabled) return effective_comprehension(leader, host);
+    if (caches.monthly_leader_identity == leader.identity() &&
+        caches.monthly_leader_version == leader.version())
+        return caches.monthly_leader_comprehension;
+    int64_t value = effective_comprehension(leader, host);
+    if (person_registry_no(leader) > 0) {
+        caches.monthly_leader_identity = leader.identity();
+        caches.monthly_leader_version = leader.version();
+        caches.monthly_leader_comprehension = value;
+    }
+    return value;
 }
 
 // A seat counts as filled when it holds a living-or-dead person, not a vacancy.
@@ -47,12 +61,13 @@ int64_t view_comprehension(const PersonView& v, const Dict& person, PeopleHost* 
     PeopleCaches* caches = host ? &host->caches() : nullptr;
     bool cached = caches && caches->monthly_department_cache_enabled && v.registry_no > 0;
     if (cached) {
-        auto it = caches->monthly_effective_comprehension_cache.find(v.registry_no);
-        if (it != caches->monthly_effective_comprehension_cache.end()) return it->second;
+        if (const int64_t* known =
+                caches->monthly_effective_comprehension_cache.find(v.registry_no))
+            return *known;
     }
     int64_t warehouse = host ? host->warehouse_comprehension_bonus(person) : 0;
     int64_t value = std::clamp<int64_t>(v.comprehension_sum + warehouse, 1, v.attribute_cap);
-    if (cached) caches->monthly_effective_comprehension_cache[v.registry_no] = value;
+    if (cached) caches->monthly_effective_comprehension_cache.put(v.registry_no, value);
     return value;
 }
 
@@ -79,11 +94,10 @@ Dict direct_leader_of(const Dict& person, int64_t registry_no, const std::string
     PeopleCaches& caches = host->caches();
     bool cached = caches.monthly_department_cache_enabled && registry_no > 0;
     if (cached) {
-        auto it = caches.monthly_direct_leader_cache.find(registry_no);
-        if (it != caches.monthly_direct_leader_cache.end()) return it->second;
+        if (const Dict* known = caches.monthly_direct_leader_cache.find(registry_no)) return *known;
     }
     auto remember = [&](Dict found) {
-        if (cached) caches.monthly_direct_leader_cache[registry_no] = found;
+        if (cached) caches.monthly_direct_leader_cache.put(registry_no, found);
         return found;
     };
     Dict sect_leader = host->leader();
@@ -116,8 +130,8 @@ int64_t leadership_bonus_of(const Dict& person, int64_t registry_no, const std::
     PeopleCaches& caches = host->caches();
     bool cached = caches.monthly_department_cache_enabled && registry_no > 0;
     if (cached) {
-        auto it = caches.monthly_leadership_exp_bonus_cache.find(registry_no);
-        if (it != caches.monthly_leadership_exp_bonus_cache.end()) return it->second;
+        if (const int64_t* known = caches.monthly_leadership_exp_bonus_cache.find(registry_no))
+            return *known;
     }
     int64_t bonus = 0;
     if (!leader) {
@@ -133,7 +147,7 @@ int64_t leadership_bonus_of(const Dict& person, int64_t registry_no, const std::
             if (!parent.empty()) bonus += floor_div(effective_comprehension(parent, host), 18);
         }
     }
-    if (cached) caches.monthly_leadership_exp_bonus_cache[registry_no] = bonus;
+    if (cached) caches.monthly_leadership_exp_bonus_cache.put(registry_no, bonus);
     return bonus;
 }
 

@@ -6,9 +6,12 @@
 // Hooks with a body are optional: the body is the neutral answer (no bonus, no effect).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/value.h"
 #include "people/person_view_rules.h"
@@ -26,29 +29,97 @@ struct EquipmentBonusCacheEntry {
     Dict bonuses;
 };
 
+// A month's answers by registry number (> 0). The table keeps its room from month to
+// month, so once a sect has been seen a month allocates nothing; a clear empties only the
+// slots the month filled.
+template <class T>
+class RegistryTable {
+  public:
+    const T* find(int64_t key) const {
+        if (slots_.empty()) return nullptr;
+        const size_t mask = slots_.size() - 1;
+        for (size_t s = home(key, mask);; s = (s + 1) & mask) {
+            const Slot& slot = slots_[s];
+            if (!slot.value) return nullptr;
+            if (slot.key == key) return &*slot.value;
+        }
+    }
+    // Inserts, or replaces the answer already held for `key`.
+    void put(int64_t key, T value) {
+        if ((used_.size() + 1) * 2 > slots_.size()) grow();
+        const size_t mask = slots_.size() - 1;
+        size_t s = home(key, mask);
+        while (slots_[s].value && slots_[s].key != key) s = (s + 1) & mask;
+        Slot& slot = slots_[s];
+        if (!slot.value) used_.push_back(static_cast<uint32_t>(s));
+        slot.key = key;
+        slot.value = std::move(value);
+    }
+    void clear() {
+        for (uint32_t s : used_) slots_[s].value.reset();
+        used_.clear();
+    }
+    size_t size() const { return used_.size(); }
+
+  private:
+    struct Slot {
+        int64_t key = 0;
+        std::optional<T> value;  // empty: a free slot
+    };
+    static size_t home(int64_t key, size_t mask) {
+        uint64_t h = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h ^ (h >> 32)) & mask;
+    }
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.resize(old.empty() ? 64 : old.size() * 2);
+        used_.clear();
+        for (Slot& slot : old)
+            if (slot.value) put(slot.key, std::move(*slot.value));
+    }
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> used_;
+};
+
 struct PeopleCaches {
     static constexpr size_t EQUIPMENT_BONUS_CACHE_LIMIT = 512;
 
     // Monthly pass only (keyed by registry number > 0).
     bool monthly_department_cache_enabled = false;
-    std::unordered_map<int64_t, int64_t> monthly_effective_comprehension_cache;
-    std::unordered_map<int64_t, Dict> monthly_direct_leader_cache;
-    std::unordered_map<int64_t, int64_t> monthly_leadership_exp_bonus_cache;
+    RegistryTable<int64_t> monthly_effective_comprehension_cache;
+    RegistryTable<Dict> monthly_direct_leader_cache;
+    RegistryTable<int64_t> monthly_leadership_exp_bonus_cache;
+    // The sect leader's comprehension as the table above gave it, while the leader record
+    // is the one it was read from and unchanged since.
+    const void* monthly_leader_identity = nullptr;
+    uint64_t monthly_leader_version = 0;
+    int64_t monthly_leader_comprehension = 0;
     // Each person's view, by record identity. It outlives the month: a view is handed out
     // only while its record and nested containers keep their versions; a clear drops the
     // views no pass used since the clear before.
     std::unordered_map<const void*, PersonViewMemo> monthly_person_views;
     uint64_t person_view_clock = 1;
     bool person_views_touched = false;
+    // The view asked for last: the rules ask for one person several times in a row.
+    const void* last_view_identity = nullptr;
+    PersonViewMemo* last_view = nullptr;
 
     std::unordered_map<std::string, EquipmentBonusCacheEntry> normalized_equipment_bonus_cache;
+
+    void forget_last_view() {
+        last_view_identity = nullptr;
+        last_view = nullptr;
+    }
 
     void clear_monthly() {
         monthly_effective_comprehension_cache.clear();
         monthly_direct_leader_cache.clear();
         monthly_leadership_exp_bonus_cache.clear();
+        monthly_leader_identity = nullptr;
         if (!person_views_touched) return;
         person_views_touched = false;
+        forget_last_view();
         std::erase_if(monthly_person_views,
                       [&](const auto& entry) { return entry.second.stamp < person_view_clock; });
         ++person_view_clock;

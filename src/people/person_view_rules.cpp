@@ -210,7 +210,12 @@ PersonViewMemo* monthly_person_view(const Dict& person, PeopleHost* host, bool n
     if (!host) return nullptr;
     PeopleCaches& caches = host->caches();
     if (!caches.monthly_department_cache_enabled) return nullptr;
-    PersonViewMemo& entry = caches.monthly_person_views[person.identity()];
+    const void* id = person.identity();
+    if (caches.last_view_identity != id) {
+        caches.last_view = &caches.monthly_person_views[id];
+        caches.last_view_identity = id;
+    }
+    PersonViewMemo& entry = *caches.last_view;
     if (!entry.holds(person, nested)) {
         entry.parts.clear();
         entry.view = read_person_view(person, &entry.parts);
@@ -232,8 +237,10 @@ PersonView& person_view(const Dict& person, PeopleHost* host, PersonView& scratc
 void forget_person_view(const Dict& person, PeopleHost* host) {
     if (!host) return;
     PeopleCaches& caches = host->caches();
-    if (caches.monthly_department_cache_enabled)
+    if (caches.monthly_department_cache_enabled) {
+        if (caches.last_view_identity == person.identity()) caches.forget_last_view();
         caches.monthly_person_views.erase(person.identity());
+    }
 }
 
 }  // namespace veltmar::people

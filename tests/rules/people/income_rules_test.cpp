@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "people/attribute_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/lifespan_rules.h"
+#include "people/people_host.h"
 #include "person_rules_host.h"
 
 namespace veltmar::people {
@@ -132,6 +135,28 @@ TEST_F(IncomeSectFixture, MonthlyPassCachesAndResetClears) {
     EXPECT_EQ(leadership_exp_bonus(disciple, &host), 30);  // cached for the month
     reset_progress_calculation_caches(host.cache_store);
     EXPECT_EQ(leadership_exp_bonus(disciple, &host), 10 + 12);
+}
+
+// The month's tables answer by registry number through growth, replacement and clears, and a
+// cleared table forgets everything while it keeps its room.
+TEST(IncomeRules, MonthlyRegistryTableKeepsEveryAnswer) {
+    RegistryTable<int64_t> table;
+    std::vector<int64_t> keys;
+    for (int64_t i = 1; i <= 700; ++i) keys.push_back(i % 3 == 0 ? i << 20 : i * 64);
+    for (int month = 0; month < 2; ++month) {
+        for (int64_t k : keys) table.put(k, k + month);
+        table.put(keys[5], -1);  // replaced, not added
+        ASSERT_EQ(table.size(), keys.size());
+        for (int64_t k : keys) {
+            const int64_t* found = table.find(k);
+            ASSERT_NE(found, nullptr) << k;
+            EXPECT_EQ(*found, k == keys[5] ? -1 : k + month);
+        }
+        EXPECT_EQ(table.find(65), nullptr);
+        table.clear();
+        EXPECT_EQ(table.size(), 0u);
+        for (int64_t k : keys) ASSERT_EQ(table.find(k), nullptr);
+    }
 }
 
 TEST_F(IncomeSectFixture, MonthlyExperienceLayers) {
