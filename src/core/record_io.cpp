@@ -4,11 +4,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <limits>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <thread>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "core/utf8.h"
+#include "core/value_parts.h"
 
 namespace veltmar {
 
@@ -430,12 +428,44 @@ class JsonBuilder {
 
 // ---------------------------------------------------------------- CBOR writing
 
+// Appends to a string, doubling it as it fills.
+class StringSink : public CborSink {
+  public:
+    StringSink(std::string& out, size_t slack)
+        : out_(out), start_(out.size()), at_(out.size()), slack_(slack) {}
+
+    std::span<char> next(std::string_view filled, size_t need) override {
+        at_ += filled.size();
+        size_t size = std::max<size_t>(out_.size() * 2, 256);
+        while (size < at_ + need) size *= 2;
+        out_.resize(size);
+        return {out_.data() + at_, size - at_};
+    }
+    void finish(std::string_view filled) override {
+        at_ += filled.size();
+        if (out_.capacity() < at_ + slack_) out_.reserve(at_ + slack_);
+        out_.resize(at_);
+    }
+    void drop() { out_.resize(start_); }
+
+  private:
+    std::string& out_;
+    size_t start_;
+    size_t at_;  // where the buffer last handed out begins
+    size_t slack_;
+};
+
 // One pass over the record: every head and float is one store into the sink's current
 // buffer, which is asked for the next one only when the room left is short. A record nested
 // too deep stops the writer part-way; the caller drops what was written.
+//
+// A large array may be written in shares: once an array has written PARALLEL_MIN_BYTES, the
+// rest of its items are split between this thread, which goes on writing into the sink, and
+// workers writing into buffers of their own, copied after it in order. The octets are the
+// same.
 class CborWriter {
   public:
-    explicit CborWriter(CborSink& sink) : sink_(sink) {}
+    explicit CborWriter(CborSink& sink, bool parallel = true) : sink_(sink), parallel_(parallel) {}
 
     bool write(const Value& v) {
         value(v, 0);
@@ -461,6 +491,7 @@ class CborWriter {
         if (static_cast<size_t>(end_ - p_) >= n) return;
         std::span<char> next =
             sink_.next(std::string_view(base_, static_cast<size_t>(p_ - base_)), n);
+        handed_ += static_cast<size_t>(p_ - base_);
         base_ = p_ = next.data();
         end_ = next.data() + next.size();
     }
@@ -574,8 +605,14 @@ class CborWriter {
                 const Array& a = *v.if_array();
                 room(MAX_HEAD);
                 head(4, a.size());
-                for (const Value& item : a) {
-                    value(item, depth + 1);
+                const size_t begin = written();
+                for (size_t i = 0; i < a.size(); ++i) {
+                    if (parallel_ && a.size() - i >= PARALLEL_MIN_ITEMS &&
+                        written() - begin >= PARALLEL_MIN_BYTES) {
+                        write_in_shares(a, i, depth, written() - begin);
+                        return;
+                    }
+                    value(a[i], depth + 1);
                     if (too_deep_) return;
                 }
                 return;
@@ -614,38 +651,101 @@ class CborWriter {
         }
     }
 
+    // ------------------------------------------------ writing in shares
+
+    static constexpr size_t PARALLEL_MIN_ITEMS = 64;
+    static constexpr size_t PARALLEL_MIN_BYTES = 256 * 1024;
+    static constexpr unsigned MAX_WORKERS = 4;
+
+    size_t written() const { return handed_ + static_cast<size_t>(p_ - base_); }
+
+    // A worker's share: items [first, last) written into `out`.
+    struct Share {
+        size_t first = 0;
+        size_t last = 0;
+        std::string out;
+        bool ok = false;
+        std::thread thread;
+    };
+
+    static void write_share(const Array& a, Share& share, int depth, size_t expected) {
+        try {
+            share.out.reserve(expected);
+            StringSink sink(share.out, 0);
+            CborWriter writer(sink, false);
+            for (size_t i = share.first; i < share.last && !writer.too_deep_; ++i)
+                writer.value(a[i], depth + 1);
+            if (writer.too_deep_) return;
+            sink.finish(
+                std::string_view(writer.base_, static_cast<size_t>(writer.p_ - writer.base_)));
+            share.ok = true;
+        } catch (...) {
+            share.ok = false;
+        }
+    }
+
+    // The items from `from` on, `so_far` bytes having gone into the first `from`.
+    void write_in_shares(const Array& a, size_t from, int depth, size_t so_far) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned parts = 1 + std::min(MAX_WORKERS, cores > 1 ? cores - 1 : 0u);
+        const size_t left = a.size() - from;
+        // A little more room than the items so far suggest, so the buffers rarely regrow.
+        const size_t per_item = so_far / from + 1;
+        std::vector<Share> shares(parts);
+        for (unsigned t = 0; t < parts; ++t) {
+            shares[t].first = from + left * t / parts;
+            shares[t].last = from + left * (t + 1) / parts;
+        }
+        struct Join {
+            std::vector<Share>& shares;
+            ~Join() {
+                for (Share& share : shares)
+                    if (share.thread.joinable()) share.thread.join();
+            }
+        } join{shares};
+        for (unsigned t = 1; t < parts; ++t) {
+            Share& share = shares[t];
+            const size_t expected = (share.last - share.first) * per_item * 9 / 8;
+            try {
+                share.thread = std::thread(
+                    [&a, &share, depth, expected] { write_share(a, share, depth, expected); });
+            } catch (...) {
+                // Written here, in its turn.
+            }
+        }
+        for (unsigned t = 0; t < parts; ++t) {
+            Share& share = shares[t];
+            if (share.thread.joinable()) share.thread.join();
+            if (t == 0 || !share.ok) {
+                for (size_t i = share.first; i < share.last; ++i) {
+                    value(a[i], depth + 1);
+                    if (too_deep_) return;
+                }
+                continue;
+            }
+            raw(share.out);
+            std::string().swap(share.out);
+        }
+    }
+
+    // Octets written elsewhere, copied in as the room allows.
+    void raw(std::string_view s) {
+        while (!s.empty()) {
+            if (p_ == end_) room(1);
+            const size_t n = std::min(s.size(), static_cast<size_t>(end_ - p_));
+            std::memcpy(p_, s.data(), n);
+            p_ += n;
+            s.remove_prefix(n);
+        }
+    }
+
     CborSink& sink_;
     char* base_ = nullptr;
     char* p_ = nullptr;
     char* end_ = nullptr;
+    size_t handed_ = 0;  // octets in the buffers handed back to the sink
     bool too_deep_ = false;
-};
-
-// Appends to a string, doubling it as it fills.
-class StringSink : public CborSink {
-  public:
-    StringSink(std::string& out, size_t slack)
-        : out_(out), start_(out.size()), at_(out.size()), slack_(slack) {}
-
-    std::span<char> next(std::string_view filled, size_t need) override {
-        at_ += filled.size();
-        size_t size = std::max<size_t>(out_.size() * 2, 256);
-        while (size < at_ + need) size *= 2;
-        out_.resize(size);
-        return {out_.data() + at_, size - at_};
-    }
-    void finish(std::string_view filled) override {
-        at_ += filled.size();
-        if (out_.capacity() < at_ + slack_) out_.reserve(at_ + slack_);
-        out_.resize(at_);
-    }
-    void drop() { out_.resize(start_); }
-
-  private:
-    std::string& out_;
-    size_t start_;
-    size_t at_;  // where the buffer last handed out begins
-    size_t slack_;
+    bool parallel_ = true;
 };
 
 // ---------------------------------------------------------------- CBOR reading
@@ -886,62 +986,75 @@ class CborReader {
 
     static constexpr uint64_t PARALLEL_MIN_ITEMS = 64;
     static constexpr size_t PARALLEL_MIN_BYTES = 256 * 1024;  // an array's members at least
-    static constexpr size_t RUN_BYTES = 48 * 1024;            // members handed out together
     static constexpr unsigned MAX_WORKERS = 4;
 
-    // Walks one item without building it. Checks lengths and nesting only (so a hostile
-    // input can neither run past the end nor overflow the stack); the members' own reads
-    // check the rest. Refusing more than the reader would only costs a reading on one
-    // thread.
-    bool skip(int depth) {
-        if (depth > RECORD_MAX_DEPTH) return fail("nested too deep");
-        uint8_t ib = 0;
-        if (!byte(ib)) return false;
-        const uint8_t major = ib >> 5;
-        const uint8_t info = ib & 31;
-        uint64_t n = 0;
-        switch (major) {
-            case 0:
-            case 1:
-                return info == 31 ? fail("indefinite integer") : argument(info, n);
-            case 2:
-            case 3:
-                if (!argument(info, n)) return false;
-                if (n != INDEFINITE) return skip_bytes(n);
-                while (!at_break()) {
-                    uint8_t cb = 0;
-                    if (!byte(cb)) return false;
-                    if ((cb >> 5) != major || (cb & 31) == 31) return fail("bad chunk");
-                    if (!argument(cb & 31, n) || !skip_bytes(n)) return false;
+    // Walks one item without building it: a loop over its heads, `owed` counting the items
+    // still due in each open container. Checks lengths and nesting only, so a hostile input
+    // can neither run past the end nor nest without bound; the members' own reads check the
+    // rest (refusing more than the reader does only costs a reading on one thread).
+    bool skip() {
+        uint64_t owed[RECORD_MAX_DEPTH + 1];
+        int top = -1;
+        const auto* in = reinterpret_cast<const uint8_t*>(in_.data());
+        const size_t size = in_.size();
+        while (true) {
+            if (pos_ >= size) return fail("truncated input");
+            const uint8_t ib = in[pos_++];
+            const uint8_t major = ib >> 5;
+            const uint8_t info = ib & 31;
+            uint64_t n = info;
+            if (ib == 0xFF) {
+                if (top < 0 || owed[top] != INDEFINITE) return fail("unexpected break");
+                --top;  // the indefinite container is complete
+            } else {
+                if (info >= 24) {
+                    if (info <= 27) {
+                        if (!big_endian(1 << (info - 24), n)) return false;
+                    } else if (info == 31 && major >= 2 && major <= 5) {
+                        n = INDEFINITE;
+                    } else {
+                        return fail("bad head");
+                    }
                 }
-                ++pos_;
-                return true;
-            case 4:
-            case 5: {
-                if (!argument(info, n)) return false;
-                const uint64_t per = major == 5 ? 2 : 1;
-                if (n == INDEFINITE) {
-                    while (!at_break())
-                        for (uint64_t k = 0; k < per; ++k)
-                            if (!skip(depth + 1)) return false;
-                    ++pos_;
-                    return true;
+                if (major == 2 || major == 3) {
+                    if (n != INDEFINITE) {
+                        if (n > size - pos_) return fail("truncated text");
+                        pos_ += static_cast<size_t>(n);
+                    } else if (!skip_chunks(major)) {
+                        return false;
+                    }
+                } else if (major == 4 || major == 5) {
+                    if (n != 0) {
+                        if (top + 1 >= RECORD_MAX_DEPTH) return fail("nested too deep");
+                        if (n != INDEFINITE) {
+                            const uint64_t per = major == 5 ? 2 : 1;
+                            if (n > (size - pos_) / per) return fail("truncated container");
+                            n *= per;
+                        }
+                        owed[++top] = n;
+                        continue;
+                    }
+                } else if (major == 6) {
+                    continue;  // the tagged item follows
                 }
-                if (n > left() / per) return fail("truncated container");
-                for (uint64_t i = 0; i < n * per; ++i)
-                    if (!skip(depth + 1)) return false;
-                return true;
             }
-            case 6:
-                if (info == 31) return fail("indefinite tag");
-                return argument(info, n) && skip(depth + 1);
-            default:
-                if (info == 24) return skip_bytes(1);
-                if (info == 25) return skip_bytes(2);
-                if (info == 26) return skip_bytes(4);
-                if (info == 27) return skip_bytes(8);
-                return info < 24 || fail("bad simple value");
+            // An item is complete; so is every container it completes.
+            while (top >= 0 && owed[top] != INDEFINITE && --owed[top] == 0) --top;
+            if (top < 0) return true;
         }
+    }
+
+    // The chunks of an indefinite text, up to its break.
+    bool skip_chunks(uint8_t major) {
+        while (!at_break()) {
+            uint8_t cb = 0;
+            uint64_t n = 0;
+            if (!byte(cb)) return false;
+            if ((cb >> 5) != major || (cb & 31) == 31) return fail("bad chunk");
+            if (!argument(cb & 31, n) || !skip_bytes(n)) return false;
+        }
+        ++pos_;
+        return true;
     }
 
     bool skip_bytes(uint64_t n) {
@@ -950,151 +1063,125 @@ class CborReader {
         return true;
     }
 
-    // A run of consecutive members and what its reading made of them.
-    struct Run {
+    // One thread's share of the members: consecutive, and about as many as each other's.
+    struct Share {
         size_t begin = 0;
         size_t end = 0;
+        uint64_t first = 0;  // the share's first member
         uint64_t count = 0;
+        size_t budget = 0;  // of reservations, its part of the reader's
         std::vector<Value> items;
         bool ok = false;
+        std::thread thread;
     };
 
-    // Reads the runs in order of publication until none is left; shared by the workers
-    // and the reading thread.
-    struct Runs {
-        std::mutex lock;
-        std::condition_variable published;
-        std::deque<Run> runs;  // grows at the back while workers read the front
-        size_t next = 0;
-        bool scanned = false;  // every run is published, or the skip failed
-        bool failed = false;
-    };
-
-    void read_run(Run& run, int depth) const {
+    void read_share(Share& share, int depth) const {
         try {
-            CborReader reader(in_.substr(0, run.end));
-            reader.pos_ = run.begin;
-            reader.reserve_budget_ = run.end - run.begin;
-            run.items.reserve(static_cast<size_t>(run.count));
-            for (uint64_t i = 0; i < run.count; ++i) {
-                run.items.emplace_back();
-                if (!reader.item(run.items.back(), depth + 1)) return;
+            CborReader reader(in_);
+            reader.pos_ = share.begin;
+            reader.reserve_budget_ = share.budget;
+            share.items.reserve(static_cast<size_t>(share.count));
+            for (uint64_t i = 0; i < share.count; ++i) {
+                share.items.emplace_back();
+                if (!reader.item(share.items.back(), depth + 1)) return;
             }
-            run.ok = reader.pos_ == run.end;
+            share.end = reader.pos_;
+            share.ok = true;
         } catch (...) {
-            run.ok = false;
-        }
-    }
-
-    void read_runs(Runs& shared, int depth) const {
-        while (true) {
-            Run* run = nullptr;
-            {
-                std::unique_lock<std::mutex> hold(shared.lock);
-                shared.published.wait(hold, [&] {
-                    return shared.next < shared.runs.size() || shared.scanned || shared.failed;
-                });
-                if (shared.failed || shared.next >= shared.runs.size()) return;
-                run = &shared.runs[shared.next++];
-            }
-            read_run(*run, depth);
-            if (!run->ok) {
-                std::lock_guard<std::mutex> hold(shared.lock);
-                shared.failed = true;
-                shared.published.notify_all();
-            }
+            share.ok = false;
         }
     }
 
     enum class Split { DONE, SMALL, FAILED };
 
-    // The `n` members of a definite array at pos_, read on workers into `a` when they span
-    // PARALLEL_MIN_BYTES or more. SMALL leaves pos_ where it was.
+    // The `n` members of a definite array at pos_, read into `a` in as many shares as there
+    // are threads to read them, when they span PARALLEL_MIN_BYTES or more; SMALL leaves pos_
+    // where it was. Each share is read by one thread from its first member on, started as
+    // soon as the skip finds where that member begins; this thread skips to the last share
+    // and reads it. The array is marked as made in equal shares, so that releasing it can
+    // split the same way (each thread's records were allocated together).
     Split parallel_array(uint64_t n, Array& a, int depth) {
         const size_t start = pos_;
-        Runs shared;
-        Run run;
-        run.begin = pos_;
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned parts = 1 + std::min(MAX_WORKERS, cores > 1 ? cores - 1 : 0u);
+        std::vector<Share> shares(parts);
+        for (unsigned t = 0; t < parts; ++t) {
+            shares[t].first = n * t / parts;
+            shares[t].count = n * (t + 1) / parts - shares[t].first;
+            shares[t].budget = reserve_budget_ / parts;
+        }
+        // Joins whatever was started, however this ends.
+        struct Join {
+            std::vector<Share>& shares;
+            ~Join() {
+                for (Share& share : shares)
+                    if (share.thread.joinable()) share.thread.join();
+            }
+        } join{shares};
+
+        unsigned known = 0;  // shares whose first member has been found
         uint64_t i = 0;
+        auto find_starts = [&](size_t until_bytes, bool start_threads) {
+            while (known < parts) {
+                if (i == shares[known].first) {
+                    shares[known].begin = pos_;
+                    if (start_threads && known + 1 < parts) start_share(shares[known], depth);
+                    ++known;
+                    continue;
+                }
+                if (pos_ - start >= until_bytes) return true;
+                if (!skip()) return false;
+                ++i;
+            }
+            return true;
+        };
         // Far enough to know the array is worth sharing out.
-        for (; i < n && pos_ - start < PARALLEL_MIN_BYTES; ++i) {
-            if (!skip(depth + 1)) {
-                went_parallel_ = true;
+        bool scanned = find_starts(PARALLEL_MIN_BYTES, false);
+        if (scanned && known == parts) {
+            // Every share began within the first bytes: is the whole array small?
+            for (; scanned && i < n && pos_ - start < PARALLEL_MIN_BYTES; ++i) scanned = skip();
+            if (scanned && i == n) {
+                pos_ = start;
+                return Split::SMALL;
+            }
+        }
+        went_parallel_ = true;
+        if (!scanned) return Split::FAILED;
+        for (unsigned t = 0; t < known && t + 1 < parts; ++t) start_share(shares[t], depth);
+        if (!find_starts(std::numeric_limits<size_t>::max(), true)) return Split::FAILED;
+
+        read_share(shares[parts - 1], depth);
+        bool threaded = true;
+        for (Share& share : shares) {
+            if (share.thread.joinable()) {
+                share.thread.join();
+            } else if (&share != &shares.back()) {
+                threaded = false;  // no thread could be made: read it here
+                read_share(share, depth);
+            }
+        }
+        for (unsigned t = 0; t < parts; ++t) {
+            const size_t next = t + 1 < parts ? shares[t + 1].begin : shares[t].end;
+            if (!shares[t].ok || shares[t].end != next) {
+                if (reason_.empty()) reason_ = "CBOR: a member read on a worker failed";
                 return Split::FAILED;
             }
         }
-        if (i == n) {
-            pos_ = start;
-            return Split::SMALL;
-        }
-        went_parallel_ = true;
-        run.end = pos_;
-        run.count = i;
-        shared.runs.push_back(std::move(run));
-
-        // However this ends (a throw included), the workers are stopped and joined first.
-        struct Workers {
-            Runs& shared;
-            std::vector<std::thread> threads;
-            ~Workers() {
-                {
-                    std::lock_guard<std::mutex> hold(shared.lock);
-                    if (!shared.scanned) shared.failed = true;
-                    shared.scanned = true;
-                    shared.published.notify_all();
-                }
-                for (std::thread& t : threads) t.join();
-            }
-        } workers{shared, {}};
-        const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned wanted = std::min(MAX_WORKERS, cores > 1 ? cores - 1 : 0u);
-        try {
-            workers.threads.reserve(wanted);
-            for (unsigned w = 0; w < wanted; ++w)
-                workers.threads.emplace_back([this, &shared, depth] { read_runs(shared, depth); });
-        } catch (...) {
-            // Fewer workers: this thread reads what they leave.
-        }
-
-        // Publishes the rest run by run while the workers read.
-        bool skipped = true;
-        while (i < n) {
-            Run next;
-            next.begin = pos_;
-            const uint64_t first = i;
-            while (i < n && pos_ - next.begin < RUN_BYTES) {
-                if (!skip(depth + 1)) {
-                    skipped = false;
-                    break;
-                }
-                ++i;
-            }
-            if (!skipped) break;
-            next.end = pos_;
-            next.count = i - first;
-            std::lock_guard<std::mutex> hold(shared.lock);
-            if (shared.failed) break;
-            shared.runs.push_back(std::move(next));
-            shared.published.notify_one();
-        }
-        {
-            std::lock_guard<std::mutex> hold(shared.lock);
-            shared.scanned = true;
-            if (!skipped) shared.failed = true;
-            shared.published.notify_all();
-        }
-        read_runs(shared, depth);
-        for (std::thread& t : workers.threads) t.join();
-        workers.threads.clear();
-        if (shared.failed || i != n) {
-            if (reason_.empty()) reason_ = "CBOR: a member read on a worker failed";
-            return Split::FAILED;
-        }
-        reserve_budget_ -= std::min(reserve_budget_, pos_ - start);
-        a.reserve(static_cast<size_t>(n));
-        for (Run& r : shared.runs)
-            for (Value& v : r.items) a.push_back(std::move(v));
+        pos_ = shares.back().end;
+        reserve_budget_ -= shares[0].budget * parts;
+        a.reserve(static_cast<size_t>(n));  // every member found
+        for (Share& share : shares)
+            for (Value& v : share.items) a.push_back(std::move(v));
+        if (threaded) ArrayParts::made_in(a, parts);
         return Split::DONE;
+    }
+
+    void start_share(Share& share, int depth) const {
+        try {
+            share.thread = std::thread([this, &share, depth] { read_share(share, depth); });
+        } catch (...) {
+            // Read on this thread once the rest is done.
+        }
     }
 
     bool entry(Dict& d, int depth) {

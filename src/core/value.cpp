@@ -1,10 +1,13 @@
 #include "core/value.h"
 
+#include "core/value_parts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace veltmar {
 
@@ -90,12 +93,51 @@ Color Color::from_html(const char* text, Color fallback) {
 
 // ---------------------------------------------------------------- Array
 
-// The items, and the count of changes made to them.
+namespace {
+
+// Releases the items [first, last) to nulls.
+void release_items(Value* first, Value* last) {
+    for (Value* v = first; v != last; ++v) *v = Value();
+}
+
+// Releases the items in `parts` consecutive shares of about equal count, one thread each
+// (this one the last); fewer threads when none can be made.
+void release_in_shares(std::vector<Value>& items, unsigned parts) {
+    const size_t n = items.size();
+    Value* base = items.data();
+    std::vector<std::thread> threads;
+    unsigned started = 0;
+    try {
+        threads.reserve(parts - 1);
+        for (; started + 1 < parts; ++started)
+            threads.emplace_back(release_items, base + n * started / parts,
+                                 base + n * (started + 1) / parts);
+    } catch (...) {
+        // This thread releases the shares no thread took.
+    }
+    release_items(base + n * started / parts, base + n);
+    for (std::thread& t : threads) t.join();
+}
+
+}  // namespace
+
+// The items, and the count of changes made to them. `parts`: the items were made in that
+// many shares on threads of their own (see ArrayParts), until they are reordered.
 struct Array::Data : Array::Storage {
     Data() = default;
     explicit Data(std::initializer_list<Value> values) : Storage(values) {}
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
+    ~Data() {
+        if (parts > 1 && size() >= 64) release_in_shares(*this, parts);
+    }
     uint64_t version = 0;
+    unsigned parts = 0;
 };
+
+void ArrayParts::made_in(Array& a, unsigned parts) {
+    a.data_->parts = parts;
+}
 
 Array::Array() : data_(std::make_shared<Data>()) {}
 Array::Array(std::initializer_list<Value> values) : data_(std::make_shared<Data>(values)) {}
@@ -112,6 +154,7 @@ bool Array::empty() const {
 }
 void Array::clear() {
     ++data_->version;
+    data_->parts = 0;
     data_->clear();
 }
 void Array::reserve(size_t n) {
@@ -119,6 +162,7 @@ void Array::reserve(size_t n) {
 }
 void Array::resize(size_t n) {
     ++data_->version;
+    data_->parts = 0;
     data_->resize(n);
 }
 Value& Array::operator[](size_t i) {
@@ -197,6 +241,7 @@ void Array::append_array(const Array& other) {
 }
 void Array::insert(size_t at, Value v) {
     ++data_->version;
+    data_->parts = 0;
     if (at >= data_->size())
         data_->push_back(std::move(v));
     else
@@ -204,6 +249,7 @@ void Array::insert(size_t at, Value v) {
 }
 void Array::erase_at(size_t at) {
     ++data_->version;
+    data_->parts = 0;
     if (at < data_->size()) data_->erase(data_->begin() + static_cast<std::ptrdiff_t>(at));
 }
 bool Array::erase(const Value& v) {
@@ -256,10 +302,12 @@ Array Array::slice(int64_t b, int64_t e) const {
 
 void Array::sort_custom(const std::function<bool(const Value&, const Value&)>& less) {
     ++data_->version;
+    data_->parts = 0;
     std::stable_sort(data_->begin(), data_->end(), less);
 }
 void Array::reverse() {
     ++data_->version;
+    data_->parts = 0;
     std::reverse(data_->begin(), data_->end());
 }
 

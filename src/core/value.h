@@ -99,6 +99,7 @@ class Array {
   private:
     struct Data;
     std::shared_ptr<Data> data_;
+    friend struct ArrayParts;
 };
 
 class Dict {

@@ -426,6 +426,17 @@ TEST(RecordIo, LargeArraysReadAsTheirMembersDo) {
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_EQ(r.value, Value(expected));
     EXPECT_EQ(to_json(r.value), to_json(Value(expected)));
+    // Members still held elsewhere outlive the array, whichever thread releases it.
+    Dict kept;
+    Array kept_history;
+    {
+        const Array members = r.value.as_array();
+        kept = members.get_dict(4000);
+        kept_history = members.get_dict(8991).get_array("history");
+        r = RecordResult();
+    }
+    EXPECT_EQ(kept, expected.get_dict(4000));
+    EXPECT_EQ(kept_history, expected.get_dict(8991).get_array("history"));
     // Inside a record, after a long array too short to share out, and followed by more.
     Array short_list;
     for (int i = 0; i < 100; ++i) short_list.push_back(Array{i});
