@@ -105,6 +105,7 @@ class SealingSink : public CborSink {
     struct Part {
         std::unique_ptr<char[]> bytes;
         size_t size = 0;
+        size_t room_end = 0;  // the file's size when the part was handed to the worker
     };
 
     std::unique_ptr<char[]> take_buffer() {
@@ -139,6 +140,7 @@ class SealingSink : public CborSink {
             spare_.push_back(std::move(part.bytes));
             return;
         }
+        part.room_end = make_room(part.size);
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(part));
@@ -146,21 +148,36 @@ class SealingSink : public CborSink {
         changed_.notify_all();
     }
 
+    // The file grows here, on the writer's thread, ahead of the worker: the new pages are
+    // taken and cleared while the worker seals, not in its way. The worker writes only below
+    // the size set before it was handed the part, so the two never touch one byte.
+    size_t make_room(size_t plain) {
+        planned_ += plain;
+        const size_t size = std::min(planned_ + 16, out_.capacity());
+        if (size > out_.size()) out_.resize(size);
+        return out_.size();
+    }
+
     void start_worker() {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(first_));
-        }
         try {
             // A file is never longer than SAVE_MAX_BYTES: the room is reserved once (as
-            // address space; the pages are taken as they are written), so the sealed part
+            // address space; the pages are taken as the file grows), so the sealed part
             // is never copied.
             out_.reserve(static_cast<size_t>(SAVE_MAX_BYTES) + PART + 64);
+            file_ = out_.data();
+            sealed_ = planned_ = out_.size();
+            first_.room_end = make_room(first_.size);
+            {
+                std::lock_guard lock(mutex_);
+                queue_.push_back(std::move(first_));
+            }
             worker_ = std::thread([this] { run(); });
         } catch (...) {
             // No thread: seal here, in order.
+            if (file_) out_.resize(sealed_);
+            file_ = nullptr;
             inline_ = true;
-            Part held = std::move(queue_.front());
+            Part held = queue_.empty() ? std::move(first_) : std::move(queue_.front());
             queue_.clear();
             seal(held);
         }
@@ -181,9 +198,23 @@ class SealingSink : public CborSink {
         }
     }
 
-    // Encrypted onto the end of the file and fed to the tag.
+    // Encrypted onto the end of the file and fed to the tag. On the worker the file's room
+    // was made by the writer (`make_room`); on the calling thread it grows here.
     void seal(Part& part) {
         if (failed_ || part.size == 0) return;
+        if (file_) {
+            if (sealed_ + part.size + 16 > part.room_end) {  // beyond the reserved room
+                failed_ = true;
+                return;
+            }
+            const long written = cipher_.update(part.bytes.get(), part.size, file_ + sealed_);
+            if (written < 0 ||
+                !mac_.update(std::string_view(file_ + sealed_, static_cast<size_t>(written))))
+                failed_ = true;
+            else
+                sealed_ += static_cast<size_t>(written);
+            return;
+        }
         const size_t at = out_.size();
         out_.resize(at + part.size + 16);
         const long written = cipher_.update(part.bytes.get(), part.size, out_.data() + at);
@@ -205,6 +236,10 @@ class SealingSink : public CborSink {
             changed_.notify_all();
             worker_.join();
         }
+        if (file_) {
+            out_.resize(sealed_);  // the room made ahead and not sealed into
+            file_ = nullptr;
+        }
     }
 
     std::string& out_;
@@ -212,6 +247,9 @@ class SealingSink : public CborSink {
     platform::HmacSha256Stream& mac_;
     std::unique_ptr<char[]> current_;
     Part first_;
+    char* file_ = nullptr;  // the file's bytes while a worker seals into them
+    size_t sealed_ = 0;     // the file's bytes sealed so far (a worker's)
+    size_t planned_ = 0;    // the file's bytes once every part handed over is sealed
     bool seen_first_ = false;
     bool inline_ = false;
     bool finished_ = false;
