@@ -99,6 +99,26 @@ BytesResult aes256_cbc_decrypt(std::string_view key, std::string_view iv,
     return aes256_cbc(false, key, iv, ciphertext);
 }
 
+bool aes256_cbc_decrypt_to(std::string_view key, std::string_view iv, std::string_view ciphertext,
+                           char* out) {
+    if (key.size() != AES256_KEY_BYTES || iv.size() != AES_BLOCK_BYTES) return false;
+    const size_t size = ciphertext.size();
+    if (size % AES_BLOCK_BYTES != 0 || size > static_cast<size_t>(INT_MAX)) return false;
+    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) return false;
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, octets(key), octets(iv)) != 1 ||
+        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
+        return false;
+    auto* to = reinterpret_cast<unsigned char*>(out);
+    int written = 0;
+    int tail = 0;
+    if (size > 0 &&
+        EVP_DecryptUpdate(ctx.get(), to, &written, octets(ciphertext), static_cast<int>(size)) != 1)
+        return false;
+    if (EVP_DecryptFinal_ex(ctx.get(), to + written, &tail) != 1) return false;
+    return static_cast<size_t>(written + tail) == size;
+}
+
 bool aes256_cbc_encrypt_in_place(std::string_view key, std::string_view iv, char* data,
                                  size_t size) {
     if (key.size() != AES256_KEY_BYTES || iv.size() != AES_BLOCK_BYTES) return false;

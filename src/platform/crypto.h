@@ -31,6 +31,10 @@ BytesResult aes256_cbc_encrypt(std::string_view key, std::string_view iv,
 BytesResult aes256_cbc_decrypt(std::string_view key, std::string_view iv,
                                std::string_view ciphertext);
 
+// Into `out` (room for the ciphertext's size): no output string made and cleared first.
+bool aes256_cbc_decrypt_to(std::string_view key, std::string_view iv, std::string_view ciphertext,
+                           char* out);
+
 // In place over `data` (its size whole blocks): the save's buffer is never copied.
 bool aes256_cbc_encrypt_in_place(std::string_view key, std::string_view iv, char* data,
                                  size_t size);

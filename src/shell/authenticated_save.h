@@ -73,6 +73,7 @@ class AuthenticatedSave {
     // Decrypted bytes to a record: the PKCS#7 padding checked and removed, then the
     // serialised record read; empty when either is malformed.
     static Dict parse_plaintext(std::string plain);
+    static Dict parse_padded(std::string_view plain);
 
     static bool valid_payload(const Dict& payload);
     // True when the plug-in registry offers the store plug-in with `localSaveKey`.

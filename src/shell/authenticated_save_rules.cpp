@@ -57,9 +57,69 @@ uint32_t read_u32_le(std::string_view b) {
            static_cast<uint32_t>(static_cast<unsigned char>(b[3])) << 24;
 }
 
+// Feeds the tag the sealed ranges of the file in order, on a thread of its own.
+class Tagger {
+  public:
+    explicit Tagger(platform::HmacSha256Stream& mac) : mac_(mac) {}
+    ~Tagger() { stop(); }
+    Tagger(const Tagger&) = delete;
+    Tagger& operator=(const Tagger&) = delete;
+
+    bool start() {
+        try {
+            thread_ = std::thread([this] { run(); });
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+    void feed(const char* bytes, size_t size) {
+        {
+            std::lock_guard lock(mutex_);
+            ranges_.emplace_back(bytes, size);
+        }
+        changed_.notify_one();
+    }
+    // Waits for the ranges fed so far; true when the tag took every one.
+    bool stop() {
+        if (thread_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                stopping_ = true;
+            }
+            changed_.notify_one();
+            thread_.join();
+        }
+        return !failed_;
+    }
+
+  private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return !ranges_.empty() || stopping_; });
+            if (ranges_.empty()) return;
+            const std::string_view range = ranges_.front();
+            ranges_.pop_front();
+            lock.unlock();
+            if (!failed_ && !mac_.update(range)) failed_ = true;
+            lock.lock();
+        }
+    }
+
+    platform::HmacSha256Stream& mac_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string_view> ranges_;
+    bool stopping_ = false;
+    std::thread thread_;
+    bool failed_ = false;  // the tagging thread's; read once it is joined
+};
+
 // Encrypts and tags the record's octets as the writer hands them over. A record of one part
 // is sealed on the calling thread; a larger one on a worker started with the second part,
-// so the cipher and the tag run beside the writer. The file is the same either way.
+// which hands each sealed range to a tagging thread, so the writer, the cipher and the tag
+// run beside each other. The file is the same either way.
 class SealingSink : public CborSink {
   public:
     static constexpr size_t PART = SAVE_SEAL_PART_BYTES;
@@ -171,9 +231,12 @@ class SealingSink : public CborSink {
                 std::lock_guard lock(mutex_);
                 queue_.push_back(std::move(first_));
             }
+            tagging_ = tagger_.start();
             worker_ = std::thread([this] { run(); });
         } catch (...) {
             // No thread: seal here, in order.
+            if (tagging_) tagger_.stop();
+            tagging_ = false;
             if (file_) out_.resize(sealed_);
             file_ = nullptr;
             inline_ = true;
@@ -208,11 +271,16 @@ class SealingSink : public CborSink {
                 return;
             }
             const long written = cipher_.update(part.bytes.get(), part.size, file_ + sealed_);
-            if (written < 0 ||
-                !mac_.update(std::string_view(file_ + sealed_, static_cast<size_t>(written))))
+            if (written < 0) {
                 failed_ = true;
-            else
-                sealed_ += static_cast<size_t>(written);
+                return;
+            }
+            const auto n = static_cast<size_t>(written);
+            if (tagging_)
+                tagger_.feed(file_ + sealed_, n);
+            else if (!mac_.update(std::string_view(file_ + sealed_, n)))
+                failed_ = true;
+            sealed_ += n;
             return;
         }
         const size_t at = out_.size();
@@ -236,6 +304,8 @@ class SealingSink : public CborSink {
             changed_.notify_all();
             worker_.join();
         }
+        if (tagging_ && !tagger_.stop()) failed_ = true;
+        tagging_ = false;
         if (file_) {
             out_.resize(sealed_);  // the room made ahead and not sealed into
             file_ = nullptr;
@@ -261,6 +331,8 @@ class SealingSink : public CborSink {
     std::deque<Part> queue_;
     std::vector<std::unique_ptr<char[]>> spare_;
     bool stopping_ = false;
+    Tagger tagger_{mac_};
+    bool tagging_ = false;  // set before the worker starts
     std::thread worker_;
     // Set by whichever thread seals; read after the worker is joined.
     bool failed_ = false;
@@ -479,18 +551,24 @@ bool AuthenticatedSave::tag_form_shape_fails(std::string_view bytes) const {
 Dict AuthenticatedSave::decrypt_and_parse(std::string_view bytes) const {
     std::string_view iv = bytes.substr(8, 16);
     std::string_view cipher = bytes.substr(24, bytes.size() - 56);
-    platform::BytesResult plain = platform::aes256_cbc_decrypt(encryption_key_, iv, cipher);
-    if (!plain.ok) return {};
-    return parse_plaintext(std::move(plain.bytes));
+    // Decrypted straight into a buffer of its own, its pages first touched by the threads
+    // decrypting into them.
+    auto plain = std::make_unique_for_overwrite<char[]>(cipher.size() + 1);
+    if (!platform::aes256_cbc_decrypt_to(encryption_key_, iv, cipher, plain.get())) return {};
+    return parse_padded(std::string_view(plain.get(), cipher.size()));
 }
 
 Dict AuthenticatedSave::parse_plaintext(std::string plain) {
+    return parse_padded(plain);
+}
+
+Dict AuthenticatedSave::parse_padded(std::string_view plain) {
     if (plain.empty()) return {};
     const size_t pad = static_cast<unsigned char>(plain.back());
     if (pad < 1 || pad > 16 || pad > plain.size()) return {};
     for (size_t i = plain.size() - pad; i < plain.size(); ++i)
         if (static_cast<unsigned char>(plain[i]) != pad) return {};
-    plain.resize(plain.size() - pad);
+    plain.remove_suffix(pad);
     RecordResult r = decode_cbor(plain);
     if (!r.ok || !r.value.is_dict()) return {};
     return r.value.as_dict();

@@ -103,6 +103,25 @@ TEST(Crypto, StreamsInUnevenPartsMatchTheWholeCalls) {
     EXPECT_EQ(mac.finish(), hmac_sha256("", ""));
 }
 
+// Decrypted into a buffer, the bytes are the one-shot call's.
+TEST(Crypto, DecryptionIntoABufferMatchesTheWholeCall) {
+    const std::string key(32, 'k'), iv(16, 'i');
+    for (size_t size : {size_t{0}, size_t{16}, size_t{4096}}) {
+        SCOPED_TRACE(size);
+        std::string plain(size, '\0');
+        for (size_t i = 0; i < size; ++i) plain[i] = static_cast<char>(i * 131 + (i >> 11));
+        const std::string cipher = aes256_cbc_encrypt(key, iv, plain).bytes;
+        std::string out(size + 1, '\0');
+        ASSERT_TRUE(aes256_cbc_decrypt_to(key, iv, cipher, out.data()));
+        out.pop_back();
+        EXPECT_TRUE(out == plain);
+    }
+    char out[32];
+    EXPECT_FALSE(aes256_cbc_decrypt_to(key, iv, std::string(17, 'x'), out));
+    EXPECT_FALSE(aes256_cbc_decrypt_to(std::string(31, 'k'), iv, std::string(16, 'x'), out));
+    EXPECT_FALSE(aes256_cbc_decrypt_to(key, std::string(8, 'i'), std::string(16, 'x'), out));
+}
+
 // RFC 4231, test cases 1-4, 6 and 7 (case 5 is a truncated tag).
 TEST(Crypto, HmacSha256MatchesRfc4231) {
     struct Case {
