@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/int_math.h"
 #include "core/number_formatter.h"
@@ -86,41 +87,57 @@ int64_t view_base_points(const PersonView& v, const Dict& person, PeopleHost* ho
     return clamped_spirit_income(static_cast<double>(base + drive) * (1.0 + percent));
 }
 
+// A department's parent hall and that hall's leader seat, asked of the host once for both the
+// direct leader and the parent hall's part of the bonus.
+struct ParentHall {
+    std::optional<Dict> leader;  // the host's seat; none without a parent hall
+
+    bool filled() const { return leader && seat_filled(*leader); }
+};
+
+ParentHall parent_hall_of(const std::string& department, PeopleHost* host) {
+    ParentHall hall;
+    if (department.empty()) return hall;
+    std::string parent = host->department_parent(department);
+    if (!parent.empty()) hall.leader = host->department_leader_member(parent);
+    return hall;
+}
+
+// The parent hall's leader when it counts besides `direct_leader`, else null.
+const Dict* counted_parent_leader(const ParentHall& hall, const Dict& direct_leader) {
+    if (!hall.filled()) return nullptr;
+    if (!direct_leader.empty() && same_person_identity(*hall.leader, direct_leader)) return nullptr;
+    return &*hall.leader;
+}
+
 // The direct leader of a non-empty `person`, from the fields the record and the view both
-// give; `department` is the person's, asked of the host once.
+// give; `department` is the person's, asked of the host once. A caller that has asked for
+// the parent hall and whether the post leads one already passes both.
 Dict direct_leader_of(const Dict& person, int64_t registry_no, const std::string& member_post,
-                      bool leader, const std::string& department, PeopleHost* host) {
+                      bool leader, const std::string& department, PeopleHost* host,
+                      const ParentHall* known_hall = nullptr,
+                      const bool* known_position = nullptr) {
     if (!host || leader) return Dict();
     PeopleCaches& caches = host->caches();
     bool cached = caches.monthly_department_cache_enabled && registry_no > 0;
     if (cached) {
         if (const Dict* known = caches.monthly_direct_leader_cache.find(registry_no)) return *known;
     }
-    auto remember = [&](Dict found) {
+    auto remember = [&](const Dict& found) {
         if (cached) caches.monthly_direct_leader_cache.put(registry_no, found);
         return found;
     };
     Dict sect_leader = host->leader();
     if (department.empty() || department == "掌门峰") return remember(sect_leader);
-    std::string parent = host->department_parent(department);
-    Dict parent_leader = parent.empty() ? Dict() : host->department_leader_member(parent);
-    if (is_leadership_position(member_post, host))
-        return remember(seat_filled(parent_leader) ? parent_leader : sect_leader);
+    ParentHall asked;
+    if (!known_hall) asked = parent_hall_of(department, host);
+    const ParentHall& hall = known_hall ? *known_hall : asked;
+    bool position = known_position ? *known_position : is_leadership_position(member_post, host);
+    if (position) return remember(hall.filled() ? *hall.leader : sect_leader);
     Dict own = host->department_leader_member(department);
     if (seat_filled(own) && !same_person_identity(own, person)) return remember(own);
-    if (seat_filled(parent_leader)) return remember(parent_leader);
+    if (hall.filled()) return remember(*hall.leader);
     return remember(sect_leader);
-}
-
-Dict view_parent_hall_leader(const std::string& department, const Dict& direct_leader,
-                             PeopleHost* host) {
-    if (!host || department.empty()) return Dict();
-    std::string parent = host->department_parent(department);
-    if (parent.empty()) return Dict();
-    Dict parent_leader = host->department_leader_member(parent);
-    if (!seat_filled(parent_leader)) return Dict();
-    if (!direct_leader.empty() && same_person_identity(parent_leader, direct_leader)) return Dict();
-    return parent_leader;
 }
 
 // leadership_exp_bonus of a non-empty `person`, as direct_leader_of takes it.
@@ -137,14 +154,16 @@ int64_t leadership_bonus_of(const Dict& person, int64_t registry_no, const std::
     if (!leader) {
         int64_t c = leader_comprehension(host);
         bonus = floor_div(c, 24);
-        if (is_leadership_position(member_post, host)) {
+        const bool position = is_leadership_position(member_post, host);
+        if (position) {
             bonus += floor_div(c, 10);
         } else {
-            Dict direct =
-                direct_leader_of(person, registry_no, member_post, leader, department, host);
+            const ParentHall hall = parent_hall_of(department, host);
+            Dict direct = direct_leader_of(person, registry_no, member_post, leader, department,
+                                           host, &hall, &position);
             if (!direct.empty()) bonus += floor_div(effective_comprehension(direct, host), 14);
-            Dict parent = view_parent_hall_leader(department, direct, host);
-            if (!parent.empty()) bonus += floor_div(effective_comprehension(parent, host), 18);
+            if (const Dict* parent = counted_parent_leader(hall, direct))
+                bonus += floor_div(effective_comprehension(*parent, host), 18);
         }
     }
     if (cached) caches.monthly_leadership_exp_bonus_cache.put(registry_no, bonus);
@@ -300,7 +319,9 @@ Dict direct_leader_for_person(const Dict& person, PeopleHost* host) {
 Dict parent_hall_leader_for_person(const Dict& person, const Dict& direct_leader,
                                    PeopleHost* host) {
     if (!host) return Dict();
-    return view_parent_hall_leader(host->person_department(person), direct_leader, host);
+    const ParentHall hall = parent_hall_of(host->person_department(person), host);
+    const Dict* parent = counted_parent_leader(hall, direct_leader);
+    return parent ? *parent : Dict();
 }
 
 int64_t leadership_exp_bonus(const Dict& person, PeopleHost* host) {

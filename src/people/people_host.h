@@ -66,9 +66,11 @@ class RegistryTable {
         int64_t key = 0;
         std::optional<T> value;  // empty: a free slot
     };
+    // Registry numbers are handed out in turn and the rules ask in roster order, so
+    // neighbouring numbers keep neighbouring slots; the high bits are mixed in for the rest.
     static size_t home(int64_t key, size_t mask) {
-        uint64_t h = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(h ^ (h >> 32)) & mask;
+        uint64_t k = static_cast<uint64_t>(key);
+        return static_cast<size_t>(k ^ ((k >> 16) * 0x9E3779B97F4A7C15ull >> 16)) & mask;
     }
     void grow() {
         std::vector<Slot> old;
