@@ -2,6 +2,7 @@
 #include "core/int_math.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "people/attribute_rules.h"
@@ -52,10 +53,18 @@ void sync_level_scaled_stats(Dict person, PeopleHost* host) {
 
 int64_t expected_mental_stat_for_level(int64_t small_level, int64_t mentorship_index,
                                        bool is_leader) {
-    double p = (clamp_step(small_level) + 1) / 219.0;
-    double base = 18.0 + (300.0 - 18.0) * std::pow(p, 1.12);
-    int64_t value =
-        round_to_int(base) + (is_leader ? 10 : 0) + spirit_root_mental_bonus(mentorship_index);
+    // The level's part, one per step, worked out once.
+    static const std::array<int64_t, JIANGHU_TOTAL_RANK_COUNT> bases = [] {
+        std::array<int64_t, JIANGHU_TOTAL_RANK_COUNT> out{};
+        for (int step = 0; step < JIANGHU_TOTAL_RANK_COUNT; ++step) {
+            double p = (step + 1) / 219.0;
+            out[static_cast<size_t>(step)] =
+                round_to_int(18.0 + (300.0 - 18.0) * std::pow(p, 1.12));
+        }
+        return out;
+    }();
+    int64_t value = bases[static_cast<size_t>(clamp_step(small_level))] + (is_leader ? 10 : 0) +
+                    spirit_root_mental_bonus(mentorship_index);
     return std::clamp<int64_t>(value, 10, 300);
 }
 

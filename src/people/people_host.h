@@ -98,10 +98,12 @@ struct PeopleCaches {
     uint64_t monthly_leader_version = 0;
     int64_t monthly_leader_comprehension = 0;
     // Each person's view, by record identity. It outlives the month: a view is handed out
-    // only while its record and nested containers keep their versions; a clear drops the
-    // views no pass used since the clear before.
+    // only while its record and nested containers keep their versions; views no pass used
+    // for a while are dropped by the clears.
     std::unordered_map<const void*, PersonViewMemo> monthly_person_views;
+    static constexpr uint64_t PERSON_VIEW_SWEEP_MONTHS = 8;
     uint64_t person_view_clock = 1;
+    uint64_t person_views_swept = 1;  // the clock at the last sweep
     bool person_views_touched = false;
     // The view asked for last: the rules ask for one person several times in a row.
     const void* last_view_identity = nullptr;
@@ -121,9 +123,15 @@ struct PeopleCaches {
         monthly_leader_identity = nullptr;
         if (!person_views_touched) return;
         person_views_touched = false;
-        forget_last_view();
-        std::erase_if(monthly_person_views,
-                      [&](const auto& entry) { return entry.second.stamp < person_view_clock; });
+        // A sweep walks every view, so it runs every few months and drops the views no pass
+        // used since the sweep before.
+        if (person_view_clock - person_views_swept >= PERSON_VIEW_SWEEP_MONTHS) {
+            forget_last_view();
+            std::erase_if(monthly_person_views, [&](const auto& entry) {
+                return entry.second.stamp < person_views_swept;
+            });
+            person_views_swept = person_view_clock;
+        }
         ++person_view_clock;
     }
 };
