@@ -606,14 +606,17 @@ class CborWriter {
                 room(MAX_HEAD);
                 head(4, a.size());
                 const size_t begin = written();
-                for (size_t i = 0; i < a.size(); ++i) {
-                    if (parallel_ && a.size() - i >= PARALLEL_MIN_ITEMS &&
+                const size_t n = a.size();
+                size_t i = 0;
+                for (const Value& item : a) {
+                    if (parallel_ && n - i >= PARALLEL_MIN_ITEMS &&
                         written() - begin >= PARALLEL_MIN_BYTES) {
                         write_in_shares(a, i, depth, written() - begin);
                         return;
                     }
-                    value(a[i], depth + 1);
+                    value(item, depth + 1);
                     if (too_deep_) return;
+                    ++i;
                 }
                 return;
             }
