@@ -174,11 +174,22 @@ void CardStock::clear() {
     ahead.reset();
     ahead_next = 0;
     portraits.reset();
+    keep_texture_reads(false);
+}
+
+CardStock::~CardStock() {
+    keep_texture_reads(false);
+}
+
+void CardStock::keep_texture_reads(bool keep) {
+    if (keep == keeping_reads) return;
+    keeping_reads = keep;
+    texture_cache().keep_reads(keep);
 }
 
 MainMapView::MainMapView(MainScreen& screen) : MainScreenPart(MAIN_MAP_PART, screen) {}
 
-void MainMapView::build() {
+void MainMapView::build(bool cards_later) {
     MainScreen* s = screen();
     Control* root = s ? s->root_layer() : nullptr;
     if (!root) return;
@@ -199,18 +210,42 @@ void MainMapView::build() {
     map_layer_ = map_layer->weak_ref<Control>();
     reposition();  // against the chart laid out last
 
-    s->attach_decorations(area);
+    // A map built ahead runs no decorations until it shows.
+    if (!cards_later) s->attach_decorations(area);
 
     std::unique_ptr<Control> connectors = make_connector_layer();
     connectors->set_size({1800, sect::connector_layer_height(s->map_content_height())});
     connector_layer_ = map_layer->add_child_at(std::move(connectors), 0)->weak_ref<Control>();
 
+    sect::RosterCalculationScope scope(s->host().roster());
+    begin_member_chain();
+    if (!cards_later) place_cards(-1);
+}
+
+bool MainMapView::place_cards(int64_t budget_usec) {
+    MainScreen* s = screen();
+    Control* map_layer = map_layer_.get();
+    if (!s || !map_layer) return true;
+    auto began = std::chrono::steady_clock::now();
+    const std::vector<sect::ChartCard>& cards = s->chart().cards;
     {
         sect::RosterCalculationScope scope(s->host().roster());
-        build_member_chain();
+        while (next_card_ < cards.size()) {
+            place_card(cards[next_card_++]);
+            if (budget_usec >= 0 && std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now() - began)
+                                            .count() >= budget_usec)
+                break;
+        }
     }
+    if (next_card_ < cards.size()) return false;
+    // What was not used goes; so do the effects of cards that went.
+    s->card_stock().cards.clear();
+    std::erase_if(card_animations_,
+                  [](const auto& entry) { return !Node::is_instance_id_valid(entry.first); });
     if (Control* c = connector_layer_.get()) map_layer->move_child(c, 0);
     reposition();
+    return true;
 }
 
 void MainMapView::apply_layers() {
@@ -298,40 +333,40 @@ void MainMapView::build_connectors(CardStock& stock, const sect::ChartLayout& ch
     }
 }
 
-void MainMapView::build_member_chain() {
+void MainMapView::begin_member_chain() {
     MainScreen* s = screen();
     if (!s) return;
     role_cards_.clear();
     records_.clear();
+    next_card_ = 0;
     CardStock& stock = s->card_stock();
     sect::SectRoster& roster = s->host().roster();
     sect::MapCardGeometry geometry = measure_cards(stock);
     s->set_chart(sect::build_member_chain_layout(roster, geometry));
-    const sect::ChartLayout& chart = s->chart();
-    build_connectors(stock, chart);
+    build_connectors(stock, s->chart());
     // The kept cards' looping effects come along with them.
     card_animations_.merge(stock.animations);
-    for (const auto& c : chart.cards) {
-        if (c.kind == sect::ChartCardKind::ExpelledSeat) {
-            Control* card = make_card(Dict{{"name", "空缺"}, {"deceased", true}}, c.post, c.slot);
-            if (card) card->set_meta("expelled_seat", true);
-            continue;
-        }
-        int64_t no = c.person.get_int("registry_no", -1);
-        std::string look = ui::role_card_look(c.person, c.post);
-        bool effects_due = true;
-        Control* card = no > 0 ? take_stocked(stock, c.person, look, c.slot, effects_due) : nullptr;
-        if (!card) card = make_card(c.person, c.post, c.slot);
-        if (card && no > 0) {
-            role_cards_[no] = card->weak_ref<Control>();
-            records_[no] = {c.person, look};
-            if (effects_due) refresh_breakthrough_button(card, c.person);
-        }
+}
+
+void MainMapView::place_card(const sect::ChartCard& c) {
+    MainScreen* s = screen();
+    if (!s) return;
+    if (c.kind == sect::ChartCardKind::ExpelledSeat) {
+        Control* card = make_card(Dict{{"name", "空缺"}, {"deceased", true}}, c.post, c.slot);
+        if (card) card->set_meta("expelled_seat", true);
+        return;
     }
-    // What was not used goes; so do the effects of cards that went.
-    stock.cards.clear();
-    std::erase_if(card_animations_,
-                  [](const auto& entry) { return !Node::is_instance_id_valid(entry.first); });
+    int64_t no = c.person.get_int("registry_no", -1);
+    std::string look = ui::role_card_look(c.person, c.post);
+    bool effects_due = true;
+    Control* card =
+        no > 0 ? take_stocked(s->card_stock(), c.person, look, c.slot, effects_due) : nullptr;
+    if (!card) card = make_card(c.person, c.post, c.slot);
+    if (card && no > 0) {
+        role_cards_[no] = card->weak_ref<Control>();
+        records_[no] = {c.person, look};
+        if (effects_due) refresh_breakthrough_button(card, c.person);
+    }
 }
 
 void MainMapView::stock_cards(CardStock& stock) {
@@ -395,6 +430,9 @@ bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budg
     std::optional<sect::RosterCalculationScope> scope;
     if (!stock.ahead) {
         scope.emplace(roster);
+        // A sect's cards read more pictures than the cache holds: the shared ones (the card's
+        // frame and light) would be let go and decoded again every hundred or so cards.
+        stock.keep_texture_reads(true);
         std::string look = ui::role_card_look(roster.leader, sect::LEADER_POST);
         if (!stock.geometry || stock.geometry_look != look) {
             std::unique_ptr<Control> probe =
@@ -461,6 +499,7 @@ bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budg
     }
     if (stock.ahead_next < cards.size()) return false;
     stock.portraits.reset();
+    stock.keep_texture_reads(false);
     return true;
 }
 

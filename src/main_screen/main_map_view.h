@@ -50,7 +50,14 @@ struct CardStock {
     // Making ahead with the portraits decoded on workers meanwhile (the window build).
     class PortraitDecoder;
     std::shared_ptr<PortraitDecoder> portraits;
+    // While making ahead the texture cache keeps what the cards read (`keep_reads`).
+    bool keeping_reads = false;
+    void keep_texture_reads(bool keep);
 
+    CardStock() = default;
+    CardStock(const CardStock&) = delete;
+    CardStock& operator=(const CardStock&) = delete;
+    ~CardStock();
     void clear();
 };
 
@@ -59,8 +66,12 @@ class MainMapView : public MainScreenPart {
     explicit MainMapView(MainScreen& screen);
 
     // The map area, its layer, the decorations' place, the connectors and the cards (the
-    // stock's where they still fit).
-    void build();
+    // stock's where they still fit). With `cards_later` (a map built ahead) the cards wait
+    // for `place_cards` and the decorations for the map to show.
+    void build(bool cards_later = false);
+    // Puts the chart's next cards on the layer until `budget_usec` is spent (one at least;
+    // all of them when negative); true once every card is there.
+    bool place_cards(int64_t budget_usec);
     // Hands every card on the map to the stock, off the layer, before the root goes.
     void stock_cards(CardStock& stock);
     // Makes cards of the chart ahead into the stock until `budget_usec` is spent; true once
@@ -110,7 +121,8 @@ class MainMapView : public MainScreenPart {
     // The connectors of the chart: the stock's when they draw the same bars and bows.
     void build_connectors(CardStock& stock, const sect::ChartLayout& chart);
     void add_connector(const Rect2& outline);
-    void build_member_chain();
+    void begin_member_chain();
+    void place_card(const sect::ChartCard& c);
     std::vector<TweenRef> animations_for(Node* card);
     void stop_animations(Node* node);
 
@@ -126,6 +138,7 @@ class MainMapView : public MainScreenPart {
         std::string look;
     };
     std::unordered_map<int64_t, CardRecord> records_;
+    size_t next_card_ = 0;  // of the chart's cards, the next to place
     // Per card effect node: its looping light and pulse tweens, paused off screen.
     std::unordered_map<ObjectId, std::vector<TweenRef>> card_animations_;
     struct LevelUp {

@@ -18,6 +18,7 @@
 #include "sect/lifespan_death_rules.h"
 #include "sect/roster_rules.h"
 #include "sect/sect_dialogs.h"
+#include "ui/button_feedback.h"
 #include "ui/floating_gain.h"
 #include "ui/responsive_game_layout.h"
 #include "ui/role_card_placement.h"
@@ -149,6 +150,7 @@ void MainScreen::find_parts() {
 
 void MainScreen::show_main_screen() {
     if (restore_main_map_for_navigation()) return;
+    if (show_main_ahead()) return;
     // The cards on the map come along to the new one where they still fit.
     if (MainMapView* m = map()) m->stock_cards(*card_stock_);
     building_ = true;
@@ -161,6 +163,16 @@ void MainScreen::show_main_screen() {
     if (!build_scene(MAIN_SCREEN_SCENE))
         std::fprintf(stderr, "Main screen scene not found, falling back to generated UI: %s\n",
                      MAIN_SCREEN_SCENE);
+    build_main_parts();
+    drag_.cancel();
+    if (MainMapView* map = this->map()) map->build();
+    build_main_frame();
+    building_ = false;
+    power_ahead_.reset();
+    refresh_main_upgrade_notices();
+}
+
+void MainScreen::build_main_parts() {
     remember_resource_float_positions();
     MainHudView* hud = add_part<MainHudView>();
     MainMapView* map = add_part<MainMapView>();
@@ -169,8 +181,12 @@ void MainScreen::show_main_screen() {
     if (map) map_ = map->weak_ref<MainMapView>();
     if (time) time_ = time->weak_ref<TimePanelView>();
     if (hud) hud->build_top();
-    drag_.cancel();
-    if (map) map->build();
+}
+
+void MainScreen::build_main_frame() {
+    MainHudView* hud = this->hud();
+    MainMapView* map = this->map();
+    TimePanelView* time = time_panel();
     card_stock_->ahead.reset();
     if (time && map) time->build(map->map_area());
     if (map) map->build_zoom_rail();
@@ -178,24 +194,143 @@ void MainScreen::show_main_screen() {
     if (map) map->apply_layers();
     if (time) time->apply_layers();
     if (hud) hud->apply_main_layers();
+    if (ui::WindowLayoutService* service = host_.window_layout(); service && screen_.valid())
+        ui::responsive_game_layout::install_main(service, screen_.get(), layout_hooks());
+}
+
+ui::responsive_game_layout::MainHooks MainScreen::layout_hooks() const {
+    ui::responsive_game_layout::MainHooks hooks;
+    ScreenRef ref = screen_ref();
+    hooks.map_offset = [ref] {
+        MainScreen* s = ref.get();
+        return s ? s->map_offset() : Vector2{};
+    };
+    hooks.set_map_offset = [ref](Vector2 v) {
+        if (MainScreen* s = ref.get()) s->set_map_offset(v);
+    };
+    hooks.reset_touch_camera = [ref] {
+        if (MainScreen* s = ref.get()) s->cancel_main_map_drag();
+    };
+    return hooks;
+}
+
+// ---------------------------------------------------------------- the view built ahead
+
+void MainScreen::swap_ahead_view() {
+    std::swap(root_, ahead_.root);
+    std::swap(screen_, ahead_.screen);
+    std::swap(hud_, ahead_.hud);
+    std::swap(map_, ahead_.map);
+    std::swap(time_, ahead_.time);
+}
+
+bool MainScreen::build_main_ahead(int64_t budget_usec) {
+    if (ahead_step_ == AheadStep::DONE || ahead_step_ == AheadStep::UNAVAILABLE) return true;
+    if (ahead_step_ == AheadStep::NONE) {
+        // Only a first build goes ahead: nothing shown or parked that it would replace.
+        Control* staged = root_.valid() || parked_root_.valid() ? nullptr : host_.stage_root();
+        if (!staged) {
+            ahead_step_ = AheadStep::UNAVAILABLE;
+            return true;
+        }
+        ahead_ = {};
+        ahead_.root = staged->weak_ref<Control>();
+        ui::apply_game_font_theme(staged);
+        swap_ahead_view();
+        building_ = true;
+        if (!build_scene(MAIN_SCREEN_SCENE))
+            std::fprintf(stderr, "Main screen scene not found, falling back to generated UI: %s\n",
+                         MAIN_SCREEN_SCENE);
+        build_main_parts();
+        if (MainMapView* m = map()) m->build(true);
+        building_ = false;
+        swap_ahead_view();
+        ahead_step_ = AheadStep::FRAME;
+        return false;
+    }
+    if (!ahead_.root.valid()) {
+        // The staged root went with a screen change.
+        ahead_ = {};
+        ahead_step_ = AheadStep::UNAVAILABLE;
+        return true;
+    }
+    swap_ahead_view();
+    building_ = true;
+    if (ahead_step_ == AheadStep::FRAME) {
+        build_main_frame();
+        ahead_step_ = AheadStep::CARDS;
+    } else if (ahead_step_ == AheadStep::CARDS) {
+        MainMapView* m = map();
+        if (!m || m->place_cards(budget_usec)) ahead_step_ = AheadStep::BUTTONS;
+    } else {
+        // As the screen's root prepares what enters it; the view's children entered unseen.
+        if (Control* root = root_layer())
+            for (const auto& child : root->children()) ui::prepare_buttons_in_tree(child.get());
+        // What the sect is once built for (its readiness checks may have written to it).
+        ahead_signature_ = main_map_content_signature(host_.roster());
+        ahead_step_ = AheadStep::DONE;
+    }
+    building_ = false;
+    swap_ahead_view();
+    return ahead_step_ == AheadStep::DONE;
+}
+
+bool MainScreen::show_main_ahead() {
+    const AheadStep step = std::exchange(ahead_step_, AheadStep::NONE);
+    if (step == AheadStep::NONE || step == AheadStep::UNAVAILABLE) return false;
+    // Nothing runs while the game loads; should the sect have changed all the same, the
+    // view is built afresh.
+    if (step != AheadStep::DONE || !ahead_.root.valid() || !ahead_.map.valid() ||
+        ahead_signature_ != main_map_content_signature(host_.roster())) {
+        discard_main_ahead();
+        return false;
+    }
+    building_ = true;
+    host_.set_view(MainView::MAIN);
+    if (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) {
+        host_.dialog_stack()->reset_depth();
+        host_.dialog_stack()->sync_time_pause_state();
+    }
+    clear_bubbles();
+    park_decorative_nodes();
+    if (host_.show_staged_root() != ahead_.root.get()) {
+        building_ = false;
+        discard_main_ahead();
+        return false;
+    }
+    root_ = std::exchange(ahead_.root, {});
+    screen_ = std::exchange(ahead_.screen, {});
+    hud_ = std::exchange(ahead_.hud, {});
+    map_ = std::exchange(ahead_.map, {});
+    time_ = std::exchange(ahead_.time, {});
+    home_.reset();
+    drag_.cancel();
+    if (MainMapView* m = map()) {
+        attach_decorations(m->map_area());
+        m->reposition();
+    }
+    if (TimePanelView* t = time_panel()) t->forget_shown_state();
+    // The safe-area layout measured the view while it was hidden: measured again now it
+    // shows, as for the first time (a map moved for a changed viewport would move here).
     if (ui::WindowLayoutService* service = host_.window_layout(); service && screen_.valid()) {
-        ui::responsive_game_layout::MainHooks hooks;
-        ScreenRef ref = screen_ref();
-        hooks.map_offset = [ref] {
-            MainScreen* s = ref.get();
-            return s ? s->map_offset() : Vector2{};
-        };
-        hooks.set_map_offset = [ref](Vector2 v) {
-            if (MainScreen* s = ref.get()) s->set_map_offset(v);
-        };
-        hooks.reset_touch_camera = [ref] {
-            if (MainScreen* s = ref.get()) s->cancel_main_map_drag();
-        };
-        ui::responsive_game_layout::install_main(service, screen_.get(), hooks);
+        screen_->remove_meta("scene_viewport");
+        ui::responsive_game_layout::refresh_main(service, screen_.get(), layout_hooks());
     }
     building_ = false;
     power_ahead_.reset();
     refresh_main_upgrade_notices();
+    return true;
+}
+
+void MainScreen::discard_main_ahead() {
+    if (ahead_.root.valid()) {
+        swap_ahead_view();
+        if (MainMapView* m = map()) m->stock_cards(*card_stock_);
+        swap_ahead_view();
+        ahead_.root->queue_free();
+    }
+    ahead_ = {};
+    ahead_step_ = AheadStep::NONE;
 }
 
 void MainScreen::show_sect_home_screen() {
@@ -412,14 +547,40 @@ void MainScreen::play_card_animations(Node* card, bool play) {
     if (MainMapView* m = map()) m->play_animations(card, play);
 }
 
-bool MainScreen::prepare_cards(int64_t budget_usec, bool decode_portraits) {
+bool MainScreen::prepare_main_view(int64_t budget_usec, bool decode_portraits) {
     if (!cards_ahead_done_) {
         cards_ahead_done_ =
             MainMapView::make_cards_ahead(*this, *card_stock_, budget_usec, decode_portraits);
         return false;  // the power total takes a step of its own
     }
-    power_ahead_ = sect_power_total();
+    if (!power_ahead_done_) {
+        // Summed in the roster's order a budget at a time; nothing changes the sect meanwhile.
+        auto began = std::chrono::steady_clock::now();
+        if (!power_roster_) {
+            power_roster_ = sect::get_roster(host_.roster());
+            power_next_ = 0;
+            power_sum_ = 0;
+        }
+        sect::SectRoster& roster = host_.roster();
+        sect::RosterCalculationScope scope(roster);
+        while (power_next_ < power_roster_->size()) {
+            Dict p = power_roster_->get_dict(static_cast<int64_t>(power_next_++));
+            if (!p.get_bool("deceased") && !p.get_bool("vacant"))
+                power_sum_ += host_.sect_battle_power(p);
+            if (std::chrono::duration_cast<std::chrono::microseconds>(
+                    std::chrono::steady_clock::now() - began)
+                    .count() >= budget_usec)
+                break;
+        }
+        if (power_next_ < power_roster_->size()) return false;
+        power_roster_.reset();
+        power_ahead_ = power_sum_;
+        power_ahead_done_ = true;
+        return false;
+    }
+    if (!build_main_ahead(budget_usec)) return false;
     cards_ahead_done_ = false;
+    power_ahead_done_ = false;
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include "main_screen/role_card_rules.h"
 #include "main_screen/time_panel_rules.h"
 #include "sect/org_chart_map_rules.h"
+#include "ui/responsive_game_layout.h"
 
 namespace veltmar::ui {
 class FloatingGains;
@@ -130,10 +131,11 @@ class MainScreen {
     void play_card_animations(Node* card, bool play);
     // The cards kept for the next build of the map.
     CardStock& card_stock() { return *card_stock_; }
-    // Makes the map's cards ahead (while the game loads) within `budget_usec`; true once
-    // they are all made, so the first build only puts them in place.
-    // With `decode_portraits` the portraits decode on workers meanwhile.
-    bool prepare_cards(int64_t budget_usec, bool decode_portraits = false);
+    // Builds the main view ahead while the game loads, within `budget_usec` a step: the
+    // map's cards (with `decode_portraits` their portraits decode on workers meanwhile), the
+    // battle power, then the view itself, hidden under the loading screen where the host can
+    // stage a root. True once all is ready, so the first show only swaps the view in.
+    bool prepare_main_view(int64_t budget_usec, bool decode_portraits = false);
     // The sect's battle power over the living roster, as the HUD shows it.
     int64_t sect_power_total();
     // The total summed by the warm-up's last step for the first build to show; nothing
@@ -176,11 +178,24 @@ class MainScreen {
     void mount_fresh_root();
     bool build_scene(const char* path);
     void find_parts();
+    // The main view's parts and top HUD, then (once the map is built) the rest of its frame.
+    void build_main_parts();
+    void build_main_frame();
+    // What the safe-area layout asks of the screen (the map's offset, the touch camera).
+    ui::responsive_game_layout::MainHooks layout_hooks() const;
     template <class Part>
     Part* add_part();
     MainHudView* hud() const;
     MainMapView* map() const;
     TimePanelView* time_panel() const;
+    // The view built ahead, a step at a time, into a staged root.
+    bool build_main_ahead(int64_t budget_usec);
+    // Swaps the view built ahead with the current one (both ways): a step builds into it.
+    void swap_ahead_view();
+    // Shows the view built ahead if it is complete and the sect is as it was built for;
+    // otherwise drops it (its cards go back to the stock) and returns false.
+    bool show_main_ahead();
+    void discard_main_ahead();
     int dialog_depth() const { return host_.dialog_depth(); }
 
     MainScreenHost& host_;
@@ -205,6 +220,21 @@ class MainScreen {
     std::unique_ptr<CardStock> card_stock_;
     std::optional<int64_t> power_ahead_;
     bool cards_ahead_done_ = false;
+    bool power_ahead_done_ = false;
+    std::optional<Array> power_roster_;  // the roster being summed ahead
+    size_t power_next_ = 0;
+    int64_t power_sum_ = 0;
+    enum class AheadStep { NONE, FRAME, CARDS, BUTTONS, DONE, UNAVAILABLE };
+    AheadStep ahead_step_ = AheadStep::NONE;
+    struct ViewRefs {
+        WeakRef<Control> root;
+        WeakRef<Control> screen;
+        WeakRef<MainHudView> hud;
+        WeakRef<MainMapView> map;
+        WeakRef<TimePanelView> time;
+    };
+    ViewRefs ahead_;
+    uint64_t ahead_signature_ = 0;
     double zoom_ = MAIN_DEFAULT_MAP_ZOOM;
     Vector2 offset_;
     MapDrag drag_;

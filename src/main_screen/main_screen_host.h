@@ -30,6 +30,12 @@ class MainScreenHost : public ui::SettlementHost {
     // Replaces the screen: frees the old root layer with its dialogs and mounts a fresh
     // 750 x 1334 root layer, which it returns.
     virtual Control* clear_root() = 0;
+    // A fresh root layer mounted hidden beside the screen, to build a view in ahead; null
+    // when the host cannot stage one. Asked again, it returns the one staged.
+    virtual Control* stage_root() { return nullptr; }
+    // Frees the screen, as `clear_root` does, and shows the staged root instead; null (and
+    // nothing freed) when none is staged.
+    virtual Control* show_staged_root() { return nullptr; }
     // Where parked nodes wait, hidden and stopped, while another view shows.
     virtual Node* host_node() = 0;
 

@@ -428,7 +428,7 @@ bool GameHost::recruit_transition_running() {
     return false;
 }
 
-Control* GameHost::clear_root() {
+void GameHost::release_screen(const Node* keep) {
     main_screen_->clear_bubbles();
     main_screen_->park_decorative_nodes();
     auto long_lived = [](const Node* n) {
@@ -440,30 +440,80 @@ Control* GameHost::clear_root() {
     // The old screen goes at the end of the frame; hidden and renamed now so nothing finds it.
     for (const auto& child : children()) {
         Node* n = child.get();
-        if (n == music_.get() || n->is_queued_for_deletion() || long_lived(n)) continue;
+        if (n == keep || n == music_.get() || n->is_queued_for_deletion() || long_lived(n))
+            continue;
         if (auto* layer = n->as_canvas_layer()) layer->visible = false;
         if (auto* c = n->as_control()) c->hide();
         n->set_name("Freed" + n->get_name());
         n->queue_free();
     }
     dialogs_->reset_dialog_runtime_state();
-    auto root = std::make_unique<Control>("ScreenRoot");
-    Control* raw = root.get();
-    if (auto* service = ui::WindowLayoutService::of(get_tree())) {
-        canvas_ = service->mount_design_root(this, std::move(root))->weak_ref();
-    } else {
-        raw->set_rect({{0, 0}, {DESIGN_W, DESIGN_H}});
-        add_child(std::move(root));
-    }
-    raw->theme = ui::game_theme();
-    root_ = raw->weak_ref<Control>();
-    dialogs_->set_root_layer(raw);
     loading_bar_.reset();
     loading_status_label_.reset();
     loading_status_panel_.reset();
     sect_name_input_.reset();
     sect_name_tip_.reset();
+}
+
+// The root layer with the page background, mounted on the design canvas where there is one.
+Control* GameHost::mount_root(bool hidden) {
+    auto root = std::make_unique<Control>("ScreenRoot");
+    Control* raw = root.get();
+    if (hidden) raw->hide();
+    Node* mount = raw;
+    if (auto* service = ui::WindowLayoutService::of(get_tree())) {
+        CanvasLayer* canvas = service->mount_design_root(this, std::move(root));
+        if (hidden) {
+            canvas->visible = false;
+            raw->show();
+        }
+        mount = canvas;
+    } else {
+        raw->set_rect({{0, 0}, {DESIGN_W, DESIGN_H}});
+        add_child(std::move(root));
+    }
+    raw->theme = ui::game_theme();
     add_background(raw, assets_);
+    (hidden ? staged_mount_ : canvas_) = mount->weak_ref();
+    return raw;
+}
+
+Control* GameHost::clear_root() {
+    release_screen(nullptr);
+    staged_root_.reset();
+    staged_mount_.reset();
+    Control* raw = mount_root(false);
+    root_ = raw->weak_ref<Control>();
+    dialogs_->set_root_layer(raw);
+    return raw;
+}
+
+Control* GameHost::stage_root() {
+    if (Control* staged = staged_root_.get(); staged && staged_mount_.valid()) return staged;
+    Control* raw = mount_root(true);
+    staged_root_ = raw->weak_ref<Control>();
+    return raw;
+}
+
+Control* GameHost::show_staged_root() {
+    Control* raw = staged_root_.get();
+    Node* mount = staged_mount_.get();
+    staged_root_.reset();
+    staged_mount_.reset();
+    if (!raw || !mount || mount->is_queued_for_deletion()) return nullptr;
+    release_screen(mount);
+    // Named and placed as a root mounted now would be: the freed screen gave up the name.
+    const bool canvas = mount != raw;
+    mount->set_name(canvas ? "SafeGameCanvas" : "ScreenRoot");
+    move_child(mount, -1);
+    if (canvas) {
+        mount->as_canvas_layer()->visible = true;
+        canvas_ = mount->weak_ref();
+    } else {
+        raw->show();
+    }
+    root_ = raw->weak_ref<Control>();
+    dialogs_->adopt_root_layer(raw);
     return raw;
 }
 
@@ -495,11 +545,13 @@ std::vector<LoadingTask> GameHost::build_loading_tasks() {
         for (const Preload& p : f->preload_textures)
             a.feature_textures.emplace_back(p.name, p.path);
     }
-    // The warm-up makes the main map's cards of a loaded sect, a frame's budget at a time,
-    // so the hand-over only puts them in place.
+    // The warm-up builds the main view of a loaded sect under the loading screen, a frame's
+    // budget at a time (its cards, the battle power, the view), so the hand-over only swaps
+    // it in.
     a.visuals_step = [this](double&) {
         return !host_->has_loaded_save ||
-               main_screen_->prepare_cards(LOADING_FRAME_BUDGET_USEC, options_.load_in_background);
+               main_screen_->prepare_main_view(LOADING_FRAME_BUDGET_USEC,
+                                               options_.load_in_background);
     };
     return shell::build_loading_tasks(a);
 }

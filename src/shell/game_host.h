@@ -139,6 +139,11 @@ class GameHost : public Control,
     Control* screen_root() const;
     // Frees the screen and mounts a fresh root layer, which it returns.
     Control* clear_root() override;
+    // A fresh root layer mounted hidden beside the screen, for a view built ahead; the one
+    // already staged when there is one.
+    Control* stage_root() override;
+    // Frees the screen and shows the staged root in its place; null when none is staged.
+    Control* show_staged_root() override;
     void show_loading_screen();
     void update_loading_progress(double delta);
     void finish_loading_flow();
@@ -287,6 +292,10 @@ class GameHost : public Control,
     void on_process(double delta) override;
 
   private:
+    // Hides and frees every child but `keep` and the long-lived ones (the screen's clear).
+    void release_screen(const Node* keep);
+    Control* mount_root(bool hidden);
+
     void show_blocked_save_modal(const std::string& message);
     // Start-up after the save is in: the blocked modal, or the new sect and the music.
     void finish_start_up(bool loading_screen_shown);
@@ -314,6 +323,9 @@ class GameHost : public Control,
     WeakRef<Control> root_;
     WeakRef<Node> canvas_;
     WeakRef<Node> music_;
+    // The root staged for a view built ahead and its mount (the canvas, or the root itself).
+    WeakRef<Control> staged_root_;
+    WeakRef<Node> staged_mount_;
 
     StartUpEnd start_up_end_ = StartUpEnd::NOT_STARTED;
     bool started_ = false;

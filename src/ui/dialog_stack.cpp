@@ -31,19 +31,29 @@ void DialogStack::set_root_layer(Control* root) {
     root_ = root ? root->weak_ref<Control>() : WeakRef<Control>();
     root_hook_ = 0;
     if (!root) return;
-    root_hook_ = root->child_entered_tree.connect_bound(life_, [this](Node* child) {
-        auto* control = dynamic_cast<Control*>(child);
-        if (control && depth_ > 0) child->set_meta("dialog_input_depth", Value(depth_));
-        if (control && is_registered_dialog_node(child))
-            child->set_meta("dialog_open_layer", Value(std::max(control->get_z_index(),
-                                                                dialog_layer_for_current_pause())));
-        bool reveal = should_auto_reveal_popup(child);
-        WeakRef<Node> weak = child->weak_ref();
-        std::shared_ptr<LifeToken> life = life_;
-        child->call_deferred([this, weak, life, reveal] {
-            if (!life->alive()) return;
-            if (Node* n = weak.get()) prepare_root_child_deferred(n, reveal);
-        });
+    root_hook_ = root->child_entered_tree.connect_bound(
+        life_, [this](Node* child) { on_root_child_entered(child); });
+}
+
+void DialogStack::adopt_root_layer(Control* root) {
+    set_root_layer(root);
+    if (!root) return;
+    // Index loop: a handler may add children.
+    for (int i = 0; i < root->get_child_count(); ++i) on_root_child_entered(root->get_child(i));
+}
+
+void DialogStack::on_root_child_entered(Node* child) {
+    auto* control = dynamic_cast<Control*>(child);
+    if (control && depth_ > 0) child->set_meta("dialog_input_depth", Value(depth_));
+    if (control && is_registered_dialog_node(child))
+        child->set_meta("dialog_open_layer",
+                        Value(std::max(control->get_z_index(), dialog_layer_for_current_pause())));
+    bool reveal = should_auto_reveal_popup(child);
+    WeakRef<Node> weak = child->weak_ref();
+    std::shared_ptr<LifeToken> life = life_;
+    child->call_deferred([this, weak, life, reveal] {
+        if (!life->alive()) return;
+        if (Node* n = weak.get()) prepare_root_child_deferred(n, reveal);
     });
 }
 

@@ -34,6 +34,9 @@ class DialogStack {
     // ---- the root layer every dialog is a direct child of (750 x 1334)
     // Installs the child hook that stamps depth and layer markers and prepares new children.
     void set_root_layer(Control* root);
+    // The same for a root whose children are in already (a view built ahead): each is
+    // taken as if it had just entered.
+    void adopt_root_layer(Control* root);
     Control* root_layer() const { return root_.get(); }
 
     // ---- dialog fields (see DIALOG_FIELDS); a field reads null once its dialog is gone
@@ -58,6 +61,7 @@ class DialogStack {
     int dialog_layer_for_current_pause() const;
     void apply_dialog_canvas_layer(Node* node);
     void prepare_root_child_deferred(Node* child, bool reveal);
+    void on_root_child_entered(Node* child);
     bool dialog_accepts_global_input(const Node* dialog) const;
 
     // ---- closing

@@ -320,11 +320,21 @@ bool TextureCache::has(std::string_view path) const {
 }
 
 TextureRef TextureCache::get(std::string_view path) {
-    if (TextureRef hit = peek(path)) return hit;
-    TextureRef loaded = load_texture(path);
-    if (!loaded) return nullptr;
-    insert(entries_, bytes_, limits_, std::string(path), loaded);
-    return loaded;
+    TextureRef texture = peek(path);
+    if (!texture) {
+        if (keeping_)
+            if (auto kept = kept_.find(path); kept != kept_.end()) texture = kept->second;
+        if (!texture) texture = load_texture(path);
+        if (!texture) return nullptr;
+        insert(entries_, bytes_, limits_, std::string(path), texture);
+    }
+    if (keeping_ && !kept_.contains(path)) kept_.emplace(std::string(path), texture);
+    return texture;
+}
+
+void TextureCache::keep_reads(bool keep) {
+    keeping_ = keep;
+    if (!keep) kept_.clear();
 }
 
 void TextureCache::put(std::string_view key, TextureRef texture) {
@@ -333,6 +343,7 @@ void TextureCache::put(std::string_view key, TextureRef texture) {
 }
 
 void TextureCache::erase(std::string_view path) {
+    if (auto kept = kept_.find(path); kept != kept_.end()) kept_.erase(kept);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->key == path) {
             bytes_ -= it->texture->byte_size();
@@ -344,6 +355,7 @@ void TextureCache::erase(std::string_view path) {
 
 void TextureCache::clear() {
     entries_.clear();
+    kept_.clear();
     bytes_ = 0;
     variants_.clear();
     variant_bytes_ = 0;

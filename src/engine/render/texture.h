@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -144,6 +145,13 @@ class TextureCache {
     void erase(std::string_view path);
     void clear();
 
+    // While on, every texture read through `get` is remembered by path, and a read of one
+    // the cache has let go since takes the remembered texture (entered where its load would
+    // have entered it) instead of decoding the file again: for a run of reads wider than
+    // the cache, such as the cards of a large sect made one after another. Off forgets them.
+    void keep_reads(bool keep);
+    bool keeping_reads() const { return keeping_; }
+
     void set_limits(Limits limits);  // evicts down to the new limits
     Limits limits() const { return limits_; }
     size_t size() const { return entries_.size(); }
@@ -169,6 +177,8 @@ class TextureCache {
 
     Limits limits_;
     std::vector<Entry> entries_;  // oldest first
+    bool keeping_ = false;
+    std::map<std::string, TextureRef, std::less<>> kept_;
     size_t bytes_ = 0;
     Limits variant_limits_{512, 134217728};
     std::vector<Entry> variants_;

@@ -115,6 +115,30 @@ TEST_F(TextureTest, CacheEvictsFirstInFirstOut) {
     EXPECT_EQ(cache.size(), 3u);  // failures are not remembered
 }
 
+// While reads are kept, a texture the cache let go comes back as the same texture, entered
+// as its load would have entered it, without the file being read again.
+TEST_F(TextureTest, KeptReadsComeBackWithoutReadingTheFileAgain) {
+    for (int i = 0; i < 3; ++i)
+        test::write_png(assets, "k" + std::to_string(i) + ".png", 2, 2, Color(1, 1, 1));
+    TextureCache cache({2, 1 << 20});
+    cache.keep_reads(true);
+    TextureRef first = cache.get("k0.png");
+    cache.get("k1.png");
+    cache.get("k2.png");
+    ASSERT_FALSE(cache.has("k0.png"));
+    std::filesystem::remove(assets.path() + "/k0.png");
+    EXPECT_EQ(cache.get("k0.png"), first);
+    EXPECT_TRUE(cache.has("k0.png"));
+    EXPECT_FALSE(cache.has("k1.png")) << "the oldest goes, as for a load";
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.bytes(), 2u * 16);
+    // Off, nothing is kept: a file gone is gone.
+    cache.keep_reads(false);
+    cache.get("k1.png");
+    cache.get("k2.png");
+    EXPECT_EQ(cache.get("k0.png"), nullptr);
+}
+
 TEST_F(TextureTest, CacheBoundsBytesAndSkipsOversizedTextures) {
     test::write_png(assets, "small.png", 4, 4, Color(1, 1, 1));   // 64 bytes
     test::write_png(assets, "medium.png", 6, 6, Color(1, 1, 1));  // 144 bytes

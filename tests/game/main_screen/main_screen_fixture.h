@@ -60,6 +60,34 @@ class FakeMainHost : public MainScreenHost {
         ++root_clears;
         return raw;
     }
+    // Staged as the shell does: hidden on a canvas of its own until shown.
+    Control* stage_root() override {
+        if (Control* staged = staged_.get()) return staged;
+        auto fresh = std::make_unique<Control>("RootLayer");
+        fresh->set_size({750, 1334});
+        fresh->mouse_filter = MouseFilter::Ignore;
+        Control* raw = fresh.get();
+        layout_->mount_design_root(tree_.root(), std::move(fresh))->visible = false;
+        staged_ = raw->weak_ref<Control>();
+        return raw;
+    }
+    Control* show_staged_root() override {
+        Control* raw = staged_.get();
+        staged_.reset();
+        if (!raw) return nullptr;
+        if (Control* old = root_.get(); old && !old->has_meta("parked_main_root")) {
+            Node* mount = old->get_parent();
+            if (mount) mount->remove_child(old).reset();
+            if (mount && mount->get_child_count() == 0 && mount->get_parent())
+                mount->get_parent()->remove_child(mount).reset();
+        }
+        raw->get_parent()->as_canvas_layer()->visible = true;
+        root_ = raw->weak_ref<Control>();
+        stack_.reset_dialog_runtime_state();
+        stack_.adopt_root_layer(raw);
+        ++root_clears;
+        return raw;
+    }
     Node* host_node() override { return host_node_; }
     MainView view() override { return view_; }
     void set_view(MainView v) override { view_ = v; }
@@ -111,6 +139,7 @@ class FakeMainHost : public MainScreenHost {
     ui::DialogStack stack_;
     Node* host_node_ = nullptr;
     WeakRef<Control> root_;
+    WeakRef<Control> staged_;
     MainView view_ = MainView::OTHER;
 };
 

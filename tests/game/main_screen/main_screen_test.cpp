@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <sstream>
 #include <thread>
 
 #include "engine/render/texture.h"
@@ -265,15 +267,83 @@ TEST_F(MainScreenTest, ARebuildKeepsTheCardsThatStillFitAndMakesTheChangedOnesAg
 TEST_F(MainScreenTest, CardsMadeAheadInSmallStepsAreTheOnesTheFirstBuildShows) {
     add_members(4);
     int steps = 1;
-    while (!screen->prepare_cards(0)) ++steps;
+    ObjectId made;
+    while (!screen->prepare_main_view(0)) {
+        ++steps;
+        auto it = screen->card_stock().cards.find(12);
+        if (it != screen->card_stock().cards.end()) made = it->second.card->get_instance_id();
+    }
     EXPECT_GE(steps, 5) << "a card a step with no time to spare";
-    ObjectId made = screen->card_stock().cards.at(12).card->get_instance_id();
+    ASSERT_NE(made, ObjectId{});
     screen->show_main_screen();
     driver.frame();
     ASSERT_NE(screen->role_card(12), nullptr);
     EXPECT_EQ(screen->role_card(12)->get_instance_id(), made);
     EXPECT_EQ(screen->role_card_count(), 5u);
     EXPECT_TRUE(screen->card_stock().cards.empty());
+}
+
+// What a view shows, node by node: names, kinds, order, visibility, places, texts, pictures.
+std::string view_outline(const Node* node, int depth = 0) {
+    std::string out(static_cast<size_t>(depth) * 2, ' ');
+    out += node->get_name() + " " + node->class_name();
+    if (const Control* c = node->as_control()) {
+        const Rect2 r = c->get_rect();
+        // To a tenth, with -0 as 0: a place worked out another way may land on either.
+        auto tenth = [](float v) { return std::round(v * 10.0) / 10.0 + 0.0; };
+        char place[96];
+        std::snprintf(place, sizeof place, " %s %.1f,%.1f %.1fx%.1f z%d",
+                      c->is_visible() ? "v" : "h", tenth(r.position.x), tenth(r.position.y),
+                      tenth(r.size.x), tenth(r.size.y), c->get_z_index());
+        out += place;
+    }
+    if (auto* l = dynamic_cast<const Label*>(node)) out += " \"" + l->get_text() + "\"";
+    if (auto* t = dynamic_cast<const TextureRect*>(node)) out += " " + t->texture_path;
+    out += "\n";
+    for (const auto& child : node->children()) out += view_outline(child.get(), depth + 1);
+    return out;
+}
+
+// Built ahead a card a step, with frames between, under the screen that shows meanwhile, the
+// view is the one a build at once makes; it shows only once asked to.
+TEST_F(MainScreenTest, AViewBuiltAheadIsTheOneABuildAtOnceMakes) {
+    add_members(5);
+    host->ready = {11};
+    std::vector<std::string> outlines;
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead);
+        screen = std::make_unique<MainScreen>(*host);
+        host->screen = screen.get();
+        Control* shown = host->clear_root();  // another screen, as the loading one
+        host->set_view(MainView::OTHER);
+        driver.frame();
+        int steps = 0;
+        while (ahead && !screen->prepare_main_view(0)) {
+            driver.frame();
+            ++steps;
+            EXPECT_EQ(host->view(), MainView::OTHER);
+            EXPECT_EQ(screen->role_card(10), nullptr) << "nothing of it shows yet";
+            EXPECT_TRUE(shown->is_visible_in_tree());
+        }
+        if (ahead) {
+            EXPECT_GE(steps, 18) << "the cards, the power and the view, a piece a step";
+        }
+        screen->show_main_screen();
+        driver.frame();
+        ASSERT_NE(screen->root_layer(), nullptr);
+        EXPECT_TRUE(screen->root_layer()->is_visible_in_tree());
+        EXPECT_EQ(screen->role_card_count(), 6u);
+        outlines.push_back(view_outline(screen->root_layer()));
+    }
+    // The first line that differs, with the lines before it.
+    std::istringstream made(outlines[0]), ahead(outlines[1]);
+    std::string a, b, before;
+    while (std::getline(made, a)) {
+        std::getline(ahead, b);
+        ASSERT_EQ(b, a) << "after:\n" << before;
+        before = (before.size() > 600 ? before.substr(before.size() - 600) : before) + a + "\n";
+    }
+    EXPECT_FALSE(std::getline(ahead, b)) << b;
 }
 
 // With the portraits decoded on workers, the cards made ahead show the same pictures as
@@ -284,7 +354,7 @@ TEST_F(MainScreenTest, PortraitsDecodedAheadAreThePicturesTheCardsShow) {
     for (bool decode : {false, true}) {
         SCOPED_TRACE(decode);
         texture_cache().clear();
-        for (int step = 0; step < 5000 && !screen->prepare_cards(0, decode); ++step)
+        for (int step = 0; step < 5000 && !screen->prepare_main_view(0, decode); ++step)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         screen->show_main_screen();
         driver.frame();
