@@ -12,6 +12,7 @@
 #include "game/game_host_fixture.h"
 #include "main_screen/main_hud_rules.h"
 #include "main_screen/main_screen.h"
+#include "people/recruit_rules.h"
 #include "platform/file_system.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
@@ -89,6 +90,56 @@ TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {
     EXPECT_TRUE(host().autosave_ready);
     EXPECT_TRUE(std::filesystem::exists(save_file()));
     EXPECT_TRUE(session->visible_text_contains("修仙历0年1月"));
+}
+
+// A saved sect's main screen is built under the loading screen, which is all that shows until
+// the hand-over; the root built then takes the screen's place and name.
+TEST_F(GameHostTest, ASavedSectsMainScreenIsBuiltUnderTheLoadingScreen) {
+    found_sect();
+    for (int64_t i = 0; i < 8; ++i) {
+        Dict p = people::generate_recruit_candidate(&host().people_host);
+        p.set("registry_no", i + 2);
+        host().roster.members.push_back(Value(p));
+    }
+    ASSERT_TRUE(save_game(host()));
+    session->start();
+    ASSERT_EQ(game().start_up_end(), StartUpEnd::LOADING_SAVED);
+    ObjectId staged = 0;
+    int frames = 0;
+    while (host().screen_mode == ScreenMode::LOADING && frames < 2000) {
+        int shown = 0;
+        for (const auto& child : game().children()) {
+            auto* canvas = child->as_canvas_layer();
+            if (!canvas || child->is_queued_for_deletion() ||
+                !child->get_name().starts_with("SafeGameCanvas"))
+                continue;
+            if (canvas->visible) {
+                ++shown;
+                EXPECT_NE(child->find_child("LoadingStatusPanel", true), nullptr) << frames;
+            } else if (child->find_child("MainMapPart", true)) {
+                staged = child->get_child(0)->get_instance_id();
+            }
+        }
+        EXPECT_EQ(shown, 1) << frames;
+        session->frames(1);
+        ++frames;
+    }
+    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    ASSERT_NE(staged, 0u) << "no main screen was built ahead";
+    EXPECT_EQ(game().screen_root()->get_instance_id(), staged);
+    session->frames(1);
+    Node* canvas = game().screen_root()->get_parent();
+    EXPECT_EQ(canvas->get_name(), "SafeGameCanvas");
+    EXPECT_TRUE(canvas->as_canvas_layer()->visible);
+    EXPECT_EQ(game().find_child("LoadingStatusPanel", true), nullptr);
+    for (int64_t no = 1; no <= 9; ++no) EXPECT_NE(game().role_card_for(no), nullptr) << no;
+    EXPECT_TRUE(session->visible_text_contains(host().roster.state.get_string("sect_name")));
+    // The map still takes taps: a card opens its person.
+    std::string why;
+    ASSERT_TRUE(session->tap_path(
+        game().get_tree()->root()->get_path_to(game().role_card_for(1)->get_node("FullCardHit")),
+        why))
+        << why;
 }
 
 TEST_F(GameHostTest, MonthsRunOnlyWhileTimeRuns) {
