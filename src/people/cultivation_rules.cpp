@@ -305,6 +305,9 @@ void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
         // The bank form's gain from the view: the same writes as the general path below.
         int before_step = v.small_level;
         bool before_ready = v.breakthrough_ready;
+        const bool held_ready = v.ready_stored_true;
+        const bool held_gate = v.gate_stored_int;
+        const int64_t held_gate_step = v.gate_step;
         int64_t exp = std::max<int64_t>(0, v.martial_exp) + amount;
         person.set("martial_exp", exp);
         int base = clamp_step(v.base_step);
@@ -313,8 +316,9 @@ void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
         // it and putting it back would leave the same entries in the same order.
         bool gate_kept_in_place = false;
         if (v.has_gate_key) {
-            gate_kept_in_place = std::prev(person.end())->first == "breakthrough_gate_step" &&
-                                 person.has("breakthrough_ready");
+            gate_kept_in_place =
+                std::prev(person.end())->first == "breakthrough_gate_step" &&
+                (held_ready || v.ready_stored_false || person.has("breakthrough_ready"));
             if (!gate_kept_in_place) person.erase("breakthrough_gate_step");
         }
         v.martial_exp = exp;
@@ -333,8 +337,11 @@ void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
         }
         if (gate_kept_in_place && !after_ready) person.erase("breakthrough_gate_step");
         if (after_ready) {
-            person.set("breakthrough_ready", true);
-            person.set("breakthrough_gate_step", int64_t{gate});
+            // Still waiting at the same gate: the record holds both already.
+            if (!gate_kept_in_place || !held_ready || !held_gate || held_gate_step != gate) {
+                person.set("breakthrough_ready", true);
+                person.set("breakthrough_gate_step", int64_t{gate});
+            }
             v.breakthrough_ready = true;
             v.has_gate_key = v.gate_numeric = true;
             v.gate_step = gate;
@@ -342,6 +349,8 @@ void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
             person.set("breakthrough_ready", false);
         }
         v.ready_stored_false = !after_ready;
+        v.ready_stored_true = after_ready;
+        v.gate_stored_int = after_ready;
         if (memo) memo->record_person_version(person);
         if (after_step > before_step && host) host->queue_main_role_upgrade(person);
         if (after_step != before_step || after_ready != before_ready || v.jianghu_level_empty) {

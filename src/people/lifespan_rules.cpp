@@ -116,8 +116,12 @@ void age_person_one_month(Dict person, PeopleHost* host) {
     if (v.deceased) return;
     int64_t months = v.age_months + 1;
     person.set("age_months", months);
-    person.set("age", months / 12);
+    // The years change once a year; the record already holds them the other months.
+    const int64_t years = months / 12;
+    if (!v.age_stored_int || v.age_stored != years) person.set("age", years);
     v.age_months = months;
+    v.age_stored_int = true;
+    v.age_stored = years;
     memo->record_person_version(person);
 }
 

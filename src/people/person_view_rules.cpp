@@ -139,10 +139,12 @@ PersonView read_person_view(const Dict& person, Parts* parts) {
     const Value* ready = person.find("breakthrough_ready");
     v.breakthrough_ready = bool_of(ready, false);
     v.ready_stored_false = ready && ready->is_bool() && !ready->as_bool();
+    v.ready_stored_true = ready && ready->is_bool() && ready->as_bool();
     const Value* gate = person.find("breakthrough_gate_step");
     v.has_gate_key = gate != nullptr;
     v.gate_numeric = gate && (gate->is_int() || gate->is_float() || gate->is_bool());
     v.gate_step = int_of(gate, 0);
+    v.gate_stored_int = gate && gate->is_int();
     const Value* level = person.find("jianghu_level");
     v.jianghu_level_empty = !level || level->str().empty();
     v.small_level = view_small_level(v);
@@ -163,7 +165,10 @@ PersonView read_person_view(const Dict& person, Parts* parts) {
     v.facility_lifespan = int_of(person.find("facility_lifespan"), 0);
     v.lifespan_sacrificed = int_of(person.find("lifespan_sacrificed"), 0);
     const Value* age_months = person.find("age_months");
-    v.age_months = age_months ? age_months->as_int(0) : int_of(person.find("age"), 0) * 12;
+    const Value* age = person.find("age");
+    v.age_months = age_months ? age_months->as_int(0) : int_of(age, 0) * 12;
+    v.age_stored_int = age && age->is_int();
+    v.age_stored = v.age_stored_int ? age->as_int(0) : 0;
     TraitBases bases{static_cast<double>(initiative), static_cast<double>(comprehension),
                      static_cast<double>(v.lifespan)};
     TraitSums traits = trait_sums(person, bases, parts);

@@ -33,6 +33,8 @@ struct PersonView {
     int64_t base_step = 0;  // cultivation_base_step, unclamped
     bool breakthrough_ready = false;
     bool ready_stored_false = false;  // breakthrough_ready holds the boolean false
+    bool ready_stored_true = false;   // ... or the boolean true
+    bool gate_stored_int = false;     // breakthrough_gate_step holds an integer
     bool has_gate_key = false;        // breakthrough_gate_step present at all
     bool gate_numeric = false;        // ... and readable as an integer
     int64_t gate_step = 0;
@@ -49,7 +51,9 @@ struct PersonView {
     double trait_speed_percent = 0.0;
 
     // Lifespan and age.
-    int64_t age_months = 0;  // person_age_months
+    int64_t age_months = 0;       // person_age_months
+    bool age_stored_int = false;  // age holds an integer ...
+    int64_t age_stored = 0;       // ... this one
     int64_t lifespan = 0;
     int64_t lifespan_trait_bonus = 0;
     int64_t facility_lifespan = 0;
