@@ -103,8 +103,12 @@ void age_roster_one_month(SectHost& host, const Array& seated) {
 }
 
 bool lifespan_expired(SectHost& host, const Dict& person) {
-    if (person.same(host.roster().leader) || is_person_deceased(person)) return false;
-    return person_age_months(person) >= host.effective_lifespan_years(person) * 12;
+    return host.person_lifespan_expired(person);
+}
+
+bool SectHost::person_lifespan_expired(const Dict& person) {
+    if (person.same(roster().leader) || is_person_deceased(person)) return false;
+    return person_age_months(person) >= effective_lifespan_years(person) * 12;
 }
 
 Array reap_lifespan_deaths(SectHost& host) {

@@ -92,6 +92,7 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
             if (seats_current && i >= seats.size()) break;  // only an unbalanced scope end
             const Dict person = seats_current ? seats[i].person : paid[i].first;
             const bool is_leader = seats_current ? i == 0 : paid[i].second;
+            if (seats_current) roster.roster_calculation.working = static_cast<uint32_t>(i + 1);
             int64_t points = host.effective_martial_points(person, true);
             // The seat's number holds while the record is as its seat last saw it.
             // (-1 stands for a record without one, which reads as 0, but also for a stored
@@ -118,6 +119,7 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
             // Still seated as found? Asked now, while the record is at hand.
             if (seats_current) recheck_calculation_seat(seats[i]);
         }
+        roster.roster_calculation.working = 0;
         if (funds_stored) state.set("funds", funds);
         if (member_exp_stored) state.set("member_martial_exp", member_exp);
         gains.push_back(Dict{

@@ -259,20 +259,28 @@ bool is_leader_guard_post(std::string_view post) {
 }
 
 std::string department_for_leader_post(SectRoster& roster, std::string_view post) {
+    auto& caches = roster.post_cache;
+    if (caches.has_last_leader_post && caches.last_leader_post_asked == post)
+        return caches.last_leader_post_department;
     std::string key(post);
-    auto& cache = roster.post_cache.department_for_leader_post;
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    std::string found;
-    if (!is_leader_guard_post(post)) {
-        for (const auto& department : all_org_departments()) {
-            if (department_leader_post(roster, department) == post) {
-                found = department;
-                break;
+    auto& cache = caches.department_for_leader_post;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        std::string found;
+        if (!is_leader_guard_post(post)) {
+            for (const auto& department : all_org_departments()) {
+                if (department_leader_post(roster, department) == post) {
+                    found = department;
+                    break;
+                }
             }
         }
+        it = cache.emplace(key, found).first;
     }
-    cache.emplace(key, found);
-    return found;
+    caches.last_leader_post_asked = it->first;
+    caches.last_leader_post_department = it->second;
+    caches.has_last_leader_post = true;
+    return it->second;
 }
 
 int post_rank(SectRoster& roster, std::string_view post) {

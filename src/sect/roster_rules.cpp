@@ -396,6 +396,18 @@ std::string department_from_post(SectRoster& roster, std::string_view post) {
 }
 
 std::string person_department(SectRoster& roster, const Dict& person) {
+    if (roster.monthly_department_cache_enabled) {
+        // The seat the pay is working on, while its record is as the seat last read it: its
+        // number is the record's, and no other seat holds that number.
+        const RosterSeats& table = roster.roster_calculation;
+        if (table.departments && !table.repeats && table.working != 0 &&
+            table.working <= table.seats.size()) {
+            const RosterSeat& seat = table.seats[table.working - 1];
+            if (seat.held && seat.registry_no > 0 && seat.person.same(person) &&
+                person.version() == seat.version)
+                return seat.department;
+        }
+    }
     int64_t registry_no = registry_of(person);
     if (roster.monthly_department_cache_enabled && registry_no > 0) {
         const RosterSeats& table = roster.roster_calculation;

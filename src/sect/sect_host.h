@@ -37,6 +37,8 @@ class SectHost {
     virtual int current_small_level(const Dict& person) = 0;
     // One month older (age_months, and age in years); the deceased do not age.
     virtual void age_person_one_month(Dict person);
+    // Whether the person's years ran out: never the leader's or the deceased's.
+    virtual bool person_lifespan_expired(const Dict& person);
     // Rebuilds the displayed stat rows after a post change.
     virtual void rebuild_person_stats(Dict /*person*/) {}
 

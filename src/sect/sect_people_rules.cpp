@@ -3,6 +3,7 @@
 #include "people/cultivation_rules.h"
 #include "people/income_rules.h"
 #include "people/lifespan_rules.h"
+#include "people/person_view_rules.h"
 #include "people/stat_row_rules.h"
 #include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
@@ -18,7 +19,12 @@ std::string SectPeopleHost::person_department(const Dict& person) {
 }
 
 std::string SectPeopleHost::department_parent(const std::string& department) {
-    return sect::department_parent(department);
+    if (!has_last_parent_ || department != last_parent_asked_) {
+        last_parent_ = sect::department_parent(department);
+        last_parent_asked_ = department;
+        has_last_parent_ = true;
+    }
+    return last_parent_;
 }
 
 Dict SectPeopleHost::department_leader_member(const std::string& department) {
@@ -59,6 +65,14 @@ int64_t PeopleSectHost::effective_lifespan_years(const Dict& person) {
 
 void PeopleSectHost::age_person_one_month(Dict person) {
     people::age_person_one_month(person, &people_);
+}
+
+bool PeopleSectHost::person_lifespan_expired(const Dict& person) {
+    // The view mirrors the record's own entries: the marker and the age read the same.
+    people::PersonViewMemo* memo = people::monthly_person_view(person, &people_, false);
+    if (!memo) return SectHost::person_lifespan_expired(person);
+    if (person.same(roster_.leader) || memo->view.deceased) return false;
+    return memo->view.age_months >= effective_lifespan_years(person) * 12;
 }
 
 int PeopleSectHost::current_small_level(const Dict& person) {

@@ -5,6 +5,8 @@
 // rules. The game host builds on these and adds what only it knows (the blessing, the
 // screens, saving).
 
+#include <string>
+
 #include "people/people_host.h"
 #include "sect/sect_host.h"
 #include "sect/sect_roster.h"
@@ -33,6 +35,13 @@ class SectPeopleHost : public people::PeopleHost {
     SectRoster& roster_;
     SeededRandom* rng_;
     people::PeopleCaches& caches_;
+
+  private:
+    // The last department asked for its parent: the people rules ask twice per person,
+    // and the people of one hall one after another. The parents never change.
+    std::string last_parent_asked_;
+    std::string last_parent_;
+    bool has_last_parent_ = false;
 };
 
 class PeopleSectHost : public SectHost {
@@ -53,6 +62,8 @@ class PeopleSectHost : public SectHost {
     int current_small_level(const Dict& person) override;
     // Through the people rules, which keep the person's monthly view in step.
     void age_person_one_month(Dict person) override;
+    // The marker and the age from the person's monthly view while the month runs.
+    bool person_lifespan_expired(const Dict& person) override;
     void rebuild_person_stats(Dict person) override;
     void set_monthly_people_caches_enabled(bool enabled) override;
 

@@ -56,6 +56,9 @@ struct RosterSeats {
     bool repeats = false;
     // The seats carry the monthly department of each person.
     bool departments = false;
+    // Seat number + 1 of the seat the monthly pay is working on (0 for none): the people
+    // rules ask for that person's department, which the seat holds.
+    uint32_t working = 0;
 
     bool empty() const { return seats.empty(); }
     void clear() { *this = RosterSeats(); }
@@ -85,11 +88,17 @@ struct SectRoster {
         std::unordered_map<std::string, std::string> disciple_post;
         std::unordered_map<std::string, std::string> department_for_leader_post;
         std::unordered_map<std::string, std::string> department_from_post;
+        // The last post asked of department_for_leader_post and its answer: most people of
+        // a sect hold one of a few posts, asked several times per person and month.
+        std::string last_leader_post_asked;
+        std::string last_leader_post_department;
+        bool has_last_leader_post = false;
         void clear() {
             leader_post.clear();
             disciple_post.clear();
             department_for_leader_post.clear();
             department_from_post.clear();
+            has_last_leader_post = false;
         }
     } post_cache;
 

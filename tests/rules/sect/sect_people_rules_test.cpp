@@ -6,6 +6,7 @@
 #include "people/cultivation_rules.h"
 #include "people/recruit_rules.h"
 #include "sect/monthly_advance_rules.h"
+#include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
 #include "sect/sect_people_rules.h"
 
@@ -71,4 +72,71 @@ TEST(SectWithPeople, CenturyOfMonthsKeepsInvariants) {
     EXPECT_EQ(sect.roster.state.get_int("year"), 100);
     EXPECT_FALSE(sect.roster.leader.get_bool("deceased"));
     EXPECT_GT(people::current_small_level(sect.roster.leader), 0);
+}
+
+// The month's shortcuts (the kept seats and the departments they carry, the people's kept
+// views, the views' ages and markers for the deaths) against a month that reads every
+// record afresh: a host that touches each record before the pay, and checks lifespans on
+// the records. Halls with leaders, chains and deaths, over three years.
+TEST(SectWithPeople, MonthsWithKeptSeatsMatchFreshReads) {
+    struct FreshHost : PeopleSectHost {
+        using PeopleSectHost::PeopleSectHost;
+        void run_advance_point(AdvancePoint point, MonthlyAdvance&) override {
+            if (point != AdvancePoint::MONTH_START) return;
+            // A non-const lookup moves a record's change count without changing it.
+            for (const Value& p : get_roster(roster_)) p.as_dict().find("registry_no");
+        }
+        bool person_lifespan_expired(const Dict& person) override {
+            return SectHost::person_lifespan_expired(person);
+        }
+    };
+    // One sect rolled once, played twice from copies.
+    RealSect rolled(0);
+    const std::vector<std::string> halls = {"传法堂", "授道院", "启蒙斋", "执法堂", "戒律院"};
+    std::vector<Dict> persons;
+    for (int i = 0; i < 60; ++i) {
+        Dict person = people::generate_recruit_candidate(&rolled.people);
+        person.set("registry_no", i + 2);
+        if (i % 9 == 4) {  // a few near the end of their years
+            person.set("lifespan", 40);
+            person.set("age_months", 40 * 12 - 3 - i % 20);
+        }
+        if (i < static_cast<int>(halls.size()))
+            person.set("member_post", department_leader_post(rolled.roster, halls[i]));
+        persons.push_back(person);
+    }
+    auto run = [&](bool fresh) {
+        RealSect sect(0);
+        sect.rng = rolled.rng;
+        sect.roster.state = rolled.roster.state.duplicate(true);
+        sect.roster.leader = rolled.roster.leader.duplicate(true);
+        for (size_t i = 0; i < persons.size(); ++i) {
+            const std::string& hall = halls[i % halls.size()];
+            if (i < halls.size())
+                sect.roster.department_leaders.set(hall, persons[i].duplicate(true));
+            else
+                department_member_chain(sect.roster, hall).push_back(persons[i].duplicate(true));
+        }
+        FreshHost fresh_host{sect.roster, sect.people, sect.gains, sect.shortfall};
+        SectHost& host = fresh ? static_cast<SectHost&>(fresh_host) : sect.host;
+        std::vector<Array> gains;
+        for (int month = 0; month < 36; ++month) {
+            advance_month(host);
+            gains.push_back(sect.gains.duplicate(true));
+        }
+        return std::make_tuple(get_roster(sect.roster).duplicate(true),
+                               sect.roster.state.duplicate(true), gains, sect.rng.next_u64());
+    };
+    auto [kept_roster, kept_state, kept_gains, kept_draw] = run(false);
+    auto [fresh_roster, fresh_state, fresh_gains, fresh_draw] = run(true);
+    EXPECT_GT(kept_state.get_array("pending_lifespan_notices").size(), 0u);
+    EXPECT_EQ(kept_state, fresh_state);
+    EXPECT_EQ(kept_state.keys(), fresh_state.keys());
+    EXPECT_EQ(kept_gains, fresh_gains);
+    EXPECT_EQ(kept_draw, fresh_draw);
+    ASSERT_EQ(kept_roster.size(), fresh_roster.size());
+    for (size_t i = 0; i < kept_roster.size(); ++i) {
+        EXPECT_EQ(kept_roster[i], fresh_roster[i]) << i;
+        EXPECT_EQ(kept_roster[i].as_dict().keys(), fresh_roster[i].as_dict().keys()) << i;
+    }
 }
