@@ -133,13 +133,20 @@ Array age_seats_and_reap_deaths(SectHost& host, std::vector<RosterSeat>& seats, 
             Dict person = seats[i].person;
             // The seat's number while the record is as its seat last saw it; ageing writes
             // only the age, so the number taken before it is the one after.
-            const bool known = person.version() == seats[i].version && seats[i].registry_no != -1;
+            const bool unchanged = person.version() == seats[i].version;
+            const bool known = unchanged && seats[i].registry_no != -1;
             const int64_t registry_no = known ? seats[i].registry_no : -1;
+            const size_t dead_before = dead.size();
             host.age_person_one_month(person);
             reap_one(host, person, known ? registry_no : person.get_int("registry_no", 0), seen,
                      dead);
-            // Checked while at hand, so the next scope finds the seat as it is.
-            if (i < seats.size()) recheck_calculation_seat(seats[i]);
+            if (i >= seats.size()) continue;
+            // Checked while at hand, so the next scope finds the seat as it is. A record
+            // unchanged since its check that only aged keeps its vacancy and number.
+            if (unchanged && dead.size() == dead_before)
+                seats[i].version = person.version();
+            else
+                recheck_calculation_seat(seats[i]);
         }
         return dead;
     }

@@ -35,7 +35,8 @@ class SectHost {
     virtual int64_t yearly_stipend_for_person(Dict person) = 0;
     virtual int64_t effective_lifespan_years(const Dict& person) = 0;
     virtual int current_small_level(const Dict& person) = 0;
-    // One month older (age_months, and age in years); the deceased do not age.
+    // One month older (age_months, and age in years; nothing else is written: the deaths'
+    // pass relies on it); the deceased do not age.
     virtual void age_person_one_month(Dict person);
     // Whether the person's years ran out: never the leader's or the deceased's.
     virtual bool person_lifespan_expired(const Dict& person);
