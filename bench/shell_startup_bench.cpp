@@ -4,7 +4,9 @@
 // main thread's start before the first (beside the 16.7 ms frame). Every frame is paced to
 // the 16.7 ms frame as the display would (the workers run meanwhile), so the time column is
 // the wait to the main screen and the CPU column the main thread's work.
-// VELTMAR_STARTUP_TRACE=1 prints every frame's time and task to stderr.
+// VELTMAR_STARTUP_TRACE=1 prints every frame's time and task to stderr;
+// VELTMAR_STARTUP_CAPTURE=DIR writes the loading screen's last frame and the main screen after
+// the hand-over there as PNG, to look at (each capture outside the frame it follows).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -51,6 +53,8 @@ void BM_StartupToMain(benchmark::State& st) {
     shell::save_game(founded);
     session.load_in_background = true;
     const bool trace = std::getenv("VELTMAR_STARTUP_TRACE") != nullptr;
+    const char* capture_dir = std::getenv("VELTMAR_STARTUP_CAPTURE");
+    bool loading_captured = false;
 
     int64_t frames = 0, read_frames = 0;
     double longest_ms = 0, start_ms = 0;
@@ -81,7 +85,19 @@ void BM_StartupToMain(benchmark::State& st) {
             }
             ++frames;
             if (reading) ++read_frames;
+            // The loading screen once its last task is done, the main screen built beneath.
+            if (capture_dir && !game.save_load_pending() &&
+                game.host().screen_mode == ScreenMode::LOADING &&
+                game.loading().index == game.loading().tasks.size() && !loading_captured) {
+                session.capture(std::string(capture_dir) + "/startup_loading.png");
+                loading_captured = true;
+            }
             std::this_thread::sleep_until(frame_began + std::chrono::microseconds(16667));
+        }
+        if (capture_dir) {
+            session.capture(std::string(capture_dir) + "/startup_handover.png");
+            session.frames(30);
+            session.capture(std::string(capture_dir) + "/startup_main.png");
         }
         if (session.game().host().screen_mode != ScreenMode::MAIN) st.SkipWithError("not in MAIN");
     }
