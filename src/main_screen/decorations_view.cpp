@@ -1,6 +1,7 @@
 #include "main_screen/decorations_view.h"
 
 #include "core/random.h"
+#include "engine/render/texture.h"
 #include "main_screen/ambient_particles_effect.h"
 #include "main_screen/flying_riders_effect.h"
 #include "main_screen/main_hud_rules.h"
@@ -20,6 +21,11 @@ void DecorationsView::park() {
         if (Control* c = to_control(n)) c->hide();
         n->set_process_mode(ProcessMode::Disabled);
     }
+}
+
+void DecorationsView::read_pictures_ahead() {
+    if (ambient_.valid()) return;
+    for (const char* path : {AMBIENT_MOTE_TEXTURE, AMBIENT_GLOW_TEXTURE}) texture_cache().get(path);
 }
 
 void DecorationsView::attach(Control* area) {

@@ -20,6 +20,9 @@ class DecorationsView : public MainScreenPart {
     void park();
     // Over `area`: the ones it already holds, else the parked ones, else new ones.
     void attach(Control* area);
+    // Reads the pictures the first `attach` makes its motes of, so a view built ahead shows
+    // without decoding them.
+    void read_pictures_ahead();
     Node* flying_roles() const { return flying_roles_.get(); }
     Node* ambient_particles() const { return ambient_.get(); }
 
