@@ -463,6 +463,16 @@ class StringSink : public CborSink {
 // rest of its items are split between this thread, which goes on writing into the sink, and
 // workers writing into buffers of their own, copied after it in order. The octets are the
 // same.
+// Joins whatever share threads were started, however the sharing ends.
+template <class Share>
+struct JoinShares {
+    std::vector<Share>& shares;
+    ~JoinShares() {
+        for (Share& share : shares)
+            if (share.thread.joinable()) share.thread.join();
+    }
+};
+
 class CborWriter {
   public:
     explicit CborWriter(CborSink& sink, bool parallel = true) : sink_(sink), parallel_(parallel) {}
@@ -699,13 +709,7 @@ class CborWriter {
             shares[t].first = from + left * t / parts;
             shares[t].last = from + left * (t + 1) / parts;
         }
-        struct Join {
-            std::vector<Share>& shares;
-            ~Join() {
-                for (Share& share : shares)
-                    if (share.thread.joinable()) share.thread.join();
-            }
-        } join{shares};
+        const JoinShares<Share> join{shares};
         for (unsigned t = 1; t < parts; ++t) {
             Share& share = shares[t];
             const size_t expected = (share.last - share.first) * per_item * 9 / 8;
@@ -1113,14 +1117,7 @@ class CborReader {
             shares[t].count = n * (t + 1) / parts - shares[t].first;
             shares[t].budget = reserve_budget_ / parts;
         }
-        // Joins whatever was started, however this ends.
-        struct Join {
-            std::vector<Share>& shares;
-            ~Join() {
-                for (Share& share : shares)
-                    if (share.thread.joinable()) share.thread.join();
-            }
-        } join{shares};
+        const JoinShares<Share> join{shares};
 
         unsigned known = 0;  // shares whose first member has been found
         uint64_t i = 0;

@@ -26,6 +26,21 @@ struct MacCtxFree {
     void operator()(EVP_MAC_CTX* c) const { EVP_MAC_CTX_free(c); }
 };
 
+// AES-256-CBC without the library's padding: the save pads its own plaintext.
+bool start_cbc(EVP_CIPHER_CTX* ctx, bool encrypt, std::string_view key, std::string_view iv) {
+    return EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, octets(key), octets(iv),
+                             encrypt ? 1 : 0) == 1 &&
+           EVP_CIPHER_CTX_set_padding(ctx, 0) == 1;
+}
+
+// A started context, or null when the library gives none or refuses the set-up.
+std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> started_cbc(bool encrypt, std::string_view key,
+                                                           std::string_view iv) {
+    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
+    if (ctx && !start_cbc(ctx.get(), encrypt, key, iv)) ctx.reset();
+    return ctx;
+}
+
 BytesResult refuse(const char* why) {
     BytesResult r;
     r.reason = why;
@@ -41,10 +56,7 @@ BytesResult aes256_cbc(bool encrypt, std::string_view key, std::string_view iv,
         return refuse("input too large");
     std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
     if (!ctx) return refuse("cipher context unavailable");
-    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, octets(key), octets(iv),
-                          encrypt ? 1 : 0) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
-        return refuse("cipher set-up failed");
+    if (!start_cbc(ctx.get(), encrypt, key, iv)) return refuse("cipher set-up failed");
     BytesResult r;
     r.bytes.resize(input.size() + AES_BLOCK_BYTES);
     auto* out = reinterpret_cast<unsigned char*>(r.bytes.data());
@@ -104,18 +116,15 @@ bool aes256_cbc_decrypt_to(std::string_view key, std::string_view iv, std::strin
     if (key.size() != AES256_KEY_BYTES || iv.size() != AES_BLOCK_BYTES) return false;
     const size_t size = ciphertext.size();
     if (size % AES_BLOCK_BYTES != 0 || size > static_cast<size_t>(INT_MAX)) return false;
-    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
+    const auto ctx = started_cbc(false, key, iv);
     if (!ctx) return false;
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, octets(key), octets(iv)) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
-        return false;
     auto* to = reinterpret_cast<unsigned char*>(out);
     int written = 0;
     int tail = 0;
     if (size > 0 &&
-        EVP_DecryptUpdate(ctx.get(), to, &written, octets(ciphertext), static_cast<int>(size)) != 1)
+        EVP_CipherUpdate(ctx.get(), to, &written, octets(ciphertext), static_cast<int>(size)) != 1)
         return false;
-    if (EVP_DecryptFinal_ex(ctx.get(), to + written, &tail) != 1) return false;
+    if (EVP_CipherFinal_ex(ctx.get(), to + written, &tail) != 1) return false;
     return static_cast<size_t>(written + tail) == size;
 }
 
@@ -123,16 +132,13 @@ bool aes256_cbc_encrypt_in_place(std::string_view key, std::string_view iv, char
                                  size_t size) {
     if (key.size() != AES256_KEY_BYTES || iv.size() != AES_BLOCK_BYTES) return false;
     if (size % AES_BLOCK_BYTES != 0 || size > static_cast<size_t>(INT_MAX)) return false;
-    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
+    const auto ctx = started_cbc(true, key, iv);
     if (!ctx) return false;
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, octets(key), octets(iv)) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
-        return false;
     auto* bytes = reinterpret_cast<unsigned char*>(data);
     int written = 0;
     int tail = 0;
-    if (EVP_EncryptUpdate(ctx.get(), bytes, &written, bytes, static_cast<int>(size)) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), bytes + written, &tail) != 1)
+    if (EVP_CipherUpdate(ctx.get(), bytes, &written, bytes, static_cast<int>(size)) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), bytes + written, &tail) != 1)
         return false;
     return static_cast<size_t>(written + tail) == size;
 }
@@ -172,10 +178,7 @@ bool Aes256CbcStream::begin(bool encrypt, std::string_view key, std::string_view
     ctx_->encrypt = encrypt;
     if (!ctx_->cipher || key.size() != AES256_KEY_BYTES || iv.size() != AES_BLOCK_BYTES)
         return false;
-    if (EVP_CipherInit_ex(ctx_->cipher.get(), EVP_aes_256_cbc(), nullptr, octets(key), octets(iv),
-                          encrypt ? 1 : 0) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx_->cipher.get(), 0) != 1)
-        return false;
+    if (!start_cbc(ctx_->cipher.get(), encrypt, key, iv)) return false;
     ctx_->ok = true;
     return true;
 }
