@@ -562,14 +562,7 @@ class CborWriter {
         }
         room(MAX_HEAD);
         head(3, s.size());
-        // A text longer than the room left goes in pieces.
-        while (!s.empty()) {
-            if (p_ == end_) room(1);
-            const size_t n = std::min(s.size(), static_cast<size_t>(end_ - p_));
-            std::memcpy(p_, s.data(), n);
-            p_ += n;
-            s.remove_prefix(n);
-        }
+        raw(s);  // a text longer than the room left goes in pieces
     }
 
     template <size_t N>
