@@ -148,17 +148,22 @@ void MainScreen::find_parts() {
     find(home_, SECT_HOME_PART);
 }
 
+// A new view starts with no dialog open over it.
+void MainScreen::begin_building(MainView view) {
+    building_ = true;
+    host_.set_view(view);
+    if (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) {
+        host_.dialog_stack()->reset_depth();
+        host_.dialog_stack()->sync_time_pause_state();
+    }
+}
+
 void MainScreen::show_main_screen() {
     if (restore_main_map_for_navigation()) return;
     if (show_main_ahead()) return;
     // The cards on the map come along to the new one where they still fit.
     if (MainMapView* m = map()) m->stock_cards(*card_stock_);
-    building_ = true;
-    host_.set_view(MainView::MAIN);
-    if (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) {
-        host_.dialog_stack()->reset_depth();
-        host_.dialog_stack()->sync_time_pause_state();
-    }
+    begin_building(MainView::MAIN);
     mount_fresh_root();
     if (!build_scene(MAIN_SCREEN_SCENE))
         std::fprintf(stderr, "Main screen scene not found, falling back to generated UI: %s\n",
@@ -286,12 +291,7 @@ bool MainScreen::show_main_ahead() {
         discard_main_ahead();
         return false;
     }
-    building_ = true;
-    host_.set_view(MainView::MAIN);
-    if (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) {
-        host_.dialog_stack()->reset_depth();
-        host_.dialog_stack()->sync_time_pause_state();
-    }
+    begin_building(MainView::MAIN);
     clear_bubbles();
     park_decorative_nodes();
     if (host_.show_staged_root() != ahead_.root.get()) {
@@ -339,12 +339,7 @@ void MainScreen::show_sect_home_screen() {
     cache_main_map_for_navigation();
     // A map that could not be parked keeps its cards for the way back.
     if (MainMapView* m = map()) m->stock_cards(*card_stock_);
-    building_ = true;
-    host_.set_view(MainView::SECT_HOME);
-    if (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) {
-        host_.dialog_stack()->reset_depth();
-        host_.dialog_stack()->sync_time_pause_state();
-    }
+    begin_building(MainView::SECT_HOME);
     mount_fresh_root();
     if (!build_scene(SECT_HOME_SCENE)) {
         std::fprintf(stderr, "Sect home screen scene not found: %s\n", SECT_HOME_SCENE);

@@ -175,6 +175,7 @@ class MainScreen {
     void remember_resource_float_positions();
     bool restore_main_map_for_navigation();
     void cache_main_map_for_navigation();
+    void begin_building(MainView view);
     void mount_fresh_root();
     bool build_scene(const char* path);
     void find_parts();
