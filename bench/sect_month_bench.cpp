@@ -11,7 +11,8 @@ using namespace veltmar;
 
 namespace {
 
-void BM_AdvanceMonth(benchmark::State& st) {
+// Times months of a freshly rolled sect after `months_before` months untimed.
+void advance_months(benchmark::State& st, int months_before) {
     sect::SectRoster roster;
     SeededRandom rng(7);
     people::PeopleCaches caches;
@@ -35,6 +36,10 @@ void BM_AdvanceMonth(benchmark::State& st) {
     for (size_t i = 0; i < recruits.size(); ++i)
         sect::department_member_chain(roster, departments[i % departments.size()])
             .push_back(recruits[i]);
+    for (int m = 0; m < months_before; ++m) {
+        roster.state.set("month", 1);
+        sect::advance_month(host);
+    }
     for (auto _ : st) {
         roster.state.set("month", 1);  // no year turn inside the loop
         sect::advance_month(host);
@@ -46,9 +51,26 @@ void BM_AdvanceMonth(benchmark::State& st) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// A sect seen for the first time: the first timed month reads every person afresh and
+// moves every recruit's cultivation to the banked form, which later months never do again.
+void BM_AdvanceMonth(benchmark::State& st) {
+    advance_months(st, 0);
+}
+
+// The months a running game pays: the same sect after a year of months.
+void BM_AdvanceMonthSteady(benchmark::State& st) {
+    advance_months(st, 12);
+}
+
 }  // namespace
 
 BENCHMARK(BM_AdvanceMonth)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_AdvanceMonthSteady)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
