@@ -1,5 +1,7 @@
 #include "sect/sect_people_rules.h"
 
+#include <utility>
+
 #include "people/cultivation_rules.h"
 #include "people/income_rules.h"
 #include "people/lifespan_rules.h"
@@ -28,7 +30,15 @@ std::string SectPeopleHost::department_parent(const std::string& department) {
 }
 
 Dict SectPeopleHost::department_leader_member(const std::string& department) {
-    return sect::department_leader_member(roster_, department);
+    if (department == OUTER_HALL || department == INNER_HALL)
+        return sect::department_leader_member(roster_, department);
+    const Value* seat = std::as_const(roster_.department_leaders).find(department);
+    if (seat && seat->is_dict()) return seat->as_dict();
+    // A post nobody holds answers with one kept empty record rather than a new one per
+    // question (the people rules ask twice per person and month, and only read it); one
+    // written into since is replaced.
+    if (!no_leader_.empty()) no_leader_ = Dict();
+    return no_leader_;
 }
 
 std::string SectPeopleHost::department_for_leader_post(const std::string& post) {
@@ -48,11 +58,11 @@ int64_t PeopleSectHost::settled_facility_exp(const Dict& person) {
 }
 
 void PeopleSectHost::apply_monthly_cultivation(Dict person, int64_t amount) {
-    people::apply_monthly_cultivation(person, amount, &people_);
+    people::apply_monthly_cultivation(std::move(person), amount, &people_);
 }
 
 void PeopleSectHost::update_person_jianghu_level(Dict person) {
-    people::update_person_jianghu_level(person, &people_);
+    people::update_person_jianghu_level(std::move(person), &people_);
 }
 
 int64_t PeopleSectHost::yearly_stipend_for_person(Dict person) {
@@ -64,7 +74,7 @@ int64_t PeopleSectHost::effective_lifespan_years(const Dict& person) {
 }
 
 void PeopleSectHost::age_person_one_month(Dict person) {
-    people::age_person_one_month(person, &people_);
+    people::age_person_one_month(std::move(person), &people_);
 }
 
 bool PeopleSectHost::person_lifespan_expired(const Dict& person) {

@@ -42,6 +42,8 @@ class SectPeopleHost : public people::PeopleHost {
     std::string last_parent_asked_;
     std::string last_parent_;
     bool has_last_parent_ = false;
+    // The answer for a leader post nobody holds.
+    Dict no_leader_;
 };
 
 class PeopleSectHost : public SectHost {
