@@ -1204,17 +1204,18 @@ class CborReader {
         if (depth + 1 > RECORD_MAX_DEPTH) return fail("nested too deep");
         uint64_t n = 0;
         if (!argument(info, n)) return false;
-        Dict d;
         if (n == INDEFINITE) {
+            Dict d;
             while (!at_break())
                 if (!entry(d, depth)) return false;
             ++pos_;
-        } else {
-            if (n > left() / 2) return fail("truncated map");  // every entry takes two bytes
-            d.reserve(reservation(n));
-            for (uint64_t i = 0; i < n; ++i)
-                if (!entry(d, depth)) return false;
+            out = Value(std::move(d));
+            return true;
         }
+        if (n > left() / 2) return fail("truncated map");  // every entry takes two bytes
+        Dict d = Dict::with_room(reservation(n));
+        for (uint64_t i = 0; i < n; ++i)
+            if (!entry(d, depth)) return false;
         out = Value(std::move(d));
         return true;
     }

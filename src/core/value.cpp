@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace veltmar {
@@ -335,17 +338,89 @@ bool Array::operator==(const Array& o) const {
 
 // ---------------------------------------------------------------- Dict
 
-// Entries in insertion order; each key is held once, in its entry. Small dicts are
-// scanned; from SMALL_DICT entries on, an open-addressed table (kept at most half full)
-// finds a key in one probe run. A slot holds the key's hash beside its entry number, so a
-// probe reads the entries only for a likely match, and the dict makes no third block.
-struct Dict::Data {
+// One block per dict: the handle count and change count, then room for the entries in
+// insertion order, then (from SMALL_DICT entries of room on) the hash slots. A dict that
+// grows past the room it was made with moves its entries (or slots) to a block of their
+// own; a decoded record, made with the room its count states, stays in one block. Each
+// key is held once, in its entry. Small dicts are scanned; larger ones probe an
+// open-addressed table kept at most half full, whose slot holds the key's hash beside its
+// entry number, so a probe reads the entries only for a likely match.
+struct Dict::Data : detail::SharedCount {
     static constexpr size_t SMALL_DICT = 8;
     static constexpr size_t NPOS = static_cast<size_t>(-1);
+    // Rooms beyond this are not made up front; the dict grows as entries arrive.
+    static constexpr size_t MAX_ROOM = size_t{1} << 24;
 
-    Storage entries;
-    uint64_t version = 0;         // changes made
-    std::vector<uint64_t> slots;  // 0 empty, else hash << 32 | entry number + 1; a power of two
+    uint64_t version = 0;       // changes made
+    Entry* entries;             // `room` entries, the first `count` made
+    uint64_t* slots = nullptr;  // 0 empty, else hash << 32 | entry number + 1
+    uint32_t count = 0;         //
+    uint32_t room;              //
+    uint32_t slot_count = 0;    // a power of two; 0 while the dict is scanned
+    uint32_t inline_room;       // entries that fit in this block
+    uint32_t inline_slots;      // slots that fit in this block
+
+    Data(size_t entries_room, size_t slots_room)
+        : entries(inline_entries_at(this)),
+          room(static_cast<uint32_t>(entries_room)),
+          inline_room(static_cast<uint32_t>(entries_room)),
+          inline_slots(static_cast<uint32_t>(slots_room)) {
+        if (slots_room > 0) {
+            slots = inline_slot_area();
+            slot_count = inline_slots;
+            std::fill_n(slots, slot_count, uint64_t{0});
+        }
+    }
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
+    ~Data() {
+        std::destroy_n(entries, count);
+        free_entries();
+        free_slots();
+    }
+
+    static Entry* inline_entries_at(Data* d) { return reinterpret_cast<Entry*>(d + 1); }
+    uint64_t* inline_slot_area() {
+        return reinterpret_cast<uint64_t*>(inline_entries_at(this) + inline_room);
+    }
+    void free_entries() {
+        if (entries != inline_entries_at(this)) ::operator delete(entries);
+    }
+    void free_slots() {
+        if (slots && slots != inline_slot_area()) delete[] slots;
+    }
+
+    static size_t slots_for(size_t entries_room) {
+        size_t n = 16;
+        while (n < entries_room * 2) n *= 2;
+        return n;
+    }
+
+    // A block with room for `n` entries (and their slots when that many are indexed).
+    static Data* make(size_t n) {
+        n = std::min(n, MAX_ROOM);
+        const size_t slot_room = n > SMALL_DICT ? slots_for(n) : 0;
+        void* block =
+            ::operator new(sizeof(Data) + n * sizeof(Entry) + slot_room * sizeof(uint64_t));
+        return new (block) Data(n, slot_room);
+    }
+    static void destroy(Data* d) {
+        d->~Data();
+        ::operator delete(d);
+    }
+
+    // Room for at least `n` entries, moving them to a larger block of their own.
+    void grow(size_t n) {
+        if (n <= room) return;
+        n = std::max<size_t>({n, size_t{room} * 2, 4});
+        if (n > UINT32_MAX) throw std::length_error("dict too large");
+        Entry* moved = static_cast<Entry*>(::operator new(n * sizeof(Entry)));
+        std::uninitialized_move_n(entries, count, moved);
+        std::destroy_n(entries, count);
+        free_entries();
+        entries = moved;
+        room = static_cast<uint32_t>(n);
+    }
 
     // Keys are short names: eight bytes at a time through a multiply and a fold (the last
     // eight overlapping, a short key in two or three loads), far cheaper than the library's
@@ -387,17 +462,17 @@ struct Dict::Data {
         return static_cast<size_t>(static_cast<uint32_t>(s)) - 1;
     }
 
-    bool indexed() const { return !slots.empty(); }
+    bool indexed() const { return slot_count != 0; }
 
     size_t scan(std::string_view key) const {
-        for (size_t i = 0; i < entries.size(); ++i)
+        for (size_t i = 0; i < count; ++i)
             if (entries[i].first == key) return i;
         return NPOS;
     }
 
     // The entry holding `key`, or NPOS; `empty_slot` receives where it would go.
     size_t probe(std::string_view key, uint32_t h, size_t* empty_slot = nullptr) const {
-        const size_t mask = slots.size() - 1;
+        const size_t mask = slot_count - 1;
         for (size_t s = h & mask;; s = (s + 1) & mask) {
             const uint64_t e = slots[s];
             if (e == 0) {
@@ -415,39 +490,55 @@ struct Dict::Data {
     // A table of `n` slots for the entries, the hashes taken from the old table when there
     // is one; `erased` names an entry just removed, whose followers moved down by one.
     void rebuild(size_t n, size_t erased = NPOS) {
-        std::vector<uint64_t> old;
-        old.swap(slots);
-        slots.assign(n, 0u);
+        uint64_t* old = slots;
+        const size_t old_count = slot_count;
+        std::unique_ptr<uint64_t[]> kept;  // the old table, when the new one takes its place
+        uint64_t* fresh = n <= inline_slots ? inline_slot_area() : nullptr;
+        if (fresh && fresh == old) {
+            kept = std::make_unique_for_overwrite<uint64_t[]>(old_count);
+            std::copy_n(old, old_count, kept.get());
+            old = kept.get();
+        } else if (!fresh) {
+            fresh = new uint64_t[n];
+        }
+        std::fill_n(fresh, n, uint64_t{0});
         const size_t mask = n - 1;
         auto place = [&](uint32_t h, size_t i) {
             size_t s = h & mask;
-            while (slots[s] != 0) s = (s + 1) & mask;
-            slots[s] = slot_of(h, i);
+            while (fresh[s] != 0) s = (s + 1) & mask;
+            fresh[s] = slot_of(h, i);
         };
-        if (old.empty()) {
-            for (size_t i = 0; i < entries.size(); ++i) place(hash_of(entries[i].first), i);
-            return;
-        }
-        for (const uint64_t e : old) {
-            if (e == 0) continue;
-            size_t i = slot_entry(e);
-            if (erased != NPOS) {
-                if (i == erased) continue;
-                if (i > erased) --i;
+        if (old_count == 0) {
+            for (size_t i = 0; i < count; ++i) place(hash_of(entries[i].first), i);
+        } else {
+            for (size_t k = 0; k < old_count; ++k) {
+                const uint64_t e = old[k];
+                if (e == 0) continue;
+                size_t i = slot_entry(e);
+                if (erased != NPOS) {
+                    if (i == erased) continue;
+                    if (i > erased) --i;
+                }
+                place(slot_hash(e), i);
             }
-            place(slot_hash(e), i);
         }
+        if (!kept) free_slots();
+        slots = fresh;
+        slot_count = static_cast<uint32_t>(n);
     }
 
-    void build_index(size_t for_entries) {
-        size_t n = 16;
-        while (n < for_entries * 2) n *= 2;
-        rebuild(n);
-    }
+    void build_index(size_t for_entries) { rebuild(slots_for(for_entries)); }
 
     void reserve(size_t n) {
-        entries.reserve(n);
-        if (n > SMALL_DICT && slots.size() < n * 2) build_index(n);
+        grow(n);
+        if (n > SMALL_DICT && slot_count < n * 2) build_index(n);
+    }
+
+    Value& append(std::string_view key) {
+        if (count == room) grow(size_t{count} + 1);
+        Entry* e = new (entries + count) Entry(std::string(key), Value());
+        ++count;
+        return e->second;
     }
 
     // One lookup: the existing value, or a null one appended under `key`.
@@ -455,35 +546,41 @@ struct Dict::Data {
         ++version;
         if (!indexed()) {
             if (size_t i = scan(key); i != NPOS) return entries[i].second;
-            entries.emplace_back(std::string(key), Value());
-            if (entries.size() > SMALL_DICT) build_index(entries.size());
-            return entries.back().second;
+            Value& v = append(key);
+            if (count > SMALL_DICT) build_index(count);
+            return v;
         }
         const uint32_t h = hash_of(key);
         size_t empty_slot = 0;
         if (size_t i = probe(key, h, &empty_slot); i != NPOS) return entries[i].second;
-        if ((entries.size() + 1) * 2 > slots.size()) {
-            rebuild(slots.size() * 2);
+        if ((size_t{count} + 1) * 2 > slot_count) {
+            rebuild(size_t{slot_count} * 2);
             probe(key, h, &empty_slot);
         }
-        slots[empty_slot] = slot_of(h, entries.size());
-        entries.emplace_back(std::string(key), Value());
-        return entries.back().second;
+        const size_t at = count;
+        Value& v = append(key);
+        slots[empty_slot] = slot_of(h, at);
+        return v;
     }
 
     bool erase(std::string_view key) {
         const size_t at = index_of(key);
         if (at == NPOS) return false;
         ++version;
-        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
-        if (indexed()) rebuild(slots.size(), at);
+        std::move(entries + at + 1, entries + count, entries + at);
+        --count;
+        std::destroy_at(entries + count);
+        if (indexed()) rebuild(slot_count, at);
         return true;
     }
 
     void clear() {
         ++version;
-        entries.clear();
-        slots.clear();
+        std::destroy_n(entries, count);
+        count = 0;
+        free_slots();
+        slots = nullptr;
+        slot_count = 0;
     }
 
     const Entry* find(std::string_view key) const {
@@ -496,33 +593,44 @@ struct Dict::Data {
     }
 };
 
-Dict::Dict() : data_(std::make_shared<Data>()) {}
-Dict::Dict(std::initializer_list<std::pair<std::string, Value>> entries) : Dict() {
+Dict::Data& Dict::data() const {
+    return *static_cast<Data*>(data_);
+}
+void Dict::release() {
+    Data::destroy(static_cast<Data*>(std::exchange(data_, nullptr)));
+}
+
+Dict::Dict() : data_(Data::make(0)) {}
+Dict::Dict(std::initializer_list<std::pair<std::string, Value>> entries)
+    : data_(Data::make(entries.size())) {
     for (const auto& e : entries) set(e.first, e.second);
+}
+Dict Dict::with_room(size_t n) {
+    return Dict(Data::make(n));
 }
 
 size_t Dict::size() const {
-    return data_->entries.size();
+    return data().count;
 }
 bool Dict::empty() const {
-    return data_->entries.empty();
+    return data().count == 0;
 }
 void Dict::clear() {
-    data_->clear();
+    data().clear();
 }
 void Dict::reserve(size_t n) {
-    data_->reserve(n);
+    data().reserve(n);
 }
 uint64_t Dict::version() const {
-    return data_->version;
+    return data().version;
 }
 
 bool Dict::has(std::string_view key) const {
-    return data_->find(key) != nullptr;
+    return data().find(key) != nullptr;
 }
 
 Value Dict::get(std::string_view key, const Value& fallback) const {
-    const Entry* e = data_->find(key);
+    const Entry* e = std::as_const(data()).find(key);
     return e ? e->second : fallback;
 }
 Value Dict::get(std::string_view key) const {
@@ -530,12 +638,13 @@ Value Dict::get(std::string_view key) const {
 }
 
 const Value* Dict::find(std::string_view key) const {
-    const Entry* e = data_->find(key);
+    const Entry* e = std::as_const(data()).find(key);
     return e ? &e->second : nullptr;
 }
 Value* Dict::find(std::string_view key) {
-    ++data_->version;
-    Entry* e = data_->find(key);
+    Data& d = data();
+    ++d.version;
+    Entry* e = d.find(key);
     return e ? &e->second : nullptr;
 }
 
@@ -573,54 +682,66 @@ Array Dict::get_array(std::string_view key, const Array& fallback) const {
 }
 
 void Dict::set(std::string_view key, Value v) {
-    data_->get_or_insert(key) = std::move(v);
+    data().get_or_insert(key) = std::move(v);
 }
 
 Value& Dict::operator[](std::string_view key) {
-    return data_->get_or_insert(key);
+    return data().get_or_insert(key);
 }
 
 bool Dict::erase(std::string_view key) {
-    return data_->erase(key);
+    return data().erase(key);
 }
 
 void Dict::merge(const Dict& other, bool overwrite) {
     if (same(other)) return;
-    for (const auto& [k, v] : other.data_->entries)
+    for (const auto& [k, v] : other)
         if (overwrite || !has(k)) set(k, v);
 }
 
 std::vector<std::string> Dict::keys() const {
     std::vector<std::string> out;
     out.reserve(size());
-    for (const auto& e : data_->entries) out.push_back(e.first);
+    for (const auto& e : *this) out.push_back(e.first);
     return out;
 }
 
 Array Dict::values() const {
     Array out;
     out.reserve(size());
-    for (const auto& e : data_->entries) out.push_back(e.second);
+    for (const auto& e : *this) out.push_back(e.second);
     return out;
 }
 
 Dict Dict::duplicate(bool deep) const {
     WalkLevel level;
     deep = deep && !level.too_deep();
-    Dict out;
-    Data& copy = *out.data_;
-    copy.slots = data_->slots;
-    copy.entries.reserve(size());
-    for (const auto& [k, v] : data_->entries)
-        copy.entries.emplace_back(k, deep ? v.duplicate(true) : v);
+    const Data& mine = data();
+    Dict out = with_room(mine.count);
+    Data& copy = out.data();
+    for (const auto& [k, v] : *this) {
+        new (copy.entries + copy.count) Entry(k, deep ? v.duplicate(true) : v);
+        ++copy.count;
+    }
+    // The copy's table is its own size; the same size takes the hashes as they stand.
+    if (copy.indexed()) {
+        if (copy.slot_count == mine.slot_count) {
+            std::copy_n(mine.slots, mine.slot_count, copy.slots);
+        } else {
+            copy.slots = nullptr;
+            copy.slot_count = 0;
+            copy.rebuild(copy.inline_slots);
+        }
+    }
     return out;
 }
 
-Dict::Storage::const_iterator Dict::begin() const {
-    return data_->entries.cbegin();
+Dict::const_iterator Dict::begin() const {
+    return data().entries;
 }
-Dict::Storage::const_iterator Dict::end() const {
-    return data_->entries.cend();
+Dict::const_iterator Dict::end() const {
+    const Data& d = data();
+    return d.entries + d.count;
 }
 
 bool Dict::operator==(const Dict& o) const {
@@ -630,9 +751,9 @@ bool Dict::operator==(const Dict& o) const {
     if (level.too_deep()) return false;
     // A copy keeps its original's order, so most keys sit at the same place in both;
     // a key found elsewhere is looked up.
-    const Storage& mine = data_->entries;
-    const Storage& theirs = o.data_->entries;
-    for (size_t i = 0; i < mine.size(); ++i) {
+    const Entry* mine = data().entries;
+    const Entry* theirs = o.data().entries;
+    for (size_t i = 0, n = size(); i < n; ++i) {
         const auto& [k, v] = mine[i];
         const Value* other = theirs[i].first == k ? &theirs[i].second : o.find(std::string_view(k));
         if (!other || !(*other == v)) return false;

@@ -15,6 +15,7 @@
 // encoders refuse beyond: deeper, `==` tells identity only, a deep `duplicate` shares the
 // deeper contents and `debug_string` prints "[...]" or "{...}".
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -102,13 +103,41 @@ class Array {
     friend struct ArrayParts;
 };
 
+namespace detail {
+// The count of handles to one dict's contents, kept at the head of its block so copying a
+// handle needs no call.
+struct SharedCount {
+    std::atomic<size_t> handles{1};
+};
+}  // namespace detail
+
 class Dict {
   public:
     using Entry = std::pair<std::string, Value>;
-    using Storage = std::vector<Entry>;
+    using const_iterator = const Entry*;
 
     Dict();  // a new, empty dict
     Dict(std::initializer_list<std::pair<std::string, Value>> entries);
+    // A new, empty dict with room for `n` entries in its own block (a decoder knows the
+    // count up front): no further block until it grows past them.
+    static Dict with_room(size_t n);
+
+    Dict(const Dict& o) noexcept : data_(o.data_) {
+        data_->handles.fetch_add(1, std::memory_order_relaxed);
+    }
+    Dict(Dict&& o) noexcept : data_(std::exchange(o.data_, nullptr)) {}
+    Dict& operator=(const Dict& o) noexcept {
+        Dict(o).swap(*this);
+        return *this;
+    }
+    Dict& operator=(Dict&& o) noexcept {
+        Dict(std::move(o)).swap(*this);
+        return *this;
+    }
+    ~Dict() {
+        if (data_ && data_->handles.fetch_sub(1, std::memory_order_acq_rel) == 1) release();
+    }
+    void swap(Dict& o) noexcept { std::swap(data_, o.data_); }
 
     size_t size() const;
     bool empty() const;
@@ -148,18 +177,22 @@ class Dict {
 
     Dict duplicate(bool deep = false) const;
 
-    Storage::const_iterator begin() const;
-    Storage::const_iterator end() const;
+    // The entries in insertion order. Valid until the dict changes shape.
+    const_iterator begin() const;
+    const_iterator end() const;
 
     // Content equality; key order does not matter.
     bool operator==(const Dict& o) const;
     bool same(const Dict& o) const { return data_ == o.data_; }
-    const void* identity() const { return data_.get(); }
+    const void* identity() const { return data_; }
     uint64_t version() const;
 
   private:
     struct Data;
-    std::shared_ptr<Data> data_;
+    explicit Dict(detail::SharedCount* data) : data_(data) {}
+    Data& data() const;
+    void release();  // the last handle went
+    detail::SharedCount* data_;
 };
 
 class Value {
