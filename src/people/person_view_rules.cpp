@@ -126,6 +126,7 @@ PersonView read_person_view(const Dict& person, Parts* parts) {
     v.empty = person.empty();
     v.registry_no = int_of(person.find("registry_no"), 0);
     v.deceased = !v.empty && bool_of(person.find("deceased"), false);
+    v.vacant = bool_of(person.find("vacant"), false);
     v.encounter = bool_of(person.find("xunyuan_encounter"), false);
     const Value* tianji_exp = person.find("tianji_monthly_exp");
     v.tianji = tianji_exp && person.has("tianji_id");

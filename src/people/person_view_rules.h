@@ -20,6 +20,7 @@ class PeopleHost;
 struct PersonView {
     bool empty = true;
     bool deceased = false;
+    bool vacant = false;     // the vacancy marker
     bool encounter = false;  // xunyuan_encounter
     bool tianji = false;     // tianji_id and tianji_monthly_exp both present
     int64_t tianji_monthly_exp = 0;

@@ -116,8 +116,17 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
                 if (!member_exp_stored) state.set("member_martial_exp", member_exp);
                 member_exp_stored = true;
             }
-            // Still seated as found? Asked now, while the record is at hand.
-            if (seats_current) recheck_calculation_seat(seats[i]);
+            // Still seated as found? Asked now, while the record is at hand (or known to the
+            // people rules, which just read it).
+            if (seats_current) {
+                RosterSeat& seat = seats[i];
+                if (host.person_seat_known(person, seat.registry_no)) {
+                    seat.held = true;
+                    seat.version = person.version();
+                } else {
+                    recheck_calculation_seat(seat);
+                }
+            }
         }
         roster.roster_calculation.working = 0;
         if (funds_stored) state.set("funds", funds);

@@ -40,6 +40,11 @@ class SectHost {
     virtual void age_person_one_month(Dict person);
     // Whether the person's years ran out: never the leader's or the deceased's.
     virtual bool person_lifespan_expired(const Dict& person);
+    // After the people services wrote a seated person: true when the record is known, without
+    // reading it, to hold `registry_no` (> 0) and no vacancy still; false when not known.
+    virtual bool person_seat_known(const Dict& /*person*/, int64_t /*registry_no*/) {
+        return false;
+    }
     // Rebuilds the displayed stat rows after a post change.
     virtual void rebuild_person_stats(Dict /*person*/) {}
 

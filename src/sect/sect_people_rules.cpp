@@ -85,6 +85,18 @@ bool PeopleSectHost::person_lifespan_expired(const Dict& person) {
     return memo->view.age_months >= effective_lifespan_years(person) * 12;
 }
 
+bool PeopleSectHost::person_seat_known(const Dict& person, int64_t registry_no) {
+    // The view the people rules used last, when it is this record's and still current for
+    // the record's own entries: the rules that write a person keep its view in step.
+    const people::PeopleCaches& caches = people_.caches();
+    if (registry_no <= 0 || !caches.monthly_department_cache_enabled || !caches.last_view ||
+        caches.last_view_identity != person.identity())
+        return false;
+    const people::PersonViewMemo& memo = *caches.last_view;
+    return memo.holds(person, false) && !memo.view.empty && !memo.view.vacant &&
+           memo.view.registry_no == registry_no;
+}
+
 int PeopleSectHost::current_small_level(const Dict& person) {
     return people::current_small_level(person);
 }

@@ -66,6 +66,8 @@ class PeopleSectHost : public SectHost {
     void age_person_one_month(Dict person) override;
     // The marker and the age from the person's monthly view while the month runs.
     bool person_lifespan_expired(const Dict& person) override;
+    // From the people rules' monthly view of the record, while it follows the record.
+    bool person_seat_known(const Dict& person, int64_t registry_no) override;
     void rebuild_person_stats(Dict person) override;
     void set_monthly_people_caches_enabled(bool enabled) override;
 

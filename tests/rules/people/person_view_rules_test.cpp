@@ -65,7 +65,8 @@ std::vector<Dict> mixed_people() {
                        {"tianji_monthly_exp", 77},
                        {"member_post", "掌门"},
                        {"mentorship_index", 11}});
-    out.push_back(Dict{{"registry_no", 7}, {"deceased", true}, {"martial_exp", 900}});
+    out.push_back(
+        Dict{{"registry_no", 7}, {"deceased", true}, {"vacant", true}, {"martial_exp", 900}});
     out.push_back(Dict());
     return out;
 }
@@ -76,6 +77,7 @@ TEST(PersonView, ReadsWhatTheRecordRulesRead) {
         PersonView v = read_person_view(p);
         EXPECT_EQ(v.empty, p.empty());
         EXPECT_EQ(v.deceased, is_person_deceased(p));
+        EXPECT_EQ(v.vacant, is_person_vacant(p));
         EXPECT_EQ(v.encounter, is_encounter_person(p));
         EXPECT_EQ(v.tianji, is_tianji_person(p));
         EXPECT_EQ(v.tianji_monthly_exp, p.get_int("tianji_monthly_exp"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "core/random.h"
@@ -89,6 +90,7 @@ TEST(SectWithPeople, MonthsWithKeptSeatsMatchFreshReads) {
         bool person_lifespan_expired(const Dict& person) override {
             return SectHost::person_lifespan_expired(person);
         }
+        bool person_seat_known(const Dict&, int64_t) override { return false; }
     };
     // One sect rolled once, played twice from copies.
     RealSect rolled(0);
@@ -138,5 +140,47 @@ TEST(SectWithPeople, MonthsWithKeptSeatsMatchFreshReads) {
     for (size_t i = 0; i < kept_roster.size(); ++i) {
         EXPECT_EQ(kept_roster[i], fresh_roster[i]) << i;
         EXPECT_EQ(kept_roster[i].as_dict().keys(), fresh_roster[i].as_dict().keys()) << i;
+    }
+}
+
+// After the pay's people services, a seat is known without a read only while the record is
+// as the people rules left it: any other write, another record or no month running, and it
+// must be read again.
+TEST(SectWithPeople, APaidSeatIsKnownOnlyWhileTheRecordIsAsThePayLeftIt) {
+    struct Case {
+        const char* name;
+        bool monthly;
+        std::function<void(RealSect&, Dict&)> after_pay;
+        int64_t asked_offset;  // added to the person's own number
+        bool known;
+    };
+    const std::vector<Case> cases = {
+        {"as paid", true, [](RealSect&, Dict&) {}, 0, true},
+        {"asked for another number", true, [](RealSect&, Dict&) {}, 1, false},
+        {"vacated", true, [](RealSect&, Dict& p) { p.set("vacant", true); }, 0, false},
+        {"renumbered", true, [](RealSect&, Dict& p) { p.set("registry_no", 99); }, 0, false},
+        {"read through a non-const lookup", true, [](RealSect&, Dict& p) { p.find("vacant"); }, 0,
+         false},
+        {"another person paid since", true,
+         [](RealSect& s, Dict&) { s.host.effective_martial_points(s.roster.leader, true); }, 0,
+         false},
+        {"no month running", false, [](RealSect&, Dict&) {}, 0, false},
+        {"vacant before the pay", true, [](RealSect&, Dict&) {}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RealSect sect(2);
+        Dict person = sect.roster.members.get_dict(1);
+        const int64_t registry_no = person.get_int("registry_no");
+        if (std::string_view(c.name) == "vacant before the pay") person.set("vacant", true);
+        sect.host.set_monthly_people_caches_enabled(c.monthly);
+        // Twice: the first pay moves a new recruit's cultivation to the banked form.
+        for (int month = 0; month < 2; ++month) {
+            sect.host.effective_martial_points(person, true);
+            sect.host.apply_monthly_cultivation(person, sect.host.settled_facility_exp(person));
+        }
+        c.after_pay(sect, person);
+        EXPECT_EQ(sect.host.person_seat_known(person, registry_no + c.asked_offset), c.known);
+        sect.host.set_monthly_people_caches_enabled(false);
     }
 }
