@@ -4,7 +4,9 @@
 // main thread's start before the first (beside the 16.7 ms frame). Every frame is paced to
 // the 16.7 ms frame as the display would (the workers run meanwhile), so the time column is
 // the wait to the main screen and the CPU column the main thread's work.
-// VELTMAR_STARTUP_TRACE=1 prints every frame's time and task to stderr;
+// The label names the stage the longest frame ran: a task of the list, a step of the main
+// view built ahead, the completion delay or the hand-over.
+// VELTMAR_STARTUP_TRACE=1 prints every frame's time and stage to stderr;
 // VELTMAR_STARTUP_CAPTURE=DIR writes the loading screen's last frame and the main screen after
 // the hand-over there as PNG, to look at (each capture outside the frame it follows).
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 #include <thread>
 
 #include "engine/render/asset_path.h"
+#include "main_screen/main_screen.h"
 #include "people/recruit_rules.h"
 #include "platform/folders.h"
 #include "shell/automated_run.h"
@@ -58,6 +61,7 @@ void BM_StartupToMain(benchmark::State& st) {
 
     int64_t frames = 0, read_frames = 0;
     double longest_ms = 0, start_ms = 0;
+    std::string longest_stage;
     auto ms_since = [](std::chrono::steady_clock::time_point t) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t)
             .count();
@@ -69,20 +73,32 @@ void BM_StartupToMain(benchmark::State& st) {
         frames = 0;
         read_frames = 0;
         longest_ms = 0;
+        longest_stage.clear();
         shell::GameHost& game = session.game();
         while ((game.save_load_pending() || game.host().screen_mode == ScreenMode::LOADING) &&
                frames < 100000) {
             const bool reading = game.save_load_pending();
+            const shell::LoadingProgress& loading = game.loading();
+            const bool delay = loading.index >= loading.tasks.size();
+            const bool visuals =
+                !delay && loading.tasks[loading.index].kind == shell::LoadingStep::VISUALS;
+            std::string stage = loading.status().name + (reading ? " (reading the save)" : "");
             auto frame_began = std::chrono::steady_clock::now();
             session.frames(1);
             const double ms = ms_since(frame_began);
-            longest_ms = std::max(longest_ms, ms);
-            if (trace) {
-                const shell::LoadingStatus s = game.loading().status();
-                std::fprintf(stderr, "frame %lld %.2f ms %s %d/%d%s\n",
-                             static_cast<long long>(frames), ms, s.name.c_str(), s.current, s.total,
-                             reading ? " (reading)" : "");
+            if (game.host().screen_mode != ScreenMode::LOADING)
+                stage = "hand-over";
+            else if (delay)
+                stage = "completion delay";
+            else if (visuals && *game.main_screen().prepare_stage())
+                stage = stage + " / " + game.main_screen().prepare_stage();
+            if (ms > longest_ms) {
+                longest_ms = ms;
+                longest_stage = stage;
             }
+            if (trace)
+                std::fprintf(stderr, "frame %lld %.2f ms %s\n", static_cast<long long>(frames), ms,
+                             stage.c_str());
             ++frames;
             if (reading) ++read_frames;
             // The loading screen once its last task is done, the main screen built beneath.
@@ -106,6 +122,7 @@ void BM_StartupToMain(benchmark::State& st) {
     st.counters["start_ms"] = start_ms;
     st.counters["read_frames"] = static_cast<double>(read_frames);
     st.counters["frame_budget_ms"] = 16.7;
+    st.SetLabel("longest: " + longest_stage);
     std::filesystem::remove_all(dir);
 }
 

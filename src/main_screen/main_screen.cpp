@@ -231,6 +231,10 @@ void MainScreen::swap_ahead_view() {
 
 bool MainScreen::build_main_ahead(int64_t budget_usec) {
     if (ahead_step_ == AheadStep::DONE || ahead_step_ == AheadStep::UNAVAILABLE) return true;
+    prepare_stage_ = ahead_step_ == AheadStep::NONE    ? "view: scene"
+                     : ahead_step_ == AheadStep::FRAME ? "view: frame"
+                     : ahead_step_ == AheadStep::CARDS ? "view: cards"
+                                                       : "view: buttons";
     if (ahead_step_ == AheadStep::NONE) {
         // Only a first build goes ahead: nothing shown or parked that it would replace.
         Control* staged = root_.valid() || parked_root_.valid() ? nullptr : host_.stage_root();
@@ -545,12 +549,14 @@ void MainScreen::play_card_animations(Node* card, bool play) {
 
 bool MainScreen::prepare_main_view(int64_t budget_usec, bool decode_portraits) {
     if (!cards_ahead_done_) {
+        prepare_stage_ = card_stock_->ahead ? "cards ahead" : "cards ahead: chart";
         cards_ahead_done_ =
             MainMapView::make_cards_ahead(*this, *card_stock_, budget_usec, decode_portraits);
         return false;  // the power total takes a step of its own
     }
     if (!power_ahead_done_) {
         // Summed in the roster's order a budget at a time; nothing changes the sect meanwhile.
+        prepare_stage_ = "battle power";
         auto began = std::chrono::steady_clock::now();
         if (!power_roster_) {
             power_roster_ = sect::get_roster(host_.roster());

@@ -136,6 +136,9 @@ class MainScreen {
     // battle power, then the view itself, hidden under the loading screen where the host can
     // stage a root. True once all is ready, so the first show only swaps the view in.
     bool prepare_main_view(int64_t budget_usec, bool decode_portraits = false);
+    // Which step of that the last call ran ("hand-over" once the view was swapped in), so a
+    // slow loading frame can be named.
+    const char* prepare_stage() const { return prepare_stage_; }
     // The sect's battle power over the living roster, as the HUD shows it.
     int64_t sect_power_total();
     // The total summed by the warm-up's last step for the first build to show; nothing
@@ -222,6 +225,7 @@ class MainScreen {
     std::optional<int64_t> power_ahead_;
     bool cards_ahead_done_ = false;
     bool power_ahead_done_ = false;
+    const char* prepare_stage_ = "";
     std::optional<Array> power_roster_;  // the roster being summed ahead
     size_t power_next_ = 0;
     int64_t power_sum_ = 0;
