@@ -11,6 +11,7 @@
 // the hand-over there as PNG, to look at (each capture outside the frame it follows).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -31,6 +32,12 @@
 using namespace veltmar;
 
 namespace {
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 void BM_StartupToMain(benchmark::State& st) {
     const auto dir = std::filesystem::temp_directory_path() /
@@ -84,8 +91,10 @@ void BM_StartupToMain(benchmark::State& st) {
                 !delay && loading.tasks[loading.index].kind == shell::LoadingStep::VISUALS;
             std::string stage = loading.status().name + (reading ? " (reading the save)" : "");
             auto frame_began = std::chrono::steady_clock::now();
+            const double cpu_began = thread_cpu_ms();
             session.frames(1);
             const double ms = ms_since(frame_began);
+            const double cpu_ms = thread_cpu_ms() - cpu_began;
             if (game.host().screen_mode != ScreenMode::LOADING)
                 stage = "hand-over";
             else if (delay)
@@ -97,8 +106,8 @@ void BM_StartupToMain(benchmark::State& st) {
                 longest_stage = stage;
             }
             if (trace)
-                std::fprintf(stderr, "frame %lld %.2f ms %s\n", static_cast<long long>(frames), ms,
-                             stage.c_str());
+                std::fprintf(stderr, "frame %lld %.2f ms (main thread CPU %.2f) %s\n",
+                             static_cast<long long>(frames), ms, cpu_ms, stage.c_str());
             ++frames;
             if (reading) ++read_frames;
             // The loading screen once its last task is done, the main screen built beneath.

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "engine/render/asset_path.h"
 #include "engine/render/texture.h"
@@ -101,17 +100,20 @@ bool light_on(const Control* card) {
 
 }  // namespace
 
-// Decodes portrait files on a few workers, in the order the cards want them; the main
-// thread takes each image and makes it a texture.
+// Decodes portrait files on a worker, in the order the cards want them; the main thread
+// takes each image and makes it a texture. One worker: with three, their memory mapped and
+// unmapped around every picture held the main thread's page faults, and a frame making
+// cards took 10-18 ms of wall time for 5-7 of work; one keeps ahead of the cards nearly as
+// well.
+inline constexpr size_t PORTRAIT_DECODE_WORKERS = 1;
+
 class CardStock::PortraitDecoder {
   public:
     explicit PortraitDecoder(std::vector<std::string> paths) : shared_(std::make_shared<Shared>()) {
         shared_->paths = std::move(paths);
         shared_->images.resize(shared_->paths.size());
         shared_->done.resize(shared_->paths.size(), false);
-        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        const size_t count =
-            std::min<size_t>(3, std::min<size_t>(cores - 1, shared_->paths.size()));
+        const size_t count = std::min<size_t>(PORTRAIT_DECODE_WORKERS, shared_->paths.size());
         for (size_t i = 0; i < count; ++i) {
             auto worker = std::make_unique<platform::WorkerThread<bool>>();
             if (worker->start([shared = shared_] {
@@ -173,6 +175,7 @@ void CardStock::clear() {
     connectors.reset();
     ahead.reset();
     ahead_next = 0;
+    ahead_listed = false;
     portraits.reset();
     keep_texture_reads(false);
 }
@@ -442,13 +445,22 @@ bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budg
         }
         stock.ahead = sect::build_member_chain_layout(roster, *stock.geometry);
         stock.ahead_next = 0;
-        // The connectors too: the build keeps them when it lays out the same bars.
-        if (!stock.connectors) {
-            stock.connectors = make_connector_layer();
-            fill_connectors(stock.connectors.get(), *stock.ahead);
-            stock.connector_bars = stock.ahead->bars;
-            stock.connector_bows = stock.ahead->bows;
-        }
+        stock.ahead_listed = false;
+        if (spent() >= budget_usec) return false;
+    }
+    // The connectors too (a few milliseconds: a step of their own when the chart took the
+    // budget); the build keeps them when it lays out the same bars.
+    if (!stock.connectors) {
+        stock.connectors = make_connector_layer();
+        fill_connectors(stock.connectors.get(), *stock.ahead);
+        stock.connector_bars = stock.ahead->bars;
+        stock.connector_bows = stock.ahead->bows;
+        if (spent() >= budget_usec) return false;
+    }
+    // The portraits' workers start once the connectors are made: decoding beside them
+    // doubled their time.
+    if (!stock.ahead_listed) {
+        stock.ahead_listed = true;
         if (decode_portraits) {
             std::vector<std::string> paths;
             for (const sect::ChartCard& c : stock.ahead->cards) {
@@ -456,8 +468,13 @@ bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budg
                     c.person.get_int("registry_no", -1) <= 0)
                     continue;
                 std::string path = card_portrait_path(c.person);
-                if (!texture_cache().has(path) &&
-                    std::find(paths.begin(), paths.end(), path) == paths.end())
+                // One in the cache already is kept there until its card reads it: the
+                // pictures read meanwhile would let it go, and it would decode here again.
+                if (texture_cache().has(path)) {
+                    texture_cache().get(path);
+                    continue;
+                }
+                if (std::find(paths.begin(), paths.end(), path) == paths.end())
                     paths.push_back(std::move(path));
             }
             stock.portraits = std::make_shared<CardStock::PortraitDecoder>(std::move(paths));

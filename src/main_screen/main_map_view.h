@@ -47,6 +47,7 @@ struct CardStock {
     // Making ahead: the chart laid out for it and the next of its cards to make.
     std::optional<sect::ChartLayout> ahead;
     size_t ahead_next = 0;
+    bool ahead_listed = false;  // the portraits to decode listed (and their workers started)
     // Making ahead with the portraits decoded on workers meanwhile (the window build).
     class PortraitDecoder;
     std::shared_ptr<PortraitDecoder> portraits;

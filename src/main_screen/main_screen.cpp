@@ -549,7 +549,11 @@ void MainScreen::play_card_animations(Node* card, bool play) {
 
 bool MainScreen::prepare_main_view(int64_t budget_usec, bool decode_portraits) {
     if (!cards_ahead_done_) {
-        prepare_stage_ = card_stock_->ahead ? "cards ahead" : "cards ahead: chart";
+        const CardStock& stock = *card_stock_;
+        prepare_stage_ = !stock.ahead          ? "cards ahead: chart"
+                         : !stock.connectors   ? "cards ahead: connectors"
+                         : !stock.ahead_listed ? "cards ahead: portraits listed"
+                                               : "cards ahead";
         cards_ahead_done_ =
             MainMapView::make_cards_ahead(*this, *card_stock_, budget_usec, decode_portraits);
         return false;  // the power total takes a step of its own
