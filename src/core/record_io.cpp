@@ -790,6 +790,7 @@ class CborReader {
 
   private:
     static constexpr uint64_t INDEFINITE = ~uint64_t{0};
+    static constexpr size_t NPOS = static_cast<size_t>(-1);
     // Containers are sized from their stated length up to this; a hostile length beyond it
     // grows only as real items arrive.
     static constexpr size_t RESERVE_CAP = 65536;
@@ -1063,115 +1064,220 @@ class CborReader {
         return true;
     }
 
-    // One thread's share of the members: consecutive, and about as many as each other's.
+    // One thread's share of the members: from `begin` (a member's start, or a guess at one)
+    // up to the first member that ends at or past `until`.
     struct Share {
         size_t begin = 0;
-        size_t end = 0;
-        uint64_t first = 0;  // the share's first member
-        uint64_t count = 0;
+        size_t until = 0;
         size_t budget = 0;  // of reservations, its part of the reader's
         std::vector<Value> items;
-        bool ok = false;
+        std::vector<size_t> ends;  // where each item read whole ends, in order
         std::thread thread;
     };
 
-    void read_share(Share& share, int depth) const {
+    void read_share(Share& share, int depth, size_t per_item) const {
         try {
             CborReader reader(in_);
             reader.pos_ = share.begin;
             reader.reserve_budget_ = share.budget;
-            share.items.reserve(static_cast<size_t>(share.count));
-            for (uint64_t i = 0; i < share.count; ++i) {
+            const size_t expected = (share.until - share.begin) / per_item + 16;
+            share.items.reserve(expected);
+            share.ends.reserve(expected);
+            while (reader.pos_ < share.until) {
                 share.items.emplace_back();
                 if (!reader.item(share.items.back(), depth + 1)) return;
+                share.ends.push_back(reader.pos_);
             }
-            share.end = reader.pos_;
-            share.ok = true;
         } catch (...) {
-            share.ok = false;
+            // The items read whole so far stand; the rest is read again on one thread.
         }
+    }
+
+    // The item of `share` that starts at `at`, or NPOS when no item of it starts there.
+    static size_t item_at(const Share& share, size_t at) {
+        if (at == share.begin) return 0;
+        const auto it = std::lower_bound(share.ends.begin(), share.ends.end(), at);
+        if (it == share.ends.end() || *it != at) return NPOS;
+        return static_cast<size_t>(it - share.ends.begin()) + 1;
+    }
+    static size_t last_boundary(const Share& share) {
+        return share.ends.empty() ? share.begin : share.ends.back();
+    }
+
+    // The length of the head at `at` and its argument, within an item a skip has checked.
+    size_t head_at(size_t at, uint64_t& argument) const {
+        const auto* in = reinterpret_cast<const uint8_t*>(in_.data());
+        const uint8_t info = in[at] & 31;
+        argument = info;
+        if (info < 24 || info > 27) return 1;
+        const size_t bytes = size_t{1} << (info - 24);
+        argument = 0;
+        for (size_t i = 1; i <= bytes; ++i) argument = (argument << 8) | in[at + i];
+        return 1 + bytes;
+    }
+
+    // The bytes every member of a kind opens with: a map's head and first key (records of
+    // one kind are made alike), or nothing for other members.
+    std::string_view opening(size_t start, size_t first_end) const {
+        const auto* in = reinterpret_cast<const uint8_t*>(in_.data());
+        uint64_t count = 0;
+        uint64_t key_size = 0;
+        if ((in[start] >> 5) != 5 || (in[start] & 31) == 31) return {};
+        const size_t key = start + head_at(start, count);
+        if (count == 0 || key >= first_end || (in[key] >> 5) != 3 || (in[key] & 31) == 31)
+            return {};
+        const size_t key_head = head_at(key, key_size);
+        const size_t end = key + key_head + static_cast<size_t>(key_size);
+        return in_.substr(start, std::min<size_t>(end, first_end) - start);
+    }
+
+    // Whether a run of members can be skipped from `at`: a plausible place for one to begin.
+    bool members_follow(size_t at) const {
+        CborReader probe(in_);
+        probe.pos_ = at;
+        for (int k = 0; k < 8; ++k)
+            if (probe.pos_ >= in_.size() || !probe.skip()) return probe.pos_ >= in_.size();
+        return true;
+    }
+
+    // Where a share of the members likely begins, from `target` on: the next place within
+    // `window` bytes where `open` recurs and members follow, else the first of the next few
+    // bytes where members follow, else `target` itself. A guess only: a share read from a
+    // wrong place is caught when the members before it do not end where it began.
+    size_t share_start(std::string_view open, size_t target, size_t window) const {
+        if (target >= in_.size()) return in_.size();
+        const std::string_view ahead = in_.substr(target, window);
+        if (open.size() >= 4) {
+            size_t found = ahead.find(open);
+            for (int tries = 0; found != std::string_view::npos && tries < 16; ++tries) {
+                if (members_follow(target + found)) return target + found;
+                found = ahead.find(open, found + 1);
+            }
+        }
+        for (size_t at = target; at < target + std::min<size_t>(ahead.size(), 64); ++at)
+            if (members_follow(at)) return at;
+        return target;
     }
 
     enum class Split { DONE, SMALL, FAILED };
 
     // The `n` members of a definite array at pos_, read into `a` in as many shares as there
     // are threads to read them, when they span PARALLEL_MIN_BYTES or more; SMALL leaves pos_
-    // where it was. Each share is read by one thread from its first member on, started as
-    // soon as the skip finds where that member begins; this thread skips to the last share
-    // and reads it. The array is marked as made in equal shares, so that releasing it can
-    // split the same way (each thread's records were allocated together).
+    // where it was. The first members are skipped to measure them; the shares then split
+    // the bytes the array likely spans, each started where a member likely begins, and all
+    // are read at once, this thread reading the last. Joined in order from the array's
+    // start, a share is taken from the first of its members that starts where the members
+    // taken so far end, so a wrong guess costs only a reading here, never a wrong member;
+    // members no share holds are read here, or in another round when they lie past the
+    // likely end. The array is marked as made in about equal shares, so that releasing it
+    // can split the same way (each thread's records were allocated together).
     Split parallel_array(uint64_t n, Array& a, int depth) {
         const size_t start = pos_;
+        uint64_t measured = 0;
+        size_t first_end = start;
+        while (measured < n && pos_ - start < PARALLEL_MIN_BYTES) {
+            if (!skip()) {
+                went_parallel_ = true;
+                return Split::FAILED;
+            }
+            if (++measured == 1) first_end = pos_;
+        }
+        if (measured == n) {
+            pos_ = start;
+            return Split::SMALL;
+        }
+        went_parallel_ = true;
+        const size_t known = pos_ - start;
+        const size_t per_item = std::max<size_t>(1, known / static_cast<size_t>(measured));
+        const size_t span = static_cast<size_t>(std::min<double>(
+            static_cast<double>(in_.size() - start),
+            static_cast<double>(known) * static_cast<double>(n) / static_cast<double>(measured)));
+        const size_t estimated_end = start + span;
+        const std::string_view open = opening(start, first_end);
+
         const unsigned cores = std::thread::hardware_concurrency();
         const unsigned parts = 1 + std::min(MAX_WORKERS, cores > 1 ? cores - 1 : 0u);
         std::vector<Share> shares(parts);
+        const size_t budget = reserve_budget_ / parts;
+        reserve_budget_ -= budget * parts;
         for (unsigned t = 0; t < parts; ++t) {
-            shares[t].first = n * t / parts;
-            shares[t].count = n * (t + 1) / parts - shares[t].first;
-            shares[t].budget = reserve_budget_ / parts;
+            Share& share = shares[t];
+            share.budget = budget;
+            share.begin =
+                t == 0 ? start
+                       : std::max(shares[t - 1].begin,
+                                  share_start(open, start + span / parts * t, span / parts / 2));
+            if (t > 0) shares[t - 1].until = share.begin;
         }
+        shares.back().until = estimated_end;
         const JoinShares<Share> join{shares};
-
-        unsigned known = 0;  // shares whose first member has been found
-        uint64_t i = 0;
-        auto find_starts = [&](size_t until_bytes, bool start_threads) {
-            while (known < parts) {
-                if (i == shares[known].first) {
-                    shares[known].begin = pos_;
-                    if (start_threads && known + 1 < parts) start_share(shares[known], depth);
-                    ++known;
-                    continue;
-                }
-                if (pos_ - start >= until_bytes) return true;
-                if (!skip()) return false;
-                ++i;
-            }
-            return true;
-        };
-        // Far enough to know the array is worth sharing out.
-        bool scanned = find_starts(PARALLEL_MIN_BYTES, false);
-        if (scanned && known == parts) {
-            // Every share began within the first bytes: is the whole array small?
-            for (; scanned && i < n && pos_ - start < PARALLEL_MIN_BYTES; ++i) scanned = skip();
-            if (scanned && i == n) {
-                pos_ = start;
-                return Split::SMALL;
-            }
-        }
-        went_parallel_ = true;
-        if (!scanned) return Split::FAILED;
-        for (unsigned t = 0; t < known && t + 1 < parts; ++t) start_share(shares[t], depth);
-        if (!find_starts(std::numeric_limits<size_t>::max(), true)) return Split::FAILED;
-
-        read_share(shares[parts - 1], depth);
+        for (unsigned t = 0; t + 1 < parts; ++t) start_share(shares[t], depth, per_item);
+        read_share(shares.back(), depth, per_item);
         bool threaded = true;
         for (Share& share : shares) {
             if (share.thread.joinable()) {
                 share.thread.join();
             } else if (&share != &shares.back()) {
                 threaded = false;  // no thread could be made: read it here
-                read_share(share, depth);
+                read_share(share, depth, per_item);
             }
         }
-        for (unsigned t = 0; t < parts; ++t) {
-            const size_t next = t + 1 < parts ? shares[t + 1].begin : shares[t].end;
-            if (!shares[t].ok || shares[t].end != next) {
-                if (reason_.empty()) reason_ = "CBOR: a member read on a worker failed";
+
+        a.reserve(static_cast<size_t>(n));
+        pos_ = start;
+        const bool was_parallel = parallel_;
+        parallel_ = false;
+        unsigned t = 0;
+        while (a.size() < n) {
+            while (t < parts && last_boundary(shares[t]) < pos_) ++t;
+            if (t < parts) {
+                Share& share = shares[t];
+                const size_t from = item_at(share, pos_);
+                if (from != NPOS) {
+                    for (size_t k = from; k < share.ends.size() && a.size() < n; ++k) {
+                        a.push_back(std::move(share.items[k]));
+                        pos_ = share.ends[k];
+                    }
+                    ++t;
+                    continue;
+                }
+            }
+            if (t == parts && was_parallel) {
+                // Members past the likely end: another round of shares, or read here when few.
+                parallel_ = true;
+                Array rest;
+                const uint64_t left_over = n - a.size();
+                switch (parallel_array(left_over, rest, depth)) {
+                    case Split::DONE:
+                        break;
+                    case Split::FAILED:
+                        return Split::FAILED;
+                    case Split::SMALL:
+                        parallel_ = false;
+                        const bool ok = array_items(left_over, rest, depth);
+                        parallel_ = true;
+                        if (!ok) return Split::FAILED;
+                        break;
+                }
+                for (Value& v : rest) a.push_back(std::move(v));
+                rest.clear();
+                break;
+            }
+            a.push_back(Value());
+            if (!item(a.back(), depth + 1)) {
+                parallel_ = was_parallel;
                 return Split::FAILED;
             }
         }
-        pos_ = shares.back().end;
-        reserve_budget_ -= shares[0].budget * parts;
-        a.reserve(static_cast<size_t>(n));  // every member found
-        for (Share& share : shares)
-            for (Value& v : share.items) a.push_back(std::move(v));
+        parallel_ = was_parallel;
         if (threaded) ArrayParts::made_in(a, parts);
         return Split::DONE;
     }
 
-    void start_share(Share& share, int depth) const {
+    void start_share(Share& share, int depth, size_t per_item) const {
         try {
-            share.thread = std::thread([this, &share, depth] { read_share(share, depth); });
+            share.thread = std::thread(
+                [this, &share, depth, per_item] { read_share(share, depth, per_item); });
         } catch (...) {
             // Read on this thread once the rest is done.
         }

@@ -446,6 +446,65 @@ TEST(RecordIo, LargeArraysReadAsTheirMembersDo) {
     EXPECT_EQ(inside.value, Value(payload));
 }
 
+// Large arrays are shared out by guessing where members begin from how the first ones
+// open and how long they are; members that mislead either guess still read back exactly,
+// and a fault in their last member is still reported where one thread meets it.
+TEST(RecordIo, LargeArraysReadExactlyWhereTheirBytesMislead) {
+    using namespace std::string_literals;
+    const std::string mark = "FAULT!";  // the last member's text, whose head becomes a fault
+    // A whole member as it opens, hidden in text, so a guess may begin inside a member.
+    const std::string decoy = encode_cbor(Dict{{"registry_no", -1}, {"note", "假"}});
+    auto members = [&](size_t count, const std::function<std::string(size_t)>& note) {
+        Array out;
+        for (size_t i = 0; i < count; ++i)
+            out.push_back(Dict{{"registry_no", static_cast<int64_t>(i)},
+                               {"note", i + 1 == count ? mark : note(i)}});
+        return out;
+    };
+    Array tail;
+    for (int i = 0; i < 40000; ++i) tail.push_back(Array{i, "尾"});
+    struct Case {
+        std::string name;
+        Value record;
+    };
+    const Case cases[] = {
+        {"decoys in every member",
+         members(7000, [&](size_t i) { return std::string(i % 7 * 9, 'x') + decoy + decoy; })},
+        {"decoys at every step of a member's bytes",
+         members(16000, [&](size_t) { return "\xa2\x6b"s + "\xa2\x6bregistry_no\x18"s + "尾"; })},
+        {"later members far longer",
+         members(4000, [](size_t i) { return std::string(i / 8, 'y'); })},
+        {"later members far shorter, then a long array",
+         Dict{{"members", members(4000, [](size_t i) { return std::string(500 - i / 8, 'z'); })},
+              {"after", tail}}},
+        {"members that open alike nowhere",
+         [&] {
+             Array out;
+             for (int i = 0; i < 80000; ++i)
+                 out.push_back(i % 3 == 0 ? Value(i * 0.25)
+                                          : Value(Array{i, i == 79999 ? mark : std::to_string(i)}));
+             return Value(out);
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = encode_cbor(c.record);
+        ASSERT_GT(bytes.size(), size_t{600} * 1024);  // large enough to share out
+        RecordResult r = decode_cbor(bytes);
+        ASSERT_TRUE(r.ok) << r.reason;
+        EXPECT_EQ(r.value, c.record);
+        EXPECT_EQ(encode_cbor(r.value), bytes);
+        std::string faulty = bytes;
+        const size_t at = faulty.rfind("\x66" + mark);
+        ASSERT_NE(at, std::string::npos);
+        faulty[at] = '\xf7';
+        RecordResult bad = decode_cbor(faulty);
+        EXPECT_FALSE(bad.ok);
+        EXPECT_EQ(bad.reason,
+                  "CBOR byte " + std::to_string(at + 1) + ": undefined is not a record value");
+    }
+}
+
 TEST(RecordIo, FaultsInLargeArraysReportTheFirstOne) {
     using namespace std::string_literals;
     const LargeArray big = large_array(9000);
