@@ -269,21 +269,20 @@ namespace {
 // income, the stipend, the personality and the leader's rows. Of these the view holds only
 // the lifespan (its talent bonus scales with it) and whether the realm text is empty, so the
 // remembered view is kept through it unless the lifespan moved.
-void update_level_keeping_view(Dict person, PeopleHost* host) {
-    PeopleCaches& caches = host->caches();
-    const void* id = person.identity();
-    if (caches.last_view_identity == id) caches.forget_last_view();
-    auto kept = caches.monthly_person_views.extract(id);
+void update_level_keeping_view(Dict person, PeopleHost* host, PersonViewMemo& memo) {
+    const uint32_t reads = memo.reads;
     update_person_jianghu_level(person, host, true);
-    if (kept.empty()) return;
-    PersonView& v = kept.mapped().view;
+    // A view the update read for itself is as current as its versions say.
+    if (memo.reads != reads) return;
+    PersonView& v = memo.view;
     const Value* lifespan = person.find("lifespan");
-    if ((lifespan ? lifespan->as_int(0) : 0) != v.lifespan) return;
+    if ((lifespan ? lifespan->as_int(0) : 0) != v.lifespan) {
+        memo.parts.clear();  // read afresh when next asked for
+        return;
+    }
     const Value* level = person.find("jianghu_level");
     v.jianghu_level_empty = !level || level->str().empty();
-    kept.mapped().record_person_version(person);
-    // A view the update read for itself is as current; it stays.
-    caches.monthly_person_views.insert(std::move(kept));
+    memo.record_person_version(person);
 }
 
 }  // namespace
@@ -309,7 +308,9 @@ void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
         const bool held_gate = v.gate_stored_int;
         const int64_t held_gate_step = v.gate_step;
         int64_t exp = std::max<int64_t>(0, v.martial_exp) + amount;
-        person.set("martial_exp", exp);
+        Value& exp_slot = person["martial_exp"];
+        exp_slot = exp;
+        if (memo) memo->exp_slot = &exp_slot;
         int base = clamp_step(v.base_step);
         int gate = cultivation_gate_step_for_step(base);
         // A person waiting at a gate keeps the gate step as the record's last entry: erasing
@@ -355,7 +356,7 @@ void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
         if (after_step > before_step && host) host->queue_main_role_upgrade(person);
         if (after_step != before_step || after_ready != before_ready || v.jianghu_level_empty) {
             if (memo)
-                update_level_keeping_view(person, host);
+                update_level_keeping_view(person, host, *memo);
             else
                 update_person_jianghu_level(person, host, true);
         }

@@ -115,7 +115,9 @@ void age_person_one_month(Dict person, PeopleHost* host) {
     PersonView& v = memo->view;
     if (v.deceased) return;
     int64_t months = v.age_months + 1;
-    person.set("age_months", months);
+    Value& age_slot = person["age_months"];
+    age_slot = months;
+    memo->age_slot = &age_slot;
     // The years change once a year; the record already holds them the other months.
     const int64_t years = months / 12;
     if (!v.age_stored_int || v.age_stored != years) person.set("age", years);

@@ -5,6 +5,7 @@
 // they stay testable; a null host means "no game around": fixed midpoints, no side effects.
 // Hooks with a body are optional: the body is the neutral answer (no bonus, no effect).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -84,6 +85,18 @@ class RegistryTable {
     std::vector<uint32_t> used_;
 };
 
+// Where one person's month reads, as the month before met it: the record, its remembered
+// view and the nested containers the view checks. The addresses are only prefetched, never
+// read through, so a stale one costs a wasted fetch and nothing else.
+struct PersonViewHint {
+    static constexpr size_t LINES = 32;
+    const void* identity = nullptr;
+    PersonViewMemo* memo = nullptr;  // usable while no remembered view was dropped since
+    uint64_t generation = 0;
+    uint32_t count = 0;
+    std::array<const void*, LINES> lines{};
+};
+
 struct PeopleCaches {
     static constexpr size_t EQUIPMENT_BONUS_CACHE_LIMIT = 512;
 
@@ -108,6 +121,13 @@ struct PeopleCaches {
     // The view asked for last: the rules ask for one person several times in a row.
     const void* last_view_identity = nullptr;
     PersonViewMemo* last_view = nullptr;
+    // The month walks the sect in the same order every month, once for the pay and once for
+    // the ageing: each walk keeps the persons it came to in turn, so the next month finds
+    // each view without a lookup and fetches the next person's memory ahead. Dropping a
+    // remembered view moves the generation, and the hints' views are not used again.
+    std::array<std::vector<PersonViewHint>, 2> person_view_hints;
+    std::array<size_t, 2> person_view_hint_at{};
+    uint64_t person_view_generation = 0;
 
     std::unordered_map<std::string, EquipmentBonusCacheEntry> normalized_equipment_bonus_cache;
 
@@ -121,15 +141,18 @@ struct PeopleCaches {
         monthly_direct_leader_cache.clear();
         monthly_leadership_exp_bonus_cache.clear();
         monthly_leader_identity = nullptr;
+        person_view_hint_at = {};
+        forget_last_view();  // each month's walks start with an arrival
         if (!person_views_touched) return;
         person_views_touched = false;
         // A sweep walks every view, so it runs every few months and drops the views no pass
         // used since the sweep before.
         if (person_view_clock - person_views_swept >= PERSON_VIEW_SWEEP_MONTHS) {
             forget_last_view();
-            std::erase_if(monthly_person_views, [&](const auto& entry) {
-                return entry.second.stamp < person_views_swept;
-            });
+            if (std::erase_if(monthly_person_views, [&](const auto& entry) {
+                    return entry.second.stamp < person_views_swept;
+                }) > 0)
+                ++person_view_generation;
             person_views_swept = person_view_clock;
         }
         ++person_view_clock;

@@ -212,22 +212,105 @@ void PersonViewMemo::record_person_version(const Dict& person) {
     if (!parts.empty()) parts.front().second = person.version();
 }
 
+namespace {
+
+// The memory the month will read of the person behind `memo`, in the order it reads it.
+void record_hint(PersonViewHint& hint, PersonViewMemo& memo, uint64_t generation) {
+    hint.identity = memo.identity;
+    hint.memo = &memo;
+    hint.generation = generation;
+    uint32_t n = 0;
+    auto add = [&](const void* p) {
+        if (p && n < PersonViewHint::LINES) hint.lines[n++] = p;
+    };
+    auto add_span = [&](const void* p, size_t bytes) {
+        const char* c = static_cast<const char*>(p);
+        for (size_t at = 0; at < bytes; at += 64) add(c + at);
+        add(c + bytes - 1);
+    };
+    add_span(&memo, sizeof(memo));
+    for (const auto& [container, version] : memo.parts) {
+        if (const Dict* d = container.if_dict())
+            add(d->identity());
+        else if (const Array* a = container.if_array())
+            add(a->identity());
+    }
+    // An entry holds its key just before its value.
+    for (const void* slot : {memo.exp_slot, memo.age_slot})
+        if (slot) add_span(static_cast<const char*>(slot) - sizeof(std::string), 1);
+    if (!memo.parts.empty())
+        add_span(memo.parts.data(), memo.parts.size() * sizeof(memo.parts.front()));
+    hint.count = n;
+}
+
+// The month comes to a person other than the last one asked for: the remembered view, found
+// through the walk's hints while it follows last month's order, else by lookup.
+PersonViewMemo& arrive_at(PeopleCaches& caches, const void* id) {
+    PersonViewMemo* memo = nullptr;
+    for (size_t walk = 0; walk < caches.person_view_hints.size() && !memo; ++walk) {
+        const auto& hints = caches.person_view_hints[walk];
+        size_t& at = caches.person_view_hint_at[walk];
+        // The same person in turn, or the one after: the person in turn left.
+        for (size_t step = 0; step < 2 && at + step < hints.size(); ++step) {
+            const PersonViewHint& hint = hints[at + step];
+            if (hint.identity != id) continue;
+            if (hint.generation == caches.person_view_generation && hint.memo->identity == id)
+                memo = hint.memo;
+            at += step;
+            break;
+        }
+    }
+    if (!memo) {
+        memo = &caches.monthly_person_views[id];
+        memo->identity = id;
+    }
+    if (memo->stamp != caches.person_view_clock) memo->arrivals = 0;
+    const size_t walk = std::min<size_t>(memo->arrivals, caches.person_view_hints.size() - 1);
+    ++memo->arrivals;
+    // Written out here: the compiler drops a prefetch in a helper that changes nothing else.
+    const auto& hints = caches.person_view_hints[walk];
+    if (const size_t next = caches.person_view_hint_at[walk] + 1; next < hints.size()) {
+        const PersonViewHint& hint = hints[next];
+        for (uint32_t i = 0; i < hint.count; ++i) {
+#if defined(__GNUC__) || defined(__clang__)
+            __builtin_prefetch(hint.lines[i]);
+#endif
+        }
+    }
+    return *memo;
+}
+
+// Keeps where this person's month read, in its walk's turn.
+void note_arrival(PeopleCaches& caches, PersonViewMemo& memo) {
+    const size_t walk = std::min<size_t>(memo.arrivals - 1, caches.person_view_hints.size() - 1);
+    auto& hints = caches.person_view_hints[walk];
+    size_t& at = caches.person_view_hint_at[walk];
+    if (at >= hints.size()) hints.resize(at + 1);
+    record_hint(hints[at], memo, caches.person_view_generation);
+    ++at;
+}
+
+}  // namespace
+
 PersonViewMemo* monthly_person_view(const Dict& person, PeopleHost* host, bool nested) {
     if (!host) return nullptr;
     PeopleCaches& caches = host->caches();
     if (!caches.monthly_department_cache_enabled) return nullptr;
     const void* id = person.identity();
-    if (caches.last_view_identity != id) {
-        caches.last_view = &caches.monthly_person_views[id];
+    const bool arrival = caches.last_view_identity != id;
+    if (arrival) {
+        caches.last_view = &arrive_at(caches, id);
         caches.last_view_identity = id;
     }
     PersonViewMemo& entry = *caches.last_view;
     if (!entry.holds(person, nested)) {
         entry.parts.clear();
         entry.view = read_person_view(person, &entry.parts);
+        ++entry.reads;
     }
     entry.stamp = caches.person_view_clock;
     caches.person_views_touched = true;
+    if (arrival) note_arrival(caches, entry);
     return &entry;
 }
 
@@ -243,10 +326,10 @@ PersonView& person_view(const Dict& person, PeopleHost* host, PersonView& scratc
 void forget_person_view(const Dict& person, PeopleHost* host) {
     if (!host) return;
     PeopleCaches& caches = host->caches();
-    if (caches.monthly_department_cache_enabled) {
-        if (caches.last_view_identity == person.identity()) caches.forget_last_view();
-        caches.monthly_person_views.erase(person.identity());
-    }
+    if (!caches.monthly_department_cache_enabled) return;
+    // Kept in place, to be read afresh: the walks' hints still lead to it.
+    auto found = caches.monthly_person_views.find(person.identity());
+    if (found != caches.monthly_person_views.end()) found->second.parts.clear();
 }
 
 }  // namespace veltmar::people

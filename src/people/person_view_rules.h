@@ -63,9 +63,16 @@ struct PersonView {
 
 // The containers a remembered view was read from, with their versions.
 struct PersonViewMemo {
-    std::vector<std::pair<Value, uint64_t>> parts;  // the person first
+    const void* identity = nullptr;                 // the record's
+    std::vector<std::pair<Value, uint64_t>> parts;  // the person first; empty: read afresh
     PersonView view;
-    uint64_t stamp = 0;  // the clock of the pass that last used it
+    uint64_t stamp = 0;     // the clock of the pass that last used it
+    uint32_t arrivals = 0;  // times the month came to this person (from another one)
+    uint32_t reads = 0;     // times the view was read from the record
+    // Where the month last wrote the experience and the age: only ever prefetched, never
+    // read through (the record may have moved its entries since).
+    const void* exp_slot = nullptr;
+    const void* age_slot = nullptr;
 
     // With `nested` false only the record's own entries are vouched for: the fields read
     // from them (cultivation, age, markers) hold; the sums over nested lists may not.

@@ -151,33 +151,49 @@ TEST(PersonView, RememberedViewFollowsEveryChange) {
     }
 }
 
-// A year of monthly passes (pay, cultivation across a gate, ageing) with the remembered
-// views and without them: the same records, figures and draws.
-TEST(PersonView, YearOfMonthsMatchesFreshReads) {
-    auto run = [](bool remembered) {
-        PersonRulesHost host;
-        host.leader_posts["剑堂堂主"] = "剑堂";
-        std::vector<Dict> people = mixed_people();
-        people[1].set("member_post", "剑堂堂主");
-        std::vector<int64_t> totals;
-        for (int month = 0; month < 12; ++month) {
-            host.caches().monthly_department_cache_enabled = remembered;
-            host.caches().clear_monthly();
-            int64_t total = 0;
-            for (Dict& p : people) {
-                total += effective_martial_points(p, &host);
-                apply_monthly_cultivation(p, settled_facility_exp(p, &host) * 300, &host);
-                age_person_one_month(p, &host);
-                total += effective_lifespan(p, &host);
-            }
-            totals.push_back(total);
-            host.caches().clear_monthly();
-            host.caches().monthly_department_cache_enabled = false;
+// Monthly passes (pay, cultivation across a gate, ageing) with the remembered views and
+// without them, the persons asked in each month's order (indices into the people; the last
+// is a newcomer), each person's month in one go or the pay and the ageing as two walks as
+// the sect makes them: the records, figures and draws they leave.
+auto play_months(bool remembered, const std::vector<std::vector<size_t>>& orders,
+                 bool walks_apart) {
+    PersonRulesHost host;
+    host.leader_posts["剑堂堂主"] = "剑堂";
+    std::vector<Dict> people = mixed_people();
+    people[1].set("member_post", "剑堂堂主");
+    Dict joining = people[0].duplicate(true);
+    joining.set("registry_no", 8);
+    people.push_back(joining);
+    std::vector<int64_t> totals;
+    for (const std::vector<size_t>& order : orders) {
+        host.caches().monthly_department_cache_enabled = remembered;
+        host.caches().clear_monthly();
+        int64_t total = 0;
+        auto pay = [&](Dict& p) {
+            total += effective_martial_points(p, &host);
+            apply_monthly_cultivation(p, settled_facility_exp(p, &host) * 300, &host);
+        };
+        auto age = [&](Dict& p) {
+            age_person_one_month(p, &host);
+            total += effective_lifespan(p, &host);
+        };
+        for (size_t i : order) {
+            pay(people[i]);
+            if (!walks_apart) age(people[i]);
         }
-        return std::make_tuple(people, totals, host.upgrades_queued, host.generator.next_u64());
-    };
-    auto [kept, kept_totals, kept_upgrades, kept_draw] = run(true);
-    auto [fresh, fresh_totals, fresh_upgrades, fresh_draw] = run(false);
+        if (walks_apart)
+            for (size_t i : order) age(people[i]);
+        totals.push_back(total);
+        host.caches().clear_monthly();
+        host.caches().monthly_department_cache_enabled = false;
+    }
+    return std::make_tuple(people, totals, host.upgrades_queued, host.generator.next_u64());
+}
+
+void expect_same_months(const std::vector<std::vector<size_t>>& orders, bool walks_apart) {
+    auto [kept, kept_totals, kept_upgrades, kept_draw] = play_months(true, orders, walks_apart);
+    auto [fresh, fresh_totals, fresh_upgrades, fresh_draw] =
+        play_months(false, orders, walks_apart);
     EXPECT_EQ(kept_totals, fresh_totals);
     EXPECT_EQ(kept_upgrades, fresh_upgrades);
     EXPECT_GT(kept_upgrades, 0);
@@ -186,6 +202,25 @@ TEST(PersonView, YearOfMonthsMatchesFreshReads) {
         EXPECT_EQ(kept[i], fresh[i]) << i;
         EXPECT_EQ(kept[i].keys(), fresh[i].keys()) << i;
     }
+}
+
+TEST(PersonView, YearOfMonthsMatchesFreshReads) {
+    expect_same_months(std::vector<std::vector<size_t>>(12, {0, 1, 2, 3, 4, 5, 6}), false);
+}
+
+// The month finds each view through last month's order while it can: a sect whose order
+// changes, whose persons leave, join, come twice or stay away until their views are swept
+// reads as it would afresh.
+TEST(PersonView, MonthsInChangingOrdersMatchFreshReads) {
+    std::vector<std::vector<size_t>> orders = {{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4, 5, 6},
+                                               {6, 5, 4, 3, 2, 1, 0}, {0, 2, 3, 4, 5, 6},
+                                               {1, 0, 7, 2, 3, 4, 5}, {0, 1, 0, 2, 1, 3, 7, 4}};
+    // Away long enough for the sweep to drop the views, then back in another order.
+    for (int month = 0; month < 10; ++month) orders.push_back({2, 7, 3});
+    orders.push_back({0, 1, 2, 3, 4, 5, 6, 7});
+    orders.push_back({7, 6, 5, 4, 3, 2, 1, 0});
+    orders.push_back({0, 1, 2, 3, 4, 5, 6, 7});
+    expect_same_months(orders, true);
 }
 
 }  // namespace
