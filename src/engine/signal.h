@@ -2,7 +2,8 @@
 
 // Typed signals. Handlers may disconnect themselves or others, connect new ones, or destroy
 // the signal's owner while an emission runs: the emission holds the shared state alive and
-// stops as soon as the signal is gone.
+// stops as soon as the signal is gone. The state is made at the first connection or block:
+// most of a node's signals never get a handler, and emitting them touches nothing else.
 
 #include <algorithm>
 #include <cstddef>
@@ -44,11 +45,10 @@ class Signal {
     using Handler = std::function<void(Args...)>;
 
     // `blocked` points at a flag (usually the owning node's) that mutes emission.
-    explicit Signal(const bool* blocked = nullptr)
-        : state_(std::make_shared<State>()), blocked_(blocked) {}
+    explicit Signal(const bool* blocked = nullptr) : blocked_(blocked) {}
     // A copied signal has no handlers; a block flag inside the same object stays tied to
     // the copy's own flag (same offset), so duplicated nodes keep working.
-    Signal(const Signal& other) : state_(std::make_shared<State>()) {
+    Signal(const Signal& other) {
         if (other.blocked_) {
             auto delta = reinterpret_cast<const char*>(other.blocked_) -
                          reinterpret_cast<const char*>(&other);
@@ -59,7 +59,9 @@ class Signal {
         disconnect_all();
         return *this;
     }
-    ~Signal() { state_->destroyed = true; }
+    ~Signal() {
+        if (state_) state_->destroyed = true;
+    }
 
     ConnectionId connect(Handler handler, ConnectOptions options = {}) {
         if (!handler) return 0;
@@ -69,7 +71,7 @@ class Signal {
         slot->once = options.once;
         slot->tag = std::move(options.tag);
         slot->owner = std::move(options.owner);
-        state_->slots.push_back(slot);
+        made_state().slots.push_back(slot);
         return slot->id;
     }
     ConnectionId connect_once(Handler handler, std::string tag = {}) {
@@ -85,6 +87,7 @@ class Signal {
     }
 
     bool disconnect(ConnectionId id) {
+        if (!state_) return false;
         auto& slots = state_->slots;
         for (auto it = slots.begin(); it != slots.end(); ++it) {
             if ((*it)->id == id) {
@@ -96,6 +99,7 @@ class Signal {
         return false;
     }
     void disconnect_all() {
+        if (!state_) return;
         for (auto& s : state_->slots) s->dead = true;
         state_->slots.clear();
     }
@@ -120,42 +124,38 @@ class Signal {
     }
 
     bool is_connected(ConnectionId id) const {
+        if (!state_) return false;
         for (auto& s : state_->slots)
             if (s->id == id && !s->dead) return true;
         return false;
     }
     size_t connection_count() const {
         size_t n = 0;
+        if (!state_) return n;
         for (auto& s : state_->slots)
             if (!s->dead && (!s->owner || s->owner->alive())) ++n;
         return n;
     }
     bool empty() const { return connection_count() == 0; }
 
-    void set_blocked(bool blocked) { state_->self_blocked = blocked; }
-    bool is_blocked() const { return state_->self_blocked || (blocked_ && *blocked_); }
+    void set_blocked(bool blocked) {
+        if (blocked || state_) made_state().self_blocked = blocked;
+    }
+    bool is_blocked() const { return (state_ && state_->self_blocked) || (blocked_ && *blocked_); }
 
     void emit(Args... args) {
-        if (is_blocked()) return;
-        // Hold the state and a snapshot: handlers may change the list or destroy us.
+        if (!state_ || state_->slots.empty() || is_blocked()) return;
+        // Hold the state and the slots: handlers may change the list or destroy us. A lone
+        // handler (the common case) needs no copy of the list.
         std::shared_ptr<State> state = state_;
-        std::vector<std::shared_ptr<Slot>> snapshot = state->slots;
-        for (auto& slot : snapshot) {
-            if (state->destroyed) return;
-            if (slot->dead) continue;
-            if (slot->owner && !slot->owner->alive()) {
-                slot->dead = true;
-                erase_slot(*state, slot.get());
-                continue;
-            }
-            if (state->self_blocked) return;
-            if (slot->once) {
-                slot->dead = true;
-                erase_slot(*state, slot.get());
-            }
-            Handler handler = slot->handler;  // the slot may be dropped while it runs
-            handler(args...);
+        if (state->slots.size() == 1) {
+            std::shared_ptr<Slot> slot = state->slots.front();
+            call(*state, slot, args...);
+            return;
         }
+        std::vector<std::shared_ptr<Slot>> snapshot = state->slots;
+        for (auto& slot : snapshot)
+            if (!call(*state, slot, args...)) return;
     }
     void operator()(Args... args) { emit(args...); }
 
@@ -174,6 +174,28 @@ class Signal {
         bool self_blocked = false;
     };
 
+    State& made_state() {
+        if (!state_) state_ = std::make_shared<State>();
+        return *state_;
+    }
+    // One handler of an emission, the slot held by the caller (it may be dropped while it
+    // runs); false once the emission is to stop.
+    static bool call(State& state, const std::shared_ptr<Slot>& slot, Args&... args) {
+        if (state.destroyed) return false;
+        if (slot->dead) return true;
+        if (slot->owner && !slot->owner->alive()) {
+            slot->dead = true;
+            erase_slot(state, slot.get());
+            return true;
+        }
+        if (state.self_blocked) return false;
+        if (slot->once) {
+            slot->dead = true;
+            erase_slot(state, slot.get());
+        }
+        slot->handler(args...);
+        return true;
+    }
     static void erase_slot(State& state, Slot* slot) {
         auto& slots = state.slots;
         slots.erase(std::remove_if(slots.begin(), slots.end(),
@@ -182,6 +204,7 @@ class Signal {
     }
     template <class Pred>
     size_t remove_if(Pred pred) {
+        if (!state_) return 0;
         auto& slots = state_->slots;
         size_t before = slots.size();
         for (auto& s : slots)

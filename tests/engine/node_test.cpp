@@ -197,6 +197,63 @@ TEST(Signals, OnceTagsBlockingAndOwners) {
     EXPECT_EQ(bound.connection_count(), 0u);
 }
 
+// A signal makes its state at its first handler or block; a lone handler runs without a
+// copy of the list, so it must be as safe as one of many.
+TEST(Signals, ALoneHandlerAndASignalWithoutHandlers) {
+    Signal<int> never;
+    never.emit(1);
+    EXPECT_FALSE(never.is_blocked());
+    EXPECT_EQ(never.connection_count(), 0u);
+    EXPECT_FALSE(never.disconnect(1));
+    never.set_blocked(false);
+    never.set_blocked(true);
+    int late = 0;
+    never.connect([&](int) { ++late; });
+    never.emit(1);
+    EXPECT_EQ(late, 0);
+    never.set_blocked(false);
+    never.emit(1);
+    EXPECT_EQ(late, 1);
+
+    // The lone handler disconnects itself and connects another: it runs once, the new one
+    // only from the next emission, and what it captured lives until it returns.
+    Signal<int> lone;
+    std::vector<int> seen;
+    ConnectionId first = 0;
+    auto held = std::make_shared<int>(7);
+    first = lone.connect([&, held](int v) {
+        lone.disconnect(first);
+        seen.push_back(v * *held);
+        lone.connect([&](int w) { seen.push_back(-w); });
+    });
+    held.reset();
+    lone.emit(1);
+    lone.emit(2);
+    EXPECT_EQ(seen, (std::vector<int>{7, -2}));
+
+    // The lone handler destroys the signal's owner.
+    auto owner = std::make_unique<Node>("Owner");
+    owner->renamed.connect([&] { owner.reset(); });
+    owner->set_name("Other");
+    EXPECT_EQ(owner, nullptr);
+
+    // A lone once-handler and a lone bound one whose owner went.
+    Signal<> once;
+    int calls = 0;
+    once.connect_once([&] { ++calls; });
+    once.emit();
+    once.emit();
+    EXPECT_EQ(calls, 1);
+    Signal<> bound;
+    {
+        Node listener("L");
+        bound.connect_bound(listener.life_token(), [&] { ++calls; });
+    }
+    bound.emit();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(bound.connection_count(), 0u);
+}
+
 TEST(SceneTreeFrames, PauseModesPrioritiesAndPhysicsTicks) {
     std::vector<std::string> log;  // outlives the tree, whose teardown still logs exits
     SceneTree tree;
