@@ -214,30 +214,39 @@ void PersonViewMemo::record_person_version(const Dict& person) {
 
 namespace {
 
-// The memory the month will read of the person behind `memo`, in the order it reads it.
-void record_hint(PersonViewHint& hint, PersonViewMemo& memo, uint64_t generation) {
+// The memory a walk will read of the person behind `memo`: its remembered view, the record
+// and the nested containers the view checks, the entry the walk writes (the pay the
+// experience, the ageing the age) and the list of versions. Each line once.
+void record_hint(PersonViewHint& hint, PersonViewMemo& memo, uint64_t generation, size_t walk) {
     hint.identity = memo.identity;
     hint.memo = &memo;
     hint.generation = generation;
     uint32_t n = 0;
-    auto add = [&](const void* p) {
-        if (p && n < PersonViewHint::LINES) hint.lines[n++] = p;
-    };
+    uintptr_t last_line = 0;
     auto add_span = [&](const void* p, size_t bytes) {
-        const char* c = static_cast<const char*>(p);
-        for (size_t at = 0; at < bytes; at += 64) add(c + at);
-        add(c + bytes - 1);
+        const uintptr_t from = reinterpret_cast<uintptr_t>(p) & ~uintptr_t{63};
+        const uintptr_t to = reinterpret_cast<uintptr_t>(p) + bytes;
+        for (uintptr_t line = from; line < to && n < PersonViewHint::LINES; line += 64) {
+            if (line == last_line) continue;
+            hint.lines[n++] = reinterpret_cast<const void*>(line);
+            last_line = line;
+        }
     };
     add_span(&memo, sizeof(memo));
+    // A container's head (its count, version and where its entries are) from its identity:
+    // the record's is read whole, the nested ones for their versions.
+    size_t head = 64;
     for (const auto& [container, version] : memo.parts) {
         if (const Dict* d = container.if_dict())
-            add(d->identity());
+            add_span(d->identity(), head);
         else if (const Array* a = container.if_array())
-            add(a->identity());
+            add_span(a->identity(), head);
+        head = 16;
     }
     // An entry holds its key just before its value.
-    for (const void* slot : {memo.exp_slot, memo.age_slot})
-        if (slot) add_span(static_cast<const char*>(slot) - sizeof(std::string), 1);
+    if (const void* slot = walk == 0 ? memo.exp_slot : memo.age_slot)
+        add_span(static_cast<const char*>(slot) - sizeof(std::string),
+                 sizeof(std::string) + sizeof(Value));
     if (!memo.parts.empty())
         add_span(memo.parts.data(), memo.parts.size() * sizeof(memo.parts.front()));
     hint.count = n;
@@ -286,7 +295,7 @@ void note_arrival(PeopleCaches& caches, PersonViewMemo& memo) {
     auto& hints = caches.person_view_hints[walk];
     size_t& at = caches.person_view_hint_at[walk];
     if (at >= hints.size()) hints.resize(at + 1);
-    record_hint(hints[at], memo, caches.person_view_generation);
+    record_hint(hints[at], memo, caches.person_view_generation, walk);
     ++at;
 }
 
