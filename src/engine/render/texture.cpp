@@ -324,8 +324,20 @@ TextureRef TextureCache::get(std::string_view path) {
     if (!texture) {
         if (keeping_)
             if (auto kept = kept_.find(path); kept != kept_.end()) texture = kept->second;
+        if (!texture && !missing_.empty()) {
+            if (asset_root() != missing_root_)
+                missing_.clear();
+            else if (missing_.contains(path))
+                return nullptr;
+        }
         if (!texture) texture = load_texture(path);
-        if (!texture) return nullptr;
+        if (!texture) {
+            if (!path.starts_with("user://")) {
+                if (missing_.empty()) missing_root_ = asset_root();
+                missing_.emplace(path);
+            }
+            return nullptr;
+        }
         insert(entries_, bytes_, limits_, std::string(path), texture);
     }
     if (keeping_ && !kept_.contains(path)) kept_.emplace(std::string(path), texture);
@@ -344,6 +356,7 @@ void TextureCache::put(std::string_view key, TextureRef texture) {
 
 void TextureCache::erase(std::string_view path) {
     if (auto kept = kept_.find(path); kept != kept_.end()) kept_.erase(kept);
+    if (auto miss = missing_.find(path); miss != missing_.end()) missing_.erase(miss);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->key == path) {
             bytes_ -= it->texture->byte_size();
@@ -356,6 +369,7 @@ void TextureCache::erase(std::string_view path) {
 void TextureCache::clear() {
     entries_.clear();
     kept_.clear();
+    missing_.clear();
     bytes_ = 0;
     variants_.clear();
     variant_bytes_ = 0;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -151,6 +152,10 @@ class TextureCache {
     // the cache, such as the cards of a large sect made one after another. Off forgets them.
     void keep_reads(bool keep);
     bool keeping_reads() const { return keeping_; }
+    // A packaged picture that would not load is not looked for again (a view rebuilt where
+    // one is missing would search the folders for it every time) until the asset root
+    // changes or the path is put, erased or cleared; a user file is looked for every time.
+    size_t missing_count() const { return missing_.size(); }
 
     void set_limits(Limits limits);  // evicts down to the new limits
     Limits limits() const { return limits_; }
@@ -179,6 +184,8 @@ class TextureCache {
     std::vector<Entry> entries_;  // oldest first
     bool keeping_ = false;
     std::map<std::string, TextureRef, std::less<>> kept_;
+    std::set<std::string, std::less<>> missing_;
+    std::string missing_root_;  // the asset root the misses were met under
     size_t bytes_ = 0;
     Limits variant_limits_{512, 134217728};
     std::vector<Entry> variants_;

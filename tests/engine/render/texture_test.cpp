@@ -139,6 +139,36 @@ TEST_F(TextureTest, KeptReadsComeBackWithoutReadingTheFileAgain) {
     EXPECT_EQ(cache.get("k0.png"), nullptr);
 }
 
+// A packaged picture that is missing is looked for once (a view rebuilt over it would search
+// the folders every time); a user file, another asset root, a put or an erase look again.
+TEST_F(TextureTest, AMissingPictureIsLookedForOnce) {
+    TextureCache cache;
+    EXPECT_EQ(cache.get("late.png"), nullptr);
+    EXPECT_EQ(cache.missing_count(), 1u);
+    test::write_png(assets, "late.png", 2, 2, Color(1, 1, 1));
+    EXPECT_EQ(cache.get("late.png"), nullptr) << "not searched for again";
+    cache.erase("late.png");
+    EXPECT_NE(cache.get("late.png"), nullptr);
+
+    EXPECT_EQ(cache.get("gone.png"), nullptr);
+    test::write_png(outside, "gone.png", 2, 2, Color(1, 1, 1));
+    set_asset_root(outside.path());
+    EXPECT_NE(cache.get("gone.png"), nullptr) << "another root is searched afresh";
+    set_asset_root(assets.path());
+
+    EXPECT_EQ(cache.get("user://shots/new.png"), nullptr);
+    EXPECT_EQ(cache.missing_count(), 0u);
+    test::write_png(user, "shots/new.png", 2, 2, Color(1, 1, 1));
+    EXPECT_NE(cache.get("user://shots/new.png"), nullptr) << "a user file may come later";
+
+    EXPECT_EQ(cache.get("put.png"), nullptr);
+    cache.put("put.png", Texture::create(Image::create(1, 1, Color(1, 1, 1)), "put.png"));
+    EXPECT_NE(cache.get("put.png"), nullptr);
+    EXPECT_EQ(cache.get("never.png"), nullptr);
+    cache.clear();
+    EXPECT_EQ(cache.missing_count(), 0u);
+}
+
 TEST_F(TextureTest, CacheBoundsBytesAndSkipsOversizedTextures) {
     test::write_png(assets, "small.png", 4, 4, Color(1, 1, 1));   // 64 bytes
     test::write_png(assets, "medium.png", 6, 6, Color(1, 1, 1));  // 144 bytes
