@@ -1161,6 +1161,12 @@ class CborReader {
 
     enum class Split { DONE, SMALL, FAILED };
 
+    // How long members are, and how they open.
+    struct Measure {
+        size_t per_item = 1;
+        std::string_view open;
+    };
+
     // The `n` members of a definite array at pos_, read into `a` in as many shares as there
     // are threads to read them, when they span PARALLEL_MIN_BYTES or more; SMALL leaves pos_
     // where it was. The first members are skipped to measure them; the shares then split
@@ -1171,29 +1177,41 @@ class CborReader {
     // members no share holds are read here, or in another round when they lie past the
     // likely end. The array is marked as made in about equal shares, so that releasing it
     // can split the same way (each thread's records were allocated together).
-    Split parallel_array(uint64_t n, Array& a, int depth) {
+    Split parallel_array(uint64_t n, Array& a, int depth, const Measure* earlier = nullptr) {
         const size_t start = pos_;
-        uint64_t measured = 0;
-        size_t first_end = start;
-        while (measured < n && pos_ - start < PARALLEL_MIN_BYTES) {
-            if (!skip()) {
-                went_parallel_ = true;
-                return Split::FAILED;
+        Measure measure;
+        double span_estimate = 0;
+        if (earlier) {
+            // Members after a round of shares: sized as the round's were, no skip needed.
+            measure = *earlier;
+            span_estimate = static_cast<double>(measure.per_item) * static_cast<double>(n);
+            if (span_estimate < PARALLEL_MIN_BYTES) return Split::SMALL;
+        } else {
+            uint64_t measured = 0;
+            size_t first_end = start;
+            while (measured < n && pos_ - start < PARALLEL_MIN_BYTES) {
+                if (!skip()) {
+                    went_parallel_ = true;
+                    return Split::FAILED;
+                }
+                if (++measured == 1) first_end = pos_;
             }
-            if (++measured == 1) first_end = pos_;
-        }
-        if (measured == n) {
-            pos_ = start;
-            return Split::SMALL;
+            if (measured == n) {
+                pos_ = start;
+                return Split::SMALL;
+            }
+            const size_t known = pos_ - start;
+            measure.per_item = std::max<size_t>(1, known / static_cast<size_t>(measured));
+            measure.open = opening(start, first_end);
+            span_estimate =
+                static_cast<double>(known) * static_cast<double>(n) / static_cast<double>(measured);
         }
         went_parallel_ = true;
-        const size_t known = pos_ - start;
-        const size_t per_item = std::max<size_t>(1, known / static_cast<size_t>(measured));
-        const size_t span = static_cast<size_t>(std::min<double>(
-            static_cast<double>(in_.size() - start),
-            static_cast<double>(known) * static_cast<double>(n) / static_cast<double>(measured)));
+        const size_t per_item = measure.per_item;
+        const std::string_view open = measure.open;
+        const size_t span = static_cast<size_t>(
+            std::min<double>(static_cast<double>(in_.size() - start), span_estimate));
         const size_t estimated_end = start + span;
-        const std::string_view open = opening(start, first_end);
 
         const unsigned cores = std::thread::hardware_concurrency();
         const unsigned parts = 1 + std::min(MAX_WORKERS, cores > 1 ? cores - 1 : 0u);
@@ -1247,7 +1265,9 @@ class CborReader {
                 parallel_ = true;
                 Array rest;
                 const uint64_t left_over = n - a.size();
-                switch (parallel_array(left_over, rest, depth)) {
+                const Measure sized{
+                    std::max<size_t>(1, (pos_ - start) / std::max<size_t>(1, a.size())), open};
+                switch (parallel_array(left_over, rest, depth, &sized)) {
                     case Split::DONE:
                         break;
                     case Split::FAILED:
