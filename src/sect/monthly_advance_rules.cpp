@@ -35,8 +35,7 @@ void for_each_paid_person(const SectRoster& roster, Visit&& visit) {
 
 // One person's line of the month's gains.
 Dict point_gain(int64_t registry_no, int64_t amount) {
-    Dict gain;
-    gain.reserve(2);
+    Dict gain = Dict::with_room(2);
     gain.set("registry_no", registry_no);
     gain.set("amount", amount);
     return gain;
