@@ -455,14 +455,6 @@ class StringSink : public CborSink {
     size_t slack_;
 };
 
-// One pass over the record: every head and float is one store into the sink's current
-// buffer, which is asked for the next one only when the room left is short. A record nested
-// too deep stops the writer part-way; the caller drops what was written.
-//
-// A large array may be written in shares: once an array has written PARALLEL_MIN_BYTES, the
-// rest of its items are split between this thread, which goes on writing into the sink, and
-// workers writing into buffers of their own, copied after it in order. The octets are the
-// same.
 // Joins whatever share threads were started, however the sharing ends.
 template <class Share>
 struct JoinShares {
@@ -473,6 +465,14 @@ struct JoinShares {
     }
 };
 
+// One pass over the record: every head and float is one store into the sink's current
+// buffer, which is asked for the next one only when the room left is short. A record nested
+// too deep stops the writer part-way; the caller drops what was written.
+//
+// A large array may be written in shares: once an array has written PARALLEL_MIN_BYTES, the
+// rest of its items are split between this thread, which goes on writing into the sink, and
+// workers writing into buffers of their own, copied after it in order. The octets are the
+// same.
 class CborWriter {
   public:
     explicit CborWriter(CborSink& sink, bool parallel = true) : sink_(sink), parallel_(parallel) {}
@@ -1104,31 +1104,24 @@ class CborReader {
         return share.ends.empty() ? share.begin : share.ends.back();
     }
 
-    // The length of the head at `at` and its argument, within an item a skip has checked.
-    size_t head_at(size_t at, uint64_t& argument) const {
-        const auto* in = reinterpret_cast<const uint8_t*>(in_.data());
-        const uint8_t info = in[at] & 31;
-        argument = info;
-        if (info < 24 || info > 27) return 1;
-        const size_t bytes = size_t{1} << (info - 24);
-        argument = 0;
-        for (size_t i = 1; i <= bytes; ++i) argument = (argument << 8) | in[at + i];
-        return 1 + bytes;
-    }
-
     // The bytes every member of a kind opens with: a map's head and first key (records of
     // one kind are made alike), or nothing for other members.
     std::string_view opening(size_t start, size_t first_end) const {
-        const auto* in = reinterpret_cast<const uint8_t*>(in_.data());
+        CborReader probe(in_);
+        probe.pos_ = start;
+        // A definite head of `major` at the probe, its argument in `n`.
+        auto definite = [&probe, first_end](uint8_t major, uint64_t& n) {
+            if (probe.pos_ >= first_end) return false;
+            const auto ib = static_cast<uint8_t>(probe.in_[probe.pos_]);
+            if ((ib >> 5) != major || (ib & 31) == 31) return false;
+            ++probe.pos_;
+            return probe.argument(ib & 31, n);
+        };
         uint64_t count = 0;
         uint64_t key_size = 0;
-        if ((in[start] >> 5) != 5 || (in[start] & 31) == 31) return {};
-        const size_t key = start + head_at(start, count);
-        if (count == 0 || key >= first_end || (in[key] >> 5) != 3 || (in[key] & 31) == 31)
-            return {};
-        const size_t key_head = head_at(key, key_size);
-        const size_t end = key + key_head + static_cast<size_t>(key_size);
-        return in_.substr(start, std::min<size_t>(end, first_end) - start);
+        if (!definite(5, count) || count == 0 || !definite(3, key_size)) return {};
+        const size_t end = probe.pos_ + std::min<uint64_t>(key_size, first_end - probe.pos_);
+        return in_.substr(start, std::min(end, first_end) - start);
     }
 
     // Whether a run of members can be skipped from `at`: a plausible place for one to begin.

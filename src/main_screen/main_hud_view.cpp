@@ -459,9 +459,7 @@ void MainHudView::advance_power_refresh() {
     while (power_cursor_ < power_queue_.size() && taken < MONTHLY_POWER_PEOPLE_PER_STEP) {
         Dict p = power_queue_[power_cursor_++];
         ++taken;
-        if (!p.get_bool("deceased") && !p.get_bool("vacant") &&
-            sect::roster_contains_in_scope(roster, p))
-            power_total_ += host.sect_battle_power(p);
+        if (sect::roster_contains_in_scope(roster, p)) power_total_ += host.living_battle_power(p);
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::steady_clock::now() - began)
                       .count();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <mutex>
 
 #include "engine/render/asset_path.h"
@@ -12,6 +11,7 @@
 #include "main_screen/map_zoom_rules.h"
 #include "main_screen/role_card_rules.h"
 #include "people/portrait_rules.h"
+#include "platform/clock.h"
 #include "platform/worker_thread.h"
 #include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
@@ -229,16 +229,13 @@ bool MainMapView::place_cards(int64_t budget_usec) {
     MainScreen* s = screen();
     Control* map_layer = map_layer_.get();
     if (!s || !map_layer) return true;
-    auto began = std::chrono::steady_clock::now();
+    const int64_t began = platform::ticks_usec();
     const std::vector<sect::ChartCard>& cards = s->chart().cards;
     {
         sect::RosterCalculationScope scope(s->host().roster());
         while (next_card_ < cards.size()) {
             place_card(cards[next_card_++]);
-            if (budget_usec >= 0 && std::chrono::duration_cast<std::chrono::microseconds>(
-                                        std::chrono::steady_clock::now() - began)
-                                            .count() >= budget_usec)
-                break;
+            if (budget_usec >= 0 && platform::ticks_usec() - began >= budget_usec) break;
         }
     }
     if (next_card_ < cards.size()) return false;
@@ -420,12 +417,8 @@ std::string card_portrait_path(const Dict& person) {
 
 bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budget_usec,
                                    bool decode_portraits) {
-    auto began = std::chrono::steady_clock::now();
-    auto spent = [&] {
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-                   std::chrono::steady_clock::now() - began)
-            .count();
-    };
+    const int64_t began = platform::ticks_usec();
+    auto spent = [began] { return platform::ticks_usec() - began; };
     MainScreenHost& host = s.host();
     sect::SectRoster& roster = host.roster();
     // Opened only for a step that lays out or makes cards: a step waiting for a portrait

@@ -15,6 +15,7 @@
 #include "main_screen/sect_home_flow_effect.h"
 #include "main_screen/sect_home_view.h"
 #include "main_screen/time_panel_view.h"
+#include "platform/clock.h"
 #include "sect/lifespan_death_rules.h"
 #include "sect/roster_rules.h"
 #include "sect/sect_dialogs.h"
@@ -303,11 +304,8 @@ bool MainScreen::show_main_ahead() {
         discard_main_ahead();
         return false;
     }
-    root_ = std::exchange(ahead_.root, {});
-    screen_ = std::exchange(ahead_.screen, {});
-    hud_ = std::exchange(ahead_.hud, {});
-    map_ = std::exchange(ahead_.map, {});
-    time_ = std::exchange(ahead_.time, {});
+    swap_ahead_view();
+    ahead_ = {};
     home_.reset();
     drag_.cancel();
     if (MainMapView* m = map()) {
@@ -561,7 +559,7 @@ bool MainScreen::prepare_main_view(int64_t budget_usec, bool decode_portraits) {
     if (!power_ahead_done_) {
         // Summed in the roster's order a budget at a time; nothing changes the sect meanwhile.
         prepare_stage_ = "battle power";
-        auto began = std::chrono::steady_clock::now();
+        const int64_t began = platform::ticks_usec();
         if (!power_roster_) {
             power_roster_ = sect::get_roster(host_.roster());
             power_next_ = 0;
@@ -571,12 +569,8 @@ bool MainScreen::prepare_main_view(int64_t budget_usec, bool decode_portraits) {
         sect::RosterCalculationScope scope(roster);
         while (power_next_ < power_roster_->size()) {
             Dict p = power_roster_->get_dict(static_cast<int64_t>(power_next_++));
-            if (!p.get_bool("deceased") && !p.get_bool("vacant"))
-                power_sum_ += host_.sect_battle_power(p);
-            if (std::chrono::duration_cast<std::chrono::microseconds>(
-                    std::chrono::steady_clock::now() - began)
-                    .count() >= budget_usec)
-                break;
+            power_sum_ += host_.living_battle_power(p);
+            if (platform::ticks_usec() - began >= budget_usec) break;
         }
         if (power_next_ < power_roster_->size()) return false;
         power_roster_.reset();
@@ -594,10 +588,7 @@ int64_t MainScreen::sect_power_total() {
     int64_t total = 0;
     sect::SectRoster& roster = host_.roster();
     sect::RosterCalculationScope scope(roster);
-    for (const Value& v : sect::get_roster(roster)) {
-        Dict p = v.as_dict();
-        if (!p.get_bool("deceased") && !p.get_bool("vacant")) total += host_.sect_battle_power(p);
-    }
+    for (const Value& v : sect::get_roster(roster)) total += host_.living_battle_power(v.as_dict());
     return total;
 }
 

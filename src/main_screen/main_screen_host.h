@@ -58,6 +58,11 @@ class MainScreenHost : public ui::SettlementHost {
 
     // People.
     virtual int64_t sect_battle_power(const Dict& /*person*/) { return 0; }
+    // What a roster entry adds to the sect's battle power: nothing once gone or vacant.
+    int64_t living_battle_power(const Dict& person) {
+        return person.get_bool("deceased") || person.get_bool("vacant") ? 0
+                                                                        : sect_battle_power(person);
+    }
     virtual int64_t monthly_income(const Dict& person) {
         return sect_host().effective_martial_points(person, true);
     }

@@ -125,7 +125,8 @@ inline constexpr Color PLACEHOLDER_BORDER = Color(0.85f, 0.8f, 0.95f, 0.45f);
 
 // Textures by path with first-in-first-out eviction by count and bytes (width x height x 4).
 // A hit does not change the order. A texture bigger than the byte limit is returned
-// uncached. Failed loads are not remembered. Variants (CPU-derived looks of a source
+// uncached. A packaged picture that would not load is remembered as missing (see
+// `missing_count`). Variants (CPU-derived looks of a source
 // texture: greyscale, circular clip, glow ...) live in a second FIFO cache keyed by source
 // texture id and variant key.
 class TextureCache {
