@@ -18,7 +18,11 @@ enum class AdvancePoint {
     BEFORE_PAY,
     // The month counter moved and the day is 1.
     MONTH_START,
-    // Everyone was paid and cultivated; income added here is credited right after.
+    // Everyone was paid and cultivated, and everyone but the leader is a month older;
+    // income added here is credited right after. The deaths come after: a record a step
+    // writes here is checked again, a person it unseats is a month younger again, and one
+    // it seats ages then. Steps here do not change what a lifespan counts besides the
+    // record (the person's lists, the relic collection).
     AFTER_PAY,
     // The year turned (month 1, year + 1), before the stipends are settled.
     YEAR_TURN,

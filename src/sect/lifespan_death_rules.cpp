@@ -1,5 +1,6 @@
 #include "sect/lifespan_death_rules.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 
@@ -159,6 +160,104 @@ Array age_seats_and_reap_deaths(SectHost& host, std::vector<RosterSeat>& seats, 
         reap_one(host, person, person.get_int("registry_no", 0), seen, dead);
     }
     return dead;
+}
+
+void age_seat_at_pay(SectHost& host, PaidAgeing& ageing, std::vector<RosterSeat>& seats, size_t i) {
+    RosterSeat& seat = seats[i];
+    Dict person = seat.person;
+    // Read through a const handle: a lookup must not move the record's change count.
+    const Dict& record = person;
+    const Value* months = record.find("age_months");
+    const Value* years = record.find("age");
+    if (!months || !months->is_int() || !years || !years->is_int() ||
+        years->as_int(0) != months->as_int(0) / 12)
+        return;
+    const int64_t before = months->as_int(0);
+    const uint64_t version = person.version();
+    host.age_person_one_month(person);
+    if (person.version() == version) return;  // the deceased do not age
+    ageing.aged[i] = 1;
+    ageing.months_before[i] = before;
+    if (lifespan_expired(host, person)) ageing.expiring.push_back(static_cast<uint32_t>(i));
+    // The ageing wrote the age alone: the seat's vacancy and number are as checked.
+    if (seat.version == version) seat.version = person.version();
+}
+
+namespace {
+
+// The ageing at the pay taken back: the record's age as it was, when the ageing's is still
+// there.
+void undo_paid_ageing(Dict person, int64_t months_before) {
+    const Dict& record = person;
+    const Value* months = record.find("age_months");
+    if (!months || !months->is_int() || months->as_int(0) != months_before + 1) return;
+    person.set("age_months", months_before);
+    const int64_t years = months_before / 12;
+    const Value* stored = record.find("age");
+    if (!stored || !stored->is_int() || stored->as_int(0) != years) person.set("age", years);
+}
+
+}  // namespace
+
+Array finish_paid_ageing_and_reap_deaths(SectHost& host, SectRoster& roster, PaidAgeing& ageing) {
+    std::vector<RosterSeat>& seats = roster.roster_calculation.seats;
+    Array dead;
+    if (calculation_seats_current(roster) && ageing.aged.size() == seats.size()) {
+        // Every seat but the leader's holds its record unchanged since the pay: the pay's
+        // answers stand. No record sits in two seats, so none is checked twice.
+        size_t next_expiring = 0;
+        for (size_t i = 0; i < seats.size(); ++i) {
+            if (ageing.aged[i]) {
+                if (next_expiring >= ageing.expiring.size() || ageing.expiring[next_expiring] != i)
+                    continue;
+                ++next_expiring;
+                Dict person = seats[i].person;
+                mark_person_deceased(host, person);
+                dead.push_back(person);
+                if (i < seats.size()) recheck_calculation_seat(seats[i]);
+                continue;
+            }
+            Dict person = seats[i].person;
+            const bool unchanged = person.version() == seats[i].version;
+            host.age_person_one_month(person);
+            const size_t dead_before = dead.size();
+            if (!person.empty() && lifespan_expired(host, person)) {
+                mark_person_deceased(host, person);
+                dead.push_back(person);
+            }
+            if (i >= seats.size()) continue;
+            if (unchanged && dead.size() == dead_before)
+                seats[i].version = person.version();
+            else
+                recheck_calculation_seat(seats[i]);
+        }
+        return dead;
+    }
+    // A step after the pay changed the seats or wrote a record: the ageing and the deaths
+    // take the roster as it stands. Each record aged at the pay stands for one ageing.
+    const Array seated = get_roster(roster);
+    std::vector<std::pair<const void*, size_t>> paid;
+    for (size_t i = 0; i < ageing.aged.size() && i < seats.size(); ++i)
+        if (ageing.aged[i]) paid.emplace_back(seats[i].person.identity(), i);
+    std::sort(paid.begin(), paid.end());
+    std::vector<uint8_t> counted(paid.size(), 0);
+    for (const Value& entry : seated) {
+        Dict person = entry.as_dict();
+        auto found = std::lower_bound(paid.begin(), paid.end(),
+                                      std::make_pair(person.identity(), size_t{0}));
+        if (found != paid.end() && found->first == person.identity()) {
+            uint8_t& done = counted[static_cast<size_t>(found - paid.begin())];
+            if (!done) {
+                done = 1;
+                continue;
+            }
+        }
+        host.age_person_one_month(person);
+    }
+    for (size_t k = 0; k < paid.size(); ++k)
+        if (!counted[k])
+            undo_paid_ageing(seats[paid[k].second].person, ageing.months_before[paid[k].second]);
+    return reap_lifespan_deaths(host, seated);
 }
 
 void mark_person_deceased(SectHost& host, Dict person) {

@@ -78,6 +78,14 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         const size_t paid_count =
             seats_current ? roster.roster_calculation.seats.size() : paid.size();
         gains.reserve(paid_count + 2);
+        // Everyone but the leader ages right after being paid, while at hand, when no record
+        // sits in two seats.
+        const bool age_at_pay = seats_current && !roster.roster_calculation.repeats;
+        PaidAgeing ageing;
+        if (age_at_pay) {
+            ageing.aged.assign(paid_count, 0);
+            ageing.months_before.assign(paid_count, 0);
+        }
         int64_t character_total = 0;
         // The pay's running totals are kept here and stored when the pay is done: nothing
         // the pay calls reads them. Each key is also stored at its first change, so a key
@@ -125,6 +133,8 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
                 } else {
                     recheck_calculation_seat(seat);
                 }
+                if (age_at_pay && i > 0 && i < seats.size())
+                    age_seat_at_pay(host, ageing, seats, i);
             }
         }
         roster.roster_calculation.working = 0;
@@ -151,7 +161,9 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
 
         // Ageing moves nobody: one enumeration serves the ageing and the deaths.
         Array dead;
-        if (seats_current && calculation_seats_current(roster)) {
+        if (age_at_pay) {
+            dead = finish_paid_ageing_and_reap_deaths(host, roster, ageing);
+        } else if (seats_current && calculation_seats_current(roster)) {
             dead = age_seats_and_reap_deaths(host, roster.roster_calculation.seats,
                                              !roster.roster_calculation.repeats);
         } else {

@@ -38,7 +38,8 @@ class SectHost {
     // One month older (age_months, and age in years; nothing else is written: the deaths'
     // pass relies on it); the deceased do not age.
     virtual void age_person_one_month(Dict person);
-    // Whether the person's years ran out: never the leader's or the deceased's.
+    // Whether the person's years ran out: never the leader's or the deceased's. The month asks
+    // right after the ageing and keeps the answer for the deaths while the record is unchanged.
     virtual bool person_lifespan_expired(const Dict& person);
     // After the people services wrote a seated person: true when the record is known, without
     // reading it, to hold `registry_no` (> 0) and no vacancy still; false when not known.

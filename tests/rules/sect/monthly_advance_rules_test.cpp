@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -141,6 +142,86 @@ TEST(MonthlyAdvance, SeatChangesAtAdvancePointsShowWhereTheyHappen) {
             if (!ages.count(r) && member.get_int("age_months") == 241) aged.push_back(r);
         }
         EXPECT_EQ(aged, c.aged) << c.what;
+    }
+}
+
+// Everyone but the leader ages as they are paid; the deaths are still taken after the pay's
+// steps, as the seats and records stand then: a step's write to a record is seen, a person it
+// unseats does not age, and a record whose age is not plain months and years ages after the
+// steps, once.
+TEST(MonthlyAdvance, DeathsAfterThePaySeeWhatItsStepsWrote) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeSectHost&)> step;
+        std::vector<int64_t> dead;
+        std::vector<int64_t> not_aged;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](FakeSectHost&) {}, {3}, {}},
+        {"the dying one's years lengthened",
+         [](FakeSectHost& h) { h.sect.members.get_dict(1).set("lifespan", 30); },
+         {},
+         {}},
+        {"a healthy one's years cut short",
+         [](FakeSectHost& h) { h.sect.members.get_dict(0).set("lifespan", 1); },
+         {2, 3},
+         {}},
+        {"the dying one unseated",
+         [](FakeSectHost& h) { h.sect.members.get_dict(1).set("vacant", true); },
+         {},
+         {3}},
+        {"the healthy ones swapped seats",
+         [](FakeSectHost& h) {
+             Value first = h.sect.members[0];
+             h.sect.members[0] = h.sect.members[2];
+             h.sect.members[2] = first;
+         },
+         {3},
+         {}},
+    };
+    for (const Case& c : cases) {
+        FakeSectHost host;
+        host.sect.leader = Dict{{"registry_no", 1}, {"age_months", 240}, {"lifespan", 21}};
+        host.add_member(2);
+        host.add_member(3, Dict{{"lifespan", 20}, {"age_months", 238}});
+        host.add_member(4);
+        // The years disagree with the months: aged after the steps.
+        host.add_member(5, Dict{{"age", 3}});
+        advance_month(host);
+        host.sect.members.get_dict(3).set("age", 3);
+        std::map<int64_t, int64_t> before;
+        for (const Value& p : get_roster(host.sect))
+            before[p.as_dict().get_int("registry_no")] = p.as_dict().get_int("age_months");
+        std::map<int64_t, int64_t> seen_by_step;
+        host.at_point = [&](AdvancePoint point) {
+            if (point != AdvancePoint::AFTER_PAY) return;
+            for (const Value& p : get_roster(host.sect))
+                seen_by_step[p.as_dict().get_int("registry_no")] =
+                    p.as_dict().get_int("age_months");
+            c.step(host);
+        };
+        Array dead = advance_month(host).someone_died
+                         ? host.state().get_array("pending_lifespan_notices")
+                         : Array();
+        std::vector<int64_t> dead_numbers;
+        for (const Value& d : dead) dead_numbers.push_back(d.as_dict().get_int("registry_no"));
+        EXPECT_EQ(dead_numbers, c.dead) << c.what;
+        // A step sees the paid persons a month older, the leader (aged after its level
+        // update) and the disagreeing record not yet.
+        EXPECT_EQ(seen_by_step[1], before[1]) << c.what;
+        EXPECT_EQ(seen_by_step[2], before[2] + 1) << c.what;
+        EXPECT_EQ(seen_by_step[5], before[5]) << c.what;
+        for (const Value& p : host.sect.members) {
+            Dict member = p.as_dict();
+            const int64_t r = member.get_int("registry_no");
+            const bool aged =
+                std::find(c.not_aged.begin(), c.not_aged.end(), r) == c.not_aged.end();
+            EXPECT_EQ(member.get_int("age_months"), before[r] + (aged ? 1 : 0))
+                << c.what << " " << r;
+            EXPECT_EQ(member.get_int("age"), member.get_int("age_months") / 12)
+                << c.what << " " << r;
+        }
+        EXPECT_EQ(host.sect.leader.get_int("age_months"), before[1] + 1) << c.what;
     }
 }
 
