@@ -1332,7 +1332,7 @@ class CborReader {
             return true;
         }
         if (n > left() / 2) return fail("truncated map");  // every entry takes two bytes
-        Dict d = Dict::with_room(reservation(n));
+        Dict d = slab_.make(reservation(n));
         for (uint64_t i = 0; i < n; ++i)
             if (!entry(d, depth)) return false;
         out = Value(std::move(d));
@@ -1400,6 +1400,7 @@ class CborReader {
     std::string reason_;
     bool parallel_ = false;
     bool went_parallel_ = false;
+    DictSlab slab_;  // the maps this reader makes, carved in turn from large chunks
 };
 
 RecordResult failure(std::string reason) {

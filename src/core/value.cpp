@@ -341,24 +341,25 @@ bool Array::operator==(const Array& o) const {
 // One block per dict: the handle count and change count, then room for the entries in
 // insertion order, then (from SMALL_DICT entries of room on) the hash slots. A dict that
 // grows past the room it was made with moves its entries (or slots) to a block of their
-// own; a decoded record, made with the room its count states, stays in one block. Each
-// key is held once, in its entry. Small dicts are scanned; larger ones probe an
-// open-addressed table kept at most half full, whose slot holds the key's hash beside its
-// entry number, so a probe reads the entries only for a likely match.
+// own; a decoded record, made with the room its count states, stays in one block (carved
+// from a reader's slab chunk, see value_parts.h). Each key is held once, in its entry. Small dicts
+// are scanned; larger ones probe an open-addressed table kept at most half full, whose slot holds
+// the key's hash beside its entry number, so a probe reads the entries only for a likely match.
 struct Dict::Data : detail::SharedCount {
     static constexpr size_t SMALL_DICT = 8;
     static constexpr size_t NPOS = static_cast<size_t>(-1);
     // Rooms beyond this are not made up front; the dict grows as entries arrive.
     static constexpr size_t MAX_ROOM = size_t{1} << 24;
 
-    uint64_t version = 0;       // changes made
-    Entry* entries;             // `room` entries, the first `count` made
-    uint64_t* slots = nullptr;  // 0 empty, else hash << 32 | entry number + 1
-    uint32_t count = 0;         //
-    uint32_t room;              //
-    uint32_t slot_count = 0;    // a power of two; 0 while the dict is scanned
-    uint32_t inline_room;       // entries that fit in this block
-    uint32_t inline_slots;      // slots that fit in this block
+    uint64_t version = 0;              // changes made
+    Entry* entries;                    // `room` entries, the first `count` made
+    uint64_t* slots = nullptr;         // 0 empty, else hash << 32 | entry number + 1
+    uint32_t count = 0;                //
+    uint32_t room;                     //
+    uint32_t slot_count = 0;           // a power of two; 0 while the dict is scanned
+    uint32_t inline_room;              // entries that fit in this block
+    uint32_t inline_slots;             // slots that fit in this block
+    DictSlab::Chunk* chunk = nullptr;  // the slab chunk this block was carved from
 
     Data(size_t entries_room, size_t slots_room)
         : entries(inline_entries_at(this)),
@@ -396,18 +397,16 @@ struct Dict::Data : detail::SharedCount {
         return n;
     }
 
+    static size_t slot_room_for(size_t n) { return n > SMALL_DICT ? slots_for(n) : 0; }
+    static size_t block_bytes(size_t n) {
+        return sizeof(Data) + n * sizeof(Entry) + slot_room_for(n) * sizeof(uint64_t);
+    }
     // A block with room for `n` entries (and their slots when that many are indexed).
     static Data* make(size_t n) {
         n = std::min(n, MAX_ROOM);
-        const size_t slot_room = n > SMALL_DICT ? slots_for(n) : 0;
-        void* block =
-            ::operator new(sizeof(Data) + n * sizeof(Entry) + slot_room * sizeof(uint64_t));
-        return new (block) Data(n, slot_room);
+        return new (::operator new(block_bytes(n))) Data(n, slot_room_for(n));
     }
-    static void destroy(Data* d) {
-        d->~Data();
-        ::operator delete(d);
-    }
+    static void destroy(Data* d);
 
     // Room for at least `n` entries, moving them to a larger block of their own.
     void grow(size_t n) {
@@ -592,6 +591,61 @@ struct Dict::Data : detail::SharedCount {
         return i == NPOS ? nullptr : &entries[i];
     }
 };
+
+// A slab chunk: the count of holds on it (one per dict carved from it, one for the slab
+// while it carves), then the blocks.
+struct DictSlab::Chunk {
+    std::atomic<size_t> holds{1};
+    void drop() {
+        if (holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            this->~Chunk();
+            ::operator delete(this);
+        }
+    }
+};
+
+namespace {
+// Chunks stay below the size the allocator would map on its own, so making and freeing
+// them takes no system call of its own; the first ones are small, for small records.
+constexpr size_t SLAB_FIRST_CHUNK = 16 * 1024;
+constexpr size_t SLAB_LAST_CHUNK = 128 * 1024 - 64;
+constexpr size_t SLAB_LARGEST_BLOCK = SLAB_LAST_CHUNK / 4;
+constexpr size_t SLAB_HEAD = (sizeof(DictSlab::Chunk) + 15) & ~size_t{15};
+}  // namespace
+
+void Dict::Data::destroy(Data* d) {
+    DictSlab::Chunk* chunk = d->chunk;
+    d->~Data();
+    if (chunk)
+        chunk->drop();
+    else
+        ::operator delete(d);
+}
+
+DictSlab::~DictSlab() {
+    if (chunk_) chunk_->drop();
+}
+
+void DictSlab::start_chunk() {
+    chunk_size_ = std::clamp(chunk_size_ * 2, SLAB_FIRST_CHUNK, SLAB_LAST_CHUNK);
+    Chunk* fresh = new (::operator new(chunk_size_)) Chunk;
+    if (chunk_) chunk_->drop();
+    chunk_ = fresh;
+    used_ = SLAB_HEAD;
+}
+
+Dict DictSlab::make(size_t n) {
+    using Data = Dict::Data;
+    n = std::min(n, Data::MAX_ROOM);
+    const size_t bytes = (Data::block_bytes(n) + 15) & ~size_t{15};
+    if (bytes > SLAB_LARGEST_BLOCK) return Dict::with_room(n);
+    if (!chunk_ || used_ + bytes > chunk_size_) start_chunk();
+    Data* d = new (reinterpret_cast<char*>(chunk_) + used_) Data(n, Data::slot_room_for(n));
+    used_ += bytes;
+    d->chunk = chunk_;
+    chunk_->holds.fetch_add(1, std::memory_order_relaxed);
+    return Dict(d);
+}
 
 Dict::Data& Dict::data() const {
     return *static_cast<Data*>(data_);

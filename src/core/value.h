@@ -193,6 +193,7 @@ class Dict {
     Data& data() const;
     void release();  // the last handle went
     detail::SharedCount* data_;
+    friend class DictSlab;
 };
 
 class Value {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/random.h"
@@ -437,6 +438,17 @@ TEST(RecordIo, LargeArraysReadAsTheirMembersDo) {
     }
     EXPECT_EQ(kept, expected.get_dict(4000));
     EXPECT_EQ(kept_history, expected.get_dict(8991).get_array("history"));
+    // A kept member still changes like any dict: it grows past the room it was read with,
+    // loses a key, and is let go on another thread after the rest.
+    Dict grown = expected.get_dict(4000).duplicate();
+    for (int i = 0; i < 40; ++i) {
+        kept.set("added_" + std::to_string(i), i);
+        grown.set("added_" + std::to_string(i), i);
+    }
+    EXPECT_TRUE(kept.erase("name"));
+    EXPECT_TRUE(grown.erase("name"));
+    EXPECT_EQ(kept, grown);
+    std::thread([gone = std::move(kept)]() mutable { gone = Dict(); }).join();
     // Inside a record, after a long array too short to share out, and followed by more.
     Array short_list;
     for (int i = 0; i < 100; ++i) short_list.push_back(Array{i});
