@@ -103,6 +103,14 @@ void age_roster_one_month(SectHost& host, const Array& seated) {
     }
 }
 
+bool SectHost::person_age_plain(const Dict& person, int64_t& months) {
+    const Value* stored = person.find("age_months");
+    const Value* years = person.find("age");
+    if (!stored || !stored->is_int() || !years || !years->is_int()) return false;
+    months = stored->as_int(0);
+    return years->as_int(0) == months / 12;
+}
+
 bool lifespan_expired(SectHost& host, const Dict& person) {
     return host.person_lifespan_expired(person);
 }
@@ -165,14 +173,8 @@ Array age_seats_and_reap_deaths(SectHost& host, std::vector<RosterSeat>& seats, 
 void age_seat_at_pay(SectHost& host, PaidAgeing& ageing, std::vector<RosterSeat>& seats, size_t i) {
     RosterSeat& seat = seats[i];
     Dict person = seat.person;
-    // Read through a const handle: a lookup must not move the record's change count.
-    const Dict& record = person;
-    const Value* months = record.find("age_months");
-    const Value* years = record.find("age");
-    if (!months || !months->is_int() || !years || !years->is_int() ||
-        years->as_int(0) != months->as_int(0) / 12)
-        return;
-    const int64_t before = months->as_int(0);
+    int64_t before = 0;
+    if (!host.person_age_plain(person, before)) return;
     const uint64_t version = person.version();
     host.age_person_one_month(person);
     if (person.version() == version) return;  // the deceased do not age

@@ -38,6 +38,9 @@ class SectHost {
     // One month older (age_months, and age in years; nothing else is written: the deaths'
     // pass relies on it); the deceased do not age.
     virtual void age_person_one_month(Dict person);
+    // Whether the record holds its age as whole months (`age_months`, put in `months`) and
+    // years (`age`) that agree: only such an age is aged at the pay, where it can be taken back.
+    virtual bool person_age_plain(const Dict& person, int64_t& months);
     // Whether the person's years ran out: never the leader's or the deceased's. The month asks
     // right after the ageing and keeps the answer for the deaths while the record is unchanged.
     virtual bool person_lifespan_expired(const Dict& person);

@@ -143,6 +143,43 @@ TEST(SectWithPeople, MonthsWithKeptSeatsMatchFreshReads) {
     }
 }
 
+// With the people rules the month ages each paid person at the pay, reading the years from
+// the person's monthly view: a step after the pay that unseats persons leaves them as they
+// were, and a record whose years disagree with its months ages after the steps, once.
+TEST(SectWithPeople, PersonsUnseatedAfterThePayKeepTheirAge) {
+    struct UnseatingHost : PeopleSectHost {
+        using PeopleSectHost::PeopleSectHost;
+        std::vector<size_t> unseat;
+        void run_advance_point(AdvancePoint point, MonthlyAdvance&) override {
+            if (point != AdvancePoint::AFTER_PAY) return;
+            for (size_t i : unseat) roster_.members.get_dict(i).set("vacant", true);
+        }
+    };
+    RealSect sect(12);
+    UnseatingHost host{sect.roster, sect.people, sect.gains, sect.shortfall};
+    for (int month = 0; month < 3; ++month) advance_month(host);
+    // Months and years that disagree (and a year about to turn) before the next month.
+    sect.roster.members.get_dict(5).set("age", 3);
+    sect.roster.members.get_dict(6).set("age_months", 12 * 30 + 11);
+    sect.roster.members.get_dict(6).set("age", 30);
+    sect.roster.members.get_dict(7).set("age_months", 12 * 30 + 11);
+    sect.roster.members.get_dict(7).set("age", 30);
+    std::vector<std::pair<Value, Value>> before;
+    for (const Value& p : sect.roster.members)
+        before.emplace_back(*p.as_dict().find("age_months"), *p.as_dict().find("age"));
+    host.unseat = {2, 5, 7};
+    advance_month(host);
+    for (size_t i = 0; i < before.size(); ++i) {
+        Dict member = sect.roster.members.get_dict(i);
+        const bool unseated = i == 2 || i == 5 || i == 7;
+        const int64_t months = before[i].first.as_int() + (unseated ? 0 : 1);
+        EXPECT_EQ(member.get_int("age_months"), months) << i;
+        const int64_t years = i == 5 ? 3 : unseated ? before[i].second.as_int() : months / 12;
+        EXPECT_EQ(*member.find("age"), Value(years)) << i;
+    }
+    EXPECT_EQ(sect.roster.members.get_dict(6).get_int("age"), 31);
+}
+
 // After the pay's people services, a seat is known without a read only while the record is
 // as the people rules left it: any other write, another record or no month running, and it
 // must be read again.
