@@ -562,6 +562,22 @@ struct Dict::Data : detail::SharedCount {
         return v;
     }
 
+    // get_or_insert, first trying `known` as the value of entry number i under `key`.
+    Value& get_or_insert_at(std::string_view key, const Value* known) {
+        if (known && count > 0) {
+            const auto at = reinterpret_cast<uintptr_t>(known);
+            const auto first = reinterpret_cast<uintptr_t>(&entries[0].second);
+            if (at >= first) {
+                const size_t i = (at - first) / sizeof(Entry);
+                if (i < count && &entries[i].second == known && entries[i].first == key) {
+                    ++version;
+                    return entries[i].second;
+                }
+            }
+        }
+        return get_or_insert(key);
+    }
+
     bool erase(std::string_view key) {
         const size_t at = index_of(key);
         if (at == NPOS) return false;
@@ -741,6 +757,9 @@ void Dict::set(std::string_view key, Value v) {
 
 Value& Dict::operator[](std::string_view key) {
     return data().get_or_insert(key);
+}
+Value& Dict::at_known(std::string_view key, const Value* known) {
+    return data().get_or_insert_at(key, known);
 }
 
 bool Dict::erase(std::string_view key) {

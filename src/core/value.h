@@ -168,6 +168,10 @@ class Dict {
     void set(std::string_view key, Value v);
     // Inserts null when absent.
     Value& operator[](std::string_view key);
+    // operator[] for a caller that kept the reference an earlier one gave: while `known` is
+    // still this dict's entry under `key` it is used without a lookup (a stale or foreign
+    // pointer is only compared, never read through). A write like any other.
+    Value& at_known(std::string_view key, const Value* known);
     bool erase(std::string_view key);
     // Copies every entry of `other` in; existing keys are kept unless `overwrite`.
     void merge(const Dict& other, bool overwrite = false);

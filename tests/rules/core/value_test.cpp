@@ -167,6 +167,7 @@ TEST(Value, EveryChangeMovesTheVersionReadsDoNot) {
         {"set new", [](Dict& d) { d.set("z", Value(9)); }},
         {"index write", [](Dict& d) { d["a"] = Value(9); }},
         {"find write", [](Dict& d) { *d.find("a") = Value(9); }},
+        {"known write", [](Dict& d) { d.at_known("a", d.find("a")) = Value(9); }},
         {"erase", [](Dict& d) { d.erase("a"); }},
         {"clear", [](Dict& d) { d.clear(); }},
         {"merge",
@@ -202,4 +203,60 @@ TEST(Value, EveryChangeMovesTheVersionReadsDoNot) {
     d.get_array("list").push_back(Value(3));
     EXPECT_EQ(d.version(), dict_before) << "a nested change moves the nested record's version";
     EXPECT_NE(list.version(), list_before);
+}
+
+TEST(Value, AKnownEntryIsWrittenOnlyWhileItIsStillThatKeys) {
+    // Each case keeps a reference from an earlier write of "a", changes the dict, then writes
+    // "a" through the kept one: the write must land under "a" whatever became of the pointer.
+    using Change = std::function<const Value*(Dict&, const Value*)>;
+    Dict elsewhere{{"a", 5}, {"b", 6}};
+    const std::vector<std::pair<const char*, Change>> cases = {
+        {"unchanged", [](Dict&, const Value* kept) { return kept; }},
+        {"none kept", [](Dict&, const Value*) { return static_cast<const Value*>(nullptr); }},
+        {"another key's entry", [](Dict& d, const Value*) { return &d["b"]; }},
+        {"moved down by an erase",
+         [](Dict& d, const Value* kept) {
+             d.erase("first");
+             return kept;
+         }},
+        {"moved by growing",
+         [](Dict& d, const Value* kept) {
+             for (int i = 0; i < 40; ++i) d.set("g" + std::to_string(i), i);
+             return kept;
+         }},
+        {"erased and put back last",
+         [](Dict& d, const Value* kept) {
+             d.erase("a");
+             d.set("a", 7);
+             return kept;
+         }},
+        {"another dict's entry",
+         [&](Dict&, const Value*) { return static_cast<const Value*>(elsewhere.find("a")); }},
+        {"inside an entry, not at its value",
+         [](Dict&, const Value* kept) {
+             return reinterpret_cast<const Value*>(reinterpret_cast<const char*>(kept) + 8);
+         }},
+    };
+    for (const auto& [name, change] : cases) {
+        for (int extra : {0, 20}) {  // scanned and indexed
+            Dict d{{"first", 0}, {"a", 1}, {"b", 2}};
+            for (int i = 0; i < extra; ++i) d.set("k" + std::to_string(i), i);
+            const Value* kept = &d["a"];
+            const Value* hint = change(d, kept);
+            const std::vector<std::string> keys_before = d.keys();
+            const Dict copy_before = d.duplicate();
+            const uint64_t version_before = d.version();
+            d.at_known("a", hint) = Value(42);
+            EXPECT_EQ(d.get_int("a"), 42) << name << " +" << extra;
+            EXPECT_EQ(d.keys(), keys_before) << name << " +" << extra;
+            Dict expected = copy_before;
+            expected.set("a", 42);
+            EXPECT_EQ(d, expected) << name << " +" << extra;
+            EXPECT_EQ(d.version(), version_before + 1) << name << " +" << extra;
+            EXPECT_EQ(elsewhere.get_int("a"), 5) << name << " +" << extra;
+        }
+    }
+    Dict without{{"b", 2}};
+    without.at_known("a", elsewhere.find("a")) = Value(1);
+    EXPECT_EQ(without.keys(), (std::vector<std::string>{"b", "a"})) << "absent: appended";
 }
