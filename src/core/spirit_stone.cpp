@@ -11,8 +11,32 @@ int64_t spirit_stone_value(int64_t value) {
     const uint64_t amount =
         negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     if (amount < 100) return value;
-    uint64_t place = 1;
-    while (amount / place >= 100) place *= 10;
+    // The place below the two leading digits: the largest power of ten with amount / place
+    // >= 100, that is amount >= 100 * place, found by comparisons instead of divisions.
+    static constexpr uint64_t HUNDRED_PLACES[] = {
+        1000ull,
+        10000ull,
+        100000ull,
+        1000000ull,
+        10000000ull,
+        100000000ull,
+        1000000000ull,
+        10000000000ull,
+        100000000000ull,
+        1000000000000ull,
+        10000000000000ull,
+        100000000000000ull,
+        1000000000000000ull,
+        10000000000000000ull,
+        100000000000000000ull,
+        1000000000000000000ull,
+        10000000000000000000ull,
+    };
+    uint64_t place = 10;
+    for (uint64_t hundred_places : HUNDRED_PLACES) {
+        if (amount < hundred_places) break;
+        place *= 10;
+    }
     const uint64_t kept = amount / place * place;
     return negative ? static_cast<int64_t>(0 - kept) : static_cast<int64_t>(kept);
 }

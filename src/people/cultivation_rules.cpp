@@ -144,16 +144,16 @@ int cultivation_step_for_exp(int64_t exp) {
     if (exp < 0) return 0;
     const auto& prefix = exp_tables().prefix;
     if (exp >= prefix[MAX_JIANGHU_SMALL_LEVEL]) return MAX_JIANGHU_SMALL_LEVEL;
-    int low = 0;
-    int high = MAX_JIANGHU_SMALL_LEVEL;
-    while (low < high) {
-        int mid = (low + high) / 2;
-        if (exp < prefix[mid + 1])
-            high = mid;
-        else
-            low = mid + 1;
+    // The steps whose start is reached: a count of prefix[1..] <= exp, halving without
+    // branches (every month asks this of every person, with no pattern to predict).
+    const int64_t* base = prefix.data() + 1;
+    size_t n = MAX_JIANGHU_SMALL_LEVEL;
+    while (n > 1) {
+        const size_t half = n / 2;
+        base = base[half] <= exp ? base + half : base;
+        n -= half;
     }
-    return low;
+    return static_cast<int>(base - (prefix.data() + 1)) + (*base <= exp ? 1 : 0);
 }
 
 int cultivation_gate_step_for_step(int64_t step) {
@@ -282,6 +282,7 @@ void update_level_keeping_view(Dict person, PeopleHost* host, PersonViewMemo& me
     }
     const Value* level = person.find("jianghu_level");
     v.jianghu_level_empty = !level || level->str().empty();
+    v.gate_last = v.has_gate_key && std::prev(person.end())->first == "breakthrough_gate_step";
     memo.record_person_version(person);
 }
 
@@ -308,7 +309,8 @@ void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
         const bool held_gate = v.gate_stored_int;
         const int64_t held_gate_step = v.gate_step;
         int64_t exp = std::max<int64_t>(0, v.martial_exp) + amount;
-        Value& exp_slot = person["martial_exp"];
+        const size_t size_before = person.size();
+        Value& exp_slot = person.at_known("martial_exp", memo ? memo->exp_slot : nullptr);
         exp_slot = exp;
         if (memo) memo->exp_slot = &exp_slot;
         int base = clamp_step(v.base_step);
@@ -317,9 +319,12 @@ void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
         // it and putting it back would leave the same entries in the same order.
         bool gate_kept_in_place = false;
         if (v.has_gate_key) {
-            gate_kept_in_place =
-                std::prev(person.end())->first == "breakthrough_gate_step" &&
-                (held_ready || v.ready_stored_false || person.has("breakthrough_ready"));
+            // The view knows whether the gate is last, unless the experience was just added.
+            const bool gate_last = person.size() == size_before
+                                       ? v.gate_last
+                                       : std::prev(person.end())->first == "breakthrough_gate_step";
+            gate_kept_in_place = gate_last && (held_ready || v.ready_stored_false ||
+                                               person.has("breakthrough_ready"));
             if (!gate_kept_in_place) person.erase("breakthrough_gate_step");
         }
         v.martial_exp = exp;
@@ -352,6 +357,8 @@ void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
         v.ready_stored_false = !after_ready;
         v.ready_stored_true = after_ready;
         v.gate_stored_int = after_ready;
+        // Ready: the gate step was kept last or put back last; else it is gone.
+        v.gate_last = after_ready;
         if (memo) memo->record_person_version(person);
         if (after_step > before_step && host) host->queue_main_role_upgrade(person);
         if (after_step != before_step || after_ready != before_ready || v.jianghu_level_empty) {

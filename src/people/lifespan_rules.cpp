@@ -115,7 +115,8 @@ void age_person_one_month(Dict person, PeopleHost* host) {
     PersonView& v = memo->view;
     if (v.deceased) return;
     int64_t months = v.age_months + 1;
-    Value& age_slot = person["age_months"];
+    const size_t size_before = person.size();
+    Value& age_slot = person.at_known("age_months", memo->age_slot);
     age_slot = months;
     memo->age_slot = &age_slot;
     // The years change once a year; the record already holds them the other months.
@@ -124,6 +125,7 @@ void age_person_one_month(Dict person, PeopleHost* host) {
     v.age_months = months;
     v.age_stored_int = true;
     v.age_stored = years;
+    if (person.size() != size_before) v.gate_last = false;  // a key was added after it
     memo->record_person_version(person);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "people/attribute_rules.h"
 #include "people/cultivation_rules.h"
@@ -146,6 +147,7 @@ PersonView read_person_view(const Dict& person, Parts* parts) {
     v.gate_numeric = gate && (gate->is_int() || gate->is_float() || gate->is_bool());
     v.gate_step = int_of(gate, 0);
     v.gate_stored_int = gate && gate->is_int();
+    v.gate_last = gate && std::prev(person.end())->first == "breakthrough_gate_step";
     const Value* level = person.find("jianghu_level");
     v.jianghu_level_empty = !level || level->str().empty();
     v.small_level = view_small_level(v);

@@ -39,6 +39,7 @@ struct PersonView {
     bool has_gate_key = false;        // breakthrough_gate_step present at all
     bool gate_numeric = false;        // ... and readable as an integer
     int64_t gate_step = 0;
+    bool gate_last = false;  // breakthrough_gate_step is the record's last entry
     bool jianghu_level_empty = true;
     int small_level = 0;  // current_small_level
 
@@ -69,10 +70,11 @@ struct PersonViewMemo {
     uint64_t stamp = 0;     // the clock of the pass that last used it
     uint32_t arrivals = 0;  // times the month came to this person (from another one)
     uint32_t reads = 0;     // times the view was read from the record
-    // Where the month last wrote the experience and the age: only ever prefetched, never
-    // read through (the record may have moved its entries since).
-    const void* exp_slot = nullptr;
-    const void* age_slot = nullptr;
+    // Where the month last wrote the experience and the age: prefetched, and handed back to
+    // the record as a known entry (it checks the pointer is still that key's; the record
+    // may have moved its entries since).
+    const Value* exp_slot = nullptr;
+    const Value* age_slot = nullptr;
 
     // With `nested` false only the record's own entries are vouched for: the fields read
     // from them (cultivation, age, markers) hold; the sums over nested lists may not.

@@ -71,6 +71,13 @@ TEST(CultivationLadder, StepForExperience) {
         {-5, 0},   {0, 0},    {99, 0},          {100, 1},         {3600, 8},
         {4899, 8}, {4900, 9}, {527494700, 218}, {543382200, 218}, {999999999999, 218}};
     for (auto [exp, step] : cases) EXPECT_EQ(cultivation_step_for_exp(exp), step) << exp;
+    // Every step's first experience, and the last before it, lands on that step's edge.
+    for (int s = 0; s <= MAX_JIANGHU_SMALL_LEVEL; ++s) {
+        const int64_t start = cultivation_exp_for_step(s);
+        EXPECT_EQ(cultivation_step_for_exp(start), s) << s;
+        EXPECT_EQ(cultivation_step_for_exp(start + 1), s) << s;
+        if (s > 0) EXPECT_EQ(cultivation_step_for_exp(start - 1), s - 1) << s;
+    }
 }
 
 TEST(CultivationLadder, IndicesAndLabels) {
