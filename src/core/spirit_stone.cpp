@@ -43,12 +43,13 @@ int64_t spirit_stone_value(int64_t value) {
 
 int64_t spirit_stone_value(double value) {
     if (std::isnan(value)) return 0;
-    const double whole = std::trunc(value);  // floor of the magnitude, sign kept
-    if (whole >= 9.2233720368547758e18)
+    // 2^63 and its negative are whole, so the truncated value reaches them exactly when the
+    // value does; inside them the conversion truncates (the floor of the magnitude, sign kept).
+    if (value >= 9.2233720368547758e18)
         return spirit_stone_value(std::numeric_limits<int64_t>::max());
-    if (whole <= -9.2233720368547758e18)
+    if (value <= -9.2233720368547758e18)
         return spirit_stone_value(std::numeric_limits<int64_t>::min());
-    return spirit_stone_value(static_cast<int64_t>(whole));
+    return spirit_stone_value(static_cast<int64_t>(value));
 }
 
 }  // namespace veltmar

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,8 +94,56 @@ struct PersonViewHint {
     const void* identity = nullptr;
     PersonViewMemo* memo = nullptr;  // usable while no remembered view was dropped since
     uint64_t generation = 0;
+    // What the lines were taken from: the same again next month needs no new lines.
+    uint32_t reads = 0;
+    const void* parts = nullptr;
+    const void* exp_slot = nullptr;
+    const void* age_slot = nullptr;
     uint32_t count = 0;
     std::array<const void*, LINES> lines{};
+};
+
+// The remembered views, made in blocks in the order the month first asks for them, which is
+// the order its walks keep: a walk reads them one after another, not scattered over the heap.
+// A view given back is reset and made again for the next person asked for.
+class PersonViewPool {
+  public:
+    PersonViewMemo* make() {
+        if (!free_.empty()) {
+            PersonViewMemo* memo = free_.back();
+            free_.pop_back();
+            return memo;
+        }
+        if (blocks_.empty() || used_ == BLOCK) {
+            blocks_.push_back(std::make_unique<PersonViewMemo[]>(BLOCK));
+            used_ = 0;
+        }
+        return &blocks_.back()[used_++];
+    }
+    void give_back(PersonViewMemo* memo) {
+        *memo = PersonViewMemo{};
+        free_.push_back(memo);
+    }
+    void clear() {
+        blocks_.clear();
+        free_.clear();
+        used_ = 0;
+    }
+    // Each view made and not given back, in the order made.
+    template <class Visit>
+    void for_each_kept(Visit&& visit) {
+        for (size_t b = 0; b < blocks_.size(); ++b) {
+            const size_t n = b + 1 == blocks_.size() ? used_ : BLOCK;
+            for (size_t i = 0; i < n; ++i)
+                if (blocks_[b][i].identity) visit(blocks_[b][i]);
+        }
+    }
+
+  private:
+    static constexpr size_t BLOCK = 256;
+    std::vector<std::unique_ptr<PersonViewMemo[]>> blocks_;
+    std::vector<PersonViewMemo*> free_;
+    size_t used_ = 0;
 };
 
 struct PeopleCaches {
@@ -113,7 +162,8 @@ struct PeopleCaches {
     // Each person's view, by record identity. It outlives the month: a view is handed out
     // only while its record and nested containers keep their versions; views no pass used
     // for a while are dropped by the clears.
-    std::unordered_map<const void*, PersonViewMemo> monthly_person_views;
+    std::unordered_map<const void*, PersonViewMemo*> monthly_person_views;
+    PersonViewPool person_view_pool;
     static constexpr uint64_t PERSON_VIEW_SWEEP_MONTHS = 8;
     uint64_t person_view_clock = 1;
     uint64_t person_views_swept = 1;  // the clock at the last sweep
@@ -149,10 +199,15 @@ struct PeopleCaches {
         // used since the sweep before.
         if (person_view_clock - person_views_swept >= PERSON_VIEW_SWEEP_MONTHS) {
             forget_last_view();
-            if (std::erase_if(monthly_person_views, [&](const auto& entry) {
-                    return entry.second.stamp < person_views_swept;
-                }) > 0)
-                ++person_view_generation;
+            // In the order made, which is the walks' order, not the table's.
+            bool dropped = false;
+            person_view_pool.for_each_kept([&](PersonViewMemo& memo) {
+                if (memo.stamp >= person_views_swept) return;
+                monthly_person_views.erase(memo.identity);
+                person_view_pool.give_back(&memo);
+                dropped = true;
+            });
+            if (dropped) ++person_view_generation;
             person_views_swept = person_view_clock;
         }
         ++person_view_clock;

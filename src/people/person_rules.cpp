@@ -34,6 +34,7 @@ double host_randf_range(PeopleHost* host, double from, double to) {
 void reset_progress_calculation_caches(PeopleCaches& caches) {
     caches.clear_monthly();
     caches.monthly_person_views.clear();
+    caches.person_view_pool.clear();
     ++caches.person_view_generation;
     for (auto& hints : caches.person_view_hints) hints.clear();
     caches.forget_last_view();

@@ -111,9 +111,12 @@ int view_small_level(const PersonView& v) {
     if (v.bank_form) {
         int base = clamp_step(v.base_step);
         int64_t effective = cultivation_exp_for_step(base) + std::max<int64_t>(0, v.martial_exp);
-        int reached = std::max(base, cultivation_step_for_exp(effective));
         int gate = cultivation_gate_step_for_step(base);
-        if (is_breakthrough_gate(gate)) return std::min(reached, gate);
+        const bool at_gate = is_breakthrough_gate(gate);
+        // Waiting at the gate (its start reached): no search for how far past it.
+        if (at_gate && (base >= gate || effective >= cultivation_exp_for_step(gate))) return gate;
+        int reached = std::max(base, cultivation_step_for_exp(effective));
+        if (at_gate) return std::min(reached, gate);
         return std::min(reached, MAX_JIANGHU_SMALL_LEVEL);
     }
     if (v.breakthrough_ready)
@@ -220,9 +223,17 @@ namespace {
 // and the nested containers the view checks, the entry the walk writes (the pay the
 // experience, the ageing the age) and the list of versions. Each line once.
 void record_hint(PersonViewHint& hint, PersonViewMemo& memo, uint64_t generation, size_t walk) {
+    if (hint.identity == memo.identity && hint.memo == &memo && hint.generation == generation &&
+        hint.reads == memo.reads && hint.parts == memo.parts.data() &&
+        hint.exp_slot == memo.exp_slot && hint.age_slot == memo.age_slot)
+        return;  // as the month before
     hint.identity = memo.identity;
     hint.memo = &memo;
     hint.generation = generation;
+    hint.reads = memo.reads;
+    hint.parts = memo.parts.data();
+    hint.exp_slot = memo.exp_slot;
+    hint.age_slot = memo.age_slot;
     uint32_t n = 0;
     uintptr_t last_line = 0;
     auto add_span = [&](const void* p, size_t bytes) {
@@ -245,10 +256,16 @@ void record_hint(PersonViewHint& hint, PersonViewMemo& memo, uint64_t generation
             add_span(a->identity(), head);
         head = 16;
     }
-    // An entry holds its key just before its value.
-    if (const void* slot = walk == 0 ? memo.exp_slot : memo.age_slot)
-        add_span(static_cast<const char*>(slot) - sizeof(std::string),
-                 sizeof(std::string) + sizeof(Value));
+    // The entries the walk writes (the pay the experience and, ageing each person as it is
+    // paid, the age; the ageing's own walk the age). An entry holds its key just before its
+    // value.
+    auto add_entry = [&](const Value* slot) {
+        if (slot)
+            add_span(reinterpret_cast<const char*>(slot) - sizeof(std::string),
+                     sizeof(std::string) + sizeof(Value));
+    };
+    if (walk == 0) add_entry(memo.exp_slot);
+    add_entry(memo.age_slot);
     if (!memo.parts.empty())
         add_span(memo.parts.data(), memo.parts.size() * sizeof(memo.parts.front()));
     hint.count = n;
@@ -272,8 +289,12 @@ PersonViewMemo& arrive_at(PeopleCaches& caches, const void* id) {
         }
     }
     if (!memo) {
-        memo = &caches.monthly_person_views[id];
-        memo->identity = id;
+        PersonViewMemo*& kept = caches.monthly_person_views[id];
+        if (!kept) {
+            kept = caches.person_view_pool.make();
+            kept->identity = id;
+        }
+        memo = kept;
     }
     if (memo->stamp != caches.person_view_clock) memo->arrivals = 0;
     const size_t walk = std::min<size_t>(memo->arrivals, caches.person_view_hints.size() - 1);
@@ -340,7 +361,7 @@ void forget_person_view(const Dict& person, PeopleHost* host) {
     if (!caches.monthly_department_cache_enabled) return;
     // Kept in place, to be read afresh: the walks' hints still lead to it.
     auto found = caches.monthly_person_views.find(person.identity());
-    if (found != caches.monthly_person_views.end()) found->second.parts.clear();
+    if (found != caches.monthly_person_views.end()) found->second->parts.clear();
 }
 
 }  // namespace veltmar::people

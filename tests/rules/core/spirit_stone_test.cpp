@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "core/spirit_stone.h"
 
 using namespace veltmar;
@@ -21,4 +24,20 @@ TEST(SpiritStone, SpiritStonesKeepTwoLeadingDigitsAtEveryLength) {
         while (v / place >= 100) place *= 10;
         EXPECT_EQ(spirit_stone_value(v), v / place * place) << v;
     }
+}
+
+TEST(SpiritStone, RealsAreTruncatedThenRoundedDownAtTheEdgesOfTheWholeRange) {
+    struct Case {
+        double in;
+        int64_t out;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (Case c :
+         {Case{std::nan(""), 0}, Case{inf, 9200000000000000000}, Case{-inf, -9200000000000000000},
+          Case{9.2233720368547758e18, 9200000000000000000},
+          Case{9223372036854774784.0, 9200000000000000000},
+          Case{-9.2233720368547758e18, -9200000000000000000},
+          Case{-9223372036854774784.0, -9200000000000000000}, Case{-0.99, 0}, Case{-100.99, -100},
+          Case{12399.999, 12000}, Case{4503599627370497.0, 4500000000000000}})
+        EXPECT_EQ(spirit_stone_value(c.in), c.out) << c.in;
 }
