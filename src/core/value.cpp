@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -338,13 +339,131 @@ bool Array::operator==(const Array& o) const {
 
 // ---------------------------------------------------------------- Dict
 
+namespace {
+
+// A dict's key is one shared text for every entry holding that key: found (or added) once
+// in a table of keys that live as long as the program, through a cache of the keys this
+// thread met last. The table is bounded, since a forged file is read before its tag
+// fails: past MAX_SHARED_KEYS keys, and for keys longer than MAX_SHARED_KEY_BYTES, an
+// entry owns a text of its own. Before each text sits its hash and whether it is owned.
+struct KeyHead {
+    uint32_t hash;
+    uint32_t owned;
+};
+constexpr size_t KEY_TEXT_AT = 16;  // the text's place in its block, aligned as a string
+static_assert(sizeof(KeyHead) <= KEY_TEXT_AT && alignof(std::string) <= KEY_TEXT_AT);
+
+constexpr size_t MAX_SHARED_KEYS = size_t{1} << 15;
+constexpr size_t MAX_SHARED_KEY_BYTES = 64;
+constexpr size_t KEY_CACHE_SLOTS = 1024;
+
+const std::string* make_key(std::string_view text, uint32_t hash, bool owned) {
+    char* block = static_cast<char*>(::operator new(KEY_TEXT_AT + sizeof(std::string)));
+    new (block) KeyHead{hash, owned ? 1u : 0u};
+    try {
+        return new (block + KEY_TEXT_AT) std::string(text);
+    } catch (...) {
+        ::operator delete(block);
+        throw;
+    }
+}
+
+const KeyHead& head_of(const std::string& key) {
+    return *std::launder(
+        reinterpret_cast<const KeyHead*>(reinterpret_cast<const char*>(&key) - KEY_TEXT_AT));
+}
+
+// The entry holding `key` is gone.
+void drop_key(const std::string& key) {
+    if (!head_of(key).owned) return;
+    std::string* text = const_cast<std::string*>(&key);
+    std::destroy_at(text);
+    ::operator delete(reinterpret_cast<char*>(text) - KEY_TEXT_AT);
+}
+
+// The key for another entry holding `key`: the same text, or a copy of an owned one.
+const std::string& share_key(const std::string& key) {
+    const KeyHead& head = head_of(key);
+    return head.owned ? *make_key(key, head.hash, true) : key;
+}
+
+class KeyTable {
+  public:
+    // The shared text of `text`, or nullptr once the table is full.
+    const std::string* find_or_add(std::string_view text, uint32_t hash) {
+        std::lock_guard lock(mutex_);
+        if (slots_.empty()) slots_.assign(1024, nullptr);
+        size_t at = 0;
+        if (const std::string* known = find(text, hash, at)) return known;
+        if (count_ >= MAX_SHARED_KEYS) return nullptr;
+        if ((count_ + 1) * 2 > slots_.size()) {
+            std::vector<const std::string*> old(slots_.size() * 2, nullptr);
+            old.swap(slots_);
+            for (const std::string* k : old)
+                if (k) slots_[free_slot(head_of(*k).hash)] = k;
+            at = free_slot(hash);
+        }
+        const std::string* added = make_key(text, hash, false);
+        slots_[at] = added;
+        ++count_;
+        return added;
+    }
+
+  private:
+    const std::string* find(std::string_view text, uint32_t hash, size_t& empty) const {
+        const size_t mask = slots_.size() - 1;
+        for (size_t s = hash & mask;; s = (s + 1) & mask) {
+            const std::string* k = slots_[s];
+            if (!k) {
+                empty = s;
+                return nullptr;
+            }
+            if (head_of(*k).hash == hash && *k == text) return k;
+        }
+    }
+    size_t free_slot(uint32_t hash) const {
+        const size_t mask = slots_.size() - 1;
+        size_t s = hash & mask;
+        while (slots_[s]) s = (s + 1) & mask;
+        return s;
+    }
+
+    std::mutex mutex_;
+    std::vector<const std::string*> slots_;
+    size_t count_ = 0;
+};
+
+// Never destroyed: records in static storage may drop their keys after it would be.
+KeyTable& key_table() {
+    static KeyTable* table = new KeyTable;
+    return *table;
+}
+
+thread_local const std::string* key_cache[KEY_CACHE_SLOTS];
+
+// The key for a new entry under `text` (whose hash is `hash`).
+const std::string& key_for(std::string_view text, uint32_t hash) {
+    const std::string*& cached = key_cache[hash & (KEY_CACHE_SLOTS - 1)];
+    if (cached && head_of(*cached).hash == hash && *cached == text) return *cached;
+    if (text.size() <= MAX_SHARED_KEY_BYTES) {
+        if (const std::string* shared = key_table().find_or_add(text, hash)) {
+            cached = shared;
+            return *shared;
+        }
+    }
+    return *make_key(text, hash, true);
+}
+
+}  // namespace
+
 // One block per dict: the handle count and change count, then room for the entries in
 // insertion order, then (from SMALL_DICT entries of room on) the hash slots. A dict that
 // grows past the room it was made with moves its entries (or slots) to a block of their
 // own; a decoded record, made with the room its count states, stays in one block (carved
-// from a reader's slab chunk, see value_parts.h). Each key is held once, in its entry. Small dicts
-// are scanned; larger ones probe an open-addressed table kept at most half full, whose slot holds
-// the key's hash beside its entry number, so a probe reads the entries only for a likely match.
+// from a reader's slab chunk, see value_parts.h). An entry holds its key's shared text.
+// Small dicts are scanned; larger ones probe an open-addressed table kept at most half
+// full, whose slot holds the key's hash beside its entry number, so a probe reads the
+// entries only for a likely match.
 struct Dict::Data : detail::SharedCount {
     static constexpr size_t SMALL_DICT = 8;
     static constexpr size_t NPOS = static_cast<size_t>(-1);
@@ -375,9 +494,15 @@ struct Dict::Data : detail::SharedCount {
     Data(const Data&) = delete;
     Data& operator=(const Data&) = delete;
     ~Data() {
-        std::destroy_n(entries, count);
+        destroy_entries();
         free_entries();
         free_slots();
+    }
+    void destroy_entries() {
+        for (Entry *e = entries, *end = entries + count; e != end; ++e) {
+            drop_key(e->first);
+            std::destroy_at(e);
+        }
     }
 
     static Entry* inline_entries_at(Data* d) { return reinterpret_cast<Entry*>(d + 1); }
@@ -508,7 +633,7 @@ struct Dict::Data : detail::SharedCount {
             fresh[s] = slot_of(h, i);
         };
         if (old_count == 0) {
-            for (size_t i = 0; i < count; ++i) place(hash_of(entries[i].first), i);
+            for (size_t i = 0; i < count; ++i) place(head_of(entries[i].first).hash, i);
         } else {
             for (size_t k = 0; k < old_count; ++k) {
                 const uint64_t e = old[k];
@@ -533,9 +658,9 @@ struct Dict::Data : detail::SharedCount {
         if (n > SMALL_DICT && slot_count < n * 2) build_index(n);
     }
 
-    Value& append(std::string_view key) {
+    Value& append(std::string_view key, uint32_t h) {
         if (count == room) grow(size_t{count} + 1);
-        Entry* e = new (entries + count) Entry(std::string(key), Value());
+        Entry* e = new (entries + count) Entry{key_for(key, h), Value()};
         ++count;
         return e->second;
     }
@@ -545,7 +670,7 @@ struct Dict::Data : detail::SharedCount {
         ++version;
         if (!indexed()) {
             if (size_t i = scan(key); i != NPOS) return entries[i].second;
-            Value& v = append(key);
+            Value& v = append(key, hash_of(key));
             if (count > SMALL_DICT) build_index(count);
             return v;
         }
@@ -557,7 +682,7 @@ struct Dict::Data : detail::SharedCount {
             probe(key, h, &empty_slot);
         }
         const size_t at = count;
-        Value& v = append(key);
+        Value& v = append(key, h);
         slots[empty_slot] = slot_of(h, at);
         return v;
     }
@@ -582,7 +707,11 @@ struct Dict::Data : detail::SharedCount {
         const size_t at = index_of(key);
         if (at == NPOS) return false;
         ++version;
-        std::move(entries + at + 1, entries + count, entries + at);
+        drop_key(entries[at].first);
+        for (size_t i = at; i + 1 < count; ++i) {
+            std::destroy_at(entries + i);
+            new (entries + i) Entry(std::move(entries[i + 1]));
+        }
         --count;
         std::destroy_at(entries + count);
         if (indexed()) rebuild(slot_count, at);
@@ -591,7 +720,7 @@ struct Dict::Data : detail::SharedCount {
 
     void clear() {
         ++version;
-        std::destroy_n(entries, count);
+        destroy_entries();
         count = 0;
         free_slots();
         slots = nullptr;
@@ -793,7 +922,7 @@ Dict Dict::duplicate(bool deep) const {
     Dict out = with_room(mine.count);
     Data& copy = out.data();
     for (const auto& [k, v] : *this) {
-        new (copy.entries + copy.count) Entry(k, deep ? v.duplicate(true) : v);
+        new (copy.entries + copy.count) Entry{share_key(k), deep ? v.duplicate(true) : v};
         ++copy.count;
     }
     // The copy's table is its own size; the same size takes the hashes as they stand.
@@ -828,7 +957,8 @@ bool Dict::operator==(const Dict& o) const {
     const Entry* theirs = o.data().entries;
     for (size_t i = 0, n = size(); i < n; ++i) {
         const auto& [k, v] = mine[i];
-        const Value* other = theirs[i].first == k ? &theirs[i].second : o.find(std::string_view(k));
+        const Value* other =
+            &theirs[i].first == &k || theirs[i].first == k ? &theirs[i].second : o.find(k);
         if (!other || !(*other == v)) return false;
     }
     return true;

@@ -113,7 +113,9 @@ struct SharedCount {
 
 class Dict {
   public:
-    using Entry = std::pair<std::string, Value>;
+    // An entry: its key, one shared text for every dict holding that key (equal keys read
+    // through the same text), and its value.
+    struct Entry;
     using const_iterator = const Entry*;
 
     Dict();  // a new, empty dict
@@ -267,6 +269,11 @@ class Value {
         v_;
 
     friend bool same(const Value& a, const Value& b);
+};
+
+struct Dict::Entry {
+    const std::string& first;
+    Value second;
 };
 
 // Identity: the same array or dict object, or equal plain values.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "core/value.h"
 
 using namespace veltmar;
@@ -94,6 +98,44 @@ TEST(Value, DictsOfEverySizeKeepFirstPlaceAndFindEveryKey) {
         EXPECT_EQ(reserved, copy);
         EXPECT_EQ(reserved.keys(), copy.keys());
     }
+}
+
+// Keys are shared texts up to a bounded count and length; keys past either bound (a flood
+// of distinct names, as a forged file may hold) are held by their entries. Both kinds
+// behave alike in dicts small and large, in copies, and when let go on other threads.
+TEST(Value, KeysOfEveryKindAndCountBehaveAlike) {
+    Dict flood;
+    for (int i = 0; i < 40000; ++i) flood.set("flood_" + std::to_string(i), i);
+    const std::string long_key(100, 'k');
+    const std::vector<std::string> keys = {
+        "name", "", "flood_39999", long_key, "past_the_flood", long_key + "2", "姓名"};
+    for (size_t room : {size_t{0}, size_t{3}, size_t{40}}) {
+        SCOPED_TRACE(room);
+        Dict d;
+        for (size_t i = 0; i < room; ++i) d.set("pad_" + std::to_string(i), Value());
+        for (size_t i = 0; i < keys.size(); ++i) d.set(keys[i], static_cast<int64_t>(i));
+        Dict copy = d.duplicate();
+        ASSERT_TRUE(d.erase(keys[2]));
+        for (size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(copy.get_int(keys[i], -1), static_cast<int64_t>(i));
+            EXPECT_EQ(d.get_int(keys[i], -1), i == 2 ? -1 : static_cast<int64_t>(i));
+        }
+        EXPECT_EQ(copy.keys()[room + 3], long_key);
+        EXPECT_EQ(d.keys()[room + 2], long_key);
+        EXPECT_FALSE(copy == d);
+        d.set(keys[2], int64_t{2});
+        EXPECT_EQ(copy, d);
+        std::thread([gone = std::move(copy), &long_key]() mutable {
+            std::string all;
+            for (const auto& [k, v] : gone) all += k;
+            EXPECT_NE(all.find(long_key + "2"), std::string::npos);
+            gone = Dict();
+        }).join();
+        EXPECT_EQ(d.get_int("past_the_flood"), 4);
+        d.clear();
+        EXPECT_FALSE(d.has(long_key));
+    }
+    EXPECT_EQ(flood.get_int("flood_12345"), 12345);
 }
 
 TEST(Value, RecordsThatHoldThemselvesCompareCopyAndPrint) {
