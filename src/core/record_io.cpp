@@ -806,6 +806,16 @@ class CborReader {
         return room;
     }
 
+    // Stores a value read into `out`: a fresh slot (null, nothing to release) is built in
+    // place, without the assignment's dispatch on what it held.
+    template <class T>
+    static void put(Value& out, T&& v) {
+        if (out.is_null())
+            new (&out) Value(std::forward<T>(v));
+        else
+            out = Value(std::forward<T>(v));
+    }
+
     bool fail(std::string reason) {
         if (reason_.empty()) reason_ = "CBOR byte " + std::to_string(pos_) + ": " + reason;
         return false;
@@ -906,7 +916,7 @@ class CborReader {
                 if (n == INDEFINITE && info == 31) return fail("indefinite integer");
                 if (n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
                     return fail("integer out of range");
-                out = Value(static_cast<int64_t>(n));
+                put(out, static_cast<int64_t>(n));
                 return true;
             }
             case 1: {
@@ -915,7 +925,7 @@ class CborReader {
                 if (info == 31) return fail("indefinite integer");
                 if (n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
                     return fail("integer out of range");
-                out = Value(-1 - static_cast<int64_t>(n));
+                put(out, -1 - static_cast<int64_t>(n));
                 return true;
             }
             case 2:
@@ -923,7 +933,7 @@ class CborReader {
             case 3: {
                 std::string s;
                 if (!text(info, s)) return false;
-                out = Value(std::move(s));
+                put(out, std::move(s));
                 return true;
             }
             case 4:
@@ -954,7 +964,7 @@ class CborReader {
             if (parallel_ && n >= PARALLEL_MIN_ITEMS && left() >= PARALLEL_MIN_BYTES) {
                 switch (parallel_array(n, a, depth)) {
                     case Split::DONE:
-                        out = Value(std::move(a));
+                        put(out, std::move(a));
                         return true;
                     case Split::FAILED:
                         return false;
@@ -970,7 +980,7 @@ class CborReader {
                 return false;
             }
         }
-        out = Value(std::move(a));
+        put(out, std::move(a));
         return true;
     }
 
@@ -1328,14 +1338,14 @@ class CborReader {
             while (!at_break())
                 if (!entry(d, depth)) return false;
             ++pos_;
-            out = Value(std::move(d));
+            put(out, std::move(d));
             return true;
         }
         if (n > left() / 2) return fail("truncated map");  // every entry takes two bytes
         Dict d = slab_.make(reservation(n));
         for (uint64_t i = 0; i < n; ++i)
             if (!entry(d, depth)) return false;
-        out = Value(std::move(d));
+        put(out, std::move(d));
         return true;
     }
 
@@ -1346,16 +1356,16 @@ class CborReader {
         if (tag == CBOR_TAG_VECTOR2) {
             float p[2];
             if (!components(p, depth)) return false;
-            out = Value(Vector2(p[0], p[1]));
+            put(out, Vector2(p[0], p[1]));
             return true;
         }
         if (tag == CBOR_TAG_RECT2 || tag == CBOR_TAG_COLOR) {
             float p[4];
             if (!components(p, depth)) return false;
             if (tag == CBOR_TAG_RECT2)
-                out = Value(Rect2(p[0], p[1], p[2], p[3]));
+                put(out, Rect2(p[0], p[1], p[2], p[3]));
             else
-                out = Value(Color(p[0], p[1], p[2], p[3]));
+                put(out, Color(p[0], p[1], p[2], p[3]));
             return true;
         }
         return fail("unknown tag " + std::to_string(tag));
@@ -1365,10 +1375,10 @@ class CborReader {
         uint64_t bits = 0;
         switch (info) {
             case 20:
-                out = Value(false);
+                put(out, false);
                 return true;
             case 21:
-                out = Value(true);
+                put(out, true);
                 return true;
             case 22:
                 out = Value();
@@ -1377,15 +1387,15 @@ class CborReader {
                 return fail("undefined is not a record value");
             case 25:
                 if (!big_endian(2, bits)) return false;
-                out = Value(half_to_double(static_cast<uint16_t>(bits)));
+                put(out, half_to_double(static_cast<uint16_t>(bits)));
                 return true;
             case 26:
                 if (!big_endian(4, bits)) return false;
-                out = Value(static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(bits))));
+                put(out, static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(bits))));
                 return true;
             case 27:
                 if (!big_endian(8, bits)) return false;
-                out = Value(std::bit_cast<double>(bits));
+                put(out, std::bit_cast<double>(bits));
                 return true;
             case 31:
                 return fail("break outside an indefinite item");

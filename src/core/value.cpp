@@ -355,7 +355,7 @@ static_assert(sizeof(KeyHead) <= KEY_TEXT_AT && alignof(std::string) <= KEY_TEXT
 
 constexpr size_t MAX_SHARED_KEYS = size_t{1} << 15;
 constexpr size_t MAX_SHARED_KEY_BYTES = 64;
-constexpr size_t KEY_CACHE_SLOTS = 1024;
+constexpr size_t KEY_CACHE_SLOTS = 512;  // sets of two
 
 const std::string* make_key(std::string_view text, uint32_t hash, bool owned) {
     char* block = static_cast<char*>(::operator new(KEY_TEXT_AT + sizeof(std::string)));
@@ -439,15 +439,49 @@ KeyTable& key_table() {
     return *table;
 }
 
-thread_local const std::string* key_cache[KEY_CACHE_SLOTS];
+// Whether `a` and `b` hold the same bytes: a key is short, so in two loads from each.
+bool same_text(const std::string& a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8) {
+        if (n > 16) return std::memcmp(p, q, n) == 0;
+        uint64_t x[2], y[2];
+        std::memcpy(&x[0], p, 8);
+        std::memcpy(&x[1], p + n - 8, 8);
+        std::memcpy(&y[0], q, 8);
+        std::memcpy(&y[1], q + n - 8, 8);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+    }
+    if (n >= 4) {
+        uint32_t x[2], y[2];
+        std::memcpy(&x[0], p, 4);
+        std::memcpy(&x[1], p + n - 4, 4);
+        std::memcpy(&y[0], q, 4);
+        std::memcpy(&y[1], q + n - 4, 4);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+// Two ways per hash, the newer first, so two keys of one record that share a set do not
+// push each other out.
+thread_local const std::string* key_cache[KEY_CACHE_SLOTS][2];
 
 // The key for a new entry under `text` (whose hash is `hash`).
 const std::string& key_for(std::string_view text, uint32_t hash) {
-    const std::string*& cached = key_cache[hash & (KEY_CACHE_SLOTS - 1)];
-    if (cached && head_of(*cached).hash == hash && *cached == text) return *cached;
+    const std::string** set = key_cache[hash & (KEY_CACHE_SLOTS - 1)];
+    for (int way = 0; way < 2; ++way) {
+        const std::string* k = set[way];
+        if (k && head_of(*k).hash == hash && same_text(*k, text)) return *k;
+    }
     if (text.size() <= MAX_SHARED_KEY_BYTES) {
         if (const std::string* shared = key_table().find_or_add(text, hash)) {
-            cached = shared;
+            set[1] = set[0];
+            set[0] = shared;
             return *shared;
         }
     }
@@ -499,9 +533,12 @@ struct Dict::Data : detail::SharedCount {
         free_slots();
     }
     void destroy_entries() {
+        // An entry holding a plain value has nothing to release: its destructor is skipped.
         for (Entry *e = entries, *end = entries + count; e != end; ++e) {
             drop_key(e->first);
-            std::destroy_at(e);
+            const Value::Type t = e->second.type();
+            if (t == Value::Type::String || t == Value::Type::Array || t == Value::Type::Dict)
+                std::destroy_at(e);
         }
     }
 
@@ -590,7 +627,7 @@ struct Dict::Data : detail::SharedCount {
 
     size_t scan(std::string_view key) const {
         for (size_t i = 0; i < count; ++i)
-            if (entries[i].first == key) return i;
+            if (same_text(entries[i].first, key)) return i;
         return NPOS;
     }
 
@@ -603,7 +640,8 @@ struct Dict::Data : detail::SharedCount {
                 if (empty_slot) *empty_slot = s;
                 return NPOS;
             }
-            if (slot_hash(e) == h && entries[slot_entry(e)].first == key) return slot_entry(e);
+            if (slot_hash(e) == h && same_text(entries[slot_entry(e)].first, key))
+                return slot_entry(e);
         }
     }
 
@@ -694,7 +732,7 @@ struct Dict::Data : detail::SharedCount {
             const auto first = reinterpret_cast<uintptr_t>(&entries[0].second);
             if (at >= first) {
                 const size_t i = (at - first) / sizeof(Entry);
-                if (i < count && &entries[i].second == known && entries[i].first == key) {
+                if (i < count && &entries[i].second == known && same_text(entries[i].first, key)) {
                     ++version;
                     return entries[i].second;
                 }
