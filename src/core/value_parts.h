@@ -13,12 +13,12 @@ struct ArrayParts {
     static void made_in(Array& a, unsigned parts);
 };
 
-// For the record readers only: the blocks of the dicts one reader makes, carved in turn
-// from large chunks instead of one allocation each. A chunk is given back once the last
-// dict carved from it is gone (whichever thread lets it go), so a loaded record frees in a
-// few large blocks; until then a chunk keeps the room of its dicts already gone. A dict
-// too large for a chunk, and every dict made otherwise, has a block of its own. One slab
-// serves one thread at a time.
+// For the makers of many dicts at once (the record readers, the month's gain lines): the
+// blocks of the dicts one maker makes, carved in turn from large chunks instead of one
+// allocation each. A chunk is given back once the last dict carved from it is gone
+// (whichever thread lets it go), so a loaded record frees in a few large blocks; until then
+// a chunk keeps the room of its dicts already gone. A dict too large for a chunk, and every
+// dict made otherwise, has a block of its own. One slab serves one thread at a time.
 class DictSlab {
   public:
     DictSlab() = default;

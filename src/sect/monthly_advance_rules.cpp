@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/value_parts.h"
 #include "sect/lifespan_death_rules.h"
 #include "sect/roster_rules.h"
 #include "sect/stipend_rules.h"
@@ -34,8 +35,8 @@ void for_each_paid_person(const SectRoster& roster, Visit&& visit) {
 }
 
 // One person's line of the month's gains.
-Dict point_gain(int64_t registry_no, int64_t amount) {
-    Dict gain = Dict::with_room(2);
+Dict point_gain(DictSlab& slab, int64_t registry_no, int64_t amount) {
+    Dict gain = slab.make(2);
     gain.set("registry_no", registry_no);
     gain.set("amount", amount);
     return gain;
@@ -87,6 +88,9 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
             ageing.months_before.assign(paid_count, 0);
         }
         int64_t character_total = 0;
+        // The month's gain lines are made together and let go together, when the next month
+        // replaces them: carved from a few large blocks, not one allocation each.
+        DictSlab slab;
         // The pay's running totals are kept here and stored when the pay is done: nothing
         // the pay calls reads them. Each key is also stored at its first change, so a key
         // the state lacked is added where it always was.
@@ -108,7 +112,7 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
                 seats_current && person.version() == seats[i].version && seats[i].registry_no != -1
                     ? seats[i].registry_no
                     : person.get_int("registry_no", 0);
-            gains.push_back(point_gain(registry_no, points));
+            gains.push_back(point_gain(slab, registry_no, points));
             character_total += points;
             funds += points;
             if (!funds_stored) state.set("funds", funds);
