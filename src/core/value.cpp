@@ -502,11 +502,13 @@ struct Dict::Data : detail::SharedCount {
     static constexpr size_t SMALL_DICT = 8;
     static constexpr size_t NPOS = static_cast<size_t>(-1);
     // Rooms beyond this are not made up front; the dict grows as entries arrive.
-    static constexpr size_t MAX_ROOM = size_t{1} << 24;
+    static constexpr size_t MAX_ROOM = size_t{1} << 22;
+    // A slot holds the entry number + 1 below its top byte.
+    static constexpr size_t MAX_ENTRIES = (size_t{1} << 24) - 2;
 
     uint64_t version = 0;              // changes made
     Entry* entries;                    // `room` entries, the first `count` made
-    uint64_t* slots = nullptr;         // 0 empty, else hash << 32 | entry number + 1
+    uint32_t* slots = nullptr;         // 0 empty, else hash's top byte << 24 | entry number + 1
     uint32_t count = 0;                //
     uint32_t room;                     //
     uint32_t slot_count = 0;           // a power of two; 0 while the dict is scanned
@@ -522,7 +524,7 @@ struct Dict::Data : detail::SharedCount {
         if (slots_room > 0) {
             slots = inline_slot_area();
             slot_count = inline_slots;
-            std::fill_n(slots, slot_count, uint64_t{0});
+            std::fill_n(slots, slot_count, uint32_t{0});
         }
     }
     Data(const Data&) = delete;
@@ -543,8 +545,8 @@ struct Dict::Data : detail::SharedCount {
     }
 
     static Entry* inline_entries_at(Data* d) { return reinterpret_cast<Entry*>(d + 1); }
-    uint64_t* inline_slot_area() {
-        return reinterpret_cast<uint64_t*>(inline_entries_at(this) + inline_room);
+    uint32_t* inline_slot_area() {
+        return reinterpret_cast<uint32_t*>(inline_entries_at(this) + inline_room);
     }
     void free_entries() {
         if (entries != inline_entries_at(this)) ::operator delete(entries);
@@ -561,7 +563,7 @@ struct Dict::Data : detail::SharedCount {
 
     static size_t slot_room_for(size_t n) { return n > SMALL_DICT ? slots_for(n) : 0; }
     static size_t block_bytes(size_t n) {
-        return sizeof(Data) + n * sizeof(Entry) + slot_room_for(n) * sizeof(uint64_t);
+        return sizeof(Data) + n * sizeof(Entry) + slot_room_for(n) * sizeof(uint32_t);
     }
     // A block with room for `n` entries (and their slots when that many are indexed).
     static Data* make(size_t n) {
@@ -573,8 +575,8 @@ struct Dict::Data : detail::SharedCount {
     // Room for at least `n` entries, moving them to a larger block of their own.
     void grow(size_t n) {
         if (n <= room) return;
-        n = std::max<size_t>({n, size_t{room} * 2, 4});
-        if (n > UINT32_MAX) throw std::length_error("dict too large");
+        if (n > MAX_ENTRIES) throw std::length_error("dict too large");
+        n = std::min(std::max<size_t>({n, size_t{room} * 2, 4}), MAX_ENTRIES);
         Entry* moved = static_cast<Entry*>(::operator new(n * sizeof(Entry)));
         std::uninitialized_move_n(entries, count, moved);
         std::destroy_n(entries, count);
@@ -617,11 +619,12 @@ struct Dict::Data : detail::SharedCount {
         h *= 0x94D049BB133111EBull;
         return static_cast<uint32_t>(h ^ (h >> 32));
     }
-    static uint64_t slot_of(uint32_t h, size_t i) { return (uint64_t{h} << 32) | (i + 1); }
-    static uint32_t slot_hash(uint64_t s) { return static_cast<uint32_t>(s >> 32); }
-    static size_t slot_entry(uint64_t s) {
-        return static_cast<size_t>(static_cast<uint32_t>(s)) - 1;
+    static uint32_t slot_of(uint32_t h, size_t i) {
+        return (h & 0xFF000000u) | static_cast<uint32_t>(i + 1);
     }
+    // Whether slot `s` may hold a key of hash `h` (its top byte matches).
+    static bool slot_may_hold(uint32_t s, uint32_t h) { return ((s ^ h) >> 24) == 0; }
+    static size_t slot_entry(uint32_t s) { return static_cast<size_t>(s & 0x00FFFFFFu) - 1; }
 
     bool indexed() const { return slot_count != 0; }
 
@@ -635,13 +638,15 @@ struct Dict::Data : detail::SharedCount {
     size_t probe(std::string_view key, uint32_t h, size_t* empty_slot = nullptr) const {
         const size_t mask = slot_count - 1;
         for (size_t s = h & mask;; s = (s + 1) & mask) {
-            const uint64_t e = slots[s];
+            const uint32_t e = slots[s];
             if (e == 0) {
                 if (empty_slot) *empty_slot = s;
                 return NPOS;
             }
-            if (slot_hash(e) == h && same_text(entries[slot_entry(e)].first, key))
-                return slot_entry(e);
+            if (slot_may_hold(e, h)) {
+                const std::string& k = entries[slot_entry(e)].first;
+                if (head_of(k).hash == h && same_text(k, key)) return slot_entry(e);
+            }
         }
     }
 
@@ -649,21 +654,21 @@ struct Dict::Data : detail::SharedCount {
         return indexed() ? probe(key, hash_of(key)) : scan(key);
     }
 
-    // A table of `n` slots for the entries, the hashes taken from the old table when there
-    // is one; `erased` names an entry just removed, whose followers moved down by one.
+    // A table of `n` slots for the entries (each key's hash kept with its text); `erased`
+    // names an entry just removed, whose followers moved down by one.
     void rebuild(size_t n, size_t erased = NPOS) {
-        uint64_t* old = slots;
+        uint32_t* old = slots;
         const size_t old_count = slot_count;
-        std::unique_ptr<uint64_t[]> kept;  // the old table, when the new one takes its place
-        uint64_t* fresh = n <= inline_slots ? inline_slot_area() : nullptr;
+        std::unique_ptr<uint32_t[]> kept;  // the old table, when the new one takes its place
+        uint32_t* fresh = n <= inline_slots ? inline_slot_area() : nullptr;
         if (fresh && fresh == old) {
-            kept = std::make_unique_for_overwrite<uint64_t[]>(old_count);
+            kept = std::make_unique_for_overwrite<uint32_t[]>(old_count);
             std::copy_n(old, old_count, kept.get());
             old = kept.get();
         } else if (!fresh) {
-            fresh = new uint64_t[n];
+            fresh = new uint32_t[n];
         }
-        std::fill_n(fresh, n, uint64_t{0});
+        std::fill_n(fresh, n, uint32_t{0});
         const size_t mask = n - 1;
         auto place = [&](uint32_t h, size_t i) {
             size_t s = h & mask;
@@ -674,14 +679,14 @@ struct Dict::Data : detail::SharedCount {
             for (size_t i = 0; i < count; ++i) place(head_of(entries[i].first).hash, i);
         } else {
             for (size_t k = 0; k < old_count; ++k) {
-                const uint64_t e = old[k];
+                const uint32_t e = old[k];
                 if (e == 0) continue;
                 size_t i = slot_entry(e);
                 if (erased != NPOS) {
                     if (i == erased) continue;
                     if (i > erased) --i;
                 }
-                place(slot_hash(e), i);
+                place(head_of(entries[i].first).hash, i);
             }
         }
         if (!kept) free_slots();
