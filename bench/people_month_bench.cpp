@@ -26,6 +26,7 @@ class BenchHost : public PeopleHost {
     SeededRandom* rng() override { return &generator; }
     PeopleCaches& caches() override { return store; }
     Dict leader() override { return leader_record; }
+    const Dict* kept_leader() override { return &leader_record; }  // as the sect's host
     Array roster() override { return people; }
     bool immortal_blessing_active() override { return true; }
 };

@@ -70,15 +70,27 @@ int64_t base_attribute_value(const Dict& person, std::string_view stat_key, Peop
 }
 
 int64_t effective_comprehension(const Dict& person, PeopleHost* host) {
-    int64_t registry_no = person.get_int("registry_no", 0);
     PeopleCaches* caches = host ? &host->caches() : nullptr;
+    if (caches && caches->monthly_department_cache_enabled && caches->last_comprehension_record &&
+        caches->last_comprehension_record->same(person) &&
+        caches->last_comprehension_version == person.version())
+        return caches->last_comprehension;
+    int64_t registry_no = person.get_int("registry_no", 0);
     bool cached = caches && caches->monthly_department_cache_enabled && registry_no > 0;
-    if (cached) {
-        if (const int64_t* known = caches->monthly_effective_comprehension_cache.find(registry_no))
-            return *known;
+    int64_t value = 0;
+    if (const int64_t* known =
+            cached ? caches->monthly_effective_comprehension_cache.find(registry_no) : nullptr) {
+        value = *known;
+    } else {
+        value = uncached_base_attribute_value(person, "comprehension", host);
+        if (cached) caches->monthly_effective_comprehension_cache.put(registry_no, value);
     }
-    int64_t value = uncached_base_attribute_value(person, "comprehension", host);
-    if (cached) caches->monthly_effective_comprehension_cache.put(registry_no, value);
+    if (cached) {
+        if (!caches->last_comprehension_record || !caches->last_comprehension_record->same(person))
+            caches->last_comprehension_record = person;
+        caches->last_comprehension_version = person.version();
+        caches->last_comprehension = value;
+    }
     return value;
 }
 

@@ -19,14 +19,18 @@ namespace veltmar::people {
 
 namespace {
 
-Dict host_leader(PeopleHost* host) {
-    return host ? host->leader() : Dict();
+// The sect leader as the host keeps it, else in a handle of its own held in `held`.
+const Dict& sect_leader(PeopleHost& host, std::optional<Dict>& held) {
+    if (const Dict* kept = host.kept_leader()) return *kept;
+    return held.emplace(host.leader());
 }
 
 // While the monthly caches run, the leader's answer is the table's for its registry number:
 // remembered beside the record it came from until that record changes.
 int64_t leader_comprehension(PeopleHost* host) {
-    Dict leader = host_leader(host);
+    if (!host) return 0;
+    std::optional<Dict> held;
+    const Dict& leader = sect_leader(*host, held);
     if (leader.empty()) return 0;
     PeopleCaches& caches = host->caches();
     if (!caches.monthly_department_cache_enabled) return effective_comprehension(leader, host);
@@ -51,7 +55,8 @@ bool seat_filled(const Dict& seat) {
 bool is_leader_view(const PersonView& v, const Dict& person, PeopleHost* host) {
     if (v.empty) return false;
     if (host) {
-        Dict leader = host->leader();
+        std::optional<Dict> held;
+        const Dict& leader = sect_leader(*host, held);
         if (!leader.empty() && leader.same(person)) return true;
     }
     return v.member_post == LEADER_POST;

@@ -159,6 +159,12 @@ struct PeopleCaches {
     const void* monthly_leader_identity = nullptr;
     uint64_t monthly_leader_version = 0;
     int64_t monthly_leader_comprehension = 0;
+    // The table's answer for the record asked for last, while that record (held, so its
+    // place is not taken by another) is unchanged: a hall's members ask in turn for their one
+    // leader's.
+    std::optional<Dict> last_comprehension_record;
+    uint64_t last_comprehension_version = 0;
+    int64_t last_comprehension = 0;
     // Each person's view, by record identity. It outlives the month: a view is handed out
     // only while its record and nested containers keep their versions; views no pass used
     // for a while are dropped by the clears.
@@ -191,6 +197,7 @@ struct PeopleCaches {
         monthly_direct_leader_cache.clear();
         monthly_leadership_exp_bonus_cache.clear();
         monthly_leader_identity = nullptr;
+        last_comprehension_record.reset();
         person_view_hint_at = {};
         forget_last_view();  // each month's walks start with an arrival
         if (!person_views_touched) return;
@@ -228,6 +235,9 @@ class PeopleHost {
     virtual PeopleCaches& caches() = 0;
     // The sect leader record (empty before the leader is rolled).
     virtual Dict leader() = 0;
+    // The same record where the host keeps it, read without a handle of its own (the month
+    // asks for it several times a person); null when the host keeps none.
+    virtual const Dict* kept_leader() { return nullptr; }
     // `get_roster`: leader, guards, hall leaders, department leaders, members, chains.
     virtual Array roster() = 0;
     virtual bool immortal_blessing_active() = 0;

@@ -22,6 +22,7 @@ class SectPeopleHost : public people::PeopleHost {
     SeededRandom* rng() override { return rng_; }
     people::PeopleCaches& caches() override { return caches_; }
     Dict leader() override { return roster_.leader; }
+    const Dict* kept_leader() override { return &roster_.leader; }
     Array roster() override;
     bool immortal_blessing_active() override { return false; }
 

@@ -48,6 +48,31 @@ TEST(AttributeRules, EffectiveValues) {
     EXPECT_EQ(initiative_display_text(Dict{{"initiative", 50}}), "50");
 }
 
+// While the monthly caches run, a month answers by registry number; the record asked for last
+// is answered again only while it is unchanged, so the same record renumbered (or any other
+// record) gets its own number's answer.
+TEST(AttributeRules, MonthlyComprehensionFollowsTheRecordItIsAskedFor) {
+    PersonRulesHost host;
+    host.cache_store.monthly_department_cache_enabled = true;
+    Dict a{{"registry_no", 5}, {"comprehension", 100}};
+    Dict b{{"registry_no", 6}, {"comprehension", 150}};
+    EXPECT_EQ(effective_comprehension(a, &host), 100);
+    EXPECT_EQ(effective_comprehension(a, &host), 100);
+    EXPECT_EQ(effective_comprehension(b, &host), 150);
+    a.set("comprehension", 120);  // the month keeps number 5's answer
+    EXPECT_EQ(effective_comprehension(a, &host), 100);
+    a.set("registry_no", 7);  // a number the month has not answered for
+    EXPECT_EQ(effective_comprehension(a, &host), 120);
+    a.set("registry_no", 6);
+    EXPECT_EQ(effective_comprehension(a, &host), 150);
+    host.cache_store.clear_monthly();  // a new month reads afresh
+    a.set("registry_no", 5);
+    EXPECT_EQ(effective_comprehension(a, &host), 120);
+    host.cache_store.monthly_department_cache_enabled = false;
+    a.set("comprehension", 90);
+    EXPECT_EQ(effective_comprehension(a, &host), 90);
+}
+
 TEST(AttributeRules, RealmCoefficients) {
     struct Row {
         int step;
