@@ -261,8 +261,8 @@ void record_hint(PersonViewHint& hint, PersonViewMemo& memo, uint64_t generation
     // value.
     auto add_entry = [&](const Value* slot) {
         if (slot)
-            add_span(reinterpret_cast<const char*>(slot) - sizeof(std::string),
-                     sizeof(std::string) + sizeof(Value));
+            add_span(reinterpret_cast<const char*>(slot) - (sizeof(Dict::Entry) - sizeof(Value)),
+                     sizeof(Dict::Entry));
     };
     if (walk == 0) add_entry(memo.exp_slot);
     add_entry(memo.age_slot);
