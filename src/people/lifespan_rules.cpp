@@ -123,6 +123,7 @@ void age_person_one_month(Dict person, PeopleHost* host) {
     const int64_t years = months / 12;
     if (!v.age_stored_int || v.age_stored != years) person.set("age", years);
     v.age_months = months;
+    v.months_stored_int = true;
     v.age_stored_int = true;
     v.age_stored = years;
     if (person.size() != size_before) v.gate_last = false;  // a key was added after it

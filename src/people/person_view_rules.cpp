@@ -173,6 +173,7 @@ PersonView read_person_view(const Dict& person, Parts* parts) {
     const Value* age_months = person.find("age_months");
     const Value* age = person.find("age");
     v.age_months = age_months ? age_months->as_int(0) : int_of(age, 0) * 12;
+    v.months_stored_int = age_months && age_months->is_int();
     v.age_stored_int = age && age->is_int();
     v.age_stored = v.age_stored_int ? age->as_int(0) : 0;
     TraitBases bases{static_cast<double>(initiative), static_cast<double>(comprehension),

@@ -53,9 +53,10 @@ struct PersonView {
     double trait_speed_percent = 0.0;
 
     // Lifespan and age.
-    int64_t age_months = 0;       // person_age_months
-    bool age_stored_int = false;  // age holds an integer ...
-    int64_t age_stored = 0;       // ... this one
+    int64_t age_months = 0;          // person_age_months
+    bool months_stored_int = false;  // age_months holds an integer (age_months above)
+    bool age_stored_int = false;     // age holds an integer ...
+    int64_t age_stored = 0;          // ... this one
     int64_t lifespan = 0;
     int64_t lifespan_trait_bonus = 0;
     int64_t facility_lifespan = 0;

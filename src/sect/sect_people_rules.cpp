@@ -78,13 +78,12 @@ void PeopleSectHost::age_person_one_month(Dict person) {
 }
 
 bool PeopleSectHost::person_age_plain(const Dict& person, int64_t& months) {
-    const Value* stored = person.find("age_months");
-    if (!stored || !stored->is_int()) return false;
-    // The view mirrors the record's own entries: its stored years are the record's.
+    // The view mirrors the record's own entries: its stored months and years are the record's.
     people::PersonViewMemo* memo = people::monthly_person_view(person, &people_, false);
     if (!memo) return SectHost::person_age_plain(person, months);
-    months = stored->as_int(0);
-    return memo->view.age_stored_int && memo->view.age_stored == months / 12;
+    const people::PersonView& v = memo->view;
+    months = v.age_months;
+    return v.months_stored_int && v.age_stored_int && v.age_stored == months / 12;
 }
 
 bool PeopleSectHost::person_lifespan_expired(const Dict& person) {

@@ -65,7 +65,7 @@ class PeopleSectHost : public SectHost {
     int current_small_level(const Dict& person) override;
     // Through the people rules, which keep the person's monthly view in step.
     void age_person_one_month(Dict person) override;
-    // The years from the person's monthly view while the month runs.
+    // From the person's monthly view while the month runs.
     bool person_age_plain(const Dict& person, int64_t& months) override;
     // The marker and the age from the person's monthly view while the month runs.
     bool person_lifespan_expired(const Dict& person) override;

@@ -164,18 +164,27 @@ TEST(SectWithPeople, PersonsUnseatedAfterThePayKeepTheirAge) {
     sect.roster.members.get_dict(6).set("age", 30);
     sect.roster.members.get_dict(7).set("age_months", 12 * 30 + 11);
     sect.roster.members.get_dict(7).set("age", 30);
+    // Months held as a real number: aged after the steps, when still seated.
+    sect.roster.members.get_dict(8).set("age_months", 12.0 * 30);
+    sect.roster.members.get_dict(8).set("age", 30);
+    sect.roster.members.get_dict(9).set("age_months", 12.0 * 30);
+    sect.roster.members.get_dict(9).set("age", 30);
     std::vector<std::pair<Value, Value>> before;
     for (const Value& p : sect.roster.members)
         before.emplace_back(*p.as_dict().find("age_months"), *p.as_dict().find("age"));
-    host.unseat = {2, 5, 7};
+    host.unseat = {2, 5, 7, 8};
     advance_month(host);
     for (size_t i = 0; i < before.size(); ++i) {
         Dict member = sect.roster.members.get_dict(i);
-        const bool unseated = i == 2 || i == 5 || i == 7;
-        const int64_t months = before[i].first.as_int() + (unseated ? 0 : 1);
-        EXPECT_EQ(member.get_int("age_months"), months) << i;
-        const int64_t years = i == 5 ? 3 : unseated ? before[i].second.as_int() : months / 12;
-        EXPECT_EQ(*member.find("age"), Value(years)) << i;
+        const bool unseated = i == 2 || i == 5 || i == 7 || i == 8;
+        if (unseated) {
+            EXPECT_EQ(*member.find("age_months"), before[i].first) << i;
+            EXPECT_EQ(*member.find("age"), before[i].second) << i;
+            continue;
+        }
+        const int64_t months = before[i].first.as_int() + 1;
+        EXPECT_EQ(*member.find("age_months"), Value(months)) << i;
+        EXPECT_EQ(*member.find("age"), Value(months / 12)) << i;
     }
     EXPECT_EQ(sect.roster.members.get_dict(6).get_int("age"), 31);
 }
