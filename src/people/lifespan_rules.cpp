@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "people/attribute_rules.h"
 #include "people/cultivation_rules.h"
@@ -15,39 +16,65 @@
 
 namespace veltmar::people {
 
-namespace {}  // namespace
+namespace {
 
-int64_t cultivation_stat_for_level(Dict person, std::string_view stat_key, PeopleHost* host,
-                                   bool natural_only) {
+// What the level-scaled stats read of a person, once for all of them: the step's base, the
+// growth factors, the recruit's innate origins and the attribute cap. Handles, not places:
+// writing a stat may move the record's entries.
+struct LevelStatInputs {
+    double base = 0.0;
+    std::optional<Dict> factors;
+    std::optional<Dict> origins;
+    int64_t cap = 0;
+};
+
+LevelStatInputs level_stat_inputs(Dict& person, PeopleHost* host) {
     ensure_stat_growth_factors(person, host);
+    LevelStatInputs in;
     int step = small_level_from_indices(person.get_int("jianghu_level_index", 0),
                                         person.get_int("jianghu_sublevel_index", 0));
     CultivationIndices idx = cultivation_indices_from_step(step);
     double p = idx.realm == 0 ? idx.sublevel / 8.0 : idx.sublevel / 29.0;
     double floor = CULTIVATION_STAT_REALM_FLOORS[idx.realm];
     double cap = CULTIVATION_STAT_REALM_CAPS[idx.realm];
-    double base = floor + (cap - floor) * std::pow(p, CULTIVATION_STAT_REALM_EXPONENT);
-    double factor = person.get_dict("stat_growth_factors").get_float(stat_key, 1.0);
+    in.base = floor + (cap - floor) * std::pow(p, CULTIVATION_STAT_REALM_EXPONENT);
+    const Dict& record = person;
+    if (const Value* f = record.find("stat_growth_factors"); f && f->is_dict())
+        in.factors = f->as_dict();
+    if (const Value* o = record.find("recruit_innate_origin"); o && o->is_dict())
+        in.origins = o->as_dict();
+    in.cap = base_attribute_cap(person);
+    return in;
+}
+
+int64_t level_stat(const LevelStatInputs& in, std::string_view stat_key, bool natural_only) {
+    double factor = in.factors ? in.factors->get_float(stat_key, 1.0) : 1.0;
     int64_t natural =
-        std::clamp(round_to_int(base * factor), CULTIVATION_STAT_MIN, CULTIVATION_STAT_MAX);
+        std::clamp(round_to_int(in.base * factor), CULTIVATION_STAT_MIN, CULTIVATION_STAT_MAX);
     if (natural_only) return natural;
-    const Value* origins = person.find("recruit_innate_origin");
-    if (origins && origins->is_dict()) {
-        const Value* origin = origins->as_dict().find(stat_key);
+    if (in.origins) {
+        const Value* origin = in.origins->find(stat_key);
         if (origin && origin->is_dict()) {
             Dict o = origin->as_dict();
             natural = o.get_int("raw", 0) + std::max<int64_t>(0, natural - o.get_int("natural", 0));
         }
     }
-    return clamped_base_attribute_value(person, stat_key, natural);
+    return is_six_attribute_key(stat_key) ? std::clamp<int64_t>(natural, 1, in.cap) : natural;
+}
+
+}  // namespace
+
+int64_t cultivation_stat_for_level(Dict person, std::string_view stat_key, PeopleHost* host,
+                                   bool natural_only) {
+    return level_stat(level_stat_inputs(person, host), stat_key, natural_only);
 }
 
 void sync_level_scaled_stats(Dict person, PeopleHost* host) {
     if (person.empty() || is_person_deceased(person)) return;
+    const LevelStatInputs in = level_stat_inputs(person, host);
     for (std::string_view key : COMBAT_ATTRIBUTE_KEYS) {
-        int64_t value =
-            std::max(person.get_int(key, 0), cultivation_stat_for_level(person, key, host));
-        person.set(key, clamped_base_attribute_value(person, key, value));
+        int64_t value = std::max(person.get_int(key, 0), level_stat(in, key, false));
+        person.set(key, is_six_attribute_key(key) ? std::clamp<int64_t>(value, 1, in.cap) : value);
     }
 }
 
