@@ -143,9 +143,13 @@ class ParentIndex {
 
 }  // namespace
 
-std::string department_parent(std::string_view department) {
+std::string_view department_parent_view(std::string_view department) {
     static const ParentIndex index;
-    return std::string(index.parent_of(department));
+    return index.parent_of(department);
+}
+
+std::string department_parent(std::string_view department) {
+    return std::string(department_parent_view(department));
 }
 
 int department_depth(std::string_view department) {
@@ -307,15 +311,23 @@ namespace {
 
 // `recruited` holds the sect's recruited count once taken (-1 before): a walk over every
 // department takes it once.
+// `splits` is the state's department splits, fetched once by a walk over every department.
 bool department_leader_unlocked(const SectRoster& roster, std::string_view department,
-                                int& recruited) {
+                                int& recruited, const Dict& splits) {
     if (department == LEADER_PEAK) return false;
-    if (department_parent(department).empty()) {
+    const std::string_view parent = department_parent_view(department);
+    if (parent.empty()) {
         if (!facilities::is_facility_department(department)) return false;
         if (recruited < 0) recruited = recruited_member_count(roster);
         return recruited >= facilities::facility_department_required_members(department);
     }
-    return department_has_split(roster, department_parent(department));
+    return splits.get_bool(parent);
+}
+
+bool department_leader_unlocked(const SectRoster& roster, std::string_view department,
+                                int& recruited) {
+    return department_leader_unlocked(roster, department, recruited,
+                                      roster.state.get_dict("department_splits"));
 }
 
 }  // namespace
@@ -347,8 +359,10 @@ void set_department_leader_member(SectRoster& roster, std::string_view departmen
 std::vector<std::string> unlocked_leader_departments(const SectRoster& roster) {
     std::vector<std::string> out;
     int recruited = -1;
+    const Dict splits = roster.state.get_dict("department_splits");
     for (const auto& department : all_org_departments())
-        if (department_leader_unlocked(roster, department, recruited)) out.push_back(department);
+        if (department_leader_unlocked(roster, department, recruited, splits))
+            out.push_back(department);
     return out;
 }
 
@@ -357,8 +371,9 @@ std::string first_unlocked_leader_department(const SectRoster& roster) {
 }
 
 std::string first_unlocked_leader_department(const SectRoster& roster, int recruited) {
+    const Dict splits = roster.state.get_dict("department_splits");
     for (const auto& department : all_org_departments())
-        if (department_leader_unlocked(roster, department, recruited)) return department;
+        if (department_leader_unlocked(roster, department, recruited, splits)) return department;
     return std::string();
 }
 

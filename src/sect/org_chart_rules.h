@@ -32,6 +32,8 @@ std::string department_leader_posts_entry(std::string_view department);
 // Tree operations (the empty text means none).
 const std::vector<std::string>& department_children(std::string_view department);
 std::string department_parent(std::string_view department);
+// The same, as a view of the org chart's own text (it lives as long as the program).
+std::string_view department_parent_view(std::string_view department);
 int department_depth(std::string_view department);
 std::string facility_root_department(std::string_view department);
 const std::vector<std::string>& all_org_departments();

@@ -22,8 +22,9 @@ std::string SectPeopleHost::person_department(const Dict& person) {
 
 std::string SectPeopleHost::department_parent(const std::string& department) {
     if (!has_last_parent_ || department != last_parent_asked_) {
-        last_parent_ = sect::department_parent(department);
-        last_parent_asked_ = department;
+        // Copied into the kept texts' room: no new text per department asked.
+        last_parent_.assign(sect::department_parent_view(department));
+        last_parent_asked_.assign(department);
         has_last_parent_ = true;
     }
     return last_parent_;
