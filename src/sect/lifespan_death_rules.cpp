@@ -27,6 +27,18 @@ int64_t number_before(const std::string& text, const char* unit) {
     return -1;
 }
 
+// After a seat's person aged (and perhaps died), checked while at hand, so the next scope
+// finds the seat as it is: a record unchanged since its check that only aged keeps its
+// vacancy and number.
+void keep_seat_checked(std::vector<RosterSeat>& seats, size_t i, bool unchanged, bool died,
+                       const Dict& person) {
+    if (i >= seats.size()) return;
+    if (unchanged && !died)
+        seats[i].version = person.version();
+    else
+        recheck_calculation_seat(seats[i]);
+}
+
 }  // namespace
 
 namespace {
@@ -149,13 +161,7 @@ Array age_seats_and_reap_deaths(SectHost& host, std::vector<RosterSeat>& seats, 
             host.age_person_one_month(person);
             reap_one(host, person, known ? registry_no : person.get_int("registry_no", 0), seen,
                      dead);
-            if (i >= seats.size()) continue;
-            // Checked while at hand, so the next scope finds the seat as it is. A record
-            // unchanged since its check that only aged keeps its vacancy and number.
-            if (unchanged && dead.size() == dead_before)
-                seats[i].version = person.version();
-            else
-                recheck_calculation_seat(seats[i]);
+            keep_seat_checked(seats, i, unchanged, dead.size() != dead_before, person);
         }
         return dead;
     }
@@ -227,11 +233,7 @@ Array finish_paid_ageing_and_reap_deaths(SectHost& host, SectRoster& roster, Pai
                 mark_person_deceased(host, person);
                 dead.push_back(person);
             }
-            if (i >= seats.size()) continue;
-            if (unchanged && dead.size() == dead_before)
-                seats[i].version = person.version();
-            else
-                recheck_calculation_seat(seats[i]);
+            keep_seat_checked(seats, i, unchanged, dead.size() != dead_before, person);
         }
         return dead;
     }
