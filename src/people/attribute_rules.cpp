@@ -41,6 +41,10 @@ int64_t clamped_base_attribute_value(const Dict& person, std::string_view stat_k
     return std::clamp<int64_t>(value, 1, base_attribute_cap(person));
 }
 
+int64_t clamped_base_attribute_value(std::string_view stat_key, int64_t value, int64_t cap) {
+    return is_six_attribute_key(stat_key) ? std::clamp<int64_t>(value, 1, cap) : value;
+}
+
 namespace {
 
 int64_t record_int(const Dict& person, std::string_view record_key, std::string_view key) {

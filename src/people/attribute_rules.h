@@ -61,6 +61,8 @@ double dharma_innate_combat_multiplier(const Dict& person);
 int64_t base_attribute_cap(const Dict& person);
 // The six keys: clamped to 1..cap; other keys pass unchanged.
 int64_t clamped_base_attribute_value(const Dict& person, std::string_view stat_key, int64_t value);
+// The same with the cap known (`base_attribute_cap`), for a caller clamping several stats.
+int64_t clamped_base_attribute_value(std::string_view stat_key, int64_t value, int64_t cap);
 
 // Stored value + pills (+ warehouse for comprehension) + talents - recruit adjustment,
 // clamped. The host gives the warehouse bonus and the monthly comprehension cache.

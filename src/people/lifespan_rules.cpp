@@ -59,7 +59,7 @@ int64_t level_stat(const LevelStatInputs& in, std::string_view stat_key, bool na
             natural = o.get_int("raw", 0) + std::max<int64_t>(0, natural - o.get_int("natural", 0));
         }
     }
-    return is_six_attribute_key(stat_key) ? std::clamp<int64_t>(natural, 1, in.cap) : natural;
+    return clamped_base_attribute_value(stat_key, natural, in.cap);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ void sync_level_scaled_stats(Dict person, PeopleHost* host) {
     const LevelStatInputs in = level_stat_inputs(person, host);
     for (std::string_view key : COMBAT_ATTRIBUTE_KEYS) {
         int64_t value = std::max(person.get_int(key, 0), level_stat(in, key, false));
-        person.set(key, is_six_attribute_key(key) ? std::clamp<int64_t>(value, 1, in.cap) : value);
+        person.set(key, clamped_base_attribute_value(key, value, in.cap));
     }
 }
 

@@ -39,10 +39,6 @@ void keep_seat_checked(std::vector<RosterSeat>& seats, size_t i, bool unchanged,
         recheck_calculation_seat(seats[i]);
 }
 
-}  // namespace
-
-namespace {
-
 void age_one_month(Dict& person) {
     if (person.empty() || is_person_deceased(person)) return;
     int64_t months = person_age_months(person) + 1;
@@ -222,7 +218,7 @@ Array finish_paid_ageing_and_reap_deaths(SectHost& host, SectRoster& roster, Pai
                 Dict person = seats[i].person;
                 mark_person_deceased(host, person);
                 dead.push_back(person);
-                if (i < seats.size()) recheck_calculation_seat(seats[i]);
+                keep_seat_checked(seats, i, false, true, person);
                 continue;
             }
             Dict person = seats[i].person;

@@ -324,17 +324,12 @@ bool department_leader_unlocked(const SectRoster& roster, std::string_view depar
     return splits.get_bool(parent);
 }
 
-bool department_leader_unlocked(const SectRoster& roster, std::string_view department,
-                                int& recruited) {
-    return department_leader_unlocked(roster, department, recruited,
-                                      roster.state.get_dict("department_splits"));
-}
-
 }  // namespace
 
 bool department_leader_unlocked(const SectRoster& roster, std::string_view department) {
     int recruited = -1;
-    return department_leader_unlocked(roster, department, recruited);
+    return department_leader_unlocked(roster, department, recruited,
+                                      roster.state.get_dict("department_splits"));
 }
 
 Dict department_leader_member(const SectRoster& roster, std::string_view department) {
