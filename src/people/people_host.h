@@ -177,10 +177,11 @@ struct PeopleCaches {
     // The view asked for last: the rules ask for one person several times in a row.
     const void* last_view_identity = nullptr;
     PersonViewMemo* last_view = nullptr;
-    // The month walks the sect in the same order every month, once for the pay and once for
-    // the ageing: each walk keeps the persons it came to in turn, so the next month finds
-    // each view without a lookup and fetches the next person's memory ahead. Dropping a
-    // remembered view moves the generation, and the hints' views are not used again.
+    // The month walks the sect in the same order every month: for the pay (which also ages
+    // each person it pays) and, when the ageing takes a walk of its own, for that: each walk keeps
+    // the persons it came to in turn, so the next month finds each view without a lookup and
+    // fetches the next person's memory ahead. Dropping a remembered view moves the generation, and
+    // the hints' views are not used again.
     std::array<std::vector<PersonViewHint>, 2> person_view_hints;
     std::array<size_t, 2> person_view_hint_at{};
     uint64_t person_view_generation = 0;
