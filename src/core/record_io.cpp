@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <thread>
 #include <variant>
@@ -1306,7 +1307,7 @@ class CborReader {
         }
     }
 
-    bool entry(Dict& d, int depth) {
+    bool entry(DictFill& d, int depth) {
         uint8_t ib = 0;
         if (!byte(ib)) return false;
         if ((ib >> 5) != 3) {
@@ -1326,25 +1327,38 @@ class CborReader {
             key = in_.substr(pos_, static_cast<size_t>(n));
             pos_ += static_cast<size_t>(n);
         }
-        return item(d[key], depth + 1);
+        return item(d.entry(key), depth + 1);
     }
 
     bool map(uint8_t info, Value& out, int depth) {
         if (depth + 1 > RECORD_MAX_DEPTH) return fail("nested too deep");
         uint64_t n = 0;
         if (!argument(info, n)) return false;
+        if (n != INDEFINITE && n > left() / 2)
+            return fail("truncated map");  // every entry takes two bytes
+        Dict d = n == INDEFINITE ? Dict() : slab_.make(reservation(n));
+        std::optional<Dict>* models = models_[std::min(depth, MODEL_DEPTHS - 1)];
+        DictFill fill(d, {models[0] ? &*models[0] : nullptr, models[1] ? &*models[1] : nullptr});
         if (n == INDEFINITE) {
-            Dict d;
             while (!at_break())
-                if (!entry(d, depth)) return false;
+                if (!entry(fill, depth)) return false;
             ++pos_;
-            put(out, std::move(d));
-            return true;
+        } else {
+            for (uint64_t i = 0; i < n; ++i)
+                if (!entry(fill, depth)) return false;
         }
-        if (n > left() / 2) return fail("truncated map");  // every entry takes two bytes
-        Dict d = slab_.make(reservation(n));
-        for (uint64_t i = 0; i < n; ++i)
-            if (!entry(d, depth)) return false;
+        // The next dict at this depth is likely of the kind of this one.
+        switch (fill.finish()) {
+            case 0:
+                break;
+            case 1:
+                std::swap(models[0], models[1]);
+                break;
+            default:
+                if (d.empty()) break;
+                models[1] = std::move(models[0]);
+                models[0] = d;
+        }
         put(out, std::move(d));
         return true;
     }
@@ -1411,6 +1425,10 @@ class CborReader {
     bool parallel_ = false;
     bool went_parallel_ = false;
     DictSlab slab_;  // the maps this reader makes, carved in turn from large chunks
+    // The last two kinds of dict read at each depth (the newer first), as models for the
+    // next: records of one kind are made alike.
+    static constexpr int MODEL_DEPTHS = 8;
+    std::optional<Dict> models_[MODEL_DEPTHS][2];
 };
 
 RecordResult failure(std::string reason) {

@@ -696,6 +696,17 @@ struct Dict::Data : detail::SharedCount {
 
     void build_index(size_t for_entries) { rebuild(slots_for(for_entries)); }
 
+    // A table for the entries as they stand, whatever the slots held (a dict filled
+    // without them).
+    void index_entries() {
+        if (!indexed() && count <= SMALL_DICT) return;
+        const size_t n = std::max<size_t>(slot_count, slots_for(count));
+        free_slots();
+        slots = nullptr;
+        slot_count = 0;
+        rebuild(n);
+    }
+
     void reserve(size_t n) {
         grow(n);
         if (n > SMALL_DICT && slot_count < n * 2) build_index(n);
@@ -833,6 +844,58 @@ Dict DictSlab::make(size_t n) {
     d->chunk = chunk_;
     chunk_->holds.fetch_add(1, std::memory_order_relaxed);
     return Dict(d);
+}
+
+DictFill::Fill(Dict& d, std::initializer_list<const Dict*> models) : d_(d.data()) {
+    if (d_.count != 0) return;
+    for (const Dict* m : models)
+        if (m && !m->same(d) && model_count_ < MAX_MODELS) models_[model_count_++] = &m->data();
+    if (model_count_ > 0) {
+        model_ = models_[0];
+        picked_ = 0;
+    }
+}
+
+void DictFill::diverge() {
+    model_ = nullptr;
+    picked_ = -1;
+    d_.index_entries();
+}
+
+Value& DictFill::entry(std::string_view key) {
+    using Entry = Dict::Entry;
+    while (model_) {
+        Dict::Data& d = d_;
+        if (d.count < model_->count) {
+            const std::string& known = model_->entries[d.count].first;
+            if (!head_of(known).owned && same_text(known, key)) {
+                ++d.version;
+                if (d.count == d.room) d.grow(size_t{d.count} + 1);
+                Entry* e = new (d.entries + d.count) Entry{known, Value()};
+                ++d.count;
+                return e->second;
+            }
+        }
+        // The first key picks among the candidates; a later one leaves the order for good.
+        if (d.count == 0 && picked_ + 1 < model_count_) {
+            model_ = models_[++picked_];
+            continue;
+        }
+        diverge();
+    }
+    return d_.get_or_insert(key);
+}
+
+int DictFill::finish() {
+    if (!model_) return -1;  // filled by lookups since the keys left the order, or always
+    const Dict::Data& m = *model_;
+    model_ = nullptr;
+    if (d_.count == m.count && d_.indexed() && d_.slot_count == m.slot_count) {
+        std::copy_n(m.slots, m.slot_count, d_.slots);
+        return picked_;
+    }
+    d_.index_entries();
+    return d_.count == m.count ? picked_ : -1;
 }
 
 Dict::Data& Dict::data() const {

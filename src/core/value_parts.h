@@ -5,6 +5,8 @@
 // such an array splits the same way, so no two releasing threads free into one allocator
 // arena. A hint only: the array behaves the same with or without it.
 
+#include <initializer_list>
+
 #include "core/value.h"
 
 namespace veltmar {
@@ -30,6 +32,7 @@ class DictSlab {
     Dict make(size_t n);
 
     struct Chunk;  // known to the dicts carved from it
+    class Fill;
 
   private:
     Chunk* chunk_ = nullptr;  // the one being carved; this slab holds it too
@@ -37,5 +40,34 @@ class DictSlab {
     size_t chunk_size_ = 0;   // bytes of that chunk (each next one twice as many, to a cap)
     void start_chunk();
 };
+
+// For the record readers: fills a fresh dict entry by entry as `operator[]` would, against
+// a model (the last dict of the same kind the reader filled). Records of one kind are made
+// alike, so their keys come in the same order: while they follow the model's, each entry
+// takes the model's key (no hashing, no lookup: keys that came alike so far are distinct),
+// and a dict that came wholly alike takes the model's hash table as it stands. The result
+// holds the same entries, keys and change count as `operator[]` key by key makes.
+class DictSlab::Fill {
+  public:
+    // `models`: the candidates, the likelier first; the first key picks one.
+    Fill(Dict& d, std::initializer_list<const Dict*> models);
+    Fill(const Fill&) = delete;
+    Fill& operator=(const Fill&) = delete;
+    // The slot for the value under `key` (a repeated key gives its earlier slot).
+    Value& entry(std::string_view key);
+    // Every entry is in; the dict is whole again (its table built). The candidate it came
+    // wholly alike, or -1.
+    int finish();
+
+  private:
+    void diverge();
+    static constexpr int MAX_MODELS = 2;
+    Dict::Data& d_;
+    const Dict::Data* models_[MAX_MODELS] = {};
+    int model_count_ = 0;
+    const Dict::Data* model_ = nullptr;  // nullptr once the keys left its order
+    int picked_ = -1;
+};
+using DictFill = DictSlab::Fill;
 
 }  // namespace veltmar

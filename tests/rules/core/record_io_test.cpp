@@ -308,6 +308,109 @@ TEST(RecordIo, CborReadsOtherWritersForms) {
     }
 }
 
+// Sibling maps of one kind are read against the last one read at their depth; whatever
+// order their keys come in (alike, parted at the first key or later, repeated, fewer or
+// more, too long to share, two kinds taking turns), each reads as it does alone: the same
+// entries in the same order, every key found, absent ones not, the same change count, and
+// it changes afterwards like any dict.
+TEST(RecordIo, SiblingMapsReadAsEachDoesAlone) {
+    using Keys = std::vector<std::string>;
+    const auto text_head = [](size_t n) {
+        std::string h;
+        if (n < 24) {
+            h.push_back(static_cast<char>(0x60 + n));
+        } else {
+            h.push_back('\x78');
+            h.push_back(static_cast<char>(n));
+        }
+        return h;
+    };
+    // A map of `keys` (repeats kept as written), each holding its place number; or, when
+    // `indefinite`, the same entries up to a break.
+    const auto map_bytes = [&](const Keys& keys, bool indefinite) {
+        std::string out(1, indefinite ? '\xbf' : static_cast<char>(0xb8));
+        if (!indefinite) out.push_back(static_cast<char>(keys.size()));
+        for (size_t i = 0; i < keys.size(); ++i) {
+            out += text_head(keys[i].size()) + keys[i];
+            out.push_back(static_cast<char>(i % 24));
+        }
+        if (indefinite) out.push_back('\xff');
+        return out;
+    };
+    Keys person;
+    for (int k = 0; k < 20; ++k) person.push_back("field_" + std::to_string(k));
+    const Keys small{"year", "month", "text"};
+    const auto with = [](Keys keys, size_t at, const std::string& key) {
+        keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(std::min(at, keys.size())), key);
+        return keys;
+    };
+    const auto without = [](Keys keys, size_t at) {
+        keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(at));
+        return keys;
+    };
+    Keys swapped = person;
+    std::swap(swapped[7], swapped[8]);
+    Keys reversed(person.rbegin(), person.rend());
+    const std::string long_key(80, 'k');
+    struct Case {
+        const char* name;
+        std::vector<Keys> maps;
+    };
+    const Case cases[] = {
+        {"alike", {person, person, person}},
+        {"small alike", {small, small, small}},
+        {"parted at the first key", {person, reversed, person}},
+        {"parted midway", {person, swapped, person}},
+        {"one more at the end", {person, with(person, 99, "extra"), person}},
+        {"one more midway", {person, with(person, 5, "extra"), person}},
+        {"one fewer", {person, without(person, 19), without(person, 0), person}},
+        {"a key repeated", {person, with(person, 12, "field_3"), with(small, 3, "year")}},
+        {"a long key", {with(person, 4, long_key), with(person, 4, long_key), person}},
+        {"two kinds in turn", {person, small, person, small, person, small}},
+        {"three kinds in turn", {person, small, swapped, person, small, swapped}},
+        {"grows past the scanned size", {small, with(with(small, 3, "a"), 4, "b"), person}},
+        {"empty between", {person, {}, person, {}}},
+    };
+    for (const Case& c : cases) {
+        for (const bool indefinite : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (indefinite ? ", indefinite" : ""));
+            std::string bytes(1, static_cast<char>(0x80 + c.maps.size()));
+            for (const Keys& keys : c.maps) bytes += map_bytes(keys, indefinite);
+            RecordResult all = decode_cbor(bytes);
+            ASSERT_TRUE(all.ok) << all.reason;
+            const Array read = all.value.as_array();
+            ASSERT_EQ(read.size(), c.maps.size());
+            for (size_t m = 0; m < c.maps.size(); ++m) {
+                SCOPED_TRACE("map " + std::to_string(m));
+                RecordResult one = decode_cbor(map_bytes(c.maps[m], indefinite));
+                ASSERT_TRUE(one.ok) << one.reason;
+                const Dict alone = one.value.as_dict();
+                Dict got = read.get_dict(static_cast<int64_t>(m));
+                EXPECT_EQ(got.keys(), alone.keys());
+                EXPECT_EQ(got.version(), alone.version());
+                for (const auto& [k, v] : alone) {
+                    ASSERT_NE(got.find(k), nullptr) << k;
+                    EXPECT_EQ(*got.find(k), v) << k;
+                }
+                for (const char* absent : {"absent", "field_99", "yea", "texts"})
+                    EXPECT_FALSE(got.has(absent)) << absent;
+                // Changed after reading: grown, a key erased, every key still found.
+                Dict copy = alone.duplicate();
+                for (int i = 0; i < 12; ++i) {
+                    got.set("added_" + std::to_string(i), i);
+                    copy.set("added_" + std::to_string(i), i);
+                }
+                if (!alone.empty()) {
+                    EXPECT_TRUE(got.erase(alone.begin()->first));
+                    EXPECT_TRUE(copy.erase(alone.begin()->first));
+                }
+                EXPECT_EQ(got.keys(), copy.keys());
+                for (const auto& [k, v] : copy) EXPECT_EQ(got.get(k), v) << k;
+            }
+        }
+    }
+}
+
 TEST(RecordIo, BadCborGivesAnError) {
     using namespace std::string_literals;
     const std::string cases[] = {
