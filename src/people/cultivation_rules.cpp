@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "people/attribute_rules.h"
@@ -265,13 +266,53 @@ void ensure_cultivation_bank_model(Dict person) {
 
 namespace {
 
+// What a person's month already knows that the level update would read again: the step, the
+// effective initiative (its talents' part included), the spirit root, the post and whether
+// the person leads the sect.
+struct KnownLevelInputs {
+    int step = 0;
+    int64_t initiative = 0;
+    int spirit_root_tier = 0;
+    const std::string* member_post = nullptr;
+    bool leader = false;
+};
+
+void update_level(Dict person, PeopleHost* host, bool sync_attributes,
+                  const KnownLevelInputs* known);
+
+// is_leader_person, given the post.
+bool leads_sect(const Dict& person, std::string_view member_post, PeopleHost* host) {
+    if (host) {
+        if (const Dict* kept = host->kept_leader()) {
+            if (!kept->empty() && kept->same(person)) return true;
+        } else {
+            Dict leader = host->leader();
+            if (!leader.empty() && leader.same(person)) return true;
+        }
+    }
+    return member_post == LEADER_POST;
+}
+
 // The level update writes the realm texts, the level-scaled combat stats, the lifespan, the
 // income, the stipend, the personality and the leader's rows. Of these the view holds only
 // the lifespan (its talent bonus scales with it) and whether the realm text is empty, so the
 // remembered view is kept through it unless the lifespan moved.
 void update_level_keeping_view(Dict person, PeopleHost* host, PersonViewMemo& memo) {
     const uint32_t reads = memo.reads;
-    update_person_jianghu_level(person, host, true);
+    // A view current in every part it read gives the update its inputs (the update itself
+    // changes none of them).
+    if (!person.empty() && memo.holds(person)) {
+        const PersonView& seen = memo.view;
+        KnownLevelInputs known;
+        known.step = seen.small_level;
+        known.initiative = seen.initiative;
+        known.spirit_root_tier = seen.spirit_root_tier;
+        known.member_post = &seen.member_post;
+        known.leader = leads_sect(person, seen.member_post, host);
+        update_level(person, host, true, &known);
+    } else {
+        update_person_jianghu_level(person, host, true);
+    }
     // A view the update read for itself is as current as its versions say.
     if (memo.reads != reads) return;
     PersonView& v = memo.view;
@@ -488,9 +529,16 @@ std::string jianghu_level_color(int64_t index) {
 }
 
 void update_person_jianghu_level(Dict person, PeopleHost* host, bool sync_attributes) {
+    update_level(std::move(person), host, sync_attributes, nullptr);
+}
+
+namespace {
+
+void update_level(Dict person, PeopleHost* host, bool sync_attributes,
+                  const KnownLevelInputs* known) {
     if (person.empty()) return;
     ensure_personality(person);
-    int step = current_small_level(person);
+    int step = known ? known->step : current_small_level(person);
     CultivationIndices idx = cultivation_indices_from_step(step);
     person.set("jianghu_level_index", int64_t{idx.realm});
     person.set("jianghu_sublevel_index", int64_t{idx.in_realm});
@@ -504,13 +552,17 @@ void update_person_jianghu_level(Dict person, PeopleHost* host, bool sync_attrib
         sync_level_scaled_stats(person, host);
         sync_lifespan_for_level(person, step, host);
     }
-    bool leader = is_leader_person(person, host);
+    bool leader = known ? known->leader : is_leader_person(person, host);
+    const std::string read_post = known ? std::string() : person.get_string("member_post");
+    const bool leadership = is_leadership_post(known ? *known->member_post : read_post, host);
+    const int64_t initiative = known ? known->initiative : effective_initiative(person, host);
+    const int root = known ? known->spirit_root_tier : person_spirit_root_tier(person);
     person.set("sect_contribution_daily",
-               spirit_income_for_level(
-                   effective_initiative(person, host), person_spirit_root_tier(person), step,
-                   is_leadership_post(person.get_string("member_post"), host), leader));
-    person.set("monthly_stipend", yearly_stipend_for_person(person, host));
+               spirit_income_for_level(initiative, root, step, leadership, leader));
+    person.set("monthly_stipend", yearly_stipend_at_level(person, host, step, leadership, leader));
     if (leader) person.set("stats", build_leader_stats(person, host));
 }
+
+}  // namespace
 
 }  // namespace veltmar::people

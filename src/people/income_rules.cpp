@@ -359,10 +359,16 @@ void ensure_stipend_factor(Dict person, PeopleHost* host) {
 
 int64_t yearly_stipend_for_person(Dict person, PeopleHost* host) {
     ensure_stipend_factor(person, host);
-    int64_t income = round_to_int(base_spirit_income_for_level(current_small_level(person)));
-    int64_t base = yearly_stipend_for_income(
-        income, is_leadership_post(person.get_string("member_post"), host),
-        is_leader_person(person, host));
+    return yearly_stipend_at_level(person, host, current_small_level(person),
+                                   is_leadership_post(person.get_string("member_post"), host),
+                                   is_leader_person(person, host));
+}
+
+int64_t yearly_stipend_at_level(Dict person, PeopleHost* host, int64_t small_level,
+                                bool is_department_leader, bool is_leader) {
+    ensure_stipend_factor(person, host);
+    int64_t income = round_to_int(base_spirit_income_for_level(small_level));
+    int64_t base = yearly_stipend_for_income(income, is_department_leader, is_leader);
     return std::max<int64_t>(20, spirit_stone_value(static_cast<double>(base) *
                                                     person.get_float("stipend_factor", 1.0)));
 }

@@ -72,5 +72,8 @@ int64_t yearly_stipend_for_income(int64_t monthly_realm_income, bool is_departme
 void ensure_stipend_factor(Dict person, PeopleHost* host);
 // The stipend of every person: new, signed or levelled, by the one rule.
 int64_t yearly_stipend_for_person(Dict person, PeopleHost* host);
+// The same for a person whose step and posts the caller already knows.
+int64_t yearly_stipend_at_level(Dict person, PeopleHost* host, int64_t small_level,
+                                bool is_department_leader, bool is_leader);
 
 }  // namespace veltmar::people

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
 
 #include "people/attribute_rules.h"
 #include "people/cultivation_rules.h"
@@ -19,31 +18,30 @@ namespace veltmar::people {
 namespace {
 
 // What the level-scaled stats read of a person, once for all of them: the step's base, the
-// growth factors, the recruit's innate origins and the attribute cap. Handles, not places:
-// writing a stat may move the record's entries.
+// growth factors, the recruit's innate origins and the attribute cap. Read in place (no
+// handle's count is touched, so the reads of a record out of cache overlap): valid until
+// the record is next written.
 struct LevelStatInputs {
     double base = 0.0;
-    std::optional<Dict> factors;
-    std::optional<Dict> origins;
+    const Dict* factors = nullptr;
+    const Dict* origins = nullptr;
     int64_t cap = 0;
 };
 
 LevelStatInputs level_stat_inputs(Dict& person, PeopleHost* host) {
     ensure_stat_growth_factors(person, host);
     LevelStatInputs in;
-    int step = small_level_from_indices(person.get_int("jianghu_level_index", 0),
-                                        person.get_int("jianghu_sublevel_index", 0));
+    const Dict& record = person;
+    int step = small_level_from_indices(record.get_int("jianghu_level_index", 0),
+                                        record.get_int("jianghu_sublevel_index", 0));
     CultivationIndices idx = cultivation_indices_from_step(step);
     double p = idx.realm == 0 ? idx.sublevel / 8.0 : idx.sublevel / 29.0;
     double floor = CULTIVATION_STAT_REALM_FLOORS[idx.realm];
     double cap = CULTIVATION_STAT_REALM_CAPS[idx.realm];
     in.base = floor + (cap - floor) * std::pow(p, CULTIVATION_STAT_REALM_EXPONENT);
-    const Dict& record = person;
-    if (const Value* f = record.find("stat_growth_factors"); f && f->is_dict())
-        in.factors = f->as_dict();
-    if (const Value* o = record.find("recruit_innate_origin"); o && o->is_dict())
-        in.origins = o->as_dict();
-    in.cap = base_attribute_cap(person);
+    if (const Value* f = record.find("stat_growth_factors")) in.factors = f->if_dict();
+    if (const Value* o = record.find("recruit_innate_origin")) in.origins = o->if_dict();
+    in.cap = base_attribute_cap(record);
     return in;
 }
 
@@ -54,10 +52,9 @@ int64_t level_stat(const LevelStatInputs& in, std::string_view stat_key, bool na
     if (natural_only) return natural;
     if (in.origins) {
         const Value* origin = in.origins->find(stat_key);
-        if (origin && origin->is_dict()) {
-            Dict o = origin->as_dict();
-            natural = o.get_int("raw", 0) + std::max<int64_t>(0, natural - o.get_int("natural", 0));
-        }
+        if (const Dict* o = origin ? origin->if_dict() : nullptr)
+            natural =
+                o->get_int("raw", 0) + std::max<int64_t>(0, natural - o->get_int("natural", 0));
     }
     return clamped_base_attribute_value(stat_key, natural, in.cap);
 }
@@ -71,11 +68,19 @@ int64_t cultivation_stat_for_level(Dict person, std::string_view stat_key, Peopl
 
 void sync_level_scaled_stats(Dict person, PeopleHost* host) {
     if (person.empty() || is_person_deceased(person)) return;
-    const LevelStatInputs in = level_stat_inputs(person, host);
-    for (std::string_view key : COMBAT_ATTRIBUTE_KEYS) {
-        int64_t value = std::max(person.get_int(key, 0), level_stat(in, key, false));
-        person.set(key, clamped_base_attribute_value(key, value, in.cap));
+    // Every stat is worked out before any is written: a write may move the record's entries
+    // the inputs point into, and no stat reads another.
+    std::array<int64_t, COMBAT_ATTRIBUTE_KEYS.size()> values{};
+    {
+        const LevelStatInputs in = level_stat_inputs(person, host);
+        const Dict& record = person;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const std::string_view key = COMBAT_ATTRIBUTE_KEYS[i];
+            int64_t value = std::max(record.get_int(key, 0), level_stat(in, key, false));
+            values[i] = clamped_base_attribute_value(key, value, in.cap);
+        }
     }
+    for (size_t i = 0; i < values.size(); ++i) person.set(COMBAT_ATTRIBUTE_KEYS[i], values[i]);
 }
 
 int64_t expected_mental_stat_for_level(int64_t small_level, int64_t mentorship_index,

@@ -1,6 +1,7 @@
 #include "people/personality_rules.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/random.h"
 
@@ -172,20 +173,40 @@ const std::vector<std::vector<std::string>>& compatible_personality_triples() {
     return triples;
 }
 
-Array ensure_personality(Dict person) {
-    Array saved = person.get_array("personality_traits", Array());
-    const auto& groups = personality_groups();
-    std::vector<std::string> saved_ids;
-    for (const Value& v : saved) saved_ids.push_back(v.as_string());
+namespace {
 
-    bool valid = saved_ids.size() == 3 && personality_compatible(saved_ids);
-    for (size_t i = 0; valid && i < 3; ++i) {
-        valid = std::find(groups[i].begin(), groups[i].end(), saved_ids[i]) != groups[i].end();
+// Three ids, one of each group in turn, no two in conflict: read in place, as every level
+// update asks it of a kept personality.
+bool saved_personality_valid(const Array& saved) {
+    if (saved.size() != 3) return false;
+    const auto& groups = personality_groups();
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string& id = saved[i].str();  // not a text: no group holds ""
+        if (std::find(groups[i].begin(), groups[i].end(), id) == groups[i].end()) return false;
     }
-    if (valid) {
+    auto holds = [&](const std::string& id) {
+        for (size_t i = 0; i < 3; ++i)
+            if (saved[i].str() == id) return true;
+        return false;
+    };
+    for (const auto& [a, b] : conflicts())
+        if (holds(a) && holds(b)) return false;
+    return true;
+}
+
+}  // namespace
+
+Array ensure_personality(Dict person) {
+    const Value* stored = std::as_const(person).find("personality_traits");
+    if (const Array* saved = stored ? stored->if_array() : nullptr;
+        saved && saved_personality_valid(*saved)) {
+        Array kept = *saved;  // a handle: the write below may move the record's entries
         person.set("personality_version", PERSONALITY_VERSION);
-        return saved;
+        return kept;
     }
+    std::vector<std::string> saved_ids;
+    if (const Array* list = stored ? stored->if_array() : nullptr)
+        for (const Value& v : *list) saved_ids.push_back(v.as_string());
 
     // Repair toward the saved ids: keep the triples that match the most positions.
     size_t compare = std::min<size_t>(3, saved_ids.size());

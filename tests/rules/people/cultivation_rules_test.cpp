@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/random.h"
 #include "people/breakthrough_rules.h"
+#include "people/income_rules.h"
 #include "people/person_rules.h"
 #include "person_rules_host.h"
 
@@ -280,6 +283,70 @@ TEST(CultivationBank, ThousandMonthsNeverPassAnUnbrokenGate) {
             ASSERT_EQ(p.get_bool("breakthrough_ready"),
                       is_breakthrough_gate(gate) &&
                           p.get_int("martial_exp") >= breakthrough_required_martial_exp(p));
+        }
+    }
+}
+
+// The month's level update takes what the pay's view of the person already holds; it must
+// write what the update from the record writes. Each case makes one of those inputs count:
+// the income turns on the effective initiative (talents, innate points, points held back),
+// the post, the spirit root and whether the sect's leader is this record.
+TEST(CultivationBank, MonthlyLevelUpdateWritesWhatTheRecordGives) {
+    using Shape = std::function<void(Dict&, PersonRulesHost&)>;
+    auto talent_initiative = [](Dict& p) {
+        return p.get_array("traits")[0].as_dict().get_dict("bonuses");
+    };
+    const std::vector<std::pair<const char*, Shape>> cases = {
+        {"member", [](Dict&, PersonRulesHost&) {}},
+        {"hall leader post", [](Dict& p, PersonRulesHost&) { p.set("member_post", "剑堂堂主"); }},
+        {"guard post", [](Dict& p, PersonRulesHost&) { p.set("member_post", "宗门亲传弟子"); }},
+        {"the sect's leader record", [](Dict& p, PersonRulesHost& h) { h.leader_record = p; }},
+        {"leader's title, another record",
+         [](Dict& p, PersonRulesHost& h) {
+             p.set("member_post", "掌门");
+             h.leader_record = Dict{{"registry_no", 1}};
+         }},
+        {"strong root", [](Dict& p, PersonRulesHost&) { p.set("mentorship_index", 9); }},
+        {"capped by dharma", [](Dict& p, PersonRulesHost&) { p.set("initiative", 900); }},
+    };
+    // The talent changes between the pay's reads and the experience in every other month.
+    for (bool talent_moves : {false, true}) {
+        for (const auto& [name, shape] : cases) {
+            SCOPED_TRACE(std::string(name) + (talent_moves ? ", talent changed" : ""));
+            auto months = [&](bool monthly) {
+                PersonRulesHost host;
+                host.leader_posts["剑堂堂主"] = "剑堂";
+                Dict p{{"registry_no", 9},
+                       {"member_post", "外门弟子"},
+                       {"initiative", 30},
+                       {"comprehension", 40},
+                       {"mentorship_index", 2},
+                       {"jianghu_level", "x"},
+                       {"facility_innate", Dict{{"initiative", 4}}},
+                       {"recruit_innate_adjustment", Dict{{"initiative", 2}}},
+                       {"traits", Array{Dict{{"bonuses", Dict{{"initiative", 0.25}}}}}}};
+                start_cultivation_bank_segment(p, 9, 0);
+                shape(p, host);
+                for (int month = 0; month < 4; ++month) {
+                    host.caches().monthly_department_cache_enabled = monthly;
+                    host.caches().clear_monthly();
+                    effective_martial_points(p, &host);
+                    settled_facility_exp(p, &host);
+                    if (talent_moves && month % 2 == 1)
+                        talent_initiative(p).set("initiative", 0.1 * month);
+                    apply_monthly_cultivation(
+                        p, cultivation_rank_exp_for_step(current_small_level(p)), &host);
+                    host.caches().clear_monthly();
+                    host.caches().monthly_department_cache_enabled = false;
+                }
+                return std::make_pair(p, host.generator.next_u64());
+            };
+            auto [kept, kept_draw] = months(true);
+            auto [fresh, fresh_draw] = months(false);
+            EXPECT_EQ(current_small_level(fresh), 13);
+            EXPECT_EQ(kept, fresh);
+            EXPECT_EQ(kept.keys(), fresh.keys());
+            EXPECT_EQ(kept_draw, fresh_draw);
         }
     }
 }

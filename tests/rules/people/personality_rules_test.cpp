@@ -36,6 +36,37 @@ TEST(Personality, ValidTriplesAreKept) {
     EXPECT_EQ(personality_names(person), "果敢 · 重义 · 尚武");
 }
 
+// A saved list is kept as it stands exactly when it is three ids, one of each group in
+// order, none in conflict: every triple of the groups, and lists of other shapes.
+TEST(Personality, OnlyWellFormedTriplesAreKeptAsTheyStand) {
+    const auto& g = personality_groups();
+    int kept_count = 0;
+    for (const std::string& a : g[0]) {
+        for (const std::string& b : g[1]) {
+            for (const std::string& c : g[2]) {
+                const Array saved{a, b, c};
+                Dict p{{"registry_no", 4}, {"name", "x"}, {"personality_traits", saved}};
+                const bool kept = ensure_personality(p) == saved;
+                EXPECT_EQ(kept, personality_compatible(saved)) << a << b << c;
+                kept_count += kept;
+            }
+        }
+    }
+    EXPECT_EQ(kept_count, static_cast<int>(compatible_personality_triples().size()));
+    const std::vector<Array> malformed = {
+        ids({"brave", "loyal"}),
+        ids({"brave", "loyal", "martial", "curious"}),
+        Array{Value("brave"), Value(3), Value("martial")},
+        ids({"brave", "martial", "loyal"}),
+        ids({"", "loyal", "martial"}),
+    };
+    for (const Array& saved : malformed) {
+        Dict p{{"registry_no", 4}, {"name", "x"}, {"personality_traits", saved}};
+        EXPECT_NE(ensure_personality(p), saved);
+        EXPECT_EQ(p.get_int("personality_version"), 2);
+    }
+}
+
 TEST(Personality, RepairKeepsTheMostPositionsAndIsStable) {
     Dict a{{"registry_no", 5},
            {"name", "林照雪"},
