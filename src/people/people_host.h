@@ -96,7 +96,6 @@ struct PersonViewHint {
     uint64_t generation = 0;
     // What the lines were taken from: the same again next month needs no new lines.
     uint32_t reads = 0;
-    const void* parts = nullptr;
     const void* exp_slot = nullptr;
     const void* age_slot = nullptr;
     uint32_t count = 0;

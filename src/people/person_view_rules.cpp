@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
+#include <new>
 
 #include "people/attribute_rules.h"
 #include "people/cultivation_rules.h"
@@ -15,7 +17,7 @@ namespace veltmar::people {
 
 namespace {
 
-using Parts = std::vector<std::pair<Value, uint64_t>>;
+using Parts = PersonViewParts;
 
 // The typed reads of Dict::get_* on a value already found.
 int64_t int_of(const Value* v, int64_t fallback) {
@@ -36,11 +38,7 @@ const Dict* dict_of(const Value* v) {
 }
 
 void remember(Parts* parts, const Value& container) {
-    if (!parts) return;
-    if (const Dict* d = container.if_dict())
-        parts->emplace_back(container, d->version());
-    else if (const Array* a = container.if_array())
-        parts->emplace_back(container, a->version());
+    if (parts) parts->add(container);
 }
 
 uint64_t version_of(const Value& container) {
@@ -126,7 +124,7 @@ int view_small_level(const PersonView& v) {
 
 PersonView read_person_view(const Dict& person, Parts* parts) {
     PersonView v;
-    if (parts) parts->emplace_back(Value(person), person.version());
+    if (parts) parts->add_record(person);
     v.empty = person.empty();
     v.registry_no = int_of(person.find("registry_no"), 0);
     v.deceased = !v.empty && bool_of(person.find("deceased"), false);
@@ -204,18 +202,70 @@ PersonView read_person_view(const Dict& person, Parts* parts) {
     return v;
 }
 
-bool PersonViewMemo::holds(const Dict& person, bool nested) const {
-    if (parts.empty()) return false;
-    const Dict* own = parts.front().first.if_dict();
-    if (!own || !own->same(person) || own->version() != parts.front().second) return false;
+void PersonViewParts::clear() {
+    for (uint32_t i = 0; i < count_; ++i) {
+        if (is_array(i))
+            std::destroy_at(reinterpret_cast<Array*>(slots_[i].handle));
+        else
+            std::destroy_at(reinterpret_cast<Dict*>(slots_[i].handle));
+    }
+    count_ = 0;
+    arrays_ = 0;
+    more_.clear();
+}
+
+void PersonViewParts::put(const Dict* dict, const Array* array, uint64_t version) {
+    if (count_ == ROOM) {
+        more_.emplace_back(array ? Value(*array) : Value(*dict), version);
+        return;
+    }
+    Slot& slot = slots_[count_];
+    if (array) {
+        new (slot.handle) Array(*array);
+        arrays_ |= 1u << count_;
+    } else {
+        new (slot.handle) Dict(*dict);
+    }
+    slot.version = version;
+    ++count_;
+}
+
+void PersonViewParts::add_record(const Dict& person) {
+    clear();
+    put(&person, nullptr, person.version());
+}
+
+void PersonViewParts::add(const Value& container) {
+    if (const Dict* d = container.if_dict())
+        put(d, nullptr, d->version());
+    else if (const Array* a = container.if_array())
+        put(nullptr, a, a->version());
+}
+
+void PersonViewParts::copy_from(const PersonViewParts& o) {
+    for (uint32_t i = 0; i < o.count_; ++i) {
+        if (o.is_array(i))
+            put(nullptr, &o.slots_[i].array(), o.slots_[i].version);
+        else
+            put(&o.slots_[i].dict(), nullptr, o.slots_[i].version);
+    }
+    more_ = o.more_;
+}
+
+bool PersonViewParts::hold(const Dict& person, bool nested) const {
+    if (count_ == 0) return false;
+    const Dict& own = slots_[0].dict();
+    if (!own.same(person) || own.version() != slots_[0].version) return false;
     if (!nested) return true;
-    for (size_t i = 1; i < parts.size(); ++i)
-        if (version_of(parts[i].first) != parts[i].second) return false;
+    for (uint32_t i = 1; i < count_; ++i)
+        if (version_now(i) != slots_[i].version) return false;
+    for (const auto& [container, version] : more_)
+        if (version_of(container) != version) return false;
     return true;
 }
 
-void PersonViewMemo::record_person_version(const Dict& person) {
-    if (!parts.empty()) parts.front().second = person.version();
+void PersonViewParts::set_record_version(uint64_t version) {
+    if (count_ != 0) slots_[0].version = version;
 }
 
 namespace {
@@ -225,14 +275,13 @@ namespace {
 // experience, the ageing the age) and the list of versions. Each line once.
 void record_hint(PersonViewHint& hint, PersonViewMemo& memo, uint64_t generation, size_t walk) {
     if (hint.identity == memo.identity && hint.memo == &memo && hint.generation == generation &&
-        hint.reads == memo.reads && hint.parts == memo.parts.data() &&
-        hint.exp_slot == memo.exp_slot && hint.age_slot == memo.age_slot)
+        hint.reads == memo.reads && hint.exp_slot == memo.exp_slot &&
+        hint.age_slot == memo.age_slot)
         return;  // as the month before
     hint.identity = memo.identity;
     hint.memo = &memo;
     hint.generation = generation;
     hint.reads = memo.reads;
-    hint.parts = memo.parts.data();
     hint.exp_slot = memo.exp_slot;
     hint.age_slot = memo.age_slot;
     uint32_t n = 0;
@@ -246,17 +295,17 @@ void record_hint(PersonViewHint& hint, PersonViewMemo& memo, uint64_t generation
             last_line = line;
         }
     };
-    add_span(&memo, sizeof(memo));
+    // The memo up to its last part in use: the view and the versions it checks.
+    add_span(&memo, static_cast<size_t>(static_cast<const char*>(memo.parts.end_of_used()) -
+                                        reinterpret_cast<const char*>(&memo)));
     // A container's head (its count, version and where its entries are) from its identity:
-    // the record's is read whole, the nested ones for their versions.
-    size_t head = 64;
-    for (const auto& [container, version] : memo.parts) {
-        if (const Dict* d = container.if_dict())
-            add_span(d->identity(), head);
-        else if (const Array* a = container.if_array())
-            add_span(a->identity(), head);
-        head = 16;
-    }
+    // the record's is read whole, the nested ones for their versions (an array's follows
+    // its list).
+    bool record = true;
+    memo.parts.for_each_identity([&](const void* identity, bool array) {
+        add_span(identity, record ? 64 : array ? 32 : 16);
+        record = false;
+    });
     // The entries the walk writes (the pay the experience and, ageing each person as it is
     // paid, the age; the ageing's own walk the age). An entry holds its key just before its
     // value.
@@ -267,8 +316,11 @@ void record_hint(PersonViewHint& hint, PersonViewMemo& memo, uint64_t generation
     };
     if (walk == 0) add_entry(memo.exp_slot);
     add_entry(memo.age_slot);
-    if (!memo.parts.empty())
-        add_span(memo.parts.data(), memo.parts.size() * sizeof(memo.parts.front()));
+    // A post too long to sit in the view itself (the pay compares it).
+    const std::string& post = memo.view.member_post;
+    const auto text = reinterpret_cast<uintptr_t>(post.data());
+    if (text < reinterpret_cast<uintptr_t>(&memo) || text >= reinterpret_cast<uintptr_t>(&memo + 1))
+        add_span(post.data(), post.size());
     hint.count = n;
 }
 

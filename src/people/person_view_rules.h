@@ -63,30 +63,103 @@ struct PersonView {
     int64_t lifespan_sacrificed = 0;
 };
 
-// The containers a remembered view was read from, with their versions.
+// The containers a view was read from, each held (so no other container takes its place)
+// beside its version when read: the record first, then the nested dicts and arrays. Most
+// persons' fit in the room kept inline, so checking them reads no block of its own.
+class PersonViewParts {
+  public:
+    static constexpr size_t ROOM = 14;
+
+    PersonViewParts() = default;
+    PersonViewParts(const PersonViewParts& o) { copy_from(o); }
+    PersonViewParts& operator=(const PersonViewParts& o) {
+        if (this != &o) {
+            clear();
+            copy_from(o);
+        }
+        return *this;
+    }
+    ~PersonViewParts() { clear(); }
+
+    bool empty() const { return count_ == 0; }
+    void clear();
+    // The record, then each nested container in turn (anything else is not kept).
+    void add_record(const Dict& person);
+    void add(const Value& container);
+    // Whether `person` is the record held and every part keeps its version.
+    bool hold(const Dict& person, bool nested) const;
+    void set_record_version(uint64_t version);
+
+    // Each part's identity and whether it is an array (the record's first), for fetching
+    // ahead; and where the parts kept inline end.
+    template <class Visit>
+    void for_each_identity(Visit&& visit) const;
+    const void* end_of_used() const { return &slots_[count_ < ROOM ? count_ : ROOM]; }
+
+  private:
+    // A part: a dict or array handle in place (which, the mask says), with the version it
+    // was read at.
+    struct Slot {
+        alignas(Array) unsigned char handle[sizeof(Array) > sizeof(Dict) ? sizeof(Array)
+                                                                         : sizeof(Dict)];
+        uint64_t version;
+        const Dict& dict() const { return *reinterpret_cast<const Dict*>(handle); }
+        const Array& array() const { return *reinterpret_cast<const Array*>(handle); }
+    };
+    static_assert(ROOM <= 32);
+    bool is_array(uint32_t i) const { return (arrays_ >> i) & 1u; }
+    uint64_t version_now(uint32_t i) const {
+        return is_array(i) ? slots_[i].array().version() : slots_[i].dict().version();
+    }
+    void put(const Dict* dict, const Array* array, uint64_t version);
+    void copy_from(const PersonViewParts& o);
+
+    uint32_t count_ = 0;
+    uint32_t arrays_ = 0;  // bit i: slot i holds an array
+    Slot slots_[ROOM];
+    std::vector<std::pair<Value, uint64_t>> more_;  // past the room
+};
+
+template <class Visit>
+void PersonViewParts::for_each_identity(Visit&& visit) const {
+    for (uint32_t i = 0; i < count_ && i < ROOM; ++i) {
+        if (is_array(i))
+            visit(slots_[i].array().identity(), true);
+        else
+            visit(slots_[i].dict().identity(), false);
+    }
+    for (const auto& [container, version] : more_) {
+        if (const Dict* d = container.if_dict())
+            visit(d->identity(), false);
+        else if (const Array* a = container.if_array())
+            visit(a->identity(), true);
+    }
+}
+
+// A remembered view, laid out in the order the month reads it: who it is, the view, then
+// the containers it checks.
 struct PersonViewMemo {
-    const void* identity = nullptr;                 // the record's
-    std::vector<std::pair<Value, uint64_t>> parts;  // the person first; empty: read afresh
-    PersonView view;
-    uint64_t stamp = 0;     // the clock of the pass that last used it
-    uint32_t arrivals = 0;  // times the month came to this person (from another one)
-    uint32_t reads = 0;     // times the view was read from the record
+    const void* identity = nullptr;  // the record's
+    uint64_t stamp = 0;              // the clock of the pass that last used it
+    uint32_t arrivals = 0;           // times the month came to this person (from another one)
+    uint32_t reads = 0;              // times the view was read from the record
     // Where the month last wrote the experience and the age: prefetched, and handed back to
     // the record as a known entry (it checks the pointer is still that key's; the record
     // may have moved its entries since).
     const Value* exp_slot = nullptr;
     const Value* age_slot = nullptr;
+    PersonView view;
+    PersonViewParts parts;  // empty: read afresh
 
     // With `nested` false only the record's own entries are vouched for: the fields read
     // from them (cultivation, age, markers) hold; the sums over nested lists may not.
-    bool holds(const Dict& person, bool nested = true) const;
+    bool holds(const Dict& person, bool nested = true) const { return parts.hold(person, nested); }
     // The person's own version after the rules wrote the fields the view also holds.
-    void record_person_version(const Dict& person);
+    void record_person_version(const Dict& person) { parts.set_record_version(person.version()); }
 };
 
 // Reads the view; with `parts`, also the containers it read and their versions.
-PersonView read_person_view(const Dict& person,
-                            std::vector<std::pair<Value, uint64_t>>* parts = nullptr);
+PersonView read_person_view(const Dict& person, PersonViewParts* parts = nullptr);
 
 // The view of `person`: the month's remembered one while the monthly caches run (null when
 // they do not), else read into `scratch`.

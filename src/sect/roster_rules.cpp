@@ -207,6 +207,15 @@ bool seat_holds(const RosterSeat& seat) {
     return true;
 }
 
+// A walk over the seats that reads each record's change count: the record a few seats on
+// is fetched meanwhile (a large sect's records are far apart in memory).
+void fetch_record_head_ahead(const std::vector<RosterSeat>& seats, size_t i) {
+    constexpr size_t AHEAD = 8;
+#if defined(__GNUC__) || defined(__clang__)
+    if (i + AHEAD < seats.size()) __builtin_prefetch(seats[i + AHEAD].person.identity());
+#endif
+}
+
 // The seats of the roster with their registry numbers, walked afresh.
 void walk_into(RosterSeats& table, const SectRoster& roster) {
     table.clear();
@@ -248,7 +257,9 @@ bool refresh_kept(RosterSeats& table, const SectRoster& roster) {
         passed.version = version;
     }
     bool renumbered = false;
-    for (RosterSeat& seat : table.seats) {
+    for (size_t i = 0; i < table.seats.size(); ++i) {
+        fetch_record_head_ahead(table.seats, i);
+        RosterSeat& seat = table.seats[i];
         if (!seat.held) return false;
         const uint64_t version = seat.person.version();
         if (version == seat.version) continue;
@@ -521,9 +532,13 @@ bool calculation_seats_current(const SectRoster& roster) {
     const RosterSeats& table = roster.roster_calculation;
     if (roster.roster_calculation_depth <= 0 || table.empty()) return false;
     if (!same_shape(table.shape, roster)) return false;
-    for (const RosterSeat& seat : table.seats)
+    const std::vector<RosterSeat>& seats = table.seats;
+    for (size_t i = 0; i < seats.size(); ++i) {
+        fetch_record_head_ahead(seats, i);
+        const RosterSeat& seat = seats[i];
         if (seat.hold != Hold::ALWAYS && (!seat.held || seat.person.version() != seat.version))
             return false;
+    }
     for (const RosterSeat& passed : table.skipped)
         if (passed.person.version() != passed.version && seat_holds(passed)) return false;
     return true;

@@ -113,7 +113,7 @@ Figures figures(const Dict& p, PeopleHost* host) {
 }
 
 // A remembered view is handed out in a later month only while nothing it read changed,
-// however deep the change.
+// however deep the change, and however many lists and tables the person holds.
 TEST(PersonView, RememberedViewFollowsEveryChange) {
     const std::vector<std::pair<const char*, std::function<void(Dict)>>> changes = {
         {"own field", [](Dict p) { p.set("initiative", 200); }},
@@ -131,24 +131,33 @@ TEST(PersonView, RememberedViewFollowsEveryChange) {
          [](Dict p) { p.get_dict("facility_innate").set("comprehension", 300); }},
         {"recruit adjustment",
          [](Dict p) { p.get_dict("recruit_innate_adjustment").set("comprehension", 30); }},
+        // Through const reads down to it: only the art itself counts the change.
+        {"last martial art",
+         [](Dict p) { p.get_array("martial_arts").get_dict(-1).set("exp_bonus", 2.5); }},
     };
-    for (const auto& [name, change] : changes) {
-        SCOPED_TRACE(name);
-        PersonRulesHost host;
-        Dict p = mixed_people().front();
-        PeopleCaches& caches = host.caches();
-        caches.monthly_department_cache_enabled = true;
-        Figures before = figures(p, &host);
-        caches.clear_monthly();  // a month later: the view is kept
-        ASSERT_EQ(caches.monthly_person_views.size(), 1u);
-        change(p);
-        Figures remembered = figures(p, &host);
-        caches.monthly_department_cache_enabled = false;
-        caches.clear_monthly();
-        Figures fresh = figures(p, &host);
-        EXPECT_EQ(remembered, fresh);
-        EXPECT_NE(before, fresh);
-    }
+    // The same person with a long list of martial arts: more containers than a view keeps
+    // beside itself.
+    Dict many_arts = mixed_people().front();
+    for (int i = 0; i < 24; ++i)
+        many_arts.get_array("martial_arts").push_back(Dict{{"exp_bonus", 0.01 * i}});
+    for (const auto& [name, change] : changes)
+        for (bool many : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (many ? ", many arts" : ""));
+            PersonRulesHost host;
+            Dict p = many ? many_arts.duplicate(true) : mixed_people().front();
+            PeopleCaches& caches = host.caches();
+            caches.monthly_department_cache_enabled = true;
+            Figures before = figures(p, &host);
+            caches.clear_monthly();  // a month later: the view is kept
+            ASSERT_EQ(caches.monthly_person_views.size(), 1u);
+            change(p);
+            Figures remembered = figures(p, &host);
+            caches.monthly_department_cache_enabled = false;
+            caches.clear_monthly();
+            Figures fresh = figures(p, &host);
+            EXPECT_EQ(remembered, fresh);
+            EXPECT_NE(before, fresh);
+        }
 }
 
 // Monthly passes (pay, cultivation across a gate, ageing) with the remembered views and
