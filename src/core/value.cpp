@@ -514,6 +514,7 @@ struct Dict::Data : detail::SharedCount {
     uint32_t slot_count = 0;           // a power of two; 0 while the dict is scanned
     uint32_t inline_room;              // entries that fit in this block
     uint32_t inline_slots;             // slots that fit in this block
+    uint32_t owned_keys = 0;           // entries owning their key (most share theirs)
     DictSlab::Chunk* chunk = nullptr;  // the slab chunk this block was carved from
 
     Data(size_t entries_room, size_t slots_room)
@@ -535,13 +536,23 @@ struct Dict::Data : detail::SharedCount {
         free_slots();
     }
     void destroy_entries() {
-        // An entry holding a plain value has nothing to release: its destructor is skipped.
-        for (Entry *e = entries, *end = entries + count; e != end; ++e) {
-            drop_key(e->first);
+        // An entry holding a plain value has nothing to release: its destructor is skipped;
+        // nor has a shared key, so the keys are visited only when some are owned.
+        const auto release = [](Entry* e) {
             const Value::Type t = e->second.type();
             if (t == Value::Type::String || t == Value::Type::Array || t == Value::Type::Dict)
                 std::destroy_at(e);
+        };
+        Entry* const end = entries + count;
+        if (owned_keys == 0) {
+            for (Entry* e = entries; e != end; ++e) release(e);
+        } else {
+            for (Entry* e = entries; e != end; ++e) {
+                drop_key(e->first);
+                release(e);
+            }
         }
+        owned_keys = 0;
     }
 
     static Entry* inline_entries_at(Data* d) { return reinterpret_cast<Entry*>(d + 1); }
@@ -716,6 +727,7 @@ struct Dict::Data : detail::SharedCount {
         if (count == room) grow(size_t{count} + 1);
         Entry* e = new (entries + count) Entry{key_for(key, h), Value()};
         ++count;
+        owned_keys += head_of(e->first).owned;
         return e->second;
     }
 
@@ -761,6 +773,7 @@ struct Dict::Data : detail::SharedCount {
         const size_t at = index_of(key);
         if (at == NPOS) return false;
         ++version;
+        owned_keys -= head_of(entries[at].first).owned;
         drop_key(entries[at].first);
         for (size_t i = at; i + 1 < count; ++i) {
             std::destroy_at(entries + i);
@@ -1028,8 +1041,10 @@ Dict Dict::duplicate(bool deep) const {
     Dict out = with_room(mine.count);
     Data& copy = out.data();
     for (const auto& [k, v] : *this) {
-        new (copy.entries + copy.count) Entry{share_key(k), deep ? v.duplicate(true) : v};
+        const Entry* e =
+            new (copy.entries + copy.count) Entry{share_key(k), deep ? v.duplicate(true) : v};
         ++copy.count;
+        copy.owned_keys += head_of(e->first).owned;
     }
     // The copy's table is its own size; the same size takes the hashes as they stand.
     if (copy.indexed()) {
