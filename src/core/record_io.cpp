@@ -952,6 +952,15 @@ class CborReader {
         if (depth + 1 > RECORD_MAX_DEPTH) return fail("nested too deep");
         uint64_t n = 0;
         if (!argument(info, n)) return false;
+        if (n != INDEFINITE && n > left()) return fail("truncated array");  // an item a byte
+        const bool shared_out =
+            n != INDEFINITE && parallel_ && n >= PARALLEL_MIN_ITEMS && left() >= PARALLEL_MIN_BYTES;
+        if (n != INDEFINITE && !shared_out) {
+            Array a = slab_.make_array(reservation(n));
+            if (!array_items(n, a, depth)) return false;
+            put(out, std::move(a));
+            return true;
+        }
         Array a;
         if (n == INDEFINITE) {
             while (!at_break()) {
@@ -960,33 +969,30 @@ class CborReader {
                 a.push_back(std::move(v));
             }
             ++pos_;
-        } else {
-            if (n > left()) return fail("truncated array");  // every item takes a byte
-            if (parallel_ && n >= PARALLEL_MIN_ITEMS && left() >= PARALLEL_MIN_BYTES) {
-                switch (parallel_array(n, a, depth)) {
-                    case Split::DONE:
-                        put(out, std::move(a));
-                        return true;
-                    case Split::FAILED:
-                        return false;
-                    case Split::SMALL:
-                        break;
-                }
-                // Too small to share out: read on this thread, and its members too.
-                parallel_ = false;
-                const bool ok = array_items(n, a, depth);
-                parallel_ = true;
-                if (!ok) return false;
-            } else if (!array_items(n, a, depth)) {
-                return false;
-            }
+            put(out, std::move(a));
+            return true;
         }
+        switch (parallel_array(n, a, depth)) {
+            case Split::DONE:
+                put(out, std::move(a));
+                return true;
+            case Split::FAILED:
+                return false;
+            case Split::SMALL:
+                break;
+        }
+        // Too small to share out: read on this thread, and its members too.
+        parallel_ = false;
+        a = slab_.make_array(reservation(n));
+        const bool ok = array_items(n, a, depth);
+        parallel_ = true;
+        if (!ok) return false;
         put(out, std::move(a));
         return true;
     }
 
+    // The `n` items of a definite array into `a`, a fresh one with room made for them.
     bool array_items(uint64_t n, Array& a, int depth) {
-        a.reserve(reservation(n));
         for (uint64_t i = 0; i < n; ++i) {
             a.push_back(Value());
             if (!item(a.back(), depth + 1)) return false;
@@ -1278,6 +1284,7 @@ class CborReader {
                         return Split::FAILED;
                     case Split::SMALL:
                         parallel_ = false;
+                        rest = slab_.make_array(reservation(left_over));
                         const bool ok = array_items(left_over, rest, depth);
                         parallel_ = true;
                         if (!ok) return Split::FAILED;

@@ -104,11 +104,9 @@ void release_items(Value* first, Value* last) {
     for (Value* v = first; v != last; ++v) *v = Value();
 }
 
-// Releases the items in `parts` consecutive shares of about equal count, one thread each
+// Releases the `n` items in `parts` consecutive shares of about equal count, one thread each
 // (this one the last); fewer threads when none can be made.
-void release_in_shares(std::vector<Value>& items, unsigned parts) {
-    const size_t n = items.size();
-    Value* base = items.data();
+void release_in_shares(Value* base, size_t n, unsigned parts) {
     std::vector<std::thread> threads;
     unsigned started = 0;
     try {
@@ -125,63 +123,156 @@ void release_in_shares(std::vector<Value>& items, unsigned parts) {
 
 }  // namespace
 
-// The items, and the count of changes made to them. `parts`: the items were made in that
-// many shares on threads of their own (see ArrayParts), until they are reordered.
-struct Array::Data : Array::Storage {
-    Data() = default;
-    explicit Data(std::initializer_list<Value> values) : Storage(values) {}
+// One block per array: the handle count and change count, then room for the items. An
+// array that grows past the room it was made with moves its items to a block of their own;
+// a decoded one, made with the room its count states, stays in one block (carved from a
+// reader's slab chunk, see value_parts.h). `parts`: the items were made in that many shares
+// on threads of their own (see ArrayParts), until they are reordered.
+struct Array::Data : detail::SharedCount {
+    // Rooms beyond this are not made up front; the array grows as items arrive.
+    static constexpr size_t MAX_ROOM = size_t{1} << 22;
+
+    uint64_t version = 0;              // changes made
+    Value* items;                      // `room` items, the first `count` made
+    size_t count = 0;                  //
+    size_t room;                       //
+    DictSlab::Chunk* chunk = nullptr;  // the slab chunk this block was carved from
+    uint32_t inline_room;              // items that fit in this block
+    unsigned parts = 0;
+
+    explicit Data(size_t n)
+        : items(inline_items_at(this)), room(n), inline_room(static_cast<uint32_t>(n)) {}
     Data(const Data&) = delete;
     Data& operator=(const Data&) = delete;
     ~Data() {
-        if (parts > 1 && size() >= 64) release_in_shares(*this, parts);
+        if (parts > 1 && count >= 64) release_in_shares(items, count, parts);
+        destroy_items(0);
+        free_items();
     }
-    uint64_t version = 0;
-    unsigned parts = 0;
+
+    static Value* inline_items_at(Data* d) { return reinterpret_cast<Value*>(d + 1); }
+    static size_t block_bytes(size_t n) { return sizeof(Data) + n * sizeof(Value); }
+    static Data* make(size_t n) {
+        n = std::min(n, MAX_ROOM);
+        return new (::operator new(block_bytes(n))) Data(n);
+    }
+    static void destroy(Data* d);
+
+    void free_items() {
+        if (items != inline_items_at(this)) ::operator delete(items);
+    }
+    // Releases the items from `from` on; a plain one has nothing to release.
+    void destroy_items(size_t from) {
+        for (Value *v = items + from, *end = items + count; v != end; ++v) {
+            const Value::Type t = v->type();
+            if (t == Value::Type::String || t == Value::Type::Array || t == Value::Type::Dict)
+                std::destroy_at(v);
+        }
+        count = from;
+    }
+
+    // Room for at least `n` items, moving them to a larger block of their own.
+    void grow(size_t n) {
+        if (n <= room) return;
+        constexpr size_t MAX_ITEMS = std::numeric_limits<size_t>::max() / sizeof(Value) / 2;
+        if (n > MAX_ITEMS) throw std::length_error("array too large");
+        n = std::min(std::max<size_t>({n, room * 2, 4}), MAX_ITEMS);
+        Value* moved = static_cast<Value*>(::operator new(n * sizeof(Value)));
+        std::uninitialized_move_n(items, count, moved);
+        std::destroy_n(items, count);
+        free_items();
+        items = moved;
+        room = n;
+    }
+
+    void push(Value&& v) {
+        if (count == room) grow(count + 1);
+        new (items + count) Value(std::move(v));
+        ++count;
+    }
+    void push_copy(const Value* from, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            new (items + count) Value(from[i]);
+            ++count;
+        }
+    }
+    void erase_at(size_t at) {
+        std::move(items + at + 1, items + count, items + at);
+        std::destroy_at(items + count - 1);
+        --count;
+    }
+
+    Value* begin() { return items; }
+    Value* end() { return items + count; }
+    const Value* begin() const { return items; }
+    const Value* end() const { return items + count; }
 };
 
 void ArrayParts::made_in(Array& a, unsigned parts) {
-    a.data_->parts = parts;
+    a.data().parts = parts;
 }
 
-Array::Array() : data_(std::make_shared<Data>()) {}
-Array::Array(std::initializer_list<Value> values) : data_(std::make_shared<Data>(values)) {}
+Array::Data& Array::data() const {
+    return *static_cast<Data*>(data_);
+}
+void Array::release() {
+    Data::destroy(static_cast<Data*>(std::exchange(data_, nullptr)));
+}
+
+Array::Array() : data_(Data::make(0)) {}
+Array::Array(std::initializer_list<Value> values) : data_(Data::make(values.size())) {
+    data().grow(values.size());
+    data().push_copy(values.begin(), values.size());
+}
 
 uint64_t Array::version() const {
-    return data_->version;
+    return data().version;
 }
 
 size_t Array::size() const {
-    return data_->size();
+    return data().count;
 }
 bool Array::empty() const {
-    return data_->empty();
+    return data().count == 0;
 }
 void Array::clear() {
-    ++data_->version;
-    data_->parts = 0;
-    data_->clear();
+    Data& d = data();
+    ++d.version;
+    d.parts = 0;
+    d.destroy_items(0);
 }
 void Array::reserve(size_t n) {
-    data_->reserve(n);
+    data().grow(n);
 }
 void Array::resize(size_t n) {
-    ++data_->version;
-    data_->parts = 0;
-    data_->resize(n);
+    Data& d = data();
+    ++d.version;
+    d.parts = 0;
+    if (n <= d.count) {
+        d.destroy_items(n);
+        return;
+    }
+    d.grow(n);
+    while (d.count < n) {
+        new (d.items + d.count) Value();
+        ++d.count;
+    }
 }
 Value& Array::operator[](size_t i) {
-    ++data_->version;
-    return (*data_)[i];
+    Data& d = data();
+    ++d.version;
+    return d.items[i];
 }
 const Value& Array::operator[](size_t i) const {
-    return (*data_)[i];
+    return data().items[i];
 }
 
 Value Array::get(int64_t i, const Value& fallback) const {
-    int64_t n = static_cast<int64_t>(data_->size());
+    const Data& d = data();
+    int64_t n = static_cast<int64_t>(d.count);
     if (i < 0) i += n;
     if (i < 0 || i >= n) return fallback;
-    return (*data_)[static_cast<size_t>(i)];
+    return d.items[static_cast<size_t>(i)];
 }
 Value Array::get(int64_t i) const {
     return get(i, null_value());
@@ -203,58 +294,61 @@ Array Array::get_array(int64_t i) const {
 }
 
 bool Array::set(int64_t i, Value v) {
-    ++data_->version;
-    int64_t n = static_cast<int64_t>(data_->size());
+    Data& d = data();
+    ++d.version;
+    int64_t n = static_cast<int64_t>(d.count);
     if (i < 0) i += n;
     if (i < 0 || i >= n) return false;
-    (*data_)[static_cast<size_t>(i)] = std::move(v);
+    d.items[static_cast<size_t>(i)] = std::move(v);
     return true;
 }
 
 Value& Array::front() {
-    ++data_->version;
-    return data_->front();
+    Data& d = data();
+    ++d.version;
+    return d.items[0];
 }
 Value& Array::back() {
-    ++data_->version;
-    return data_->back();
+    Data& d = data();
+    ++d.version;
+    return d.items[d.count - 1];
 }
 const Value& Array::front() const {
-    return data_->front();
+    return data().items[0];
 }
 const Value& Array::back() const {
-    return data_->back();
+    const Data& d = data();
+    return d.items[d.count - 1];
 }
 
 void Array::push_back(Value v) {
-    ++data_->version;
-    data_->push_back(std::move(v));
+    Data& d = data();
+    ++d.version;
+    d.push(std::move(v));
 }
 void Array::append(Value v) {
-    ++data_->version;
-    data_->push_back(std::move(v));
+    push_back(std::move(v));
 }
 void Array::append_array(const Array& other) {
-    ++data_->version;
-    if (same(other)) {
-        Storage copy = *other.data_;
-        data_->insert(data_->end(), copy.begin(), copy.end());
-        return;
-    }
-    data_->insert(data_->end(), other.data_->begin(), other.data_->end());
+    Data& d = data();
+    ++d.version;
+    const size_t n = other.data().count;
+    d.grow(d.count + n);
+    // Read after the growth: an array appended to itself has just moved.
+    d.push_copy(other.data().items, n);
 }
 void Array::insert(size_t at, Value v) {
-    ++data_->version;
-    data_->parts = 0;
-    if (at >= data_->size())
-        data_->push_back(std::move(v));
-    else
-        data_->insert(data_->begin() + static_cast<std::ptrdiff_t>(at), std::move(v));
+    Data& d = data();
+    ++d.version;
+    d.parts = 0;
+    d.push(std::move(v));
+    if (at < d.count - 1) std::rotate(d.items + at, d.items + d.count - 1, d.items + d.count);
 }
 void Array::erase_at(size_t at) {
-    ++data_->version;
-    data_->parts = 0;
-    if (at < data_->size()) data_->erase(data_->begin() + static_cast<std::ptrdiff_t>(at));
+    Data& d = data();
+    ++d.version;
+    d.parts = 0;
+    if (at < d.count) d.erase_at(at);
 }
 bool Array::erase(const Value& v) {
     int64_t i = find(v);
@@ -263,78 +357,92 @@ bool Array::erase(const Value& v) {
     return true;
 }
 Value Array::pop_back() {
-    ++data_->version;
-    if (data_->empty()) return Value();
-    Value v = std::move(data_->back());
-    data_->pop_back();
+    Data& d = data();
+    ++d.version;
+    if (d.count == 0) return Value();
+    Value v = std::move(d.items[d.count - 1]);
+    std::destroy_at(d.items + d.count - 1);
+    --d.count;
     return v;
 }
 Value Array::pop_front() {
-    ++data_->version;
-    if (data_->empty()) return Value();
-    Value v = std::move(data_->front());
-    data_->erase(data_->begin());
+    Data& d = data();
+    ++d.version;
+    if (d.count == 0) return Value();
+    Value v = std::move(d.items[0]);
+    d.erase_at(0);
     return v;
 }
 
 int64_t Array::find(const Value& v, int64_t from) const {
-    for (size_t i = static_cast<size_t>(std::max<int64_t>(0, from)); i < data_->size(); ++i)
-        if ((*data_)[i] == v) return static_cast<int64_t>(i);
+    const Data& d = data();
+    for (size_t i = static_cast<size_t>(std::max<int64_t>(0, from)); i < d.count; ++i)
+        if (d.items[i] == v) return static_cast<int64_t>(i);
     return -1;
 }
 int64_t Array::count(const Value& v) const {
-    return std::count(data_->begin(), data_->end(), v);
+    const Data& d = data();
+    return std::count(d.begin(), d.end(), v);
 }
 
 Array Array::duplicate(bool deep) const {
     WalkLevel level;
     deep = deep && !level.too_deep();
-    Array out;
-    out.data_->reserve(data_->size());
-    for (const Value& v : *data_) out.data_->push_back(deep ? v.duplicate(true) : v);
+    const Data& mine = data();
+    Array out(Data::make(mine.count));
+    Data& copy = out.data();
+    copy.grow(mine.count);
+    for (const Value& v : mine) copy.push(deep ? v.duplicate(true) : Value(v));
     return out;
 }
 
 Array Array::slice(int64_t b, int64_t e) const {
-    int64_t n = static_cast<int64_t>(data_->size());
+    const Data& d = data();
+    int64_t n = static_cast<int64_t>(d.count);
     b = std::clamp<int64_t>(b < 0 ? b + n : b, 0, n);
     e = std::clamp<int64_t>(e < 0 ? e + n : e, 0, n);
     Array out;
-    for (int64_t i = b; i < e; ++i) out.push_back((*data_)[static_cast<size_t>(i)]);
+    for (int64_t i = b; i < e; ++i) out.push_back(d.items[static_cast<size_t>(i)]);
     return out;
 }
 
 void Array::sort_custom(const std::function<bool(const Value&, const Value&)>& less) {
-    ++data_->version;
-    data_->parts = 0;
-    std::stable_sort(data_->begin(), data_->end(), less);
+    Data& d = data();
+    ++d.version;
+    d.parts = 0;
+    std::stable_sort(d.begin(), d.end(), less);
 }
 void Array::reverse() {
-    ++data_->version;
-    data_->parts = 0;
-    std::reverse(data_->begin(), data_->end());
+    Data& d = data();
+    ++d.version;
+    d.parts = 0;
+    std::reverse(d.begin(), d.end());
 }
 
-Array::Storage::iterator Array::begin() {
-    ++data_->version;
-    return data_->begin();
+Array::iterator Array::begin() {
+    Data& d = data();
+    ++d.version;
+    return d.begin();
 }
-Array::Storage::iterator Array::end() {
-    ++data_->version;
-    return data_->end();
+Array::iterator Array::end() {
+    Data& d = data();
+    ++d.version;
+    return d.end();
 }
-Array::Storage::const_iterator Array::begin() const {
-    return data_->cbegin();
+Array::const_iterator Array::begin() const {
+    return data().begin();
 }
-Array::Storage::const_iterator Array::end() const {
-    return data_->cend();
+Array::const_iterator Array::end() const {
+    return data().end();
 }
 
 bool Array::operator==(const Array& o) const {
     if (data_ == o.data_) return true;
     WalkLevel level;
     if (level.too_deep()) return false;
-    return static_cast<const Storage&>(*data_) == static_cast<const Storage&>(*o.data_);
+    const Data& mine = data();
+    const Data& theirs = o.data();
+    return mine.count == theirs.count && std::equal(mine.begin(), mine.end(), theirs.begin());
 }
 
 // ---------------------------------------------------------------- Dict
@@ -846,17 +954,42 @@ void DictSlab::start_chunk() {
     used_ = SLAB_HEAD;
 }
 
+void* DictSlab::carve(size_t bytes) {
+    bytes = (bytes + 15) & ~size_t{15};
+    if (bytes > SLAB_LARGEST_BLOCK) return nullptr;
+    if (!chunk_ || used_ + bytes > chunk_size_) start_chunk();
+    void* at = reinterpret_cast<char*>(chunk_) + used_;
+    used_ += bytes;
+    chunk_->holds.fetch_add(1, std::memory_order_relaxed);
+    return at;
+}
+
 Dict DictSlab::make(size_t n) {
     using Data = Dict::Data;
     n = std::min(n, Data::MAX_ROOM);
-    const size_t bytes = (Data::block_bytes(n) + 15) & ~size_t{15};
-    if (bytes > SLAB_LARGEST_BLOCK) return Dict::with_room(n);
-    if (!chunk_ || used_ + bytes > chunk_size_) start_chunk();
-    Data* d = new (reinterpret_cast<char*>(chunk_) + used_) Data(n, Data::slot_room_for(n));
-    used_ += bytes;
+    void* at = carve(Data::block_bytes(n));
+    if (!at) return Dict::with_room(n);
+    Data* d = new (at) Data(n, Data::slot_room_for(n));
     d->chunk = chunk_;
-    chunk_->holds.fetch_add(1, std::memory_order_relaxed);
     return Dict(d);
+}
+
+Array DictSlab::make_array(size_t n) {
+    using Data = Array::Data;
+    n = std::min(n, Data::MAX_ROOM);
+    void* at = carve(Data::block_bytes(n));
+    Data* d = at ? new (at) Data(n) : Data::make(n);
+    if (at) d->chunk = chunk_;
+    return Array(d);
+}
+
+void Array::Data::destroy(Data* d) {
+    DictSlab::Chunk* chunk = d->chunk;
+    d->~Data();
+    if (chunk)
+        chunk->drop();
+    else
+        ::operator delete(d);
 }
 
 DictFill::Fill(Dict& d, std::initializer_list<const Dict*> models) : d_(d.data()) {

@@ -38,12 +38,38 @@ class Value;
 class Array;
 class Dict;
 
+namespace detail {
+// The count of handles to one array's or dict's contents, kept at the head of its block so
+// copying a handle needs no call.
+struct SharedCount {
+    std::atomic<size_t> handles{1};
+};
+}  // namespace detail
+
 class Array {
   public:
-    using Storage = std::vector<Value>;
+    using iterator = Value*;
+    using const_iterator = const Value*;
 
     Array();  // a new, empty array
     Array(std::initializer_list<Value> values);
+
+    Array(const Array& o) noexcept : data_(o.data_) {
+        data_->handles.fetch_add(1, std::memory_order_relaxed);
+    }
+    Array(Array&& o) noexcept : data_(std::exchange(o.data_, nullptr)) {}
+    Array& operator=(const Array& o) noexcept {
+        Array(o).swap(*this);
+        return *this;
+    }
+    Array& operator=(Array&& o) noexcept {
+        Array(std::move(o)).swap(*this);
+        return *this;
+    }
+    ~Array() {
+        if (data_ && data_->handles.fetch_sub(1, std::memory_order_acq_rel) == 1) release();
+    }
+    void swap(Array& o) noexcept { std::swap(data_, o.data_); }
 
     size_t size() const;
     bool empty() const;
@@ -87,29 +113,25 @@ class Array {
     void sort_custom(const std::function<bool(const Value&, const Value&)>& less);
     void reverse();
 
-    Storage::iterator begin();
-    Storage::iterator end();
-    Storage::const_iterator begin() const;
-    Storage::const_iterator end() const;
+    iterator begin();
+    iterator end();
+    const_iterator begin() const;
+    const_iterator end() const;
 
     bool operator==(const Array& o) const;
     bool same(const Array& o) const { return data_ == o.data_; }
-    const void* identity() const { return data_.get(); }
+    const void* identity() const { return data_; }
     uint64_t version() const;
 
   private:
     struct Data;
-    std::shared_ptr<Data> data_;
+    explicit Array(detail::SharedCount* data) : data_(data) {}
+    Data& data() const;
+    void release();  // the last handle went
+    detail::SharedCount* data_;
     friend struct ArrayParts;
+    friend class DictSlab;
 };
-
-namespace detail {
-// The count of handles to one dict's contents, kept at the head of its block so copying a
-// handle needs no call.
-struct SharedCount {
-    std::atomic<size_t> handles{1};
-};
-}  // namespace detail
 
 class Dict {
   public:

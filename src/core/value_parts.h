@@ -16,11 +16,11 @@ struct ArrayParts {
 };
 
 // For the makers of many dicts at once (the record readers, the month's gain lines): the
-// blocks of the dicts one maker makes, carved in turn from large chunks instead of one
-// allocation each. A chunk is given back once the last dict carved from it is gone
-// (whichever thread lets it go), so a loaded record frees in a few large blocks; until then
-// a chunk keeps the room of its dicts already gone. A dict too large for a chunk, and every
-// dict made otherwise, has a block of its own. One slab serves one thread at a time.
+// blocks of the dicts (and arrays) one maker makes, carved in turn from large chunks instead
+// of one allocation each. A chunk is given back once the last container carved from it is
+// gone (whichever thread lets it go), so a loaded record frees in a few large blocks; until
+// then a chunk keeps the room of its containers already gone. One too large for a chunk, and
+// every one made otherwise, has a block of its own. One slab serves one thread at a time.
 class DictSlab {
   public:
     DictSlab() = default;
@@ -30,6 +30,8 @@ class DictSlab {
 
     // Like Dict::with_room(n).
     Dict make(size_t n);
+    // A new, empty array with room for `n` items in its block.
+    Array make_array(size_t n);
 
     struct Chunk;  // known to the dicts carved from it
     class Fill;
@@ -39,6 +41,7 @@ class DictSlab {
     size_t used_ = 0;         // bytes of it carved
     size_t chunk_size_ = 0;   // bytes of that chunk (each next one twice as many, to a cap)
     void start_chunk();
+    void* carve(size_t bytes);  // nullptr when too large for a chunk
 };
 
 // For the record readers: fills a fresh dict entry by entry as `operator[]` would, against

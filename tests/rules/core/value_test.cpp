@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/record_io.h"
 #include "core/value.h"
 
 using namespace veltmar;
@@ -136,6 +139,122 @@ TEST(Value, KeysOfEveryKindAndCountBehaveAlike) {
         EXPECT_FALSE(d.has(long_key));
     }
     EXPECT_EQ(flood.get_int("flood_12345"), 12345);
+}
+
+// An array holds its items in its own block, grows out of it, and reorders them in place:
+// every change gives what a plain list gives, whether the array was made empty, from a
+// list, or read from a record (room for exactly its items, carved with its neighbours), and
+// a copy let go on another thread keeps the rest intact.
+TEST(Value, ArrayChangesMatchAPlainList) {
+    using List = std::vector<Value>;
+    const std::string long_text = "突破至筑基期，闭关三月";  // past a string's own room
+    struct Change {
+        const char* name;
+        std::function<void(Array&)> array;
+        std::function<void(List&)> list;
+    };
+    const auto at = [](List& l, size_t i) { return l.begin() + static_cast<std::ptrdiff_t>(i); };
+    const std::vector<Change> changes = {
+        {"push text", [&](Array& a) { a.push_back(long_text); },
+         [&](List& l) { l.push_back(long_text); }},
+        {"insert first",
+         [](Array& a) {
+             a.insert(0, Dict{{"k", 1}});
+         },
+         [&](List& l) {
+             l.insert(l.begin(), Dict{{"k", 1}});
+         }},
+        {"insert midway", [](Array& a) { a.insert(a.size() / 2, Array{7}); },
+         [&](List& l) { l.insert(at(l, l.size() / 2), Array{7}); }},
+        {"insert past the end", [](Array& a) { a.insert(a.size() + 5, 8); },
+         [](List& l) { l.push_back(8); }},
+        {"erase the second", [](Array& a) { a.erase_at(1); },
+         [&](List& l) {
+             if (l.size() > 1) l.erase(at(l, 1));
+         }},
+        {"erase out of range", [](Array& a) { a.erase_at(999); }, [](List&) {}},
+        {"erase a value", [](Array& a) { a.erase(Value(8)); },
+         [](List& l) {
+             auto it = std::find(l.begin(), l.end(), Value(8));
+             if (it != l.end()) l.erase(it);
+         }},
+        {"pop front", [](Array& a) { a.pop_front(); },
+         [](List& l) {
+             if (!l.empty()) l.erase(l.begin());
+         }},
+        {"pop back", [](Array& a) { a.pop_back(); },
+         [](List& l) {
+             if (!l.empty()) l.pop_back();
+         }},
+        {"append itself", [](Array& a) { a.append_array(a); },
+         [](List& l) {
+             const List copy = l;
+             l.insert(l.end(), copy.begin(), copy.end());
+         }},
+        {"append another",
+         [&](Array& a) {
+             a.append_array(Array{long_text, 3.5});
+         },
+         [&](List& l) {
+             l.push_back(long_text);
+             l.push_back(3.5);
+         }},
+        {"grow", [](Array& a) { a.resize(a.size() + 3); }, [](List& l) { l.resize(l.size() + 3); }},
+        {"set the last", [](Array& a) { a.set(-1, "末"); },
+         [](List& l) {
+             if (!l.empty()) l.back() = "末";
+         }},
+        {"reverse", [](Array& a) { a.reverse(); },
+         [](List& l) { std::reverse(l.begin(), l.end()); }},
+        {"sort by kind",
+         [](Array& a) {
+             a.sort_custom([](const Value& x, const Value& y) { return x.type() < y.type(); });
+         },
+         [](List& l) {
+             std::stable_sort(l.begin(), l.end(),
+                              [](const Value& x, const Value& y) { return x.type() < y.type(); });
+         }},
+        {"shrink", [](Array& a) { a.resize(2); },
+         [](List& l) { l.resize(std::min<size_t>(2, l.size())); }},
+        {"clear", [](Array& a) { a.clear(); }, [](List& l) { l.clear(); }},
+        {"pop on empty", [](Array& a) { a.pop_back(); }, [](List&) {}},
+        {"push after clearing", [&](Array& a) { a.push_back(long_text); },
+         [&](List& l) { l.push_back(long_text); }},
+    };
+    const List start = {1, long_text, Dict{{"name", long_text}}, Array{1, "二"}, 2.0};
+    struct Start {
+        const char* name;
+        std::function<Array()> make;
+    };
+    const std::vector<Start> starts = {
+        {"made empty", [] { return Array(); }},
+        {"made from a list",
+         [&] {
+             return Array{start[0], start[1], start[2], start[3], start[4]};
+         }},
+        {"read from a record",
+         [&] {
+             Array a{start[0], start[1], start[2], start[3], start[4]};
+             Array record{Array{0}, a, Array{long_text}};
+             return decode_cbor(encode_cbor(record)).value.as_array().get_array(1);
+         }},
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.name);
+        Array a = s.make();
+        List l = a.empty() ? List{} : start;
+        for (const Change& c : changes) {
+            SCOPED_TRACE(c.name);
+            const Array before = a.duplicate(true);
+            c.array(a);
+            c.list(l);
+            ASSERT_EQ(a.size(), l.size());
+            const Array& read = a;
+            for (size_t i = 0; i < l.size(); ++i) EXPECT_EQ(read[i], l[i]) << i;
+            EXPECT_EQ(List(read.begin(), read.end()), l);
+            std::thread([gone = before]() mutable { gone = Array(); }).join();
+        }
+    }
 }
 
 TEST(Value, RecordsThatHoldThemselvesCompareCopyAndPrint) {
