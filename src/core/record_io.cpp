@@ -751,6 +751,17 @@ class CborWriter {
 
 // ---------------------------------------------------------------- CBOR reading
 
+// A big-endian word as read from the bytes into a native one.
+uint64_t swap_bytes(uint16_t w) {
+    return __builtin_bswap16(w);
+}
+uint64_t swap_bytes(uint32_t w) {
+    return __builtin_bswap32(w);
+}
+uint64_t swap_bytes(uint64_t w) {
+    return __builtin_bswap64(w);
+}
+
 double half_to_double(uint16_t h) {
     const int exponent = (h >> 10) & 0x1F;
     const int mantissa = h & 0x3FF;
@@ -832,9 +843,31 @@ class CborReader {
 
     bool big_endian(int bytes, uint64_t& n) {
         if (left() < static_cast<size_t>(bytes)) return fail("truncated input");
-        n = 0;
-        for (int i = 0; i < bytes; ++i) n = (n << 8) | static_cast<uint8_t>(in_[pos_++]);
-        return true;
+        const char* p = in_.data() + pos_;
+        pos_ += static_cast<size_t>(bytes);
+        switch (bytes) {
+            case 1:
+                n = static_cast<uint8_t>(*p);
+                return true;
+            case 2: {
+                uint16_t w;
+                std::memcpy(&w, p, 2);
+                n = swap_bytes(w);
+                return true;
+            }
+            case 4: {
+                uint32_t w;
+                std::memcpy(&w, p, 4);
+                n = swap_bytes(w);
+                return true;
+            }
+            default: {
+                uint64_t w;
+                std::memcpy(&w, p, 8);
+                n = swap_bytes(w);
+                return true;
+            }
+        }
     }
 
     // The argument of a head: a count, a number or INDEFINITE (additional info 31).

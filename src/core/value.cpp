@@ -994,8 +994,10 @@ void Array::Data::destroy(Data* d) {
 
 DictFill::Fill(Dict& d, std::initializer_list<const Dict*> models) : d_(d.data()) {
     if (d_.count != 0) return;
+    // A model whose entries all share their keys: an entry taking one needs no copy.
     for (const Dict* m : models)
-        if (m && !m->same(d) && model_count_ < MAX_MODELS) models_[model_count_++] = &m->data();
+        if (m && !m->same(d) && m->data().owned_keys == 0 && model_count_ < MAX_MODELS)
+            models_[model_count_++] = &m->data();
     if (model_count_ > 0) {
         model_ = models_[0];
         picked_ = 0;
@@ -1014,7 +1016,7 @@ Value& DictFill::entry(std::string_view key) {
         Dict::Data& d = d_;
         if (d.count < model_->count) {
             const std::string& known = model_->entries[d.count].first;
-            if (!head_of(known).owned && same_text(known, key)) {
+            if (same_text(known, key)) {
                 ++d.version;
                 if (d.count == d.room) d.grow(size_t{d.count} + 1);
                 Entry* e = new (d.entries + d.count) Entry{known, Value()};
