@@ -207,14 +207,18 @@ bool seat_holds(const RosterSeat& seat) {
     return true;
 }
 
-// A walk over the seats that reads each record's change count: the record a few seats on
-// is fetched meanwhile (a large sect's records are far apart in memory).
-void fetch_record_head_ahead(const std::vector<RosterSeat>& seats, size_t i) {
-    constexpr size_t AHEAD = 8;
+// A walk over the seats that reads each record's change count: the record some seats on
+// is fetched meanwhile (a large sect's records are far apart in memory). Inlined always: a
+// call that only fetches changes nothing, and the compiler drops it.
 #if defined(__GNUC__) || defined(__clang__)
+[[gnu::always_inline]] inline void fetch_record_head_ahead(const std::vector<RosterSeat>& seats,
+                                                           size_t i) {
+    constexpr size_t AHEAD = 16;
     if (i + AHEAD < seats.size()) __builtin_prefetch(seats[i + AHEAD].person.identity());
-#endif
 }
+#else
+inline void fetch_record_head_ahead(const std::vector<RosterSeat>&, size_t) {}
+#endif
 
 // The seats of the roster with their registry numbers, walked afresh.
 void walk_into(RosterSeats& table, const SectRoster& roster) {
