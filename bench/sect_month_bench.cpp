@@ -44,7 +44,6 @@ void advance_months(benchmark::State& st, int months_before) {
         roster.state.set("month", 1);  // no year turn inside the loop
         sect::advance_month(host);
     }
-    st.SetComplexityN(st.range(0));
     // Per person, against the goal of a microsecond each.
     st.counters["per_person"] =
         benchmark::Counter(static_cast<double>(st.iterations() * st.range(0)),
@@ -64,15 +63,12 @@ void BM_AdvanceMonthSteady(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_AdvanceMonth)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
-BENCHMARK(BM_AdvanceMonthSteady)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+// Each size's two cases run before the next size's, the first months first: a case inherits
+// the heap of the smaller sects before it, not that of a 10,000-person sect (in the game, one
+// sect lives in a process).
+BENCHMARK(BM_AdvanceMonth)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdvanceMonthSteady)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdvanceMonth)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdvanceMonthSteady)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdvanceMonth)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdvanceMonthSteady)->Arg(10000)->Unit(benchmark::kMillisecond);
