@@ -299,12 +299,11 @@ void record_hint(PersonViewHint& hint, PersonViewMemo& memo, uint64_t generation
     add_span(&memo, static_cast<size_t>(static_cast<const char*>(memo.parts.end_of_used()) -
                                         reinterpret_cast<const char*>(&memo)));
     // A container's head (its count, version and where its entries are) from its identity:
-    // the record's is read whole, the nested ones for their versions (an array's follows
-    // its list).
-    bool record = true;
-    memo.parts.for_each_identity([&](const void* identity, bool array) {
-        add_span(identity, record ? 64 : array ? 32 : 16);
-        record = false;
+    // the record's is read whole, the nested ones for their versions.
+    size_t head = 64;
+    memo.parts.for_each_identity([&](const void* identity) {
+        add_span(identity, head);
+        head = 16;
     });
     // The entries the walk writes (the pay the experience and, ageing each person as it is
     // paid, the age; the ageing's own walk the age). An entry holds its key just before its

@@ -90,8 +90,8 @@ class PersonViewParts {
     bool hold(const Dict& person, bool nested) const;
     void set_record_version(uint64_t version);
 
-    // Each part's identity and whether it is an array (the record's first), for fetching
-    // ahead; and where the parts kept inline end.
+    // Each part's identity (the record's first), for fetching ahead; and where the parts
+    // kept inline end.
     template <class Visit>
     void for_each_identity(Visit&& visit) const;
     const void* end_of_used() const { return &slots_[count_ < ROOM ? count_ : ROOM]; }
@@ -122,23 +122,19 @@ class PersonViewParts {
 
 template <class Visit>
 void PersonViewParts::for_each_identity(Visit&& visit) const {
-    for (uint32_t i = 0; i < count_ && i < ROOM; ++i) {
-        if (is_array(i))
-            visit(slots_[i].array().identity(), true);
-        else
-            visit(slots_[i].dict().identity(), false);
-    }
+    for (uint32_t i = 0; i < count_ && i < ROOM; ++i)
+        visit(is_array(i) ? slots_[i].array().identity() : slots_[i].dict().identity());
     for (const auto& [container, version] : more_) {
         if (const Dict* d = container.if_dict())
-            visit(d->identity(), false);
+            visit(d->identity());
         else if (const Array* a = container.if_array())
-            visit(a->identity(), true);
+            visit(a->identity());
     }
 }
 
 // A remembered view, laid out in the order the month reads it: who it is, the view, then
-// the containers it checks.
-struct PersonViewMemo {
+// the containers it checks; on whole cache lines, so a view is read in as few as it fills.
+struct alignas(64) PersonViewMemo {
     const void* identity = nullptr;  // the record's
     uint64_t stamp = 0;              // the clock of the pass that last used it
     uint32_t arrivals = 0;           // times the month came to this person (from another one)
