@@ -1037,7 +1037,10 @@ class CborReader {
 
     static constexpr uint64_t PARALLEL_MIN_ITEMS = 64;
     static constexpr size_t PARALLEL_MIN_BYTES = 256 * 1024;  // an array's members at least
-    static constexpr unsigned MAX_WORKERS = 4;
+    // Reading a share is mostly first writes to fresh memory, so it scales further than the
+    // writing: seven shares take about a fifth less time than five for a few per cent more
+    // CPU; nine cost a sixth more CPU for little more.
+    static constexpr unsigned MAX_WORKERS = 6;
 
     // Walks one item without building it: a loop over its heads, `owed` counting the items
     // still due in each open container. Checks lengths and nesting only, so a hostile input
