@@ -82,12 +82,12 @@ int64_t effective_comprehension(const Dict& person, PeopleHost* host) {
     int64_t registry_no = person.get_int("registry_no", 0);
     bool cached = caches && caches->monthly_department_cache_enabled && registry_no > 0;
     int64_t value = 0;
-    if (const int64_t* known =
-            cached ? caches->monthly_effective_comprehension_cache.find(registry_no) : nullptr) {
-        value = *known;
+    const MonthlyAnswers* known = cached ? caches->monthly_answers.find(registry_no) : nullptr;
+    if (known && known->effective_comprehension) {
+        value = *known->effective_comprehension;
     } else {
         value = uncached_base_attribute_value(person, "comprehension", host);
-        if (cached) caches->monthly_effective_comprehension_cache.put(registry_no, value);
+        if (cached) caches->monthly_answers.at(registry_no).effective_comprehension = value;
     }
     if (cached) {
         if (!caches->last_comprehension_record || !caches->last_comprehension_record->same(person))

@@ -68,13 +68,12 @@ int64_t view_comprehension(const PersonView& v, const Dict& person, PeopleHost* 
     PeopleCaches* caches = host ? &host->caches() : nullptr;
     bool cached = caches && caches->monthly_department_cache_enabled && v.registry_no > 0;
     if (cached) {
-        if (const int64_t* known =
-                caches->monthly_effective_comprehension_cache.find(v.registry_no))
-            return *known;
+        const MonthlyAnswers* known = caches->monthly_answers.find(v.registry_no);
+        if (known && known->effective_comprehension) return *known->effective_comprehension;
     }
     int64_t warehouse = host ? host->warehouse_comprehension_bonus(person) : 0;
     int64_t value = std::clamp<int64_t>(v.comprehension_sum + warehouse, 1, v.attribute_cap);
-    if (cached) caches->monthly_effective_comprehension_cache.put(v.registry_no, value);
+    if (cached) caches->monthly_answers.at(v.registry_no).effective_comprehension = value;
     return value;
 }
 
@@ -127,10 +126,11 @@ Dict direct_leader_of(const Dict& person, int64_t registry_no, const std::string
     PeopleCaches& caches = host->caches();
     bool cached = caches.monthly_department_cache_enabled && registry_no > 0;
     if (cached) {
-        if (const Dict* known = caches.monthly_direct_leader_cache.find(registry_no)) return *known;
+        const MonthlyAnswers* known = caches.monthly_answers.find(registry_no);
+        if (known && known->direct_leader) return *known->direct_leader;
     }
     auto remember = [&](const Dict& found) {
-        if (cached) caches.monthly_direct_leader_cache.put(registry_no, found);
+        if (cached) caches.monthly_answers.at(registry_no).direct_leader = found;
         return found;
     };
     Dict sect_leader = host->leader();
@@ -153,8 +153,8 @@ int64_t leadership_bonus_of(const Dict& person, int64_t registry_no, const std::
     PeopleCaches& caches = host->caches();
     bool cached = caches.monthly_department_cache_enabled && registry_no > 0;
     if (cached) {
-        if (const int64_t* known = caches.monthly_leadership_exp_bonus_cache.find(registry_no))
-            return *known;
+        const MonthlyAnswers* known = caches.monthly_answers.find(registry_no);
+        if (known && known->leadership_exp_bonus) return *known->leadership_exp_bonus;
     }
     int64_t bonus = 0;
     if (!leader) {
@@ -172,7 +172,7 @@ int64_t leadership_bonus_of(const Dict& person, int64_t registry_no, const std::
                 bonus += floor_div(effective_comprehension(*parent, host), 18);
         }
     }
-    if (cached) caches.monthly_leadership_exp_bonus_cache.put(registry_no, bonus);
+    if (cached) caches.monthly_answers.at(registry_no).leadership_exp_bonus = bonus;
     return bonus;
 }
 
@@ -286,7 +286,12 @@ int64_t base_effective_martial_points(const Dict& person, PeopleHost* host) {
 
 int64_t effective_martial_points(const Dict& person, PeopleHost* host, bool include_blessing) {
     PersonView scratch;
-    const PersonView& v = person_view(person, host, scratch);
+    PersonViewMemo* memo = nullptr;
+    const PersonView& v = person_view(person, host, scratch, &memo);
+    if (memo && v.registry_no > 0) {
+        // The month pays the person's experience next: the slot of its answers is fetched ahead.
+        host->caches().monthly_answers.prefetch(v.registry_no);
+    }
     int64_t value = view_base_points(v, person, host);
     if (include_blessing && value > 0 && !v.encounter && host && host->immortal_blessing_active())
         value = round_to_int(static_cast<double>(value) * IMMORTAL_BLESSING_MULTIPLIER);

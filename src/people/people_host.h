@@ -47,21 +47,36 @@ class RegistryTable {
         }
     }
     // Inserts, or replaces the answer already held for `key`.
-    void put(int64_t key, T value) {
+    void put(int64_t key, T value) { at(key) = std::move(value); }
+    // The answer held for `key`, a default one made first if none was. Valid until the next
+    // answer is added.
+    T& at(int64_t key) {
         if ((used_.size() + 1) * 2 > slots_.size()) grow();
         const size_t mask = slots_.size() - 1;
         size_t s = home(key, mask);
         while (slots_[s].value && slots_[s].key != key) s = (s + 1) & mask;
         Slot& slot = slots_[s];
-        if (!slot.value) used_.push_back(static_cast<uint32_t>(s));
-        slot.key = key;
-        slot.value = std::move(value);
+        if (!slot.value) {
+            used_.push_back(static_cast<uint32_t>(s));
+            slot.key = key;
+            slot.value.emplace();
+        }
+        return *slot.value;
     }
     void clear() {
         for (uint32_t s : used_) slots_[s].value.reset();
         used_.clear();
     }
     size_t size() const { return used_.size(); }
+    // Fetches ahead the slot `key` starts its search at (a table of a large sect is far past
+    // the cache, and each person's slot is met once a month).
+    void prefetch(int64_t key) const {
+#if defined(__GNUC__) || defined(__clang__)
+        if (!slots_.empty()) __builtin_prefetch(&slots_[home(key, slots_.size() - 1)]);
+#else
+        (void)key;
+#endif
+    }
 
   private:
     struct Slot {
@@ -145,14 +160,20 @@ class PersonViewPool {
     size_t used_ = 0;
 };
 
+// What a month has answered for one person, each answer once asked: one slot, so a
+// person's questions meet one line of the table, not one table each.
+struct MonthlyAnswers {
+    std::optional<int64_t> effective_comprehension;
+    std::optional<int64_t> leadership_exp_bonus;
+    std::optional<Dict> direct_leader;
+};
+
 struct PeopleCaches {
     static constexpr size_t EQUIPMENT_BONUS_CACHE_LIMIT = 512;
 
     // Monthly pass only (keyed by registry number > 0).
     bool monthly_department_cache_enabled = false;
-    RegistryTable<int64_t> monthly_effective_comprehension_cache;
-    RegistryTable<Dict> monthly_direct_leader_cache;
-    RegistryTable<int64_t> monthly_leadership_exp_bonus_cache;
+    RegistryTable<MonthlyAnswers> monthly_answers;
     // The sect leader's comprehension as the table above gave it, while the leader record
     // is the one it was read from and unchanged since.
     const void* monthly_leader_identity = nullptr;
@@ -193,9 +214,7 @@ struct PeopleCaches {
     }
 
     void clear_monthly() {
-        monthly_effective_comprehension_cache.clear();
-        monthly_direct_leader_cache.clear();
-        monthly_leadership_exp_bonus_cache.clear();
+        monthly_answers.clear();
         monthly_leader_identity = nullptr;
         last_comprehension_record.reset();
         person_view_hint_at = {};

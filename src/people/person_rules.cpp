@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/random.h"
 #include "people/people_host.h"
@@ -141,13 +142,13 @@ bool is_leader_person(const Dict& person, PeopleHost* host) {
 // ---- spirit-root migrations ---------------------------------------------------------------
 
 void ensure_stat_growth_factors(Dict person, PeopleHost* host) {
-    int root = person_spirit_root_tier(person);
-    double fresh_base = SPIRIT_ROOT_GROWTH_MULTIPLIERS[root];
-    const Value* stored = person.find("stat_growth_factors");
+    const Value* stored = std::as_const(person).find("stat_growth_factors");
     bool has_record = stored && stored->is_dict();
     if (has_record &&
         person.get_int("spirit_root_balance_version", 0) >= SPIRIT_ROOT_BALANCE_VERSION)
         return;
+    int root = person_spirit_root_tier(person);
+    double fresh_base = SPIRIT_ROOT_GROWTH_MULTIPLIERS[root];
     Dict factors;
     if (has_record) {
         // Older balance: keep the personal roll, swap the root part.

@@ -157,6 +157,25 @@ TEST(IncomeRules, MonthlyRegistryTableKeepsEveryAnswer) {
         EXPECT_EQ(table.size(), 0u);
         for (int64_t k : keys) ASSERT_EQ(table.find(k), nullptr);
     }
+
+    // A person's answers share a slot: each is kept as it comes, through the table's growth,
+    // and none stands in for another.
+    RegistryTable<MonthlyAnswers> answers;
+    for (int month = 0; month < 2; ++month) {
+        for (int64_t k : keys) answers.at(k).effective_comprehension = k + month;
+        for (int64_t k : keys)
+            if (k % 2 == 0) answers.at(k).leadership_exp_bonus = -k;
+        ASSERT_EQ(answers.size(), keys.size());
+        for (int64_t k : keys) {
+            const MonthlyAnswers* found = answers.find(k);
+            ASSERT_NE(found, nullptr) << k;
+            EXPECT_EQ(found->effective_comprehension, k + month);
+            EXPECT_EQ(found->leadership_exp_bonus.has_value(), k % 2 == 0);
+            EXPECT_FALSE(found->direct_leader.has_value());
+        }
+        answers.clear();
+        for (int64_t k : keys) ASSERT_EQ(answers.find(k), nullptr);
+    }
 }
 
 TEST_F(IncomeSectFixture, MonthlyExperienceLayers) {
