@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "core/int_math.h"
 #include "core/number_formatter.h"
@@ -129,21 +130,22 @@ Dict direct_leader_of(const Dict& person, int64_t registry_no, const std::string
         const MonthlyAnswers* known = caches.monthly_answers.find(registry_no);
         if (known && known->direct_leader) return *known->direct_leader;
     }
-    auto remember = [&](const Dict& found) {
+    // The answer is handed on, not copied again; the sect leader is asked for only when it
+    // is the answer.
+    auto remember = [&](Dict found) {
         if (cached) caches.monthly_answers.at(registry_no).direct_leader = found;
         return found;
     };
-    Dict sect_leader = host->leader();
-    if (department.empty() || department == "掌门峰") return remember(sect_leader);
+    if (department.empty() || department == "掌门峰") return remember(host->leader());
     ParentHall asked;
     if (!known_hall) asked = parent_hall_of(department, host);
     const ParentHall& hall = known_hall ? *known_hall : asked;
     bool position = known_position ? *known_position : is_leadership_position(member_post, host);
-    if (position) return remember(hall.filled() ? *hall.leader : sect_leader);
+    if (position) return remember(hall.filled() ? *hall.leader : host->leader());
     Dict own = host->department_leader_member(department);
-    if (seat_filled(own) && !same_person_identity(own, person)) return remember(own);
+    if (seat_filled(own) && !same_person_identity(own, person)) return remember(std::move(own));
     if (hall.filled()) return remember(*hall.leader);
-    return remember(sect_leader);
+    return remember(host->leader());
 }
 
 // leadership_exp_bonus of a non-empty `person`, as direct_leader_of takes it.
