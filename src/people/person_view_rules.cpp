@@ -205,9 +205,9 @@ PersonView read_person_view(const Dict& person, Parts* parts) {
 void PersonViewParts::clear() {
     for (uint32_t i = 0; i < count_; ++i) {
         if (is_array(i))
-            std::destroy_at(reinterpret_cast<Array*>(slots_[i].handle));
+            std::destroy_at(std::launder(reinterpret_cast<Array*>(slots_[i].handle)));
         else
-            std::destroy_at(reinterpret_cast<Dict*>(slots_[i].handle));
+            std::destroy_at(std::launder(reinterpret_cast<Dict*>(slots_[i].handle)));
     }
     count_ = 0;
     arrays_ = 0;

@@ -7,6 +7,7 @@
 // the view beside the record, so the month reads a person once.
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,8 +104,8 @@ class PersonViewParts {
         alignas(Array) unsigned char handle[sizeof(Array) > sizeof(Dict) ? sizeof(Array)
                                                                          : sizeof(Dict)];
         uint64_t version;
-        const Dict& dict() const { return *reinterpret_cast<const Dict*>(handle); }
-        const Array& array() const { return *reinterpret_cast<const Array*>(handle); }
+        const Dict& dict() const { return *std::launder(reinterpret_cast<const Dict*>(handle)); }
+        const Array& array() const { return *std::launder(reinterpret_cast<const Array*>(handle)); }
     };
     static_assert(ROOM <= 32);
     bool is_array(uint32_t i) const { return (arrays_ >> i) & 1u; }
