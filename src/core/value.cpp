@@ -931,15 +931,21 @@ constexpr size_t SLAB_FIRST_CHUNK = 16 * 1024;
 constexpr size_t SLAB_LAST_CHUNK = 128 * 1024 - 64;
 constexpr size_t SLAB_LARGEST_BLOCK = SLAB_LAST_CHUNK / 4;
 constexpr size_t SLAB_HEAD = (sizeof(DictSlab::Chunk) + 15) & ~size_t{15};
-}  // namespace
 
-void Dict::Data::destroy(Data* d) {
+// A dict's or array's block: back to its slab chunk, or to the heap it came from.
+template <class Block>
+void destroy_block(Block* d) {
     DictSlab::Chunk* chunk = d->chunk;
-    d->~Data();
+    d->~Block();
     if (chunk)
         chunk->drop();
     else
         ::operator delete(d);
+}
+}  // namespace
+
+void Dict::Data::destroy(Data* d) {
+    destroy_block(d);
 }
 
 DictSlab::~DictSlab() {
@@ -984,12 +990,7 @@ Array DictSlab::make_array(size_t n) {
 }
 
 void Array::Data::destroy(Data* d) {
-    DictSlab::Chunk* chunk = d->chunk;
-    d->~Data();
-    if (chunk)
-        chunk->drop();
-    else
-        ::operator delete(d);
+    destroy_block(d);
 }
 
 DictFill::Fill(Dict& d, std::initializer_list<const Dict*> models) : d_(d.data()) {
