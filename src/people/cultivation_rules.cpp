@@ -280,19 +280,6 @@ struct KnownLevelInputs {
 void update_level(Dict person, PeopleHost* host, bool sync_attributes,
                   const KnownLevelInputs* known);
 
-// is_leader_person, given the post.
-bool leads_sect(const Dict& person, std::string_view member_post, PeopleHost* host) {
-    if (host) {
-        if (const Dict* kept = host->kept_leader()) {
-            if (!kept->empty() && kept->same(person)) return true;
-        } else {
-            Dict leader = host->leader();
-            if (!leader.empty() && leader.same(person)) return true;
-        }
-    }
-    return member_post == LEADER_POST;
-}
-
 // The level update writes the realm texts, the level-scaled combat stats, the lifespan, the
 // income, the stipend, the personality and the leader's rows. Of these the view holds only
 // the lifespan (its talent bonus scales with it) and whether the realm text is empty, so the
@@ -308,7 +295,7 @@ void update_level_keeping_view(Dict person, PeopleHost* host, PersonViewMemo& me
         known.initiative = seen.initiative;
         known.spirit_root_tier = seen.spirit_root_tier;
         known.member_post = &seen.member_post;
-        known.leader = leads_sect(person, seen.member_post, host);
+        known.leader = is_leader_person(person, seen.member_post, host);
         update_level(person, host, true, &known);
     } else {
         update_person_jianghu_level(person, host, true);

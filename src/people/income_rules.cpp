@@ -54,13 +54,7 @@ bool seat_filled(const Dict& seat) {
 
 // is_leader_person on a view of the same record.
 bool is_leader_view(const PersonView& v, const Dict& person, PeopleHost* host) {
-    if (v.empty) return false;
-    if (host) {
-        std::optional<Dict> held;
-        const Dict& leader = sect_leader(*host, held);
-        if (!leader.empty() && leader.same(person)) return true;
-    }
-    return v.member_post == LEADER_POST;
+    return !v.empty && is_leader_person(person, v.member_post, host);
 }
 
 // effective_comprehension on a view: the month's cache, else the view's sum with the

@@ -130,13 +130,27 @@ bool is_person_vacant(const Dict& person) {
     return person.get_bool("vacant", false);
 }
 
+namespace {
+
+// Whether `person` is the record the host holds as the sect leader (read where the host keeps
+// it, without a handle of its own, when it can).
+bool is_host_leader(const Dict& person, PeopleHost* host) {
+    if (!host) return false;
+    if (const Dict* kept = host->kept_leader()) return !kept->empty() && kept->same(person);
+    Dict leader = host->leader();
+    return !leader.empty() && leader.same(person);
+}
+
+}  // namespace
+
 bool is_leader_person(const Dict& person, PeopleHost* host) {
     if (person.empty()) return false;
-    if (host) {
-        Dict leader = host->leader();
-        if (!leader.empty() && leader.same(person)) return true;
-    }
-    return person.get_string("member_post") == LEADER_POST;
+    return is_host_leader(person, host) || person.get_string("member_post") == LEADER_POST;
+}
+
+bool is_leader_person(const Dict& person, std::string_view member_post, PeopleHost* host) {
+    if (person.empty()) return false;
+    return is_host_leader(person, host) || member_post == LEADER_POST;
 }
 
 // ---- spirit-root migrations ---------------------------------------------------------------

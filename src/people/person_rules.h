@@ -79,6 +79,8 @@ bool is_person_deceased(const Dict& person);
 bool is_person_vacant(const Dict& person);
 // The host's leader record, or anybody whose `member_post` is 掌门.
 bool is_leader_person(const Dict& person, PeopleHost* host = nullptr);
+// The same, with the person's post already read.
+bool is_leader_person(const Dict& person, std::string_view member_post, PeopleHost* host);
 int64_t person_registry_no(const Dict& person);
 
 // Creates or migrates `stat_growth_factors` and stamps the balance version. Draws come

@@ -140,20 +140,31 @@ const PersonalityTrait* personality_trait(std::string_view id) {
     return nullptr;
 }
 
-bool personality_compatible(const std::vector<std::string>& traits) {
-    auto holds = [&](const std::string& id) {
-        return std::find(traits.begin(), traits.end(), id) != traits.end();
-    };
+namespace {
+
+// No two conflicting ids both held.
+template <class Holds>
+bool no_conflict(Holds&& holds) {
     for (const auto& [a, b] : conflicts()) {
         if (holds(a) && holds(b)) return false;
     }
     return true;
 }
 
+}  // namespace
+
+bool personality_compatible(const std::vector<std::string>& traits) {
+    return no_conflict([&](const std::string& id) {
+        return std::find(traits.begin(), traits.end(), id) != traits.end();
+    });
+}
+
 bool personality_compatible(const Array& traits) {
-    std::vector<std::string> ids;
-    for (const Value& v : traits) ids.push_back(v.as_string());
-    return personality_compatible(ids);
+    // Read in place: a value that is not a text reads "", which no id is.
+    return no_conflict([&](const std::string& id) {
+        return std::any_of(traits.begin(), traits.end(),
+                           [&](const Value& v) { return v.str() == id; });
+    });
 }
 
 const std::vector<std::vector<std::string>>& compatible_personality_triples() {
@@ -184,14 +195,7 @@ bool saved_personality_valid(const Array& saved) {
         const std::string& id = saved[i].str();  // not a text: no group holds ""
         if (std::find(groups[i].begin(), groups[i].end(), id) == groups[i].end()) return false;
     }
-    auto holds = [&](const std::string& id) {
-        for (size_t i = 0; i < 3; ++i)
-            if (saved[i].str() == id) return true;
-        return false;
-    };
-    for (const auto& [a, b] : conflicts())
-        if (holds(a) && holds(b)) return false;
-    return true;
+    return personality_compatible(saved);
 }
 
 }  // namespace
