@@ -95,6 +95,49 @@ Color Color::from_html(const char* text, Color fallback) {
     return from_rgba8(parts[0], parts[1], parts[2], parts[3]);
 }
 
+// ---------------------------------------------------------------- Change watches
+
+alignas(64) std::atomic<uint64_t> detail::watch_counts[WATCH_SLOTS];
+
+namespace detail {
+
+// A container's change count (the low bits) and the slot of its watcher (the top 16) in one
+// word, so a watched change costs a test of the word it moves anyway. Atomic (relaxed, plain
+// loads and stores) so that a watcher marking a record on one thread races with no reader of
+// its version on another.
+class ChangeWord {
+  public:
+    static constexpr int SLOT_SHIFT = 48;
+    static constexpr uint64_t COUNT_MASK = (uint64_t{1} << SLOT_SHIFT) - 1;
+    static_assert(WATCH_SLOTS == uint32_t{1} << (64 - SLOT_SHIFT));
+
+    uint64_t count() const { return word_.load(std::memory_order_relaxed) & COUNT_MASK; }
+    uint32_t slot() const {
+        return static_cast<uint32_t>(word_.load(std::memory_order_relaxed) >> SLOT_SHIFT);
+    }
+    void bump() {
+        const uint64_t w = word_.load(std::memory_order_relaxed);
+        word_.store((w & ~COUNT_MASK) | ((w + 1) & COUNT_MASK), std::memory_order_relaxed);
+        if (const uint64_t s = w >> SLOT_SHIFT)
+            detail::watch_counts[s].fetch_add(1, std::memory_order_relaxed);
+    }
+    // Unwatched: now `by`'s; another watcher's: shared from now on.
+    void mark(uint32_t by) {
+        by %= WATCH_SLOTS;
+        const uint64_t w = word_.load(std::memory_order_relaxed);
+        const uint64_t s = w >> SLOT_SHIFT;
+        if (by == 0 || s == by || s == WATCH_SHARED) return;
+        const uint64_t next = s == 0 ? by : WATCH_SHARED;
+        word_.store((w & COUNT_MASK) | next << SLOT_SHIFT, std::memory_order_relaxed);
+    }
+
+  private:
+    std::atomic<uint64_t> word_{0};
+};
+
+}  // namespace detail
+using detail::ChangeWord;
+
 // ---------------------------------------------------------------- Array
 
 namespace {
@@ -132,7 +175,7 @@ struct Array::Data : detail::SharedCount {
     // Rooms beyond this are not made up front; the array grows as items arrive.
     static constexpr size_t MAX_ROOM = size_t{1} << 22;
 
-    uint64_t version = 0;              // changes made
+    ChangeWord changes;                // changes made, and the watcher
     Value* items;                      // `room` items, the first `count` made
     size_t count = 0;                  //
     size_t room;                       //
@@ -226,7 +269,13 @@ Array::Array(std::initializer_list<Value> values) : data_(Data::make(values.size
 }
 
 uint64_t Array::version() const {
-    return data().version;
+    return data().changes.count();
+}
+void Array::watch(uint32_t slot) const {
+    data().changes.mark(slot);
+}
+uint32_t Array::watcher() const {
+    return data().changes.slot();
 }
 
 size_t Array::size() const {
@@ -237,7 +286,7 @@ bool Array::empty() const {
 }
 void Array::clear() {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     d.parts = 0;
     d.destroy_items(0);
 }
@@ -246,7 +295,7 @@ void Array::reserve(size_t n) {
 }
 void Array::resize(size_t n) {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     d.parts = 0;
     if (n <= d.count) {
         d.destroy_items(n);
@@ -260,7 +309,7 @@ void Array::resize(size_t n) {
 }
 Value& Array::operator[](size_t i) {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     return d.items[i];
 }
 const Value& Array::operator[](size_t i) const {
@@ -295,7 +344,7 @@ Array Array::get_array(int64_t i) const {
 
 bool Array::set(int64_t i, Value v) {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     int64_t n = static_cast<int64_t>(d.count);
     if (i < 0) i += n;
     if (i < 0 || i >= n) return false;
@@ -305,12 +354,12 @@ bool Array::set(int64_t i, Value v) {
 
 Value& Array::front() {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     return d.items[0];
 }
 Value& Array::back() {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     return d.items[d.count - 1];
 }
 const Value& Array::front() const {
@@ -323,7 +372,7 @@ const Value& Array::back() const {
 
 void Array::push_back(Value v) {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     d.push(std::move(v));
 }
 void Array::append(Value v) {
@@ -331,7 +380,7 @@ void Array::append(Value v) {
 }
 void Array::append_array(const Array& other) {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     const size_t n = other.data().count;
     d.grow(d.count + n);
     // Read after the growth: an array appended to itself has just moved.
@@ -339,14 +388,14 @@ void Array::append_array(const Array& other) {
 }
 void Array::insert(size_t at, Value v) {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     d.parts = 0;
     d.push(std::move(v));
     if (at < d.count - 1) std::rotate(d.items + at, d.items + d.count - 1, d.items + d.count);
 }
 void Array::erase_at(size_t at) {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     d.parts = 0;
     if (at < d.count) d.erase_at(at);
 }
@@ -358,7 +407,7 @@ bool Array::erase(const Value& v) {
 }
 Value Array::pop_back() {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     if (d.count == 0) return Value();
     Value v = std::move(d.items[d.count - 1]);
     std::destroy_at(d.items + d.count - 1);
@@ -367,7 +416,7 @@ Value Array::pop_back() {
 }
 Value Array::pop_front() {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     if (d.count == 0) return Value();
     Value v = std::move(d.items[0]);
     d.erase_at(0);
@@ -408,25 +457,25 @@ Array Array::slice(int64_t b, int64_t e) const {
 
 void Array::sort_custom(const std::function<bool(const Value&, const Value&)>& less) {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     d.parts = 0;
     std::stable_sort(d.begin(), d.end(), less);
 }
 void Array::reverse() {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     d.parts = 0;
     std::reverse(d.begin(), d.end());
 }
 
 Array::iterator Array::begin() {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     return d.begin();
 }
 Array::iterator Array::end() {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     return d.end();
 }
 Array::const_iterator Array::begin() const {
@@ -615,7 +664,7 @@ struct Dict::Data : detail::SharedCount {
     // A slot holds the entry number + 1 below its top byte.
     static constexpr size_t MAX_ENTRIES = (size_t{1} << 24) - 2;
 
-    uint64_t version = 0;              // changes made
+    ChangeWord changes;                // changes made, and the watcher
     Entry* entries;                    // `room` entries, the first `count` made
     uint32_t* slots = nullptr;         // 0 empty, else hash's top byte << 24 | entry number + 1
     uint32_t count = 0;                //
@@ -842,7 +891,7 @@ struct Dict::Data : detail::SharedCount {
 
     // One lookup: the existing value, or a null one appended under `key`.
     Value& get_or_insert(std::string_view key) {
-        ++version;
+        changes.bump();
         if (!indexed()) {
             if (size_t i = scan(key); i != NPOS) return entries[i].second;
             Value& v = append(key, hash_of(key));
@@ -870,7 +919,7 @@ struct Dict::Data : detail::SharedCount {
             if (at >= first) {
                 const size_t i = (at - first) / sizeof(Entry);
                 if (i < count && &entries[i].second == known && same_text(entries[i].first, key)) {
-                    ++version;
+                    changes.bump();
                     return entries[i].second;
                 }
             }
@@ -881,7 +930,7 @@ struct Dict::Data : detail::SharedCount {
     bool erase(std::string_view key) {
         const size_t at = index_of(key);
         if (at == NPOS) return false;
-        ++version;
+        changes.bump();
         owned_keys -= head_of(entries[at].first).owned;
         drop_key(entries[at].first);
         for (size_t i = at; i + 1 < count; ++i) {
@@ -895,7 +944,7 @@ struct Dict::Data : detail::SharedCount {
     }
 
     void clear() {
-        ++version;
+        changes.bump();
         destroy_entries();
         count = 0;
         free_slots();
@@ -1019,7 +1068,7 @@ Value& DictFill::entry(std::string_view key) {
         if (d.count < model_->count) {
             const std::string& known = model_->entries[d.count].first;
             if (same_text(known, key)) {
-                ++d.version;
+                d.changes.bump();
                 if (d.count == d.room) d.grow(size_t{d.count} + 1);
                 Entry* e = new (d.entries + d.count) Entry{known, Value()};
                 ++d.count;
@@ -1077,7 +1126,13 @@ void Dict::reserve(size_t n) {
     data().reserve(n);
 }
 uint64_t Dict::version() const {
-    return data().version;
+    return data().changes.count();
+}
+void Dict::watch(uint32_t slot) const {
+    data().changes.mark(slot);
+}
+uint32_t Dict::watcher() const {
+    return data().changes.slot();
 }
 
 bool Dict::has(std::string_view key) const {
@@ -1098,7 +1153,7 @@ const Value* Dict::find(std::string_view key) const {
 }
 Value* Dict::find(std::string_view key) {
     Data& d = data();
-    ++d.version;
+    d.changes.bump();
     Entry* e = d.find(key);
     return e ? &e->second : nullptr;
 }

@@ -10,6 +10,13 @@
 // non-const `find`, `begin`, `front`, ...). An unchanged version means unchanged contents
 // at that level, as long as no reference or iterator taken earlier is written through.
 //
+// A container can also be watched (`watch`): it then counts each of its changes a second
+// time in a process-wide table, at its watcher's slot (`watch_count`). A cache that read many
+// containers marks each with one slot and, while that slot's count and WATCH_SHARED's stand
+// still, knows none of them changed without reading their heads. A container marked by a
+// second slot moves to WATCH_SHARED, and never back; slots only ever cost a cache a spurious
+// check, never a missed change. A copy (`duplicate`, a reader's fill) starts unwatched.
+//
 // A record may hold itself (an array pushed into itself, two dicts holding each other).
 // Comparing, duplicating and printing walk at most VALUE_MAX_DEPTH levels, the cap the
 // encoders refuse beyond: deeper, `==` tells identity only, a deep `duplicate` shares the
@@ -34,6 +41,11 @@ namespace veltmar {
 
 inline constexpr int VALUE_MAX_DEPTH = 128;
 
+// The watch table's slots: 0 is "unwatched", WATCH_SHARED the one of containers marked by
+// more than one watcher.
+inline constexpr uint32_t WATCH_SLOTS = uint32_t{1} << 16;
+inline constexpr uint32_t WATCH_SHARED = WATCH_SLOTS - 1;
+
 class Value;
 class Array;
 class Dict;
@@ -44,7 +56,14 @@ namespace detail {
 struct SharedCount {
     std::atomic<size_t> handles{1};
 };
+// Changes made to the containers watched at each slot.
+alignas(64) extern std::atomic<uint64_t> watch_counts[WATCH_SLOTS];
 }  // namespace detail
+
+// The changes counted at `slot` so far (any slot below WATCH_SLOTS).
+inline uint64_t watch_count(uint32_t slot) {
+    return detail::watch_counts[slot].load(std::memory_order_relaxed);
+}
 
 class Array {
   public:
@@ -122,6 +141,9 @@ class Array {
     bool same(const Array& o) const { return data_ == o.data_; }
     const void* identity() const { return data_; }
     uint64_t version() const;
+    // Marks the array as watched by `slot` (1 to WATCH_SHARED - 1); see the header comment.
+    void watch(uint32_t slot) const;
+    uint32_t watcher() const;  // 0 when unwatched
 
   private:
     struct Data;
@@ -214,6 +236,8 @@ class Dict {
     bool same(const Dict& o) const { return data_ == o.data_; }
     const void* identity() const { return data_; }
     uint64_t version() const;
+    void watch(uint32_t slot) const;  // as Array::watch
+    uint32_t watcher() const;
 
   private:
     struct Data;

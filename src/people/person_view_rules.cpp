@@ -211,10 +211,12 @@ void PersonViewParts::clear() {
     }
     count_ = 0;
     arrays_ = 0;
+    slot_ = 0;
     more_.clear();
 }
 
 void PersonViewParts::put(const Dict* dict, const Array* array, uint64_t version) {
+    slot_ = 0;  // not yet marked
     if (count_ == ROOM) {
         more_.emplace_back(array ? Value(*array) : Value(*dict), version);
         return;
@@ -250,6 +252,39 @@ void PersonViewParts::copy_from(const PersonViewParts& o) {
             put(&o.slots_[i].dict(), nullptr, o.slots_[i].version);
     }
     more_ = o.more_;
+    // The same parts, marked the same: the counts vouch for them as for the original's.
+    slot_ = o.slot_;
+    seen_own_ = o.seen_own_;
+    seen_shared_ = o.seen_shared_;
+}
+
+void PersonViewParts::watch(uint32_t slot) {
+    slot_ = 0;
+    if (count_ == 0 || slot == 0 || slot >= WATCH_SHARED) return;
+    for (uint32_t i = 1; i < count_; ++i) {
+        if (is_array(i))
+            slots_[i].array().watch(slot);
+        else
+            slots_[i].dict().watch(slot);
+    }
+    for (const auto& [container, version] : more_) {
+        if (const Dict* d = container.if_dict())
+            d->watch(slot);
+        else if (const Array* a = container.if_array())
+            a->watch(slot);
+    }
+    // Taken once all are marked; the caller has just read them, so they are current.
+    slot_ = slot;
+    seen_own_ = watch_count(slot);
+    seen_shared_ = watch_count(WATCH_SHARED);
+}
+
+bool PersonViewParts::nested_hold() const {
+    for (uint32_t i = 1; i < count_; ++i)
+        if (version_now(i) != slots_[i].version) return false;
+    for (const auto& [container, version] : more_)
+        if (version_of(container) != version) return false;
+    return true;
 }
 
 bool PersonViewParts::hold(const Dict& person, bool nested) const {
@@ -257,10 +292,14 @@ bool PersonViewParts::hold(const Dict& person, bool nested) const {
     const Dict& own = slots_[0].dict();
     if (!own.same(person) || own.version() != slots_[0].version) return false;
     if (!nested) return true;
-    for (uint32_t i = 1; i < count_; ++i)
-        if (version_now(i) != slots_[i].version) return false;
-    for (const auto& [container, version] : more_)
-        if (version_of(container) != version) return false;
+    if (!slot_) return nested_hold();
+    const uint64_t own_now = watch_count(slot_);
+    const uint64_t shared_now = watch_count(WATCH_SHARED);
+    if (own_now == seen_own_ && shared_now == seen_shared_) return true;
+    if (!nested_hold()) return false;
+    // Found current: nothing changed since the counts were read (one thread checks).
+    seen_own_ = own_now;
+    seen_shared_ = shared_now;
     return true;
 }
 
@@ -295,16 +334,19 @@ void record_hint(PersonViewHint& hint, PersonViewMemo& memo, uint64_t generation
             last_line = line;
         }
     };
-    // The memo up to its last part in use: the view and the versions it checks.
-    add_span(&memo, static_cast<size_t>(static_cast<const char*>(memo.parts.end_of_used()) -
+    // The memo up to the last part its check reads: the view and the versions it checks.
+    add_span(&memo, static_cast<size_t>(static_cast<const char*>(memo.parts.end_of_checked()) -
                                         reinterpret_cast<const char*>(&memo)));
     // A container's head (its count, version and where its entries are) from its identity:
-    // the record's is read whole, the nested ones for their versions.
+    // the record's is read whole, the nested ones for their versions unless watched (their
+    // count read instead).
     size_t head = 64;
+    const bool watched = memo.parts.watched();
     memo.parts.for_each_identity([&](const void* identity) {
-        add_span(identity, head);
+        if (head == 64 || !watched) add_span(identity, head);
         head = 16;
     });
+    if (watched) add_span(&detail::watch_counts[memo.watch_slot()], sizeof(uint64_t));
     // The entries the walk writes (the pay the experience and, ageing each person as it is
     // paid, the age; the ageing's own walk the age). An entry holds its key just before its
     // value.
@@ -390,6 +432,7 @@ PersonViewMemo* monthly_person_view(const Dict& person, PeopleHost* host, bool n
     if (!entry.holds(person, nested)) {
         entry.parts.clear();
         entry.view = read_person_view(person, &entry.parts);
+        entry.parts.watch(entry.watch_slot());
         ++entry.reads;
     }
     entry.stamp = caches.person_view_clock;

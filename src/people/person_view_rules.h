@@ -67,6 +67,17 @@ struct PersonView {
 // The containers a view was read from, each held (so no other container takes its place)
 // beside its version when read: the record first, then the nested dicts and arrays. Most
 // persons' fit in the room kept inline, so checking them reads no block of its own.
+//
+// Once watched (`watch`), the nested parts are marked with one watch slot and the counts of
+// that slot and of WATCH_SHARED are kept as they stood when every part was last found
+// current: while both counts stand still, no nested part changed and `hold` reads none of
+// them. This is exact: every nested part is reached from the record through containers each
+// either the record (its version checked) or a marked part, so a change anywhere below moves
+// the record's version or one of the two counts; and the parts are held, so none is freed and
+// another made in its place. A count that moved (a change to a part, or to anything else
+// marked with the same slot or shared) costs one full check, after which the counts are taken
+// again. The one blind spot is the version's own: a reference or iterator taken earlier and
+// written through later (the change counted at the access, not at the write).
 class PersonViewParts {
   public:
     static constexpr size_t ROOM = 14;
@@ -84,9 +95,13 @@ class PersonViewParts {
 
     bool empty() const { return count_ == 0; }
     void clear();
-    // The record, then each nested container in turn (anything else is not kept).
+    // The record, then each nested container in turn (anything else is not kept). Adding
+    // one ends the watch until `watch` again.
     void add_record(const Dict& person);
     void add(const Value& container);
+    // Marks each nested part with `slot` (1 to WATCH_SHARED - 1) and takes the counts.
+    void watch(uint32_t slot);
+    bool watched() const { return slot_ != 0; }
     // Whether `person` is the record held and every part keeps its version.
     bool hold(const Dict& person, bool nested) const;
     void set_record_version(uint64_t version);
@@ -96,6 +111,10 @@ class PersonViewParts {
     template <class Visit>
     void for_each_identity(Visit&& visit) const;
     const void* end_of_used() const { return &slots_[count_ < ROOM ? count_ : ROOM]; }
+    // Where what a check of unchanged parts reads ends: the record's slot, once watched.
+    const void* end_of_checked() const {
+        return watched() && count_ > 0 ? &slots_[1] : end_of_used();
+    }
 
   private:
     // A part: a dict or array handle in place (which, the mask says), with the version it
@@ -114,9 +133,15 @@ class PersonViewParts {
     }
     void put(const Dict* dict, const Array* array, uint64_t version);
     void copy_from(const PersonViewParts& o);
+    bool nested_hold() const;  // every nested part keeps its version
 
     uint32_t count_ = 0;
     uint32_t arrays_ = 0;  // bit i: slot i holds an array
+    uint32_t slot_ = 0;    // the watch slot of the nested parts; 0 while unwatched
+    // The counts of that slot and of WATCH_SHARED when the nested parts were last found
+    // current (taken again after a full check, which changes nothing).
+    mutable uint64_t seen_own_ = 0;
+    mutable uint64_t seen_shared_ = 0;
     Slot slots_[ROOM];
     std::vector<std::pair<Value, uint64_t>> more_;  // past the room
 };
@@ -147,6 +172,14 @@ struct alignas(64) PersonViewMemo {
     const Value* age_slot = nullptr;
     PersonView view;
     PersonViewParts parts;  // empty: read afresh
+
+    // The watch slot of this memo's parts, from its place: neighbours in the pool (which the
+    // month walks in turn) count in neighbouring slots; memos far apart may share one.
+    uint32_t watch_slot() const {
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this) / sizeof(PersonViewMemo) %
+                                     (WATCH_SHARED - 1)) +
+               1;
+    }
 
     // With `nested` false only the record's own entries are vouched for: the fields read
     // from them (cultivation, age, markers) hold; the sums over nested lists may not.

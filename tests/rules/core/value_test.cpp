@@ -8,6 +8,7 @@
 
 #include "core/record_io.h"
 #include "core/value.h"
+#include "core/value_parts.h"
 
 using namespace veltmar;
 
@@ -364,6 +365,128 @@ TEST(Value, EveryChangeMovesTheVersionReadsDoNot) {
     d.get_array("list").push_back(Value(3));
     EXPECT_EQ(d.version(), dict_before) << "a nested change moves the nested record's version";
     EXPECT_NE(list.version(), list_before);
+}
+
+// A watched container counts each change once more at its watcher's slot, and its version
+// moves exactly as an unwatched twin's does under the same steps (reads and room made ahead
+// move neither). A cache that skips reading a watched part relies on both.
+TEST(Value, WatchedChangesCountAtTheWatchersSlot) {
+    constexpr uint32_t SLOT = 4321;
+    using ArrayStep = std::function<void(Array&)>;
+    const std::vector<std::pair<const char*, ArrayStep>> array_steps = {
+        {"index write", [](Array& a) { a[0] = Value(9); }},
+        {"set", [](Array& a) { a.set(1, Value(9)); }},
+        {"set out of range", [](Array& a) { a.set(7, Value(9)); }},
+        {"push_back", [](Array& a) { a.push_back(Value(9)); }},
+        {"append_array", [](Array& a) { a.append_array(a); }},
+        {"insert", [](Array& a) { a.insert(0, Value(9)); }},
+        {"erase_at", [](Array& a) { a.erase_at(0); }},
+        {"erase", [](Array& a) { a.erase(Value(2)); }},
+        {"erase absent", [](Array& a) { a.erase(Value(7)); }},
+        {"pop_back", [](Array& a) { a.pop_back(); }},
+        {"pop_front", [](Array& a) { a.pop_front(); }},
+        {"clear", [](Array& a) { a.clear(); }},
+        {"resize", [](Array& a) { a.resize(5); }},
+        {"reverse", [](Array& a) { a.reverse(); }},
+        {"sort", [](Array& a) { a.sort_custom([](const Value&, const Value&) { return false; }); }},
+        {"front", [](Array& a) { a.front() = Value(9); }},
+        {"back", [](Array& a) { a.back(); }},
+        {"iterators", [](Array& a) { std::fill(a.begin(), a.end(), Value(9)); }},
+        {"reserve", [](Array& a) { a.reserve(100); }},
+        {"reads", [](Array& a) { EXPECT_EQ(std::as_const(a)[0].as_int() + a.get_int(1), 3); }},
+        {"duplicate changed", [](Array& a) { a.duplicate().push_back(Value(9)); }},
+    };
+    for (const auto& [name, step] : array_steps) {
+        Array watched{1, 2, 3}, twin{1, 2, 3};
+        const Array reader = watched;
+        reader.watch(SLOT);
+        Array handle = watched;
+        const uint64_t version = watched.version(), twin_version = twin.version();
+        const uint64_t count = watch_count(SLOT);
+        step(handle);
+        step(twin);
+        EXPECT_EQ(watched.version() - version, twin.version() - twin_version) << name;
+        EXPECT_EQ(watch_count(SLOT) - count, twin.version() - twin_version) << name;
+        EXPECT_EQ(watched.watcher(), SLOT) << name;
+    }
+    using DictStep = std::function<void(Dict&)>;
+    const std::vector<std::pair<const char*, DictStep>> dict_steps = {
+        {"set", [](Dict& d) { d.set("a", Value(9)); }},
+        {"set new", [](Dict& d) { d.set("z", Value(9)); }},
+        {"index", [](Dict& d) { d["a"]; }},
+        {"find", [](Dict& d) { d.find("a"); }},
+        {"known write", [](Dict& d) { d.at_known("a", d.find("a")) = Value(9); }},
+        {"erase", [](Dict& d) { d.erase("a"); }},
+        {"erase absent", [](Dict& d) { d.erase("q"); }},
+        {"clear", [](Dict& d) { d.clear(); }},
+        {"merge",
+         [](Dict& d) {
+             d.merge(Dict{{"y", 1}, {"a", 2}}, true);
+         }},
+        {"reserve", [](Dict& d) { d.reserve(100); }},
+        {"reads",
+         [](Dict& d) {
+             const Dict& r = d;
+             EXPECT_TRUE(r.has("a") && r.find("a") && r.get_int("a") == 1);
+         }},
+        {"duplicate changed", [](Dict& d) { d.duplicate(true).set("a", Value(9)); }},
+    };
+    for (const auto& [name, step] : dict_steps)
+        for (int extra : {0, 20}) {  // scanned and indexed
+            Dict watched{{"a", 1}}, twin{{"a", 1}};
+            for (int i = 0; i < extra; ++i) {
+                watched.set("k" + std::to_string(i), i);
+                twin.set("k" + std::to_string(i), i);
+            }
+            std::as_const(watched).watch(SLOT);
+            Dict handle = watched;
+            const uint64_t version = watched.version(), twin_version = twin.version();
+            const uint64_t count = watch_count(SLOT);
+            step(handle);
+            step(twin);
+            EXPECT_EQ(watched.version() - version, twin.version() - twin_version) << name << extra;
+            EXPECT_EQ(watch_count(SLOT) - count, twin.version() - twin_version) << name << extra;
+        }
+
+    // A dict a reader filled against a watched model of its kind: unwatched until marked,
+    // then counting like any other.
+    Dict model{{"a", 1}, {"b", 2}};
+    model.watch(SLOT);
+    Dict filled;
+    {
+        DictFill fill(filled, {&model});
+        fill.entry("a") = Value(1);
+        fill.entry("b") = Value(2);
+        EXPECT_EQ(fill.finish(), 0);
+    }
+    EXPECT_EQ(filled.watcher(), 0u);
+    EXPECT_EQ(filled.version(), (Dict{{"a", 1}, {"b", 2}}).version());
+    const uint64_t model_count = watch_count(SLOT);
+    filled.set("a", 5);
+    EXPECT_EQ(watch_count(SLOT), model_count);
+    filled.watch(SLOT + 1);
+    const uint64_t filled_count = watch_count(SLOT + 1);
+    filled.set("a", 6);
+    EXPECT_EQ(watch_count(SLOT + 1), filled_count + 1);
+
+    // Marked again by its watcher it stays its; by another it is shared, and stays so.
+    Array list{1};
+    list.watch(SLOT);
+    list.watch(SLOT);
+    EXPECT_EQ(list.watcher(), SLOT);
+    list.watch(SLOT + 1);
+    EXPECT_EQ(list.watcher(), WATCH_SHARED);
+    list.watch(SLOT);
+    list.watch(0);
+    EXPECT_EQ(list.watcher(), WATCH_SHARED);
+    const uint64_t mine = watch_count(SLOT), shared = watch_count(WATCH_SHARED);
+    list.push_back(2);
+    EXPECT_EQ(watch_count(SLOT), mine);
+    EXPECT_EQ(watch_count(WATCH_SHARED), shared + 1);
+    Array unwatched{1};
+    unwatched.push_back(2);
+    EXPECT_EQ(unwatched.watcher(), 0u);
+    EXPECT_EQ(watch_count(WATCH_SHARED), shared + 1);
 }
 
 TEST(Value, AKnownEntryIsWrittenOnlyWhileItIsStillThatKeys) {

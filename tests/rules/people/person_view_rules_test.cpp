@@ -160,6 +160,75 @@ TEST(PersonView, RememberedViewFollowsEveryChange) {
         }
 }
 
+// A part a view read may change through a handle taken anywhere (here before any view was
+// read), the records staying as they were; the part may be held by two persons' records,
+// and two views may count their parts' changes at one watch slot. Each view whose part
+// changed is read again; the other one still holds.
+TEST(PersonView, PartsChangedOutsideTheRecordAreSeen) {
+    struct Case {
+        const char* name;
+        bool shared;                               // the second person holds the changed part too
+        std::function<Value(Dict&, Dict&)> share;  // the part changed, after sharing it or not
+        std::function<void(Value&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"talent bonuses", false,
+         [](Dict& a, Dict&) {
+             return Value(a.get_array("traits").get_dict(0).get_dict("bonuses"));
+         },
+         [](Value& part) { part.as_dict().set("initiative", 0.9); }},
+        {"shared talent", true,
+         [](Dict& a, Dict& b) {
+             const Value trait = a.get_array("traits").get(0);
+             b.get_array("traits").set(0, trait);
+             return Value(trait.as_dict().get_dict("bonuses"));
+         },
+         [](Value& part) { part.as_dict().set("comprehension", 40); }},
+        {"shared martial arts", true,
+         [](Dict& a, Dict& b) {
+             b.set("martial_arts", a.get_array("martial_arts"));
+             return Value(a.get_array("martial_arts"));
+         },
+         [](Value& part) {
+             part.as_array().push_back(Dict{{"point_bonus", 0.5}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dict a = mixed_people().front();
+        Dict b = a.duplicate(true);
+        b.set("registry_no", 9);
+        Value part = c.share(a, b);
+
+        // The month's remembered views, each at the slot of its own memo.
+        PersonRulesHost host, plain;
+        host.caches().monthly_department_cache_enabled = true;
+        const Figures a_before = figures(a, &host), b_before = figures(b, &host);
+        host.caches().clear_monthly();
+        EXPECT_EQ(figures(a, &host), a_before);
+        EXPECT_EQ(figures(b, &host), b_before);
+        host.caches().clear_monthly();
+        // Two views counted at one slot.
+        PersonViewParts a_parts, b_parts;
+        read_person_view(a, &a_parts);
+        read_person_view(b, &b_parts);
+        a_parts.watch(77);
+        b_parts.watch(77);
+        ASSERT_TRUE(a_parts.hold(a, true) && b_parts.hold(b, true));
+
+        c.change(part);
+        const Figures a_fresh = figures(a, &plain), b_fresh = figures(b, &plain);
+        EXPECT_NE(a_fresh, a_before);
+        EXPECT_EQ(b_fresh != b_before, c.shared);
+        EXPECT_EQ(figures(a, &host), a_fresh);
+        EXPECT_EQ(figures(b, &host), b_fresh);
+        EXPECT_FALSE(a_parts.hold(a, true));
+        EXPECT_EQ(b_parts.hold(b, true), !c.shared);
+        EXPECT_TRUE(a_parts.hold(a, false)) << "the records themselves are unchanged";
+        EXPECT_EQ(b_parts.hold(b, true), !c.shared) << "a second check answers the same";
+    }
+}
+
 // Monthly passes (pay, cultivation across a gate, ageing) with the remembered views and
 // without them, the persons asked in each month's order (indices into the people; the last
 // is a newcomer), each person's month in one go or the pay and the ageing as two walks as
