@@ -55,8 +55,9 @@ void BM_MonthlyPass(benchmark::State& state) {
         int64_t funds = 0;
         for (const Value& entry : host.people) {
             Dict person = entry.as_dict();
-            funds += effective_martial_points(person, &host);
-            apply_monthly_cultivation(person, settled_facility_exp(person, &host), &host);
+            const MonthlyPay pay = monthly_pay(person, &host);
+            funds += pay.points;
+            apply_monthly_cultivation(person, pay.exp, &host);
         }
         host.store.clear_monthly();
         host.store.monthly_department_cache_enabled = false;

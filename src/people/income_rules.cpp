@@ -72,19 +72,36 @@ int64_t view_comprehension(const PersonView& v, const Dict& person, PeopleHost* 
     return value;
 }
 
-int64_t view_base_points(const PersonView& v, const Dict& person, PeopleHost* host) {
-    if (v.empty || v.deceased) return 0;
-    bool leader = is_leader_view(v, person, host);
-    bool leadership = is_leadership_post(v.member_post, host);
+// A person's answers of the pay that both its income and its experience read, asked of the
+// host once for the two.
+struct PostAnswers {
+    bool leader = false;      // the sect leader
+    bool leadership = false;  // a post that leads a department (or guards the leader)
+};
+
+PostAnswers post_answers(const PersonView& v, const Dict& person, PeopleHost* host) {
+    PostAnswers answers;
+    answers.leader = is_leader_view(v, person, host);
+    answers.leadership = is_leadership_post(v.member_post, host);
+    return answers;
+}
+
+// The income of a living, non-empty person's view.
+int64_t points_of(const PersonView& v, PeopleHost* host, const PostAnswers& post) {
     int64_t base = spirit_income_for_level(v.initiative, v.spirit_root_tier, v.small_level,
-                                           leadership, leader);
+                                           post.leadership, post.leader);
     double percent = v.art_point_bonus + v.trait_income_percent;
-    if (v.encounter || leader)
+    if (v.encounter || post.leader)
         return clamped_spirit_income(static_cast<double>(base) * (1.0 + percent));
     int64_t c = leader_comprehension(host);
     int64_t drive = floor_div(c, 12);
-    if (leadership) drive += floor_div(c, 18);
+    if (post.leadership) drive += floor_div(c, 18);
     return clamped_spirit_income(static_cast<double>(base + drive) * (1.0 + percent));
+}
+
+int64_t view_base_points(const PersonView& v, const Dict& person, PeopleHost* host) {
+    if (v.empty || v.deceased) return 0;
+    return points_of(v, host, post_answers(v, person, host));
 }
 
 // A department's parent hall and that hall's leader seat, asked of the host once for both the
@@ -142,56 +159,76 @@ Dict direct_leader_of(const Dict& person, int64_t registry_no, const std::string
     return remember(host->leader());
 }
 
-// leadership_exp_bonus of a non-empty `person`, as direct_leader_of takes it.
+// leadership_exp_bonus of a non-empty `person`, as direct_leader_of takes it; `known_position`
+// as for direct_leader_of.
 int64_t leadership_bonus_of(const Dict& person, int64_t registry_no, const std::string& member_post,
-                            bool leader, const std::string& department, PeopleHost* host) {
+                            bool leader, const std::string& department, PeopleHost* host,
+                            const bool* known_position = nullptr) {
     if (!host) return 0;
     PeopleCaches& caches = host->caches();
     bool cached = caches.monthly_department_cache_enabled && registry_no > 0;
+    bool direct_known = false;  // the month holds the direct leader already
     if (cached) {
         const MonthlyAnswers* known = caches.monthly_answers.find(registry_no);
         if (known && known->leadership_exp_bonus) return *known->leadership_exp_bonus;
+        direct_known = known && known->direct_leader;
     }
     int64_t bonus = 0;
+    std::optional<Dict> found_direct;  // a direct leader this call worked out, kept below
     if (!leader) {
         int64_t c = leader_comprehension(host);
         bonus = floor_div(c, 24);
-        const bool position = is_leadership_position(member_post, host);
+        const bool position =
+            known_position ? *known_position : is_leadership_position(member_post, host);
         if (position) {
             bonus += floor_div(c, 10);
         } else {
             const ParentHall hall = parent_hall_of(department, host);
-            Dict direct = direct_leader_of(person, registry_no, member_post, leader, department,
-                                           host, &hall, &position);
+            // Worked out here unless the month holds it, and kept with the bonus in one write.
+            Dict direct = direct_known ? direct_leader_of(person, registry_no, member_post, leader,
+                                                          department, host, &hall, &position)
+                                       : direct_leader_of(person, 0, member_post, leader,
+                                                          department, host, &hall, &position);
+            if (cached && !direct_known) found_direct = direct;
             if (!direct.empty()) bonus += floor_div(effective_comprehension(direct, host), 14);
             if (const Dict* parent = counted_parent_leader(hall, direct))
                 bonus += floor_div(effective_comprehension(*parent, host), 18);
         }
     }
-    if (cached) caches.monthly_answers.at(registry_no).leadership_exp_bonus = bonus;
+    if (cached) {
+        MonthlyAnswers& slot = caches.monthly_answers.at(registry_no);
+        if (found_direct) slot.direct_leader = std::move(found_direct);
+        slot.leadership_exp_bonus = bonus;
+    }
     return bonus;
 }
 
-int64_t view_before_speed_trait(const PersonView& v, const Dict& person, PeopleHost* host) {
+// `known`: the post's answers, when the caller has asked them already.
+int64_t view_before_speed_trait(const PersonView& v, const Dict& person, PeopleHost* host,
+                                const PostAnswers* known = nullptr) {
     if (v.empty || v.deceased) return 0;
     int64_t comprehension = view_comprehension(v, person, host);
-    bool leader = is_leader_view(v, person, host);
+    bool leader = known ? known->leader : is_leader_view(v, person, host);
     int64_t d = martial_exp_daily_for_comprehension(comprehension, v.spirit_root_tier, leader);
     int64_t base = round_to_int(static_cast<double>(d) * (1.0 + v.art_exp_bonus));
     if (v.encounter) return std::max<int64_t>(1, base);
     std::string department = host ? host->person_department(person) : std::string();
     int64_t facility = host ? host->department_exp_bonus(department) : 0;
+    // is_leadership_position from the post's answer.
+    const bool position = known && known->leadership && v.member_post != LEADER_POST;
     return std::max<int64_t>(
         1, base + facility +
-               leadership_bonus_of(person, v.registry_no, v.member_post, leader, department, host));
+               leadership_bonus_of(person, v.registry_no, v.member_post, leader, department, host,
+                                   known ? &position : nullptr));
 }
 
 int64_t view_exp_daily(const PersonView& v, const Dict& person, PeopleHost* host,
-                       bool include_blessing, bool include_cave) {
+                       bool include_blessing, bool include_cave,
+                       const PostAnswers* known = nullptr) {
     if (v.empty || v.deceased) return 0;
     if (v.tianji) return v.tianji_monthly_exp;
     double base = static_cast<double>(
-        round_to_int(static_cast<double>(view_before_speed_trait(v, person, host)) *
+        round_to_int(static_cast<double>(view_before_speed_trait(v, person, host, known)) *
                      (1.0 + v.trait_speed_percent)));
     double m = 1.0;
     if (host && host->is_relic_collection_member(person))
@@ -280,18 +317,49 @@ int64_t base_effective_martial_points(const Dict& person, PeopleHost* host) {
     return view_base_points(person_view(person, host, scratch), person, host);
 }
 
-int64_t effective_martial_points(const Dict& person, PeopleHost* host, bool include_blessing) {
-    PersonView scratch;
+namespace {
+
+// The month's remembered view of `person` (or one read into `scratch`); the slot of the
+// person's monthly answers is fetched ahead, as the pay asks for them next.
+const PersonView& pay_view(const Dict& person, PeopleHost* host, PersonView& scratch) {
     PersonViewMemo* memo = nullptr;
     const PersonView& v = person_view(person, host, scratch, &memo);
-    if (memo && v.registry_no > 0) {
-        // The month pays the person's experience next: the slot of its answers is fetched ahead.
-        host->caches().monthly_answers.prefetch(v.registry_no);
-    }
-    int64_t value = view_base_points(v, person, host);
+    if (memo && v.registry_no > 0) host->caches().monthly_answers.prefetch(v.registry_no);
+    return v;
+}
+
+int64_t blessed_points(const PersonView& v, PeopleHost* host, int64_t value,
+                       bool include_blessing) {
     if (include_blessing && value > 0 && !v.encounter && host && host->immortal_blessing_active())
         value = round_to_int(static_cast<double>(value) * IMMORTAL_BLESSING_MULTIPLIER);
     return value;
+}
+
+}  // namespace
+
+int64_t effective_martial_points(const Dict& person, PeopleHost* host, bool include_blessing) {
+    PersonView scratch;
+    const PersonView& v = pay_view(person, host, scratch);
+    return blessed_points(v, host, view_base_points(v, person, host), include_blessing);
+}
+
+MonthlyPay monthly_pay(const Dict& person, PeopleHost* host) {
+    // Nothing between the two reads the view could have moved: the income asks the host and
+    // the leader's record only, so the experience reads the same view and post answers.
+    PersonView scratch;
+    const PersonView& v = pay_view(person, host, scratch);
+    MonthlyPay pay;
+    PostAnswers post;
+    const bool living = !v.empty && !v.deceased;
+    if (living) {
+        post = post_answers(v, person, host);
+        pay.points = blessed_points(v, host, points_of(v, host, post), true);
+    }
+    double monthly = host ? host->cave_monthly_multiplier(person, SETTLED_EXP_MONTH_SECONDS) : 1.0;
+    pay.exp = round_to_int(static_cast<double>(view_exp_daily(v, person, host, true, false,
+                                                              living ? &post : nullptr)) *
+                           monthly);
+    return pay;
 }
 
 int64_t cultivation_before_speed_trait(const Dict& person, PeopleHost* host) {

@@ -60,6 +60,15 @@ int64_t effective_martial_exp_yearly(const Dict& person, PeopleHost* host);
 // the cave seconds really spent this month.
 int64_t settled_facility_exp(const Dict& person, PeopleHost* host);
 
+// What the monthly advance pays a person: the income with the blessing and the settled
+// experience, the same as effective_martial_points and then settled_facility_exp, with the
+// person's view and post asked once for both.
+struct MonthlyPay {
+    int64_t points = 0;
+    int64_t exp = 0;
+};
+MonthlyPay monthly_pay(const Dict& person, PeopleHost* host);
+
 // Superiors' teaching, experience per month. Cached per registry number in the monthly pass.
 int64_t leadership_exp_bonus(const Dict& person, PeopleHost* host);
 // Empty for the leader (and without a host).

@@ -104,7 +104,9 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
             const Dict person = seats_current ? seats[i].person : paid[i].first;
             const bool is_leader = seats_current ? i == 0 : paid[i].second;
             if (seats_current) roster.roster_calculation.working = static_cast<uint32_t>(i + 1);
-            int64_t points = host.effective_martial_points(person, true);
+            // The income and the experience together; the experience is applied below.
+            const SectHost::PersonPay pay = host.monthly_pay(person);
+            const int64_t points = pay.points;
             // The seat's number holds while the record is as its seat last saw it.
             // (-1 stands for a record without one, which reads as 0, but also for a stored
             // -1: that one is read again.)
@@ -117,7 +119,7 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
             funds += points;
             if (!funds_stored) state.set("funds", funds);
             funds_stored = true;
-            int64_t exp = host.settled_facility_exp(person);
+            const int64_t exp = pay.exp;
             host.apply_monthly_cultivation(person, exp);
             if (is_leader) {
                 state.set("martial_exp", person.get_int("martial_exp"));

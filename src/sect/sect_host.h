@@ -30,6 +30,15 @@ class SectHost {
     // People services.
     virtual int64_t effective_martial_points(const Dict& person, bool include_blessing) = 0;
     virtual int64_t settled_facility_exp(const Dict& person) = 0;
+    // The month's pay of one person: the income with the blessing, then the settled
+    // experience, asked together (a host may answer both from one read of the person).
+    struct PersonPay {
+        int64_t points = 0;
+        int64_t exp = 0;
+    };
+    virtual PersonPay monthly_pay(const Dict& person) {
+        return PersonPay{effective_martial_points(person, true), settled_facility_exp(person)};
+    }
     virtual void apply_monthly_cultivation(Dict person, int64_t amount) = 0;
     virtual void update_person_jianghu_level(Dict person) = 0;
     virtual int64_t yearly_stipend_for_person(Dict person) = 0;

@@ -58,6 +58,11 @@ int64_t PeopleSectHost::settled_facility_exp(const Dict& person) {
     return people::settled_facility_exp(person, &people_);
 }
 
+SectHost::PersonPay PeopleSectHost::monthly_pay(const Dict& person) {
+    const people::MonthlyPay pay = people::monthly_pay(person, &people_);
+    return PersonPay{pay.points, pay.exp};
+}
+
 void PeopleSectHost::apply_monthly_cultivation(Dict person, int64_t amount) {
     people::apply_monthly_cultivation(std::move(person), amount, &people_);
 }

@@ -58,6 +58,7 @@ class PeopleSectHost : public SectHost {
 
     int64_t effective_martial_points(const Dict& person, bool include_blessing) override;
     int64_t settled_facility_exp(const Dict& person) override;
+    PersonPay monthly_pay(const Dict& person) override;
     void apply_monthly_cultivation(Dict person, int64_t amount) override;
     void update_person_jianghu_level(Dict person) override;
     int64_t yearly_stipend_for_person(Dict person) override;

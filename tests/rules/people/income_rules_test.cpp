@@ -211,6 +211,57 @@ TEST_F(IncomeSectFixture, MonthlyExperienceLayers) {
     EXPECT_EQ(effective_martial_exp_daily(tianji, &host), 321);
 }
 
+// The advance's one call for a person's pay answers what the two calls answer, fresh, for
+// every kind of person, with the month's caches on or off, and whether or not the month
+// already holds the person's direct leader; the answers it leaves behind are the fresh ones.
+TEST_F(IncomeSectFixture, MonthlyPayMatchesTheIncomeAndTheExperienceAskedApart) {
+    host.department_bonuses["青木堂"] = 7;
+    host.warehouse_bonus = 3;
+    host.cave_monthly = 1.25;
+    host.relic_members = true;
+    host.relic_effects = Dict{{"passive_exp", 0.2}};
+    Dict visitor = member(5, "外门弟子", 40);
+    visitor.set("xunyuan_encounter", true);
+    Dict tianji = member(6, "外门弟子");
+    tianji.set("tianji_id", 77);
+    tianji.set("tianji_monthly_exp", 321);
+    Dict dead = member(7, "外门弟子", 30);
+    dead.set("deceased", true);
+    Dict orphan = member(8, "杂役弟子", 90);  // no department: the sect leader teaches
+    Dict guard = member(9, "宗门亲传弟子", 60);
+    host.departments[5] = "青木堂";
+    host.departments[9] = "掌门峰";
+    auto same_leader = [](const Dict& a, const Dict& b) {
+        return a.empty() ? b.empty() : a.same(b);
+    };
+    const std::vector<Dict> persons = {leader, hall_head, parent_head, disciple, visitor,
+                                       tianji, dead,      orphan,      guard,    Dict()};
+    for (bool blessing : {false, true}) {
+        host.blessing = blessing;
+        for (const Dict& p : persons) {
+            host.cache_store.monthly_department_cache_enabled = false;
+            reset_progress_calculation_caches(host.cache_store);
+            const int64_t points = effective_martial_points(p, &host, true);
+            const int64_t exp = settled_facility_exp(p, &host);
+            const int64_t bonus = leadership_exp_bonus(p, &host);
+            const Dict direct = direct_leader_for_person(p, &host);
+            for (int mode = 0; mode < 3; ++mode) {  // caches off; on; on, direct leader held
+                SCOPED_TRACE(::testing::Message() << p.get_int("registry_no") << " mode " << mode
+                                                  << " blessing " << blessing);
+                reset_progress_calculation_caches(host.cache_store);
+                host.cache_store.monthly_department_cache_enabled = mode > 0;
+                if (mode == 2) EXPECT_TRUE(same_leader(direct_leader_for_person(p, &host), direct));
+                const MonthlyPay pay = monthly_pay(p, &host);
+                EXPECT_EQ(pay.points, points);
+                EXPECT_EQ(pay.exp, exp);
+                EXPECT_EQ(leadership_exp_bonus(p, &host), bonus);
+                EXPECT_TRUE(same_leader(direct_leader_for_person(p, &host), direct));
+            }
+        }
+    }
+    host.cache_store.monthly_department_cache_enabled = false;
+}
+
 TEST(IncomeRules, StipendRules) {
     EXPECT_EQ(yearly_stipend_for_income(5, false, false), 20);
     EXPECT_EQ(yearly_stipend_for_income(60, false, false), 120);
