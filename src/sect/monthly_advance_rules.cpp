@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/value_parts.h"
 #include "sect/lifespan_death_rules.h"
@@ -34,11 +35,19 @@ void for_each_paid_person(const SectRoster& roster, Visit&& visit) {
                 visit(member.as_dict(), false);
 }
 
-// One person's line of the month's gains.
-Dict point_gain(DictSlab& slab, int64_t registry_no, int64_t amount) {
+// One person's line of the month's gains. The lines after the first are filled against it:
+// the same two keys in the same order, each taken as it stands instead of looked up.
+Dict point_gain(DictSlab& slab, const Dict* model, int64_t registry_no, int64_t amount) {
     Dict gain = slab.make(2);
-    gain.set("registry_no", registry_no);
-    gain.set("amount", amount);
+    if (!model) {
+        gain.set("registry_no", registry_no);
+        gain.set("amount", amount);
+        return gain;
+    }
+    DictFill fill(gain, {model});
+    fill.entry("registry_no") = registry_no;
+    fill.entry("amount") = amount;
+    fill.finish();
     return gain;
 }
 
@@ -91,6 +100,7 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         // The month's gain lines are made together and let go together, when the next month
         // replaces them: carved from a few large blocks, not one allocation each.
         DictSlab slab;
+        std::optional<Dict> first_gain;
         // The pay's running totals are kept here and stored when the pay is done: nothing
         // the pay calls reads them. Each key is also stored at its first change, so a key
         // the state lacked is added where it always was.
@@ -114,7 +124,9 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
                 seats_current && person.version() == seats[i].version && seats[i].registry_no != -1
                     ? seats[i].registry_no
                     : person.get_int("registry_no", 0);
-            gains.push_back(point_gain(slab, registry_no, points));
+            Dict gain = point_gain(slab, first_gain ? &*first_gain : nullptr, registry_no, points);
+            if (!first_gain) first_gain = gain;
+            gains.push_back(std::move(gain));
             character_total += points;
             funds += points;
             if (!funds_stored) state.set("funds", funds);

@@ -31,10 +31,26 @@ std::string SectPeopleHost::department_parent(const std::string& department) {
 }
 
 Dict SectPeopleHost::department_leader_member(const std::string& department) {
-    if (department == OUTER_HALL || department == INNER_HALL)
+    // The two halls' seats are the roster's own records, which may be replaced without a
+    // change count to tell: asked of the roster every time.
+    constexpr std::string_view outer_hall = OUTER_HALL, inner_hall = INNER_HALL;
+    if (department == outer_hall || department == inner_hall)
         return sect::department_leader_member(roster_, department);
-    const Value* seat = std::as_const(roster_.department_leaders).find(department);
-    if (seat && seat->is_dict()) return seat->as_dict();
+    // The last department asked, while the leaders' table is the one it was found in and
+    // unchanged: a hall's people ask for their leader one after another.
+    const Dict& leaders = roster_.department_leaders;
+    if (kept_leader_ && kept_leaders_.same(leaders) && kept_leaders_version_ == leaders.version() &&
+        kept_department_ == department)
+        return *kept_leader_;
+    const Value* seat = leaders.find(department);
+    if (seat && seat->is_dict()) {
+        kept_leader_ = seat->as_dict();
+        kept_leaders_ = leaders;
+        kept_leaders_version_ = leaders.version();
+        kept_department_.assign(department);
+        return *kept_leader_;
+    }
+    kept_leader_.reset();
     // A post nobody holds answers with one kept empty record rather than a new one per
     // question (the people rules ask twice per person and month, and only read it); one
     // written into since is replaced.
@@ -43,6 +59,10 @@ Dict SectPeopleHost::department_leader_member(const std::string& department) {
 }
 
 std::string SectPeopleHost::department_for_leader_post(const std::string& post) {
+    // The roster's last answer, asked here first: no text is made for the question.
+    const SectRoster::PostCaches& posts = roster_.post_cache;
+    if (posts.has_last_leader_post && posts.last_leader_post_asked == post)
+        return posts.last_leader_post_department;
     return sect::department_for_leader_post(roster_, post);
 }
 

@@ -5,6 +5,7 @@
 // rules. The game host builds on these and adds what only it knows (the blessing, the
 // screens, saving).
 
+#include <optional>
 #include <string>
 
 #include "people/people_host.h"
@@ -45,6 +46,12 @@ class SectPeopleHost : public people::PeopleHost {
     bool has_last_parent_ = false;
     // The answer for a leader post nobody holds.
     Dict no_leader_;
+    // The last department leader found, with the leaders' table it was found in (held, so
+    // no other table takes its place) and that table's change count then.
+    std::optional<Dict> kept_leader_;
+    Dict kept_leaders_;
+    uint64_t kept_leaders_version_ = 0;
+    std::string kept_department_;
 };
 
 class PeopleSectHost : public SectHost {

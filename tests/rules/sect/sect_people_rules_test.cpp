@@ -230,3 +230,41 @@ TEST(SectWithPeople, APaidSeatIsKnownOnlyWhileTheRecordIsAsThePayLeftIt) {
         sect.host.set_monthly_people_caches_enabled(false);
     }
 }
+
+// The host keeps its last answer for a department's leader seat: after each kind of change
+// to the seats, every answer is the seat the roster itself gives.
+TEST(SectWithPeople, KeptDepartmentLeaderAnswersFollowTheSeats) {
+    RealSect sect(0);
+    SectRoster& r = sect.roster;
+    auto person = [](int64_t no) { return Dict{{"registry_no", no}}; };
+    r.department_leaders.set("传法堂", person(2));
+    r.department_leaders.set("执法堂", person(3));
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"seat replaced", [&] { r.department_leaders.set("传法堂", person(4)); }},
+        {"seat emptied", [&] { r.department_leaders.set("传法堂", Dict()); }},
+        {"seat removed", [&] { r.department_leaders.erase("传法堂"); }},
+        {"seat written through a lookup",
+         [&] { *r.department_leaders.find("执法堂") = Value(person(5)); }},
+        {"table replaced",
+         [&] {
+             r.department_leaders = Dict{{"传法堂", person(6)}, {"执法堂", person(7)}};
+         }},
+        {"table cleared", [&] { r.department_leaders.clear(); }},
+        {"hall seat replaced", [&] { r.external_hall_member = person(8); }},
+        {"seat refilled", [&] { r.department_leaders.set("传法堂", person(9)); }},
+    };
+    const std::vector<std::string> asked = {"传法堂", "传法堂", "执法堂", "外务堂",
+                                            "内务堂", "戒律院", "传法堂"};
+    for (const auto& [name, change] : changes) {
+        change();
+        for (const std::string& department : asked) {
+            const Dict kept = sect.people.department_leader_member(department);
+            const Dict fresh = department_leader_member(r, department);
+            EXPECT_EQ(kept.empty(), fresh.empty()) << name << " " << department;
+            if (!fresh.empty()) {
+                EXPECT_TRUE(kept.same(fresh)) << name << " " << department;
+            }
+        }
+    }
+}
