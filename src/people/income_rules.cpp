@@ -262,7 +262,7 @@ bool is_leader_guard_post(std::string_view post) {
 bool is_leadership_post(std::string_view post, PeopleHost* host) {
     if (post.empty()) return false;
     if (is_leader_guard_post(post)) return true;
-    return host && !host->department_for_leader_post(std::string(post)).empty();
+    return host && host->is_department_leader_post(post);
 }
 
 bool is_leadership_position(std::string_view post, PeopleHost* host) {

@@ -266,6 +266,11 @@ class PeopleHost {
     virtual std::string department_parent(const std::string& /*department*/) { return {}; }
     virtual Dict department_leader_member(const std::string& /*department*/) { return Dict(); }
     virtual std::string department_for_leader_post(const std::string& /*post*/) { return {}; }
+    // Whether `post` leads a department (its department above is not empty); a host may
+    // answer without making texts, as the month asks it for every person.
+    virtual bool is_department_leader_post(std::string_view post) {
+        return !department_for_leader_post(std::string(post)).empty();
+    }
 
     // ---- facilities ---------------------------------------------------------------------
     virtual int64_t warehouse_comprehension_bonus(const Dict& /*person*/) { return 0; }

@@ -66,6 +66,14 @@ std::string SectPeopleHost::department_for_leader_post(const std::string& post) 
     return sect::department_for_leader_post(roster_, post);
 }
 
+bool SectPeopleHost::is_department_leader_post(std::string_view post) {
+    // The post asked last is answered in place, without a copy of the post or the answer.
+    const auto& kept = roster_.post_cache;
+    if (kept.has_last_leader_post && kept.last_leader_post_asked == post)
+        return !kept.last_leader_post_department.empty();
+    return !sect::department_for_leader_post(roster_, post).empty();
+}
+
 void SectPeopleHost::increment_task_metric(std::string_view metric, int64_t amount) {
     add_state_task_metric(roster_.state, metric, amount);
 }

@@ -31,6 +31,7 @@ class SectPeopleHost : public people::PeopleHost {
     std::string department_parent(const std::string& department) override;
     Dict department_leader_member(const std::string& department) override;
     std::string department_for_leader_post(const std::string& post) override;
+    bool is_department_leader_post(std::string_view post) override;
     void increment_task_metric(std::string_view metric, int64_t amount) override;
 
   protected:

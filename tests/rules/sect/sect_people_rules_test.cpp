@@ -268,3 +268,29 @@ TEST(SectWithPeople, KeptDepartmentLeaderAnswersFollowTheSeats) {
         }
     }
 }
+
+// The people host's yes-or-no answer for a post agrees with the department it names, for the
+// post asked last (answered in place) and for one asked after another, with the splits changed.
+TEST(SectWithPeople, LeaderPostAnswersAgreeWithTheDepartmentTheyName) {
+    RealSect sect(0);
+    std::vector<std::string> posts = {"外门弟子", "宗门亲传弟子", "掌门", ""};
+    for (const auto& department : all_org_departments())
+        posts.push_back(department_leader_post(sect.roster, department));
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& post : posts) {
+            // Asked first after another post, then again as the post asked last.
+            const bool first = sect.people.is_department_leader_post(post);
+            const bool again = sect.people.is_department_leader_post(post);
+            const bool named = !sect.people.department_for_leader_post(post).empty();
+            EXPECT_EQ(first, named) << post;
+            EXPECT_EQ(again, named) << post;
+        }
+        // A split renames the leader posts: the kept answers are dropped with the posts.
+        for (const auto& department : all_org_departments())
+            if (can_department_split(sect.roster, department))
+                mark_department_split(sect.roster, department);
+        invalidate_department_post_cache(sect.roster);
+        for (const auto& department : all_org_departments())
+            posts.push_back(department_leader_post(sect.roster, department));
+    }
+}
