@@ -1030,6 +1030,30 @@ Dict DictSlab::make(size_t n) {
     return Dict(d);
 }
 
+Dict DictSlab::make_like(const Dict& model, const Value* value, size_t n) {
+    using Entry = Dict::Entry;
+    const Dict::Data& m = model.data();
+    n = std::min<size_t>(m.count, n);
+    Dict d = make(n);
+    Dict::Data& out = d.data();
+    if (m.owned_keys != 0 || n > out.room) {
+        // Keys the model owns are its own: each is taken the usual way.
+        for (size_t i = 0; i < n; ++i) d.set(m.entries[i].first, value[i]);
+        return d;
+    }
+    // The model's keys are distinct and shared: each entry takes its key as it stands.
+    for (size_t i = 0; i < n; ++i) {
+        out.changes.bump();
+        new (out.entries + i) Entry{m.entries[i].first, value[i]};
+    }
+    out.count = static_cast<uint32_t>(n);
+    if (out.indexed() && n == m.count && out.slot_count == m.slot_count)
+        std::copy_n(m.slots, m.slot_count, out.slots);
+    else
+        out.index_entries();
+    return d;
+}
+
 Array DictSlab::make_array(size_t n) {
     using Data = Array::Data;
     n = std::min(n, Data::MAX_ROOM);

@@ -30,6 +30,10 @@ class DictSlab {
 
     // Like Dict::with_room(n).
     Dict make(size_t n);
+    // A dict holding `model`'s first keys in its order with the `n` values, one each: the
+    // entries, keys and change count that setting each key in turn on `make(n)` gives,
+    // without a lookup. Values past the model's count are not taken.
+    Dict make_like(const Dict& model, const Value* values, size_t n);
     // A new, empty array with room for `n` items in its block.
     Array make_array(size_t n);
 

@@ -104,6 +104,49 @@ TEST(Value, DictsOfEverySizeKeepFirstPlaceAndFindEveryKey) {
     }
 }
 
+// A dict made like a model holds what setting the model's keys in turn gives: the same keys,
+// order, values and change count, every key found and no other, and it grows and erases
+// alike after. Models small and indexed, with a key of their own, and given fewer values.
+TEST(Value, DictsMadeLikeAModelMatchKeysSetInTurn) {
+    const std::string own_key(200, 'k');  // too long to share: the model's entry holds it
+    struct Case {
+        const char* name;
+        int keys;
+        bool own;
+        size_t values;
+    };
+    const Case cases[] = {{"empty", 0, false, 0},           {"two", 2, false, 2},
+                          {"eight", 8, false, 8},           {"indexed", 12, false, 12},
+                          {"a key of its own", 3, true, 4}, {"fewer values", 12, false, 5},
+                          {"more values", 2, false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dict model;
+        for (int i = 0; i < c.keys; ++i) model.set("gain_" + std::to_string(i), i);
+        if (c.own) model.set(own_key, 1);
+        std::vector<Value> values;
+        for (size_t i = 0; i < c.values; ++i) values.push_back(Value(static_cast<int64_t>(i * 7)));
+        DictSlab slab;
+        const Dict made = slab.make_like(model, values.data(), values.size());
+        Dict set = slab.make(c.values);
+        const std::vector<std::string> keys = model.keys();
+        for (size_t i = 0; i < c.values && i < keys.size(); ++i) set.set(keys[i], values[i]);
+        EXPECT_EQ(made, set);
+        EXPECT_EQ(made.keys(), set.keys());
+        EXPECT_EQ(made.version(), set.version());
+        for (const std::string& key : keys) EXPECT_EQ(made.has(key), set.has(key)) << key;
+        EXPECT_FALSE(made.has("gain_"));
+        for (Dict d : {made, set}) {
+            d.set("late", true);
+            if (!keys.empty()) d.erase(keys.front());
+            d.set("gain_1", Value(-1));
+        }
+        EXPECT_EQ(made, set);
+        EXPECT_EQ(made.keys(), set.keys());
+        EXPECT_EQ(made.version(), set.version());
+    }
+}
+
 // Keys are shared texts up to a bounded count and length; keys past either bound (a flood
 // of distinct names, as a forged file may hold) are held by their entries. Both kinds
 // behave alike in dicts small and large, in copies, and when let go on other threads.
