@@ -35,19 +35,16 @@ void for_each_paid_person(const SectRoster& roster, Visit&& visit) {
                 visit(member.as_dict(), false);
 }
 
-// One person's line of the month's gains. The lines after the first are filled against it:
-// the same two keys in the same order, each taken as it stands instead of looked up.
+// One person's line of the month's gains. The lines after the first are made like it: the
+// same two keys in the same order, each taken as it stands instead of looked up.
 Dict point_gain(DictSlab& slab, const Dict* model, int64_t registry_no, int64_t amount) {
-    Dict gain = slab.make(2);
-    if (!model) {
-        gain.set("registry_no", registry_no);
-        gain.set("amount", amount);
-        return gain;
+    if (model) {
+        const Value values[] = {registry_no, amount};
+        return slab.make_like(*model, values, 2);
     }
-    DictFill fill(gain, {model});
-    fill.entry("registry_no") = registry_no;
-    fill.entry("amount") = amount;
-    fill.finish();
+    Dict gain = slab.make(2);
+    gain.set("registry_no", registry_no);
+    gain.set("amount", amount);
     return gain;
 }
 
