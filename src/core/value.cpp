@@ -99,45 +99,6 @@ Color Color::from_html(const char* text, Color fallback) {
 
 alignas(64) std::atomic<uint64_t> detail::watch_counts[WATCH_SLOTS];
 
-namespace detail {
-
-// A container's change count (the low bits) and the slot of its watcher (the top 16) in one
-// word, so a watched change costs a test of the word it moves anyway. Atomic (relaxed, plain
-// loads and stores) so that a watcher marking a record on one thread races with no reader of
-// its version on another.
-class ChangeWord {
-  public:
-    static constexpr int SLOT_SHIFT = 48;
-    static constexpr uint64_t COUNT_MASK = (uint64_t{1} << SLOT_SHIFT) - 1;
-    static_assert(WATCH_SLOTS == uint32_t{1} << (64 - SLOT_SHIFT));
-
-    uint64_t count() const { return word_.load(std::memory_order_relaxed) & COUNT_MASK; }
-    uint32_t slot() const {
-        return static_cast<uint32_t>(word_.load(std::memory_order_relaxed) >> SLOT_SHIFT);
-    }
-    void bump() {
-        const uint64_t w = word_.load(std::memory_order_relaxed);
-        word_.store((w & ~COUNT_MASK) | ((w + 1) & COUNT_MASK), std::memory_order_relaxed);
-        if (const uint64_t s = w >> SLOT_SHIFT)
-            detail::watch_counts[s].fetch_add(1, std::memory_order_relaxed);
-    }
-    // Unwatched: now `by`'s; another watcher's: shared from now on.
-    void mark(uint32_t by) {
-        by %= WATCH_SLOTS;
-        const uint64_t w = word_.load(std::memory_order_relaxed);
-        const uint64_t s = w >> SLOT_SHIFT;
-        if (by == 0 || s == by || s == WATCH_SHARED) return;
-        const uint64_t next = s == 0 ? by : WATCH_SHARED;
-        word_.store((w & COUNT_MASK) | next << SLOT_SHIFT, std::memory_order_relaxed);
-    }
-
-  private:
-    std::atomic<uint64_t> word_{0};
-};
-
-}  // namespace detail
-using detail::ChangeWord;
-
 // ---------------------------------------------------------------- Array
 
 namespace {
@@ -175,7 +136,6 @@ struct Array::Data : detail::SharedCount {
     // Rooms beyond this are not made up front; the array grows as items arrive.
     static constexpr size_t MAX_ROOM = size_t{1} << 22;
 
-    ChangeWord changes;                // changes made, and the watcher
     Value* items;                      // `room` items, the first `count` made
     size_t count = 0;                  //
     size_t room;                       //
@@ -266,16 +226,6 @@ Array::Array() : data_(Data::make(0)) {}
 Array::Array(std::initializer_list<Value> values) : data_(Data::make(values.size())) {
     data().grow(values.size());
     data().push_copy(values.begin(), values.size());
-}
-
-uint64_t Array::version() const {
-    return data().changes.count();
-}
-void Array::watch(uint32_t slot) const {
-    data().changes.mark(slot);
-}
-uint32_t Array::watcher() const {
-    return data().changes.slot();
 }
 
 size_t Array::size() const {
@@ -664,7 +614,6 @@ struct Dict::Data : detail::SharedCount {
     // A slot holds the entry number + 1 below its top byte.
     static constexpr size_t MAX_ENTRIES = (size_t{1} << 24) - 2;
 
-    ChangeWord changes;                // changes made, and the watcher
     Entry* entries;                    // `room` entries, the first `count` made
     uint32_t* slots = nullptr;         // 0 empty, else hash's top byte << 24 | entry number + 1
     uint32_t count = 0;                //
@@ -1148,15 +1097,6 @@ void Dict::clear() {
 }
 void Dict::reserve(size_t n) {
     data().reserve(n);
-}
-uint64_t Dict::version() const {
-    return data().changes.count();
-}
-void Dict::watch(uint32_t slot) const {
-    data().changes.mark(slot);
-}
-uint32_t Dict::watcher() const {
-    return data().changes.slot();
 }
 
 bool Dict::has(std::string_view key) const {

@@ -51,13 +51,49 @@ class Array;
 class Dict;
 
 namespace detail {
-// The count of handles to one array's or dict's contents, kept at the head of its block so
-// copying a handle needs no call.
-struct SharedCount {
-    std::atomic<size_t> handles{1};
-};
 // Changes made to the containers watched at each slot.
 alignas(64) extern std::atomic<uint64_t> watch_counts[WATCH_SLOTS];
+
+// A container's change count (the low bits) and the slot of its watcher (the top 16) in one
+// word, so a watched change costs a test of the word it moves anyway. Atomic (relaxed, plain
+// loads and stores) so that a watcher marking a record on one thread races with no reader of
+// its version on another.
+class ChangeWord {
+  public:
+    static constexpr int SLOT_SHIFT = 48;
+    static constexpr uint64_t COUNT_MASK = (uint64_t{1} << SLOT_SHIFT) - 1;
+    static_assert(WATCH_SLOTS == uint32_t{1} << (64 - SLOT_SHIFT));
+
+    uint64_t count() const { return word_.load(std::memory_order_relaxed) & COUNT_MASK; }
+    uint32_t slot() const {
+        return static_cast<uint32_t>(word_.load(std::memory_order_relaxed) >> SLOT_SHIFT);
+    }
+    void bump() {
+        const uint64_t w = word_.load(std::memory_order_relaxed);
+        word_.store((w & ~COUNT_MASK) | ((w + 1) & COUNT_MASK), std::memory_order_relaxed);
+        if (const uint64_t s = w >> SLOT_SHIFT)
+            watch_counts[s].fetch_add(1, std::memory_order_relaxed);
+    }
+    // Unwatched: now `by`'s; another watcher's: shared from now on.
+    void mark(uint32_t by) {
+        by %= WATCH_SLOTS;
+        const uint64_t w = word_.load(std::memory_order_relaxed);
+        const uint64_t s = w >> SLOT_SHIFT;
+        if (by == 0 || s == by || s == WATCH_SHARED) return;
+        const uint64_t next = s == 0 ? by : WATCH_SHARED;
+        word_.store((w & COUNT_MASK) | next << SLOT_SHIFT, std::memory_order_relaxed);
+    }
+
+  private:
+    std::atomic<uint64_t> word_{0};
+};
+
+// The count of handles to one array's or dict's contents and its changes, kept at the head
+// of its block so copying a handle or reading the version needs no call.
+struct SharedCount {
+    std::atomic<size_t> handles{1};
+    ChangeWord changes;
+};
 }  // namespace detail
 
 // The changes counted at `slot` so far (any slot below WATCH_SLOTS).
@@ -140,10 +176,10 @@ class Array {
     bool operator==(const Array& o) const;
     bool same(const Array& o) const { return data_ == o.data_; }
     const void* identity() const { return data_; }
-    uint64_t version() const;
+    uint64_t version() const { return data_->changes.count(); }
     // Marks the array as watched by `slot` (1 to WATCH_SHARED - 1); see the header comment.
-    void watch(uint32_t slot) const;
-    uint32_t watcher() const;  // 0 when unwatched
+    void watch(uint32_t slot) const { data_->changes.mark(slot); }
+    uint32_t watcher() const { return data_->changes.slot(); }  // 0 when unwatched
 
   private:
     struct Data;
@@ -235,9 +271,9 @@ class Dict {
     bool operator==(const Dict& o) const;
     bool same(const Dict& o) const { return data_ == o.data_; }
     const void* identity() const { return data_; }
-    uint64_t version() const;
-    void watch(uint32_t slot) const;  // as Array::watch
-    uint32_t watcher() const;
+    uint64_t version() const { return data_->changes.count(); }
+    void watch(uint32_t slot) const { data_->changes.mark(slot); }  // as Array::watch
+    uint32_t watcher() const { return data_->changes.slot(); }
 
   private:
     struct Data;
