@@ -15,8 +15,8 @@ bool is_six_attribute_key(std::string_view stat_key) {
 }
 
 int dharma_level_for_person(const Dict& person) {
-    int64_t level = person.has("dharma_level") ? person.get_int("dharma_level", 0)
-                                               : person.get_int("dharma_level_index", 0);
+    const Value* stored = person.find("dharma_level");
+    int64_t level = stored ? stored->as_int(0) : person.get_int("dharma_level_index", 0);
     return static_cast<int>(std::clamp<int64_t>(level, 0, DHARMA_LEVEL_COUNT - 1));
 }
 

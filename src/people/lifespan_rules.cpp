@@ -69,18 +69,23 @@ int64_t cultivation_stat_for_level(Dict person, std::string_view stat_key, Peopl
 void sync_level_scaled_stats(Dict person, PeopleHost* host) {
     if (person.empty() || is_person_deceased(person)) return;
     // Every stat is worked out before any is written: a write may move the record's entries
-    // the inputs point into, and no stat reads another.
+    // the inputs point into, and no stat reads another. The entries read are kept so that
+    // each write finds its slot without a second lookup (one a write moved is looked up).
     std::array<int64_t, COMBAT_ATTRIBUTE_KEYS.size()> values{};
+    std::array<const Value*, COMBAT_ATTRIBUTE_KEYS.size()> slots{};
     {
         const LevelStatInputs in = level_stat_inputs(person, host);
         const Dict& record = person;
         for (size_t i = 0; i < values.size(); ++i) {
             const std::string_view key = COMBAT_ATTRIBUTE_KEYS[i];
-            int64_t value = std::max(record.get_int(key, 0), level_stat(in, key, false));
+            slots[i] = record.find(key);
+            const int64_t stored = slots[i] ? slots[i]->as_int(0) : 0;
+            int64_t value = std::max(stored, level_stat(in, key, false));
             values[i] = clamped_base_attribute_value(key, value, in.cap);
         }
     }
-    for (size_t i = 0; i < values.size(); ++i) person.set(COMBAT_ATTRIBUTE_KEYS[i], values[i]);
+    for (size_t i = 0; i < values.size(); ++i)
+        person.at_known(COMBAT_ATTRIBUTE_KEYS[i], slots[i]) = values[i];
 }
 
 int64_t expected_mental_stat_for_level(int64_t small_level, int64_t mentorship_index,
@@ -116,17 +121,23 @@ void ensure_lifespan_factor(Dict person, PeopleHost* host) {
 }
 
 int64_t lifespan_for_level(Dict person, int64_t small_level, PeopleHost* host) {
-    ensure_lifespan_factor(person, host);
+    const Value* factor = std::as_const(person).find("lifespan_factor");
+    if (!factor) {
+        ensure_lifespan_factor(person, host);
+        factor = std::as_const(person).find("lifespan_factor");
+    }
     double p = clamp_step(small_level) / 218.0;
     double base = 100.0 + std::pow(p, 1.75) * 9900.0;
-    return std::clamp<int64_t>(round_to_int(base * person.get_float("lifespan_factor", 1.0)), 80,
-                               10000);
+    return std::clamp<int64_t>(round_to_int(base * factor->as_float(1.0)), 80, 10000);
 }
 
 void sync_lifespan_for_level(Dict person, int64_t small_level, PeopleHost* host) {
     if (person.empty() || is_person_deceased(person)) return;
-    person.set("lifespan", std::max(person.get_int("lifespan", 0),
-                                    lifespan_for_level(person, small_level, host)));
+    // The entry read is written again (looked up afresh if drawing the factor moved it).
+    const Value* stored = std::as_const(person).find("lifespan");
+    const int64_t held = stored ? stored->as_int(0) : 0;
+    const int64_t fresh = lifespan_for_level(person, small_level, host);
+    person.at_known("lifespan", stored) = std::max(held, fresh);
 }
 
 int64_t person_age_months(const Dict& person) {

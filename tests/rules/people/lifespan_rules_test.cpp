@@ -54,6 +54,21 @@ TEST(LifespanRules, SyncOnlyRaisesAndSkipsTheDead) {
     EXPECT_FALSE(dead.has("lifespan"));
 }
 
+TEST(LifespanRules, SyncWritesStoredStatsInPlaceAndAppendsMissingOnes) {
+    // A missing stat ahead of a stored one: the insertion may move the stored entries.
+    Dict p = person_at(1, 29);
+    p.set("speed", 100);
+    p.set("attack", 5);
+    sync_level_scaled_stats(p, nullptr);
+    EXPECT_EQ(p.get_int("speed"), 100);
+    EXPECT_EQ(p.get_int("attack"), 76);
+    EXPECT_EQ(p.get_int("vitality"), 76);
+    EXPECT_EQ(p.get_int("defense"), 76);
+    const std::vector<std::string> keys = p.keys();
+    const std::vector<std::string> tail(keys.end() - 4, keys.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"speed", "attack", "vitality", "defense"}));
+}
+
 TEST(LifespanRules, MentalExpectationsAndAge) {
     EXPECT_EQ(expected_mental_stat_for_level(0, 0, false), 19);
     EXPECT_EQ(expected_mental_stat_for_level(218, 0, false), 300);
@@ -93,6 +108,11 @@ TEST(LifespanRules, LifespanRows) {
     Dict keep{{"lifespan", 5000}, {"lifespan_factor", 1.0}};
     sync_lifespan_for_level(keep, 0, nullptr);
     EXPECT_EQ(keep.get_int("lifespan"), 5000);
+    // The factor drawn during the sync is added after the stored lifespan, which still rises.
+    Dict drawn{{"lifespan", 5000}};
+    sync_lifespan_for_level(drawn, 218, &host);
+    EXPECT_EQ(drawn.keys(), (std::vector<std::string>{"lifespan", "lifespan_factor"}));
+    EXPECT_EQ(drawn.get_int("lifespan"), lifespan_for_level(drawn, 218, nullptr));
 }
 
 TEST(LifespanRules, AgeAndEffectiveLifespan) {
