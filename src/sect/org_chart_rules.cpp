@@ -263,6 +263,10 @@ bool is_leader_guard_post(std::string_view post) {
 }
 
 std::string department_for_leader_post(SectRoster& roster, std::string_view post) {
+    return leader_post_department(roster, post);
+}
+
+const std::string& leader_post_department(SectRoster& roster, std::string_view post) {
     auto& caches = roster.post_cache;
     if (caches.has_last_leader_post && caches.last_leader_post_asked == post)
         return caches.last_leader_post_department;
@@ -284,7 +288,7 @@ std::string department_for_leader_post(SectRoster& roster, std::string_view post
     caches.last_leader_post_asked = it->first;
     caches.last_leader_post_department = it->second;
     caches.has_last_leader_post = true;
-    return it->second;
+    return caches.last_leader_post_department;
 }
 
 int post_rank(SectRoster& roster, std::string_view post) {

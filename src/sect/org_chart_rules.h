@@ -47,6 +47,8 @@ std::string department_disciple_post(SectRoster& roster, std::string_view depart
 std::string department_leader_title(std::string_view department);
 std::string department_leader_post(SectRoster& roster, std::string_view department);
 std::string department_for_leader_post(SectRoster& roster, std::string_view post);
+// The same answer without a copy: the roster's kept last answer, valid until the next question.
+const std::string& leader_post_department(SectRoster& roster, std::string_view post);
 bool is_leader_guard_post(std::string_view post);
 int post_rank(SectRoster& roster, std::string_view post);
 std::string next_member_post(const SectRoster& roster);

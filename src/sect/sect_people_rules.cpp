@@ -59,19 +59,12 @@ Dict SectPeopleHost::department_leader_member(const std::string& department) {
 }
 
 std::string SectPeopleHost::department_for_leader_post(const std::string& post) {
-    // The roster's last answer, asked here first: no text is made for the question.
-    const SectRoster::PostCaches& posts = roster_.post_cache;
-    if (posts.has_last_leader_post && posts.last_leader_post_asked == post)
-        return posts.last_leader_post_department;
     return sect::department_for_leader_post(roster_, post);
 }
 
 bool SectPeopleHost::is_department_leader_post(std::string_view post) {
-    // The post asked last is answered in place, without a copy of the post or the answer.
-    const auto& kept = roster_.post_cache;
-    if (kept.has_last_leader_post && kept.last_leader_post_asked == post)
-        return !kept.last_leader_post_department.empty();
-    return !sect::department_for_leader_post(roster_, post).empty();
+    // The roster's kept answer read in place, without a copy of the post or the answer.
+    return !sect::leader_post_department(roster_, post).empty();
 }
 
 void SectPeopleHost::increment_task_metric(std::string_view metric, int64_t amount) {
