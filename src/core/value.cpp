@@ -1,5 +1,6 @@
 #include "core/value.h"
 
+#include "core/record_heap.h"
 #include "core/value_parts.h"
 
 #include <algorithm>
@@ -157,12 +158,13 @@ struct Array::Data : detail::SharedCount {
     static size_t block_bytes(size_t n) { return sizeof(Data) + n * sizeof(Value); }
     static Data* make(size_t n) {
         n = std::min(n, MAX_ROOM);
-        return new (::operator new(block_bytes(n))) Data(n);
+        return new (record_heap::take(block_bytes(n))) Data(n);
     }
+    size_t own_block_bytes() const { return block_bytes(inline_room); }
     static void destroy(Data* d);
 
     void free_items() {
-        if (items != inline_items_at(this)) ::operator delete(items);
+        if (items != inline_items_at(this)) record_heap::give(items, room * sizeof(Value));
     }
     // Releases the items from `from` on; a plain one has nothing to release.
     void destroy_items(size_t from) {
@@ -180,7 +182,7 @@ struct Array::Data : detail::SharedCount {
         constexpr size_t MAX_ITEMS = std::numeric_limits<size_t>::max() / sizeof(Value) / 2;
         if (n > MAX_ITEMS) throw std::length_error("array too large");
         n = std::min(std::max<size_t>({n, room * 2, 4}), MAX_ITEMS);
-        Value* moved = static_cast<Value*>(::operator new(n * sizeof(Value)));
+        Value* moved = static_cast<Value*>(record_heap::take(n * sizeof(Value)));
         std::uninitialized_move_n(items, count, moved);
         std::destroy_n(items, count);
         free_items();
@@ -458,6 +460,7 @@ struct KeyHead {
     uint32_t owned;
 };
 constexpr size_t KEY_TEXT_AT = 16;  // the text's place in its block, aligned as a string
+constexpr size_t KEY_BLOCK = KEY_TEXT_AT + sizeof(std::string);
 static_assert(sizeof(KeyHead) <= KEY_TEXT_AT && alignof(std::string) <= KEY_TEXT_AT);
 
 constexpr size_t MAX_SHARED_KEYS = size_t{1} << 15;
@@ -465,12 +468,12 @@ constexpr size_t MAX_SHARED_KEY_BYTES = 64;
 constexpr size_t KEY_CACHE_SLOTS = 512;  // sets of two
 
 const std::string* make_key(std::string_view text, uint32_t hash, bool owned) {
-    char* block = static_cast<char*>(::operator new(KEY_TEXT_AT + sizeof(std::string)));
+    char* block = static_cast<char*>(record_heap::take(KEY_BLOCK));
     new (block) KeyHead{hash, owned ? 1u : 0u};
     try {
         return new (block + KEY_TEXT_AT) std::string(text);
     } catch (...) {
-        ::operator delete(block);
+        record_heap::give(block, KEY_BLOCK);
         throw;
     }
 }
@@ -485,7 +488,7 @@ void drop_key(const std::string& key) {
     if (!head_of(key).owned) return;
     std::string* text = const_cast<std::string*>(&key);
     std::destroy_at(text);
-    ::operator delete(reinterpret_cast<char*>(text) - KEY_TEXT_AT);
+    record_heap::give(reinterpret_cast<char*>(text) - KEY_TEXT_AT, KEY_BLOCK);
 }
 
 // The key for another entry holding `key`: the same text, or a copy of an owned one.
@@ -667,10 +670,11 @@ struct Dict::Data : detail::SharedCount {
         return reinterpret_cast<uint32_t*>(inline_entries_at(this) + inline_room);
     }
     void free_entries() {
-        if (entries != inline_entries_at(this)) ::operator delete(entries);
+        if (entries != inline_entries_at(this)) record_heap::give(entries, room * sizeof(Entry));
     }
     void free_slots() {
-        if (slots && slots != inline_slot_area()) delete[] slots;
+        if (slots && slots != inline_slot_area())
+            record_heap::give(slots, slot_count * sizeof(uint32_t));
     }
 
     static size_t slots_for(size_t entries_room) {
@@ -686,7 +690,10 @@ struct Dict::Data : detail::SharedCount {
     // A block with room for `n` entries (and their slots when that many are indexed).
     static Data* make(size_t n) {
         n = std::min(n, MAX_ROOM);
-        return new (::operator new(block_bytes(n))) Data(n, slot_room_for(n));
+        return new (record_heap::take(block_bytes(n))) Data(n, slot_room_for(n));
+    }
+    size_t own_block_bytes() const {
+        return sizeof(Data) + inline_room * sizeof(Entry) + inline_slots * sizeof(uint32_t);
     }
     static void destroy(Data* d);
 
@@ -695,7 +702,7 @@ struct Dict::Data : detail::SharedCount {
         if (n <= room) return;
         if (n > MAX_ENTRIES) throw std::length_error("dict too large");
         n = std::min(std::max<size_t>({n, size_t{room} * 2, 4}), MAX_ENTRIES);
-        Entry* moved = static_cast<Entry*>(::operator new(n * sizeof(Entry)));
+        Entry* moved = static_cast<Entry*>(record_heap::take(n * sizeof(Entry)));
         std::uninitialized_move_n(entries, count, moved);
         std::destroy_n(entries, count);
         free_entries();
@@ -784,7 +791,7 @@ struct Dict::Data : detail::SharedCount {
             std::copy_n(old, old_count, kept.get());
             old = kept.get();
         } else if (!fresh) {
-            fresh = new uint32_t[n];
+            fresh = static_cast<uint32_t*>(record_heap::take(n * sizeof(uint32_t)));
         }
         std::fill_n(fresh, n, uint32_t{0});
         const size_t mask = n - 1;
@@ -915,10 +922,13 @@ struct Dict::Data : detail::SharedCount {
 // while it carves), then the blocks.
 struct DictSlab::Chunk {
     std::atomic<size_t> holds{1};
+    size_t bytes;
+    explicit Chunk(size_t n) : bytes(n) {}
     void drop() {
         if (holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            const size_t n = bytes;
             this->~Chunk();
-            ::operator delete(this);
+            record_heap::give(this, n);
         }
     }
 };
@@ -935,11 +945,12 @@ constexpr size_t SLAB_HEAD = (sizeof(DictSlab::Chunk) + 15) & ~size_t{15};
 template <class Block>
 void destroy_block(Block* d) {
     DictSlab::Chunk* chunk = d->chunk;
+    const size_t bytes = d->own_block_bytes();
     d->~Block();
     if (chunk)
         chunk->drop();
     else
-        ::operator delete(d);
+        record_heap::give(d, bytes);
 }
 }  // namespace
 
@@ -953,7 +964,7 @@ DictSlab::~DictSlab() {
 
 void DictSlab::start_chunk() {
     chunk_size_ = std::clamp(chunk_size_ * 2, SLAB_FIRST_CHUNK, SLAB_LAST_CHUNK);
-    Chunk* fresh = new (::operator new(chunk_size_)) Chunk;
+    Chunk* fresh = new (record_heap::take(chunk_size_)) Chunk(chunk_size_);
     if (chunk_) chunk_->drop();
     chunk_ = fresh;
     used_ = SLAB_HEAD;

@@ -11,10 +11,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/record_heap.h"
 #include "core/value.h"
 #include "people/person_view_rules.h"
 
@@ -129,7 +131,7 @@ class PersonViewPool {
             return memo;
         }
         if (blocks_.empty() || used_ == BLOCK) {
-            blocks_.push_back(std::make_unique<PersonViewMemo[]>(BLOCK));
+            blocks_.emplace_back();
             used_ = 0;
         }
         return &blocks_.back()[used_++];
@@ -155,7 +157,35 @@ class PersonViewPool {
 
   private:
     static constexpr size_t BLOCK = 256;
-    std::vector<std::unique_ptr<PersonViewMemo[]>> blocks_;
+    // A block of views from the records' heap, so the walk meets them on the large pages
+    // the records lie on.
+    class Block {
+      public:
+        Block() : raw_(record_heap::take(BYTES)) {
+            const auto at = (reinterpret_cast<uintptr_t>(raw_) + alignof(PersonViewMemo) - 1) &
+                            ~uintptr_t{alignof(PersonViewMemo) - 1};
+            memos_ = reinterpret_cast<PersonViewMemo*>(at);
+            std::uninitialized_default_construct_n(memos_, BLOCK);
+        }
+        Block(Block&& o) noexcept
+            : raw_(std::exchange(o.raw_, nullptr)), memos_(std::exchange(o.memos_, nullptr)) {}
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        Block& operator=(Block&&) = delete;
+        ~Block() {
+            if (!raw_) return;
+            std::destroy_n(memos_, BLOCK);
+            record_heap::give(raw_, BYTES);
+        }
+        PersonViewMemo& operator[](size_t i) { return memos_[i]; }
+
+      private:
+        static constexpr size_t BYTES = BLOCK * sizeof(PersonViewMemo) + alignof(PersonViewMemo);
+        void* raw_;
+        PersonViewMemo* memos_;
+    };
+    static_assert(std::is_nothrow_default_constructible_v<PersonViewMemo>);
+    std::vector<Block> blocks_;
     std::vector<PersonViewMemo*> free_;
     size_t used_ = 0;
 };

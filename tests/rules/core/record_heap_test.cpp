@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "core/record_heap.h"
+#include "core/value.h"
+
+using namespace veltmar;
+
+namespace {
+
+struct Taken {
+    unsigned char* at;
+    size_t bytes;
+};
+
+// Fills each block with a byte of its own, so overlapping blocks show as a wrong byte.
+void fill(const std::vector<Taken>& blocks) {
+    for (size_t i = 0; i < blocks.size(); ++i)
+        std::memset(blocks[i].at, static_cast<int>(i * 7 + 1), blocks[i].bytes);
+}
+
+bool intact(const std::vector<Taken>& blocks) {
+    for (size_t i = 0; i < blocks.size(); ++i)
+        for (size_t b = 0; b < blocks[i].bytes; ++b)
+            if (blocks[i].at[b] != static_cast<unsigned char>(i * 7 + 1)) return false;
+    return true;
+}
+
+std::vector<Taken> take_assorted(size_t n, size_t seed) {
+    std::vector<Taken> out;
+    for (size_t i = 0; i < n; ++i) {
+        // Small record blocks mostly, now and then a chunk-sized one or one past the classes.
+        const size_t k = (i * 2654435761u + seed) % 97;
+        const size_t bytes = k == 0  ? record_heap::LARGEST_CLASS + 100
+                             : k < 4 ? 20000 + k * 30000
+                                     : 1 + (i * 40503u + seed) % 1500;
+        out.push_back({static_cast<unsigned char*>(record_heap::take(bytes)), bytes});
+    }
+    return out;
+}
+
+void give_all(const std::vector<Taken>& blocks) {
+    for (const Taken& t : blocks) record_heap::give(t.at, t.bytes);
+}
+
+}  // namespace
+
+TEST(RecordHeap, ClassesServeEverySizeWithAtMostAQuarterMore) {
+    size_t last = 0;
+    for (size_t bytes = 1; bytes <= record_heap::LARGEST_CLASS; ++bytes) {
+        const size_t served = record_heap::served_size(bytes);
+        ASSERT_GE(served, bytes) << bytes;
+        ASSERT_LE(served, std::max<size_t>(16, bytes + bytes / 4 + 16)) << bytes;
+        ASSERT_EQ(served % 16, 0u) << bytes;
+        ASSERT_GE(served, last) << bytes;
+        ASSERT_EQ(record_heap::served_size(served), served) << bytes;
+        last = served;
+    }
+    EXPECT_EQ(record_heap::served_size(record_heap::LARGEST_CLASS + 1),
+              record_heap::LARGEST_CLASS + 1);
+}
+
+TEST(RecordHeap, BlocksAreAlignedApartAndReusedAcrossThreads) {
+    std::vector<Taken> blocks = take_assorted(3000, 1);
+    for (const Taken& t : blocks) ASSERT_EQ(reinterpret_cast<uintptr_t>(t.at) % 16, 0u);
+    fill(blocks);
+    EXPECT_TRUE(intact(blocks));
+
+    // Given back half and taken again, the new blocks must not land on kept ones.
+    std::vector<Taken> kept, again;
+    for (size_t i = 0; i < blocks.size(); ++i) (i % 2 ? kept : again).push_back(blocks[i]);
+    give_all(again);
+    std::vector<Taken> fresh = take_assorted(1500, 2);
+    std::vector<Taken> all = kept;
+    all.insert(all.end(), fresh.begin(), fresh.end());
+    fill(all);
+    EXPECT_TRUE(intact(all));
+
+    // Blocks made on one thread and given back on another are reused, not carved anew:
+    // a worker reads records, the main thread releases them.
+    const auto take_records = [] {
+        std::vector<Taken> out;
+        for (size_t i = 0; i < 20000; ++i) {
+            const size_t bytes = i % 3 == 0 ? 48 : i % 3 == 1 ? 200 : 600;
+            out.push_back({static_cast<unsigned char*>(record_heap::take(bytes)), bytes});
+        }
+        return out;
+    };
+    std::vector<Taken> from_worker;
+    const size_t start = record_heap::figures().carved_bytes;
+    std::thread([&] { from_worker = take_records(); }).join();
+    fill(from_worker);
+    EXPECT_TRUE(intact(from_worker));
+    give_all(from_worker);
+    const size_t carved = record_heap::figures().carved_bytes;
+    std::vector<Taken> reused;
+    std::thread([&] { reused = take_records(); }).join();
+    if (record_heap::pooled()) {
+        // All but the few this thread's lists keep came back through the depot.
+        EXPECT_LT(record_heap::figures().carved_bytes - carved, (carved - start) / 10);
+    }
+    std::vector<Taken> everything = all;
+    everything.insert(everything.end(), reused.begin(), reused.end());
+    fill(everything);
+    EXPECT_TRUE(intact(everything));
+    give_all(everything);
+}
+
+TEST(RecordHeap, ThreadsThatEndHandOverTheirBlocksAndArea) {
+    if (!record_heap::pooled()) GTEST_SKIP() << "blocks come from the ordinary heap";
+    // Warm: one thread's area exists and is handed over.
+    std::thread([] { record_heap::give(record_heap::take(64), 64); }).join();
+    const record_heap::Figures before = record_heap::figures();
+    for (int i = 0; i < 20; ++i) {
+        std::thread([] {
+            std::vector<Taken> blocks = take_assorted(200, 5);
+            give_all(blocks);
+        }).join();
+    }
+    const record_heap::Figures after = record_heap::figures();
+    // Each thread took the one before's rest of an area and its free blocks.
+    EXPECT_LE(after.areas, before.areas + 1);
+    EXPECT_LT(after.carved_bytes - before.carved_bytes, size_t{4} << 20);
+}
+
+TEST(RecordHeap, RecordsReadOnWorkersAndReleasedOnTheMainThreadStayWhole) {
+    std::vector<Dict> made(8);
+    std::vector<std::thread> workers;
+    for (size_t w = 0; w < made.size(); ++w) {
+        workers.emplace_back([&made, w] {
+            Dict d;
+            for (int i = 0; i < 300; ++i) {
+                Dict person{{"name", "弟子" + std::to_string(i)}, {"age", i}};
+                Array arts;
+                for (int k = 0; k < i % 7; ++k) arts.push_back(Value(k));
+                person.set("arts", arts);
+                d.set("p" + std::to_string(i), person);
+            }
+            made[w] = d;
+        });
+    }
+    for (std::thread& t : workers) t.join();
+    for (size_t w = 0; w < made.size(); ++w) {
+        ASSERT_EQ(made[w].size(), 300u);
+        EXPECT_EQ(made[w].get_dict("p299").get_int("age"), 299);
+        EXPECT_EQ(made[w].get_dict("p13").get_array("arts").size(), 6u);
+    }
+    made.clear();
+    // What they used is taken again here.
+    Dict again;
+    for (int i = 0; i < 2000; ++i) again.set("k" + std::to_string(i), Dict{{"v", i}});
+    EXPECT_EQ(again.get_dict("k1999").get_int("v"), 1999);
+}
