@@ -25,7 +25,8 @@ namespace veltmar::record_heap {
 namespace {
 
 // Classes: every 16 bytes up to 1 KB, then four a doubling up to LARGEST_CLASS, so a block
-// wastes at most a quarter of itself.
+// wastes at most a quarter of itself. The least block is 32 bytes: a free one holds the
+// head of a batch.
 constexpr size_t STEP = 16;
 constexpr size_t SMALL_LIMIT = 1024;
 constexpr size_t SMALL_CLASSES = SMALL_LIMIT / STEP;
@@ -33,8 +34,10 @@ constexpr unsigned FIRST_POW = 10;
 constexpr unsigned LAST_POW = std::bit_width(LARGEST_CLASS) - 2;
 constexpr size_t CLASSES = SMALL_CLASSES + (LAST_POW - FIRST_POW + 1) * 4;
 
+constexpr size_t MIN_BLOCK = 32;
+
 constexpr size_t class_of(size_t bytes) {
-    if (bytes <= SMALL_LIMIT) return bytes == 0 ? 0 : (bytes - 1) / STEP;
+    if (bytes <= SMALL_LIMIT) return (std::max(bytes, MIN_BLOCK) - 1) / STEP;
     const size_t b = bytes - 1;  // bytes lie in (2^p, 2^(p+1)]
     const unsigned p = std::bit_width(b) - 1;
     return SMALL_CLASSES + (p - FIRST_POW) * 4 + ((b >> (p - 2)) & 3);
@@ -50,10 +53,12 @@ constexpr size_t size_of_class(size_t c) {
 static_assert(class_of(LARGEST_CLASS) == CLASSES - 1);
 static_assert(size_of_class(CLASSES - 1) == LARGEST_CLASS);
 static_assert(size_of_class(class_of(SMALL_LIMIT + 1)) == SMALL_LIMIT + SMALL_LIMIT / 4);
+static_assert(size_of_class(class_of(1)) == MIN_BLOCK);
 
-// Blocks a thread moves to or from the depot at a time: about 64 KB, 2 to 64 blocks.
+// Blocks a thread keeps of a class before it moves the older ones to the depot: about
+// 256 KB, 4 to 64 blocks.
 constexpr size_t batch_of(size_t c) {
-    return std::clamp<size_t>(65536 / size_of_class(c), 2, 64);
+    return std::clamp<size_t>(262144 / size_of_class(c), 4, 64);
 }
 
 // Each thread's area: reserved whole, backed as it is carved, in large pages where the
@@ -63,9 +68,15 @@ constexpr size_t AREA = sizeof(void*) >= 8 ? size_t{64} << 20 : size_t{4} << 20;
 // A gone thread's rest of an area smaller than this is not kept.
 constexpr size_t KEPT_REST = size_t{1} << 20;
 
+// A free block. The first block of a batch in the depot also holds the batch's count, its
+// last block and the next batch, so moving a batch never walks it.
 struct FreeBlock {
     FreeBlock* next;
+    FreeBlock* next_batch;
+    FreeBlock* last;
+    size_t count;
 };
+static_assert(sizeof(FreeBlock) <= MIN_BLOCK);
 
 // A gone thread's unused rest of its area, kept in its own first bytes.
 struct Rest {
@@ -73,10 +84,16 @@ struct Rest {
     Rest* next;
 };
 
-struct Depot {
+// One lock a class: a decode's threads refill and spill different classes side by side.
+struct alignas(64) DepotClass {
     std::mutex lock;
-    FreeBlock* head[CLASSES] = {};
-    size_t count[CLASSES] = {};
+    FreeBlock* batches = nullptr;
+    size_t count = 0;
+};
+
+struct Depot {
+    DepotClass classes[CLASSES];
+    std::mutex area_lock;
     Rest* rests = nullptr;
     size_t areas = 0;
 };
@@ -89,10 +106,16 @@ Depot& depot() {
     return *d;
 }
 
+// A thread's free blocks of one class, newest first.
+struct ThreadList {
+    FreeBlock* head;
+    FreeBlock* last;  // meaningful while count > 0
+    uint32_t count;
+};
+
 // Trivial, so a thread's first use needs no set-up of its own.
 struct ThreadCache {
-    FreeBlock* head[CLASSES];
-    uint32_t count[CLASSES];
+    ThreadList lists[CLASSES];
     char* at;
     char* end;
     bool registered;
@@ -109,6 +132,35 @@ struct Farewell {
     }
 };
 thread_local Farewell farewell;
+
+// The thread's lists are handed over when it ends.
+inline void enlist(ThreadCache& t) {
+    if (!t.registered) {
+        t.registered = true;
+        farewell.armed = true;
+    }
+}
+
+void push_batch(size_t c, FreeBlock* first, FreeBlock* last, size_t count) {
+    first->last = last;
+    first->count = count;
+    DepotClass& d = depot().classes[c];
+    std::lock_guard guard(d.lock);
+    first->next_batch = d.batches;
+    d.batches = first;
+    d.count += count;
+}
+
+// The depot's newest batch of class `c`, or null.
+FreeBlock* pop_batch(size_t c) {
+    DepotClass& d = depot().classes[c];
+    std::lock_guard guard(d.lock);
+    FreeBlock* first = d.batches;
+    if (!first) return nullptr;
+    d.batches = first->next_batch;
+    d.count -= first->count;
+    return first;
+}
 
 char* reserve_area() {
 #if VELTMAR_RECORD_HEAP_MMAP
@@ -136,7 +188,7 @@ char* reserve_area() {
 void next_area(ThreadCache& t) {
     Depot& d = depot();
     {
-        std::lock_guard guard(d.lock);
+        std::lock_guard guard(d.area_lock);
         if (Rest* r = d.rests) {
             d.rests = r->next;
             t.at = reinterpret_cast<char*>(r);
@@ -156,90 +208,49 @@ void* carve(ThreadCache& t, size_t size) {
     return block;
 }
 
-// Up to `want` blocks of class `c` from the depot, onto the thread's list.
-void refill(ThreadCache& t, size_t c, size_t want) {
-    Depot& d = depot();
-    std::lock_guard guard(d.lock);
-    FreeBlock* first = d.head[c];
-    if (!first) return;
-    FreeBlock* last = first;
-    size_t n = 1;
-    while (n < want && last->next) {
-        last = last->next;
-        ++n;
-    }
-    d.head[c] = last->next;
-    d.count[c] -= n;
-    last->next = t.head[c];
-    t.head[c] = first;
-    t.count[c] += static_cast<uint32_t>(n);
+inline void* pop(ThreadList& l) {
+    FreeBlock* b = l.head;
+    l.head = b->next;
+    --l.count;
+    return b;
 }
 
-// The thread's list of class `c` past its bound: its older half to the depot.
-void spill(ThreadCache& t, size_t c) {
+// The thread's list of class `c` past its bound: all but its newest `batch` to the depot.
+void spill(ThreadList& l, size_t c) {
     const size_t keep = batch_of(c);
-    FreeBlock* last_kept = t.head[c];
+    FreeBlock* last_kept = l.head;
     for (size_t i = 1; i < keep; ++i) last_kept = last_kept->next;
-    FreeBlock* first = last_kept->next;
-    FreeBlock* last = first;
-    size_t n = 1;
-    while (last->next) {
-        last = last->next;
-        ++n;
-    }
+    FreeBlock* const first = last_kept->next;
     last_kept->next = nullptr;
-    t.count[c] = static_cast<uint32_t>(keep);
-    Depot& d = depot();
-    std::lock_guard guard(d.lock);
-    last->next = d.head[c];
-    d.head[c] = first;
-    d.count[c] += n;
+    push_batch(c, first, l.last, l.count - keep);
+    l.last = last_kept;
+    l.count = static_cast<uint32_t>(keep);
 }
 
 void hand_over_thread() {
     ThreadCache& t = cache;
-    Depot& d = depot();
-    std::lock_guard guard(d.lock);
     for (size_t c = 0; c < CLASSES; ++c) {
-        FreeBlock* first = t.head[c];
-        if (!first) continue;
-        FreeBlock* last = first;
-        while (last->next) last = last->next;
-        last->next = d.head[c];
-        d.head[c] = first;
-        d.count[c] += t.count[c];
-        t.head[c] = nullptr;
-        t.count[c] = 0;
+        ThreadList& l = t.lists[c];
+        if (l.count == 0) continue;
+        push_batch(c, l.head, l.last, l.count);
+        l = ThreadList{};
     }
     if (t.at && static_cast<size_t>(t.end - t.at) >= KEPT_REST) {
-        Rest* r = new (t.at) Rest{t.end, d.rests};
-        d.rests = r;
+        Depot& d = depot();
+        std::lock_guard guard(d.area_lock);
+        d.rests = new (t.at) Rest{t.end, d.rests};
     }
     t.at = t.end = nullptr;
     t.gone = true;
 }
 
 void* take_gone(size_t c) {
-    const size_t size = size_of_class(c);
-    {
-        Depot& d = depot();
-        std::lock_guard guard(d.lock);
-        if (FreeBlock* b = d.head[c]) {
-            d.head[c] = b->next;
-            --d.count[c];
-            return b;
-        }
+    if (FreeBlock* first = pop_batch(c)) {
+        if (first->count > 1) push_batch(c, first->next, first->last, first->count - 1);
+        return first;
     }
     // Given back later, it joins the lists like any other block of its class.
-    return ::operator new(size);
-}
-
-void give_gone(void* block, size_t c) {
-    Depot& d = depot();
-    std::lock_guard guard(d.lock);
-    FreeBlock* b = new (block) FreeBlock{d.head[c]};
-    d.head[c] = b;
-    ++d.count[c];
+    return ::operator new(size_of_class(c));
 }
 
 }  // namespace
@@ -272,21 +283,15 @@ void* take(size_t bytes) {
     if (bytes > LARGEST_CLASS) return ::operator new(bytes);
     const size_t c = class_of(bytes);
     ThreadCache& t = cache;
-    if (FreeBlock* b = t.head[c]) {
-        t.head[c] = b->next;
-        --t.count[c];
-        return b;
-    }
+    ThreadList& l = t.lists[c];
+    if (l.count > 0) return pop(l);
     if (t.gone) return take_gone(c);
-    if (!t.registered) {
-        t.registered = true;
-        farewell.armed = true;  // hands the lists over when the thread ends
-    }
-    refill(t, c, batch_of(c));
-    if (FreeBlock* b = t.head[c]) {
-        t.head[c] = b->next;
-        --t.count[c];
-        return b;
+    enlist(t);
+    if (FreeBlock* first = pop_batch(c)) {
+        l.head = first;
+        l.last = first->last;
+        l.count = static_cast<uint32_t>(first->count);
+        return pop(l);
     }
     const size_t size = size_of_class(c);
     void* block = carve(t, size);
@@ -302,24 +307,34 @@ void give(void* block, size_t bytes) noexcept {
     }
     const size_t c = class_of(bytes);
     ThreadCache& t = cache;
+    FreeBlock* b = static_cast<FreeBlock*>(block);
     if (t.gone) {
-        give_gone(block, c);
+        b->next = nullptr;
+        push_batch(c, b, b, 1);
         return;
     }
-    t.head[c] = new (block) FreeBlock{t.head[c]};
-    if (++t.count[c] > 2 * batch_of(c)) spill(t, c);
+    // A thread that only gives back (one releasing a tree in shares) hands its lists over too.
+    enlist(t);
+    ThreadList& l = t.lists[c];
+    b->next = l.head;
+    if (l.count == 0) l.last = b;
+    l.head = b;
+    if (++l.count > 2 * batch_of(c)) spill(l, c);
 }
 
 #endif
 
 Figures figures() {
     Figures f;
-    for (size_t c = 0; c < CLASSES; ++c) f.thread_free_blocks += cache.count[c];
+    for (const ThreadList& l : cache.lists) f.thread_free_blocks += l.count;
     Depot& d = depot();
-    std::lock_guard guard(d.lock);
+    for (DepotClass& k : d.classes) {
+        std::lock_guard guard(k.lock);
+        f.depot_free_blocks += k.count;
+    }
+    std::lock_guard guard(d.area_lock);
     f.carved_bytes = carved_bytes.load(std::memory_order_relaxed);
     f.areas = d.areas;
-    for (size_t c = 0; c < CLASSES; ++c) f.depot_free_blocks += d.count[c];
     return f;
 }
 

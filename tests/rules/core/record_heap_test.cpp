@@ -49,12 +49,12 @@ void give_all(const std::vector<Taken>& blocks) {
 
 }  // namespace
 
-TEST(RecordHeap, ClassesServeEverySizeWithAtMostAQuarterMore) {
+TEST(RecordHeap, ClassesServeEverySizeWithAtMostAQuarterMoreAbove32Bytes) {
     size_t last = 0;
     for (size_t bytes = 1; bytes <= record_heap::LARGEST_CLASS; ++bytes) {
         const size_t served = record_heap::served_size(bytes);
         ASSERT_GE(served, bytes) << bytes;
-        ASSERT_LE(served, std::max<size_t>(16, bytes + bytes / 4 + 16)) << bytes;
+        ASSERT_LE(served, std::max<size_t>(32, bytes + bytes / 4 + 16)) << bytes;
         ASSERT_EQ(served % 16, 0u) << bytes;
         ASSERT_GE(served, last) << bytes;
         ASSERT_EQ(record_heap::served_size(served), served) << bytes;
@@ -125,6 +125,14 @@ TEST(RecordHeap, ThreadsThatEndHandOverTheirBlocksAndArea) {
     // Each thread took the one before's rest of an area and its free blocks.
     EXPECT_LE(after.areas, before.areas + 1);
     EXPECT_LT(after.carved_bytes - before.carved_bytes, size_t{4} << 20);
+
+    // A thread that only gives back (releasing a tree in shares) hands its blocks over too.
+    std::vector<Taken> blocks;
+    for (int i = 0; i < 5000; ++i)
+        blocks.push_back({static_cast<unsigned char*>(record_heap::take(96)), 96});
+    const size_t in_depot = record_heap::figures().depot_free_blocks;
+    std::thread([&] { give_all(blocks); }).join();
+    EXPECT_EQ(record_heap::figures().depot_free_blocks, in_depot + blocks.size());
 }
 
 TEST(RecordHeap, RecordsReadOnWorkersAndReleasedOnTheMainThreadStayWhole) {
