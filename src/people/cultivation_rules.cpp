@@ -1,6 +1,7 @@
 #include "people/cultivation_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -521,24 +522,32 @@ void update_person_jianghu_level(Dict person, PeopleHost* host, bool sync_attrib
 
 namespace {
 
+// The realm text of each step, made once: every level update writes one.
+const std::string& level_label(int step) {
+    static const std::array<std::string, JIANGHU_TOTAL_RANK_COUNT> labels = [] {
+        std::array<std::string, JIANGHU_TOTAL_RANK_COUNT> out;
+        for (int s = 0; s < JIANGHU_TOTAL_RANK_COUNT; ++s)
+            out[static_cast<size_t>(s)] = jianghu_label_from_small_level(s);
+        return out;
+    }();
+    return labels[static_cast<size_t>(clamp_step(step))];
+}
+
 void update_level(Dict person, PeopleHost* host, bool sync_attributes,
                   const KnownLevelInputs* known) {
     if (person.empty()) return;
-    ensure_personality(person);
+    settle_personality(person);
     int step = known ? known->step : current_small_level(person);
     CultivationIndices idx = cultivation_indices_from_step(step);
     person.set("jianghu_level_index", int64_t{idx.realm});
     person.set("jianghu_sublevel_index", int64_t{idx.in_realm});
-    person.set("jianghu_level", jianghu_label_from_small_level(step));
+    person.set("jianghu_level", level_label(step));
     if (host) {
         Dict state = host->state();
         if (state.get_int("xuhai_highest_realm_reached", 0) < idx.realm)
             state.set("xuhai_highest_realm_reached", int64_t{idx.realm});
     }
-    if (sync_attributes) {
-        sync_level_scaled_stats(person, host);
-        sync_lifespan_for_level(person, step, host);
-    }
+    if (sync_attributes) sync_level_for_step(person, step, host);
     bool leader = known ? known->leader : is_leader_person(person, host);
     const std::string read_post = known ? std::string() : person.get_string("member_post");
     const bool leadership = is_leadership_post(known ? *known->member_post : read_post, host);

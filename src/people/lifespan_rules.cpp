@@ -28,17 +28,22 @@ struct LevelStatInputs {
     int64_t cap = 0;
 };
 
-LevelStatInputs level_stat_inputs(Dict& person, PeopleHost* host) {
-    ensure_stat_growth_factors(person, host);
-    LevelStatInputs in;
-    const Dict& record = person;
-    int step = small_level_from_indices(record.get_int("jianghu_level_index", 0),
-                                        record.get_int("jianghu_sublevel_index", 0));
+// The curve's value of the body attributes at a realm and sublevel, before the growth factor.
+double level_stat_base(int64_t realm_index, int64_t sublevel_index) {
+    int step = small_level_from_indices(realm_index, sublevel_index);
     CultivationIndices idx = cultivation_indices_from_step(step);
     double p = idx.realm == 0 ? idx.sublevel / 8.0 : idx.sublevel / 29.0;
     double floor = CULTIVATION_STAT_REALM_FLOORS[idx.realm];
     double cap = CULTIVATION_STAT_REALM_CAPS[idx.realm];
-    in.base = floor + (cap - floor) * std::pow(p, CULTIVATION_STAT_REALM_EXPONENT);
+    return floor + (cap - floor) * std::pow(p, CULTIVATION_STAT_REALM_EXPONENT);
+}
+
+LevelStatInputs level_stat_inputs(Dict& person, PeopleHost* host) {
+    ensure_stat_growth_factors(person, host);
+    LevelStatInputs in;
+    const Dict& record = person;
+    in.base = level_stat_base(record.get_int("jianghu_level_index", 0),
+                              record.get_int("jianghu_sublevel_index", 0));
     if (const Value* f = record.find("stat_growth_factors")) in.factors = f->if_dict();
     if (const Value* o = record.find("recruit_innate_origin")) in.origins = o->if_dict();
     in.cap = base_attribute_cap(record);
@@ -57,6 +62,13 @@ int64_t level_stat(const LevelStatInputs& in, std::string_view stat_key, bool na
                 o->get_int("raw", 0) + std::max<int64_t>(0, natural - o->get_int("natural", 0));
     }
     return clamped_base_attribute_value(stat_key, natural, in.cap);
+}
+
+// The lifespan of a step for a person of lifespan factor `factor`.
+int64_t lifespan_at(int64_t small_level, const Value& factor) {
+    double p = clamp_step(small_level) / 218.0;
+    double base = 100.0 + std::pow(p, 1.75) * 9900.0;
+    return std::clamp<int64_t>(round_to_int(base * factor.as_float(1.0)), 80, 10000);
 }
 
 }  // namespace
@@ -86,6 +98,116 @@ void sync_level_scaled_stats(Dict person, PeopleHost* host) {
     }
     for (size_t i = 0; i < values.size(); ++i)
         person.at_known(COMBAT_ATTRIBUTE_KEYS[i], slots[i]) = values[i];
+}
+
+namespace {
+
+constexpr size_t COMBAT_KEY_COUNT = COMBAT_ATTRIBUTE_KEYS.size();
+
+// Whether each combat key is clamped to the attribute cap (`clamped_base_attribute_value`).
+constexpr std::array<bool, COMBAT_KEY_COUNT> COMBAT_KEY_CAPPED = [] {
+    std::array<bool, COMBAT_KEY_COUNT> out{};
+    for (size_t i = 0; i < COMBAT_KEY_COUNT; ++i)
+        out[i] = std::find(SIX_ATTRIBUTE_KEYS.begin(), SIX_ATTRIBUTE_KEYS.end(),
+                           COMBAT_ATTRIBUTE_KEYS[i]) != SIX_ATTRIBUTE_KEYS.end();
+    return out;
+}();
+
+// Past this many entries a dict is looked up key by key rather than walked.
+constexpr size_t WALKED_DICT = 8;
+
+// The values a small dict holds under the combat keys, in their order, read in one walk of
+// its entries: a dict's keys are distinct, so each found is the one a lookup finds.
+std::array<const Value*, COMBAT_KEY_COUNT> combat_entries(const Dict& d) {
+    std::array<const Value*, COMBAT_KEY_COUNT> out{};
+    if (d.size() > WALKED_DICT) {
+        for (size_t i = 0; i < COMBAT_KEY_COUNT; ++i) out[i] = d.find(COMBAT_ATTRIBUTE_KEYS[i]);
+        return out;
+    }
+    for (const Dict::Entry& e : d) {
+        const std::string_view key = e.first;
+        for (size_t i = 0; i < COMBAT_KEY_COUNT; ++i) {
+            if (key == COMBAT_ATTRIBUTE_KEYS[i]) {
+                out[i] = &e.second;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// A recruit's innate origin of one stat: get_int("raw", 0) and get_int("natural", 0).
+void origin_parts(const Dict& o, int64_t& raw, int64_t& natural) {
+    raw = 0;
+    natural = 0;
+    if (o.size() > WALKED_DICT) {
+        raw = o.get_int("raw", 0);
+        natural = o.get_int("natural", 0);
+        return;
+    }
+    for (const Dict::Entry& e : o) {
+        const std::string_view key = e.first;
+        if (key == "raw")
+            raw = e.second.as_int(0);
+        else if (key == "natural")
+            natural = e.second.as_int(0);
+    }
+}
+
+}  // namespace
+
+void sync_level_for_step(Dict& person, int step, PeopleHost* host) {
+    if (person.empty() || is_person_deceased(person)) return;
+    const Dict& record = person;
+    // ensure_stat_growth_factors, whose record is then read in place.
+    const Value* stored_factors = record.find("stat_growth_factors");
+    if (!stored_factors || !stored_factors->is_dict() ||
+        record.get_int("spirit_root_balance_version", 0) < SPIRIT_ROOT_BALANCE_VERSION) {
+        ensure_stat_growth_factors(person, host);
+        stored_factors = record.find("stat_growth_factors");
+    }
+    // As sync_level_scaled_stats: every stat worked out before any is written.
+    std::array<int64_t, COMBAT_KEY_COUNT> values{};
+    std::array<const Value*, COMBAT_KEY_COUNT> slots{};
+    {
+        const CultivationIndices idx = cultivation_indices_from_step(step);
+        const double base = level_stat_base(idx.realm, idx.in_realm);
+        std::array<const Value*, COMBAT_KEY_COUNT> factors{};
+        if (const Dict* f = stored_factors ? stored_factors->if_dict() : nullptr)
+            factors = combat_entries(*f);
+        std::array<const Value*, COMBAT_KEY_COUNT> origins{};
+        if (const Value* o = record.find("recruit_innate_origin"))
+            if (const Dict* d = o->if_dict()) origins = combat_entries(*d);
+        const int64_t cap = base_attribute_cap(record);
+        const auto clamped = [&](size_t i, int64_t v) {
+            return COMBAT_KEY_CAPPED[i] ? std::clamp<int64_t>(v, 1, cap) : v;
+        };
+        for (size_t i = 0; i < COMBAT_KEY_COUNT; ++i) {
+            slots[i] = record.find(COMBAT_ATTRIBUTE_KEYS[i]);
+            const int64_t stored = slots[i] ? slots[i]->as_int(0) : 0;
+            const double factor = factors[i] ? factors[i]->as_float(1.0) : 1.0;
+            int64_t natural =
+                std::clamp(round_to_int(base * factor), CULTIVATION_STAT_MIN, CULTIVATION_STAT_MAX);
+            if (const Dict* o = origins[i] ? origins[i]->if_dict() : nullptr) {
+                int64_t raw = 0;
+                int64_t rolled_natural = 0;
+                origin_parts(*o, raw, rolled_natural);
+                natural = raw + std::max<int64_t>(0, natural - rolled_natural);
+            }
+            values[i] = clamped(i, std::max(stored, clamped(i, natural)));
+        }
+    }
+    for (size_t i = 0; i < COMBAT_KEY_COUNT; ++i)
+        person.at_known(COMBAT_ATTRIBUTE_KEYS[i], slots[i]) = values[i];
+    // As sync_lifespan_for_level.
+    const Value* lifespan = record.find("lifespan");
+    const int64_t held = lifespan ? lifespan->as_int(0) : 0;
+    const Value* factor = record.find("lifespan_factor");
+    if (!factor) {
+        ensure_lifespan_factor(person, host);
+        factor = record.find("lifespan_factor");
+    }
+    person.at_known("lifespan", lifespan) = std::max(held, lifespan_at(step, *factor));
 }
 
 int64_t expected_mental_stat_for_level(int64_t small_level, int64_t mentorship_index,
@@ -126,9 +248,7 @@ int64_t lifespan_for_level(Dict person, int64_t small_level, PeopleHost* host) {
         ensure_lifespan_factor(person, host);
         factor = std::as_const(person).find("lifespan_factor");
     }
-    double p = clamp_step(small_level) / 218.0;
-    double base = 100.0 + std::pow(p, 1.75) * 9900.0;
-    return std::clamp<int64_t>(round_to_int(base * factor->as_float(1.0)), 80, 10000);
+    return lifespan_at(small_level, *factor);
 }
 
 void sync_lifespan_for_level(Dict person, int64_t small_level, PeopleHost* host) {

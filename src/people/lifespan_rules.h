@@ -44,6 +44,9 @@ void ensure_lifespan_factor(Dict person, PeopleHost* host);
 int64_t lifespan_for_level(Dict person, int64_t small_level, PeopleHost* host);
 // Raises (never lowers) `lifespan` to its level value.
 void sync_lifespan_for_level(Dict person, int64_t small_level, PeopleHost* host);
+// sync_level_scaled_stats, then sync_lifespan_for_level at `step`, for a record whose realm
+// and sublevel indices were just written from `step` (a level update).
+void sync_level_for_step(Dict& person, int step, PeopleHost* host);
 
 int64_t person_age_months(const Dict& person);
 // One month older (age_months, and age in whole years); the deceased do not age.

@@ -1,6 +1,8 @@
 #include "people/personality_rules.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "core/random.h"
@@ -40,16 +42,6 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& tag_keyword
         {"harm", {"夺", "抢", "杀"}},
     };
     return table;
-}
-
-// FNV-1a: a 32-bit hash of the seed text that is the same on every device.
-uint32_t seed_hash32(std::string_view text) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
 }
 
 void push_unique(Array& list, const std::string& tag) {
@@ -186,16 +178,110 @@ const std::vector<std::vector<std::string>>& compatible_personality_triples() {
 
 namespace {
 
+constexpr int GROUP_SIZE = 6;
+
+// The place of `id` in group `g`, or -1 (a value that is not a text reads "", which no
+// group holds).
+int group_place(size_t g, const std::string& id) {
+    const auto& group = personality_groups()[g];
+    for (size_t i = 0; i < group.size(); ++i)
+        if (group[i] == id) return static_cast<int>(i);
+    return -1;
+}
+
+// The compatible triples as places in their groups, in the order of
+// `compatible_personality_triples`, and which places form one.
+struct TriplePlaces {
+    std::vector<std::array<int8_t, 3>> triples;
+    bool compatible[GROUP_SIZE][GROUP_SIZE][GROUP_SIZE] = {};
+};
+
+const TriplePlaces& triple_places() {
+    static const TriplePlaces places = [] {
+        TriplePlaces out;
+        for (const auto& t : compatible_personality_triples()) {
+            std::array<int8_t, 3> at{};
+            for (size_t g = 0; g < 3; ++g) at[g] = static_cast<int8_t>(group_place(g, t[g]));
+            out.triples.push_back(at);
+            out.compatible[at[0]][at[1]][at[2]] = true;
+        }
+        return out;
+    }();
+    return places;
+}
+
 // Three ids, one of each group in turn, no two in conflict: read in place, as every level
 // update asks it of a kept personality.
 bool saved_personality_valid(const Array& saved) {
+    static_assert(GROUP_SIZE == 6);
     if (saved.size() != 3) return false;
-    const auto& groups = personality_groups();
-    for (size_t i = 0; i < 3; ++i) {
-        const std::string& id = saved[i].str();  // not a text: no group holds ""
-        if (std::find(groups[i].begin(), groups[i].end(), id) == groups[i].end()) return false;
+    int at[3];
+    for (size_t g = 0; g < 3; ++g)
+        if ((at[g] = group_place(g, saved[g].str())) < 0) return false;
+    return triple_places().compatible[at[0]][at[1]][at[2]];
+}
+
+// FNV-1a, a 32-bit hash that is the same on every device, of text taken piece by piece.
+void fnv_add(uint32_t& h, std::string_view text) {
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 16777619u;
     }
-    return personality_compatible(saved);
+}
+
+// A personality for `person`, whose saved list `stored` (or none) is not kept: of the
+// compatible triples, those matching the saved ids in the most positions, one picked by a
+// generator seeded from the registry number and name.
+Array repaired_personality(Dict& person, const Value* stored) {
+    // The saved ids as places in their groups (-1: no triple matches that position).
+    int saved_at[3] = {-1, -1, -1};
+    if (const Array* list = stored ? stored->if_array() : nullptr) {
+        const size_t compare = std::min<size_t>(3, list->size());
+        for (size_t g = 0; g < compare; ++g) saved_at[g] = group_place(g, (*list)[g].str());
+    }
+    const auto& triples = triple_places().triples;
+    const auto matches_of = [&](const std::array<int8_t, 3>& t) {
+        return (t[0] == saved_at[0]) + (t[1] == saved_at[1]) + (t[2] == saved_at[2]);
+    };
+    // Nothing saved to match (the usual case: a person's first level update) ties them all.
+    const bool none_saved = saved_at[0] < 0 && saved_at[1] < 0 && saved_at[2] < 0;
+    int best = none_saved ? 0 : -1;
+    int64_t tied = none_saved ? static_cast<int64_t>(triples.size()) : 0;
+    if (!none_saved) {
+        for (const auto& t : triples) {
+            const int matches = matches_of(t);
+            if (matches > best) {
+                best = matches;
+                tied = 0;
+            }
+            tied += matches == best;
+        }
+    }
+    const Value* name_value = std::as_const(person).find("name");
+    static const std::string unnamed;
+    const std::string& name = name_value ? name_value->str() : unnamed;
+    // The seed is the hash of "personality/v2/<registry number>/<name>".
+    uint32_t seed = 2166136261u;
+    fnv_add(seed, "personality/v2/");
+    fnv_add(seed, std::to_string(person.get_int("registry_no", 0)));
+    fnv_add(seed, "/");
+    fnv_add(seed, name);
+    SeededRandom pick_rng(seed);
+    int64_t pick = pick_rng.randi_range(0, tied - 1);
+    size_t chosen = none_saved ? static_cast<size_t>(pick) : 0;
+    for (size_t i = 0; !none_saved && i < triples.size(); ++i) {
+        if (matches_of(triples[i]) == best && pick-- == 0) {
+            chosen = i;
+            break;
+        }
+    }
+    const std::vector<std::string>* ids = &compatible_personality_triples()[chosen];
+    for (const FixedPersonality& fixed : fixed_personalities()) {
+        if (name == fixed.name) ids = &fixed.traits;
+    }
+    Array result;
+    for (const std::string& id : *ids) result.push_back(id);
+    return result;
 }
 
 }  // namespace
@@ -208,39 +294,18 @@ Array ensure_personality(Dict person) {
         person.set("personality_version", PERSONALITY_VERSION);
         return kept;
     }
-    std::vector<std::string> saved_ids;
-    if (const Array* list = stored ? stored->if_array() : nullptr)
-        for (const Value& v : *list) saved_ids.push_back(v.as_string());
-
-    // Repair toward the saved ids: keep the triples that match the most positions.
-    size_t compare = std::min<size_t>(3, saved_ids.size());
-    std::vector<const std::vector<std::string>*> kept;
-    int best = -1;
-    for (const auto& triple : compatible_personality_triples()) {
-        int matches = 0;
-        for (size_t i = 0; i < compare; ++i) {
-            if (triple[i] == saved_ids[i]) ++matches;
-        }
-        if (matches > best) {
-            best = matches;
-            kept.clear();
-        }
-        if (matches == best) kept.push_back(&triple);
-    }
-    std::string name = person.get_string("name");
-    std::string seed_text =
-        "personality/v2/" + std::to_string(person.get_int("registry_no", 0)) + "/" + name;
-    SeededRandom pick_rng(seed_hash32(seed_text));
-    std::vector<std::string> chosen =
-        *kept[static_cast<size_t>(pick_rng.randi_range(0, static_cast<int64_t>(kept.size()) - 1))];
-    for (const FixedPersonality& fixed : fixed_personalities()) {
-        if (name == fixed.name) chosen = fixed.traits;
-    }
-    Array result;
-    for (const std::string& id : chosen) result.push_back(id);
+    Array result = repaired_personality(person, stored);
     person.set("personality_traits", result);
     person.set("personality_version", PERSONALITY_VERSION);
     return result;
+}
+
+void settle_personality(Dict& person) {
+    const Value* stored = std::as_const(person).find("personality_traits");
+    if (const Array* saved = stored ? stored->if_array() : nullptr;
+        !saved || !saved_personality_valid(*saved))
+        person.set("personality_traits", repaired_personality(person, stored));
+    person.set("personality_version", PERSONALITY_VERSION);
 }
 
 std::string personality_names(Dict person) {

@@ -36,6 +36,8 @@ const std::vector<std::vector<std::string>>& compatible_personality_triples();
 // list is missing, malformed or incompatible. The pick depends only on the registry number
 // and name, never on the game's generator.
 Array ensure_personality(Dict person);
+// The same for a caller that does not read the ids (a level update).
+void settle_personality(Dict& person);
 // The three shown names joined by " · ".
 std::string personality_names(Dict person);
 // Action tags of an encounter choice: its own `personality_tags`, keyword tags of its

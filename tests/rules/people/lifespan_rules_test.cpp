@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "people/cultivation_rules.h"
 #include "person_rules_host.h"
 
@@ -133,6 +137,126 @@ TEST(LifespanRules, AgeAndEffectiveLifespan) {
     EXPECT_EQ(effective_lifespan(sacrificed, nullptr), 0);
     Dict negative{{"lifespan", 100}, {"lifespan_sacrificed", -50}};
     EXPECT_EQ(effective_lifespan(negative, nullptr), 100);
+}
+
+// The level update's single pass over the stats and the lifespan leaves what the two syncs
+// leave, one after the other: the same values, keys in the same order (a missing one
+// appended where the syncs append it), the same draws and as many changes counted, for
+// records whose growth factors and innate origins are in another order, partly missing,
+// larger than a few entries or not dicts at all.
+TEST(LifespanRules, LevelPassMatchesTheTwoSyncs) {
+    const Dict factors{{"vitality", 1.02}, {"attack", 0.97}, {"defense", 1.1}, {"speed", 0.9}};
+    const Dict origins{
+        {"initiative", Dict{{"natural", 0}, {"raw", 90}}},
+        {"speed", Dict{{"natural", 30}, {"raw", 70}}},
+        {"attack", Dict{{"raw", 120}, {"natural", 25}}},
+        {"comprehension", Dict{{"natural", 0}, {"raw", 50}}},
+        {"vitality", Dict{{"natural", 400}, {"raw", 80}}},
+        {"defense", Dict{{"natural", 20}, {"raw", 40}}},
+    };
+    Dict wide_factors = factors.duplicate(true);
+    Dict wide_origin{{"raw", 150}};
+    for (int i = 0; i < 9; ++i) {
+        wide_factors.set("extra" + std::to_string(i), 3.0);
+        wide_origin.set("note" + std::to_string(i), i);
+    }
+    wide_origin.set("natural", 10);
+    const Dict base{{"name", "x"},
+                    {"vitality", 30},
+                    {"attack", 500},
+                    {"defense", 20},
+                    {"speed", 15},
+                    {"dharma_level", 2},
+                    {"spirit_root_balance_version", 2},
+                    {"stat_growth_factors", factors},
+                    {"recruit_innate_origin", origins},
+                    {"lifespan_factor", 1.03},
+                    {"lifespan", 150}};
+    struct Case {
+        const char* what;
+        std::function<void(Dict&)> change;
+    };
+    const auto origin_of = [](Dict& p, const char* key, Value v) {
+        p.get_dict("recruit_innate_origin").set(key, std::move(v));
+    };
+    const std::vector<Case> cases = {
+        {"as rolled", [](Dict&) {}},
+        {"factors reversed",
+         [](Dict& p) {
+             p.set("stat_growth_factors",
+                   Dict{{"speed", 0.9}, {"defense", 1.1}, {"attack", 0.97}, {"vitality", 1.02}});
+         }},
+        {"a factor missing, one an integer",
+         [](Dict& p) {
+             p.set("stat_growth_factors", Dict{{"attack", 2}, {"vitality", 1.2}});
+         }},
+        {"a factor not a number",
+         [](Dict& p) { p.get_dict("stat_growth_factors").set("defense", "1.5"); }},
+        {"wide factors", [&](Dict& p) { p.set("stat_growth_factors", wide_factors); }},
+        {"factors not a dict", [](Dict& p) { p.set("stat_growth_factors", 1.2); }},
+        {"factors missing", [](Dict& p) { p.erase("stat_growth_factors"); }},
+        {"older balance", [](Dict& p) { p.set("spirit_root_balance_version", 1); }},
+        {"origins missing", [](Dict& p) { p.erase("recruit_innate_origin"); }},
+        {"origins not a dict",
+         [](Dict& p) {
+             p.set("recruit_innate_origin", Array{1, 2});
+         }},
+        {"an origin not a dict", [&](Dict& p) { origin_of(p, "attack", 7); }},
+        {"an origin without raw",
+         [&](Dict& p) {
+             origin_of(p, "speed", Dict{{"natural", 5}});
+         }},
+        {"an origin's raw not a number",
+         [&](Dict& p) {
+             origin_of(p, "defense", Dict{{"raw", "x"}, {"natural", 1.5}});
+         }},
+        {"a wide origin", [&](Dict& p) { origin_of(p, "vitality", wide_origin); }},
+        {"stats missing or not numbers",
+         [](Dict& p) {
+             p.erase("attack");
+             p.erase("vitality");
+             p.set("defense", "strong");
+             p.set("speed", 40.7);
+         }},
+        {"no dharma level, an index",
+         [](Dict& p) {
+             p.erase("dharma_level");
+             p.set("dharma_level_index", 4);
+         }},
+        {"lifespan missing", [](Dict& p) { p.erase("lifespan"); }},
+        {"lifespan factor missing", [](Dict& p) { p.erase("lifespan_factor"); }},
+        {"lifespan and its factor missing",
+         [](Dict& p) {
+             p.erase("lifespan_factor");
+             p.erase("lifespan");
+         }},
+        {"deceased", [](Dict& p) { p.set("deceased", true); }},
+    };
+    for (const Case& c : cases) {
+        for (int step : {0, 5, 8, 9, 60, 128, 218}) {
+            Dict two = base.duplicate(true);
+            c.change(two);
+            Dict one = two.duplicate(true);
+            const CultivationIndices idx = cultivation_indices_from_step(step);
+            for (Dict* p : {&two, &one}) {
+                p->set("jianghu_level_index", int64_t{idx.realm});
+                p->set("jianghu_sublevel_index", int64_t{idx.in_realm});
+            }
+            PersonRulesHost host_two;
+            PersonRulesHost host_one;
+            const uint64_t two_before = two.version();
+            const uint64_t one_before = one.version();
+            sync_level_scaled_stats(two, &host_two);
+            sync_lifespan_for_level(two, step, &host_two);
+            sync_level_for_step(one, step, &host_one);
+            EXPECT_EQ(one, two) << c.what << " at " << step;
+            EXPECT_EQ(one.keys(), two.keys()) << c.what << " at " << step;
+            EXPECT_EQ(one.version() - one_before, two.version() - two_before) << c.what;
+            EXPECT_EQ(host_one.generator.randi_range(0, 1 << 30),
+                      host_two.generator.randi_range(0, 1 << 30))
+                << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
+#include "core/random.h"
 #include "people/personality_rules.h"
 
 using namespace veltmar;
@@ -118,4 +121,95 @@ TEST(Personality, TagsAndPreference) {
     EXPECT_EQ(none.get_string("reason"), "权衡处境");
     // A tag listed twice counts twice.
     EXPECT_EQ(personality_preference(person, ids({"fight", "fight"})).get_float("score"), 4.0);
+}
+
+namespace {
+
+// The repair as a full search: every compatible triple matching the saved ids (read as
+// texts) in the most positions, one picked by the generator seeded from the FNV-1a hash of
+// "personality/v2/<registry number>/<name>", then the fixed story persons.
+Array searched_repair(const Dict& person) {
+    std::vector<std::string> saved;
+    for (const Value& v : person.get_array("personality_traits")) saved.push_back(v.as_string());
+    std::vector<const std::vector<std::string>*> tied;
+    int best = -1;
+    for (const auto& triple : compatible_personality_triples()) {
+        int matches = 0;
+        for (size_t i = 0; i < std::min<size_t>(3, saved.size()); ++i)
+            matches += triple[i] == saved[i];
+        if (matches > best) {
+            best = matches;
+            tied.clear();
+        }
+        if (matches == best) tied.push_back(&triple);
+    }
+    const std::string name = person.get_string("name");
+    uint32_t h = 2166136261u;
+    for (unsigned char c :
+         "personality/v2/" + std::to_string(person.get_int("registry_no", 0)) + "/" + name) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    SeededRandom rng(h);
+    std::vector<std::string> chosen =
+        *tied[static_cast<size_t>(rng.randi_range(0, static_cast<int64_t>(tied.size()) - 1))];
+    if (name == "谢昭雪") chosen = {"cautious", "kind", "nostalgic"};
+    Array out;
+    for (const std::string& id : chosen) out.push_back(id);
+    return out;
+}
+
+}  // namespace
+
+// Saved lists that are not kept, each with several numbers and names: the repair picks what
+// the full search picks, and the level update's form leaves the same record, keys in the
+// same order, as ensure_personality does.
+TEST(Personality, RepairPicksAsTheFullSearch) {
+    const std::vector<Value> saved_lists = {
+        Value(),  // no list
+        Value(Array()),
+        Value("brave"),
+        Value(7),
+        Value(ids({"brave"})),
+        Value(ids({"brave", "loyal"})),
+        Value(ids({"rash", "practical", "curious"})),
+        Value(ids({"peaceful", "kind", "martial"})),
+        Value(ids({"rash", "practical", "cherishing_life"})),
+        Value(ids({"kind", "brave", "martial"})),
+        Value(ids({"brave", "loyal", "martial", "curious"})),
+        Value(Array{Value(3), Value("practical"), Value("curious")}),
+        Value(Array{Value("rash"), Value(Dict()), Value("cherishing_life")}),
+        Value(ids({"", "", ""})),
+        Value(ids({"unknown", "selfish", "novelty", "x"})),
+    };
+    const std::vector<Value> names = {Value("顾长风"), Value(""), Value(12), Value("谢昭雪")};
+    for (size_t s = 0; s < saved_lists.size(); ++s) {
+        for (const Value& name : names) {
+            for (int no = 0; no < 24; ++no) {
+                Dict p{{"registry_no", no}, {"name", name}, {"age", 20}};
+                if (!saved_lists[s].is_null()) p.set("personality_traits", saved_lists[s]);
+                const Array want = searched_repair(p);
+                Dict q = p.duplicate(true);
+                EXPECT_EQ(ensure_personality(p), want) << s << " " << no;
+                settle_personality(q);
+                EXPECT_EQ(q.get_array("personality_traits"), want) << s << " " << no;
+                EXPECT_EQ(q.keys(), p.keys()) << s;
+                EXPECT_EQ(q.get("personality_version"), Value(PERSONALITY_VERSION));
+            }
+        }
+    }
+    // A list that is kept stays the very list the record holds.
+    const auto& g = personality_groups();
+    for (const std::string& a : g[0]) {
+        for (const std::string& b : g[1]) {
+            for (const std::string& c : g[2]) {
+                const Array saved{a, b, c};
+                Dict p{{"personality_traits", saved}};
+                settle_personality(p);
+                EXPECT_EQ(p.get_array("personality_traits").same(saved),
+                          personality_compatible(saved))
+                    << a << b << c;
+            }
+        }
+    }
 }
