@@ -105,26 +105,29 @@ int64_t view_base_points(const PersonView& v, const Dict& person, PeopleHost* ho
 }
 
 // A department's parent hall and that hall's leader seat, asked of the host once for both the
-// direct leader and the parent hall's part of the bonus.
+// direct leader and the parent hall's part of the bonus. The seat is read in place: a hall
+// lives for one person's question, and answering it changes no seat of the roster.
 struct ParentHall {
-    std::optional<Dict> leader;  // the host's seat; none without a parent hall
+    std::optional<Dict> held;    // the host's answer, for a host that keeps no roster
+    const Dict* seat = nullptr;  // the host's seat; null without a parent hall
+    bool filled() const { return seat && seat_filled(*seat); }
 
-    bool filled() const { return leader && seat_filled(*leader); }
+    ParentHall() = default;
+    ParentHall(const ParentHall&) = delete;
+    ParentHall& operator=(const ParentHall&) = delete;
 };
 
-ParentHall parent_hall_of(const std::string& department, PeopleHost* host) {
-    ParentHall hall;
-    if (department.empty()) return hall;
+void parent_hall_of(const std::string& department, PeopleHost* host, ParentHall& hall) {
+    if (department.empty()) return;
     std::string parent = host->department_parent(department);
-    if (!parent.empty()) hall.leader = host->department_leader_member(parent);
-    return hall;
+    if (!parent.empty()) hall.seat = host->department_leader_seat(parent, hall.held);
 }
 
 // The parent hall's leader when it counts besides `direct_leader`, else null.
 const Dict* counted_parent_leader(const ParentHall& hall, const Dict& direct_leader) {
     if (!hall.filled()) return nullptr;
-    if (!direct_leader.empty() && same_person_identity(*hall.leader, direct_leader)) return nullptr;
-    return &*hall.leader;
+    if (!direct_leader.empty() && same_person_identity(*hall.seat, direct_leader)) return nullptr;
+    return hall.seat;
 }
 
 // The direct leader of a non-empty `person`, from the fields the record and the view both
@@ -149,13 +152,15 @@ Dict direct_leader_of(const Dict& person, int64_t registry_no, const std::string
     };
     if (department.empty() || department == "掌门峰") return remember(host->leader());
     ParentHall asked;
-    if (!known_hall) asked = parent_hall_of(department, host);
+    if (!known_hall) parent_hall_of(department, host, asked);
     const ParentHall& hall = known_hall ? *known_hall : asked;
     bool position = known_position ? *known_position : is_leadership_position(member_post, host);
-    if (position) return remember(hall.filled() ? *hall.leader : host->leader());
-    Dict own = host->department_leader_member(department);
-    if (seat_filled(own) && !same_person_identity(own, person)) return remember(std::move(own));
-    if (hall.filled()) return remember(*hall.leader);
+    if (position) return remember(hall.filled() ? *hall.seat : host->leader());
+    std::optional<Dict> held;
+    const Dict* own = host->department_leader_seat(department, held);
+    if (own && seat_filled(*own) && !same_person_identity(*own, person))
+        return remember(held ? std::move(*held) : *own);
+    if (hall.filled()) return remember(*hall.seat);
     return remember(host->leader());
 }
 
@@ -183,16 +188,18 @@ int64_t leadership_bonus_of(const Dict& person, int64_t registry_no, const std::
         if (position) {
             bonus += floor_div(c, 10);
         } else {
-            const ParentHall hall = parent_hall_of(department, host);
+            ParentHall hall;
+            parent_hall_of(department, host, hall);
             // Worked out here unless the month holds it, and kept with the bonus in one write.
             Dict direct = direct_known ? direct_leader_of(person, registry_no, member_post, leader,
                                                           department, host, &hall, &position)
                                        : direct_leader_of(person, 0, member_post, leader,
                                                           department, host, &hall, &position);
-            if (cached && !direct_known) found_direct = direct;
             if (!direct.empty()) bonus += floor_div(effective_comprehension(direct, host), 14);
             if (const Dict* parent = counted_parent_leader(hall, direct))
                 bonus += floor_div(effective_comprehension(*parent, host), 18);
+            // Handed on to the slot, not copied: nothing reads it here after this.
+            if (cached && !direct_known) found_direct.emplace(std::move(direct));
         }
     }
     if (cached) {
@@ -402,7 +409,8 @@ Dict direct_leader_for_person(const Dict& person, PeopleHost* host) {
 Dict parent_hall_leader_for_person(const Dict& person, const Dict& direct_leader,
                                    PeopleHost* host) {
     if (!host) return Dict();
-    const ParentHall hall = parent_hall_of(host->person_department(person), host);
+    ParentHall hall;
+    parent_hall_of(host->person_department(person), host, hall);
     const Dict* parent = counted_parent_leader(hall, direct_leader);
     return parent ? *parent : Dict();
 }

@@ -295,6 +295,13 @@ class PeopleHost {
     virtual std::string person_department(const Dict& /*person*/) { return {}; }
     virtual std::string department_parent(const std::string& /*department*/) { return {}; }
     virtual Dict department_leader_member(const std::string& /*department*/) { return Dict(); }
+    // The same seat read without a handle of the caller's own: null for a seat holding no
+    // record. Valid while the host's roster is unchanged; a host that keeps no roster of its
+    // own answers with the record above, held in `held` (valid while that is).
+    virtual const Dict* department_leader_seat(const std::string& department,
+                                               std::optional<Dict>& held) {
+        return &held.emplace(department_leader_member(department));
+    }
     virtual std::string department_for_leader_post(const std::string& /*post*/) { return {}; }
     // Whether `post` leads a department (its department above is not empty); a host may
     // answer without making texts, as the month asks it for every person.

@@ -174,7 +174,9 @@ Array age_seats_and_reap_deaths(SectHost& host, std::vector<RosterSeat>& seats, 
 
 void age_seat_at_pay(SectHost& host, PaidAgeing& ageing, std::vector<RosterSeat>& seats, size_t i) {
     RosterSeat& seat = seats[i];
-    Dict person = seat.person;
+    // Read in the seat: the ageing writes the record's age alone and leaves the seats and
+    // their handles as they are.
+    const Dict& person = seat.person;
     int64_t before = 0;
     if (!host.person_age_plain(person, before)) return;
     const uint64_t version = person.version();

@@ -58,6 +58,27 @@ Dict SectPeopleHost::department_leader_member(const std::string& department) {
     return no_leader_;
 }
 
+const Dict* SectPeopleHost::department_leader_seat(const std::string& department,
+                                                   std::optional<Dict>& /*held*/) {
+    constexpr std::string_view outer_hall = OUTER_HALL, inner_hall = INNER_HALL;
+    if (department == outer_hall) return &roster_.external_hall_member;
+    if (department == inner_hall) return &roster_.inner_hall_member;
+    // As for the answers above; a changed table (or another one in its place) may have moved
+    // its entries, so the seat is found again.
+    const Dict& leaders = roster_.department_leaders;
+    if (kept_seat_ && kept_seat_leaders_.same(leaders) &&
+        kept_seat_leaders_version_ == leaders.version() && kept_seat_department_ == department)
+        return kept_seat_;
+    const Value* seat = leaders.find(department);
+    kept_seat_ = seat ? seat->if_dict() : nullptr;
+    if (kept_seat_) {
+        kept_seat_leaders_ = leaders;
+        kept_seat_leaders_version_ = leaders.version();
+        kept_seat_department_.assign(department);
+    }
+    return kept_seat_;
+}
+
 std::string SectPeopleHost::department_for_leader_post(const std::string& post) {
     return sect::department_for_leader_post(roster_, post);
 }

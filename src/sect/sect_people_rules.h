@@ -30,6 +30,9 @@ class SectPeopleHost : public people::PeopleHost {
     std::string person_department(const Dict& person) override;
     std::string department_parent(const std::string& department) override;
     Dict department_leader_member(const std::string& department) override;
+    // The roster's own handle of the seat, which lives while the roster is unchanged.
+    const Dict* department_leader_seat(const std::string& department,
+                                       std::optional<Dict>& held) override;
     std::string department_for_leader_post(const std::string& post) override;
     bool is_department_leader_post(std::string_view post) override;
     void increment_task_metric(std::string_view metric, int64_t amount) override;
@@ -53,6 +56,11 @@ class SectPeopleHost : public people::PeopleHost {
     Dict kept_leaders_;
     uint64_t kept_leaders_version_ = 0;
     std::string kept_department_;
+    // The same for the seats read in place: the seat's handle in the leaders' table.
+    const Dict* kept_seat_ = nullptr;
+    Dict kept_seat_leaders_;
+    uint64_t kept_seat_leaders_version_ = 0;
+    std::string kept_seat_department_;
 };
 
 class PeopleSectHost : public SectHost {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "core/random.h"
@@ -231,8 +232,8 @@ TEST(SectWithPeople, APaidSeatIsKnownOnlyWhileTheRecordIsAsThePayLeftIt) {
     }
 }
 
-// The host keeps its last answer for a department's leader seat: after each kind of change
-// to the seats, every answer is the seat the roster itself gives.
+// The host keeps its last answer for a department's leader seat, and the seat it read in place:
+// after each kind of change to the seats, every answer is the seat the roster itself gives.
 TEST(SectWithPeople, KeptDepartmentLeaderAnswersFollowTheSeats) {
     RealSect sect(0);
     SectRoster& r = sect.roster;
@@ -253,6 +254,13 @@ TEST(SectWithPeople, KeptDepartmentLeaderAnswersFollowTheSeats) {
         {"table cleared", [&] { r.department_leaders.clear(); }},
         {"hall seat replaced", [&] { r.external_hall_member = person(8); }},
         {"seat refilled", [&] { r.department_leaders.set("传法堂", person(9)); }},
+        // The entries move as the table grows: a seat read in place is found again.
+        {"table grown",
+         [&] {
+             for (int64_t no = 10; no < 60; ++no)
+                 r.department_leaders.set("堂" + std::to_string(no), person(no));
+         }},
+        {"seat replaced after growing", [&] { r.department_leaders.set("执法堂", person(60)); }},
     };
     const std::vector<std::string> asked = {"传法堂", "传法堂", "执法堂", "外务堂",
                                             "内务堂", "戒律院", "传法堂"};
@@ -265,6 +273,11 @@ TEST(SectWithPeople, KeptDepartmentLeaderAnswersFollowTheSeats) {
             if (!fresh.empty()) {
                 EXPECT_TRUE(kept.same(fresh)) << name << " " << department;
             }
+            // The seat read in place is the roster's own record.
+            std::optional<Dict> held;
+            const Dict* seat = sect.people.department_leader_seat(department, held);
+            EXPECT_FALSE(held) << name << " " << department;
+            EXPECT_TRUE(seat ? seat->same(fresh) : fresh.empty()) << name << " " << department;
         }
     }
 }
