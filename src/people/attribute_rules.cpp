@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "people/cultivation_rules.h"
+#include "people/key_hint.h"
 #include "people/people_host.h"
 #include "people/talent_catalog.h"
 
@@ -15,7 +16,8 @@ bool is_six_attribute_key(std::string_view stat_key) {
 }
 
 int dharma_level_for_person(const Dict& person) {
-    const Value* stored = person.find("dharma_level");
+    static const KeyHint dharma_key("dharma_level");
+    const Value* stored = dharma_key.find(person);
     int64_t level = stored ? stored->as_int(0) : person.get_int("dharma_level_index", 0);
     return static_cast<int>(std::clamp<int64_t>(level, 0, DHARMA_LEVEL_COUNT - 1));
 }

@@ -10,6 +10,7 @@
 
 #include "people/attribute_rules.h"
 #include "people/income_rules.h"
+#include "people/key_hint.h"
 #include "people/lifespan_rules.h"
 #include "people/people_host.h"
 #include "people/person_rules.h"
@@ -539,9 +540,12 @@ void update_level(Dict person, PeopleHost* host, bool sync_attributes,
     settle_personality(person);
     int step = known ? known->step : current_small_level(person);
     CultivationIndices idx = cultivation_indices_from_step(step);
-    person.set("jianghu_level_index", int64_t{idx.realm});
-    person.set("jianghu_sublevel_index", int64_t{idx.in_realm});
-    person.set("jianghu_level", level_label(step));
+    static const KeyHint realm_key("jianghu_level_index");
+    static const KeyHint sublevel_key("jianghu_sublevel_index");
+    static const KeyHint label_key("jianghu_level");
+    realm_key.slot(person) = int64_t{idx.realm};
+    sublevel_key.slot(person) = int64_t{idx.in_realm};
+    label_key.slot(person) = level_label(step);
     if (host) {
         Dict state = host->state();
         if (state.get_int("xuhai_highest_realm_reached", 0) < idx.realm)
@@ -553,9 +557,12 @@ void update_level(Dict person, PeopleHost* host, bool sync_attributes,
     const bool leadership = is_leadership_post(known ? *known->member_post : read_post, host);
     const int64_t initiative = known ? known->initiative : effective_initiative(person, host);
     const int root = known ? known->spirit_root_tier : person_spirit_root_tier(person);
-    person.set("sect_contribution_daily",
-               spirit_income_for_level(initiative, root, step, leadership, leader));
-    person.set("monthly_stipend", yearly_stipend_at_level(person, host, step, leadership, leader));
+    static const KeyHint contribution_key("sect_contribution_daily");
+    static const KeyHint stipend_key("monthly_stipend");
+    contribution_key.slot(person) =
+        spirit_income_for_level(initiative, root, step, leadership, leader);
+    const int64_t stipend = yearly_stipend_at_level(person, host, step, leadership, leader);
+    stipend_key.slot(person) = stipend;
     if (leader) person.set("stats", build_leader_stats(person, host));
 }
 

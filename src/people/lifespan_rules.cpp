@@ -7,6 +7,7 @@
 
 #include "people/attribute_rules.h"
 #include "people/cultivation_rules.h"
+#include "people/key_hint.h"
 #include "people/people_host.h"
 #include "people/person_rules.h"
 #include "people/person_view_rules.h"
@@ -28,14 +29,27 @@ struct LevelStatInputs {
     int64_t cap = 0;
 };
 
-// The curve's value of the body attributes at a realm and sublevel, before the growth factor.
+// The curve's value of the body attributes at a step, before the growth factor: worked out
+// once per step.
+double level_stat_base_at(int step) {
+    static const std::array<double, JIANGHU_TOTAL_RANK_COUNT> bases = [] {
+        std::array<double, JIANGHU_TOTAL_RANK_COUNT> out{};
+        for (int s = 0; s < JIANGHU_TOTAL_RANK_COUNT; ++s) {
+            CultivationIndices idx = cultivation_indices_from_step(s);
+            double p = idx.realm == 0 ? idx.sublevel / 8.0 : idx.sublevel / 29.0;
+            double floor = CULTIVATION_STAT_REALM_FLOORS[idx.realm];
+            double cap = CULTIVATION_STAT_REALM_CAPS[idx.realm];
+            out[static_cast<size_t>(s)] =
+                floor + (cap - floor) * std::pow(p, CULTIVATION_STAT_REALM_EXPONENT);
+        }
+        return out;
+    }();
+    return bases[static_cast<size_t>(clamp_step(step))];
+}
+
+// The same at a realm and sublevel.
 double level_stat_base(int64_t realm_index, int64_t sublevel_index) {
-    int step = small_level_from_indices(realm_index, sublevel_index);
-    CultivationIndices idx = cultivation_indices_from_step(step);
-    double p = idx.realm == 0 ? idx.sublevel / 8.0 : idx.sublevel / 29.0;
-    double floor = CULTIVATION_STAT_REALM_FLOORS[idx.realm];
-    double cap = CULTIVATION_STAT_REALM_CAPS[idx.realm];
-    return floor + (cap - floor) * std::pow(p, CULTIVATION_STAT_REALM_EXPONENT);
+    return level_stat_base_at(small_level_from_indices(realm_index, sublevel_index));
 }
 
 LevelStatInputs level_stat_inputs(Dict& person, PeopleHost* host) {
@@ -64,10 +78,18 @@ int64_t level_stat(const LevelStatInputs& in, std::string_view stat_key, bool na
     return clamped_base_attribute_value(stat_key, natural, in.cap);
 }
 
-// The lifespan of a step for a person of lifespan factor `factor`.
+// The lifespan of a step for a person of lifespan factor `factor` (the step's part worked
+// out once per step).
 int64_t lifespan_at(int64_t small_level, const Value& factor) {
-    double p = clamp_step(small_level) / 218.0;
-    double base = 100.0 + std::pow(p, 1.75) * 9900.0;
+    static const std::array<double, JIANGHU_TOTAL_RANK_COUNT> bases = [] {
+        std::array<double, JIANGHU_TOTAL_RANK_COUNT> out{};
+        for (int s = 0; s < JIANGHU_TOTAL_RANK_COUNT; ++s) {
+            double p = s / 218.0;
+            out[static_cast<size_t>(s)] = 100.0 + std::pow(p, 1.75) * 9900.0;
+        }
+        return out;
+    }();
+    const double base = bases[static_cast<size_t>(clamp_step(small_level))];
     return std::clamp<int64_t>(round_to_int(base * factor.as_float(1.0)), 80, 10000);
 }
 
@@ -157,14 +179,27 @@ void origin_parts(const Dict& o, int64_t& raw, int64_t& natural) {
 }  // namespace
 
 void sync_level_for_step(Dict& person, int step, PeopleHost* host) {
-    if (person.empty() || is_person_deceased(person)) return;
+    static const KeyHint deceased_key("deceased");
+    static const KeyHint factors_key("stat_growth_factors");
+    static const KeyHint balance_key("spirit_root_balance_version");
+    static const KeyHint origins_key("recruit_innate_origin");
+    static const KeyHint lifespan_key("lifespan");
+    static const KeyHint lifespan_factor_key("lifespan_factor");
+    static_assert(COMBAT_KEY_COUNT == 4);
+    static const KeyHint stat_keys[COMBAT_KEY_COUNT] = {
+        KeyHint(COMBAT_ATTRIBUTE_KEYS[0]), KeyHint(COMBAT_ATTRIBUTE_KEYS[1]),
+        KeyHint(COMBAT_ATTRIBUTE_KEYS[2]), KeyHint(COMBAT_ATTRIBUTE_KEYS[3])};
     const Dict& record = person;
+    if (record.empty()) return;
+    if (const Value* deceased = deceased_key.find(record); deceased && deceased->as_bool(false))
+        return;
     // ensure_stat_growth_factors, whose record is then read in place.
-    const Value* stored_factors = record.find("stat_growth_factors");
-    if (!stored_factors || !stored_factors->is_dict() ||
-        record.get_int("spirit_root_balance_version", 0) < SPIRIT_ROOT_BALANCE_VERSION) {
+    const Value* stored_factors = factors_key.find(record);
+    const Value* balance =
+        stored_factors && stored_factors->is_dict() ? balance_key.find(record) : nullptr;
+    if (!balance || balance->as_int(0) < SPIRIT_ROOT_BALANCE_VERSION) {
         ensure_stat_growth_factors(person, host);
-        stored_factors = record.find("stat_growth_factors");
+        stored_factors = factors_key.find(record);
     }
     // As sync_level_scaled_stats: every stat worked out before any is written.
     std::array<int64_t, COMBAT_KEY_COUNT> values{};
@@ -176,14 +211,14 @@ void sync_level_for_step(Dict& person, int step, PeopleHost* host) {
         if (const Dict* f = stored_factors ? stored_factors->if_dict() : nullptr)
             factors = combat_entries(*f);
         std::array<const Value*, COMBAT_KEY_COUNT> origins{};
-        if (const Value* o = record.find("recruit_innate_origin"))
+        if (const Value* o = origins_key.find(record))
             if (const Dict* d = o->if_dict()) origins = combat_entries(*d);
         const int64_t cap = base_attribute_cap(record);
         const auto clamped = [&](size_t i, int64_t v) {
             return COMBAT_KEY_CAPPED[i] ? std::clamp<int64_t>(v, 1, cap) : v;
         };
         for (size_t i = 0; i < COMBAT_KEY_COUNT; ++i) {
-            slots[i] = record.find(COMBAT_ATTRIBUTE_KEYS[i]);
+            slots[i] = stat_keys[i].find(record);
             const int64_t stored = slots[i] ? slots[i]->as_int(0) : 0;
             const double factor = factors[i] ? factors[i]->as_float(1.0) : 1.0;
             int64_t natural =
@@ -200,12 +235,12 @@ void sync_level_for_step(Dict& person, int step, PeopleHost* host) {
     for (size_t i = 0; i < COMBAT_KEY_COUNT; ++i)
         person.at_known(COMBAT_ATTRIBUTE_KEYS[i], slots[i]) = values[i];
     // As sync_lifespan_for_level.
-    const Value* lifespan = record.find("lifespan");
+    const Value* lifespan = lifespan_key.find(record);
     const int64_t held = lifespan ? lifespan->as_int(0) : 0;
-    const Value* factor = record.find("lifespan_factor");
+    const Value* factor = lifespan_factor_key.find(record);
     if (!factor) {
         ensure_lifespan_factor(person, host);
-        factor = record.find("lifespan_factor");
+        factor = lifespan_factor_key.find(record);
     }
     person.at_known("lifespan", lifespan) = std::max(held, lifespan_at(step, *factor));
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/random.h"
+#include "people/key_hint.h"
 
 namespace veltmar::people {
 
@@ -301,11 +302,13 @@ Array ensure_personality(Dict person) {
 }
 
 void settle_personality(Dict& person) {
-    const Value* stored = std::as_const(person).find("personality_traits");
+    static const KeyHint traits_key("personality_traits");
+    static const KeyHint version_key("personality_version");
+    const Value* stored = traits_key.find(person);
     if (const Array* saved = stored ? stored->if_array() : nullptr;
         !saved || !saved_personality_valid(*saved))
         person.set("personality_traits", repaired_personality(person, stored));
-    person.set("personality_version", PERSONALITY_VERSION);
+    version_key.slot(person) = PERSONALITY_VERSION;
 }
 
 std::string personality_names(Dict person) {
