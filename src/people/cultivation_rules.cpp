@@ -547,14 +547,23 @@ void update_level(Dict person, PeopleHost* host, bool sync_attributes,
     sublevel_key.slot(person) = int64_t{idx.in_realm};
     label_key.slot(person) = level_label(step);
     if (host) {
+        static const KeyHint highest_key("xuhai_highest_realm_reached");
         Dict state = host->state();
-        if (state.get_int("xuhai_highest_realm_reached", 0) < idx.realm)
+        const Value* highest = highest_key.find(state);
+        if ((highest ? highest->as_int(0) : 0) < idx.realm)
             state.set("xuhai_highest_realm_reached", int64_t{idx.realm});
     }
     if (sync_attributes) sync_level_for_step(person, step, host);
-    bool leader = known ? known->leader : is_leader_person(person, host);
-    const std::string read_post = known ? std::string() : person.get_string("member_post");
-    const bool leadership = is_leadership_post(known ? *known->member_post : read_post, host);
+    // The post is read in place: nothing is written before its last use.
+    static const KeyHint post_key("member_post");
+    std::string_view post;
+    if (known) {
+        post = *known->member_post;
+    } else if (const Value* stored = post_key.find(person)) {
+        post = stored->str();
+    }
+    const bool leader = known ? known->leader : is_leader_person(person, post, host);
+    const bool leadership = is_leadership_post(post, host);
     const int64_t initiative = known ? known->initiative : effective_initiative(person, host);
     const int root = known ? known->spirit_root_tier : person_spirit_root_tier(person);
     static const KeyHint contribution_key("sect_contribution_daily");
