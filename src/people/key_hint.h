@@ -16,6 +16,34 @@
 
 namespace veltmar::people {
 
+// Whether `text` holds `key`'s bytes: a key is short, so from 4 to 16 bytes in two loads
+// from each.
+inline bool same_short_text(const std::string& text, std::string_view key) {
+    const size_t n = key.size();
+    if (text.size() != n) return false;
+    const char* p = text.data();
+    const char* q = key.data();
+    if (n >= 8 && n <= 16) {
+        uint64_t a[2];
+        uint64_t b[2];
+        std::memcpy(&a[0], p, 8);
+        std::memcpy(&a[1], p + n - 8, 8);
+        std::memcpy(&b[0], q, 8);
+        std::memcpy(&b[1], q + n - 8, 8);
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+    }
+    if (n >= 4 && n < 8) {
+        uint32_t a[2];
+        uint32_t b[2];
+        std::memcpy(&a[0], p, 4);
+        std::memcpy(&a[1], p + n - 4, 4);
+        std::memcpy(&b[0], q, 4);
+        std::memcpy(&b[1], q + n - 4, 4);
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+    }
+    return std::memcmp(p, q, n) == 0;
+}
+
 class KeyHint {
   public:
     explicit constexpr KeyHint(std::string_view key) : key_(key) {}
@@ -43,22 +71,7 @@ class KeyHint {
     Value& slot(Dict& d) const { return d.at_known(key_, find(d)); }
 
   private:
-    // Whether `text` is the key: a key is short, so in two loads from each when it is 8 to 16
-    // bytes long.
-    bool same_key(const std::string& text) const {
-        const size_t n = key_.size();
-        if (text.size() != n) return false;
-        const char* p = text.data();
-        const char* q = key_.data();
-        if (n < 8 || n > 16) return std::memcmp(p, q, n) == 0;
-        uint64_t a[2];
-        uint64_t b[2];
-        std::memcpy(&a[0], p, 8);
-        std::memcpy(&a[1], p + n - 8, 8);
-        std::memcpy(&b[0], q, 8);
-        std::memcpy(&b[1], q + n - 8, 8);
-        return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
-    }
+    bool same_key(const std::string& text) const { return same_short_text(text, key_); }
 
     std::string_view key_;
     mutable std::atomic<uint32_t> at_{0};

@@ -135,6 +135,20 @@ constexpr std::array<bool, COMBAT_KEY_COUNT> COMBAT_KEY_CAPPED = [] {
     return out;
 }();
 
+// For each key length below 32, the one combat key of that length (-1: none, -2: several):
+// a key of another length is none of them.
+constexpr std::array<int8_t, 32> COMBAT_KEY_BY_LENGTH = [] {
+    std::array<int8_t, 32> out{};
+    out.fill(-1);
+    for (size_t i = 0; i < COMBAT_KEY_COUNT; ++i) {
+        const size_t n = COMBAT_ATTRIBUTE_KEYS[i].size();
+        out[n] = out[n] == -1 ? static_cast<int8_t>(i) : int8_t{-2};
+    }
+    return out;
+}();
+static_assert(std::all_of(COMBAT_ATTRIBUTE_KEYS.begin(), COMBAT_ATTRIBUTE_KEYS.end(),
+                          [](std::string_view k) { return k.size() < 32; }));
+
 // Past this many entries a dict is looked up key by key rather than walked.
 constexpr size_t WALKED_DICT = 8;
 
@@ -147,9 +161,16 @@ std::array<const Value*, COMBAT_KEY_COUNT> combat_entries(const Dict& d) {
         return out;
     }
     for (const Dict::Entry& e : d) {
-        const std::string_view key = e.first;
+        const size_t n = e.first.size();
+        const int8_t only = n < COMBAT_KEY_BY_LENGTH.size() ? COMBAT_KEY_BY_LENGTH[n] : -1;
+        if (only >= 0) {
+            if (same_short_text(e.first, COMBAT_ATTRIBUTE_KEYS[static_cast<size_t>(only)]))
+                out[static_cast<size_t>(only)] = &e.second;
+            continue;
+        }
+        if (only == -1) continue;
         for (size_t i = 0; i < COMBAT_KEY_COUNT; ++i) {
-            if (key == COMBAT_ATTRIBUTE_KEYS[i]) {
+            if (same_short_text(e.first, COMBAT_ATTRIBUTE_KEYS[i])) {
                 out[i] = &e.second;
                 break;
             }
