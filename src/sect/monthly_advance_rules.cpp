@@ -108,6 +108,8 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         auto& seats = roster.roster_calculation.seats;
         for (size_t i = 0; i < paid_count; ++i) {
             if (seats_current && i >= seats.size()) break;  // only an unbalanced scope end
+            // A handle of its own: the hooks the pay calls (ranking, role changes, the
+            // breakthrough screens) may seat another record, and this one must outlive its turn.
             const Dict person = seats_current ? seats[i].person : paid[i].first;
             const bool is_leader = seats_current ? i == 0 : paid[i].second;
             if (seats_current) roster.roster_calculation.working = static_cast<uint32_t>(i + 1);
