@@ -75,12 +75,28 @@ struct CultivationProgress {
     Dict to_dict() const;
 };
 
+// A figure of every step, worked out once by the caller's table: `of(indices, progress)`,
+// where progress runs from 0 to 1 through the step's realm.
+template <class Of>
+std::array<double, JIANGHU_TOTAL_RANK_COUNT> per_step_figures(Of of);
+
 int max_jianghu_small_level();
 int clamp_step(int64_t step);
 CultivationIndices cultivation_indices_from_step(int64_t step);
 int small_level_from_indices(int64_t realm, int64_t sublevel);
 int realm_start_step(int64_t realm);
 int legacy_realm_sublevel_to_step(int64_t realm, int64_t old_sublevel);
+
+template <class Of>
+std::array<double, JIANGHU_TOTAL_RANK_COUNT> per_step_figures(Of of) {
+    std::array<double, JIANGHU_TOTAL_RANK_COUNT> out{};
+    for (int step = 0; step < JIANGHU_TOTAL_RANK_COUNT; ++step) {
+        const CultivationIndices idx = cultivation_indices_from_step(step);
+        const double progress = idx.realm == 0 ? idx.sublevel / 8.0 : idx.sublevel / 29.0;
+        out[static_cast<size_t>(step)] = of(idx, progress);
+    }
+    return out;
+}
 
 double cultivation_reference_exp_income(int64_t step);
 // The raw experience of one step, before the table lifts it above its predecessor.

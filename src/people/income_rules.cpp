@@ -278,17 +278,12 @@ bool is_leadership_position(std::string_view post, PeopleHost* host) {
 
 double base_spirit_income_for_level(int64_t small_level) {
     // One figure per step, worked out once: every month asks for every person's.
-    static const std::array<double, JIANGHU_TOTAL_RANK_COUNT> incomes = [] {
-        std::array<double, JIANGHU_TOTAL_RANK_COUNT> out{};
-        for (int step = 0; step < JIANGHU_TOTAL_RANK_COUNT; ++step) {
-            CultivationIndices idx = cultivation_indices_from_step(step);
-            double p = idx.realm == 0 ? idx.sublevel / 8.0 : idx.sublevel / 29.0;
+    static const std::array<double, JIANGHU_TOTAL_RANK_COUNT> incomes =
+        per_step_figures([](const CultivationIndices& idx, double p) {
             double base = REALM_INCOME_BASES[idx.realm];
             double cap = REALM_INCOME_CAPS[idx.realm];
-            out[static_cast<size_t>(step)] = base * std::pow(cap / base, p);
-        }
-        return out;
-    }();
+            return base * std::pow(cap / base, p);
+        });
     return incomes[static_cast<size_t>(clamp_step(small_level))];
 }
 

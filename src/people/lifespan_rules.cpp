@@ -32,18 +32,12 @@ struct LevelStatInputs {
 // The curve's value of the body attributes at a step, before the growth factor: worked out
 // once per step.
 double level_stat_base_at(int step) {
-    static const std::array<double, JIANGHU_TOTAL_RANK_COUNT> bases = [] {
-        std::array<double, JIANGHU_TOTAL_RANK_COUNT> out{};
-        for (int s = 0; s < JIANGHU_TOTAL_RANK_COUNT; ++s) {
-            CultivationIndices idx = cultivation_indices_from_step(s);
-            double p = idx.realm == 0 ? idx.sublevel / 8.0 : idx.sublevel / 29.0;
+    static const std::array<double, JIANGHU_TOTAL_RANK_COUNT> bases =
+        per_step_figures([](const CultivationIndices& idx, double p) {
             double floor = CULTIVATION_STAT_REALM_FLOORS[idx.realm];
             double cap = CULTIVATION_STAT_REALM_CAPS[idx.realm];
-            out[static_cast<size_t>(s)] =
-                floor + (cap - floor) * std::pow(p, CULTIVATION_STAT_REALM_EXPONENT);
-        }
-        return out;
-    }();
+            return floor + (cap - floor) * std::pow(p, CULTIVATION_STAT_REALM_EXPONENT);
+        });
     return bases[static_cast<size_t>(clamp_step(step))];
 }
 
