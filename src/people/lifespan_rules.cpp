@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/key_text.h"
 #include "people/attribute_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/key_hint.h"
@@ -158,13 +159,13 @@ std::array<const Value*, COMBAT_KEY_COUNT> combat_entries(const Dict& d) {
         const size_t n = e.first.size();
         const int8_t only = n < COMBAT_KEY_BY_LENGTH.size() ? COMBAT_KEY_BY_LENGTH[n] : -1;
         if (only >= 0) {
-            if (same_short_text(e.first, COMBAT_ATTRIBUTE_KEYS[static_cast<size_t>(only)]))
+            if (same_text(e.first, COMBAT_ATTRIBUTE_KEYS[static_cast<size_t>(only)]))
                 out[static_cast<size_t>(only)] = &e.second;
             continue;
         }
         if (only == -1) continue;
         for (size_t i = 0; i < COMBAT_KEY_COUNT; ++i) {
-            if (same_short_text(e.first, COMBAT_ATTRIBUTE_KEYS[i])) {
+            if (same_text(e.first, COMBAT_ATTRIBUTE_KEYS[i])) {
                 out[i] = &e.second;
                 break;
             }
@@ -220,8 +221,7 @@ void sync_level_for_step(Dict& person, int step, PeopleHost* host) {
     std::array<int64_t, COMBAT_KEY_COUNT> values{};
     std::array<const Value*, COMBAT_KEY_COUNT> slots{};
     {
-        const CultivationIndices idx = cultivation_indices_from_step(step);
-        const double base = level_stat_base(idx.realm, idx.in_realm);
+        const double base = level_stat_base_at(step);
         std::array<const Value*, COMBAT_KEY_COUNT> factors{};
         if (const Dict* f = stored_factors ? stored_factors->if_dict() : nullptr)
             factors = combat_entries(*f);

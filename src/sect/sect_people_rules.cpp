@@ -31,26 +31,8 @@ std::string SectPeopleHost::department_parent(const std::string& department) {
 }
 
 Dict SectPeopleHost::department_leader_member(const std::string& department) {
-    // The two halls' seats are the roster's own records, which may be replaced without a
-    // change count to tell: asked of the roster every time.
-    constexpr std::string_view outer_hall = OUTER_HALL, inner_hall = INNER_HALL;
-    if (department == outer_hall || department == inner_hall)
-        return sect::department_leader_member(roster_, department);
-    // The last department asked, while the leaders' table is the one it was found in and
-    // unchanged: a hall's people ask for their leader one after another.
-    const Dict& leaders = roster_.department_leaders;
-    if (kept_leader_ && kept_leaders_.same(leaders) && kept_leaders_version_ == leaders.version() &&
-        kept_department_ == department)
-        return *kept_leader_;
-    const Value* seat = leaders.find(department);
-    if (seat && seat->is_dict()) {
-        kept_leader_ = seat->as_dict();
-        kept_leaders_ = leaders;
-        kept_leaders_version_ = leaders.version();
-        kept_department_.assign(department);
-        return *kept_leader_;
-    }
-    kept_leader_.reset();
+    std::optional<Dict> held;
+    if (const Dict* seat = department_leader_seat(department, held)) return *seat;
     // A post nobody holds answers with one kept empty record rather than a new one per
     // question (the people rules ask twice per person and month, and only read it); one
     // written into since is replaced.
@@ -60,11 +42,14 @@ Dict SectPeopleHost::department_leader_member(const std::string& department) {
 
 const Dict* SectPeopleHost::department_leader_seat(const std::string& department,
                                                    std::optional<Dict>& /*held*/) {
+    // The two halls' seats are the roster's own records, which may be replaced without a
+    // change count to tell: read from the roster every time.
     constexpr std::string_view outer_hall = OUTER_HALL, inner_hall = INNER_HALL;
     if (department == outer_hall) return &roster_.external_hall_member;
     if (department == inner_hall) return &roster_.inner_hall_member;
-    // As for the answers above; a changed table (or another one in its place) may have moved
-    // its entries, so the seat is found again.
+    // Of the leaders' table, the last department asked, while the table is the one it was found in
+    // (held, so no other takes its place) at the same change count: a hall's people ask for their
+    // leader one after another, and a changed table may have moved its entries.
     const Dict& leaders = roster_.department_leaders;
     if (kept_seat_ && kept_seat_leaders_.same(leaders) &&
         kept_seat_leaders_version_ == leaders.version() && kept_seat_department_ == department)

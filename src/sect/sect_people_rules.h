@@ -50,13 +50,8 @@ class SectPeopleHost : public people::PeopleHost {
     bool has_last_parent_ = false;
     // The answer for a leader post nobody holds.
     Dict no_leader_;
-    // The last department leader found, with the leaders' table it was found in (held, so
-    // no other table takes its place) and that table's change count then.
-    std::optional<Dict> kept_leader_;
-    Dict kept_leaders_;
-    uint64_t kept_leaders_version_ = 0;
-    std::string kept_department_;
-    // The same for the seats read in place: the seat's handle in the leaders' table.
+    // The last department leader seat found in the leaders' table, with that table and its
+    // change count then.
     const Dict* kept_seat_ = nullptr;
     Dict kept_seat_leaders_;
     uint64_t kept_seat_leaders_version_ = 0;
