@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "battle/battle_catalog.h"
@@ -42,7 +43,16 @@ int64_t clamp_realm(int64_t r) {
     return std::clamp<int64_t>(r, 0, 7);
 }
 
+BattleActorBalance::DesignedIdentityLookup& designed_identity_lookup() {
+    static BattleActorBalance::DesignedIdentityLookup lookup;
+    return lookup;
+}
+
 }  // namespace
+
+void BattleActorBalance::set_designed_identity_lookup(DesignedIdentityLookup lookup) {
+    designed_identity_lookup() = std::move(lookup);
+}
 
 int64_t BattleActorBalance::stable_hash(std::string_view text) {
     return veltmar::stable_hash(text);
@@ -113,9 +123,21 @@ void BattleActorBalance::apply(people::PeopleHost* host, Dict person, std::strin
     std::string ctx(context);
     bool xunyuan = ctx == "xunyuan";
     Dict origin;
+    Array designed_innate;
+    if (xunyuan && designed_identity_lookup()) {
+        // A designed opponent keeps its authored tier and, after the rules below, its
+        // authored attributes; its rolls are seeded by the roster name.
+        std::string profile_id = person.get_string("xunyuan_combat_profile");
+        Dict designed = designed_identity_lookup()(person);
+        if (!designed.empty()) {
+            identity = "fate-roster|" + profile_id;
+            dharma_override = static_cast<int>(designed.get_int("dharma", 0));
+            designed_innate = designed.get_array("innate");
+        }
+    }
     if (xunyuan) {
-        // Designed profiles and encounter growth belong to the encounter rules; only the
-        // remembered origin is honoured here.
+        // Encounter growth belongs to the encounter rules; only the remembered origin is
+        // honoured here.
         const Value* o = person.find("xunyuan_growth_origin");
         if (o && o->is_dict()) {
             origin = o->as_dict();
@@ -180,6 +202,10 @@ void BattleActorBalance::apply(people::PeopleHost* host, Dict person, std::strin
     if (dharma >= 4)
         for (std::string_view key : people::SIX_ATTRIBUTE_KEYS)
             person.set(key, std::max<int64_t>(person.get_int(key, 0), 900));
+    if (designed_innate.size() == people::SIX_ATTRIBUTE_KEYS.size())
+        for (size_t i = 0; i < people::SIX_ATTRIBUTE_KEYS.size(); ++i)
+            person.set(people::SIX_ATTRIBUTE_KEYS[i],
+                       designed_innate.get_int(static_cast<int64_t>(i)));
     person.set("jianghu_level_index", realm);
     person.set("jianghu_sublevel_index", sub);
 

@@ -6,6 +6,7 @@
 // of the battle contexts and the world formation shield of enemy formations.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,13 @@ struct BattleActorBalance {
     static int encounter_dharma(int64_t realm, std::string_view identity);
     static int roster_dharma(int64_t realm, int64_t slot, int64_t team_size,
                              bool final_stage = false, std::string_view identity = {});
+    // The designed identity of an encounter person: when the person names a designed
+    // profile, writes its realm, dharma and attributes onto the person and returns the
+    // profile ({realm, sub, dharma, style, innate}); otherwise an empty record. The
+    // encounter catalogue installs it; without it "xunyuan" persons are rolled as others.
+    using DesignedIdentityLookup = std::function<Dict(Dict person)>;
+    static void set_designed_identity_lookup(DesignedIdentityLookup lookup);
+
     static void apply(people::PeopleHost* host, Dict person, std::string_view context,
                       std::string_view identity, int dharma_override = -1, bool equipped = true);
     static void equip(Dict person, std::string_view identity);

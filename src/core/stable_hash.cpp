@@ -14,4 +14,13 @@ int64_t stable_hash(std::string_view text) {
     return h < 0 ? -h : h;
 }
 
+uint32_t text_hash32(std::string_view text) {
+    uint32_t h = 2166136261u;
+    for (const char c : text) {
+        h ^= static_cast<uint8_t>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
 }  // namespace veltmar

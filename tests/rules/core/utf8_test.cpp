@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/stable_hash.h"
 #include "core/utf8.h"
@@ -95,4 +96,17 @@ TEST(StableHash, WalksCodePoints) {
     const int64_t h = stable_hash(long_text + "沈");
     EXPECT_GE(h, 0);
     EXPECT_LT(h, STABLE_HASH_MODULUS);
+}
+
+TEST(TextHash32, FrozenValues) {
+    // Catalogue orders and saved memories depend on these exact values.
+    const std::pair<const char*, uint32_t> cases[] = {
+        {"", 2166136261u},
+        {"a", 3826002220u},
+        {"foobar", 3214735720u},
+        {"执雷真官", 3649829263u},
+        {"white_spirit_mouse_steals_pill/start/0/direct", 3661915505u},
+        {"abc/training", 2147350138u},
+    };
+    for (const auto& [text, hash] : cases) EXPECT_EQ(text_hash32(text), hash) << text;
 }
