@@ -15,12 +15,16 @@ std::string loading_texture_path(const char* group, const char* file) {
 
 std::vector<LoadingTask> build_loading_tasks(const LoadingTaskActions& a) {
     std::vector<LoadingTask> tasks;
+    // The encounter catalogue's walk leads: the catalogue itself was built with this list.
+    for (const LoadingTask& t : a.feature_tasks)
+        if (t.kind == LoadingStep::EVENTS) tasks.push_back(t);
     tasks.push_back(
         {"装备目录", std::max(1, a.equipment_name_count), LoadingStep::ONE_STEP, {}, {}});
     tasks.push_back(
         {"装备词条", std::max(1, a.equipment_affix_count), LoadingStep::ONE_STEP, {}, {}});
     tasks.push_back({"掌门", 1, LoadingStep::ONE_STEP, a.prepare_leader, {}});
-    tasks.insert(tasks.end(), a.feature_tasks.begin(), a.feature_tasks.end());
+    for (const LoadingTask& t : a.feature_tasks)
+        if (t.kind != LoadingStep::EVENTS) tasks.push_back(t);
     auto preload = [&tasks](const std::function<void(const std::string&)>& f,
                             const std::string& name, const std::string& path) {
         std::function<void()> act;

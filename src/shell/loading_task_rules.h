@@ -77,7 +77,8 @@ struct LoadingTaskActions {
     std::vector<std::pair<std::string, std::string>> feature_textures;
 };
 
-// Data tasks of the features that exist (equipment names, affixes, the leader), then the
+// Data tasks of the features that exist (the encounter walk first, then equipment names,
+// affixes, the leader and the other features' tasks), then the
 // shell's layouts, the modules' layouts and textures, and the warm-up. A task of a feature not
 // built yet is left out until it is.
 std::vector<LoadingTask> build_loading_tasks(const LoadingTaskActions& actions);

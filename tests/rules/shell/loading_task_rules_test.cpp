@@ -47,6 +47,20 @@ TEST(LoadingTasks, ListInOrderWithTheirActions) {
     EXPECT_EQ(run.progress, 1.0);
 }
 
+// The encounter catalogue's walk leads the list; other feature tasks follow the leader.
+TEST(LoadingTasks, TheEncounterWalkComesFirst) {
+    LoadingTaskActions a;
+    a.feature_tasks = {{"阵法", 8, LoadingStep::ONE_STEP, {}, {}},
+                       {"事件及选项", 40, LoadingStep::EVENTS, {}, {}}};
+    auto tasks = build_loading_tasks(a);
+    ASSERT_GE(tasks.size(), 5u);
+    EXPECT_EQ(tasks[0].name, "事件及选项");
+    EXPECT_EQ(tasks[0].kind, LoadingStep::EVENTS);
+    EXPECT_EQ(tasks[1].name, "装备目录");
+    EXPECT_EQ(tasks[3].name, "掌门");
+    EXPECT_EQ(tasks[4].name, "阵法");
+}
+
 // With pictures decoding ahead, a texture task holds its place (caption and bar) until they
 // are in, then preloads once and moves on.
 TEST(LoadingTasks, TextureTasksWaitForThePicturesDecodedAhead) {

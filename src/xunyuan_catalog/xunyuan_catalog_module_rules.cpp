@@ -1,0 +1,63 @@
+#include <memory>
+
+#include "platform/clock.h"
+#include "shell/feature_module.h"
+#include "shell/host.h"
+#include "xunyuan_catalog/xunyuan_catalog_loading.h"
+#include "xunyuan_catalog/xunyuan_catalog_rules.h"
+
+namespace veltmar {
+
+namespace xunyuan_catalog {
+
+namespace {
+
+struct CatalogLoadingFields final : CatalogLoading {
+    std::vector<CatalogWarmer> warmers;
+    void add_warmer(std::function<void(const Dict&)> each, std::function<void()> after) override {
+        warmers.push_back({std::move(each), std::move(after)});
+    }
+};
+
+}  // namespace
+
+}  // namespace xunyuan_catalog
+
+namespace features {
+
+const shell::FeatureModule& xunyuan_catalog_module() {
+    static const shell::FeatureModule module = [] {
+        shell::FeatureModule m;
+        m.name = "xunyuan_catalog";
+        m.install = [](Host& host) {
+            host.features.provide<xunyuan_catalog::CatalogLoading>(
+                host.features.fields<xunyuan_catalog::CatalogLoadingFields>());
+        };
+        // The whole catalogue is built here, before the loading screen's first frame; its
+        // task only walks the finished list.
+        m.loading_tasks = [](Host& host, std::vector<shell::LoadingTask>& tasks) {
+            const auto& catalog = xunyuan_catalog::enabled_templates();
+            auto* fields = &host.features.fields<xunyuan_catalog::CatalogLoadingFields>();
+            auto walk = std::make_shared<xunyuan_catalog::CatalogWalk>();
+            shell::LoadingTask task;
+            task.name = xunyuan_catalog::LOADING_EVENTS_TASK_NAME;
+            task.total = static_cast<int>(catalog.loading_units());
+            task.kind = shell::LoadingStep::EVENTS;
+            task.step = [walk, fields, &catalog](double& progress) {
+                const bool done = xunyuan_catalog::step_catalog_walk(
+                    catalog, *walk, fields->warmers,
+                    platform::ticks_usec() + shell::LOADING_FRAME_BUDGET_USEC,
+                    platform::ticks_usec);
+                progress = walk->units_done;
+                return done;
+            };
+            tasks.push_back(std::move(task));
+        };
+        return m;
+    }();
+    return module;
+}
+
+}  // namespace features
+
+}  // namespace veltmar

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/record_io.h"
+#include "xunyuan_catalog/xunyuan_catalog_loading.h"
+#include "xunyuan_catalog/xunyuan_catalog_rules.h"
+#include "xunyuan_catalog/xunyuan_template_rules.h"
+
+namespace veltmar::xunyuan_catalog {
+namespace {
+
+Dict legacy_template(const char* id) {
+    return make_template(id, "祖师遗训", 6, "inheritance", Dict(), "{actor}。",
+                         Array{stat_choice("静听", "comprehension", "。"),
+                               stat_choice("观影悟道", "comprehension", "。", "ad"),
+                               equipment_choice("契合", "。", "artifact", 0, 3, "ad")});
+}
+
+TEST(XunyuanCatalog, PaidLegacyChoices) {
+    for (const char* id : {"red_founder_final_lesson", "parallel_guardian_tree_speaks"}) {
+        Dict tpl = legacy_template(id);
+        Array choices = tpl.get_dict("nodes").get_dict("start").get_array("choices");
+        Dict free = choices.get_dict(0);
+        EXPECT_TRUE(paid_legacy_story_choice(tpl, free).same(free));
+        for (int i : {1, 2}) {
+            Dict video = choices.get_dict(i);
+            Dict paid = paid_legacy_story_choice(tpl, video);
+            EXPECT_FALSE(paid.same(video));
+            EXPECT_EQ(paid.get_string("cost"), "high");
+            EXPECT_FALSE(paid.has("ad"));
+            EXPECT_FALSE(paid.has("xunyuan_premium_video_text"));
+            EXPECT_TRUE(video.has("xunyuan_premium_video_text"));  // the original is untouched
+            EXPECT_TRUE(paid_legacy_story_choice(tpl, paid).same(paid));
+            EXPECT_FALSE(paid.get_dict("effects").same(video.get_dict("effects")));
+        }
+    }
+    Dict other = legacy_template("red_other_lesson");
+    Dict video = other.get_dict("nodes").get_dict("start").get_array("choices").get_dict(2);
+    EXPECT_TRUE(paid_legacy_story_choice(other, video).same(video));
+}
+
+TEST(XunyuanCatalog, DuelSeedText) {
+    Dict tpl{{"id", "blue_duel"}};
+    EXPECT_EQ(battle_outcome_seed_text(tpl, Dict{{"text", "迎战"}}),
+              "blue_duel|迎战|runtime_battle");
+    EXPECT_EQ(battle_outcome_seed_text(tpl, Dict{{"text", "迎战"}, {"reward_seed_text", "拔剑"}}),
+              "blue_duel|拔剑|runtime_battle");
+}
+
+TEST(XunyuanCatalog, BuiltOnceAndAlike) {
+    const TemplateCatalog& first = enabled_templates();
+    EXPECT_EQ(&first, &enabled_templates());
+    int64_t units = 0;
+    for (const Dict& t : first) units += template_loading_units(t);
+    EXPECT_EQ(first.loading_units(), units);
+
+    // Two builds from the same tables are the same bytes.
+    EXPECT_EQ(encode_cbor(Value(build_templates())), encode_cbor(Value(build_templates())));
+}
+
+TEST(XunyuanCatalog, CatalogueKeepsEnabledTemplatesInOrder) {
+    Dict a = legacy_template("white_a");
+    Dict b = legacy_template("white_b");
+    b.set("enabled", false);
+    Dict c = legacy_template("white_c");
+    TemplateCatalog catalog(Array{a, b, c, Value("not a template")});
+    ASSERT_EQ(catalog.size(), 2u);
+    EXPECT_EQ(catalog[0].get_string("id"), "white_a");
+    EXPECT_EQ(catalog[1].get_string("id"), "white_c");
+    EXPECT_EQ(catalog.find("white_c"), &catalog[1]);
+    EXPECT_EQ(catalog.find("white_b"), nullptr);
+    EXPECT_EQ(catalog.loading_units(), 2 * (1 + 3));
+    Dict copy = catalog.copy(0);
+    EXPECT_EQ(copy, a);
+    copy.get_dict("nodes").get_dict("start").get_array("choices").clear();
+    EXPECT_EQ(catalog[0].get_dict("nodes").get_dict("start").get_array("choices").size(), 3u);
+    EXPECT_TRUE(catalog.copy(9).empty());
+}
+
+TEST(XunyuanCatalog, RevisionLayersRunInOrderAndTheStorybookOnlyWhenAsked) {
+    const CatalogRevisionLayers saved = catalog_revision_layers();
+    std::vector<std::string> calls;
+    auto layer = [&calls](const char* name) {
+        return [&calls, name](Array) { calls.push_back(name); };
+    };
+    CatalogRevisionLayers layers;
+    layers.story_coherence = layer("coherence");
+    layers.human_battle_stories = layer("human");
+    layers.authored_revision = layer("authored");
+    layers.equipment_copy = layer("equipment");
+    layers.concise_revision = layer("concise");
+    layers.storybook = layer("storybook");
+    register_catalog_revision_layers(layers);
+    build_templates();
+    EXPECT_EQ(calls, (std::vector<std::string>{"coherence", "human", "authored", "equipment",
+                                               "concise", "storybook"}));
+    calls.clear();
+    build_templates({.with_storybook = false});
+    EXPECT_EQ(calls.size(), 5u);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "storybook"), 0);
+
+    // Absent layers are skipped.
+    register_catalog_revision_layers({});
+    calls.clear();
+    build_templates();
+    EXPECT_TRUE(calls.empty());
+    register_catalog_revision_layers(saved);
+}
+
+TEST(XunyuanCatalog, StepNamesFollowTheRunner) {
+    std::vector<std::string> ran;
+    build_templates({}, [&ran](std::string_view name, const std::function<void()>& run) {
+        if (ran.empty() || ran.back() != name) ran.emplace_back(name);
+        run();
+    });
+    const std::vector<std::string> names = build_step_names();
+    // The passes run on each template are absent from a run over no templates.
+    std::vector<std::string> listed;
+    for (const std::string& n : names)
+        if (std::find(ran.begin(), ran.end(), n) != ran.end()) listed.push_back(n);
+    EXPECT_EQ(listed, ran);
+    const std::vector<std::string> without = build_step_names({.with_storybook = false});
+    EXPECT_EQ(without.size() + 1, names.size());
+}
+
+TEST(XunyuanCatalog, LoadingWalkHandlesAtLeastOneTemplateAFrame) {
+    Array built;
+    for (int i = 0; i < 5; ++i)
+        built.push_back(legacy_template(("white_" + std::to_string(i)).c_str()));
+    TemplateCatalog catalog(built);
+    std::vector<std::string> seen;
+    int finished = 0;
+    std::vector<CatalogWarmer> warmers = {
+        {[&seen](const Dict& t) { seen.push_back(t.get_string("id")); },
+         [&finished] { ++finished; }},
+        {{}, {}}};
+    int64_t now = 0;
+    auto clock = [&now] { return now += 10; };  // every template takes 10 us
+    CatalogWalk walk;
+    EXPECT_FALSE(step_catalog_walk(catalog, walk, warmers, 0, clock));  // past the deadline
+    EXPECT_EQ(walk.index, 1u);
+    EXPECT_EQ(walk.units_done, 4.0);
+    EXPECT_FALSE(step_catalog_walk(catalog, walk, warmers, now + 25, clock));
+    EXPECT_EQ(walk.index, 4u);
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(step_catalog_walk(catalog, walk, warmers, now + 1000, clock));
+    EXPECT_EQ(walk.units_done, static_cast<double>(catalog.loading_units()));
+    EXPECT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen.back(), "white_4");
+    EXPECT_EQ(finished, 1);
+}
+
+// Holds over every template of the finished catalogue.
+TEST(XunyuanCatalog, InvariantsOverEveryTemplate) {
+    const TemplateCatalog& catalog = enabled_templates();
+    std::set<std::string> ids;
+    for (const Dict& tpl : catalog) {
+        const std::string id = tpl.get_string("id");
+        EXPECT_TRUE(ids.insert(id).second) << "repeated id " << id;
+        const Dict nodes = tpl.get_dict("nodes");
+        ASSERT_TRUE(nodes.has("start")) << id;
+        const bool recruits = parallel_template_has_effect(tpl, "recruit");
+        if (recruits) {
+            EXPECT_EQ(tpl.get_int("rarity"), 5) << id;
+            EXPECT_TRUE(tpl.get_dict("encounter").empty()) << id;
+        } else {
+            for (const auto& [kind, rarity] : EQUIPMENT_EVENT_RARITY) {
+                if (!parallel_template_has_effect(tpl, kind)) continue;
+                EXPECT_EQ(tpl.get_int("rarity"), rarity) << id;
+                EXPECT_EQ(tpl.get_string("equipment_kind"), kind) << id;
+                break;
+            }
+        }
+        for (const auto& [node_id, node] : nodes) {
+            for (const Value& v : node.as_dict().get_array("choices")) {
+                const Dict choice = v.as_dict();
+                EXPECT_FALSE(choice.get_string("text").empty()) << id << "/" << node_id;
+                EXPECT_TRUE(choice.has("effects")) << id << "/" << node_id;
+            }
+        }
+        if (tpl.get_bool("xunyuan_romance_story")) {
+            bool opposite = false;
+            for (const Value& v : nodes.get_dict("start").get_array("choices"))
+                opposite = opposite || v.as_dict().get_bool("requires_opposite_gender");
+            EXPECT_TRUE(opposite) << id;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace veltmar::xunyuan_catalog
