@@ -140,6 +140,10 @@ bool GameSession::tap_path(const std::string& path, std::string& reason) {
     return r.ok;
 }
 
+void GameSession::tap_point(Vector2 at) {
+    driver_->tap_at(at);
+}
+
 void GameSession::drag(Vector2 from, Vector2 to, int steps) {
     driver_->drag(from, to, steps);
 }
@@ -277,6 +281,11 @@ PlayResult GameSession::play(const PlayScript& script) {
             case PlayOp::TAP:
                 if (!tap_path(c.text, reason)) command_failed(c, "tap: " + reason);
                 break;
+            case PlayOp::TAP_POINT: {
+                Array p = c.value.as_array();
+                tap_point({static_cast<float>(p.get_float(0)), static_cast<float>(p.get_float(1))});
+                break;
+            }
             case PlayOp::BACK:
                 back();
                 break;

@@ -63,6 +63,8 @@ class GameSession {
     // A node path from the tree's root or the current scene, or a path inside the main
     // screen's layout.
     bool tap_path(const std::string& path, std::string& reason);
+    // A press and a release at a design canvas point, whatever is drawn there.
+    void tap_point(Vector2 at);
     // A press, `steps` motions and a release at design canvas points, one frame each.
     void drag(Vector2 from, Vector2 to, int steps = 8);
     void back();

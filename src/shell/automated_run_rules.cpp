@@ -173,9 +173,24 @@ PlayScript parse_play_script(std::string_view text) {
                 c.value = size;
             }
         } else if (cmd == "tap") {
-            if (words.size() != 2) return fail(cmd + " needs one argument");
-            c.text = words[1];
-            c.op = PlayOp::TAP;
+            // tap PATH, or tap X Y in design-canvas points: what a player sees, where it is.
+            if (words.size() == 3) {
+                Array point;
+                for (size_t w = 1; w < 3; ++w) {
+                    char* e = nullptr;
+                    double v = std::strtod(words[w].c_str(), &e);
+                    if (!e || *e || !std::isfinite(v))
+                        return fail("tap X Y needs numbers, not \"" + words[w] + "\"");
+                    point.push_back(Value(v));
+                }
+                c.op = PlayOp::TAP_POINT;
+                c.value = Value(point);
+            } else if (words.size() == 2) {
+                c.text = words[1];
+                c.op = PlayOp::TAP;
+            } else {
+                return fail("tap needs a PATH or X Y");
+            }
         } else if (cmd == "type") {
             // type TEXT: the rest of the line, as the platform's text input (an IME commit)
             // delivers it to the focused control.

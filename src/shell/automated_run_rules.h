@@ -31,6 +31,7 @@ enum class PlayOp {
     FRAMES,
     TAP_TEXT,
     TAP,
+    TAP_POINT,
     BACK,
     EXPECT,
     EXPECT_TEXT,

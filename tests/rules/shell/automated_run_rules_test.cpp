@@ -65,12 +65,19 @@ TEST(PlayScript, ParsesEveryCommand) {
     EXPECT_EQ(t.commands[1].op, PlayOp::KEY);
     EXPECT_EQ(t.commands[1].frames, 3);
     EXPECT_EQ(t.commands[2].frames, 1);
+    // A tap names a node or a point of the design canvas.
+    PlayScript taps = parse_play_script("tap 375 667.5\ntap Root/Button\n");
+    ASSERT_TRUE(taps.ok) << taps.reason;
+    EXPECT_EQ(taps.commands[0].op, PlayOp::TAP_POINT);
+    EXPECT_EQ(taps.commands[0].value, Value(Array{Value(375.0), Value(667.5)}));
+    EXPECT_EQ(taps.commands[1].op, PlayOp::TAP);
 }
 
 TEST(PlayScript, ReportsTheFirstBadLine) {
     const char* bad[] = {"wait soon", "frames -1", "expect a ~ 1", "expect a == nope",
                          "jump",      "back now",  "tap",          "set state.funds",
-                         "type",      "key shift", "key end 0"};
+                         "type",      "key shift", "key end 0",    "tap 1 up",
+                         "tap 1 2 3"};
     for (const char* line : bad) {
         PlayScript s = parse_play_script(std::string("wait 1\n") + line + "\n");
         EXPECT_FALSE(s.ok) << line;
