@@ -92,6 +92,9 @@ class SectBattleStageFlow {
   public:
     virtual ~SectBattleStageFlow() = default;
     virtual bool finish_stage(bool success) = 0;
+    // A run left at the gate of its first stage, before any fight: dropped as if never
+    // begun. False when the run is not the flow's.
+    virtual bool cancel_unstarted_run() { return false; }
 };
 
 // The battle rules' host over the game's Host: state, generator, people rules and the

@@ -527,6 +527,10 @@ void open_team_battle_dialog(shell::GameHost& game, Dict run) {
     if (!dialog) return;
     s->ui.dialog = dialog->weak_ref<Control>();
     s->dialog_depth = game.dialogs().depth();
+    std::weak_ptr<BattleSession> retreating = s;
+    game.dialogs().set_back_action(dialog, [retreating] {
+        if (auto live = retreating.lock()) retreat_live_battle(live);
+    });
     WeakRef<shell::GameHost> host_ref = game.weak_ref<shell::GameHost>();
     dialog->tree_exiting.connect([host_ref] {
         if (shell::GameHost* g = host_ref.get()) g->audio_settings().flush_battle_camera_settings();

@@ -293,13 +293,35 @@ Task<> end_live_battle(std::shared_ptr<BattleSession> s, double finish_delay) {
     run.set("battle_cancelled", true);
     run.set("active_artifacts", 0);
     s->loop_running = false;
-    if (s->superseded) co_return;  // a newer dialog of the run took over
+    // A newer dialog of the run took over, or a retreat handed the result over already.
+    if (s->superseded || s->finished) co_return;
     // A dialog gone before the battle was decided is a retreat: the player left the field.
     bool win = s->dialog_exists() ? decide_battle_by_score(run) : decide_battle_as_retreat(run);
     if (s->dialog_exists()) refresh_formation_battle_ui(*s);
     co_await wait_battle_seconds(s, finish_delay, false, false);
     if (s->superseded || s->finished) co_return;
     s->finished = true;
+    battle::finish_sect_battle_stage(rules_host(*s), win);
+}
+
+void retreat_live_battle(std::shared_ptr<BattleSession> s) {
+    if (!s || s->finished || s->superseded) return;
+    Dict run = s->run;
+    const bool at_gate = run.get_bool("battle_waiting_for_start");
+    run.set("battle_cancelled", true);
+    run.set("active_artifacts", 0);
+    run.set("battle_waiting_for_start", false);
+    s->loop_running = false;
+    s->finished = true;
+    shell::GameHost& game = *s->game;
+    if (Control* d = s->ui.dialog.get()) game.dialogs().close_dialog_node(d);
+    // Nothing fought yet: the first stage's gate left is a cancel, not a lost run.
+    if (at_gate && run.get_int("win_count", 0) == 0 && run.get_int("stage_index", 0) == 0)
+        if (auto* flow = game.host().features.service<battle::SectBattleStageFlow>();
+            flow && flow->cancel_unstarted_run())
+            return;
+    // The result is handed over now: nothing opened meanwhile can end up under it.
+    const bool win = decide_battle_as_retreat(run);
     battle::finish_sect_battle_stage(rules_host(*s), win);
 }
 

@@ -30,5 +30,8 @@ Task<> play_direct_battle_strike(std::shared_ptr<BattleSession> s, Dict actor);
 // Decides the battle (by score, or as a retreat when the dialog went away), waits the finish
 // delay and hands the result to the stage end.
 Task<> end_live_battle(std::shared_ptr<BattleSession> s, double finish_delay);
+// The back request in battle: the dialog closes and the result is handed over at once (a
+// retreat, decided as one); at the first stage's gate a sect challenge is dropped instead.
+void retreat_live_battle(std::shared_ptr<BattleSession> s);
 
 }  // namespace veltmar::battle_view

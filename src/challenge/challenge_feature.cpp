@@ -236,6 +236,11 @@ class GameChallenge : public ChallengeFlowHost,
         SectChallengeFlow::finish_stage(*this, success);
         return true;
     }
+    bool cancel_unstarted_run() override {
+        if (!SectChallengeFlow::takes_run(battle().sect_battle_run())) return false;
+        SectChallengeFlow::dismiss_result(*this);
+        return true;
+    }
     void open_rival_dialog() override {
         for (const char* slot :
              {"sect_battle_dialog", "sect_battle_member_dialog", "sect_battle_team_dialog"})

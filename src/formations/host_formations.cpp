@@ -110,6 +110,10 @@ void open_formation_dialog(FormationScreenHost& host, const Dict& battle_target)
         open_formation_config_dialog(*h, id, target);
     });
     if (!stack->open_dialog(FORMATION_DIALOG_FIELD, std::move(dialog))) return;
+    // The back request leaves as the close button does (back to a launcher that opened it).
+    stack->set_back_action(raw, [weak] {
+        if (FormationDialog* d = weak.get()) d->close_requested.emit();
+    });
     blank_base_overlay(*stack);
     raw->setup(&host, target);
     ui::prepare_buttons_in_tree(raw);
@@ -167,6 +171,11 @@ void open_formation_config_dialog(FormationScreenHost& host, const std::string& 
         start_battle_from_formation_config(*h, target, id);
     });
     if (!stack->open_dialog(FORMATION_DIALOG_FIELD, std::move(dialog))) return;
+    // The back request goes where the back button goes: the carousel, the list, the
+    // expedition's preparation.
+    stack->set_back_action(raw, [weak] {
+        if (FormationConfigDialog* d = weak.get()) d->back_requested.emit();
+    });
     blank_base_overlay(*stack);
     ui::prepare_buttons_in_tree(raw);
 }

@@ -1,4 +1,5 @@
 #include "recruit/recruit_dialog.h"
+#include "recruit/recruit_module.h"
 #include "sect/roster_rules.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
@@ -26,6 +27,11 @@ const shell::GameFeature& recruit_game_feature() {
                                                              args.get_int("registry_no", -1));
                  if (!person.empty()) recruit::request_expel_character(game, person);
              }},
+        };
+        // While the signed card flies to its seat the back request is swallowed: the quit
+        // prompt would open under the flying card.
+        f.handle_back = [](shell::GameHost& game, bool) {
+            return recruit::recruit_fields(game.host()).transition_running;
         };
         return f;
     }();

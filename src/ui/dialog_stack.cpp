@@ -6,6 +6,7 @@
 #include "ui/button_feedback.h"
 #include "ui/node_util.h"
 #include "ui/popup_effect.h"
+#include "ui/secondary_popup.h"
 #include "ui/ui_effects.h"
 #include "ui/window_layout_service.h"
 
@@ -269,8 +270,86 @@ bool DialogStack::close_dialog_candidate(Node* d) {
     return true;
 }
 
+namespace {
+
+// The dialogs the fixed back order does not name: the back request closes them by their own
+// close when they are on top; a tap beside them closes nothing.
+bool passed_by_field(std::string_view field) {
+    return std::find(BACK_ORDER.begin(), BACK_ORDER.end(), field) == BACK_ORDER.end();
+}
+
+bool closable_now(const Node* d) {
+    return is_live(d) && !d->is_queued_for_deletion() && !meta_flag(d, "popup_close_pending");
+}
+
+}  // namespace
+
+void DialogStack::set_back_action(Node* dialog, std::function<void()> action) {
+    if (!dialog) return;
+    for (auto it = back_actions_.begin(); it != back_actions_.end();)
+        it = it->second.node.get() ? std::next(it) : back_actions_.erase(it);
+    if (action)
+        back_actions_[dialog->get_instance_id()] = {dialog->weak_ref(), std::move(action)};
+    else
+        back_actions_.erase(dialog->get_instance_id());
+}
+
+Node* DialogStack::top_most_dialog(std::string* field) const {
+    Control* root = root_.get();
+    if (!root || !root->get_tree()) return nullptr;
+    std::unordered_map<const Node*, std::string_view> open;
+    for (std::string_view f : DIALOG_FIELDS)
+        if (Node* d = dialog(f); closable_now(d)) open.emplace(d, f);
+    if (Node* forum = host_.forum_popup(); closable_now(forum))
+        open.emplace(forum, BACK_STEP_FORUM_POPUP);
+    if (Node* facility = root->get_node("SectFacilityDialog"); closable_now(facility))
+        open.emplace(facility, BACK_STEP_SECT_FACILITY);
+    if (open.empty()) return nullptr;
+    // What the player sees on top: the last drawn control that belongs to an open dialog.
+    std::vector<CanvasItem> items = collect_canvas_items(root->get_tree());
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        for (const Node* n = it->control; n; n = n->get_parent())
+            if (auto found = open.find(n); found != open.end()) {
+                if (field) *field = std::string(found->second);
+                return const_cast<Node*>(n);
+            }
+    return nullptr;
+}
+
+bool DialogStack::close_back_target(Node* d, std::string_view field, bool from_backdrop) {
+    if (field == BACK_STEP_SECT_FACILITY) {
+        d->queue_free();  // it ends its own pause when it leaves the tree
+        return true;
+    }
+    if (field == "yunyou_dialog" && host_.yunyou_close_child_dialog(d)) return true;
+    const bool passed_by = field != BACK_STEP_FORUM_POPUP && passed_by_field(field);
+    if (passed_by && from_backdrop) return true;
+    if (auto it = back_actions_.find(d->get_instance_id());
+        it != back_actions_.end() && it->second.node.get() == d) {
+        std::function<void()> action = it->second.action;
+        action();
+        return true;
+    }
+    if (!passed_by) return close_dialog_candidate(d);
+    // Its own way out, as the player would take it: the popup's dismiss, else its close
+    // button, else the plain close.
+    if (auto* popup = dynamic_cast<SecondaryPopup*>(d); popup && popup->request_dismiss())
+        return true;
+    for (Node* n : d->find_children("CloseButton", true))
+        if (auto* close = dynamic_cast<BaseButton*>(n);
+            close && close->is_visible_in_tree() && !close->is_disabled()) {
+            close->pressed.emit();
+            return true;
+        }
+    return close_dialog_candidate(d);
+}
+
 bool DialogStack::close_top_dialog(bool from_backdrop) {
     if (host_.tournament_handle_back(from_backdrop)) return true;
+    // The top-most open dialog, whatever its kind; the fixed order only decides among
+    // dialogs nothing draws.
+    std::string field;
+    if (Node* top = top_most_dialog(&field)) return close_back_target(top, field, from_backdrop);
     for (std::string_view step : BACK_ORDER) {
         if (step == BACK_STEP_FORUM_POPUP) {
             if (close_dialog_candidate(host_.forum_popup())) return true;

@@ -71,7 +71,16 @@ class DialogStack {
     // Closes with the close effect, then runs `then` (also when nothing was closed).
     void close_dialog_with_effect(Node* dialog, std::function<void()> then = {});
     bool close_dialog_candidate(Node* dialog);
+    // The back request (or a backdrop tap): closes the top-most open dialog as its own way
+    // out would. True when the request was consumed.
     bool close_top_dialog(bool from_backdrop = false);
+    // The open dialog drawn on top (its field, or the special step, in `field`); null when
+    // none is drawn.
+    Node* top_most_dialog(std::string* field = nullptr) const;
+    // What the back request does to `dialog` instead of closing it: its close button's
+    // path, for dialogs whose way out does more than leave the stack. Kept while it lives;
+    // an empty action removes it.
+    void set_back_action(Node* dialog, std::function<void()> action);
     // For dialogs that end their own pause when they leave the tree: ends it unless the
     // stack already did. True when it ended one now.
     bool release_own_pause(Node* dialog);
@@ -105,7 +114,12 @@ class DialogStack {
     WindowLayoutService* layout_service() const;
 
   private:
+    struct BackAction {
+        WeakRef<Node> node;
+        std::function<void()> action;
+    };
     ColorRect* make_backdrop(const std::string& name, int z);
+    bool close_back_target(Node* dialog, std::string_view field, bool from_backdrop);
 
     UiHost& host_;
     WeakRef<Control> root_;
@@ -116,6 +130,7 @@ class DialogStack {
     WeakRef<ColorRect> blocker_;
     std::vector<WeakRef<ColorRect>> blockers_;
     std::set<ObjectId> released_;
+    std::unordered_map<ObjectId, BackAction> back_actions_;
     std::shared_ptr<LifeToken> life_;
 };
 

@@ -268,6 +268,12 @@ void SecondaryPopup::dismiss() {
     fn();
 }
 
+bool SecondaryPopup::request_dismiss() {
+    if (!on_close_) return false;
+    dismiss();
+    return true;
+}
+
 void SecondaryPopup::remove_backdrop() {
     if (ColorRect* b = backdrop_.get()) {
         b->mouse_filter = MouseFilter::Ignore;

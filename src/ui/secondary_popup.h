@@ -48,6 +48,8 @@ class SecondaryPopup : public Control {
     void install_backdrop(Vector2 design_size, std::function<void()> on_close);
     ColorRect* backdrop_control() const { return backdrop_.get(); }
     void enable_display_only_dismiss();
+    // The backdrop tap's dismiss, for the back request: false when the popup has none.
+    bool request_dismiss();
 
     // Registers "SecondaryPopup" as a layout type (once).
     static void register_layout_type();

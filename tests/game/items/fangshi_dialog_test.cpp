@@ -112,18 +112,12 @@ TEST_F(FangshiScreenTest, RowsPricesAndPurchase) {
     EXPECT_EQ(inventory_quantity(state(), "facility_herb_1"), 0);
     EXPECT_EQ(state().get_int("funds"), 10);
 
-    // The back request leaves the market open (the host asks whether to quit instead);
-    // its close button closes it.
+    // The back request closes the market as its close button does; no quit prompt opens.
     session->back();
-    session->frames(3);
-    EXPECT_NE(dialog(), nullptr);
-    game().dialogs().close_top_dialog();
-    session->frames(20);
-    node<TextureButton>("CloseButton")->emit_click();
-    session->wait(0.3);  // past the click rate limit
     session->frames(20);
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(game().dialogs().depth(), 0);
+    EXPECT_FALSE(session->visible_text_contains("确定要退出"));
 }
 
 TEST_F(FangshiScreenTest, RefreshAndTimer) {

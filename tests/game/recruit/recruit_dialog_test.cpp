@@ -302,6 +302,10 @@ TEST_F(RecruitDialogTest, CloseDuringTheRevealSignsAndTheCardFliesToItsSeat) {
     Control* seat = game().main_screen().role_card(no);
     ASSERT_NE(seat, nullptr);
     EXPECT_FALSE(seat->is_visible()) << "hidden until the landing";
+    // Back while the card flies is swallowed: no quit prompt opens under it.
+    session->back();
+    EXPECT_EQ(game().dialogs().depth(), 0);
+    EXPECT_FALSE(session->visible_text_contains("确定要退出"));
     session->wait(0.3);
     EXPECT_TRUE(session->capture("recruit_transition.png"));  // the card in flight, for a look
     session->wait(0.7);

@@ -100,9 +100,12 @@ TEST_F(DialogStackTest, BackRequestSpecialCases) {
     EXPECT_TRUE(is_live(recruit));
     stack.close_dialog_node(recruit);
 
-    open("fangshi_dialog");  // the market is not in the back order
-    EXPECT_FALSE(stack.close_top_dialog());
-    stack.close_dialog_node(stack.dialog("fangshi_dialog"));
+    // The market is not in the back order, yet it is on top: it closes all the same.
+    WeakRef<Node> market = open("fangshi_dialog")->weak_ref();
+    EXPECT_TRUE(stack.close_top_dialog());
+    driver.frame(40);
+    EXPECT_FALSE(market.valid());
+    EXPECT_EQ(stack.depth(), 0);
 
     Control* settlement = open("settlement_dialog");
     settlement->set_meta("requires_action", Value(true));
@@ -115,6 +118,58 @@ TEST_F(DialogStackTest, BackRequestSpecialCases) {
     settlement->remove_meta("requires_action");
     driver.tap_at({10, 10});
     EXPECT_EQ(host.settlement_dismissals, 1);
+}
+
+TEST_F(DialogStackTest, BackClosesWhatIsDrawnOnTop) {
+    // The treasury under a character dialog, an item detail over that: the fixed order
+    // would take the character dialog first and leave the treasury to the quit prompt.
+    Control* treasury = open("inventory_dialog", {750, 1334});
+    int closes = 0;
+    auto close_button = std::make_unique<Button>("点击关闭");
+    close_button->set_name("CloseButton");
+    close_button->pressed.connect([&] {
+        ++closes;
+        stack.close_dialog_node(treasury);
+    });
+    treasury->add_child(std::move(close_button));
+    WeakRef<Node> character = open("character_dialog")->weak_ref();
+    WeakRef<Node> detail = open("item_detail_dialog", {552, 400})->weak_ref();
+    driver.frame();
+    std::string field;
+    EXPECT_EQ(stack.top_most_dialog(&field), detail.get());
+    EXPECT_EQ(field, "item_detail_dialog");
+    // A tap beside a dialog the order passes by closes nothing, not even what lies below.
+    EXPECT_TRUE(stack.close_top_dialog(true));
+    driver.frame();
+    EXPECT_TRUE(detail.valid());
+    EXPECT_TRUE(character.valid());
+
+    EXPECT_TRUE(stack.close_top_dialog());
+    driver.frame(40);
+    EXPECT_FALSE(detail.valid());
+    EXPECT_TRUE(character.valid());
+    EXPECT_TRUE(stack.close_top_dialog());
+    driver.frame(40);
+    EXPECT_FALSE(character.valid());
+    // The treasury leaves by its own close button.
+    EXPECT_TRUE(stack.close_top_dialog());
+    driver.frame();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(stack.depth(), 0);
+    EXPECT_FALSE(stack.close_top_dialog());
+
+    // A dialog's own back action replaces the close, for as long as the dialog lives.
+    Control* formation = open("formation_dialog");
+    int backs = 0;
+    stack.set_back_action(formation, [&] { ++backs; });
+    EXPECT_TRUE(stack.close_top_dialog());
+    EXPECT_EQ(backs, 1);
+    EXPECT_TRUE(is_live(formation));
+    stack.set_back_action(formation, {});
+    EXPECT_TRUE(stack.close_top_dialog());
+    driver.frame(40);
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(stack.depth(), 0);
 }
 
 TEST_F(DialogStackTest, BackdropTakesOnlyLeftPressesAndTouches) {
