@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "shell/feature_module.h"
 #include "shell/host.h"
+#include "xunyuan_catalog/xunyuan_battle_roster_rules.h"
 #include "xunyuan_catalog/xunyuan_catalog_loading.h"
 #include "xunyuan_catalog/xunyuan_catalog_rules.h"
 
@@ -30,6 +31,9 @@ const shell::FeatureModule& xunyuan_catalog_module() {
         shell::FeatureModule m;
         m.name = "xunyuan_catalog";
         m.install = [](Host& host) {
+            // Talents and battle preparation take a designed person's identity from the
+            // roster, also while the catalogue below is built.
+            xunyuan_catalog::xunyuan_battle_roster::install_identity_hooks();
             host.features.provide<xunyuan_catalog::CatalogLoading>(
                 host.features.fields<xunyuan_catalog::CatalogLoadingFields>());
         };

@@ -8,6 +8,7 @@
 #include "core/number_formatter.h"
 #include "core/stable_hash.h"
 #include "people/fixed_talent_rules.h"
+#include "xunyuan_catalog/xunyuan_reward_amount_rules.h"
 
 namespace veltmar::xunyuan_catalog {
 
@@ -22,6 +23,10 @@ constexpr const char* ITEM_TIER_NAMES[8] = {"残品", "凡品", "良品", "上�
 constexpr const char* SUBSTAT_RING[8] = {
     "health_value",    "crit_chance",    "artifact_speed_percent", "dodge_chance",
     "artifact_damage", "battle_defense", "lifesteal_percent",      "crit_damage_percent"};
+
+bool has_any(std::string_view text, std::initializer_list<std::string_view> words) {
+    return text_has_any(text, words);
+}
 
 int64_t clamp_realm(int64_t realm) {
     return std::clamp<int64_t>(realm, 0, 7);
@@ -45,18 +50,16 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 int64_t adjustment(std::string_view key, const std::string& text) {
     std::string_view k = key;
     if (k == "vitality")
-        return text_has_any(text, {"兽", "妖", "王", "血", "火", "山", "猿", "甲"}) ? 22 : 0;
+        return has_any(text, {"兽", "妖", "王", "血", "火", "山", "猿", "甲"}) ? 22 : 0;
     if (k == "attack")
-        return text_has_any(text, {"剑", "雷", "火", "魔", "妖", "王", "锋", "战", "杀", "斗"}) ? 24
-                                                                                                : 0;
+        return has_any(text, {"剑", "雷", "火", "魔", "妖", "王", "锋", "战", "杀", "斗"}) ? 24 : 0;
     if (k == "defense")
-        return text_has_any(text, {"护", "甲", "阵", "碑", "傀儡", "山", "守", "壳"}) ? 22 : 0;
+        return has_any(text, {"护", "甲", "阵", "碑", "傀儡", "山", "守", "壳"}) ? 22 : 0;
     if (k == "speed")
-        return text_has_any(text, {"风", "影", "蛇", "蜂", "灵鼠", "玄衣", "履", "快"}) ? 22 : 0;
+        return has_any(text, {"风", "影", "蛇", "蜂", "灵鼠", "玄衣", "履", "快"}) ? 22 : 0;
     if (k == "initiative")
-        return text_has_any(text, {"祖师", "真官", "守", "律", "道", "心", "誓", "王", "规矩"}) ? 20
-                                                                                                : 0;
-    return text_has_any(text, {"阵", "医", "丹", "符", "经", "祖师", "商", "镜", "师"}) ? 20 : 0;
+        return has_any(text, {"祖师", "真官", "守", "律", "道", "心", "誓", "王", "规矩"}) ? 20 : 0;
+    return has_any(text, {"阵", "医", "丹", "符", "经", "祖师", "商", "镜", "师"}) ? 20 : 0;
 }
 
 bool is_rate(std::string_view key) {
@@ -123,12 +126,6 @@ int64_t profile_hash(std::string_view text) {
     return stable_hash(text);
 }
 
-bool text_has_any(std::string_view text, const std::vector<std::string_view>& words) {
-    for (std::string_view w : words)
-        if (!w.empty() && text.find(w) != std::string_view::npos) return true;
-    return false;
-}
-
 std::string realm_label(int64_t realm, int64_t rank) {
     const int64_t r = clamp_realm(realm);
     const int64_t s = std::max<int64_t>(0, rank);
@@ -140,14 +137,12 @@ std::string realm_label(int64_t realm, int64_t rank) {
 bool is_non_person(std::string_view name, std::string_view role) {
     if (role == "寻缘异象" || role == "赤纹饰品") return true;
     const std::string t = std::string(name) + std::string(role);
-    return text_has_any(t,
-                        {"器胚", "残卷", "玄晶", "古甲", "法冠", "护心镜", "灵符", "道履", "玉珏"});
+    return has_any(t, {"器胚", "残卷", "玄晶", "古甲", "法冠", "护心镜", "灵符", "道履", "玉珏"});
 }
 
 int profile_dharma_level(std::string_view name, std::string_view role, int64_t realm) {
     const std::string t = std::string(name) + std::string(role);
-    if (text_has_any(t,
-                     {"灵鼠", "虫", "灵蜂", "小妖", "毒蛇", "幼", "低阶", "小师", "医修", "散修"}))
+    if (has_any(t, {"灵鼠", "虫", "灵蜂", "小妖", "毒蛇", "幼", "低阶", "小师", "医修", "散修"}))
         return 0;
     const int64_t roll = profile_hash(joined({name, role, "dharma"})) % 100;
     if (realm >= 6) return roll < 45 ? 3 : roll < 82 ? 2 : 1;
@@ -238,9 +233,9 @@ Dict profile_item(std::string_view kind, std::string_view item_name, int64_t rea
 
     int64_t family = 0;
     if (kind == "artifact") {
-        if (text_has_any(item_name, {"幡", "旗"}))
+        if (has_any(item_name, {"幡", "旗"}))
             family = 1;
-        else if (text_has_any(item_name, {"镜", "轮"}))
+        else if (has_any(item_name, {"镜", "轮"}))
             family = 2;
     }
     const int64_t start = (family + profile_hash(kind)) % 8;
@@ -300,13 +295,13 @@ Array profile_equipment(std::string_view name, std::string_view role, int64_t re
     const std::string t = std::string(name) + std::string(role);
     Array out;
     if (!artifact.empty()) out.push_back(profile_item("artifact", artifact, realm, rank));
-    if (realm >= 2 && text_has_any(t, {"护", "阵", "甲", "妖", "兽", "王", "傀儡", "碑"}))
+    if (realm >= 2 && has_any(t, {"护", "阵", "甲", "妖", "兽", "王", "傀儡", "碑"}))
         out.push_back(profile_item(
-            "armor", text_has_any(t, {"妖", "兽", "王"}) ? "厚鳞妖甲" : "护身法衣", realm, rank));
-    if (realm >= 3 && text_has_any(t, {"雷", "祖师", "真官", "王", "阵", "魂"}))
-        out.push_back(profile_item(
-            "crown", text_has_any(t, {"雷", "真官"}) ? "执雷法冠" : "定神法冠", realm, rank));
-    if (realm >= 4 && text_has_any(t, {"心", "祖师", "镜", "魔", "雷"}))
+            "armor", has_any(t, {"妖", "兽", "王"}) ? "厚鳞妖甲" : "护身法衣", realm, rank));
+    if (realm >= 3 && has_any(t, {"雷", "祖师", "真官", "王", "阵", "魂"}))
+        out.push_back(profile_item("crown", has_any(t, {"雷", "真官"}) ? "执雷法冠" : "定神法冠",
+                                   realm, rank));
+    if (realm >= 4 && has_any(t, {"心", "祖师", "镜", "魔", "雷"}))
         out.push_back(profile_item("heart_mirror", "清心护镜", realm, rank));
     if (realm >= 5) out.push_back(profile_item("talisman", "镇厄灵符", realm, rank));
     if (realm >= 6) out.push_back(profile_item("boots", "踏云道履", realm, rank));
@@ -321,7 +316,7 @@ Dict profile(std::string_view name, std::string_view role, int64_t realm, int64_
     out.set("dharma_level", dharma);
     out.set("dharma_level_index", dharma);
     Dict stats = profile_stats(name, role, realm, rank, persona, dharma);
-    for (const char* key : PROFILE_STAT_KEYS) out.set(key, stats.get_int(key));
+    for (std::string_view key : PROFILE_STAT_KEYS) out.set(key, stats.get_int(key));
     out.set("martial_exp", profile_martial_exp(realm, rank));
     out.set("mentorship_index", profile_mentorship_index(name, role, realm));
     out.set("traits", profile_traits(name, role, persona, realm));

@@ -8,15 +8,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/value.h"
+#include "xunyuan_catalog/xunyuan_template_rules.h"
 
 namespace veltmar::xunyuan_catalog {
 
-// vitality, attack, defense, speed, initiative, comprehension: the order of every rule.
-inline constexpr const char* PROFILE_STAT_KEYS[6] = {"vitality", "attack",     "defense",
-                                                     "speed",    "initiative", "comprehension"};
 inline constexpr int PROFILE_DHARMA_CAPS[4] = {300, 500, 700, 900};
 inline constexpr int PROFILE_DHARMA_BATTLE_FLOORS[4][8] = {
     {0, 0, 0, 0, 0, 0, 0, 0},
@@ -33,9 +30,6 @@ inline constexpr const char* QI_RANKS[9] = {"一", "二", "三", "四", "五", "
 // The hash of every generated value: the game's stable text hash.
 int64_t profile_hash(std::string_view text);
 
-// True when a non-empty word of the list occurs in the text.
-bool text_has_any(std::string_view text, const std::vector<std::string_view>& words);
-
 // The realm text of authored encounter persons, on the ten-step scale: "炼气九层",
 // "元婴圆满", "大乘中期" (realm clamped to 0..7, ranks 0-2 初期, 3-5 中期, 6-8 后期, 9+ 圆满).
 std::string realm_label(int64_t realm, int64_t rank);
@@ -44,7 +38,7 @@ std::string realm_label(int64_t realm, int64_t rank);
 bool is_non_person(std::string_view name, std::string_view role);
 
 int profile_dharma_level(std::string_view name, std::string_view role, int64_t realm);
-// The six attributes at a dharma tier, keyed by PROFILE_STAT_KEYS, all distinct unless 1.
+// The six attributes at a dharma tier, in the order of PROFILE_STAT_KEYS, all distinct unless 1.
 Dict profile_stats(std::string_view name, std::string_view role, int64_t realm, int64_t rank,
                    std::string_view persona, int dharma);
 int64_t profile_martial_exp(int64_t realm, int64_t rank);

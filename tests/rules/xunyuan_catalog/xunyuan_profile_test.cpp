@@ -94,7 +94,7 @@ TEST(EncounterProfile, DharmaAndAttributeRules) {
     for (const char* name : {"甲", "乙", "丙丁", "风影"}) {
         Dict s = profile_stats(name, "路人", 0, 0, "", 0);
         std::set<int64_t> seen;
-        for (const char* key : PROFILE_STAT_KEYS) {
+        for (std::string_view key : PROFILE_STAT_KEYS) {
             const int64_t v = s.get_int(key);
             EXPECT_GE(v, 1) << name;
             EXPECT_LE(v, 18 + 18 + 24) << name;
@@ -124,9 +124,6 @@ TEST(EncounterProfile, ItemsAndTexts) {
 
     EXPECT_EQ(profile_movement_attr("", 37), "身法 37，主用基础身法");
     EXPECT_EQ(profile_cultivation_attr(12345, 7, 9), "悟性 1.23万，修行经验 8.64万");
-    EXPECT_TRUE(text_has_any("剑气纵横", {"", "刀", "剑"}));
-    EXPECT_FALSE(text_has_any("剑气纵横", {"", "刀"}));
-    EXPECT_FALSE(text_has_any("剑气纵横", {}));
     EXPECT_EQ(profile_hash("abc"), 193485963);
     EXPECT_EQ(profile_hash("artifact"), 1585831237);
 
