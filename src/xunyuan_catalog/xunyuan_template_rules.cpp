@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "xunyuan_catalog/xunyuan_choice_rules.h"
+#include "xunyuan_catalog/xunyuan_profile_rules.h"
 
 namespace veltmar::xunyuan_catalog {
 
@@ -118,6 +119,43 @@ Dict route_choice(std::string_view text, std::string_view next, std::string_view
 Dict battle_choice(std::string_view text, std::string_view result_text, const Dict& battle,
                    std::string_view cost) {
     return effect_choice(text, result_text, Dict{{"battle", battle}}, cost);
+}
+
+Dict make_battle(std::string_view enemy_name, std::string_view enemy_role,
+                 std::string_view enemy_gender, int realm_index, int sublevel_index,
+                 std::string_view persona, std::string_view martial_art, std::string_view artifact,
+                 std::string_view win_stat, std::string_view loss_stat, double scale) {
+    // The generator takes the artifact before the martial art.
+    const Dict p = profile(enemy_name, enemy_role, realm_index, sublevel_index, persona, artifact,
+                           martial_art);
+    auto int_or = [&p](const char* key, int64_t fallback) {
+        const Value* v = p.find(key);
+        return v && v->is_number() ? Value(v->as_int()) : Value(fallback);
+    };
+    auto list = [&p](const char* key) { return Value(p.get_array(key, Array())); };
+    return Dict{{"enemy_name", enemy_name},
+                {"enemy_role", enemy_role},
+                {"enemy_gender", enemy_gender},
+                {"enemy_realm", realm_label(realm_index, sublevel_index)},
+                {"enemy_realm_index", realm_index},
+                {"enemy_sublevel_index", sublevel_index},
+                {"enemy_persona", persona},
+                {"enemy_martial_art", martial_art},
+                {"enemy_artifact", artifact},
+                {"enemy_dharma_level", int_or("dharma_level", 0)},
+                {"enemy_dharma_level_index", int_or("dharma_level_index", 0)},
+                {"enemy_initiative", int_or("initiative", 1)},
+                {"enemy_comprehension", int_or("comprehension", 1)},
+                {"enemy_martial_exp", int_or("martial_exp", 0)},
+                {"enemy_mentorship_index", int_or("mentorship_index", 0)},
+                {"enemy_traits", list("traits")},
+                {"enemy_equipment", list("equipment")},
+                {"enemy_martial_arts", list("martial_arts")},
+                {"enemy_movement_attr", p.get_string("movement_attr")},
+                {"enemy_cultivation_attr", p.get_string("cultivation_attr")},
+                {"scale", scale},
+                {"win", make_effect(win_stat, 1.0)},
+                {"loss", make_effect(loss_stat, -1.0)}};
 }
 
 Dict recruit_choice(std::string_view, std::string_view result_text, std::string_view roll_mode,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "xunyuan_catalog/xunyuan_profile_rules.h"
 #include "xunyuan_catalog/xunyuan_template_rules.h"
 
 namespace veltmar::xunyuan_catalog {
@@ -85,6 +86,29 @@ TEST(XunyuanTemplateModel, ChoiceConstructorsWriteTheirShapes) {
 
     Dict duel = battle_choice("迎战", "刀光乍起。", Dict{{"enemy_name", "贺七"}});
     EXPECT_EQ(duel.get_dict("effects").get_dict("battle").get_string("enemy_name"), "贺七");
+}
+
+TEST(XunyuanTemplateModel, DuelRecordCarriesTheGeneratedProfile) {
+    Dict b = make_battle("贺七", "山匪头目", "男", 2, 4, "凶悍", "开山刀法", "铁背刀", "attack",
+                         "defense");
+    const Dict p = profile("贺七", "山匪头目", 2, 4, "凶悍", "铁背刀", "开山刀法");
+    EXPECT_EQ(b.get_string("enemy_martial_art"), "开山刀法");
+    EXPECT_EQ(b.get_string("enemy_artifact"), "铁背刀");
+    EXPECT_EQ(b.get_string("enemy_realm"), realm_label(2, 4));
+    EXPECT_EQ(b.get("enemy_realm_index"), Value(2));
+    EXPECT_EQ(b.get("enemy_sublevel_index"), Value(4));
+    for (const char* key : {"dharma_level", "dharma_level_index", "initiative", "comprehension",
+                            "martial_exp", "mentorship_index", "traits", "equipment",
+                            "martial_arts", "movement_attr", "cultivation_attr"})
+        EXPECT_EQ(b.get(std::string("enemy_") + key), p.get(key)) << key;
+    for (const char* key : {"enemy_vitality", "enemy_attack", "enemy_defense", "enemy_speed"})
+        EXPECT_FALSE(b.has(key)) << key;
+    EXPECT_EQ(b.get("scale"), Value(1.0));
+    EXPECT_EQ(b.get_dict("win"), (Dict{{"stats", Dict{{"attack", 1.0}}}}));
+    EXPECT_EQ(b.get_dict("loss"), (Dict{{"stats", Dict{{"defense", -1.0}}}}));
+    EXPECT_EQ(
+        make_battle("贺七", "山匪头目", "男", 2, 4, "", "", "", "speed", "speed", 1.5).get("scale"),
+        Value(1.5));
 }
 
 TEST(XunyuanTemplateModel, TemplateConstructorOrdersAndNormalisesChoices) {
