@@ -9,6 +9,7 @@
 #include "people/realm_text_rules.h"
 #include "people/sect_identity_rules.h"
 #include "xunyuan_catalog/xunyuan_choice_rules.h"
+#include "xunyuan_catalog/xunyuan_reward_policy_rules.h"
 #include "xunyuan_catalog/xunyuan_template_rules.h"
 
 namespace veltmar::xunyuan_catalog {
@@ -80,6 +81,8 @@ const std::vector<TemplateStep>& template_steps() {
     static const std::vector<TemplateStep> steps = {
         {"event rarity", normalize_template_event_rarity},
         {"choice normalisation", normalize_template_choices},
+        {"reward policy", balance_template_rewards},
+        {"high-rarity minimum rewards", ensure_high_rarity_terminal_rewards},
         {"recruit preview", normalize_recruit_preview},
     };
     return steps;
