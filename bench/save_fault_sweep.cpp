@@ -5,9 +5,14 @@
 //
 //   save_fault_sweep [--budget N]   N cases at most, spread over every step (0: all)
 //
+// Then main files that exist, intact, but cannot be read (an I/O error, no permission, over
+// the size limit, a folder or a pipe in their place): the start falls back to the backup,
+// and the file must still be there, whole, after the next save.
+//
 // Prints the figures with the time of one clean save beside them; exits 1 when any case
 // lost progress or refused to start.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include "platform/crypto.h"
+#include "platform/fault_file_system.h"
 #include "platform/file_system.h"
 #include "shell/authenticated_save.h"
 
@@ -329,12 +335,70 @@ int main(int argc, char** argv) {
     const double sweep_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
+    // Unreadable but intact main files: kept whole through the recovery and the next save.
+    struct Unreadable {
+        const char* name;
+        int read_error;  // failed reads of the main file, or 0
+        bool folder;     // else a pipe, when read_error is 0
+    };
+    const Unreadable unreadable[] = {{"an I/O error", EIO, false},
+                                     {"no permission", EACCES, false},
+                                     {"over the size limit", EFBIG, false},
+                                     {"a folder in its place", 0, true},
+                                     {"a pipe in its place", 0, false}};
+    int unreadable_tried = 0, unreadable_kept = 0, unreadable_lost = 0;
+    for (const Unreadable& u : unreadable) {
+        const std::string dir = fresh_folder();
+        const std::string path = dir + "/autosave.dat";
+        shell::AuthenticatedSave first(platform::real_file_system());
+        first.write_save(path, payload(1));
+        first.write_save(path, payload(2));
+        if (u.read_error == 0) {
+            // What the main file held goes where it would have been moved to.
+            fs::rename(path, path + ".intact");
+            if (u.folder) {
+                fs::create_directory(path);
+            } else {
+                ::mkfifo(path.c_str(), 0600);
+            }
+        }
+        platform::FaultFileSystem faults;
+        if (u.read_error) faults.fail(platform::FileOp::Read, u.read_error, "autosave.dat");
+        shell::AuthenticatedSave restart(faults);
+        const bool recovered = restart.read_save(path) == payload(1);
+        faults.clear_faults();
+        const bool saved = restart.write_save(path, payload(3));
+        ++unreadable_tried;
+        bool kept = false;
+        if (u.read_error) {
+            kept =
+                restart.decode(platform::real_file_system().read_file(path + ".damaged").bytes) ==
+                payload(2);
+        } else {
+            kept = u.folder ? fs::is_directory(path + ".damaged") : fs::is_fifo(path + ".damaged");
+        }
+        const bool claimed = restart.damaged_main == shell::AuthenticatedSave::DamagedMain::KEPT;
+        if (recovered && saved && kept && claimed) {
+            ++unreadable_kept;
+        } else {
+            ++unreadable_lost;
+            std::printf("LOST: unreadable main, %s: recovered %d, saved %d, kept %d, claimed %d\n",
+                        u.name, recovered, saved, kept, claimed);
+        }
+        fs::remove_all(dir);
+    }
+    lost += unreadable_lost;
+
     std::printf("save fault sweep: %zu scenarios, %zu cases in all, every %zu tried\n", all.size(),
                 cases.size(), stride);
     std::printf("cases tried:                               %d\n", tried);
     std::printf("came back at the last good save:           %d\n", at_last_good);
     std::printf("  of which the write had reported success: %d\n", reported_saved_came_back_old);
     std::printf("came back at the new save:                 %d\n", at_new);
+    std::printf(
+        "unreadable but intact main files:          %d tried, %d kept whole, %d lost "
+        "(must be 0)\n",
+        unreadable_tried, unreadable_kept, unreadable_lost);
     std::printf("lost progress or refused to start:         %d (must be 0)\n", lost);
     std::printf("time per case: %.2f ms (anchor: one clean save %.2f ms, ratio %.1f)\n",
                 tried ? sweep_ms / tried : 0.0, clean_ms,

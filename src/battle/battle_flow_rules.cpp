@@ -468,7 +468,7 @@ Dict sect_battle_evaluation_rewards(const Array& evaluations) {
 Dict grant_sect_battle_rewards(BattleHost& host, const Dict& rewards) {
     Dict state = host.state();
     for (const char* key : {"funds", "sect_power", "recruit_jade", "aptitude_jade"})
-        state.set(key, state.get_int(key, 0) + rewards.get_int(key, 0));
+        state.set(key, saturating_add(state.get_int(key, 0), rewards.get_int(key, 0)));
     std::string credential = rewards.get_string("promotion_credential");
     bool added = !credential.empty() && host.grant_sect_promotion_credential(credential);
     return Dict{{"promotion_credential_added", added}, {"promotion_credential", credential}};

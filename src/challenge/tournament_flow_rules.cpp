@@ -4,6 +4,7 @@
 
 #include "battle/battle_host.h"
 #include "challenge/tournament_rules.h"
+#include "core/int_math.h"
 #include "core/random.h"
 #include "people/person_rules.h"
 
@@ -231,7 +232,7 @@ bool TournamentFlow::show_reward(TournamentFlowHost& host) {
         Dict before;
         for (const char* key : T::KEYS) {
             before.set(key, state.get_int(key, 0));
-            state.set(key, state.get_int(key, 0) + rewards.get_int(key, 0));
+            state.set(key, saturating_add(state.get_int(key, 0), rewards.get_int(key, 0)));
         }
         current.set("granted", true);
         if (!host.save_game()) {

@@ -4,6 +4,7 @@
 
 #include "engine/control.h"
 #include "engine/input.h"
+#include "platform/clock.h"
 
 namespace veltmar {
 
@@ -143,6 +144,8 @@ void SceneTree::run_physics(double delta) {
 void SceneTree::step(double delta) {
     if (delta < 0.0) delta = 0.0;
     last_unscaled_delta_ = delta;
+    // A replayed run's wall clock moves with the frames (no-op on the system clock).
+    platform::advance_replay_wall_clock(delta);
     double scaled = delta * time_scale_;
     gui_->dispatch_pending();
     flush_layout();

@@ -1,8 +1,7 @@
 #include "facilities/facility_module.h"
 
-#include <chrono>
-
 #include "facilities/sect_facility_rules.h"
+#include "platform/clock.h"
 #include "sect/roster_rules.h"
 #include "shell/feature_module.h"
 #include "shell/host.h"
@@ -59,9 +58,7 @@ FacilityFields& facility_fields(Host& host) {
 int64_t facility_now(Host& host) {
     FacilityFields& f = facility_fields(host);
     if (f.now_unix) return f.now_unix();
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return platform::unix_time();
 }
 
 bool record_sect_facility_view(Host& host, std::string_view page) {

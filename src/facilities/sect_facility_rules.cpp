@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/int_math.h"
 #include "items/fangshi_rules.h"
 
 namespace veltmar::facilities {
@@ -201,7 +202,8 @@ void unlock_caves(Dict& state, Dict& f) {
         const int cave = static_cast<int>(job.get_int("cave"));
         if (job.get_int("target") != 1 || cave >= highest) continue;
         jobs.erase_at(j);
-        state.set("funds", state.get_int("funds") + BUILD_GOLD[std::clamp(cave, 0, 7)]);
+        state.set("funds",
+                  saturating_add(state.get_int("funds"), BUILD_GOLD[std::clamp(cave, 0, 7)]));
     }
 }
 

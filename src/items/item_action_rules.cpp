@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/int_math.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
 #include "items/xuhai_item_catalog.h"
@@ -75,7 +76,7 @@ Dict grant_rewards(Dict& state, const Dict& map, int multiplier, SeededRandom& r
         result.set(k, amounts[i]);
         result.set(k + "_chance", chance);
     }
-    state.set("funds", state.get_int("funds") + funds);
+    state.set("funds", saturating_add(state.get_int("funds"), funds));
     for (int i = 0; i < 3; ++i) state.set(keys[i], state.get_int(keys[i]) + amounts[i]);
     return result;
 }
@@ -138,7 +139,7 @@ Dict sell_inventory_slot(Dict& state, int index, int quantity) {
         entry.set("quantity", held - units);
     else
         state.get_array("inventory_items").erase_at(static_cast<size_t>(index));
-    state.set("funds", state.get_int("funds") + value);
+    state.set("funds", saturating_add(state.get_int("funds"), value));
     return Dict{{"ok", true}, {"gained", value}, {"quantity", units}};
 }
 
@@ -186,7 +187,8 @@ Dict open_formation_stone_bundle(Dict& state, int index, SeededRandom* rng) {
     if (def.get_string("category") != "formation_stone") return refuse("invalid_item");
     Dict roll = roll_formation_stone_bundle(def, rng);
     state.get_array("inventory_items").erase_at(static_cast<size_t>(index));
-    state.set("formation_stone", state.get_int("formation_stone") + roll.get_int("quantity"));
+    state.set("formation_stone",
+              saturating_add(state.get_int("formation_stone"), roll.get_int("quantity")));
     return roll;
 }
 

@@ -1,10 +1,10 @@
 #include "people/resource_rules.h"
-#include "core/int_math.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "core/int_math.h"
 #include "core/utf8.h"
 
 namespace veltmar::people {
@@ -55,7 +55,7 @@ void adjust_resource(Dict state, std::string_view resource_key, int64_t delta, D
         Dict full = result.get_dict("_auto_normal_resource_rewards");
         if (!result.get("_auto_normal_resource_rewards").is_dict())
             result.set("_auto_normal_resource_rewards", full);
-        full.set(key, full.get_int(key, 0) + delta);
+        full.set(key, saturating_add(full.get_int(key, 0), delta));
         auto held = static_cast<int64_t>(
             std::floor(static_cast<double>(delta) * AUTO_RESOURCE_REWARD_MULTIPLIER));
         if (held <= 0) return;
@@ -63,7 +63,7 @@ void adjust_resource(Dict state, std::string_view resource_key, int64_t delta, D
         if (!state.get("sect_auto_xunyuan").is_dict()) state.set("sect_auto_xunyuan", automation);
         Dict pending = automation.get_dict("pending");
         if (!automation.get("pending").is_dict()) automation.set("pending", pending);
-        pending.set(key, pending.get_int(key, 0) + held);
+        pending.set(key, saturating_add(pending.get_int(key, 0), held));
         changes.push_back(Dict{{"kind", "resource"},
                                {"resource", key},
                                {"label", resource_label(key)},
@@ -74,7 +74,7 @@ void adjust_resource(Dict state, std::string_view resource_key, int64_t delta, D
     }
 
     int64_t before = state.get_int(key, 0);
-    int64_t after = before + delta;
+    int64_t after = saturating_add(before, delta);
     // Counters are whole and never negative (only reputation may be); a cost larger than
     // the holding empties it rather than leaving a debt in the save.
     if (key != "reputation") after = std::max<int64_t>(0, after);

@@ -1,6 +1,8 @@
 #include "platform/clock.h"
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -16,12 +18,33 @@ int64_t ticks_msec() {
     return ticks_usec() / 1000;
 }
 
+namespace {
+
+// Microseconds since 1970 of the replay clock; -1 while the system clock rules.
+std::atomic<int64_t> replay_usec{-1};
+
+}  // namespace
+
+void set_replay_wall_clock(std::optional<int64_t> start_unix) {
+    replay_usec.store(start_unix ? *start_unix * 1000000 : -1);
+}
+
+void advance_replay_wall_clock(double seconds) {
+    if (seconds <= 0) return;
+    const auto step = static_cast<int64_t>(std::llround(seconds * 1e6));
+    int64_t now = replay_usec.load();
+    while (now >= 0 && !replay_usec.compare_exchange_weak(now, now + step)) {
+    }
+}
+
 int64_t unix_time() {
+    if (int64_t replay = replay_usec.load(); replay >= 0) return replay / 1000000;
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
 double unix_time_precise() {
+    if (int64_t replay = replay_usec.load(); replay >= 0) return static_cast<double>(replay) / 1e6;
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }

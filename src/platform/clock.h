@@ -4,6 +4,7 @@
 // the local calendar date for daily limits. Safe from any thread.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace veltmar::platform {
@@ -13,6 +14,12 @@ int64_t ticks_usec();
 int64_t ticks_msec();
 // Whole seconds since 1970-01-01 UTC.
 int64_t unix_time();
+
+// A replayed run's own wall clock: from `start_unix` it moves only by
+// `advance_replay_wall_clock` (the scene tree's steps), so a seeded headless run stamps the
+// same times on every replay. std::nullopt returns to the system clock.
+void set_replay_wall_clock(std::optional<int64_t> start_unix);
+void advance_replay_wall_clock(double seconds);
 // Seconds with the fraction.
 double unix_time_precise();
 

@@ -41,11 +41,40 @@ int write_all(int fd, std::string_view bytes) {
     return 0;
 }
 
+// Opening a named pipe blocks until its other end opens, and truncating a device is
+// meaningless: our files are regular files, so anything else is refused before use.
+// O_NONBLOCK makes the open itself return at once; it has no effect on regular files.
+int refuse_unless_regular(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return NOT_REGULAR_FILE;
+    return 0;
+}
+
 int open_for_write(const std::string& path, const WriteOptions& options) {
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK;
     if (options.exclusive) flags |= O_EXCL;
-    return retry_eintr(
-        [&] { return ::open(path.c_str(), flags, static_cast<mode_t>(options.mode)); });
+    int fd =
+        retry_eintr([&] { return ::open(path.c_str(), flags, static_cast<mode_t>(options.mode)); });
+    if (fd < 0) return fd;
+    if (int e = refuse_unless_regular(fd)) {
+        close_fd(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+int open_for_read(const std::string& path) {
+    int fd = retry_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+    if (fd < 0) return fd;
+    if (int e = refuse_unless_regular(fd)) {
+        close_fd(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
 }
 
 int finish_write(int fd, const WriteOptions& options) {
@@ -101,6 +130,19 @@ int FileSystem::replace_file(const std::string& staging, const std::string& targ
     return 0;
 }
 
+int FileSystem::write_replacing(const std::string& path, std::string_view bytes) {
+    if (exists(path)) {
+        if (is_folder(path)) return EISDIR;
+        ReadResult probe = read_file(path, 0);
+        if (probe.error == NOT_REGULAR_FILE) return NOT_REGULAR_FILE;
+    }
+    const std::string staging = path + ".tmp";
+    int e = write_file(staging, bytes);
+    if (e == 0) e = replace_file(staging, path);
+    if (e != 0) remove_file(staging);
+    return e;
+}
+
 int FileSystem::create_file(const std::string& path, std::string_view bytes, unsigned mode) {
     WriteOptions options;
     options.mode = mode;
@@ -110,7 +152,7 @@ int FileSystem::create_file(const std::string& path, std::string_view bytes, uns
 
 ReadResult RealFileSystem::read_file(const std::string& path, int64_t max_bytes) {
     ReadResult out;
-    int fd = retry_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+    int fd = open_for_read(path);
     if (fd < 0) {
         out.error = errno;
         return out;
@@ -121,20 +163,15 @@ ReadResult RealFileSystem::read_file(const std::string& path, int64_t max_bytes)
         close_fd(fd);
         return out;
     }
-    if (S_ISDIR(st.st_mode)) {
-        close_fd(fd);
-        out.error = EISDIR;
-        return out;
-    }
     if (max_bytes < 0) max_bytes = 0;
-    if (S_ISREG(st.st_mode) && st.st_size > max_bytes) {
+    if (st.st_size > max_bytes) {
         close_fd(fd);
         out.error = EFBIG;
         return out;
     }
     // Read up to one byte past the limit: a file that grows while we read still fails.
     std::string bytes;
-    if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
+    bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     while (true) {
         ssize_t n = retry_eintr([&] { return ::read(fd, buffer, sizeof buffer); });
@@ -169,14 +206,8 @@ int RealFileSystem::write_file(const std::string& path, std::string_view bytes,
 
 int RealFileSystem::copy_file(const std::string& from, const std::string& to,
                               const WriteOptions& options) {
-    int in = retry_eintr([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); });
+    int in = open_for_read(from);
     if (in < 0) return errno;
-    struct stat st {};
-    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        close_fd(in);
-        return e;
-    }
     int out = open_for_write(to, options);
     if (out < 0) {
         int e = errno;

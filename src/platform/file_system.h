@@ -4,6 +4,7 @@
 // Callers take a `FileSystem&` so that tests can hand them a double that fails any step
 // (see fault_file_system.h). Paths are UTF-8 text.
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,11 +16,15 @@ inline constexpr int64_t DEFAULT_READ_LIMIT = 32 * 1024 * 1024;
 inline constexpr unsigned MODE_FILE = 0644;
 inline constexpr unsigned MODE_SECRET = 0600;
 inline constexpr unsigned MODE_PRIVATE_FOLDER = 0700;
+// The code of reading or writing something that is neither a regular file nor a folder (a
+// named pipe, a socket, a device): refused at once instead of waiting on it.
+inline constexpr int NOT_REGULAR_FILE = EINVAL;
 
 struct ReadResult {
     std::string bytes;
-    // ENOENT when missing, EFBIG when longer than the limit, EISDIR for a folder, else the
-    // code of the failing call. `bytes` is empty whenever this is not 0.
+    // ENOENT when missing, EFBIG when longer than the limit, EISDIR for a folder,
+    // NOT_REGULAR_FILE for a pipe, socket or device, else the code of the failing call. `bytes` is
+    // empty whenever this is not 0.
     int error = 0;
     bool ok() const { return error == 0; }
 };
@@ -71,6 +76,11 @@ class FileSystem {
     // the rename's code. After a successful rename the folder is synced; that sync's
     // outcome does not change the answer, since the new file is already in place.
     int replace_file(const std::string& staging, const std::string& target);
+
+    // Writes `bytes` to `path` + ".tmp" and renames it onto `path`, so a failing write (a
+    // full disk) leaves the old file or none, never a truncated one; the staging file is
+    // removed on failure. A `path` that is a folder, pipe or device is refused, not replaced.
+    int write_replacing(const std::string& path, std::string_view bytes);
 
     // A new file with the given permissions that must not exist yet.
     int create_file(const std::string& path, std::string_view bytes, unsigned mode = MODE_SECRET);

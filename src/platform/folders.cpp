@@ -1,6 +1,8 @@
 #include "platform/folders.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +170,27 @@ int ensure_user_dir(FileSystem& file_system) {
             ::chmod(dir.c_str(), MODE_PRIVATE_FOLDER) != 0)
             return errno;
     }
+    return 0;
+}
+
+int lock_user_dir() {
+    static int held_fd = -1;
+    static std::string held_dir;
+    std::lock_guard lock(folders_mutex);
+    const std::string dir = user_dir_override.empty() ? default_user_dir() : user_dir_override;
+    if (held_fd >= 0 && held_dir == dir) return 0;
+    // The folder itself carries the lock, so taking it writes nothing there; the lock
+    // goes with the process, however it ends.
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+        ::close(fd);
+        return e;
+    }
+    if (held_fd >= 0) ::close(held_fd);
+    held_fd = fd;
+    held_dir = dir;
     return 0;
 }
 

@@ -34,6 +34,10 @@ void set_user_dir(std::string dir);
 // narrowed to owner-only when it exists wider; a folder given with --user-dir is left
 // as it is. Returns the OS code.
 int ensure_user_dir(FileSystem& fs = real_file_system());
+// Takes an advisory lock on the user folder for the rest of the process, so two games never
+// write one folder. 0 when held (also when already held by this process), EWOULDBLOCK when
+// another process holds it, else the code of opening the folder.
+int lock_user_dir();
 // A fixed file name of the game in the user folder ("autosave.dat"). Not for names that
 // come from records: those go through resolve_user_path.
 std::string user_path(std::string_view name);

@@ -21,7 +21,15 @@ bool install_quit_signal_handlers() {
     action.sa_handler = note_quit_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+    // A closed terminal or a logout (SIGHUP) and SIGQUIT end the game as SIGTERM does, with
+    // the quit save; a reader that went away (SIGPIPE) is an error code, not an end.
+    bool ok = true;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        ok = sigaction(sig, &action, nullptr) == 0 && ok;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    return sigaction(SIGPIPE, &ignore, nullptr) == 0 && ok;
 }
 
 bool quit_signal_received() {

@@ -1,5 +1,6 @@
 #include "recruit/recruit_sign_rules.h"
 
+#include "core/int_math.h"
 #include "people/recruit_rules.h"
 #include "people/stat_row_rules.h"
 #include "recruit/recruit_target_rules.h"
@@ -61,7 +62,7 @@ std::vector<int> check_leader_guard_unlocks(sect::SectRoster& roster) {
 void refund_recruit_offer(Dict state, const Dict& charged) {
     for (const auto& [key, amount] : charged)
         if (amount.is_number() && amount.as_int() > 0)
-            state.set(key, state.get_int(key, 0) + amount.as_int());
+            state.set(key, saturating_add(state.get_int(key, 0), amount.as_int()));
 }
 
 SignOutcome sign_recruit_candidate(SignWorld& world, Dict candidate) {
@@ -157,7 +158,8 @@ SignOutcome sign_recruit_candidate(SignWorld& world, Dict candidate) {
         state.set(key, state.get_int(key, 0) + 1);
     state.set("next_registry_no", registry_no + 1);
     if (refilled < 0) {
-        state.set("sect_power", state.get_int("sect_power", 0) + RECRUIT_SECT_POWER_GAIN);
+        state.set("sect_power",
+                  saturating_add(state.get_int("sect_power", 0), RECRUIT_SECT_POWER_GAIN));
     } else {
         slots.erase_at(static_cast<size_t>(refilled));
         state.set("expelled_slots", slots);

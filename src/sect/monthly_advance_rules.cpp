@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/int_math.h"
 #include "core/value_parts.h"
 #include "sect/lifespan_death_rules.h"
 #include "sect/roster_rules.h"
@@ -126,8 +127,8 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
             Dict gain = point_gain(slab, first_gain ? &*first_gain : nullptr, registry_no, points);
             if (!first_gain) first_gain = gain;
             gains.push_back(std::move(gain));
-            character_total += points;
-            funds += points;
+            character_total = saturating_add(character_total, points);
+            funds = saturating_add(funds, points);
             if (!funds_stored) state.set("funds", funds);
             funds_stored = true;
             const int64_t exp = pay.exp;
@@ -136,7 +137,7 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
                 state.set("martial_exp", person.get_int("martial_exp"));
             } else {
                 if (!member_exp_stored) member_exp = state.get_int("member_martial_exp");
-                member_exp += exp;
+                member_exp = saturating_add(member_exp, exp);
                 if (!member_exp_stored) state.set("member_martial_exp", member_exp);
                 member_exp_stored = true;
             }
@@ -160,7 +161,7 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         gains.push_back(Dict{
             {"resource", "funds"}, {"amount", character_total}, {"source", "character_total"}});
         if (relic_dividend > 0) {
-            state.set("funds", state.get_int("funds") + relic_dividend);
+            state.set("funds", saturating_add(state.get_int("funds"), relic_dividend));
             gains.push_back(Dict{
                 {"resource", "funds"}, {"amount", relic_dividend}, {"source", "relic_dividend"}});
         }
@@ -168,12 +169,12 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         // Income the features added before and after the pay, in the order they added it.
         for (const MonthlyIncome& income : advance.incomes) {
             if (income.amount <= 0) continue;
-            state.set("funds", state.get_int("funds") + income.amount);
+            state.set("funds", saturating_add(state.get_int("funds"), income.amount));
             gains.push_back(
                 Dict{{"resource", "funds"}, {"amount", income.amount}, {"source", income.source}});
         }
-        state.set("annual_spirit_income",
-                  state.get_int("annual_spirit_income") + state.get_int("funds") - funds_baseline);
+        state.set("annual_spirit_income", saturating_add(state.get_int("annual_spirit_income"),
+                                                         state.get_int("funds") - funds_baseline));
         if (!roster.leader.empty()) host.update_person_jianghu_level(roster.leader);
 
         // Ageing moves nobody: one enumeration serves the ageing and the deaths.

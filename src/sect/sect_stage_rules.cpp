@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/int_math.h"
 #include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
 
@@ -239,7 +240,8 @@ Dict apply_sect_upgrade(SectHost& host) {
     Dict rewards = sect_upgrade_reward_amounts(target);
     set_sect_stage(state, target);
     host.increment_task_metric("sect_upgrades", 1);
-    for (const auto& [key, amount] : rewards) state.set(key, state.get_int(key) + amount.as_int());
+    for (const auto& [key, amount] : rewards)
+        state.set(key, saturating_add(state.get_int(key), amount.as_int()));
     host.refresh_resource_hud();
     return rewards;
 }

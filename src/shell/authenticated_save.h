@@ -23,6 +23,7 @@
 
 namespace veltmar::platform {
 class FileSystem;
+struct ReadResult;
 class PluginRegistry;
 }  // namespace veltmar::platform
 
@@ -36,6 +37,8 @@ inline constexpr int64_t SAVE_FORMAT_VERSION = 2;
 // A record longer than this is encrypted and tagged in parts of it on a worker, beside the
 // writer.
 inline constexpr size_t SAVE_SEAL_PART_BYTES = 128 * 1024;
+// Kept copies of failed main files: P.damaged, then P.damaged.2 .. P.damaged.N.
+inline constexpr int MAX_DAMAGED_COPIES = 20;
 
 // Where the master key comes from: a key file beside the save, or the device-bound key
 // of the store plug-in (Android).
@@ -85,6 +88,12 @@ class AuthenticatedSave {
 
     std::string error;
     bool recovered = false;
+    // After a read that fell back to a copy: whether the main file that failed is kept
+    // (NONE when there was no main file).
+    enum class DamagedMain { NONE, KEPT, LOST };
+    DamagedMain damaged_main = DamagedMain::NONE;
+    // The name of the n-th kept copy of a failed main file (n = 1 is P.damaged).
+    static std::string damaged_name(const std::string& path, int n);
     bool blocked = false;
     int last_io_error = 0;
 
@@ -95,6 +104,7 @@ class AuthenticatedSave {
     // Too short or long, no magic or not whole blocks: no tag can hold.
     bool tag_form_shape_fails(std::string_view bytes) const;
     Dict decrypt_and_parse(std::string_view bytes) const;
+    bool keep_damaged_main(const std::string& path, const platform::ReadResult& main);
 
     // File primitives; each records the operating system's code in `last_io_error`.
     std::string read_file(const std::string& path);

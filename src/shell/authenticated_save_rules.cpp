@@ -42,6 +42,29 @@ std::string s_message(const char* text, const char* code, int io) {
     return std::string(text) + "[" + code + ":" + std::to_string(io) + "]";
 }
 
+// The staging write's message names the cause the system gave.
+std::string s03_message(int io) {
+    const char* text = "无法写入存档，请稍后重试。";
+    switch (io) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            text = "无法写入存档，请检查可用存储空间。";
+            break;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            text = "无法写入存档，存档文件夹没有写入权限。";
+            break;
+        case EIO:
+            text = "无法写入存档，存储设备读写出错。";
+            break;
+        default:
+            break;
+    }
+    return s_message(text, "S03", io);
+}
+
 const char* const RESOURCE_COUNTERS[] = {
     "funds",      "recruit_jade", "aptitude_jade",         "formation_stone",
     "reputation", "sect_power",   "market_free_refreshes", "market_bonus_refreshes"};
@@ -443,6 +466,7 @@ bool AuthenticatedSave::prepare(const std::string& path) {
     blocked = false;
     error.clear();
     recovered = false;
+    damaged_main = DamagedMain::NONE;
 
     bool any_save = false;
     bool magic = false;
@@ -574,24 +598,58 @@ Dict AuthenticatedSave::parse_padded(std::string_view plain) {
     return r.value.as_dict();
 }
 
+std::string AuthenticatedSave::damaged_name(const std::string& path, int n) {
+    return n <= 1 ? path + ".damaged" : path + ".damaged." + std::to_string(n);
+}
+
+bool AuthenticatedSave::keep_damaged_main(const std::string& path,
+                                          const platform::ReadResult& main) {
+    // A main file that was read is copied (and the copy checked); one that could not be
+    // read (no permission, an I/O error, too large, a folder, a pipe) is moved aside, since
+    // the next save would otherwise replace it unseen. Earlier incidents keep their names.
+    int free_slot = 0;
+    for (int n = 1; n <= MAX_DAMAGED_COPIES; ++n) {
+        const std::string name = damaged_name(path, n);
+        if (!file_exists(name)) {
+            if (free_slot == 0) free_slot = n;
+            continue;
+        }
+        if (main.ok() && read_file(name) == main.bytes) return true;  // kept already
+    }
+    if (free_slot == 0) return false;
+    const std::string target = damaged_name(path, free_slot);
+    if (main.ok()) {
+        // A failed keepsake must not stand in for the file it copies.
+        if (write_file(target, main.bytes) && read_file(target) == main.bytes) return true;
+        remove_file(target);
+        return false;
+    }
+    return replace(path, target);
+}
+
 Dict AuthenticatedSave::read_save(const std::string& path) {
     if (!prepare(path)) return {};
     bool encrypted_seen = file_exists(path + ".sealed");
     bool any_candidate = false;
-    std::string main_bytes;
+    damaged_main = DamagedMain::NONE;
+    platform::ReadResult main_read;
+    main_read.error = ENOENT;
+    const std::string& main_bytes = main_read.bytes;
     const std::string candidates[] = {path, path + ".bak", path + ".tmp"};
     for (const std::string& candidate : candidates) {
         const bool exists = file_exists(candidate);
         if (!exists) continue;
         any_candidate = true;
-        std::string bytes = read_file(candidate);
-        if (candidate == path) main_bytes = bytes;
+        platform::ReadResult read = fs_.read_file(candidate, SAVE_MAX_BYTES);
+        if (candidate == path) main_read = read;
+        const std::string& bytes = read.bytes;
         if (starts_with_magic(bytes)) encrypted_seen = true;
         Dict payload = decode(bytes);
         if (!valid_payload(payload)) continue;
         recovered = candidate != path;
-        if (recovered && file_exists(path) && !file_exists(path + ".damaged"))
-            write_file(path + ".damaged", main_bytes);  // a keepsake; failure is harmless
+        if (recovered && file_exists(path))
+            damaged_main =
+                keep_damaged_main(path, main_read) ? DamagedMain::KEPT : DamagedMain::LOST;
         if (!file_exists(path + ".sealed") &&
             !write_file(path + ".sealed", std::string(1, MARKER_BYTE))) {
             fail(R01);
@@ -646,11 +704,11 @@ bool AuthenticatedSave::write_save(const std::string& path, const Dict& payload)
     if (encoded.empty()) return report(S02);
 
     const std::string writing = path + ".writing";
-    if (!write_file(writing, encoded))
-        return report(s_message("无法写入存档，请检查可用存储空间。", "S03", last_io_error));
-    if (read_file(writing) != encoded) {
-        if (last_io_error == 0) last_io_error = EIO;
-        return report(s_message("无法写入存档，请检查可用存储空间。", "S03", last_io_error));
+    if (!write_file(writing, encoded)) return report(s03_message(last_io_error));
+    if (platform::ReadResult back = fs_.read_file(writing, SAVE_MAX_BYTES);
+        back.bytes != encoded || !back.ok()) {
+        last_io_error = back.ok() ? EIO : back.error;
+        return report(s03_message(last_io_error));
     }
 
     std::string backup;
@@ -711,9 +769,20 @@ bool AuthenticatedSave::write_save(const std::string& path, const Dict& payload)
                   << last_io_error << "].\n";
     // What the main file holds is what the write reports: when it does not read back as
     // written, the previous save (kept as the backup) is what a start will find.
-    if (has_previous && read_file(path) != encoded) {
-        last_io_error = EIO;
-        return report(s_message("无法替换存档文件，原存档已保留。", "S07", last_io_error));
+    if (has_previous) {
+        platform::ReadResult back = fs_.read_file(path, SAVE_MAX_BYTES);
+        // Unreadable after the rename: the new save may well be in place, and the previous
+        // one is the backup; a start takes whichever of them verifies first.
+        if (!back.ok()) {
+            last_io_error = back.error;
+            return report(
+                s_message("新存档可能已写入，但无法读回核对；下次启动会载入最新的有效存档。", "S07",
+                          last_io_error));
+        }
+        if (back.bytes != encoded) {
+            last_io_error = EIO;
+            return report(s_message("无法替换存档文件，原存档已保留。", "S07", last_io_error));
+        }
     }
 
     if (!has_previous && !keep_backup && !replace(bak_tmp, path + ".bak"))
@@ -732,11 +801,17 @@ bool AuthenticatedSave::erase_save(const std::string& path) {
     static const char* const SUFFIXES[] = {
         ".tmp",       ".writing",       ".bak.tmp",          ".bak", ".legacy", ".damaged",
         ".pre-cloud", ".pre-cloud.tmp", ".cloud-upload.tmp", "",     ".sealed"};
+    std::vector<std::string> suffixes;
     for (const char* suffix : SUFFIXES) {
+        suffixes.emplace_back(suffix);
+        if (suffixes.back() == ".damaged")
+            for (int n = 2; n <= MAX_DAMAGED_COPIES; ++n) suffixes.push_back(damaged_name("", n));
+    }
+    for (const std::string& suffix : suffixes) {
         const std::string file = path + suffix;
         if (!file_exists(file)) continue;
         if (!remove_file(file)) {
-            std::string name = *suffix ? std::string(suffix + 1) : std::string("main");
+            std::string name = suffix.empty() ? std::string("main") : suffix.substr(1);
             return report("无法移除存档文件，请保留此错误码联系开发者。[D03:" + name + ":" +
                           std::to_string(last_io_error) + "]");
         }
@@ -747,6 +822,7 @@ bool AuthenticatedSave::erase_save(const std::string& path) {
     blocked = false;
     error.clear();
     recovered = false;
+    damaged_main = DamagedMain::NONE;
     return true;
 }
 

@@ -62,6 +62,7 @@ void GameSession::start(bool sandbox_reads_save) {
     o.headless = true;
     o.sandbox_reads_save = sandbox_reads_save;
     o.load_in_background = load_in_background;
+    o.seed = seed;
     quit_ = false;
     driver_->tree().change_scene(first_scene(driver_->tree(), o, [this] { quit_ = true; }));
     driver_->tree().flush_end_of_frame();

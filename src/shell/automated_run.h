@@ -5,6 +5,7 @@
 // reloads and captures. Frames are drawn only when a capture asks for one.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ class GameSession {
     void start(bool sandbox_reads_save = false);
     // Starts read the save on a worker while the loading screen draws, as the window does.
     bool load_in_background = false;
+    // The generator's seed for every start (a new game then replays exactly).
+    std::optional<uint64_t> seed;
     GameHost& game();
     // The game host when it is the current scene (not before the account gate lets it in).
     GameHost* current_game() const;

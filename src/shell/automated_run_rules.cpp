@@ -1,9 +1,9 @@
 #include "shell/automated_run_rules.h"
 
-#include <set>
-
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "core/record_io.h"
@@ -141,15 +141,19 @@ PlayScript parse_play_script(std::string_view text) {
             if (words.size() != 2) return fail("wait needs SECONDS");
             char* e = nullptr;
             c.seconds = std::strtod(words[1].c_str(), &e);
-            if (!e || *e || !std::isfinite(c.seconds) || c.seconds < 0)
-                return fail("wait needs a number of seconds, not \"" + words[1] + "\"");
+            if (!e || *e || !std::isfinite(c.seconds) || c.seconds < 0 ||
+                c.seconds * 60.0 > static_cast<double>(MAX_RUN_FRAMES))
+                return fail("wait needs a number of seconds from 0 to " +
+                            std::to_string(MAX_RUN_FRAMES / 60) + ", not \"" + words[1] + "\"");
             c.op = PlayOp::WAIT;
         } else if (cmd == "frames") {
             if (words.size() != 2) return fail("frames needs N");
             char* e = nullptr;
+            errno = 0;
             long long n = std::strtoll(words[1].c_str(), &e, 10);
-            if (!e || *e || n < 0)
-                return fail("frames needs a whole number, not \"" + words[1] + "\"");
+            if (!e || *e || errno == ERANGE || n < 0 || n > MAX_RUN_FRAMES)
+                return fail("frames needs a whole number from 0 to " +
+                            std::to_string(MAX_RUN_FRAMES) + ", not \"" + words[1] + "\"");
             c.op = PlayOp::FRAMES;
             c.frames = n;
         } else if (cmd == "tap_text" || cmd == "expect_text") {

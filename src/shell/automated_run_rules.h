@@ -15,6 +15,9 @@ namespace veltmar::shell {
 inline constexpr const char* PLAY_SCRIPT_EXTENSION = ".play";
 inline constexpr const char* SANDBOX_SAVE_PREFIX = "e2e_";
 inline constexpr const char* SANDBOX_SAVE_EXTENSION = ".save";
+// The longest run a command may ask for, in frames of 1/60 s (the --frames bound too): a
+// bit under 20 days of play.
+inline constexpr long long MAX_RUN_FRAMES = 100000000;
 
 // The argument that names a play script: it ends with ".play" and begins with "tests/"
 // (bare or under "res://") or contains "/tests/" (back-slashes read as slashes). The file

@@ -284,7 +284,7 @@ void GameHost::finish_start_up(bool loading_screen_shown) {
     if (!loading_screen_shown) show_loading_screen();
     start_up_end_ = h.has_loaded_save ? StartUpEnd::LOADING_SAVED : StartUpEnd::LOADING_NEW;
     // Told once the main screen is up: a tip under the loading screen goes with it.
-    recovered_tip_pending_ = store && store->recovered;
+    recovered_tip_ = store && store->recovered ? recovered_save_tip(store->damaged_main) : "";
 }
 
 // The event sounds and the click through the process's device: the real one in the window
@@ -644,9 +644,9 @@ void GameHost::finish_loading_flow() {
         show_main_screen();
         main_screen_->center_on_leader();
         host_->autosave_ready = true;
-        if (recovered_tip_pending_) {
-            recovered_tip_pending_ = false;
-            show_small_tip(RECOVERED_SAVE_TIP, SAVE_TIP_COLOUR);
+        if (!recovered_tip_.empty()) {
+            show_small_tip(recovered_tip_, SAVE_TIP_COLOUR);
+            recovered_tip_.clear();
         }
     } else {
         show_name_screen();

@@ -16,6 +16,7 @@
 #include "engine/control.h"
 #include "main_screen/main_screen_host.h"
 #include "platform/worker_thread.h"
+#include "shell/authenticated_save.h"
 #include "shell/game_feature.h"
 #include "shell/host.h"
 #include "shell/host_assets.h"
@@ -49,6 +50,21 @@ class SettingsDialog;
 inline constexpr const char* BLOCKED_SAVE_TITLE = "存档无法读取";
 inline constexpr const char* BLOCKED_SAVE_BUTTON = "退出游戏";
 inline constexpr const char* RECOVERED_SAVE_TIP = "已从有效备份恢复进度，损坏存档已保留。";
+// The same recovery when the main file that failed could not be kept, or was not there.
+inline constexpr const char* RECOVERED_SAVE_TIP_UNKEPT = "已从有效备份恢复进度，损坏存档未能保留。";
+inline constexpr const char* RECOVERED_SAVE_TIP_NO_MAIN = "已从有效备份恢复进度。";
+
+inline const char* recovered_save_tip(AuthenticatedSave::DamagedMain damaged) {
+    switch (damaged) {
+        case AuthenticatedSave::DamagedMain::KEPT:
+            return RECOVERED_SAVE_TIP;
+        case AuthenticatedSave::DamagedMain::LOST:
+            return RECOVERED_SAVE_TIP_UNKEPT;
+        case AuthenticatedSave::DamagedMain::NONE:
+            break;
+    }
+    return RECOVERED_SAVE_TIP_NO_MAIN;
+}
 inline constexpr const char* QUIT_CONFIRM_TEXT = "确定要退出《Veltmar》吗？";
 inline constexpr const char* DATE_FORMAT = "修仙历%d年%d月%d日";
 inline constexpr double BUTTON_EFFECT_SCAN_INTERVAL = 1.0;
@@ -332,7 +348,7 @@ class GameHost : public Control,
     bool update_enabled_ = true;
     bool quit_requested_ = false;
     bool quit_save_failed_ = false;
-    bool recovered_tip_pending_ = false;
+    std::string recovered_tip_;  // told once the main screen is up
     std::string sandbox_script_;
     // The background load; the sinks' calls it made wait here for the main thread.
     platform::WorkerThread<bool> save_load_;

@@ -1,10 +1,10 @@
 #include "shell/host_persistence.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "people/person_rules.h"
+#include "platform/clock.h"
 #include "platform/worker_thread.h"
 #include "sect/lifespan_death_rules.h"
 #include "sect/roster_rules.h"
@@ -20,9 +20,7 @@ HostPersistence::~HostPersistence() = default;
 namespace {
 
 int64_t unix_now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return platform::unix_time();
 }
 
 void show_tip(Host& host, const std::string& text) {

@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,6 +20,8 @@
 #include "engine/render/asset_path.h"
 #include "engine/render/renderer.h"
 #include "engine/window_loop.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/folders.h"
 #include "platform/os_info.h"
 #include "platform/quit_signal.h"
@@ -38,11 +42,16 @@ const char* USAGE =
     "  --screenshot FILE  write the last frame as PNG (headless)\n"
     "  --dump-state FILE  write the live save payload as JSON when the run ends\n"
     "  --user-dir DIR     use DIR as the per-user folder\n"
+    "  --seed N           seed the generator with N (a whole number), so a new game\n"
+    "                     replays exactly\n"
     "  --platform NAME    desktop (the default) or android: the Android paths with the\n"
     "                     simulated store and ad services\n"
     "  --demo             show the engine demo screen\n"
     "  --help             show this text\n"
     "A play script under a tests/ folder runs as an automated run in a sandboxed save.\n";
+
+// 2026-01-01 00:00:00 UTC: where a seeded headless run's clock starts.
+constexpr int64_t REPLAY_START_UNIX = 1767225600;
 
 struct Options {
     bool headless = false;
@@ -53,6 +62,7 @@ struct Options {
     std::string script;
     std::string platform = "desktop";
     bool demo = false;
+    std::optional<uint64_t> seed;
 };
 
 int usage_error(const std::string& message) {
@@ -81,9 +91,19 @@ int parse_options(const std::vector<std::string>& args, Options& o) {
             if (!value(v)) return usage_error("--frames needs a value");
             char* end = nullptr;
             long n = std::strtol(v.c_str(), &end, 10);
-            if (!end || *end != '\0' || n < 1 || n > 100000000)
+            if (!end || *end != '\0' || n < 1 || n > MAX_RUN_FRAMES)
                 return usage_error("--frames needs a positive whole number, not \"" + v + "\"");
             o.frames = static_cast<int>(n);
+        } else if (a == "--seed") {
+            std::string v;
+            if (!value(v)) return usage_error("--seed needs a value");
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+            if (!end || *end != '\0' || errno == ERANGE || v[0] == '-' || v[0] == '+')
+                return usage_error("--seed needs a whole number from 0 to 2^64-1, not \"" + v +
+                                   "\"");
+            o.seed = static_cast<uint64_t>(n);
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return usage_error("--screenshot needs a file");
         } else if (a == "--dump-state") {
@@ -110,9 +130,7 @@ int parse_options(const std::vector<std::string>& args, Options& o) {
 }
 
 bool write_text(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return static_cast<bool>(out);
+    return platform::real_file_system().write_replacing(path, text) == 0;
 }
 
 bool dump_state(GameHost* game, const std::string& file) {
@@ -135,6 +153,7 @@ int run_script(const Options& o, const std::vector<std::string>& args) {
         return 1;
     }
     GameSession session(args);
+    session.seed = o.seed;
     session.start();
     PlayResult r = session.play(script);
     if (!o.screenshot.empty() && !session.capture(o.screenshot)) ++r.command_failures;
@@ -154,6 +173,7 @@ int run_headless(const Options& o, const std::vector<std::string>& args) {
         GameOptions go;
         go.args = args;
         go.headless = true;
+        go.seed = o.seed;
         bool quit = false;
         driver.tree().change_scene(first_scene(driver.tree(), go, [&quit] { quit = true; }));
         const int frames = o.frames > 0 ? o.frames : 1;
@@ -210,6 +230,7 @@ int run_window(const Options& o, const std::vector<std::string>& args) {
                 GameOptions go;
                 go.args = args;
                 go.load_in_background = true;
+                go.seed = o.seed;
                 tree.change_scene(first_scene(tree, go, [] {
                     SDL_Event e{};
                     e.type = SDL_QUIT;
@@ -258,12 +279,23 @@ int run_game(int argc, char** argv) {
     if (int code = platform::ensure_user_dir(); code != 0)
         std::fprintf(stderr, "veltmar: cannot use the user folder %s (code %d)\n",
                      platform::user_dir().c_str(), code);
+    // One game per folder: a second one would overwrite the first one's saves unseen.
+    if (!options.demo && platform::lock_user_dir() == EWOULDBLOCK) {
+        const std::string message = authored_text("start.folder_in_use");
+        std::fprintf(stderr, "veltmar: %s (%s)\n", message.c_str(), platform::user_dir().c_str());
+        if (!options.headless && options.script.empty())
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Veltmar", message.c_str(), nullptr);
+        return 1;
+    }
     set_user_root(platform::user_dir());
     set_asset_root(platform::packaged_dir());
     SettingsDialog::register_layout_type();
     ui::SecondaryPopup::register_layout_type();
 
     if (options.headless || !options.script.empty()) {
+        // A seeded headless run replays exactly: its wall clock starts at a fixed moment and
+        // moves with the frames.
+        if (options.seed) platform::set_replay_wall_clock(REPLAY_START_UNIX);
         // No display and no sound device, whatever the environment says.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -1,6 +1,5 @@
 // The new-game screen: the rolled leader, a random sect name and the founding of the sect.
 
-#include <chrono>
 #include <cstdio>
 
 #include "engine/layout.h"
@@ -9,6 +8,7 @@
 #include "shell/game_host.h"
 
 #include "main_screen/main_screen.h"
+#include "platform/clock.h"
 #include "shell/game_state_rules.h"
 #include "shell/sect_name_rules.h"
 #include "ui/role_card_placement.h"
@@ -23,9 +23,7 @@ constexpr float DESIGN_W = 750.0f;
 constexpr float DESIGN_H = 1334.0f;
 
 int64_t unix_seconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return platform::unix_time();
 }
 
 Label* add_label(Control* parent, const std::string& name, const std::string& text, int size,

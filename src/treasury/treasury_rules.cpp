@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/int_math.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
 #include "items/xuhai_item_catalog.h"
@@ -683,7 +684,7 @@ int64_t sell_selection(Dict& state, const std::set<std::string>& ids) {
             list.erase_at(i);
         }
     }
-    state.set("funds", state.get_int("funds") + total);
+    state.set("funds", saturating_add(state.get_int("funds"), total));
     return total;
 }
 

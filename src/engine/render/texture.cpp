@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/file_system.h"
+
 namespace veltmar {
 
 namespace {
@@ -101,6 +103,18 @@ Image image_decode_file(const std::string& file_path) {
     return img;
 }
 
+namespace {
+
+// An SDL stream that appends what it is given to a text, so a PNG is encoded in memory and
+// reaches the disk through the file primitives, which report every failing step.
+size_t append_to_text(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* out = static_cast<std::string*>(rw->hidden.unknown.data1);
+    out->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+
+}  // namespace
+
 bool image_write_png(const Image& image, const std::string& file_path) {
     if (image.empty()) return false;
     ensure_image_init();
@@ -108,11 +122,27 @@ bool image_write_png(const Image& image, const std::string& file_path) {
         const_cast<uint8_t*>(image.pixels.data()), image.width, image.height, 32, image.width * 4,
         SDL_PIXELFORMAT_RGBA32);
     if (!surface) return false;
-    bool ok = IMG_SavePNG(surface, file_path.c_str()) == 0;
-    if (!ok)
-        std::fprintf(stderr, "image: cannot write %s (%s)\n", file_path.c_str(), IMG_GetError());
+    std::string png;
+    SDL_RWops* rw = SDL_AllocRW();
+    bool ok = rw != nullptr;
+    if (ok) {
+        rw->type = SDL_RWOPS_UNKNOWN;
+        rw->write = append_to_text;
+        rw->hidden.unknown.data1 = &png;
+        ok = IMG_SavePNG_RW(surface, rw, 0) == 0;
+        SDL_FreeRW(rw);
+    }
     SDL_FreeSurface(surface);
-    return ok;
+    if (!ok) {
+        std::fprintf(stderr, "image: cannot encode %s (%s)\n", file_path.c_str(), IMG_GetError());
+        return false;
+    }
+    // Staged and renamed: a full disk leaves the old file, never a truncated picture.
+    if (int e = platform::real_file_system().write_replacing(file_path, png); e != 0) {
+        std::fprintf(stderr, "image: cannot write %s (%s)\n", file_path.c_str(), std::strerror(e));
+        return false;
+    }
+    return true;
 }
 
 Rect2i image_opaque_bounds(const Image& image, int alpha_threshold) {

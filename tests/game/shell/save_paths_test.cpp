@@ -1,8 +1,11 @@
 // Save paths as a player meets them: folders that moved or went bad, the blocked modal,
 // the recovered tip, and the quit save of every way out of the game.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "core/record_io.h"
@@ -287,6 +291,37 @@ TEST_F(SavePathsTest, BackgroundReadEndsAsTheSynchronousRead) {
              use_user_dir(t.base / "plain");
          },
          StartUpEnd::BLOCKED},
+        // Pipes in place of the user files: start-up never waits on them.
+        {"settings and simulation are pipes",
+         [&](SavePathsTest& t) {
+             t.found_and_quit(1111);
+             fs::remove(t.base / "user" / "settings.dat");
+             for (const char* name : {"settings.dat", "platform_simulation.json"})
+                 ASSERT_EQ(::mkfifo((t.base / "user" / name).c_str(), 0600), 0);
+         },
+         StartUpEnd::LOADING_SAVED},
+        {"the key is a pipe",
+         [&](SavePathsTest& t) {
+             t.found_and_quit(1111);
+             fs::remove(t.base / "user" / "autosave.dat.key");
+             ASSERT_EQ(::mkfifo((t.base / "user" / "autosave.dat.key").c_str(), 0600), 0);
+         },
+         StartUpEnd::BLOCKED},
+        {"the main save is a pipe",
+         [&](SavePathsTest& t) {
+             t.found_and_quit(1111);
+             fs::remove(t.base / "user" / "autosave.dat");
+             ASSERT_EQ(::mkfifo((t.base / "user" / "autosave.dat").c_str(), 0600), 0);
+         },
+         StartUpEnd::LOADING_SAVED},
+        {"the backup is a pipe and the main is damaged",
+         [&](SavePathsTest& t) {
+             t.found_and_quit(1111);
+             fs::remove(t.base / "user" / "autosave.dat.bak");
+             ASSERT_EQ(::mkfifo((t.base / "user" / "autosave.dat.bak").c_str(), 0600), 0);
+             corrupt(t, {""});
+         },
+         StartUpEnd::BLOCKED},
     };
     struct End {
         StartUpEnd start;
@@ -469,10 +504,111 @@ TEST_F(SavePathsTest, ClosingSavesAFoundedSectOnly) {
     EXPECT_EQ(saved_funds(base / "user"), 3333);
 }
 
-// The game's executable under SIGTERM or SIGINT while it plays: it saves the latest state
-// and exits 0. The dumped live state and the save on disk agree.
+// Pictures and state dumps that cannot be written whole (here a file-size limit stands in
+// for a full disk): the run says so and exits 1, and the file keeps its old content.
+TEST_F(SavePathsTest, CapturesAndDumpsThatCannotBeWrittenFailAndLeaveNoPartFile) {
+    session.reset();
+    const std::string user = (base / "user").string();
+    fs::create_directories(base / "tests");
+    std::ofstream(base / "tests" / "shot.play")
+        << "wait 1\nshot " << (base / "played.png").string() << "\n";
+    struct Run {
+        const char* what;
+        std::string args;
+        std::string file;
+    };
+    const std::vector<Run> runs = {
+        {"--screenshot", "--headless --frames 3 --screenshot", (base / "shot.png").string()},
+        {"--dump-state", "--headless --frames 3 --dump-state", (base / "state.json").string()},
+        {"shot", (base / "tests" / "shot.play").string(), (base / "played.png").string()},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        std::ofstream(run.file) << "old";
+        const bool script = std::string(run.what) == "shot";
+        const std::string command =
+            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy sh -c \"trap '' "
+            "XFSZ; ulimit -f 2; exec '" +
+            std::string(VELTMAR_EXE) + "' --user-dir '" + user + "' " +
+            (script ? "--headless '" + run.args + "'" : run.args + " '" + run.file + "'") +
+            "\" > /dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::ifstream in(run.file);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "old");
+        EXPECT_FALSE(fs::exists(run.file + ".tmp"));
+    }
+}
+
+// A seeded run replays byte for byte, its wall clock included; another seed is another game.
+TEST_F(SavePathsTest, SeededRunsReplayExactly) {
+    session.reset();
+    fs::create_directories(base / "tests");
+    std::ofstream(base / "tests" / "play.play") << "wait 2\ntap_text 开始游戏\nwait 25\n";
+    auto dump = [&](const std::string& seed, int n) {
+        const fs::path user = base / ("user" + std::to_string(n));
+        const fs::path out = base / ("dump" + std::to_string(n) + ".json");
+        const std::string command =
+            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(VELTMAR_EXE) +
+            "' --headless --seed " + seed + " --user-dir '" + user.string() + "' --dump-state '" +
+            out.string() + "' '" + (base / "tests" / "play.play").string() + "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::ifstream in(out);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string first = dump("42", 1);
+    ASSERT_NE(first.find("\"month\""), std::string::npos);
+    EXPECT_EQ(dump("42", 2), first);
+    EXPECT_NE(dump("43", 3), first);
+}
+
+// A folder another game holds: a second start says so, exits 1 and touches nothing.
+TEST_F(SavePathsTest, ASecondGameOnAFolderInUseExitsWithoutTouchingIt) {
+    found_and_quit(1111);
+    session.reset();
+    const std::string user = (base / "user").string();
+    auto listing = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(user)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            files[e.path().filename().string()] =
+                std::string((std::istreambuf_iterator<char>(in)), {});
+        }
+        return files;
+    };
+    const auto before = listing();
+    // Held as the running game holds it: by its folder.
+    const int held = ::open(user.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const std::string err = (base / "stderr.txt").string();
+    const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") +
+                                VELTMAR_EXE + "' --headless --frames 5 --user-dir '" + user +
+                                "' 2> '" + err + "'";
+    const int status = std::system(command.c_str());
+    ::close(held);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(err);
+    const std::string said((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(said.find("[L01]"), std::string::npos) << said;
+    EXPECT_EQ(listing(), before);
+
+    // Once the other game is gone, the folder starts as usual.
+    const int again =
+        std::system((std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") +
+                     VELTMAR_EXE + "' --headless --frames 5 --user-dir '" + user + "' 2>/dev/null")
+                        .c_str());
+    ASSERT_TRUE(WIFEXITED(again));
+    EXPECT_EQ(WEXITSTATUS(again), 0);
+}
+
+// The game's executable under SIGTERM, SIGINT, SIGHUP (a closed terminal) or SIGQUIT while
+// it plays: it saves the latest state and exits 0. The dumped live state and the save on
+// disk agree.
 TEST_F(SavePathsTest, QuitSignalsDuringPlaySaveTheLastChangeAndExitZero) {
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(sig);
         fs::remove_all(base);
         fs::create_directories(base / "user");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace veltmar::people {
 namespace {
 
@@ -30,6 +32,23 @@ TEST(ResourceAdjustment, FundsNeverGoBelowZero) {
     adjust_resource(state, "recruit_jade", -10, result);
     EXPECT_EQ(state.get_int("recruit_jade"), 0);
     EXPECT_EQ(result.get_array("resource_changes").get_dict(-1).get_int("delta"), -3);
+}
+
+// A save whose counters sit near the int64 limit keeps them whole: gains stop at the limit
+// instead of wrapping negative (which every later save would refuse).
+TEST(ResourceAdjustment, GainsStopAtTheInt64Limit) {
+    constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+    Dict state{{"funds", MAX - 5}, {"reputation", std::numeric_limits<int64_t>::min() + 2}};
+    Dict result;
+    adjust_resource(state, "funds", 100, result);
+    EXPECT_EQ(state.get_int("funds"), MAX);
+    EXPECT_EQ(result.get_array("resource_changes").get_dict(-1).get_int("delta"), 5);
+    adjust_resource(state, "reputation", -100, result);
+    EXPECT_EQ(state.get_int("reputation"), std::numeric_limits<int64_t>::min());
+    state.set("_auto_xunyuan_resolving", true);
+    state.set("sect_auto_xunyuan", Dict{{"pending", Dict{{"funds", MAX - 1}}}});
+    adjust_resource(state, "funds", 10, result);
+    EXPECT_EQ(state.get_dict("sect_auto_xunyuan").get_dict("pending").get_int("funds"), MAX);
 }
 
 TEST(ResourceAdjustment, AutomaticEncounterHoldsHalfOfTheGains) {

@@ -48,6 +48,20 @@ TEST_F(FileSystemTest, ReadReportsMissingAndTheSizeLimit) {
     EXPECT_EQ(fs.read_file(dir.path()).error, EISDIR);
 }
 
+// A named pipe where a file is expected would block an open until its other end appears:
+// every primitive refuses it at once instead (no writer or reader ever comes here).
+TEST_F(FileSystemTest, PipesAreRefusedWithoutWaiting) {
+    const std::string pipe = dir / "autosave.dat";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(fs.read_file(pipe).error, NOT_REGULAR_FILE);
+    EXPECT_NE(fs.write_file(pipe, "x"), 0);
+    EXPECT_NE(fs.copy_file(pipe, dir / "copy"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "copy"));
+    ASSERT_EQ(fs.write_file(dir / "plain", "x"), 0);
+    EXPECT_NE(fs.copy_file(dir / "plain", pipe), 0);
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << "refused, not replaced";
+}
+
 TEST_F(FileSystemTest, WriteTruncatesAndKeepsBinaryBytes) {
     const std::string path = dir / "f";
     const std::string binary("\0\xff\x01 x", 5);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -42,6 +43,17 @@ TEST(MonthlyAdvance, RefusedWhileTimeIsHeld) {
     EXPECT_TRUE(tick_month_clock(host, timer, 0.0));
     EXPECT_DOUBLE_EQ(timer, 0.0);
     EXPECT_EQ(host.state().get_int("month"), 2);
+}
+
+// Funds near the int64 limit (a long game, an edited save): the month's income stops at the
+// limit, so the state stays a valid save.
+TEST(MonthlyAdvance, IncomeStopsAtTheInt64Limit) {
+    FakeSectHost host;
+    host.sect.leader = Dict{{"registry_no", 1}, {"income", 500}};
+    host.add_member(2, Dict{{"income", 500}});
+    host.state().set("funds", std::numeric_limits<int64_t>::max() - 100);
+    ASSERT_TRUE(advance_month(host).advanced);
+    EXPECT_EQ(host.state().get_int("funds"), std::numeric_limits<int64_t>::max());
 }
 
 TEST(MonthlyAdvance, PaysInRosterGroupOrder) {

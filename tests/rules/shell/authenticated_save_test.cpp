@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 
 #include "core/record_io.h"
 #include "platform/crypto.h"
@@ -237,6 +240,120 @@ TEST_F(SaveStoreTest, DamagedMainFallsBackAndKeepsTheFirstDamagedCopy) {
     AuthenticatedSave last{fs};
     EXPECT_EQ(last.read_save(P), make_payload(3));
     EXPECT_FALSE(last.recovered);
+}
+
+// A main file that exists but cannot be read is moved aside before the first save can
+// replace it; one that was read is copied. Either way the copy holds the real bytes, and
+// the store says whether it was kept.
+TEST_F(SaveStoreTest, UnreadableMainIsMovedAsideNotCopiedEmpty) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> damage;  // leaves P in place, unreadable
+        platform::FileOp op;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {"an I/O error on read", [](const std::string&) {}, FileOp::Read, EIO},
+        {"no permission", [](const std::string&) {}, FileOp::Read, EACCES},
+        {"over the size limit", [](const std::string&) {}, FileOp::Read, EFBIG},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir d;
+        const std::string path = d.file("autosave.dat");
+        platform::FaultFileSystem faults;
+        ASSERT_TRUE(AuthenticatedSave(faults).write_save(path, make_payload(1)));
+        ASSERT_TRUE(AuthenticatedSave(faults).write_save(path, make_payload(2)));
+        const std::string intact = slurp(path);
+        faults.add_fault({c.op, c.error, "autosave.dat", 0, -1});  // every read of the main file
+        AuthenticatedSave reader{faults};
+        EXPECT_EQ(reader.read_save(path), make_payload(1)) << c.what;
+        EXPECT_TRUE(reader.recovered);
+        EXPECT_EQ(reader.damaged_main, AuthenticatedSave::DamagedMain::KEPT) << c.what;
+        EXPECT_EQ(slurp(path + ".damaged"), intact) << c.what << ": the real bytes, not none";
+        faults.clear_faults();
+        ASSERT_TRUE(reader.write_save(path, make_payload(3)));
+        EXPECT_EQ(slurp(path + ".damaged"), intact) << c.what << ": the next save leaves it";
+    }
+}
+
+TEST_F(SaveStoreTest, AFolderOrPipeInPlaceOfTheMainIsMovedAsideAndSavesGoOn) {
+    for (const bool pipe : {false, true}) {
+        testing::TempDir d;
+        const std::string path = d.file("autosave.dat");
+        platform::FaultFileSystem faults;
+        ASSERT_TRUE(AuthenticatedSave(faults).write_save(path, make_payload(1)));
+        std::filesystem::remove(path);
+        if (pipe)
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else
+            std::filesystem::create_directory(path);
+        AuthenticatedSave reader{faults};
+        EXPECT_EQ(reader.read_save(path), make_payload(1)) << "no hang, the backup is read";
+        EXPECT_EQ(reader.damaged_main, AuthenticatedSave::DamagedMain::KEPT);
+        EXPECT_EQ(std::filesystem::is_directory(path + ".damaged"), !pipe);
+        EXPECT_EQ(std::filesystem::is_fifo(path + ".damaged"), pipe);
+        ASSERT_TRUE(reader.write_save(path, make_payload(2))) << reader.error;
+        EXPECT_EQ(AuthenticatedSave(faults).read_save(path), make_payload(2));
+        ASSERT_TRUE(reader.write_save(path, make_payload(3))) << "and every later save";
+    }
+}
+
+TEST_F(SaveStoreTest, EachIncidentKeepsItsOwnDamagedCopyAndEraseRemovesThemAll) {
+    ASSERT_TRUE(store.write_save(P, make_payload(1)));
+    ASSERT_TRUE(store.write_save(P, make_payload(2)));
+    spit(P, "first incident");
+    ASSERT_EQ(AuthenticatedSave(fs).read_save(P), make_payload(1));
+    // The same damage read again is not copied again.
+    ASSERT_EQ(AuthenticatedSave(fs).read_save(P), make_payload(1));
+    EXPECT_FALSE(exists(P + ".damaged.2"));
+    spit(P, "second incident");
+    AuthenticatedSave reader{fs};
+    ASSERT_EQ(reader.read_save(P), make_payload(1));
+    EXPECT_EQ(reader.damaged_main, AuthenticatedSave::DamagedMain::KEPT);
+    EXPECT_EQ(slurp(P + ".damaged"), "first incident");
+    EXPECT_EQ(slurp(P + ".damaged.2"), "second incident");
+
+    // A copy that cannot be written is not claimed kept.
+    spit(P, "third incident");
+    fs.fail(FileOp::Write, ENOSPC, ".damaged.3");
+    AuthenticatedSave full{fs};
+    ASSERT_EQ(full.read_save(P), make_payload(1));
+    EXPECT_EQ(full.damaged_main, AuthenticatedSave::DamagedMain::LOST);
+    EXPECT_FALSE(exists(P + ".damaged.3")) << "no partial keepsake";
+    fs.clear_faults();
+
+    ASSERT_TRUE(reader.erase_save(P)) << reader.error;
+    EXPECT_FALSE(exists(P + ".damaged"));
+    EXPECT_FALSE(exists(P + ".damaged.2"));
+}
+
+TEST_F(SaveStoreTest, StagingFailuresNameTheirCause) {
+    const std::vector<std::pair<int, std::string>> cases = {
+        {ENOSPC, "无法写入存档，请检查可用存储空间。[S03:28]"},
+        {EACCES, "无法写入存档，存档文件夹没有写入权限。[S03:13]"},
+        {EROFS, "无法写入存档，存档文件夹没有写入权限。[S03:30]"},
+        {EIO, "无法写入存档，存储设备读写出错。[S03:5]"},
+        {EMFILE, "无法写入存档，请稍后重试。[S03:24]"},
+    };
+    for (const auto& [code, text] : cases) {
+        fs.fail(FileOp::Open, code, ".writing");
+        EXPECT_FALSE(store.write_save(P, make_payload(1)));
+        EXPECT_EQ(store.error, text);
+        fs.clear_faults();
+    }
+}
+
+// The new file is in place but reading it back fails: the message says what is true, and
+// a start finds the new save.
+TEST_F(SaveStoreTest, UnreadableReadBackSaysTheNewSaveMayBeInPlace) {
+    ASSERT_TRUE(store.write_save(P, make_payload(1)));
+    // The staging read-back, the previous save's read, then the main file's read-back.
+    fs.add_fault({FileOp::Read, EIO, "autosave.dat", 1, 1});
+    EXPECT_FALSE(store.write_save(P, make_payload(2)));
+    EXPECT_EQ(store.error,
+              "新存档可能已写入，但无法读回核对；下次启动会载入最新的有效存档。[S07:5]");
+    fs.clear_faults();
+    EXPECT_EQ(AuthenticatedSave(fs).read_save(P), make_payload(2));
 }
 
 TEST_F(SaveStoreTest, TmpIsTheThirdCandidate) {
@@ -574,7 +691,7 @@ TEST_F(SaveStoreTest, SilentlyCorruptedStagingFileIsS03) {
     CorruptingFileSystem corrupting;
     AuthenticatedSave s{corrupting};
     EXPECT_FALSE(s.write_save(P, make_payload(2)));
-    EXPECT_EQ(s.error, "无法写入存档，请检查可用存储空间。[S03:5]");
+    EXPECT_EQ(s.error, "无法写入存档，存储设备读写出错。[S03:5]");
     EXPECT_EQ(AuthenticatedSave(fs).read_save(P), make_payload(1));
 }
 

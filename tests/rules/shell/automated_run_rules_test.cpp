@@ -74,10 +74,11 @@ TEST(PlayScript, ParsesEveryCommand) {
 }
 
 TEST(PlayScript, ReportsTheFirstBadLine) {
-    const char* bad[] = {"wait soon", "frames -1", "expect a ~ 1", "expect a == nope",
-                         "jump",      "back now",  "tap",          "set state.funds",
-                         "type",      "key shift", "key end 0",    "tap 1 up",
-                         "tap 1 2 3"};
+    const char* bad[] = {
+        "wait soon", "frames -1", "expect a ~ 1", "expect a == nope", "jump", "back now", "tap",
+        "set state.funds", "type", "key shift", "key end 0", "tap 1 up", "tap 1 2 3",
+        // Runs longer than the command line allows, or past int64.
+        "wait 1e18", "wait 1666667", "frames 100000001", "frames 99999999999999999999"};
     for (const char* line : bad) {
         PlayScript s = parse_play_script(std::string("wait 1\n") + line + "\n");
         EXPECT_FALSE(s.ok) << line;
