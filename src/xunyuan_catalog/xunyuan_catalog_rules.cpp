@@ -164,6 +164,36 @@ std::string battle_outcome_seed_text(const Dict& tpl, const Dict& choice) {
     return tpl.get_string("id") + "|" + seed + "|runtime_battle";
 }
 
+void apply_battle_outcome_rewards(Array templates, const BattleOutcomeReward& reward) {
+    for (const Value& t : templates) {
+        const Dict* tpl = t.if_dict();
+        const Value* nodes = tpl ? tpl->find("nodes") : nullptr;
+        if (!nodes || !nodes->is_dict()) continue;
+        for (const auto& [node_id, node] : *nodes->if_dict()) {
+            const Dict* n = node.if_dict();
+            const Value* choices = n ? n->find("choices") : nullptr;
+            if (!choices || !choices->is_array()) continue;
+            for (const Value& c : *choices->if_array()) {
+                const Dict* choice = c.if_dict();
+                const Value* effects = choice ? choice->find("effects") : nullptr;
+                const Dict* e = effects ? effects->if_dict() : nullptr;
+                const Value* b = e ? e->find("battle") : nullptr;
+                if (!b || !b->is_dict() || b->if_dict()->empty()) continue;
+                Dict battle = b->as_dict();
+                const std::string seed = battle_outcome_seed_text(*tpl, *choice);
+                for (const bool won : {true, false}) {
+                    if (won && choice->has("next")) continue;
+                    const char* key = won ? "win" : "loss";
+                    const Value* outcome = battle.find(key);
+                    const Dict current =
+                        outcome && outcome->is_dict() ? outcome->as_dict() : Dict();
+                    battle.set(key, reward(*tpl, current, won, seed));
+                }
+            }
+        }
+    }
+}
+
 void register_catalog_revision_layers(CatalogRevisionLayers layers) {
     if (catalogue_built)
         std::fprintf(stderr,

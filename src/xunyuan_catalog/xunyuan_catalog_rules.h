@@ -29,6 +29,14 @@ Dict paid_legacy_story_choice(const Dict& tpl, const Dict& choice);
 // text>|runtime_battle". The play-time rules seed the same outcome with the same text.
 std::string battle_outcome_seed_text(const Dict& tpl, const Dict& choice);
 
+// The reward of one duel outcome: (template, the outcome's effects, won, seed text) -> new
+// effects.
+using BattleOutcomeReward =
+    std::function<Dict(const Dict& tpl, const Dict& outcome, bool won, std::string_view seed_text)>;
+// Replaces the `win` and `loss` of every non-empty duel by its reward, the loss only on a
+// route choice (winning there goes on with the story instead of paying). In place.
+void apply_battle_outcome_rewards(Array templates, const BattleOutcomeReward& reward);
+
 // The story revision layers, offered by the module that writes them. A layer left empty is
 // skipped. Register before the first `enabled_templates` call (a host installs its modules
 // before its loading screen asks for the catalogue).

@@ -48,6 +48,40 @@ TEST(XunyuanCatalog, DuelSeedText) {
               "blue_duel|拔剑|runtime_battle");
 }
 
+TEST(XunyuanCatalog, DuelOutcomeRewardsSkipTheRouteWin) {
+    Dict battle{{"enemy_name", "贺七"},
+                {"win", Dict{{"stats", Dict{{"attack", 1.0}}}}},
+                {"loss", Dict{{"stats", Dict{{"attack", -1.0}}}}}};
+    Dict terminal = battle_choice("迎战", "刀光乍起。", battle.duplicate(true));
+    terminal.set("reward_seed_text", "拔刀");
+    Dict route = battle_choice("闯关", "闯过去。", battle.duplicate(true));
+    route.set("next", "gate");
+    Dict no_loss = battle_choice("硬闯", "。", Dict{{"enemy_name", "x"}});
+    Dict empty = battle_choice("空斗", "。", Dict());
+    Dict plain = stat_choice("走开", "speed", "。");
+    Dict tpl{{"id", "blue_duel"},
+             {"nodes",
+              Dict{{"start", Dict{{"choices", Array{terminal, route, no_loss, empty, plain}}}}}}};
+    std::vector<std::string> calls;
+    apply_battle_outcome_rewards(Array{tpl, Value(3)}, [&calls](const Dict& t, const Dict& outcome,
+                                                                bool won, std::string_view seed) {
+        calls.push_back(std::string(seed) + (won ? " win " : " loss ") +
+                        std::to_string(outcome.size()));
+        return Dict{{"martial_exp", "tiny_exp"}, {"from", t.get_string("id")}};
+    });
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{
+                  "blue_duel|拔刀|runtime_battle win 1", "blue_duel|拔刀|runtime_battle loss 1",
+                  "blue_duel|闯关|runtime_battle loss 1", "blue_duel|硬闯|runtime_battle win 0",
+                  "blue_duel|硬闯|runtime_battle loss 0"}));
+    const Dict paid = Dict{{"martial_exp", "tiny_exp"}, {"from", "blue_duel"}};
+    EXPECT_EQ(terminal.get_dict("effects").get_dict("battle").get_dict("win"), paid);
+    EXPECT_EQ(route.get_dict("effects").get_dict("battle").get_dict("win"), battle.get_dict("win"));
+    EXPECT_EQ(route.get_dict("effects").get_dict("battle").get_dict("loss"), paid);
+    EXPECT_TRUE(empty.get_dict("effects").get_dict("battle").empty());
+    EXPECT_EQ(plain.get_dict("effects"), (Dict{{"stats", Dict{{"speed", 1.0}}}}));
+}
+
 TEST(XunyuanCatalog, BuiltOnceAndAlike) {
     const TemplateCatalog& first = enabled_templates();
     EXPECT_EQ(&first, &enabled_templates());
