@@ -111,6 +111,15 @@ const std::vector<ListStep>& list_steps() {
         {"paid legacy choices", When::ALWAYS, on_each(replace_legacy_video_choices)},
         {"female portraits", When::ALWAYS,
          [](Array templates) { people::apply_female_portrait_story(Value(templates)); }},
+        // From here on only with the attribute balance. The layers after the duel rewards
+        // see and stamp them; a stamped outcome is then paid the same at play time.
+        {"duel outcome rewards", When::WITH_ATTRIBUTE_BALANCE,
+         [](Array templates) {
+             apply_battle_outcome_rewards(templates, [](const Dict& tpl, const Dict& outcome,
+                                                        bool won, std::string_view seed) {
+                 return battle_outcome_reward(tpl, Value(outcome), won, seed);
+             });
+         }},
     };
     return steps;
 }

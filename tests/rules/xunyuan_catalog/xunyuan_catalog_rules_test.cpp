@@ -156,6 +156,10 @@ TEST(XunyuanCatalog, StepNamesFollowTheRunner) {
     EXPECT_EQ(listed, ran);
     const std::vector<std::string> without = build_step_names({.with_storybook = false});
     EXPECT_EQ(without.size() + 1, names.size());
+    // Without the attribute balance the build ends after the female portraits.
+    const std::vector<std::string> unbalanced = build_step_names({.with_attribute_balance = false});
+    EXPECT_EQ(unbalanced.back(), "female portraits");
+    EXPECT_NE(std::find(names.begin(), names.end(), "duel outcome rewards"), names.end());
 }
 
 TEST(XunyuanCatalog, LoadingWalkHandlesAtLeastOneTemplateAFrame) {
