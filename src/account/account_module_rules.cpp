@@ -49,20 +49,24 @@ platform::ConfigFile packaged_config() {
 }
 }  // namespace
 
-void MarketAds::request(const std::string& placement, std::function<void(bool, std::string)> done) {
+void MarketAds::request(const std::string& placement, std::function<void(bool, std::string)> done,
+                        std::function<bool()> still_wanted) {
     if (!ads_) {
         if (done) done(false, {});
         return;
     }
     account::RewardedAdService* ads = ads_;
-    ads->request(placement, [this, ads, placement, done](bool earned) {
-        std::string id;
-        if (earned) {
-            id = placement + ":" + std::to_string(++serial_);
-            receipts_[id] = ads->capture_reward_receipt(placement);
-        }
-        if (done) done(earned, id);
-    });
+    ads->request(
+        placement,
+        [this, ads, placement, done](bool earned) {
+            std::string id;
+            if (earned) {
+                id = placement + ":" + std::to_string(++serial_);
+                receipts_[id] = ads->capture_reward_receipt(placement);
+            }
+            if (done) done(earned, id);
+        },
+        std::move(still_wanted));
 }
 
 void MarketAds::confirm_reward_received(const std::string& receipt) {

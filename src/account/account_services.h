@@ -31,8 +31,8 @@ namespace veltmar::account {
 class MarketAds : public items::RewardedAdService {
   public:
     explicit MarketAds(account::RewardedAdService*& ads) : ads_(ads) {}
-    void request(const std::string& placement,
-                 std::function<void(bool, std::string)> done) override;
+    void request(const std::string& placement, std::function<void(bool, std::string)> done,
+                 std::function<bool()> still_wanted) override;
     void confirm_reward_received(const std::string& receipt) override;
     int remaining_today(const std::string& placement) override;
 

@@ -134,7 +134,8 @@ void RewardedAdService::send_ad_event(const std::string& event, const std::strin
     w_.gate->analytics->track(event, Dict{{"ad_placement", placement}, {"ad_provider", provider}});
 }
 
-void RewardedAdService::request(const std::string& placement, Callback callback) {
+void RewardedAdService::request(const std::string& placement, Callback callback,
+                                std::function<bool()> still_wanted) {
     const std::string account = w_.gate ? w_.gate->current_account : std::string();
     DailyAdStatus s = daily_->status(account, placement);
     if (!s.free) send_ad_event("ad_button_click", placement, provider_);
@@ -149,6 +150,7 @@ void RewardedAdService::request(const std::string& placement, Callback callback)
     const bool configured = placement_configured(placement);
     const bool access = w_.gate && w_.gate->access_allowed;
     if (active_ == 0 && configured && s.free && access && w_.tree && w_.tree->current != 0) {
+        wanted_ = std::move(still_wanted);
         start(std::move(callback));
         placement_ = placement;
         trace(active_, placement, "request", "ad_free=true");
@@ -164,6 +166,7 @@ void RewardedAdService::request(const std::string& placement, Callback callback)
         trace(0, placement, "record_preflight_failed", daily_->failure_detail());
         return reject(placement, callback, "AD-RECORD");
     }
+    wanted_ = std::move(still_wanted);
     start(std::move(callback));
     placement_ = placement;
     space_id_ = placement_space_id(placement);
@@ -266,6 +269,15 @@ void RewardedAdService::fail(const std::string& code) {
 
 void RewardedAdService::finish(bool reward, bool watched) {
     if (active_ == 0) return;
+    // An answer its caller no longer takes (another game was loaded meanwhile) would use up
+    // the day's claim without its grant: it is not recorded.
+    std::function<bool()> wanted = std::move(wanted_);
+    wanted_ = nullptr;
+    if (reward && wanted && !wanted()) {
+        trace(active_, placement_, "answer_dropped", "the caller's game changed");
+        fail("AD-SCENE");
+        reward = false;
+    }
     if (reward && !placement_.empty() && !daily_->record(account_, placement_, watched)) {
         trace(active_, placement_, "record_failed", daily_->failure_detail());
         fail(daily_->last_error_stage == "calendar" ? "AD-DATE" : "AD-RECORD");

@@ -68,7 +68,10 @@ class RewardedAdService {
 
     // The gate is made after the service and found once it exists.
     void attach_gate(GateFields* gate) { w_.gate = gate; }
-    void request(const std::string& placement, Callback callback);
+    // `still_wanted`, when given, is asked as the video ends: false drops the reward
+    // unrecorded (the caller's game changed meanwhile).
+    void request(const std::string& placement, Callback callback,
+                 std::function<bool()> still_wanted = {});
     DailyAdStatus daily_status(const std::string& placement);
     std::string daily_hint(const std::string& placement);
     std::string failure_message() const;
@@ -123,6 +126,7 @@ class RewardedAdService {
     int64_t serial_ = 0;
     int64_t active_ = 0;
     Callback completion_;
+    std::function<bool()> wanted_;
     std::string account_;
     int64_t deadline_ = 0;
     std::string placement_;

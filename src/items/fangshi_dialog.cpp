@@ -960,7 +960,8 @@ void open_fangshi_refresh_count_dialog(shell::GameHost& game) {
         int64_t epoch = g->host().progress_epoch;
         auto answered = std::make_shared<bool>(false);
         market_ads(*g).request(
-            MARKET_AD_PLACEMENT, [g, weak, epoch, answered](bool earned, std::string receipt) {
+            MARKET_AD_PLACEMENT,
+            [g, weak, epoch, answered](bool earned, std::string receipt) {
                 if (*answered) return;
                 *answered = true;
                 // A game loaded or started since the request: the answer belongs to another
@@ -979,7 +980,8 @@ void open_fangshi_refresh_count_dialog(shell::GameHost& game) {
                 // Earned: granted even when the popup was closed meanwhile, since the ad was
                 // watched.
                 claim_earned_refresh_reward(*g, weak, receipt);
-            });
+            },
+            [g, epoch] { return g->host().progress_epoch == epoch; });
     });
     finish_popup(popup);
 }

@@ -17,8 +17,11 @@ class RewardedAdService {
   public:
     virtual ~RewardedAdService() = default;
     // `done` runs once, later or at once, with whether the reward was earned and a receipt.
+    // `still_wanted` (may be empty) is asked when the ad ends: false means the caller drops
+    // the answer, so the ad is neither granted nor counted.
     virtual void request(const std::string& placement,
-                         std::function<void(bool earned, std::string receipt)> done) = 0;
+                         std::function<void(bool earned, std::string receipt)> done,
+                         std::function<bool()> still_wanted) = 0;
     // The reward of `receipt` was granted and saved; it now counts for the day.
     virtual void confirm_reward_received(const std::string& receipt) = 0;
     // Ads still countable today for the placement.
@@ -30,8 +33,8 @@ class RewardedAdService {
 class DesktopRewardedAds : public RewardedAdService {
   public:
     static constexpr int DAILY_QUOTA = 10;
-    void request(const std::string& placement,
-                 std::function<void(bool, std::string)> done) override {
+    void request(const std::string& placement, std::function<void(bool, std::string)> done,
+                 std::function<bool()> /*still_wanted*/) override {
         std::string receipt = placement + ":" + std::to_string(++serial_);
         pending_[receipt] = placement;
         bool earned = remaining_today(placement) > 0;

@@ -504,6 +504,7 @@ void give_back_offer(shell::GameHost& game) {
     RecruitFields& f = recruit_fields(game.host());
     refund_recruit_offer(game.host().roster.state, f.offer_charged);
     f.offer_charged = Dict();
+    forget_pending_offer(game.host());
     game.refresh_resource_hud();
 }
 
@@ -526,7 +527,19 @@ bool offer_recruit(shell::GameHost& game, const RecruitOffer& offer) {
         open_recruit_dialog(game, post, target.get_int("target_member_index", -1),
                             target.get_string("target_department_chain"), true, offer.roll_mode);
     recruit_fields(host).offer_charged = offer.charged.duplicate(true);
+    if (dialog) remember_pending_offer(host);
     return dialog != nullptr;
+}
+
+bool reopen_pending_recruit_offer(shell::GameHost& game) {
+    Host& host = game.host();
+    Dict pending = host.roster.state.get_dict(RECRUIT_PENDING_OFFER_KEY);
+    Dict candidate = pending.get_dict("candidate");
+    if (candidate.empty() || recruit_dialog(game)) return false;
+    if (!show_recruit_candidate(game, candidate)) return false;
+    recruit_fields(host).offer_charged = pending.get_dict("charged");
+    remember_pending_offer(host);
+    return true;
 }
 
 // ---------------------------------------------------------------- the dialog
@@ -544,7 +557,6 @@ Control* open_recruit_dialog(shell::GameHost& game, const std::string& target_po
     const std::string mode = people::normalize_recruit_roll_mode(roll_mode);
     if (Node* open = stack.dialog(RECRUIT_DIALOG_FIELD)) stack.close_dialog_node(open);
 
-    RecruitFields& f = recruit_fields(game.host());
     CandidateWorld world = candidate_world(game.host());
     Dict candidate = cached_recruit_candidate(world, target_post, target_member_index,
                                               target_department_chain, force_reroll, mode);
@@ -553,6 +565,14 @@ Control* open_recruit_dialog(shell::GameHost& game, const std::string& target_po
     candidate.set("target_department_chain", target_department_chain);
     candidate.set("recruit_roll_mode", mode);
     candidate.set("source", "xunyuan");
+    return show_recruit_candidate(game, candidate);
+}
+
+Control* show_recruit_candidate(shell::GameHost& game, Dict candidate) {
+    ui::DialogStack& stack = game.dialogs();
+    if (!stack.root_layer()) return nullptr;
+    if (Node* open = stack.dialog(RECRUIT_DIALOG_FIELD)) stack.close_dialog_node(open);
+    RecruitFields& f = recruit_fields(game.host());
     f.candidate = candidate;
     f.offer_charged = Dict();
 
@@ -784,6 +804,7 @@ void sign_recruit_candidate(shell::GameHost& game) {
     }
     f.offer_charged = Dict();
     f.candidate = Dict();
+    forget_pending_offer(host);
     // A signed recruit is saved at once; a failed save is told as every save failure is.
     shell::save_game(host);
 

@@ -36,6 +36,11 @@ struct RecruitOffer {
 // The one entry the encounter's recruit choice calls: finds the seat and opens the dialog
 // with a fresh candidate. False (the charge returned, a notice shown) when the sect is full.
 bool offer_recruit(shell::GameHost& game, const RecruitOffer& offer);
+// The offer the save kept while its dialog was open (its charge already taken): shown again
+// as it was. False when there is none or a recruit dialog is open.
+bool reopen_pending_recruit_offer(shell::GameHost& game);
+// The dialog over a candidate already made (an offer kept by the save).
+Control* show_recruit_candidate(shell::GameHost& game, Dict candidate);
 
 Control* open_recruit_dialog(shell::GameHost& game, const std::string& target_post = {},
                              int64_t target_member_index = -1,

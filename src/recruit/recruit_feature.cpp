@@ -3,6 +3,8 @@
 #include "sect/roster_rules.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
+#include "shell/host.h"
+#include "ui/dialog_stack.h"
 
 namespace veltmar::features {
 
@@ -30,6 +32,16 @@ const shell::GameFeature& recruit_game_feature() {
         };
         // While the signed card flies to its seat the back request is swallowed: the quit
         // prompt would open under the flying card.
+        // An offer the save kept (the game quit or reloaded with the dialog open) comes
+        // back on the main screen as soon as nothing else is open.
+        f.frame = [](shell::GameHost& game, double) {
+            Host& host = game.host();
+            if (host.screen_mode != ScreenMode::MAIN || game.dialogs().depth() != 0 ||
+                recruit::recruit_fields(host).transition_running ||
+                !host.roster.state.get_dict(recruit::RECRUIT_PENDING_OFFER_KEY).has("candidate"))
+                return;
+            recruit::reopen_pending_recruit_offer(game);
+        };
         f.handle_back = [](shell::GameHost& game, bool) {
             return recruit::recruit_fields(game.host()).transition_running;
         };

@@ -43,4 +43,10 @@ SignWorld sign_world(Host& host);
 // Empties the candidate cache and the shown candidate (new game, deleted save, load).
 void forget_recruit_candidates(Host& host);
 
+// The open offer is kept in the state ({candidate, charged}), the candidate by handle, so
+// a quit or a reload with the dialog open finds the offer its charge paid for.
+inline constexpr const char* RECRUIT_PENDING_OFFER_KEY = "recruit_pending_offer";
+void remember_pending_offer(Host& host);
+void forget_pending_offer(Host& host);
+
 }  // namespace veltmar::recruit

@@ -30,6 +30,17 @@ void forget_recruit_candidates(Host& host) {
     f.offer_charged = Dict();
 }
 
+void remember_pending_offer(Host& host) {
+    RecruitFields& f = recruit_fields(host);
+    if (f.candidate.empty()) return forget_pending_offer(host);
+    host.roster.state.set(RECRUIT_PENDING_OFFER_KEY,
+                          Dict{{"candidate", f.candidate}, {"charged", f.offer_charged}});
+}
+
+void forget_pending_offer(Host& host) {
+    host.roster.state.set(RECRUIT_PENDING_OFFER_KEY, Dict());
+}
+
 }  // namespace recruit
 
 namespace features {
@@ -38,15 +49,21 @@ const shell::FeatureModule& recruit_module() {
     static const shell::FeatureModule module = [] {
         shell::FeatureModule m;
         m.name = "recruit";
-        m.state_keys = {"expelled_slots",           "expulsion_year",
-                        "expulsions_this_year",     "reshape_red_trait_pity",
-                        "recent_recruit_portraits", "recruit_portrait_export_v2"};
-        m.load_defaults = {{"expelled_slots", [](Host&) { return Value(Array()); }},
-                           {"expulsion_year", [](Host&) { return Value(int64_t{-1}); }},
-                           {"expulsions_this_year", [](Host&) { return Value(int64_t{0}); }},
-                           {"reshape_red_trait_pity", [](Host&) { return Value(Dict()); }},
-                           {"recent_recruit_portraits", [](Host&) { return Value(Array()); }},
-                           {"recruit_portrait_export_v2", [](Host&) { return Value(false); }}};
+        m.state_keys = {"expelled_slots",
+                        "expulsion_year",
+                        "expulsions_this_year",
+                        "reshape_red_trait_pity",
+                        "recent_recruit_portraits",
+                        "recruit_portrait_export_v2",
+                        recruit::RECRUIT_PENDING_OFFER_KEY};
+        m.load_defaults = {
+            {"expelled_slots", [](Host&) { return Value(Array()); }},
+            {"expulsion_year", [](Host&) { return Value(int64_t{-1}); }},
+            {"expulsions_this_year", [](Host&) { return Value(int64_t{0}); }},
+            {"reshape_red_trait_pity", [](Host&) { return Value(Dict()); }},
+            {"recent_recruit_portraits", [](Host&) { return Value(Array()); }},
+            {"recruit_portrait_export_v2", [](Host&) { return Value(false); }},
+            {recruit::RECRUIT_PENDING_OFFER_KEY, [](Host&) { return Value(Dict()); }}};
         // Loading repairs portraits after the defaults and before the fingerprint.
         m.ensure_loaded = [](Host& host) {
             recruit::CandidateWorld world = recruit::candidate_world(host);

@@ -885,11 +885,24 @@ void run_item_detail_action(shell::GameHost& game, const std::string& action,
         Array inv = s.get_array("inventory_items");
         if (index < 0 || index >= static_cast<int>(inv.size())) return;
         std::string id = instance_id_text(inv.get_dict(index).get("instance_id"));
+        // The install stands only with its save; a refusal leaves the popup open with its
+        // reason.
+        Dict undo = s.duplicate(true);
         std::string why = facilities::use_furnace(s, id, platform::unix_time());
+        if (!why.empty()) {
+            restore_state_in_place(s, undo);
+            tip(game, why, RED_TIP);
+            return;
+        }
+        if (!save_now(game)) {
+            restore_state_in_place(s, undo);
+            refresh_after(game);
+            tip(game, "保存失败，本次操作已回退，请重试", RED_TIP);
+            return;
+        }
         close_item_detail_dialog(game);
         refresh_after(game);
-        tip(game, why.empty() ? shell::authored_text("treasury.furnace_installed") : why,
-            why.empty() ? GREEN_TIP : RED_TIP);
+        tip(game, shell::authored_text("treasury.furnace_installed"), GREEN_TIP);
         return;
     }
     if (action == "take_pills_max" || action == "take_pill") {

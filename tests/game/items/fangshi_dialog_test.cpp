@@ -21,10 +21,15 @@ namespace {
 // An ad service whose answers the test gives by hand.
 struct ManualAds : RewardedAdService {
     std::function<void(bool, std::string)> waiting;
+    std::function<bool()> wanted;
     int confirmed = 0;
-    void request(const std::string&, std::function<void(bool, std::string)> done) override {
+    void request(const std::string&, std::function<void(bool, std::string)> done,
+                 std::function<bool()> still_wanted) override {
         waiting = std::move(done);
+        wanted = std::move(still_wanted);
     }
+    // What the service asks as the video ends: whether the answer would be taken at all.
+    bool answer_wanted() const { return !wanted || wanted(); }
     void confirm_reward_received(const std::string&) override { ++confirmed; }
     int remaining_today(const std::string&) override { return 5; }
     void answer(bool earned) {
@@ -211,6 +216,7 @@ TEST_F(FangshiScreenTest, RefreshCountPopupGrantsWhatWasWatched) {
     button(popup, "ConfirmButton")->emit_click();
     session->wait(0.3);  // past the click rate limit
     ++game().host().progress_epoch;
+    EXPECT_FALSE(ads.answer_wanted()) << "the service is told not to count it";
     ads.answer(true);
     EXPECT_EQ(state().get_int("market_bonus_refreshes"), 55);
     EXPECT_EQ(ads.confirmed, 2);

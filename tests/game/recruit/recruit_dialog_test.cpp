@@ -120,6 +120,8 @@ TEST_F(RecruitDialogTest, AStaleGuardVacancyNeverLocksTheDialog) {
 TEST_F(RecruitDialogTest, ARefusedSeatClosesTheDialogAndGivesBackTheCharge) {
     host().roster.state.set("aptitude_jade", int64_t{70});
     offer(Dict{{"aptitude_jade", int64_t{30}}});
+    EXPECT_FALSE(host().roster.state.get_dict(RECRUIT_PENDING_OFFER_KEY).empty())
+        << "the open offer is kept for the save";
     // The room goes before the player closes the dialog: three members fill stage 0.
     for (int i = 0; i < 3; ++i)
         host().roster.members.push_back(Dict{{"registry_no", int64_t{50 + i}}, {"name", "旧人"}});
@@ -129,6 +131,8 @@ TEST_F(RecruitDialogTest, ARefusedSeatClosesTheDialogAndGivesBackTheCharge) {
     session->frames(30);
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(host().roster.state.get_int("aptitude_jade"), 100) << "the offer's charge came back";
+    EXPECT_TRUE(host().roster.state.get_dict(RECRUIT_PENDING_OFFER_KEY).empty())
+        << "given back, not kept as well";
     EXPECT_TRUE(session->visible_text_contains("已返还"));
     std::string why;
     EXPECT_TRUE(session->tap_text("知道了", why)) << why;

@@ -324,6 +324,40 @@ TEST_F(TreasuryScreenTest, BatchSaleAndOrganise) {
     EXPECT_EQ(last_tip(), "已出售，获得" + std::to_string(expected) + "灵石");
 }
 
+// A furnace installed from its detail: a refusal keeps the popup and tells why, a failed
+// save puts the item and the facility back, a good one installs it.
+TEST_F(TreasuryScreenTest, FurnaceInstallStandsOnlyWithItsSave) {
+    put({item(1, "refining_furnace_01", 0, 0, 0), item(2, "refining_furnace_02", 0, 4, 0)});
+    open();
+    tap("PageView/PageContent/TreasuryItem_1");
+    ASSERT_NE(detail(), nullptr);
+    EXPECT_EQ(button_label("ActionButton"), "使用");
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    EXPECT_EQ(last_tip(), "已有更高级的锻造炉，无法使用");
+    ASSERT_NE(detail(), nullptr) << "the refusal keeps the popup";
+    EXPECT_TRUE(find(1).has("definition_id"));
+    game().dialogs().close_dialog_node(detail());
+    session->frames(3);
+
+    tap("PageView/PageContent/TreasuryItem_2");
+    ASSERT_NE(detail(), nullptr);
+    Dict before = storage();
+    Dict facilities = state().get("sect_facilities").duplicate(true).as_dict();
+    Dict leader = game().host().roster.leader;
+    game().host().roster.leader = Dict();  // the transactional save refuses without a leader
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    game().host().roster.leader = leader;
+    EXPECT_EQ(last_tip(), "保存失败，本次操作已回退，请重试");
+    EXPECT_EQ(storage(), before);
+    EXPECT_EQ(state().get("sect_facilities").as_dict(), facilities);
+
+    session->wait(0.3);  // past the click rate limit
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    EXPECT_EQ(detail(), nullptr);
+    EXPECT_FALSE(find(2).has("definition_id"));
+    EXPECT_EQ(state().get_dict("sect_facilities").get_int("smith", 1), 2);
+}
+
 // The detail popup from a card: its buttons, the sale, and an equip whose save fails
 // leaving everything exactly as it was.
 TEST_F(TreasuryScreenTest, DetailPopupSellAndEquipRestore) {

@@ -40,6 +40,27 @@ TEST(RewardedAds, AWatchedVideoPausesThenGrantsAndCounts) {
               "今日已领取 1/10 次\n今日已看广告 1/10 次，满10次当日免广告");
 }
 
+// The caller's game changed while the video ran: the answer is dropped, so the claim is
+// neither granted nor counted against the day's cap.
+TEST(RewardedAds, AnAnswerTheCallerNoLongerTakesIsNotCounted) {
+    Phone phone;
+    phone.play_as("acc-a");
+    bool wanted = true;
+    Answer a;
+    phone.ads->request("market_refresh", a.fn(), [&wanted] { return wanted; });
+    wanted = false;  // another game was loaded meanwhile
+    phone.plugins.drain();
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_FALSE(a.result);
+    EXPECT_EQ(phone.ads->daily_status("market_refresh").used, 0);
+    // A request whose caller still takes the answer counts as ever.
+    Answer b;
+    phone.ads->request("market_refresh", b.fn(), [] { return true; });
+    phone.plugins.drain();
+    EXPECT_TRUE(b.result);
+    EXPECT_EQ(phone.ads->daily_status("market_refresh").used, 1);
+}
+
 TEST(RewardedAds, FailuresEndWithTheirCodes) {
     struct Case {
         std::string mode;
