@@ -48,10 +48,24 @@ BattleActorBalance::DesignedIdentityLookup& designed_identity_lookup() {
     return lookup;
 }
 
+XunyuanGrowthHooks& growth_hooks() {
+    static XunyuanGrowthHooks hooks;
+    return hooks;
+}
+
+Dict growth_origin(const Dict& person) {
+    const Value* o = person.find("xunyuan_growth_origin");
+    return o && o->is_dict() ? o->as_dict() : Dict();
+}
+
 }  // namespace
 
 void BattleActorBalance::set_designed_identity_lookup(DesignedIdentityLookup lookup) {
     designed_identity_lookup() = std::move(lookup);
+}
+
+void set_xunyuan_growth_hooks(XunyuanGrowthHooks hooks) {
+    growth_hooks() = std::move(hooks);
 }
 
 int64_t BattleActorBalance::stable_hash(std::string_view text) {
@@ -136,13 +150,14 @@ void BattleActorBalance::apply(people::PeopleHost* host, Dict person, std::strin
         }
     }
     if (xunyuan) {
-        // Encounter growth belongs to the encounter rules; only the remembered origin is
-        // honoured here.
-        const Value* o = person.find("xunyuan_growth_origin");
-        if (o && o->is_dict()) {
-            origin = o->as_dict();
-            std::string seed = origin.get_string("seed");
-            if (!seed.empty()) identity = seed;
+        origin = growth_origin(person);
+        std::string seed = origin.get_string("seed");
+        if (!seed.empty()) identity = seed;
+        // The growth stamps the origin of a person met for the first time and moves the
+        // realm on by the game time passed.
+        if (growth_hooks().prepare) {
+            growth_hooks().prepare(host, person, identity);
+            origin = growth_origin(person);
         }
     }
     int64_t realm = clamp_realm(person.get_int("jianghu_level_index", 0));
@@ -225,6 +240,7 @@ void BattleActorBalance::apply(people::PeopleHost* host, Dict person, std::strin
     ensure_refinement(person);
     person.set("role_template_background_path", people::role_template_background_path(person));
     people::apply_fixed_talents(person, person.get_string("talent_archetype"));
+    if (xunyuan && growth_hooks().apply) growth_hooks().apply(host, person, identity);
 }
 
 void BattleActorBalance::equip(Dict person, std::string_view identity_in) {

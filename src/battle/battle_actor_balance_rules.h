@@ -18,6 +18,15 @@ class PeopleHost;
 
 namespace veltmar::battle {
 
+// The growth of encounter persons with game time, given by the encounter rules: `prepare`
+// runs before the attributes of the "xunyuan" context are worked out, `apply` last. Without
+// them encounter persons keep the realm and attributes they were met with.
+struct XunyuanGrowthHooks {
+    std::function<void(people::PeopleHost*, Dict, std::string_view)> prepare;
+    std::function<void(people::PeopleHost*, Dict, std::string_view)> apply;
+};
+void set_xunyuan_growth_hooks(XunyuanGrowthHooks hooks);
+
 struct BattleActorBalance {
     static constexpr int VERSION = 8;
     static constexpr int REFINEMENT_VERSION = 2;

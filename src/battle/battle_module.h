@@ -138,6 +138,10 @@ class HostBattle : public BattleHost {
     void sect_battle_finish_stage(bool success) override;
     // The pending record of the explored map (its `pending_id`), else the oldest of the map.
     Dict grant_pending_treasure_map_boss_rewards(const Dict& context, bool success) override;
+    // The encounter rules, when the encounter feature is registered.
+    Dict finish_battle_choice(const Dict& person, const Dict& tpl, const Dict& choice,
+                              const Dict& pending_result, bool won) override;
+    std::string fixed_portrait_card_path(std::string_view gender, std::string_view seed) override;
     // Empties the run, the pending battle and the expedition power cache.
     void reset();
 

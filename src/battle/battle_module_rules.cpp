@@ -16,6 +16,7 @@
 #include "shell/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
+#include "xunyuan/xunyuan_service.h"
 
 namespace veltmar {
 
@@ -154,6 +155,19 @@ Dict HostBattle::grant_pending_treasure_map_boss_rewards(const Dict& context, bo
                                      : items::resolve_pending_treasure_map_battle(
                                            host_.roster.state, pending_id, success, &host_.rng);
     return reward.get_bool("ok") ? reward : Dict();
+}
+
+Dict HostBattle::finish_battle_choice(const Dict& person, const Dict& tpl, const Dict& choice,
+                                      const Dict& pending_result, bool won) {
+    if (auto* rules = host_.features.service<xunyuan::XunyuanService>())
+        return rules->finish_battle_choice(person, tpl, choice, pending_result, won);
+    return BattleHost::finish_battle_choice(person, tpl, choice, pending_result, won);
+}
+
+std::string HostBattle::fixed_portrait_card_path(std::string_view gender, std::string_view seed) {
+    if (auto* rules = host_.features.service<xunyuan::XunyuanService>())
+        return rules->fixed_portrait_card_path(gender, seed);
+    return BattleHost::fixed_portrait_card_path(gender, seed);
 }
 
 void HostBattle::reset() {

@@ -1,0 +1,47 @@
+#pragma once
+
+// The encounter feature as the host sees it: the rules' host over the game's Host and the
+// service other features call. Registered by the `FEATURE(xunyuan)` line of the host's list.
+
+#include <memory>
+
+#include "xunyuan/xunyuan_host.h"
+#include "xunyuan/xunyuan_service.h"
+
+namespace veltmar {
+class Host;
+}
+
+namespace veltmar::xunyuan {
+
+// The encounter rules' host over the game's Host: state, generator, people rules, portraits
+// and the neighbouring features.
+class HostXunyuan : public XunyuanHost {
+  public:
+    explicit HostXunyuan(Host& host) : host_(host) {}
+    Dict state() override;
+    SeededRandom& rng() override;
+    people::PeopleHost* people_host() override;
+    Array portrait_card_paths(std::string_view gender) override;
+    std::string first_portrait_card_path(std::string_view gender) override;
+    bool portrait_exists(std::string_view path) override;
+
+  private:
+    Host& host_;
+};
+
+struct XunyuanFields : XunyuanService {
+    std::unique_ptr<HostXunyuan> adapter;
+    XunyuanHost& rules_host() override { return *adapter; }
+    Dict finish_battle_choice(Dict person, const Dict& tpl, const Dict& choice,
+                              const Dict& pending_result, bool won) override;
+    std::string fixed_portrait_card_path(std::string_view gender, std::string_view seed) override;
+    Dict detail_person(const Dict& source) override;
+};
+
+XunyuanFields& xunyuan_fields(Host& host);
+
+// The growth hooks of the battle rules' encounter context. Idempotent.
+void install_rules_hooks();
+
+}  // namespace veltmar::xunyuan

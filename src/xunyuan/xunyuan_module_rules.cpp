@@ -1,0 +1,86 @@
+#include "xunyuan/xunyuan_module.h"
+
+#include "battle/battle_actor_balance_rules.h"
+#include "shell/feature_module.h"
+#include "shell/host.h"
+#include "xunyuan/xunyuan_choice_rules.h"
+#include "xunyuan/xunyuan_detail_rules.h"
+#include "xunyuan/xunyuan_npc_growth_rules.h"
+
+namespace veltmar {
+
+namespace xunyuan {
+
+Dict HostXunyuan::state() {
+    return host_.roster.state;
+}
+SeededRandom& HostXunyuan::rng() {
+    return host_.rng;
+}
+people::PeopleHost* HostXunyuan::people_host() {
+    return &host_.people_host;
+}
+Array HostXunyuan::portrait_card_paths(std::string_view gender) {
+    return host_.portraits.portrait_card_paths(gender);
+}
+std::string HostXunyuan::first_portrait_card_path(std::string_view gender) {
+    return host_.portraits.first_portrait_card_path(gender);
+}
+bool HostXunyuan::portrait_exists(std::string_view path) {
+    return host_.portraits.packaged_exists(path);
+}
+
+Dict XunyuanFields::finish_battle_choice(Dict person, const Dict& tpl, const Dict& choice,
+                                         const Dict& pending_result, bool won) {
+    return xunyuan::finish_battle_choice(*adapter, adapter->state(), person, tpl, choice,
+                                         pending_result, won);
+}
+
+std::string XunyuanFields::fixed_portrait_card_path(std::string_view gender,
+                                                    std::string_view seed) {
+    return xunyuan_fixed_portrait_card_path(*adapter, gender, seed);
+}
+
+Dict XunyuanFields::detail_person(const Dict& source) {
+    return xunyuan_detail_person(*adapter, source);
+}
+
+XunyuanFields& xunyuan_fields(Host& host) {
+    return host.features.fields<XunyuanFields>();
+}
+
+void install_rules_hooks() {
+    battle::set_xunyuan_growth_hooks({npc_growth::prepare, npc_growth::apply});
+}
+
+}  // namespace xunyuan
+
+namespace features {
+
+const shell::FeatureModule& xunyuan_module() {
+    static const shell::FeatureModule module = [] {
+        shell::FeatureModule m;
+        m.name = "xunyuan";
+        // The attribute outcomes already seen, by choice; it only grows.
+        m.state_keys = {"xunyuan_known_attribute_choices"};
+        m.start_state = [](Dict& s) { s.set("xunyuan_known_attribute_choices", Dict()); };
+        m.install = [](Host& host) {
+            xunyuan::install_rules_hooks();
+            xunyuan::XunyuanFields& fields = xunyuan::xunyuan_fields(host);
+            fields.adapter = std::make_unique<xunyuan::HostXunyuan>(host);
+            host.features.provide<xunyuan::XunyuanService>(fields);
+        };
+        m.ensure_loaded = [](Host& host) {
+            // A memory of another shape (an edited save) starts afresh rather than mislead.
+            Dict state = host.roster.state;
+            if (!state.get("xunyuan_known_attribute_choices").is_dict())
+                state.set("xunyuan_known_attribute_choices", Dict());
+        };
+        return m;
+    }();
+    return module;
+}
+
+}  // namespace features
+
+}  // namespace veltmar

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include "rules/xunyuan/xunyuan_test_host.h"
+#include "xunyuan/xunyuan_roll_rules.h"
+
+namespace {
+
+using namespace veltmar;
+using namespace veltmar::xunyuan;
+using xunyuan_test::fixture_template;
+using xunyuan_test::stat_choice;
+using xunyuan_test::TestXunyuanHost;
+
+class XunyuanRollTest : public ::testing::Test {
+  protected:
+    void SetUp() override { clear_roll_caches(); }
+    void TearDown() override { clear_roll_caches(); }
+
+    // One template per type of the table's first eight rows, and the rest as given.
+    static Dict typed(const std::string& id, const std::string& type, int64_t rarity) {
+        return fixture_template(id, rarity, Array{stat_choice("静坐", "vitality", 1.0)}, "daily",
+                                Dict{{"type_id", type}});
+    }
+};
+
+TEST_F(XunyuanRollTest, TypeWeightsWithoutRepeatOrPityTerms) {
+    const char* types[] = {"gate_tales", "market_chance", "practice_insight", "dao_duel",
+                           "ill_omen",   "secret_trace",  "dao_echo",         "heaven_line"};
+    struct Case {
+        int64_t sect_stage;
+        double expected[8];
+        double total;
+    } cases[] = {
+        {0, {28.8, 11, 13.2, 10.5, 4.2, 7.2, 2.4, 0.09}, 77.39},
+        {32, {20.4, 9.35, 12, 16.1, 14.4, 9.9, 5.2, 0.45}, 87.8},
+    };
+    for (const Case& c : cases) {
+        Dict context{{"dao_heart_factor", 1.0},
+                     {"roster_count", 6},
+                     {"can_recruit", false},
+                     {"exclude_equipment", true},
+                     {"sect_stage", c.sect_stage}};
+        double total = 0.0;
+        for (int i = 0; i < 8; ++i) {
+            double weight = 0.0;
+            for (const XunyuanTypeDef& def : xunyuan_type_defs())
+                if (def.id == types[i]) weight = def.weight;
+            weight *= xunyuan_type_context_multiplier(types[i], context);
+            EXPECT_NEAR(weight, c.expected[i], 1e-9) << types[i] << " at stage " << c.sect_stage;
+            total += weight;
+        }
+        EXPECT_NEAR(total, c.total, 1e-9);
+    }
+}
+
+TEST_F(XunyuanRollTest, DaoHeartFactorBendsTheRareTypes) {
+    struct Case {
+        double factor;
+        double heaven_line;
+        double ill_omen;
+    } cases[] = {{1.25, 1.4, 0.78}, {0.85, 0.76, 1.135}, {3.0, 1.4, 0.78}, {1.0, 1.0, 1.0}};
+    for (const Case& c : cases) {
+        Dict context{{"dao_heart_factor", c.factor}};
+        EXPECT_NEAR(xunyuan_dao_heart_type_multiplier("heaven_line", context), c.heaven_line,
+                    1e-12);
+        EXPECT_NEAR(xunyuan_dao_heart_type_multiplier("ill_omen", context), c.ill_omen, 1e-12);
+        EXPECT_EQ(xunyuan_dao_heart_type_multiplier("gate_guest", context), 1.0);
+    }
+    // Without a factor the actor's dao heart over 100 counts, within the same bounds.
+    EXPECT_NEAR(xunyuan_dao_heart_factor(Dict{{"person", Dict{{"initiative", 110}}}}), 1.1, 1e-12);
+    EXPECT_NEAR(xunyuan_dao_heart_factor(Dict{{"person", Dict{{"initiative", 10}}}}), 0.85, 1e-12);
+    EXPECT_NEAR(xunyuan_dao_heart_factor(Dict()), 1.0, 1e-12);
+}
+
+TEST_F(XunyuanRollTest, GatesRepeatsAndStreaks) {
+    Dict base{{"roster_count", 6}, {"dao_heart_factor", 1.0}};
+    auto with = [&](std::initializer_list<std::pair<std::string, Value>> extra) {
+        Dict c = base.duplicate(true);
+        for (const auto& [k, v] : extra) c.set(k, v);
+        return c;
+    };
+    EXPECT_EQ(xunyuan_type_context_multiplier("heaven_line", with({{"heaven_line_cooldown", 1}})),
+              0.0);
+    EXPECT_EQ(xunyuan_type_context_multiplier("gate_guest", base), 0.0);
+    EXPECT_GT(xunyuan_type_context_multiplier("gate_guest", with({{"can_recruit", true}})), 0.0);
+    EXPECT_EQ(xunyuan_type_context_multiplier("ill_omen", with({{"roster_count", 5}})), 0.0);
+    EXPECT_GT(
+        xunyuan_type_context_multiplier("ill_omen", with({{"roster_count", 5}, {"sect_stage", 5}})),
+        0.0);
+    EXPECT_EQ(xunyuan_type_context_multiplier("crown_spirit", with({{"equipment_streak", 3}})),
+              0.0);
+    // A type repeated twice in a row weighs a third; once is no penalty.
+    double plain = xunyuan_type_context_multiplier("gate_tales", base);
+    EXPECT_NEAR(xunyuan_type_context_multiplier(
+                    "gate_tales", with({{"last_type_id", "gate_tales"}, {"same_type_streak", 2}})),
+                plain * 0.35, 1e-12);
+    EXPECT_EQ(xunyuan_type_context_multiplier(
+                  "gate_tales", with({{"last_type_id", "gate_tales"}, {"same_type_streak", 1}})),
+              plain);
+    // Rarity streaks.
+    EXPECT_EQ(
+        xunyuan_rarity_repeat_multiplier(3, Dict{{"last_rarity", 3}, {"same_rarity_streak", 1}}),
+        0.6);
+    EXPECT_EQ(
+        xunyuan_rarity_repeat_multiplier(3, Dict{{"last_rarity", 3}, {"same_rarity_streak", 2}}),
+        0.35);
+    EXPECT_EQ(
+        xunyuan_rarity_repeat_multiplier(3, Dict{{"last_rarity", 3}, {"same_rarity_streak", -4}}),
+        1.0);
+    EXPECT_EQ(
+        xunyuan_rarity_repeat_multiplier(2, Dict{{"last_rarity", 3}, {"same_rarity_streak", 2}}),
+        1.0);
+    // An empty context bars nothing.
+    for (const char* t : {"gate_guest", "ill_omen", "heaven_line"})
+        EXPECT_EQ(xunyuan_type_context_multiplier(t, Dict()), 1.0);
+}
+
+TEST_F(XunyuanRollTest, TemplateWeightTerms) {
+    Dict low = typed("w_low", "gate_tales", 2);
+    Dict high = typed("w_high", "gate_tales", 5);
+    Array recent{"w_low", "w_high"};
+    Dict context{{"sect_stage", 40}};
+    EXPECT_NEAR(template_final_weight(low, Array(), context), 27.0, 1e-12);
+    EXPECT_NEAR(template_final_weight(low, recent, context), 27.0 * 0.2, 1e-12);
+    EXPECT_EQ(template_final_weight(high, recent, context), 0.0);
+    // Stage index 1: rare plain templates weigh ×0.55; equipment templates do not.
+    EXPECT_NEAR(template_final_weight(high, Array(), Dict()), 7.0 * 0.55, 1e-12);
+    EXPECT_NEAR(template_final_weight(typed("w_eq", "cloud_boots", 6), Array(), Dict()), 4.0,
+                1e-12);
+    EXPECT_NEAR(template_final_weight(typed("w_duel", "dao_duel", 3), Array(), context), 20 * 1.15,
+                1e-12);
+    // Boosts: the text key of a rarity, negative as 0.
+    Dict boosted{{"rarity_weight_multipliers", Dict{{"2", 3.0}, {"5", -1.0}}}, {"sect_stage", 40}};
+    EXPECT_NEAR(template_final_weight(low, Array(), boosted), 81.0, 1e-12);
+    EXPECT_EQ(template_final_weight(high, Array(), boosted), 0.0);
+}
+
+TEST_F(XunyuanRollTest, TypeInference) {
+    auto battle_choice =
+        Dict{{"text", "应战"},
+             {"effects", Dict{{"battle", Dict{{"win", Dict{{"armor", Dict{{"family", 0}}}}}}}}}};
+    struct Case {
+        Dict tpl;
+        const char* type;
+    } cases[] = {
+        {fixture_template("i_armor", 3, Array{battle_choice}), "armor_guard"},
+        {fixture_template("i_recruit", 5,
+                          Array{xunyuan_test::effect_choice("收徒", Dict{{"recruit", Dict()}})}),
+         "gate_guest"},
+        {fixture_template("i_heaven", 6, Array{stat_choice("拜", "attack", 1)}, "daily",
+                          Dict{{"entry", "{actor}望见天门洞开。"}}),
+         "heaven_line"},
+        {fixture_template("i_trace", 5, Array{stat_choice("拜", "attack", 1)}, "daily",
+                          Dict{{"entry", "{actor}望见天门洞开。"}}),
+         "secret_trace"},
+        {fixture_template("i_echo", 4, Array{stat_choice("拜", "attack", 1)}, "inheritance"),
+         "dao_echo"},
+        {fixture_template("i_omen", 2, Array{stat_choice("拜", "attack", 1)}, "calamity"),
+         "ill_omen"},
+        {fixture_template("i_duel", 2, Array{stat_choice("拜", "attack", 1)}, "battle"),
+         "dao_duel"},
+        {fixture_template("i_jade", 2,
+                          Array{xunyuan_test::effect_choice("取", Dict{{"recruit_jade", 5}})}),
+         "secret_trace"},
+        {fixture_template("i_trade", 1, Array{stat_choice("买", "attack", 1)}, "trade"),
+         "market_chance"},
+        {fixture_template("i_art", 1, Array{stat_choice("读", "attack", 1)}, "martial_art"),
+         "practice_insight"},
+        {fixture_template("i_plain", 1, Array{stat_choice("坐", "attack", 1)}), "gate_tales"},
+        {fixture_template("i_named", 1, Array{stat_choice("坐", "attack", 1)}, "daily",
+                          Dict{{"type_id", "custom_row"}}),
+         "custom_row"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(template_type_id(c.tpl), c.type) << c.tpl.get_string("id");
+    EXPECT_EQ(xunyuan_type_label("custom_row"), "custom_row");
+    EXPECT_EQ(template_type_label(cases[0].tpl), "护身灵甲");
+    EXPECT_TRUE(template_is_equipment(cases[0].tpl));
+    EXPECT_FALSE(template_auto_allowed(cases[1].tpl));
+    EXPECT_TRUE(template_auto_allowed(cases[0].tpl));
+}
+
+TEST_F(XunyuanRollTest, Availability) {
+    Dict female = typed("a_f", "gate_tales", 1);
+    female.set("required_actor_gender", " Female ");
+    EXPECT_TRUE(template_available_for_context(female, Dict{{"person", Dict{{"gender", "女"}}}}));
+    EXPECT_FALSE(template_available_for_context(female, Dict{{"person", Dict{{"gender", "男"}}}}));
+    EXPECT_FALSE(template_available_for_context(female, Dict()));
+    Dict boots = typed("a_boots", "cloud_boots", 6);
+    EXPECT_FALSE(
+        template_available_for_context(boots, Dict{{"person", Dict{{"jianghu_level_index", 5}}}}));
+    EXPECT_TRUE(
+        template_available_for_context(boots, Dict{{"person", Dict{{"jianghu_level_index", 6}}}}));
+    EXPECT_TRUE(template_available_for_context(boots, Dict{{"sect_stage", 1}}));
+    EXPECT_FALSE(template_available_for_context(typed("a_guest", "gate_guest", 5), Dict{{"x", 1}}));
+    EXPECT_TRUE(template_available_for_context(typed("a_guest", "gate_guest", 5), Dict()));
+    EXPECT_FALSE(
+        template_available_for_context(typed("a_omen", "ill_omen", 2), Dict{{"roster_count", 5}}));
+    EXPECT_EQ(normalized_gender(" M "), "男");
+    EXPECT_EQ(normalized_gender("woman"), "女");
+    EXPECT_EQ(normalized_gender("其他"), "");
+}
+
+TEST_F(XunyuanRollTest, RollDrawsOnceForTypeAndOnceForTemplate) {
+    TestXunyuanHost host;
+    for (int i = 0; i < 6; ++i)
+        host.templates.push_back(
+            typed("d" + std::to_string(i), i % 2 ? "gate_tales" : "market_chance", 1 + i % 3));
+    Dict context{{"roster_count", 6}, {"sect_stage", 3}};
+    host.rng_.seed(99);
+    Dict first = roll_template(host, Array(), 1, context);
+    uint64_t after = host.rng_.state();
+    SeededRandom expected(99);
+    expected.randf();
+    expected.randf();
+    EXPECT_EQ(after, expected.state()) << "one real for the type, one for the template";
+    host.rng_.seed(99);
+    EXPECT_EQ(roll_template(host, Array(), 1, context).get_string("id"), first.get_string("id"));
+    EXPECT_FALSE(first.get_bool("selection_cycle_reset", true));
+    EXPECT_TRUE(first.get_array("selection_cycle_ids").empty());
+
+    // Nothing qualifies: an empty record and no draw at all.
+    uint64_t before = host.rng_.state();
+    EXPECT_TRUE(roll_template(host, Array(), 4, context).empty());
+    EXPECT_TRUE(roll_template(host, Array(), 1, Dict{{"equipment_only", true}}).empty());
+    EXPECT_EQ(host.rng_.state(), before);
+}
+
+TEST_F(XunyuanRollTest, ForcedTypeAndEquipmentStreakFallBackToTemplateWeights) {
+    TestXunyuanHost host;
+    host.templates =
+        Array{typed("e_art", "artifact_seed", 3), typed("e_scroll", "scripture_scroll", 3),
+              typed("e_tale", "gate_tales", 1)};
+    // Every equipment type weighs 0: the type draw yields none and one draw picks among all.
+    Dict context{{"equipment_only", true}, {"equipment_streak", 3}};
+    host.rng_.seed(5);
+    Dict rolled = roll_template(host, Array(), 1, context);
+    EXPECT_TRUE(template_is_equipment(rolled));
+    SeededRandom one(5);
+    one.randf();
+    EXPECT_EQ(host.rng_.state(), one.state());
+    // A forced type makes no type draw.
+    host.rng_.seed(5);
+    EXPECT_EQ(roll_template(host, Array(), 1, Dict{{"forced_type_id", "scripture_scroll"}})
+                  .get_string("id"),
+              "e_scroll");
+    EXPECT_EQ(host.rng_.state(), one.state());
+}
+
+TEST_F(XunyuanRollTest, RecentFiltersAndCycleReset) {
+    TestXunyuanHost host;
+    host.templates = Array{typed("r1", "gate_tales", 5), typed("r2", "gate_tales", 5)};
+    Dict context{{"forced_type_id", "gate_tales"}};
+    // Both among the six most recent: the hard filter is dropped; both weigh 0, so the pick
+    // is a uniform integer draw.
+    host.rng_.seed(3);
+    Dict rolled = roll_template(host, Array{"r1", "r2"}, 1, context);
+    EXPECT_FALSE(rolled.empty());
+    SeededRandom uniform(3);
+    uniform.randi_range(0, 1);
+    EXPECT_EQ(host.rng_.state(), uniform.state());
+    // Only r1 recent: r2 always.
+    for (uint64_t s = 0; s < 20; ++s) {
+        host.rng_.seed(s);
+        EXPECT_EQ(roll_template(host, Array{"r1"}, 1, context).get_string("id"), "r2");
+    }
+    // Every passing template seen in the cycle: all of them, and the cycle resets.
+    Dict cycle{{"cycle_seen_ids", Array{"r1", "r2"}}};
+    Dict reset = roll_template(host, Array(), 1, cycle);
+    EXPECT_TRUE(reset.get_bool("selection_cycle_reset"));
+    EXPECT_EQ(reset.get_array("selection_cycle_ids"), (Array{"r1", "r2"}));
+    Dict narrowed = roll_template(host, Array(), 1, Dict{{"cycle_seen_ids", Array{"r1"}}});
+    EXPECT_EQ(narrowed.get_string("id"), "r2");
+    EXPECT_FALSE(narrowed.get_bool("selection_cycle_reset"));
+}
+
+TEST_F(XunyuanRollTest, AutomaticPoolLeavesOutRecruitsAndEarlyOmens) {
+    TestXunyuanHost host;
+    host.templates = Array{
+        typed("p_tale", "gate_tales", 1), typed("p_omen", "ill_omen", 2),
+        fixture_template("p_guest", 5,
+                         Array{xunyuan_test::effect_choice("收徒", Dict{{"recruit", Dict()}})})};
+    Dict context{{"auto_xunyuan", true}, {"can_recruit", true}, {"person", Dict{{"gender", "男"}}}};
+    Array pool = auto_template_pool(host, context);
+    ASSERT_EQ(pool.size(), 1u);
+    EXPECT_EQ(pool[0].as_dict().get_string("id"), "p_tale");
+    // Later in the sect's life the omen comes in, under another key.
+    Dict later = context.duplicate(true);
+    later.set("sect_stage", 5);
+    EXPECT_EQ(auto_template_pool(host, later).size(), 2u);
+    // A cached pool is handed out unchanged even when the catalogue list moved.
+    host.templates.push_back(typed("p_new", "gate_tales", 1));
+    EXPECT_EQ(auto_template_pool(host, context).size(), 1u);
+    // The roll of an automatic encounter draws from the pool.
+    for (uint64_t s = 0; s < 10; ++s) {
+        host.rng_.seed(s);
+        EXPECT_EQ(roll_template(host, Array(), 1, context).get_string("id"), "p_tale");
+    }
+    // At most 64 pools: the 65th key empties the cache first.
+    for (int realm = 0; realm < 70; ++realm) {
+        Dict c = context.duplicate(true);
+        c.set("person", Dict{{"gender", "女"}, {"jianghu_level_index", realm}});
+        auto_template_pool(host, c);
+    }
+    EXPECT_EQ(auto_template_pool(host, context).size(), 2u) << "rebuilt after the cache emptied";
+}
+
+TEST_F(XunyuanRollTest, RollNeverReturnsFilteredOrUnavailableTemplates) {
+    TestXunyuanHost host;
+    const char* types[] = {"gate_tales",  "market_chance", "dao_duel",     "ill_omen",
+                           "heaven_line", "artifact_seed", "crown_spirit", "personal_jade",
+                           "gate_guest",  "secret_trace"};
+    for (int i = 0; i < 40; ++i) {
+        Dict t = typed("q" + std::to_string(i), types[i % 10], 1 + (i * 7) % 6);
+        if (i % 9 == 0) t.set("required_actor_gender", i % 2 ? "女" : "男");
+        host.templates.push_back(t);
+    }
+    SeededRandom contexts(4242);
+    for (int n = 0; n < 400; ++n) {
+        Dict person{{"gender", contexts.randi_range(0, 1) ? "男" : "女"},
+                    {"jianghu_level_index", contexts.randi_range(0, 7)},
+                    {"initiative", contexts.randi_range(20, 200)}};
+        Dict context{{"person", person},
+                     {"can_recruit", contexts.randi_range(0, 1) == 1},
+                     {"roster_count", contexts.randi_range(0, 12)},
+                     {"sect_stage", contexts.randi_range(0, 54)},
+                     {"equipment_streak", contexts.randi_range(0, 4)},
+                     {"heaven_line_cooldown", contexts.randi_range(0, 1)},
+                     {"exclude_equipment", contexts.randi_range(0, 3) == 0},
+                     {"last_rarity", contexts.randi_range(0, 6)},
+                     {"same_rarity_streak", contexts.randi_range(0, 3)}};
+        if (contexts.randi_range(0, 4) == 0)
+            context.set("exact_rarity", contexts.randi_range(1, 6));
+        int64_t min_rarity = contexts.randi_range(1, 4);
+        uint64_t seed = contexts.next_u64();
+        host.rng_.seed(seed);
+        Dict rolled = roll_template(host, Array(), min_rarity, context);
+        if (rolled.empty()) continue;
+        EXPECT_TRUE(template_available_for_context(rolled, context)) << rolled.get_string("id");
+        EXPECT_GE(rolled.get_int("rarity"), min_rarity);
+        if (context.get_bool("exclude_equipment")) EXPECT_FALSE(template_is_equipment(rolled));
+        if (context.has("exact_rarity"))
+            EXPECT_EQ(rolled.get_int("rarity"), context.get_int("exact_rarity"));
+        host.rng_.seed(seed);
+        EXPECT_EQ(roll_template(host, Array(), min_rarity, context).get_string("id"),
+                  rolled.get_string("id"));
+        // The roll hands out a copy: changing it leaves the catalogue alone.
+        rolled.set("name", "改");
+    }
+    for (const Value& v : host.templates) EXPECT_NE(v.as_dict().get_string("name"), "改");
+}
+
+TEST_F(XunyuanRollTest, RarityInfoClamps) {
+    EXPECT_EQ(rarity_info(0).get_string("name"), "白");
+    EXPECT_EQ(rarity_info(9).get_string("color"), "#c4233e");
+    EXPECT_EQ(rarity_info(3).get_float("weight"), 20.0);
+}
+
+}  // namespace
