@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "battle/battle_actor_balance_rules.h"
+#include "battle/battle_flow_rules.h"
+#include "battle/battle_module.h"
+#include "people/attribute_rules.h"
+#include "people/cultivation_rules.h"
+#include "shell/host.h"
+#include "xunyuan/xunyuan_choice_rules.h"
+#include "xunyuan/xunyuan_detail_rules.h"
+#include "xunyuan/xunyuan_module.h"
+#include "xunyuan/xunyuan_npc_growth_rules.h"
+
+using namespace veltmar;
+
+namespace {
+
+class XunyuanModuleTest : public ::testing::Test {
+  protected:
+    Host host;
+    battle::BattleHost& battle_host() {
+        return host.features.service<battle::BattleService>()->battle_host();
+    }
+    xunyuan::XunyuanService& rules() { return *host.features.service<xunyuan::XunyuanService>(); }
+    Dict leader() {
+        Dict leader = shell::roll_host_leader(host);
+        leader.set("martial_exp", people::cultivation_exp_for_step(40));
+        leader.set("cultivation_bank_model", false);
+        people::update_person_jianghu_level(leader, &host.people_host, true);
+        return leader;
+    }
+};
+
+TEST_F(XunyuanModuleTest, OwnsTheAttributeMemory) {
+    EXPECT_TRUE(shell::fresh_host_state(host).get("xunyuan_known_attribute_choices").is_dict());
+    ASSERT_NE(host.features.service<xunyuan::XunyuanService>(), nullptr);
+}
+
+TEST_F(XunyuanModuleTest, BattleHostSettlesAWonDuelThroughTheRules) {
+    Dict person = leader();
+    host.roster.state.set("funds", 50000);
+    Dict win{{"stats", Dict{{"speed", 2.0}}}, {"xunyuan_attribute_amount_version", 1}};
+    Dict choice{{"text", "拔剑"},
+                {"cost", "none"},
+                {"equipment_fixed_cost", 1},
+                {"effects", Dict{{"battle", Dict{{"enemy_name", "剑客"},
+                                                 {"enemy_realm_index", 1},
+                                                 {"win", win},
+                                                 {"loss", Dict{{"martial_exp", "tiny_exp"}}}}}}}};
+    Dict tpl{{"id", "module_duel"},
+             {"rarity", 5},
+             {"nodes", Dict{{"start", Dict{{"choices", Array{choice}}}}}}};
+    xunyuan::XunyuanHost& rh = rules().rules_host();
+    Dict pending = xunyuan::begin_battle_choice(rh, host.roster.state, person, tpl, choice);
+    int64_t price = xunyuan::equipment_encounter_price(person, "artifact");
+    int64_t speed = people::base_attribute_value(person, "speed", &host.people_host);
+    battle_host().set_pending_xunyuan_battle(Dict{
+        {"person", person}, {"template", tpl}, {"choice", choice}, {"pending_result", pending}});
+    battle_host().set_sect_battle_run(Dict{{"xunyuan_battle", true}});
+    battle::finish_xunyuan_battle(battle_host(), true);
+    EXPECT_EQ(host.roster.state.get_int("funds"), 50000 - price);
+    EXPECT_EQ(people::base_attribute_value(person, "speed", &host.people_host), speed + 2);
+    EXPECT_TRUE(battle_host().pending_xunyuan_battle().empty());
+
+    Dict result = battle_host().finish_battle_choice(person, tpl, choice, pending, false);
+    EXPECT_FALSE(result.get_dict("battle").get_bool("won", true));
+    EXPECT_EQ(host.roster.state.get_int("funds"), 50000 - price) << "a lost duel costs nothing";
+}
+
+TEST_F(XunyuanModuleTest, BattleHostFixedPortraitIsTheRulesOne) {
+    std::string path = battle_host().fixed_portrait_card_path("女", "敌宗|3|1");
+    EXPECT_FALSE(path.empty());
+    EXPECT_EQ(path, rules().fixed_portrait_card_path("女", "敌宗|3|1"));
+    EXPECT_EQ(path, battle_host().fixed_portrait_card_path("女", "敌宗|3|1"));
+}
+
+TEST_F(XunyuanModuleTest, EncounterContextGrowsWithGameTimeAndHoldsWithinAMonth) {
+    Dict opponent{{"name", "执雷真官"},
+                  {"member_post", "天门雷官"},
+                  {"jianghu_level_index", 5},
+                  {"jianghu_sublevel_index", 0}};
+    auto prepared = [&](int64_t month) {
+        host.roster.state.set("year", month / 12);
+        host.roster.state.set("month", month % 12 + 1);
+        Dict p = opponent.duplicate(true);
+        battle::BattleActorBalance::apply(&host.people_host, p, "xunyuan", "执雷真官|seed");
+        return p;
+    };
+    Dict month0 = prepared(0);
+    EXPECT_EQ(month0.get_dict("xunyuan_growth_origin").get_string("seed"), "执雷真官|seed");
+    EXPECT_EQ(month0.get_dict("xunyuan_growth").get_int("month"), 0);
+    EXPECT_EQ(month0.get_int("jianghu_level_index"), 5);
+    Dict later = prepared(12 * 3000);
+    EXPECT_GT(people::small_level_from_indices(later.get_int("jianghu_level_index"),
+                                               later.get_int("jianghu_sublevel_index")),
+              people::small_level_from_indices(5, 0));
+    EXPECT_EQ(prepared(12 * 3000), later) << "the same values within a month";
+    // The detail of the same record shows the same values twice (a colour is the one value
+    // a record without one is dealt at random).
+    later.set("portrait_color", "#a0c8f0");
+    Dict detail = rules().detail_person(later);
+    EXPECT_EQ(rules().detail_person(later), detail);
+    EXPECT_TRUE(xunyuan::xunyuan_detail_is_current(rules().rules_host(), detail));
+}
+
+}  // namespace
