@@ -18,6 +18,7 @@
 #include "xunyuan/xunyuan_result_rules.h"
 #include "xunyuan/xunyuan_roll_rules.h"
 #include "xunyuan/xunyuan_text_rules.h"
+#include "xunyuan_catalog/xunyuan_catalog_rules.h"
 
 namespace veltmar::xunyuan {
 
@@ -291,12 +292,14 @@ void rebalance_paid_funds_return(XunyuanHost& host, Dict state, Dict result) {
 }
 
 std::string battle_outcome_seed(const Dict& tpl, const Dict& choice) {
-    std::string id = tpl.get_string("id");
-    if (id.empty()) id = tpl.get_string("name");
-    if (id.empty()) id = "battle";
-    std::string label = choice.get_string("reward_seed_text");
-    if (label.empty()) label = choice.get_string("text");
-    return id + "|" + label + "|runtime_battle";
+    // The catalogue graded the outcome with this very text; a template without an id (never
+    // one of the catalogue's) seeds by its name.
+    if (!tpl.get_string("id").empty())
+        return xunyuan_catalog::battle_outcome_seed_text(tpl, choice);
+    Dict named = tpl.duplicate(false);
+    std::string name = tpl.get_string("name");
+    named.set("id", name.empty() ? std::string("battle") : name);
+    return xunyuan_catalog::battle_outcome_seed_text(named, choice);
 }
 
 Dict resolve_choice(XunyuanHost& host, Dict state, Dict person, const Dict& tpl,

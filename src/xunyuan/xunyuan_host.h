@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/value.h"
+#include "xunyuan_catalog/xunyuan_catalog_rules.h"
 
 namespace veltmar {
 class SeededRandom;
@@ -33,7 +34,7 @@ class XunyuanHost {
 
     // ---- catalogue ----------------------------------------------------------------------
     // The enabled templates in build order; the list and its records are never changed.
-    virtual const Array& enabled_templates();
+    virtual const xunyuan_catalog::TemplateCatalog& enabled_templates();
     // The designed battle roster: writes the profile of the person's
     // `xunyuan_combat_profile` into the person and returns it; empty when there is none.
     virtual Dict apply_designed_identity(Dict /*person*/) { return Dict(); }

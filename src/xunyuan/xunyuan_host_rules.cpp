@@ -9,8 +9,8 @@
 
 namespace veltmar::xunyuan {
 
-const Array& XunyuanHost::enabled_templates() {
-    static const Array none;
+const xunyuan_catalog::TemplateCatalog& XunyuanHost::enabled_templates() {
+    static const xunyuan_catalog::TemplateCatalog none;
     return none;
 }
 

@@ -22,6 +22,11 @@ class HostXunyuan : public XunyuanHost {
     Dict state() override;
     SeededRandom& rng() override;
     people::PeopleHost* people_host() override;
+    // The catalogue and its identity and reward layers.
+    const xunyuan_catalog::TemplateCatalog& enabled_templates() override;
+    Dict apply_designed_identity(Dict person) override;
+    Dict battle_outcome_reward(const Dict& tpl, const Dict& effects, bool won,
+                               std::string_view seed) override;
     Array portrait_card_paths(std::string_view gender) override;
     std::string first_portrait_card_path(std::string_view gender) override;
     bool portrait_exists(std::string_view path) override;

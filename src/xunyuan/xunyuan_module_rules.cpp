@@ -6,6 +6,10 @@
 #include "xunyuan/xunyuan_choice_rules.h"
 #include "xunyuan/xunyuan_detail_rules.h"
 #include "xunyuan/xunyuan_npc_growth_rules.h"
+#include "xunyuan/xunyuan_roll_rules.h"
+#include "xunyuan_catalog/xunyuan_battle_roster_rules.h"
+#include "xunyuan_catalog/xunyuan_catalog_loading.h"
+#include "xunyuan_catalog/xunyuan_reward_policy_rules.h"
 
 namespace veltmar {
 
@@ -19,6 +23,16 @@ SeededRandom& HostXunyuan::rng() {
 }
 people::PeopleHost* HostXunyuan::people_host() {
     return &host_.people_host;
+}
+const xunyuan_catalog::TemplateCatalog& HostXunyuan::enabled_templates() {
+    return xunyuan_catalog::enabled_templates();
+}
+Dict HostXunyuan::apply_designed_identity(Dict person) {
+    return xunyuan_catalog::xunyuan_battle_roster::apply_identity(person);
+}
+Dict HostXunyuan::battle_outcome_reward(const Dict& tpl, const Dict& effects, bool won,
+                                        std::string_view seed) {
+    return xunyuan_catalog::battle_outcome_reward(tpl, Value(effects), won, seed);
 }
 Array HostXunyuan::portrait_card_paths(std::string_view gender) {
     return host_.portraits.portrait_card_paths(gender);
@@ -69,6 +83,12 @@ const shell::FeatureModule& xunyuan_module() {
             xunyuan::XunyuanFields& fields = xunyuan::xunyuan_fields(host);
             fields.adapter = std::make_unique<xunyuan::HostXunyuan>(host);
             host.features.provide<xunyuan::XunyuanService>(fields);
+            // The loading screen's walk over the catalogue fills the roll's two caches.
+            if (auto* loading = host.features.service<xunyuan_catalog::CatalogLoading>())
+                loading->add_warmer([](const Dict& tpl) {
+                    xunyuan::template_type_id(tpl);
+                    xunyuan::template_auto_allowed(tpl);
+                });
         };
         m.ensure_loaded = [](Host& host) {
             // A memory of another shape (an edited save) starts afresh rather than mislead.

@@ -485,11 +485,9 @@ Array auto_template_pool(XunyuanHost& host, const Dict& context) {
     auto it = pools.find(key);
     if (it != pools.end()) return it->second;
     Array pool;
-    for (const Value& v : host.enabled_templates()) {
-        Dict tpl = v.as_dict();
+    for (const Dict& tpl : host.enabled_templates())
         if (template_auto_allowed(tpl) && template_available_for_context(tpl, context))
             pool.push_back(tpl);
-    }
     if (pools.size() >= AUTO_TEMPLATE_POOL_LIMIT) pools.clear();
     pools.emplace(key, pool);
     return pool;
@@ -512,7 +510,6 @@ Dict weighted_template_pick(XunyuanHost& host, const std::vector<Dict>& candidat
 Dict roll_template(XunyuanHost& host, const Array& excluded_ids, int64_t min_rarity,
                    const Dict& context) {
     const bool automatic = context.get_bool("auto_xunyuan", false);
-    Array source = automatic ? auto_template_pool(host, context) : host.enabled_templates();
     const bool equipment_only = context.get_bool("equipment_only", false);
     const bool exclude_equipment = context.get_bool("exclude_equipment", false);
     const std::string forced = context.get_string("forced_type_id");
@@ -520,18 +517,21 @@ Dict roll_template(XunyuanHost& host, const Array& excluded_ids, int64_t min_rar
     const int64_t exact_rarity = context.get_int("exact_rarity", 0);
 
     std::vector<Entry> passing;
-    for (const Value& v : source) {
-        Dict tpl = v.as_dict();
+    auto consider = [&](const Dict& tpl) {
         Entry e{tpl, template_type_id(tpl), template_rarity(tpl)};
         bool equipment = type_is_equipment(e.type);
-        if (equipment_only && !equipment) continue;
-        if (exclude_equipment && equipment) continue;
-        if (!forced.empty() && e.type != forced) continue;
-        if (exact && e.rarity != exact_rarity) continue;
-        if (e.rarity < min_rarity) continue;
-        if (!automatic && !template_available_for_context(tpl, context)) continue;
+        if (equipment_only && !equipment) return;
+        if (exclude_equipment && equipment) return;
+        if (!forced.empty() && e.type != forced) return;
+        if (exact && e.rarity != exact_rarity) return;
+        if (e.rarity < min_rarity) return;
+        if (!automatic && !template_available_for_context(tpl, context)) return;
         passing.push_back(std::move(e));
-    }
+    };
+    if (automatic)
+        for (const Value& v : auto_template_pool(host, context)) consider(v.as_dict());
+    else
+        for (const Dict& tpl : host.enabled_templates()) consider(tpl);
     if (passing.empty()) return Dict();
 
     bool cycle_reset = false;

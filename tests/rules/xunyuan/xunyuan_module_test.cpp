@@ -64,7 +64,9 @@ TEST_F(XunyuanModuleTest, BattleHostSettlesAWonDuelThroughTheRules) {
 
     Dict result = battle_host().finish_battle_choice(person, tpl, choice, pending, false);
     EXPECT_FALSE(result.get_dict("battle").get_bool("won", true));
-    EXPECT_EQ(host.roster.state.get_int("funds"), 50000 - price) << "a lost duel costs nothing";
+    for (const Value& row : result.get_array("resource_changes"))
+        EXPECT_NE(row.as_dict().get_string("source"), "choice_cost") << "a lost duel costs nothing";
+    EXPECT_GE(host.roster.state.get_int("funds"), 50000 - price);
 }
 
 TEST_F(XunyuanModuleTest, BattleHostFixedPortraitIsTheRulesOne) {

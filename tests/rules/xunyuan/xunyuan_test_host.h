@@ -63,7 +63,18 @@ class TestXunyuanHost : public xunyuan::XunyuanHost {
     Dict state() override { return people.state_; }
     SeededRandom& rng() override { return rng_; }
     people::PeopleHost* people_host() override { return &people; }
-    const Array& enabled_templates() override { return templates; }
+    // The fixture list as the catalogue hands it out, made again whenever the list moved.
+    const xunyuan_catalog::TemplateCatalog& enabled_templates() override {
+        if (!catalog_made || templates.version() != catalog_version) {
+            catalog = xunyuan_catalog::TemplateCatalog(templates);
+            catalog_version = templates.version();
+            catalog_made = true;
+        }
+        return catalog;
+    }
+    xunyuan_catalog::TemplateCatalog catalog;
+    uint64_t catalog_version = 0;
+    bool catalog_made = false;
     Dict apply_designed_identity(Dict person) override {
         auto it = designed.find(person.get_string("xunyuan_combat_profile"));
         if (it == designed.end()) return Dict();
