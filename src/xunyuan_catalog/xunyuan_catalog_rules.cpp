@@ -9,7 +9,9 @@
 #include "people/realm_text_rules.h"
 #include "people/sect_identity_rules.h"
 #include "xunyuan_catalog/xunyuan_choice_rules.h"
+#include "xunyuan_catalog/xunyuan_multiround_context_rules.h"
 #include "xunyuan_catalog/xunyuan_reward_policy_rules.h"
+#include "xunyuan_catalog/xunyuan_story_expansion_rules.h"
 #include "xunyuan_catalog/xunyuan_template_rules.h"
 
 namespace veltmar::xunyuan_catalog {
@@ -81,6 +83,7 @@ const std::vector<TemplateStep>& template_steps() {
     static const std::vector<TemplateStep> steps = {
         {"event rarity", normalize_template_event_rarity},
         {"choice normalisation", normalize_template_choices},
+        {"multiround context", ensure_authored_multiround_story_context},
         {"reward policy", balance_template_rewards},
         {"high-rarity minimum rewards", ensure_high_rarity_terminal_rewards},
         {"recruit preview", normalize_recruit_preview},
@@ -95,6 +98,8 @@ const std::vector<ListStep>& list_steps() {
         // The base pool: twins pair with these by position, so they stay complete and in
         // order before any twin is made.
         {"event rarity of the base pool", When::ALWAYS, on_each(normalize_template_event_rarity)},
+        {"sect-world stories", When::ALWAYS, append_sect_world_story_expansion},
+        {"romance stories", When::ALWAYS, append_romance_story_expansion},
         {PER_TEMPLATE_STEP, When::ALWAYS, {}},
         {"story coherence", When::ALWAYS, revision(&CatalogRevisionLayers::story_coherence)},
         {"human battle stories", When::ALWAYS,

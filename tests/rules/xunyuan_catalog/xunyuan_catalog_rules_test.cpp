@@ -145,7 +145,8 @@ TEST(XunyuanCatalog, RevisionLayersRunInOrderAndTheStorybookOnlyWhenAsked) {
 TEST(XunyuanCatalog, StepNamesFollowTheRunner) {
     std::vector<std::string> ran;
     build_templates({}, [&ran](std::string_view name, const std::function<void()>& run) {
-        if (ran.empty() || ran.back() != name) ran.emplace_back(name);
+        // The passes on each template repeat once per template: keep first runs only.
+        if (std::find(ran.begin(), ran.end(), name) == ran.end()) ran.emplace_back(name);
         run();
     });
     const std::vector<std::string> names = build_step_names();
