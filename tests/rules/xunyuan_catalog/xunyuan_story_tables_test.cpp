@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -144,8 +145,24 @@ class Checker {
         text(where + " entry", r.get("entry"), 30, 60, 1, true);
         person(where + " person", r.get("person"), r.get_string("entry"));
     }
-    void unique_id(const std::string& id, std::set<std::string>& ids) {
-        if (!ids.insert(id).second) fail(id, "repeated id");
+    // Every row a record with exactly `row_keys`, an id of its own and the common fields;
+    // `each` checks the rest. Returns the ids.
+    std::set<std::string> rows(const Array& list, const std::set<std::string>& row_keys,
+                               const std::function<void(const std::string&, const Dict&)>& each) {
+        std::set<std::string> ids;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Dict* r = list[i].if_dict();
+            if (!r) {
+                fail("row " + std::to_string(i), "not a record");
+                continue;
+            }
+            const std::string id = r->get_string("id");
+            if (!ids.insert(id).second) fail(id, "repeated id");
+            keys(id, *r, row_keys, row_keys);
+            row_head(id, *r);
+            each(id, *r);
+        }
+        return ids;
     }
 };
 
@@ -155,31 +172,19 @@ int clamped_route(const Dict& followup, const char* key) {
 
 Faults romance_table_faults(const Array& rows, const Dict& followups) {
     Checker c;
-    std::set<std::string> ids;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Dict* r = rows[i].if_dict();
-        if (!r) {
-            c.fail("row " + std::to_string(i), "not a record");
-            continue;
-        }
-        const std::string id = r->get_string("id");
-        c.unique_id(id, ids);
-        c.keys(id, *r,
-               {"id", "name", "rarity", "category", "entry", "required_actor_gender", "person",
-                "choices"},
-               {"id", "name", "rarity", "category", "entry", "required_actor_gender", "person",
-                "choices"});
+    const std::set<std::string> keys = {
+        "id", "name", "rarity", "category", "entry", "required_actor_gender", "person", "choices"};
+    const std::set<std::string> ids = c.rows(rows, keys, [&](const std::string& id, const Dict& r) {
         if (!std::regex_match(id, std::regex("romance_(male|female)_[0-9]{3}")))
             c.fail(id, "id form");
-        c.row_head(id, *r);
         // A story for actors of one gender meets a person of the other.
         const std::string actor = id.rfind("romance_male_", 0) == 0 ? "男" : "女";
-        if (r->get_string("required_actor_gender") != actor) c.fail(id, "actor gender");
-        if (r->get_array("person").get_string(2) == actor) c.fail(id, "person of the same gender");
+        if (r.get_string("required_actor_gender") != actor) c.fail(id, "actor gender");
+        if (r.get_array("person").get_string(2) == actor) c.fail(id, "person of the same gender");
         const Dict followup = followups.get_dict(id);
-        c.choices(id + " choices", r->get("choices"), 5,
+        c.choices(id + " choices", r.get("choices"), 5,
                   followup.empty() ? -1 : clamped_route(followup, "route_choice_index"));
-    }
+    });
     for (const auto& [id, value] : followups) {
         if (!ids.count(id)) c.fail(id, "follow-up of no story");
         const Dict* f = value.if_dict();
@@ -212,24 +217,14 @@ Faults romance_table_faults(const Array& rows, const Dict& followups) {
 
 Faults sect_world_table_faults(const Array& rows) {
     Checker c;
-    std::set<std::string> ids;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Dict* r = rows[i].if_dict();
-        if (!r) {
-            c.fail("row " + std::to_string(i), "not a record");
-            continue;
-        }
-        const std::string id = r->get_string("id");
-        c.unique_id(id, ids);
-        const std::set<std::string> keys = {"id",    "name", "rarity", "category",
-                                            "entry", "sect", "person", "choices"};
-        c.keys(id, *r, keys, keys);
+    const std::set<std::string> keys = {"id",    "name", "rarity", "category",
+                                        "entry", "sect", "person", "choices"};
+    c.rows(rows, keys, [&](const std::string& id, const Dict& r) {
         if (id.rfind("sect_world_", 0) != 0) c.fail(id, "id form");
-        c.row_head(id, *r);
-        if (r->get_string("entry").find(r->get_string("sect")) == std::string::npos)
+        if (r.get_string("entry").find(r.get_string("sect")) == std::string::npos)
             c.fail(id, "opening does not name the sect");
-        c.choices(id + " choices", r->get("choices"), 4);
-    }
+        c.choices(id + " choices", r.get("choices"), 4);
+    });
     return c.faults;
 }
 
