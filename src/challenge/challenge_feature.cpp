@@ -31,6 +31,7 @@
 #include "shell/game_state_rules.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
+#include "tasks/feature_unlock_service.h"
 #include "ui/dialog_stack.h"
 #include "ui/notice_dialog.h"
 #include "ui/secondary_popup.h"
@@ -294,8 +295,12 @@ class GameChallenge : public ChallengeFlowHost,
     void request_background_save() override { shell::request_gameplay_checkpoint(game_.host()); }
     int dialog_depth() override { return stack().depth(); }
     bool reward_flight_active() override { return game_.reward_flight_active(); }
-    // The task guide's hold; the modules' holds include the tournament's own.
-    bool other_flows_block_time() override { return game_.task_guide_blocks_time(); }
+    // The task guide's and the feature unlocks' holds (the modules' holds include the
+    // tournament's own).
+    bool other_flows_block_time() override {
+        auto* unlocks = game_.host().features.service<tasks::FeatureUnlockService>();
+        return game_.task_guide_blocks_time() || (unlocks && unlocks->blocks_time());
+    }
     void show_tip(const std::string& text) override { game_.show_small_tip(text); }
     bool has_invitation_view() override {
         return invitation_.valid() || selector_.valid() || confirmation_.valid() ||

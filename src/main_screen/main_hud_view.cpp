@@ -609,6 +609,7 @@ void MainHudView::refresh_notices() {
                 if (host.breakthrough_ready(v.as_dict())) batch_ready = true;
         set_notice(s->main_screen_control("BatchBreakthroughShortcutButton"),
                    batch_ready && host.feature_path_available("BatchBreakthroughShortcutButton"));
+        host.refresh_feature_unlocks(batch_ready ? 1 : 0);
     } else if (host.view() == MainView::SECT_HOME) {
         set_notice(s->main_screen_control("RankButton"), can_upgrade);
         for (const char* path :

@@ -472,6 +472,11 @@ void MainScreen::set_main_upgrade_notice(Control* control, bool show,
     MainHudView::set_notice(control, show, offset);
 }
 
+void MainScreen::refresh_feature_groups() {
+    if (ui::WindowLayoutService* service = host_.window_layout(); service && screen_.valid())
+        ui::responsive_game_layout::refresh_feature_groups(service, screen_.get(), layout_hooks());
+}
+
 void MainScreen::refresh_main_upgrade_notices() {
     if (building_ || !screen_.valid()) return;
     if (MainHudView* h = hud()) h->refresh_notices();

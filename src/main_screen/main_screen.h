@@ -80,6 +80,8 @@ class MainScreen {
     Label* battle_power_label() const;
     void refresh_main_upgrade_notices();
     void set_main_upgrade_notice(Control* control, bool show, std::optional<Vector2> offset = {});
+    // Refits the safe-area side columns to their visible buttons (after they moved).
+    void refresh_feature_groups();
     PowerMotionState& power_motion() { return power_; }
 
     // ---- time panel

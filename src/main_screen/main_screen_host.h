@@ -50,6 +50,9 @@ class MainScreenHost : public ui::SettlementHost {
     virtual bool feature_unlocked(const std::string& /*id*/) { return true; }
     virtual bool feature_entry_allowed(const std::string& /*id*/) { return true; }
     virtual bool feature_path_available(const std::string& /*node_path*/) { return true; }
+    // The feature unlocks redraw the locked covers and the side columns (`batch_ready` 0 or
+    // 1 as the notices found it).
+    virtual void refresh_feature_unlocks(int /*batch_ready*/) {}
 
     // Blockers of the main-screen animations.
     virtual bool xunyuan_animation_running() { return false; }

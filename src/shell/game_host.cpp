@@ -28,6 +28,7 @@
 #include "shell/host_music.h"
 #include "shell/settings_dialog.h"
 #include "shell/text_catalog.h"
+#include "tasks/feature_unlock_service.h"
 #include "ui/floating_gain.h"
 #include "ui/modal_backdrop_service.h"
 #include "ui/notice_dialog.h"
@@ -885,14 +886,21 @@ bool GameHost::feature_unlock_blocks_time() const {
     return modules_hold_time(host_->modules, *host_);
 }
 
-bool GameHost::feature_available(const std::string&) const {
-    return true;
+bool GameHost::feature_available(const std::string& feature_id) const {
+    auto* unlocks = host_->features.service<tasks::FeatureUnlockService>();
+    return !unlocks || unlocks->unlocked(feature_id);
 }
-bool GameHost::feature_entry_allowed(const std::string&) {
-    return true;
+bool GameHost::feature_entry_allowed(const std::string& feature_id) {
+    auto* unlocks = host_->features.service<tasks::FeatureUnlockService>();
+    return !unlocks || unlocks->guard(feature_id);
 }
-bool GameHost::feature_path_available(const std::string&) {
-    return true;
+bool GameHost::feature_path_available(const std::string& node_path) {
+    auto* unlocks = host_->features.service<tasks::FeatureUnlockService>();
+    return !unlocks || unlocks->path_unlocked(node_path);
+}
+void GameHost::refresh_feature_unlocks(int batch_ready) {
+    if (auto* screens = host_->features.service<tasks::FeatureUnlockScreens>())
+        screens->refresh(*this, batch_ready);
 }
 
 // ---------------------------------------------------------------- back and quitting

@@ -183,6 +183,7 @@ class GameHost : public Control,
     bool feature_available(const std::string& feature_id) const;
     bool feature_entry_allowed(const std::string& feature_id) override;
     bool feature_path_available(const std::string& node_path) override;
+    void refresh_feature_unlocks(int batch_ready) override;
     // The features' own back handling (the tournament), asked before the dialog stack.
     bool tournament_handle_back(bool from_backdrop) override;
     // The game sides of the registered features (`shell/feature_list.h`).

@@ -17,6 +17,7 @@
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "shell/settings_dialog.h"
+#include "tasks/feature_unlock_rules.h"
 #include "ui/secondary_popup.h"
 #include "ui/ui_effects.h"
 
@@ -63,6 +64,13 @@ class GameHostFixture : public ::testing::Test {
         ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
         game().start_game();
         ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    }
+
+    // Every month-locked feature presented, as a sect well into the game has them; a new
+    // sect has them all locked.
+    void open_all_features() {
+        host().roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
+        game().refresh_feature_unlocks(-1);
     }
 
     std::filesystem::path dir;

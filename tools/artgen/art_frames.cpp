@@ -498,6 +498,13 @@ void add_frames(Pictures& out) {
         s.add(lock_glyph(32, 30, 30, ink::GOLD));
         out.push_back({"UI控件/通用/lock.png", 64, 64, s.str()});
         out.push_back({"UI控件/主界面/lock.png", 64, 64, s.str()});
+        // The cover of a feature still locked: laid over the whole shortcut or tab, the lock
+        // in the middle on a faint light disc so it reads over the darkened icon.
+        Svg c(96, 96);
+        c.add(fmt("<circle cx=\"48\" cy=\"50\" r=\"30\" fill=\"%s\" opacity=\"0.28\"/>",
+                  ink::PAPER_LIGHT));
+        c.add(lock_glyph(48, 50, 34, ink::GOLD));
+        out.push_back({"UI控件/主界面/图标锁.png", 96, 96, c.str()});
         Svg t(32, 32);
         t.add(lock_glyph(16, 15, 15, ink::GOLD));
         out.push_back({"UI控件/通用/small_lock.png", 32, 32, t.str()});

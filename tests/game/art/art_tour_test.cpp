@@ -17,6 +17,7 @@
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "shell/settings_dialog.h"
+#include "tasks/feature_unlock_rules.h"
 #include "ui/notice_dialog.h"
 #include "ui/secondary_popup.h"
 #include "ui/settlement_launcher.h"
@@ -92,6 +93,7 @@ TEST_F(ArtTourTest, EveryFinishedScreenDrawsItsOwnArt) {
 
     game().start_game();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    host().roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
     // A dozen members: the leader and eleven recruits of the people rules.
     people::RecruitServices services;
     services.portraits = &host().portraits;

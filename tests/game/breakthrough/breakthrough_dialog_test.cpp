@@ -65,6 +65,7 @@ class BreakthroughScreensTest : public game_test::GameHostFixture {
   protected:
     BreakthroughScreensTest() : GameHostFixture("breakthrough") {
         start_new_game();
+        open_all_features();
         game().set_user_time_paused(true);
         session->frames(2);
         host().roster.state.set("funds", int64_t{100000000});

@@ -46,6 +46,7 @@ TEST_F(ChallengeFeatureTest, TabOpensThePageWithItsDotsLayoutAndEntry) {
     EXPECT_TRUE(shell::feature_opens("challenge"));
     EXPECT_TRUE(shell::feature_opens("tournament"));
     start_new_game();
+    open_all_features();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
     std::string reason;
     // The tab itself carries a dot while 飞剑宗 waits.
@@ -118,6 +119,7 @@ TEST_F(ChallengeFeatureTest, TabOpensThePageWithItsDotsLayoutAndEntry) {
 // entry says so. Back closes the page.
 TEST_F(ChallengeFeatureTest, ExpeditionEntryChecksTheFormationAndBackCloses) {
     start_new_game();
+    open_all_features();
     std::string reason;
     game().open_feature("challenge", Dict());
     session->frames(5);
@@ -149,6 +151,7 @@ TEST_F(ChallengeFeatureTest, ExpeditionEntryChecksTheFormationAndBackCloses) {
 // The rival carousel: the arrows through the real input path, the limit's bounce, back.
 TEST_F(ChallengeFeatureTest, CarouselArrowsMoveItAndStopAtTheLimit) {
     start_new_game();
+    open_all_features();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
     game().open_feature("sect_challenge", Dict());
     session->frames(5);
@@ -204,6 +207,7 @@ TEST_F(ChallengeFeatureTest, CarouselArrowsMoveItAndStopAtTheLimit) {
 
 TEST_F(ChallengeFeatureTest, LostRunShowsItsConsolationAndKeepsTheDialogBeneath) {
     start_new_game();
+    open_all_features();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
     game().open_settings_dialog();
     session->frames(3);
@@ -252,6 +256,7 @@ namespace {
 
 TEST_F(ChallengeFeatureTest, MemberSelectionPagesSelectsAndStarts) {
     start_new_game();
+    open_all_features();
     Array roster;
     for (int i = 0; i < 10; ++i)
         roster.push_back(Dict{{"registry_no", i + 2},
@@ -307,6 +312,7 @@ namespace {
 // question only closes it.
 TEST_F(ChallengeFeatureTest, TournamentTakesBackRequestsAndBackdropTapsFirst) {
     start_new_game();
+    open_all_features();
     host().roster.state.get_dict("formations").get_dict("formation_01").set("unlocked", true);
     RecordResult record = parse_json(
         R"({"version":4,"serial":2,"personal_streak":0,"last_type":"","last_realm":-1,)"
@@ -347,6 +353,7 @@ namespace {
 // loop of each finished battle reports once.
 TEST_F(ChallengeFeatureTest, TwoStageChallengeFoughtLiveEndsInVictory) {
     start_new_game();
+    open_all_features();
     game().set_user_time_paused(true);
     Dict rival = battle::SectBattleCatalog::rivals()[6].as_dict();  // 玄雷宗, two stages
     Array team;

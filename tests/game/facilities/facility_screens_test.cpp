@@ -31,6 +31,7 @@ class FacilityScreensTest : public GameHostFixture {
 
     void SetUp() override {
         found_sect();
+        open_all_features();
         facility_fields(host()).now_unix = [this] { return clock; };
         Dict p{{"registry_no", 2},         {"name", "林青"},      {"member_post", "外门弟子"},
                {"gender", "男"},           {"age_months", 240},   {"lifespan", 100000},

@@ -37,6 +37,7 @@ TEST_F(FormationFeatureTest, ShortcutOpensTheListAndADeathRedrawsTheConfiguratio
     game().start_game();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
     EXPECT_EQ(host().roster.state.get_dict("formations").size(), 8u) << "a new game's formations";
+    open_all_features();
 
     Dict a{{"registry_no", 2}, {"name", "林青"}, {"member_post", "外门弟子"}, {"age_months", 240}};
     Dict b{{"registry_no", 3}, {"name", "苏婉"}, {"member_post", "外门弟子"}, {"age_months", 240}};

@@ -43,6 +43,7 @@ class FangshiScreenTest : public game_test::GameHostFixture {
   protected:
     FangshiScreenTest() : GameHostFixture("fangshi") {
         start_new_game();
+        open_all_features();
         fangshi_hooks().now_unix = [] { return int64_t{1000}; };
     }
     Dict& state() { return game().host().roster.state; }

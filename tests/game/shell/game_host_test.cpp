@@ -433,6 +433,7 @@ TEST_F(GameHostTest, TouchesPanTheMainMapAndTapsStillReachButtons) {
 
 TEST_F(GameHostTest, TheMainScreenFollowsTheMonthsAndTheSectHome) {
     found_sect();
+    open_all_features();
     main_screen::MainScreen& screen = game().main_screen();
     ASSERT_NE(screen.time_date_label(), nullptr);
     EXPECT_EQ(game().view(), main_screen::MainView::MAIN);
@@ -529,6 +530,7 @@ TEST_F(GameHostTest, FeaturesOpenOnlyThroughTheRegistry) {
 // Every control that names a feature either opens a registered one or shows greyed.
 TEST_F(GameHostTest, ControlsOfUnbuiltFeaturesShowGreyed) {
     found_sect();
+    open_all_features();
     std::vector<std::pair<std::string, std::string>> controls;  // path, feature id
     for (const main_screen::SideShortcut& s : main_screen::side_shortcuts())
         controls.emplace_back(s.node, *s.feature ? s.feature : "settings_dialog");
@@ -542,7 +544,14 @@ TEST_F(GameHostTest, ControlsOfUnbuiltFeaturesShowGreyed) {
         EXPECT_EQ(button->is_disabled(), !opens) << path << " (" << feature << ")";
         EXPECT_EQ(button->modulate == Color(1, 1, 1, 1), opens) << path;
     };
-    for (const auto& [path, feature] : controls) check(path, feature);
+    for (const auto& [path, feature] : controls)
+        if (feature != "batch") check(path, feature);
+    // The batch shortcut waits, greyed, until somebody is ready to break through.
+    auto* batch =
+        dynamic_cast<BaseButton*>(game().main_screen_control("BatchBreakthroughShortcutButton"));
+    ASSERT_NE(batch, nullptr);
+    EXPECT_TRUE(batch->is_disabled());
+    EXPECT_EQ(batch->modulate, Color::from_html("#777777"));
     EXPECT_TRUE(feature_opens("warehouse"));
 
     game().show_sect_home_screen();

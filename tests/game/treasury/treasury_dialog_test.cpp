@@ -84,7 +84,10 @@ struct Relics : RelicCollectionService {
 
 class TreasuryScreenTest : public game_test::GameHostFixture {
   protected:
-    TreasuryScreenTest() : GameHostFixture("treasury") { start_new_game(); }
+    TreasuryScreenTest() : GameHostFixture("treasury") {
+        start_new_game();
+        open_all_features();
+    }
     ~TreasuryScreenTest() override { host().features.withdraw<RelicCollectionService>(); }
     Dict& state() { return game().host().roster.state; }
     TreasuryDialog* dialog() { return inventory_dialog(game()); }

@@ -7,6 +7,7 @@
 #include "shell/game_state_rules.h"
 #include "shell/host.h"
 #include "shell_test_support.h"
+#include "tasks/feature_unlock_rules.h"
 
 namespace veltmar::shell {
 namespace {
@@ -68,6 +69,8 @@ TEST_F(HostRulesTest, PausesStopTheClock) {
 
 TEST_F(HostRulesTest, YearTurnGrantsExpeditionAttempts) {
     host.roster.state.set("month", 12);
+    // Every feature met, so none due holds the calendar.
+    host.roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
     host.roster.state.set("xuhai_attempts", 0);
     host.roster.state.set("xuhai_last_attempt_grant_year", 0);
     ASSERT_TRUE(advance_world_clock(host, 10.0));

@@ -1,0 +1,63 @@
+#include "platform/clock.h"
+#include "shell/feature_module.h"
+#include "shell/host.h"
+#include "tasks/tasks_module.h"
+
+namespace veltmar {
+
+namespace tasks {
+
+TasksFields& tasks_fields(Host& host) {
+    return host.features.fields<TasksFields>();
+}
+
+bool HostFeatureUnlocks::unlocked(std::string_view feature_id) {
+    return !host || feature_unlocked(host->roster.state, feature_id);
+}
+
+bool HostFeatureUnlocks::guard(std::string_view feature_id) {
+    if (!host) return true;
+    std::string tip;
+    if (flow.guard(host->roster.state, feature_id, platform::ticks_msec(), tip)) return true;
+    if (!tip.empty()) shell::show_small_tip(*host, tip, LOCK_TIP_COLOUR);
+    return false;
+}
+
+bool HostFeatureUnlocks::path_unlocked(std::string_view node_path) {
+    return !host || feature_path_unlocked(host->roster.state, node_path);
+}
+
+std::string HostFeatureUnlocks::wait_text(std::string_view node_path) {
+    return host ? feature_wait_text(host->roster.state, node_path) : std::string();
+}
+
+bool HostFeatureUnlocks::blocks_time() {
+    return host && flow.blocks_time(host->roster.state);
+}
+
+}  // namespace tasks
+
+namespace features {
+
+const shell::FeatureModule& tasks_module() {
+    static const shell::FeatureModule module = [] {
+        shell::FeatureModule m;
+        m.name = "tasks";
+        m.install = [](Host& host) {
+            tasks::TasksFields& f = tasks::tasks_fields(host);
+            f.unlocks.host = &host;
+            host.features.provide<tasks::FeatureUnlockService>(f.unlocks);
+        };
+        // A load, a new game or a restart replaces the game: a presentation under way is
+        // abandoned with it (its page went with the old screen).
+        m.reset_caches = [](Host& host) { tasks::tasks_fields(host).unlocks.reset_progress(); };
+        // A feature due or being presented holds the calendar.
+        m.holds_time = [](Host& host) { return tasks::tasks_fields(host).unlocks.blocks_time(); };
+        return m;
+    }();
+    return module;
+}
+
+}  // namespace features
+
+}  // namespace veltmar
