@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "core/utf8.h"
 #include "people/text_pattern_rules.h"
 #include "platform/packaged_data.h"
 
@@ -13,6 +14,9 @@ namespace {
 struct Revision {
     std::vector<std::pair<std::string, std::string>> rows;
     std::unordered_map<std::string, std::string> by_term;  // first row of a term wins
+    // The terms by their first character: most texts hold none, and a literal look finds
+    // that far sooner than the pattern of every term does.
+    std::unordered_map<char32_t, std::vector<std::string>> by_first;
     TextPattern pattern;
 };
 
@@ -28,6 +32,8 @@ const Revision& revision() {
             if (term.empty()) continue;
             out.rows.emplace_back(term, pair.get_string(1));
             out.by_term.emplace(term, pair.get_string(1));
+            size_t first = 0;
+            out.by_first[utf8_next(term, first)].push_back(term);
             if (!alternatives.empty()) alternatives += '|';
             alternatives += TextPattern::escape(term);
         }
@@ -41,6 +47,18 @@ const Revision& revision() {
         return out;
     }();
     return r;
+}
+
+bool holds_a_term(const Revision& r, std::string_view text) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t at = pos;
+        auto it = r.by_first.find(utf8_next(text, pos));
+        if (it == r.by_first.end()) continue;
+        for (const std::string& term : it->second)
+            if (text.substr(at).starts_with(term)) return true;
+    }
+    return false;
 }
 
 bool is_resource_path(std::string_view text) {
@@ -119,7 +137,7 @@ bool is_copy_revision_preserved_key(std::string_view key) {
 std::string revise_copy_text(std::string_view text) {
     if (text.empty() || is_resource_path(text)) return std::string(text);
     const Revision& r = revision();
-    if (!r.pattern.ok()) return std::string(text);
+    if (!r.pattern.ok() || !holds_a_term(r, text)) return std::string(text);
     return r.pattern.replace_all(text, [&r](const TextMatch& m) {
         auto it = r.by_term.find(m.groups.empty() ? std::string() : m.groups[0]);
         return it == r.by_term.end() ? (m.groups.empty() ? std::string() : m.groups[0])

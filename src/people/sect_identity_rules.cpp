@@ -26,7 +26,7 @@ void unify_value(Value& value) {
     if (value.is_array()) {
         for (Value& v : value.as_array()) {
             if (v.is_string()) {
-                v = Value(canonical_sect_text(v.str()));
+                if (std::string c = canonical_sect_text(v.str()); c != v.str()) v = Value(c);
             } else {
                 unify_value(v);
             }
@@ -39,7 +39,9 @@ void unify_value(Value& value) {
         Value* v = dict.find(key);
         if (v == nullptr) continue;
         if (v->is_string()) {
-            if (!unify_skips(key)) dict.set(key, canonical_sect_text(v->str()));
+            if (unify_skips(key)) continue;
+            // Most texts name no branch sect: those are left as they are.
+            if (std::string c = canonical_sect_text(v->str()); c != v->str()) dict.set(key, c);
         } else {
             unify_value(*v);
         }
