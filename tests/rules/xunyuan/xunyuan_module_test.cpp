@@ -10,6 +10,7 @@
 #include "xunyuan/xunyuan_detail_rules.h"
 #include "xunyuan/xunyuan_module.h"
 #include "xunyuan/xunyuan_npc_growth_rules.h"
+#include "xunyuan_catalog/xunyuan_catalog_rules.h"
 
 using namespace veltmar;
 
@@ -103,6 +104,24 @@ TEST_F(XunyuanModuleTest, EncounterContextGrowsWithGameTimeAndHoldsWithinAMonth)
     Dict detail = rules().detail_person(later);
     EXPECT_EQ(rules().detail_person(later), detail);
     EXPECT_TRUE(xunyuan::xunyuan_detail_is_current(rules().rules_host(), detail));
+}
+
+}  // namespace
+
+namespace {
+
+// A video choice left after the legacy and equipment conversions is shown but can never be
+// taken (its request goes no further), so the built catalogue must keep none.
+TEST_F(XunyuanModuleTest, NoEnabledTemplateKeepsAnUntakeableVideoChoice) {
+    xunyuan::XunyuanHost& rh = rules().rules_host();
+    for (const Dict& tpl : rh.enabled_templates())
+        for (const auto& [node_id, node] : tpl.get_dict("nodes"))
+            for (const Value& v : node.as_dict().get_array("choices")) {
+                Dict shown = xunyuan::paid_equipment_choice(
+                    rh, tpl, xunyuan_catalog::paid_legacy_story_choice(tpl, v.as_dict()));
+                EXPECT_FALSE(xunyuan::is_video_choice(shown))
+                    << tpl.get_string("id") << "/" << node_id << ": " << shown.get_string("text");
+            }
 }
 
 }  // namespace
