@@ -8,6 +8,7 @@
 #include "people/portrait_rules.h"
 #include "people/realm_text_rules.h"
 #include "people/sect_identity_rules.h"
+#include "xunyuan_catalog/xunyuan_base_pool_catalog.h"
 #include "xunyuan_catalog/xunyuan_choice_rules.h"
 #include "xunyuan_catalog/xunyuan_multiround_context_rules.h"
 #include "xunyuan_catalog/xunyuan_reward_policy_rules.h"
@@ -97,6 +98,9 @@ const std::vector<ListStep>& list_steps() {
     static const std::vector<ListStep> steps = {
         // The base pool: twins pair with these by position, so they stay complete and in
         // order before any twin is made.
+        {"authored pool", When::ALWAYS, append_authored_pool},
+        {"designed expansion", When::ALWAYS, append_designed_expansion},
+        {"resource expansion", When::ALWAYS, append_resource_expansion},
         {"event rarity of the base pool", When::ALWAYS, on_each(normalize_template_event_rarity)},
         {"sect-world stories", When::ALWAYS, append_sect_world_story_expansion},
         {"romance stories", When::ALWAYS, append_romance_story_expansion},

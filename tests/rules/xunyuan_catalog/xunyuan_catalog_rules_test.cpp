@@ -150,7 +150,6 @@ TEST(XunyuanCatalog, StepNamesFollowTheRunner) {
         run();
     });
     const std::vector<std::string> names = build_step_names();
-    // The passes run on each template are absent from a run over no templates.
     std::vector<std::string> listed;
     for (const std::string& n : names)
         if (std::find(ran.begin(), ran.end(), n) != ran.end()) listed.push_back(n);

@@ -1,0 +1,516 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/utf8.h"
+#include "platform/packaged_data.h"
+#include "xunyuan_catalog/xunyuan_base_pool_catalog.h"
+#include "xunyuan_catalog/xunyuan_catalog_rules.h"
+#include "xunyuan_catalog/xunyuan_choice_rules.h"
+#include "xunyuan_catalog/xunyuan_profile_rules.h"
+#include "xunyuan_catalog/xunyuan_template_rules.h"
+
+using namespace veltmar;
+using namespace veltmar::xunyuan_catalog;
+
+namespace {
+
+Array table_rows(const char* path) {
+    return platform::packaged_data_table(path).as_dict().get_array("templates");
+}
+
+struct Span {
+    size_t min, max;
+};
+
+// Lengths count characters, the placeholder as written. `leading`: the text opens with it.
+void expect_story_text(const std::string& text, Span span, bool leading, const std::string& where) {
+    const size_t n = utf8_length(text);
+    EXPECT_GE(n, span.min) << where << " " << text;
+    EXPECT_LE(n, span.max) << where << " " << text;
+    const size_t at = text.find("{actor}");
+    ASSERT_NE(at, std::string::npos) << where << " " << text;
+    if (leading) {
+        EXPECT_EQ(at, 0u) << where << " " << text;
+    }
+    EXPECT_EQ(text.find("{actor}", at + 1), std::string::npos) << where << " twice";
+    // No other placeholder, and one sentence.
+    std::string rest = text;
+    rest.erase(at, 7);
+    EXPECT_EQ(rest.find_first_of("{}"), std::string::npos) << where << " " << text;
+    EXPECT_EQ(rest.find("。"), rest.size() - std::string("。").size()) << where << " " << text;
+}
+
+void expect_label(const std::string& label, const std::string& where) {
+    const size_t n = utf8_length(label);
+    EXPECT_GE(n, 4u) << where << " " << label;
+    EXPECT_LE(n, 8u) << where << " " << label;
+    EXPECT_EQ(label.find_first_of("{}"), std::string::npos) << where;
+}
+
+struct NodeForm {
+    Span result;
+    bool result_leads;
+};
+
+// The choices of one row node: labels, results, kinds and route targets.
+void expect_node(const Dict& row, const std::string& node_id, const Array& choices, NodeForm form) {
+    const std::string where = row.get_string("id") + "/" + node_id;
+    std::vector<std::string> labels;
+    for (const Value& v : choices) {
+        const Dict c = v.as_dict();
+        const std::string kind = c.get_string("kind");
+        EXPECT_TRUE(kind == "stat" || kind == "effects" || kind == "route" || kind == "duel" ||
+                    kind == "equipment" || kind == "recruit")
+            << where << " kind " << kind;
+        const std::string cost = c.get_string("cost", "none");
+        EXPECT_TRUE(cost == "none" || cost == "low" || cost == "medium" || cost == "high" ||
+                    cost == "ad")
+            << where << " cost " << cost;
+        if (kind == "recruit") {
+            EXPECT_FALSE(c.has("text")) << where << ": a recruit button reads its fixed label";
+        } else {
+            const std::string label = c.get_string("text");
+            expect_label(label, where);
+            for (const std::string& earlier : labels)
+                EXPECT_FALSE(choice_texts_overlap(earlier, label)) << where << " " << label;
+            labels.push_back(label);
+        }
+        if (kind == "route") {
+            EXPECT_FALSE(c.has("result")) << where;
+            EXPECT_TRUE(row.get_dict("nodes").has(c.get_string("next"))) << where;
+            continue;
+        }
+        expect_story_text(c.get_string("result"), form.result, form.result_leads, where);
+        if (kind == "stat") {
+            const std::string stat = c.get_string("stat");
+            EXPECT_NE(std::find(PROFILE_STAT_KEYS.begin(), PROFILE_STAT_KEYS.end(), stat),
+                      PROFILE_STAT_KEYS.end())
+                << where << " " << stat;
+            const double amount = c.get_float("amount", 1.0);
+            EXPECT_TRUE(amount == 1.0 || amount == -1.0) << where;
+        }
+    }
+}
+
+// The length of a name, person field or battle persona.
+void expect_span(const std::string& text, Span span, const std::string& where) {
+    const size_t n = utf8_length(text);
+    EXPECT_GE(n, span.min) << where << " " << text;
+    EXPECT_LE(n, span.max) << where << " " << text;
+}
+
+int rarity_of_prefix(const std::string& id) {
+    static const std::map<std::string, int> prefixes = {{"white", 1},  {"green", 2}, {"blue", 3},
+                                                        {"purple", 4}, {"gold", 5},  {"red", 6}};
+    auto it = prefixes.find(id.substr(0, id.find('_')));
+    return it == prefixes.end() ? 0 : it->second;
+}
+
+Array base_list() {
+    Array list;
+    append_authored_pool(list);
+    append_designed_expansion(list);
+    append_resource_expansion(list);
+    return list;
+}
+
+Dict find_template(const Array& list, const std::string& id) {
+    for (const Value& v : list)
+        if (v.as_dict().get_string("id") == id) return v.as_dict();
+    return Dict();
+}
+
+Array node_choices(const Dict& tpl, const char* node) {
+    return tpl.get_dict("nodes").get_dict(node).get_array("choices");
+}
+
+}  // namespace
+
+TEST(BasePoolTable, EveryRowKeepsItsForm) {
+    Array rows = table_rows(BASE_POOL_TABLE);
+    ASSERT_EQ(rows.size(), 90u);
+    std::set<std::string> ids, names;
+    std::map<int, int> by_rarity;
+    std::map<std::string, int> by_category;
+    int two_node = 0, persons = 0, duels = 0;
+    std::set<std::string> stats;
+    for (const Value& v : rows) {
+        const Dict row = v.as_dict();
+        const std::string id = row.get_string("id");
+        EXPECT_TRUE(ids.insert(id).second) << "repeated " << id;
+        EXPECT_TRUE(names.insert(row.get_string("name")).second) << "repeated name " << id;
+        EXPECT_EQ(row.get_int("rarity"), rarity_of_prefix(id)) << id;
+        ++by_rarity[static_cast<int>(row.get_int("rarity"))];
+        ++by_category[row.get_string("category")];
+        expect_span(row.get_string("name"), {4, 6}, id + " name");
+        expect_story_text(row.get_string("entry"), {26, 43}, true, id + " entry");
+        const Dict nodes = row.get_dict("nodes");
+        ASSERT_TRUE(nodes.has("start")) << id;
+        if (nodes.size() == 2) ++two_node;
+        for (const auto& [node_id, list] : nodes) {
+            expect_node(row, node_id, list.as_array(), {{16, 31}, false});
+            for (const Value& c : list.as_array()) {
+                const Dict choice = c.as_dict();
+                if (choice.get_string("kind") == "stat") stats.insert(choice.get_string("stat"));
+                if (choice.get_string("kind") != "duel") continue;
+                ++duels;
+                const Dict battle = choice.get_dict("battle");
+                EXPECT_EQ(battle.get_string("gender"), "男") << id;
+                for (const char* key : {"name", "role", "persona", "martial_art", "artifact"})
+                    EXPECT_FALSE(battle.get_string(key).empty()) << id << " " << key;
+            }
+        }
+        if (row.has("person")) {
+            const Dict person = row.get_dict("person");
+            if (person.get_string("role") == "赤纹饰品") {
+                EXPECT_EQ(id, "red_vientiane_accessory");
+                continue;
+            }
+            ++persons;
+            for (const char* key : {"name", "role", "persona", "artifact", "martial_art", "color"})
+                EXPECT_FALSE(person.get_string(key).empty()) << id << " " << key;
+        }
+    }
+    EXPECT_EQ(by_rarity, (std::map<int, int>{{1, 30}, {2, 24}, {3, 16}, {4, 10}, {5, 6}, {6, 4}}));
+    EXPECT_EQ(by_category, (std::map<std::string, int>{{"artifact", 16},
+                                                       {"daily", 14},
+                                                       {"calamity", 13},
+                                                       {"cultivation", 10},
+                                                       {"battle", 10},
+                                                       {"inheritance", 8},
+                                                       {"trade", 8},
+                                                       {"recruit", 4},
+                                                       {"martial_art", 1},
+                                                       {"armor", 1},
+                                                       {"crown", 1},
+                                                       {"heart_mirror", 1},
+                                                       {"talisman", 1},
+                                                       {"boots", 1},
+                                                       {"accessory", 1}}));
+    EXPECT_EQ(two_node, 10);
+    EXPECT_EQ(persons, 13);
+    EXPECT_EQ(duels, 25);
+    EXPECT_EQ(stats.size(), PROFILE_STAT_KEYS.size());
+}
+
+TEST(DesignedExpansionTable, EveryRowKeepsItsForm) {
+    Array rows = table_rows(DESIGNED_EXPANSION_TABLE);
+    ASSERT_EQ(rows.size(), 30u);
+    static const char* COLORS[] = {"",        "#8f9b82", "#5f966d", "#4f82b8",
+                                   "#7861a8", "#b58a3f", "#b84757"};
+    std::map<int, int> by_rarity;
+    int two_node = 0;
+    for (const Value& v : rows) {
+        const Dict row = v.as_dict();
+        const std::string id = row.get_string("id");
+        const int rarity = static_cast<int>(row.get_int("rarity"));
+        EXPECT_EQ(rarity, rarity_of_prefix(id)) << id;
+        ++by_rarity[rarity];
+        EXPECT_FALSE(row.get_string("type_id").empty()) << id;
+        expect_span(row.get_string("name"), {4, 7}, id + " name");
+        expect_story_text(row.get_string("entry"), {28, 43}, true, id + " entry");
+        const Dict person = row.get_dict("person");
+        EXPECT_EQ(person.get_string("color"), COLORS[rarity]) << id;
+        expect_span(person.get_string("name"), {2, 3}, id + " person");
+        expect_span(person.get_string("role"), {3, 7}, id + " role");
+        expect_span(person.get_string("persona"), {10, 17}, id + " persona");
+        expect_span(person.get_string("artifact"), {3, 4}, id + " artifact");
+        expect_span(person.get_string("martial_art"), {3, 5}, id + " martial art");
+        // Every designed person is someone, with a generated profile.
+        EXPECT_FALSE(is_non_person(person.get_string("name"), person.get_string("role"))) << id;
+        // The opening names the person met.
+        EXPECT_NE(row.get_string("entry").find(person.get_string("name")), std::string::npos) << id;
+        const Dict nodes = row.get_dict("nodes");
+        if (nodes.size() == 2) ++two_node;
+        for (const auto& [node_id, list] : nodes) {
+            EXPECT_EQ(list.as_array().size(), 3u) << id << "/" << node_id;
+            expect_node(row, node_id, list.as_array(), {{20, 31}, true});
+            for (const Value& c : list.as_array()) {
+                const Dict choice = c.as_dict();
+                if (choice.get_string("kind") != "duel") continue;
+                const Dict battle = choice.get_dict("battle");
+                expect_span(battle.get_string("persona"), {9, 11}, id + " battle persona");
+                // Only the shade has an identity of its own.
+                EXPECT_EQ(battle.has("name"), id == "green_night_patrol_shadow_cultivator") << id;
+            }
+        }
+    }
+    EXPECT_EQ(by_rarity, (std::map<int, int>{{1, 10}, {2, 8}, {3, 5}, {4, 3}, {5, 2}, {6, 2}}));
+    EXPECT_EQ(two_node, 5);
+}
+
+TEST(ResourceExpansionTable, EveryRowKeepsItsForm) {
+    Array rows = table_rows(RESOURCE_EXPANSION_TABLE);
+    ASSERT_EQ(rows.size(), 20u);
+    // 玄晶 by rarity, and how the result texts write the count.
+    static const int CRYSTALS[] = {0, 1, 2, 3, 5, 8, 12};
+    static const char* COUNTS[] = {"", "一枚", "两枚", "三枚", "五枚", "八枚", "十二枚"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Dict row = rows[i].as_dict();
+        const std::string id = row.get_string("id");
+        const int rarity = static_cast<int>(row.get_int("rarity"));
+        EXPECT_EQ(rarity, rarity_of_prefix(id)) << id;
+        expect_span(row.get_string("name"), {4, 7}, id + " name");
+        expect_story_text(row.get_string("entry"), {28, 43}, true, id + " entry");
+        const Dict reward = row.get_dict("reward");
+        // The ten spirit-stone rows come first.
+        EXPECT_EQ(reward.has("funds"), i < 10) << id;
+        if (reward.has("recruit_jade")) {
+            EXPECT_EQ(reward.get_int("recruit_jade"), CRYSTALS[rarity]) << id;
+            EXPECT_NE(reward.get_string("result").find(COUNTS[rarity]), std::string::npos) << id;
+        }
+        EXPECT_EQ(row.get_dict("insight").get_string("stat"), "comprehension") << id;
+        std::vector<std::string> labels;
+        for (const char* key : {"reward", "insight", "safe"}) {
+            const Dict c = row.get_dict(key);
+            expect_label(c.get_string("text"), id + " " + key);
+            for (const std::string& earlier : labels)
+                EXPECT_FALSE(choice_texts_overlap(earlier, c.get_string("text"))) << id;
+            labels.push_back(c.get_string("text"));
+            expect_story_text(c.get_string("result"), {20, 31}, true, id + " " + key);
+        }
+    }
+}
+
+TEST(BasePool, PositionsOfTheHundredAndFortyTemplates) {
+    const Array list = base_list();
+    ASSERT_EQ(list.size(), 140u);
+    struct Golden {
+        size_t position;  // counted from 1
+        const char* id;
+    };
+    for (const Golden& g :
+         {Golden{55, "blue_gate_medical_cultivator"}, Golden{90, "red_founder_final_lesson"},
+          Golden{91, "white_dan_room_junior"}, Golden{121, "white_market_lost_purse"},
+          Golden{131, "white_well_wall_crystal"}, Golden{140, "red_celestial_crystal_rain"}})
+        EXPECT_EQ(list[g.position - 1].as_dict().get_string("id"), g.id) << g.position;
+    // The full build starts with the same 140, in the same order.
+    const Array built = build_templates();
+    ASSERT_GE(built.size(), 140u);
+    for (size_t i = 0; i < 140; ++i)
+        EXPECT_EQ(built[i].as_dict().get_string("id"), list[i].as_dict().get_string("id")) << i;
+}
+
+TEST(BasePool, ConstructorsKeepTheAuthoredLabelsAndSortOnlyByCost) {
+    const Array list = base_list();
+    const Array rows = [] {
+        Array all;  // the tables themselves are shared
+        all.append_array(table_rows(BASE_POOL_TABLE));
+        all.append_array(table_rows(DESIGNED_EXPANSION_TABLE));
+        return all;
+    }();
+    // No two labels of a node overlap, so the variety pass rewrote none; the stable cost sort
+    // only moved the costly choices behind the free ones.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Dict row = rows[i].as_dict();
+        const Dict tpl = list[i].as_dict();
+        for (const auto& [node_id, authored] : row.get_dict("nodes")) {
+            std::vector<std::string> expected;
+            for (int pass = 0; pass < 2; ++pass)
+                for (const Value& c : authored.as_array()) {
+                    const Dict a = c.as_dict();
+                    const bool costly = a.get_string("cost", "none") != "none";
+                    if (costly != (pass == 1) || a.get_string("kind") == "recruit") continue;
+                    expected.push_back(a.get_string("text"));
+                }
+            std::vector<std::string> labels;
+            for (const Value& c : node_choices(tpl, node_id.c_str()))
+                if (!c.as_dict().get_dict("effects").has("recruit"))
+                    labels.push_back(c.as_dict().get_string("text"));
+            EXPECT_EQ(labels, expected) << row.get_string("id") << "/" << node_id;
+        }
+    }
+
+    // The paid route of the poison valley sorts after the free gain and setback.
+    const Array valley =
+        node_choices(find_template(list, "green_herb_valley_poison_mist"), "start");
+    EXPECT_EQ(valley[0].as_dict().get_dict("effects").get_dict("stats").get_float("vitality"), 1.0);
+    EXPECT_EQ(valley[1].as_dict().get_dict("effects").get_dict("stats").get_float("defense"), -1.0);
+    EXPECT_EQ(valley[2].as_dict().get_string("next"), "inside_valley");
+    EXPECT_EQ(valley[2].as_dict().get_string("cost"), "low");
+
+    // Four designed nodes change order: the free choice after the costly one moves up.
+    for (const char* id : {"green_pill_poison_healer", "purple_cloud_boat_talisman_master",
+                           "blue_market_appraiser_elder", "blue_cave_map_keeper"}) {
+        const Array start = node_choices(find_template(list, id), "start");
+        EXPECT_EQ(start[1].as_dict().get_string("cost"), "none") << id;
+        EXPECT_NE(start[2].as_dict().get_string("cost"), "none") << id;
+    }
+    const Array healer = node_choices(find_template(list, "green_pill_poison_healer"), "start");
+    EXPECT_EQ(healer[1].as_dict().get_dict("effects").get_dict("stats").get_float("vitality"),
+              -1.0);
+}
+
+TEST(BasePool, PersonsOmensAndOpponents) {
+    Array list = base_list();
+    for (Value& v : list) normalize_template_event_rarity(v.as_dict());
+    int persons = 0;
+    for (size_t i = 0; i < 140; ++i) {
+        const Dict tpl = list[i].as_dict();
+        const std::string id = tpl.get_string("id");
+        const Dict encounter = tpl.get_dict("encounter");
+        if (!encounter.empty()) {
+            ++persons;
+            EXPECT_TRUE(encounter.has("vitality")) << id << ": a person has a profile";
+            continue;
+        }
+        // No person: the highlight terms are the name and the fixed words.
+        const Array terms = tpl.get_array("highlight_terms");
+        ASSERT_EQ(terms.size(), 1 + HIGHLIGHT_FIXED_TERMS.size()) << id;
+        EXPECT_EQ(terms.get_string(0), tpl.get_string("name")) << id;
+    }
+    // 13 of the pool, all 30 designed, none of the resource rows.
+    EXPECT_EQ(persons, 43);
+    EXPECT_TRUE(find_template(list, "red_vientiane_accessory").get_dict("encounter").empty());
+
+    // Designed duels fight the person met, except the shade that clings to the night patrol.
+    for (size_t i = 90; i < 120; ++i) {
+        const Dict tpl = list[i].as_dict();
+        const Dict person = tpl.get_dict("encounter");
+        for (const auto& [node_id, node] : tpl.get_dict("nodes"))
+            for (const Value& c : node.as_dict().get_array("choices")) {
+                const Dict battle = c.as_dict().get_dict("effects").get_dict("battle");
+                if (battle.empty()) continue;
+                const bool shade = tpl.get_string("id") == "green_night_patrol_shadow_cultivator";
+                EXPECT_EQ(battle.get_string("enemy_name") == person.get_string("name"), !shade);
+                if (shade) {
+                    EXPECT_EQ(battle.get_int("enemy_realm_index"), 1);
+                    EXPECT_EQ(battle.get_int("enemy_sublevel_index"), 4);
+                    continue;
+                }
+                for (const char* key : {"role", "gender", "martial_art", "artifact"})
+                    EXPECT_EQ(battle.get_string(std::string("enemy_") + key),
+                              person.get_string(key))
+                        << tpl.get_string("id") << " " << key;
+                EXPECT_EQ(battle.get_int("enemy_realm_index"),
+                          person.get_int("jianghu_level_index"));
+                EXPECT_NE(battle.get_string("enemy_persona"), person.get_string("persona"));
+            }
+    }
+
+    // Every choice of the fifty expansion templates carries the name's last four characters.
+    for (size_t i = 90; i < 140; ++i) {
+        const Dict tpl = list[i].as_dict();
+        const std::string name = tpl.get_string("name");
+        const std::string focus = utf8_substr(name, utf8_length(name) - 4);
+        for (const auto& [node_id, node] : tpl.get_dict("nodes"))
+            for (const Value& c : node.as_dict().get_array("choices"))
+                EXPECT_EQ(c.as_dict().get_string("xunyuan_event_focus"), focus)
+                    << tpl.get_string("id");
+    }
+}
+
+TEST(BasePool, RecruitEquipmentCrystalAndVideoChoices) {
+    Array list = base_list();
+    for (Value& v : list) normalize_template_event_rarity(v.as_dict());
+    for (const char* id : {"blue_gate_medical_cultivator", "blue_gate_traveling_array_master",
+                           "blue_gate_guard_cultivator", "blue_gate_refining_apprentice"}) {
+        const Dict tpl = find_template(list, id);
+        EXPECT_EQ(tpl.get_int("rarity"), 5) << id;
+        const Array choices = node_choices(tpl, "start");
+        ASSERT_EQ(choices.size(), 3u);
+        const char* labels[] = {"查帖", "玄晶测灵", "玄晶洗髓塑道"};
+        const int64_t costs[] = {0, 2, 20};
+        for (size_t i = 0; i < 3; ++i) {
+            const Dict c = choices[i].as_dict();
+            EXPECT_EQ(c.get_string("text"), labels[i]) << id;
+            EXPECT_EQ(c.has("jade_cost"), costs[i] > 0) << id;
+            EXPECT_EQ(c.get_int("jade_cost"), costs[i]) << id;
+        }
+    }
+
+    // One equipment template per kind, at the kind's rarity, its third tier a video choice.
+    std::set<std::string> kinds;
+    for (size_t i = 0; i < 90; ++i) {
+        const Dict tpl = list[i].as_dict();
+        if (!tpl.has("equipment_kind")) continue;
+        const std::string kind = tpl.get_string("equipment_kind");
+        kinds.insert(kind);
+        EXPECT_EQ(tpl.get_string("category"), kind == "artifact" ? "artifact" : kind);
+        const Array choices = node_choices(tpl, "start");
+        for (size_t t = 0; t < 3; ++t) {
+            const Dict grant = choices[t].as_dict().get_dict("effects").get_dict(kind);
+            EXPECT_EQ(grant.get_int("choice_tier"), static_cast<int64_t>(t + 1));
+            const bool one =
+                kind == "artifact" || kind == "armor" || kind == "heart_mirror" || kind == "boots";
+            EXPECT_EQ(grant.get_int("family"), one ? 1 : 0) << kind;
+        }
+        EXPECT_EQ(choices[1].as_dict().get_string("cost"), "high");
+        EXPECT_TRUE(choices[2].as_dict().get_bool("ad"));
+    }
+    EXPECT_EQ(kinds.size(), EQUIPMENT_EVENT_RARITY.size());
+
+    // The crystal nodes: 1 free, 3 with a funds loss, 3 at a price.
+    for (const auto& [id, node] :
+         std::map<std::string, const char*>{{"blue_secret_realm_crystal", "take_crystal"},
+                                            {"blue_broken_tower_jade", "take_jade"}}) {
+        const Array choices = node_choices(find_template(list, id), node);
+        ASSERT_EQ(choices.size(), 3u);
+        EXPECT_EQ(choices[0].as_dict().get_dict("effects").get_int("recruit_jade"), 1);
+        EXPECT_EQ(choices[1].as_dict().get_dict("effects").get_string("funds"), "small_penalty");
+        EXPECT_EQ(choices[2].as_dict().get_string("cost"), "medium");
+    }
+
+    // Besides the equipment tiers, one story video choice, without the flag.
+    int videos = 0;
+    for (size_t i = 0; i < 140; ++i)
+        for (const auto& [node_id, node] : list[i].as_dict().get_dict("nodes"))
+            for (const Value& c : node.as_dict().get_array("choices"))
+                if (c.as_dict().get_string("cost") == "ad" &&
+                    !c.as_dict().get_dict("effects").has(
+                        list[i].as_dict().get_string("equipment_kind", "-"))) {
+                    ++videos;
+                    EXPECT_EQ(list[i].as_dict().get_string("id"), "red_founder_final_lesson");
+                    EXPECT_EQ(node_id, "benevolence");
+                    EXPECT_FALSE(c.as_dict().has("ad"));
+                    EXPECT_EQ(c.as_dict().get_dict("effects").get_string("martial_exp"),
+                              "huge_exp");
+                }
+    EXPECT_EQ(videos, 1);
+}
+
+TEST(BasePool, EveryFollowUpNodeIsReachedByOneRouteFromTheStart) {
+    const Array list = base_list();
+    std::vector<std::string> follow_ups;
+    for (const Value& v : list) {
+        const Dict tpl = v.as_dict();
+        std::map<std::string, int> routes;
+        for (const Value& c : node_choices(tpl, "start"))
+            if (c.as_dict().has("next")) ++routes[c.as_dict().get_string("next")];
+        for (const auto& [node_id, node] : tpl.get_dict("nodes")) {
+            if (node_id == "start") continue;
+            follow_ups.push_back(node_id);
+            EXPECT_EQ(routes[node_id], 1) << tpl.get_string("id") << "/" << node_id;
+            // Their situations come from the multiround context later.
+            EXPECT_FALSE(node.as_dict().has("text")) << tpl.get_string("id");
+        }
+    }
+    EXPECT_EQ(follow_ups,
+              (std::vector<std::string>{
+                  "inside_crack", "inside_valley", "take_crystal", "take_jade", "suppress_fire",
+                  "old_oath", "old_story", "seal_memory", "thunder", "benevolence", "map_check",
+                  "array_oath", "mirror_step", "thunder_chain", "soul_lamp"}));
+}
+
+TEST(BasePool, RowsOfAnotherShapeAreLeftOut) {
+    const Dict stat{{"kind", "stat"}, {"text", "观望"}, {"stat", "defense"}, {"result", "{actor}"}};
+    Dict row{{"id", "white_test"},  {"name", "试看一事"}, {"rarity", 1},
+             {"category", "daily"}, {"entry", "{actor}"}, {"nodes", Dict{{"start", Array{stat}}}}};
+    EXPECT_FALSE(base_template_from_row(row).empty());
+    Dict unknown = row.duplicate(true);
+    unknown.set("nodes", Dict{{"start", Array{Dict{{"kind", "wish"}, {"text", "许愿"}}}}});
+    EXPECT_TRUE(base_template_from_row(unknown).empty());
+    Dict no_start = row.duplicate(true);
+    no_start.set("nodes", Dict{{"later", Array{stat}}});
+    EXPECT_TRUE(base_template_from_row(no_start).empty());
+    Dict faceless = row.duplicate(true);
+    faceless.set(
+        "nodes",
+        Dict{{"start", Array{Dict{{"kind", "duel"}, {"text", "迎战"}, {"battle", Dict()}}}}});
+    EXPECT_TRUE(base_template_from_row(faceless).empty()) << "a duel against no one";
+    EXPECT_TRUE(resource_template_from_row(Dict{{"id", "white_x"}}).empty());
+}
