@@ -50,8 +50,10 @@ class XunyuanHost {
     virtual std::string named_character_portrait(std::string_view /*name*/) { return {}; }
 
     // ---- story revisions (equipment copy) -------------------------------------------------
-    // The paid copy of a top-tier equipment choice; without the layer, the choice itself.
-    virtual Dict paid_choice(const Dict& /*tpl*/, const Dict& choice) { return choice; }
+    // The paid copy of a top-tier equipment choice: a tier-3 grant under the template's
+    // `equipment_kind` costs "equipment_premium" and is no video choice; any other choice is
+    // the very record given. The layer adds its tier-3 texts on top.
+    virtual Dict paid_choice(const Dict& tpl, const Dict& choice);
     // The kind's text for a state ("first", "minor", "major", "unchanged", "minor_only",
     // "capped"), or "" without the layer.
     virtual std::string equipment_slot_text(std::string_view /*kind*/, std::string_view /*key*/) {

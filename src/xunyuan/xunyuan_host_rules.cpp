@@ -20,6 +20,18 @@ int64_t XunyuanHost::lifespan_choice_cost(const Dict& person) {
         std::clamp<int64_t>(person.get_int("jianghu_level_index", 0), 0, 7))];
 }
 
+Dict XunyuanHost::paid_choice(const Dict& tpl, const Dict& choice) {
+    const Dict grant =
+        choice.get_dict("effects").get_dict(tpl.get_string("equipment_kind"), Dict());
+    const int64_t tier =
+        grant.has("choice_tier") ? grant.get_int("choice_tier") : grant.get_int("xunyuan_tier", 0);
+    if (tier != 3) return choice;
+    Dict paid = choice.duplicate(true);
+    paid.set("cost", "equipment_premium");
+    paid.erase("ad");
+    return paid;
+}
+
 int64_t XunyuanHost::monthly_income(const Dict& person) {
     return people::effective_martial_points(person, people_host());
 }
