@@ -35,24 +35,10 @@ int64_t stat_gain(int64_t rarity, double factor) {
 
 void apply_martial_exp(XunyuanHost& host, Dict person, int64_t rarity, const Value& exp_value,
                        Dict result) {
-    int64_t before = person.get_int("martial_exp", 0);
-    int64_t before_effective = people::cultivation_effective_exp(person);
-    int before_step = people::current_small_level(person);
     int64_t amount = multiplied(martial_exp_amount(host, person, rarity, exp_value),
                                 host.exp_reward_multiplier());
     if (amount <= 0) return;
-    people::add_martial_exp(person, amount, host.people_host());
-    int64_t after = person.get_int("martial_exp", 0);
-    result_list(result, "exp_changes")
-        .push_back(Dict{{"kind", "martial_exp"},
-                        {"label", "修行经验"},
-                        {"before", before},
-                        {"after", after},
-                        {"delta", after - before},
-                        {"before_effective", before_effective},
-                        {"after_effective", people::cultivation_effective_exp(person)},
-                        {"before_step", before_step},
-                        {"after_step", people::current_small_level(person)}});
+    result_list(result, "exp_changes").push_back(add_exp_with_row(host, person, amount));
 }
 
 void apply_stats(XunyuanHost& host, Dict person, int64_t rarity, const Value& stats, Dict result,

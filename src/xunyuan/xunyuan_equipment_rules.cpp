@@ -325,24 +325,11 @@ void apply_item_decompose_rewards(XunyuanHost& host, Dict state, Dict person, in
     int64_t compensation = std::max<int64_t>(0, compensation_exp);
     people::adjust_resource(state, "funds", funds, result, "item_decompose");
 
-    int64_t before = person.get_int("martial_exp", 0);
-    int64_t before_effective = people::cultivation_effective_exp(person);
-    int before_step = people::current_small_level(person);
-    people::add_martial_exp(person, exp + compensation, host.people_host());
-    int64_t after = person.get_int("martial_exp", 0);
-    result_list(result, "exp_changes")
-        .push_back(Dict{{"kind", "martial_exp"},
-                        {"label", "修行经验"},
-                        {"before", before},
-                        {"after", after},
-                        {"delta", after - before},
-                        {"before_effective", before_effective},
-                        {"after_effective", people::cultivation_effective_exp(person)},
-                        {"before_step", before_step},
-                        {"after_step", people::current_small_level(person)},
-                        {"source", "item_decompose"},
-                        {"decomposition_exp", exp},
-                        {"compensation_exp", compensation}});
+    Dict row = add_exp_with_row(host, person, exp + compensation);
+    row.set("source", "item_decompose");
+    row.set("decomposition_exp", exp);
+    row.set("compensation_exp", compensation);
+    result_list(result, "exp_changes").push_back(row);
 }
 
 Dict resolve_item_change_decision(XunyuanHost& host, Dict state, Dict person, const Dict& change,

@@ -71,6 +71,23 @@ Dict finalize_result(XunyuanHost& host, const Dict& person, const Dict& tpl, con
     return result;
 }
 
+Dict add_exp_with_row(XunyuanHost& host, Dict person, int64_t amount) {
+    int64_t before = person.get_int("martial_exp", 0);
+    int64_t before_effective = people::cultivation_effective_exp(person);
+    int before_step = people::current_small_level(person);
+    people::add_martial_exp(person, amount, host.people_host());
+    int64_t after = person.get_int("martial_exp", 0);
+    return Dict{{"kind", "martial_exp"},
+                {"label", "修行经验"},
+                {"before", before},
+                {"after", after},
+                {"delta", after - before},
+                {"before_effective", before_effective},
+                {"after_effective", people::cultivation_effective_exp(person)},
+                {"before_step", before_step},
+                {"after_step", people::current_small_level(person)}};
+}
+
 int64_t martial_exp_amount(XunyuanHost& host, const Dict& person, int64_t rarity,
                            const Value& exp_value) {
     int64_t r = std::clamp<int64_t>(rarity, 1, 6);

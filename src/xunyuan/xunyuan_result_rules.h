@@ -30,6 +30,10 @@ Dict actor_snapshot(XunyuanHost& host, const Dict& person);
 Dict finalize_result(XunyuanHost& host, const Dict& person, const Dict& tpl, const Dict& choice,
                      Dict result, const Dict& before);
 
+// Adds cultivation experience to the person (the people rules apply the blessing and the
+// gates) and returns its row: the stored, effective and step figures before and after.
+Dict add_exp_with_row(XunyuanHost& host, Dict person, int64_t amount);
+
 // Experience of a scale name, a record {months, multiplier} or a number of months: the
 // host's progress reward for a scale when it gives one, else months of the person's monthly
 // cultivation times the rarity's multiplier; at least 1.

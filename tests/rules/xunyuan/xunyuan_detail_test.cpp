@@ -21,10 +21,7 @@ using xunyuan_test::TestXunyuanHost;
 class XunyuanDetailTest : public ::testing::Test {
   protected:
     TestXunyuanHost host;
-    void at_month(int64_t month) {
-        host.state().set("year", month / 12);
-        host.state().set("month", month % 12 + 1);
-    }
+    void at_month(int64_t month) { host.set_game_month(month); }
     static Dict encounter() {
         return Dict{
             {"name", "沈照"},        {"role", "青霄宗外务执事"}, {"gender", "女"},

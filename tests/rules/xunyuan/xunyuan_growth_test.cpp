@@ -14,10 +14,7 @@ using xunyuan_test::TestXunyuanHost;
 class XunyuanGrowthTest : public ::testing::Test {
   protected:
     TestXunyuanHost host;
-    void at_month(int64_t month) {
-        host.state().set("year", month / 12);
-        host.state().set("month", month % 12 + 1);
-    }
+    void at_month(int64_t month) { host.set_game_month(month); }
     // An identity whose schedule has this phase and whose rate is `rate`.
     static std::string identity_with(int64_t phase, int64_t rate_step) {
         for (int i = 0; i < 200000; ++i) {

@@ -8,8 +8,11 @@
 #include "shell/host.h"
 #include "xunyuan/xunyuan_choice_rules.h"
 #include "xunyuan/xunyuan_detail_rules.h"
+#include "xunyuan/xunyuan_enemy_rules.h"
 #include "xunyuan/xunyuan_module.h"
 #include "xunyuan/xunyuan_npc_growth_rules.h"
+#include "xunyuan/xunyuan_result_rules.h"
+#include "xunyuan_catalog/xunyuan_battle_roster_rules.h"
 #include "xunyuan_catalog/xunyuan_catalog_rules.h"
 
 using namespace veltmar;
@@ -122,6 +125,36 @@ TEST_F(XunyuanModuleTest, NoEnabledTemplateKeepsAnUntakeableVideoChoice) {
                 EXPECT_FALSE(xunyuan::is_video_choice(shown))
                     << tpl.get_string("id") << "/" << node_id << ": " << shown.get_string("text");
             }
+}
+
+}  // namespace
+
+namespace {
+
+// A designed opponent takes its roster figures at the start of the game and grows toward
+// its potential with game time, the same all month.
+TEST_F(XunyuanModuleTest, DesignedOpponentGrowsWithGameTime) {
+    if (xunyuan_catalog::xunyuan_battle_roster::profile("执雷真官").empty())
+        GTEST_SKIP() << "the roster has no such row";
+    Dict actor = leader();
+    Dict battle{{"enemy_name", "执雷真官"},
+                {"enemy_role", "天门雷官"},
+                {"enemy_realm_index", 5},
+                {"enemy_combat_profile", "执雷真官"}};
+    auto met = [&](int64_t month) {
+        host.roster.state.set("year", month / 12);
+        host.roster.state.set("month", month % 12 + 1);
+        return xunyuan::make_battle_enemy_person(rules().rules_host(), actor, 6, battle);
+    };
+    Dict first = met(0);
+    EXPECT_EQ(first.get_int("dharma_level"), 3);
+    EXPECT_EQ(first.get_dict("xunyuan_growth_origin").get_string("seed"), "fate-roster|执雷真官");
+    Dict later = met(12 * 2000);
+    EXPECT_GT(later.get_int("attack"), first.get_int("attack"));
+    Dict again = met(12 * 2000);
+    for (const char* key : xunyuan::STAT_KEYS)
+        EXPECT_EQ(again.get_int(key), later.get_int(key)) << key;
+    EXPECT_EQ(again.get_int("jianghu_sublevel_index"), later.get_int("jianghu_sublevel_index"));
 }
 
 }  // namespace

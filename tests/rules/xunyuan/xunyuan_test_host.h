@@ -60,6 +60,12 @@ class TestXunyuanHost : public xunyuan::XunyuanHost {
         return buf;
     }
 
+    // The calendar at a game month (year × 12 + month − 1).
+    void set_game_month(int64_t month) {
+        people.state_.set("year", month / 12);
+        people.state_.set("month", month % 12 + 1);
+    }
+
     Dict state() override { return people.state_; }
     SeededRandom& rng() override { return rng_; }
     people::PeopleHost* people_host() override { return &people; }
