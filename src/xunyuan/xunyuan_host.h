@@ -50,9 +50,9 @@ class XunyuanHost {
     virtual std::string named_character_portrait(std::string_view /*name*/) { return {}; }
 
     // ---- story revisions (equipment copy) -------------------------------------------------
-    // The paid copy of a top-tier equipment choice: a tier-3 grant under the template's
-    // `equipment_kind` costs "equipment_premium" and is no video choice; any other choice is
-    // the very record given. The layer adds its tier-3 texts on top.
+    // The paid copy of a top-tier equipment choice (the copy layer adds its texts). Without
+    // the layer the copy is made all the same, texts unchanged, so that no premium choice is
+    // left a video choice that can never be taken; any other choice comes back itself.
     virtual Dict paid_choice(const Dict& tpl, const Dict& choice);
     // The kind's text for a state ("first", "minor", "major", "unchanged", "minor_only",
     // "capped"), or "" without the layer.

@@ -5,6 +5,7 @@
 #include "people/people_host.h"
 #include "people/portrait_rules.h"
 #include "sect/sect_host.h"
+#include "xunyuan/xunyuan_equipment_rules.h"
 #include "xunyuan/xunyuan_host.h"
 
 namespace veltmar::xunyuan {
@@ -14,22 +15,19 @@ const xunyuan_catalog::TemplateCatalog& XunyuanHost::enabled_templates() {
     return none;
 }
 
-int64_t XunyuanHost::lifespan_choice_cost(const Dict& person) {
-    static constexpr std::array<int64_t, 8> COSTS = {10, 20, 40, 70, 110, 160, 220, 300};
-    return COSTS[static_cast<size_t>(
-        std::clamp<int64_t>(person.get_int("jianghu_level_index", 0), 0, 7))];
-}
-
 Dict XunyuanHost::paid_choice(const Dict& tpl, const Dict& choice) {
-    const Dict grant =
-        choice.get_dict("effects").get_dict(tpl.get_string("equipment_kind"), Dict());
-    const int64_t tier =
-        grant.has("choice_tier") ? grant.get_int("choice_tier") : grant.get_int("xunyuan_tier", 0);
-    if (tier != 3) return choice;
+    const Value* effect = choice.get_dict("effects").find(tpl.get_string("equipment_kind"));
+    if (!effect || equipment_xunyuan_choice_tier(*effect) != 3) return choice;
     Dict paid = choice.duplicate(true);
     paid.set("cost", "equipment_premium");
     paid.erase("ad");
     return paid;
+}
+
+int64_t XunyuanHost::lifespan_choice_cost(const Dict& person) {
+    static constexpr std::array<int64_t, 8> COSTS = {10, 20, 40, 70, 110, 160, 220, 300};
+    return COSTS[static_cast<size_t>(
+        std::clamp<int64_t>(person.get_int("jianghu_level_index", 0), 0, 7))];
 }
 
 int64_t XunyuanHost::monthly_income(const Dict& person) {

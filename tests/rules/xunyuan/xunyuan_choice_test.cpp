@@ -381,3 +381,25 @@ TEST_F(XunyuanChoiceTest, PaidEquipmentChoiceOnlyOnEquipmentTemplates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(XunyuanChoiceTest, PremiumCopyWithoutTheCopyLayer) {
+    Dict top{{"text", "认主"},
+             {"cost", "ad"},
+             {"ad", true},
+             {"effects", Dict{{"armor", Dict{{"family", 0}, {"choice_tier", 3}}}}}};
+    Dict tpl = fixture_template("prem", 4, Array{top}, "armor", Dict{{"equipment_kind", "armor"}});
+    Dict paid = paid_equipment_choice(host, tpl, top);
+    EXPECT_EQ(paid.get_string("cost"), "equipment_premium");
+    EXPECT_FALSE(paid.has("ad"));
+    EXPECT_FALSE(is_video_choice(paid));
+    EXPECT_EQ(paid.get_string("text"), "认主");
+    EXPECT_TRUE(top.get_bool("ad")) << "the catalogue's choice is not changed";
+    EXPECT_EQ(choice_funds_cost(host, Dict{{"jianghu_level_index", 0}}, tpl, paid), 4 * 2900);
+    Dict lower = top.duplicate(true);
+    lower.get_dict("effects").get_dict("armor").set("choice_tier", 2);
+    EXPECT_TRUE(paid_equipment_choice(host, tpl, lower).same(lower));
+}
+
+}  // namespace

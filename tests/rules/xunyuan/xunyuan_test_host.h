@@ -95,7 +95,7 @@ class TestXunyuanHost : public xunyuan::XunyuanHost {
         return XunyuanHost::battle_outcome_reward(tpl, effects, won, seed);
     }
     Dict paid_choice(const Dict& tpl, const Dict& choice) override {
-        return paid ? paid(tpl, choice) : choice;
+        return paid ? paid(tpl, choice) : XunyuanHost::paid_choice(tpl, choice);
     }
     std::string equipment_slot_text(std::string_view kind, std::string_view key) override {
         auto it = slot_texts.find(std::string(kind) + "/" + std::string(key));
