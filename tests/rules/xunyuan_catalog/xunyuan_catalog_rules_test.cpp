@@ -210,18 +210,19 @@ TEST(XunyuanCatalog, InvariantsOverEveryTemplate) {
                 break;
             }
         }
+        const bool romance = tpl.get_bool("xunyuan_romance_story");
         for (const auto& [node_id, node] : nodes) {
+            std::set<std::string> labels;
             for (const Value& v : node.as_dict().get_array("choices")) {
                 const Dict choice = v.as_dict();
-                EXPECT_FALSE(choice.get_string("text").empty()) << id << "/" << node_id;
-                EXPECT_TRUE(choice.has("effects")) << id << "/" << node_id;
+                const std::string where = id + "/" + node_id + " " + choice.get_string("text");
+                EXPECT_FALSE(choice.get_string("text").empty()) << where;
+                EXPECT_TRUE(choice.has("effects")) << where;
+                // Two recruit choices of one price class may share their fixed label.
+                const bool recruit = choice.get_dict("effects").has("recruit");
+                EXPECT_TRUE(labels.insert(choice.get_string("text")).second || recruit) << where;
+                if (romance) EXPECT_TRUE(choice.get_bool("requires_opposite_gender")) << where;
             }
-        }
-        if (tpl.get_bool("xunyuan_romance_story")) {
-            bool opposite = false;
-            for (const Value& v : nodes.get_dict("start").get_array("choices"))
-                opposite = opposite || v.as_dict().get_bool("requires_opposite_gender");
-            EXPECT_TRUE(opposite) << id;
         }
     }
 }
