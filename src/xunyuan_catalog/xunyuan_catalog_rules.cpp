@@ -10,6 +10,7 @@
 #include "people/sect_identity_rules.h"
 #include "xunyuan_catalog/xunyuan_base_pool_catalog.h"
 #include "xunyuan_catalog/xunyuan_choice_rules.h"
+#include "xunyuan_catalog/xunyuan_enemy_progression_rules.h"
 #include "xunyuan_catalog/xunyuan_multiround_context_rules.h"
 #include "xunyuan_catalog/xunyuan_reward_policy_rules.h"
 #include "xunyuan_catalog/xunyuan_story_expansion_rules.h"
@@ -110,6 +111,7 @@ const std::vector<ListStep>& list_steps() {
          revision(&CatalogRevisionLayers::human_battle_stories)},
         {"authored revision", When::ALWAYS, revision(&CatalogRevisionLayers::authored_revision)},
         {"equipment copy", When::ALWAYS, revision(&CatalogRevisionLayers::equipment_copy)},
+        {"enemy progression", When::ALWAYS, xunyuan_enemy_progression::apply_all},
         {"world, realm and copy texts", When::ALWAYS, on_each(world_realm_and_copy)},
         {"fixed talents", When::ALWAYS, people::apply_fixed_talent_templates},
         {"concise revision", When::ALWAYS, revision(&CatalogRevisionLayers::concise_revision)},

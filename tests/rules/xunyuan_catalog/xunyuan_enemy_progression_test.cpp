@@ -6,6 +6,7 @@
 #include "core/utf8.h"
 #include "platform/packaged_data.h"
 #include "xunyuan_catalog/xunyuan_battle_roster_rules.h"
+#include "xunyuan_catalog/xunyuan_enemy_progression_rules.h"
 
 using namespace veltmar;
 namespace roster = veltmar::xunyuan_catalog::xunyuan_battle_roster;
@@ -78,4 +79,151 @@ TEST(EnemyProgressionTable, BranchTermsNameRevisedTemplates) {
         }
     }
     EXPECT_EQ(swaps, 6u);
+}
+
+namespace {
+
+namespace progression = veltmar::xunyuan_catalog::xunyuan_enemy_progression;
+
+Dict duel(const char* enemy, const char* role = "路人") {
+    return Dict{
+        {"text", "迎战"},
+        {"result_text", "旧的交手"},
+        {"effects", Dict{{"battle", Dict{{"enemy_name", enemy},
+                                         {"enemy_role", role},
+                                         {"enemy_balance_profile", Dict{{"seed", "old"}}},
+                                         {"enemy_realm_index", 1},
+                                         {"enemy_traits", Array{Dict{{"name", "剑心"}}}}}}}}};
+}
+
+Dict story(const char* id, Array choices, Dict encounter = Dict()) {
+    return Dict{{"id", id},
+                {"entry", "旧开场"},
+                {"encounter", encounter},
+                {"highlight_terms", Array{"旧名", "筑基中期", "秘境"}},
+                {"nodes", Dict{{"start", Dict{{"text", "九劫门弟子在此"}, {"choices", choices}}}}}};
+}
+
+Dict battle_of(const Dict& tpl, size_t i) {
+    return tpl.get_dict("nodes")
+        .get_dict("start")
+        .get_array("choices")
+        .get_dict(i)
+        .get_dict("effects")
+        .get_dict("battle");
+}
+
+}  // namespace
+
+TEST(EnemyProgression, RealmLabelsOfTheRosterRows) {
+    struct Case {
+        const char* name;
+        const char* label;
+    } cases[] = {{"金团", "炼气六层"},       {"顾回舟", "筑基前期"},   {"杜横沙", "元婴前期"},
+                 {"玄雷宗修士", "合体后期"}, {"执雷真官", "大乘后期"}, {"袁苍", "炼虚中期"},
+                 {"拦路劫修", "炼气九层"},   {"闻烬", "合体后期"},     {"薛红药", "大乘前期"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(progression::realm_label_of(roster::profile(c.name)), c.label) << c.name;
+    // Every row's label is one a later text table can name: no rank number in it.
+    for (const auto& [id, row] : progression::revisions()) {
+        const std::string label =
+            progression::realm_label_of(roster::profile(row.as_dict().get_string("name")));
+        EXPECT_EQ(label.find_first_of("0123456789"), std::string::npos) << id;
+    }
+}
+
+TEST(EnemyProgression, HighlightRefresh) {
+    Dict tpl{{"highlight_terms", Array{"秘境", "筑基中期", "秘境", "祖师"}}};
+    progression::refresh_highlights(tpl, "结丹前期");
+    EXPECT_EQ(tpl.get_array("highlight_terms"), (Array{"秘境", "祖师", "结丹前期"}));
+    Dict again{{"highlight_terms", Array{"结丹前期", "雷劫"}}};
+    progression::refresh_highlights(again, "结丹前期");
+    EXPECT_EQ(again.get_array("highlight_terms"), (Array{"雷劫", "结丹前期"}));
+    Dict none;
+    progression::refresh_highlights(none, "炼气六层");
+    EXPECT_EQ(none.get_array("highlight_terms"), (Array{"炼气六层"}));
+}
+
+TEST(EnemyProgression, BindsListedBattlesAndSwapsTerms) {
+    const Dict row = progression::revisions().get_dict("romance_male_010");
+    // An old branch name still matches after canonicalisation; a second fight against the
+    // same opponent is bound alike; a fight against someone else is left alone.
+    Dict tpl = story("romance_male_010",
+                     Array{duel("九劫门修士"), duel("玄雷宗修士"), duel("山贼", "劫道")});
+    tpl.get_dict("nodes").get_dict("start").get_array("choices").get_dict(2).set("text",
+                                                                                 "拦下玄雷宗弟子");
+    Array list{tpl};
+    progression::apply_all(list);
+
+    EXPECT_EQ(tpl.get_int("enemy_progression_version"), 2);
+    const std::string entry = tpl.get_string("entry");
+    EXPECT_EQ(entry.find("{realm}"), std::string::npos);
+    EXPECT_NE(entry.find("合体后期"), std::string::npos);
+    EXPECT_NE(entry.find("{actor}"), std::string::npos);
+    for (size_t i = 0; i < 2; ++i) {
+        Dict b = battle_of(tpl, i);
+        EXPECT_EQ(b.get_string("enemy_name"), "玄雷宗修士") << i;
+        EXPECT_EQ(b.get_string("enemy_role"), "玄雷宗截路客卿");
+        EXPECT_EQ(b.get_string("enemy_combat_profile"), "玄雷宗修士");
+        EXPECT_FALSE(b.has("enemy_balance_profile"));
+        EXPECT_EQ(b.get_int("enemy_realm_index"), 6);
+        EXPECT_EQ(b.get_int("enemy_sublevel_index"), 23);
+        EXPECT_EQ(b.get_string("enemy_realm"), "合体后期");
+        EXPECT_EQ(b.get_int("enemy_dharma_level"), 0);
+        EXPECT_EQ(b.get_int("enemy_attack"), 277);
+        EXPECT_EQ(b.get_int("enemy_comprehension"), 244);
+        EXPECT_EQ(b.get_string("story_win_text"), row.get_string("win"));
+        EXPECT_EQ(b.get_string("story_loss_text"), row.get_string("loss"));
+    }
+    Array choices = tpl.get_dict("nodes").get_dict("start").get_array("choices");
+    EXPECT_EQ(choices.get_dict(0).get_string("result_text"), row.get_string("before"));
+    Dict other = battle_of(tpl, 2);
+    EXPECT_EQ(other.get_string("enemy_name"), "山贼");
+    EXPECT_TRUE(other.has("enemy_balance_profile"));
+    EXPECT_EQ(choices.get_dict(2).get_string("result_text"), "旧的交手");
+    // Node and choice texts say 客卿 now (the old branch name first becomes 玄雷宗).
+    EXPECT_EQ(tpl.get_dict("nodes").get_dict("start").get_string("text"), "玄雷宗客卿在此");
+    EXPECT_EQ(choices.get_dict(2).get_string("text"), "拦下玄雷宗客卿");
+    EXPECT_EQ(tpl.get_array("highlight_terms"), (Array{"旧名", "秘境", "合体后期"}));
+}
+
+TEST(EnemyProgression, EncounterPersonsTakeTheLastBoundIdentity) {
+    // Two templates bind 袁苍; a third, unlisted, meets him as its person.
+    Dict mountain = story("gold_beast_tide_mountain", Array{duel("袁苍", "山中猿王")});
+    Dict fruit = story("nh_ape_spirit_fruit", Array{duel("袁苍", "献果白猿")},
+                       Dict{{"name", "袁苍"}, {"balance_profile", "x"}});
+    Dict visit = story("somewhere_else", Array{duel("路人")},
+                       Dict{{"name", "袁苍"}, {"role", "过客"}, {"realm", "化神初期"}});
+    // A listed template whose battles fight other people: opening and stamp only.
+    Dict mouse = story("white_spirit_mouse_steals_pill", Array{duel("金须灵鼠")},
+                       Dict{{"name", "金须灵鼠"}});
+    Array list{mountain, fruit, visit, mouse};
+    progression::apply_all(list);
+
+    EXPECT_EQ(battle_of(mountain, 0).get_string("enemy_role"), "山中猿王");  // no role row
+    for (const Dict& tpl : {fruit, visit}) {
+        Dict person = tpl.get_dict("encounter");
+        EXPECT_EQ(person.get_string("role"), "献果白猿") << tpl.get_string("id");
+        EXPECT_EQ(person.get_string("xunyuan_combat_profile"), "袁苍");
+        EXPECT_EQ(person.get_string("realm"), "炼虚中期");
+        EXPECT_EQ(person.get_int("jianghu_level_index"), 5);
+        EXPECT_EQ(person.get_int("jianghu_sublevel_index"), 12);
+        EXPECT_EQ(person.get_int("vitality"), 229);
+        EXPECT_EQ(person.get_int("xunyuan_combat_profile_version"), 2);
+        EXPECT_FALSE(person.has("balance_profile"));
+        EXPECT_EQ(person.get_array("traits"), (Array{Dict{{"name", "剑心"}}}));
+        EXPECT_EQ(tpl.get_array("highlight_terms").back(), Value("炼虚中期"));
+    }
+    EXPECT_EQ(visit.get_string("entry"), "旧开场");
+    EXPECT_FALSE(visit.has("enemy_progression_version"));
+
+    EXPECT_EQ(mouse.get_int("enemy_progression_version"), 2);
+    EXPECT_NE(mouse.get_string("entry").find("炼气六层"), std::string::npos);
+    EXPECT_FALSE(battle_of(mouse, 0).has("enemy_combat_profile"));
+    EXPECT_FALSE(mouse.get_dict("encounter").has("xunyuan_combat_profile"));
+
+    // Records without the expected parts are skipped.
+    Array odd{3, Dict{{"id", "romance_male_060"}}, Dict{{"id", "x"}, {"encounter", 5}}};
+    progression::apply_all(odd);
+    EXPECT_EQ(odd.get_dict(1).get_int("enemy_progression_version"), 2);
 }
