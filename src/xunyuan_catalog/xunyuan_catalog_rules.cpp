@@ -13,6 +13,7 @@
 #include "xunyuan_catalog/xunyuan_enemy_progression_rules.h"
 #include "xunyuan_catalog/xunyuan_multiround_context_rules.h"
 #include "xunyuan_catalog/xunyuan_reward_policy_rules.h"
+#include "xunyuan_catalog/xunyuan_route_repair_rules.h"
 #include "xunyuan_catalog/xunyuan_story_expansion_rules.h"
 #include "xunyuan_catalog/xunyuan_template_rules.h"
 
@@ -112,6 +113,7 @@ const std::vector<ListStep>& list_steps() {
         {"authored revision", When::ALWAYS, revision(&CatalogRevisionLayers::authored_revision)},
         {"equipment copy", When::ALWAYS, revision(&CatalogRevisionLayers::equipment_copy)},
         {"enemy progression", When::ALWAYS, xunyuan_enemy_progression::apply_all},
+        {"combat route repair", When::ALWAYS, repair_combat_story_routes},
         {"world, realm and copy texts", When::ALWAYS, on_each(world_realm_and_copy)},
         {"fixed talents", When::ALWAYS, people::apply_fixed_talent_templates},
         {"concise revision", When::ALWAYS, revision(&CatalogRevisionLayers::concise_revision)},
