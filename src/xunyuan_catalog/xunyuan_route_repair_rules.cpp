@@ -61,7 +61,8 @@ void repair_choice(const Dict& tpl, Dict encounter, bool allied, std::string_vie
 
     const Dict echo = t.get_dict("sword_echo");
     if (addresses(echo, id, node_id, position)) {
-        choice.erase("effects");
+        // No reward of its own: the echo only leads on. Readers expect a record here.
+        choice.set("effects", Dict());
         choice.set("text", echo.get_string("text"));
         choice.set("transition_text", echo.get_string("transition"));
     }

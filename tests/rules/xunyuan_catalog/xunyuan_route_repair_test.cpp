@@ -206,7 +206,7 @@ TEST(RouteRepair, SparringCleverAndRenamedChoices) {
                                2, "用伪符诱内应留印"));
 
     Dict e = choice_at(echo, "start", 2);
-    EXPECT_FALSE(e.has("effects"));
+    EXPECT_TRUE(e.get_dict("effects").empty());
     EXPECT_EQ(e.get_string("text"), "错开剑鸣引乱剑归鞘");
     EXPECT_FALSE(e.get_string("transition_text").empty());
 
