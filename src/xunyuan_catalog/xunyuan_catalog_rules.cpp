@@ -11,6 +11,7 @@
 #include "xunyuan_catalog/xunyuan_base_pool_catalog.h"
 #include "xunyuan_catalog/xunyuan_choice_rules.h"
 #include "xunyuan_catalog/xunyuan_enemy_progression_rules.h"
+#include "xunyuan_catalog/xunyuan_lifespan_choices_rules.h"
 #include "xunyuan_catalog/xunyuan_multiround_context_rules.h"
 #include "xunyuan_catalog/xunyuan_reward_policy_rules.h"
 #include "xunyuan_catalog/xunyuan_route_repair_rules.h"
@@ -117,6 +118,8 @@ const std::vector<ListStep>& list_steps() {
         {"world, realm and copy texts", When::ALWAYS, on_each(world_realm_and_copy)},
         {"fixed talents", When::ALWAYS, people::apply_fixed_talent_templates},
         {"concise revision", When::ALWAYS, revision(&CatalogRevisionLayers::concise_revision)},
+        // The lifespan rows pick choices by the grade names the reward policy wrote.
+        {"lifespan choices", When::ALWAYS, xunyuan_lifespan_choices::apply_all},
         // The story book stamps each label as it stood before it rewrote it; the duel
         // rewards below seed from that stamp.
         {"storybook", When::WITH_STORYBOOK, revision(&CatalogRevisionLayers::storybook)},
