@@ -8,11 +8,14 @@
 #include "people/portrait_rules.h"
 #include "people/realm_text_rules.h"
 #include "people/sect_identity_rules.h"
+#include "xunyuan_catalog/xunyuan_attribute_amounts_rules.h"
+#include "xunyuan_catalog/xunyuan_attribute_balance_rules.h"
 #include "xunyuan_catalog/xunyuan_base_pool_catalog.h"
 #include "xunyuan_catalog/xunyuan_choice_rules.h"
 #include "xunyuan_catalog/xunyuan_enemy_progression_rules.h"
 #include "xunyuan_catalog/xunyuan_lifespan_choices_rules.h"
 #include "xunyuan_catalog/xunyuan_multiround_context_rules.h"
+#include "xunyuan_catalog/xunyuan_reward_diversification_rules.h"
 #include "xunyuan_catalog/xunyuan_reward_policy_rules.h"
 #include "xunyuan_catalog/xunyuan_route_repair_rules.h"
 #include "xunyuan_catalog/xunyuan_story_expansion_rules.h"
@@ -136,6 +139,13 @@ const std::vector<ListStep>& list_steps() {
                  return battle_outcome_reward(tpl, Value(outcome), won, seed);
              });
          }},
+        // Ranked and quota'd across every template of a rarity: ordered by ids and hashes,
+        // not by the list.
+        {"attribute balance", When::WITH_ATTRIBUTE_BALANCE, xunyuan_attribute_balance::apply_all},
+        {"attribute amounts", When::WITH_ATTRIBUTE_BALANCE, xunyuan_attribute_amounts::apply_all},
+        // Ends with the attribute balance once more.
+        {"reward diversification", When::WITH_ATTRIBUTE_BALANCE,
+         xunyuan_reward_diversification::apply_all},
     };
     return steps;
 }
