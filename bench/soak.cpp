@@ -8,11 +8,13 @@
 //     to the same state.
 // Prints the wall time, the resident memory and the save's size at each century.
 //
-//   soak [--years N] [--members N]   (defaults: 1000 years, 30 members)
+//   soak [--years N] [--members N] [--restart-every N]
+//   (defaults: 1000 years, 30 members, a restart each 100 years; 0: none)
 //
 // Exits 1 at the first broken invariant, or when resident memory grows by more than 10 %
 // from year 100 to the end.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "core/record_heap.h"
 #include "core/record_io.h"
 #include "core/value.h"
 #include "engine/render/asset_path.h"
@@ -42,6 +45,14 @@ namespace {
 
 using namespace veltmar;
 namespace fs = std::filesystem;
+
+// Bytes the C heap has handed out and not taken back, and bytes carved for records.
+double malloc_in_use_mb() {
+    return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+double records_carved_mb() {
+    return static_cast<double>(record_heap::figures().carved_bytes) / (1024.0 * 1024.0);
+}
 
 double resident_mb() {
     std::ifstream statm("/proc/self/statm");
@@ -125,12 +136,15 @@ std::string check_year(shell::GameSession& session) {
 int main(int argc, char** argv) {
     int years = 1000;
     int target_members = 30;
+    int restart_every = 100;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--years" || a == "--members") && i + 1 < argc) {
-            (a == "--years" ? years : target_members) = std::atoi(argv[++i]);
+        if ((a == "--years" || a == "--members" || a == "--restart-every") && i + 1 < argc) {
+            (a == "--years"     ? years
+             : a == "--members" ? target_members
+                                : restart_every) = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: soak [--years N] [--members N]\n");
+            std::fprintf(stderr, "usage: soak [--years N] [--members N] [--restart-every N]\n");
             return 2;
         }
     }
@@ -159,7 +173,8 @@ int main(int argc, char** argv) {
     double rss_at_100 = 0;
     std::printf("soak: %d years, %d members; resident at start %.1f MB\n", years, target_members,
                 rss_start);
-    std::printf("%6s %10s %12s %10s %8s\n", "year", "wall s", "resident MB", "save KB", "members");
+    std::printf("%6s %10s %12s %10s %10s %10s %8s\n", "year", "wall s", "resident MB", "malloc MB",
+                "records MB", "save KB", "members");
     for (int year = 1; year <= years; ++year) {
         for (int month = 0; month < 12; ++month) {
             Host& host = session.game().host();
@@ -178,7 +193,8 @@ int main(int argc, char** argv) {
             std::printf("FAILED in year %d: %s\n", year, why.c_str());
             return 1;
         }
-        if (year % 100 == 0 || year == years) {
+        const bool century = year % 100 == 0 || year == years;
+        if (restart_every > 0 && (year % restart_every == 0 || year == years)) {
             // A real restart reads the save back to the same state: every key kept, every
             // counter, text and flag as it was (the load may add the defaults of keys a new
             // game never wrote), and a second restart changes nothing at all. At a month's start,
@@ -210,13 +226,16 @@ int main(int argc, char** argv) {
                 before = after;
             }
             answer_dialogs(session);
+        }
+        if (century || (year % 20 == 0 && std::getenv("SOAK_EVERY_20"))) {
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             std::error_code ec;
             const auto bytes = fs::file_size(platform::user_path("autosave.dat"), ec);
             const double rss = resident_mb();
             if (year == 100) rss_at_100 = rss;
-            std::printf("%6d %10.1f %12.1f %10.1f %8zu\n", year, wall, rss,
+            std::printf("%6d %10.1f %12.1f %10.1f %10.1f %10.1f %8zu\n", year, wall, rss,
+                        malloc_in_use_mb(), records_carved_mb(),
                         ec ? -1.0 : static_cast<double>(bytes) / 1024.0,
                         living_seated(session.game().host()).size() - 1);
             std::fflush(stdout);
@@ -233,5 +252,9 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::error_code ec;
     fs::remove_all(folder, ec);
+    std::fflush(stdout);
+    // For a heap profiler: end with everything still held, so its leak list is what the run
+    // holds at its end.
+    if (std::getenv("SOAK_QUICK_EXIT")) ::_exit(code);
     return code;
 }

@@ -188,13 +188,22 @@ bool DialogStack::dialog_accepts_global_input(const Node* d) const {
 
 // ---------------------------------------------------------------- closing
 
+bool DialogStack::remember_released(const Node* d) {
+    // A freed dialog's id is never asked again: forget those once the record has grown, so a
+    // long session keeps only the open ones.
+    if (released_.size() >= 64)
+        for (auto it = released_.begin(); it != released_.end();)
+            it = Node::is_instance_id_valid(*it) ? std::next(it) : released_.erase(it);
+    return released_.insert(d->get_instance_id()).second;
+}
+
 bool DialogStack::has_released_pause(const Node* d) const {
     return d && released_.count(d->get_instance_id()) > 0;
 }
 
 bool DialogStack::release_own_pause(Node* d) {
     if (!d || has_released_pause(d)) return false;
-    released_.insert(d->get_instance_id());
+    remember_released(d);
     set_meta_flag(d, "dialog_pause_released");
     if (depth_ > 1) remove_top_notice_blocker();
     end_dialog_pause();
@@ -211,7 +220,7 @@ void DialogStack::close_dialog_node(Node* d) {
     }
     // The level goes with the first close only, so a repeated close cannot take down the
     // backdrop of a dialog that is still open.
-    if (released_.insert(d->get_instance_id()).second) {
+    if (remember_released(d)) {
         if (depth_ > 1) remove_top_notice_blocker();
         end_dialog_pause();
     }

@@ -85,6 +85,8 @@ class DialogStack {
     // stack already did. True when it ended one now.
     bool release_own_pause(Node* dialog);
     bool has_released_pause(const Node* dialog) const;
+    // How many closed dialogs the stack still remembers (bounded; for tests).
+    size_t released_record_size() const { return released_.size(); }
 
     // ---- opening: the pattern every feature follows. Returns the dialog, now a child of
     // the root layer, or null (the pause begun is ended again).
@@ -130,6 +132,7 @@ class DialogStack {
     WeakRef<ColorRect> blocker_;
     std::vector<WeakRef<ColorRect>> blockers_;
     std::set<ObjectId> released_;
+    bool remember_released(const Node* dialog);  // true when newly released
     std::unordered_map<ObjectId, BackAction> back_actions_;
     std::shared_ptr<LifeToken> life_;
 };

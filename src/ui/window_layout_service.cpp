@@ -186,6 +186,8 @@ void WindowLayoutService::fit_popup(Control* popup, float max_scale) {
     if (!popup || meta_flag(popup, "responsive_page")) return;
     if (!meta_flag(popup, "window_popup")) {
         set_meta_flag(popup, "window_popup");
+        // Popups come and go all session; the freed ones are dropped as new ones come.
+        if (popups_.size() >= 32) prune(popups_);
         popups_.push_back(popup->weak_ref<Control>());
     }
     popup->set_meta("window_popup_max_scale", Value(static_cast<double>(max_scale)));
@@ -220,6 +222,7 @@ void WindowLayoutService::register_fullscreen(Control* c) {
     set_meta_flag(c, "window_fullscreen");
     c->set_meta("window_fullscreen_original_z", Value(c->get_z_index()));
     c->set_meta("window_fullscreen_relative_z", Value(c->z_as_relative));
+    if (fullscreen_.size() >= 32) prune(fullscreen_);
     fullscreen_.push_back(c->weak_ref<Control>());
     c->z_as_relative = false;
     c->set_anchors_preset(LayoutPreset::TopLeft);

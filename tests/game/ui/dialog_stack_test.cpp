@@ -72,6 +72,19 @@ TEST_F(DialogStackTest, ClosingTheSameDialogTwiceReleasesItsLevelOnce) {
     driver.frame();
 }
 
+// A long session opens and closes dialogs without end: what the stack remembers of the
+// closed ones stays bounded.
+TEST_F(DialogStackTest, ClosedDialogsAreForgottenOnceFreed) {
+    for (int i = 0; i < 500; ++i) {
+        Control* d = open("sect_detail_dialog");
+        ASSERT_TRUE(d);
+        stack.close_dialog_node(d);
+        driver.frame();
+    }
+    EXPECT_EQ(stack.depth(), 0);
+    EXPECT_LE(stack.released_record_size(), 64u);
+}
+
 TEST_F(DialogStackTest, BackRequestsCloseInTheGivenOrder) {
     Control* detail = open("sect_detail_dialog");
     Control* character = open("character_dialog");
