@@ -9,6 +9,7 @@
 #include "xunyuan/xunyuan_roll_rules.h"
 #include "xunyuan_catalog/xunyuan_battle_roster_rules.h"
 #include "xunyuan_catalog/xunyuan_catalog_loading.h"
+#include "xunyuan_catalog/xunyuan_lifespan_choices_rules.h"
 #include "xunyuan_catalog/xunyuan_reward_policy_rules.h"
 
 namespace veltmar {
@@ -33,6 +34,9 @@ Dict HostXunyuan::apply_designed_identity(Dict person) {
 Dict HostXunyuan::battle_outcome_reward(const Dict& tpl, const Dict& effects, bool won,
                                         std::string_view seed) {
     return xunyuan_catalog::battle_outcome_reward(tpl, Value(effects), won, seed);
+}
+int64_t HostXunyuan::lifespan_choice_cost(const Dict& person) {
+    return xunyuan_catalog::xunyuan_lifespan_choices::cost(person);
 }
 Array HostXunyuan::portrait_card_paths(std::string_view gender) {
     return host_.portraits.portrait_card_paths(gender);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/record_io.h"
 #include "people/attribute_rules.h"
 #include "people/person_rules.h"
 #include "rules/xunyuan/xunyuan_test_host.h"
@@ -184,9 +185,14 @@ TEST_F(XunyuanPropertyTest, EveryTerminalChoiceOfTheFixtureCatalogue) {
 TEST_F(XunyuanPropertyTest, EveryTerminalChoiceOfTheEnabledCatalogue) {
     const cat::TemplateCatalog& catalogue = cat::enabled_templates();
     std::vector<Dict> templates(catalogue.begin(), catalogue.end());
+    Array all;
+    for (const Dict& t : templates) all.push_back(t);
+    const std::string before = encode_cbor(Value(all));
     int resolved = 0;
     run_over(templates, resolved);
     if (!catalogue.empty()) EXPECT_GT(resolved, 0);
+    // The rules read the catalogue's records and never write through them.
+    EXPECT_TRUE(encode_cbor(Value(all)) == before);
 }
 
 TEST_F(XunyuanPropertyTest, ABlockedLifespanChoiceChangesNothing) {
