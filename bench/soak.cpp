@@ -8,8 +8,9 @@
 //     to the same state.
 // Prints the wall time, the resident memory and the save's size at each century.
 //
-//   soak [--years N] [--members N] [--restart-every N]
-//   (defaults: 1000 years, 30 members, a restart each 100 years; 0: none)
+//   soak [--years N] [--members N] [--restart-every N] [--report-every N]
+//   (defaults: 1000 years, 30 members, a restart each 100 years, 0 for none; a report row
+//   each century, and each N years with --report-every)
 //
 // Exits 1 at the first broken invariant, or when resident memory grows by more than 10 %
 // from year 100 to the end.
@@ -137,16 +138,22 @@ int main(int argc, char** argv) {
     int years = 1000;
     int target_members = 30;
     int restart_every = 100;
+    int report_every = 0;  // extra report rows between the centuries
+    const std::pair<const char*, int*> flags[] = {{"--years", &years},
+                                                  {"--members", &target_members},
+                                                  {"--restart-every", &restart_every},
+                                                  {"--report-every", &report_every}};
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if ((a == "--years" || a == "--members" || a == "--restart-every") && i + 1 < argc) {
-            (a == "--years"     ? years
-             : a == "--members" ? target_members
-                                : restart_every) = std::atoi(argv[++i]);
-        } else {
-            std::fprintf(stderr, "usage: soak [--years N] [--members N] [--restart-every N]\n");
+        int* target = nullptr;
+        for (const auto& [name, value] : flags)
+            if (argv[i] == std::string(name)) target = value;
+        if (!target || i + 1 >= argc) {
+            std::fprintf(stderr,
+                         "usage: soak [--years N] [--members N] [--restart-every N] "
+                         "[--report-every N]\n");
             return 2;
         }
+        *target = std::atoi(argv[++i]);
     }
     if (years < 1 || target_members < 0) return 2;
 
@@ -227,7 +234,7 @@ int main(int argc, char** argv) {
             }
             answer_dialogs(session);
         }
-        if (century || (year % 20 == 0 && std::getenv("SOAK_EVERY_20"))) {
+        if (century || (report_every > 0 && year % report_every == 0)) {
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             std::error_code ec;
