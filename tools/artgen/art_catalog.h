@@ -31,6 +31,9 @@ void add_facility_screens(Pictures& out);  // the facility pavilions' plates and
 void add_challenge(Pictures& out);         // rival cards, their buttons, the tournament art
 void add_role_equipment(Pictures& out);    // the equipment icons by kind, tier and family
 
+// 角色立绘/非人类立绘: the encounters' twelve creatures.
+void add_creature_portraits(Pictures& out);
+
 // Shared by the families: a brushed button (jade, cinnabar or grey) and a ribbon title
 // with its words.
 enum class ButtonKind { Primary, Secondary, Grey };
@@ -40,6 +43,7 @@ std::string title_svg(int w, int h, const std::string& words, bool good, int see
 inline Pictures all_pictures() {
     Pictures out;
     add_portraits(out);
+    add_creature_portraits(out);
     add_role_card_art(out);
     add_landscapes(out);
     add_frames(out);

@@ -96,6 +96,8 @@ TEST(ArtPathsTest, EveryPictureTheGameNamesIsRendered) {
         std::snprintf(number, sizeof number, "%02d", i);
         wanted.insert(std::string(people::PORTRAIT_FOLDER) + "/女/" + number + ".png");
         if (i <= 48) wanted.insert(std::string(people::PORTRAIT_FOLDER) + "/男/" + number + ".png");
+        if (i <= 12)  // the encounters' twelve creatures
+            wanted.insert(std::string(people::NON_HUMAN_PORTRAIT_FOLDER) + "/" + number + ".png");
     }
 
     std::vector<std::string> missing, no_longer_pending;
