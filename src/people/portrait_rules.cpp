@@ -119,10 +119,11 @@ std::string PortraitDeck::ensure_portrait_card_path(SeededRandom& rng, Dict pers
     if (person.empty()) return first_portrait_card_path("女");
     std::string gender = portrait_gender(person.get_string("gender"));
     std::string current = person.get_string("portrait_card_path");
+    const NonHumanLookup& lookup = non_human ? non_human : non_human_;
     if (person.get_bool("xunyuan_encounter", false) &&
         (current.empty() || current.find(PORTRAIT_PLACEHOLDER_MARK) != std::string::npos) &&
-        non_human) {
-        std::string creature = non_human(person.get_string("name"));
+        lookup) {
+        std::string creature = lookup(person.get_string("name"));
         if (!creature.empty()) {
             current = creature;
             person.set("portrait_card_path", current);

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/value.h"
@@ -51,9 +52,12 @@ class PortraitDeck {
     std::string first_portrait_card_path(std::string_view gender);
     std::string random_portrait_card_path(SeededRandom& rng, std::string_view gender);
     // Fixes the person's portrait path, storing a dealt one when the saved one is empty or
-    // not a packaged picture.
+    // not a packaged picture. An encounter creature without a picture takes its own through
+    // `non_human`, else through the lookup the deck keeps.
     std::string ensure_portrait_card_path(SeededRandom& rng, Dict person,
                                           const NonHumanLookup& non_human = {});
+    // The creature lookup of calls that pass none (the encounter catalogue installs its own).
+    void set_non_human_lookup(NonHumanLookup lookup) { non_human_ = std::move(lookup); }
     bool packaged_exists(std::string_view path) const;
 
   private:
@@ -67,6 +71,7 @@ class PortraitDeck {
 
     Lister lister_;
     Exists exists_;
+    NonHumanLookup non_human_;
     std::map<std::string, GenderDeck, std::less<>> decks_;
 };
 

@@ -130,6 +130,16 @@ TEST(Portraits, EnsureKeepsValidPathsAndReplacesOthers) {
     };
     EXPECT_EQ(deck.ensure_portrait_card_path(rng, creature, lookup),
               std::string(NON_HUMAN_PORTRAIT_FOLDER) + "/树妖.png");
+
+    // The deck's own lookup serves a call that passes none; a passed one still wins.
+    Dict again{{"xunyuan_encounter", true}, {"name", "树妖"}};
+    deck.set_non_human_lookup(lookup);
+    EXPECT_EQ(deck.ensure_portrait_card_path(rng, again),
+              std::string(NON_HUMAN_PORTRAIT_FOLDER) + "/树妖.png");
+    Dict other{{"xunyuan_encounter", true}, {"name", "树妖"}, {"gender", "女"}};
+    std::string dealt =
+        deck.ensure_portrait_card_path(rng, other, [](std::string_view) { return std::string(); });
+    EXPECT_TRUE(dealt == FEMALE + "/01.png" || dealt == FEMALE + "/02.png") << dealt;
 }
 
 TEST(Portraits, BackgroundAndBadgeByDharmaTier) {

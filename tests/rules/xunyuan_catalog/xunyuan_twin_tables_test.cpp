@@ -1,0 +1,367 @@
+// One walk over each story table of the encounter catalogue: the parallel stories, the
+// twins' generated sentences and the non-human characters with their stories.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "core/utf8.h"
+#include "platform/packaged_data.h"
+#include "xunyuan_catalog/xunyuan_nonhuman_stories_catalog.h"
+#include "xunyuan_catalog/xunyuan_parallel_stories_catalog.h"
+
+using namespace veltmar;
+using namespace veltmar::xunyuan_catalog;
+
+namespace {
+
+const std::string ACTOR = "{actor}";
+
+size_t len(const std::string& s) {
+    return utf8_length(s);
+}
+int count_of(const std::string& text, const std::string& word) {
+    int n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+}
+bool starts_with_actor(const std::string& s) {
+    return s.rfind(ACTOR, 0) == 0;
+}
+// Story text: Chinese in the game's voice, no placeholder but "{actor}", no stray Latin.
+void expect_story_text(const std::string& s, size_t lo, size_t hi) {
+    SCOPED_TRACE(s);
+    EXPECT_GE(len(s), lo);
+    EXPECT_LE(len(s), hi);
+    std::string rest = s;
+    for (size_t at = rest.find(ACTOR); at != std::string::npos; at = rest.find(ACTOR))
+        rest.erase(at, ACTOR.size());
+    for (char c : rest)
+        EXPECT_FALSE(std::isalnum(static_cast<unsigned char>(c)) || c == '{' || c == '}' ||
+                     c == '%');
+}
+bool overlap(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    if (a == b) return true;
+    const std::string& s = len(a) <= len(b) ? a : b;
+    const std::string& l = len(a) <= len(b) ? b : a;
+    return len(s) >= 2 && l.find(s) != std::string::npos;
+}
+
+const std::set<std::string> FOLLOWUP_ROWS = {"mirror_cave_maze",
+                                             "cold_marsh_miasma",
+                                             "crystal_shell_beneath_lake",
+                                             "crystal_case_under_broken_bridge",
+                                             "skyfire_falls_on_herb_mountain",
+                                             "law_hall_missing_volume",
+                                             "traitor_elder_scabbard",
+                                             "founder_broken_sword",
+                                             "star_officer_demands_seal",
+                                             "guardian_tree_speaks",
+                                             "stone_boat_guide",
+                                             "merfolk_borrows_spring",
+                                             "tide_listening_true_lord",
+                                             "sun_chasing_convict_general",
+                                             "sword_burial_gravekeeper"};
+const std::set<std::string> BATTLE_ROWS = {"flame_crows_at_eaves",
+                                           "stone_crab_at_well",
+                                           "fire_ants_follow_medicine",
+                                           "outer_talisman_cultivator",
+                                           "mirror_cave_maze",
+                                           "paper_puppet_in_storehouse",
+                                           "stone_lion_tests_steps",
+                                           "cold_marsh_miasma",
+                                           "rock_spirit_wakes_in_mine",
+                                           "bamboo_sea_illusion_array",
+                                           "fire_lizard_guards_egg",
+                                           "granary_mice_gnaw_array",
+                                           "withered_tree_demon_blocks_road",
+                                           "frost_river_scout",
+                                           "bone_spear_challenger",
+                                           "spirit_river_flows_backward",
+                                           "traitor_elder_scabbard",
+                                           "demon_locking_well_stele",
+                                           "sea_dragon_demands_crossing",
+                                           "cranes_press_the_clouds",
+                                           "star_officer_demands_seal",
+                                           "outer_sect_spear_disciple",
+                                           "shadow_cultivator_with_back_lamp",
+                                           "red_umbrella_blade_cultivator",
+                                           "lost_sect_libationer",
+                                           "rival_law_hall_master",
+                                           "sun_chasing_convict_general"};
+
+}  // namespace
+
+TEST(XunyuanParallelStories, EveryRowIsWellFormed) {
+    Array rows = xunyuan_parallel_stories::all();
+    ASSERT_EQ(rows.size(), xunyuan_parallel_stories::ROW_COUNT);
+    // The pairing with the base pool is by position: spot the blocks' ends.
+    const std::pair<size_t, const char*> at[] = {{0, "ember_sand_backflow"},
+                                                 {54, "medicine_valley_exile"},
+                                                 {58, "tideborn_copper_embryo"},
+                                                 {89, "guardian_tree_speaks"},
+                                                 {90, "firewood_boy_at_furnace"},
+                                                 {119, "sword_burial_gravekeeper"},
+                                                 {120, "stall_owner_overpays_spirit_sand"},
+                                                 {130, "crystal_in_stream_stone"},
+                                                 {139, "galaxy_crystal_tide"}};
+    for (const auto& [i, id] : at) EXPECT_EQ(rows[i].as_dict().get_string("id"), id);
+
+    std::set<std::string> ids, followups, battles;
+    int she = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Dict r = rows[i].as_dict();
+        std::string id = r.get_string("id");
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(ids.insert(id).second);
+        EXPECT_GE(id.size(), 14u);
+        EXPECT_LE(id.size(), 32u);
+        for (char c : id) EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '_');
+        expect_story_text(r.get_string("name"), 3, 7);
+        expect_story_text(r.get_string("focus"), 4, 5);
+        std::string subject = r.get_string("subject");
+        expect_story_text(subject, 2, 4);
+        std::string entry = r.get_string("entry");
+        expect_story_text(entry, 31, 46);
+        EXPECT_TRUE(starts_with_actor(entry));
+        EXPECT_EQ(count_of(entry, ACTOR), 1);
+        if (entry.find("她") != std::string::npos) ++she;
+        // The designed rows meet a person the opening names after 遇到 or 截住.
+        if (i >= 90 && i < 120) {
+            size_t s = entry.find(subject);
+            ASSERT_NE(s, std::string::npos);
+            std::string before = entry.substr(0, s);
+            EXPECT_TRUE(before.find("遇到") != std::string::npos ||
+                        before.find("截住") != std::string::npos);
+        }
+        Array actions = r.get_array("actions");
+        ASSERT_EQ(actions.size(), 3u);
+        for (const Value& a : actions) expect_story_text(a.as_string(), 4, 8);
+        Array follow = r.get_array("followup_actions");
+        Dict context = r.get_dict("followup_context");
+        if (!follow.empty() || !context.empty()) {
+            followups.insert(id);
+            ASSERT_EQ(follow.size(), 3u);
+            for (const Value& a : follow) expect_story_text(a.as_string(), 6, 8);
+            ASSERT_EQ(context.size(), 2u);
+            expect_story_text(context.get_string("transition"), 26, 37);
+            EXPECT_EQ(count_of(context.get_string("transition"), ACTOR), 0);
+            expect_story_text(context.get_string("text"), 31, 39);
+        }
+        Dict battle = r.get_dict("battle_context");
+        if (!battle.empty()) {
+            battles.insert(id);
+            ASSERT_EQ(battle.size(), 2u);
+            expect_story_text(battle.get_string("action"), 5, 8);
+            std::string result = battle.get_string("result");
+            expect_story_text(result, 29, 38);
+            EXPECT_TRUE(starts_with_actor(result));
+        }
+        // No two captions of one node may read as one another.
+        for (size_t a = 0; a < actions.size(); ++a)
+            for (size_t b = 0; b < a; ++b)
+                EXPECT_FALSE(overlap(actions[a].as_string(), actions[b].as_string()));
+    }
+    EXPECT_EQ(followups, FOLLOWUP_ROWS);
+    EXPECT_EQ(battles, BATTLE_ROWS);
+    EXPECT_EQ(she, 8);
+}
+
+TEST(XunyuanParallelStories, EveryCallBuildsFreshRecords) {
+    Array first = xunyuan_parallel_stories::all();
+    Dict row = first[35].as_dict();
+    row.set("name", "改过");
+    row.get_array("actions").set(0, "改过");
+    row.get_dict("followup_context").set("text", "改过");
+    Dict again = xunyuan_parallel_stories::all()[35].as_dict();
+    EXPECT_EQ(again.get_string("id"), "mirror_cave_maze");
+    EXPECT_NE(again.get_string("name"), "改过");
+    EXPECT_NE(again.get_array("actions").get_string(0), "改过");
+    EXPECT_NE(again.get_dict("followup_context").get_string("text"), "改过");
+    // A row without a part gets an empty one of its own.
+    EXPECT_TRUE(xunyuan_parallel_stories::all()[0].as_dict().get_dict("battle_context").empty());
+}
+
+// The twins' generated sentences: each holds exactly the slots its caller fills.
+TEST(XunyuanParallelSentences, EveryTemplateHasItsSlots) {
+    Dict t = platform::packaged_data_table("data/xunyuan_parallel_sentences.json").as_dict();
+    ASSERT_FALSE(t.empty());
+    auto check = [](const std::string& s, int strings, int numbers, bool actor) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(count_of(s, "%s"), strings);
+        EXPECT_EQ(count_of(s, "%d"), numbers);
+        EXPECT_EQ(count_of(s, "%"), strings + numbers);
+        EXPECT_EQ(starts_with_actor(s), actor);
+        EXPECT_EQ(count_of(s, ACTOR), actor ? 1 : 0);
+        EXPECT_GE(len(s), 12u);
+        EXPECT_LE(len(s), 40u);
+    };
+    check(t.get_string("fallback_node_text"), 1, 0, false);
+    check(t.get_string("fallback_transition"), 1, 0, false);
+    Dict rewrite = t.get_dict("rewrite");
+    const std::pair<const char*, int> rewrites[] = {
+        {"battle", 1}, {"equipment", 2}, {"recruit", 0}, {"jade", 1}, {"opposite_gender", 1}};
+    EXPECT_EQ(rewrite.size(), std::size(rewrites));
+    for (const auto& [key, n] : rewrites)
+        check(rewrite.get_string(key), n, key == std::string("jade") ? 1 : 0, true);
+    EXPECT_NE(rewrite.get_string("equipment").find("一件可替换或分解的%s"), std::string::npos);
+    Dict fallback = t.get_dict("fallback_result");
+    EXPECT_EQ(fallback.size(), 7u);
+    for (const auto& [key, v] : fallback) check(v.as_string(), 1, 0, true);
+    Dict authored = t.get_dict("authored_result");
+    const std::pair<const char*, int> results[] = {{"setback", 2},
+                                                   {"battle_no_result", 1},
+                                                   {"battle_no_context", 1},
+                                                   {"recruit", 2},
+                                                   {"funds", 1},
+                                                   {"jade", 2},
+                                                   {"exp", 2},
+                                                   {"vitality", 2},
+                                                   {"attack", 2},
+                                                   {"defense", 2},
+                                                   {"speed", 2},
+                                                   {"initiative", 2},
+                                                   {"comprehension", 2},
+                                                   {"otherwise", 2}};
+    EXPECT_EQ(authored.size(), std::size(results));
+    for (const auto& [key, n] : results) check(authored.get_string(key), n, 0, true);
+}
+
+TEST(XunyuanNonhumanStories, EveryCharacterIsWellFormed) {
+    const Dict& chars = xunyuan_nonhuman_stories::characters();
+    ASSERT_EQ(chars.size(), 12u);
+    std::set<std::string> names;
+    std::set<int64_t> portraits;
+    const char* stats[] = {"vitality", "attack", "defense", "speed", "initiative", "comprehension"};
+    for (const auto& [id, v] : chars) {
+        SCOPED_TRACE(id);
+        Dict c = v.as_dict();
+        EXPECT_TRUE(names.insert(c.get_string("name")).second);
+        EXPECT_TRUE(portraits.insert(c.get_int("portrait", 0)).second);
+        EXPECT_GE(c.get_int("portrait", 0), 1);
+        EXPECT_LE(c.get_int("portrait", 0), 12);
+        expect_story_text(c.get_string("persona"), 14, 19);
+        for (const char* key : {"name", "role", "artifact", "martial_art"})
+            EXPECT_FALSE(c.get_string(key).empty());
+        EXPECT_TRUE(c.get_string("gender") == "男" || c.get_string("gender") == "女");
+        Dict fixed = xunyuan_nonhuman_stories::fixed_attributes(id);
+        EXPECT_GE(fixed.get_int("dharma", -1), 0);
+        for (const char* s : stats) EXPECT_GT(fixed.get_dict("stats").get_int(s, 0), 0) << s;
+    }
+}
+
+TEST(XunyuanNonhumanStories, EveryStoryIsWellFormed) {
+    Array stories = xunyuan_nonhuman_stories::all();
+    ASSERT_EQ(stories.size(), 36u);
+    EXPECT_EQ(stories[0].as_dict().get_string("id"), "nh_mouse_moon_grain");
+    EXPECT_EQ(stories[35].as_dict().get_string("id"), "nh_tree_thunder_night");
+    std::set<std::string> ids;
+    int actor_entries = 0, battles = 0, results = 0, named_openings = 0, routes = 0, texts = 0;
+    for (const Value& v : stories) {
+        Dict s = v.as_dict();
+        std::string id = s.get_string("id");
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(ids.insert(id).second);
+        EXPECT_EQ(id.rfind("nh_", 0), 0u);
+        expect_story_text(s.get_string("name"), 4, 5);
+        Dict character = xunyuan_nonhuman_stories::character(s.get_string("character_id"));
+        ASSERT_FALSE(character.empty());
+        EXPECT_EQ(xunyuan_nonhuman_stories::event_character().get_string(id),
+                  s.get_string("character_id"));
+        std::string entry = s.get_string("entry");
+        expect_story_text(entry, 25, 37);
+        if (entry.find(ACTOR) != std::string::npos) ++actor_entries;
+        Dict nodes = s.get_dict("nodes");
+        ASSERT_TRUE(nodes.has("start"));
+        for (const auto& [node_id, nv] : nodes) {
+            Dict node = nv.as_dict();
+            if (node_id == "start") {
+                EXPECT_FALSE(node.has("text"));
+            } else {
+                ++texts;
+                expect_story_text(node.get_string("text"), 24, 32);
+            }
+            Array choices = node.get_array("choices");
+            ASSERT_EQ(choices.size(), 3u);
+            for (size_t g = 0; g < choices.size(); ++g) {
+                Dict c = choices[g].as_dict();
+                EXPECT_EQ(c.get_int("xunyuan_reward_grade_override", -1), static_cast<int64_t>(g));
+                expect_story_text(c.get_string("text"), 5, 8);
+                if (c.has("next")) {
+                    ++routes;
+                    EXPECT_TRUE(nodes.has(c.get_string("next")));
+                    std::string t = c.get_string("transition_text");
+                    EXPECT_TRUE(starts_with_actor(t));
+                    EXPECT_EQ(t.rfind(ACTOR + c.get_string("text") + "，", 0), 0u) << t;
+                    continue;
+                }
+                ++results;
+                std::string r = c.get_string("result_text");
+                expect_story_text(r, 23, 52);
+                EXPECT_EQ(count_of(r, ACTOR), 1);
+                if (c.get_bool("xunyuan_pending_character_battle")) ++battles;
+                if (!starts_with_actor(r)) {
+                    ++named_openings;
+                    EXPECT_TRUE(c.get_bool("xunyuan_pending_character_battle"));
+                    EXPECT_EQ(r.rfind(character.get_string("name"), 0), 0u);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(actor_entries, 5);
+    EXPECT_EQ(battles, 5);
+    EXPECT_EQ(results, 142);
+    EXPECT_EQ(routes, 17);
+    EXPECT_EQ(texts, 17);
+    EXPECT_EQ(named_openings, 3);
+
+    Dict table = platform::packaged_data_table("data/xunyuan_nonhuman_stories.json").as_dict();
+    Dict text_only = table.get_dict("text_only_results");
+    EXPECT_EQ(text_only.size(), 8u);
+    for (const auto& [id, t] : text_only) {
+        SCOPED_TRACE(id);
+        expect_story_text(t.as_string(), 23, 29);
+        EXPECT_TRUE(starts_with_actor(t.as_string()));
+    }
+}
+
+TEST(XunyuanNonhumanStories, PortraitsByCharacterAndByName) {
+    auto ends_with = [](const std::string& s, const std::string& tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    EXPECT_TRUE(ends_with(xunyuan_nonhuman_stories::portrait_for_named_character(" 金团 "),
+                          "非人类立绘/08.png"));
+    EXPECT_EQ(xunyuan_nonhuman_stories::portrait_for_named_character(""), "");
+    EXPECT_EQ(xunyuan_nonhuman_stories::portrait_for_named_character("   "), "");
+    EXPECT_EQ(xunyuan_nonhuman_stories::portrait_for_named_character("金须灵鼠"), "");
+    EXPECT_EQ(xunyuan_nonhuman_stories::portrait_path("merfolk"),
+              "美术素材/UI控件/角色模板/角色立绘/非人类立绘/06.png");
+    EXPECT_TRUE(ends_with(xunyuan_nonhuman_stories::portrait_path("no_such"), "/01.png"));
+}
+
+TEST(XunyuanNonhumanStories, BuildersClampTheGradeAndPriceIt) {
+    using namespace xunyuan_nonhuman_stories;
+    struct Case {
+        int64_t grade, clamped;
+        const char* cost;
+    } cases[] = {
+        {-3, 0, "none"}, {0, 0, "none"}, {1, 1, "none"}, {2, 2, "medium"}, {7, 2, "medium"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grade);
+        Dict g = stat_choice("护住丹炉炉口", "{actor}护住炉口。", c.grade, "defense");
+        EXPECT_EQ(g.get_int("xunyuan_reward_grade_override", -1), c.clamped);
+        EXPECT_EQ(g.get_string("cost"), c.cost);
+        EXPECT_EQ(g.get_dict("effects").get_dict("stats").get_float("defense", 0), 1.0);
+        Dict r = route_choice("随它入洞", "tunnel", "  {actor}跟着钻进暗道 ", c.grade);
+        EXPECT_EQ(r.get_string("cost"), c.cost);
+        EXPECT_EQ(r.get_string("transition_text"), "{actor}随它入洞，跟着钻进暗道");
+        Dict b = battle_choice("上场接它三棒", "{actor}接住三棒。", c.grade, "speed");
+        EXPECT_EQ(b.get_string("cost"), "none");
+        EXPECT_EQ(b.get_int("xunyuan_reward_grade_override", -1), c.clamped);
+        EXPECT_TRUE(b.get_bool("xunyuan_pending_character_battle"));
+        EXPECT_EQ(b.get_string("xunyuan_battle_win_stat"), "speed");
+        EXPECT_TRUE(b.get_dict("effects").empty());
+    }
+}
