@@ -365,3 +365,23 @@ TEST(XunyuanNonhumanStories, BuildersClampTheGradeAndPriceIt) {
         EXPECT_TRUE(b.get_dict("effects").empty());
     }
 }
+
+// A twin's duel is bound to its designed opponent by name: the row's subject must be the
+// name the enemy progression table gives that twin.
+TEST(XunyuanParallelStories, DuelSubjectsAreTheDesignedOpponents) {
+    Dict by_id;
+    for (const Value& v : xunyuan_parallel_stories::all())
+        by_id.set(v.as_dict().get_string("id"), v);
+    Dict table = platform::packaged_data_table("data/xunyuan_enemy_progression.json").as_dict();
+    int twins = 0;
+    for (const Value& v : table.get_array("revisions")) {
+        Dict row = v.as_dict();
+        std::string id = row.get_string("id");
+        if (id.rfind("parallel_", 0) != 0) continue;
+        ++twins;
+        Dict story = by_id.get_dict(id.substr(9));
+        EXPECT_EQ(story.get_string("subject"), row.get_string("name")) << id;
+        EXPECT_TRUE(BATTLE_ROWS.count(id.substr(9))) << id;
+    }
+    EXPECT_EQ(twins, 27);
+}
