@@ -6,6 +6,7 @@
 #include "xunyuan_catalog/xunyuan_battle_roster_rules.h"
 #include "xunyuan_catalog/xunyuan_catalog_loading.h"
 #include "xunyuan_catalog/xunyuan_catalog_rules.h"
+#include "xunyuan_catalog/xunyuan_nonhuman_stories_catalog.h"
 
 namespace veltmar {
 
@@ -34,6 +35,9 @@ const shell::FeatureModule& xunyuan_catalog_module() {
             // Talents and battle preparation take a designed person's identity from the
             // roster, also while the catalogue below is built.
             xunyuan_catalog::xunyuan_battle_roster::install_identity_hooks();
+            // An encounter creature met without a picture shows its own.
+            host.portraits.set_non_human_lookup(
+                xunyuan_catalog::xunyuan_nonhuman_stories::portrait_for_named_character);
             host.features.provide<xunyuan_catalog::CatalogLoading>(
                 host.features.fields<xunyuan_catalog::CatalogLoadingFields>());
         };

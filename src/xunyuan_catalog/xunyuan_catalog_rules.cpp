@@ -15,6 +15,8 @@
 #include "xunyuan_catalog/xunyuan_enemy_progression_rules.h"
 #include "xunyuan_catalog/xunyuan_lifespan_choices_rules.h"
 #include "xunyuan_catalog/xunyuan_multiround_context_rules.h"
+#include "xunyuan_catalog/xunyuan_nonhuman_rules.h"
+#include "xunyuan_catalog/xunyuan_parallel_expansion_rules.h"
 #include "xunyuan_catalog/xunyuan_reward_diversification_rules.h"
 #include "xunyuan_catalog/xunyuan_reward_policy_rules.h"
 #include "xunyuan_catalog/xunyuan_route_repair_rules.h"
@@ -89,6 +91,7 @@ void replace_legacy_video_choices(Dict tpl) {
 const std::vector<TemplateStep>& template_steps() {
     static const std::vector<TemplateStep> steps = {
         {"event rarity", normalize_template_event_rarity},
+        {"non-human curation", curate_nonhuman_role_event},
         {"choice normalisation", normalize_template_choices},
         {"multiround context", ensure_authored_multiround_story_context},
         {"reward policy", balance_template_rewards},
@@ -108,9 +111,15 @@ const std::vector<ListStep>& list_steps() {
         {"designed expansion", When::ALWAYS, append_designed_expansion},
         {"resource expansion", When::ALWAYS, append_resource_expansion},
         {"event rarity of the base pool", When::ALWAYS, on_each(normalize_template_event_rarity)},
+        // Twins copy their sources as they stand now, rarity included.
+        {"parallel twins", When::ALWAYS,
+         [](Array templates) { append_parallel_expansion(templates); }},
+        {"non-human stories", When::ALWAYS, append_nonhuman_story_expansion},
         {"sect-world stories", When::ALWAYS, append_sect_world_story_expansion},
         {"romance stories", When::ALWAYS, append_romance_story_expansion},
         {PER_TEMPLATE_STEP, When::ALWAYS, {}},
+        // A twin's type follows its source as the passes above left it.
+        {"twin type ids", When::ALWAYS, sync_parallel_type_ids},
         {"story coherence", When::ALWAYS, revision(&CatalogRevisionLayers::story_coherence)},
         {"human battle stories", When::ALWAYS,
          revision(&CatalogRevisionLayers::human_battle_stories)},
