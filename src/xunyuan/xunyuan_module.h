@@ -28,6 +28,7 @@ class HostXunyuan : public XunyuanHost {
     Dict battle_outcome_reward(const Dict& tpl, const Dict& effects, bool won,
                                std::string_view seed) override;
     int64_t lifespan_choice_cost(const Dict& person) override;
+    std::string named_character_portrait(std::string_view name) override;
     Array portrait_card_paths(std::string_view gender) override;
     std::string first_portrait_card_path(std::string_view gender) override;
     bool portrait_exists(std::string_view path) override;

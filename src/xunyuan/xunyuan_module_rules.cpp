@@ -10,6 +10,7 @@
 #include "xunyuan_catalog/xunyuan_battle_roster_rules.h"
 #include "xunyuan_catalog/xunyuan_catalog_loading.h"
 #include "xunyuan_catalog/xunyuan_lifespan_choices_rules.h"
+#include "xunyuan_catalog/xunyuan_nonhuman_stories_catalog.h"
 #include "xunyuan_catalog/xunyuan_reward_policy_rules.h"
 
 namespace veltmar {
@@ -37,6 +38,9 @@ Dict HostXunyuan::battle_outcome_reward(const Dict& tpl, const Dict& effects, bo
 }
 int64_t HostXunyuan::lifespan_choice_cost(const Dict& person) {
     return xunyuan_catalog::xunyuan_lifespan_choices::cost(person);
+}
+std::string HostXunyuan::named_character_portrait(std::string_view name) {
+    return xunyuan_catalog::xunyuan_nonhuman_stories::portrait_for_named_character(name);
 }
 Array HostXunyuan::portrait_card_paths(std::string_view gender) {
     return host_.portraits.portrait_card_paths(gender);

@@ -14,6 +14,7 @@
 #include "xunyuan/xunyuan_result_rules.h"
 #include "xunyuan_catalog/xunyuan_battle_roster_rules.h"
 #include "xunyuan_catalog/xunyuan_catalog_rules.h"
+#include "xunyuan_catalog/xunyuan_nonhuman_stories_catalog.h"
 
 using namespace veltmar;
 
@@ -155,6 +156,27 @@ TEST_F(XunyuanModuleTest, DesignedOpponentGrowsWithGameTime) {
     for (const char* key : xunyuan::STAT_KEYS)
         EXPECT_EQ(again.get_int(key), later.get_int(key)) << key;
     EXPECT_EQ(again.get_int("jianghu_sublevel_index"), later.get_int("jianghu_sublevel_index"));
+}
+
+}  // namespace
+
+namespace {
+
+// A non-human character shown with the question-mark placeholder takes its own portrait.
+TEST_F(XunyuanModuleTest, NamedCreatureTakesItsPortrait) {
+    const Dict& characters = xunyuan_catalog::xunyuan_nonhuman_stories::characters();
+    ASSERT_FALSE(characters.empty());
+    Dict row = characters.begin()->second.as_dict();
+    std::string portrait = xunyuan_catalog::xunyuan_nonhuman_stories::portrait_for_named_character(
+        row.get_string("name"));
+    ASSERT_FALSE(portrait.empty());
+    Dict shown = rules().detail_person(Dict{{"name", row.get_string("name")},
+                                            {"portrait_card_path", "美术素材/UI控件/遇敌/问号.png"},
+                                            {"portrait_color", "#a0c8f0"}});
+    if (host.portraits.packaged_exists(portrait))
+        EXPECT_EQ(shown.get_string("portrait_card_path"), portrait);
+    else  // the art not drawn yet: the fixed portrait, never a path to nothing
+        EXPECT_TRUE(host.portraits.packaged_exists(shown.get_string("portrait_card_path")));
 }
 
 }  // namespace
