@@ -5,6 +5,7 @@
 #include "core/record_io.h"
 #include "xunyuan_catalog/xunyuan_catalog_loading.h"
 #include "xunyuan_catalog/xunyuan_catalog_rules.h"
+#include "xunyuan_catalog/xunyuan_choice_rules.h"
 #include "xunyuan_catalog/xunyuan_template_rules.h"
 
 namespace veltmar::xunyuan_catalog {
@@ -80,6 +81,61 @@ TEST(XunyuanCatalog, DuelOutcomeRewardsSkipTheRouteWin) {
     EXPECT_EQ(route.get_dict("effects").get_dict("battle").get_dict("loss"), paid);
     EXPECT_TRUE(empty.get_dict("effects").get_dict("battle").empty());
     EXPECT_EQ(plain.get_dict("effects"), (Dict{{"stats", Dict{{"speed", 1.0}}}}));
+}
+
+template <class F>
+void each_choice(const Array& templates, F&& f) {
+    for (const Value& t : templates)
+        for (const auto& [node_id, node] : t.as_dict().get_dict("nodes"))
+            for (const Value& c : node.as_dict().get_array("choices"))
+                f(t.as_dict(), node_id, c.as_dict());
+}
+
+Array route_duel_wins(const Array& templates) {
+    Array wins;
+    each_choice(templates, [&wins](const Dict&, const std::string&, const Dict& choice) {
+        const Dict battle = choice.get_dict("effects").get_dict("battle");
+        if (choice.has("next") && !battle.empty())
+            wins.push_back(battle.get("win", Value()).duplicate(true));
+    });
+    return wins;
+}
+
+// The built catalogue: duel rewards leave route wins alone, nothing is stamped without the
+// attribute balance, and the legacy stories keep no video choice.
+TEST(XunyuanCatalog, BuiltDuelRewardsStampsAndLegacyChoices) {
+    const Array built = build_templates();
+    const Array unbalanced = build_templates({.with_attribute_balance = false});
+    // The build up to and with the duel rewards, without the layers after them.
+    const std::set<std::string_view> later = {"attribute balance", "attribute amounts",
+                                              "reward diversification"};
+    const Array paid =
+        build_templates({}, [&later](std::string_view name, const std::function<void()>& run) {
+            if (!later.count(name)) run();
+        });
+    EXPECT_EQ(Value(route_duel_wins(paid)), Value(route_duel_wins(unbalanced)));
+    EXPECT_NE(Value(paid), Value(unbalanced));
+    if (!built.empty()) EXPECT_GT(route_duel_wins(paid).size(), 0u);
+
+    int stamped = 0;
+    each_choice(unbalanced, [&stamped](const Dict&, const std::string&, const Dict& choice) {
+        const Dict battle = choice.get_dict("effects").get_dict("battle");
+        for (const char* key : {"win", "loss"})
+            if (battle.get_dict(key).has("xunyuan_attribute_amount_version")) ++stamped;
+    });
+    EXPECT_EQ(stamped, 0);
+
+    int legacy = 0;
+    each_choice(built, [&legacy](const Dict& tpl, const std::string& node, const Dict& choice) {
+        const std::string id = tpl.get_string("id");
+        if (std::find(LEGACY_PAID_STORY_IDS.begin(), LEGACY_PAID_STORY_IDS.end(), id) ==
+            LEGACY_PAID_STORY_IDS.end())
+            return;
+        ++legacy;
+        EXPECT_FALSE(is_ad_choice(choice)) << id << "/" << node;
+        EXPECT_FALSE(choice.has("xunyuan_premium_video_text")) << id << "/" << node;
+    });
+    if (!built.empty()) EXPECT_GT(legacy, 0);
 }
 
 TEST(XunyuanCatalog, BuiltOnceAndAlike) {
