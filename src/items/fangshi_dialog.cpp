@@ -15,6 +15,7 @@
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
+#include "tasks/task_shortcut_service.h"
 #include "treasury/item_detail_service.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
@@ -210,6 +211,12 @@ void finish_popup(ui::SecondaryPopup* popup) {
 
 void repopulate_if_open(shell::GameHost& game, const std::string& message = {}) {
     if (fangshi_dialog(game)) populate_fangshi_dialog(game, message);
+}
+
+// The counters written straight into the state redraw the task shortcut afterwards.
+void refresh_task_shortcut(shell::GameHost& game) {
+    if (auto* tasks = game.host().features.service<tasks::TaskShortcutService>())
+        tasks->refresh_main_task_shortcut(game);
 }
 
 void add_metric(Dict& state, const char* key, int64_t amount) {
@@ -737,6 +744,7 @@ void purchase_fangshi_item(shell::GameHost& game, int slot_index) {
     }
     add_metric(host.roster.state, "funds_spent", result.get_int("price"));
     add_metric(host.roster.state, "market_purchases", 1);
+    refresh_task_shortcut(game);
     repopulate_if_open(game, shell::authored_text("market.bought"));
     Dict stones = result.get_dict("formation_stone_reward");
     if (!stones.empty()) {
@@ -1135,6 +1143,7 @@ void upgrade_fangshi_market_confirmed(shell::GameHost& game, Control* popup) {
     }
     set_meta_flag(popup, "market_upgrade_committed");
     shell::GameHost* g = &game;
+    refresh_task_shortcut(game);
     game.dialogs().close_dialog_with_effect(popup, [g] {
         g->refresh_resource_hud();
         repopulate_if_open(*g);

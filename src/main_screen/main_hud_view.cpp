@@ -44,7 +44,7 @@ constexpr LayerRow MAIN_HUD_LAYERS[] = {
     {"ImmortalBlessingButton", 32, PointerInput::STOPS},
     {"RelicCollectionButton", 32, PointerInput::STOPS},
     {"YunyouTreasureButton", 32, PointerInput::STOPS},
-    {"TaskShortcutButton", 32, PointerInput::STOPS},
+    {"TaskShortcutButton", 32, PointerInput::PASSES},
     {"FormationShortcutButton", 32, PointerInput::STOPS},
     {"BatchBreakthroughShortcutButton", 32, PointerInput::STOPS},
     {"SpiritVeinShortcutButton", 32, PointerInput::STOPS},

@@ -27,6 +27,7 @@
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
+#include "tasks/task_shortcut_service.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/dialog_template.h"
@@ -870,6 +871,9 @@ void request_recruit_foundation_reshape(shell::GameHost& game) {
         case ReshapeResult::RESHAPED:
             break;
     }
+    // The jade spent counts for the tasks.
+    if (auto* tasks = host.features.service<tasks::TaskShortcutService>())
+        tasks->refresh_main_task_shortcut(game);
     game.refresh_resource_hud();
     populate_recruit_dialog_scene(game);
     start_recruit_reveal_sequence(game);

@@ -15,22 +15,6 @@ constexpr std::array<const char*, 8> RESOURCE_COUNTERS = {
 constexpr std::array<const char*, 3> SPIRIT_PRODUCTS = {"spirit_vein", "spirit_field",
                                                         "spirit_spring"};
 
-constexpr std::array<const char*, 15> TASK_METRICS = {"months",
-                                                      "recruits",
-                                                      "facility_upgrades",
-                                                      "spirit_product_upgrades",
-                                                      "market_purchases",
-                                                      "market_upgrades",
-                                                      "xuhai_explorations",
-                                                      "xuhai_extractions",
-                                                      "formation_upgrades",
-                                                      "xunyuan_choices",
-                                                      "breakthroughs",
-                                                      "sect_upgrades",
-                                                      "sect_challenges",
-                                                      "funds_spent",
-                                                      "recruit_jade_spent"};
-
 // The shell's part of the new-game table; the feature modules add their own keys over it
 // (the market and treasury, the battles, ...), so each key has one owner.
 Dict build_start_state() {
@@ -175,22 +159,6 @@ int xuhai_highest_realm_reached(Dict& state, int strongest_living_realm) {
     int64_t highest = std::max<int64_t>(stored, std::clamp(strongest_living_realm, 0, 7));
     state.set("xuhai_highest_realm_reached", highest);
     return static_cast<int>(highest);
-}
-
-void ensure_task_metrics(Dict& state) {
-    Value* metrics = state.find("task_metrics");
-    if (!metrics || !metrics->is_dict()) {
-        state.set("task_metrics", Dict());
-        metrics = state.find("task_metrics");
-    }
-    Dict table = metrics->as_dict();
-    for (const char* metric : TASK_METRICS)
-        if (!table.has(metric)) table.set(metric, 0);
-    state.set("tutorial_task_index",
-              std::clamp<int64_t>(state.get_int("tutorial_task_index"), 0, TUTORIAL_TASK_COUNT));
-    if (!state.get("tutorial_task").is_dict()) state.set("tutorial_task", Dict());
-    if (!state.get("cycle_task").is_dict()) state.set("cycle_task", Dict());
-    state.set("cycle_task_serial", std::max<int64_t>(0, state.get_int("cycle_task_serial")));
 }
 
 }  // namespace veltmar::shell

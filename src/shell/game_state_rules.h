@@ -15,7 +15,6 @@ inline constexpr int XUHAI_ATTEMPT_CAP = 5;
 inline constexpr int SPIRIT_PRODUCT_MAX_LEVEL = 50;
 inline constexpr const char* SAVE_FILE_NAME = "autosave.dat";
 inline constexpr const char* SETTINGS_FILE_NAME = "settings.dat";
-inline constexpr int TUTORIAL_TASK_COUNT = 25;
 
 // The shell's part of the default table (START_STATE); the modules' slices go over it in
 // `fresh_host_state`. Shared and never to be edited: take a deep copy.
@@ -38,9 +37,5 @@ int grant_xuhai_attempts_through_year(Dict& state, int64_t target_year);
 int xuhai_attempts_remaining(Dict& state);
 // Never lowered: the stored value, raised to `strongest_living_realm` when higher.
 int xuhai_highest_realm_reached(Dict& state, int strongest_living_realm);
-
-// Missing task metrics as 0 and the tutorial counters in range (the parts of the task
-// state that belong to the shell; the task catalogue adds its own steps).
-void ensure_task_metrics(Dict& state);
 
 }  // namespace veltmar::shell

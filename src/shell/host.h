@@ -54,6 +54,8 @@ class HostPeople : public sect::SectPeopleHost {
     bool open_breakthrough_result_dialog(const Dict& person, bool succeeded,
                                          const Array& rows) override;
     void refresh_after_breakthrough(const Dict& person, bool sync_attributes) override;
+    // Counted by the tasks, which refresh the task shortcut.
+    void increment_task_metric(std::string_view metric, int64_t amount) override;
     // The person's life log, dated by the game calendar.
     void add_person_experience(Dict person, const std::string& tier_name, const std::string& name,
                                const std::string& desc, const std::string& color) override;
@@ -73,6 +75,7 @@ class HostSect : public sect::PeopleSectHost {
     bool save_game() override;
     void queue_annual_bulletin(int64_t stipend_paid) override;
     void refresh_resource_hud() override;
+    void increment_task_metric(std::string_view name, int64_t amount) override;
     void refresh_formation_dialog_deferred() override;
     void remove_from_host_selections(int64_t registry_no) override;
 

@@ -19,6 +19,7 @@
 #include "sect/roster_rules.h"
 #include "shell/game_state_rules.h"
 #include "shell/host.h"
+#include "tasks/task_service.h"
 
 namespace veltmar {
 
@@ -111,6 +112,13 @@ void HostPeople::refresh_after_breakthrough(const Dict& person, bool sync_attrib
         screens->refresh_after_breakthrough(person, sync_attributes);
 }
 
+void HostPeople::increment_task_metric(std::string_view metric, int64_t amount) {
+    if (auto* tasks = host_.features.service<tasks::TaskService>())
+        tasks->increment_task_metric(metric, amount);
+    else
+        sect::SectPeopleHost::increment_task_metric(metric, amount);
+}
+
 void HostPeople::add_person_experience(Dict person, const std::string& tier_name,
                                        const std::string& name, const std::string& desc,
                                        const std::string& color) {
@@ -154,6 +162,13 @@ void HostSect::queue_annual_bulletin(int64_t stipend_paid) {
 
 void HostSect::refresh_resource_hud() {
     if (host_.resource_hud_sink) host_.resource_hud_sink();
+}
+
+void HostSect::increment_task_metric(std::string_view name, int64_t amount) {
+    if (auto* tasks = host_.features.service<tasks::TaskService>())
+        tasks->increment_task_metric(name, amount);
+    else
+        sect::PeopleSectHost::increment_task_metric(name, amount);
 }
 
 void HostSect::remove_from_host_selections(int64_t registry_no) {
@@ -253,7 +268,7 @@ void found_sect(Host& host, const std::string& sect_name, int64_t unix_now) {
     state.set("spirit_products", Value(default_spirit_product_levels()));
     state.set("warehouse", Value(default_warehouse_levels()));
     state.set("department_splits", Value(Dict()));
-    ensure_task_metrics(state);
+    if (auto* tasks = host.features.service<tasks::TaskService>()) tasks->ensure_task_state();
     state.set("reputation", leader.get_int("starting_reputation", 0));
     state.set("martial_exp", leader.get_int("martial_exp", 0));
     host.roster.leader = leader;

@@ -1,6 +1,6 @@
 // The shell's own steps as a feature module: the records of the features still to come
 // that the shell keeps for them (the warehouse levels, the spirit products, the expedition
-// attempts and highest realm, the task metrics).
+// attempts and highest realm).
 
 #include "people/cultivation_rules.h"
 #include "shell/feature_module.h"
@@ -18,7 +18,6 @@ const shell::FeatureModule& shell_module() {
             {"warehouse", [](Host&) { return Value(shell::default_warehouse_levels()); }}};
         m.ensure_loaded = [](Host& host) {
             shell::ensure_spirit_products(host.roster.state);
-            shell::ensure_task_metrics(host.roster.state);
             shell::ensure_xuhai_attempt_state(host.roster.state);
         };
         m.load_person = [](Host& host, Dict& person) {

@@ -1,10 +1,15 @@
 #pragma once
 
-// The tasks feature as the host sees it: its fields on the host and the feature-unlock
-// service it offers. Registered by the `FEATURE(tasks)` line of the host's list.
+// The tasks feature as the host sees it: its fields on the host and the services it
+// offers: the counters and task state (TaskService) and the feature unlocks
+// (FeatureUnlockService). Registered by the `FEATURE(tasks)` line of the host's list.
+
+#include <functional>
 
 #include "tasks/feature_unlock_rules.h"
 #include "tasks/feature_unlock_service.h"
+#include "tasks/task_rules.h"
+#include "tasks/task_service.h"
 
 namespace veltmar {
 class Host;
@@ -25,8 +30,46 @@ struct HostFeatureUnlocks : FeatureUnlockService {
     void reset_progress() override { flow.reset_progress(); }
 };
 
+// The task rules over the live host.
+struct HostTasks : TaskHost, TaskService {
+    Host* host = nullptr;
+    // The main task shortcut's redraw, set by the screens.
+    std::function<void()> shortcut_sink;
+
+    // TaskHost
+    Dict& state() override;
+    people::PeopleHost* people() override;
+    SeededRandom& rng() override;
+    int64_t now_unix() override;
+    bool batch_breakthrough_ui_deferred() override;
+    void refresh_main_task_shortcut() override {
+        if (shortcut_sink) shortcut_sink();
+    }
+    void refresh_resource_hud() override;
+    void show_tip(const std::string& text) override;
+    bool save_game() override;
+
+    // TaskService
+    void ensure_task_state() override { tasks::ensure_task_state(*this); }
+    void increment_task_metric(std::string_view metric, int64_t amount = 1) override {
+        tasks::increment_task_metric(*this, metric, amount);
+    }
+    void increment_task_spent_resource(std::string_view resource, int64_t amount) override {
+        tasks::increment_task_spent_resource(*this, resource, amount);
+    }
+    int64_t task_metric_value(std::string_view metric) override {
+        return tasks::task_metric_value(*this, metric);
+    }
+    Dict current_tutorial_task() override { return tasks::current_tutorial_task(*this); }
+    int64_t task_stage_index() override { return tasks::task_stage_index(*this); }
+    int64_t strongest_roster_small_level() override {
+        return tasks::strongest_roster_small_level(*this);
+    }
+};
+
 struct TasksFields {
     HostFeatureUnlocks unlocks;
+    HostTasks tasks;
 };
 
 TasksFields& tasks_fields(Host& host);

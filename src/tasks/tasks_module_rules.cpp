@@ -1,6 +1,8 @@
+#include "facilities/facility_module.h"
 #include "platform/clock.h"
 #include "shell/feature_module.h"
 #include "shell/host.h"
+#include "shell/host_persistence.h"
 #include "tasks/tasks_module.h"
 
 namespace veltmar {
@@ -35,6 +37,38 @@ bool HostFeatureUnlocks::blocks_time() {
     return host && flow.blocks_time(host->roster.state);
 }
 
+Dict& HostTasks::state() {
+    return host->roster.state;
+}
+
+people::PeopleHost* HostTasks::people() {
+    return &host->people_host;
+}
+
+SeededRandom& HostTasks::rng() {
+    return host->rng;
+}
+
+int64_t HostTasks::now_unix() {
+    return facilities::facility_now(*host);
+}
+
+bool HostTasks::batch_breakthrough_ui_deferred() {
+    return host->people_host.batch_breakthrough_ui_deferred();
+}
+
+void HostTasks::refresh_resource_hud() {
+    host->sect_host.refresh_resource_hud();
+}
+
+void HostTasks::show_tip(const std::string& text) {
+    shell::show_small_tip(*host, text);
+}
+
+bool HostTasks::save_game() {
+    return shell::save_game(*host);
+}
+
 }  // namespace tasks
 
 namespace features {
@@ -46,8 +80,12 @@ const shell::FeatureModule& tasks_module() {
         m.install = [](Host& host) {
             tasks::TasksFields& f = tasks::tasks_fields(host);
             f.unlocks.host = &host;
+            f.tasks.host = &host;
             host.features.provide<tasks::FeatureUnlockService>(f.unlocks);
+            host.features.provide<tasks::TaskService>(f.tasks);
         };
+        // Last of the load's normalisations: the task state over every feature's records.
+        m.ensure_loaded = [](Host& host) { tasks::tasks_fields(host).tasks.ensure_task_state(); };
         // A load, a new game or a restart replaces the game: a presentation under way is
         // abandoned with it (its page went with the old screen).
         m.reset_caches = [](Host& host) { tasks::tasks_fields(host).unlocks.reset_progress(); };

@@ -3,11 +3,14 @@
 // What other features ask of the treasury: the one item detail popup, the redraw of an
 // open treasury after they add or take items, and the expedition screens' links.
 
+#include "core/math_types.h"
 #include "core/value.h"
+#include "engine/render/texture.h"
 
 namespace veltmar {
+class Control;
 class Node;
-}
+}  // namespace veltmar
 
 namespace veltmar::shell {
 class GameHost;
@@ -21,6 +24,12 @@ struct ItemDetailService {
     virtual void open_item_detail(shell::GameHost& game, const Dict& definition,
                                   const Dict& context) = 0;
     virtual void refresh_treasury(shell::GameHost& game) = 0;
+    // An item's treasury icon (cached by definition id), or none.
+    virtual TextureRef inventory_icon(shell::GameHost& game, const Dict& definition) = 0;
+    // Adds the item's icon at `rect` of `owner` as the treasury draws it (named "Icon"; the
+    // first character of its name while it has no picture).
+    virtual void fill_item_icon(shell::GameHost& game, Control* owner, const Dict& definition,
+                                Rect2 rect) = 0;
     // The expedition preparation screen's treasury button; the screen implements
     // XuhaiPrepScreen (expedition_screen.h).
     virtual void open_treasury_for_prep(shell::GameHost& game, Node* prep_screen) = 0;

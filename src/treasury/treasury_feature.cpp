@@ -15,6 +15,13 @@ struct TreasuryItemDetail : treasury::ItemDetailService {
     void refresh_treasury(shell::GameHost& game) override {
         treasury::populate_inventory_dialog(game);
     }
+    TextureRef inventory_icon(shell::GameHost& game, const Dict& definition) override {
+        return treasury::inventory_icon_texture(game, definition);
+    }
+    void fill_item_icon(shell::GameHost& game, Control* owner, const Dict& definition,
+                        Rect2 rect) override {
+        treasury::fill_item_icon(game, owner, definition, rect, false);
+    }
     void open_treasury_for_prep(shell::GameHost& game, Node* prep_screen) override {
         treasury::open_inventory_dialog_for_prep(game, prep_screen);
     }

@@ -272,6 +272,15 @@ std::string finger(Svg& s) {
         "C64,42 76,42 76,52 C76,46 86,48 86,56 L84,74 C82,84 76,90 70,94 Z",
         "url(#fg)", 3);
 }
+// The task list: an unrolled scroll with two brushed lines and a cinnabar tick.
+std::string task_scroll(Svg& s) {
+    s.def(linear("ts", {{0, ink::PAPER_LIGHT}, {1, ink::PAPER_DEEP}}));
+    return stroke("M24,20 H78 V84 H24 Z", "url(#ts)") +
+           stroke("M16,14 H86 V24 H16 Z", ink::GOLD_DEEP, 3) +
+           stroke("M16,80 H86 V90 H16 Z", ink::GOLD_DEEP, 3) +
+           stroke("M34,38 H66 M34,52 H60", "none", 4, ink::INK_SOFT) +
+           stroke("M36,66 L46,74 L66,56", "none", 6, ink::CINNABAR);
+}
 std::string exclaim(Svg&) {
     return fmt(
         "<rect x=\"40\" y=\"8\" width=\"20\" height=\"60\" rx=\"8\" fill=\"%s\"/><circle cx=\"50\" "
@@ -485,7 +494,18 @@ void add_icons(Pictures& out) {
     // Badges and marks.
     out.push_back(icon("UI控件/主界面/role_portrait.png", 96, 96, portrait_frame, false, 50, 1.0));
     out.push_back(icon("UI控件/主界面/role_add.png", 96, 96, plus_glyph, true, 51));
-    out.push_back(icon("UI控件/主界面/task_finger.png", 72, 72, finger, false, 52));
+    {
+        // The guide's finger at its shown size, pointing up and left so that its tip lies at
+        // (13, 7), where the guide puts the point it shows.
+        Svg s(78, 73);
+        std::string body = finger(s);
+        s.add(
+            fmt("<g transform=\"translate(35.5 29.5) scale(0.75) rotate(-40) translate(-50 -50)\">"
+                "%s</g>",
+                body.c_str()));
+        out.push_back({"UI控件/主界面/task_finger.png", 78, 73, s.str()});
+    }
+    out.push_back(icon("UI控件/主界面/任务.png", 96, 96, task_scroll, true, 56));
     {
         Svg s(50, 56);  // the red notice dot
         s.def(radial("n", {{0, "#ff7a66"}, {0.7, "#d0321f"}, {1, "#8a1a10"}}, 0.4, 0.35, 0.7));

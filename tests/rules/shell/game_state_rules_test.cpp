@@ -69,12 +69,3 @@ TEST(GameState, XuhaiAttempts) {
     EXPECT_EQ(xuhai_highest_realm_reached(realm, 2), 4);
     EXPECT_EQ(xuhai_highest_realm_reached(realm, 6), 6);
 }
-
-TEST(GameState, TaskMetricsFilledAndClamped) {
-    Dict state{{"task_metrics", "bad"}, {"tutorial_task_index", 40}, {"cycle_task_serial", -3}};
-    ensure_task_metrics(state);
-    EXPECT_EQ(state.get_dict("task_metrics").size(), 15u);
-    EXPECT_EQ(state.get_int("tutorial_task_index"), 25);
-    EXPECT_EQ(state.get_int("cycle_task_serial"), 0);
-    EXPECT_TRUE(state.get("cycle_task").is_dict());
-}

@@ -1,0 +1,433 @@
+#include "tasks/task_screens.h"
+
+#include <cstdio>
+
+#include "engine/widgets.h"
+#include "main_screen/main_screen.h"
+#include "shell/game_host.h"
+#include "tasks/task_reward_rules.h"
+#include "tasks/tasks_module.h"
+#include "treasury/item_detail_rules.h"
+#include "treasury/item_detail_service.h"
+#include "ui/button_feedback.h"
+#include "ui/item_icon_atlas.h"
+#include "ui/resource_value_rules.h"
+#include "ui/settlement_launcher.h"
+#include "ui/settlement_reward_rules.h"
+#include "ui/text_styling.h"
+#include "ui/ui_texture_catalog.h"
+#include "ui/ui_textures.h"
+#include "ui/widget_factory.h"
+
+namespace veltmar::tasks {
+
+namespace {
+
+constexpr Rect2 FRAME_RECT{0, 12, 238, 49};
+constexpr Rect2 TITLE_RECT{14, 0, 140, 49};
+constexpr Rect2 PROGRESS_RECT{150, 0, 58, 49};
+constexpr Rect2 REWARD_BUTTON_RECT{202, 1, 72, 70};
+constexpr Vector2 REWARD_CENTRE{238, 36};
+constexpr float REWARD_FRAME_SIDE = 44.0f;
+constexpr float REWARD_ICON_SIDE = 36.0f;
+constexpr Rect2 REWARD_AMOUNT_RECT{196, 50, 84, 22};
+constexpr Rect2 TASK_LIST_RECT{282, -34, 62, 62};
+constexpr Vector2 CARD_SIZE{678, 360};
+
+const char* const DONE_TITLE = "#27321e";
+// The strip's paper is light: its two progress inks are taken a shade darker than their
+// design hues so that they read at 4.5 : 1.
+const char* const DONE_PROGRESS = "#17503a";
+const char* const OPEN_TITLE = "#332518";
+const char* const OPEN_PROGRESS = "#7a2e18";
+
+Label* add_label(Control* parent, const std::string& name, const std::string& text, Rect2 rect,
+                 int font_size, const char* colour, HAlign align = HAlign::Left) {
+    auto label = ui::make_label(text, font_size, align);
+    label->set_name(name);
+    label->set_rect(rect);
+    label->mouse_filter = MouseFilter::Ignore;
+    label->add_theme_color_override("font_color", Color::from_html(colour));
+    return parent->add_child(std::move(label));
+}
+
+std::unique_ptr<TextureRect> picture(const std::string& name, TextureRef texture, Rect2 rect) {
+    auto t = std::make_unique<TextureRect>();
+    t->set_name(name);
+    t->ignore_texture_size = true;
+    t->stretch_mode = StretchMode::KeepAspectCentered;
+    t->mouse_filter = MouseFilter::Ignore;
+    t->set_texture(std::move(texture));
+    t->set_rect(rect);
+    return t;
+}
+
+Control* shortcut_container(shell::GameHost& game) {
+    if (game.host().screen_mode != ScreenMode::MAIN) return nullptr;
+    return game.main_screen_control(TASK_SHORTCUT_NODE);
+}
+
+TextureRef item_icon(shell::GameHost& game, const Dict& definition) {
+    auto* treasury = game.host().features.service<treasury::ItemDetailService>();
+    return treasury ? treasury->inventory_icon(game, definition) : nullptr;
+}
+
+TextureRef item_frame(const Dict& definition) {
+    const std::string quality = definition.get_string("quality");
+    const int tier = static_cast<int>(treasury::item_display_tier(definition));
+    return quality.empty() ? ui::ItemFrameAtlas::texture_for_tier(tier)
+                           : ui::ItemFrameAtlas::texture_for_quality(Value(quality), tier);
+}
+
+void open_task_list(shell::GameHost& game) {
+    open_task_dialog(game);
+}
+
+void add_task_list_button(shell::GameHost& game, Control* container) {
+    auto button = std::make_unique<TextureButton>();
+    button->set_name(TASK_LIST_BUTTON_NODE);
+    button->set_texture_paths(TASK_LIST_ICON);
+    button->ignore_texture_size = true;
+    button->stretch_mode = StretchMode::KeepAspectCentered;
+    button->set_rect(TASK_LIST_RECT);
+    button->focus_mode = FocusMode::None;
+    button->tooltip_text = "宗门任务";
+    auto* label = add_label(button.get(), "Label", "任务", Rect2(0, 40, 62, 24), 19, "#fff6dc",
+                            HAlign::Center);
+    ui::style_scene_label(label, 19, Color::from_html("#fff6dc"), Color::from_html("#2a1b0e"), 3);
+    shell::GameHost* host = &game;
+    button->pressed.connect([host] { open_task_list(*host); });
+    container->add_child(std::move(button));
+}
+
+}  // namespace
+
+HostTasks& host_tasks(shell::GameHost& game) {
+    return tasks_fields(game.host()).tasks;
+}
+
+void fit_task_title(Label* label, int preferred, int minimum) {
+    if (!label) return;
+    label->tooltip_text = label->get_text();
+    label->add_theme_font_size_override("font_size", preferred);
+    label->shrink_to_fit(minimum);
+    label->set_ellipsis(true);
+    label->clip_text = true;
+}
+
+// ---------------------------------------------------------------- the shortcut
+
+void build_task_shortcut(shell::GameHost& game, Control& hud) {
+    Control* parent = game.main_screen().main_screen();
+    if (parent && parent->get_name() == "SectHomeScreen") return;  // the main view only
+    if (!parent) parent = &hud;
+    if (Node* old = parent->get_node(TASK_SHORTCUT_NODE)) parent->remove_child(old).reset();
+    auto container = std::make_unique<Control>(TASK_SHORTCUT_NODE);
+    container->set_rect(TASK_SHORTCUT_RECT);
+    container->mouse_filter = MouseFilter::Ignore;
+    parent->add_child(std::move(container));
+    refresh_main_task_shortcut(game);
+}
+
+PrimaryReward task_primary_reward(shell::GameHost& game, const Dict& task) {
+    PrimaryReward out;
+    Dict definition = task_reward_item_definition(task);
+    if (!definition.empty()) {
+        out.texture = item_icon(game, definition);
+        out.frame = item_frame(definition);
+        out.item = true;
+        out.definition = definition;
+        out.quality = definition.get_string("quality");
+        out.tier = treasury::item_display_tier(definition);
+        return out;
+    }
+    Dict rewards = normalized_task_rewards(host_tasks(game), task);
+    for (const char* key : RESOURCE_ORDER) {
+        const int64_t amount = rewards.get_int(key, 0);
+        if (amount <= 0) continue;
+        Dict d = ui::resource_item_definition(key);
+        out.quality = d.get_string("quality", "gray");
+        if (out.quality.empty()) out.quality = "gray";
+        out.tier = d.get_int("tier", 1);
+        out.texture = ui::load_ui_image(ui::settlement_resource_icon_path(key));
+        out.frame =
+            ui::ItemFrameAtlas::texture_for_quality(Value(out.quality), static_cast<int>(out.tier));
+        out.amount = amount;
+        return out;
+    }
+    return out;
+}
+
+void refresh_main_task_shortcut(shell::GameHost& game) {
+    Control* container = shortcut_container(game);
+    if (!container) return;
+    while (container->get_child_count() > 0)
+        container->remove_child(container->get_child(0)).reset();
+    add_task_list_button(game, container);
+    HostTasks& tasks = host_tasks(game);
+    Dict task = active_main_task(tasks);
+    if (task.empty()) return;
+    const bool cycle = active_main_task_is_cycle(tasks.state());
+    auto [current, target] = task_progress(tasks, task, cycle);
+    const bool complete = current >= target;
+    const std::string path = task_guide_target_path(task.get_string("guide"));
+    std::string title = task.get_string("title");
+    if (title.empty()) title = "宗门任务";
+    if (!feature_path_unlocked(tasks.state(), path)) title = feature_wait_text(tasks.state(), path);
+    shell::GameHost* host = &game;
+
+    auto frame = std::make_unique<TextureButton>();
+    frame->set_name("TaskFrameButton");
+    TextureRef art = ui::ui_texture("main_task_frame");
+    frame->texture_normal = art;
+    frame->texture_pressed = art;
+    frame->texture_hover = art;
+    frame->texture_disabled = art;
+    frame->ignore_texture_size = true;
+    frame->stretch_mode = StretchMode::Scale;
+    frame->set_rect(FRAME_RECT);
+    frame->focus_mode = FocusMode::None;
+    frame->pressed.connect([host] { claim_active_main_task(*host); });
+    Label* title_label = add_label(frame.get(), "TaskTitle", title, TITLE_RECT, 18,
+                                   complete ? DONE_TITLE : OPEN_TITLE);
+    title_label->vertical_alignment = VAlign::Center;
+    fit_task_title(title_label, 18, 12);
+    char progress[48];
+    std::snprintf(progress, sizeof progress, "%lld/%lld", static_cast<long long>(current),
+                  static_cast<long long>(target));
+    Label* progress_label = add_label(frame.get(), "TaskProgress", progress, PROGRESS_RECT, 18,
+                                      complete ? DONE_PROGRESS : OPEN_PROGRESS, HAlign::Right);
+    progress_label->vertical_alignment = VAlign::Center;
+    container->add_child(std::move(frame));
+    PrimaryReward reward = task_primary_reward(game, task);
+    if (reward.frame) {
+        auto diamond =
+            picture("RewardFrame", reward.frame,
+                    Rect2(REWARD_CENTRE - Vector2{REWARD_FRAME_SIDE, REWARD_FRAME_SIDE} * 0.5f,
+                          {REWARD_FRAME_SIDE, REWARD_FRAME_SIDE}));
+        diamond->stretch_mode = StretchMode::Scale;
+        diamond->pivot_offset = {REWARD_FRAME_SIDE / 2, REWARD_FRAME_SIDE / 2};
+        diamond->set_rotation(3.14159265f / 4.0f);
+        container->add_child(std::move(diamond));
+    }
+    const Rect2 icon_rect(REWARD_CENTRE - Vector2{REWARD_ICON_SIDE, REWARD_ICON_SIDE} * 0.5f,
+                          {REWARD_ICON_SIDE, REWARD_ICON_SIDE});
+    auto* treasury = game.host().features.service<treasury::ItemDetailService>();
+    if (reward.item && treasury) {
+        // As the treasury draws the item, its name's first character while it has no art.
+        auto holder = std::make_unique<Control>("RewardIcon");
+        holder->set_rect(icon_rect);
+        holder->mouse_filter = MouseFilter::Ignore;
+        Control* raw = container->add_child(std::move(holder));
+        treasury->fill_item_icon(game, raw, reward.definition, Rect2({0, 0}, icon_rect.size));
+    } else if (reward.texture) {
+        container->add_child(picture("RewardIcon", reward.texture, icon_rect));
+    }
+    if (reward.amount > 0) {
+        Label* amount =
+            add_label(container, "RewardAmount", "x" + ui::formatted_resource_value(reward.amount),
+                      REWARD_AMOUNT_RECT, 17, "#fff6dc", HAlign::Center);
+        ui::style_scene_label(amount, 17, Color::from_html("#fff6dc"), Color::from_html("#2a1b0e"),
+                              3);
+    }
+
+    // The diamond over the strip's end takes the same press.
+    auto button = std::make_unique<Button>();
+    button->set_name("RewardButton");
+    button->flat = true;
+    button->set_rect(REWARD_BUTTON_RECT);
+    button->focus_mode = FocusMode::None;
+    button->pressed.connect([host] { claim_active_main_task(*host); });
+    container->add_child(std::move(button));
+    ui::prepare_buttons_in_tree(container);
+}
+
+void claim_active_main_task(shell::GameHost& game) {
+    HostTasks& tasks = host_tasks(game);
+    Dict task = active_main_task(tasks);
+    const bool cycle = active_main_task_is_cycle(tasks.state());
+    auto progress = task_progress(tasks, task, cycle);
+    if (task.empty() || progress.first < progress.second) {
+        refresh_main_task_guide(game, task, progress);
+        return;
+    }
+    if (cycle)
+        claim_cycle_task(game);
+    else
+        claim_current_tutorial_task(game);
+}
+
+void refresh_main_task_guide(shell::GameHost& game, const Dict& task,
+                             std::pair<int64_t, int64_t> progress) {
+    if (task.empty() || progress.first >= progress.second) return;
+    if (!feature_path_unlocked(host_tasks(game).state(),
+                               task_guide_target_path(task.get_string("guide"))))
+        return;
+    (void)game;
+}
+
+// ---------------------------------------------------------------- claims
+
+Dict task_settlement_rewards(shell::GameHost& game, const Dict& task) {
+    Dict out = tasks::task_settlement_rewards(host_tasks(game), task);
+    Array shown;
+    for (const Value& v : out.get_array("items")) {
+        Dict item = v.as_dict();
+        TextureRef icon = item_icon(game, item);
+        if (!icon) continue;  // the settlement shows only what it can draw
+        // The icon is handed over by a key of the shared cache.
+        const std::string key = "task_reward_icon/" + item.get_string("definition_id");
+        texture_cache().put(key, icon);
+        item.set("icon", key);
+        if (item.get_string("quality").empty()) item.set("tier", treasury::item_display_tier(item));
+        shown.push_back(item);
+    }
+    if (shown.empty())
+        out.erase("items");
+    else
+        out.set("items", shown);
+    return out;
+}
+
+namespace {
+
+void after_claim(shell::GameHost& game, const Dict& claimed) {
+    populate_task_dialog(game);
+    refresh_main_task_shortcut(game);
+    game.settlement_launcher().open_reward_settlement(task_settlement_rewards(game, claimed), {});
+}
+
+}  // namespace
+
+void claim_current_tutorial_task(shell::GameHost& game) {
+    Dict claimed = tasks::claim_current_tutorial_task(host_tasks(game));
+    if (!claimed.empty()) after_claim(game, claimed);
+}
+
+void claim_cycle_task(shell::GameHost& game) {
+    Dict claimed = tasks::claim_cycle_task(host_tasks(game));
+    if (!claimed.empty()) after_claim(game, claimed);
+}
+
+// ---------------------------------------------------------------- the task dialog
+
+Control* task_dialog(shell::GameHost& game) {
+    return dynamic_cast<Control*>(game.dialogs().dialog(TASK_DIALOG_FIELD));
+}
+
+namespace {
+
+std::unique_ptr<Control> make_task_card(shell::GameHost& game, const Dict& task, bool cycle,
+                                        Vector2 position, std::function<void()> claim) {
+    HostTasks& tasks = host_tasks(game);
+    auto card = std::make_unique<NinePatchRect>();
+    card->set_name(cycle ? "CycleTaskCard" : "TutorialTaskCard");
+    card->texture = ui::ui_texture("short_panel");
+    const float margin = static_cast<float>(ui::ui_texture_margin("short_panel"));
+    for (float& m : card->patch_margin) m = margin;
+    card->set_rect(Rect2(position, CARD_SIZE));
+    card->mouse_filter = MouseFilter::Ignore;
+    char section[64];
+    std::snprintf(section, sizeof section, "新手引导 %lld/%d",
+                  static_cast<long long>(tasks.state().get_int("tutorial_task_index", 0) + 1),
+                  TASK_CHAIN_LENGTH);
+    add_label(card.get(), "Section", cycle ? std::string("循环任务") : std::string(section),
+              Rect2(48, 34, 400, 40), 26, "#6d5031");
+    std::string title = task.get_string("title");
+    if (title.empty()) title = "宗门委托";
+    Label* title_label =
+        add_label(card.get(), "Title", title, Rect2(48, 80, 582, 58), 36, "#332518");
+    fit_task_title(title_label, 36, 22);
+    auto [current, target] = task_progress(tasks, task, cycle);
+    const bool complete = current >= target;
+    char progress[64];
+    std::snprintf(progress, sizeof progress, "进度  %lld/%lld", static_cast<long long>(current),
+                  static_cast<long long>(target));
+    add_label(card.get(), "Progress", progress, Rect2(48, 148, 400, 40), 28,
+              complete ? "#296544" : "#6d5031");
+    Label* rewards = add_label(card.get(), "Rewards", "奖励：" + task_reward_text(tasks, task),
+                               Rect2(48, 200, 400, 118), 24, "#4a3b2c");
+    rewards->set_wrap(WrapMode::Word);
+    rewards->vertical_alignment = VAlign::Top;
+    auto button = ui::make_labeled_texture_button(
+        "button_short_primary", complete ? "领取" : "进行中", {176, 70}, 28,
+        Color::from_html("#fff4bd"), Color::from_html("#173324"), 3);
+    button->set_name("ClaimButton");
+    button->set_position({462, 252});
+    button->set_disabled(!complete);
+    if (!complete) button->modulate = Color::from_html("#9a9a9a");
+    button->pressed.connect([claim = std::move(claim)] { claim(); });
+    card->add_child(std::move(button));
+    return card;
+}
+
+}  // namespace
+
+void open_task_dialog(shell::GameHost& game) {
+    ui::DialogStack& stack = game.dialogs();
+    if (Control* old = task_dialog(game)) stack.close_dialog_node(old);
+    auto page = std::make_unique<Control>("TaskDialog");
+    page->set_rect(Rect2(0, 0, 750, 1334));
+    page->mouse_filter = MouseFilter::Stop;
+    auto background =
+        picture("Background", ui::load_ui_image(TASK_DIALOG_BACKGROUND), Rect2(0, 0, 750, 1334));
+    background->stretch_mode = StretchMode::KeepAspectCovered;
+    background->mouse_filter = MouseFilter::Stop;
+    page->add_child(std::move(background));
+    auto plate = picture("TitlePlate", ui::ui_texture("title_frame"), Rect2(195, 100, 360, 90));
+    plate->stretch_mode = StretchMode::Scale;
+    Label* title = add_label(plate.get(), "Title", "宗门任务", Rect2(0, 0, 360, 90), 40, "#fff4d6",
+                             HAlign::Center);
+    title->vertical_alignment = VAlign::Center;
+    ui::style_scene_label(title, 40, Color::from_html("#fff4d6"), Color::from_html("#2b1d10"), 4);
+    page->add_child(std::move(plate));
+    auto content = std::make_unique<Control>("Content");
+    content->set_rect(Rect2(36, 236, 678, 860));
+    content->mouse_filter = MouseFilter::Ignore;
+    page->add_child(std::move(content));
+    auto close = ui::make_labeled_texture_button("button_secondary", "返回", {222, 70}, 28,
+                                                 Color::from_html("#fff4bd"),
+                                                 Color::from_html("#173324"), 3);
+    close->set_name("CloseButton");
+    close->set_position({264, 1150});
+    shell::GameHost* host = &game;
+    close->pressed.connect([host] {
+        if (Control* d = task_dialog(*host)) host->dialogs().close_dialog_node(d);
+    });
+    page->add_child(std::move(close));
+    Control* opened = stack.open_dialog(TASK_DIALOG_FIELD, std::move(page), true);
+    if (!opened) return;
+    ui::prepare_buttons_in_tree(opened);
+    populate_task_dialog(game);
+}
+
+void populate_task_dialog(shell::GameHost& game) {
+    Control* dialog = task_dialog(game);
+    auto* content = dialog ? dialog->get_node_as<Control>("Content") : nullptr;
+    if (!content) return;
+    while (content->get_child_count() > 0) content->remove_child(content->get_child(0)).reset();
+    HostTasks& tasks = host_tasks(game);
+    shell::GameHost* host = &game;
+    Dict tutorial = current_tutorial_task(tasks);
+    if (tutorial.empty()) {
+        add_label(content, "TutorialDone", "新手引导已完成", Rect2(0, 10, 678, 60), 34, "#2e6c43",
+                  HAlign::Center);
+    } else {
+        content->add_child(make_task_card(game, tutorial, false, {0, 0},
+                                          [host] { claim_current_tutorial_task(*host); }));
+    }
+    if (active_main_task_is_cycle(tasks.state())) {
+        ensure_cycle_task(tasks);
+        Dict cycle = tasks.state().get_dict("cycle_task").duplicate(true);
+        content->add_child(
+            make_task_card(game, cycle, true, {0, 420}, [host] { claim_cycle_task(*host); }));
+    } else {
+        Label* locked = add_label(content, "CycleLocked",
+                                  "完成全部新手任务后解锁循环任务\n循环任务每次只要求完成一项行动",
+                                  Rect2(0, 440, 678, 100), 26, "#5a4630", HAlign::Center);
+        locked->vertical_alignment = VAlign::Center;
+    }
+    ui::prepare_buttons_in_tree(content);
+}
+
+}  // namespace veltmar::tasks

@@ -1,0 +1,31 @@
+#pragma once
+
+// The tasks as other features reach them through the host: the counters every player
+// action feeds, the task state check, and what the expedition and the sect chronicle read.
+// Offered by the tasks feature; without it counts still land in `task_metrics` by the
+// hosts' own defaults.
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/value.h"
+
+namespace veltmar::tasks {
+
+class TaskService {
+  public:
+    virtual ~TaskService() = default;
+    virtual void ensure_task_state() = 0;
+    // Ignores an amount of 0 or less; counts it and refreshes the main task shortcut (unless
+    // a batch breakthrough defers its interface updates).
+    virtual void increment_task_metric(std::string_view metric, int64_t amount = 1) = 0;
+    // `funds` into funds_spent, `recruit_jade` into recruit_jade_spent; other keys nothing.
+    virtual void increment_task_spent_resource(std::string_view resource, int64_t amount) = 0;
+    virtual int64_t task_metric_value(std::string_view metric) = 0;
+    // A deep copy of the active tutorial task (empty once the chain is done).
+    virtual Dict current_tutorial_task() = 0;
+    virtual int64_t task_stage_index() = 0;
+    virtual int64_t strongest_roster_small_level() = 0;
+};
+
+}  // namespace veltmar::tasks

@@ -1,0 +1,155 @@
+// The task shortcut, the task list button and the task dialog of a running game: what they
+// show, and a claim from them that pays, saves and survives a reload.
+
+#include <gtest/gtest.h>
+
+#include "engine/widgets.h"
+#include "game/game_host_fixture.h"
+#include "items/fangshi_rules.h"
+#include "shell/game_host.h"
+#include "shell/host_persistence.h"
+#include "tasks/task_catalog.h"
+#include "tasks/task_screens.h"
+#include "tasks/tasks_module.h"
+#include "ui/settlement_dialog.h"
+
+namespace veltmar::tasks {
+namespace {
+
+class TaskScreensTest : public game_test::GameHostFixture {
+  protected:
+    TaskScreensTest() : GameHostFixture("task-screens") { found_sect(); }
+    Dict& state() { return host().roster.state; }
+    Control* shortcut(const std::string& child = "") {
+        Control* c = game().main_screen_control(TASK_SHORTCUT_NODE);
+        return c && !child.empty() ? c->get_node_as<Control>(child) : c;
+    }
+    std::string text(const std::string& child) {
+        auto* l = dynamic_cast<Label*>(shortcut(child));
+        return l ? l->get_text() : "<none>";
+    }
+    void tap(const std::string& path) {
+        std::string why;
+        ASSERT_TRUE(session->tap_path(path, why)) << why;
+    }
+    void set_metric(const char* metric, int64_t value) {
+        state().get_dict("task_metrics").set(metric, value);
+    }
+    void at_row(int64_t index) {
+        state().set("tutorial_task_index", index);
+        state().set("tutorial_task", Dict());
+        refresh_main_task_shortcut(game());
+    }
+};
+
+TEST_F(TaskScreensTest, TheShortcutShowsTheFirstTaskAndItsItem) {
+    session->frames(3);
+    ASSERT_NE(shortcut(), nullptr);
+    EXPECT_EQ(shortcut()->get_rect(), TASK_SHORTCUT_RECT);
+    EXPECT_EQ(text("TaskFrameButton/TaskTitle"), "进行3次寻缘");
+    EXPECT_EQ(text("TaskFrameButton/TaskProgress"), "0/3");
+    EXPECT_NE(shortcut("RewardFrame"), nullptr);
+    EXPECT_NE(shortcut("RewardIcon"), nullptr);
+    EXPECT_EQ(shortcut("RewardAmount"), nullptr) << "an item shows no amount";
+    EXPECT_NE(shortcut(TASK_LIST_BUTTON_NODE), nullptr);
+    // A resource reward shows its icon and amount.
+    open_all_features();
+    at_row(17);
+    EXPECT_EQ(text("TaskFrameButton/TaskTitle"), "查看洞天世界");
+    EXPECT_EQ(text("RewardAmount"), "x2万");
+}
+
+TEST_F(TaskScreensTest, ATaskWhoseFeatureIsLockedWaitsAndATapDoesNothing) {
+    at_row(2);  // the formation upgrade, at month count 0
+    EXPECT_EQ(text("TaskFrameButton/TaskTitle"), "再修行3个月开放");
+    EXPECT_EQ(text("TaskFrameButton/TaskProgress"), "0/1");
+    set_metric("formation_upgrades", 4);
+    refresh_main_task_shortcut(game());
+    EXPECT_EQ(text("TaskFrameButton/TaskProgress"), "0/1");
+    const Dict before = state().duplicate(true);
+    tap("TaskShortcutButton/TaskFrameButton");
+    session->frames(3);
+    EXPECT_EQ(state().get_int("tutorial_task_index"), 2);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+TEST_F(TaskScreensTest, AFinishedTaskIsClaimedByTheDiamondInOneSaveThatSurvivesAReload) {
+    set_metric("xunyuan_choices", 3);
+    refresh_main_task_shortcut(game());
+    EXPECT_EQ(text("TaskFrameButton/TaskProgress"), "3/3");
+    const int64_t stones = state().get_int("formation_stone");
+    tap("TaskShortcutButton/RewardButton");
+    session->frames(5);
+    auto* page = dynamic_cast<ui::SettlementDialog*>(game().dialogs().dialog("settlement_dialog"));
+    ASSERT_NE(page, nullptr) << "the reward settlement";
+    EXPECT_EQ(state().get_int("tutorial_task_index"), 1);
+    EXPECT_EQ(state().get_int("formation_stone"), stones + 20);
+    EXPECT_EQ(items::inventory_quantity(state(), "formation_01_complete"), 1);
+    EXPECT_EQ(text("TaskFrameButton/TaskTitle"), "再修行6个月开放") << "the next task waits";
+
+    session->start();
+    session->run_until_loaded();
+    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    EXPECT_EQ(host().roster.state.get_int("tutorial_task_index"), 1);
+    EXPECT_EQ(host().roster.state.get_int("formation_stone"), stones + 20);
+    EXPECT_EQ(items::inventory_quantity(host().roster.state, "formation_01_complete"), 1);
+    EXPECT_TRUE(host()
+                    .roster.state.get_array("inventory_items")
+                    .get_dict(0)
+                    .get_bool("tutorial_protected"));
+}
+
+TEST_F(TaskScreensTest, TheTaskListButtonOpensTheDialogWithTheChainsCard) {
+    tap("TaskShortcutButton/TaskListButton");
+    session->frames(5);
+    Control* dialog = task_dialog(game());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 1);
+    EXPECT_TRUE(session->visible_text_contains("宗门任务"));
+    EXPECT_TRUE(session->visible_text_contains("新手引导 1/25"));
+    EXPECT_TRUE(session->visible_text_contains("进度  0/3"));
+    EXPECT_TRUE(session->visible_text_contains("奖励：阵法石 × 20、聚气阵 × 1"));
+    EXPECT_TRUE(session->visible_text_contains("完成全部新手任务后解锁循环任务"));
+    auto* claim = dialog->get_node_as<BaseButton>("Content/TutorialTaskCard/ClaimButton");
+    ASSERT_NE(claim, nullptr);
+    EXPECT_TRUE(claim->is_disabled());
+    EXPECT_TRUE(session->visible_text_contains("进行中"));
+    // Opening it again replaces it, with one pause.
+    open_task_dialog(game());
+    session->frames(2);
+    EXPECT_EQ(game().dialogs().depth(), 1);
+    tap("TaskDialog/CloseButton");
+    session->frames(5);
+    EXPECT_EQ(task_dialog(game()), nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+TEST_F(TaskScreensTest, TheChainCounterSkipsTheRetiredRow) {
+    open_all_features();
+    at_row(15);
+    open_task_dialog(game());
+    session->frames(3);
+    EXPECT_TRUE(session->visible_text_contains("新手引导 16/25"));
+    set_metric("xunyuan_settings_saved", 1);
+    populate_task_dialog(game());
+    EXPECT_TRUE(session->visible_text_contains("领取"));
+    claim_current_tutorial_task(game());
+    session->frames(3);
+    populate_task_dialog(game());
+    EXPECT_TRUE(session->visible_text_contains("新手引导 18/25"));
+}
+
+TEST_F(TaskScreensTest, AfterTheChainTheDialogShowsTheCycleCard) {
+    open_all_features();
+    state().set("tutorial_task_index", TUTORIAL_TASK_COUNT);
+    state().set("tutorial_task", Dict());
+    open_task_dialog(game());
+    session->frames(3);
+    EXPECT_TRUE(session->visible_text_contains("新手引导已完成"));
+    EXPECT_TRUE(session->visible_text_contains("循环任务"));
+    EXPECT_TRUE(session->visible_text_contains("进行2次寻缘"));
+    EXPECT_NE(task_dialog(game())->get_node("Content/CycleTaskCard"), nullptr);
+}
+
+}  // namespace
+}  // namespace veltmar::tasks
