@@ -41,11 +41,6 @@ Dict build_start_state() {
         {"reputation", 0},
         {"martial_exp", 0},
         {"member_martial_exp", 0},
-        // Encounters
-        {"xunyuan_funds_multiplier", 1},
-        {"xunyuan_exp_multiplier", 1},
-        {"xunyuan_attribute_multiplier", 1},
-        {"xunyuan_selected_registry_no", -1},
         // Tasks and tutorial
         {"task_metrics", Dict()},
         {"tutorial_task_index", 0},

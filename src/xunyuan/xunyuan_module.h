@@ -29,6 +29,13 @@ class HostXunyuan : public XunyuanHost {
                                std::string_view seed) override;
     int64_t lifespan_choice_cost(const Dict& person) override;
     std::string named_character_portrait(std::string_view name) override;
+    // The encounter settings and the progress tables of the flow.
+    int64_t funds_reward_multiplier() override;
+    int64_t exp_reward_multiplier() override;
+    int64_t attribute_reward_multiplier() override;
+    std::optional<int64_t> progress_funds_reward(std::string_view scale) override;
+    int64_t progress_exp_reward(const Dict& person, int64_t rarity,
+                                std::string_view scale) override;
     Array portrait_card_paths(std::string_view gender) override;
     std::string first_portrait_card_path(std::string_view gender) override;
     bool portrait_exists(std::string_view path) override;

@@ -5,8 +5,10 @@
 #include "shell/host.h"
 #include "xunyuan/xunyuan_choice_rules.h"
 #include "xunyuan/xunyuan_detail_rules.h"
+#include "xunyuan/xunyuan_flow_module.h"
 #include "xunyuan/xunyuan_npc_growth_rules.h"
 #include "xunyuan/xunyuan_roll_rules.h"
+#include "xunyuan/xunyuan_settings_rules.h"
 #include "xunyuan_catalog/xunyuan_battle_roster_rules.h"
 #include "xunyuan_catalog/xunyuan_catalog_loading.h"
 #include "xunyuan_catalog/xunyuan_lifespan_choices_rules.h"
@@ -41,6 +43,22 @@ int64_t HostXunyuan::lifespan_choice_cost(const Dict& person) {
 }
 std::string HostXunyuan::named_character_portrait(std::string_view name) {
     return xunyuan_catalog::xunyuan_nonhuman_stories::portrait_for_named_character(name);
+}
+int64_t HostXunyuan::funds_reward_multiplier() {
+    return xunyuan_setting_multiplier(xunyuan_flow(host_), FUNDS_MULTIPLIER_KEY);
+}
+int64_t HostXunyuan::exp_reward_multiplier() {
+    return xunyuan_setting_multiplier(xunyuan_flow(host_), EXP_MULTIPLIER_KEY);
+}
+int64_t HostXunyuan::attribute_reward_multiplier() {
+    return xunyuan_setting_multiplier(xunyuan_flow(host_), ATTRIBUTE_MULTIPLIER_KEY);
+}
+std::optional<int64_t> HostXunyuan::progress_funds_reward(std::string_view scale) {
+    return xunyuan_progress_funds_reward(xunyuan_flow(host_), scale);
+}
+int64_t HostXunyuan::progress_exp_reward(const Dict& person, int64_t rarity,
+                                         std::string_view scale) {
+    return xunyuan_progress_exp_reward(person, rarity, scale);
 }
 Array HostXunyuan::portrait_card_paths(std::string_view gender) {
     return host_.portraits.portrait_card_paths(gender);
@@ -83,9 +101,15 @@ const shell::FeatureModule& xunyuan_module() {
     static const shell::FeatureModule module = [] {
         shell::FeatureModule m;
         m.name = "xunyuan";
-        // The attribute outcomes already seen, by choice; it only grows.
+        // The attribute outcomes already seen, by choice; it only grows. Then the flow's
+        // settings and the item decision it keeps.
         m.state_keys = {"xunyuan_known_attribute_choices"};
-        m.start_state = [](Dict& s) { s.set("xunyuan_known_attribute_choices", Dict()); };
+        m.state_keys.insert(m.state_keys.end(), xunyuan::FLOW_STATE_KEYS.begin(),
+                            xunyuan::FLOW_STATE_KEYS.end());
+        m.start_state = [](Dict& s) {
+            s.set("xunyuan_known_attribute_choices", Dict());
+            xunyuan::add_flow_start_state(s);
+        };
         m.install = [](Host& host) {
             xunyuan::install_rules_hooks();
             xunyuan::XunyuanFields& fields = xunyuan::xunyuan_fields(host);
@@ -103,6 +127,7 @@ const shell::FeatureModule& xunyuan_module() {
             Dict state = host.roster.state;
             if (!state.get("xunyuan_known_attribute_choices").is_dict())
                 state.set("xunyuan_known_attribute_choices", Dict());
+            xunyuan::ensure_flow_state_loaded(host);
         };
         return m;
     }();
