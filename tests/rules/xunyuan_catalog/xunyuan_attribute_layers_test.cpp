@@ -334,3 +334,43 @@ TEST(RewardDiversification, ResourceKinds) {
     diversify::set_reward(kept, "funds", 1, 0, Dict{{"funds", "large_reward"}});
     EXPECT_EQ(kept.get_string("funds"), "large_reward");
 }
+
+TEST(RewardDiversification, PhrasePairsKeepTheirForm) {
+    const auto& pairs = diversify::phrase_pairs();
+    ASSERT_EQ(pairs.size(), 43u);
+    int empty = 0;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        EXPECT_FALSE(pairs[i].first.empty()) << i;
+        EXPECT_NE(pairs[i].first, pairs[i].second) << i;
+        empty += pairs[i].second.empty();
+        // A longer phrase is rewritten before any shorter one inside it.
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_EQ(pairs[i].first.find(pairs[j].first), std::string::npos)
+                << pairs[j].first << " stands inside the later " << pairs[i].first;
+    }
+    EXPECT_EQ(empty, 1);
+}
+
+TEST(RewardDiversification, GiftClausesFollowTheReward) {
+    const auto& [gift, retold] = diversify::phrase_pairs().front();
+    Dict tpl = ::tpl("gift_case", 2, Array());
+    // Only experience left: the story stops promising the gift.
+    Dict plain = choice("修炼", gain("attack", 1.0));
+    plain.set("result_text", "{actor}出手相助，" + gift + "。");
+    diversify::normalize(
+        diversify::entry(tpl, plain, plain.get_dict("effects"), "start", 0, "direct"), false);
+    EXPECT_EQ(plain.get_string("result_text"), "{actor}出手相助，" + retold + "。");
+    // A reward that still pays stones keeps its words.
+    Dict paid = choice("售出", Dict{{"funds", "tiny_reward"}});
+    paid.set("result_text", "{actor}出手相助，" + gift + "。");
+    diversify::normalize(
+        diversify::entry(tpl, paid, paid.get_dict("effects"), "start", 0, "direct"), false);
+    EXPECT_EQ(paid.get_string("result_text"), "{actor}出手相助，" + gift + "。");
+    // A duel's story follows its outcome's reward.
+    Dict fight = duel("斗", gain("attack", 1.0), gain("speed", -1.0));
+    Dict battle = fight.get_dict("effects").get_dict("battle");
+    battle.set("story_loss_text", gift);
+    diversify::normalize(diversify::entry(tpl, fight, battle.get_dict("loss"), "start", 0, "loss"),
+                         false);
+    EXPECT_EQ(battle.get_string("story_loss_text"), retold);
+}
