@@ -175,8 +175,10 @@ TEST_F(XunyuanModuleTest, NamedCreatureTakesItsPortrait) {
                                             {"portrait_color", "#a0c8f0"}});
     if (host.portraits.packaged_exists(portrait))
         EXPECT_EQ(shown.get_string("portrait_card_path"), portrait);
-    else  // the art not drawn yet: the fixed portrait, never a path to nothing
-        EXPECT_TRUE(host.portraits.packaged_exists(shown.get_string("portrait_card_path")));
+    else  // the art not drawn (a build without it): the fixed portrait stands in
+        EXPECT_EQ(shown.get_string("portrait_card_path"),
+                  rules().fixed_portrait_card_path(
+                      "男", shown.get_dict("xunyuan_growth_origin").get_string("seed")));
 }
 
 }  // namespace
