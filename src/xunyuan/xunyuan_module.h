@@ -36,6 +36,8 @@ class HostXunyuan : public XunyuanHost {
     std::optional<int64_t> progress_funds_reward(std::string_view scale) override;
     int64_t progress_exp_reward(const Dict& person, int64_t rarity,
                                 std::string_view scale) override;
+    // Counted through the tasks feature (which refreshes the task shortcut) when present.
+    void increment_task_spent_resource(std::string_view resource_key, int64_t amount) override;
     Array portrait_card_paths(std::string_view gender) override;
     std::string first_portrait_card_path(std::string_view gender) override;
     bool portrait_exists(std::string_view path) override;

@@ -3,6 +3,7 @@
 #include "battle/battle_actor_balance_rules.h"
 #include "shell/feature_module.h"
 #include "shell/host.h"
+#include "tasks/task_service.h"
 #include "xunyuan/xunyuan_choice_rules.h"
 #include "xunyuan/xunyuan_detail_rules.h"
 #include "xunyuan/xunyuan_flow_module.h"
@@ -59,6 +60,12 @@ std::optional<int64_t> HostXunyuan::progress_funds_reward(std::string_view scale
 int64_t HostXunyuan::progress_exp_reward(const Dict& person, int64_t rarity,
                                          std::string_view scale) {
     return xunyuan_progress_exp_reward(person, rarity, scale);
+}
+void HostXunyuan::increment_task_spent_resource(std::string_view resource_key, int64_t amount) {
+    if (auto* tasks = host_.features.service<tasks::TaskService>())
+        tasks->increment_task_spent_resource(resource_key, amount);
+    else
+        XunyuanHost::increment_task_spent_resource(resource_key, amount);
 }
 Array HostXunyuan::portrait_card_paths(std::string_view gender) {
     return host_.portraits.portrait_card_paths(gender);

@@ -182,3 +182,25 @@ TEST_F(XunyuanModuleTest, NamedCreatureTakesItsPortrait) {
 }
 
 }  // namespace
+
+namespace {
+
+// 玄晶 paid for a choice is counted for the tasks, as the other features count their spends.
+TEST_F(XunyuanModuleTest, JadePaidCountsForTheTasks) {
+    Dict person = leader();
+    host.roster.state.set("recruit_jade", 50);
+    Dict choice{{"text", "换"},
+                {"cost", "none"},
+                {"jade_cost", 12},
+                {"effects", Dict{{"stats", Dict{{"speed", 1.0}}}}}};
+    Dict tpl{{"id", "module_jade"},
+             {"rarity", 2},
+             {"nodes", Dict{{"start", Dict{{"choices", Array{choice}}}}}}};
+    int64_t before = host.roster.state.get_dict("task_metrics").get_int("recruit_jade_spent", 0);
+    xunyuan::resolve_choice(rules().rules_host(), host.roster.state, person, tpl, choice);
+    EXPECT_EQ(host.roster.state.get_dict("task_metrics").get_int("recruit_jade_spent", 0),
+              before + 12);
+    EXPECT_EQ(host.roster.state.get_int("recruit_jade"), 38);
+}
+
+}  // namespace
