@@ -45,41 +45,48 @@ std::string reward_slot_id(std::string_view tpl_id, std::string_view node_id, in
            std::string(outcome);
 }
 
-void visit_reward_slots(const Array& templates, const std::function<void(const RewardSlot&)>& fn) {
+void visit_enabled_choices(const Array& templates, const ChoiceVisitor& visitor) {
     for (const Value& t : templates) {
         const Dict* tpl = t.if_dict();
         if (tpl == nullptr || !tpl->get_bool("enabled")) continue;
-        const std::string tpl_id = tpl->get_string("id");
         for (const auto& [node_id, node_value] : dict_at(*tpl, "nodes")) {
             const Dict* node = node_value.if_dict();
             if (node == nullptr) continue;
             const Value* list = node->find("choices");
             if (list == nullptr || !list->is_array()) continue;
             const Array choices = list->as_array();
-            for (size_t i = 0; i < choices.size(); ++i) {
-                const Dict* choice = choices[i].if_dict();
-                if (choice == nullptr) continue;
-                const int64_t index = static_cast<int64_t>(i);
-                RewardSlot slot{*tpl, node_id, index, *choice, {}, {}, {}};
-                const Dict effects = dict_at(*choice, "effects");
-                const Value* battle = effects.find("battle");
-                if (battle != nullptr && battle->is_dict()) {
-                    for (const char* outcome : {"win", "loss"}) {
-                        if (std::string_view(outcome) == "win" && choice->has("next")) continue;
-                        slot.outcome = outcome;
-                        slot.reward = dict_at(battle->as_dict(), outcome);
-                        slot.id = reward_slot_id(tpl_id, node_id, index, outcome);
-                        fn(slot);
-                    }
-                } else if (!choice->has("next")) {
-                    slot.outcome = "direct";
-                    slot.reward = effects;
-                    slot.id = reward_slot_id(tpl_id, node_id, index, "direct");
-                    fn(slot);
-                }
-            }
+            for (size_t i = 0; i < choices.size(); ++i)
+                if (const Dict* choice = choices[i].if_dict())
+                    visitor.choice(*tpl, node_id, static_cast<int64_t>(i), *choice);
         }
+        if (visitor.template_done) visitor.template_done(*tpl);
     }
+}
+
+void visit_reward_slots(const Array& templates, const std::function<void(const RewardSlot&)>& fn) {
+    ChoiceVisitor visitor;
+    visitor.choice = [&fn](const Dict& tpl, const std::string& node_id, int64_t index,
+                           const Dict& choice) {
+        const std::string tpl_id = tpl.get_string("id");
+        RewardSlot slot{tpl, node_id, index, choice, {}, {}, {}};
+        const Dict effects = dict_at(choice, "effects");
+        const Value* battle = effects.find("battle");
+        if (battle != nullptr && battle->is_dict()) {
+            for (const char* outcome : {"win", "loss"}) {
+                if (std::string_view(outcome) == "win" && choice.has("next")) continue;
+                slot.outcome = outcome;
+                slot.reward = dict_at(battle->as_dict(), outcome);
+                slot.id = reward_slot_id(tpl_id, node_id, index, outcome);
+                fn(slot);
+            }
+        } else if (!choice.has("next")) {
+            slot.outcome = "direct";
+            slot.reward = effects;
+            slot.id = reward_slot_id(tpl_id, node_id, index, "direct");
+            fn(slot);
+        }
+    };
+    visit_enabled_choices(templates, visitor);
 }
 
 std::string single_positive_attribute(const Dict& reward) {

@@ -30,6 +30,15 @@ struct RewardSlot {
 // "<template id>/<node id>/<choice index>/<outcome>".
 std::string reward_slot_id(std::string_view tpl_id, std::string_view node_id, int64_t index,
                            std::string_view outcome);
+// Every keyed choice of the enabled templates, in catalogue order, nodes in record order,
+// choices by index; `fn` also learns when a template ends.
+struct ChoiceVisitor {
+    std::function<void(const Dict& tpl, const std::string& node_id, int64_t index,
+                       const Dict& choice)>
+        choice;
+    std::function<void(const Dict& tpl)> template_done;
+};
+void visit_enabled_choices(const Array& templates, const ChoiceVisitor& visitor);
 // Every slot of the enabled templates, in catalogue order, nodes in record order, choices
 // by index, a duel's win before its loss.
 void visit_reward_slots(const Array& templates, const std::function<void(const RewardSlot&)>& fn);

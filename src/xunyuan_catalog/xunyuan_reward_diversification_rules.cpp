@@ -265,55 +265,42 @@ void normalize(const Row& row, bool keep_stat) {
 void apply_all(Array templates) {
     std::vector<Row> rows;
     std::map<int, std::vector<std::string>> with_attributes;
-    for (const Value& t : templates) {
-        const Dict* tpl = t.if_dict();
-        if (tpl == nullptr || !tpl->get_bool("enabled")) continue;
-        bool attributes = false;
-        const Value* nodes = tpl->find("nodes");
-        if (nodes == nullptr || !nodes->is_dict()) continue;
-        for (const auto& [node_id, node_value] : nodes->as_dict()) {
-            const Dict* node = node_value.if_dict();
-            if (node == nullptr) continue;
-            const Value* list = node->find("choices");
-            if (list == nullptr || !list->is_array()) continue;
-            const Array choices = list->as_array();
-            for (size_t i = 0; i < choices.size(); ++i) {
-                const Dict* choice = choices[i].if_dict();
-                if (choice == nullptr) continue;
-                const int64_t index = static_cast<int64_t>(i);
-                const bool leads_on = choice->has("next");
-                if (has_battle(*choice)) {
-                    Dict battle = battle_of(*choice);
-                    if (leads_on) {
-                        // A won fight that leads on pays nothing; its record says so.
-                        Dict win = battle.get_dict("win");
-                        clear_transition_reward(win, true);
-                        battle.set("win", win);
-                    } else {
-                        Row win =
-                            entry(*tpl, *choice, battle.get_dict("win"), node_id, index, "win");
-                        attributes = attributes || has_positive_stat(win.effects);
-                        rows.push_back(std::move(win));
-                    }
-                    rows.push_back(
-                        entry(*tpl, *choice, battle.get_dict("loss"), node_id, index, "loss"));
-                } else if (leads_on) {
-                    const Value* effects = choice->find("effects");
-                    if (effects != nullptr && effects->is_dict())
-                        clear_transition_reward(effects->as_dict(), false);
-                } else {
-                    const Value* effects = choice->find("effects");
-                    Row direct = entry(
-                        *tpl, *choice,
-                        effects != nullptr && effects->is_dict() ? effects->as_dict() : Dict(),
-                        node_id, index, "direct");
-                    attributes = attributes || has_positive_stat(direct.effects);
-                    rows.push_back(std::move(direct));
-                }
+    bool attributes = false;
+    ChoiceVisitor visitor;
+    visitor.choice = [&](const Dict& tpl, const std::string& node_id, int64_t index,
+                         const Dict& choice) {
+        const bool leads_on = choice.has("next");
+        if (has_battle(choice)) {
+            Dict battle = battle_of(choice);
+            if (leads_on) {
+                // A won fight that leads on pays nothing; its record says so.
+                Dict win = battle.get_dict("win");
+                clear_transition_reward(win, true);
+                battle.set("win", win);
+            } else {
+                Row win = entry(tpl, choice, battle.get_dict("win"), node_id, index, "win");
+                attributes = attributes || has_positive_stat(win.effects);
+                rows.push_back(std::move(win));
             }
+            rows.push_back(entry(tpl, choice, battle.get_dict("loss"), node_id, index, "loss"));
+        } else if (leads_on) {
+            const Value* effects = choice.find("effects");
+            if (effects != nullptr && effects->is_dict())
+                clear_transition_reward(effects->as_dict(), false);
+        } else {
+            const Value* effects = choice.find("effects");
+            Row direct = entry(
+                tpl, choice, effects != nullptr && effects->is_dict() ? effects->as_dict() : Dict(),
+                node_id, index, "direct");
+            attributes = attributes || has_positive_stat(direct.effects);
+            rows.push_back(std::move(direct));
         }
-        if (attributes) with_attributes[rarity_of(*tpl)].push_back(tpl->get_string("id"));
-    }
+    };
+    visitor.template_done = [&](const Dict& tpl) {
+        if (attributes) with_attributes[rarity_of(tpl)].push_back(tpl.get_string("id"));
+        attributes = false;
+    };
+    visit_enabled_choices(templates, visitor);
 
     std::set<std::string> retained;
     for (auto& [rarity, ids] : with_attributes) {
