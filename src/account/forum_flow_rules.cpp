@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/crypto.h"
 #include "platform/store_bridges.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
@@ -19,7 +20,6 @@ ForumWorld forum_world(Host& host, platform::PluginRegistry& plugins) {
     w.refresh_hud = [h] {
         if (h->resource_hud_sink) h->resource_hud_sink();
     };
-    w.seed = [h] { return h->stream_seed("forum_jump"); };
     return w;
 }
 
@@ -39,15 +39,16 @@ bool ForumFlow::supports_forum(platform::PluginRegistry* plugins) {
 }
 
 std::string ForumFlow::new_request_id() {
+    // The id is what proves a reported jump is ours: it comes from the system's secure
+    // generator, never from the game's seeded stream.
     static const char* HEX = "0123456789abcdef";
-    if (!seeded_) {
-        ids_.seed(w_.seed ? w_.seed() : 0);
-        seeded_ = true;
-    }
+    const std::string bytes =
+        w_.random_bytes ? w_.random_bytes(16) : platform::secure_random_bytes(16);
+    if (bytes.size() != 16) return {};
     std::string id;
-    for (int i = 0; i < 4; ++i) {
-        uint32_t word = ids_.next_u32();
-        for (int nibble = 7; nibble >= 0; --nibble) id += HEX[(word >> (nibble * 4)) & 0xf];
+    for (unsigned char b : bytes) {
+        id += HEX[b >> 4];
+        id += HEX[b & 0xf];
     }
     return id;
 }
@@ -64,6 +65,10 @@ void ForumFlow::confirm() {
         return;
     }
     const std::string id = new_request_id();
+    if (id.empty()) {
+        w_.tip(FORUM_ID_FAILED_TIP);
+        return;
+    }
     Dict candidate = w_.state().duplicate(true);
     candidate.set("forum_jump_request", id);
     if (!w_.commit(std::move(candidate))) {

@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 
-#include "core/random.h"
 #include "core/value.h"
 #include "platform/plugin_registry.h"
 
@@ -19,6 +18,8 @@ struct Host;
 namespace veltmar::account {
 
 inline constexpr int64_t FORUM_REWARD_JADE = 50;
+// The system's secure generator gave nothing: no jump starts.
+inline constexpr const char* FORUM_ID_FAILED_TIP = "论坛跳转暂不可用，请稍后重试（FORUM-ID）";
 
 struct ForumWorld {
     platform::PluginRegistry* plugins = nullptr;
@@ -28,8 +29,9 @@ struct ForumWorld {
     std::function<std::string()> save_failure_reason;
     std::function<void(const std::string&)> tip;
     std::function<void()> refresh_hud;
-    // The seed of the stream the request ids are drawn from, asked at the first jump.
-    std::function<uint64_t()> seed;
+    // `count` secure random bytes for a request id (the system's generator by default);
+    // empty when the generator fails.
+    std::function<std::string(size_t count)> random_bytes;
 };
 
 // The world of a host: its state, its transactional save, its tips and resource bar.
@@ -56,8 +58,6 @@ class ForumFlow {
     std::string new_request_id();
 
     ForumWorld w_;
-    SeededRandom ids_;
-    bool seeded_ = false;
     std::string pending_;
     std::string verified_;
     platform::PluginConnection connection_ = 0;

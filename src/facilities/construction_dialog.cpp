@@ -510,7 +510,7 @@ void press_facility_upgrade(shell::GameHost& game, const std::string& id, const 
     FacilityUpgradeResult r = upgrade_facility(
         host.roster.state, id, static_cast<int64_t>(fields.frame_msec), fields.last_upgrade_msec);
     if (r.outcome == FacilityUpgradeOutcome::NeedsFunds) {
-        host.people_host.open_funds_supply_dialog();
+        game.open_funds_short("funds_short.construction");
         return;
     }
     if (r.outcome != FacilityUpgradeOutcome::Upgraded) return;

@@ -762,8 +762,10 @@ void purchase_fangshi_item(shell::GameHost& game, int slot_index) {
                                 RED_TIP);
             return;
         }
-        game.settlement_launcher().open_reward_settlement(
-            Dict{{"formation_stone", stones.get_int("quantity")}});
+        // The market stays open under the reward: its dismissal returns there.
+        if (ui::SettlementDialog* page = game.settlement_launcher().open_reward_settlement(
+                Dict{{"formation_stone", stones.get_int("quantity")}}))
+            set_meta_flag(page, "preserve_reward_source");
     }
 }
 
@@ -1065,7 +1067,12 @@ void open_fangshi_upgrade_dialog(shell::GameHost& game, int target_level) {
         hit->set_rect({0, 0, 90.4f, 90.4f});
         hit->cursor_shape = CursorShape::PointingHand;
         Dict preview = market_preview_definition(def);
+        // The good's own detail, over the upgrade popup, which stays open beneath it.
         hit->pressed.connect([g, preview] {
+            if (auto* detail = g->host().features.service<treasury::ItemDetailService>()) {
+                detail->open_item_detail(*g, preview, Dict{{"source", "market_preview"}});
+                return;
+            }
             ui::open_notice_dialog(g->dialogs(), preview.get_string("name") + "\n" +
                                                      fangshi_item_card_description(preview));
         });

@@ -576,10 +576,12 @@ void MainHudView::refresh_notices() {
     bool can_upgrade = sect::can_upgrade_sect(host.sect_host());
     if (host.view() == MainView::MAIN) {
         set_notice(s->main_screen_control("RankButton"), can_upgrade);
+        // The batch shortcut counts whom its dialog would list (the unlock flow greys it
+        // while nobody).
+        const bool batch_ready = host.feature_unlocked("batch") && host.batch_breakthrough_ready();
         if (auto* batch =
-                dynamic_cast<BaseButton*>(s->main_screen_node("BatchBreakthroughShortcutButton"))) {
+                dynamic_cast<BaseButton*>(s->main_screen_node("BatchBreakthroughShortcutButton")))
             show_feature_built(batch, host.feature_opens("batch"));
-        }
         struct Row {
             const char* path;
             const char* feature;
@@ -603,10 +605,6 @@ void MainHudView::refresh_notices() {
             if (std::string_view(r.path) == "BottomTabs/FightButton") offset = Vector2{99, 5};
             set_notice(c, show, offset);
         }
-        bool batch_ready = false;
-        if (host.feature_unlocked("batch"))
-            for (const Value& v : sect::get_roster(roster))
-                if (host.breakthrough_ready(v.as_dict())) batch_ready = true;
         set_notice(s->main_screen_control("BatchBreakthroughShortcutButton"),
                    batch_ready && host.feature_path_available("BatchBreakthroughShortcutButton"));
         host.refresh_feature_unlocks(batch_ready ? 1 : 0);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "engine/effects/canvas_effects.h"
 #include "engine/render/asset_path.h"
 #include "engine/render/texture.h"
 #include "main_screen/main_hud_rules.h"
@@ -264,6 +265,44 @@ Control* MainMapView::make_card(const Dict& person, const std::string& post, Vec
     return card;
 }
 
+// An expelled member's seat: the slot's background and the first realm badge, greyed, with
+// no name, post or income and no tap; the next recruit refills it.
+Control* MainMapView::add_expelled_slot_card(const sect::ChartCard& c) {
+    MainScreen* s = screen();
+    Control* layer = map_layer_.get();
+    if (!layer || !s) return nullptr;
+    std::unique_ptr<Control> made =
+        ui::make_node_card(s->host(), "", "", "", true, Dict{{"deceased", true}}, true, false);
+    made->set_name("ExpelledVacancyCard");
+    made->set_meta("expelled_seat", true);
+    if (auto* preview = made->get_node_as<Control>("CharacterPreview")) {
+        for (const auto& child : preview->children())
+            if (auto* part = child->as_control())
+                part->set_visible(part->get_name() == "RoleBg" || part->get_name() == "RealmTag");
+        std::string background = c.person.get_string("background_path");
+        if (background.empty()) background = c.expelled.get_string("background_path");
+        if (background.empty())
+            background = std::string(people::ROLE_TEMPLATE_BACKGROUND_NORMAL_PATH);
+        if (auto* bg = preview->get_node_as<TextureRect>("RoleBg")) {
+            bg->set_texture_path(background);
+            set_subtree_saturation(bg, 0.0f);
+        }
+        if (auto* realm = preview->get_node_as<TextureRect>("RealmTag")) {
+            realm->set_texture(ui::ui_texture("realm_badge_1"));
+            set_subtree_saturation(realm, 0.0f);
+        }
+        if (auto* level = preview->get_node_as<Label>("LevelBadge"))
+            made->set_meta("level_badge", static_cast<int64_t>(level->get_instance_id()));
+    }
+    // Nothing outside the picture: the card's own labels stay empty and hidden.
+    for (const auto& child : made->children())
+        if (auto* label = dynamic_cast<Label*>(child.get())) label->hide();
+    ui::place_main_map_role_card(made.get(), c.slot);
+    Control* card = layer->add_child(std::move(made));
+    card->set_z_index(MAIN_LAYER_ROLE_CARD);
+    return card;
+}
+
 void MainMapView::add_connector(const Rect2& outline) {
     Control* layer = connector_layer_.get();
     if (!layer) layer = map_layer_.get();
@@ -352,8 +391,7 @@ void MainMapView::place_card(const sect::ChartCard& c) {
     MainScreen* s = screen();
     if (!s) return;
     if (c.kind == sect::ChartCardKind::ExpelledSeat) {
-        Control* card = make_card(Dict{{"name", "空缺"}, {"deceased", true}}, c.post, c.slot);
-        if (card) card->set_meta("expelled_seat", true);
+        add_expelled_slot_card(c);
         return;
     }
     int64_t no = c.person.get_int("registry_no", -1);

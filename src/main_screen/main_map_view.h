@@ -113,6 +113,7 @@ class MainMapView : public MainScreenPart {
     void animate_focus(Control* card, double seconds, std::function<void()> done);
 
   private:
+    Control* add_expelled_slot_card(const sect::ChartCard& c);
     Control* make_card(const Dict& person, const std::string& post, Vector2 slot);
     // The stock's card for this person in this seat, on the layer at `slot`; null when it
     // has none that fits.

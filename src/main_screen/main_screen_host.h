@@ -72,6 +72,9 @@ class MainScreenHost : public ui::SettlementHost {
     virtual bool breakthrough_ready(const Dict& person) {
         return person_ready_for_breakthrough(person);
     }
+    // Someone the batch breakthrough would list stands ready (below the roster's highest
+    // step, at a gate).
+    virtual bool batch_breakthrough_ready() { return false; }
 
     // Features reached from the HUD, the shortcuts and the tabs. `id` is the feature of the
     // control (the shortcut tables' feature, "settings_dialog" for the settings button).

@@ -710,6 +710,10 @@ bool GameHost::person_ready_for_breakthrough(const Dict& person) {
     return people::is_person_breakthrough_ready(person);
 }
 
+bool GameHost::batch_breakthrough_ready() {
+    return people::has_batch_breakthrough_ready(&host_->people_host);
+}
+
 void GameHost::open_breakthrough_dialog(const Dict& person) {
     open_feature("breakthrough", Dict{{"person", Value(person)}});
 }
@@ -901,6 +905,14 @@ bool GameHost::feature_path_available(const std::string& node_path) {
 void GameHost::refresh_feature_unlocks(int batch_ready) {
     if (auto* screens = host_->features.service<tasks::FeatureUnlockScreens>())
         screens->refresh(*this, batch_ready);
+}
+
+void GameHost::open_funds_short(const std::string& text_id) {
+    if (game_features().opens(FUNDS_SUPPLY_FEATURE)) {
+        open_feature(FUNDS_SUPPLY_FEATURE, Dict{{"resource", "funds"}});
+        return;
+    }
+    ui::open_notice_dialog(*dialogs_, authored_text(text_id));
 }
 
 // ---------------------------------------------------------------- back and quitting

@@ -53,6 +53,8 @@ inline constexpr const char* RECOVERED_SAVE_TIP = "已从有效备份恢复进�
 // The same recovery when the main file that failed could not be kept, or was not there.
 inline constexpr const char* RECOVERED_SAVE_TIP_UNKEPT = "已从有效备份恢复进度，损坏存档未能保留。";
 inline constexpr const char* RECOVERED_SAVE_TIP_NO_MAIN = "已从有效备份恢复进度。";
+// The feature id of the spirit stone supply offer (a rewarded ad), once a feature opens it.
+inline constexpr const char* FUNDS_SUPPLY_FEATURE = "funds_supply";
 
 inline const char* recovered_save_tip(AuthenticatedSave::DamagedMain damaged) {
     switch (damaged) {
@@ -219,6 +221,9 @@ class GameHost : public Control,
 
     // ---- tips: every small tip of the game goes through the interface kit's tip box
     void show_small_tip(const std::string& text, const std::string& colour = TIP_INK_COLOUR);
+    // Too few spirit stones for what the player asked: the funds supply offer where a
+    // feature opens it, else a notice in the caller's own words (`text_id` in the texts).
+    void open_funds_short(const std::string& text_id);
     const std::vector<std::string>& shown_tips() const { return shown_tips_; }
 
     // ---- UiHost
@@ -251,6 +256,7 @@ class GameHost : public Control,
     Dict sect_leader() override { return host_->roster.leader; }
     // A ready person's card opens the breakthrough dialog (through the feature registry).
     bool person_ready_for_breakthrough(const Dict& person) override;
+    bool batch_breakthrough_ready() override;
     void open_breakthrough_dialog(const Dict& person) override;
     void open_character_dialog(const Dict& person) override;
     void close_breakthrough_result_dialog(Node* dialog) override;

@@ -336,7 +336,7 @@ void confirm_inventory_upgrade(shell::GameHost& game) {
     std::string reason = result.get_string("reason");
     if (!result.get_bool("ok") && reason == "funds_insufficient") {
         if (auto* p = unlock_popup(game)) game.dialogs().close_dialog_node(p);
-        game.host().people_host.open_funds_supply_dialog();
+        game.open_funds_short("funds_short.treasury_page");
         return;
     }
     if (auto* p = unlock_popup(game)) game.dialogs().close_dialog_with_effect(p);

@@ -227,9 +227,13 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
         y += static_cast<float>(rows.size()) * 48 - 10 + 10;
         if (pill) {
             std::string lines = popup->wrap_body_text(description, CONTENT_WIDTH, 23);
-            float h = std::max(30.0f, popup->body_text_height(lines, CONTENT_WIDTH, 23));
-            content_label(popup, "Description", lines, {0, y, CONTENT_WIDTH, h}, 23,
-                          HAlign::Center);
+            Label* text = content_label(popup, "Description", lines, {0, y, CONTENT_WIDTH, 30}, 23,
+                                        HAlign::Center);
+            // The height the text takes as drawn at its own size: the label grew to fit it
+            // at the popup's body size before that size was set.
+            text->set_size({CONTENT_WIDTH, 0});
+            const float h = std::max(30.0f, text->get_minimum_size().y);
+            text->set_size({CONTENT_WIDTH, h});
             y += h + 10;
         }
     }
@@ -470,12 +474,14 @@ void sell_inventory(shell::GameHost& game, const Dict& context) {
         return;
     }
     Dict result = items::sell_inventory_slot(state, index, 1);
-    close_item_detail_dialog(game);
-    refresh_after(game);
     if (!result.get_bool("ok")) {
+        // The popup stays, with the reason over it.
+        refresh_after(game);
         ui::open_notice_dialog(game.dialogs(), "该物品暂不能出售。");
         return;
     }
+    close_item_detail_dialog(game);
+    refresh_after(game);
     int64_t gained = result.get_int("gained");
     if (gained > 0) game.play_ui_sound("reward_flight");
     tip(game, "获得灵石 " + compact(gained));
@@ -678,11 +684,12 @@ void open_bundle(shell::GameHost& game, const Dict& context) {
     }
     close_item_detail_dialog(game);
     refresh_after(game);
-    std::string text = "打开礼包，获得阵法石 × " + std::to_string(result.get_int("quantity"));
+    const std::string quantity = std::to_string(result.get_int("quantity"));
     if (result.get_bool("jackpot"))
-        ui::open_notice_dialog(game.dialogs(), text);
+        ui::open_notice_dialog(game.dialogs(),
+                               "鸿运当头！本次打开获得阵法石 × " + quantity + "（五倍大奖）。");
     else
-        tip(game, text);
+        tip(game, "打开礼包，获得阵法石 × " + quantity);
 }
 
 void compose_map(shell::GameHost& game, const Dict& context) {
@@ -749,7 +756,7 @@ void repair(shell::GameHost& game, const Dict& definition, const Dict& context) 
     Dict result = items::repair_owned_equipment(host.roster.state, place, identity);
     if (!result.get_bool("ok")) {
         if (result.get_string("reason") == "funds_insufficient")
-            host.people_host.open_funds_supply_dialog();
+            game.open_funds_short("funds_short.repair");
         else
             tip(game, "当前装备无法修复");
         return;
@@ -853,7 +860,7 @@ void run_item_detail_action(shell::GameHost& game, const std::string& action,
     if (action == "purchase") {
         int slot = static_cast<int>(context.get_int("slot_index", -1));
         if (items::market_slot_purchase_reason(state, slot) == "funds_insufficient") {
-            game.host().people_host.open_funds_supply_dialog();
+            game.open_funds_short("funds_short.purchase");
             return;
         }
         close_item_detail_dialog(game);

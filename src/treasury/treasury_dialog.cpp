@@ -20,7 +20,9 @@
 #include "treasury/item_detail_rules.h"
 #include "treasury/relic_collection_service.h"
 #include "treasury/treasury_rules.h"
+#include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
+#include "ui/node_util.h"
 #include "ui/notice_dialog.h"
 #include "ui/resource_value_rules.h"
 #include "ui/text_styling.h"
@@ -488,6 +490,9 @@ Control* TreasuryDialog::make_card(Control* parent, const Dict& item, const std:
     b->texture_normal = blank_texture();
     b->set_meta("item", Value(item));
     b->set_meta("zone", Value(zone));
+    // Its own click timing tells a double click: the buttons' press limit would eat the
+    // second tap.
+    ui::set_meta_flag(b.get(), ui::SKIP_CLICK_RATE_LIMIT);
     TextureButton* card = parent->add_child(std::move(b));
     std::string quality = display_quality(item, def);
     Dict stored = item;

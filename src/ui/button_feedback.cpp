@@ -159,7 +159,9 @@ ButtonClickRateLimiter* button_rate_limiter(const Node* button) {
 }
 
 void prepare_button_click_rate_limit(BaseButton* button) {
-    if (!button || meta_flag(button, "click_rate_limit_prepared")) return;
+    if (!button || meta_flag(button, "click_rate_limit_prepared") ||
+        meta_flag(button, SKIP_CLICK_RATE_LIMIT))
+        return;
     set_meta_flag(button, "click_rate_limit_prepared");
     ButtonClickRateLimiter* limiter = button_rate_limiter(button);
     if (!limiter) limiter = button->add_child(std::make_unique<ButtonClickRateLimiter>());

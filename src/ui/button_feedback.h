@@ -14,6 +14,8 @@ namespace veltmar::ui {
 // Connections tagged with this survive connect_pressed_once.
 inline constexpr const char* BUTTON_FEEDBACK_TAG = "ui_feedback";
 inline constexpr double DEFAULT_INTERVAL_SECONDS = 0.2;
+// A button marked with this keeps no press limit (it times its own clicks).
+inline constexpr const char* SKIP_CLICK_RATE_LIMIT = "skip_click_rate_limit";
 
 class ButtonImpactEffect : public Node {
   public:

@@ -13,6 +13,7 @@
 #include "main_screen/main_screen.h"
 #include "sect/roster_rules.h"
 #include "shell/host_persistence.h"
+#include "shell/text_catalog.h"
 #include "treasury/host_treasury.h"
 #include "treasury/treasury_dialog.h"
 #include "ui/secondary_popup.h"
@@ -96,6 +97,10 @@ TEST_F(FacilityScreensTest, AnUpgradeRefreshesEveryCardsAffordability) {
     tapped("FacilityCard02/ActionButton");
     EXPECT_EQ(host().roster.state.get_dict("facilities").get_int(second.get_string("id")), 0);
     EXPECT_EQ(host().roster.state.get_int("funds"), funds);
+    // It says so in its own words, not in the breakthrough's.
+    session->frames(5);
+    EXPECT_TRUE(session->visible_text_contains(shell::authored_text("funds_short.construction")));
+    EXPECT_FALSE(session->visible_text_contains("无法突破"));
 }
 
 TEST_F(FacilityScreensTest, TheAlchemyQueueCountsDownAndOffersItsClaim) {

@@ -234,6 +234,21 @@ TEST_F(FangshiScreenTest, UpgradeAndGuestLevelPopups) {
     EXPECT_EQ(popup->get_name(), "FangshiUpgradeDialog");
     EXPECT_FALSE(node<TextureButton>("CloseButton")->is_visible()) << "suspended under the popup";
     capture("items/fangshi_upgrade.png");
+    // A good of the preview opens its own detail over the popup, which stays.
+    auto* hit = dynamic_cast<BaseButton*>(
+        popup->find_child("UpgradePreviewGrid", true)->get_node("PreviewItem01/Hit"));
+    ASSERT_NE(hit, nullptr);
+    hit->pressed.emit();
+    session->frames(10);
+    Node* preview = game().dialogs().dialog("item_detail_dialog");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->get_meta("item_context").as_dict().get_string("source"), "market_preview");
+    EXPECT_EQ(game().dialogs().dialog("notice_dialog"), popup);
+    capture("items/fangshi_upgrade_preview_detail.png");
+    session->back();
+    session->frames(30);
+    EXPECT_EQ(game().dialogs().dialog("item_detail_dialog"), nullptr);
+    EXPECT_EQ(game().dialogs().dialog("notice_dialog"), popup);
     auto* ok = dynamic_cast<TextureButton*>(popup->get_node("ContentRoot/UpgradeConfirmButton"));
     ASSERT_NE(ok, nullptr);
     // A second press in the same frame, while the popup closes, changes nothing.

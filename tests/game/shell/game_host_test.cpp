@@ -553,6 +553,11 @@ TEST_F(GameHostTest, ControlsOfUnbuiltFeaturesShowGreyed) {
     EXPECT_TRUE(batch->is_disabled());
     EXPECT_EQ(batch->modulate, Color::from_html("#777777"));
     EXPECT_TRUE(feature_opens("warehouse"));
+    // Nor does a leader at a gate count: the batch never lists the sect's strongest.
+    host().roster.leader.set("martial_exp", int64_t{100000000});
+    session->wait(1.2);
+    EXPECT_TRUE(batch->is_disabled());
+    EXPECT_EQ(batch->modulate, Color::from_html("#777777"));
 
     game().show_sect_home_screen();
     session->frames(2);

@@ -10,12 +10,14 @@
 #include "core/random.h"
 #include "engine/headless_driver.h"
 #include "engine/widgets.h"
+#include "facilities/sect_facility_rules.h"
 #include "game/game_host_fixture.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
 #include "shell/authenticated_save.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
+#include "shell/text_catalog.h"
 #include "treasury/expedition_screen.h"
 #include "treasury/host_treasury.h"
 #include "treasury/inventory_slot_view.h"
@@ -184,6 +186,17 @@ TEST_F(TreasuryScreenTest, TabsAndScrolling) {
     Dict need = preview.get_array("materials").get_dict(0);
     items::add_item(state(), need.get_string("material_id"),
                     static_cast<int>(need.get_int("material_quantity")));
+    // Short of spirit stones it says so in its own words, not in the breakthrough's.
+    state().set("funds", 0);
+    tap("TreasuryTab2");
+    tap("InventoryUpgradeDialog/ContentRoot/ConfirmButton");
+    session->wait(0.5);
+    EXPECT_EQ(state().get_int("inventory_unlocked_pages"), 1);
+    EXPECT_TRUE(session->visible_text_contains(shell::authored_text("funds_short.treasury_page")));
+    EXPECT_FALSE(session->visible_text_contains("无法突破"));
+    game().dialogs().close_dialog_node(game().dialogs().dialog("notice_dialog"));
+    session->frames(3);
+    state().set("funds", 10000000);
     tap("TreasuryTab2");
     tap("InventoryUpgradeDialog/ContentRoot/ConfirmButton");
     session->wait(0.5);
@@ -325,6 +338,91 @@ TEST_F(TreasuryScreenTest, BatchSaleAndOrganise) {
     EXPECT_EQ(state().get_int("funds"), funds + expected);
     EXPECT_TRUE(state().get_array("inventory_items").empty());
     EXPECT_EQ(last_tip(), "已出售，获得" + std::to_string(expected) + "灵石");
+}
+
+// A sale the model refuses keeps the popup, with the reason over it.
+TEST_F(TreasuryScreenTest, ARefusedSaleKeepsThePopup) {
+    put({item(1, "luck_accessory_01", 0, 0, 0)});
+    open();
+    tap("PageView/PageContent/TreasuryItem_1");
+    ASSERT_NE(detail(), nullptr);
+    ASSERT_EQ(button_label("SecondaryButton"), "出售");
+    // Marked for the guide while the popup was open: the model now refuses the sale.
+    state().get_array("inventory_items").get_dict(0).set("tutorial_protected", true);
+    tap("ItemDetailDialog/ContentRoot/SecondaryButton");
+    session->frames(20);
+    EXPECT_NE(detail(), nullptr) << "the popup stays";
+    EXPECT_TRUE(session->visible_text_contains("该物品暂不能出售。"));
+    EXPECT_FALSE(find(1).empty());
+}
+
+// A pill's detail: its description, as drawn, ends above the price frame for every pill.
+TEST_F(TreasuryScreenTest, APillsTextNeverRunsUnderThePrice) {
+    put({});
+    for (int kind = 0; kind < 8; ++kind)
+        ASSERT_TRUE(items::add_xuhai_loot(state(), facilities::pill_item(kind, 8)));
+    open();
+    Array inv = state().get_array("inventory_items");
+    ASSERT_EQ(inv.size(), 8u);
+    for (int kind = 0; kind < 8; ++kind) {
+        tap("PageView/PageContent/TreasuryItem_" +
+            items::instance_id_text(inv.get_dict(kind).get("instance_id")));
+        session->frames(3);
+        ASSERT_NE(detail(), nullptr) << kind;
+        auto* text = dynamic_cast<Label*>(detail()->get_node("ContentRoot/Description"));
+        auto* price = dynamic_cast<Control*>(detail()->get_node("ContentRoot/PriceFrame"));
+        ASSERT_TRUE(text && price) << kind;
+        const float drawn = text->get_minimum_size().y;
+        // Centred in its rect, the text ends inside it; the rect ends above the price.
+        EXPECT_LE(text->get_position().y + text->get_size().y, price->get_position().y)
+            << kind << ": " << text->get_text();
+        EXPECT_GE(text->get_size().y, drawn) << kind;
+        if (kind == 0) capture("treasury/pill_detail.png");
+        game().dialogs().close_dialog_node(detail());
+        session->frames(3);
+    }
+}
+
+// Two taps 0.1 s apart on a card just opened move it into the hold: the cards' own double
+// click is not cut by the buttons' 0.2 s limit.
+TEST_F(TreasuryScreenTest, ADoubleTapOnAFreshCardMovesItToTheHold) {
+    put({item(1, "luck_accessory_01", 0, 0, 0)});
+    state()
+        .get_dict("xuhai_equipment_loadout")
+        .set("cargo", Dict{{"instance_id", "hold"},
+                           {"inventory_instance_id", "hold"},
+                           {"definition_id", "xuhai_cargo_gray_1"},
+                           {"xuhai_slot", "cargo"},
+                           {"w", 4},
+                           {"h", 2}});
+    open();
+    const Vector2 at_card = cell(0, 0);
+    session->tap_point(at_card);
+    session->frames(6);
+    session->tap_point(at_card);
+    session->frames(5);
+    EXPECT_TRUE(find(1).empty()) << "left the page";
+    EXPECT_EQ(state().get_array("xuhai_return_cargo_items").size(), 1u);
+}
+
+// A bundle's five-fold jackpot tells itself apart from an ordinary opening.
+TEST_F(TreasuryScreenTest, BundleJackpotHasItsOwnNotice) {
+    put({item(1, "formation_stone_bundle", 0, 0, 0)});
+    const double chance =
+        items::item_by_id("formation_stone_bundle").get_float("jackpot_chance", 0.0);
+    ASSERT_GT(chance, 0.0);
+    uint64_t seed = 1;
+    while (SeededRandom(seed).randf() >= chance) ++seed;
+    game().host().rng = SeededRandom(seed);
+    open();
+    tap("PageView/PageContent/TreasuryItem_1");
+    ASSERT_NE(detail(), nullptr);
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    session->frames(20);
+    const int64_t stones = state().get_int("formation_stone");
+    EXPECT_GT(stones, 0);
+    EXPECT_TRUE(session->visible_text_contains("鸿运当头！本次打开获得阵法石 × " +
+                                               std::to_string(stones) + "（五倍大奖）。"));
 }
 
 // A furnace installed from its detail: a refusal keeps the popup and tells why, a failed
@@ -507,6 +605,14 @@ TEST_F(TreasuryScreenTest, MarketDetailAndBundleSave) {
     session->frames(5);
     ASSERT_NE(detail(), nullptr);
     EXPECT_EQ(button_label("ActionButton"), "购买");
+    // Too few spirit stones: the purchase's own words over the popup, nothing bought.
+    state().set("funds", 0);
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    EXPECT_TRUE(session->visible_text_contains(shell::authored_text("funds_short.purchase")));
+    EXPECT_NE(detail(), nullptr);
+    game().dialogs().close_dialog_node(game().dialogs().dialog("notice_dialog"));
+    state().set("funds", 1000000);
+    session->wait(0.3);                 // past the click rate limit
     game().set_user_time_paused(true);  // no stipend moves the funds meanwhile
     int64_t funds = state().get_int("funds");
     int64_t stones = state().get_int("formation_stone");

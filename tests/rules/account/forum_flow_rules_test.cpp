@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "account/forum_flow_rules.h"
+#include "platform/crypto.h"
 #include "platform/fault_file_system.h"
 #include "platform/store_bridges.h"
 
@@ -17,6 +18,8 @@ struct ForumFixture : ::testing::Test {
     std::shared_ptr<platform::SimulatedTapTap> taptap;
     Dict state{{"recruit_jade", 5}};
     bool commit_ok = true;
+    int random_draws = 0;
+    bool random_fails = false;
     int commits = 0;
     std::vector<std::string> tips;
     std::unique_ptr<ForumFlow> flow;
@@ -38,7 +41,10 @@ struct ForumFixture : ::testing::Test {
         };
         w.save_failure_reason = [] { return std::string("存档写入失败。[S13]"); };
         w.tip = [this](const std::string& t) { tips.push_back(t); };
-        w.seed = [] { return uint64_t{42}; };
+        w.random_bytes = [this](size_t n) {
+            ++random_draws;
+            return random_fails ? std::string() : platform::secure_random_bytes(n);
+        };
         flow = std::make_unique<ForumFlow>(std::move(w));
     }
     int64_t jade() const { return state.get_int("recruit_jade"); }
@@ -108,6 +114,19 @@ TEST_F(ForumFixture, ARewardWhoseSaveFailedIsPaidBeforeTheNextJump) {
     EXPECT_TRUE(flow->verified().empty());
     EXPECT_FALSE(flow->pending().empty());  // and the forum opens again
     EXPECT_NE(flow->pending(), id);
+}
+
+// The id comes from sixteen secure random bytes, whatever the game's seed; without them no
+// jump starts.
+TEST_F(ForumFixture, RequestIdsComeFromTheSecureGenerator) {
+    flow->open();
+    EXPECT_EQ(random_draws, 1);
+    EXPECT_EQ(flow->pending().size(), 32u);
+    plugins.drain();
+    random_fails = true;
+    flow->open();
+    EXPECT_EQ(tips.back(), FORUM_ID_FAILED_TIP);
+    EXPECT_TRUE(flow->pending().empty());
 }
 
 TEST_F(ForumFixture, TheSaveBeforeTheJumpMustSucceed) {
