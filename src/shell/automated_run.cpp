@@ -1,7 +1,9 @@
 #include "shell/automated_run.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "core/record_io.h"
 
@@ -254,6 +256,9 @@ void GameSession::run_until_loaded(int64_t max_frames) {
             !game().update_enabled())
             return;
         frames(1);
+        // A loading that waits on its workers (the save, the pictures) spins through cheap
+        // frames; on a busy machine those would use up the frames before the workers end.
+        if (i >= 1000) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 }
 
