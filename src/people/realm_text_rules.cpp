@@ -69,6 +69,8 @@ std::string realm_summary_from_indices(int64_t realm, int64_t sublevel) {
 }
 
 std::string simplify_realm_mentions(std::string_view text) {
+    // Every mention ends in "阶": a text without it is left as it is, without the pattern.
+    if (text.find("阶") == std::string_view::npos) return std::string(text);
     return mention_pattern().replace_all(
         text, [](const TextMatch& m) { return m.groups.size() > 1 ? m.groups[1] : m.groups[0]; });
 }

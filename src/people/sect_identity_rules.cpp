@@ -1,5 +1,9 @@
 #include "people/sect_identity_rules.h"
 
+#include <unordered_map>
+
+#include "core/utf8.h"
+
 namespace veltmar::people {
 
 namespace {
@@ -67,8 +71,35 @@ const std::vector<std::string>& expedition_sects() {
     return names;
 }
 
+namespace {
+
+// True when a branch name occurs in the text. No replacement makes a branch name, so a text
+// without one comes out unchanged; most texts name none.
+bool names_a_branch(std::string_view text) {
+    static const auto by_first = [] {
+        std::unordered_map<char32_t, std::vector<std::string_view>> m;
+        for (const auto& [from, to] : sect_branches()) {
+            size_t at = 0;
+            m[utf8_next(from, at)].push_back(from);
+        }
+        return m;
+    }();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t at = pos;
+        auto it = by_first.find(utf8_next(text, pos));
+        if (it == by_first.end()) continue;
+        for (std::string_view name : it->second)
+            if (text.substr(at).starts_with(name)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string canonical_sect_text(std::string_view text) {
     std::string out(text);
+    if (!names_a_branch(text)) return out;
     for (const auto& [from, to] : sect_branches()) out = replace_all(std::move(out), from, to);
     return out;
 }

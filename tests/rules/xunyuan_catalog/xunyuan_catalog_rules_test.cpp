@@ -141,6 +141,16 @@ TEST(XunyuanCatalog, BuiltDuelRewardsStampsAndLegacyChoices) {
 TEST(XunyuanCatalog, BuiltOnceAndAlike) {
     const TemplateCatalog& first = enabled_templates();
     EXPECT_EQ(&first, &enabled_templates());
+    // 140 base templates, their 140 twins, 36 non-human, 26 sect-world and 90 romance stories.
+    EXPECT_EQ(first.size(), 432u);
+    EXPECT_EQ(first[0].get_string("id"), "white_pill_furnace_fire");
+    ASSERT_EQ(first.size(), 432u);
+    for (size_t i = 0; i < 140; ++i)
+        EXPECT_EQ(first[140 + i].get_string("parallel_source_id"), first[i].get_string("id")) << i;
+    EXPECT_TRUE(first[280].get_string("id").starts_with("nh_"));
+    EXPECT_TRUE(first[315].get_string("id").starts_with("nh_"));
+    EXPECT_TRUE(first[342].get_string("id").starts_with("romance_male_"));
+    EXPECT_TRUE(first[431].get_string("id").starts_with("romance_female_"));
     int64_t units = 0;
     for (const Dict& t : first) units += template_loading_units(t);
     EXPECT_EQ(first.loading_units(), units);
