@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "xunyuan/xunyuan_roll_rules.h"
 #include "xunyuan_catalog/xunyuan_catalog_loading.h"
 #include "xunyuan_catalog/xunyuan_catalog_rules.h"
 
@@ -60,33 +61,54 @@ void BM_CatalogBuild(benchmark::State& state) {
     }
 }
 
-// One loading walk over the finished catalogue, as the loading screen steps it.
-void BM_CatalogLoadingWalk(benchmark::State& state) {
-    const xunyuan_catalog::TemplateCatalog& catalog = xunyuan_catalog::enabled_templates();
-    const auto now_usec = [] {
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-                   Clock::now().time_since_epoch())
-            .count();
-    };
+// The loading walk over the finished catalogue, with the warmers the game adds (the roll's
+// type and automatic-use caches, which keep their answers for the run).
+struct Walk {
     double longest_step_us = 0;
     int64_t steps = 0;
-    for (auto _ : state) {
-        xunyuan_catalog::CatalogWalk walk;
-        bool done = false;
-        while (!done) {
-            const int64_t start = now_usec();
-            done = xunyuan_catalog::step_catalog_walk(
-                catalog, walk, {}, start + static_cast<int64_t>(WALK_STEP_BUDGET_US), now_usec);
-            longest_step_us = std::max(longest_step_us, static_cast<double>(now_usec() - start));
-            ++steps;
-        }
+};
+
+int64_t now_usec() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+Walk walk_catalogue(const std::vector<xunyuan_catalog::CatalogWarmer>& warmers) {
+    const xunyuan_catalog::TemplateCatalog& catalog = xunyuan_catalog::enabled_templates();
+    xunyuan_catalog::CatalogWalk walk;
+    Walk out;
+    bool done = false;
+    while (!done) {
+        const int64_t start = now_usec();
+        done = xunyuan_catalog::step_catalog_walk(
+            catalog, walk, warmers, start + static_cast<int64_t>(WALK_STEP_BUDGET_US), now_usec);
+        out.longest_step_us =
+            std::max(out.longest_step_us, static_cast<double>(now_usec() - start));
+        ++out.steps;
     }
-    state.counters["longest_step_us"] = longest_step_us;
+    return out;
+}
+
+void BM_CatalogLoadingWalk(benchmark::State& state) {
+    const std::vector<xunyuan_catalog::CatalogWarmer> warmers = {{[](const Dict& tpl) {
+        xunyuan::template_type_id(tpl);
+        xunyuan::template_auto_allowed(tpl);
+    }}};
+    // The run's one real walk: the caches start empty.
+    static const Walk first = walk_catalogue(warmers);
+    Walk later;
+    for (auto _ : state) {
+        const Walk w = walk_catalogue(warmers);
+        later.longest_step_us = std::max(later.longest_step_us, w.longest_step_us);
+        later.steps += w.steps;
+    }
+    state.counters["first_walk_longest_step_us"] = first.longest_step_us;
+    state.counters["first_walk_steps"] = static_cast<double>(first.steps);
+    state.counters["warm_longest_step_us"] = later.longest_step_us;
     state.counters["step_budget_us"] = WALK_STEP_BUDGET_US;
     state.counters["frame_ms"] = FRAME_MS;
-    state.counters["steps_per_walk"] =
-        static_cast<double>(steps) / static_cast<double>(state.iterations());
-    state.counters["units"] = static_cast<double>(catalog.loading_units());
+    state.counters["units"] =
+        static_cast<double>(xunyuan_catalog::enabled_templates().loading_units());
 }
 
 }  // namespace
