@@ -82,6 +82,9 @@ class BattleScreenHooks {
     virtual void open_reward_settlement(const Dict& rewards) = 0;
     // The end of a stage outside the tournament and the encounter duels.
     virtual void sect_battle_finish_stage(bool success) = 0;
+    // A launcher's refusal, shown where the player must acknowledge it; false when the
+    // screens cannot, and the rules fall back to a tip.
+    virtual bool show_notice(const std::string& /*text*/) { return false; }
 };
 
 // The sect challenge's stage flow (next stage, run finish, settlement), offered by the

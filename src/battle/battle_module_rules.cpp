@@ -107,7 +107,14 @@ void HostBattle::tournament_checkpoint(Dict run) {
     if (auto* h = challenge_hooks(host_)) h->tournament_checkpoint(run);
 }
 
+namespace {
+BattleScreenHooks* screen_hooks(Host& host) {
+    return host.features.service<BattleScreenHooks>();
+}
+}  // namespace
+
 void HostBattle::show_notice(const std::string& text) {
+    if (auto* h = screen_hooks(host_); h && h->show_notice(text)) return;
     host_.people_host.show_notice(text);
 }
 
@@ -118,12 +125,6 @@ bool HostBattle::autosave_ready() {
 bool HostBattle::save_game() {
     return shell::save_game(host_);
 }
-
-namespace {
-BattleScreenHooks* screen_hooks(Host& host) {
-    return host.features.service<BattleScreenHooks>();
-}
-}  // namespace
 
 void HostBattle::open_team_battle_dialog(Dict run) {
     if (auto* h = screen_hooks(host_)) h->open_team_battle_dialog(run);

@@ -41,6 +41,11 @@ class GameBattleScreens : public battle::BattleScreenHooks {
     void open_reward_settlement(const Dict& rewards) override {
         game_.open_reward_settlement(rewards, {});
     }
+    // A refusal stays until the player has read it: a tip under the formation's dialog
+    // faded before it could be read.
+    bool show_notice(const std::string& text) override {
+        return ui::open_notice_dialog(game_.dialogs(), text) != nullptr;
+    }
     void sect_battle_finish_stage(bool success) override {
         Host& host = game_.host();
         auto* flow = host.features.service<battle::SectBattleStageFlow>();

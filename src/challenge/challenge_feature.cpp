@@ -205,6 +205,10 @@ class GameChallenge : public ChallengeFlowHost,
         Dict state = game_.host().roster.state;
         return shell::xuhai_attempts_remaining(state);
     }
+    bool xuhai_can_start() override {
+        return xuhai_attempts_remaining() > 0 && shell::feature_opens(XUHAI_MAP_FEATURE_ID) &&
+               !battle().highest_unlocked_formation_id().empty();
+    }
     void set_notice(Control* control, bool show, Vector2 offset) override {
         game_.main_screen().set_main_upgrade_notice(control, show, offset);
     }

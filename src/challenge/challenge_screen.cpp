@@ -162,8 +162,7 @@ void ChallengeScreen::refresh_notices() {
         host_->set_notice(sect, host_->has_available_sect_battle_challenge(),
                           SECT_CHALLENGE_NOTICE_OFFSET);
     if (auto* xuhai = dynamic_cast<Control*>(find_child("XuhaiChallengeButton", true)))
-        host_->set_notice(xuhai, host_->xuhai_attempts_remaining() > 0,
-                          XUHAI_CHALLENGE_NOTICE_OFFSET);
+        host_->set_notice(xuhai, host_->xuhai_can_start(), XUHAI_CHALLENGE_NOTICE_OFFSET);
 }
 
 void ChallengeScreen::close_then(const std::function<void(ChallengeScreenHost&)>& next) {

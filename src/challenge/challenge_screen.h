@@ -29,6 +29,9 @@ class ChallengeScreenHost {
     virtual ~ChallengeScreenHost() = default;
     virtual bool has_available_sect_battle_challenge() = 0;
     virtual int64_t xuhai_attempts_remaining() = 0;
+    // The expedition could start now: attempts left, a formation to sail with and its
+    // route map built. Its entry's dot shows only then.
+    virtual bool xuhai_can_start() { return xuhai_attempts_remaining() > 0; }
     // Adds or removes the notice dot on a control at an offset.
     virtual void set_notice(Control* control, bool show, Vector2 offset) = 0;
     virtual ui::WindowLayoutService* layout_service() = 0;

@@ -5,6 +5,7 @@
 
 #include "battle/battle_catalog.h"
 #include "battle/sect_battle_system_rules.h"
+#include "battle_view/wall_bounce_effect.h"
 #include "engine/effects/canvas_effects.h"
 #include "engine/scene_tree.h"
 #include "ui/button_feedback.h"
@@ -75,10 +76,6 @@ Button* add_press_area(Control* parent, const std::string& name, Rect2 rect) {
     b->flat = true;
     b->focus_mode = FocusMode::None;
     return parent->add_child(std::move(b));
-}
-
-double bounce_curve(double t) {
-    return t < 0.0 || t >= CHROME_BOUNCE_SECONDS ? 0.0 : std::sin(PI * t / CHROME_BOUNCE_SECONDS);
 }
 
 }  // namespace
@@ -172,10 +169,9 @@ void RivalCarouselScreen::build() {
     bl->set_z_index(141);
     back_label_ = bl->weak_ref<Control>();
 
-    cards_rest_ = cards->get_position();
-    title_rest_ = t->get_position();
-    back_rest_ = back->get_position();
-    back_label_rest_ = bl->get_position();
+    for (Control* c :
+         {cards, static_cast<Control*>(t), static_cast<Control*>(back), static_cast<Control*>(bl)})
+        battle_view::WallBounceEffect::cache_base(c, true);
 }
 
 Control* RivalCarouselScreen::make_card(const std::string& name) {
@@ -379,8 +375,7 @@ void RivalCarouselScreen::apply_safe_layout(Rect2 safe) {
     set_pivot_offset({0, 0});
     set_scale({f.factor, f.factor});
     set_position(f.screen_position);
-    chrome_bounce_ = -1.0;
-    cards_bounce_ = -1.0;
+    for (Control* c : {title, cards, back, label}) battle_view::WallBounceEffect::reset(c);
     title->set_position(f.title_position);
     cards->set_position(f.cards_position);
     back->set_position(f.back_position);
@@ -390,10 +385,8 @@ void RivalCarouselScreen::apply_safe_layout(Rect2 safe) {
         if (arrow) arrow->set_position(arrow_authored_[side] + f.cards_position);
         ++side;
     }
-    title_rest_ = f.title_position;
-    cards_rest_ = f.cards_position;
-    back_rest_ = f.back_position;
-    back_label_rest_ = f.back_label_position;
+    for (Control* c : {title, cards, back, label})
+        battle_view::WallBounceEffect::cache_base(c, true);
     motion_.dragging = false;
 }
 
@@ -466,11 +459,15 @@ void RivalCarouselScreen::play(CarouselBounce bounce) {
     if (!host_ || bounce == CarouselBounce::NONE) return;
     uint64_t now = host_->now_ms();
     bool forced = bounce != CarouselBounce::CHROME;
-    if (motion_.take_chrome_bounce(now, forced)) chrome_bounce_ = 0.0;
-    if (bounce == CarouselBounce::BOUNDARY_LEFT || bounce == CarouselBounce::BOUNDARY_RIGHT) {
-        cards_bounce_ = 0.0;
-        cards_bounce_sign_ = bounce == CarouselBounce::BOUNDARY_RIGHT ? 1.0f : -1.0f;
+    using battle_view::WallBounceEffect;
+    if (motion_.take_chrome_bounce(now, forced)) {
+        WallBounceEffect::play(title_.get(), {1, 0}, 12);
+        WallBounceEffect::play(back_button_.get(), {1, 0}, 11);
+        WallBounceEffect::play(back_label_.get(), {1, 0}, 11);
     }
+    if (bounce == CarouselBounce::BOUNDARY_LEFT || bounce == CarouselBounce::BOUNDARY_RIGHT)
+        WallBounceEffect::play(cards_layer_.get(),
+                               {bounce == CarouselBounce::BOUNDARY_RIGHT ? 1.0f : -1.0f, 0}, 10);
 }
 
 void RivalCarouselScreen::press_challenge() {
@@ -509,21 +506,6 @@ void RivalCarouselScreen::on_process(double delta) {
     if (motion_.sliding) {
         motion_.step(delta);
         layout_cards();
-    }
-    Control* title = title_.get();
-    if (chrome_bounce_ >= 0.0) {
-        chrome_bounce_ += delta;
-        float dx = static_cast<float>(bounce_curve(chrome_bounce_));
-        if (title) title->set_position(title_rest_ + Vector2(12 * dx, 0));
-        if (Control* b = back_button_.get()) b->set_position(back_rest_ + Vector2(11 * dx, 0));
-        if (Control* b = back_label_.get()) b->set_position(back_label_rest_ + Vector2(11 * dx, 0));
-        if (chrome_bounce_ >= CHROME_BOUNCE_SECONDS) chrome_bounce_ = -1.0;
-    }
-    if (cards_bounce_ >= 0.0) {
-        cards_bounce_ += delta;
-        float dx = static_cast<float>(bounce_curve(cards_bounce_)) * 10.0f * cards_bounce_sign_;
-        if (Control* layer = cards_layer_.get()) layer->set_position(cards_rest_ + Vector2(dx, 0));
-        if (cards_bounce_ >= CHROME_BOUNCE_SECONDS) cards_bounce_ = -1.0;
     }
     breathing_ = std::fmod(breathing_ + delta, BREATH_SECONDS * 2);
     double phase = breathing_ < BREATH_SECONDS ? breathing_ / BREATH_SECONDS

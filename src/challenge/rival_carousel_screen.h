@@ -79,11 +79,7 @@ class RivalCarouselScreen : public Control {
     WeakRef<Control> back_label_;
     WeakRef<BaseButton> left_arrow_;
     WeakRef<BaseButton> right_arrow_;
-    Vector2 cards_rest_, title_rest_, back_rest_, back_label_rest_;
     Vector2 arrow_authored_[2];
-    double chrome_bounce_ = -1.0;  // seconds into the chrome bounce, -1 when none
-    double cards_bounce_ = -1.0;
-    float cards_bounce_sign_ = 1.0f;
     double breathing_ = 0.0;
     double challenge_wait_ = -1.0;  // counts down to the challenge once the title settled
     bool hook_installed_ = false;

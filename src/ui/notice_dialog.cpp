@@ -54,8 +54,10 @@ SecondaryPopup* open_notice_dialog(DialogStack& stack, const std::string& messag
     if (!popup) return nullptr;
     popup->configure(options.show_title ? "山门告示" : "提示", 196);
     popup->add_body_label("BodyLabel", message, {12, 0, 468, 98}, HAlign::Center);
-    TextureButton* close = popup->add_texture_button("CloseButton", options.button_text,
-                                                     NOTICE_BUTTON_IMAGE, {135, 112, 222, 70});
+    // White on the green button: the cream of the other labels falls just short of 4.5 : 1.
+    TextureButton* close =
+        popup->add_texture_button("CloseButton", options.button_text, NOTICE_BUTTON_IMAGE,
+                                  {135, 112, 222, 70}, 27, Color(1, 1, 1, 1));
     WeakRef<SecondaryPopup> weak = popup->weak_ref<SecondaryPopup>();
     DialogStack* s = &stack;
     connect_pressed_once(close, [s, weak, on_close = options.on_close] {

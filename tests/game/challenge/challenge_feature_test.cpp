@@ -8,6 +8,7 @@
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_module.h"
 #include "battle/battle_run_factory_rules.h"
+#include "battle_view/wall_bounce_effect.h"
 #include "challenge/challenge_feature.h"
 #include "challenge/challenge_screen.h"
 #include "challenge/member_select_dialog.h"
@@ -58,9 +59,10 @@ TEST_F(ChallengeFeatureTest, TabOpensThePageWithItsDotsLayoutAndEntry) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(game().dialogs().depth(), 1);
     EXPECT_TRUE(page->responsive_page());
-    // 飞剑宗 waits and a new sect has its two expedition attempts.
+    // 飞剑宗 waits. A new sect has its expedition attempts, but no formation to sail with
+    // and no route map built: the expedition cannot start, so its entry shows no dot.
     EXPECT_TRUE(has_notice(page, "SectChallengeButton"));
-    EXPECT_TRUE(has_notice(page, "XuhaiChallengeButton"));
+    EXPECT_FALSE(has_notice(page, "XuhaiChallengeButton"));
     session->capture(std::string(VELTMAR_CAPTURE_DIR) + "/challenge_page.png");
 
     // Nothing to do on either side: no dot. A second setup installs no second layout.
@@ -196,9 +198,24 @@ TEST_F(ChallengeFeatureTest, CarouselArrowsMoveItAndStopAtTheLimit) {
         screen->get_node_as<BaseButton>("CardsViewport/CardsLayer/CenterCard/ChallengeButton");
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->is_disabled()) << "the neighbour is locked";
-    // At the limit the right arrow only bounces.
+    // At the limit the right arrow only bounces: the strip with the wall-bounce effect,
+    // rightwards by 10 at its hardest, and back on its resting place at the end.
+    auto* strip = screen->get_node_as<Control>("CardsViewport/CardsLayer");
+    ASSERT_NE(strip, nullptr);
+    const Vector2 rest = strip->get_position();
     ASSERT_TRUE(session->tap_path("SectBattleRivalDialog/RightArrowButton", reason)) << reason;
-    session->frames(70);
+    EXPECT_EQ(strip->get_meta(battle_view::WALL_BOUNCE_BASE_META).as_vector2({}), rest);
+    float furthest = 0, recoil = 0;
+    for (int i = 0; i < 30; ++i) {
+        session->frames(1);
+        furthest = std::max(furthest, strip->get_position().x - rest.x);
+        recoil = std::min(recoil, strip->get_position().x - rest.x);
+    }
+    EXPECT_GT(furthest, 8.0f);
+    EXPECT_LE(furthest, 10.01f);
+    EXPECT_LT(recoil, -2.0f) << "it springs back past its place before it settles";
+    session->frames(40);
+    EXPECT_EQ(strip->get_position(), rest);
     EXPECT_EQ(screen->selected_index(), 1);
     ASSERT_TRUE(session->tap_path("SectBattleRivalDialog/BackButton", reason)) << reason;
     session->frames(5);
