@@ -76,15 +76,10 @@ void replace_legacy_video_choices(Dict tpl) {
     if (std::find(LEGACY_PAID_STORY_IDS.begin(), LEGACY_PAID_STORY_IDS.end(), id) ==
         LEGACY_PAID_STORY_IDS.end())
         return;
-    const Value* nodes = tpl.find("nodes");
-    if (!nodes || !nodes->is_dict()) return;
-    for (const auto& [node_id, node] : *nodes->if_dict()) {
-        const Dict* n = node.if_dict();
-        const Value* choices = n ? n->find("choices") : nullptr;
-        if (!choices || !choices->is_array()) continue;
-        for (Value& c : choices->as_array())
+    for_each_node_choices(tpl, [&tpl](const std::string&, Array choices) {
+        for (Value& c : choices)
             if (c.is_dict()) c = paid_legacy_story_choice(tpl, c.as_dict());
-    }
+    });
 }
 
 // Run on one template before the next: rarity and rewards depend on what came before.
@@ -211,13 +206,9 @@ std::string battle_outcome_seed_text(const Dict& tpl, const Dict& choice) {
 void apply_battle_outcome_rewards(Array templates, const BattleOutcomeReward& reward) {
     for (const Value& t : templates) {
         const Dict* tpl = t.if_dict();
-        const Value* nodes = tpl ? tpl->find("nodes") : nullptr;
-        if (!nodes || !nodes->is_dict()) continue;
-        for (const auto& [node_id, node] : *nodes->if_dict()) {
-            const Dict* n = node.if_dict();
-            const Value* choices = n ? n->find("choices") : nullptr;
-            if (!choices || !choices->is_array()) continue;
-            for (const Value& c : *choices->if_array()) {
+        if (!tpl) continue;
+        for_each_node_choices(*tpl, [&](const std::string&, const Array& choices) {
+            for (const Value& c : choices) {
                 const Dict* choice = c.if_dict();
                 const Value* effects = choice ? choice->find("effects") : nullptr;
                 const Dict* e = effects ? effects->if_dict() : nullptr;
@@ -234,7 +225,7 @@ void apply_battle_outcome_rewards(Array templates, const BattleOutcomeReward& re
                     battle.set(key, reward(*tpl, current, won, seed));
                 }
             }
-        }
+        });
     }
 }
 
@@ -277,14 +268,9 @@ Array build_templates(const BuildOptions& options, const StepRunner& runner) {
 
 int64_t template_loading_units(const Dict& tpl) {
     int64_t units = 1;
-    const Value* nodes = tpl.find("nodes");
-    if (!nodes || !nodes->is_dict()) return units;
-    for (const auto& [id, node] : *nodes->if_dict()) {
-        const Dict* n = node.if_dict();
-        const Value* choices = n ? n->find("choices") : nullptr;
-        if (const Array* list = choices ? choices->if_array() : nullptr)
-            units += static_cast<int64_t>(list->size());
-    }
+    for_each_node_choices(tpl, [&units](const std::string&, const Array& choices) {
+        units += static_cast<int64_t>(choices.size());
+    });
     return units;
 }
 

@@ -89,17 +89,6 @@ std::vector<std::string> with_focus(std::initializer_list<const char*> heads,
     return out;
 }
 
-template <class F>
-void for_each_node_choices(const Dict& tpl, F&& f) {
-    const Value* nodes = tpl.find("nodes");
-    if (!nodes || !nodes->is_dict()) return;
-    for (const auto& [id, node] : *nodes->if_dict()) {
-        const Dict* n = node.if_dict();
-        const Value* choices = n ? n->find("choices") : nullptr;
-        if (choices && choices->is_array()) f(choices->as_array());
-    }
-}
-
 }  // namespace
 
 std::string trim_text(std::string_view text) {
@@ -127,7 +116,7 @@ int choice_rank(const Dict& choice) {
 }
 
 void sort_template_choices(Dict tpl) {
-    for_each_node_choices(tpl, [](Array choices) {
+    for_each_node_choices(tpl, [](const std::string&, Array choices) {
         std::vector<Value> sorted(choices.begin(), choices.end());
         std::stable_sort(sorted.begin(), sorted.end(), [](const Value& a, const Value& b) {
             return choice_rank(a.as_dict()) < choice_rank(b.as_dict());
@@ -155,7 +144,7 @@ std::string template_event_focus(const Dict& tpl) {
 
 void normalize_template_choices(Dict tpl) {
     const std::string focus = template_event_focus(tpl);
-    for_each_node_choices(tpl, [&focus](Array choices) {
+    for_each_node_choices(tpl, [&focus](const std::string&, Array choices) {
         for (Value& v : choices) {
             if (!v.is_dict()) continue;
             Dict choice = v.as_dict();

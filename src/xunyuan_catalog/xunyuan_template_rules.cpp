@@ -226,21 +226,15 @@ bool parallel_dictionary_has_key(const Value& value, std::string_view key) {
 }
 
 bool parallel_template_has_effect(const Dict& tpl, std::string_view key) {
-    const Value* nodes = tpl.find("nodes");
-    const Dict* node_map = nodes ? nodes->if_dict() : nullptr;
-    if (!node_map) return false;
-    for (const auto& [id, node] : *node_map) {
-        const Dict* n = node.if_dict();
-        const Value* choices = n ? n->find("choices") : nullptr;
-        const Array* list = choices ? choices->if_array() : nullptr;
-        if (!list) continue;
-        for (const Value& choice : *list) {
+    bool found = false;
+    for_each_node_choices(tpl, [&](const std::string&, const Array& choices) {
+        for (const Value& choice : choices) {
             const Dict* c = choice.if_dict();
             const Value* effects = c ? c->find("effects") : nullptr;
-            if (effects && parallel_dictionary_has_key(*effects, key)) return true;
+            found = found || (effects && parallel_dictionary_has_key(*effects, key));
         }
-    }
-    return false;
+    });
+    return found;
 }
 
 void normalize_template_event_rarity(Dict tpl) {

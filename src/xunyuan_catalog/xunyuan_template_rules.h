@@ -132,6 +132,20 @@ std::string category_for_type(std::string_view type_id);
 // without empty texts and repeats.
 Array default_highlight_terms(std::string_view name, const Dict& encounter);
 
+// Calls `f(node_id, choices)` for the choice list of every node, in node order; nodes that
+// are not records, or hold no list, are passed over. The list is the template's own.
+template <class F>
+void for_each_node_choices(const Dict& tpl, F&& f) {
+    const Value* nodes = tpl.find("nodes");
+    const Dict* node_map = nodes ? nodes->if_dict() : nullptr;
+    if (!node_map) return;
+    for (const auto& [node_id, node] : *node_map) {
+        const Dict* n = node.if_dict();
+        const Value* choices = n ? n->find("choices") : nullptr;
+        if (const Array* list = choices ? choices->if_array() : nullptr) f(node_id, *list);
+    }
+}
+
 // ---- the deep effect test
 
 // True when the value, or a record or list nested in it at any depth, is a record with `key`.
