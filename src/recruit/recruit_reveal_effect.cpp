@@ -554,9 +554,11 @@ class SignTransition : public Node {
         if (ended_) return;
         ended_ = true;
         clear_recruit_transition_overlay(game_);
-        if (done_) done_();
+        // Gone before it reports: while it stands, the main screen's gains stay hidden,
+        // and the "+10" it hands over would never show.
         set_name("EndedRecruitSignTransition");
         queue_free();
+        if (done_) done_();
     }
     shell::GameHost& game_;
     Dict person_;

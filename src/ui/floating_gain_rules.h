@@ -12,7 +12,9 @@
 namespace veltmar::ui {
 
 inline constexpr int MAIN_LAYER_STATIC_UI = 30;
-inline constexpr int FLOATING_GAIN_Z = 31;
+// Above the top bar (its frame 80, its counters up to 83): a gain rising from a counter
+// reads over the frame, not under it.
+inline constexpr int FLOATING_GAIN_Z = 84;
 inline constexpr int SPIRIT_PRODUCT_FLOATER_Z = 899;
 inline constexpr int MONTHLY_FLOATERS_PER_FRAME = 6;
 inline constexpr Vector2 MAIN_XUNYUAN_TOKEN_FLOAT_POSITION{373.5f, 1306.0f};

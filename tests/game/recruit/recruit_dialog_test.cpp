@@ -23,6 +23,7 @@
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "ui/dialog_stack.h"
+#include "ui/floating_gain.h"
 #include "ui/ui_effects.h"
 
 namespace veltmar::recruit {
@@ -316,6 +317,16 @@ TEST_F(RecruitDialogTest, CloseDuringTheRevealSignsAndTheCardFliesToItsSeat) {
     EXPECT_FALSE(recruit_fields(host()).transition_running);
     session->frames(1);
     EXPECT_FALSE(game().recruit_transition_running());
+    // The new seat's "+10" rises over the top bar, from the sect power counter.
+    Label* gain = nullptr;
+    for (Control* c : game().floating_gains().active())
+        if (auto* l = dynamic_cast<Label*>(c); l && l->get_text() == "+10") gain = l;
+    ASSERT_NE(gain, nullptr) << "the gain was shown";
+    Control* top = game().main_screen_control("TopFrame");
+    ASSERT_NE(top, nullptr);
+    EXPECT_GT(gain->get_z_index(), top->get_z_index());
+    session->frames(20);
+    EXPECT_TRUE(session->capture("recruit_sect_power_gain.png"));
     EXPECT_TRUE(game().main_screen().role_card(no)->is_visible());
     EXPECT_EQ(canvas->get_node(ARRIVAL_CARD_NAME), nullptr);
     EXPECT_EQ(host().roster.members.size(), 1u);
