@@ -6,6 +6,7 @@
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
 #include "treasury/treasury_rules.h"
+#include "ui/node_util.h"
 #include "ui/widget_factory.h"
 
 namespace veltmar::treasury {
@@ -141,6 +142,17 @@ void CargoGridViewport::adopt(Control* page, Vector2 origin) {
         auto* ctl = dynamic_cast<Control*>(n);
         if (ctl) ctl->set_position(ctl->get_position() - origin);
         n->reparent(c);
+        // The drop zone lies over every cell: its input scrolls the hold too, or a drag on
+        // the cells would move nothing.
+        const std::string& name = n->get_name();
+        if (ctl && name.size() >= 13 && name.compare(name.size() - 13, 13, "CargoDropZone") == 0 &&
+            !ui::meta_flag(ctl, "cargo_grid_input")) {
+            ui::set_meta_flag(ctl, "cargo_grid_input");
+            WeakRef<CargoGridViewport> weak = weak_ref<CargoGridViewport>();
+            ctl->gui_input.connect([weak](const InputEvent& e) {
+                if (CargoGridViewport* v = weak.get()) v->on_grid_input(e);
+            });
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
+#include "treasury/cargo_grid_view.h"
 #include "treasury/expedition_screen.h"
 #include "treasury/host_treasury.h"
 #include "treasury/inventory_slot_view.h"
@@ -381,6 +382,37 @@ TEST_F(TreasuryScreenTest, APillsTextNeverRunsUnderThePrice) {
         game().dialogs().close_dialog_node(detail());
         session->frames(3);
     }
+}
+
+// An eight-row hold shows six: a drag on its cells, or on the strip beside it, scrolls it.
+TEST_F(TreasuryScreenTest, DragsOnTheHoldAndItsStripScrollIt) {
+    put({});
+    state()
+        .get_dict("xuhai_equipment_loadout")
+        .set("cargo", Dict{{"instance_id", "hold"},
+                           {"inventory_instance_id", "hold"},
+                           {"definition_id", "xuhai_cargo_gray_1"},
+                           {"xuhai_slot", "cargo"},
+                           {"w", 6},
+                           {"h", 8}});
+    open();
+    auto* view = dynamic_cast<CargoGridViewport*>(dialog()->get_node("CargoGridViewport"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(view->scroll_range(), 0);
+    auto* cell = dynamic_cast<Control*>(view->find_child("CargoCell_2_3", true));
+    ASSERT_NE(cell, nullptr);
+    const Vector2 on_cell = cell->get_global_rect().center();
+    session->drag(on_cell, on_cell - Vector2{0, 80}, 10);
+    session->frames(3);
+    EXPECT_GT(view->scroll_offset(), 40) << "the content follows the finger";
+    view->set_scroll_offset(0);
+    auto* strip = dynamic_cast<Control*>(view->get_node("CargoScrollTouchArea"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(strip->is_visible_in_tree());
+    const Vector2 on_strip = strip->get_global_rect().center();
+    session->drag(on_strip - Vector2{0, 60}, on_strip + Vector2{0, 60}, 10);
+    session->frames(3);
+    EXPECT_GT(view->scroll_offset(), 20) << "down the strip shows lower rows";
 }
 
 // Two taps 0.1 s apart on a card just opened move it into the hold: the cards' own double
