@@ -1,9 +1,13 @@
 #include "facilities/facility_module.h"
+#include "facilities/facility_notice_rules.h"
 #include "facilities/sect_facility_dialog.h"
 #include "facilities/sect_facility_rules.h"
 #include "items/fangshi_rules.h"
+#include "sect/roster_rules.h"
+#include "sect/sect_stage_rules.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
+#include "shell/host.h"
 #include "shell/loading_task_rules.h"
 
 namespace veltmar::features {
@@ -74,6 +78,31 @@ const shell::GameFeature& facilities_game_feature() {
             {"construction", [](shell::GameHost& game, const Dict& args) {
                  facilities::open_facility_dialog(game, args.get_string("hall", "掌门峰"));
              }}};
+        // The red dots of the three buildings' name plates in the sect home, read on a
+        // preview copy so that looking changes nothing.
+        auto flag = [](const char* building) {
+            return [building](shell::GameHost& game) {
+                Host& host = game.host();
+                return facilities::facility_notice_flags(host.roster.state,
+                                                         sect::get_roster(host.roster),
+                                                         facilities::facility_now(host))
+                    .get_bool(building);
+            };
+        };
+        // On the main screen the sect tab lights for any of them, or a sect upgrade.
+        auto sect_tab = [](shell::GameHost& game) {
+            Host& host = game.host();
+            if (sect::can_upgrade_sect(host.sect_host)) return true;
+            const Dict flags = facilities::facility_notice_flags(
+                host.roster.state, sect::get_roster(host.roster), facilities::facility_now(host));
+            for (const auto& [building, on] : flags)
+                if (on.truthy()) return true;
+            return false;
+        };
+        f.notices = {{"Buildings/CaveWorld/NamePlate", flag("CaveWorld")},
+                     {"Buildings/ForgePavilion/NamePlate", flag("ForgePavilion")},
+                     {"Buildings/AlchemyPavilion/NamePlate", flag("AlchemyPavilion")},
+                     {"BottomTabs/SectButton", sect_tab}};
         f.preload_scenes = {{"宗门建设页面", "scenes/facility_dialog"}};
         f.preload_textures = facility_textures();
         return f;

@@ -4,6 +4,7 @@
 #include "engine/effects/canvas_effects.h"
 #include "facilities/cultivation_streaks_effect.h"
 #include "facilities/facility_module.h"
+#include "facilities/facility_notice_rules.h"
 #include "facilities/facility_rules.h"
 #include "facilities/facility_screen_rules.h"
 #include "facilities/sect_facility_catalog.h"
@@ -101,6 +102,34 @@ TEST_F(FacilityScreensTest, AnUpgradeRefreshesEveryCardsAffordability) {
     session->frames(5);
     EXPECT_TRUE(session->visible_text_contains(shell::authored_text("funds_short.construction")));
     EXPECT_FALSE(session->visible_text_contains("无法突破"));
+}
+
+// The sect home's three facility buildings carry the red dots the facility notices report.
+TEST_F(FacilityScreensTest, TheBuildingsShowTheFacilityNotices) {
+    for (int i = 0; i < 4; ++i) items::add_xuhai_loot(host().roster.state, material("herb", 1));
+    host().roster.state.set("funds", 100000000);
+    game().show_sect_home_screen();
+    session->frames(5);
+    game().main_screen().refresh_main_upgrade_notices();
+    session->frames(2);
+    const Dict flags = facility_notice_flags(host().roster.state, sect::get_roster(host().roster),
+                                             facility_now(host()));
+    EXPECT_TRUE(flags.get_bool("AlchemyPavilion")) << "herbs and stones for a pill";
+    for (const char* building : {"CaveWorld", "ForgePavilion", "AlchemyPavilion"}) {
+        Control* plate =
+            game().main_screen_control(std::string("Buildings/") + building + "/NamePlate");
+        ASSERT_NE(plate, nullptr) << building;
+        EXPECT_EQ(plate->get_node("UpgradeNotice") != nullptr, flags.get_bool(building))
+            << building;
+    }
+    EXPECT_TRUE(session->capture("sect_home_facility_dots.png"));
+    // On the main screen they light the sect tab.
+    game().show_main_screen();
+    session->frames(5);
+    game().main_screen().refresh_main_upgrade_notices();
+    Control* tab = game().main_screen_control("BottomTabs/SectButton");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_NE(tab->get_node("UpgradeNotice"), nullptr);
 }
 
 TEST_F(FacilityScreensTest, TheAlchemyQueueCountsDownAndOffersItsClaim) {
