@@ -175,6 +175,8 @@ class GameChallenge : public ChallengeFlowHost,
         h.selected = &member_selection_;
         h.page = &member_page_;
         h.mode = &member_mode_;
+        h.previous_mode = &member_previous_mode_;
+        h.cards = &game_;
         h.notice = [self](const std::string& t) { self->show_notice(t); };
         Dict target = rival.duplicate(true);
         h.start = [self, target](const Array& team) {
@@ -362,6 +364,7 @@ class GameChallenge : public ChallengeFlowHost,
     std::vector<int64_t> member_selection_;
     int64_t member_page_ = 0;
     std::string member_mode_ = "power";
+    std::string member_previous_mode_;
     WeakRef<Control> invitation_, selector_, confirmation_;
 };
 

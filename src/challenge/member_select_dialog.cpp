@@ -5,9 +5,12 @@
 #include "challenge/member_select_rules.h"
 #include "core/number_formatter.h"
 #include "core/utf8.h"
+#include "engine/tween.h"
 #include "engine/widgets.h"
 #include "people/person_rules.h"
 #include "ui/dialog_stack.h"
+#include "ui/node_util.h"
+#include "ui/role_card_scene.h"
 #include "ui/text_styling.h"
 #include "ui/widget_factory.h"
 
@@ -85,18 +88,51 @@ Control* open_member_select_dialog(const MemberSelectHost& host, int64_t page_in
     d->add_child(std::move(title_frame));
     text_at(d, "TitleLabel", "出战选择", Rect2(136 * S, 104 * S, 396 * S, 78 * S), 61);
 
-    // Tabs: the active one is highlighted and has no press of its own.
+    // Tabs under one highlight, which slides from the tab pressed before to the active one.
     static constexpr float TAB_X[4] = {52, 195, 328, 461};
     const MemberSelectHost h = host;
+    auto tab_rect = [](int i) { return Rect2(TAB_X[i] * S, (262 + 4) * S, 130 * S, 50 * S); };
+    auto highlight_at = [&](int i) {
+        const Rect2 r = tab_rect(i);
+        const Vector2 size = r.size * 1.1f;
+        Vector2 at = r.position + (r.size - size) * 0.5f - Vector2{0, 2};
+        if (i == 0) at.x += 3;
+        return Rect2(at, size);
+    };
+    int active_index = 0, previous_index = -1;
     for (int i = 0; i < 4; ++i) {
         bool active = mode == SORT_MODES[i].id;
+        if (active) active_index = i;
+        if (host.previous_mode && *host.previous_mode == SORT_MODES[i].id) previous_index = i;
         char name[16];
         std::snprintf(name, sizeof name, "Tab%02d", i + 1);
-        Rect2 r(TAB_X[i] * S, (262 + 4) * S, 130 * S, 50 * S);
-        Button* tab =
-            button_at(d, std::string("FilterTabs") + name, SORT_MODES[i].label, r, active, 26);
+        Button* tab = button_at(d, std::string("FilterTabs") + name,
+                                active ? "" : SORT_MODES[i].label, tab_rect(i), false, 26);
         std::string id = SORT_MODES[i].id;
-        tab->pressed.connect([h, id] { open_member_select_dialog(h, 0, id, true); });
+        std::string current = mode;
+        tab->pressed.connect([h, id, current] {
+            if (h.previous_mode) *h.previous_mode = current;
+            open_member_select_dialog(h, 0, id, true);
+        });
+    }
+    {
+        const Rect2 to = highlight_at(active_index);
+        Button* hl =
+            button_at(d, "SelectedTabButton", SORT_MODES[active_index].label, to, true, 28);
+        hl->mouse_filter = MouseFilter::Ignore;
+        if (host.previous_mode) {
+            if (previous_index >= 0 && previous_index != active_index) {
+                const Vector2 from = highlight_at(previous_index).position;
+                if (from.distance_to(to.position) > 0.5f) {
+                    hl->set_position(from);
+                    if (TweenRef t = create_tween(hl))
+                        t->tween_property(hl, "position", to.position, TAB_SLIDE_SECONDS)
+                            .set_trans(Transition::Sine)
+                            .set_ease(Ease::Out);
+                }
+            }
+            host.previous_mode->clear();
+        }
     }
 
     // The page's cards.
@@ -121,27 +157,27 @@ Control* open_member_select_dialog(const MemberSelectHost& host, int64_t page_in
         card->add_theme_stylebox_override("pressed", card->get_theme_stylebox("normal"));
         card->add_theme_stylebox_override("hover", card->get_theme_stylebox("normal"));
         Button* c = d->add_child(std::move(card));
-        Color ink = chosen ? Color(0.48f * INK.r, 0.48f * INK.g, 0.48f * INK.b, 1) : INK;
-        std::string person = p.get_string("name", "无名");
-        auto avatar = std::make_unique<Panel>();
-        avatar->set_name("RoleSlot");
-        avatar->set_rect(Rect2(70, 18, 80, 80));
-        avatar->mouse_filter = MouseFilter::Ignore;
-        avatar->add_theme_stylebox_override(
-            "panel",
-            ui::make_style(chosen ? Color(0.35f, 0.33f, 0.3f, 1) : Color(0.3f, 0.5f, 0.42f, 1),
-                           Color(0.8f, 0.65f, 0.3f, 1), 2, 40));
-        Control* a = c->add_child(std::move(avatar));
-        text_at(a, "Initial", utf8_substr(person, 0, 1), Rect2(0, 0, 80, 80), 36,
-                Color(1, 0.97f, 0.88f, 1));
-        text_at(c, "MemberNameLabel", p.get_string("member_post") + " " + person,
-                Rect2(8, 104, 204, 40), 22, ink);
-        text_at(c, "RoleLabel", "战力 " + NumberFormatter::compact(host.power ? host.power(p) : 0),
-                Rect2(8, 146, 204, 34), 20, ink);
+        // The person's role preview fills the card: portrait, realm and level, the post and
+        // name; a chosen one is greyed to 0.48 under its tick.
+        auto slot = std::make_unique<Control>("RoleSlot");
+        slot->set_rect(Rect2(0, 0, 220, 202));
+        slot->clip_contents = true;
+        slot->mouse_filter = MouseFilter::Ignore;
+        Control* a = c->add_child(std::move(slot));
+        if (host.cards) {
+            std::unique_ptr<Control> preview = ui::make_character_template_preview(
+                *host.cards, p, {220, 202}, p.get_string("member_post"), true, true, false, true);
+            preview->set_name("MainRolePreview");
+            Control* shown = a->add_child(std::move(preview));
+            ui::walk_tree(shown, [](Node* n) {
+                if (auto* ctl = n->as_control()) ctl->mouse_filter = MouseFilter::Ignore;
+            });
+            if (chosen) shown->modulate = Color(0.48f, 0.48f, 0.48f, 1);
+        }
         if (chosen) {
             auto tick = std::make_unique<TextureRect>();
             tick->set_name("CheckIcon");
-            tick->set_rect(Rect2(72, 20, 76, 76));  // over the avatar, clear of the texts
+            tick->set_rect(Rect2(72, 40, 76, 76));  // over the portrait, clear of the name
             tick->ignore_texture_size = true;
             tick->stretch_mode = StretchMode::KeepAspectCentered;
             tick->mouse_filter = MouseFilter::Ignore;

@@ -17,11 +17,14 @@ class Control;
 }
 namespace veltmar::ui {
 class DialogStack;
-}
+class SettlementHost;
+}  // namespace veltmar::ui
 
 namespace veltmar::challenge {
 
 inline constexpr const char* MEMBER_DIALOG_NAME = "SectBattleMemberDialog";
+// The tab highlight's slide to the tab pressed.
+inline constexpr double TAB_SLIDE_SECONDS = 0.18;
 
 struct MemberSelectHost {
     ui::DialogStack* stack = nullptr;
@@ -33,6 +36,10 @@ struct MemberSelectHost {
     std::vector<int64_t>* selected = nullptr;
     int64_t* page = nullptr;
     std::string* mode = nullptr;
+    // The tab the highlight slides from at the next build (set by a tab press).
+    std::string* previous_mode = nullptr;
+    // Builds the cards' role previews; without it a card shows no picture.
+    ui::SettlementHost* cards = nullptr;
     std::function<void(const std::string&)> notice;
     // Called with the chosen living people, in selection order, after the dialog closed.
     std::function<void(const Array&)> start;

@@ -292,6 +292,9 @@ TEST_F(ChallengeFeatureTest, MemberSelectionPagesSelectsAndStarts) {
     h.selected = &selected;
     h.page = &page;
     h.mode = &mode;
+    std::string previous;
+    h.previous_mode = &previous;
+    h.cards = &game();
     h.start = [&](const Array& team) { started = team; };
     ASSERT_NE(open_member_select_dialog(h, 7, "charm", false), nullptr);
     session->frames(3);
@@ -310,6 +313,31 @@ TEST_F(ChallengeFeatureTest, MemberSelectionPagesSelectsAndStarts) {
     }
     EXPECT_EQ(selected, (std::vector<int64_t>{2, 3, 4}));
     EXPECT_TRUE(session->visible_text_contains("已选 3/3"));
+    // The cards carry the role preview: portrait and realm; a chosen one greyed to 0.48.
+    Node* dialog = game().dialogs().dialog("sect_battle_member_dialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* chosen = dialog->get_node_as<Control>("MemberGridCard01/RoleSlot/MainRolePreview");
+    auto* free_card = dialog->get_node_as<Control>("MemberGridCard05/RoleSlot/MainRolePreview");
+    ASSERT_TRUE(chosen && free_card);
+    EXPECT_NE(chosen->find_child("AvatarMask", true), nullptr);
+    EXPECT_NE(chosen->find_child("RealmTag", true), nullptr);
+    EXPECT_EQ(chosen->modulate, Color(0.48f, 0.48f, 0.48f, 1));
+    EXPECT_EQ(free_card->modulate, Color(1, 1, 1, 1));
+    EXPECT_NE(dialog->get_node("MemberGridCard01/CheckIcon"), nullptr);
+    // A tab press slides the highlight from the old tab to the new one.
+    auto* highlight = dialog->get_node_as<Control>("SelectedTabButton");
+    ASSERT_NE(highlight, nullptr);
+    const Vector2 from = highlight->get_position();
+    ASSERT_TRUE(session->tap_path("SectBattleMemberDialog/FilterTabsTab02", why)) << why;
+    session->frames(1);
+    dialog = game().dialogs().dialog("sect_battle_member_dialog");
+    highlight = dialog->get_node_as<Control>("SelectedTabButton");
+    ASSERT_NE(highlight, nullptr);
+    EXPECT_LT(highlight->get_position().x - from.x, 60.0f) << "it starts near the old tab";
+    session->wait(0.3);
+    auto* tab2 = dialog->get_node_as<Control>("FilterTabsTab02");
+    EXPECT_NEAR(highlight->get_rect().center().x, tab2->get_rect().center().x, 1.0f);
+    EXPECT_TRUE(previous.empty());
     EXPECT_EQ(game().dialogs().depth(), 1) << "each rebuild keeps one level";
     session->capture(std::string(VELTMAR_CAPTURE_DIR) + "/challenge_member_select.png");
     ASSERT_TRUE(session->tap_path("SectBattleMemberDialog/StartBattleButton", why)) << why;
