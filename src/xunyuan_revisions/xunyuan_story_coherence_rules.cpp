@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "xunyuan_catalog/xunyuan_nonhuman_stories_catalog.h"
+#include "xunyuan_catalog/xunyuan_parallel_stories_catalog.h"
+
 namespace veltmar::xunyuan_revisions::xunyuan_story_coherence {
 
 namespace {
@@ -227,8 +230,8 @@ const Tables& tables() {
 }
 
 const Sources& catalogue_sources() {
-    static const Sources sources{[] { return Array(); },
-                                 [](std::string_view) { return std::string(); }};
+    static const Sources sources{xunyuan_catalog::xunyuan_parallel_stories::all,
+                                 xunyuan_catalog::xunyuan_nonhuman_stories::portrait_path};
     return sources;
 }
 

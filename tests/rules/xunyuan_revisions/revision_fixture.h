@@ -66,7 +66,8 @@ inline Dict node(Array choices, const char* text = nullptr) {
 }
 
 inline Dict tpl(const char* id, Dict nodes, const char* entry = "{actor}出门。") {
-    return Dict{{"id", id}, {"name", "旧名"}, {"entry", entry}, {"enabled", true}, {"nodes", nodes}};
+    return Dict{
+        {"id", id}, {"name", "旧名"}, {"entry", entry}, {"enabled", true}, {"nodes", nodes}};
 }
 
 inline Dict choice_at(const Dict& t, const char* node_id, size_t i) {

@@ -65,10 +65,11 @@ TEST(XunyuanAuthoredRevision, NodeAndBattleTablesOnOneTemplate) {
 }
 
 TEST(XunyuanAuthoredRevision, BattleTableGivesEveryFightTheSameTexts) {
-    Dict two = tpl("green_two_fights",
-                   Dict{{"start", node(Array{fight("拔剑"), plain("观望"), fight("追击", enemy(), "b")})},
-                        {"b", node(Array{fight("再战"), plain("收手")})}},
-                   "{actor}原来的开头。");
+    Dict two =
+        tpl("green_two_fights",
+            Dict{{"start", node(Array{fight("拔剑"), plain("观望"), fight("追击", enemy(), "b")})},
+                 {"b", node(Array{fight("再战"), plain("收手")})}},
+            "{actor}原来的开头。");
     // An empty battle record is no fight: the battle step passes it by.
     Dict empty_battle = plain("空战");
     empty_battle.set("effects", Dict{{"battle", Dict()}});
@@ -107,7 +108,11 @@ TEST(XunyuanAuthoredRevision, PlainTableAndEntriesThatNoLongerFit) {
     EXPECT_EQ(plain_t.get_string("entry"), "{actor}新开头。");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(choice_at(plain_t, "start", i).get_string("result_text"),
-                  std::string("{actor}结果") + (i == 0 ? "一" : i == 1 ? "二" : "三") + "。");
+                  std::string("{actor}结果") +
+                      (i == 0   ? "一"
+                       : i == 1 ? "二"
+                                : "三") +
+                      "。");
     // The three that no longer fit are left whole, without a stamp; so is the unlisted one.
     for (size_t i = 1; i < 5; ++i) EXPECT_EQ(list.get_dict(i), before.get_dict(i)) << i;
     EXPECT_EQ(take_developer_warnings(),
@@ -117,9 +122,10 @@ TEST(XunyuanAuthoredRevision, PlainTableAndEntriesThatNoLongerFit) {
 }
 
 TEST(XunyuanAuthoredRevision, AStartArrayWithANullKeepsThatChoiceAndTwiceChangesNothing) {
-    Array list{tpl("blue_start_only",
-                   Dict{{"start", node(Array{plain("甲", "{actor}原一。"), plain("乙"), plain("丙")})}}),
-               tpl("ghost_neighbour", Dict{{"start", node(Array{plain("甲")})}})};
+    Array list{
+        tpl("blue_start_only",
+            Dict{{"start", node(Array{plain("甲", "{actor}原一。"), plain("乙"), plain("丙")})}}),
+        tpl("ghost_neighbour", Dict{{"start", node(Array{plain("甲")})}})};
     authored::apply_all(list, tables());
     const Array once = list.duplicate(true);
     authored::apply_all(list, tables());

@@ -62,14 +62,16 @@ TEST(XunyuanHumanBattleStories, AStoryRetellsItsTemplate) {
     const Dict battle = battle_at(t, "inside", 1);
     EXPECT_EQ(battle.get_string("enemy_name"), "石越");
     EXPECT_EQ(battle.get_string("enemy_gender"), "女");
-    EXPECT_EQ(battle.get_string("enemy_portrait_card_path"), "美术素材/UI控件/角色模板/角色立绘/女/01.png");
+    EXPECT_EQ(battle.get_string("enemy_portrait_card_path"),
+              "美术素材/UI控件/角色模板/角色立绘/女/01.png");
     EXPECT_TRUE(battle.get_bool("show_role_card"));
     EXPECT_FALSE(battle.has("enemy_movement_attr"));
     EXPECT_EQ(battle.get_string("enemy_cultivation_attr"), "水行");
     EXPECT_EQ(battle.get_string("story_win_text"), "{actor}胜了。");
     EXPECT_EQ(battle.get_string("story_loss_text"), "{actor}败了。");
-    EXPECT_EQ(battle.get_dict("enemy_balance_profile"),
-              (Dict{{"seed", "石螯|井中妖物|炼气五层"}, {"text", "石螯 井中妖物 脾气暴躁 铁钳 夹石功"}}));
+    EXPECT_EQ(
+        battle.get_dict("enemy_balance_profile"),
+        (Dict{{"seed", "石螯|井中妖物|炼气五层"}, {"text", "石螯 井中妖物 脾气暴躁 铁钳 夹石功"}}));
     // The old names stay as balance names; another item keeps its own name.
     const Array equipment = battle.get_array("enemy_equipment");
     EXPECT_EQ(equipment.get_dict(0), (Dict{{"name", "寒铁锥"}, {"xunyuan_balance_name", "铁钳"}}));
@@ -91,7 +93,8 @@ TEST(XunyuanHumanBattleStories, TwiceKeepsTheFirstProfileAndEmptyItemsStayEmpty)
     const Dict battle = battle_at(list.get_dict(0), "inside", 1);
     EXPECT_EQ(battle.get_string("enemy_artifact"), "");
     EXPECT_EQ(battle.get_array("enemy_equipment").get_dict(0), (Dict{{"name", "铁钳"}}));
-    EXPECT_EQ(battle.get_dict("enemy_balance_profile").get_string("seed"), "石螯|井中妖物|炼气五层");
+    EXPECT_EQ(battle.get_dict("enemy_balance_profile").get_string("seed"),
+              "石螯|井中妖物|炼气五层");
 }
 
 TEST(XunyuanHumanBattleStories, AStoryThatNoLongerFitsIsLeftWhole) {

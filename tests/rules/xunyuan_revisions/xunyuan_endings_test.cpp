@@ -79,13 +79,16 @@ TEST(XunyuanConciseRevision, FixedWinTextsComeAfterTheWalkOnStartFightsOnly) {
     Array list{night};
     concise::apply_concise(list, concise_tables(), endings());
     const Dict t = list.get_dict(0);
-    EXPECT_EQ(battle_at(t, "start", 0).get_string("story_win_text"), "{actor}与岩生并肩守住了山门。");
+    EXPECT_EQ(battle_at(t, "start", 0).get_string("story_win_text"),
+              "{actor}与岩生并肩守住了山门。");
     EXPECT_FALSE(battle_at(t, "far", 0).has("story_win_text"));
     EXPECT_EQ(choice_at(t, "start", 1).get_string("result_text"), "{actor}看了看。");
 }
 
 TEST(XunyuanConciseRevision, ThePlainEndingsSeeTheConciseTextsAndTwiceChangesNothing) {
-    Dict t = tpl("white_loss", Dict{{"start", node(Array{fight("斗"), plain("败", "{actor}长长的败局，说了许多。")})}});
+    Dict t = tpl(
+        "white_loss",
+        Dict{{"start", node(Array{fight("斗"), plain("败", "{actor}长长的败局，说了许多。")})}});
     battle_at(t, "start", 0).set("story_loss_text", "{actor}长长的败局，说了许多。");
     Array list{t};
     concise::apply_all(list, concise_tables(), endings(), plain_tables());
@@ -94,15 +97,17 @@ TEST(XunyuanConciseRevision, ThePlainEndingsSeeTheConciseTextsAndTwiceChangesNot
     EXPECT_EQ(battle_at(list.get_dict(0), "start", 0).get_string("story_loss_text"),
               "{actor}被对手击退。");
     // The same text as a result ends at the plain text.
-    EXPECT_EQ(choice_at(list.get_dict(0), "start", 1).get_string("result_text"), "{actor}输了一阵。");
+    EXPECT_EQ(choice_at(list.get_dict(0), "start", 1).get_string("result_text"),
+              "{actor}输了一阵。");
     EXPECT_EQ(list.get_dict(0).get_string("name"), "新名");
     concise::apply_all(list, concise_tables(), endings(), plain_tables());
     EXPECT_EQ(list, once);
 }
 
 TEST(XunyuanPlainEndings, OnlyTheSixTextKeysAreLookedUp) {
-    Dict t = tpl("white_keys", Dict{{"start", node(Array{route("走", "b", "{actor}朴素前。"),
-                                                        plain("{actor}朴素前。", "{actor}只在败局里。")})}},
+    Dict t = tpl("white_keys",
+                 Dict{{"start", node(Array{route("走", "b", "{actor}朴素前。"),
+                                           plain("{actor}朴素前。", "{actor}只在败局里。")})}},
                  "{actor}朴素前。");
     t.set("highlight_terms", Array{Value("旧名"), Value("{actor}朴素前。")});
     Dict battle = enemy("旧名");
@@ -130,7 +135,8 @@ TEST(XunyuanPlainEndings, OnlyTheSixTextKeysAreLookedUp) {
 }
 
 TEST(XunyuanKnownChoiceCopy, OnlyAWholeLabelIsShortened) {
-    const auto t = xunyuan_known_choice_copy::parse(json(R"({"short_actions": {"循着水声下井细看": "下井细看", "取灯，照亮": "取灯"}})"));
+    const auto t = xunyuan_known_choice_copy::parse(
+        json(R"({"short_actions": {"循着水声下井细看": "下井细看", "取灯，照亮": "取灯"}})"));
     for (auto [label, shown] : {std::pair{"循着水声下井细看", "下井细看"},
                                 {"循着水声下井细看 ", "循着水声下井细看 "},
                                 {"取灯,照亮", "取灯,照亮"},

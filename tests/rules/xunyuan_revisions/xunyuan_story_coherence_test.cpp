@@ -70,14 +70,18 @@ TEST(XunyuanStoryCoherence, TwinChoicesTakeTheirEndings) {
                           fight("持剑逼出石螯")})};
     coherence::apply_all(list, tables(), copy(), sources());
     const Dict t = list.get_dict(0);
-    const auto result = [&](size_t i) { return choice_at(t, "start", i).get_string("result_text"); };
+    const auto result = [&](size_t i) {
+        return choice_at(t, "start", i).get_string("result_text");
+    };
     EXPECT_EQ(result(0), "{actor}守在井边。井水重新清亮，巡井的弟子也松了口气。");
     EXPECT_EQ(result(1), "{actor}离开井边。此番没有继续介入，相关缘由已记入巡行记录。");
     // Longer than 42 characters: the label and its full stop go.
     EXPECT_EQ(result(2), "{actor}查得的线索与注意事项记入札记，这次探查到此结束，未再贸然深入。");
     // Longer than 42: the shortening drops the label and its full stop.
-    EXPECT_EQ(result(3),
-              "{actor}处置途中出了差错，消耗超过预料，只得停止尝试、返回宗门调养，并将未竟之事交给值守执事。");
+    EXPECT_EQ(
+        result(3),
+        "{actor}"
+        "处置途中出了差错，消耗超过预料，只得停止尝试、返回宗门调养，并将未竟之事交给值守执事。");
     // The choice copy wins over the mishap ending; its label stays.
     EXPECT_EQ(result(4), "{actor}撒盐驱虫。盐粒落处虫群四散，井沿上只剩几道湿痕。");
     EXPECT_EQ(result(5), "{actor}井水重新清亮，巡井的弟子也松了口气。另获宗门灵石酬赏。");
@@ -140,19 +144,22 @@ TEST(XunyuanStoryCoherence, RecruitTwinsAndTwinsWithoutAnEndingKeepStepA) {
               "{actor}拔剑，迎上石螯，交手结果尚未分晓。");
     EXPECT_EQ(choice_at(list.get_dict(1), "start", 0).get_string("result_text"), "{actor}看了看。");
     EXPECT_EQ(choice_at(list.get_dict(2), "start", 0).get_string("result_text"), "{actor}看了看。");
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(list.get_dict(i).get_int("story_coherence_version"), 1);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(list.get_dict(i).get_int("story_coherence_version"), 1);
     EXPECT_EQ(take_developer_warnings(),
               std::vector<std::string>{"Missing authored story ending: nameless"});
 }
 
 TEST(XunyuanStoryCoherence, EncounterPersonsAreIntroducedOrDropped) {
-    const Dict person{{"name", "金团"},    {"role", "灵鼠"},      {"gender", "男"},
-                      {"persona", "贪嘴"}, {"artifact", "金须铃"}, {"traits", Array{Value("机灵")}}};
+    const Dict person{{"name", "金团"},       {"role", "灵鼠"},
+                      {"gender", "男"},       {"persona", "贪嘴"},
+                      {"artifact", "金须铃"}, {"traits", Array{Value("机灵")}}};
     Dict twice = tpl("nh_a", Dict{{"start", node(Array{fight("捉鼠", enemy("金团"))})}},
                      "{actor}见灵鼠钻进药库，灵鼠又钻了出来。");
     twice.set("xunyuan_nonhuman_role_event", true);
     twice.set("encounter", person.duplicate(true));
-    Dict unnamed = tpl("nh_b", Dict{{"start", node(Array{plain("看")})}}, "{actor}听见仓里有响动。");
+    Dict unnamed =
+        tpl("nh_b", Dict{{"start", node(Array{plain("看")})}}, "{actor}听见仓里有响动。");
     unnamed.set("xunyuan_nonhuman_role_event", true);
     unnamed.set("encounter", person.duplicate(true));
     Dict human = tpl("white_c", Dict{{"start", node(Array{fight("拦下", enemy("金团"))})}});
@@ -161,7 +168,8 @@ TEST(XunyuanStoryCoherence, EncounterPersonsAreIntroducedOrDropped) {
     coherence::apply_all(list, tables(), copy(), sources());
     EXPECT_EQ(list.get_dict(0).get_string("entry"),
               "{actor}见灵鼠“金团”钻进药库，灵鼠“金团”又钻了出来。");
-    EXPECT_EQ(list.get_dict(1).get_string("entry"), "{actor}听见仓里有响动。附近弟子称其为“金团”。");
+    EXPECT_EQ(list.get_dict(1).get_string("entry"),
+              "{actor}听见仓里有响动。附近弟子称其为“金团”。");
     EXPECT_TRUE(list.get_dict(2).get_dict("encounter").empty());
     // The non-human fight takes the person's identity; the dropped person's fight does not.
     const Dict synced = battle_at(list.get_dict(0), "start", 0);
@@ -182,7 +190,8 @@ TEST(XunyuanStoryCoherence, BattleStoriesAreCompleted) {
         tpl("romance_male_060", Dict{{"start", node(Array{fight("并肩守阵")})}}),
         tpl("romance_male_004", Dict{{"start", node(Array{fight("一同御敌")})}}),
         tpl("green_duel", Dict{{"start", node(Array{fight("登台比试")})}}),
-        tpl("white_anon", Dict{{"start", node(Array{fight("出手", named_other), fight("再战", kept)})}}),
+        tpl("white_anon",
+            Dict{{"start", node(Array{fight("出手", named_other), fight("再战", kept)})}}),
     };
     coherence::apply_all(list, tables(), copy(), sources());
     const Dict allied = battle_at(list.get_dict(0), "start", 0);
@@ -196,8 +205,9 @@ TEST(XunyuanStoryCoherence, BattleStoriesAreCompleted) {
     const Dict duel = battle_at(list.get_dict(2), "start", 0);
     EXPECT_EQ(duel.get_string("story_win_text"),
               "{actor}台下弟子齐声喝彩，百招后赢得半招的传言就此作罢。");
-    EXPECT_EQ(duel.get_string("story_loss_text"),
-              "{actor}登台比试，却未能胜过石螯。收手退开后，将此次经过报回宗门，未竟之事另作安排。");
+    EXPECT_EQ(
+        duel.get_string("story_loss_text"),
+        "{actor}登台比试，却未能胜过石螯。收手退开后，将此次经过报回宗门，未竟之事另作安排。");
     EXPECT_EQ(choice_at(list.get_dict(2), "start", 0).get_string("result_text"),
               "{actor}登台比试，迎上石螯，交手结果尚未分晓。");
     // The old result becomes the win text; a missing name reads as the opponent.
@@ -222,9 +232,14 @@ TEST(XunyuanStoryCoherence, ResultsAreShortened) {
     ASSERT_EQ(text_length(keep), 42u);
     ASSERT_EQ(text_length(cut), 43u);
     Array list{
-        tpl("white_a", Dict{{"start", node(Array{plain("收下", keep.c_str()), plain("收下", cut.c_str()),
-                                                 plain("拾起铜胚", "{actor}得到一件可替换或分解的法器。"),
-                                                 plain("收卷", "{actor}得到一卷可替换或分解的功法。宗门按这次巡行记录发放灵石酬赏。")})}}),
+        tpl("white_a",
+            Dict{{"start",
+                  node(Array{
+                      plain("收下", keep.c_str()), plain("收下", cut.c_str()),
+                      plain("拾起铜胚", "{actor}得到一件可替换或分解的法器。"),
+                      plain("收卷",
+                            "{actor}"
+                            "得到一卷可替换或分解的功法。宗门按这次巡行记录发放灵石酬赏。")})}}),
         twin("parallel_egg", Array{plain("拾起铜胚"), plain("松绳放钳")}),
     };
     coherence::Tables t = tables();
@@ -242,7 +257,8 @@ TEST(XunyuanStoryCoherence, ResultsAreShortened) {
               "{actor}把铜胚收入袖中带回。");
     // Matched under the label the choice copy gave it.
     EXPECT_EQ(choice_at(list.get_dict(1), "start", 1).get_string("text"), "换来的新名");
-    EXPECT_EQ(choice_at(list.get_dict(1), "start", 1).get_string("result_text"), "{actor}新名的结果。");
+    EXPECT_EQ(choice_at(list.get_dict(1), "start", 1).get_string("result_text"),
+              "{actor}新名的结果。");
 }
 
 }  // namespace

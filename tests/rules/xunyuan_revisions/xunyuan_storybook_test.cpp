@@ -23,8 +23,8 @@ TEST(XunyuanStorybook, BookLineFormat) {
         "red_gate/|空节点|甲\n");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].node_id, "start");
-    EXPECT_EQ(lines[0].cells,
-              (std::vector<std::vector<std::string>>{{"看", "{actor}看见。"}, {"斗", "", "{actor}败。"}}));
+    EXPECT_EQ(lines[0].cells, (std::vector<std::vector<std::string>>{{"看", "{actor}看见。"},
+                                                                     {"斗", "", "{actor}败。"}}));
     EXPECT_EQ(lines[1].template_id, "red_gate");
     EXPECT_EQ(lines[1].node_id, "start");
     EXPECT_EQ(lines[2].node_id, "thunder");
@@ -54,8 +54,12 @@ Dict gate(const char* id = "red_gate") {
 TEST(XunyuanStorybook, ALineRevisesItsNode) {
     take_developer_warnings();
     Array list{gate()};
-    book::apply_all(list, tables("red_gate|{actor}发现雷门，找到旧账。|对账~{actor}翻开账册。|硬接~{actor}迎雷而上。|收下\n"
-                                 "red_gate/thunder|{actor}雷云压顶。|硬扛~~{actor}被雷劈退。|躲开~{actor}躲开了。~多余\n"));
+    book::apply_all(
+        list,
+        tables("red_gate|{actor}发现雷门，找到旧账。|对账~{actor}翻开账册。|硬接~{actor}迎雷而上。|"
+               "收下\n"
+               "red_gate/"
+               "thunder|{actor}雷云压顶。|硬扛~~{actor}被雷劈退。|躲开~{actor}躲开了。~多余\n"));
     const Dict t = list.get_dict(0);
     EXPECT_EQ(t.get_string("entry"), "{actor}发现雷门，找到旧账。");
     EXPECT_EQ(t.get_int("storybook_revision"), 1);
@@ -96,8 +100,9 @@ TEST(XunyuanStorybook, LinesThatNoLongerFitAreSkipped) {
                                  "red_gate/|{actor}无。|甲\n"
                                  "red_gate/thunder|{actor}少一格。|甲\n"));
     EXPECT_EQ(take_developer_warnings(),
-              (std::vector<std::string>{"Unknown story: red_missing", "Unknown story node: red_gate/nowhere",
-                                        "Unknown story node: red_gate/", "Choice count: red_gate/thunder"}));
+              (std::vector<std::string>{
+                  "Unknown story: red_missing", "Unknown story node: red_gate/nowhere",
+                  "Unknown story node: red_gate/", "Choice count: red_gate/thunder"}));
     // Nothing of the books was written; the stamps and the last pass were.
     EXPECT_FALSE(list.get_dict(0).has("storybook_revision"));
     EXPECT_EQ(choice_at(list.get_dict(0), "thunder", 0).get_string("text"), "迎雷");
