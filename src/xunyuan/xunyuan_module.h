@@ -38,6 +38,10 @@ class HostXunyuan : public XunyuanHost {
                                 std::string_view scale) override;
     // Counted through the tasks feature (which refreshes the task shortcut) when present.
     void increment_task_spent_resource(std::string_view resource_key, int64_t amount) override;
+    // The story revisions' equipment copy, when the module is present.
+    Dict paid_choice(const Dict& tpl, const Dict& choice) override;
+    std::string equipment_slot_text(std::string_view kind, std::string_view key) override;
+    std::string equipment_repeat_opening(std::string_view template_id) override;
     Array portrait_card_paths(std::string_view gender) override;
     std::string first_portrait_card_path(std::string_view gender) override;
     bool portrait_exists(std::string_view path) override;

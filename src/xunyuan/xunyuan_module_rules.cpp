@@ -15,6 +15,7 @@
 #include "xunyuan_catalog/xunyuan_lifespan_choices_rules.h"
 #include "xunyuan_catalog/xunyuan_nonhuman_stories_catalog.h"
 #include "xunyuan_catalog/xunyuan_reward_policy_rules.h"
+#include "xunyuan_revisions/xunyuan_revisions_service.h"
 
 namespace veltmar {
 
@@ -66,6 +67,19 @@ void HostXunyuan::increment_task_spent_resource(std::string_view resource_key, i
         tasks->increment_task_spent_resource(resource_key, amount);
     else
         XunyuanHost::increment_task_spent_resource(resource_key, amount);
+}
+Dict HostXunyuan::paid_choice(const Dict& tpl, const Dict& choice) {
+    if (auto* revisions = host_.features.service<xunyuan_revisions::StoryRevisionService>())
+        return revisions->paid_choice(tpl, choice);
+    return XunyuanHost::paid_choice(tpl, choice);
+}
+std::string HostXunyuan::equipment_slot_text(std::string_view kind, std::string_view key) {
+    auto* revisions = host_.features.service<xunyuan_revisions::StoryRevisionService>();
+    return revisions ? revisions->equipment_slot_text(kind, key) : std::string();
+}
+std::string HostXunyuan::equipment_repeat_opening(std::string_view template_id) {
+    auto* revisions = host_.features.service<xunyuan_revisions::StoryRevisionService>();
+    return revisions ? revisions->equipment_repeat_opening(template_id) : std::string();
 }
 Array HostXunyuan::portrait_card_paths(std::string_view gender) {
     return host_.portraits.portrait_card_paths(gender);

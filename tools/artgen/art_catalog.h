@@ -33,6 +33,8 @@ void add_role_equipment(Pictures& out);    // the equipment icons by kind, tier 
 
 // 角色立绘/非人类立绘: the encounters' twelve creatures.
 void add_creature_portraits(Pictures& out);
+// 遇敌/问号: the card of an opponent the encounter does not show.
+void add_encounter_unknown(Pictures& out);
 
 // Shared by the families: a brushed button (jade, cinnabar or grey) and a ribbon title
 // with its words.
@@ -44,6 +46,7 @@ inline Pictures all_pictures() {
     Pictures out;
     add_portraits(out);
     add_creature_portraits(out);
+    add_encounter_unknown(out);
     add_role_card_art(out);
     add_landscapes(out);
     add_frames(out);

@@ -1,0 +1,56 @@
+// The tables against the built catalogue: every id and text key of a layer is met where
+// the layer looks, at its pass of the build, and the layer's run gives no developer warning
+// (an entry that no longer fits its template is skipped with one). A layer run twice
+// changes nothing more; two builds are the same catalogue.
+
+#include <gtest/gtest.h>
+
+#include "core/record_io.h"
+#include "xunyuan_catalog/xunyuan_catalog_rules.h"
+#include "xunyuan_revisions/xunyuan_human_battle_stories_rules.h"
+#include "xunyuan_revisions/xunyuan_revision_dump_rules.h"
+#include "xunyuan_revisions/xunyuan_revisions_rules.h"
+#include "xunyuan_revisions/xunyuan_story_coherence_rules.h"
+
+namespace veltmar::xunyuan_revisions {
+namespace {
+
+std::string listed(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+class XunyuanRevisionCoupling : public ::testing::TestWithParam<Pass> {};
+
+TEST_P(XunyuanRevisionCoupling, EveryKeyIsMetAtItsPass) {
+    const Array at_pass = catalogue_at(GetParam());
+    ASSERT_GE(at_pass.size(), 316u);
+    const PassReport report = check_pass(GetParam(), at_pass);
+    EXPECT_TRUE(report.unmet.empty()) << listed(report.unmet);
+    EXPECT_TRUE(report.warnings.empty()) << listed(report.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, XunyuanRevisionCoupling,
+                         ::testing::Values(Pass::STORY_COHERENCE, Pass::HUMAN_BATTLE_STORIES),
+                         [](const auto& info) { return std::string(pass_name(info.param)); });
+
+TEST(XunyuanRevisionBuild, LayersRunTwiceChangeNothingMore) {
+    for (Pass pass : {Pass::HUMAN_BATTLE_STORIES}) {
+        SCOPED_TRACE(std::string(pass_name(pass)));
+        Array list = catalogue_at(pass);
+        const auto layers = catalog_layers();
+        layers.human_battle_stories(list);
+        const std::string once = encode_cbor(Value(list));
+        layers.human_battle_stories(list);
+        EXPECT_EQ(encode_cbor(Value(list)), once);
+    }
+}
+
+TEST(XunyuanRevisionBuild, TwoBuildsAreTheSameCatalogue) {
+    EXPECT_EQ(encode_cbor(Value(xunyuan_catalog::build_templates())),
+              encode_cbor(Value(xunyuan_catalog::build_templates())));
+}
+
+}  // namespace
+}  // namespace veltmar::xunyuan_revisions
