@@ -727,7 +727,34 @@ Dict calibrate_loot_value(const Dict& loot, const std::string& route_quality) {
 Dict loot_by_id(const std::string& id) {
     for (const Value& v : loot_pool("rainbow"))
         if (v.as_dict().get_string("id") == id) return v.as_dict().duplicate(true);
+    for (const Value& v : top_loot_pool())
+        if (v.as_dict().get_string("id") == id) return v.as_dict().duplicate(true);
     return Dict();
+}
+
+Array top_loot_pool(const std::string& quality) {
+    Array out;
+    Array sizes = table().get_array("top_loot_sizes");
+    int serial = 0;
+    std::string last_quality;
+    for (const Value& v : table().get_array("top_loot")) {
+        Dict row = v.as_dict();
+        std::string q = row.get_string("quality");
+        serial = q == last_quality ? serial + 1 : 0;
+        last_quality = q;
+        if (!quality.empty() && q != quality) continue;
+        Array size = sizes.get_array(serial);
+        Dict t{{"id", row.get_string("id")},
+               {"name", row.get_string("name")},
+               {"quality", q},
+               {"w", size.get_int(0)},
+               {"h", size.get_int(1)},
+               {"top_tier", true},
+               {"true_tier_label", q == "rainbow" ? "真彩" : "真红"},
+               {"desc", row.get_string("desc")}};
+        out.push_back(calibrate_loot_value(t, ""));
+    }
+    return out;
 }
 
 void normalize_sand_footprint(Dict& record) {
@@ -799,29 +826,48 @@ Dict maintenance_value_adjusted(const Dict& item) {
     return copy;
 }
 
+namespace {
+
+// The whole part of a raw value: a hair below a whole number counts as that number.
+int64_t whole_part(double raw) {
+    return static_cast<int64_t>(std::floor(raw + 0.000001));
+}
+
+}  // namespace
+
+RepairWear maintenance_repair_wear(const Dict& item, int64_t repaired, int64_t maximum) {
+    double share = std::clamp(
+        static_cast<double>(repaired) / static_cast<double>(std::max<int64_t>(1, maximum)), 0.0,
+        1.0);
+    double raw = FULL_REPAIR_WEAR * share + item.get_float("durability_repair_remainder", 0.0);
+    RepairWear w;
+    w.wear = whole_part(raw);
+    w.remainder = std::max(0.0, raw - static_cast<double>(w.wear));
+    return w;
+}
+
 RepairQuote maintenance_quote(const Dict& item) {
     RepairQuote q;
     int64_t cap = capacity_of(item);
     int64_t maximum = std::clamp<int64_t>(item.get_int("durability_max", cap), 1, cap);
     int64_t current = std::clamp<int64_t>(item.get_int("durability_current", maximum), 0, maximum);
     int64_t missing = maximum - current;
-    if (missing <= 0 || maximum <= FULL_REPAIR_WEAR) return q;
-    double raw = static_cast<double>(FULL_REPAIR_WEAR) * missing / maximum +
-                 item.get_float("durability_repair_remainder", 0.0) + 0.000001;
-    int64_t wear = static_cast<int64_t>(std::floor(raw));
-    double remainder = std::max(0.0, raw - 0.000001 - static_cast<double>(wear));
-    int64_t new_max = maximum - wear;
-    int64_t restored = std::max<int64_t>(0, new_max - current);
-    if (restored <= 0) return q;
-    int64_t base = item.has("base_market_price") ? item.get_int("base_market_price")
-                                                 : item.get_int("price", 0);
-    q.needed = true;
-    q.new_max = new_max;
-    q.restored = restored;
-    q.wear = wear;
-    q.remainder = remainder;
-    q.cost = std::max<int64_t>(
-        1, static_cast<int64_t>(std::ceil(static_cast<double>(base) * restored / cap)));
+    if (missing > 0 && maximum > FULL_REPAIR_WEAR) {
+        RepairWear w = maintenance_repair_wear(item, missing, maximum);
+        q.wear = w.wear;
+        q.remainder = w.remainder;
+    } else {
+        q.remainder = item.get_float("durability_repair_remainder", 0.0);
+    }
+    q.new_max = maximum - q.wear;
+    q.restored = std::max<int64_t>(0, q.new_max - current);
+    int64_t price =
+        std::max<int64_t>(0, item.has("base_market_price") ? item.get_int("base_market_price")
+                                                           : item.get_int("price", 0));
+    q.needed = q.restored > 0 && missing > 0 && maximum > FULL_REPAIR_WEAR;
+    q.cost = q.needed ? std::max<int64_t>(1, static_cast<int64_t>(std::ceil(
+                                                 static_cast<double>(price) * q.restored / cap)))
+                      : 0;
     return q;
 }
 
@@ -836,6 +882,40 @@ Dict maintenance_repaired(const Dict& item) {
     return copy;
 }
 
+Dict maintenance_damage(const Dict& item, double ratio) {
+    Dict copy = item.duplicate(true);
+    int64_t as_new = item.has("durability_original_max") ? item.get_int("durability_original_max")
+                     : item.has("durability_new_max")    ? item.get_int("durability_new_max")
+                                                         : 1;
+    int64_t maximum = std::max<int64_t>(1, item.get_int("durability_max", as_new));
+    int64_t current = std::clamp<int64_t>(item.get_int("durability_current", maximum), 0, maximum);
+    double raw = DURABILITY_PER_FULL_SHIELD * std::clamp(ratio, 0.0, 1.0) +
+                 item.get_float("durability_damage_remainder", 0.0);
+    int64_t loss = whole_part(raw);
+    copy.set("durability_current", std::max<int64_t>(0, current - loss));
+    copy.set("durability_damage_remainder", current > loss ? raw - static_cast<double>(loss) : 0.0);
+    return copy;
+}
+
+Dict maintenance_repaired_fraction(const Dict& item, double fraction) {
+    if (fraction >= 1.0) return maintenance_repaired(item);
+    Dict copy = item.duplicate(true);
+    int64_t maximum = item.get_int("durability_max", 1);
+    int64_t current = item.get_int("durability_current", maximum);
+    if (maximum <= FULL_REPAIR_WEAR || current >= maximum || fraction <= 0) return copy;
+    double raw = static_cast<double>(maximum - current) * std::clamp(fraction, 0.0, 1.0) +
+                 item.get_float("durability_partial_remainder", 0.0);
+    int64_t repaired = std::min<int64_t>(maximum - current, whole_part(raw));
+    copy.set("durability_partial_remainder", raw - static_cast<double>(repaired));
+    RepairWear w = maintenance_repair_wear(item, repaired, maximum);
+    copy.set("durability_max", maximum - w.wear);
+    copy.set(
+        "durability_current",
+        std::min<int64_t>(maximum - w.wear, std::max<int64_t>(0, current + repaired - w.wear)));
+    copy.set("durability_repair_remainder", w.remainder);
+    return copy;
+}
+
 int64_t repair_base_value(int q) {
     return table().get_dict("repair").get_array("restore_value").get_int(std::clamp(q, 0, 7));
 }
@@ -844,27 +924,37 @@ std::string repair_usage_text() {
     return table().get_dict("repair").get_string("usage_text");
 }
 
+int64_t repair_legacy_value(int q) {
+    return table().get_dict("repair").get_array("legacy_values").get_int(std::clamp(q, 0, 7));
+}
+
+int repair_reserve_tier_index(const Dict& item) {
+    std::string id = id_of(item);
+    std::string quality = item.get_string("quality");
+    if (quality.empty()) quality = item.get_string("xuhai_quality");
+    if (quality.empty()) quality = starts_with(id, "xuhai_repair_") ? id.substr(13) : id;
+    return std::max(0, equipment_quality_index(quality));
+}
+
 Dict repair_reserve_normalize(const Dict& item) {
     Dict copy = item.duplicate(true);
-    std::string id = id_of(item);
-    std::string quality = starts_with(id, "xuhai_repair_") ? id.substr(13)
-                          : item.has("xuhai_quality")      ? item.get_string("xuhai_quality")
-                                                           : item.get_string("quality", "gray");
-    int64_t capacity = repair_base_value(std::max(0, equipment_quality_index(quality)));
-    // A record without a stored capacity is taken at the current capacity, so nothing is lost.
-    int64_t old_capacity = item.has("repair_capacity_value")
-                               ? item.get_int("repair_capacity_value")
-                               : item.get_int("restore_value", capacity);
-    if (old_capacity <= 0) old_capacity = capacity;
-    int64_t remaining = item.get_int("remaining_restore_value", old_capacity);
-    if (old_capacity != capacity)
-        remaining = static_cast<int64_t>(
-            std::floor(static_cast<double>(remaining) * capacity / old_capacity));
-    copy.set("repair_capacity_value", capacity);
-    copy.set("restore_value", capacity);
-    copy.set("remaining_restore_value", std::clamp<int64_t>(remaining, 0, capacity));
+    int tier = repair_reserve_tier_index(item);
+    // A talisman stored before capacities were recorded is read against its former capacity,
+    // so its reserve keeps its share of the whole.
+    int64_t old_capacity = std::max<int64_t>(1, item.has("repair_capacity_value")
+                                                    ? item.get_int("repair_capacity_value")
+                                                    : repair_legacy_value(tier));
+    int64_t remaining =
+        std::clamp<int64_t>(item.get_int("remaining_restore_value", old_capacity), 0, old_capacity);
+    int64_t capacity = repair_base_value(tier);
     copy.set("repair_capacity_version", REPAIR_CAPACITY_VERSION);
     copy.set("desc", repair_usage_text());
+    copy.set("repair_capacity_value", capacity);
+    copy.set("restore_value", capacity);
+    copy.set("remaining_restore_value",
+             static_cast<int64_t>(
+                 std::floor(static_cast<double>(remaining) * static_cast<double>(capacity) /
+                            static_cast<double>(old_capacity))));
     return copy;
 }
 

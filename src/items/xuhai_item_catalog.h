@@ -78,7 +78,10 @@ std::string extra_loot_atlas_path();
 // Maintenance and loot value helpers shared with the expedition.
 int64_t fixed_loot_price(const Dict& record);
 Dict calibrate_loot_value(const Dict& loot, const std::string& route_quality);
+// Normal pools of every quality, then the top pool; a copy, or empty.
 Dict loot_by_id(const std::string& id);
+// The twenty top (true red and true rainbow) templates, or the ten of one quality.
+Array top_loot_pool(const std::string& quality = "");
 void refresh_stored_loot_values(const Value& root);
 void normalize_sand_footprint(Dict& record);
 // In place: rescales durability to `expected` capacity when the stored capacity differs.
@@ -94,6 +97,19 @@ struct RepairQuote {
     int64_t cost = 0;
 };
 RepairQuote maintenance_quote(const Dict& item);
+// Battle wear: 30 points for a whole shield lost, the fraction carried to the next battle.
+Dict maintenance_damage(const Dict& item, double shield_loss_ratio);
+struct RepairWear {
+    int64_t wear = 0;
+    double remainder = 0.0;
+};
+RepairWear maintenance_repair_wear(const Dict& item, int64_t repaired, int64_t maximum);
+// A talisman's repair of a share of the missing points (a full repair from 1 on).
+Dict maintenance_repaired_fraction(const Dict& item, double fraction);
+constexpr double DURABILITY_PER_FULL_SHIELD = 30.0;
+// The repair talisman's tier 0..7 by its quality (0 when unknown).
+int repair_reserve_tier_index(const Dict& item);
+int64_t repair_legacy_value(int quality_index);
 Dict repair_reserve_normalize(const Dict& item);
 int64_t repair_base_value(int quality_index);
 std::string repair_usage_text();

@@ -1,0 +1,35 @@
+#pragma once
+
+// The gear, loot and cargo feature as the host sees it: the gear host over the live host
+// (state, generator, commit, formations, people, relics) that its rules and screens share.
+
+#include "xuhai_gear/xuhai_gear_host.h"
+
+namespace veltmar {
+class Host;
+}
+
+namespace veltmar::xuhai_gear {
+
+class HostGear : public GearHost {
+  public:
+    explicit HostGear(Host& host) : host_(host) {}
+    Dict& state() override;
+    void set_state(Dict state) override;
+    SeededRandom& rng() override;
+    bool commit_relic_state(const Dict& candidate) override;
+    Dict formation_by_id(const std::string& id) override;
+    Array formation_configured_members(const std::string& id) override;
+    Dict formation_bonus_values(const std::string& id) override;
+    int64_t formation_total_power(const std::string& id) override;
+    int64_t character_combat_health(const Dict& person) override;
+    Dict relic_collection_effects() override;
+    bool has_roster_calculation() override { return true; }
+    void begin_roster_calculation() override;
+    void end_roster_calculation() override;
+
+  private:
+    Host& host_;
+};
+
+}  // namespace veltmar::xuhai_gear

@@ -1,0 +1,85 @@
+#include "xuhai_gear/xuhai_gear_module.h"
+
+#include "formations/formation_catalog.h"
+#include "formations/formation_module.h"
+#include "people/combat_stats_rules.h"
+#include "shell/feature_module.h"
+#include "shell/host.h"
+#include "shell/host_persistence.h"
+
+namespace veltmar {
+
+namespace xuhai_gear {
+
+Dict& HostGear::state() {
+    return host_.roster.state;
+}
+
+void HostGear::set_state(Dict state) {
+    host_.roster.state = state;
+}
+
+SeededRandom& HostGear::rng() {
+    return host_.rng;
+}
+
+bool HostGear::commit_relic_state(const Dict& candidate) {
+    return shell::commit_relic_state(host_, candidate);
+}
+
+Dict HostGear::formation_by_id(const std::string& id) {
+    return formations::formation_by_id(id);
+}
+
+Array HostGear::formation_configured_members(const std::string& id) {
+    if (id.empty()) return Array();
+    return formations::formation_configured_members(formations::host_formations(host_), id);
+}
+
+Dict HostGear::formation_bonus_values(const std::string& id) {
+    if (id.empty()) return Dict();
+    return formations::formation_bonus_values(formations::host_formations(host_), id);
+}
+
+int64_t HostGear::formation_total_power(const std::string& id) {
+    if (id.empty()) return 0;
+    return formations::formation_total_power(formations::host_formations(host_), id);
+}
+
+int64_t HostGear::character_combat_health(const Dict& person) {
+    return people::character_combat_health(person, &host_.people_host);
+}
+
+Dict HostGear::relic_collection_effects() {
+    return shell::relic_collection_effects(host_);
+}
+
+void HostGear::begin_roster_calculation() {
+    shell::begin_roster_calculation(host_);
+}
+
+void HostGear::end_roster_calculation() {
+    shell::end_roster_calculation(host_);
+}
+
+}  // namespace xuhai_gear
+
+namespace features {
+
+const shell::FeatureModule& xuhai_gear_module() {
+    static const shell::FeatureModule module = [] {
+        shell::FeatureModule m;
+        m.name = "xuhai_gear";
+        // The loot pity rests here between expeditions; the run takes it normalised.
+        m.state_keys = {"quality_pity"};
+        m.start_state = [](Dict& s) {
+            if (!s.has("quality_pity")) s.set("quality_pity", Dict());
+        };
+        return m;
+    }();
+    return module;
+}
+
+}  // namespace features
+
+}  // namespace veltmar
