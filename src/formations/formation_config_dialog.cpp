@@ -427,9 +427,9 @@ void FormationConfigDialog::refresh_seats(bool rebuild, int64_t limit, const Arr
 Vector2 FormationConfigDialog::template_base_size() {
     if (!base_measured_) {
         base_measured_ = true;
-        // Without the role card layout the people stand as the kit's plain person cards.
-        if (layout_exists(ui::MAIN_ROLE_CARD_SCENE_PATH))
-            base_size_ = ui::main_role_template_base_size();
+        // The role card (its layout, or the same card built in code) wherever the game's
+        // cards can be made; without them the people stand as the kit's plain person cards.
+        if (host_ && host_->settlement_host()) base_size_ = ui::main_role_template_base_size();
         if (!(base_size_.x > 0 && base_size_.y > 0)) base_size_ = ROLE_TEMPLATE_BASE_SIZE;
     }
     return base_size_;
@@ -448,7 +448,7 @@ std::unique_ptr<Control> FormationConfigDialog::make_role_template(const Dict& p
     std::string post = person.get_string("member_post");
     std::unique_ptr<Control> card;
     ui::SettlementHost* sh = host_ ? host_->settlement_host() : nullptr;
-    if (sh && layout_exists(ui::MAIN_ROLE_CARD_SCENE_PATH))
+    if (sh)
         card = ui::make_node_card(*sh, name, post, "", true, person, true, false);
     else
         card = ui::make_person_placeholder_card(person, base);
@@ -665,13 +665,17 @@ void FormationConfigDialog::build_card_content(Control* card, const Dict& person
                                                bool elsewhere) {
     ++card_rebuilds_;
     auto templ = make_role_template(person, ROSTER_CARD_SIZE, selected, elsewhere, false);
-    templ->set_position(templ->get_position() + ROSTER_TEMPLATE_OFFSET);
+    // Lowered by the offset as far as the card keeps the level badge at its foot in view.
+    Vector2 at = templ->get_position() + ROSTER_TEMPLATE_OFFSET;
+    const float bottom = ROSTER_CARD_SIZE.y - templ->get_size().y * templ->get_scale().y;
+    at.y = std::min(at.y, std::max(0.0f, bottom));
+    templ->set_position(at);
     card->add_child(std::move(templ));
     if (selected) {
         auto check = std::make_unique<TextureRect>();
         check->set_name("CheckIcon");
         check->set_texture_path(CHECK_ART);
-        check->set_rect(Rect2(56, 55, 38, 38));
+        check->set_rect(Rect2(80, 8, 34, 34));  // by the portrait's shoulder, clear of the name
         check->ignore_texture_size = true;
         check->stretch_mode = StretchMode::KeepAspectCentered;
         check->set_z_index(70);
