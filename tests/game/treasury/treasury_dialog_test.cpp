@@ -110,6 +110,17 @@ class TreasuryScreenTest : public game_test::GameHostFixture {
         state().set("inventory_items", inv);
         state().set("next_item_instance_id", 100);
     }
+    // A gray flying-boat hold of `w` x `h` cells in the expedition loadout.
+    void equip_hold(int w, int h) {
+        state()
+            .get_dict("xuhai_equipment_loadout")
+            .set("cargo", Dict{{"instance_id", "hold"},
+                               {"inventory_instance_id", "hold"},
+                               {"definition_id", "xuhai_cargo_gray_1"},
+                               {"xuhai_slot", "cargo"},
+                               {"w", w},
+                               {"h", h}});
+    }
     void open() {
         game().open_feature("warehouse", Dict());
         session->frames(5);
@@ -232,14 +243,7 @@ TEST_F(TreasuryScreenTest, DragsBetweenPageSafeAndHold) {
     state().set("inventory_unlocked_pages", 2);
     state().set("inventory_upgrade_count", 1);
     put({item(1, "luck_accessory_01", 0, 0, 0), item(2, "luck_accessory_02", 0, 2, 0)});
-    state()
-        .get_dict("xuhai_equipment_loadout")
-        .set("cargo", Dict{{"instance_id", "hold"},
-                           {"inventory_instance_id", "hold"},
-                           {"definition_id", "xuhai_cargo_gray_1"},
-                           {"xuhai_slot", "cargo"},
-                           {"w", 4},
-                           {"h", 2}});
+    equip_hold(4, 2);
     open();
     struct Step {
         const char* what;
@@ -387,14 +391,7 @@ TEST_F(TreasuryScreenTest, APillsTextNeverRunsUnderThePrice) {
 // An eight-row hold shows six: a drag on its cells, or on the strip beside it, scrolls it.
 TEST_F(TreasuryScreenTest, DragsOnTheHoldAndItsStripScrollIt) {
     put({});
-    state()
-        .get_dict("xuhai_equipment_loadout")
-        .set("cargo", Dict{{"instance_id", "hold"},
-                           {"inventory_instance_id", "hold"},
-                           {"definition_id", "xuhai_cargo_gray_1"},
-                           {"xuhai_slot", "cargo"},
-                           {"w", 6},
-                           {"h", 8}});
+    equip_hold(6, 8);
     open();
     auto* view = dynamic_cast<CargoGridViewport*>(dialog()->get_node("CargoGridViewport"));
     ASSERT_NE(view, nullptr);
@@ -419,14 +416,7 @@ TEST_F(TreasuryScreenTest, DragsOnTheHoldAndItsStripScrollIt) {
 // click is not cut by the buttons' 0.2 s limit.
 TEST_F(TreasuryScreenTest, ADoubleTapOnAFreshCardMovesItToTheHold) {
     put({item(1, "luck_accessory_01", 0, 0, 0)});
-    state()
-        .get_dict("xuhai_equipment_loadout")
-        .set("cargo", Dict{{"instance_id", "hold"},
-                           {"inventory_instance_id", "hold"},
-                           {"definition_id", "xuhai_cargo_gray_1"},
-                           {"xuhai_slot", "cargo"},
-                           {"w", 4},
-                           {"h", 2}});
+    equip_hold(4, 2);
     open();
     const Vector2 at_card = cell(0, 0);
     session->tap_point(at_card);
