@@ -50,7 +50,8 @@ class TableChecker {
             fail(where, std::to_string(d->size()) + " rows, not " + std::to_string(count));
         for (const auto& [key, row] : *d) each(where + " " + key, key, row);
     }
-    // A list of exactly `n` values.
+    // A list of exactly `n` values (a pointer into `v`, which must outlive it).
+    const Array* list(const std::string& where, Value&& v, size_t n) = delete;
     const Array* list(const std::string& where, const Value& v, size_t n) {
         const Array* a = v.if_array();
         if (!a || a->size() != n) {

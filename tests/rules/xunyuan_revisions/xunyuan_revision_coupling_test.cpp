@@ -32,17 +32,25 @@ TEST_P(XunyuanRevisionCoupling, EveryKeyIsMetAtItsPass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, XunyuanRevisionCoupling,
-                         ::testing::Values(Pass::STORY_COHERENCE, Pass::HUMAN_BATTLE_STORIES),
+                         ::testing::Values(Pass::STORY_COHERENCE, Pass::HUMAN_BATTLE_STORIES,
+                                           Pass::AUTHORED_REVISION, Pass::EQUIPMENT_COPY),
                          [](const auto& info) { return std::string(pass_name(info.param)); });
 
+// The layers whose second run the Parts say changes nothing (the coherence layer builds on
+// its own results, so it is not among them).
 TEST(XunyuanRevisionBuild, LayersRunTwiceChangeNothingMore) {
-    for (Pass pass : {Pass::HUMAN_BATTLE_STORIES}) {
+    const auto layers = catalog_layers();
+    const std::pair<Pass, xunyuan_catalog::CatalogRevisionLayers::Layer> runs[] = {
+        {Pass::HUMAN_BATTLE_STORIES, layers.human_battle_stories},
+        {Pass::AUTHORED_REVISION, layers.authored_revision},
+        {Pass::EQUIPMENT_COPY, layers.equipment_copy},
+    };
+    for (const auto& [pass, layer] : runs) {
         SCOPED_TRACE(std::string(pass_name(pass)));
         Array list = catalogue_at(pass);
-        const auto layers = catalog_layers();
-        layers.human_battle_stories(list);
+        layer(list);
         const std::string once = encode_cbor(Value(list));
-        layers.human_battle_stories(list);
+        layer(list);
         EXPECT_EQ(encode_cbor(Value(list)), once);
     }
 }

@@ -9,6 +9,8 @@
 
 #include "platform/packaged_data.h"
 #include "rules/xunyuan_revisions/table_checker.h"
+#include "xunyuan_revisions/xunyuan_authored_revision_rules.h"
+#include "xunyuan_revisions/xunyuan_equipment_copy_rules.h"
 #include "xunyuan_revisions/xunyuan_human_battle_stories_rules.h"
 #include "xunyuan_revisions/xunyuan_story_coherence_rules.h"
 
@@ -91,7 +93,8 @@ TEST(XunyuanRevisionTables, HumanBattleStories) {
         const Dict s = v.as_dict();
         c.text(at + " name", s.get("name"), 4, 6, 0);
         c.text(at + " entry", s.get("entry"), 30, 70, fixture::ANY_ACTORS, "。");
-        if (const Array* e = c.list(at + " enemy", s.get("enemy"), 7)) {
+        const Value enemy = s.get("enemy");
+        if (const Array* e = c.list(at + " enemy", enemy, 7)) {
             c.text(at + " enemy name", (*e)[0], 2, 4, 0);
             c.text(at + " enemy role", (*e)[1], 3, 8, 0);
             const std::string gender = e->get_string(2);
@@ -143,6 +146,116 @@ TEST(XunyuanRevisionTables, HumanBattleStories) {
     EXPECT_EQ(two_node, 7u);
     EXPECT_EQ(second_node_fights, 4u);
     EXPECT_EQ(xunyuan_human_battle_stories::parse(raw).stories.size(), 27u);
+}
+
+TEST(XunyuanRevisionTables, AuthoredRevision) {
+    const Value raw = table("xunyuan_authored_revision.json");
+    const Dict t = raw.as_dict();
+    TableChecker c;
+    size_t texts = 0, nulls = 0, node_arrays = 0, battle_openings = 0;
+    const auto prose = [&](const std::string& at, const Value& v, int actors) {
+        ++texts;
+        c.text(at, v, 26, 73, actors, "。");
+    };
+    c.record("revisions", t.get("revisions"), 106, [&](auto at, auto id, const Value& v) {
+        if (!starts_with(id, "parallel_") && !starts_with(id, "white_")) c.fail(at, "id form");
+        if (const Array* row = c.list(at, v, 4))
+            for (const Value& text : *row) prose(at, text, fixture::SOME_ACTORS);
+    });
+    c.record("node_revisions", t.get("node_revisions"), 20, [&](auto at, auto, const Value& v) {
+        const Dict d = v.as_dict();
+        prose(at + " entry", d.get("entry"), fixture::ANY_ACTORS);
+        for (const auto& [node_id, value] : d) {
+            if (node_id == "entry") continue;
+            ++node_arrays;
+            const Array list = value.as_array();
+            if (list.size() != 4 && list.size() != 3) c.fail(at + " " + node_id, "array length");
+            if (node_id == "start" ? list.get_string(0) != "" : list.get_string(0).empty())
+                c.fail(at + " " + node_id, "the start has no situation, a later node has one");
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (i == 0 && list.get_string(0).empty()) continue;
+                if (list[i].is_null())
+                    ++nulls;
+                else
+                    prose(at + " " + node_id, list[i], fixture::ANY_ACTORS);
+            }
+        }
+    });
+    c.record("battle_revisions", t.get("battle_revisions"), 48, [&](auto at, auto, const Value& v) {
+        if (const Array* row = c.list(at, v, 4))
+            for (size_t i = 0; i < 4; ++i) {
+                if (i == 0 && row->get_string(0).empty()) continue;
+                if (i == 0) ++battle_openings;
+                prose(at, (*row)[i], fixture::SOME_ACTORS);
+            }
+    });
+    EXPECT_NO_FAULTS(c);
+    EXPECT_EQ(node_arrays, 34u);
+    EXPECT_EQ(nulls, 5u);
+    EXPECT_EQ(battle_openings, 5u);
+    EXPECT_EQ(texts, 703u);
+    // Five templates stand in both the node and the battle table; none of the plain one
+    // stands in another.
+    const auto parsed = xunyuan_authored_revision::parse(raw);
+    size_t both = 0;
+    for (const auto& [id, revision] : parsed.node_revisions.rows) {
+        if (parsed.battle_revisions.has(id)) ++both;
+        EXPECT_FALSE(parsed.revisions.has(id)) << id;
+    }
+    for (const auto& [id, revision] : parsed.battle_revisions.rows)
+        EXPECT_FALSE(parsed.revisions.has(id)) << id;
+    EXPECT_EQ(both, 5u);
+}
+
+TEST(XunyuanRevisionTables, EquipmentCopy) {
+    const Value raw = table("xunyuan_equipment_copy.json");
+    const Dict t = raw.as_dict();
+    // The slot kinds, their words and their two events.
+    const std::map<std::string, std::vector<std::string>> kinds = {
+        {"artifact", {"法器", "blue_artifact_embryo", "parallel_tideborn_copper_embryo"}},
+        {"martial_art", {"功法", "blue_martial_art_scroll", "parallel_reverse_meridian_manual"}},
+        {"armor", {"道基", "purple_old_armor_piece", "parallel_black_tortoise_armor"}},
+        {"crown", {"命魂", "purple_thunder_crown_pattern", "parallel_moon_laurel_crown"}},
+        {"heart_mirror",
+         {"道种", "gold_dream_well_heart_mirror", "parallel_clear_sea_heart_mirror"}},
+        {"talisman",
+         {"异火", "gold_wind_thunder_talisman", "parallel_mountain_suppressing_talisman"}},
+        {"boots", {"仙骨", "red_star_path_boots", "parallel_sun_chasing_cloud_boots"}},
+        {"accessory", {"灵源", "red_vientiane_accessory", "parallel_mountain_river_spirit_pearl"}}};
+    std::map<std::string, std::string> kind_of;
+    for (const auto& [kind, row] : kinds) kind_of[row[1]] = kind_of[row[2]] = kind;
+    TableChecker c;
+    c.record("stories", t.get("stories"), 16, [&](auto at, auto id, const Value& v) {
+        const Array* row = c.list(at, v, 7);
+        if (!row) return;
+        const std::string kind = row->get_string(0);
+        if (kind_of[id] != kind) c.fail(at, "slot kind");
+        if (kinds.count(kind) && row->get_string(1) != kinds.at(kind)[0]) c.fail(at, "slot word");
+        c.text(at + " title", (*row)[2], 5, 5, 0);
+        c.text(at + " opening", (*row)[3], 30, 60, 1, "。");
+        for (size_t tier = 4; tier < 7; ++tier)
+            if (const Array* pair = c.list(at + " tier", (*row)[tier], 2)) {
+                c.text(at + " label", (*pair)[0], 6, 7, 0);
+                c.text(at + " result", (*pair)[1], 20, 50, 1, "。");
+            }
+    });
+    c.record("repeat_openings", t.get("repeat_openings"), 16,
+             [&](auto at, auto id, const Value& v) {
+                 if (!kind_of.count(id)) c.fail(at, "not one of the sixteen");
+                 c.text(at, v, 25, 60, 1, "。");
+                 if (!starts_with(v.str(), ACTOR)) c.fail(at, "does not begin with the actor");
+             });
+    c.record("slot_states", t.get("slot_states"), 8, [&](auto at, auto kind, const Value& v) {
+        if (!kinds.count(kind)) c.fail(at, "slot kind");
+        const Dict d = v.as_dict();
+        if (d.size() != 6) c.fail(at, "six texts");
+        for (std::string_view key : xunyuan_equipment_copy::SLOT_STATE_KEYS) {
+            const bool actor = key == "first" || key == "minor_only" || key == "capped";
+            c.text(at + " " + std::string(key), d.get(key), 10, 40, actor ? 1 : 0, "。");
+        }
+    });
+    EXPECT_NO_FAULTS(c);
+    EXPECT_EQ(xunyuan_equipment_copy::parse(raw).stories.size(), 16u);
 }
 
 }  // namespace
