@@ -145,6 +145,14 @@ class HostBattle : public BattleHost {
     Dict finish_battle_choice(const Dict& person, const Dict& tpl, const Dict& choice,
                               const Dict& pending_result, bool won) override;
     std::string fixed_portrait_card_path(std::string_view gender, std::string_view seed) override;
+    // The encounter flow's dialogs and bookkeeping, when the encounter feature is registered.
+    void xunyuan_after_result(const Dict& person, const Dict& tpl, const Dict& choice,
+                              const Dict& result) override;
+    void open_xunyuan_template_dialog(const Dict& person, const Dict& tpl,
+                                      const std::string& node_id,
+                                      const Dict& previous_choice) override;
+    void open_xunyuan_result_dialog(const Dict& person, const Dict& tpl, const Dict& choice,
+                                    const Dict& result) override;
     // Empties the run, the pending battle and the expedition power cache.
     void reset();
 

@@ -16,6 +16,7 @@
 #include "shell/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
+#include "xunyuan/xunyuan_flow_service.h"
 #include "xunyuan/xunyuan_service.h"
 
 namespace veltmar {
@@ -160,6 +161,9 @@ Dict HostBattle::grant_pending_treasure_map_boss_rewards(const Dict& context, bo
 
 Dict HostBattle::finish_battle_choice(const Dict& person, const Dict& tpl, const Dict& choice,
                                       const Dict& pending_result, bool won) {
+    // The flow refuses a duel whose actor died meanwhile; without it the rules settle it.
+    if (auto* flow = host_.features.service<xunyuan::XunyuanFlowService>())
+        return flow->finish_battle_choice(person, tpl, choice, pending_result, won);
     if (auto* rules = host_.features.service<xunyuan::XunyuanService>())
         return rules->finish_battle_choice(person, tpl, choice, pending_result, won);
     return BattleHost::finish_battle_choice(person, tpl, choice, pending_result, won);
@@ -169,6 +173,25 @@ std::string HostBattle::fixed_portrait_card_path(std::string_view gender, std::s
     if (auto* rules = host_.features.service<xunyuan::XunyuanService>())
         return rules->fixed_portrait_card_path(gender, seed);
     return BattleHost::fixed_portrait_card_path(gender, seed);
+}
+
+void HostBattle::xunyuan_after_result(const Dict& person, const Dict& tpl, const Dict& choice,
+                                      const Dict& result) {
+    if (auto* flow = host_.features.service<xunyuan::XunyuanFlowService>())
+        flow->xunyuan_after_result(person, tpl, choice, result);
+}
+
+void HostBattle::open_xunyuan_template_dialog(const Dict& person, const Dict& tpl,
+                                              const std::string& node_id,
+                                              const Dict& previous_choice) {
+    if (auto* flow = host_.features.service<xunyuan::XunyuanFlowService>())
+        flow->open_xunyuan_template_dialog(person, tpl, node_id, previous_choice);
+}
+
+void HostBattle::open_xunyuan_result_dialog(const Dict& person, const Dict& tpl, const Dict& choice,
+                                            const Dict& result) {
+    if (auto* flow = host_.features.service<xunyuan::XunyuanFlowService>())
+        flow->open_xunyuan_result_dialog(person, tpl, choice, result);
 }
 
 void HostBattle::reset() {

@@ -19,6 +19,7 @@
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
+#include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar::breakthrough {
 
@@ -676,10 +677,24 @@ void BreakthroughScreens::on_batch_dialog_exit() {
 }
 
 void BreakthroughScreens::open_funds_supply_dialog() {
-    // The funds supply offer belongs to the encounter feature; until it exists the player
-    // is told plainly why nothing happened.
-    if (batch_dialog()) close_batch_dropdown();
+    // The funds supply offer belongs to the encounter feature; without it the player is
+    // told plainly why nothing happened.
+    if (auto* supply = game_.host().features.service<xunyuan::XunyuanFlowService>()) {
+        supply->open_funds_supply_dialog();
+        return;
+    }
+    close_batch_grade_dropdown();
     ui::open_notice_dialog(game_.dialogs(), shell::authored_text("breakthrough.funds_short"));
+}
+
+void BreakthroughScreens::close_batch_grade_dropdown() {
+    if (batch_dialog()) close_batch_dropdown();
+}
+
+void BreakthroughScreens::refresh_after_funds_supply() {
+    if (Control* dialog = breakthrough_dialog(); dialog && dialog->has_meta("funds_person"))
+        refresh_breakthrough_cost_and_confirm(dialog->get_meta("funds_person").as_dict());
+    if (batch_dialog()) populate_batch_breakthrough_dialog();
 }
 
 void BreakthroughScreens::refresh_after_breakthrough(const Dict& person, bool /*sync*/) {

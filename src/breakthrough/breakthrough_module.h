@@ -26,6 +26,10 @@ class BreakthroughFeedback {
     // The back request reached the result page.
     virtual void close_result_dialog() = 0;
     virtual void open_funds_supply_dialog() = 0;
+    // The funds supply opens over the batch dialog: its grade dropdown closes first.
+    virtual void close_batch_grade_dropdown() {}
+    // Spirit stones were supplied: the open dialogs' costs and confirm buttons follow.
+    virtual void refresh_after_funds_supply() {}
     // Resource bar, the person's role card, the batch shortcut.
     virtual void refresh_after_breakthrough(const Dict& person, bool sync_attributes) = 0;
     // The click flash centred on a button, also asked by other screens; `done` runs when it

@@ -84,6 +84,8 @@ class BreakthroughScreens : public BreakthroughFeedback {
 
     // ---- feedback of the rules
     void open_funds_supply_dialog() override;
+    void close_batch_grade_dropdown() override;
+    void refresh_after_funds_supply() override;
     void refresh_after_breakthrough(const Dict& person, bool sync_attributes) override;
 
     // The events played, in order (the screen tests read them).

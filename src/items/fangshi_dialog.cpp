@@ -32,8 +32,22 @@
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 #include "ui/window_layout_service.h"
+#include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar::items {
+
+namespace {
+
+// A purchase or upgrade short of spirit stones offers the rewarded-ad supply; a game
+// without it says so in a tip.
+void open_funds_supply_or_tip(shell::GameHost& game) {
+    if (auto* supply = game.host().features.service<xunyuan::XunyuanFlowService>())
+        supply->open_funds_supply_dialog();
+    else
+        game.show_small_tip("灵石不足", "#c4233e");
+}
+
+}  // namespace
 
 using ui::meta_flag;
 using ui::set_meta_flag;
@@ -724,7 +738,7 @@ void purchase_fangshi_item(shell::GameHost& game, int slot_index) {
     Host& host = game.host();
     std::string reason = market_slot_purchase_reason(host.roster.state, slot_index);
     if (reason == "funds_insufficient") {
-        game.show_small_tip("灵石不足", RED_TIP);
+        open_funds_supply_or_tip(game);
         return;
     }
     if (reason == "facility_already_owned") {
@@ -1134,7 +1148,7 @@ void upgrade_fangshi_market_confirmed(shell::GameHost& game, Control* popup) {
         std::string reason = result.get_string("reason");
         if (reason == "funds_insufficient") {
             game.dialogs().close_dialog_node(popup);
-            game.show_small_tip("灵石不足", RED_TIP);
+            open_funds_supply_or_tip(game);
         } else {
             game.show_small_tip(reason == "market_max_level" ? "坊市已满级" : "暂不能提升坊市",
                                 RED_TIP);

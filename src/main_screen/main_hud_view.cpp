@@ -362,6 +362,7 @@ void MainHudView::build_navigation() {
         if (node != "SectButton" && node != "XunyuanButton")
             show_feature_built(button, host.feature_opens(feature));
     }
+    host.sync_xunyuan_token_cost_label();
 
     // The shortcuts of the side columns that only the main view has.
     Control* parent = layout ? layout : root;

@@ -452,6 +452,7 @@ Node* MainScreen::ambient_particles() const {
 
 void MainScreen::refresh_resource_hud(bool refresh_combat_power) {
     if (MainHudView* h = hud()) h->refresh_resources(refresh_combat_power);
+    host_.sync_xunyuan_token_cost_label();
     if (dialog_depth() == 0 && !host_.xunyuan_animation_running() &&
         host_.view() != MainView::OTHER)
         refresh_main_upgrade_notices();

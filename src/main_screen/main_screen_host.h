@@ -82,6 +82,9 @@ class MainScreenHost : public ui::SettlementHost {
     // Whether some feature opens `id`; a control whose feature does not shows greyed.
     virtual bool feature_opens(const std::string& /*id*/) { return true; }
     virtual void play_xunyuan_sequence() {}
+    // Redraws the held and needed tokens on the encounter button (after the tabs are built
+    // and on every refresh of the resource bar).
+    virtual void sync_xunyuan_token_cost_label() {}
     // Shows the sect name edit; `done` receives a confirmed name.
     virtual void open_sect_name_edit(const std::string& /*current*/,
                                      std::function<void(const std::string&)> /*done*/) {}

@@ -37,6 +37,7 @@
 #include "ui/ui_sound_manager.h"
 #include "ui/ui_textures.h"
 #include "ui/window_layout_service.h"
+#include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar::shell {
 
@@ -725,6 +726,38 @@ void GameHost::open_character_dialog(const Dict& person) {
 void GameHost::close_breakthrough_result_dialog(Node* /*dialog*/) {
     if (auto* screens = host_->features.service<breakthrough::BreakthroughFeedback>())
         screens->close_result_dialog();
+}
+
+bool GameHost::xunyuan_animation_running() {
+    auto* flow = host_->features.service<xunyuan::XunyuanFlowService>();
+    return flow && flow->animation_running();
+}
+
+bool GameHost::xunyuan_entry_pause_active() {
+    auto* flow = host_->features.service<xunyuan::XunyuanFlowService>();
+    return flow && flow->entry_pause_active();
+}
+
+void GameHost::play_xunyuan_sequence() {
+    if (auto* flow = host_->features.service<xunyuan::XunyuanFlowService>())
+        flow->play_xunyuan_sequence();
+}
+
+void GameHost::sync_xunyuan_token_cost_label() {
+    if (auto* flow = host_->features.service<xunyuan::XunyuanFlowService>())
+        flow->sync_xunyuan_token_cost_label();
+}
+
+Control* GameHost::xunyuan_button() {
+    auto* flow = host_->features.service<xunyuan::XunyuanFlowService>();
+    return flow ? flow->xunyuan_button() : nullptr;
+}
+
+void GameHost::dismiss_xunyuan_result(Node* dialog) {
+    if (auto* flow = host_->features.service<xunyuan::XunyuanFlowService>())
+        flow->dismiss_xunyuan_result(dialog);
+    else
+        dialogs_->close_dialog_node(dialog);
 }
 
 void GameHost::open_feature(const std::string& id) {

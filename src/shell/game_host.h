@@ -270,6 +270,13 @@ class GameHost : public Control,
     void toggle_time_pause() override;
     bool feature_unlocked(const std::string& id) override { return feature_available(id); }
     bool recruit_transition_running() override;
+    // The encounter button's flow (the encounter feature's), neutral without it.
+    bool xunyuan_animation_running() override;
+    bool xunyuan_entry_pause_active() override;
+    void play_xunyuan_sequence() override;
+    void sync_xunyuan_token_cost_label() override;
+    Control* xunyuan_button() override;
+    void dismiss_xunyuan_result(Node* dialog) override;
     void open_feature(const std::string& id) override;
     bool feature_opens(const std::string& id) override { return game_features().opens(id); }
     void open_sect_name_edit(const std::string& current,

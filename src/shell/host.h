@@ -73,6 +73,8 @@ class HostSect : public sect::PeopleSectHost {
     bool feature_unlock_blocks_time() override;
     void mark_autosave_dirty() override;
     bool save_game() override;
+    // The encounter feature's rewarded-ad supply of spirit stones.
+    bool open_funds_supply_offer(std::function<void()> completion) override;
     void queue_annual_bulletin(int64_t stipend_paid) override;
     void refresh_resource_hud() override;
     void increment_task_metric(std::string_view name, int64_t amount) override;

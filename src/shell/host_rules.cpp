@@ -20,6 +20,7 @@
 #include "shell/game_state_rules.h"
 #include "shell/host.h"
 #include "tasks/task_service.h"
+#include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar {
 
@@ -97,6 +98,10 @@ std::string HostPeople::batch_breakthrough_selection(int64_t registry_no) {
 }
 
 void HostPeople::open_funds_supply_dialog() {
+    if (auto* supply = host_.features.service<xunyuan::XunyuanFlowService>()) {
+        supply->open_funds_supply_dialog();
+        return;
+    }
     if (auto* screens = host_.features.service<breakthrough::BreakthroughFeedback>())
         screens->open_funds_supply_dialog();
 }
@@ -158,6 +163,13 @@ void HostSect::queue_annual_bulletin(int64_t stipend_paid) {
     }
     main_screen::queue_annual_bulletin(host_.roster.state, stipend_paid,
                                        host_.pending_yearly_stipend_shortfall);
+}
+
+bool HostSect::open_funds_supply_offer(std::function<void()> completion) {
+    auto* supply = host_.features.service<xunyuan::XunyuanFlowService>();
+    if (!supply) return false;
+    supply->open_xunyuan_resource_ad_dialog("funds", std::move(completion));
+    return true;
 }
 
 void HostSect::refresh_resource_hud() {

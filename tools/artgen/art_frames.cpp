@@ -297,8 +297,6 @@ void add_frames(Pictures& out) {
         out.push_back(framed("UI控件/主界面/battle_power_frame.png", 180, 56, f));
         f.seed = 32;
         out.push_back(framed("UI控件/主界面/战力变动框.png", 268, 45, f));
-        f.seed = 33;
-        out.push_back(framed("UI控件/主界面/xunyuan_token_frame.png", 180, 56, f));
         f.seed = 34;
         out.push_back(framed("UI控件/主界面/task_frame.png", 420, 96, f));
     }

@@ -155,7 +155,9 @@ TEST_F(BreakthroughScreensTest, FundsOneShortDrawNoRollAndPlayNothing) {
     EXPECT_TRUE(screens().played_sounds.empty());
     EXPECT_EQ(host().rng.randi_range(0, 1 << 30), before) << "no roll was drawn";
     EXPECT_EQ(host().roster.state.get_int("funds"), cost - 1);
-    EXPECT_TRUE(session->visible_text_contains(shell::authored_text("breakthrough.funds_short")));
+    // The shortfall offers the funds supply.
+    EXPECT_TRUE(session->visible_text_contains("灵石不足"));
+    EXPECT_TRUE(session->visible_text_contains("领取补给"));
 }
 
 TEST_F(BreakthroughScreensTest, TwoQuickPressesStartOneSequence) {
@@ -281,7 +283,8 @@ TEST_F(BreakthroughScreensTest, BatchOverMixedPersonsListsTheReadyAndRefusesShor
     screens().confirm_batch_breakthrough();
     session->frames(3);
     EXPECT_FALSE(breakthrough_fields(host()).batch_pending) << "short of funds: nothing rolled";
-    EXPECT_TRUE(session->visible_text_contains(shell::authored_text("breakthrough.funds_short")));
+    EXPECT_TRUE(session->visible_text_contains("灵石不足"));
+    EXPECT_TRUE(session->visible_text_contains("领取补给"));
     session->back();
     session->frames(20);
 

@@ -117,6 +117,12 @@ TEST_F(FangshiScreenTest, RowsPricesAndPurchase) {
     tap(row(3, "PurchaseButton"));
     EXPECT_EQ(inventory_quantity(state(), "facility_herb_1"), 0);
     EXPECT_EQ(state().get_int("funds"), 10);
+    // The shortfall offers the funds supply over the market; back leaves it first.
+    EXPECT_TRUE(session->visible_text_contains("领取补给"));
+    session->back();
+    session->frames(20);
+    EXPECT_FALSE(session->visible_text_contains("领取补给"));
+    EXPECT_NE(dialog(), nullptr);
 
     // The back request closes the market as its close button does; no quit prompt opens.
     session->back();
