@@ -15,8 +15,10 @@ ART = "美术素材/UI控件/"
 
 
 def node(kind, name, pos, size, children=None, **props):
-    p = {"position": list(pos), "size": list(size)}
-    p.update(props)
+    # The place and size come last: a texture set first would size the node to itself.
+    p = dict(props)
+    p["position"] = list(pos)
+    p["size"] = list(size)
     n = {"type": kind, "name": name, "props": p}
     if children:
         n["children"] = children
@@ -32,8 +34,8 @@ def label(name, text, pos, size, font_size, color=INK, **props):
 
 
 def texture(name, path, pos, size, **props):
-    base = {"texture": path, "ignore_texture_size": True, "stretch_mode": "scale",
-            "mouse_filter": "ignore"}
+    base = {"ignore_texture_size": True, "stretch_mode": "scale", "mouse_filter": "ignore",
+            "texture": path}
     base.update(props)
     return node("TextureRect", name, pos, size, **base)
 
@@ -48,8 +50,8 @@ def picture_button(name, path, pos, size, caption=None, font_size=27, color=CREA
                                                "colors": {"font_color": color,
                                                           "font_outline_color": outline},
                                                "constants": {"outline_size": 3}}))
-    base = {"texture_normal": path, "texture_pressed": path, "texture_hover": path,
-            "ignore_texture_size": True, "stretch_mode": "scale"}
+    base = {"ignore_texture_size": True, "stretch_mode": "scale", "texture_normal": path,
+            "texture_pressed": path, "texture_hover": path}
     base.update(props)
     return node("TextureButton", name, pos, size, children, **base)
 
@@ -82,29 +84,29 @@ def settings_dialog():
               horizontal_alignment="center"),
         node("TextureRect", "SelectedCharacterSlot", (275, 664), (200, 200), [
             texture("CharacterPlus", ART + "寻缘设置/角色加号.png", (30, 30), (140, 140)),
-            node("TextureButton", "CharacterSelectButton", (0, 0), (200, 200),
-                 ignore_texture_size=True, stretch_mode="scale"),
-        ], texture=ART + "寻缘设置/角色框.png", ignore_texture_size=True, stretch_mode="scale",
+            node("Button", "CharacterSelectButton", (0, 0), (200, 200), flat=True),
+        ], ignore_texture_size=True, stretch_mode="scale", texture=ART + "寻缘设置/角色框.png",
             mouse_filter="pass"),
         picture_button("ClearCharacterButton", ART + "长通用按钮2.png", (290, 884), (170, 56),
                        "取消指定", 24),
         label("CostCaption", "每次寻缘消耗宗门令", (100, 962), (340, 56), 27),
-        texture("TokenIcon", ART + "主界面/token.png", (446, 968), (44, 44),
+        texture("TokenIcon", ART + "资源图标/宗门令.png", (446, 968), (44, 44),
                 stretch_mode="keep_aspect_centered"),
         label("TokenCostValue", "1", (500, 962), (150, 56), 32),
         picture_button("ConfirmButton", ART + "长通用按钮1.png", (264, 1040), (222, 70),
                        "保存设置", 28),
     ]
-    options = [picture_button("Option%d" % m, selector, (10, 12 + i * 52), (176, 48),
-                              "%d倍" % m, 24, INK, "#f6ecd4")
+    # Plain buttons: the dialog paints them in the settings' framed style.
+    options = [node("Button", "Option%d" % m, (10, 12 + i * 52), (176, 48), text="%d倍" % m,
+                    theme_overrides={"font_sizes": {"font_size": 24}})
                for i, m in enumerate([1, 2, 3, 5, 10])]
     content.append(node("TextureRect", "MultiplierList", (0, 0), (196, 284), [
         node("Control", "Options", (0, 0), (196, 284), options, mouse_filter="pass"),
-    ], texture=ART + "寻缘设置/倍率列表.png", ignore_texture_size=True, stretch_mode="scale",
+    ], ignore_texture_size=True, stretch_mode="scale", texture=ART + "寻缘设置/倍率列表.png",
         mouse_filter="stop", visible=False))
     return node("XunyuanSettingsDialog", "XunyuanSettingsDialog", (0, 0), (750, 1334), [
         frame((40, 82), (670, 1170)),
-        label("TitleLabel", "寻缘设置", (75, 100), (600, 64), 38, horizontal_alignment="center"),
+        label("TitleLabel", "寻缘设置", (75, 112), (600, 64), 38, horizontal_alignment="center"),
         node("Control", "Content", (0, 0), (750, 1334), content, mouse_filter="ignore"),
     ], mouse_filter="ignore")
 

@@ -41,6 +41,7 @@
 #include "ui/text_styling.h"
 #include "ui/widget_factory.h"
 #include "ui/window_layout_service.h"
+#include "xunyuan/xunyuan_roster_picker_service.h"
 
 namespace veltmar {
 
@@ -393,15 +394,22 @@ void GameChallenge::participate() {
             Dict{{"tournament", true}, {"name", title}, {"id", "tournament"}});
         return;
     }
+    // The entrant comes from the encounters' roster picker, on a level of its own (the
+    // confirmation takes the notice slot above it).
+    auto* pickers = game_.host().features.service<xunyuan::RosterPickerService>();
+    if (!pickers) return;
     GameChallenge* self = this;
-    Control* c = open_tournament_selector(
-        stack(), title, candidates(e.get_int("realm", 0)),
-        [self](const Dict& p) { return self->power(p); },
-        [self](int64_t no) { self->confirm_person(no); },
-        [self] {
-            if (Control* s = self->selector_.get()) self->stack().close_dialog_node(s);
-            self->open_invitation();
-        });
+    xunyuan::RosterPickerRequest request;
+    request.name = TOURNAMENT_SELECTOR;
+    request.title = "选择参赛弟子";
+    request.realm_filter = std::clamp<int64_t>(e.get_int("realm", 0), 0, 7);
+    request.notice_slot = false;
+    request.picked = [self](int64_t no) { self->confirm_person(no); };
+    request.closed = [self] {
+        if (Control* s = self->selector_.get()) self->stack().close_dialog_node(s);
+        self->open_invitation();
+    };
+    Control* c = pickers->open_roster_picker(std::move(request));
     if (c) selector_ = c->weak_ref<Control>();
 }
 

@@ -170,60 +170,6 @@ Control* open_tournament_invitation(ui::DialogStack& stack, const Dict& event,
     return raw;
 }
 
-Control* open_tournament_selector(ui::DialogStack& stack, const std::string& title,
-                                  const Array& candidates,
-                                  const std::function<int64_t(const Dict&)>& power,
-                                  std::function<void(int64_t)> chosen,
-                                  std::function<void()> close) {
-    auto made = paper_canvas(TOURNAMENT_SELECTOR, 180, 1000);
-    Control* c = made.get();
-    text_at(c, "TitleLabel", "选择参赛弟子", Rect2(75, 210, 600, 70), 40, "#3b2a14");
-    text_at(c, "Subtitle", title, Rect2(75, 275, 600, 44), 26, "#6a5436");
-    auto scroll = std::make_unique<ScrollContainer>();
-    scroll->set_name("Scroll");
-    scroll->set_rect(Rect2(60, 330, 630, 690));
-    auto list = std::make_unique<VBoxContainer>();
-    list->set_name("List");
-    list->add_theme_constant_override("separation", 12);
-    VBoxContainer* rows = list.get();
-    scroll->add_child(std::move(list));
-    c->add_child(std::move(scroll));
-    std::vector<std::pair<TextureButton*, int64_t>> buttons;
-    int index = 0;
-    for (const Value& v : candidates) {
-        Dict p = v.as_dict();
-        auto row = std::make_unique<TextureButton>();
-        row->set_name("Candidate" + std::to_string(++index));
-        row->set_custom_minimum_size({630, 92});
-        row->ignore_texture_size = true;
-        row->stretch_mode = StretchMode::Scale;
-        row->focus_mode = FocusMode::None;
-        row->set_texture_paths("美术素材/UI控件/通用/长信息框.png");
-        TextureButton* r = rows->add_child(std::move(row));
-        std::string name = p.get_string("name", "无名");
-        text_at(r, "NameLabel", p.get_string("member_post") + " " + name, Rect2(16, 0, 300, 92),
-                30);
-        text_at(r, "RealmLabel", p.get_string("jianghu_level"), Rect2(310, 0, 150, 92), 26,
-                "#6a5436");
-        text_at(r, "PowerLabel", "战力 " + NumberFormatter::compact(power(p)),
-                Rect2(440, 0, 170, 92), 26, "#7a4a18");
-        buttons.push_back({r, p.get_int("registry_no", -1)});
-    }
-    TextureButton* back = picture_button(c, "CloseButton", "美术素材/UI控件/关闭按钮.png",
-                                         Rect2(648, 196, 66, 66), "");
-    Control* raw = attach(stack, std::move(made));
-    if (!raw) return nullptr;
-    auto weak = raw->weak_ref<Control>();
-    for (auto [button, registry] : buttons)
-        button->pressed.connect_bound(raw->life_token(), [weak, chosen, registry = registry] {
-            if (weak.valid() && chosen) chosen(registry);
-        });
-    back->pressed.connect_bound(raw->life_token(), [weak, close] {
-        if (weak.valid() && close) close();
-    });
-    return raw;
-}
-
 ui::SecondaryPopup* open_tournament_choice(
     ui::DialogStack& stack, const char* name, const std::string& title, const std::string& text,
     const std::string& first_label, const std::string& second_label, std::function<void()> first,

@@ -1,7 +1,7 @@
 #pragma once
 
 // The tournament's popups: the invitation (title, illustration, reward frame, 参加 and the
-// close button), the solo entrant selector, and the secondary popups that confirm an
+// close button) and the secondary popups that confirm an
 // entrant, confirm a skip and offer the resume of an interrupted event. Each opens on its
 // own dialog level and closes through the dialog stack.
 
@@ -37,11 +37,6 @@ struct InvitationActions {
 Control* open_tournament_invitation(ui::DialogStack& stack, const Dict& event,
                                     const std::string& title, const Dict& rewards,
                                     InvitationActions actions);
-// One row per candidate (name, realm and 战力); `chosen` gets the registry number.
-Control* open_tournament_selector(ui::DialogStack& stack, const std::string& title,
-                                  const Array& candidates,
-                                  const std::function<int64_t(const Dict&)>& power,
-                                  std::function<void(int64_t)> chosen, std::function<void()> close);
 // A secondary popup with a text and two buttons; `first` and `second` run after it closes.
 // A `second_delay` keeps the second button disabled that long (seconds).
 ui::SecondaryPopup* open_tournament_choice(

@@ -239,11 +239,11 @@ class AlchemyDialog : public CaveWorldDialog {
 // The pill picker the treasury's pill detail opens: `item` is the pill's treasury entry.
 void choose_pill_consumer(shell::GameHost& game, const Dict& item, bool maximum = false);
 
-// A list of the sect's active people in a popup of the notice slot; `on_pick` gets the
-// chosen registry number. Used by the seats, the refinement pavilion and the pill consumer.
-ui::SecondaryPopup* open_person_picker(shell::GameHost& game,
-                                       const std::vector<std::string>& exclude,
-                                       std::function<void(const std::string&)> on_pick);
+// The encounters' roster picker in the notice slot; `on_pick` gets the chosen registry
+// number, the picker closed first. Used by the seats, the refinement pavilion and the pill
+// consumer. Null when the picker cannot open.
+Control* open_person_picker(shell::GameHost& game, const std::vector<std::string>& exclude,
+                            std::function<void(const std::string&)> on_pick);
 
 // ---- construction ------------------------------------------------------------------------
 // The host's slots of a code-built list's drag scrolling (the construction list's now).

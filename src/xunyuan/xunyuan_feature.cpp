@@ -56,6 +56,7 @@ const shell::GameFeature& xunyuan_game_feature() {
             auto& fields = game.host().features.fields<xunyuan::XunyuanFlowGameFields>();
             fields.flow = std::make_unique<xunyuan::XunyuanFlow>(game);
             game.host().features.provide<xunyuan::XunyuanFlowService>(*fields.flow);
+            game.host().features.provide<xunyuan::RosterPickerService>(*fields.flow);
         };
         f.reset_dialog_state = [](shell::GameHost& game) {
             game.host().features.fields<xunyuan::XunyuanGameFields>().opening_xunyuan_detail =

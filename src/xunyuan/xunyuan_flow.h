@@ -14,6 +14,7 @@
 #include "core/value.h"
 #include "engine/node.h"
 #include "xunyuan/xunyuan_flow_service.h"
+#include "xunyuan/xunyuan_roster_picker_service.h"
 
 namespace veltmar {
 class Control;
@@ -48,7 +49,7 @@ inline constexpr float FALLBACK_DIALOG_WIDTH = 668;
 inline constexpr float FALLBACK_DIALOG_HEIGHT = 1060;
 inline constexpr float CONTENT_X = 48, CONTENT_Y = 194, CONTENT_W = 572, CONTENT_H = 816;
 
-class XunyuanFlow : public XunyuanFlowService {
+class XunyuanFlow : public XunyuanFlowService, public RosterPickerService {
   public:
     explicit XunyuanFlow(shell::GameHost& game);
     ~XunyuanFlow() override;
@@ -91,6 +92,10 @@ class XunyuanFlow : public XunyuanFlowService {
     void confirm_ad_reward_received(const std::string& placement) override;
     void open_xunyuan_settings_dialog() override;
     void open_xunyuan_character_select_dialog() override;
+
+    // ---- RosterPickerService
+    Control* open_roster_picker(RosterPickerRequest request) override;
+    void close_roster_picker(Control* picker) override;
 
     // ---- the game's hooks
     // The root was rebuilt: the running flags, the blocker and the settings draft go.

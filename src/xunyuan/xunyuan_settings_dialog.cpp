@@ -101,9 +101,13 @@ void XunyuanSettingsDialog::setup() {
     wire("Content/ClearCharacterButton", [self] { self->clear_designation(); });
     wire("Content/ConfirmButton", [self] { self->confirmed.emit(self->draft_settings()); });
     wire("Content/CloseButton", [self] { self->close_requested.emit(); });
-    for (int64_t m : ALLOWED_MULTIPLIERS)
-        wire("Content/MultiplierList/Options/Option" + std::to_string(m),
-             [self, m] { self->choose_multiplier(m); });
+    for (int64_t m : ALLOWED_MULTIPLIERS) {
+        const std::string path = "Content/MultiplierList/Options/Option" + std::to_string(m);
+        if (auto* option = get_node_as<Button>(path);
+            option && !option->get_node(xunyuan_settings_paint::FRAME_NAME))
+            xunyuan_settings_paint::style_button(option, false);
+        wire(path, [self, m] { self->choose_multiplier(m); });
+    }
     if (Control* list = get_node_as<Control>("Content/MultiplierList")) list->hide();
     build_mode_tabs();
     refresh_all();

@@ -2,6 +2,7 @@
 // roster picker, their alternation in the notice slot, confirmation and closing.
 
 #include "engine/layout.h"
+#include "engine/widgets.h"
 #include "people/person_rules.h"
 #include "shell/game_host.h"
 #include "ui/button_feedback.h"
@@ -151,6 +152,47 @@ void XunyuanFlow::on_character_select_closed() {
     if (auto* d = dynamic_cast<XunyuanCharacterSelectDialog*>(stack.dialog(NOTICE_FIELD)))
         stack.close_dialog_node(d);
     open_settings_dialog_later();
+}
+
+// ---------------------------------------------------------------- the picker for others
+
+Control* XunyuanFlow::open_roster_picker(RosterPickerRequest request) {
+    ui::DialogStack& stack = game_.dialogs();
+    std::unique_ptr<XunyuanCharacterSelectDialog> picker =
+        instance_dialog<XunyuanCharacterSelectDialog>(game_, XUNYUAN_CHARACTER_SELECT_DIALOG_SCENE);
+    Control* root = stack.root_layer();
+    if (!picker || !root) return nullptr;
+    picker->set_name(request.name);
+    if (!request.title.empty())
+        if (auto* title = picker->get_node_as<Label>("TitleLabel")) title->set_text(request.title);
+    picker->configure(&game_, request.realm_filter, request.excluded);
+    if (request.picked)
+        picker->character_selected.connect([picked = request.picked](int64_t no) { picked(no); });
+    if (request.closed) picker->close_requested.connect([closed = request.closed] { closed(); });
+    Control* raw = picker.get();
+    if (request.notice_slot) {
+        if (Node* notice = stack.dialog(NOTICE_FIELD)) stack.close_dialog_node(notice);
+        show_in_notice_slot(game_, std::move(picker));
+        return raw;
+    }
+    stack.begin_dialog_pause();
+    if (!raw->theme) raw->theme = game_.game_theme();
+    raw->set_z_index(stack.dialog_layer_for_current_pause());
+    root->add_child(std::move(picker));
+    ui::prepare_buttons_in_tree(raw);
+    ui::play_popup_reveal(raw);
+    // Its own level: the back request closes it as its close button would.
+    std::shared_ptr<LifeToken> life = life_;
+    WeakRef<Control> weak = raw->weak_ref<Control>();
+    stack.set_back_action(raw, [weak] {
+        if (auto* p = dynamic_cast<XunyuanCharacterSelectDialog*>(weak.get()))
+            p->close_requested.emit();
+    });
+    return raw;
+}
+
+void XunyuanFlow::close_roster_picker(Control* picker) {
+    if (picker) game_.dialogs().close_dialog_node(picker);
 }
 
 }  // namespace veltmar::xunyuan

@@ -56,11 +56,6 @@ void add_xunyuan_settings(Pictures& out) {
         // ornaments inside the corners.
         Svg s(400, 400);
         s.add(paper_plate(s, 400, 400, 9, 24, 22, 48, ink::GOLD, 401, "w"));
-        // A jade seal under the title's place, kept inside the top margin.
-        s.add(
-            fmt("<path d=\"M150,40 h100\" stroke=\"%s\" stroke-width=\"2\" "
-                "stroke-linecap=\"round\" opacity=\"0.6\"/>",
-                ink::GOLD_DEEP));
         out.push_back({"UI控件/寻缘设置/弹窗框.png", 400, 400, s.str()});
     }
     {

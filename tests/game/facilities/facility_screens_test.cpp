@@ -19,6 +19,7 @@
 #include "treasury/treasury_dialog.h"
 #include "ui/secondary_popup.h"
 #include "ui/ui_effects.h"
+#include "xunyuan/xunyuan_character_select_rules.h"
 
 namespace veltmar::game_test {
 namespace {
@@ -232,7 +233,7 @@ TEST_F(FacilityScreensTest, ThePillConsumerTakesOneOrAllAndShowsARefusal) {
     game().open_feature("pill_consumer", Dict{{"pill_kind", 1}, {"tier", 1}, {"maximum", true}});
     session->frames(10);
     ASSERT_NE(game().dialogs().dialog("notice_dialog"), nullptr);
-    tapped("Person2");
+    tapped("Character_002");
     EXPECT_EQ(treasury->find_child(card), nullptr) << "the open treasury is redrawn";
     EXPECT_EQ(game().dialogs().dialog("notice_dialog"), nullptr) << "the picker closes";
     EXPECT_TRUE(tip_shown("林青服用3瓶" + pill(1, 1).name));
@@ -244,7 +245,7 @@ TEST_F(FacilityScreensTest, ThePillConsumerTakesOneOrAllAndShowsARefusal) {
     ASSERT_FALSE(life.empty());
     choose_pill_consumer(game(), life, false);
     session->frames(10);
-    tapped("Person" + registry_text(host().roster.leader));
+    tapped(xunyuan::picker::card_name(host().roster.leader.get_int("registry_no")));
     EXPECT_TRUE(tip_shown("掌门无需服用延寿丹"));
     EXPECT_EQ(pill_count(host().roster.state, 7, 1), 1);
     EXPECT_EQ(game().dialogs().dialog("notice_dialog"), nullptr);
