@@ -34,8 +34,9 @@
 #include "xunyuan/xunyuan_equipment_rules.h"
 #include "xunyuan/xunyuan_flow.h"
 #include "xunyuan/xunyuan_flow_module.h"
-#include "xunyuan/xunyuan_popup_seam.h"
+#include "xunyuan/xunyuan_popup_service.h"
 #include "xunyuan/xunyuan_roll_rules.h"
+#include "xunyuan/xunyuan_settings_rules.h"
 #include "xunyuan_catalog/xunyuan_catalog_rules.h"
 
 namespace veltmar::xunyuan {
@@ -73,8 +74,8 @@ std::string actor_name(const Dict& person) {
     return name.empty() ? "门人" : name;
 }
 
-XunyuanTemplateDialogView* view_of(Control* dialog) {
-    return dynamic_cast<XunyuanTemplateDialogView*>(dialog);
+XunyuanTemplatePopup* view_of(Control* dialog) {
+    return dynamic_cast<XunyuanTemplatePopup*>(dialog);
 }
 
 bool route_without_duel(const Dict& choice) {
@@ -282,7 +283,7 @@ void XunyuanFlow::populate_xunyuan_template_dialog(const Dict& person, const Dic
     if (!dialog) return;
     set_meta_flag(dialog, CHOICE_LOCKED_META, true);
     if (auto* view = view_of(dialog)) {
-        view->setup_choice(*this, person, tpl, node_id, previous_choice);
+        view->setup_choice(this, person, tpl, node_id, previous_choice);
         fit_xunyuan_dialog_to_screen(dialog);
         return;
     }
@@ -306,7 +307,7 @@ void XunyuanFlow::populate_xunyuan_result_dialog(const Dict& person, const Dict&
     set_meta_flag(dialog, CHOICE_LOCKED_META, pending);
     dialog->set_meta(RESULT_DATA_META, Value(result.duplicate(true)));
     if (auto* view = view_of(dialog)) {
-        view->setup_result(*this, person, tpl, choice, result);
+        view->setup_result(this, person, tpl, choice, result);
         fit_xunyuan_dialog_to_screen(dialog);
         return;
     }
@@ -500,6 +501,28 @@ void XunyuanFlow::build_fallback_result_page(const Dict& person, const Dict& tpl
     content->add_child(std::move(take));
 }
 
+// ---------------------------------------------------------------- the popup's calls back
+
+bool XunyuanFlow::choice_visible(const Dict& person, const Dict& tpl, const Dict& choice) {
+    return xunyuan_choice_visible(person, tpl, choice);
+}
+
+std::string XunyuanFlow::choice_cost_text(const Dict& person, const Dict& tpl, const Dict& choice) {
+    return xunyuan_choice_cost_text(person, tpl, choice);
+}
+
+void XunyuanFlow::request_choice(Dict person, const Dict& tpl, const Dict& choice) {
+    request_xunyuan_choice(person, tpl, choice);
+}
+
+void XunyuanFlow::resolve_item_decision(Dict person, Dict result, int index, bool replace) {
+    resolve_xunyuan_item_decision(person, result, index, replace);
+}
+
+int XunyuanFlow::attribute_reward_multiplier() {
+    return static_cast<int>(xunyuan_setting_multiplier(flow(), ATTRIBUTE_MULTIPLIER_KEY));
+}
+
 // ---------------------------------------------------------------- host questions
 
 Dict XunyuanFlow::converted_choice(const Dict& tpl, const Dict& choice) {
@@ -521,12 +544,12 @@ std::string XunyuanFlow::xunyuan_choice_unavailable_reason(const Dict& person, c
 }
 
 bool XunyuanFlow::xunyuan_choice_visible(const Dict& person, const Dict& tpl, const Dict& choice) {
-    return choice_visible(rules(), rules().state(), person, tpl, choice);
+    return xunyuan::choice_visible(rules(), rules().state(), person, tpl, choice);
 }
 
 std::string XunyuanFlow::xunyuan_choice_cost_text(const Dict& person, const Dict& tpl,
                                                   const Dict& choice) {
-    return choice_cost_text(rules(), person, tpl, priced_view(choice));
+    return xunyuan::choice_cost_text(rules(), person, tpl, priced_view(choice));
 }
 
 bool XunyuanFlow::actor_present(const Dict& person) {

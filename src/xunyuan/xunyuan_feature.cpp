@@ -44,7 +44,7 @@ const shell::GameFeature& xunyuan_game_feature() {
              }},
             // The rewarded-ad supply of a resource; {"resource": "funds" | "recruit_jade" |
             // "aptitude_jade"}.
-            {"xunyuan_resource_supply",
+            {shell::FUNDS_SUPPLY_FEATURE,
              [](shell::GameHost& game, const Dict& args) {
                  if (auto* flow = flow_of(game))
                      flow->open_xunyuan_resource_ad_dialog(args.get_string("resource", "funds"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/coroutine.h"
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
 #include "main_screen/main_screen.h"
@@ -22,7 +23,7 @@
 #include "xunyuan/xunyuan_flow_module.h"
 #include "xunyuan/xunyuan_module.h"
 #include "xunyuan/xunyuan_pity_rules.h"
-#include "xunyuan/xunyuan_popup_seam.h"
+#include "xunyuan/xunyuan_popup_service.h"
 #include "xunyuan/xunyuan_settings_rules.h"
 
 namespace veltmar::xunyuan {
@@ -37,12 +38,12 @@ namespace {
 constexpr Rect2 TOKEN_FRAME_RECT{17, 160, 121, 36};
 constexpr Rect2 TOKEN_LABEL_RECT{17, 161, TOKEN_LABEL_WIDTH, TOKEN_LABEL_HEIGHT};
 
-XunyuanButtonEffectView* effect_view(Node* node) {
-    if (!is_live(node)) return nullptr;
-    if (auto* view = dynamic_cast<XunyuanButtonEffectView*>(node)) return view;
-    for (const auto& child : node->children())
-        if (auto* view = dynamic_cast<XunyuanButtonEffectView*>(child.get())) return view;
-    return nullptr;
+// The flight, then the rest of the sequence (also when the effect went meanwhile).
+Task<void> fly_then(XunyuanButtonEffectControl* effect, Vector2 target,
+                    std::function<void(double)> focus, Control* parent,
+                    std::function<void()> done) {
+    co_await effect->play_to_target(target, std::move(focus), parent);
+    if (done) done();
 }
 
 }  // namespace
@@ -222,11 +223,8 @@ void XunyuanFlow::animate_xunyuan_to_person(const Dict& person, int rarity,
                                             std::function<void()> done) {
     main_screen::MainScreen& screen = game_.main_screen();
     const Vector2 target = xunyuan_target_map_point(person);
-    Node* effect_node = screen.main_screen_node("BottomTabs/XunyuanButtonEffect");
-    if (!is_live(effect_node))
-        if (Control* root = game_.dialogs().root_layer())
-            effect_node = root->get_node("XunyuanButtonEffect");
-    XunyuanButtonEffectView* effect = effect_view(effect_node);
+    auto* popups = game_.host().features.service<XunyuanPopupService>();
+    XunyuanButtonEffectControl* effect = popups ? popups->button_effect() : nullptr;
     if (!effect) {
         // No flight to watch: the map jumps to the actor at the current zoom.
         screen.focus_map_point(target);
@@ -242,15 +240,16 @@ void XunyuanFlow::animate_xunyuan_to_person(const Dict& person, int rarity,
     const Rect2 scene = ui::responsive_game_layout::main_scene_rect(screen.main_screen());
     main_screen::MainScreen* s = &screen;
     std::shared_ptr<LifeToken> life = life_;
-    effect->play_to_target(
-        scene.center(),
-        [s, life, start_zoom, start_offset, end_zoom, end_offset](double progress) {
-            if (!life->alive()) return;
-            const double t = std::clamp(progress, 0.0, 1.0);
-            s->set_map_zoom(start_zoom + (end_zoom - start_zoom) * t);
-            s->set_map_offset(start_offset + (end_offset - start_offset) * static_cast<float>(t));
-        },
-        game_.dialogs().root_layer(), std::move(done));
+    spawn(&game_, fly_then(
+                      effect, scene.center(),
+                      [s, life, start_zoom, start_offset, end_zoom, end_offset](double progress) {
+                          if (!life->alive()) return;
+                          const double t = std::clamp(progress, 0.0, 1.0);
+                          s->set_map_zoom(start_zoom + (end_zoom - start_zoom) * t);
+                          s->set_map_offset(start_offset +
+                                            (end_offset - start_offset) * static_cast<float>(t));
+                      },
+                      game_.dialogs().root_layer(), std::move(done)));
 }
 
 // ---------------------------------------------------------------- the game's hooks

@@ -14,6 +14,7 @@
 #include "core/value.h"
 #include "engine/node.h"
 #include "xunyuan/xunyuan_flow_service.h"
+#include "xunyuan/xunyuan_popup_service.h"
 #include "xunyuan/xunyuan_roster_picker_service.h"
 
 namespace veltmar {
@@ -49,7 +50,7 @@ inline constexpr float FALLBACK_DIALOG_WIDTH = 668;
 inline constexpr float FALLBACK_DIALOG_HEIGHT = 1060;
 inline constexpr float CONTENT_X = 48, CONTENT_Y = 194, CONTENT_W = 572, CONTENT_H = 816;
 
-class XunyuanFlow : public XunyuanFlowService, public RosterPickerService {
+class XunyuanFlow : public XunyuanFlowService, public RosterPickerService, public XunyuanPopupHost {
   public:
     explicit XunyuanFlow(shell::GameHost& game);
     ~XunyuanFlow() override;
@@ -92,6 +93,13 @@ class XunyuanFlow : public XunyuanFlowService, public RosterPickerService {
     void confirm_ad_reward_received(const std::string& placement) override;
     void open_xunyuan_settings_dialog() override;
     void open_xunyuan_character_select_dialog() override;
+
+    // ---- XunyuanPopupHost: the encounter popup's calls back
+    bool choice_visible(const Dict& person, const Dict& tpl, const Dict& choice) override;
+    std::string choice_cost_text(const Dict& person, const Dict& tpl, const Dict& choice) override;
+    void request_choice(Dict person, const Dict& tpl, const Dict& choice) override;
+    void resolve_item_decision(Dict person, Dict result, int index, bool replace) override;
+    int attribute_reward_multiplier() override;
 
     // ---- RosterPickerService
     Control* open_roster_picker(RosterPickerRequest request) override;

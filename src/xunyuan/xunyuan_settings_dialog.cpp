@@ -11,6 +11,7 @@
 #include "shell/game_host.h"
 #include "ui/role_card_scene.h"
 #include "ui/widget_factory.h"
+#include "xunyuan/xunyuan_auto_panel_service.h"
 #include "xunyuan/xunyuan_settings_paint.h"
 #include "xunyuan/xunyuan_settings_rules.h"
 
@@ -123,9 +124,9 @@ void XunyuanSettingsDialog::setup() {
 
 void XunyuanSettingsDialog::build_mode_tabs() {
     Control* content = get_node_as<Control>("Content");
-    auto* factory = host_ ? host_->host().features.service<XunyuanAutoPanelFactory>() : nullptr;
-    std::unique_ptr<Control> panel = factory ? factory->make_auto_panel() : nullptr;
-    auto* view = dynamic_cast<XunyuanAutoPanelView*>(panel.get());
+    auto* factory = host_ ? host_->host().features.service<AutoEncounterPanelFactory>() : nullptr;
+    std::unique_ptr<Control> panel = factory ? factory->make_auto_encounter_panel(*host_) : nullptr;
+    auto* view = dynamic_cast<AutoEncounterPanel*>(panel.get());
     // Without the automatic panel the manual page stands alone.
     if (!content || !view) return;
     for (const auto& child : content->children()) {
@@ -154,9 +155,8 @@ void XunyuanSettingsDialog::build_mode_tabs() {
     }
     content->add_child(std::move(tabs));
 
-    view->set_host(host_);
-    view->journal_view_changed().connect_bound(
-        life_token(), [self](bool journal) { self->layout_page(journal); });
+    view->journal_view_changed.connect_bound(life_token(),
+                                             [self](bool journal) { self->layout_page(journal); });
     panel->set_name("AutoXunyuanPanel");
     panel->set_rect({65, 246, 620, 946});
     panel->hide();
@@ -190,7 +190,7 @@ void XunyuanSettingsDialog::select_mode(bool automatic) {
     close_multiplier_list();
     Control* panel = panel_.get();
     if (panel) panel->set_visible(automatic);
-    auto* view = dynamic_cast<XunyuanAutoPanelView*>(panel);
+    auto* view = dynamic_cast<AutoEncounterPanel*>(panel);
     layout_page(automatic && view && view->journal_mode());
     if (automatic) {
         if (view) view->refresh();

@@ -29,25 +29,6 @@ inline constexpr float MANUAL_TAB_SHIFT = 70;
 inline constexpr float SELECTED_CHARACTER_PREVIEW_SCALE = 1.18f;
 inline constexpr const char* CLOSE_BUTTON_ART = "美术素材/UI控件/关闭按钮.png";
 
-// What the dialog needs of the automatic encounters' panel (a Control that implements this).
-class XunyuanAutoPanelView {
-  public:
-    virtual ~XunyuanAutoPanelView() = default;
-    virtual void set_host(shell::GameHost* host) = 0;
-    // Raised on every refresh of the panel's own: whether its journal view is open.
-    virtual Signal<bool>& journal_view_changed() = 0;
-    virtual bool journal_mode() const = 0;
-    virtual void refresh() = 0;
-};
-
-// Offered by the automatic encounters' feature.
-class XunyuanAutoPanelFactory {
-  public:
-    virtual ~XunyuanAutoPanelFactory() = default;
-    // A fresh panel (a Control that is also a XunyuanAutoPanelView), or null.
-    virtual std::unique_ptr<Control> make_auto_panel() = 0;
-};
-
 class XunyuanSettingsDialog : public Control {
     VELTMAR_NODE_CLASS(XunyuanSettingsDialog)
     XunyuanSettingsDialog();

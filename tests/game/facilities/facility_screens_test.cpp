@@ -101,7 +101,8 @@ TEST_F(FacilityScreensTest, AnUpgradeRefreshesEveryCardsAffordability) {
     EXPECT_EQ(host().roster.state.get_int("funds"), funds);
     // It says so in its own words, not in the breakthrough's.
     session->frames(5);
-    EXPECT_TRUE(session->visible_text_contains(shell::authored_text("funds_short.construction")));
+    // The shortfall offers the funds supply.
+    EXPECT_TRUE(session->visible_text_contains("领取补给"));
     EXPECT_FALSE(session->visible_text_contains("无法突破"));
 }
 

@@ -204,7 +204,8 @@ TEST_F(TreasuryScreenTest, TabsAndScrolling) {
     tap("InventoryUpgradeDialog/ContentRoot/ConfirmButton");
     session->wait(0.5);
     EXPECT_EQ(state().get_int("inventory_unlocked_pages"), 1);
-    EXPECT_TRUE(session->visible_text_contains(shell::authored_text("funds_short.treasury_page")));
+    // The shortfall offers the funds supply.
+    EXPECT_TRUE(session->visible_text_contains("领取补给"));
     EXPECT_FALSE(session->visible_text_contains("无法突破"));
     game().dialogs().close_dialog_node(game().dialogs().dialog("notice_dialog"));
     session->frames(3);
@@ -630,7 +631,8 @@ TEST_F(TreasuryScreenTest, MarketDetailAndBundleSave) {
     // Too few spirit stones: the purchase's own words over the popup, nothing bought.
     state().set("funds", 0);
     tap("ItemDetailDialog/ContentRoot/ActionButton");
-    EXPECT_TRUE(session->visible_text_contains(shell::authored_text("funds_short.purchase")));
+    // The shortfall offers the funds supply.
+    EXPECT_TRUE(session->visible_text_contains("领取补给"));
     EXPECT_NE(detail(), nullptr);
     game().dialogs().close_dialog_node(game().dialogs().dialog("notice_dialog"));
     state().set("funds", 1000000);
