@@ -248,6 +248,10 @@ void AccountGate::decline_privacy() {
 
 void AccountGate::open_link(const std::string& key) {
     if (key != "policy_url" && key != "terms_url") return;
+    if (key == "policy_url" && !w_.bundled_text.empty() && w_.show_policy_text) {
+        w_.show_policy_text(w_.bundled_text);
+        return;
+    }
     std::string url = config_.get_string("privacy", key);
     if (!url.empty() && w_.open_url) w_.open_url(url);
 }

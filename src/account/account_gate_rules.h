@@ -57,6 +57,8 @@ struct GateWorld {
     std::function<void()> destroy_main_screen;
     std::function<void()> quit;
     std::function<void(const std::string&)> open_url;
+    // A test build's bundled policy, shown in the game's own viewer instead of the browser.
+    std::function<void(const std::string& text)> show_policy_text;
     // Moves the device's older single save to an account's path: read under its own path,
     // written sealed under the new one and read back. False leaves the old file as it was.
     std::function<bool(const std::string& from, const std::string& to)> move_legacy_save;

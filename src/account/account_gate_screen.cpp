@@ -15,6 +15,7 @@
 #include "shell/authenticated_save.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
+#include "ui/node_util.h"
 #include "ui/ui_textures.h"
 #include "ui/window_layout_service.h"
 
@@ -144,6 +145,14 @@ AccountGateService::AccountGateService(shell::BootWorld world) : world_(std::mov
     w.quit = [this] {
         if (world_.quit) world_.quit();
     };
+    // A Taku test build carries its full policy: it is read here and shown in a viewer.
+    platform::ConfigFile packaged;
+    load_packaged_config(packaged);
+    w.bundled_text = load_bundled_text(packaged, [] {
+        platform::ReadResult r = platform::read_packaged_text(TAKU_TEST_TEXT_PATH);
+        return r.ok() ? r.bytes : std::string();
+    });
+    w.show_policy_text = [this](const std::string& text) { open_policy_viewer(text); };
     w.open_url = [this](const std::string& url) {
         opened_urls_.push_back(url);
         if (platform::is_headless() || !SDL_WasInit(SDL_INIT_VIDEO) ||
@@ -227,6 +236,42 @@ void AccountGateService::on_notice_link(const std::string& url) {
 }
 
 // ---------------------------------------------------------------- the overlay
+
+// The bundled full policy of a test build, as plain text at 22 in a window over the
+// overlay; it works while the game is paused, and its button or a second open closes it.
+void AccountGateService::open_policy_viewer(const std::string& text) {
+    CanvasLayer* layer = layer_.get();
+    auto* root = layer ? layer->get_node_as<Control>("GateRoot") : nullptr;
+    if (!root) return;
+    if (Node* old = root->get_node(POLICY_VIEWER_NAME)) ui::detach_and_free_deferred(old);
+    Vector2 view{DESIGN_W, DESIGN_H};
+    if (ui::WindowLayoutService* layout = ui::WindowLayoutService::of(get_tree()))
+        view = layout->safe_design_rect().size;
+    const Vector2 size{std::min(660.0f, view.x - 32), std::min(1000.0f, view.y - 64)};
+    auto* window = root->create_named<Panel>(POLICY_VIEWER_NAME);
+    window->add_theme_stylebox_override(
+        "panel", StyleBox::make_flat(Color::from_html("#f7efdc"), 18, 2,
+                                     Color::from_html("#c99a3c", Color(1, 1, 1, 1))));
+    window->set_rect({(Vector2{DESIGN_W, DESIGN_H} - size) * 0.5f, size});
+    window->set_z_index(10);
+    Label* title = add_label(window, "TitleLabel", 28, Color::from_html("#3b2a14"));
+    title->set_text(TAKU_TEST_POLICY_TITLE);
+    title->set_rect({{16, 14}, {size.x - 32, 44}});
+    auto* scroll = window->create_named<ScrollContainer>("TextScroll");
+    scroll->set_rect({{20, 70}, {size.x - 40, size.y - 160}});
+    Label* body = add_label(scroll, "PolicyText", 22, Color::from_html("#2b2016"));
+    body->set_wrap(WrapMode::Any);
+    body->horizontal_alignment = HAlign::Left;
+    body->set_custom_minimum_size({size.x - 56, 0});
+    body->set_text(text);
+    Button* close = add_button(window, "CloseButton", "关闭", 28, Color::from_html("#1f8f88"),
+                               Color::from_html("#ffffff"));
+    close->set_rect({{(size.x - 200) / 2, size.y - 76}, {200, 60}});
+    WeakRef<Panel> weak = window->weak_ref<Panel>();
+    close->pressed.connect_bound(close->life_token(), [weak] {
+        if (Panel* w = weak.get()) ui::detach_and_free_deferred(w);
+    });
+}
 
 void AccountGateService::build_overlay() {
     ui::WindowLayoutService* layout = ui::WindowLayoutService::of(get_tree());

@@ -28,6 +28,7 @@ namespace veltmar::account {
 inline constexpr const char* GATE_SERVICE_NAME = "TapTapComplianceService";
 inline constexpr const char* GATE_LAYER_NAME = "AccountGateLayer";
 inline constexpr int GATE_LAYER = 100;
+inline constexpr const char* POLICY_VIEWER_NAME = "PolicyTextViewer";
 
 // Keeps the model of the pause (the rules' scene tree) and the real tree together: the
 // current scene is given an id, and the model's pause and update flags are applied.
@@ -61,6 +62,8 @@ class AccountGateService : public Node {
 
     // Redraws the overlay from the gate's view (also done every frame).
     void refresh_overlay();
+    // A test build's bundled full policy in a window over the overlay (its link's target).
+    void open_policy_viewer(const std::string& text);
 
   protected:
     void on_enter_tree() override;

@@ -93,6 +93,10 @@ std::shared_ptr<AccountRuntime> make_account_runtime(bool android, const std::st
                                          config.get_string("ads", "provider") == "taku");
     AdServiceWorld w;
     w.config = config;
+    w.bundled_text = load_bundled_text(config, [] {
+        platform::ReadResult r = platform::read_packaged_text(TAKU_TEST_TEXT_PATH);
+        return r.ok() ? r.bytes : std::string();
+    });
     w.plugins = &rt->plugins;
     w.android = true;  // the simulated plug-ins answer on every platform
     w.consent_required = android;

@@ -84,6 +84,12 @@ std::string validate_bundled_text(const platform::ConfigFile& config, bool test_
     return text;
 }
 
+std::string load_bundled_text(const platform::ConfigFile& config,
+                              const std::function<std::string()>& read) {
+    if (!config.get_bool("build", TAKU_LOCAL_TEST_FLAG) || !read) return {};
+    return validate_bundled_text(config, true, read());
+}
+
 bool ad_disclosure_ready(const platform::ConfigFile& config, const std::string& bundled_text) {
     return config.get_bool("ads", "privacy_published") || !bundled_text.empty();
 }

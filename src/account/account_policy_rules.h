@@ -4,6 +4,7 @@
 // policy links, the compliance answers, the per-account save path, whether a stored
 // consent is still current, and whether the ad SDK's privacy disclosure is ready.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ inline constexpr std::string_view LEGACY_SAVE_FILE = "autosave.dat";
 inline constexpr std::string_view CONFIG_PATH = "config/taptap.cfg";
 inline constexpr std::string_view TAKU_TEST_VERSION = "9-taku-test-20261011";
 inline constexpr std::string_view TAKU_TEST_TEXT_PATH = "config/taku_test_privacy.txt";
+// The packaged setting that marks a Taku test build ([build] taku_local_test=true).
+inline constexpr const char* TAKU_LOCAL_TEST_FLAG = "taku_local_test";
+// The viewer of the bundled full policy.
+inline constexpr const char* TAKU_TEST_POLICY_TITLE = "Taku 测试版完整隐私政策";
 // The one default of `ads`/`privacy_version` where consent is written, checked and the
 // ads are tested: with the key absent a consent stays current from one start to the next.
 inline constexpr std::string_view AD_PRIVACY_VERSION_DEFAULT = "4";
@@ -36,6 +41,11 @@ std::string account_save_path(const std::string& user_folder, const std::string&
 
 // The ad disclosure: published, or a valid packaged test text.
 bool ad_disclosure_ready(const platform::ConfigFile& config, const std::string& bundled_text);
+// The test build's full policy text: empty unless the build carries the test flag and
+// `read` (the packaged file at TAKU_TEST_TEXT_PATH; empty when missing) gives a text that
+// `validate_bundled_text` accepts with test export on.
+std::string load_bundled_text(const platform::ConfigFile& config,
+                              const std::function<std::string()>& read);
 // The text when the test build's text is valid, else empty.
 std::string validate_bundled_text(const platform::ConfigFile& config, bool test_export,
                                   const std::string& text);

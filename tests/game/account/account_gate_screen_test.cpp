@@ -130,6 +130,25 @@ TEST_F(GateScreenTest, FirstStartAsksConsentThenLogsInAndLoadsTheAccountsGame) {
     EXPECT_EQ(session->game().host().screen_mode, ScreenMode::NAME_SECT);
 }
 
+// A test build's bundled policy opens in the game's own viewer over the prompt, readable
+// while the game is paused, and its button closes it.
+TEST_F(GateScreenTest, TheBundledPolicyViewerShowsAndCloses) {
+    boot();
+    std::string text;
+    for (int i = 0; i < 80; ++i)
+        text += "Taku 聚合广告及穿山甲、优量汇、快手联盟、酷盈的数据说明。\n";
+    service().open_policy_viewer(text);
+    session->frames(3);
+    ASSERT_NE(gate_node(POLICY_VIEWER_NAME), nullptr);
+    EXPECT_TRUE(session->visible_text_contains("Taku 测试版完整隐私政策"));
+    EXPECT_TRUE(session->visible_text_contains("穿山甲"));
+    capture("gate_policy_viewer.png");
+    tap_text("关闭");
+    session->frames(3);
+    EXPECT_EQ(gate_node(POLICY_VIEWER_NAME), nullptr);
+    EXPECT_TRUE(gate_node("PrivacyPrompt")->is_visible_in_tree());
+}
+
 TEST_F(GateScreenTest, DecliningQuitsAndWritesNothing) {
     boot();
     tap_text("不同意");

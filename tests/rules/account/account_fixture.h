@@ -56,6 +56,8 @@ struct Phone {
     int saves = 0;
     bool quit = false;
     std::vector<std::string> moved;
+    std::string bundled_text;  // a test build's full policy
+    std::vector<std::string> opened_urls, shown_policies;
     std::unique_ptr<RewardedAdService> ads;
     std::unique_ptr<AccountGate> gate;
 
@@ -122,6 +124,9 @@ struct Phone {
             tree.current_is_main = false;
         };
         gw.quit = [this] { quit = true; };
+        gw.bundled_text = bundled_text;
+        gw.open_url = [this](const std::string& url) { opened_urls.push_back(url); };
+        gw.show_policy_text = [this](const std::string& t) { shown_policies.push_back(t); };
         gw.move_legacy_save = [this](const std::string& from, const std::string& to) {
             moved.push_back(to);
             return fs.copy_file(from, to) == 0;

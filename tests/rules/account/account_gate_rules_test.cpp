@@ -4,6 +4,7 @@
 
 #include "account/legacy_save_rules.h"
 #include "account_fixture.h"
+#include "core/utf8.h"
 #include "platform/crypto.h"
 
 using namespace veltmar;
@@ -29,6 +30,50 @@ TEST(AccountPolicy, AddressesCodesAndThePerAccountPath) {
     std::string p = account_save_path("/u", "玩家一");
     EXPECT_EQ(p, "/u/taptap_" + platform::sha256_hex("玩家一") + ".dat");
     EXPECT_EQ(p.size(), std::string("/u/taptap_.dat").size() + 64);
+}
+
+namespace {
+// A policy text of a Taku test build that the validation accepts.
+std::string taku_policy_text() {
+    std::string text = "Taku 穿山甲 优量汇 快手 酷盈\n";
+    while (veltmar::utf8_length(text) < 2000) text += "本政策说明激励视频的数据处理范围与用途。";
+    return text;
+}
+platform::ConfigFile taku_test_config(bool flag) {
+    platform::ConfigFile c;
+    c.parse(std::string("[build]\ntaku_local_test=") + (flag ? "true" : "false") +
+            "\n[ads]\nprovider=\"taku\"\nprivacy_version=\"9-taku-test-20261011\"\n"
+            "[privacy]\nversion=\"9-taku-test-20261011\"\npolicy_url=\"https://x.example/p\"\n");
+    return c;
+}
+}  // namespace
+
+// A test build's bundled policy: read only with the build's flag and a valid text, and
+// shown in the game's own viewer in place of the browser; the terms still open there.
+TEST(AccountPolicy, TheTestBuildsBundledPolicy) {
+    const std::string text = taku_policy_text();
+    auto read = [&text] { return text; };
+    EXPECT_EQ(load_bundled_text(taku_test_config(true), read), text);
+    EXPECT_TRUE(load_bundled_text(taku_test_config(false), read).empty()) << "no flag";
+    EXPECT_TRUE(
+        load_bundled_text(taku_test_config(true), [] { return std::string("短"); }).empty());
+    EXPECT_TRUE(load_bundled_text(taku_test_config(true), [] { return std::string(); }).empty())
+        << "the packaged file is missing";
+
+    veltmar::account::testing::Phone phone;
+    phone.bundled_text = text;
+    phone.make();
+    phone.gate->open_link("policy_url");
+    ASSERT_EQ(phone.shown_policies.size(), 1u);
+    EXPECT_EQ(phone.shown_policies[0], text);
+    EXPECT_TRUE(phone.opened_urls.empty());
+    // Without the bundled text the address opens in the browser, as ever.
+    veltmar::account::testing::Phone plain;
+    plain.make();
+    plain.gate->begin();
+    plain.gate->open_link("policy_url");
+    EXPECT_TRUE(plain.shown_policies.empty());
+    EXPECT_EQ(plain.opened_urls.size(), 1u);
 }
 
 TEST(AccountGate, OffAndroidLoadsTheMainScreenAtOnce) {
