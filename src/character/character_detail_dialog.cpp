@@ -1,5 +1,7 @@
 #include "character/character_detail_dialog.h"
 
+#include "auto_xunyuan/auto_xunyuan_journal_service.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -1553,6 +1555,11 @@ void CharacterDetailDialog::show_equipment_tooltip(Control* page, Control* slot,
 
 // ---------------------------------------------------------------- the experience page
 
+auto_xunyuan::AutoXunyuanJournalService* CharacterDetailDialog::journal_service() const {
+    return host_ ? host_->host().features.service<auto_xunyuan::AutoXunyuanJournalService>()
+                 : nullptr;
+}
+
 void CharacterDetailDialog::update_experience_page() {
     Control* rows = at<Control>(this,
                                 "CharacterDetailContent/ExperiencePage/ExperienceScroll/"
@@ -1563,8 +1570,14 @@ void CharacterDetailDialog::update_experience_page() {
     // The death entry is rewritten from the death fields each time, so it always tells the
     // death as recorded.
     if (people::is_person_deceased(person_)) sect::ensure_deceased_experience(person_);
+    AutoEncounterDescriber describe;
+    if (auto* journal = journal_service())
+        describe = [journal](const Dict& event, const std::string& actor) {
+            return journal->personal_description(event, actor);
+        };
     experience_list_ = character_experiences(
-        person_, ExperienceDate{s.get_int("year", 0), s.get_int("month", 1), s.get_int("day", 1)});
+        person_, ExperienceDate{s.get_int("year", 0), s.get_int("month", 1), s.get_int("day", 1)},
+        describe);
     experience_filled_.clear();
     // Bare placeholders stand in for rows never scrolled to.
     for (const auto& child : rows->children()) child->as_control()->hide();
@@ -1672,11 +1685,15 @@ void CharacterDetailDialog::fill_experience_row(Control* row, const Dict& entry)
         return static_cast<int>(std::ceil(desc->get_content_height() / line - 0.05f));
     };
     desc->set_text(character_detail_highlight_experience_text(text, who, entry_name));
-    // At most four lines: shortened a character at a time until it fits.
+    // At most four lines: shortened a character at a time until it fits (the journal's
+    // shortening keeps an account's heading, choice and outcome as long as it can).
+    auto* journal = journal_service();
     for (int budget = std::min(46, static_cast<int>(utf8_length(text)) - 1);
-         lines() > EXPERIENCE_DESC_MAX_LINES && budget > 0; --budget)
-        desc->set_text(character_detail_highlight_experience_text(
-            character_experience_compact_text(text, budget), who, entry_name));
+         lines() > EXPERIENCE_DESC_MAX_LINES && budget > 0; --budget) {
+        const std::string shorter = journal ? journal->compact_personal_text(text, budget)
+                                            : utf8_substr(text, 0, static_cast<size_t>(budget));
+        desc->set_text(character_detail_highlight_experience_text(shorter, who, entry_name));
+    }
 }
 
 // ---------------------------------------------------------------- the code-built layout

@@ -18,6 +18,9 @@
 namespace veltmar::shell {
 class GameHost;
 }
+namespace veltmar::auto_xunyuan {
+class AutoXunyuanJournalService;
+}
 
 namespace veltmar::character {
 
@@ -95,6 +98,8 @@ class CharacterDetailDialog : public Control {
     void refresh_rename_button();
     float content_bottom();
     Dict state() const;
+    // The automatic encounters' journal texts, when that feature is registered.
+    auto_xunyuan::AutoXunyuanJournalService* journal_service() const;
 
     shell::GameHost* host_ = nullptr;
     Dict person_;

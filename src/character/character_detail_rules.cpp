@@ -536,11 +536,28 @@ Dict character_experience_clean_entry(const Dict& entry) {
     return copy;
 }
 
-Array character_experiences(const Dict& person, ExperienceDate today) {
+Array character_experiences(const Dict& person, ExperienceDate today,
+                            const AutoEncounterDescriber& describe) {
     Array out;
     const Value* stored = person.find("experiences");
     const Array log = stored && stored->is_array() ? stored->as_array() : Array();
     if (person.get_bool("xunyuan_encounter")) return log.duplicate(true);
+    if (describe) {
+        std::string actor = person.get_string("name");
+        if (actor.empty()) actor = "门人";
+        for (const Value& v : person.get_array("auto_xunyuan_history")) {
+            if (!v.is_dict()) continue;
+            const Dict event = v.as_dict();
+            std::string name = event.get_string("name");
+            if (name.empty()) name = "寻缘";
+            out.push_back(Dict{{"tier_name", "寻缘"},
+                               {"name", name},
+                               {"desc", describe(event, actor)},
+                               {"color", "#467e69"},
+                               {"year", event.get_int("year", 0)},
+                               {"month", event.get_int("month", 1)}});
+        }
+    }
     for (const Value& v : log)
         if (v.is_dict() && character_experience_is_storyworthy(v.as_dict()))
             out.push_back(character_experience_clean_entry(v.as_dict()));
@@ -585,22 +602,6 @@ Array character_experiences(const Dict& person, ExperienceDate today) {
         }
     }
     return out;
-}
-
-std::string character_experience_compact_text(std::string_view text, int limit) {
-    std::string out = replace_all(std::string(text), "\n", "，");
-    if (static_cast<int>(utf8_length(out)) <= limit) return out;
-    for (const auto& [from, to] :
-         {std::pair{"获得了大量奖励", "获得奖励"}, std::pair{"获得了奖励", "获得奖励"},
-          std::pair{"提升了实力", "提升实力"}})
-        out = replace_all(out, from, to);
-    if (static_cast<int>(utf8_length(out)) <= limit) return out;
-    out = utf8_substr(out, 0, static_cast<size_t>(std::max(0, limit - 1)));
-    for (const char* tail : {"，", "。", "「"})
-        if (out.size() >= std::string(tail).size() &&
-            out.compare(out.size() - std::string(tail).size(), std::string::npos, tail) == 0)
-            out.erase(out.size() - std::string(tail).size());
-    return out + "…";
 }
 
 VisibleRows experience_visible_rows(int total, float scroll, float viewport) {

@@ -229,12 +229,16 @@ bool character_experience_targets_major_realm(std::string_view text);
 // Whether a stored entry is worth telling on the page.
 bool character_experience_is_storyworthy(const Dict& entry);
 Dict character_experience_clean_entry(const Dict& entry);
-// The list the page shows: the stored entries worth telling (cleaned copies, oldest first),
+// The account of one automatic encounter of the person (`auto_xunyuan_history`), told with
+// the person's name.
+using AutoEncounterDescriber =
+    std::function<std::string(const Dict& event, const std::string& actor)>;
+// The list the page shows: with a describer the person's automatic encounters (newest
+// first, unfiltered), then the stored entries worth telling (cleaned copies, oldest first),
 // then, unless the person is gone, the current major realm and every held item and martial
 // art that no entry names yet, dated `today`. An encounter person shows its own list as it is.
-Array character_experiences(const Dict& person, ExperienceDate today);
-// A description shortened to `limit` characters: stock phrases first, then cut with "…".
-std::string character_experience_compact_text(std::string_view text, int limit = 46);
+Array character_experiences(const Dict& person, ExperienceDate today,
+                            const AutoEncounterDescriber& describe = {});
 struct VisibleRows {
     int first = 0;
     int last = -1;  // inclusive; last < first when nothing shows

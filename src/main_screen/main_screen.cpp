@@ -458,6 +458,10 @@ void MainScreen::refresh_resource_hud(bool refresh_combat_power) {
         refresh_main_upgrade_notices();
 }
 
+void MainScreen::refresh_auto_xunyuan_hud() {
+    if (MainHudView* h = hud()) h->refresh_resources(false);
+}
+
 Label* MainScreen::resource_label(const std::string& key) const {
     MainHudView* h = hud();
     return h ? h->resource_label(key) : nullptr;

@@ -76,6 +76,9 @@ class MainScreen {
 
     // ---- HUD
     void refresh_resource_hud(bool refresh_combat_power = true);
+    // The counters alone, as an automatic encounter changes them: no power recount, no
+    // upgrade notices.
+    void refresh_auto_xunyuan_hud();
     Label* resource_label(const std::string& key) const;
     Label* battle_power_label() const;
     void refresh_main_upgrade_notices();

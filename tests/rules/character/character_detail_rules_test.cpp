@@ -280,8 +280,27 @@ TEST(CharacterDetailExperience, TheShownListKeepsTheStoryAndAddsRealmAndItems) {
     EXPECT_EQ(character_experiences(person, {}).size(), 1u);
     person.set("xunyuan_encounter", true);
     EXPECT_EQ(character_experiences(person, {}).size(), 2u);
-    EXPECT_EQ(character_experience_compact_text("林青云获得了大量奖励", 9), "林青云获得奖励");
-    EXPECT_EQ(character_experience_compact_text("一二三四五六七八九十", 5), "一二三四…");
+    // The automatic encounters come first, newest first, unfiltered, told with the name.
+    person.set("xunyuan_encounter", false);
+    person.set("deceased", false);
+    person.set("name", "林青云");
+    person.set("auto_xunyuan_history",
+               Array{Dict{{"name", "夜雨"}, {"year", 3}, {"month", 2}}, Dict{{"actor", "旧名"}}});
+    const Array with_auto = character_experiences(
+        person, ExperienceDate{5, 6, 1}, [](const Dict& event, const std::string& actor) {
+            return actor + "|" + event.get_string("name", "?");
+        });
+    ASSERT_EQ(with_auto.size(), 6u);
+    EXPECT_EQ(with_auto.get_dict(0), (Dict{{"tier_name", "寻缘"},
+                                           {"name", "夜雨"},
+                                           {"desc", "林青云|夜雨"},
+                                           {"color", "#467e69"},
+                                           {"year", 3},
+                                           {"month", 2}}));
+    EXPECT_EQ(with_auto.get_dict(1).get_string("name"), "寻缘");
+    EXPECT_EQ(with_auto.get_dict(1).get_int("year", -1), 0);
+    EXPECT_EQ(with_auto.get_dict(1).get_int("month", -1), 1);
+    EXPECT_EQ(with_auto.get_dict(2).get_string("name"), "良品青锋剑·3阶");
 }
 
 }  // namespace
