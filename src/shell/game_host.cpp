@@ -29,6 +29,7 @@
 #include "shell/settings_dialog.h"
 #include "shell/text_catalog.h"
 #include "tasks/feature_unlock_service.h"
+#include "tasks/task_guide_service.h"
 #include "ui/floating_gain.h"
 #include "ui/modal_backdrop_service.h"
 #include "ui/notice_dialog.h"
@@ -917,6 +918,11 @@ uint64_t GameHost::now_ms() {
 
 ThemeRef GameHost::game_theme() {
     return ui::game_theme();
+}
+
+bool GameHost::task_guide_blocks_time() const {
+    auto* guide = host_->features.service<tasks::TaskGuideService>();
+    return guide && guide->blocks_time();
 }
 
 bool GameHost::feature_unlock_blocks_time() const {

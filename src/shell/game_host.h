@@ -230,6 +230,8 @@ class GameHost : public Control,
     bool user_time_paused() const override { return host_->user_time_paused; }
     // A feature module that holds the month (a due tournament) also pauses world time.
     bool feature_unlock_blocks_time() const override;
+    // A lesson of the task guide shows its spotlight or its skip-all confirmation.
+    bool task_guide_blocks_time() const override;
     void set_user_time_paused(bool paused) override;
     void set_time_paused(bool paused) override { host_->is_time_paused = paused; }
     void request_second_refresh() override { button_effect_scan_timer_ = 1.0; }

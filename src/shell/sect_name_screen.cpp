@@ -6,6 +6,7 @@
 #include "engine/line_edit.h"
 #include "engine/widgets.h"
 #include "shell/game_host.h"
+#include "tasks/task_guide_service.h"
 
 #include "main_screen/main_screen.h"
 #include "platform/clock.h"
@@ -225,6 +226,7 @@ void GameHost::start_game() {
         return;
     }
     starting_new_game_ = true;
+    if (auto* guide = h.features.service<tasks::TaskGuideService>()) guide->stop();
     begin_new_world_preparation();
     if (!step_new_world_preparation(6000)) update_sect_name_tip(SECT_NAME_WAIT_TIP);
     found_sect(h, clean, unix_seconds());

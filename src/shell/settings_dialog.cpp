@@ -8,6 +8,7 @@
 #include "engine/widgets.h"
 #include "shell/game_host.h"
 #include "shell/text_catalog.h"
+#include "tasks/task_guide_service.h"
 #include "ui/notice_dialog.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -244,6 +245,7 @@ bool GameHost::delete_save_and_restart() {
     }
     ps.save_warning_shown = false;
     h.has_loaded_save = false;
+    if (auto* guide = h.features.service<tasks::TaskGuideService>()) guide->stop();
     reset_progress_calculation_caches(h);
     prepared_new_world_ = false;
     starting_new_game_ = false;

@@ -53,6 +53,20 @@ class TaskHost {
     virtual void refresh_resource_hud() {}
     virtual void show_tip(const std::string& /*text*/) {}
     virtual bool save_game() { return true; }
+
+    // ---- what the guide's availability test asks beyond the state
+    virtual bool can_upgrade_sect() { return false; }
+    // Some facility of an unlocked department can rise a level for the funds held.
+    virtual bool facility_action_available() { return false; }
+    // Some rival of the sect challenge is open and not yet beaten.
+    virtual bool challenge_rival_open() { return false; }
+    // The offline reward waits with something in it.
+    virtual bool offline_reward_ready() { return false; }
+    // An expedition can be entered now (a saved run to resume, or attempts, a formation,
+    // and a route whose entry the carried value meets).
+    virtual bool expedition_can_start() { return false; }
+    // The local date as year x 10000 + month x 100 + day.
+    virtual int64_t today_day_id() { return 0; }
 };
 
 // ---- the task state

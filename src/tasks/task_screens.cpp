@@ -5,6 +5,7 @@
 #include "engine/widgets.h"
 #include "main_screen/main_screen.h"
 #include "shell/game_host.h"
+#include "tasks/task_guide_flow.h"
 #include "tasks/task_reward_rules.h"
 #include "tasks/tasks_module.h"
 #include "treasury/item_detail_rules.h"
@@ -263,7 +264,7 @@ void refresh_main_task_guide(shell::GameHost& game, const Dict& task,
     if (!feature_path_unlocked(host_tasks(game).state(),
                                task_guide_target_path(task.get_string("guide"))))
         return;
-    (void)game;
+    if (TaskGuideFlow* flow = task_guide_flow(game, true)) flow->begin_manual(game, task);
 }
 
 // ---------------------------------------------------------------- claims

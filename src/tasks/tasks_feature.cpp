@@ -1,12 +1,16 @@
 // The tasks feature's screens: the task shortcut and the task dialog, and the feature
 // unlocks' covers, columns and presentation.
 
+#include "engine/scene_tree.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 #include "tasks/feature_unlock_view.h"
+#include "tasks/task_guide_flow.h"
+#include "tasks/task_guide_service.h"
 #include "tasks/task_screens.h"
 #include "tasks/task_shortcut_service.h"
 #include "tasks/tasks_module.h"
+#include "tasks/xunyuan_idle_guide.h"
 
 namespace veltmar::features {
 
@@ -18,6 +22,39 @@ struct GameTaskShortcut : tasks::TaskShortcutService {
     }
 };
 
+struct GameTaskGuide : tasks::TaskGuideService {
+    shell::GameHost* game = nullptr;
+    bool blocks_time() const override {
+        tasks::TaskGuideFlow* flow = game ? tasks::task_guide_flow(*game, false) : nullptr;
+        return flow && flow->blocks_time();
+    }
+    void stop() override {
+        if (tasks::TaskGuideFlow* flow = game ? tasks::task_guide_flow(*game, false) : nullptr)
+            flow->stop();
+    }
+};
+
+struct GameTaskFields {
+    GameTaskShortcut shortcut;
+    GameTaskGuide guide;
+    ConnectionId activity_hook = 0;
+};
+
+// Every press the host sees counts as activity for the idle finger.
+void watch_activity(shell::GameHost& game, GameTaskFields& f) {
+    if (f.activity_hook || !game.get_tree()) return;
+    shell::GameHost* host = &game;
+    f.activity_hook = game.get_tree()->gui().prepend_pre_gui_hook(
+        [host](const InputEvent& e) {
+            const bool press = e.is_press() ||
+                               (e.type == InputEventType::MouseButton && e.pressed) ||
+                               (e.type == InputEventType::Key && e.pressed && !e.echo);
+            if (press) tasks::mark_main_user_activity(*host);
+            return false;
+        },
+        game.life_token());
+}
+
 }  // namespace
 
 const shell::GameFeature& tasks_game_feature() {
@@ -25,8 +62,10 @@ const shell::GameFeature& tasks_game_feature() {
         shell::GameFeature f;
         f.name = "tasks";
         f.install = [](shell::GameHost& game) {
-            static GameTaskShortcut shortcut;
-            game.host().features.provide<tasks::TaskShortcutService>(shortcut);
+            GameTaskFields& fields = game.host().features.fields<GameTaskFields>();
+            fields.guide.game = &game;
+            game.host().features.provide<tasks::TaskShortcutService>(fields.shortcut);
+            game.host().features.provide<tasks::TaskGuideService>(fields.guide);
             game.host().features.provide<tasks::FeatureUnlockScreens>(
                 tasks::feature_unlock_presenter(game));
             shell::GameHost* host = &game;
@@ -37,8 +76,12 @@ const shell::GameFeature& tasks_game_feature() {
         f.add_to_hud = [](shell::GameHost& game, Control& hud) {
             tasks::build_task_shortcut(game, hud);
         };
+        f.reset_dialog_state = [](shell::GameHost& game) { tasks::reset_xunyuan_idle_guide(game); };
         f.frame = [](shell::GameHost& game, double delta) {
+            watch_activity(game, game.host().features.fields<GameTaskFields>());
             tasks::feature_unlock_presenter(game).tick(game, delta);
+            if (game.host().screen_mode == ScreenMode::MAIN)
+                tasks::update_xunyuan_idle_guide(game, delta);
             // A view built ahead under the loading screen gets its shortcut once it shows.
             if (game.host().screen_mode == ScreenMode::MAIN)
                 if (Control* c = game.main_screen_control(tasks::TASK_SHORTCUT_NODE);

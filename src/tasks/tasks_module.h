@@ -48,6 +48,10 @@ struct HostTasks : TaskHost, TaskService {
     void refresh_resource_hud() override;
     void show_tip(const std::string& text) override;
     bool save_game() override;
+    bool can_upgrade_sect() override;
+    bool facility_action_available() override;
+    bool challenge_rival_open() override;
+    int64_t today_day_id() override;
 
     // TaskService
     void ensure_task_state() override { tasks::ensure_task_state(*this); }

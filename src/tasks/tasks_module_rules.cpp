@@ -1,5 +1,9 @@
+#include "battle/battle_catalog.h"
+#include "battle/battle_module.h"
 #include "facilities/facility_module.h"
+#include "facilities/facility_rules.h"
 #include "platform/clock.h"
+#include "sect/sect_stage_rules.h"
 #include "shell/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
@@ -67,6 +71,29 @@ void HostTasks::show_tip(const std::string& text) {
 
 bool HostTasks::save_game() {
     return shell::save_game(*host);
+}
+
+bool HostTasks::can_upgrade_sect() {
+    return sect::can_upgrade_sect(host->sect_host);
+}
+
+bool HostTasks::facility_action_available() {
+    return facilities::has_facility_action_available(host->roster);
+}
+
+bool HostTasks::challenge_rival_open() {
+    auto* battle = host->features.service<battle::BattleService>();
+    if (!battle) return false;
+    for (const Value& v : battle::SectBattleCatalog::rivals()) {
+        Dict rival = v.as_dict();
+        if (battle->rival_unlocked(rival) && !battle->rival_defeated(rival)) return true;
+    }
+    return false;
+}
+
+int64_t HostTasks::today_day_id() {
+    const platform::LocalDateTime now = platform::local_date_time();
+    return static_cast<int64_t>(now.year) * 10000 + now.month * 100 + now.day;
 }
 
 }  // namespace tasks

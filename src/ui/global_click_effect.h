@@ -32,6 +32,8 @@ class GlobalClickEffect : public CanvasLayer {
     void play_at(Vector2 canvas_point);
     size_t active_count() const;
     bool has_animation() const { return !frames_.empty(); }
+    // The sparkle's frames (decoded when the effect entered the tree); empty without them.
+    const std::vector<TextureRef>& frames() const { return frames_; }
     // Tests hand frames in without a file.
     void set_frames(std::vector<TextureRef> frames) { frames_ = std::move(frames); }
 

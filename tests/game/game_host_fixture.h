@@ -51,11 +51,14 @@ class GameHostFixture : public ::testing::Test {
     shell::GameHost& game() { return session->game(); }
     Host& host() { return game().host(); }
 
-    // Loads and founds a new sect, up to the main screen.
+    // Loads and founds a new sect, up to the main screen. The tutorial's lessons are
+    // switched off, as the player's skip-all does, so that taps reach the screens; the
+    // guide's own tests call `enable_tutorials`.
     void start_new_game() {
         session->start();
         session->run_until_loaded();
         game().start_game();
+        skip_tutorials();
     }
     // The same, checking the naming screen and the main screen on the way.
     void found_sect() {
@@ -64,7 +67,10 @@ class GameHostFixture : public ::testing::Test {
         ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
         game().start_game();
         ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+        skip_tutorials();
     }
+    void skip_tutorials() { host().roster.state.set("tutorials_skipped_all", true); }
+    void enable_tutorials() { host().roster.state.erase("tutorials_skipped_all"); }
 
     // Every month-locked feature presented, as a sect well into the game has them; a new
     // sect has them all locked.

@@ -301,6 +301,21 @@ void add_frames(Pictures& out) {
         out.push_back(framed("UI控件/主界面/task_frame.png", 420, 96, f));
     }
     {
+        // The guide's speech bubble, a nine-patch of margin 52: corners and edges keep to
+        // the margin and the paper is one even tone, so it stretches to any text.
+        FrameStyle f;
+        f.fill = ink::PAPER_LIGHT;
+        f.fill_deep = ink::PAPER_LIGHT;
+        f.accent = ink::GOLD_DEEP;
+        f.border_width = 4;
+        f.radius = 22;
+        f.inset = 9;
+        f.curl = 18;
+        f.grain = 0.12;
+        f.seed = 71;
+        out.push_back(framed("UI控件/引导框.png", 160, 160, f));
+    }
+    {
         // The rank medallion: a jade disc in a gold ring with cloud scrolls.
         Svg s(128, 128);
         s.def(radial("j", {{0, "#6fc4a0"}, {0.6, "#1f6a50"}, {1, "#0d2e24"}}, 0.4, 0.35, 0.7));

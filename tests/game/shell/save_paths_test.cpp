@@ -71,6 +71,8 @@ class SavePathsTest : public ::testing::Test {
         game().start_game();
         ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
         host().roster.state.set("funds", funds);
+        // The opening lesson would hold the calendar of the run that reads this save.
+        host().roster.state.set("tutorials_skipped_all", true);
         game().save_and_quit();
         ASSERT_TRUE(game().quit_requested());
         ASSERT_FALSE(game().quit_save_failed());

@@ -1,0 +1,17 @@
+#pragma once
+
+// The task guide as the host asks it: whether a lesson holds world time, and the stop a
+// new game and a deleted save make. Offered by the tasks feature's screens.
+
+namespace veltmar::tasks {
+
+class TaskGuideService {
+  public:
+    virtual ~TaskGuideService() = default;
+    // A lesson shows its spotlight or its skip-all confirmation.
+    virtual bool blocks_time() const = 0;
+    // Ends any guide (an open skip-all confirmation stays until it is answered).
+    virtual void stop() = 0;
+};
+
+}  // namespace veltmar::tasks
