@@ -77,6 +77,8 @@ void FormationCard::setup(FormationScreenHost* host, const Dict& definition,
     host_ = host;
     definition_ = definition;
     formation_id_ = definition.get_string("id");
+    // The task guide reads the card's formation by this mark.
+    set_meta("_formation_id", Value(formation_id_));
     battle_mode_ = !battle_target.empty();
     refresh();
 }

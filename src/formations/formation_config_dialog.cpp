@@ -82,6 +82,8 @@ void FormationConfigDialog::setup(FormationScreenHost* host, const std::string& 
                                   const Dict& battle_target) {
     host_ = host;
     formation_id_ = formation_id;
+    // The task guide reads the configured formation by this mark.
+    set_meta("_formation_id", Value(formation_id_));
     target_ = battle_target.duplicate(true);
     definition_ = formation_by_id(formation_id);
     if (!ready_) {
@@ -102,6 +104,7 @@ void FormationConfigDialog::on_enter_tree() {
     connect_buttons();
     close_reassignment_popup();
     if (formation_id_.empty()) formation_id_ = DEFAULT_FORMATION_ID;
+    set_meta("_formation_id", Value(formation_id_));
     if (definition_.empty()) definition_ = formation_by_id(formation_id_);
     refresh(true);
 }

@@ -717,8 +717,10 @@ Control* TaskGuideFlow::resolve(Control* surface) {
         return nullptr;
     }
     if (info.kind == SurfaceKind::MAIN_SCREEN) {
+        // The market tab in either view; a sect home without it shows the way back.
         if (metric == "market_purchases")
-            return host_->main_screen_control(task_guide_target_path("market"));
+            if (Control* tab = host_->main_screen_control(task_guide_target_path("market")))
+                return tab;
         if (h.screen_mode == ScreenMode::SECT_HOME) {
             if (guide == "spirit_product")
                 return host_->main_screen_control("Buildings/SpiritProduct/BuildingButton");

@@ -489,6 +489,8 @@ Control* TreasuryDialog::make_card(Control* parent, const Dict& item, const std:
     b->ignore_texture_size = true;
     b->texture_normal = blank_texture();
     b->set_meta("item", Value(item));
+    // The task guide reads a card's entry as its `loot`.
+    b->set_meta("loot", Value(item));
     b->set_meta("zone", Value(zone));
     // Its own click timing tells a double click: the buttons' press limit would eat the
     // second tap.

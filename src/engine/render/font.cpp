@@ -54,6 +54,16 @@ bool is_word_char(char32_t cp) {
     return cp < 0x2000 && !is_blank(cp) && cp != '\n';
 }
 
+}  // namespace
+
+// Closing punctuation rides with what comes before it rather than start a line.
+bool keeps_off_line_start(char32_t cp) {
+    static const std::u32string_view marks = U"，。、；：？！）」』》〉】〕”’…·,.;:?!)]}%";
+    return marks.find(cp) != std::u32string_view::npos;
+}
+
+namespace {
+
 // Grows a coverage image by `r` pixels in every direction (soft-edged disc dilation).
 Image dilate(const Image& src, int r) {
     Image out = Image::create(src.width + 2 * r, src.height + 2 * r, Color(1, 1, 1, 0));
@@ -447,6 +457,8 @@ void wrap_paragraph(const Font& font, int size, std::u32string_view para, WrapMo
         size_t j = i + 1;
         if (mode == WrapMode::Word && is_word_char(para[i]))
             while (j < n && is_word_char(para[j])) ++j;
+        if (mode == WrapMode::Word)
+            while (j < n && keeps_off_line_start(para[j])) ++j;
         std::u32string_view unit = para.substr(i, j - i);
         float unit_w = 0;
         for (char32_t cp : unit) unit_w += font.char_advance(cp, size);

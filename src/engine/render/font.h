@@ -35,6 +35,9 @@ enum class WrapMode {
            // a line)
     Any,   // break at any character
 };
+// Closing punctuation (，。、！？）…) that word wrap keeps at the end of a line with what comes
+// before it, never at the start of the next.
+bool keeps_off_line_start(char32_t cp);
 
 struct TextStyle {
     FontRef font;  // null: the default font

@@ -309,6 +309,8 @@ RichTextLayout layout_rich_text(const RichText& text, const TextStyle& base, flo
             size_t j = i + 1;
             if (mode == WrapMode::Word && word_char(para[i].cp))
                 while (j < para.size() && word_char(para[j].cp)) ++j;
+            if (mode == WrapMode::Word)
+                while (j < para.size() && keeps_off_line_start(para[j].cp)) ++j;
             float uw = 0;
             for (size_t k = i; k < j; ++k) uw += para[k].advance;
             if (line.empty() && wrapped && j == i + 1 && blank(para[i].cp)) {

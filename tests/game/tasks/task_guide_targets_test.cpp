@@ -1,0 +1,203 @@
+// Where the task guide points on each screen that is built: for every row of its target
+// table with a screen, the control it finds is the one the screen carries and it can be
+// pressed; and which of two dialogs counts as the one on top.
+
+#include <gtest/gtest.h>
+
+#include "engine/scene_tree.h"
+#include "engine/widgets.h"
+#include "formations/formation_catalog.h"
+#include "game/game_host_fixture.h"
+#include "items/fangshi_rules.h"
+#include "main_screen/main_screen.h"
+#include "shell/game_host.h"
+#include "tasks/task_catalog.h"
+#include "tasks/task_guide_flow.h"
+#include "tasks/task_rules.h"
+#include "tasks/task_screens.h"
+#include "tasks/tasks_module.h"
+
+namespace veltmar::tasks {
+namespace {
+
+class GuideTargetsTest : public game_test::GameHostFixture {
+  protected:
+    GuideTargetsTest() : GameHostFixture("guide-targets") {
+        found_sect();
+        open_all_features();
+        state().set("funds", 100000000);
+        state().set("formation_stone", 5000);
+        state().set("aptitude_jade", 5000);
+        Dict a{{"registry_no", 2},
+               {"name", "林青"},
+               {"member_post", "外门弟子"},
+               {"gender", "男"},
+               {"age_months", 240}};
+        Dict b{{"registry_no", 3},
+               {"name", "苏婉"},
+               {"member_post", "外门弟子"},
+               {"gender", "女"},
+               {"age_months", 230}};
+        host().roster.members.push_back(a);
+        host().roster.members.push_back(b);
+        session->frames(3);
+    }
+    Dict& state() { return host().roster.state; }
+    // The guide of the chain's row `index`, started as the task shortcut starts it, after
+    // the screen it is to point on was opened.
+    Control* guided(int64_t index) {
+        state().set("tutorial_task_index", index);
+        state().set("tutorial_task", Dict());
+        Dict task = active_main_task(host_tasks(game()));
+        TaskGuideFlow* flow = task_guide_flow(game(), true);
+        flow->begin_manual(game(), task);
+        session->frames(3);
+        return flow->target();
+    }
+    void expect_target(int64_t index, const std::string& name) {
+        Control* target = guided(index);
+        ASSERT_NE(target, nullptr) << tutorial(index).get_string("id");
+        EXPECT_EQ(target->get_name(), name) << tutorial(index).get_string("id");
+        EXPECT_TRUE(task_guide_flow(game(), false)->usable(target));
+    }
+    void tap(const std::string& path) {
+        std::string why;
+        ASSERT_TRUE(session->tap_path(path, why)) << why;
+        session->frames(20);
+    }
+};
+
+TEST_F(GuideTargetsTest, TheMainScreenEntryOfEachGuide) {
+    expect_target(12, "TrainButton");               // market
+    expect_target(14, "SpiritVeinShortcutButton");  // construction
+    expect_target(2, "FormationShortcutButton");    // formation
+    expect_target(9, "RankButton");                 // sect rank
+    expect_target(17, "SectButton");                // caves, from the main view
+}
+
+TEST_F(GuideTargetsTest, TheMarketsPurchaseAndUpgradeButtons) {
+    game().open_feature("market", Dict());
+    session->frames(20);
+    ASSERT_NE(game().dialogs().dialog("fangshi_dialog"), nullptr);
+    expect_target(12, "PurchaseButton");
+    expect_target(8, "UpgradeButton");
+    tap("FangshiDialog/UpgradeButton");
+    ASSERT_NE(game().dialogs().dialog("notice_dialog"), nullptr);
+    EXPECT_EQ(game().dialogs().dialog("notice_dialog")->get_name(), "FangshiUpgradeDialog");
+    expect_target(8, "UpgradeConfirmButton");
+}
+
+TEST_F(GuideTargetsTest, TheTreasurysFormationChartAndItsUnlock) {
+    ASSERT_TRUE(items::add_item(state(), "formation_01_complete", 1, &host().rng));
+    game().open_feature("warehouse", Dict());
+    session->frames(20);
+    Control* card = guided(1);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->get_name().rfind("TreasuryItem_", 0), 0u) << card->get_name();
+    std::string why;
+    ASSERT_TRUE(session->tap_path(game().get_tree()->root()->get_path_to(card), why)) << why;
+    session->frames(20);
+    ASSERT_NE(game().dialogs().dialog("item_detail_dialog"), nullptr);
+    Control* unlock = guided(1);
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_TRUE(session->visible_text_contains("解锁阵法"));
+    EXPECT_TRUE(task_guide_flow(game(), false)->usable(unlock));
+}
+
+TEST_F(GuideTargetsTest, TheFormationListItsConfigurationAndARosterCard) {
+    formations::unlock_formation(state(), "formation_01");
+    game().open_feature("formation", Dict());
+    session->frames(20);
+    ASSERT_NE(game().dialogs().dialog("formation_dialog"), nullptr);
+    expect_target(2, "ConfigButton");
+    tap("FormationCard01/ConfigButton");
+    Node* config = game().dialogs().dialog("formation_dialog");
+    ASSERT_NE(config, nullptr);
+    ASSERT_EQ(config->get_name(), "FormationConfigDialog");
+    expect_target(2, "UpgradeButton");
+    Control* card = guided(3);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->get_name().rfind("RoleCard", 0), 0u) << card->get_name();
+}
+
+TEST_F(GuideTargetsTest, TheConstructionDialogsFirstAffordableFacility) {
+    game().open_feature("construction", Dict());
+    session->frames(20);
+    ASSERT_NE(game().dialogs().dialog("facility_dialog"), nullptr);
+    Control* action = guided(14);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->get_name(), "ActionButton");
+    EXPECT_TRUE(action->get_parent()->has_meta("facility_id"));
+    state().set("funds", 0);
+    EXPECT_EQ(guided(14), nullptr) << "nothing affordable: no target";
+}
+
+TEST_F(GuideTargetsTest, TheSectHomeBuildingsAndTheWayBack) {
+    game().show_sect_home_screen();
+    session->frames(10);
+    ASSERT_EQ(host().screen_mode, ScreenMode::SECT_HOME);
+    expect_target(17, "BuildingButton");
+    EXPECT_EQ(guided(17)->get_parent()->get_name(), "CaveWorld");
+    EXPECT_EQ(guided(20)->get_parent()->get_name(), "ForgePavilion");
+    EXPECT_EQ(guided(22)->get_parent()->get_name(), "AlchemyPavilion");
+    expect_target(9, "RankButton");
+    expect_target(12, "ReturnButton");  // the sect home has no market tab
+    expect_target(2, "ReturnButton");
+}
+
+TEST_F(GuideTargetsTest, TheFacilityPagesButtons) {
+    game().open_feature("CaveWorld", Dict());
+    session->frames(20);
+    expect_target(18, "AutoAssign");
+    expect_target(19, "Upgrade");
+    session->back();
+    session->frames(30);
+    game().open_feature("ForgePavilion", Dict());
+    session->frames(20);
+    Control* refine = guided(21);
+    ASSERT_NE(refine, nullptr);
+    EXPECT_TRUE(refine->get_name() == "StartRefine" || refine->get_name() == "CharacterPicker")
+        << refine->get_name();
+    session->back();
+    session->frames(30);
+    game().open_feature("AlchemyPavilion", Dict());
+    session->frames(20);
+    expect_target(23, "BrewButton");
+}
+
+TEST_F(GuideTargetsTest, TheChallengePageAndTheRivalCarousel) {
+    formations::unlock_formation(state(), "formation_01");
+    game().open_feature("challenge", Dict());
+    session->frames(20);
+    ASSERT_NE(game().dialogs().dialog("xuhai_dialog"), nullptr);
+    expect_target(4, "SectChallengeButton");
+    expect_target(6, "XuhaiChallengeButton");
+    tap("SectChallengeButton");
+    ASSERT_NE(game().dialogs().dialog("sect_battle_dialog"), nullptr);
+    Control* challenge = guided(4);
+    ASSERT_NE(challenge, nullptr);
+    EXPECT_EQ(challenge->get_name(), "ChallengeButton");
+    EXPECT_EQ(challenge->get_parent()->get_name(), "CenterCard");
+}
+
+TEST_F(GuideTargetsTest, OfTwoDialogsAtOneDepthTheLaterInTreeOrderIsOnTop) {
+    game().open_feature("market", Dict());
+    session->frames(20);
+    TaskGuideFlow* flow = task_guide_flow(game(), true);
+    Control* market = dynamic_cast<Control*>(game().dialogs().dialog("fangshi_dialog"));
+    ASSERT_EQ(flow->top_surface(), market);
+    // A second dialog at the same layer and z, later among the root's children, wins.
+    auto twin = std::make_unique<Control>("TwinDialog");
+    twin->set_rect(market->get_rect());
+    twin->set_z_index(market->get_z_index());
+    Control* raw = market->get_parent()->add_child(std::move(twin));
+    game().dialogs().set_dialog("task_dialog", raw);
+    EXPECT_EQ(flow->top_surface(), raw);
+    // With the dialog pause held and no known dialog visible there is no surface.
+    raw->hide();
+    market->hide();
+    EXPECT_EQ(flow->top_surface(), nullptr);
+}
+
+}  // namespace
+}  // namespace veltmar::tasks
