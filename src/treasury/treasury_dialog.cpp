@@ -271,8 +271,35 @@ bool TreasuryDialog::persist_transfer(const Dict& undo) {
     return false;
 }
 
+void TreasuryDialog::show_drop_ghost(Control* zone, Rect2 where, bool accepted,
+                                     const std::string& colour) {
+    auto* ghost = zone->get_node_as<Panel>(DROP_GHOST_NAME);
+    if (!ghost) {
+        auto made = std::make_unique<Panel>();
+        made->set_name(DROP_GHOST_NAME);
+        made->mouse_filter = MouseFilter::Ignore;
+        made->set_z_index(50);
+        ghost = zone->add_child(std::move(made));
+    }
+    Color c = accepted ? Color::from_html(colour.c_str(), Color::from_html("#c99a3c"))
+                       : Color::from_html(DROP_REFUSED_COLOUR);
+    ghost->add_theme_stylebox_override(
+        "panel", ui::make_style(Color(c.r, c.g, c.b, 0.34f), Color(c.r, c.g, c.b, 0.72f), 2, 10));
+    ghost->set_rect(where);
+    ghost->set_meta("drop_accepted", accepted);
+    ghost->set_meta("ghost_frame",
+                    static_cast<int64_t>(get_tree() ? get_tree()->frame_count() : 0));
+    ghost->show();
+}
+
 void TreasuryDialog::on_process(double delta) {
     SceneTree* tree = get_tree();
+    // A ghost lives only while its zone is hovered by a drag.
+    const int64_t now = tree ? static_cast<int64_t>(tree->frame_count()) : 0;
+    for (Node* n : find_children(DROP_GHOST_NAME, true))
+        if (auto* ghost = n->as_control();
+            ghost && (!dnd_active(this) || ghost->get_meta("ghost_frame").as_int() < now - 1))
+            ghost->hide();
     bool held = tree && tree->gui().pressed_control() != nullptr;
     if (!held) grid_drag_ = handle_drag_ = track_drag_ = false;
     layout_strips();
@@ -441,11 +468,27 @@ Control* TreasuryDialog::make_drop_zone(Control* parent, const std::string& name
         }
         return nearest_drop_place(x, y, size, columns, rows, step, blocked, allowed);
     };
-    raw->can_drop_hook = [self, place_for](Vector2 at, const Value& v) {
+    // While an item hovers, a ghost shows where it would land, in its own colour; where it
+    // cannot land, a red one at the pointer. The drop itself decides again on release.
+    raw->can_drop_hook = [self, raw, zone, place_for, step](Vector2 at, const Value& v) {
         if (!is_payload(v) || self->selecting_) return false;
+        Dict p = v.as_dict();
+        DropPlace d = place_for(at, p);
+        const bool herb_anywhere =
+            zone == "treasury" && is_facility_herb_or_sand(p.get_dict("item"));
+        Rect2 where;
+        if (d.ok) {
+            where = {step * static_cast<float>(d.gx), step * static_cast<float>(d.gy),
+                     span(d.w, step, CELL_SIZE), span(d.h, step, CELL_SIZE)};
+        } else {
+            const float w = span(static_cast<int>(p.get_int("w", 1)), step, CELL_SIZE);
+            const float h = span(static_cast<int>(p.get_int("h", 1)), step, CELL_SIZE);
+            where = {at.x - static_cast<float>(p.get_float("grab_x")),
+                     at.y - static_cast<float>(p.get_float("grab_y")), w, h};
+        }
+        self->show_drop_ghost(raw, where, d.ok || herb_anywhere,
+                              p.get_dict("item").get_string("display_color", "#c99a3c"));
         return true;
-        (void)at;
-        (void)place_for;
     };
     raw->drop_hook = [self, zone, place_for](Vector2 at, const Value& v) {
         if (!is_payload(v) || self->selecting_) return;

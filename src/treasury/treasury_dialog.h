@@ -18,6 +18,10 @@ class GameHost;
 
 namespace veltmar::treasury {
 
+// The landing-place ghost of a drag over a drop zone, and its colour where it cannot land.
+inline constexpr const char* DROP_GHOST_NAME = "DropGhost";
+inline constexpr const char* DROP_REFUSED_COLOUR = "#c4233e";
+
 class CargoGridViewport;
 class XuhaiPrepScreen;
 
@@ -43,6 +47,9 @@ class TreasuryDialog : public Control {
     void refresh_blessing();
     // Rebuilds at the first frame the pointer is up and no drag runs, keeping the scroll.
     void defer_refresh_preserving_scroll();
+    // The landing place's ghost over a drop zone: the item's colour where it fits, red where
+    // it does not.
+    void show_drop_ghost(Control* zone, Rect2 where, bool accepted, const std::string& colour);
     bool refresh_pending() const { return refresh_pending_; }
     int rebuild_count() const { return rebuilds_; }
 

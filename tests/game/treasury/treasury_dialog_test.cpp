@@ -9,6 +9,7 @@
 #include "core/number_formatter.h"
 #include "core/random.h"
 #include "engine/headless_driver.h"
+#include "engine/input.h"
 #include "engine/widgets.h"
 #include "facilities/sect_facility_rules.h"
 #include "game/game_host_fixture.h"
@@ -387,6 +388,39 @@ TEST_F(TreasuryScreenTest, APillsTextNeverRunsUnderThePrice) {
         game().dialogs().close_dialog_node(detail());
         session->frames(3);
     }
+}
+
+// While a card is dragged, a ghost shows where it would land: in its colour on a free place,
+// red over another good; it goes with the drag.
+TEST_F(TreasuryScreenTest, ADragShowsWhereItWouldLand) {
+    put({item(1, "luck_accessory_01", 0, 0, 0), item(2, "luck_accessory_02", 0, 2, 0)});
+    open();
+    HeadlessDriver& d = session->driver();
+    Vector2 last = cell(0, 0);
+    auto move_to = [&](Vector2 to) {
+        for (int i = 1; i <= 8; ++i) {
+            Vector2 p = last.lerp(to, static_cast<float>(i) / 8.0f);
+            d.send(InputEvent::mouse_motion(p, p - last));
+            last = p;
+            d.frame();
+        }
+    };
+    d.press_at(last);
+    move_to(cell(5, 3));
+    auto* ghost = dynamic_cast<Control*>(dialog()->find_child(DROP_GHOST_NAME, true));
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_TRUE(ghost->is_visible_in_tree());
+    EXPECT_TRUE(ghost->get_meta("drop_accepted").as_bool());
+    capture("treasury/drop_ghost.png");
+    move_to(cell(2, 0));
+    EXPECT_TRUE(ghost->is_visible_in_tree());
+    EXPECT_FALSE(ghost->get_meta("drop_accepted").as_bool()) << "over the other good";
+    move_to(cell(5, 3));
+    d.release_at(last);
+    session->frames(5);
+    EXPECT_EQ(find(1).get_int("gx"), 5);
+    auto* after = dynamic_cast<Control*>(dialog()->find_child(DROP_GHOST_NAME, true));
+    EXPECT_TRUE(!after || !after->is_visible_in_tree()) << "gone with the drag";
 }
 
 // An eight-row hold shows six: a drag on its cells, or on the strip beside it, scrolls it.
