@@ -20,14 +20,14 @@ constexpr std::string_view PASS_NAMES[] = {
     "story_coherence",  "human_battle_stories", "authored_revision", "equipment_copy",
     "concise_revision", "plain_endings",        "storybook",         "finished"};
 
-using Layer = xunyuan_catalog::CatalogRevisionLayers::Layer;
-
-// The layer's input kept before it runs.
-Layer capturing(Layer layer, Array& into) {
-    return [layer = std::move(layer), &into](Array list) {
-        into = list.duplicate(true);
-        if (layer) layer(list);
-    };
+// The pass a dump on this thread waits for, and where it keeps the list.
+struct PassWatch {
+    Pass pass = Pass::FINISHED;
+    Array* into = nullptr;
+};
+PassWatch& pass_watch() {
+    thread_local PassWatch watch;
+    return watch;
 }
 
 template <class T>
@@ -71,40 +71,22 @@ bool pass_from_name(std::string_view name, Pass& out) {
 }
 
 Array catalogue_at(Pass pass) {
-    const xunyuan_catalog::CatalogRevisionLayers saved = xunyuan_catalog::catalog_revision_layers();
-    xunyuan_catalog::CatalogRevisionLayers layers = catalog_layers();
+    (void)catalog_layers_registered();
+    const Pass watched = pass == Pass::PLAIN_ENDINGS ? Pass::CONCISE_REVISION : pass;
     Array kept;
-    switch (pass) {
-        case Pass::STORY_COHERENCE:
-            layers.story_coherence = capturing(layers.story_coherence, kept);
-            break;
-        case Pass::HUMAN_BATTLE_STORIES:
-            layers.human_battle_stories = capturing(layers.human_battle_stories, kept);
-            break;
-        case Pass::AUTHORED_REVISION:
-            layers.authored_revision = capturing(layers.authored_revision, kept);
-            break;
-        case Pass::EQUIPMENT_COPY:
-            layers.equipment_copy = capturing(layers.equipment_copy, kept);
-            break;
-        case Pass::CONCISE_REVISION:
-        case Pass::PLAIN_ENDINGS:
-            layers.concise_revision = capturing(layers.concise_revision, kept);
-            break;
-        case Pass::STORYBOOK:
-            layers.storybook = capturing(layers.storybook, kept);
-            break;
-        case Pass::FINISHED:
-            break;
-    }
-    xunyuan_catalog::register_catalog_revision_layers(layers);
+    pass_watch() = {watched, &kept};
     Array built = xunyuan_catalog::build_templates();
-    xunyuan_catalog::register_catalog_revision_layers(saved);
+    pass_watch() = {};
     if (pass == Pass::FINISHED) return built;
     if (pass == Pass::PLAIN_ENDINGS)
         xunyuan_concise_revision::apply_concise(kept, xunyuan_concise_revision::tables(),
                                                 xunyuan_concise_endings::tables());
     return kept;
+}
+
+void observe_pass(Pass pass, const Array& templates) {
+    const PassWatch& watch = pass_watch();
+    if (watch.into && watch.pass == pass) *watch.into = templates.duplicate(true);
 }
 
 PassReport check_pass(Pass pass, const Array& at_pass) {

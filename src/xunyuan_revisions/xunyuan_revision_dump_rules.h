@@ -35,6 +35,10 @@ bool pass_from_name(std::string_view name, Pass& out);
 // copy, in catalogue order.
 Array catalogue_at(Pass pass);
 
+// Called by the registered layers with the list just before they run (no-op unless a dump
+// is being taken on this thread).
+void observe_pass(Pass pass, const Array& templates);
+
 // One table's keys that the pass does not meet, as "<table>: <key>".
 struct PassReport {
     std::vector<std::string> unmet;

@@ -5,6 +5,7 @@
 #include "xunyuan_revisions/xunyuan_equipment_copy_rules.h"
 #include "xunyuan_revisions/xunyuan_human_battle_stories_rules.h"
 #include "xunyuan_revisions/xunyuan_known_choice_copy_rules.h"
+#include "xunyuan_revisions/xunyuan_revision_dump_rules.h"
 #include "xunyuan_revisions/xunyuan_revisions_rules.h"
 #include "xunyuan_revisions/xunyuan_revisions_service.h"
 #include "xunyuan_revisions/xunyuan_story_coherence_rules.h"
@@ -40,14 +41,36 @@ const bool layers_registered = [] {
 
 }  // namespace
 
+bool catalog_layers_registered() {
+    return layers_registered;
+}
+
 xunyuan_catalog::CatalogRevisionLayers catalog_layers() {
     xunyuan_catalog::CatalogRevisionLayers layers;
-    layers.story_coherence = [](Array t) { xunyuan_story_coherence::apply_all(t); };
-    layers.human_battle_stories = [](Array t) { xunyuan_human_battle_stories::apply_all(t); };
-    layers.authored_revision = [](Array t) { xunyuan_authored_revision::apply_all(t); };
-    layers.equipment_copy = [](Array t) { xunyuan_equipment_copy::apply_all(t); };
-    layers.concise_revision = [](Array t) { xunyuan_concise_revision::apply_all(t); };
-    layers.storybook = [](Array t) { xunyuan_storybook::apply_all(t); };
+    layers.story_coherence = [](Array t) {
+        observe_pass(Pass::STORY_COHERENCE, t);
+        xunyuan_story_coherence::apply_all(t);
+    };
+    layers.human_battle_stories = [](Array t) {
+        observe_pass(Pass::HUMAN_BATTLE_STORIES, t);
+        xunyuan_human_battle_stories::apply_all(t);
+    };
+    layers.authored_revision = [](Array t) {
+        observe_pass(Pass::AUTHORED_REVISION, t);
+        xunyuan_authored_revision::apply_all(t);
+    };
+    layers.equipment_copy = [](Array t) {
+        observe_pass(Pass::EQUIPMENT_COPY, t);
+        xunyuan_equipment_copy::apply_all(t);
+    };
+    layers.concise_revision = [](Array t) {
+        observe_pass(Pass::CONCISE_REVISION, t);
+        xunyuan_concise_revision::apply_all(t);
+    };
+    layers.storybook = [](Array t) {
+        observe_pass(Pass::STORYBOOK, t);
+        xunyuan_storybook::apply_all(t);
+    };
     return layers;
 }
 
@@ -60,7 +83,7 @@ const shell::FeatureModule& xunyuan_revisions_module() {
         shell::FeatureModule m;
         m.name = "xunyuan_revisions";
         m.install = [](Host& host) {
-            (void)xunyuan_revisions::layers_registered;
+            (void)xunyuan_revisions::catalog_layers_registered();
             host.features.provide<xunyuan_revisions::StoryRevisionService>(
                 host.features.fields<xunyuan_revisions::RevisionFields>());
         };

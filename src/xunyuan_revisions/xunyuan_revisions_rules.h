@@ -10,5 +10,8 @@
 namespace veltmar::xunyuan_revisions {
 
 xunyuan_catalog::CatalogRevisionLayers catalog_layers();
+// True once the layers are registered with the catalogue (they are when the program starts;
+// a caller naming this makes sure the module is linked into its program).
+bool catalog_layers_registered();
 
 }  // namespace veltmar::xunyuan_revisions

@@ -33,7 +33,8 @@ TEST_P(XunyuanRevisionCoupling, EveryKeyIsMetAtItsPass) {
 
 INSTANTIATE_TEST_SUITE_P(Passes, XunyuanRevisionCoupling,
                          ::testing::Values(Pass::STORY_COHERENCE, Pass::HUMAN_BATTLE_STORIES,
-                                           Pass::AUTHORED_REVISION, Pass::EQUIPMENT_COPY),
+                                           Pass::AUTHORED_REVISION, Pass::EQUIPMENT_COPY,
+                                           Pass::CONCISE_REVISION, Pass::PLAIN_ENDINGS),
                          [](const auto& info) { return std::string(pass_name(info.param)); });
 
 // The layers whose second run the Parts say changes nothing (the coherence layer builds on
@@ -44,6 +45,7 @@ TEST(XunyuanRevisionBuild, LayersRunTwiceChangeNothingMore) {
         {Pass::HUMAN_BATTLE_STORIES, layers.human_battle_stories},
         {Pass::AUTHORED_REVISION, layers.authored_revision},
         {Pass::EQUIPMENT_COPY, layers.equipment_copy},
+        {Pass::CONCISE_REVISION, layers.concise_revision},
     };
     for (const auto& [pass, layer] : runs) {
         SCOPED_TRACE(std::string(pass_name(pass)));

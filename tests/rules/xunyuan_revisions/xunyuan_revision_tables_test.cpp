@@ -10,6 +10,7 @@
 #include "platform/packaged_data.h"
 #include "rules/xunyuan_revisions/table_checker.h"
 #include "xunyuan_revisions/xunyuan_authored_revision_rules.h"
+#include "xunyuan_revisions/xunyuan_concise_revision_rules.h"
 #include "xunyuan_revisions/xunyuan_equipment_copy_rules.h"
 #include "xunyuan_revisions/xunyuan_human_battle_stories_rules.h"
 #include "xunyuan_revisions/xunyuan_story_coherence_rules.h"
@@ -18,6 +19,11 @@ namespace veltmar::xunyuan_revisions {
 namespace {
 
 using fixture::TableChecker;
+
+bool ends_with_sentence(const std::string& s) {
+    return s.size() >= 3 &&
+           (s.compare(s.size() - 3, 3, "。") == 0 || s.compare(s.size() - 3, 3, "？") == 0);
+}
 
 Value table(const char* name) {
     return platform::packaged_data_table(std::string("data/") + name);
@@ -256,6 +262,91 @@ TEST(XunyuanRevisionTables, EquipmentCopy) {
     });
     EXPECT_NO_FAULTS(c);
     EXPECT_EQ(xunyuan_equipment_copy::parse(raw).stories.size(), 16u);
+}
+
+TEST(XunyuanRevisionTables, ConciseRevision) {
+    const Dict t = table("xunyuan_concise_revision.json").as_dict();
+    TableChecker c;
+    static const std::set<std::string> plain_openings = {"red_founder_final_lesson",
+                                                         "romance_male_049"};
+    size_t naming_realm = 0;
+    c.record("entries", t.get("entries"), 37, [&](auto at, auto id, const Value& v) {
+        c.text(at, v, 44, 54, 1, "。");
+        // The others name their designed opponent's realm and phase, "筑基前期" and the like.
+        for (const char* phase : {"前期", "中期", "后期"})
+            if (contains(v.str(), phase)) {
+                ++naming_realm;
+                break;
+            }
+        if (!plain_openings.count(id) && !contains(v.str(), "期")) c.fail(at, "no realm label");
+    });
+    EXPECT_EQ(naming_realm, 35u);
+    std::set<std::string> templates;
+    c.record("nodes", t.get("nodes"), 63, [&](auto at, auto key, const Value& v) {
+        const size_t slash = key.find('/');
+        if (slash == std::string::npos || key.substr(slash + 1) == "start")
+            c.fail(at, "not a later node of a template");
+        else
+            templates.insert(key.substr(0, slash));
+        c.text(at, v, 43, 53, 1, "。");
+    });
+    EXPECT_EQ(templates.size(), 55u);
+    c.record("win_texts", t.get("win_texts"), 2, [&](auto at, auto id, const Value& v) {
+        if (id != "nh_beast_night_gate" && id != "romance_female_015") c.fail(at, "template");
+        c.text(at, v, 30, 60, 1, "。");
+    });
+    EXPECT_NO_FAULTS(c);
+}
+
+TEST(XunyuanRevisionTables, ConciseAndPlainEndings) {
+    const Dict concise = table("xunyuan_concise_endings.json").as_dict().get_dict("copy");
+    const Dict plain = table("xunyuan_plain_endings.json").as_dict();
+    const Dict text = plain.get_dict("text"), loss = plain.get_dict("loss_text");
+    TableChecker c;
+    size_t without_actor = 0;
+    c.record("concise", Value(concise), 86, [&](auto at, auto key, const Value& v) {
+        c.text(at + " key", Value(key), 40, 80, 1, "。");
+        const bool actor = contains(v.str(), ACTOR);
+        if (!actor) ++without_actor;
+        c.text(at, v, 33, 42, actor ? 1 : 0, "。");
+        if (text_length(v.str()) >= text_length(key)) c.fail(at, "not shorter");
+        if (concise.has(v.str())) c.fail(at, "the concise form is itself a key");
+    });
+    EXPECT_EQ(without_actor, 1u);
+    size_t labels = 0, with_actor = 0, question = 0, longer = 0;
+    c.record("text", Value(text), 310, [&](auto at, auto key, const Value& v) {
+        const bool actor = contains(key, ACTOR);
+        with_actor += actor;
+        c.text(at + " key", Value(key), 4, 61, actor ? 1 : 0);
+        c.text(at, v, 4, 54, actor ? 1 : 0);
+        if (!ends_with_sentence(key)) {
+            ++labels;
+            c.text(at, v, 4, 6, 0);
+        }
+        question += v.str().find("？") != std::string::npos;
+        longer += text_length(v.str()) > text_length(key);
+        if (text.has(v.str())) c.fail(at, "the plain form is itself a key");
+    });
+    EXPECT_EQ(labels, 7u);
+    EXPECT_EQ(with_actor, 302u);
+    EXPECT_EQ(question, 1u);
+    EXPECT_LE(longer, 3u);
+    size_t after_text = 0, after_concise = 0;
+    std::set<std::string> text_values;
+    for (const auto& [key, v] : text) text_values.insert(v.str());
+    std::set<std::string> concise_values;
+    for (const auto& [key, v] : concise) concise_values.insert(v.str());
+    c.record("loss_text", Value(loss), 20, [&](auto at, auto key, const Value& v) {
+        c.text(at + " key", Value(key), 30, 39, 1, "。");
+        c.text(at, v, 32, 37, 1, "。");
+        if (text.has(key)) c.fail(at, "a loss key is a key of the text map");
+        if (text.has(v.str()) || loss.has(v.str())) c.fail(at, "a loss value is a key");
+        after_text += text_values.count(key);
+        after_concise += concise_values.count(key);
+    });
+    EXPECT_EQ(after_text, 9u);
+    EXPECT_EQ(after_concise, 3u);
+    EXPECT_NO_FAULTS(c);
 }
 
 }  // namespace
