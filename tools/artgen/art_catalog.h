@@ -31,6 +31,7 @@ void add_facility_screens(Pictures& out);  // the facility pavilions' plates and
 void add_challenge(Pictures& out);         // rival cards, their buttons, the tournament art
 void add_role_equipment(Pictures& out);    // the equipment icons by kind, tier and family
 void add_xunyuan_settings(Pictures& out);  // the encounter settings' frame, slot, selector
+void add_xuhai_gear(Pictures& out);        // the expedition's gear, loot and cargo art
 
 // 角色立绘/非人类立绘: the encounters' twelve creatures.
 void add_creature_portraits(Pictures& out);
@@ -59,6 +60,7 @@ inline Pictures all_pictures() {
     add_battle_view_art(out);
     add_facility_screens(out);
     add_challenge(out);
+    add_xuhai_gear(out);
     add_role_equipment(out);
     add_xunyuan_settings(out);
     return out;

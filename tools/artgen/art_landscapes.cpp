@@ -73,6 +73,14 @@ void add_landscapes(Pictures& out) {
     out.push_back({"UI控件/bg/bg1.png", 750, 1334, landscape(750, 1334, page)});
     out.push_back({"UI控件/bg/bg2.jpg", 750, 1334, landscape(750, 1334, dusk)});
     out.push_back({"UI控件/bg/bg3.jpg", 750, 1334, landscape(750, 1334, night)});
+    // The sea realm: the loot page's teal haze, the hold's dim lantern light, and the
+    // preparation page's morning over the dock.
+    Mood realm{"#d9ecea", "#7fa9a6", "#5d8a8c", "#22414a", "#f4f0d0", false, 14, 0.14};
+    Mood hold{"#e8d6b4", "#8a6d4c", "#6e5a48", "#2d231c", "#ffd98a", false, 15, 0.2};
+    Mood dock{"#f4ead2", "#b9cfc4", "#86a6a0", "#3d5a58", "#fff2c8", false, 16, 0.15};
+    out.push_back({"UI控件/bg/bg4.jpg", 750, 1334, landscape(750, 1334, realm)});
+    out.push_back({"UI控件/秘境整备/货舱bg.jpg", 750, 1334, landscape(750, 1334, hold)});
+    out.push_back({"UI控件/秘境整备/整备背景.jpg", 750, 1334, landscape(750, 1334, dock)});
 }
 
 }  // namespace artgen

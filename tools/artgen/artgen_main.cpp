@@ -11,6 +11,7 @@
 #include <SDL_image.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <webp/encode.h>
 
 #include <algorithm>
 #include <atomic>
@@ -67,6 +68,15 @@ bool is_jpeg(const fs::path& p) {
     return e == ".jpg" || e == ".jpeg";
 }
 
+bool is_webp(const fs::path& p) {
+    return p.extension().string() == ".webp";
+}
+
+// Rendered pictures that are not PNG go through a PNG first.
+bool needs_png_step(const fs::path& p) {
+    return is_jpeg(p) || is_webp(p);
+}
+
 bool needs_render(const Job& j) {
     std::error_code ec;
     if (!fs::exists(j.out, ec)) return true;
@@ -95,10 +105,29 @@ bool png_to_jpeg(const fs::path& png, const fs::path& jpg) {
     return ok;
 }
 
+// Lossless, alpha kept: the atlas is cut into icons by exact cell edges.
+bool png_to_webp(const fs::path& png, const fs::path& webp) {
+    std::lock_guard lock(sdl_mutex);
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (!loaded) return false;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return false;
+    uint8_t* data = nullptr;
+    size_t size =
+        WebPEncodeLosslessRGBA(static_cast<const uint8_t*>(s->pixels), s->w, s->h, s->pitch, &data);
+    SDL_FreeSurface(s);
+    if (size == 0 || !data) return false;
+    std::ofstream f(webp, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    WebPFree(data);
+    return static_cast<bool>(f);
+}
+
 bool render(const std::string& rsvg, const Job& j) {
     std::error_code ec;
     fs::create_directories(j.out.parent_path(), ec);
-    fs::path target = is_jpeg(j.out) ? fs::path(j.out.string() + ".tmp.png") : j.out;
+    fs::path target = needs_png_step(j.out) ? fs::path(j.out.string() + ".tmp.png") : j.out;
     fs::path partial = target.string() + ".part";
     std::vector<std::string> args{rsvg, "-f", "png", "-o", partial.string()};
     if (j.w > 0) {
@@ -112,8 +141,8 @@ bool render(const std::string& rsvg, const Job& j) {
     }
     fs::rename(partial, target, ec);
     if (ec) return false;
-    if (is_jpeg(j.out)) {
-        bool ok = png_to_jpeg(target, j.out);
+    if (needs_png_step(j.out)) {
+        bool ok = is_webp(j.out) ? png_to_webp(target, j.out) : png_to_jpeg(target, j.out);
         fs::remove(target, ec);
         if (!ok) std::fprintf(stderr, "artgen: cannot write %s\n", j.out.c_str());
         return ok;
@@ -132,7 +161,7 @@ fs::path picture_file(const Picture& p) {
 Job generated_job(const Picture& p, const fs::path& svg_dir, const fs::path& out) {
     Job j;
     j.svg = svg_dir / fs::path(p.path).replace_extension(".svg");
-    if (is_jpeg(p.path)) j.svg = svg_dir / (p.path + ".svg");
+    if (needs_png_step(p.path)) j.svg = svg_dir / (p.path + ".svg");
     j.out = out / picture_file(p);
     j.w = p.w;
     j.h = p.h;
