@@ -124,6 +124,7 @@ class HostBattle : public BattleHost {
     void open_challenge_screen() override;
     void open_rival_dialog() override;
     void open_xuhai_map_select(const std::string& formation_id) override;
+    void resume_prep_after_formation(const std::string& formation_id) override;
     void open_formation_config_dialog(const std::string& formation_id, const Dict& target) override;
     void tournament_start(const Array& party) override;
     void tournament_finish_round(bool success) override;

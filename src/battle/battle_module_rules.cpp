@@ -16,6 +16,7 @@
 #include "shell/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
+#include "xuhai_gear/xuhai_prep_resume.h"
 #include "xunyuan/xunyuan_flow_service.h"
 #include "xunyuan/xunyuan_service.h"
 
@@ -92,6 +93,11 @@ void HostBattle::open_challenge_screen() {
 void HostBattle::open_rival_dialog() {
     if (auto* h = challenge_hooks(host_)) h->open_rival_dialog();
 }
+void HostBattle::resume_prep_after_formation(const std::string& formation_id) {
+    if (auto* r = host_.features.service<xuhai_gear::XuhaiPrepResume>())
+        r->resume_prep_after_formation(formation_id);
+}
+
 void HostBattle::open_xuhai_map_select(const std::string& formation_id) {
     if (auto* h = challenge_hooks(host_)) h->open_xuhai_map_select(formation_id);
 }

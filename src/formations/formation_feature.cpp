@@ -8,6 +8,7 @@
 #include "formations/host_formations.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
+#include "xuhai_gear/xuhai_prep_resume.h"
 
 namespace veltmar {
 
@@ -34,6 +35,10 @@ class GameFormationScreens : public FormationScreenHost, public FormationDialogR
     }
 
     ui::DialogStack* dialog_stack() override { return &game_.dialogs(); }
+    void resume_xuhai_prep(const std::string& formation_id) override {
+        if (auto* r = game_.host().features.service<xuhai_gear::XuhaiPrepResume>())
+            r->resume_prep_after_formation(formation_id);
+    }
     ui::SettlementHost* settlement_host() override { return &game_; }
     void show_small_tip(const std::string& text, const std::string& colour) override {
         game_.show_small_tip(text, colour);

@@ -27,6 +27,7 @@
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 #include "ui/window_layout_service.h"
+#include "xuhai_gear/xuhai_gear_service.h"
 
 namespace veltmar::treasury {
 
@@ -145,6 +146,9 @@ void populate_inventory_dialog(shell::GameHost& game) {
 // ---------------------------------------------------------------- icons
 
 TextureRef inventory_icon_texture(shell::GameHost& game, const Dict& d) {
+    // Expedition items (gear, supports, loot) are the gear feature's art.
+    if (auto* gear = game.host().features.service<xuhai_gear::XuhaiGearService>())
+        if (TextureRef t = gear->loot_icon_texture(d)) return t;
     std::string cat = d.get_string("category");
     if (cat == "dusty_item") return ui::DustyItemAtlas::texture(item_display_tier(d));
     if (TextureRef t = ui::FacilityIconAtlas::for_item(d)) return t;

@@ -117,8 +117,8 @@ TEST_F(ChallengeFeatureTest, TabOpensThePageWithItsDotsLayoutAndEntry) {
     EXPECT_EQ(game().dialogs().depth(), 1) << "the page's level ended as the carousel's began";
 }
 
-// The expedition entry checks the formation first; the route map is not built yet, so the
-// entry says so. Back closes the page.
+// The expedition entry checks the formation first, then opens the expedition dialog on its
+// routes. Back closes the page.
 TEST_F(ChallengeFeatureTest, ExpeditionEntryChecksTheFormationAndBackCloses) {
     start_new_game();
     open_all_features();
@@ -138,7 +138,10 @@ TEST_F(ChallengeFeatureTest, ExpeditionEntryChecksTheFormationAndBackCloses) {
     session->frames(5);
     ASSERT_TRUE(session->tap_path("XuhaiChallengeButton", reason)) << reason;
     session->frames(5);
-    EXPECT_TRUE(session->visible_text_contains("虚海远征尚未开放"));
+    EXPECT_TRUE(session->visible_text_contains("青岚浮山"));
+    EXPECT_EQ(game().dialogs().depth(), 1);
+    session->back();
+    session->frames(30);
     EXPECT_EQ(game().dialogs().depth(), 0);
 
     game().open_feature("challenge", Dict());

@@ -1,0 +1,1019 @@
+#include "xuhai_gear/xuhai_expedition_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/battle_flow_rules.h"
+#include "battle/battle_module.h"
+#include "core/number_formatter.h"
+#include "engine/effects/effect_library.h"
+#include "engine/effects/panel_effects.h"
+#include "engine/input.h"
+#include "engine/layout.h"
+#include "engine/scene_tree.h"
+#include "items/fangshi_rules.h"
+#include "items/xuhai_item_catalog.h"
+#include "shell/game_host.h"
+#include "shell/game_state_rules.h"
+#include "shell/host.h"
+#include "shell/text_catalog.h"
+#include "treasury/cargo_grid_view.h"
+#include "treasury/item_detail_service.h"
+#include "ui/dialog_stack.h"
+#include "ui/item_icon_atlas.h"
+#include "ui/secondary_popup.h"
+#include "ui/text_styling.h"
+#include "ui/widget_factory.h"
+#include "xuhai_gear/xuhai_drag_widgets.h"
+#include "xuhai_gear/xuhai_item_icons.h"
+#include "xuhai_gear/xuhai_loadout_rules.h"
+#include "xuhai_gear/xuhai_loot_rules.h"
+#include "xuhai_gear/xuhai_run_service.h"
+#include "xuhai_gear/xuhai_storage_rules.h"
+#include "xuhai_gear/xuhai_zone_rules.h"
+
+namespace veltmar::xuhai_gear {
+
+namespace {
+
+constexpr const char* ART = "美术素材/UI控件/";
+const Vector2 PREP_EQUIPMENT_ORIGIN{40, 363};
+const std::pair<double, double> PREP_SAFE_ORIGIN{349, 363};
+constexpr float CARGO_TOP = 648;
+const Color BORDER = Color::from_html("#22180c");
+
+std::string fmt(const char* f, auto... args) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, f, args...);
+    return buf;
+}
+
+std::string compact(int64_t v) {
+    return NumberFormatter::compact(v);
+}
+
+Label* add_label(Control* parent, const std::string& name, const std::string& text, Rect2 rect,
+                 int size, Color color, HAlign align = HAlign::Center,
+                 Color outline = Color(0, 0, 0, 0), int outline_size = 0) {
+    auto l = std::make_unique<Label>(text);
+    l->set_name(name);
+    l->set_rect(rect);
+    ui::style_scene_label(l.get(), size, color, outline, outline_size);
+    l->horizontal_alignment = align;
+    return parent->add_child(std::move(l));
+}
+
+TextureRect* add_art(Control* parent, const std::string& name, const std::string& path,
+                     Rect2 rect) {
+    auto t = std::make_unique<TextureRect>();
+    t->set_name(name);
+    t->set_rect(rect);
+    t->ignore_texture_size = true;
+    t->stretch_mode = StretchMode::Scale;
+    t->mouse_filter = MouseFilter::Ignore;
+    t->set_texture_path(path);
+    return parent->add_child(std::move(t));
+}
+
+TextureRect* add_effect(Control* parent, const std::string& name, Rect2 rect, const char* effect,
+                        const EffectParams& params) {
+    auto t = std::make_unique<TextureRect>();
+    t->set_name(name);
+    t->set_rect(rect);
+    t->ignore_texture_size = true;
+    t->stretch_mode = StretchMode::Scale;
+    t->mouse_filter = MouseFilter::Ignore;
+    int w = std::max(1, static_cast<int>(rect.size.x)),
+        h = std::max(1, static_cast<int>(rect.size.y));
+    t->set_texture(apply_effect(blank_texture(w, h), effect, params));
+    return parent->add_child(std::move(t));
+}
+
+Color lighten(Color c, float f) {
+    return Color(c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a);
+}
+
+Color darken(Color c, float f) {
+    return Color(c.r * (1 - f), c.g * (1 - f), c.b * (1 - f), c.a);
+}
+
+// The card colour of a quality (the catalogue's for other words, else green's).
+Color loot_quality_color(const std::string& q) {
+    Dict colors = gear_table().get_dict("card_colors");
+    if (colors.has(q)) return Color::from_html(colors.get_string(q).c_str());
+    if (has_quality_color(q)) return Color::from_html(quality_color(q).c_str());
+    return Color::from_html("#788f58");
+}
+
+std::string hex(Color c) {
+    auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return fmt("#%02x%02x%02x", b(c.r), b(c.g), b(c.b));
+}
+
+// The quality frame: border, centre gradient (or the rainbow fill) and the frame pattern.
+Color apply_item_quality_frame(Control* card, const std::string& quality, bool dimmed) {
+    Color display = loot_quality_color(quality);
+    display.a = 0.8f;
+    Vector2 size = card->get_size();
+    Rect2 inner{1, 1, std::max(1.0f, size.x - 2), std::max(1.0f, size.y - 2)};
+    card->add_theme_stylebox_override("normal", ui::make_style(Color(0, 0, 0, 0), BORDER, 1, 5));
+    card->add_theme_stylebox_override("hover", ui::make_style(Color(1, 1, 1, 0.1f), BORDER, 1, 5));
+    card->add_theme_stylebox_override("pressed",
+                                      ui::make_style(Color(1, 1, 1, 0.1f), BORDER, 1, 5));
+    if (quality == "rainbow") {
+        auto* fill = add_effect(card, "RainbowQualityFill", inner, "rainbow_fill",
+                                {{"corner_radius", 4},
+                                 {"fill_opacity", 0.8f},
+                                 {"center_lighten", 0.22f},
+                                 {"edge_darkening", 0.16f}});
+        if (dimmed) fill->modulate = Color(0.7f, 0.7f, 0.7f, 1);
+        card->move_child(fill, 0);
+    } else {
+        Color base = dimmed ? darken(display, 0.3f) : display;
+        auto* g = add_effect(card, "QualityCenterGradient", inner, "center_gradient",
+                             {{"base_color_r", base.r},
+                              {"base_color_g", base.g},
+                              {"base_color_b", base.b},
+                              {"base_color_a", base.a},
+                              {"center_lighten", 0.22f},
+                              {"edge_darkening", 0.16f},
+                              {"corner_radius", 4}});
+        card->move_child(g, 0);
+    }
+    card->clip_contents = true;
+    auto pattern = std::make_unique<TextureRect>();
+    pattern->set_name("LootFrameTexture");
+    pattern->mouse_filter = MouseFilter::Ignore;
+    pattern->stretch_mode = StretchMode::KeepCentered;
+    pattern->ignore_texture_size = true;
+    pattern->set_rect({0, 0, size.x, size.y});
+    pattern->set_texture_path(std::string(ART) + "搜刮页/底纹.png");
+    TextureRect* p = card->add_child(std::move(pattern));
+    card->move_child(p, 1);
+    return display;
+}
+
+// The icon laid out in a frame, turned a quarter when a slotless item lies on its side.
+void layout_icon(TextureRect* icon, const Dict& item, Vector2 frame, float padding) {
+    Vector2 avail{std::max(1.0f, frame.x - 2 * padding), std::max(1.0f, frame.y - 2 * padding)};
+    auto [w, h] = xuhai_storage_footprint(item);
+    bool sand = item.get_string("facility_material") == "sand";
+    bool turned = xuhai_item_slot(item).empty() && (sand ? h > w : w > h);
+    Vector2 size = turned ? Vector2{avail.y, avail.x} : avail;
+    icon->set_rect({(frame.x - size.x) / 2, (frame.y - size.y) / 2, size.x, size.y});
+    icon->set_pivot_offset(size * 0.5f);
+    icon->set_rotation(turned ? 1.5707964f : 0.0f);
+}
+
+int shield_percent_text(double rate) {
+    return std::max(0, static_cast<int>(std::floor(rate * 100 + 0.5)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the gear host of a screen
+
+GameGearHost::GameGearHost(shell::GameHost& game) : HostGear(game.host()), game_(game) {}
+
+void GameGearHost::show_tip(const std::string& text, bool success) {
+    game_.show_small_tip(text, success ? "#2b8f4c" : "#c4233e");
+}
+
+// ---------------------------------------------------------------- the dialog
+
+XuhaiExpeditionDialog::XuhaiExpeditionDialog() {
+    set_name("XuhaiExpeditionDialog");
+    set_rect({0, 0, 750, 1334});
+    mouse_filter = MouseFilter::Stop;
+}
+
+void XuhaiExpeditionDialog::setup(shell::GameHost* game) {
+    game_ = game;
+    gear_ = game ? std::make_shared<GameGearHost>(*game) : nullptr;
+}
+
+GearHost& XuhaiExpeditionDialog::gear() {
+    return *gear_;
+}
+
+void XuhaiExpeditionDialog::clear_children() {
+    std::vector<Node*> kids;
+    for (int i = 0; i < get_child_count(); ++i) kids.push_back(get_child(i));
+    for (Node* k : kids) {
+        if (k->get_name() == "MapScreen") continue;
+        k->set_name(k->get_name() + "_retired");
+        k->queue_free();
+    }
+}
+
+void XuhaiExpeditionDialog::show_prep(const std::string& formation_id, const Dict& route) {
+    if (!game_) return;
+    clear_children();
+    run_.set("formation_id", formation_id);
+    run_.set("route", route.duplicate(true));
+    run_.set("item_detail_source", "xuhai_prep");
+    Dict& state = gear_->state();
+    items::ensure_state(state);
+    if (!run_.has("equipment")) run_.set("equipment", equipment_from_state(state));
+    if (!run_.has("cargo_items"))
+        run_.set("cargo_items", state.get_array("xuhai_return_cargo_items").duplicate(true));
+    for (const char* slot : {"support_1", "support_2"})
+        if (!run_.has(std::string(slot) + "_item"))
+            run_.set(std::string(slot) + "_item", active_support_from_state(state, slot));
+    if (!run_.has("safe_items"))
+        run_.set("safe_items", state.get_array("xuhai_return_safe_items").duplicate(true));
+    draw_prep();
+}
+
+void XuhaiExpeditionDialog::resume_prep_after_formation(const std::string& formation_id) {
+    if (!run_.has("route")) return;
+    run_.set("formation_id", formation_id);
+    draw_prep();
+}
+
+void XuhaiExpeditionDialog::loot_title(Control* parent, const std::string& text, float center_y,
+                                       float width, float left) {
+    add_label(parent, "Title_" + text, text, {left + 40, center_y - 21, width - 80, 36}, 25, BORDER,
+              HAlign::Center, Color::from_html("#f5ecd6"), 2);
+    float tw = ui::text_width_for_font(text, 25);
+    float centre = left + width / 2;
+    add_art(parent, "TitleLeft_" + text, std::string(ART) + "搜刮页/标题左装饰.png",
+            {centre - tw / 2 - 36, center_y - 7.5f, 26, 15});
+    add_art(parent, "TitleRight_" + text, std::string(ART) + "搜刮页/标题右装饰.png",
+            {centre + tw / 2 + 10, center_y - 7.5f, 26, 15});
+}
+
+void XuhaiExpeditionDialog::draw_grid_cells(Control* parent, Vector2 origin,
+                                            std::pair<int, int> grid, float cell, float step,
+                                            int capacity, const std::string& prefix) {
+    for (int y = 0; y < grid.second; ++y)
+        for (int x = 0; x < grid.first; ++x) {
+            std::string name =
+                prefix.empty() ? fmt("Cell_%d_%d", x, y) : fmt("%s_%d_%d", prefix.c_str(), x, y);
+            auto* c = add_art(parent, name, std::string(ART) + "搜刮页/格子.png",
+                              {origin.x + x * step, origin.y + y * step, cell, cell});
+            if (capacity >= 0 && !safe_cell_is_enabled({x, y}, capacity, grid))
+                c->modulate = Color(0.34f, 0.34f, 0.34f, 0.76f);
+        }
+}
+
+XuhaiLootDragItem* XuhaiExpeditionDialog::loot_card(Control* parent, const Dict& in,
+                                                    const std::string& zone, Rect2 rect,
+                                                    const std::string& name) {
+    Dict item = in;
+    std::string slot = xuhai_item_slot(item);
+    if (slot == "escape") item.merge(items::normalize_escape_item(item), true);
+    if (slot == "unlock") item.merge(items::normalize_unlock_item(item), true);
+    auto made = std::make_unique<XuhaiLootDragItem>();
+    XuhaiLootDragItem* card = made.get();
+    card->set_name(name);
+    card->loot = item;
+    card->source_zone = zone;
+    card->set_rect(rect);
+    bool hidden = zone == "loot" && !item.get_bool("searched", true);
+    card->search_locked = hidden;
+    std::string quality = inventory_entry_quality(item);
+    item.set("quality", quality);
+    parent->add_child(std::move(made));
+    Color display;
+    if (hidden) {
+        display = Color::from_html("#d4cfc8");
+        display.a = 0.8f;
+        card->add_theme_stylebox_override("normal", ui::make_style(display, BORDER, 1, 5));
+        card->add_theme_stylebox_override("hover",
+                                          ui::make_style(lighten(display, 0.1f), BORDER, 1, 5));
+        card->add_theme_stylebox_override("pressed",
+                                          ui::make_style(lighten(display, 0.1f), BORDER, 1, 5));
+        auto* stripe =
+            add_effect(card, "SearchMask_" + item.get_string("instance_id"),
+                       {3, 3, std::max(1.0f, rect.size.x - 6), std::max(1.0f, rect.size.y - 6)},
+                       "equal_stripe", {{"stripe_width", 14}, {"corner_radius", 4}});
+        (void)stripe;
+    } else {
+        display = apply_item_quality_frame(card, quality, false);
+        auto icon = std::make_unique<TextureRect>();
+        icon->set_name("Icon");
+        icon->ignore_texture_size = true;
+        icon->stretch_mode = StretchMode::KeepAspectCentered;
+        icon->mouse_filter = MouseFilter::Ignore;
+        icon->set_texture(loot_icon_texture(item));
+        float pad = std::clamp(std::min(rect.size.x, rect.size.y) * 0.07f, 5.0f, 10.0f);
+        layout_icon(icon.get(), item, rect.size, pad);
+        card->add_child(std::move(icon));
+        ui::ItemBadgeAtlas::add_to(card, item, rect.size);
+        if (item.get_string("facility_material") == "sand")
+            add_label(card, "FacilityMaterialQuantity",
+                      "×" + std::to_string(item.get_int("quantity", 1)),
+                      {0, 0, rect.size.x - 3, rect.size.y - 2}, rect.size.x < 80 ? 14 : 20,
+                      Color::from_html("#fff3cd"), HAlign::Right, Color::from_html("#202925"), 4)
+                ->vertical_alignment = VAlign::Bottom;
+        if (support_kind(item) == "repair") {
+            int64_t left = std::max<int64_t>(0, item.has("remaining_restore_value")
+                                                    ? item.get_int("remaining_restore_value")
+                                                    : item.get_int("restore_value", 0));
+            add_label(card, "RepairRemainingValue", compact(left),
+                      {4, rect.size.y - 34, rect.size.x - 8, 30}, 20, Color::from_html("#fff4d6"),
+                      HAlign::Right, BORDER, 6)
+                ->vertical_alignment = VAlign::Bottom;
+        }
+    }
+    item.set("display_color", hex(display));
+    card->loot = item;
+    return card;
+}
+
+XuhaiLootDragItem* XuhaiExpeditionDialog::loadout_card(Control* parent, const std::string& slot,
+                                                       const Dict& in, Rect2 rect,
+                                                       const std::string& caption,
+                                                       const std::string& name) {
+    Dict item = in;
+    std::string s = xuhai_item_slot(item);
+    if (s == "escape") item.merge(items::normalize_escape_item(item), true);
+    if (s == "unlock") item.merge(items::normalize_unlock_item(item), true);
+    auto made = std::make_unique<XuhaiLootDragItem>();
+    XuhaiLootDragItem* card = made.get();
+    card->set_name(name);
+    card->loot = item;
+    card->source_zone = "equipment:" + slot;
+    card->equipment_target_slot = slot;
+    card->set_rect(rect);
+    card->set_z_index(20);
+    if (!item.empty()) {
+        auto fp = xuhai_storage_footprint(item);
+        auto px = grid_pixel_size(fp, 68, 67);
+        card->drag_preview_size = {static_cast<float>(px.first), static_cast<float>(px.second)};
+    }
+    parent->add_child(std::move(made));
+    bool small = rect.size.x <= 68.5f;
+    if (item.empty()) {
+        Color fill = Color::from_html("#d5c9b2");
+        card->add_theme_stylebox_override("normal",
+                                          ui::make_style(fill, Color::from_html("#a18260"), 1, 7));
+        card->add_theme_stylebox_override("hover",
+                                          ui::make_style(fill, Color::from_html("#a18260"), 1, 7));
+        card->add_theme_stylebox_override("pressed",
+                                          ui::make_style(fill, Color::from_html("#a18260"), 1, 7));
+        static const std::map<std::string, std::string> SIL = {
+            {"ship", "飞舟"},  {"screen", "阵枢"},        {"banner", "战幡"},
+            {"cargo", "货箱"}, {"support_1", "支援道具"}, {"support_2", "支援道具"}};
+        float inset = small ? 13 : 24;
+        auto* sil = add_art(card, "EquipmentSilhouette",
+                            std::string(ART) + "宝库/剪影/" + SIL.at(slot) + ".png",
+                            {inset, inset, rect.size.x - 2 * inset, rect.size.y - 2 * inset});
+        sil->stretch_mode = StretchMode::KeepAspectCentered;
+        sil->modulate = Color(0.24f, 0.19f, 0.12f, 0.42f);
+        return card;
+    }
+    std::string quality = item.get_string("quality", "gray");
+    Color display = loot_quality_color(quality.empty() ? "gray" : quality);
+    display.a = quality == "rainbow" ? 0 : 0.8f;
+    card->add_theme_stylebox_override("normal", ui::make_style(display, BORDER, 1, 5));
+    card->add_theme_stylebox_override("hover", ui::make_style(display, BORDER, 1, 5));
+    card->add_theme_stylebox_override("pressed", ui::make_style(display, BORDER, 1, 5));
+    if (quality == "rainbow")
+        add_effect(card, "RainbowQualityFill", {1, 1, rect.size.x - 2, rect.size.y - 2},
+                   "rainbow_fill", {{"corner_radius", 4}, {"fill_opacity", 0.8f}});
+    float inset = small ? 6 : 9;
+    auto icon = std::make_unique<TextureRect>();
+    icon->set_name("EquipmentIcon");
+    icon->ignore_texture_size = true;
+    icon->stretch_mode = StretchMode::KeepAspectCentered;
+    icon->mouse_filter = MouseFilter::Ignore;
+    icon->set_rect({inset, inset, rect.size.x - 2 * inset, rect.size.y - 2 * inset});
+    icon->set_texture(equipment_icon_texture(item));
+    card->add_child(std::move(icon));
+    if (!caption.empty()) {
+        float h = small ? 27 : 33;
+        Label* l = add_label(card, "EquipmentCaption", caption,
+                             {2, rect.size.y - 2 - h, rect.size.x - 4, h}, small ? 19 : 20,
+                             Color::from_html("#fff4d6"), HAlign::Right, BORDER, 8);
+        l->vertical_alignment = VAlign::Bottom;
+    }
+    item.set("display_color", hex(display));
+    card->loot = item;
+    return card;
+}
+
+void XuhaiExpeditionDialog::draw_loadout(Control* parent, Vector2 origin, bool prep_mode) {
+    const float L = 134, S = 67.5f;
+    Dict equipment = run_.get_dict("equipment");
+    struct Slot {
+        const char* slot;
+        const char* name;
+        float x, y, size;
+    };
+    const Slot slots[] = {{"ship", "LoadoutShip", 0, 0, L},
+                          {"screen", "LoadoutScreen", 133, 0, L},
+                          {"banner", "LoadoutBanner", 0, 133, S},
+                          {"cargo", "LoadoutCargo", 66.5f, 133, S},
+                          {"support_1", "LoadoutSupport1", 133, 133, S},
+                          {"support_2", "LoadoutSupport2", 199.5f, 133, S}};
+    for (const Slot& s : slots) {
+        std::string slot = s.slot;
+        Dict item =
+            is_support_slot(slot) ? run_.get_dict(slot + "_item") : equipment.get_dict(slot);
+        std::string caption;
+        if (!item.empty()) {
+            if (slot == "ship") {
+                int64_t maximum = std::max<int64_t>(
+                    1, item.has("durability_max") ? item.get_int("durability_max")
+                                                  : item.get_int("durability_original_max", 120));
+                int64_t current =
+                    std::clamp<int64_t>(item.get_int("durability_current", maximum), 0, maximum);
+                caption = fmt("%lld/%lld", static_cast<long long>(current),
+                              static_cast<long long>(maximum));
+            } else if (slot == "screen") {
+                int64_t maximum =
+                    std::max<int64_t>(1, item.has("durability_max")
+                                             ? item.get_int("durability_max")
+                                             : item.get_int("durability_original_max",
+                                                            item.get_int("durability_new_max", 1)));
+                int64_t current =
+                    std::clamp<int64_t>(item.get_int("durability_current", maximum), 0, maximum);
+                caption = fmt("阵盾+%d%%\n%lld/%lld",
+                              shield_percent_text(item.get_float("shield_rate", 0)),
+                              static_cast<long long>(current), static_cast<long long>(maximum));
+            } else if (slot == "banner") {
+                double m = item.has("artifact_damage_multiplier")
+                               ? item.get_float("artifact_damage_multiplier")
+                               : item.get_float("attack_multiplier", 1.0);
+                caption = fmt("+%d%%", shield_percent_text(m - 1.0));
+            } else if (slot == "cargo") {
+                caption = fmt("%lld×%lld", static_cast<long long>(item.get_int("w")),
+                              static_cast<long long>(item.get_int("h")));
+            } else {
+                std::string kind = support_kind(item);
+                if (kind == "escape")
+                    caption = fmt("%d/%d", items::escape_remaining_uses(item),
+                                  items::escape_max_uses(item));
+                else if (kind == "unlock")
+                    caption = fmt("%d/5", items::unlock_remaining_uses(item));
+                else if (kind == "repair") {
+                    int64_t maximum = std::max<int64_t>(
+                        1, item.has("restore_value") ? item.get_int("restore_value")
+                                                     : item.get_int("remaining_restore_value", 1));
+                    int64_t left = run_.has(slot + "_charges")
+                                       ? run_.get_int(slot + "_charges")
+                                       : item.get_int("remaining_restore_value", maximum);
+                    caption = compact(std::clamp<int64_t>(left, 0, maximum));
+                } else {
+                    caption = std::to_string(std::max<int64_t>(
+                        1, run_.has(slot + "_charges") ? run_.get_int(slot + "_charges")
+                                                       : item.get_int("quantity", 1)));
+                }
+            }
+        }
+        XuhaiLootDragItem* card = loadout_card(
+            parent, slot, item, {origin.x + s.x, origin.y + s.y, s.size, s.size}, caption, s.name);
+        auto weak = weak_ref<XuhaiExpeditionDialog>();
+        card->equipment_dropped.connect(
+            [weak](const std::string& target, const Dict& dragged, const std::string& zone) {
+                XuhaiExpeditionDialog* d = weak.get();
+                if (d)
+                    d->call_deferred([weak, target, dragged, zone] {
+                        if (XuhaiExpeditionDialog* dd = weak.get())
+                            dd->handle_equipment_drop(target, dragged, zone);
+                    });
+            });
+        card->single_click_only = true;
+        card->single_clicked.connect([weak, slot, prep_mode](const Dict& shown) {
+            XuhaiExpeditionDialog* d = weak.get();
+            if (!d) return;
+            if (!shown.empty()) {
+                d->open_detail(shown, slot);
+            } else if (prep_mode) {
+                if (is_support_slot(slot))
+                    d->show_support_picker(slot);
+                else
+                    d->show_equipment_picker(slot);
+            }
+        });
+    }
+}
+
+void XuhaiExpeditionDialog::draw_prep() {
+    if (!game_ || run_.get_string("item_detail_source") == "xuhai_exploration") return;
+    clear_children();
+    Control* page = nullptr;
+    if (LayoutRef made = load_layout(PREP_SCREEN_SCENE)) {
+        LayoutResult result = made->instance();
+        if (result.ok && result.root) {
+            result.root->set_name("PrepScreen");
+            page = dynamic_cast<Control*>(add_child(std::move(result.root)));
+        }
+    }
+    if (!page) {
+        auto fallback = std::make_unique<Control>();
+        fallback->set_name("PrepScreen");
+        fallback->set_rect({0, 0, 750, 1334});
+        page = add_child(std::move(fallback));
+    }
+    page->set_rect({0, 0, 750, 1334});
+    Dict& state = gear_->state();
+    items::ensure_state(state);
+    int capacity = run_safe_capacity(Dict(), state);
+    run_.set("safe_capacity", capacity);
+    run_.set("blessing_capacity_seen", capacity);
+
+    // The carried value against the route's entry value.
+    std::string route_id = run_.get_dict("route").get_string("id");
+    int64_t carried = prep_carried_value(run_);
+    int64_t entry = route_entry_value(route_id);
+    if (auto* v = dynamic_cast<RichTextLabel*>(page->get_node("CurrentValueLabel")))
+        v->set_text(
+            fmt("[center][color=#302314]携带价值：[/color][color=%s]%s[/color][color=#302314]/%s[/"
+                "color][/center]",
+                carried >= entry ? "#278348" : "#b64136", compact(carried).c_str(),
+                compact(entry).c_str()));
+    // The formation line and the power advice.
+    std::string formation_id = run_.get_string("formation_id");
+    Dict formation = gear_->formation_by_id(formation_id);
+    int64_t seated =
+        formation_id.empty()
+            ? 0
+            : static_cast<int64_t>(gear_->formation_configured_members(formation_id).size());
+    std::string line =
+        fmt("阵法：%s%lld/%lld", formation.empty() ? "无" : formation.get_string("name").c_str(),
+            static_cast<long long>(seated),
+            static_cast<long long>(formation.get_int("member_count", 0)));
+    auto fit = [](const std::string& text) {
+        int size = 23;
+        while (size > 15 && ui::text_width_for_font(text, size) > 242) --size;
+        return size;
+    };
+    if (auto* l = dynamic_cast<Label*>(page->get_node("FormationInfo/Label"))) {
+        l->set_text(line);
+        ui::style_scene_label(l, fit(line), Color::from_html("#302314"),
+                              Color::from_html("#f5ecd6"), 2);
+        l->horizontal_alignment = HAlign::Left;
+    }
+    int64_t power = gear_->formation_total_power(formation_id);
+    int64_t advised = route_recommended_power(route_id);
+    std::string advice = "探索建议：" + compact(power) + "/" + compact(advised);
+    if (auto* p = dynamic_cast<RichTextLabel*>(page->get_node("PowerInfo/Label")))
+        p->set_text(
+            fmt("[font_size=%d][color=#302314]探索建议：[/color][color=%s]%s[/"
+                "color][color=#302314]/%s[/color][/font_size]",
+                fit(advice), power >= advised ? "#287b45" : "#bc4034", compact(power).c_str(),
+                compact(advised).c_str()));
+
+    loot_title(page, "当前装备", 340, 292, 28);
+    loot_title(page, "保命本匣", 340, 292, 337);
+    loot_title(page, "飞舟货舱", 628, 695, 28);
+
+    // The safe box.
+    Array safe = run_.get_array("safe_items");
+    auto safe_grid = safe_display_grid(capacity, safe);
+    auto so = safe_origin(safe_grid, PREP_SAFE_ORIGIN);
+    Vector2 safe_at{static_cast<float>(so.first), static_cast<float>(so.second)};
+    float sstep = static_cast<float>(safe_cell_step(safe_grid)),
+          ssize = static_cast<float>(safe_cell_size(safe_grid));
+    draw_grid_cells(page, safe_at, safe_grid, ssize, sstep, capacity, "SafeCell");
+    // The hold.
+    auto cargo_grid = cargo_grid_size(run_.get_dict("equipment"));
+    auto cargo_px = grid_pixel_size(cargo_grid, 68, 67);
+    Vector2 cargo_at = cargo_grid.first > 0
+                           ? Vector2{static_cast<float>(28 + (695 - cargo_px.first) / 2), CARGO_TOP}
+                           : Vector2{375, CARGO_TOP};
+    run_.set("prep_cargo_origin", Array{cargo_at.x, cargo_at.y});
+    if (cargo_grid.first > 0) draw_grid_cells(page, cargo_at, cargo_grid, 68, 67, -1, "CargoCell");
+    draw_loadout(page, PREP_EQUIPMENT_ORIGIN, true);
+
+    auto weak = weak_ref<XuhaiExpeditionDialog>();
+    auto zone_of = [&](const std::string& name, const std::string& zone, Vector2 at,
+                       std::pair<int, int> grid, float step, int cap) {
+        auto z = std::make_unique<XuhaiLootDropZone>();
+        z->set_name(name);
+        z->zone = zone;
+        auto px = grid_pixel_size(grid, step + 1, step);
+        z->set_rect({at.x, at.y, static_cast<float>(px.first), static_cast<float>(px.second)});
+        std::string key = zone + "_items";
+        z->configure(
+            grid, step,
+            [weak, key] {
+                XuhaiExpeditionDialog* d = weak.get();
+                return d ? d->run().get_array(key) : Array();
+            },
+            cap);
+        XuhaiLootDropZone* raw = page->add_child(std::move(z));
+        raw->dropped.connect([weak](const std::string& zn, const Dict& item,
+                                    const std::string& from, std::pair<int, int> slot,
+                                    std::pair<int, int> size) {
+            if (XuhaiExpeditionDialog* d = weak.get()) d->on_prep_drop(zn, item, from, slot, size);
+        });
+    };
+    zone_of("SafeDropZone", "safe", safe_at, safe_grid, sstep, capacity);
+    if (cargo_grid.first > 0) zone_of("CargoDropZone", "cargo", cargo_at, cargo_grid, 67, -1);
+
+    auto card_for = [&](const Dict& item, const std::string& zone, Vector2 origin, float step,
+                        float cell) {
+        auto fp = xuhai_storage_footprint(item);
+        auto px = grid_pixel_size(fp, cell, step);
+        std::string name =
+            (zone == "safe" ? "SafeItem_" : "CargoItem_") + item.get_string("instance_id");
+        XuhaiLootDragItem* card =
+            loot_card(page, item, zone,
+                      {origin.x + item.get_int("gx") * step, origin.y + item.get_int("gy") * step,
+                       static_cast<float>(px.first), static_cast<float>(px.second)},
+                      name);
+        card->set_z_index(5);
+        card->single_clicked.connect([weak](const Dict& shown) {
+            if (XuhaiExpeditionDialog* d = weak.get()) d->open_detail(shown, "");
+        });
+        card->double_clicked.connect([weak, zone](const Dict& shown) {
+            if (XuhaiExpeditionDialog* d = weak.get()) d->quick_move(shown, zone);
+        });
+    };
+    for (const Value& v : safe) card_for(v.as_dict(), "safe", safe_at, sstep, ssize);
+    if (cargo_grid.first > 0)
+        for (const Value& v : run_.get_array("cargo_items"))
+            card_for(v.as_dict(), "cargo", cargo_at, 67, 68);
+    if (cargo_grid.first > 0)
+        if (auto* view = treasury::CargoGridViewport::attach(
+                page, {40, CARGO_TOP}, cargo_grid.first, cargo_grid.second, this))
+            view->set_z_index(4);
+
+    // The four buttons.
+    auto connect = [&](const char* path, std::function<void(XuhaiExpeditionDialog&)> action) {
+        auto* b = dynamic_cast<BaseButton*>(page->get_node(path));
+        if (!b) return static_cast<BaseButton*>(nullptr);
+        b->focus_mode = FocusMode::None;
+        b->pressed.connect([weak, action] {
+            if (XuhaiExpeditionDialog* d = weak.get())
+                d->call_deferred([weak, action] {
+                    if (XuhaiExpeditionDialog* dd = weak.get()) action(*dd);
+                });
+        });
+        return b;
+    };
+    connect("TreasuryButton/Action", [](XuhaiExpeditionDialog& d) {
+        if (auto* s = d.game_->host().features.service<treasury::ItemDetailService>())
+            s->open_treasury_for_prep(*d.game_, &d);
+    });
+    connect("FormationButton/Action", [](XuhaiExpeditionDialog& d) {
+        if (auto* b = d.game_->host().features.service<battle::BattleService>())
+            battle::open_xuhai_prep_formation_config(b->battle_host(),
+                                                     d.run_.get_string("formation_id"),
+                                                     d.run_.get_dict("route").get_string("id"));
+    });
+    connect("BackButton/Action", [](XuhaiExpeditionDialog& d) { d.press_back(); });
+    BaseButton* enter =
+        connect("EnterButton/Action", [](XuhaiExpeditionDialog& d) { d.request_enter_map(); });
+    auto* run_service = game_->host().features.service<XuhaiRunService>();
+    int64_t attempts = run_service ? run_service->attempts_remaining(*game_)
+                                   : shell::xuhai_attempts_remaining(state);
+    if (enter) enter->set_disabled(attempts <= 0);
+}
+
+void XuhaiExpeditionDialog::defer_prep_refresh() {
+    if (refresh_pending_) return;
+    refresh_pending_ = true;
+    set_process(true);
+}
+
+void XuhaiExpeditionDialog::on_process(double /*delta*/) {
+    // The capacity follows the blessing: a redraw when it turns on or off.
+    if (game_ && run_.get_string("item_detail_source") == "xuhai_prep" &&
+        run_.get_int("blessing_capacity_seen", -1) != run_safe_capacity(Dict(), gear_->state()))
+        refresh_pending_ = true;
+    if (!refresh_pending_) return;
+    SceneTree* tree = get_tree();
+    if (tree && tree->gui().is_drag_active()) return;
+    refresh_pending_ = false;
+    draw_prep();
+}
+
+void XuhaiExpeditionDialog::on_prep_drop(const std::string& zone, const Dict& item,
+                                         const std::string& from, std::pair<int, int> slot,
+                                         std::pair<int, int> size) {
+    ZoneMove m = handle_prep_drop(*gear_, run_, zone, item, from, slot, size);
+    if (!m.tip.empty()) show_notice(m.tip);
+    if (m.changed) defer_prep_refresh();
+}
+
+void XuhaiExpeditionDialog::quick_move(const Dict& item, const std::string& from) {
+    if (cargo_grid_size(run_.get_dict("equipment")).first <= 0) return;
+    ZoneMove m = quick_move_prep_item(*gear_, run_, item, from, from == "safe" ? "cargo" : "safe");
+    if (!m.tip.empty()) show_notice(m.tip);
+    if (m.changed) defer_prep_refresh();
+}
+
+void XuhaiExpeditionDialog::handle_equipment_drop(const std::string& slot, const Dict& item,
+                                                  const std::string& zone) {
+    if (move_item_to_equipment(*gear_, run_, slot, item, zone)) defer_prep_refresh();
+}
+
+void XuhaiExpeditionDialog::open_detail(const Dict& item, const std::string& slot) {
+    auto* s = game_->host().features.service<treasury::ItemDetailService>();
+    if (!s || item.empty()) return;
+    Dict shown = normalize_return_loot(item);
+    std::string source = run_.get_string("item_detail_source", "xuhai_exploration");
+    std::string id = item_instance_id(item);
+    Dict context{{"source", source}, {"instance_id", id}, {"xuhai_dialog", source}};
+    if (!slot.empty()) {
+        context.set("xuhai_equipment_slot", slot);
+        if (slot == "ship" || slot == "screen") context.set("source", "xuhai_equipped");
+    } else {
+        for (const char* zone : {"cargo", "safe", "loot"})
+            if (!live_zone_item(run_, zone, Dict{{"instance_id", id}}).empty())
+                context.set("storage_zone", zone);
+        if (source == "xuhai_prep" && context.has("storage_zone") &&
+            context.get_string("storage_zone") != "loot") {
+            persist_return_storage(run_, gear_->state());
+            context.set("source", "return_storage");
+        }
+    }
+    s->open_item_detail(*game_, shown, context);
+}
+
+// ---------------------------------------------------------------- pickers
+
+void XuhaiExpeditionDialog::show_support_picker(const std::string& slot) {
+    show_equipment_picker(slot);
+}
+
+void XuhaiExpeditionDialog::show_equipment_picker(const std::string& slot) {
+    if (Node* old = get_node("EquipmentPicker")) {
+        old->set_name("EquipmentPicker_retired");
+        old->queue_free();
+    }
+    Dict& state = gear_->state();
+    items::ensure_state(state);
+    // The matching expedition items of the treasury, by tier, then natural instance order.
+    std::vector<Dict> candidates;
+    for (const Value& v : state.get_array("inventory_items")) {
+        Dict c = equipment_candidate_from_entry(v.as_dict(), slot);
+        if (!c.empty()) candidates.push_back(c);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Dict& a, const Dict& b) {
+        if (a.get_int("tier") != b.get_int("tier")) return a.get_int("tier") < b.get_int("tier");
+        std::string x = a.get_string("inventory_instance_id"),
+                    y = b.get_string("inventory_instance_id");
+        return x.size() != y.size() ? x.size() < y.size() : x < y;
+    });
+    bool support = is_support_slot(slot);
+    std::string title =
+        support ? "选择支援道具" : "选择" + gear_table().get_dict("picker_titles").get_string(slot);
+    std::string empty_text = support ? "宝库中暂无对应支援道具" : "宝库中暂无对应装备";
+    auto popup = std::make_unique<ui::SecondaryPopup>();
+    popup->set_name("EquipmentPicker");
+    ui::SecondaryPopup* p = add_child(std::move(popup));
+    p->set_z_index(300);
+    int rows = static_cast<int>((candidates.size() + 3) / 4);
+    float full = candidates.empty() ? std::max(30.0f, p->body_text_height(empty_text, 512, 25, 5))
+                                    : rows * 104.0f + (rows - 1) * 10.0f;
+    // A long list scrolls inside a content area that stays on the screen.
+    float shown = std::min(full, 900.0f);
+    p->configure(title, shown);
+    p->center_on({750, 1334});
+    auto weak = weak_ref<XuhaiExpeditionDialog>();
+    p->install_backdrop({750, 1334}, [weak] {
+        if (XuhaiExpeditionDialog* d = weak.get())
+            if (Node* picker = d->get_node("EquipmentPicker")) {
+                picker->set_name("EquipmentPicker_retired");
+                picker->queue_free();
+            }
+    });
+    Control* content = p->content_root();
+    if (candidates.empty()) {
+        p->add_body_label("EmptyMessage", empty_text, {0, 0, 492, shown}, HAlign::Center);
+        return;
+    }
+    Control* list = content;
+    if (full > shown) {
+        auto scroll = std::make_unique<ScrollContainer>();
+        scroll->set_name("PickerScroll");
+        scroll->set_rect({0, 0, 492, shown});
+        auto inner = std::make_unique<Control>();
+        inner->set_name("PickerList");
+        inner->set_custom_minimum_size({492, full});
+        Control* in = scroll->add_child(std::move(inner));
+        content->add_child(std::move(scroll));
+        list = in;
+    }
+    std::string other = slot == "support_1" ? "support_2" : "support_1";
+    std::string other_id =
+        support ? run_.get_dict(other + "_item").get_string("inventory_instance_id") : "";
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const Dict& c = candidates[i];
+        int col = static_cast<int>(i % 4), row = static_cast<int>(i / 4);
+        auto b = std::make_unique<Button>();
+        b->set_name(fmt(support ? "SupportIcon_%zu" : "EquipmentIcon_%zu", i));
+        b->set_rect({23.0f + col * 114, row * 114.0f, 104, 104});
+        b->focus_mode = FocusMode::None;
+        b->clip_contents = true;
+        std::string q = c.get_string("quality", "green");
+        Color fill = loot_quality_color(q);
+        fill.a = q == "rainbow" ? 0 : 0.8f;
+        b->add_theme_stylebox_override("normal", ui::make_style(fill, BORDER, 1, 5));
+        b->add_theme_stylebox_override("hover", ui::make_style(lighten(fill, 0.1f), BORDER, 1, 5));
+        b->add_theme_stylebox_override("pressed",
+                                       ui::make_style(lighten(fill, 0.1f), BORDER, 1, 5));
+        b->add_theme_stylebox_override("disabled",
+                                       ui::make_style(darken(fill, 0.25f), BORDER, 1, 5));
+        Button* raw = list->add_child(std::move(b));
+        if (q == "rainbow")
+            add_effect(raw, "RainbowQualityFill", {1, 1, 102, 102}, "rainbow_fill",
+                       {{"corner_radius", 4}});
+        auto icon = std::make_unique<TextureRect>();
+        icon->set_name("Icon");
+        icon->ignore_texture_size = true;
+        icon->stretch_mode = StretchMode::KeepAspectCentered;
+        icon->mouse_filter = MouseFilter::Ignore;
+        icon->set_rect({6, 6, 92, 92});
+        icon->set_texture(loot_icon_texture(c));
+        raw->add_child(std::move(icon));
+        if (support && !other_id.empty() && other_id != "-1" &&
+            c.get_string("inventory_instance_id") == other_id)
+            raw->set_disabled(true);
+        raw->pressed.connect([weak, slot, c] {
+            if (XuhaiExpeditionDialog* d = weak.get())
+                d->call_deferred([weak, slot, c] {
+                    if (XuhaiExpeditionDialog* dd = weak.get()) dd->select_owned(slot, c);
+                });
+        });
+    }
+}
+
+void XuhaiExpeditionDialog::select_owned(const std::string& slot, const Dict& c) {
+    Dict& state = gear_->state();
+    std::string id = c.get_string("inventory_instance_id");
+    bool support = is_support_slot(slot);
+    if (!inventory_instance_exists(state, id, c.get_string("id"))) {
+        show_notice(support ? "该道具已不在宗门宝库中。" : "该器装已不在宗门宝库中。");
+        return;
+    }
+    if (support) {
+        std::string other = slot == "support_1" ? "support_2" : "support_1";
+        if (!id.empty() && id != "-1" &&
+            run_.get_dict(other + "_item").get_string("inventory_instance_id") == id) {
+            show_notice("同一件宝库道具不能同时放入两个支援栏。");
+            return;
+        }
+    }
+    if (move_item_to_equipment(*gear_, run_, slot, Dict{{"instance_id", id}}, "treasury"))
+        draw_prep();
+}
+
+// ---------------------------------------------------------------- notices and entering
+
+void XuhaiExpeditionDialog::show_notice(const std::string& message, const std::string& title) {
+    if (Node* old = get_node("XuhaiSecondaryNotice")) {
+        old->set_name("XuhaiSecondaryNotice_retired");
+        old->queue_free();
+    }
+    auto popup = std::make_unique<ui::SecondaryPopup>();
+    popup->set_name("XuhaiSecondaryNotice");
+    ui::SecondaryPopup* p = add_child(std::move(popup));
+    p->set_z_index(950);
+    float h = std::max(116.0f, p->body_text_height(message, 468, 24, 5));
+    p->configure(title, h + 90);
+    p->center_on({750, 1334});
+    p->install_backdrop({750, 1334}, {});
+    if (Label* hint = p->dismiss_hint()) hint->hide();
+    Label* body = p->add_body_label("NoticeBody", message, {12, 0, 468, h}, HAlign::Center);
+    if (body) {
+        ui::style_scene_label(body, 24, Color::from_html("#3b2a14"), Color::from_html("#f5ecd6"),
+                              1);
+        body->set_wrap(WrapMode::Word);
+    }
+    auto weak = p->weak_ref<ui::SecondaryPopup>();
+    if (TextureButton* b =
+            p->add_texture_button("AcknowledgeButton", "知道了",
+                                  std::string(ART) + "长通用按钮1.png", {135, h + 10, 222, 70}))
+        b->pressed.connect([weak] {
+            if (ui::SecondaryPopup* pp = weak.get()) {
+                pp->set_name("XuhaiSecondaryNotice_retired");
+                pp->queue_free();
+            }
+        });
+}
+
+void XuhaiExpeditionDialog::confirm_popup(const std::string& name, const std::string& title,
+                                          const std::string& body, float body_y,
+                                          std::function<void()> confirm) {
+    if (Node* old = get_node(name)) {
+        old->set_name(name + "_retired");
+        old->queue_free();
+    }
+    auto popup = std::make_unique<ui::SecondaryPopup>();
+    popup->set_name(name);
+    ui::SecondaryPopup* p = add_child(std::move(popup));
+    p->set_z_index(950);
+    p->configure(title, 235);
+    p->center_on({750, 1334});
+    p->install_backdrop({750, 1334}, {});
+    if (Label* hint = p->dismiss_hint()) hint->hide();
+    std::string base = name;
+    auto* rich = new RichTextLabel();
+    rich->set_name(base == "LowPowerPopup" ? "LowPowerBody" : "StorageNotEmptyBody");
+    rich->set_rect({12, body_y, 468, 116});
+    rich->mouse_filter = MouseFilter::Ignore;
+    rich->set_text("[center][font_size=24][color=#3b2a14]" + body +
+                   "[/color][/font_size][/center]");
+    p->content_root()->add_child(std::unique_ptr<RichTextLabel>(rich));
+    auto weak = p->weak_ref<ui::SecondaryPopup>();
+    if (TextureButton* ok = p->add_texture_button(
+            "ConfirmEnterButton", "确定", std::string(ART) + "长通用按钮1.png", {14, 142, 222, 70}))
+        ok->pressed.connect([weak, confirm, base] {
+            if (ui::SecondaryPopup* pp = weak.get()) {
+                pp->set_name(base + "_retired");
+                pp->queue_free();
+            }
+            confirm();
+        });
+    if (TextureButton* no = p->add_texture_button(
+            "CancelEnterButton", "取消", std::string(ART) + "长通用按钮2.png", {256, 142, 222, 70}))
+        no->pressed.connect([weak, base] {
+            if (ui::SecondaryPopup* pp = weak.get()) {
+                pp->set_name(base + "_retired");
+                pp->queue_free();
+            }
+        });
+}
+
+void XuhaiExpeditionDialog::request_enter_map(bool storage_confirmed, bool power_confirmed) {
+    if (!game_) return;
+    Dict route = run_.get_dict("route");
+    std::string route_id = route.get_string("id");
+    auto* service = game_->host().features.service<XuhaiRunService>();
+    if (prep_carried_value(run_) < route_entry_value(route_id)) {
+        show_notice("未达到该地图准入价值，请整备后再来", "未达准入价值");
+        return;
+    }
+    if (service && !service->route_unlocked(*game_, route_id)) {
+        show_notice(service->route_unlock_message(route_id));
+        return;
+    }
+    int64_t attempts = service ? service->attempts_remaining(*game_)
+                               : shell::xuhai_attempts_remaining(gear_->state());
+    if (attempts <= 0) {
+        show_notice("当前秘境挑战次数已不足，请次年再来，\n每年恢复两次，最多累计五次",
+                    "秘境次数不足");
+        return;
+    }
+    std::string formation_id = run_.get_string("formation_id");
+    if (formation_id.empty() || gear_->formation_configured_members(formation_id).empty()) {
+        show_notice("当前阵法没有配置远征成员。");
+        return;
+    }
+    auto weak = weak_ref<XuhaiExpeditionDialog>();
+    if (!power_confirmed &&
+        gear_->formation_total_power(formation_id) < route_recommended_power(route_id)) {
+        confirm_popup("LowPowerPopup", "战力不足",
+                      "当前战力低于探索建议，遭遇强敌时可能难以应对，是否继续？", 24,
+                      [weak, storage_confirmed] {
+                          if (XuhaiExpeditionDialog* d = weak.get())
+                              d->request_enter_map(storage_confirmed, true);
+                      });
+        return;
+    }
+    if (!storage_confirmed &&
+        (!run_.get_array("cargo_items").empty() || !run_.get_array("safe_items").empty())) {
+        confirm_popup("StorageNotEmptyPopup", "未清空", "飞舟货舱或保命本匣未清空", 4,
+                      [weak, power_confirmed] {
+                          if (XuhaiExpeditionDialog* d = weak.get())
+                              d->request_enter_map(true, power_confirmed);
+                      });
+        return;
+    }
+    if (!service) {
+        show_notice(shell::authored_text("xuhai_gear.run_not_open"));
+        return;
+    }
+    service->start_map(*game_, run_, formation_id, route);
+}
+
+void XuhaiExpeditionDialog::press_back() {
+    if (!game_) return;
+    persist_return_storage(run_, gear_->state());
+    std::string formation_id = run_.get_string("formation_id");
+    shell::GameHost* game = game_;
+    auto* service = game->host().features.service<XuhaiRunService>();
+    if (service) {
+        service->close_and_end_pause(*game);
+        service->open_map_select(*game, formation_id);
+        return;
+    }
+    game->dialogs().close_dialog_node(this);
+    game->open_feature("xuhai_map", Dict{{"formation_id", formation_id}});
+}
+
+// ---------------------------------------------------------------- the slot
+
+XuhaiExpeditionDialog* expedition_dialog(shell::GameHost& game) {
+    return dynamic_cast<XuhaiExpeditionDialog*>(game.dialogs().dialog(XUHAI_DIALOG_FIELD));
+}
+
+XuhaiExpeditionDialog* open_expedition_dialog(shell::GameHost& game) {
+    if (XuhaiExpeditionDialog* d = expedition_dialog(game)) return d;
+    if (Node* other = game.dialogs().dialog(XUHAI_DIALOG_FIELD))
+        game.dialogs().close_dialog_node(other);
+    auto made = std::make_unique<XuhaiExpeditionDialog>();
+    XuhaiExpeditionDialog* raw = made.get();
+    raw->setup(&game);
+    if (!game.dialogs().open_dialog(XUHAI_DIALOG_FIELD, std::move(made))) return nullptr;
+    return raw;
+}
+
+}  // namespace veltmar::xuhai_gear

@@ -1,0 +1,100 @@
+#pragma once
+
+// The expedition dialog: one full-screen page the map selection opens, which carries the
+// run keys as one record (`run`) from the preparation page through the run. This folder
+// draws its preparation page (formation, power and carried value, the loadout cards, the
+// safe box and the hold with their items, the pickers, the entry sequence) and offers the
+// item card kit the run's storage screen shares. The treasury edits the page's working
+// records while it is open over it (treasury::XuhaiPrepScreen).
+
+#include <memory>
+#include <string>
+
+#include "core/value.h"
+#include "engine/widgets.h"
+#include "treasury/expedition_screen.h"
+#include "xuhai_gear/xuhai_gear_module.h"
+
+namespace veltmar::shell {
+class GameHost;
+}
+
+namespace veltmar::xuhai_gear {
+
+class XuhaiLootDragItem;
+
+inline constexpr const char* XUHAI_DIALOG_FIELD = "xuhai_dialog";
+inline constexpr const char* PREP_SCREEN_SCENE = "scenes/xuhai_prep_screen";
+
+// The gear host of a screen: the host's answers and the game's tips.
+class GameGearHost : public HostGear {
+  public:
+    GameGearHost(shell::GameHost& game);
+    void show_tip(const std::string& text, bool success) override;
+
+  private:
+    shell::GameHost& game_;
+};
+
+class XuhaiExpeditionDialog : public Control, public treasury::XuhaiPrepScreen {
+    VELTMAR_NODE_CLASS(XuhaiExpeditionDialog)
+    XuhaiExpeditionDialog();
+
+    void setup(shell::GameHost* game);
+    Dict& run() { return run_; }
+    GearHost& gear();
+
+    // ---- the preparation page
+    void show_prep(const std::string& formation_id, const Dict& route);
+    void resume_prep_after_formation(const std::string& formation_id);
+    void request_enter_map(bool storage_confirmed = false, bool power_confirmed = false);
+    void press_back();
+    void show_support_picker(const std::string& slot);
+    void show_equipment_picker(const std::string& slot);
+    void select_owned(const std::string& slot, const Dict& candidate);
+    void handle_equipment_drop(const std::string& slot, const Dict& item, const std::string& zone);
+    void show_notice(const std::string& message, const std::string& title = "提示");
+
+    // treasury::XuhaiPrepScreen
+    Dict& prep_records() override { return run_; }
+    void draw_prep() override;
+    void defer_prep_refresh() override;
+    void show_prep_notice(const std::string& text) override { show_notice(text); }
+
+    // ---- the card kit (the storage screen shares it)
+    XuhaiLootDragItem* loot_card(Control* parent, const Dict& item, const std::string& zone,
+                                 Rect2 rect, const std::string& name);
+    XuhaiLootDragItem* loadout_card(Control* parent, const std::string& slot, const Dict& item,
+                                    Rect2 rect, const std::string& caption,
+                                    const std::string& name);
+    void draw_loadout(Control* parent, Vector2 origin, bool prep_mode);
+
+  protected:
+    XuhaiExpeditionDialog(const XuhaiExpeditionDialog&) = default;
+    void on_process(double delta) override;
+
+  private:
+    void clear_children();
+    void draw_grid_cells(Control* parent, Vector2 origin, std::pair<int, int> grid, float cell,
+                         float step, int capacity, const std::string& prefix);
+    void loot_title(Control* parent, const std::string& text, float center_y, float width,
+                    float left);
+    void on_prep_drop(const std::string& zone, const Dict& item, const std::string& from,
+                      std::pair<int, int> slot, std::pair<int, int> size);
+    void quick_move(const Dict& item, const std::string& from);
+    void open_detail(const Dict& item, const std::string& slot);
+    void confirm_popup(const std::string& name, const std::string& title, const std::string& body,
+                       float body_y, std::function<void()> confirm);
+
+    shell::GameHost* game_ = nullptr;
+    std::shared_ptr<GameGearHost> gear_;
+    Dict run_;
+    bool refresh_pending_ = false;
+};
+
+// The live expedition dialog, or null.
+XuhaiExpeditionDialog* expedition_dialog(shell::GameHost& game);
+// Opens (or reuses) the expedition dialog in the stack's `xuhai_dialog` slot.
+XuhaiExpeditionDialog* open_expedition_dialog(shell::GameHost& game);
+
+}  // namespace veltmar::xuhai_gear

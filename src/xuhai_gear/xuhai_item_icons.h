@@ -1,0 +1,38 @@
+#pragma once
+
+// The expedition items' icons: facility material icons, gear and support cells of their
+// sheets, the extra-loot atlas and the loot sheets by footprint; sheet cells are cleaned
+// (stray specks and neighbours' spill removed, cropped, padded) once per sheet and cell and
+// kept on disk by the clean icon cache.
+
+#include "core/math_types.h"
+#include "core/value.h"
+#include "engine/render/texture.h"
+
+namespace veltmar::xuhai_gear {
+
+// The cleaner handed to the icon cache: the main shape of a sheet cell kept, specks and
+// (with `remove_edge_residue`) shapes whose centre lies outside the main shape's box erased,
+// cropped to what is left and padded by 6 pixels.
+Image clean_loot_icon_cell(const Image& sheet, Rect2i cell, bool remove_edge_residue);
+
+TextureRef equipment_icon_texture(const Dict& item);
+TextureRef loot_icon_texture(const Dict& item);
+// The sheet of a loot record (by its upright footprint, width x height) and its cell index.
+struct LootSheetCell {
+    std::string path;
+    int index = 0;
+};
+LootSheetCell loot_sheet_cell(const Dict& item);
+// The gear sheet, its grid and the cell index of a gear or support record; empty path when
+// it has none.
+struct GearSheetCell {
+    std::string path;
+    int columns = 0;
+    int rows = 0;
+    int index = 0;
+    bool widen = false;
+};
+GearSheetCell gear_sheet_cell(const Dict& item);
+
+}  // namespace veltmar::xuhai_gear
