@@ -236,6 +236,13 @@ bool GameSession::set_value(const std::string& key, const Value& value) {
         h.month_timer = value.as_float();
         return true;
     }
+    if (key == "rng_state") {
+        // The host generator's state (the saved `rng_state`): the next draws, a roll among
+        // them, come out as from that state.
+        if (!value.is_int()) return false;
+        h.rng.set_state(static_cast<uint64_t>(value.as_int()));
+        return true;
+    }
     if (key == "members") {
         // The regular members, replaced whole (a run's stand-in for recruiting).
         if (!value.is_array()) return false;

@@ -27,6 +27,7 @@
 #include "ui/notice_dialog.h"
 #include "ui/popup_effect.h"
 #include "ui/role_card_scene.h"
+#include "ui/text_styling.h"
 #include "ui/widget_factory.h"
 #include "xunyuan/xunyuan_choice_rules.h"
 #include "xunyuan/xunyuan_detail_openers.h"
@@ -93,9 +94,11 @@ Dict priced_view(const Dict& choice) {
 }
 
 Label* add_label(Control* parent, const std::string& name, const std::string& text, Rect2 rect,
-                 int size, const std::string& color = INK, HAlign align = HAlign::Left) {
+                 int size, const std::string& color = INK, HAlign align = HAlign::Left,
+                 bool wrap = false) {
     auto label = ui::make_label(text, size, align);
     label->set_name(name);
+    if (wrap) label->set_wrap(WrapMode::Word);
     label->set_rect(rect);
     label->add_theme_color_override("font_color", hex(color));
     label->mouse_filter = MouseFilter::Ignore;
@@ -113,9 +116,11 @@ Panel* add_panel(Control* parent, const std::string& name, Rect2 rect, Color bor
 
 Control* add_card(shell::GameHost& game, Control* parent, const std::string& name,
                   const Dict& person, Rect2 rect) {
-    std::unique_ptr<Control> card = person.empty()
-                                        ? std::make_unique<Control>()
-                                        : ui::make_person_placeholder_card(person, rect.size);
+    std::unique_ptr<Control> card =
+        person.empty() ? std::make_unique<Control>()
+                       : ui::make_character_template_preview(game, person, rect.size,
+                                                             person.get_string("member_post"), true,
+                                                             true, true, true);
     card->set_name(name);
     card->set_rect(rect);
     card->mouse_filter = MouseFilter::Stop;
@@ -156,9 +161,13 @@ std::unique_ptr<Button> make_xunyuan_placeholder_button(const std::string& text,
     label->vertical_alignment = VAlign::Center;
     label->set_rect({12, 4, size.x - 24, size.y - 8});
     label->mouse_filter = MouseFilter::Ignore;
-    // Light text on a dark rarity fill, ink on paper.
-    const bool light = primary && available && color.luminance() < 0.55f;
-    label->add_theme_color_override("font_color", light ? hex("#fff8e5") : hex(INK));
+    // Cream text with a dark outline on a rarity fill, ink on paper.
+    if (primary && available)
+        ui::style_bright_button_label(label.get(), font_size);
+    else
+        label->add_theme_color_override("font_color", hex(INK));
+    label->horizontal_alignment = HAlign::Center;
+    label->vertical_alignment = VAlign::Center;
     b->add_child(std::move(label));
     b->set_disabled(!available);
     ui::prepare_wuxia_impact_button(b.get());
@@ -321,11 +330,10 @@ Array XunyuanFlow::xunyuan_visible_sorted_choices(const Dict& person, const Dict
     Dict node = nodes.has(node_id) ? nodes.get_dict(node_id) : nodes.get_dict("start");
     struct Ranked {
         int rank;
-        size_t order;
+        int64_t price;
         Dict choice;
     };
     std::vector<Ranked> ranked;
-    size_t order = 0;
     for (const Value& v : node.get_array("choices")) {
         Dict c = v.as_dict();
         if (!xunyuan_choice_visible(person, tpl, c)) continue;
@@ -343,10 +351,12 @@ Array XunyuanFlow::xunyuan_visible_sorted_choices(const Dict& person, const Dict
             rank = 3;
         else if (choice_jade_cost(c) > 0)
             rank = 1;
-        ranked.push_back({rank, order++, c});
+        ranked.push_back({rank, choice_funds_cost(rules(), person, tpl, priced_view(c)), c});
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
+    // Equal ranks: the cheaper first, then the node's own order.
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.price < b.price;
+    });
     Array out;
     for (const Ranked& r : ranked) out.push_back(r.choice);
     return out;
@@ -365,20 +375,20 @@ void XunyuanFlow::build_fallback_choice_page(const Dict& person, const Dict& tpl
     const std::string name = actor_name(person);
 
     // Header: the actor, the rarity and the name with the token cost, the person met.
-    add_card(game_, content, "ActorCard", person, {0, 0, 120, 160});
+    add_card(game_, content, "ActorCard", person, {0, 10, 150, 138});
     add_card(game_, content, "EncounterCard", xunyuan_encounter_person(rules(), tpl),
-             {452, 0, 120, 160});
+             {422, 10, 150, 138});
     Dict rarity = rarity_info(tpl.get_int("rarity", 1));
     auto badge = ui::make_badge(rarity.get_string("name"), color);
     badge->set_name("RarityBadge");
     badge->set_position({249, 0});
     content->add_child(std::move(badge));
     std::string tpl_name = tpl.get_string("name");
-    add_label(content, "TemplateName", tpl_name.empty() ? "寻缘" : tpl_name, {130, 66, 312, 44}, 28,
+    add_label(content, "TemplateName", tpl_name.empty() ? "寻缘" : tpl_name, {150, 66, 272, 44}, 28,
               INK, HAlign::Center);
     add_label(content, "TokenCost",
               "宗门令 x" + NumberFormatter::compact(current_xunyuan_token_cost()),
-              {130, 112, 312, 36}, 22, "#6a5436", HAlign::Center);
+              {150, 112, 272, 36}, 22, "#6a5436", HAlign::Center);
 
     // The story so far.
     Panel* story = add_panel(content, "StoryPanel", {0, 176, CONTENT_W, 300}, color);
@@ -448,12 +458,12 @@ void XunyuanFlow::build_fallback_result_page(const Dict& person, const Dict& tpl
         close->hide();
     }
     const Color color = rarity_color(tpl);
-    add_card(game_, content, "ActorCard", person, {226, 0, 120, 160});
+    add_card(game_, content, "ActorCard", person, {198, 10, 176, 152});
     std::string summary = result.get_string("summary");
     if (summary.empty()) summary = "此番寻缘已了。";
     Panel* panel = add_panel(content, "SummaryPanel", {0, 172, CONTENT_W, 150}, color);
-    Label* text = add_label(panel, "SummaryText", summary, {16, 10, CONTENT_W - 32, 130}, 23);
-    text->set_wrap(WrapMode::Word);
+    Label* text = add_label(panel, "SummaryText", summary, {16, 10, CONTENT_W - 32, 130}, 23, INK,
+                            HAlign::Left, true);
     text->vertical_alignment = VAlign::Center;
 
     auto scroll = std::make_unique<ScrollContainer>();

@@ -145,6 +145,11 @@ class XunyuanFlow : public XunyuanFlowService, public RosterPickerService, publi
     void on_character_selected(int64_t registry_no);
     void on_character_select_closed();
 
+    // Answers the ad requests instead of the platform's ad service (tests hold the answer
+    // back, or give it twice); the epoch guard stays.
+    std::function<void(const std::string& placement, std::function<void(bool)> answer)>
+        ad_requester;
+
     shell::GameHost& game() { return game_; }
     XunyuanHost& rules();
     HostXunyuanFlow& flow();

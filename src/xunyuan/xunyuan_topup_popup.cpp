@@ -53,16 +53,23 @@ int64_t XunyuanFlow::xunyuan_ad_resource_reward(const std::string& resource_key)
 void XunyuanFlow::request_xunyuan_rewarded_ad(const std::string& placement,
                                               std::function<void(bool)> completion) {
     Host& host = game_.host();
-    auto* ads = host.features.service<account::RewardedAdService>();
-    if (!ads) {
-        if (completion) completion(false);
-        return;
-    }
     // The answer belongs to the game it was asked for: a load, a new game or a deletion
     // since then drops it.
     const int64_t epoch = host.progress_epoch;
     Host* h = &host;
     std::shared_ptr<LifeToken> life = life_;
+    if (ad_requester) {
+        ad_requester(placement, [h, life, epoch, completion](bool ok) {
+            if (!life->alive() || h->progress_epoch != epoch) return;
+            if (completion) completion(ok);
+        });
+        return;
+    }
+    auto* ads = host.features.service<account::RewardedAdService>();
+    if (!ads) {
+        if (completion) completion(false);
+        return;
+    }
     ads->request(
         placement,
         [h, life, epoch, completion](bool ok) {
