@@ -42,12 +42,19 @@ const shell::GameFeature& xunyuan_game_feature() {
              [](shell::GameHost& game, const Dict&) {
                  if (auto* flow = flow_of(game)) flow->open_xunyuan_settings_dialog();
              }},
-            // The rewarded-ad supply of a resource; {"resource": "funds" | "recruit_jade" |
-            // "aptitude_jade"}.
+            // The rewarded-ad supply of a resource, {"resource": "funds" | "recruit_jade" |
+            // "aptitude_jade"}: every short of spirit stones (the shell's `open_funds_short`)
+            // and the recruit dialog's reshaping short of 玄晶.
             {shell::FUNDS_SUPPLY_FEATURE,
              [](shell::GameHost& game, const Dict& args) {
                  if (auto* flow = flow_of(game))
                      flow->open_xunyuan_resource_ad_dialog(args.get_string("resource", "funds"));
+             }},
+            {"recruit_jade_supply",
+             [](shell::GameHost& game, const Dict& args) {
+                 if (auto* flow = flow_of(game))
+                     flow->open_xunyuan_resource_ad_dialog(
+                         args.get_string("resource", "recruit_jade"));
              }},
         };
         f.install = [](shell::GameHost& game) {
