@@ -502,7 +502,7 @@ void XunyuanFlow::build_fallback_result_page(const Dict& person, const Dict& tpl
         return;
     }
     auto take = make_xunyuan_placeholder_button("收下", {300, 84}, color, true, true, 26);
-    take->set_name("AcceptButton");
+    take->set_name("SettlementConfirmButton");
     take->set_position({(CONTENT_W - 300) * 0.5f, 716});
     take->pressed.connect([this, life] {
         if (!life->alive()) return;

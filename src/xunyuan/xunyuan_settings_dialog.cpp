@@ -66,11 +66,18 @@ void XunyuanSettingsDialog::configure(shell::GameHost* host, const Dict& draft) 
     if (set_up_) refresh_all();
 }
 
+void XunyuanSettingsDialog::publish() {
+    // What the task guide reads off the dialog node: the draft and the open list's key.
+    set_meta("draft_settings", Value(draft_.duplicate(true)));
+    set_meta("_active_multiplier_key", Value(active_key_));
+}
+
 void XunyuanSettingsDialog::normalize_draft() {
     const sect::SectRoster* roster = host_ ? &host_->host().roster : nullptr;
     draft_ = normalized_settings_draft(draft_, [roster](int64_t no) {
         return roster ? sect::find_person_by_registry(*roster, no) : Dict();
     });
+    publish();
 }
 
 Control* XunyuanSettingsDialog::auto_panel() const {
@@ -258,6 +265,7 @@ void XunyuanSettingsDialog::close_multiplier_list() {
     if (auto* list = get_node_as<Control>("Content/MultiplierList")) list->hide();
     active_key_.clear();
     active_selector_.reset();
+    publish();
 }
 
 void XunyuanSettingsDialog::open_multiplier_list(const std::string& key) {
@@ -270,6 +278,7 @@ void XunyuanSettingsDialog::open_multiplier_list(const std::string& key) {
     }
     active_key_ = key;
     active_selector_ = selector->weak_ref<Control>();
+    publish();
     list->set_position(
         {selector->get_position().x, selector->get_position().y - 4 - list->get_size().y});
     list->show();
@@ -280,6 +289,7 @@ void XunyuanSettingsDialog::open_multiplier_list(const std::string& key) {
 void XunyuanSettingsDialog::choose_multiplier(int64_t value) {
     if (active_key_.empty() || !multiplier_allowed(value)) return;
     draft_.set(active_key_, value);
+    publish();
     set_child_label(active_selector_.get(), times_text(value));
     close_multiplier_list();
     write_cost();

@@ -65,6 +65,7 @@ class XunyuanSettingsDialog : public Control {
   private:
     void setup();
     void normalize_draft();
+    void publish();
     void build_mode_tabs();
     void refresh_selected_character();
     void write_cost();

@@ -404,6 +404,8 @@ TEST_F(XunyuanFlowTest, TabsHostThePanelAndASwitchClearsTheOpenList) {
     EXPECT_FLOAT_EQ(confirm->get_position().y, 1040 + MANUAL_TAB_SHIFT);
     settings->open_multiplier_list(EXP_MULTIPLIER_KEY);
     EXPECT_EQ(settings->_active_multiplier_key(), EXP_MULTIPLIER_KEY);
+    EXPECT_EQ(settings->get_meta("_active_multiplier_key").str(), EXP_MULTIPLIER_KEY)
+        << "the task guide reads it off the node";
     settings->select_mode(true);
     EXPECT_EQ(settings->_active_multiplier_key(), "") << "a switch leaves no key behind";
     EXPECT_FALSE(settings->get_node_as<Control>("Content/MultiplierList")->is_visible());
@@ -423,6 +425,7 @@ TEST_F(XunyuanFlowTest, TabsHostThePanelAndASwitchClearsTheOpenList) {
     settings->open_multiplier_list(EXP_MULTIPLIER_KEY);
     settings->choose_multiplier(5);
     EXPECT_EQ(settings->draft_settings().get_int(EXP_MULTIPLIER_KEY), 5);
+    EXPECT_EQ(settings->get_meta("draft_settings").as_dict().get_int(EXP_MULTIPLIER_KEY), 5);
     host().features.withdraw<AutoEncounterPanelFactory>();
 }
 
