@@ -34,7 +34,8 @@ TEST_P(XunyuanRevisionCoupling, EveryKeyIsMetAtItsPass) {
 INSTANTIATE_TEST_SUITE_P(Passes, XunyuanRevisionCoupling,
                          ::testing::Values(Pass::STORY_COHERENCE, Pass::HUMAN_BATTLE_STORIES,
                                            Pass::AUTHORED_REVISION, Pass::EQUIPMENT_COPY,
-                                           Pass::CONCISE_REVISION, Pass::PLAIN_ENDINGS),
+                                           Pass::CONCISE_REVISION, Pass::PLAIN_ENDINGS,
+                                           Pass::STORYBOOK, Pass::FINISHED),
                          [](const auto& info) { return std::string(pass_name(info.param)); });
 
 // The layers whose second run the Parts say changes nothing (the coherence layer builds on

@@ -14,6 +14,7 @@
 #include "xunyuan_revisions/xunyuan_equipment_copy_rules.h"
 #include "xunyuan_revisions/xunyuan_human_battle_stories_rules.h"
 #include "xunyuan_revisions/xunyuan_story_coherence_rules.h"
+#include "xunyuan_revisions/xunyuan_storybook_rules.h"
 
 namespace veltmar::xunyuan_revisions {
 namespace {
@@ -346,6 +347,63 @@ TEST(XunyuanRevisionTables, ConciseAndPlainEndings) {
     });
     EXPECT_EQ(after_text, 9u);
     EXPECT_EQ(after_concise, 3u);
+    EXPECT_NO_FAULTS(c);
+}
+
+TEST(XunyuanRevisionTables, Storybook) {
+    const auto& t = xunyuan_storybook::tables();
+    ASSERT_EQ(t.books.size(), 3u);
+    const std::vector<std::set<std::string>> templates = {
+        {"red_heaven_gate_account", "gold_ancient_treasury_dividend", "red_heaven_market_refund"},
+        {"parallel_founder_herb_garden_share", "parallel_star_palace_redeems_seal"},
+        {"nh_dragon_rain_contract", "romance_male_004", "romance_male_018", "romance_male_024",
+         "romance_male_040", "romance_male_050", "romance_female_003", "romance_female_010",
+         "romance_female_017", "romance_female_020"}};
+    TableChecker c;
+    for (size_t b = 0; b < 3; ++b) {
+        std::set<std::string> named;
+        for (const auto& line : t.books[b]) {
+            const std::string at = "book " + std::to_string(b) + " " + line.key;
+            named.insert(line.template_id);
+            if (line.node_id != "start") c.fail(at, "the books revise start nodes");
+            c.text(at + " opening", Value(line.opening), 30, 70, 1, "。");
+            if (line.cells.size() != 3) c.fail(at, "three choice cells");
+            for (const auto& parts : line.cells) {
+                c.text(at + " label", Value(parts[0]), 4, 7, 0);
+                if (parts.size() > 3) c.fail(at, "a cell of more than three parts");
+                for (size_t i = 1; i < parts.size(); ++i)
+                    c.text(at + " " + parts[0], Value(parts[i]), 20, 60, 1, "。");
+            }
+        }
+        EXPECT_EQ(named, templates[b]) << "book " << b;
+    }
+    c.record("titles", Value(table("xunyuan_storybook.json").as_dict().get("titles")), 6,
+             [&](auto at, auto, const Value& v) { c.text(at, v, 4, 4, 0); });
+    size_t without_actor = 0;
+    c.record("retreats", table("xunyuan_storybook.json").as_dict().get("battle_retreats"), 9,
+             [&](auto at, auto id, const Value& v) {
+                 if (!templates[2].count(id)) c.fail(at, "not a story of the characters' book");
+                 const bool actor = contains(v.str(), ACTOR);
+                 without_actor += !actor;
+                 c.text(at, v, 20, 45, actor ? 1 : 0, "。");
+             });
+    EXPECT_EQ(without_actor, 1u);
+    c.record("personas", table("xunyuan_storybook.json").as_dict().get("personas"), 1,
+             [&](auto at, auto id, const Value& v) {
+                 if (id != "red_heaven_gate_account") c.fail(at, "template");
+                 c.text(at, v, 12, 40, 0, "。");
+             });
+    EXPECT_NO_FAULTS(c);
+}
+
+TEST(XunyuanRevisionTables, KnownChoiceCopy) {
+    TableChecker c;
+    c.record("short_actions",
+             table("xunyuan_known_choice_copy.json").as_dict().get("short_actions"), 65,
+             [&](auto at, auto key, const Value& v) {
+                 c.text(at + " key", Value(key), 6, 10, 0);
+                 c.text(at, v, 4, 6, 0);
+             });
     EXPECT_NO_FAULTS(c);
 }
 
