@@ -34,6 +34,8 @@ constexpr float REWARD_ICON_SIDE = 36.0f;
 constexpr Rect2 REWARD_AMOUNT_RECT{196, 50, 84, 22};
 constexpr Rect2 TASK_LIST_RECT{282, -34, 62, 62};
 constexpr Vector2 CARD_SIZE{678, 360};
+// The card's brown, a shade under its design hue so that it reads at 4.5 : 1 on the paper.
+constexpr const char* CARD_BROWN = "#563b20";
 
 const char* const DONE_TITLE = "#27321e";
 // The strip's paper is light: its two progress inks are taken a shade darker than their
@@ -333,7 +335,7 @@ std::unique_ptr<Control> make_task_card(shell::GameHost& game, const Dict& task,
                   static_cast<long long>(tasks.state().get_int("tutorial_task_index", 0) + 1),
                   TASK_CHAIN_LENGTH);
     add_label(card.get(), "Section", cycle ? std::string("循环任务") : std::string(section),
-              Rect2(48, 34, 400, 40), 26, "#6d5031");
+              Rect2(48, 34, 400, 40), 26, CARD_BROWN);
     std::string title = task.get_string("title");
     if (title.empty()) title = "宗门委托";
     Label* title_label =
@@ -345,7 +347,7 @@ std::unique_ptr<Control> make_task_card(shell::GameHost& game, const Dict& task,
     std::snprintf(progress, sizeof progress, "进度  %lld/%lld", static_cast<long long>(current),
                   static_cast<long long>(target));
     add_label(card.get(), "Progress", progress, Rect2(48, 148, 400, 40), 28,
-              complete ? "#296544" : "#6d5031");
+              complete ? "#296544" : CARD_BROWN);
     Label* rewards = add_label(card.get(), "Rewards", "奖励：" + task_reward_text(tasks, task),
                                Rect2(48, 200, 400, 118), 24, "#4a3b2c");
     rewards->set_wrap(WrapMode::Word);
@@ -425,7 +427,7 @@ void populate_task_dialog(shell::GameHost& game) {
     } else {
         Label* locked = add_label(content, "CycleLocked",
                                   "完成全部新手任务后解锁循环任务\n循环任务每次只要求完成一项行动",
-                                  Rect2(0, 440, 678, 100), 26, "#5a4630", HAlign::Center);
+                                  Rect2(0, 440, 678, 100), 26, "#2b1d10", HAlign::Center);
         locked->vertical_alignment = VAlign::Center;
     }
     ui::prepare_buttons_in_tree(content);

@@ -97,7 +97,12 @@ Control* show_long_info_float(SettlementHost& host, const std::string& message, 
         Control* content = tip->get_node_as<Control>("Frame/Content");
         const Vector2 laid_out = content ? content->get_size() : Vector2{};
         prefix->set_text(message);
-        style_scene_label(prefix, TIP_FONT_SIZE, color, Color::from_html("#fff4be"), 1);
+        // The band is dark ink: a dark ink asked for (the game's default brown) is drawn in
+        // the band's own light paper tone so the words can be read.
+        const float luminance = 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b;
+        const bool dark = luminance < 0.25f;
+        style_scene_label(prefix, TIP_FONT_SIZE, dark ? Color::from_html("#fbefd2") : color,
+                          Color::from_html(dark ? "#2b1d10" : "#fff4be"), 1);
         fit_small_tip_label(prefix, message);
         if (content) content->set_size(laid_out);
         if (level_index >= 0) apply_level_text_color(prefix, level_index, prefix->get_size().y);
