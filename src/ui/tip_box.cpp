@@ -75,6 +75,11 @@ Control* show_small_tip_box(SettlementHost& host, const std::string& message, Co
     return show_long_info_float(host, message, color, row_index, delay, level_index);
 }
 
+Color tip_text_color(Color requested) {
+    const float luminance = 0.2126f * requested.r + 0.7152f * requested.g + 0.0722f * requested.b;
+    return luminance < 0.25f ? Color::from_html("#fbefd2") : requested;
+}
+
 Control* show_long_info_float(SettlementHost& host, const std::string& message, Color color,
                               int row_index, double delay, int level_index) {
     Node* parent = tip_box_parent(host);
@@ -97,11 +102,9 @@ Control* show_long_info_float(SettlementHost& host, const std::string& message, 
         Control* content = tip->get_node_as<Control>("Frame/Content");
         const Vector2 laid_out = content ? content->get_size() : Vector2{};
         prefix->set_text(message);
-        // The band is dark ink: a dark ink asked for (the game's default brown) is drawn in
-        // the band's own light paper tone so the words can be read.
-        const float luminance = 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b;
-        const bool dark = luminance < 0.25f;
-        style_scene_label(prefix, TIP_FONT_SIZE, dark ? Color::from_html("#fbefd2") : color,
+        const Color drawn = tip_text_color(color);
+        const bool dark = drawn != color;
+        style_scene_label(prefix, TIP_FONT_SIZE, drawn,
                           Color::from_html(dark ? "#2b1d10" : "#fff4be"), 1);
         fit_small_tip_label(prefix, message);
         if (content) content->set_size(laid_out);

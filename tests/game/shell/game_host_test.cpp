@@ -19,6 +19,7 @@
 #include "shell/sect_name_rules.h"
 #include "shell/settings_dialog.h"
 #include "ui/settlement_launcher.h"
+#include "ui/tip_box.h"
 
 namespace veltmar::shell {
 namespace {
@@ -385,7 +386,8 @@ TEST_F(GameHostTest, ASaveFailureIsToldInTheTipBoxAboveAResultScreen) {
     // Once told, a second failure stays quiet.
     EXPECT_FALSE(save_game(host()));
     EXPECT_EQ(tip_texts(result_canvas).size(), 1u);
-    // A tip in no colour is in ink, on the root layer once the screen has gone.
+    // A tip in no colour is in ink (drawn light over the dark band, as every dark ink is),
+    // on the root layer once the screen has gone.
     game().settlement_launcher().close_settlement_dialog();
     session->frames(1);
     game().show_small_tip("提示");
@@ -398,7 +400,7 @@ TEST_F(GameHostTest, ASaveFailureIsToldInTheTipBoxAboveAResultScreen) {
                   ->get_node("SmallTipBox")
                   ->get_node_as<Label>("Frame/Content/Prefix")
                   ->get_theme_color("font_color"),
-              Color::from_html(TIP_INK_COLOUR));
+              ui::tip_text_color(Color::from_html(TIP_INK_COLOUR)));
     session->wait(2.5);
     EXPECT_TRUE(tip_texts(game().dialogs().root_layer()).empty());
 }
