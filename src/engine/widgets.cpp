@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/utf8.h"
 #include "engine/scene_tree.h"
 
 namespace veltmar {
@@ -159,8 +160,28 @@ Vector2 RichTextLabel::get_minimum_size() const {
     return {0, get_size().x > 0 ? layout().content_height : 0};
 }
 
+int RichTextLabel::total_characters() const {
+    int n = 0;
+    for (const RichRun& run : layout().runs) n += static_cast<int>(utf8_length(run.text));
+    return n;
+}
+
 void RichTextLabel::on_draw(DrawList& list) {
-    list.draw_rich_text({0, 0}, layout(), base_style());
+    if (visible_characters < 0) {
+        list.draw_rich_text({0, 0}, layout(), base_style());
+        return;
+    }
+    RichTextLayout cut = layout();
+    cut.runs.clear();
+    size_t left = static_cast<size_t>(visible_characters);
+    for (const RichRun& run : layout().runs) {
+        if (left == 0) break;
+        size_t n = utf8_length(run.text);
+        cut.runs.push_back(run);
+        if (n > left) cut.runs.back().text = utf8_substr(run.text, 0, left);
+        left -= std::min(n, left);
+    }
+    list.draw_rich_text({0, 0}, cut, base_style());
 }
 
 bool RichTextLabel::on_gui_input(const InputEvent& event) {

@@ -66,6 +66,10 @@ class RichTextLabel : public Control {
     // Height of the content at the current width.
     float get_content_height() const;
     bool fit_content = false;  // minimum height follows the content
+    // How many characters are drawn, in reading order (-1: all); for text typed in.
+    int visible_characters = -1;
+    // The characters the layout draws at the current width (line breaks not counted).
+    int total_characters() const;
     Signal<const std::string&> meta_clicked;
 
     Vector2 get_minimum_size() const override;

@@ -37,6 +37,8 @@ void add_xuhai_gear(Pictures& out);        // the expedition's gear, loot and ca
 void add_creature_portraits(Pictures& out);
 // 遇敌/问号: the card of an opponent the encounter does not show.
 void add_encounter_unknown(Pictures& out);
+// 寻缘系统: the encounter popup's frames, buttons, cards and titles; 特效/1: the burst.
+void add_xunyuan_popup_art(Pictures& out);
 
 // Shared by the families: a brushed button (jade, cinnabar or grey) and a ribbon title
 // with its words.
@@ -63,6 +65,7 @@ inline Pictures all_pictures() {
     add_xuhai_gear(out);
     add_role_equipment(out);
     add_xunyuan_settings(out);
+    add_xunyuan_popup_art(out);
     return out;
 }
 

@@ -1,0 +1,351 @@
+// The rarity dress of the popup: the breathing title glow, the contour glow that hugs the
+// frame's pictures and the title frame, and the halo of motes. The contour glow is worked out
+// on the processor from a mask of the pictures and kept as a picture (the bake); while the
+// frame moves, the bake of the finished frame is cut at the moving bottom roll and the roll's
+// own glow rides with it, so the glow follows what is visible without being made again.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/effects/canvas_effects.h"
+#include "shell/game_host.h"
+#include "ui/node_util.h"
+#include "xunyuan/xunyuan_roll_rules.h"
+#include "xunyuan_popup/xunyuan_popup_border_particles.h"
+#include "xunyuan_popup/xunyuan_template_dialog.h"
+
+namespace veltmar::xunyuan_popup {
+
+namespace {
+
+constexpr float GLOW_COMPUTE_SCALE = 0.5f;
+constexpr int GLOW_CORE_RADIUS = 5;   // pixels at the compute scale
+constexpr int GLOW_HALO_RADIUS = 20;  // pixels at the compute scale
+
+struct GlowSource {
+    TextureRef texture;
+    Rect2 rect;  // popup units
+    float visible_height = 0;
+};
+
+// Box blur of a float plane, `passes` times per axis (three make it nearly Gaussian).
+void box_blur(std::vector<float>& plane, int w, int h, int radius, int passes = 3) {
+    if (radius <= 0 || w <= 0 || h <= 0) return;
+    std::vector<float> tmp(plane.size());
+    float inv = 1.0f / static_cast<float>(2 * radius + 1);
+    for (int p = 0; p < passes; ++p) {
+        for (int y = 0; y < h; ++y) {
+            const float* in = &plane[static_cast<size_t>(y) * w];
+            float* out = &tmp[static_cast<size_t>(y) * w];
+            float sum = 0;
+            for (int i = -radius; i <= radius; ++i) sum += in[std::clamp(i, 0, w - 1)];
+            for (int x = 0; x < w; ++x) {
+                out[x] = sum * inv;
+                sum += in[std::min(x + radius + 1, w - 1)] - in[std::max(x - radius, 0)];
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (int i = -radius; i <= radius; ++i)
+                sum += tmp[static_cast<size_t>(std::clamp(i, 0, h - 1)) * w + x];
+            for (int y = 0; y < h; ++y) {
+                plane[static_cast<size_t>(y) * w + x] = sum * inv;
+                sum += tmp[static_cast<size_t>(std::min(y + radius + 1, h - 1)) * w + x] -
+                       tmp[static_cast<size_t>(std::max(y - radius, 0)) * w + x];
+            }
+        }
+    }
+}
+
+// The glow around the opaque parts of the sources, in an area `size` (popup units) whose
+// origin lies `origin` above and left of the popup's.
+Image contour_glow_image(const std::vector<GlowSource>& sources, Vector2 origin, Vector2 size,
+                         const RarityGlow& g, Color colour) {
+    int w = std::max(1, static_cast<int>(std::ceil(size.x * GLOW_COMPUTE_SCALE)));
+    int h = std::max(1, static_cast<int>(std::ceil(size.y * GLOW_COMPUTE_SCALE)));
+    std::vector<float> mask(static_cast<size_t>(w) * h, 0.0f);
+    for (const GlowSource& s : sources) {
+        if (!s.texture || s.rect.size.x <= 0 || s.rect.size.y <= 0 || s.visible_height <= 0.5f)
+            continue;
+        int rw = std::max(1, static_cast<int>(std::lround(s.rect.size.x * GLOW_COMPUTE_SCALE)));
+        int rh = std::max(1, static_cast<int>(std::lround(s.rect.size.y * GLOW_COMPUTE_SCALE)));
+        Image small = image_resize(s.texture->image(), rw, rh, true);
+        int ox = static_cast<int>(std::lround((s.rect.position.x - origin.x) * GLOW_COMPUTE_SCALE));
+        int oy = static_cast<int>(std::lround((s.rect.position.y - origin.y) * GLOW_COMPUTE_SCALE));
+        int rows =
+            std::min(rh, static_cast<int>(std::lround(s.visible_height * GLOW_COMPUTE_SCALE)));
+        for (int y = 0; y < rows; ++y) {
+            int ty = oy + y;
+            if (ty < 0 || ty >= h) continue;
+            for (int x = 0; x < rw; ++x) {
+                int tx = ox + x;
+                if (tx < 0 || tx >= w) continue;
+                float a = small.pixel(x, y)[3] / 255.0f;
+                float& m = mask[static_cast<size_t>(ty) * w + tx];
+                m = std::max(m, a);
+            }
+        }
+    }
+    std::vector<float> core = mask, halo = mask;
+    box_blur(core, w, h, GLOW_CORE_RADIUS);
+    box_blur(halo, w, h, GLOW_HALO_RADIUS);
+    Color edge = mix_to_white(colour, 0.72f);
+    Image out = Image::create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            size_t i = static_cast<size_t>(y) * w + x;
+            float ac = std::clamp(core[i] * 2.0f * g.core_strength, 0.0f, 1.0f);
+            float ah = std::clamp(halo[i] * 2.0f * g.halo_strength, 0.0f, 1.0f);
+            // Inside the pictures the frame covers the glow; the rim is where it shows.
+            float outside = 1.0f - mask[i];
+            float a = std::clamp((ac * 0.6f + ah) * (0.35f + 0.65f * outside), 0.0f, 1.0f);
+            if (a <= 0.002f) continue;
+            float k = ac + ah > 0 ? ac / (ac + ah) : 0.0f;
+            Color c = colour.lerp(edge, k);
+            out.set_pixel(x, y, Color(c.r, c.g, c.b, a));
+        }
+    return out;
+}
+
+void set_blend_additive(Control* c) {
+    CanvasEffects fx;
+    if (const CanvasEffects* old = canvas_effects(c)) fx = *old;
+    fx.blend = BlendMode::Additive;
+    set_canvas_effects(c, fx);
+}
+
+void set_clip_line(Control* c, std::optional<float> y) {
+    if (!c) return;
+    CanvasEffects fx;
+    if (const CanvasEffects* old = canvas_effects(c)) fx = *old;
+    fx.clip_below_y = y;
+    if (fx.is_neutral())
+        clear_canvas_effects(c);
+    else
+        set_canvas_effects(c, fx);
+}
+
+Color popup_colour(int rarity) {
+    return rarity_popup_color(xunyuan::rarity_info(rarity).get_string("color"));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- creation
+
+void XunyuanTemplateDialog::add_popup_title_glow(int rarity) {
+    if (!rarity_has_effects(rarity)) return;
+    Control* back = layer("BackEffects");
+    TextureRef t = tex(POPUP_TITLE_GLOW_PATH);
+    if (!back || !t || t->width() <= 0 || t->height() <= 0) return;
+    auto glow = texture_node("PopupTitleGlow", POPUP_TITLE_GLOW_PATH, t->size());
+    glow->set_position({375.0f - t->size().x * 0.5f,
+                        static_cast<float>(title_color_center_y_now()) - t->size().y * 0.5f});
+    glow->set_z_index(0);
+    title_glow_tint_ = popup_colour(rarity);
+    title_glow_alpha_max_ = rarity_glow(rarity).max_alpha;
+    glow->self_modulate = title_glow_tint_.with_alpha(0.0f);
+    Control* raw = back->add_child(std::move(glow));
+    set_blend_additive(raw);
+}
+
+void XunyuanTemplateDialog::add_popup_outer_glow(int rarity, Rect2 bounds) {
+    if (!rarity_has_effects(rarity) || !bounds.has_area()) return;
+    Control* back = layer("BackEffects");
+    if (!back) return;
+    auto container = std::make_unique<Control>("PopupOuterGlow");
+    container->mouse_filter = MouseFilter::Ignore;
+    container->set_size(get_size());
+    container->set_z_index(1);
+    container->set_meta("contour_revision", 0);
+    container->set_meta("bake_pending", false);
+    container->set_meta("use_cached_glow", false);
+    Control* raw = back->add_child(std::move(container));
+    auto display = std::make_unique<TextureRect>();
+    display->set_name("UnifiedContourGlow");
+    display->ignore_texture_size = true;
+    display->stretch_mode = StretchMode::Scale;
+    display->mouse_filter = MouseFilter::Ignore;
+    display->set_position({-POPUP_GLOW_PADDING, -POPUP_GLOW_PADDING});
+    display->hide();
+    set_blend_additive(raw->add_child(std::move(display)));
+    auto foot = std::make_unique<TextureRect>();
+    foot->set_name("ContourFootGlow");
+    foot->ignore_texture_size = true;
+    foot->stretch_mode = StretchMode::Scale;
+    foot->mouse_filter = MouseFilter::Ignore;
+    foot->hide();
+    set_blend_additive(raw->add_child(std::move(foot)));
+    glow_full_.reset();
+    glow_foot_.reset();
+    glow_target_size_ = {};
+    bake_ = ContourBake();
+    bake_.prime();
+    resize_contour_targets();
+}
+
+void XunyuanTemplateDialog::add_popup_border_particles(int rarity, Rect2 bounds) {
+    if (!rarity_has_effects(rarity) || !bounds.has_area()) return;
+    Control* back = layer("BackEffects");
+    if (!back) return;
+    auto particles = std::make_unique<XunyuanPopupBorderParticles>();
+    particles->set_z_index(0);
+    XunyuanPopupBorderParticles* raw = back->add_child(std::move(particles));
+    float inset = rarity_glow(rarity).side_inset;
+    Rect2 band = bounds;
+    band.position.x += inset;
+    band.size.x -= 2 * inset;
+    raw->configure(rarity, band, popup_colour(rarity));
+}
+
+void XunyuanTemplateDialog::resize_contour_targets() {
+    Control* container = get_node_as<Control>("BackEffects/PopupOuterGlow");
+    if (!container) return;
+    container->set_size(get_size());
+    Vector2 wanted{std::ceil(get_size().x + 2 * POPUP_GLOW_PADDING),
+                   std::ceil(get_size().y + 2 * POPUP_GLOW_PADDING)};
+    wanted = {std::max(wanted.x, glow_target_size_.x), std::max(wanted.y, glow_target_size_.y)};
+    if (wanted == glow_target_size_) return;
+    glow_target_size_ = wanted;
+    if (auto* display = container->get_node_as<Control>("UnifiedContourGlow")) {
+        display->set_size(wanted);
+        display->hide();
+    }
+    // The bottom roll's own glow, cut at the roll's middle: it rides with the roll.
+    if (const Control* bottom = frame_piece("BottomPiece")) {
+        float cut = bottom->get_size().y * 0.5f;
+        std::vector<GlowSource> src = {
+            {tex(frame_piece_path(current_rarity_, 3)),
+             Rect2(bottom->get_position().x, 0, bottom->get_size().x, bottom->get_size().y),
+             bottom->get_size().y}};
+        Vector2 origin{-POPUP_GLOW_PADDING, cut};
+        Vector2 size{wanted.x, bottom->get_size().y - cut + POPUP_GLOW_PADDING};
+        Image foot = contour_glow_image(src, origin, size, rarity_glow(current_rarity_),
+                                        popup_colour(current_rarity_));
+        glow_foot_ = Texture::create(std::move(foot), "xunyuan_contour_foot");
+        glow_foot_top_ = cut;
+        if (auto* f = container->get_node_as<TextureRect>("ContourFootGlow")) {
+            f->set_texture(glow_foot_);
+            f->set_size(size);
+        }
+    }
+    bake_.prime();
+    glow_full_.reset();
+    container->set_meta("use_cached_glow", false);
+}
+
+void XunyuanTemplateDialog::refresh_title_contour_glow(Control* title_frame) {
+    if (!rarity_has_effects(current_rarity_) || !title_frame) return;
+    if (!get_node("BackEffects/PopupOuterGlow")) return;
+    glow_full_.reset();
+    invalidate_contour_bake();
+}
+
+// ---------------------------------------------------------------- the bake
+
+bool XunyuanTemplateDialog::layout_moving() const {
+    return reveal_in_progress_ || effects_closing_;
+}
+
+void XunyuanTemplateDialog::invalidate_contour_bake() {
+    Control* container = get_node_as<Control>("BackEffects/PopupOuterGlow");
+    if (!container) return;
+    bake_.invalidate(layout_moving());
+    container->set_meta("contour_revision", bake_.revision());
+    container->set_meta("bake_pending", bake_.bake_pending());
+    container->set_meta("use_cached_glow", bake_.use_cached_glow());
+    update_glow_display();
+}
+
+void XunyuanTemplateDialog::render_contour_glow() {
+    Control* container = get_node_as<Control>("BackEffects/PopupOuterGlow");
+    if (!container) return;
+    // The finished frame: the bottom roll at its final place while a reveal runs.
+    std::vector<GlowSource> sources;
+    double bottom_y = reveal_in_progress_ ? final_bottom_y_ : -1.0;
+    for (const char* name : {"TopPiece", "MiddlePiece01", "BottomPiece"}) {
+        auto* piece = dynamic_cast<TextureRect*>(frame_piece(name));
+        if (!piece || !piece->texture) continue;
+        Rect2 r = piece->get_rect();
+        if (std::string_view(name) == "BottomPiece" && bottom_y >= 0)
+            r.position.y = static_cast<float>(bottom_y);
+        if (std::string_view(name) == "MiddlePiece01" && bottom_y >= 0)
+            r.size.y = std::max(1.0f, static_cast<float>(bottom_y) - r.position.y + 3);
+        sources.push_back({piece->texture, r, r.size.y});
+    }
+    if (auto* title = get_node_as<TextureRect>("SceneContent/TitleFrame");
+        title && title->texture) {
+        Rect2 r = title->get_rect();
+        r.position += layout_.content_position;
+        sources.push_back({title->texture, r, r.size.y});
+    }
+    Vector2 origin{-POPUP_GLOW_PADDING, -POPUP_GLOW_PADDING};
+    Image full = contour_glow_image(sources, origin, glow_target_size_,
+                                    rarity_glow(current_rarity_), popup_colour(current_rarity_));
+    glow_full_ = Texture::create(std::move(full), "xunyuan_contour_glow");
+    if (auto* display = container->get_node_as<TextureRect>("UnifiedContourGlow"))
+        display->set_texture(glow_full_);
+}
+
+void XunyuanTemplateDialog::update_glow_display() {
+    Control* container = get_node_as<Control>("BackEffects/PopupOuterGlow");
+    if (!container) return;
+    auto* display = container->get_node_as<TextureRect>("UnifiedContourGlow");
+    auto* foot = container->get_node_as<TextureRect>("ContourFootGlow");
+    const Control* bottom = frame_piece("BottomPiece");
+    if (!display || !foot) return;
+    bool visible = bake_.display_visible() && glow_full_;
+    display->set_visible(visible);
+    bool live = !bake_.use_cached_glow() && bottom &&
+                std::fabs(bottom->get_position().y - final_bottom_y_) > 0.5f && layout_moving();
+    if (visible && live) {
+        float cut = bottom->get_position().y + static_cast<float>(glow_foot_top_);
+        set_clip_line(display, get_global_transform().xform({0, cut}).y);
+        foot->set_position({-POPUP_GLOW_PADDING, cut});
+        foot->set_visible(glow_foot_ != nullptr);
+    } else {
+        set_clip_line(display, std::nullopt);
+        foot->hide();
+    }
+}
+
+void XunyuanTemplateDialog::advance_effects_frame() {
+    Control* container = get_node_as<Control>("BackEffects/PopupOuterGlow");
+    if (!container) return;
+    // A glow that must show needs its picture: the finished frame's, made once.
+    if (!glow_full_) render_contour_glow();
+    if (bake_.frame_drawn(layout_moving())) render_contour_glow();
+    container->set_meta("bake_pending", bake_.bake_pending());
+    container->set_meta("use_cached_glow", bake_.use_cached_glow());
+    update_glow_display();
+}
+
+void XunyuanTemplateDialog::on_process(double delta) {
+    title_glow_time_ += delta;
+    if (auto* glow = get_node_as<Control>("BackEffects/PopupTitleGlow"))
+        glow->self_modulate =
+            title_glow_tint_.with_alpha(title_glow_alpha(title_glow_time_, title_glow_alpha_max_));
+    advance_effects_frame();
+}
+
+// ---------------------------------------------------------------- sync
+
+void XunyuanTemplateDialog::sync_rarity_effects_to_frame() {
+    Rect2 v = current_visible_frame_bounds();
+    if (!v.has_area()) return;
+    float inset = rarity_glow(current_rarity_).side_inset;
+    Rect2 band = v;
+    band.position.x += inset;
+    band.size.x -= 2 * inset;
+    if (get_node("BackEffects/PopupOuterGlow")) invalidate_contour_bake();
+    if (auto* particles = dynamic_cast<XunyuanPopupBorderParticles*>(
+            get_node("BackEffects/PopupBorderParticles"))) {
+        particles->update_popup_rect(band);
+        const Control* bottom = frame_piece("BottomPiece");
+        bool moving = reveal_in_progress_ && !effects_closing_ && bottom &&
+                      std::fabs(bottom->get_position().y - final_bottom_y_) > 0.5f;
+        particles->set_layout_motion_active(moving);
+    }
+}
+
+}  // namespace veltmar::xunyuan_popup
