@@ -210,14 +210,18 @@ Task<void> XunyuanButtonEffect::run_play(WeakRef<XunyuanButtonEffect> self, Vect
         turn(e->clockwise(), 1.0);
         turn(e->counter(), -1.0);
     }
-    if (s.glow_start_ratio > 0) co_await wait_seconds(s.spin_seconds * s.glow_start_ratio);
+    if (s.glow_start_ratio > 0) {
+        auto delay = wait_seconds(s.spin_seconds * s.glow_start_ratio);
+        co_await delay;
+    }
     if (!(e = self.get())) co_return;
     TextureRect* g = e->glow();
     if (g) {
         g->show();
         g->modulate.a = 0;
         g->set_scale({GLOW_BLOOM_START_SCALE, GLOW_BLOOM_START_SCALE});
-        co_await next_frame();
+        auto tick = next_frame(WaitClock{});
+        co_await tick;
         if (!(e = self.get()) || !(g = e->glow())) co_return;
         TweenRef bloom = create_tween(g);
         TweenRef grow = create_tween(g);
@@ -245,7 +249,8 @@ Task<void> XunyuanButtonEffect::run_play(WeakRef<XunyuanButtonEffect> self, Vect
                 t.set_trans(i + 1 == steps.size() ? Transition::Back : Transition::Sine);
                 t.set_ease(i == 2 ? Ease::InOut : Ease::Out);
             }
-            co_await wait_tween(grow);
+            auto grown = wait_tween(grow);
+            co_await grown;
         }
         if (!(e = self.get()) || !(g = e->glow())) co_return;
         // The flight: a copy in the floating layer, or the glow itself without one.
@@ -273,15 +278,20 @@ Task<void> XunyuanButtonEffect::run_play(WeakRef<XunyuanButtonEffect> self, Vect
             g->hide();
         }
         WeakRef<Control> flyer_ref = flyer->weak_ref<Control>();
-        co_await fly(self, flyer_ref, target, focus);
+        Task<void> flight = fly(self, flyer_ref, target, focus);
+        co_await std::move(flight);
         if (floating && flyer != g)
             if (Control* f = flyer_ref.get()) ui::detach_and_free_deferred(f);
     } else if (focus) {
         focus(1.0);
     }
-    if (spin && spin->is_running()) co_await wait_tween(spin);
+    if (spin && spin->is_running()) {
+        auto spun = wait_tween(spin);
+        co_await spun;
+    }
     if (!self.get()) co_return;
-    co_await flash(self, parent, target);
+    Task<void> burst = flash(self, parent, target);
+    co_await std::move(burst);
     if ((e = self.get())) {
         e->reset_to_rest();
         e->playing_ = false;
@@ -300,7 +310,8 @@ Task<void> XunyuanButtonEffect::fly(WeakRef<XunyuanButtonEffect> self, WeakRef<C
     double t0 = now(f);
     double elapsed = 0;
     while (elapsed < s.glow_flight_seconds) {
-        co_await next_frame();
+        auto tick = next_frame(WaitClock{});
+        co_await tick;
         if (!(f = flyer.get())) break;
         elapsed = now(f) - t0;
         FlightFrame fr = glow_flight_frame(curve, elapsed, start_scale, s);
@@ -344,7 +355,9 @@ Task<void> XunyuanButtonEffect::flash(WeakRef<XunyuanButtonEffect> self, WeakRef
         TextureRect* f = ref.get();
         if (!f) break;
         f->set_texture(frame);
-        co_await wait_seconds(s.character_effect_frame_seconds, WaitClock{true, false, {}});
+        WaitClock always{true, false, {}};
+        auto shown = wait_seconds(s.character_effect_frame_seconds, always);
+        co_await shown;
     }
     if (TextureRect* f = ref.get()) ui::detach_and_free_deferred(f);
 }

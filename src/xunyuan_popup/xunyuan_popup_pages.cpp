@@ -18,6 +18,7 @@
 #include "ui/item_icon_atlas.h"
 #include "ui/item_icon_catalog.h"
 #include "ui/node_util.h"
+#include "ui/notice_dialog.h"
 #include "ui/role_card_scene.h"
 #include "ui/settlement_reveal_sequence.h"
 #include "ui/widget_factory.h"
@@ -37,6 +38,7 @@ namespace {
 
 constexpr const char* UI = "美术素材/UI控件/";
 constexpr const char* XY = "美术素材/UI控件/寻缘系统/";
+constexpr const char* NO_VIDEO_NOTICE = "暂无可播放的视频，请稍后再试";
 
 Color hex(const char* text) {
     return Color::from_html(text);
@@ -451,7 +453,18 @@ std::unique_ptr<TextureButton> XunyuanTemplateDialog::make_choice_button(const D
     Dict shown_choice = choice;
     raw->pressed.connect([weak, shown_choice] {
         XunyuanTemplateDialog* d = weak.get();
-        if (!d || !d->host_) return;
+        if (!d) return;
+        // No video plays here: a video choice that reaches the page says so instead of
+        // doing nothing.
+        if (is_video_choice(shown_choice)) {
+            if (d->game_) {
+                ui::NoticeOptions options;
+                options.show_title = true;
+                ui::open_notice_dialog(d->game_->dialogs(), NO_VIDEO_NOTICE, options);
+            }
+            return;
+        }
+        if (!d->host_) return;
         // Answered after the press has finished: the answer may rebuild this page.
         d->call_deferred([weak, shown_choice] {
             XunyuanTemplateDialog* d = weak.get();

@@ -300,14 +300,19 @@ Task<void> XunyuanTemplateDialog::wait_reveal(int64_t token, double seconds) {
         XunyuanTemplateDialog* d = weak.get();
         return d ? d->speed_ : 1.0;
     };
-    if (seconds > 0 && token_current(token)) co_await wait_seconds(seconds, clock);
+    if (seconds <= 0 || !token_current(token)) co_return;
+    auto wait = wait_seconds(seconds, clock);
+    co_await wait;
 }
 
 Task<void> XunyuanTemplateDialog::run_reveal_sequence(int64_t token, std::vector<Stage> stages) {
-    co_await next_frame(WaitClock{true, false, {}});
+    WaitClock always{true, false, {}};
+    auto first = next_frame(always);
+    co_await first;
     for (const Stage& s : stages) {
         if (!token_current(token)) co_return;
-        co_await play_reveal_stage(token, s);
+        Task<void> step = play_reveal_stage(token, s);
+        co_await std::move(step);
         if (!token_current(token)) co_return;
     }
     // The last stage's visuals finish on their own.
@@ -392,15 +397,22 @@ Task<void> XunyuanTemplateDialog::play_reveal_stage(int64_t token, Stage stage) 
                 }
         });
     }
-    co_await wait_reveal(token, t.cadence);
+    Task<void> cadence = wait_reveal(token, t.cadence);
+    co_await std::move(cadence);
     if (!token_current(token)) co_return;
-    if (t.trailing_wait > 0) co_await wait_reveal(token, t.trailing_wait);
+    if (t.trailing_wait > 0) {
+        Task<void> rest = wait_reveal(token, t.trailing_wait);
+        co_await std::move(rest);
+    }
     if (!token_current(token)) co_return;
-    co_await play_marked_number_rolls(token, stage.nodes);
+    Task<void> rolls = play_marked_number_rolls(token, stage.nodes);
+    co_await std::move(rolls);
     if (!token_current(token)) co_return;
     for (const WeakRef<Control>& w : stage.nodes)
-        if (Control* c = w.get(); c && exp_section_in(c))
-            co_await play_cultivation_progress_animation(token, w);
+        if (Control* c = w.get(); c && exp_section_in(c)) {
+            Task<void> climb = play_cultivation_progress_animation(token, w);
+            co_await std::move(climb);
+        }
 }
 
 Task<void> XunyuanTemplateDialog::play_marked_number_rolls(int64_t token,
@@ -423,12 +435,13 @@ Task<void> XunyuanTemplateDialog::play_marked_number_rolls(int64_t token,
         raw->start();
         WeakRef<ui::SettlementNumberRoll> roll_ref = raw->weak_ref<ui::SettlementNumberRoll>();
         // Ends when the roll does, or goes, or the sequence is replaced: never left waiting.
-        co_await wait_until(
-            [this, roll_ref, token] {
-                ui::SettlementNumberRoll* r = roll_ref.get();
-                return !r || !r->is_running() || token != token_;
-            },
-            WaitClock{true, false, {}});
+        std::function<bool()> over = [this, roll_ref, token] {
+            ui::SettlementNumberRoll* r = roll_ref.get();
+            return !r || !r->is_running() || token != token_;
+        };
+        WaitClock always{true, false, {}};
+        auto rolled = wait_until(over, always);
+        co_await rolled;
         if (!token_current(token)) co_return;
         if (Label* l = w.get()) l->set_text(number_roll_final_text(m));
         if (ui::SettlementNumberRoll* r = roll_ref.get()) ui::detach_and_free_deferred(r);
@@ -453,7 +466,8 @@ Task<void> XunyuanTemplateDialog::play_cultivation_progress_animation(int64_t to
             row = r->weak_ref<Control>();
             if (auto* v = r->get_node_as<Label>("CurrentRealmValue")) realm = v->weak_ref<Label>();
         }
-    for (const ClimbSegment& seg : cultivation_climb(a)) {
+    const std::vector<ClimbSegment> climb = cultivation_climb(a);
+    for (const ClimbSegment& seg : climb) {
         if (!token_current(token)) co_return;
         if (Control* s = ref.get()) set_exp_progress_total(s, seg.from, seg.window);
         TweenRef t = make_sequence_tween();
@@ -468,13 +482,15 @@ Task<void> XunyuanTemplateDialog::play_cultivation_progress_animation(int64_t to
                  static_cast<float>(seg.from), static_cast<float>(seg.to), seg.duration)
                 .set_trans(Transition::Sine)
                 .set_ease(Ease::InOut);
-            co_await wait_tween(t);
+            auto filled = wait_tween(t);
+            co_await filled;
         }
         if (!token_current(token)) co_return;
         if (seg.realm_up_after) {
             if (Label* l = realm.get())
                 l->set_text(realm_label_for_step(seg.step + 1, l->get_text()));
-            co_await play_realm_up_effect(token, realm);
+            Task<void> flash = play_realm_up_effect(token, realm);
+            co_await std::move(flash);
             if (!token_current(token)) co_return;
             if (Control* s = ref.get())
                 set_exp_progress_total(s, seg.to, cultivation_progress_window(seg.step + 1));
@@ -542,7 +558,8 @@ Task<void> XunyuanTemplateDialog::play_realm_up_effect(int64_t token, WeakRef<La
         TextureRect* f = flash_ref.get();
         if (!f || !token_current(token)) break;
         f->set_texture(frame);
-        co_await wait_reveal(token, REALM_UP_EFFECT_FRAME_SECONDS);
+        Task<void> shown = wait_reveal(token, REALM_UP_EFFECT_FRAME_SECONDS);
+        co_await std::move(shown);
     }
     if (TextureRect* f = flash_ref.get()) ui::detach_and_free_deferred(f);
 }

@@ -436,6 +436,8 @@ void XunyuanTemplateDialog::clear_content() {
 void XunyuanTemplateDialog::setup_choice(xunyuan::XunyuanPopupHost* host, const Dict& person,
                                          const Dict& tpl, const std::string& node_id,
                                          const Dict& previous_choice) {
+    // A popup rolling up is on its way out: nothing is built under its close.
+    if (effects_closing_) return;
     set_meta("lifespan_choice_committed", false);
     set_meta("visible_story_node", node_id);
     cancel_content_reveal_sequence();
@@ -463,6 +465,7 @@ void XunyuanTemplateDialog::setup_choice(xunyuan::XunyuanPopupHost* host, const 
 void XunyuanTemplateDialog::setup_result(xunyuan::XunyuanPopupHost* host, const Dict& person,
                                          const Dict& tpl, const Dict& /*choice*/,
                                          const Dict& result) {
+    if (effects_closing_) return;
     visible_story_text_ = tpl.get_string("entry") + result.get_string("summary");
     cancel_content_reveal_sequence();
     store_setup(host, person, tpl);
