@@ -31,7 +31,10 @@ class PopupService : public xunyuan::XunyuanPopupService {
     xunyuan::XunyuanButtonEffectControl* button_effect() override { return effect_.get(); }
 
     void attach_button_effect(Control& hud) {
-        Control* holder = hud.get_node_as<Control>("BottomTabs/XunyuanButtonEffect");
+        // The tabs stand in the main screen's layout, under the HUD's root.
+        Node* tabs = hud.get_node("BottomTabs");
+        if (!tabs) tabs = hud.find_child("BottomTabs", true);
+        Control* holder = tabs ? tabs->get_node_as<Control>("XunyuanButtonEffect") : nullptr;
         if (!holder) return;
         if (auto* existing = holder->get_node_as<XunyuanButtonEffect>("XunyuanButtonEffect")) {
             effect_ = existing->weak_ref<XunyuanButtonEffect>();

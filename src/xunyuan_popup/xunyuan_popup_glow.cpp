@@ -125,6 +125,72 @@ void set_clip_line(Control* c, std::optional<float> y) {
         set_canvas_effects(c, fx);
 }
 
+constexpr int GLOW_STRIP_ROWS = 96;  // picture rows per strip
+
+// One strip of the contour glow; it keeps its whole picture while it shows a part of it.
+class GlowStrip : public TextureRect {
+  public:
+    TextureRef full;
+    int rows = 0;
+    float per_row = 1;
+    float top = 0;
+};
+
+// Shows `texture` stretched over `size` as horizontal strips of at most GLOW_STRIP_ROWS rows.
+void show_in_strips(Control* holder, const TextureRef& texture, Vector2 size) {
+    while (holder->get_child_count() > 0) holder->remove_child(holder->get_child(0));
+    holder->set_size(size);
+    if (!texture || texture->height() <= 0) return;
+    const Image& image = texture->image();
+    float scale = size.y / static_cast<float>(image.height);
+    for (int y = 0, i = 0; y < image.height; y += GLOW_STRIP_ROWS, ++i) {
+        int rows = std::min(GLOW_STRIP_ROWS, image.height - y);
+        auto strip = std::make_unique<GlowStrip>();
+        strip->set_name("GlowStrip" + std::to_string(i));
+        strip->ignore_texture_size = true;
+        strip->stretch_mode = StretchMode::Scale;
+        strip->mouse_filter = MouseFilter::Ignore;
+        strip->full = Texture::create(image_crop(image, Rect2i{0, y, image.width, rows}),
+                                      "xunyuan_contour_glow_strip");
+        strip->set_texture(strip->full);
+        strip->rows = rows;
+        strip->per_row = scale;
+        strip->top = y * scale;
+        strip->set_rect({{0, y * scale}, {size.x, rows * scale}});
+        set_blend_additive(holder->add_child(std::move(strip)));
+    }
+}
+
+constexpr int GLOW_CUT_STEP_ROWS = 8;  // the cut moves in steps of this many picture rows
+
+// A strip cut at `cut` (popup units; none: whole): hidden below it, shortened where the cut
+// crosses it. Shortened copies come from the shared cache by row count, so a moving cut
+// makes only a few of them.
+void show_strip_above(GlowStrip* strip, std::optional<float> cut) {
+    if (!strip->full || strip->rows <= 0) return;
+    int shown = strip->rows;
+    if (cut) {
+        float visible = *cut + POPUP_GLOW_PADDING - strip->top;
+        if (visible <= 0) {
+            strip->hide();
+            return;
+        }
+        int want = static_cast<int>(std::ceil(visible / strip->per_row / GLOW_CUT_STEP_ROWS)) *
+                   GLOW_CUT_STEP_ROWS;
+        shown = std::clamp(want, 1, strip->rows);
+    }
+    strip->show();
+    strip->set_size({strip->get_size().x, shown * strip->per_row});
+    if (shown == strip->rows) {
+        strip->set_texture(strip->full);
+        return;
+    }
+    strip->set_texture(texture_cache().variant(
+        strip->full, "xunyuan_glow_rows_" + std::to_string(shown), [shown](const Image& i) {
+            return image_crop(i, Rect2i{0, 0, i.width, shown});
+        }));
+}
+
 Color popup_colour(int rarity) {
     return rarity_popup_color(xunyuan::rarity_info(rarity).get_string("color"));
 }
@@ -161,14 +227,12 @@ void XunyuanTemplateDialog::add_popup_outer_glow(int rarity, Rect2 bounds) {
     container->set_meta("bake_pending", false);
     container->set_meta("use_cached_glow", false);
     Control* raw = back->add_child(std::move(container));
-    auto display = std::make_unique<TextureRect>();
-    display->set_name("UnifiedContourGlow");
-    display->ignore_texture_size = true;
-    display->stretch_mode = StretchMode::Scale;
+    // The glow stands in strips: a software renderer draws large magnified triangles badly.
+    auto display = std::make_unique<Control>("UnifiedContourGlow");
     display->mouse_filter = MouseFilter::Ignore;
     display->set_position({-POPUP_GLOW_PADDING, -POPUP_GLOW_PADDING});
     display->hide();
-    set_blend_additive(raw->add_child(std::move(display)));
+    raw->add_child(std::move(display));
     auto foot = std::make_unique<TextureRect>();
     foot->set_name("ContourFootGlow");
     foot->ignore_texture_size = true;
@@ -283,14 +347,14 @@ void XunyuanTemplateDialog::render_contour_glow() {
     Image full = contour_glow_image(sources, origin, glow_target_size_,
                                     rarity_glow(current_rarity_), popup_colour(current_rarity_));
     glow_full_ = Texture::create(std::move(full), "xunyuan_contour_glow");
-    if (auto* display = container->get_node_as<TextureRect>("UnifiedContourGlow"))
-        display->set_texture(glow_full_);
+    if (auto* display = container->get_node_as<Control>("UnifiedContourGlow"))
+        show_in_strips(display, glow_full_, glow_target_size_);
 }
 
 void XunyuanTemplateDialog::update_glow_display() {
     Control* container = get_node_as<Control>("BackEffects/PopupOuterGlow");
     if (!container) return;
-    auto* display = container->get_node_as<TextureRect>("UnifiedContourGlow");
+    auto* display = container->get_node_as<Control>("UnifiedContourGlow");
     auto* foot = container->get_node_as<TextureRect>("ContourFootGlow");
     const Control* bottom = frame_piece("BottomPiece");
     if (!display || !foot) return;
@@ -298,15 +362,16 @@ void XunyuanTemplateDialog::update_glow_display() {
     display->set_visible(visible);
     bool live = !bake_.use_cached_glow() && bottom &&
                 std::fabs(bottom->get_position().y - final_bottom_y_) > 0.5f && layout_moving();
+    std::optional<float> cut;
     if (visible && live) {
-        float cut = bottom->get_position().y + static_cast<float>(glow_foot_top_);
-        set_clip_line(display, get_global_transform().xform({0, cut}).y);
-        foot->set_position({-POPUP_GLOW_PADDING, cut});
+        cut = bottom->get_position().y + static_cast<float>(glow_foot_top_);
+        foot->set_position({-POPUP_GLOW_PADDING, *cut});
         foot->set_visible(glow_foot_ != nullptr);
     } else {
-        set_clip_line(display, std::nullopt);
         foot->hide();
     }
+    for (const auto& child : display->children())
+        if (auto* strip = dynamic_cast<GlowStrip*>(child.get())) show_strip_above(strip, cut);
 }
 
 void XunyuanTemplateDialog::advance_effects_frame() {

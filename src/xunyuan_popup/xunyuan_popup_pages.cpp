@@ -39,9 +39,15 @@ namespace {
 constexpr const char* UI = "美术素材/UI控件/";
 constexpr const char* XY = "美术素材/UI控件/寻缘系统/";
 constexpr const char* NO_VIDEO_NOTICE = "暂无可播放的视频，请稍后再试";
+constexpr float ROLE_CARD_TEXT_OVERHANG = 34.0f;
 
 Color hex(const char* text) {
     return Color::from_html(text);
+}
+
+// Table colours as text on paper, darkened where they would not read.
+Color ink(std::string_view colour) {
+    return Color::from_html(readable_on_paper(colour).c_str());
 }
 
 std::string ui_path(const std::string& rest) {
@@ -318,7 +324,9 @@ Control* XunyuanTemplateDialog::make_character_header(Control* parent, const Dic
     }
     auto scroll = std::make_unique<EncounterScroll>();
     scroll->set_position(l.right_card_position);
-    scroll->set_size({std::max(1.0f, CONTENT_WIDTH - l.right_card_position.x), l.role_card_size.y});
+    // The row clips sideways only: the cards' realm line hangs below them.
+    scroll->set_size({std::max(1.0f, CONTENT_WIDTH - l.right_card_position.x),
+                      l.role_card_size.y + ROLE_CARD_TEXT_OVERHANG});
     float step = std::max(l.encounter_card_step, l.role_card_size.x + ROLE_CARD_GAP);
     int count = static_cast<int>(people.size()) - 1;
     auto row = std::make_unique<Control>("EncounterScrollRow");
@@ -568,7 +576,8 @@ RichTextLabel* XunyuanTemplateDialog::add_result_story_label(Control* parent,
     label->add_theme_constant_override("outline_size", 1);
     label->mouse_filter = MouseFilter::Ignore;
     label->set_size(size);
-    std::string markup = highlight_story_text(text, highlight_terms(person_, template_));
+    std::string markup =
+        highlight_story_text(fill_actor_name(text, person_), highlight_terms(person_, template_));
     if (align == HAlign::Center) markup = "[center]" + markup + "[/center]";
     label->set_text(markup);
     // Centred in its box: the text block sits in the middle of the planned height.
@@ -741,7 +750,7 @@ void XunyuanTemplateDialog::build_settlement_current_realm_row(Control* parent, 
     caption->set_name("CurrentRealmCaption");
     caption->set_rect({{70, 0}, {130, 42}});
     row->add_child(std::move(caption));
-    auto value = make_label(shown, 22, HAlign::Center, hex("#2b8f4c"), hex("#fff3d7"), 1);
+    auto value = make_label(shown, 22, HAlign::Center, ink("#2b8f4c"), hex("#fff3d7"), 1);
     value->set_name("CurrentRealmValue");
     value->set_rect({{200, 0}, {330, 42}});
     row->add_child(std::move(value));
@@ -769,7 +778,7 @@ void XunyuanTemplateDialog::build_settlement_stat_row(Control* parent, const Dic
     box->add_child(std::move(old_value));
     add_texture(box, "RightArrow", xy_path(delta >= 0 ? "结算/右箭头.png" : "结算/右箭头红.png"),
                 {345, 8}, {40, 24});
-    auto new_value = make_label("", 22, HAlign::Left, hex(delta >= 0 ? "#2b8f4c" : "#b1493a"),
+    auto new_value = make_label("", 22, HAlign::Left, ink(delta >= 0 ? "#2b8f4c" : "#b1493a"),
                                 hex("#fff3d7"), 1);
     new_value->set_name("AfterValue");
     new_value->set_rect({{400, 0}, {150, 40}});
@@ -793,9 +802,9 @@ void XunyuanTemplateDialog::add_settlement_exp(Control* parent, const Dict& row,
     ExpAnimation a = exp_animation_for_row(row, person_.get_int("martial_exp", 0));
     auto caption = make_label("修行值", 22, HAlign::Left, hex("#2c2117"), hex("#fff3d7"), 1);
     caption->set_name("CultivationCaption");
-    caption->set_rect({{40, 0}, {90, 29}});
+    caption->set_rect({{70, 0}, {90, 29}});
     section->add_child(std::move(caption));
-    float bar_x = 140;
+    float bar_x = 160;
     add_texture(section, "ExpBarFrame", ui_path("角色详情/属性/经验条底框.png"), {bar_x, 0},
                 {EXP_BAR_WIDTH, 29});
     Control* mask = add_box(section, "ExpBarFillMask", {bar_x, 0}, {0, 29});
@@ -806,7 +815,7 @@ void XunyuanTemplateDialog::add_settlement_exp(Control* parent, const Dict& row,
     value->set_name("ExpProgressValue");
     value->set_rect({{bar_x, 0}, {EXP_BAR_WIDTH, 29}});
     section->add_child(std::move(value));
-    auto gain = make_label("", 24, HAlign::Center, hex("#2b8f4c"), hex("#2b8f4c"), 0);
+    auto gain = make_label("", 24, HAlign::Center, ink("#2b8f4c"), ink("#2b8f4c"), 0);
     gain->set_name("ExpGainedValue");
     gain->set_rect({{bar_x, 34}, {EXP_BAR_WIDTH, 40}});
     Label* gain_raw = section->add_child(std::move(gain));
@@ -870,7 +879,7 @@ Control* XunyuanTemplateDialog::build_equipment_comparison_card(
     card->add_child(std::move(slot_label));
     std::string item_name = item.get_string("name");
     auto name_label = make_label(item_name.empty() ? "未知装备" : item_name, 24, HAlign::Left,
-                                 hex(equipment_tier_color(item).c_str()), hex("#fff3d7"), 1);
+                                 ink(equipment_tier_color(item)), hex("#fff3d7"), 1);
     name_label->set_name("EquipmentName");
     name_label->set_ellipsis(true);
     name_label->set_rect({{170, 34}, {250, 36}});
@@ -895,7 +904,7 @@ Control* XunyuanTemplateDialog::build_equipment_comparison_card(
     main->set_rect({{170, 86}, {380, 34}});
     Label* main_raw = card->add_child(std::move(main));
     auto sub = make_label(equipment_stat_text("副属性", sub_key, item), 22, HAlign::Left,
-                          hex(equipment_substat_color(item).c_str()), hex("#fff3d7"), 1);
+                          ink(equipment_substat_color(item)), hex("#fff3d7"), 1);
     sub->set_name("SubStat");
     sub->set_rect({{170, 130}, {380, 34}});
     Label* sub_raw = card->add_child(std::move(sub));

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "core/number_formatter.h"
 #include "people/cultivation_rules.h"
 #include "people/equipment_name_catalog.h"
 #include "people/equipment_rules.h"
+#include "ui/text_contrast_rules.h"
 
 namespace veltmar::xunyuan_popup {
 
@@ -281,6 +283,20 @@ std::string equipment_stat_text(std::string_view prefix, std::string_view key, c
     double value = equipment_stat_value(item, key, secondary);
     return std::string(prefix) + "：" + people::combat_stat_label(key) + "+" +
            people::combat_value_text(key, value);
+}
+
+std::string readable_on_paper(std::string_view colour) {
+    // The lightest paper a label sits on: the cream of the labels' own outline.
+    const Color paper = Color::from_html("#fff3d7");
+    Color c = Color::from_html(std::string(colour).c_str(), Color(0.17f, 0.13f, 0.09f, 1));
+    for (int i = 0; i < 40 && ui::contrast_ratio(c, paper) < 5.4; ++i)
+        c = Color(c.r * 0.93f, c.g * 0.93f, c.b * 0.93f, 1);
+    auto byte = [](float v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
+    return buf;
 }
 
 int change_arrow(double new_value, double old_value) {

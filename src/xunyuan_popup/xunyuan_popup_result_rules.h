@@ -137,6 +137,10 @@ std::string equipment_substat_color(const Dict& item);
 double equipment_stat_value(const Dict& item, std::string_view stat_key, bool secondary);
 std::string equipment_stat_text(std::string_view prefix, std::string_view stat_key,
                                 const Dict& item);
+// A table colour drawn as text on the popup's paper: darkened (same hue) until it reads at
+// 4.5 : 1 or better there, on its darker shades too; "#rrggbb".
+std::string readable_on_paper(std::string_view colour);
+
 // 1 up, -1 down, 0 none (equal within tolerance).
 int change_arrow(double new_value, double old_value);
 

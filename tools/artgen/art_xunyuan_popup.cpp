@@ -284,14 +284,14 @@ Picture item_card(const std::string& path, int h, bool fresh) {
         for (int sy : {1, -1})
             s.add(corner_curl(sx > 0 ? 22 : 574, sy > 0 ? 22 : h - 22.0, 14, sx, sy, rim, 2.5));
     if (fresh) {
-        // A ribbon at the top right: the new item.
+        // A seal at the lower right: the new item (the power and its arrow sit up top).
         s.add(
-            fmt("<path d=\"M500,4 L560,4 L592,36 L592,96 Z\" fill=\"%s\" stroke=\"%s\" "
-                "stroke-width=\"3\"/>",
-                ink::CINNABAR, ink::INK));
-        s.add(text(556, 40, 20, "新",
-                   fmt("fill=\"%s\" font-weight=\"bold\" transform=\"rotate(45 556 40)\"",
-                       ink::PAPER_LIGHT)));
+            fmt("<path d=\"M592,%s L592,%s L%s,%s Z\" fill=\"%s\" stroke=\"%s\" "
+                "stroke-width=\"3\" stroke-linejoin=\"round\"/>",
+                num(h - 92.0).c_str(), num(h - 4.0).c_str(), num(504.0).c_str(),
+                num(h - 4.0).c_str(), ink::CINNABAR, ink::INK));
+        s.add(text(566, h - 22.0, 22, "新",
+                   fmt("fill=\"%s\" font-weight=\"bold\"", ink::PAPER_LIGHT)));
     }
     return {path, 596, h, s.str()};
 }
