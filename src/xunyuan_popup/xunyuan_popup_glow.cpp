@@ -28,15 +28,18 @@ struct GlowSource {
     float visible_height = 0;
 };
 
-// Box blur of a float plane, `passes` times per axis (three make it nearly Gaussian).
+// Box blur of a float plane, `passes` times per axis (three make it nearly Gaussian). Both
+// axes walk the plane row by row (the vertical one keeps a running sum per column).
 void box_blur(std::vector<float>& plane, int w, int h, int radius, int passes = 3) {
     if (radius <= 0 || w <= 0 || h <= 0) return;
     std::vector<float> tmp(plane.size());
-    float inv = 1.0f / static_cast<float>(2 * radius + 1);
+    std::vector<float> sums(static_cast<size_t>(w));
+    const float inv = 1.0f / static_cast<float>(2 * radius + 1);
+    auto row = [w](std::vector<float>& p, int y) { return &p[static_cast<size_t>(y) * w]; };
     for (int p = 0; p < passes; ++p) {
         for (int y = 0; y < h; ++y) {
-            const float* in = &plane[static_cast<size_t>(y) * w];
-            float* out = &tmp[static_cast<size_t>(y) * w];
+            const float* in = row(plane, y);
+            float* out = row(tmp, y);
             float sum = 0;
             for (int i = -radius; i <= radius; ++i) sum += in[std::clamp(i, 0, w - 1)];
             for (int x = 0; x < w; ++x) {
@@ -44,14 +47,18 @@ void box_blur(std::vector<float>& plane, int w, int h, int radius, int passes = 
                 sum += in[std::min(x + radius + 1, w - 1)] - in[std::max(x - radius, 0)];
             }
         }
-        for (int x = 0; x < w; ++x) {
-            float sum = 0;
-            for (int i = -radius; i <= radius; ++i)
-                sum += tmp[static_cast<size_t>(std::clamp(i, 0, h - 1)) * w + x];
-            for (int y = 0; y < h; ++y) {
-                plane[static_cast<size_t>(y) * w + x] = sum * inv;
-                sum += tmp[static_cast<size_t>(std::min(y + radius + 1, h - 1)) * w + x] -
-                       tmp[static_cast<size_t>(std::max(y - radius, 0)) * w + x];
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        for (int i = -radius; i <= radius; ++i) {
+            const float* in = row(tmp, std::clamp(i, 0, h - 1));
+            for (int x = 0; x < w; ++x) sums[static_cast<size_t>(x)] += in[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            float* out = row(plane, y);
+            const float* add = row(tmp, std::min(y + radius + 1, h - 1));
+            const float* sub = row(tmp, std::max(y - radius, 0));
+            for (int x = 0; x < w; ++x) {
+                out[x] = sums[static_cast<size_t>(x)] * inv;
+                sums[static_cast<size_t>(x)] += add[x] - sub[x];
             }
         }
     }
@@ -69,7 +76,12 @@ Image contour_glow_image(const std::vector<GlowSource>& sources, Vector2 origin,
             continue;
         int rw = std::max(1, static_cast<int>(std::lround(s.rect.size.x * GLOW_COMPUTE_SCALE)));
         int rh = std::max(1, static_cast<int>(std::lround(s.rect.size.y * GLOW_COMPUTE_SCALE)));
-        Image small = image_resize(s.texture->image(), rw, rh, true);
+        // The pictures at the mask's scale, kept in the shared cache by size.
+        TextureRef scaled = texture_cache().variant(
+            s.texture, "xunyuan_glow_mask_" + std::to_string(rw) + "x" + std::to_string(rh),
+            [rw, rh](const Image& i) { return image_resize(i, rw, rh, true); });
+        if (!scaled) continue;
+        const Image& small = scaled->image();
         int ox = static_cast<int>(std::lround((s.rect.position.x - origin.x) * GLOW_COMPUTE_SCALE));
         int oy = static_cast<int>(std::lround((s.rect.position.y - origin.y) * GLOW_COMPUTE_SCALE));
         int rows =
@@ -91,19 +103,24 @@ Image contour_glow_image(const std::vector<GlowSource>& sources, Vector2 origin,
     box_blur(halo, w, h, GLOW_HALO_RADIUS);
     Color edge = mix_to_white(colour, 0.72f);
     Image out = Image::create(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            size_t i = static_cast<size_t>(y) * w + x;
-            float ac = std::clamp(core[i] * 2.0f * g.core_strength, 0.0f, 1.0f);
-            float ah = std::clamp(halo[i] * 2.0f * g.halo_strength, 0.0f, 1.0f);
-            // Inside the pictures the frame covers the glow; the rim is where it shows.
-            float outside = 1.0f - mask[i];
-            float a = std::clamp((ac * 0.6f + ah) * (0.35f + 0.65f * outside), 0.0f, 1.0f);
-            if (a <= 0.002f) continue;
-            float k = ac + ah > 0 ? ac / (ac + ah) : 0.0f;
-            Color c = colour.lerp(edge, k);
-            out.set_pixel(x, y, Color(c.r, c.g, c.b, a));
-        }
+    const float cr = colour.r, cg = colour.g, cb = colour.b;
+    const float er = edge.r - cr, eg = edge.g - cg, eb = edge.b - cb;
+    auto byte = [](float v) {
+        return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
+    for (size_t i = 0, n = mask.size(); i < n; ++i) {
+        float ac = std::min(1.0f, core[i] * 2.0f * g.core_strength);
+        float ah = std::min(1.0f, halo[i] * 2.0f * g.halo_strength);
+        // Inside the pictures the frame covers the glow; the rim is where it shows.
+        float a = std::min(1.0f, (ac * 0.6f + ah) * (0.35f + 0.65f * (1.0f - mask[i])));
+        if (a <= 0.002f) continue;
+        float k = ac / (ac + ah);
+        uint8_t* px = &out.pixels[i * 4];
+        px[0] = byte(cr + er * k);
+        px[1] = byte(cg + eg * k);
+        px[2] = byte(cb + eb * k);
+        px[3] = byte(a);
+    }
     return out;
 }
 
@@ -301,7 +318,7 @@ void XunyuanTemplateDialog::resize_contour_targets() {
 void XunyuanTemplateDialog::refresh_title_contour_glow(Control* title_frame) {
     if (!rarity_has_effects(current_rarity_) || !title_frame) return;
     if (!get_node("BackEffects/PopupOuterGlow")) return;
-    glow_full_.reset();
+    // The title frame joins the mask: the next bake sees it (and a frame that differs).
     invalidate_contour_bake();
 }
 
@@ -321,7 +338,7 @@ void XunyuanTemplateDialog::invalidate_contour_bake() {
     update_glow_display();
 }
 
-void XunyuanTemplateDialog::render_contour_glow() {
+void XunyuanTemplateDialog::render_contour_glow(bool force) {
     Control* container = get_node_as<Control>("BackEffects/PopupOuterGlow");
     if (!container) return;
     // The finished frame: the bottom roll at its final place while a reveal runs.
@@ -343,6 +360,16 @@ void XunyuanTemplateDialog::render_contour_glow() {
         r.position += layout_.content_position;
         sources.push_back({title->texture, r, r.size.y});
     }
+    // The same pictures in the same places give the same glow: made once.
+    std::string signature = std::to_string(current_rarity_) + "|" +
+                            std::to_string(glow_target_size_.x) + "x" +
+                            std::to_string(glow_target_size_.y);
+    for (const GlowSource& g : sources)
+        signature += "|" + std::to_string(g.texture->id()) + "@" +
+                     std::to_string(g.rect.position.x) + "," + std::to_string(g.rect.position.y) +
+                     ":" + std::to_string(g.rect.size.x) + "x" + std::to_string(g.rect.size.y);
+    if (!force && glow_full_ && signature == glow_signature_) return;
+    glow_signature_ = signature;
     Vector2 origin{-POPUP_GLOW_PADDING, -POPUP_GLOW_PADDING};
     Image full = contour_glow_image(sources, origin, glow_target_size_,
                                     rarity_glow(current_rarity_), popup_colour(current_rarity_));

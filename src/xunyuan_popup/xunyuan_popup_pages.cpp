@@ -31,6 +31,7 @@
 #include "xunyuan_popup/xunyuan_popup_result_rules.h"
 #include "xunyuan_popup/xunyuan_role_header.h"
 #include "xunyuan_popup/xunyuan_template_dialog.h"
+#include "xunyuan_revisions/xunyuan_revisions_service.h"
 
 namespace veltmar::xunyuan_popup {
 
@@ -990,6 +991,10 @@ void XunyuanTemplateDialog::build_equipment_result_content(const Dict& result, i
 }
 
 std::string XunyuanTemplateDialog::known_choice_action(const std::string& text) const {
+    if (game_)
+        if (auto* revisions =
+                game_->host().features.service<xunyuan_revisions::StoryRevisionService>())
+            return revisions->known_choice_action(text);
     return text;
 }
 

@@ -109,6 +109,9 @@ class XunyuanTemplateDialog : public Control,
     Rect2 frame_pieces_bounds() const;
     Rect2 current_visible_frame_bounds() const;
     void sync_rarity_effects_to_frame();
+    // Works out the contour glow of the finished frame now (the bake); unless forced, the
+    // same pictures in the same places keep the glow already made.
+    void render_contour_glow(bool force = false);
 
   protected:
     std::unique_ptr<Node> clone_self() const override;
@@ -209,7 +212,6 @@ class XunyuanTemplateDialog : public Control,
     void resize_contour_targets();
     void refresh_title_contour_glow(Control* title_frame);
     void invalidate_contour_bake();
-    void render_contour_glow();
     bool layout_moving() const;
     void update_glow_display();
 
@@ -286,6 +288,7 @@ class XunyuanTemplateDialog : public Control,
     TextureRef glow_body_;
     TextureRef glow_foot_;
     TextureRef glow_full_;
+    std::string glow_signature_;
     Rect2 glow_rect_;
     Vector2 glow_target_size_;
     double glow_foot_top_ = 0;
