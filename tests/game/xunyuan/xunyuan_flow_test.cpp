@@ -83,7 +83,7 @@ TEST_F(XunyuanFlowTest, ExactTokensRunTheEncounterAndLeaveZero) {
     state().set("aptitude_jade", 1);
     game().set_user_time_paused(true);
     flow().play_xunyuan_sequence();
-    session->frames(5);
+    session->wait(2);  // the button's spin and flight, then the popup
     EXPECT_FALSE(game().user_time_paused()) << "the tap lets time flow again";
     ASSERT_NE(dialog(), nullptr) << "the intro recruit opens";
     EXPECT_EQ(state().get_int("aptitude_jade"), 0);
@@ -260,7 +260,7 @@ TEST_F(XunyuanFlowTest, AnOfferedItemWaitsThroughBackAndComesBackAfterAClose) {
     ASSERT_NE(dialog(), nullptr);
     EXPECT_TRUE(shows("获得"));
     const size_t held = leader.get_array("equipment").size();
-    tap("XunyuanTemplateDialog/XunyuanContent/ReplaceButton");
+    tap("XunyuanTemplateDialog/SceneContent/EquipmentResultContent/AcquireEquipmentButton");
     EXPECT_EQ(dialog(), nullptr) << "a first acquisition closes the dialog";
     EXPECT_EQ(leader.get_array("equipment").size(), held + 1);
     EXPECT_TRUE(state().get_dict(PENDING_ITEM_DECISION_KEY).empty());
