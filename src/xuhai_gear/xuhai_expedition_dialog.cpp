@@ -494,6 +494,8 @@ void XuhaiExpeditionDialog::draw_loadout(Control* parent, Vector2 origin, bool p
 void XuhaiExpeditionDialog::draw_prep() {
     if (!game_ || run_.get_string("item_detail_source") == "xuhai_exploration") return;
     clear_children();
+    // The task guide reads the page's formation from the dialog's mark.
+    set_meta("formation_id", run_.get_string("formation_id"));
     Control* page = nullptr;
     if (LayoutRef made = load_layout(PREP_SCREEN_SCENE)) {
         LayoutResult result = made->instance();

@@ -7,6 +7,8 @@
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
 #include "formations/formation_catalog.h"
+#include "formations/formation_module.h"
+#include "formations/formation_rules.h"
 #include "game/game_host_fixture.h"
 #include "items/fangshi_rules.h"
 #include "main_screen/main_screen.h"
@@ -178,6 +180,30 @@ TEST_F(GuideTargetsTest, TheChallengePageAndTheRivalCarousel) {
     ASSERT_NE(challenge, nullptr);
     EXPECT_EQ(challenge->get_name(), "ChallengeButton");
     EXPECT_EQ(challenge->get_parent()->get_name(), "CenterCard");
+}
+
+TEST_F(GuideTargetsTest, TheExpeditionsPreparationPageFirstAsksForItsFormation) {
+    formations::unlock_formation(state(), "formation_01");
+    game().open_feature("xuhai_prep",
+                        Dict{{"formation_id", "formation_01"}, {"route_id", "qingming"}});
+    session->frames(20);
+    Node* xuhai = game().dialogs().dialog("xuhai_dialog");
+    ASSERT_NE(xuhai, nullptr);
+    ASSERT_NE(xuhai->get_node("PrepScreen/EnterButton"), nullptr);
+    // No one seated yet: the formation's button, then, with the leader seated, the voyage's.
+    Control* target = guided(6);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target, xuhai->get_node("PrepScreen/FormationButton/Action"));
+    const int64_t leader = host().roster.members.front().as_dict().get_int("registry_no");
+    ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
+                                                  "formation_01", Array{leader}));
+    game().open_feature("xuhai_prep",
+                        Dict{{"formation_id", "formation_01"}, {"route_id", "qingming"}});
+    session->frames(20);
+    xuhai = game().dialogs().dialog("xuhai_dialog");
+    target = guided(6);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target, xuhai->get_node("PrepScreen/EnterButton/Action"));
 }
 
 TEST_F(GuideTargetsTest, OfTwoDialogsAtOneDepthTheLaterInTreeOrderIsOnTop) {
