@@ -10,6 +10,7 @@
 #include "sect/roster_rules.h"
 #include "shell/game_host.h"
 #include "ui/button_feedback.h"
+#include "ui/node_util.h"
 #include "ui/role_card_scene.h"
 #include "ui/text_styling.h"
 #include "ui/widget_factory.h"
@@ -171,8 +172,7 @@ void XunyuanCharacterSelectDialog::populate_characters() {
     if (!grid) return;
     while (grid->get_child_count() > 0) {
         Node* child = grid->get_child(grid->get_child_count() - 1);
-        grid->remove_child(child);
-        child->queue_free();
+        ui::detach_and_free_deferred(child);
     }
     people_.clear();
     rendered_ = {0, 0};
@@ -262,8 +262,7 @@ void XunyuanCharacterSelectDialog::populate_card(Control* card, const Dict& pers
 void XunyuanCharacterSelectDialog::empty_card(Control* card) {
     for (const char* name : {"CharacterTemplate", "PowerIcon", "PowerLabel"})
         if (Node* n = card->get_node(name)) {
-            card->remove_child(n);
-            n->queue_free();
+            ui::detach_and_free_deferred(n);
         }
 }
 

@@ -219,16 +219,10 @@ void XunyuanFlow::fit_xunyuan_dialog_to_screen(Control* dialog) {
         reveal->set_reveal_base_state({s, s}, dialog->modulate);
 }
 
-void XunyuanFlow::open_xunyuan_template_dialog(const Dict& person, const Dict& tpl,
-                                               const std::string& node_id,
-                                               const Dict& previous_choice) {
-    if (!actor_present(person)) {
-        refuse_for_absent_actor(person);
-        return;
-    }
+Control* XunyuanFlow::mount_xunyuan_dialog() {
     ui::DialogStack& stack = game_.dialogs();
     Control* root = stack.root_layer();
-    if (!root) return;
+    if (!root) return nullptr;
     if (Node* old = stack.dialog(XUNYUAN_DIALOG_FIELD)) stack.close_dialog_node(old);
     stack.begin_dialog_pause();
     stack.apply_xunyuan_dialog_overlay();
@@ -237,9 +231,19 @@ void XunyuanFlow::open_xunyuan_template_dialog(const Dict& person, const Dict& t
     made->set_name(XUNYUAN_DIALOG_NAME);
     if (!made->theme) made->theme = game_.game_theme();
     made->set_z_index(stack.dialog_layer_for_current_pause());
-    Control* dialog = made.get();
-    stack.set_dialog(XUNYUAN_DIALOG_FIELD, dialog);
-    root->add_child(std::move(made));
+    stack.set_dialog(XUNYUAN_DIALOG_FIELD, made.get());
+    return root->add_child(std::move(made));
+}
+
+void XunyuanFlow::open_xunyuan_template_dialog(const Dict& person, const Dict& tpl,
+                                               const std::string& node_id,
+                                               const Dict& previous_choice) {
+    if (!actor_present(person)) {
+        refuse_for_absent_actor(person);
+        return;
+    }
+    Control* dialog = mount_xunyuan_dialog();
+    if (!dialog) return;
     populate_xunyuan_template_dialog(person, tpl, node_id, previous_choice);
     ui::prepare_buttons_in_tree(dialog);
     ui::play_popup_reveal(dialog);
@@ -251,20 +255,8 @@ void XunyuanFlow::open_xunyuan_result_dialog(const Dict& person, const Dict& tpl
         refuse_for_absent_actor(person);
         return;
     }
-    ui::DialogStack& stack = game_.dialogs();
-    Control* root = stack.root_layer();
-    if (!root) return;
-    if (Node* old = stack.dialog(XUNYUAN_DIALOG_FIELD)) stack.close_dialog_node(old);
-    stack.begin_dialog_pause();
-    stack.apply_xunyuan_dialog_overlay();
-    std::unique_ptr<Control> made = make_xunyuan_template_dialog();
-    if (auto* view = view_of(made.get())) view->prepare_runtime_layout();
-    made->set_name(XUNYUAN_DIALOG_NAME);
-    if (!made->theme) made->theme = game_.game_theme();
-    made->set_z_index(stack.dialog_layer_for_current_pause());
-    Control* dialog = made.get();
-    stack.set_dialog(XUNYUAN_DIALOG_FIELD, dialog);
-    root->add_child(std::move(made));
+    Control* dialog = mount_xunyuan_dialog();
+    if (!dialog) return;
     populate_xunyuan_result_dialog(person, tpl, choice, result);
     ui::prepare_buttons_in_tree(dialog);
     ui::play_popup_reveal(dialog);
@@ -274,8 +266,7 @@ Control* XunyuanFlow::clear_xunyuan_dialog_content() {
     Control* dialog = xunyuan_dialog();
     if (!dialog) return nullptr;
     if (Node* old = dialog->get_node(CONTENT_NAME)) {
-        dialog->remove_child(old);
-        old->queue_free();
+        ui::detach_and_free_deferred(old);
     }
     auto content = std::make_unique<Control>(CONTENT_NAME);
     content->set_rect({CONTENT_X, CONTENT_Y, CONTENT_W, CONTENT_H});

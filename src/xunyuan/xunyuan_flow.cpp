@@ -96,8 +96,7 @@ void XunyuanFlow::sync_xunyuan_token_cost_label() {
     Node* old = button->get_node("TokenCostLabel");
     auto* label = dynamic_cast<RichTextLabel*>(old);
     if (old && !label) {
-        button->remove_child(old);
-        old->queue_free();
+        ui::detach_and_free_deferred(old);
     }
     if (!label) {
         auto made = std::make_unique<RichTextLabel>();

@@ -156,6 +156,8 @@ class XunyuanFlow : public XunyuanFlowService, public RosterPickerService, publi
 
   private:
     void finish_sequence(const Dict& actor, const Dict& tpl);
+    // A fresh, empty encounter dialog on its own pause level (the old one closed), or null.
+    Control* mount_xunyuan_dialog();
     void resolve_xunyuan_choice(const Dict& person, const Dict& tpl, const Dict& choice);
     void start_xunyuan_recruit_choice(const Dict& person, const Dict& tpl, const Dict& choice);
     void start_xunyuan_battle_choice(const Dict& person, const Dict& tpl, const Dict& choice);

@@ -9,6 +9,7 @@
 #include "people/person_rules.h"
 #include "sect/roster_rules.h"
 #include "shell/game_host.h"
+#include "ui/node_util.h"
 #include "ui/role_card_scene.h"
 #include "ui/widget_factory.h"
 #include "xunyuan/xunyuan_auto_panel_service.h"
@@ -236,8 +237,7 @@ void XunyuanSettingsDialog::refresh_selected_character() {
     if (slot)
         for (int i = slot->get_child_count() - 1; i >= 0; --i)
             if (Node* child = slot->get_child(i); child->has_meta(PREVIEW_META)) {
-                slot->remove_child(child);
-                child->queue_free();
+                ui::detach_and_free_deferred(child);
             }
     Dict person = designated_person();
     if (auto* plus = get_node_as<Control>("Content/SelectedCharacterSlot/CharacterPlus"))
