@@ -4,6 +4,7 @@
 #include "engine/scene_tree.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
+#include "tasks/expedition_readiness.h"
 #include "tasks/feature_unlock_view.h"
 #include "tasks/task_guide_flow.h"
 #include "tasks/task_guide_service.h"
@@ -71,6 +72,9 @@ const shell::GameFeature& tasks_game_feature() {
             shell::GameHost* host = &game;
             tasks::tasks_fields(game.host()).tasks.shortcut_sink = [host] {
                 tasks::refresh_main_task_shortcut(*host);
+            };
+            tasks::tasks_fields(game.host()).tasks.expedition_test = [host] {
+                return tasks::expedition_can_start(*host);
             };
         };
         f.add_to_hud = [](shell::GameHost& game, Control& hud) {

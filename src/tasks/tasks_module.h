@@ -35,6 +35,8 @@ struct HostTasks : TaskHost, TaskService {
     Host* host = nullptr;
     // The main task shortcut's redraw, set by the screens.
     std::function<void()> shortcut_sink;
+    // Whether an expedition can be entered, answered by the screens (false without them).
+    std::function<bool()> expedition_test;
 
     // TaskHost
     Dict& state() override;
@@ -51,6 +53,7 @@ struct HostTasks : TaskHost, TaskService {
     bool can_upgrade_sect() override;
     bool facility_action_available() override;
     bool challenge_rival_open() override;
+    bool expedition_can_start() override { return expedition_test && expedition_test(); }
     int64_t today_day_id() override;
 
     // TaskService

@@ -212,16 +212,10 @@ void XuhaiExpeditionDialog::show_prep(const std::string& formation_id, const Dic
     run_.set("formation_id", formation_id);
     run_.set("route", route.duplicate(true));
     run_.set("item_detail_source", "xuhai_prep");
-    Dict& state = gear_->state();
-    items::ensure_state(state);
-    if (!run_.has("equipment")) run_.set("equipment", equipment_from_state(state));
-    if (!run_.has("cargo_items"))
-        run_.set("cargo_items", state.get_array("xuhai_return_cargo_items").duplicate(true));
-    for (const char* slot : {"support_1", "support_2"})
-        if (!run_.has(std::string(slot) + "_item"))
-            run_.set(std::string(slot) + "_item", active_support_from_state(state, slot));
-    if (!run_.has("safe_items"))
-        run_.set("safe_items", state.get_array("xuhai_return_safe_items").duplicate(true));
+    const Dict view = prep_view_from_state(gear_->state());
+    for (const char* key :
+         {"equipment", "cargo_items", "support_1_item", "support_2_item", "safe_items"})
+        if (!run_.has(key)) run_.set(key, view.get(key));
     draw_prep();
 }
 

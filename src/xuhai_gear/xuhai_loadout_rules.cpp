@@ -798,6 +798,17 @@ bool consume_repair_reserve(Dict& state, Dict& run, const std::string& slot, int
 
 // ---------------------------------------------------------------- the preparation page
 
+Dict prep_view_from_state(Dict& state) {
+    items::ensure_state(state);
+    Dict view;
+    view.set("equipment", equipment_from_state(state));
+    for (const char* slot : {"support_1", "support_2"})
+        view.set(std::string(slot) + "_item", active_support_from_state(state, slot));
+    view.set("cargo_items", state.get_array("xuhai_return_cargo_items").duplicate(true));
+    view.set("safe_items", state.get_array("xuhai_return_safe_items").duplicate(true));
+    return view;
+}
+
 int64_t prep_carried_value(const Dict& run) {
     int64_t sum = 0;
     std::set<std::string> noted;

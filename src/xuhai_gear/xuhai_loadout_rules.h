@@ -75,6 +75,9 @@ void sync_ship_time_after_durability(Dict& run, int64_t old_ship_time_bonus);
 bool consume_repair_reserve(Dict& state, Dict& run, const std::string& slot, int64_t used);
 
 // ---- the preparation page's numbers
+// The page's items as the state holds them: `equipment`, `support_1_item`,
+// `support_2_item`, `cargo_items`, `safe_items` (copies).
+Dict prep_view_from_state(Dict& state);
 int64_t prep_carried_value(const Dict& run);
 void persist_return_storage(const Dict& run, Dict& state);
 

@@ -18,6 +18,8 @@
 #include "tasks/task_rules.h"
 #include "tasks/task_screens.h"
 #include "tasks/tasks_module.h"
+#include "tasks/tutorial_task_availability_rules.h"
+#include "xuhai_gear/xuhai_run_service.h"
 
 namespace veltmar::tasks {
 namespace {
@@ -204,6 +206,51 @@ TEST_F(GuideTargetsTest, TheExpeditionsPreparationPageFirstAsksForItsFormation) 
     target = guided(6);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target, xuhai->get_node("PrepScreen/EnterButton/Action"));
+}
+
+// A stand-in of the expedition's run: attempts and open routes as a test sets them.
+struct StandInRun : xuhai_gear::XuhaiRunService {
+    int64_t attempts = 1;
+    bool routes_open = true;
+    int64_t attempts_remaining(shell::GameHost&) override { return attempts; }
+    bool route_unlocked(shell::GameHost&, const std::string& route) override {
+        return routes_open && route == "qingming";
+    }
+    std::string route_unlock_message(const std::string&) override { return ""; }
+    void open_map_select(shell::GameHost&, const std::string&) override {}
+    void close_and_end_pause(shell::GameHost&) override {}
+    void start_map(shell::GameHost&, Dict&, const std::string&, const Dict&) override {}
+    void save_active_run(shell::GameHost&, Dict&, bool, bool) override {}
+    void draw_map(shell::GameHost&, Dict&, bool) override {}
+};
+
+TEST_F(GuideTargetsTest, TheVoyageTasksAreOfferedOnceAVoyageCanBeEntered) {
+    HostTasks& tasks = host_tasks(game());
+    const Dict explore = resolve_task_for_progress(tasks, tutorial(6), 6);
+    ASSERT_EQ(explore.get_string("id"), "tutorial_xuhai_explore");
+    // Without the run nothing can be entered.
+    EXPECT_FALSE(can_complete(tasks, explore));
+    StandInRun run;
+    host().features.provide<xuhai_gear::XuhaiRunService>(run);
+    // A formation, but no one seated in it.
+    formations::unlock_formation(state(), "formation_01");
+    EXPECT_FALSE(can_complete(tasks, explore));
+    const int64_t leader = host().roster.members.front().as_dict().get_int("registry_no");
+    ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
+                                                  "formation_01", Array{leader}));
+    EXPECT_TRUE(can_complete(tasks, explore));
+    // No attempt left, or no route open to the sect.
+    run.attempts = 0;
+    EXPECT_FALSE(can_complete(tasks, explore));
+    run.attempts = 1;
+    run.routes_open = false;
+    EXPECT_FALSE(can_complete(tasks, explore));
+    // A saved run on a known route is entered again whatever the rest says.
+    state().set("xuhai_saved_run", Dict{{"active", true}, {"route_id", "qingming"}});
+    EXPECT_TRUE(can_complete(tasks, explore));
+    state().set("xuhai_saved_run", Dict{{"active", true}, {"route_id", "nowhere"}});
+    EXPECT_FALSE(can_complete(tasks, explore));
+    host().features.withdraw<xuhai_gear::XuhaiRunService>();
 }
 
 TEST_F(GuideTargetsTest, OfTwoDialogsAtOneDepthTheLaterInTreeOrderIsOnTop) {
