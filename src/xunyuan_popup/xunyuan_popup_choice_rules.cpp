@@ -7,6 +7,7 @@
 #include "core/number_formatter.h"
 #include "core/utf8.h"
 #include "people/realm_text_rules.h"
+#include "ui/settlement_reward_rules.h"
 
 namespace veltmar::xunyuan_popup {
 
@@ -49,10 +50,6 @@ bool is_colour_text(std::string_view text) {
     for (size_t i = 1; i < text.size(); ++i)
         if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
     return true;
-}
-
-Value text_or_number(const Value& v) {
-    return v;
 }
 
 Dict named_entry(std::string_view kind, std::string_view name, int64_t realm,
@@ -155,15 +152,7 @@ std::string node_body_text(const Dict& person, const Dict& node, std::string_vie
 // ---- highlighting
 
 std::string escape_markup(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '[')
-            out += "[lb]";
-        else
-            out += c;
-    }
-    return out;
+    return ui::escape_rich_text(text);
 }
 
 std::vector<std::string> highlight_terms(const Dict& person, const Dict& tpl) {
@@ -278,114 +267,91 @@ std::vector<Dict> header_people(const Dict& actor, const Dict& tpl, const Dict& 
     return people;
 }
 
-Dict encounter_person(
-    const Dict& actor, const Dict& e, std::string_view affiliation,
-    const std::function<std::string(std::string_view, std::string_view)>& fixed_portrait) {
+namespace {
+
+// What tells an encounter record and a battle's opponent keys apart.
+struct PersonSource {
+    std::string prefix;  // "" for an encounter, "enemy_" for a battle
+    const char* default_name;
+    const char* default_role;
+    const char* realm_key;
+    bool own_colour;    // the record's `color` (else the default) or the opponent's tone
+    bool texts_always;  // persona, artifact and martial art present even when empty
+    bool full_numbers;  // lifespan, age and stipend copied too
+    bool experiences;   // the record's experiences copied
+};
+
+Dict person_from(const Dict& actor, const Dict& r, const PersonSource& src,
+                 std::string_view affiliation,
+                 const std::function<std::string(std::string_view, std::string_view)>& portrait) {
+    auto key = [&](std::string_view k) { return src.prefix + std::string(k); };
+    auto text = [&](std::string_view k, const char* fallback) {
+        std::string v = r.get_string(key(k));
+        return v.empty() ? std::string(fallback) : v;
+    };
     Dict p;
-    std::string name = e.get_string("name");
-    if (name.empty()) name = "有缘人";
-    std::string gender = e.get_string("gender");
-    if (gender.empty()) gender = "男";
-    std::string role = e.get_string("role");
-    if (role.empty()) role = "寻缘";
-    std::string realm = e.get_string("realm");
+    std::string name = text("name", src.default_name);
+    std::string gender = text("gender", "男");
+    std::string role = text("role", src.default_role);
+    std::string realm = r.get_string(src.realm_key);
     if (realm.empty()) realm = actor.get_string("jianghu_level");
     if (realm.empty()) realm = "炼气一层";
     p.set("name", name);
     p.set("gender", gender);
-    p.set("member_post", role);
-    p.set("post", role);
-    p.set("xunyuan_original_role", role);
+    for (const char* k : {"member_post", "post", "xunyuan_original_role"}) p.set(k, role);
     p.set("xunyuan_affiliation", affiliation);
     p.set("jianghu_level", realm);
-    for (const char* key : {"jianghu_level_index", "jianghu_sublevel_index"})
-        p.set(key, e.has(key) ? e.get_int(key, 0) : actor.get_int(key, 0));
+    for (const char* k : {"jianghu_level_index", "jianghu_sublevel_index"})
+        p.set(k, r.has(key(k)) ? r.get_int(key(k), 0) : actor.get_int(k, 0));
     p.set("registry_no", -1);
     p.set("registry_label", "无");
     p.set("xunyuan_encounter", true);
-    std::string colour = e.get_string("color");
-    p.set("portrait_color", is_colour_text(colour) ? colour : std::string("#9fc9ff"));
-    std::string portrait = e.get_string("portrait_card_path");
-    if (portrait.empty() && fixed_portrait)
-        portrait = fixed_portrait(gender, name + "|" + role + "|" + realm);
-    p.set("portrait_card_path", portrait);
-    for (const char* key :
-         {"persona", "artifact", "martial_art", "movement_attr", "cultivation_attr"})
-        if (e.has(key)) p.set(key, e.get_string(key));
-    for (const char* key : COPIED_NUMBERS)
-        if (e.has(key)) p.set(key, text_or_number(e.get(key)));
-    for (const char* key : COPIED_LATER_NUMBERS)
-        if (e.has(key)) p.set(key, text_or_number(e.get(key)));
-    p.set("traits", deep_list(e, "traits"));
-    p.set("experiences", deep_list(e, "experiences"));
+    std::string colour = r.get_string("color");
+    p.set("portrait_color", !src.own_colour          ? std::string("#b58a70")
+                            : is_colour_text(colour) ? colour
+                                                     : std::string("#9fc9ff"));
+    for (const char* k : {"persona", "artifact", "martial_art"})
+        if (src.texts_always || r.has(key(k))) p.set(k, r.get_string(key(k)));
+    for (const char* k : {"movement_attr", "cultivation_attr"})
+        if (r.has(key(k))) p.set(k, r.get_string(key(k)));
+    for (const char* k : COPIED_NUMBERS)
+        if (r.has(key(k))) p.set(k, r.get(key(k)));
+    if (src.full_numbers)
+        for (const char* k : COPIED_LATER_NUMBERS)
+            if (r.has(key(k))) p.set(k, r.get(key(k)));
+    p.set("traits", deep_list(r, key("traits")));
+    p.set("experiences", src.experiences ? deep_list(r, "experiences") : Array());
     int64_t realm_index = p.get_int("jianghu_level_index", 0);
-    Array equipment = deep_list(e, "equipment");
-    if (equipment.empty() && !e.get_string("artifact").empty())
-        equipment.push_back(named_entry("artifact", e.get_string("artifact"), realm_index, "法器"));
+    Array equipment = deep_list(r, key("equipment"));
+    if (equipment.empty() && !p.get_string("artifact").empty())
+        equipment.push_back(named_entry("artifact", p.get_string("artifact"), realm_index, "法器"));
     p.set("equipment", equipment);
-    Array arts = deep_list(e, "martial_arts");
-    if (arts.empty() && !e.get_string("martial_art").empty())
+    Array arts = deep_list(r, key("martial_arts"));
+    if (arts.empty() && !p.get_string("martial_art").empty())
         arts.push_back(
-            named_entry("martial_art", e.get_string("martial_art"), realm_index, "功法"));
+            named_entry("martial_art", p.get_string("martial_art"), realm_index, "功法"));
     p.set("martial_arts", arts);
+    std::string card = r.get_string(key("portrait_card_path"));
+    if (card.empty() && portrait) card = portrait(gender, name + "|" + role + "|" + realm);
+    p.set("portrait_card_path", card);
     return p;
+}
+
+}  // namespace
+
+Dict encounter_person(
+    const Dict& actor, const Dict& e, std::string_view affiliation,
+    const std::function<std::string(std::string_view, std::string_view)>& fixed_portrait) {
+    return person_from(actor, e, {"", "有缘人", "寻缘", "realm", true, false, true, true},
+                       affiliation, fixed_portrait);
 }
 
 Dict fallback_battle_person(
     const Dict& actor, const Dict& b, std::string_view affiliation,
     const std::function<std::string(std::string_view, std::string_view)>& fixed_portrait) {
-    Dict p;
-    std::string name = b.get_string("enemy_name");
-    if (name.empty()) name = "寻缘对手";
-    std::string role = b.get_string("enemy_role");
-    if (role.empty()) role = "寻缘对手";
-    std::string gender = b.get_string("enemy_gender");
-    if (gender.empty()) gender = "男";
-    std::string realm = b.get_string("enemy_realm");
-    if (realm.empty()) realm = actor.get_string("jianghu_level");
-    if (realm.empty()) realm = "炼气一层";
-    p.set("name", name);
-    p.set("gender", gender);
-    p.set("member_post", role);
-    p.set("post", role);
-    p.set("xunyuan_original_role", role);
-    p.set("xunyuan_affiliation", affiliation);
-    p.set("jianghu_level", realm);
-    for (const char* key : {"jianghu_level_index", "jianghu_sublevel_index"}) {
-        std::string enemy_key = std::string("enemy_") + key;
-        p.set(key, b.has(enemy_key) ? b.get_int(enemy_key, 0) : actor.get_int(key, 0));
-    }
-    p.set("registry_no", -1);
-    p.set("registry_label", "无");
-    p.set("xunyuan_encounter", true);
-    p.set("portrait_color", "#b58a70");
-    for (const char* key : {"persona", "artifact", "martial_art"})
-        p.set(key, b.get_string(std::string("enemy_") + key));
-    for (const char* key : COPIED_NUMBERS) {
-        std::string enemy_key = std::string("enemy_") + key;
-        if (b.has(enemy_key)) p.set(key, b.get(enemy_key));
-    }
-    for (const char* key : {"movement_attr", "cultivation_attr"}) {
-        std::string enemy_key = std::string("enemy_") + key;
-        if (b.has(enemy_key)) p.set(key, b.get_string(enemy_key));
-    }
-    p.set("traits", deep_list(b, "enemy_traits"));
-    p.set("experiences", Array());
-    int64_t realm_index = p.get_int("jianghu_level_index", 0);
-    Array equipment = deep_list(b, "enemy_equipment");
-    if (equipment.empty() && !p.get_string("artifact").empty())
-        equipment.push_back(named_entry("artifact", p.get_string("artifact"), realm_index, "法器"));
-    p.set("equipment", equipment);
-    Array arts = deep_list(b, "enemy_martial_arts");
-    if (arts.empty() && !p.get_string("martial_art").empty())
-        arts.push_back(
-            named_entry("martial_art", p.get_string("martial_art"), realm_index, "功法"));
-    p.set("martial_arts", arts);
-    std::string portrait = b.get_string("enemy_portrait_card_path");
-    if (portrait.empty() && fixed_portrait)
-        portrait = fixed_portrait(gender, name + "|" + role + "|" + realm);
-    p.set("portrait_card_path", portrait);
-    return p;
+    return person_from(actor, b,
+                       {"enemy_", "寻缘对手", "寻缘对手", "enemy_realm", false, true, false, false},
+                       affiliation, fixed_portrait);
 }
 
 std::string role_card_role_text(const Dict& person) {

@@ -131,17 +131,6 @@ void set_blend_additive(Control* c) {
     set_canvas_effects(c, fx);
 }
 
-void set_clip_line(Control* c, std::optional<float> y) {
-    if (!c) return;
-    CanvasEffects fx;
-    if (const CanvasEffects* old = canvas_effects(c)) fx = *old;
-    fx.clip_below_y = y;
-    if (fx.is_neutral())
-        clear_canvas_effects(c);
-    else
-        set_canvas_effects(c, fx);
-}
-
 constexpr int GLOW_STRIP_ROWS = 96;  // picture rows per strip
 
 // One strip of the contour glow; it keeps its whole picture while it shows a part of it.

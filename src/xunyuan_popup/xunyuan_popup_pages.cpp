@@ -75,6 +75,24 @@ void set_roll_mark(Label* label, const NumberRollMark& m) {
     label->set_text(number_roll_start_text(m));
 }
 
+// A button whose one picture serves every state, stretched to it, without focus, with the
+// shared press feedback.
+std::unique_ptr<TextureButton> picture_button(const TextureRef& art, Vector2 size) {
+    auto button = std::make_unique<TextureButton>();
+    button->texture_normal = art;
+    button->texture_pressed = art;
+    button->texture_hover = art;
+    button->texture_disabled = art;
+    button->texture_focused = art;
+    button->ignore_texture_size = true;
+    button->stretch_mode = StretchMode::Scale;
+    button->focus_mode = FocusMode::None;
+    button->set_custom_minimum_size(size);
+    button->set_size(size);
+    ui::prepare_wuxia_impact_button(button.get());
+    return button;
+}
+
 }  // namespace
 
 NumberRollMark XunyuanTemplateDialog::roll_mark(const Label* label) {
@@ -412,20 +430,9 @@ std::unique_ptr<TextureButton> XunyuanTemplateDialog::make_choice_button(const D
     bool video = is_video_choice(choice);
     bool premium = is_premium_choice(choice);
     Vector2 size = layout_.choice_button_size;
-    auto button = std::make_unique<TextureButton>();
+    auto button =
+        picture_button(tex(xy_path(video || premium ? "特殊按钮.png" : "普通按钮.png")), size);
     button->set_name(video ? "SpecialChoiceButton" : "ChoiceButton");
-    button->ignore_texture_size = true;
-    button->stretch_mode = StretchMode::Scale;
-    TextureRef art = tex(xy_path(video || premium ? "特殊按钮.png" : "普通按钮.png"));
-    button->texture_normal = art;
-    button->texture_pressed = art;
-    button->texture_hover = art;
-    button->texture_disabled = art;
-    button->texture_focused = art;
-    button->focus_mode = FocusMode::None;
-    button->set_custom_minimum_size(size);
-    button->set_size(size);
-    ui::prepare_wuxia_impact_button(button.get());
 
     std::string text = choice.get_string("text");
     if (text.empty()) text = "选择";
@@ -591,18 +598,7 @@ RichTextLabel* XunyuanTemplateDialog::add_result_story_label(Control* parent,
 
 std::unique_ptr<TextureButton> XunyuanTemplateDialog::make_equipment_result_button(
     const std::string& text, const std::string& picture, Vector2 size) {
-    auto button = std::make_unique<TextureButton>();
-    TextureRef art = tex(picture);
-    button->texture_normal = art;
-    button->texture_pressed = art;
-    button->texture_hover = art;
-    button->texture_disabled = art;
-    button->ignore_texture_size = true;
-    button->stretch_mode = StretchMode::Scale;
-    button->focus_mode = FocusMode::None;
-    button->set_size(size);
-    button->set_custom_minimum_size(size);
-    ui::prepare_wuxia_impact_button(button.get());
+    auto button = picture_button(tex(picture), size);
     auto label = make_label(text, 30, HAlign::Center, hex("#fff4c3"), hex("#3a1b12"), 3);
     label->set_name("Label");
     label->set_rect({{0, 0}, size});

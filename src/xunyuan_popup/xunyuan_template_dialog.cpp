@@ -10,8 +10,8 @@
 #include "engine/scene_tree.h"
 #include "people/realm_text_rules.h"
 #include "shell/game_host.h"
-#include "shell/host_assets.h"
 #include "shell/host.h"
+#include "shell/host_assets.h"
 #include "ui/dialog_stack.h"
 #include "ui/node_util.h"
 #include "ui/ui_effects.h"
@@ -345,8 +345,8 @@ TextureRef XunyuanTemplateDialog::tex(const std::string& path) const {
     if (it != texture_cache_.end()) return it->second;
     // Through the host's bounded cache; without a host straight from our own folders (a
     // path saved in a record opens nothing else).
-    TextureRef t = game_ ? game_->assets().cached_feature_texture(path)
-                         : shell::load_image_texture(path);
+    TextureRef t =
+        game_ ? game_->assets().cached_feature_texture(path) : shell::load_image_texture(path);
     texture_cache_[path] = t;
     return t;
 }
