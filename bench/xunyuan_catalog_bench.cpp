@@ -14,6 +14,7 @@
 #include "xunyuan/xunyuan_roll_rules.h"
 #include "xunyuan_catalog/xunyuan_catalog_loading.h"
 #include "xunyuan_catalog/xunyuan_catalog_rules.h"
+#include "xunyuan_revisions/xunyuan_revisions_rules.h"
 
 using namespace veltmar;
 using Clock = std::chrono::steady_clock;
@@ -29,6 +30,9 @@ double ms_since(Clock::time_point start) {
 }
 
 void BM_CatalogBuild(benchmark::State& state) {
+    // The story revision layers join the build when their module is linked in, as in the game.
+    if (!xunyuan_revisions::catalog_layers_registered())
+        return state.SkipWithError("story revision layers not registered");
     std::map<std::string, double> step_ms;
     double total_ms = 0;
     int64_t templates = 0;

@@ -31,6 +31,12 @@ std::string own_text(const Control* c) {
     return {};
 }
 
+// What a player reads of a control: a rich text without its markup.
+std::string read_text(const Control* c) {
+    if (auto* r = dynamic_cast<const RichTextLabel*>(c)) return r->get_parsed_text();
+    return own_text(c);
+}
+
 }  // namespace
 
 const char* screen_mode_name(int mode) {
@@ -105,7 +111,9 @@ bool GameSession::visible_text_contains(const std::string& text) const {
     tree.flush_layout();
     for (const CanvasItem& item : collect_canvas_items(&tree)) {
         Control* c = item.control;
-        if (c && c->is_visible_in_tree() && own_text(c).find(text) != std::string::npos)
+        if (c && c->is_visible_in_tree() &&
+            (own_text(c).find(text) != std::string::npos ||
+             read_text(c).find(text) != std::string::npos))
             return true;
     }
     return false;
@@ -321,6 +329,15 @@ PlayResult GameSession::play(const PlayScript& script) {
                 } else {
                     ++result.failed;
                     std::printf("FAIL line %d: no visible text contains \"%s\"\n", c.line,
+                                c.text.c_str());
+                }
+                break;
+            case PlayOp::EXPECT_NO_TEXT:
+                if (!visible_text_contains(c.text)) {
+                    ++result.passed;
+                } else {
+                    ++result.failed;
+                    std::printf("FAIL line %d: a visible text contains \"%s\"\n", c.line,
                                 c.text.c_str());
                 }
                 break;

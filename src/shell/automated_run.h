@@ -61,6 +61,7 @@ class GameSession {
 
     // The topmost visible control whose own text is `text`; null when none.
     Control* find_text_control(const std::string& text) const;
+    // Some visible control holds `text` (a rich text with or without its markup).
     bool visible_text_contains(const std::string& text) const;
     bool tap_text(const std::string& text, std::string& reason);
     // A node path from the tree's root or the current scene, or a path inside the main

@@ -156,10 +156,13 @@ PlayScript parse_play_script(std::string_view text) {
                             std::to_string(MAX_RUN_FRAMES) + ", not \"" + words[1] + "\"");
             c.op = PlayOp::FRAMES;
             c.frames = n;
-        } else if (cmd == "tap_text" || cmd == "expect_text") {
+        } else if (cmd == "tap_text" || cmd == "expect_text" || cmd == "expect_no_text") {
+            // expect_no_text TEXT: no visible text holds TEXT (a placeholder left unfilled).
             c.text = rest_after_words(line, 1);
             if (c.text.empty()) return fail(cmd + " needs TEXT");
-            c.op = cmd == "tap_text" ? PlayOp::TAP_TEXT : PlayOp::EXPECT_TEXT;
+            c.op = cmd == "tap_text"      ? PlayOp::TAP_TEXT
+                   : cmd == "expect_text" ? PlayOp::EXPECT_TEXT
+                                          : PlayOp::EXPECT_NO_TEXT;
         } else if (cmd == "shot") {
             // shot FILE [WIDTH HEIGHT]: the picture at another window size (pixels)
             if (words.size() != 2 && words.size() != 4) return fail("shot needs FILE [W H]");

@@ -38,6 +38,7 @@ enum class PlayOp {
     BACK,
     EXPECT,
     EXPECT_TEXT,
+    EXPECT_NO_TEXT,
     SET,
     SAVE,
     RELOAD,

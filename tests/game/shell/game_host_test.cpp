@@ -653,5 +653,16 @@ TEST_F(GameHostTest, AFailedCommandCountsInTheClosingLine) {
     EXPECT_EQ(r.closing_line(), "1 passed, 2 failed");
 }
 
+// A text looked for as absent fails the run when it is on screen.
+TEST_F(GameHostTest, ExpectNoTextFailsOnAVisibleText) {
+    session->start();
+    PlayScript script = parse_play_script(
+        "wait 2\nexpect_text 开始游戏\nexpect_no_text 开始游戏\nexpect_no_text {actor}\n");
+    ASSERT_TRUE(script.ok) << script.reason;
+    EXPECT_FALSE(parse_play_script("expect_no_text\n").ok);
+    PlayResult r = session->play(script);
+    EXPECT_EQ(r.closing_line(), "2 passed, 1 failed");
+}
+
 }  // namespace
 }  // namespace veltmar::shell
