@@ -429,12 +429,9 @@ void open_code_layout(shell::GameHost& game, const std::string& hall, bool effec
         tabs->add_child(std::move(tab));
     }
     bodyrow->add_child(std::move(tabs));
-    auto scroll = std::make_unique<FacilityDragScroll>();
+    auto scroll = make_facility_drag_scroll(game, raw);
     scroll->set_name("FacilityScroll");
     scroll->set_custom_minimum_size({520, 800});
-    scroll->horizontal_scroll_mode = ScrollMode::Disabled;
-    scroll->vertical_scroll_mode = ScrollMode::NeverShow;
-    attach_drag_scrolling(game, raw, scroll.get());
     auto list = std::make_unique<VBoxContainer>();
     list->add_theme_constant_override("separation", 12);
     for (const Dict& f : hall_facilities(hall)) list->add_child(make_facility_card(game, f, hall));
@@ -449,6 +446,14 @@ void open_code_layout(shell::GameHost& game, const std::string& hall, bool effec
 }
 
 }  // namespace
+
+std::unique_ptr<ScrollContainer> make_facility_drag_scroll(shell::GameHost& game, Control* dialog) {
+    auto scroll = std::make_unique<FacilityDragScroll>();
+    scroll->horizontal_scroll_mode = ScrollMode::Disabled;
+    scroll->vertical_scroll_mode = ScrollMode::NeverShow;
+    attach_drag_scrolling(game, dialog, scroll.get());
+    return scroll;
+}
 
 ConstructionFields& construction_fields(shell::GameHost& game) {
     return game.host().features.fields<ConstructionFields>();

@@ -2,6 +2,7 @@
 #include "facilities/facility_notice_rules.h"
 #include "facilities/sect_facility_dialog.h"
 #include "facilities/sect_facility_rules.h"
+#include "facilities/spirit_product_dialog.h"
 #include "items/fangshi_rules.h"
 #include "sect/roster_rules.h"
 #include "sect/sect_stage_rules.h"
@@ -75,6 +76,10 @@ const shell::GameFeature& facilities_game_feature() {
                  if (item.empty()) return;
                  facilities::choose_pill_consumer(game, item, args.get_bool("maximum"));
              }},
+            {"SpiritProduct", [](shell::GameHost& game,
+                                 const Dict&) { facilities::open_spirit_product_overview(game); }},
+            {facilities::WAREHOUSE_FEATURE,
+             [](shell::GameHost& game, const Dict&) { facilities::open_warehouse_dialog(game); }},
             {"construction", [](shell::GameHost& game, const Dict& args) {
                  facilities::open_facility_dialog(game, args.get_string("hall", "掌门峰"));
              }}};
@@ -89,10 +94,12 @@ const shell::GameFeature& facilities_game_feature() {
                     .get_bool(building);
             };
         };
-        // On the main screen the sect tab lights for any of them, or a sect upgrade.
+        // On the main screen the sect tab lights for any of them, a spirit product upgrade
+        // or a sect upgrade.
         auto sect_tab = [](shell::GameHost& game) {
             Host& host = game.host();
             if (sect::can_upgrade_sect(host.sect_host)) return true;
+            if (facilities::has_spirit_product_upgrade_available(game)) return true;
             const Dict flags = facilities::facility_notice_flags(
                 host.roster.state, sect::get_roster(host.roster), facilities::facility_now(host));
             for (const auto& [building, on] : flags)
@@ -102,6 +109,10 @@ const shell::GameFeature& facilities_game_feature() {
         f.notices = {{"Buildings/CaveWorld/NamePlate", flag("CaveWorld")},
                      {"Buildings/ForgePavilion/NamePlate", flag("ForgePavilion")},
                      {"Buildings/AlchemyPavilion/NamePlate", flag("AlchemyPavilion")},
+                     {"Buildings/SpiritProduct/NamePlate",
+                      [](shell::GameHost& game) {
+                          return facilities::has_spirit_product_upgrade_available(game);
+                      }},
                      {"BottomTabs/SectButton", sect_tab}};
         f.preload_scenes = {{"宗门建设页面", "scenes/facility_dialog"}};
         f.preload_textures = facility_textures();

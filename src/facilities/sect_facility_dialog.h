@@ -257,6 +257,9 @@ ConstructionFields& construction_fields(shell::GameHost& game);
 // moves the offset by the pointer's whole-number movement (never above the top); true when
 // it took the event.
 bool on_facility_scroll_gui_input(shell::GameHost& game, const InputEvent& event);
+// A list area that scrolls by the drag above, for a code-built dialog (construction,
+// warehouse): the area becomes the host's drag-scrolled list.
+std::unique_ptr<ScrollContainer> make_facility_drag_scroll(shell::GameHost& game, Control* dialog);
 // Opens the construction dialog on a hall (a locked hall falls back to the first open one).
 void open_facility_dialog(shell::GameHost& game, const std::string& hall = "掌门峰",
                           bool effect = true);

@@ -23,6 +23,10 @@ namespace veltmar::sect {
 
 namespace {
 
+// The feature that opens the treasure-house cards.
+constexpr const char* TREASURE_HOUSE_FEATURE = "sect_treasure_house";
+constexpr Vector2 SECT_DETAIL_TREASURE_BUTTON_SIZE{220, 66};
+
 Color hex(const char* t) {
     return Color::from_html(t);
 }
@@ -176,6 +180,17 @@ void open_sect_detail_dialog(main_screen::MainScreenHost& host) {
         add_label(panel, "AffairsTitle", "宗门事务", Rect2(0, y, 676, 40), 26);
         y += 48;
         add_rows(panel, "AffairsRows", affairs, y);
+    }
+    // The treasure-house cards (宗门宝库) that raise comprehension, when a feature opens them.
+    if (host.feature_opens(TREASURE_HOUSE_FEATURE)) {
+        auto button = ui::make_primary_button("宗门宝库", SECT_DETAIL_TREASURE_BUTTON_SIZE);
+        button->set_name("TreasureHouseButton");
+        button->add_theme_font_size_override("font_size", 26);
+        button->set_position(
+            {(panel->get_size().x - SECT_DETAIL_TREASURE_BUTTON_SIZE.x) / 2.0f, y + 4});
+        main_screen::MainScreenHost* h = &host;
+        button->pressed.connect([h] { h->open_feature(TREASURE_HOUSE_FEATURE); });
+        panel->add_child(std::move(button));
     }
     stack->open_dialog("sect_detail_dialog", std::move(dialog));
 }

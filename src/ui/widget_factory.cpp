@@ -141,6 +141,22 @@ std::unique_ptr<Button> make_secondary_button(const std::string& text, Vector2 s
     return b;
 }
 
+void style_locked_button(Button* button) {
+    if (!button) return;
+    font_look(button, button->get_theme_font_size() > 0 ? button->get_theme_font_size() : 20,
+              hex_color("#ffffff"), hex_color("#111111"), 6);
+    StyleBoxRef grey = make_style(hex_color("#777777"), hex_color("#3d3d3d"), 4, 14);
+    button_frames(button, grey, grey,
+                  make_style(hex_color("#666666"), hex_color("#3d3d3d"), 4, 14));
+    button->add_theme_stylebox_override("disabled", grey);
+}
+
+std::unique_ptr<Button> make_disabled_action_button(const std::string& text, Vector2 size) {
+    auto b = make_button(text, size);
+    style_locked_button(b.get());
+    return b;
+}
+
 void apply_time_button_style(Button* button, bool) {
     if (!button) return;
     StyleBoxRef s = make_ui_style("main_time_frame", 8);

@@ -25,6 +25,9 @@ void ensure_art_fallback(Control* owner, bool has_art, Color fill, Color border,
 std::unique_ptr<Button> make_button(const std::string& text, Vector2 size);
 std::unique_ptr<Button> make_primary_button(const std::string& text, Vector2 size);
 std::unique_ptr<Button> make_secondary_button(const std::string& text, Vector2 size);
+// The grey look of an action that cannot be taken now (white text, #777777 frames).
+void style_locked_button(Button* button);
+std::unique_ptr<Button> make_disabled_action_button(const std::string& text, Vector2 size);
 std::unique_ptr<Button> make_time_button(const std::string& text, Vector2 size, bool paused);
 void apply_time_button_style(Button* button, bool paused);
 std::unique_ptr<Button> make_close_button(Vector2 size = {66, 66});
