@@ -73,6 +73,19 @@ struct World {
     }
 };
 
+// One frame's look-up of the guide, timed: the top surface, then the target on it.
+void measure_look_up(benchmark::State& state, tasks::TaskGuideFlow* flow) {
+    Control* target = nullptr;
+    for (auto _ : state) {
+        Control* surface = flow->top_surface();
+        target = flow->resolve(surface);
+        benchmark::DoNotOptimize(target);
+    }
+    state.counters["found"] = target ? 1 : 0;
+    state.counters["goal_ms"] = 1.0;
+    state.counters["frame_budget_ms"] = 16.7;
+}
+
 void BM_GuideOverAFullTreasury(benchmark::State& state) {
     World world;
     while (
@@ -90,17 +103,8 @@ void BM_GuideOverAFullTreasury(benchmark::State& state) {
     if (chosen >= 0) inv.get_dict(chosen).set("definition_id", "formation_01_complete");
     world.game().open_feature("warehouse", Dict());
     world.session->frames(10);
-    tasks::TaskGuideFlow* flow = world.guide(1);
-    Control* target = nullptr;
-    for (auto _ : state) {
-        Control* surface = flow->top_surface();
-        target = flow->resolve(surface);
-        benchmark::DoNotOptimize(target);
-    }
+    measure_look_up(state, world.guide(1));
     state.counters["items"] = static_cast<double>(inv.size());
-    state.counters["found"] = target ? 1 : 0;
-    state.counters["goal_ms"] = 1.0;
-    state.counters["frame_budget_ms"] = 16.7;
 }
 BENCHMARK(BM_GuideOverAFullTreasury)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -118,16 +122,7 @@ void BM_GuideOverTwoHundredRosterCards(benchmark::State& state) {
     std::string why;
     world.session->tap_path("FormationCard01/ConfigButton", why);
     world.session->frames(20);
-    tasks::TaskGuideFlow* flow = world.guide(3);
-    Control* target = nullptr;
-    for (auto _ : state) {
-        Control* surface = flow->top_surface();
-        target = flow->resolve(surface);
-        benchmark::DoNotOptimize(target);
-    }
-    state.counters["found"] = target ? 1 : 0;
-    state.counters["goal_ms"] = 1.0;
-    state.counters["frame_budget_ms"] = 16.7;
+    measure_look_up(state, world.guide(3));
 }
 BENCHMARK(BM_GuideOverTwoHundredRosterCards)->Unit(benchmark::kMicrosecond);
 
