@@ -208,6 +208,34 @@ TEST_F(GuideTargetsTest, TheExpeditionsPreparationPageFirstAsksForItsFormation) 
     EXPECT_EQ(target, xuhai->get_node("PrepScreen/EnterButton/Action"));
 }
 
+TEST_F(GuideTargetsTest, TheHoldNotEmptyQuestionTakesTheGuidesConfirm) {
+    formations::unlock_formation(state(), "formation_01");
+    const int64_t leader = host().roster.members.front().as_dict().get_int("registry_no");
+    ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
+                                                  "formation_01", Array{leader}));
+    // Something left in the hold from an earlier voyage.
+    ASSERT_TRUE(items::add_item(state(), "inventory_material_02_01", 1, &host().rng));
+    Array inventory = state().get_array("inventory_items");
+    state().set("xuhai_return_cargo_items", Array{inventory.get_dict(0).duplicate(true)});
+    state().set("inventory_items", Array());
+    game().open_feature("xuhai_prep",
+                        Dict{{"formation_id", "formation_01"}, {"route_id", "qingming"}});
+    session->frames(20);
+    tap("PrepScreen/EnterButton/Action");
+    Node* xuhai = game().dialogs().dialog("xuhai_dialog");
+    ASSERT_NE(xuhai, nullptr);
+    // The leader alone is below the route's advice: that question has no guide of its own.
+    if (xuhai->get_node("LowPowerPopup")) {
+        EXPECT_EQ(guided(6), nullptr);
+        tap("LowPowerPopup/ContentRoot/ConfirmEnterButton");
+    }
+    ASSERT_NE(xuhai->get_node("StorageNotEmptyPopup"), nullptr);
+    Control* target = guided(6);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->get_name(), "ConfirmEnterButton");
+    EXPECT_EQ(target->get_parent()->get_parent()->get_name(), "StorageNotEmptyPopup");
+}
+
 // A stand-in of the expedition's run: attempts and open routes as a test sets them.
 struct StandInRun : xuhai_gear::XuhaiRunService {
     int64_t attempts = 1;
