@@ -324,23 +324,17 @@ PlayResult GameSession::play(const PlayScript& script) {
                 break;
             }
             case PlayOp::EXPECT_TEXT:
-                if (visible_text_contains(c.text)) {
+            case PlayOp::EXPECT_NO_TEXT: {
+                const bool wanted = c.op == PlayOp::EXPECT_TEXT;
+                if (visible_text_contains(c.text) == wanted) {
                     ++result.passed;
                 } else {
                     ++result.failed;
-                    std::printf("FAIL line %d: no visible text contains \"%s\"\n", c.line,
-                                c.text.c_str());
+                    std::printf("FAIL line %d: %s visible text contains \"%s\"\n", c.line,
+                                wanted ? "no" : "a", c.text.c_str());
                 }
                 break;
-            case PlayOp::EXPECT_NO_TEXT:
-                if (!visible_text_contains(c.text)) {
-                    ++result.passed;
-                } else {
-                    ++result.failed;
-                    std::printf("FAIL line %d: a visible text contains \"%s\"\n", c.line,
-                                c.text.c_str());
-                }
-                break;
+            }
             case PlayOp::SET:
                 if (!set_value(c.text, c.value)) command_failed(c, "set: cannot set " + c.text);
                 break;
