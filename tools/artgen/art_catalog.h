@@ -17,21 +17,22 @@ struct Picture {
 
 using Pictures = std::vector<Picture>;
 
-void add_portraits(Pictures& out);         // 角色立绘/男, 角色立绘/女
-void add_role_card_art(Pictures& out);     // card backgrounds, realm badges, dharma badges
-void add_landscapes(Pictures& out);        // full-screen backgrounds and strips
-void add_frames(Pictures& out);            // panels, plates, popup rolls, bars, buttons
-void add_icons(Pictures& out);             // resource, HUD, shortcut and tab icons
-void add_sheets(Pictures& out);            // item frames by quality and icon sheets
-void add_titles(Pictures& out);            // settlement titles and glows
-void add_sect_home(Pictures& out);         // buildings, plates, glow, clouds, smoke
-void add_features(Pictures& out);          // detail, formations, battle frames, strips
-void add_battle_view_art(Pictures& out);   // digit sheets, artifact sheets, strike flashes
-void add_facility_screens(Pictures& out);  // the facility pavilions' plates and buttons
-void add_challenge(Pictures& out);         // rival cards, their buttons, the tournament art
-void add_role_equipment(Pictures& out);    // the equipment icons by kind, tier and family
-void add_xunyuan_settings(Pictures& out);  // the encounter settings' frame, slot, selector
-void add_xuhai_gear(Pictures& out);        // the expedition's gear, loot and cargo art
+void add_portraits(Pictures& out);           // 角色立绘/男, 角色立绘/女
+void add_role_card_art(Pictures& out);       // card backgrounds, realm badges, dharma badges
+void add_landscapes(Pictures& out);          // full-screen backgrounds and strips
+void add_frames(Pictures& out);              // panels, plates, popup rolls, bars, buttons
+void add_icons(Pictures& out);               // resource, HUD, shortcut and tab icons
+void add_sheets(Pictures& out);              // item frames by quality and icon sheets
+void add_titles(Pictures& out);              // settlement titles and glows
+void add_sect_home(Pictures& out);           // buildings, plates, glow, clouds, smoke
+void add_features(Pictures& out);            // detail, formations, battle frames, strips
+void add_battle_view_art(Pictures& out);     // digit sheets, artifact sheets, strike flashes
+void add_facility_screens(Pictures& out);    // the facility pavilions' plates and buttons
+void add_challenge(Pictures& out);           // rival cards, their buttons, the tournament art
+void add_role_equipment(Pictures& out);      // the equipment icons by kind, tier and family
+void add_xunyuan_settings(Pictures& out);    // the encounter settings' frame, slot, selector
+void add_xuhai_gear(Pictures& out);          // the expedition's gear, loot and cargo art
+void add_auto_xunyuan_icons(Pictures& out);  // the automatic encounters' growth icons
 
 // 角色立绘/非人类立绘: the encounters' twelve creatures.
 void add_creature_portraits(Pictures& out);
@@ -66,6 +67,7 @@ inline Pictures all_pictures() {
     add_role_equipment(out);
     add_xunyuan_settings(out);
     add_xunyuan_popup_art(out);
+    add_auto_xunyuan_icons(out);
     return out;
 }
 
