@@ -1467,14 +1467,21 @@ void CharacterDetailDialog::toggle_equipment_tooltip(Control* slot, const std::s
 void CharacterDetailDialog::show_equipment_tooltip(Control* page, Control* slot,
                                                    const std::string& kind, const Dict& item) {
     if (!page || !slot) return;
+    show_equipment_tooltip_beside(host_, person_, page, slot->get_position(), true, kind, item);
+}
+
+Control* show_equipment_tooltip_beside(shell::GameHost* host, const Dict& person, Control* page,
+                                       Vector2 anchor, bool beside_slot, const std::string& kind,
+                                       const Dict& item) {
+    if (!page) return nullptr;
     const people::EquipmentSlotDef def = people::equipment_slot_def(kind);
     const EquipmentSlotPlace* where = equipment_slot_place(kind);
     std::string name = item.get_string("name");
     if (name.empty()) name = where ? where->title : "装备";
     // The shown person's refinement of this kind; a bare tooltip (no person) shows none.
     facilities::FacilityService* refinery =
-        host_ ? host_->host().features.service<facilities::FacilityService>() : nullptr;
-    const int stars = refinery && !person_.empty() ? refinery->refinement_stars(person_, kind) : 0;
+        host ? host->host().features.service<facilities::FacilityService>() : nullptr;
+    const int stars = refinery && !person.empty() ? refinery->refinement_stars(person, kind) : 0;
     const float stars_w = equipment_tooltip_stars_width(stars);
     // The name shrinks (down to 14) before the tooltip widens past its limit.
     const float max_w = std::min(EQUIPMENT_TOOLTIP_MAX_WIDTH, page->get_size().x - 8);
@@ -1483,11 +1490,16 @@ void CharacterDetailDialog::show_equipment_tooltip(Control* page, Control* slot,
     const float name_w = ui::text_width_for_font(name, size);
     const float w = std::clamp(160 + name_w + stars_w, EQUIPMENT_TOOLTIP_MIN_WIDTH, max_w);
     const float h = stars > 0 ? EQUIPMENT_TOOLTIP_REFINED_HEIGHT : EQUIPMENT_TOOLTIP_HEIGHT;
-    const Vector2 at_slot = slot->get_position();
-    float x = at_slot.x < page->get_size().x / 2 ? at_slot.x + EQUIPMENT_FRAME_SIZE - 8
-                                                 : at_slot.x - w + 8;
+    // Beside a slot: to its right on the left half, to its left on the right half; at a
+    // point: just below and right of it, kept inside the page either way.
+    float x = anchor.x + 12, y = anchor.y + 12;
+    if (beside_slot) {
+        x = anchor.x < page->get_size().x / 2 ? anchor.x + EQUIPMENT_FRAME_SIZE - 8
+                                              : anchor.x - w + 8;
+        y = anchor.y - 14;
+    }
     x = std::clamp(x, 4.0f, std::max(4.0f, page->get_size().x - w - 4));
-    const float y = std::clamp(at_slot.y - 14, 4.0f, std::max(4.0f, page->get_size().y - h - 4));
+    y = std::clamp(y, 4.0f, std::max(4.0f, page->get_size().y - h - 4));
     auto* tip = ensure<Panel>(page, EQUIPMENT_TOOLTIP_NAME, Rect2(x, y, w, h), 30);
     tip->mouse_filter = MouseFilter::Stop;
     tip->set_meta("equipment_kind", kind);
@@ -1538,7 +1550,7 @@ void CharacterDetailDialog::show_equipment_tooltip(Control* page, Control* slot,
         ui::character_detail_apply_text_gradient(
             line, ui::character_detail_equipment_gradient_colors(sub_tier));
     }
-    if (stars <= 0) return;
+    if (stars <= 0) return tip;
     if (Control* row = ui::RefinementStarAtlas::add_to(tip, stars, {tx + name_w, 23},
                                                        EQUIPMENT_TOOLTIP_STAR_SIZE)) {
         row->set_name("RefinementName");
@@ -1551,6 +1563,7 @@ void CharacterDetailDialog::show_equipment_tooltip(Control* page, Control* slot,
             people::combat_value_text(main_key, refinery->refinement_value(kind, stars)).c_str()));
     ui::character_detail_apply_text_gradient(
         refined, ui::character_detail_equipment_gradient_colors(refinement_star_band(stars)));
+    return tip;
 }
 
 // ---------------------------------------------------------------- the experience page

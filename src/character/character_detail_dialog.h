@@ -115,6 +115,13 @@ class CharacterDetailDialog : public Control {
     float drag_y_ = 0;
 };
 
+// The item tooltip as the detail builds it, as the child "EquipmentTooltip" of `page`
+// (reused when there is one): beside a slot whose position is `anchor`, or just off the
+// point `anchor`; kept inside the page. The person's refinement shows when one is given.
+Control* show_equipment_tooltip_beside(shell::GameHost* host, const Dict& person, Control* page,
+                                       Vector2 anchor, bool beside_slot, const std::string& kind,
+                                       const Dict& item);
+
 // Opens (or replaces) the one detail dialog over the host's dialog stack; null when the
 // layout and the code fallback both fail, after ending the pause begun.
 CharacterDetailDialog* open_character_dialog_scene(shell::GameHost& host, Dict person,

@@ -1,6 +1,25 @@
 #include "character/character_detail_dialog.h"
+#include "character/character_detail_rules.h"
+#include "character/character_tooltip_service.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
+#include "ui/node_util.h"
+
+namespace veltmar::character {
+namespace {
+
+struct CharacterGameFields : EquipmentTooltipService {
+    shell::GameHost* game = nullptr;
+    Control* show_equipment_tooltip(Control* parent, Vector2 at, const std::string& kind,
+                                    const Dict& item) override {
+        if (!parent) return nullptr;
+        if (Node* old = parent->get_node(EQUIPMENT_TOOLTIP_NAME)) ui::detach_and_free_deferred(old);
+        return show_equipment_tooltip_beside(game, Dict(), parent, at, false, kind, item);
+    }
+};
+
+}  // namespace
+}  // namespace veltmar::character
 
 namespace veltmar::features {
 
@@ -13,8 +32,11 @@ const shell::GameFeature& character_game_feature() {
                             game, args.get_dict("person"), args.get_string("tab", "属性"),
                             args.get_bool("animate", true), args.get_bool("readonly", false));
                     }}};
-        f.install = [](shell::GameHost&) {
+        f.install = [](shell::GameHost& game) {
             character::CharacterDetailDialog::register_layout_type();
+            auto& fields = game.host().features.fields<character::CharacterGameFields>();
+            fields.game = &game;
+            game.host().features.provide<character::EquipmentTooltipService>(fields);
         };
         return f;
     }();
