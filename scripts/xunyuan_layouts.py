@@ -9,7 +9,7 @@ import json
 import os
 
 INK = "#3b2a14"
-INK_SOFT = "#6a5436"
+INK_SOFT = "#54432b"  # readable at 21 on the paper, also on the page scaled to fit
 CREAM = "#fff5d9"
 ART = "美术素材/UI控件/"
 

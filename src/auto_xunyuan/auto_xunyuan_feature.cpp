@@ -1,7 +1,25 @@
+#include "auto_xunyuan/auto_xunyuan_exclusion_dialog.h"
 #include "auto_xunyuan/auto_xunyuan_module.h"
+#include "auto_xunyuan/auto_xunyuan_panel.h"
 #include "main_screen/main_screen.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
+#include "xunyuan/xunyuan_auto_panel_service.h"
+
+namespace veltmar::auto_xunyuan {
+namespace {
+
+// The panel the settings dialog's "自主寻缘" tab hosts.
+struct PanelFactory : xunyuan::AutoEncounterPanelFactory {
+    std::unique_ptr<Control> make_auto_encounter_panel(shell::GameHost& game) override {
+        auto panel = std::make_unique<AutoXunyuanPanel>();
+        panel->set_host(&game);
+        return panel;
+    }
+};
+
+}  // namespace
+}  // namespace veltmar::auto_xunyuan
 
 namespace veltmar::features {
 
@@ -9,9 +27,13 @@ const shell::GameFeature& auto_xunyuan_game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "auto_xunyuan";
+        f.preload_scenes = {{"不参与名单", auto_xunyuan::EXCLUSION_DIALOG_SCENE}};
         f.install = [](shell::GameHost& game) {
-            auto_xunyuan::AutoXunyuanFields& fields =
-                auto_xunyuan::auto_xunyuan_fields(game.host());
+            auto_xunyuan::AutoXunyuanExclusionDialog::register_layout_type();
+            Host& host = game.host();
+            host.features.provide<xunyuan::AutoEncounterPanelFactory>(
+                host.features.fields<auto_xunyuan::PanelFactory>());
+            auto_xunyuan::AutoXunyuanFields& fields = auto_xunyuan::auto_xunyuan_fields(host);
             shell::GameHost* g = &game;
             // Any dialog holds its pause and the step with it, so the figures a panel shows
             // stand still under the player's eyes.
