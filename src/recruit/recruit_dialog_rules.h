@@ -60,6 +60,9 @@ inline constexpr const char* QUALITY_EFFECT_ROOT = "美术素材/特效/1";
 inline constexpr int QUALITY_EFFECT_FRAME_COUNT = 9;
 inline constexpr double QUALITY_EFFECT_FRAME_SECONDS = 0.055;
 inline constexpr float QUALITY_EFFECT_SIZE = 190.0f;
+// The brightest channel below LOW is keyed out, above HIGH kept, smoothly between.
+inline constexpr float QUALITY_EFFECT_KEY_LOW = 0.025f;
+inline constexpr float QUALITY_EFFECT_KEY_HIGH = 0.16f;
 inline constexpr double RADAR_ROLL_SECONDS = 0.48;
 inline constexpr double LIFESPAN_ROLL_SECONDS = 0.42;
 inline constexpr int REVEAL_GROUP_COUNT = 11;

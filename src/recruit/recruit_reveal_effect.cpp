@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/easing.h"
+#include "engine/effects/canvas_effects.h"
+#include "engine/effects/effect_library.h"
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
 #include "main_screen/main_screen.h"
@@ -52,6 +54,15 @@ double stamp_drop_seconds() {
 
 bool flash_art_packaged() {
     return platform::packaged_exists(std::string(QUALITY_EFFECT_ROOT) + "/1.png");
+}
+
+// A frame of the burst (1-based) with its dark ground keyed out by its brightest channel,
+// so that drawn additively only the glow shows.
+TextureRef flash_frame(int frame) {
+    TextureRef art =
+        ui::load_ui_image(std::string(QUALITY_EFFECT_ROOT) + "/" + std::to_string(frame) + ".png");
+    return apply_effect(art, "channel_key_alpha",
+                        {{"low", QUALITY_EFFECT_KEY_LOW}, {"high", QUALITY_EFFECT_KEY_HIGH}});
 }
 
 }  // namespace
@@ -223,8 +234,12 @@ void RecruitRevealController::start_flash(Control* target) {
     const Vector2 size{QUALITY_EFFECT_SIZE, QUALITY_EFFECT_SIZE};
     const Vector2 centre = target->get_transform_to(dialog).xform(target->get_size() * 0.5f);
     rect->set_rect(Rect2(centre - size * 0.5f, size));
-    rect->set_texture(ui::load_ui_image(std::string(QUALITY_EFFECT_ROOT) + "/1.png"));
-    flash_list_.push_back({dialog->add_child(std::move(rect))->weak_ref<Control>(), 0.0});
+    rect->set_texture(flash_frame(1));
+    TextureRect* raw = dialog->add_child(std::move(rect));
+    CanvasEffects additive;
+    additive.blend = BlendMode::Additive;
+    set_canvas_effects(raw, additive);
+    flash_list_.push_back({raw->weak_ref<Control>(), 0.0});
 }
 
 void RecruitRevealController::start_stamp() {
@@ -275,8 +290,7 @@ void RecruitRevealController::on_process(double delta) {
             continue;
         }
         if (auto* t = dynamic_cast<TextureRect*>(f.rect.get()))
-            t->set_texture(ui::load_ui_image(std::string(QUALITY_EFFECT_ROOT) + "/" +
-                                             std::to_string(frame + 1) + ".png"));
+            t->set_texture(flash_frame(frame + 1));
     }
     std::erase_if(flash_list_, [](const Flash& f) {
         return !f.rect.valid() || f.rect->is_queued_for_deletion();

@@ -36,6 +36,9 @@ std::map<std::string, ImageEffect, std::less<>>& effects() {
         t["luminance_alpha"] = [](const Image& i, const EffectParams& p) {
             return image_luminance_alpha(i, param(p, "low", 0.0f), param(p, "high", 1.0f));
         };
+        t["channel_key_alpha"] = [](const Image& i, const EffectParams& p) {
+            return image_channel_key_alpha(i, param(p, "low", 0.0f), param(p, "high", 1.0f));
+        };
         t["edge_extend"] = [](const Image& i, const EffectParams& p) {
             return image_edge_extend(i, static_cast<int>(param(p, "pixels", 2)));
         };

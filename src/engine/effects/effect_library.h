@@ -19,8 +19,8 @@ using ImageEffect = std::function<Image(const Image&, const EffectParams&)>;
 
 // Built in: "desaturate" (saturation), "greyscale", "circular_clip" (feather),
 // "outer_glow" (radius, r, g, b, a, strength), "title_glow" (radius, strength),
-// "luminance_alpha" (low, high), "edge_extend" (pixels), "grain" (amount, seed),
-// "shimmer" (phase, width, strength), "cooldown" (darkness, reveal_ratio),
+// "luminance_alpha" (low, high), "channel_key_alpha" (low, high), "edge_extend" (pixels), "grain"
+// (amount, seed), "shimmer" (phase, width, strength), "cooldown" (darkness, reveal_ratio),
 // "middle_clip" and "scroll_clip" (reveal: the kept fraction from the top).
 void register_effect(const std::string& name, ImageEffect effect);
 // Another name for a known effect (e.g. the game's material names); false if unknown.

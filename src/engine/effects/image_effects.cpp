@@ -111,6 +111,20 @@ Image image_luminance_alpha(const Image& src, float low, float high) {
     return out;
 }
 
+Image image_channel_key_alpha(const Image& src, float low, float high) {
+    Image out = copy_of(src);
+    const float span = high - low;
+    for (size_t i = 0; i + 3 < out.pixels.size(); i += 4) {
+        uint8_t* p = &out.pixels[i];
+        const float top = std::max({p[0], p[1], p[2]}) / 255.0f;
+        float k =
+            span > 0 ? std::clamp((top - low) / span, 0.0f, 1.0f) : (top >= low ? 1.0f : 0.0f);
+        k = k * k * (3.0f - 2.0f * k);
+        p[3] = static_cast<uint8_t>(std::lround(p[3] * k));
+    }
+    return out;
+}
+
 Image image_vertical_gradient(const Image& src, const Gradient& gradient, float height) {
     Image out = copy_of(src);
     float hgt = height > 0 ? height : static_cast<float>(std::max(1, out.height));

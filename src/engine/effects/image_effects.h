@@ -21,6 +21,9 @@ Image image_circular_clip(const Image& src, float feather = 1.0f);
 Image image_outer_glow(const Image& src, int radius, Color color, float strength = 1.0f);
 // Alpha scaled by the luminance mapped from low..high to 0..1 (dark backdrops vanish).
 Image image_luminance_alpha(const Image& src, float low = 0.0f, float high = 1.0f);
+// Alpha scaled by a smooth step of the brightest colour channel from low to high: the dark
+// ground of a burst drawn over black vanishes while its coloured glow stays.
+Image image_channel_key_alpha(const Image& src, float low, float high);
 // Colours multiplied by a gradient from top (0) to bottom (1) of `height` rows (the image
 // height when 0), clamped beyond; alpha kept.
 Image image_vertical_gradient(const Image& src, const Gradient& gradient, float height = 0.0f);

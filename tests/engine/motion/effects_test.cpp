@@ -148,6 +148,22 @@ TEST(ImageEffects, PixelRules) {
     EXPECT_EQ(keyed.get_pixel(0, 0).a, 0.0f);
     EXPECT_EQ(keyed.get_pixel(1, 0).a, 1.0f);
 
+    // The brightest channel keys the alpha along a smooth step: a dark ground goes, a
+    // saturated colour stays even where its luminance is low.
+    Image burst = Image::create(4, 1);
+    burst.set_pixel(0, 0, Color::from_rgba8(5, 5, 5));    // below the step
+    burst.set_pixel(1, 0, Color::from_rgba8(12, 10, 8));  // inside it: a little
+    burst.set_pixel(2, 0, Color::from_rgba8(0, 0, 60));   // deep blue: kept
+    burst.set_pixel(3, 0, Color::from_rgba8(255, 200, 90, 128));
+    Image key = image_channel_key_alpha(burst, 0.025f, 0.16f);
+    EXPECT_EQ(key.get_pixel(0, 0).a, 0.0f);
+    const float t = (12 / 255.0f - 0.025f) / 0.135f;
+    EXPECT_NEAR(key.get_pixel(1, 0).a, t * t * (3 - 2 * t), 1.0f / 255);
+    EXPECT_EQ(key.get_pixel(2, 0).a, 1.0f);
+    EXPECT_NEAR(key.get_pixel(3, 0).a, 128 / 255.0f, 1e-3f) << "its own opacity kept";
+    EXPECT_LT(image_luminance_alpha(burst, 0.025f, 0.16f).get_pixel(2, 0).a, 0.1f)
+        << "where luminance alone would drop it";
+
     Image cd = image_cooldown(red, 0.5f, 0.25f);
     EXPECT_NEAR(cd.get_pixel(0, 0).r, 0.5f, 0.01f);  // top: not yet revealed
     EXPECT_NEAR(cd.get_pixel(0, 7).r, 1.0f, 0.01f);

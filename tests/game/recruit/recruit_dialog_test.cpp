@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/effects/canvas_effects.h"
 #include "engine/headless_driver.h"
 #include "engine/widgets.h"
 #include "game/game_host_fixture.h"
@@ -25,6 +26,7 @@
 #include "ui/dialog_stack.h"
 #include "ui/floating_gain.h"
 #include "ui/ui_effects.h"
+#include "ui/ui_textures.h"
 
 namespace veltmar::recruit {
 namespace {
@@ -282,6 +284,59 @@ TEST_F(RecruitDialogTest, RareTalentsAndHighEvaluationsSoundAndAReshapeWaitsForT
         << "once the reveal is over it goes through";
     session->frames(3);
     EXPECT_TRUE(reveal->is_playing()) << "and the reveal plays again";
+}
+
+// Talents of tier 4 and 5 and a spirit root of tier 5 flash one cadence after their group:
+// a burst of 190 over the frame's centre, drawn additively from frames whose dark ground is
+// keyed out, gone after its nine frames.
+TEST_F(RecruitDialogTest, RareTalentsAndAHighSpiritRootFlashOverTheirPlaces) {
+    ui::set_ui_effects_override(true);
+    offer();
+    Dict candidate = recruit_fields(host()).candidate;
+    Array traits = candidate.get_array("traits");
+    const int tiers[] = {5, 0, 4, 1};
+    for (int i = 0; i < 4; ++i) traits.get_dict(i).set("tier", int64_t{tiers[i]});
+    candidate.set("mentorship_index", int64_t{5});
+    RecruitRevealController* reveal = recruit_reveal_controller(dialog());
+    ASSERT_NE(reveal, nullptr);
+    reveal->play();
+    auto flashes = [&] {
+        std::vector<Control*> out;
+        for (Node* n : dialog()->find_children("RecruitQualityEffect*", false))
+            if (Control* c = to_control(n); c && !c->is_queued_for_deletion()) out.push_back(c);
+        return out;
+    };
+    auto centre_of = [&](const std::string& path) {
+        Control* c = dialog()->get_node_as<Control>(path);
+        return c->get_transform_to(dialog()).xform(c->get_size() * 0.5f);
+    };
+    // Talent 0 flashes from 0.54 s, talent 2 from 0.90 s; each lasts 9 × 0.055 s.
+    session->wait(0.95);
+    std::vector<Control*> now = flashes();
+    ASSERT_EQ(now.size(), 2u) << "over talent frames 0 and 2";
+    EXPECT_TRUE(session->capture("recruit_quality_flash.png"));
+    for (Control* f : now) {
+        EXPECT_EQ(f->get_size(), Vector2(QUALITY_EFFECT_SIZE, QUALITY_EFFECT_SIZE));
+        const CanvasEffects* fx = canvas_effects(f);
+        ASSERT_NE(fx, nullptr);
+        EXPECT_EQ(fx->blend, std::optional<BlendMode>(BlendMode::Additive));
+        auto* rect = dynamic_cast<TextureRect*>(f);
+        ASSERT_TRUE(rect && rect->texture);
+        EXPECT_NE(rect->texture.get(),
+                  ui::load_ui_image(std::string(QUALITY_EFFECT_ROOT) + "/1.png").get())
+            << "a keyed copy, not the frame itself";
+    }
+    const Vector2 first = now[0]->get_rect().center(), second = now[1]->get_rect().center();
+    EXPECT_LT(first.distance_to(centre_of("TalentPanel/TalentFrame0")), 1.0f);
+    EXPECT_LT(second.distance_to(centre_of("TalentPanel/TalentFrame2")), 1.0f);
+    // The spirit root's group starts at 1.44 s, its flash a cadence later.
+    session->wait(0.75);
+    now = flashes();
+    ASSERT_EQ(now.size(), 1u) << "the talents' bursts are over, the root's plays";
+    EXPECT_LT(now[0]->get_rect().center().distance_to(centre_of("RootInfo/SpiritRootValue")), 1.0f);
+    session->wait(1.0);
+    EXPECT_TRUE(flashes().empty());
+    EXPECT_EQ(reveal->flashes_started(), 3u);
 }
 
 TEST_F(RecruitDialogTest, CloseDuringTheRevealSignsAndTheCardFliesToItsSeat) {
