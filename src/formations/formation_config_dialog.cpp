@@ -494,12 +494,16 @@ std::unique_ptr<Control> FormationConfigDialog::make_role_template(const Dict& p
             for (const char* n : {"RoleLabel", "LevelBadge"})
                 if (auto* l = cp->get_node_as<Label>(n)) {
                     TextStyle st = l->text_style();
-                    l->set_size(l->get_size() * s);
+                    const Vector2 size = l->get_size();
+                    // The smaller font first: a label never shrinks below the height of
+                    // its text, so sized first it kept the old font's height and drew its
+                    // text below the badge.
                     l->add_theme_font_size_override(
                         "font_size", std::max(1, static_cast<int>(std::lround(st.size * s))));
                     l->add_theme_constant_override(
                         "outline_size",
                         std::max(0, static_cast<int>(std::lround(st.outline_size * s))));
+                    l->set_size(size * s);
                     l->set_pivot_offset({0, 0});
                     l->set_scale({1 / s, 1 / s});
                 }

@@ -70,6 +70,65 @@ TEST_F(FormationFeatureTest, ShortcutOpensTheListAndADeathRedrawsTheConfiguratio
               "上阵人数：1/3");
 }
 
+// Roster cards show the whole role card, its realm tag and level badge at the foot inside
+// the cell, and a chosen person's check mark leaves the name readable; a seat shows the
+// portrait only.
+TEST_F(FormationFeatureTest, RosterCardsShowTheirFootAndSeatsThePortraitOnly) {
+    session->start();
+    session->run_until_loaded();
+    game().start_game();
+    open_all_features();
+    Dict a{{"registry_no", 2}, {"name", "林青"}, {"member_post", "外门弟子"}, {"age_months", 240}};
+    host().roster.members.push_back(a);
+    unlock_formation(host().roster.state, "formation_01");
+    game().open_feature(FORMATION_FEATURE_ID, Dict());
+    session->frames(5);
+    open_formation_config_dialog(formation_screens(game()), "formation_01");
+    session->frames(5);
+    auto* config =
+        dynamic_cast<FormationConfigDialog*>(game().dialogs().dialog(FORMATION_DIALOG_FIELD));
+    ASSERT_NE(config, nullptr);
+    set_formation_members(formation_screens(game()), "formation_01", Array{Value(2)});
+    config->refresh(true);
+    session->frames(3);
+    auto global_rect = [](Control* c) {
+        const Transform2D t = c->get_global_transform();
+        return Rect2(t.xform(Vector2{0, 0}), t.basis_xform(c->get_size()));
+    };
+    auto inside = [](Rect2 inner, Rect2 outer) {
+        return inner.position.x >= outer.position.x - 0.5f &&
+               inner.position.y >= outer.position.y - 0.5f &&
+               inner.end().x <= outer.end().x + 0.5f && inner.end().y <= outer.end().y + 0.5f;
+    };
+    for (int64_t no : {int64_t{2}, host().roster.leader.get_int("registry_no", 1)}) {
+        Control* card = config->find_child(roster_card_name(no))->as_control();
+        ASSERT_NE(card, nullptr) << no;
+        const Rect2 cell = global_rect(card);
+        for (const char* part : {"RealmTag", "LevelBadge", "RoleLabel"}) {
+            auto* c = dynamic_cast<Control*>(card->find_child(part));
+            ASSERT_NE(c, nullptr) << part;
+            EXPECT_TRUE(c->is_visible_in_tree()) << part;
+            EXPECT_TRUE(inside(global_rect(c), cell))
+                << part << " of card " << no << " runs out of its cell";
+        }
+        auto* check = dynamic_cast<Control*>(card->get_node("CheckIcon"));
+        if (no == 2) {
+            ASSERT_NE(check, nullptr) << "the seated person is ticked";
+            const Rect2 name = global_rect(dynamic_cast<Control*>(card->find_child("RoleLabel")));
+            EXPECT_FALSE(global_rect(check).intersects(name)) << "the tick leaves the name";
+        }
+    }
+    EXPECT_TRUE(session->capture("formation_roster_cards.png"));
+    // The seat: the same card with portrait only.
+    Node* seat_template = nullptr;
+    for (Node* n : config->find_children(ROLE_TEMPLATE_NAME))
+        if (n->has_meta("registry_no")) seat_template = n;
+    ASSERT_NE(seat_template, nullptr);
+    for (const char* part : {"RealmTag", "LevelBadge", "RoleLabel"})
+        if (auto* c = dynamic_cast<Control*>(seat_template->find_child(part)))
+            EXPECT_FALSE(c->is_visible()) << part;
+}
+
 // Without their layouts the openers build the same screens in code.
 class FormationPlaceholderTest : public FormationFixture {
   protected:
