@@ -169,6 +169,29 @@ TEST_F(GuideTargetsTest, TheFacilityPagesButtons) {
     expect_target(23, "BrewButton");
 }
 
+TEST_F(GuideTargetsTest, TheSpiritProductsUpgradeAndItsConfirm) {
+    game().show_sect_home_screen();
+    session->frames(5);
+    expect_target(13, "BuildingButton");
+    tap("Buildings/SpiritProduct/BuildingButton");
+    ASSERT_NE(game().dialogs().dialog("spirit_product_dialog"), nullptr);
+    // Without the materials no card is offered; with the spring's two and one, its button.
+    EXPECT_EQ(guided(13), nullptr);
+    for (const char* id : {"spirit_product_material_common_01", "spirit_product_material_common_01",
+                           "spirit_product_material_common_02"})
+        ASSERT_TRUE(items::add_item(state(), id));
+    Control* upgrade = guided(13);
+    ASSERT_NE(upgrade, nullptr);
+    EXPECT_EQ(upgrade->get_name(), "UpgradeButton");
+    std::string why;
+    ASSERT_TRUE(session->tap_path(game().get_tree()->root()->get_path_to(upgrade), why)) << why;
+    session->frames(20);
+    Node* popup = game().dialogs().dialog("notice_dialog");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(popup->get_name().find("UpgradeDialog"), std::string::npos);
+    expect_target(13, "ConfirmButton");
+}
+
 TEST_F(GuideTargetsTest, TheChallengePageAndTheRivalCarousel) {
     formations::unlock_formation(state(), "formation_01");
     game().open_feature("challenge", Dict());
