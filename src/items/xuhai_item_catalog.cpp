@@ -556,6 +556,13 @@ double screen_durability_ratio(const Dict& item) {
     return std::clamp(static_cast<double>(current) / cap, 0.0, 1.0);
 }
 
+int64_t equipment_tier_durability(int64_t tier) {
+    Array table_row = table().get_array("equipment_durability");
+    if (table_row.empty()) return 1;
+    const int64_t last = static_cast<int64_t>(table_row.size()) - 1;
+    return table_row.get_int(std::clamp<int64_t>(tier, 0, last));
+}
+
 double ship_durability_ratio(const Dict& item) {
     return screen_durability_ratio(item);
 }

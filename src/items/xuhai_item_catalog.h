@@ -60,6 +60,8 @@ std::string combat_substat_summary(const Dict& item);
 void normalize_equipment_substat(Dict& item);
 Dict roll_equipment_substat(int quality_index, SeededRandom& rng);
 
+// The full durability of gear of a tier (0..7, clamped): 120 at the lowest, 800 at the top.
+int64_t equipment_tier_durability(int64_t tier);
 double screen_durability_ratio(const Dict& item);
 double ship_durability_ratio(const Dict& item);
 Dict apply_screen_durability(const Dict& item);

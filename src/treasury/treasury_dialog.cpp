@@ -29,6 +29,7 @@
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 #include "ui/window_layout_service.h"
+#include "xuhai_gear/xuhai_loadout_caption_rules.h"
 
 namespace veltmar::treasury {
 
@@ -713,6 +714,27 @@ void TreasuryDialog::build_page_grid() {
     });
 }
 
+// The card's numbers along its foot (durability, bonus, hold size, charges), read from the
+// preparation page's records while the treasury stands over it.
+void TreasuryDialog::add_loadout_caption(Control* card, const std::string& slot, const Dict& held) {
+    XuhaiPrepScreen* prep = xuhai_prep();
+    const std::string caption =
+        xuhai_gear::loadout_caption(slot, held, prep ? prep->prep_records() : Dict());
+    if (caption.empty()) return;
+    const bool small = card->get_size().x <= 68.5f;
+    const float h = small ? 27 : 33;
+    auto label = std::make_unique<Label>(caption);
+    label->set_name("EquipmentCaption");
+    label->set_rect({2, card->get_size().y - 2 - h, card->get_size().x - 4, h});
+    label->mouse_filter = MouseFilter::Ignore;
+    label->set_z_index(5);
+    ui::style_scene_label(label.get(), small ? 19 : 20, Color::from_html("#fff4d6"),
+                          Color::from_html("#22180c"), 8);
+    label->horizontal_alignment = HAlign::Right;
+    label->vertical_alignment = VAlign::Bottom;
+    card->add_child(std::move(label));
+}
+
 void TreasuryDialog::build_loadout_and_safe() {
     Dict& state = game_->host().roster.state;
     add_art(this, "LoadoutFrame", FRAME_SMALL, {28, 506, 292, 266}, Color::from_html("#e2cc9e"),
@@ -750,16 +772,27 @@ void TreasuryDialog::build_loadout_and_safe() {
         TextureButton* card = add_child(std::move(b));
         if (held.empty()) {
             fallback_panel(card, Color::from_html("#cdb88c"), Color::from_html("#8a6a3e"), 6);
-            static const char* words[] = {"舟", "枢", "幡", "舱", "符", "符"};
-            int index = static_cast<int>(&p - places);
-            add_label(card, "Hint", words[index], {{0, 0}, p.rect.size}, 24,
-                      Color::from_html("#8a7a60"));
+            // The slot's silhouette, faint, tells what goes there.
+            static const char* shapes[] = {"飞舟", "阵枢", "战幡", "货箱", "支援道具", "支援道具"};
+            const int index = static_cast<int>(&p - places);
+            const float inset = p.rect.size.x <= 68.5f ? 13 : 24;
+            auto shape = std::make_unique<TextureRect>();
+            shape->set_name("EquipmentSilhouette");
+            shape->set_texture_path(std::string("美术素材/UI控件/宝库/剪影/") + shapes[index] +
+                                    ".png");
+            shape->ignore_texture_size = true;
+            shape->stretch_mode = StretchMode::KeepAspectCentered;
+            shape->set_rect({inset, inset, p.rect.size.x - 2 * inset, p.rect.size.y - 2 * inset});
+            shape->modulate = Color(0.24f, 0.19f, 0.12f, 0.42f);
+            shape->mouse_filter = MouseFilter::Ignore;
+            card->add_child(std::move(shape));
         } else {
             Dict def = items::inventory_entry_definition_from_entry(held);
             apply_quality_frame(card, display_quality(held, def), false);
             float inset = card_inset(p.rect.size.x, p.rect.size.y);
             fill_item_icon(*game_, card, def.empty() ? held : def,
                            {inset, inset, p.rect.size.x - 2 * inset, p.rect.size.y - 2 * inset});
+            add_loadout_caption(card, slot, held);
             card->drag_data_hook = [self, card, slot, held](Vector2 at) -> Value {
                 if (self->selecting_) return Value();
                 auto fp = entry_footprint(held);
@@ -842,7 +875,7 @@ void TreasuryDialog::build_cargo() {
             Color::from_html("#6b4a26"), 14);
     if (!selecting_) {
         auto* store =
-            add_button(this, "StoreButton", SHORT_2, {638, 723, 96, 49}, "一键入库", 17, false);
+            add_button(this, "StoreButton", SHORT_2, {638, 723, 96, 49}, "一键入库", 17, true);
         store->pressed.connect([this] { call_deferred([this] { store_return_cargo(); }); });
     }
     add_label(this, "CargoTitle", "飞舟货舱", {28, 807, 695, 36}, 26, INK);
@@ -885,13 +918,13 @@ void TreasuryDialog::build_actions() {
         return [self, fn] { self->call_deferred(fn); };
     };
     if (!selecting_) {
-        add_button(this, "OrganizeButton", SHORT_2, {638, 506, 96, 49}, "一键整理", 17, false)
+        add_button(this, "OrganizeButton", SHORT_2, {638, 506, 96, 49}, "一键整理", 17, true)
             ->pressed.connect(later([self] { self->organize_current_page(); }));
-        add_button(this, "SellButton", SHORT_1, {638, 565, 96, 49}, "批量出售", 17, false)
+        add_button(this, "SellButton", SHORT_1, {638, 565, 96, 49}, "批量出售", 17, true)
             ->pressed.connect(later([self] { self->cancel_or_begin_sell(); }));
         return;
     }
-    add_button(this, "ConfirmSellButton", SHORT_2, {638, 506, 96, 49}, "确定出售", 17, false)
+    add_button(this, "ConfirmSellButton", SHORT_2, {638, 506, 96, 49}, "确定出售", 17, true)
         ->pressed.connect(later([self] { self->confirm_sell(); }));
     auto row = std::make_unique<Control>();
     row->set_name("SaleTotal");
@@ -927,9 +960,9 @@ void TreasuryDialog::build_actions() {
            [self] { self->set_include_supplies(!self->include_supplies_); });
     toggle("RareToggle", "包含真品", 628, include_rare_,
            [self] { self->set_include_rare(!self->include_rare_); });
-    add_button(this, "AutoSelectButton", SHORT_2, {638, 666, 96, 49}, "一键选择", 17, false)
+    add_button(this, "AutoSelectButton", SHORT_2, {638, 666, 96, 49}, "一键选择", 17, true)
         ->pressed.connect(later([self] { self->select_sale_items(); }));
-    add_button(this, "CancelSellButton", SHORT_1, {638, 726, 96, 49}, "取消出售", 17, false)
+    add_button(this, "CancelSellButton", SHORT_1, {638, 726, 96, 49}, "取消出售", 17, true)
         ->pressed.connect(later([self] { self->cancel_or_begin_sell(); }));
 }
 

@@ -96,6 +96,7 @@ class TreasuryDialog : public Control {
     void build_tabs();
     void build_page_grid();
     void build_loadout_and_safe();
+    void add_loadout_caption(Control* card, const std::string& slot, const Dict& held);
     void build_cargo();
     void build_actions();
     void build_close();

@@ -29,6 +29,7 @@
 #include "treasury/treasury_rules.h"
 #include "ui/dialog_stack.h"
 #include "ui/secondary_popup.h"
+#include "xuhai_gear/xuhai_loadout_caption_rules.h"
 
 namespace veltmar::treasury {
 namespace {
@@ -687,6 +688,54 @@ TEST_F(TreasuryScreenTest, MarketDetailAndBundleSave) {
 
 // Opened as the preparation screen's storage view: the panels show that screen's working
 // records, every move writes them and the state alike, and closing redraws the screen.
+// The loadout cards tell their numbers at their foot: the ship's durability, the hold's
+// size, a repair talisman's reserve; an empty card tells nothing. Over the preparation page
+// a support reads the page's charges.
+TEST_F(TreasuryScreenTest, LoadoutCardsCarryTheirCaptions) {
+    Dict ship = item(2, "xuhai_ship_gray_1", 0, 4, 0);
+    items::normalize_xuhai_ship_instance(ship, items::item_by_id("xuhai_ship_gray_1"));
+    ship.set("durability_current", 90);
+    Dict loadout = state().get_dict("xuhai_equipment_loadout");
+    loadout.set("ship", ship);
+    equip_hold(4, 3);
+    state().set("xuhai_support_1_loadout", Dict{{"instance_id", "r1"},
+                                                {"id", "xuhai_repair_blue"},
+                                                {"xuhai_slot", "repair"},
+                                                {"utility_kind", "repair"},
+                                                {"restore_value", 30000},
+                                                {"remaining_restore_value", 25000}});
+    open();
+    auto caption = [&](const char* card) {
+        auto* l = dialog()->get_node_as<Label>(std::string(card) + "/EquipmentCaption");
+        return l ? l->get_text() : std::string("<none>");
+    };
+    const auto [current, maximum] = xuhai_gear::ship_visual_durability(ship);
+    EXPECT_EQ(current, 90);
+    EXPECT_EQ(caption("LoadoutShip"), "90/" + std::to_string(maximum));
+    EXPECT_EQ(caption("LoadoutCargo"), "4×3");
+    EXPECT_EQ(caption("LoadoutSupport1"), "2.5万");
+    EXPECT_EQ(caption("LoadoutBanner"), "<none>") << "an empty card has no caption";
+    // Every caption inside its card.
+    for (const char* card : {"LoadoutShip", "LoadoutCargo", "LoadoutSupport1"}) {
+        auto* c = dialog()->get_node_as<Control>(card);
+        auto* l = dialog()->get_node_as<Control>(std::string(card) + "/EquipmentCaption");
+        ASSERT_TRUE(c && l) << card;
+        EXPECT_LE(l->get_rect().end().y, c->get_size().y) << card;
+        EXPECT_GE(l->get_position().x, 0.0f) << card;
+    }
+    capture("treasury/loadout_captions.png");
+    dialog()->queue_free();
+    session->frames(3);
+
+    auto* prep = game().dialogs().root_layer()->add_child(std::make_unique<PrepScreen>());
+    prep->records = holder_from_state(state());
+    prep->records.set("support_1_charges", 4000);
+    open_inventory_dialog_for_prep(game(), prep);
+    session->frames(5);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(caption("LoadoutSupport1"), "4000") << "the page's charges";
+}
+
 TEST_F(TreasuryScreenTest, PreparationModeEditsTheScreensRecords) {
     Dict ship = item(2, "xuhai_ship_gray_1", 0, 4, 0);
     items::normalize_xuhai_ship_instance(ship, items::item_by_id("xuhai_ship_gray_1"));
