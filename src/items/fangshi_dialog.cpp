@@ -239,7 +239,10 @@ void add_metric(Dict& state, const char* key, int64_t amount) {
     metrics.set(key, std::max<int64_t>(0, metrics.get_int(key) + amount));
 }
 
-TextureRef item_icon(const Dict& d) {
+TextureRef item_icon(shell::GameHost& game, const Dict& d) {
+    // One item, one picture: the treasury's lookup, the same on every screen.
+    if (auto* treasury = game.host().features.service<treasury::ItemDetailService>())
+        if (TextureRef t = treasury->inventory_icon(game, d)) return t;
     std::string cat = d.get_string("category");
     if (cat == "dusty_item") return ui::DustyItemAtlas::texture(d.get_int("tier", 1));
     if (cat == "facility_herb" || cat == "facility_material" ||
@@ -252,7 +255,7 @@ TextureRef item_icon(const Dict& d) {
 
 // The item in its slot: the icon when we have its art, else the first character of its
 // name on the tier's colour.
-void fill_icon(Control* slot, const Dict& d, Rect2 inset) {
+void fill_icon(shell::GameHost& game, Control* slot, const Dict& d, Rect2 inset) {
     if (!slot) return;
     auto* icon = find<TextureRect>(slot, "Icon");
     if (!icon) {
@@ -265,7 +268,7 @@ void fill_icon(Control* slot, const Dict& d, Rect2 inset) {
     icon->ignore_texture_size = true;
     icon->stretch_mode = StretchMode::KeepAspectCentered;
     icon->show();
-    TextureRef tex = item_icon(d);
+    TextureRef tex = item_icon(game, d);
     icon->set_texture(tex);
     Label* glyph = find<Label>(slot, "IconGlyph");
     if (tex) {
@@ -340,7 +343,7 @@ void refresh_product_row(shell::GameHost& game, Control* row, int i) {
             if (auto* icon = find<TextureRect>(slot, "Icon")) icon->hide();
             if (auto* glyph = find<Label>(slot, "IconGlyph")) glyph->hide();
         } else {
-            fill_icon(slot, def, {14, 14, 98, 98});
+            fill_icon(game, slot, def, {14, 14, 98, 98});
         }
     }
     refresh_inventory_badge(game, row, def);
@@ -1074,7 +1077,7 @@ void open_fangshi_upgrade_dialog(shell::GameHost& game, int target_level) {
                            10);
         Control* c = grid_raw->add_child(std::move(cell));
         float inset = 14 * 90.4f / 126;
-        fill_icon(c, def, {inset, inset, 90.4f - 2 * inset, 90.4f - 2 * inset});
+        fill_icon(game, c, def, {inset, inset, 90.4f - 2 * inset, 90.4f - 2 * inset});
         auto hit = std::make_unique<Button>();
         hit->set_name("Hit");
         hit->flat = true;

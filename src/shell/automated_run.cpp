@@ -16,6 +16,7 @@
 #include "shell/game_host.h"
 #include "ui/dialog_stack.h"
 #include "ui/text_contrast.h"
+#include "ui/text_size.h"
 
 namespace veltmar::shell {
 
@@ -191,7 +192,7 @@ bool GameSession::capture(const std::string& file, int width, int height) {
     return !image.empty() && capture_renderer_->capture_png(file);
 }
 
-std::vector<std::string> GameSession::low_contrast_text() {
+Node* GameSession::top_scope() {
     Node* scope = driver_->tree().current_scene();
     ui::DialogStack& dialogs = game().dialogs();
     if (Control* layer = dialogs.root_layer(); layer && dialogs.depth() > 0) {
@@ -204,12 +205,31 @@ std::vector<std::string> GameSession::low_contrast_text() {
             }
         }
     }
+    return scope;
+}
+
+std::vector<std::string> GameSession::low_contrast_text(int width, int height) {
+    Node* scope = top_scope();
     std::vector<std::string> lines;
     char ratio[32];
-    for (const ui::LowContrastText& t :
-         ui::find_low_contrast_text(scope, [this] { return capture_image(); })) {
+    capture_image(width, height);
+    CanvasMapping mapping = capture_renderer_ ? capture_renderer_->mapping() : CanvasMapping();
+    for (const ui::LowContrastText& t : ui::find_low_contrast_text(
+             scope, [this, width, height] { return capture_image(width, height); }, mapping.scale,
+             mapping.offset)) {
         std::snprintf(ratio, sizeof ratio, "%.2f", t.ratio);
         lines.push_back("\"" + t.text + "\" at " + t.path + " reads " + ratio + " : 1");
+    }
+    return lines;
+}
+
+std::vector<std::string> GameSession::small_text() {
+    std::vector<std::string> lines;
+    char pixels[32];
+    driver_->tree().flush_layout();
+    for (const ui::SmallText& t : ui::find_small_text(top_scope())) {
+        std::snprintf(pixels, sizeof pixels, "%.1f", t.pixels);
+        lines.push_back("\"" + t.text + "\" at " + t.path + " is " + pixels + " px");
     }
     return lines;
 }
@@ -379,13 +399,28 @@ PlayResult GameSession::play(const PlayScript& script) {
                 break;
             }
             case PlayOp::EXPECT_CONTRAST: {
-                std::vector<std::string> low = low_contrast_text();
+                std::vector<std::string> low =
+                    c.value.is_array()
+                        ? low_contrast_text(static_cast<int>(c.value.as_array().get_int(0)),
+                                            static_cast<int>(c.value.as_array().get_int(1)))
+                        : low_contrast_text();
                 if (low.empty()) {
                     ++result.passed;
                 } else {
                     ++result.failed;
                     for (const std::string& l : low)
                         std::printf("FAIL line %d: low contrast: %s\n", c.line, l.c_str());
+                }
+                break;
+            }
+            case PlayOp::EXPECT_TEXT_SIZE: {
+                std::vector<std::string> small = small_text();
+                if (small.empty()) {
+                    ++result.passed;
+                } else {
+                    ++result.failed;
+                    for (const std::string& l : small)
+                        std::printf("FAIL line %d: text too small: %s\n", c.line, l.c_str());
                 }
                 break;
             }

@@ -18,6 +18,7 @@ namespace veltmar {
 class HeadlessDriver;
 class Renderer;
 class Control;
+class Node;
 }  // namespace veltmar
 
 namespace veltmar::shell {
@@ -75,9 +76,12 @@ class GameSession {
     void type_text(const std::string& text);
     bool capture(const std::string& file, int width = 750, int height = 1334);
     Image capture_image(int width = 750, int height = 1334);
-    // The labels of the top dialog (of the screen, with none open) that read below 4.5 : 1,
-    // one line each: text, node path and ratio.
-    std::vector<std::string> low_contrast_text();
+    // The labels of the top dialog (of the screen, with none open) that read below 4.5 : 1
+    // (3 : 1 from 24 px) in a window of the size given, one line each: text, node path and
+    // ratio.
+    std::vector<std::string> low_contrast_text(int width = 750, int height = 1334);
+    // The texts of the top dialog (of the screen) drawn below 12 px in the default window.
+    std::vector<std::string> small_text();
 
     // The live save payload, with `screen_mode` beside it.
     Dict live_record();
@@ -89,6 +93,8 @@ class GameSession {
     PlayResult play(const PlayScript& script);
 
   private:
+    // The top dialog, or the screen with none open: what the text checks look at.
+    Node* top_scope();
     std::vector<std::string> args_;
     std::unique_ptr<HeadlessDriver> driver_;
     std::unique_ptr<Renderer> capture_renderer_;

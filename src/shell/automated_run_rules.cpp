@@ -37,6 +37,21 @@ bool lies_under_tests_folder(const std::string& file) {
     return false;
 }
 
+// Two words from `first` as a window size in pixels; false with the bad word quoted.
+bool parse_window_size(const std::vector<std::string>& words, size_t first, Array& size,
+                       std::string& bad) {
+    for (size_t w = first; w < first + 2; ++w) {
+        char* e = nullptr;
+        long v = std::strtol(words[w].c_str(), &e, 10);
+        if (!e || *e || v < 16 || v > 4096) {
+            bad = "\"" + words[w] + "\"";
+            return false;
+        }
+        size.push_back(Value(static_cast<int64_t>(v)));
+    }
+    return true;
+}
+
 std::vector<std::string> split_words(std::string_view line) {
     std::vector<std::string> out;
     size_t i = 0;
@@ -116,6 +131,7 @@ PlayScript parse_play_script(std::string_view text) {
     PlayScript script;
     int number = 0;
     size_t pos = 0;
+    std::string reason;
     auto fail = [&](const std::string& why) {
         script.ok = false;
         script.reason = "line " + std::to_string(number) + ": " + why;
@@ -170,13 +186,8 @@ PlayScript parse_play_script(std::string_view text) {
             c.op = PlayOp::SHOT;
             if (words.size() == 4) {
                 Array size;
-                for (size_t w = 2; w < 4; ++w) {
-                    char* e = nullptr;
-                    long v = std::strtol(words[w].c_str(), &e, 10);
-                    if (!e || *e || v < 16 || v > 4096)
-                        return fail("shot needs a size in pixels, not \"" + words[w] + "\"");
-                    size.push_back(Value(static_cast<int64_t>(v)));
-                }
+                if (!parse_window_size(words, 2, size, reason))
+                    return fail("shot needs a size in pixels, not " + reason);
                 c.value = size;
             }
         } else if (cmd == "tap") {
@@ -254,9 +265,22 @@ PlayScript parse_play_script(std::string_view text) {
                 c.value = v.value;
             }
         } else if (cmd == "expect_contrast") {
-            // Every label of the top dialog (or of the screen, with none open) reads at 4.5 : 1.
-            if (words.size() != 1) return fail("expect_contrast takes no argument");
+            // expect_contrast [WIDTH HEIGHT]: every label of the top dialog (or of the screen,
+            // with none open) reads at 4.5 : 1 (3 : 1 from 24 px) in a window of that size.
+            if (words.size() != 1 && words.size() != 3)
+                return fail("expect_contrast takes nothing or W H");
             c.op = PlayOp::EXPECT_CONTRAST;
+            if (words.size() == 3) {
+                Array size;
+                if (!parse_window_size(words, 1, size, reason))
+                    return fail("expect_contrast needs a size in pixels, not " + reason);
+                c.value = size;
+            }
+        } else if (cmd == "expect_text_size") {
+            // Every text of the top dialog (or of the screen) is drawn at 12 px or more in the
+            // default 450 x 800 window.
+            if (words.size() != 1) return fail("expect_text_size takes no argument");
+            c.op = PlayOp::EXPECT_TEXT_SIZE;
         } else if (cmd == "open") {
             // open ID [ARGS]: opens a registered feature as a screen not built yet would
             // (the treasury's pill detail, say), ARGS a JSON record of the opener's options.

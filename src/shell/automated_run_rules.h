@@ -46,6 +46,7 @@ enum class PlayOp {
     DRAG,
     RECRUIT_OFFER,
     EXPECT_CONTRAST,
+    EXPECT_TEXT_SIZE,
     TYPE,
     KEY,
     OPEN

@@ -146,12 +146,16 @@ void populate_inventory_dialog(shell::GameHost& game) {
 // ---------------------------------------------------------------- icons
 
 TextureRef inventory_icon_texture(shell::GameHost& game, const Dict& d) {
-    // Expedition items (gear, supports, loot) are the gear feature's art.
-    if (auto* gear = game.host().features.service<xuhai_gear::XuhaiGearService>())
-        if (TextureRef t = gear->loot_icon_texture(d)) return t;
     std::string cat = d.get_string("category");
+    // Dusty goods first: two of one definition may show different display tiers.
     if (cat == "dusty_item") return ui::DustyItemAtlas::texture(item_display_tier(d));
     if (TextureRef t = ui::FacilityIconAtlas::for_item(d)) return t;
+    auto* gear = game.host().features.service<xuhai_gear::XuhaiGearService>();
+    // Expedition loot is no catalogue item: the gear feature draws it from its own sheets
+    // and keeps its own cache (its picture follows the record's quality and footprint).
+    std::string any_id = d.get_string("definition_id", d.get_string("id"));
+    bool loot = d.get_string("inventory_kind") == "xuhai_loot" || any_id.rfind("loot_", 0) == 0;
+    if (loot) return gear ? gear->loot_icon_texture(d) : nullptr;
     std::string id = d.get_string("definition_id");
     auto& cache = treasury_fields(game).icon_cache;
     if (!id.empty())
@@ -159,6 +163,7 @@ TextureRef inventory_icon_texture(shell::GameHost& game, const Dict& d) {
     TextureRef found;
     if (cat == "formation_stone")
         found = ui::FormationStoneAtlas::texture(d.get_int("icon_index", 1));
+    if (!found && gear) found = gear->equipment_icon_texture(d);
     if (!found) {
         std::string path = inventory_icon_path(d);
         if (!path.empty()) found = ui::load_ui_image(path);

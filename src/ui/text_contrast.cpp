@@ -1,6 +1,7 @@
 #include "ui/text_contrast.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/widgets.h"
@@ -34,8 +35,8 @@ Color at(const Image& image, int x, int y) {
 
 }  // namespace
 
-std::vector<LowContrastText> find_low_contrast_text(Node* scope,
-                                                    const std::function<Image()>& draw) {
+std::vector<LowContrastText> find_low_contrast_text(Node* scope, const std::function<Image()>& draw,
+                                                    float scale, Vector2 offset) {
     std::vector<LowContrastText> found;
     if (!scope) return found;
     std::vector<Label*> labels;
@@ -51,7 +52,9 @@ std::vector<LowContrastText> find_low_contrast_text(Node* scope,
         return found;
 
     for (Label* l : labels) {
-        Rect2 r = l->get_global_rect();
+        Transform2D t = l->get_global_transform();
+        Rect2 r = t.xform_rect({{0, 0}, l->get_size()});
+        r = {offset + r.position * scale, r.size * scale};
         int x0 = std::max(0, static_cast<int>(r.position.x));
         int y0 = std::max(0, static_cast<int>(r.position.y));
         int x1 = std::min(with_text.width, static_cast<int>(r.end().x + 1));
@@ -69,7 +72,10 @@ std::vector<LowContrastText> find_low_contrast_text(Node* scope,
         TextStyle style = l->text_style();
         bool outlined = style.outline_size > 0 && style.outline_color.a >= MIN_ALPHA;
         double ratio = text_contrast(pixels, outlined, style.color, style.outline_color);
-        if (ratio < MIN_TEXT_CONTRAST) found.push_back({l->get_text(), l->get_path(), ratio});
+        float glyph = static_cast<float>(style.size) *
+                      std::min(std::hypot(t.x.x, t.x.y), std::hypot(t.y.x, t.y.y)) * scale;
+        double floor = glyph >= LARGE_TEXT_PIXELS ? MIN_LARGE_TEXT_CONTRAST : MIN_TEXT_CONTRAST;
+        if (ratio < floor) found.push_back({l->get_text(), l->get_path(), ratio});
     }
     return found;
 }

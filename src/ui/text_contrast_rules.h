@@ -10,6 +10,9 @@
 namespace veltmar::ui {
 
 inline constexpr double MIN_TEXT_CONTRAST = 4.5;
+// Large text (24 window pixels and more) reads at 3 : 1.
+inline constexpr double MIN_LARGE_TEXT_CONTRAST = 3.0;
+inline constexpr float LARGE_TEXT_PIXELS = 24.0f;
 
 double relative_luminance(Color c);
 double contrast_ratio(Color a, Color b);

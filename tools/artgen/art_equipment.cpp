@@ -190,34 +190,13 @@ const std::array<KindArt, 8>& kinds() {
     return k;
 }
 
-// Light, middle and deep colours of each tier; the top tier is a rainbow.
-const std::array<std::array<const char*, 3>, 7> TIER_COLOURS = {
-    {{"#eeeeee", "#a4a4a4", "#5c5c5c"},
-     {"#ffffff", "#e8e0cc", "#9a8f76"},
-     {"#d6fbe2", "#43c87a", "#1d6b3e"},
-     {"#d8edff", "#3f9be8", "#1b4f8a"},
-     {"#f3e0ff", "#b46ee8", "#5a2a8a"},
-     {"#fff0c8", "#f2a23a", "#8a4f12"},
-     {"#ffd8cc", "#e2432f", "#7c1a12"}}};
-
 Picture equipment_picture(const KindArt& art, int tier, int family) {
     const int side = 128;
     Svg s(side, side);
-    if (tier < 8) {
-        const auto& c = TIER_COLOURS[static_cast<size_t>(tier - 1)];
-        s.def(linear("body", {{0, c[0]}, {0.55, c[1]}, {1, c[2]}}, 0, 0, 0.6, 1));
-    } else {
-        s.def(linear("body",
-                     {{0, "#ffb4b4"},
-                      {0.25, "#ffe08a"},
-                      {0.5, "#a4ecb8"},
-                      {0.75, "#8ccaff"},
-                      {1, "#c79cff"}},
-                     0, 0, 1, 1));
-    }
+    s.def(tier_body_gradient("body", tier));
     s.def(linear("trim", {{0, ink::GOLD_LIGHT}, {1, ink::GOLD_DEEP}}));
     if (tier >= 5) {
-        const char* glow = tier < 8 ? TIER_COLOURS[static_cast<size_t>(tier - 1)][1] : "#fff2b0";
+        const char* glow = tier < 8 ? TIER_TONES[tier - 1][1] : "#fff2b0";
         s.def(radial(
             "glow",
             {{0, fmt("%s@0.85", glow)}, {0.6, fmt("%s@0.35", glow)}, {1, fmt("%s@0", glow)}}));

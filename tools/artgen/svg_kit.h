@@ -5,6 +5,7 @@
 // brushed ink edges, clouds, mountains, gems). Everything is plain text; rsvg-convert
 // rasterises it.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -86,6 +87,14 @@ inline const char* const LEVEL[8] = {"#8B9098", "#F2F2E8", "#2b8f4c", "#186bae",
                                      "#49158c", "#e16211", "#c4233e", "#e16211"};
 inline const char* const LEVEL_DEEP[8] = {"#4f535a", "#8f8a78", "#155a2d", "#0d3f6b",
                                           "#2a0a55", "#8a3a08", "#7a1024", "#49158c"};
+
+// Light, middle and deep tones of tiers 1..7 for bodies drawn in their tier's colour; the top
+// tier is the rainbow of `tier_body_gradient`.
+inline const char* const TIER_TONES[7][3] = {
+    {"#eeeeee", "#a4a4a4", "#5c5c5c"}, {"#ffffff", "#e8e0cc", "#9a8f76"},
+    {"#d6fbe2", "#43c87a", "#1d6b3e"}, {"#d8edff", "#3f9be8", "#1b4f8a"},
+    {"#f3e0ff", "#b46ee8", "#5a2a8a"}, {"#fff0c8", "#f2a23a", "#8a4f12"},
+    {"#ffd8cc", "#e2432f", "#7c1a12"}};
 
 struct Rgb {
     double r, g, b;
@@ -216,6 +225,20 @@ inline std::string radial(const std::string& id,
                  colour.c_str(), opacity.c_str());
     }
     return s + "</radialGradient>";
+}
+
+// A diagonal gradient `id` in the tier's tones (1..7), or the rainbow for the top tier.
+inline std::string tier_body_gradient(const std::string& id, int tier) {
+    if (tier >= 8)
+        return linear(id,
+                      {{0, "#ffb4b4"},
+                       {0.25, "#ffe08a"},
+                       {0.5, "#a4ecb8"},
+                       {0.75, "#8ccaff"},
+                       {1, "#c79cff"}},
+                      0, 0, 1, 1);
+    const auto& c = TIER_TONES[std::max(1, tier) - 1];
+    return linear(id, {{0, c[0]}, {0.55, c[1]}, {1, c[2]}}, 0, 0, 0.6, 1);
 }
 
 // ---- motifs
