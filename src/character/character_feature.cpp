@@ -1,5 +1,6 @@
 #include "character/character_detail_dialog.h"
 #include "character/character_detail_rules.h"
+#include "character/character_detail_service.h"
 #include "character/character_tooltip_service.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
@@ -8,13 +9,20 @@
 namespace veltmar::character {
 namespace {
 
-struct CharacterGameFields : EquipmentTooltipService {
+struct CharacterGameFields : EquipmentTooltipService, CharacterDetailService {
     shell::GameHost* game = nullptr;
     Control* show_equipment_tooltip(Control* parent, Vector2 at, const std::string& kind,
                                     const Dict& item) override {
         if (!parent) return nullptr;
         if (Node* old = parent->get_node(EQUIPMENT_TOOLTIP_NAME)) ui::detach_and_free_deferred(old);
         return show_equipment_tooltip_beside(game, Dict(), parent, at, false, kind, item);
+    }
+    bool refresh(Dict person, const std::string& tab) override {
+        return game && refresh_character_detail_tab(*game, person, tab);
+    }
+    std::string active_tab() override {
+        CharacterDetailDialog* open = game ? character_dialog(*game) : nullptr;
+        return open ? open->active_tab() : std::string();
     }
 };
 
@@ -37,6 +45,7 @@ const shell::GameFeature& character_game_feature() {
             auto& fields = game.host().features.fields<character::CharacterGameFields>();
             fields.game = &game;
             game.host().features.provide<character::EquipmentTooltipService>(fields);
+            game.host().features.provide<character::CharacterDetailService>(fields);
         };
         return f;
     }();

@@ -20,7 +20,6 @@ namespace {
 constexpr std::array<int, 8> LEVEL_ENDS = {12, 25, 37, 50, 62, 75, 87, 100};
 constexpr std::array<int, 8> MEMBER_TARGETS = {8, 16, 28, 42, 58, 74, 88, 96};
 constexpr std::array<double, 8> COST_MONTHS = {4.0, 5.0, 6.0, 7.5, 9.0, 11.0, 13.5, 16.0};
-constexpr std::array<int, 8> EXP_TARGETS = {8, 18, 40, 75, 125, 190, 270, 380};
 
 bool is_great_hall(std::string_view department) {
     return department == "掌门峰" || department == "长老殿";
@@ -156,7 +155,8 @@ int64_t facility_exp_gain(const Dict& facility, int level) {
     level = std::clamp(level, 1, FACILITY_MAX_LEVEL);
     int k = facility_realm_stage_index(level);
     double p = facility_realm_stage_progress(level);
-    double stage_gain = lerp(k == 0 ? 2 : EXP_TARGETS[k - 1], EXP_TARGETS[k], p);
+    double stage_gain =
+        lerp(k == 0 ? 2 : FACILITY_REALM_EXP_TARGETS[k - 1], FACILITY_REALM_EXP_TARGETS[k], p);
     double factor = 0.85 + std::clamp<int64_t>(facility.get_int("base_gain"), 2, 6) * 0.035 +
                     std::clamp<int64_t>(facility.get_int("growth"), 2, 5) * 0.025;
     return std::max<int64_t>(1, round_to_int(stage_gain * factor));

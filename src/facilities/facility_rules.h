@@ -3,6 +3,7 @@
 // The construction track: forty department facilities (five per root hall), each levelled
 // 0..100 with spirit stones, each level adding monthly experience to its hall's people.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ inline constexpr int FACILITY_UPGRADE_MIN_EXPECTED_MEMBERS = 5;
 inline constexpr int FACILITY_UPGRADE_MAX_EXPECTED_MEMBERS = 96;
 inline constexpr int64_t FACILITY_UPGRADE_INTERVAL_MSEC = 200;
 inline constexpr int64_t FACILITY_UPGRADE_MIN_COST = 120;
+// The facility experience a hall's facilities reach at each realm stage 0..7.
+inline constexpr std::array<int, 8> FACILITY_REALM_EXP_TARGETS = {8,   18,  40,  75,
+                                                                  125, 190, 270, 380};
 
 // A new sect's levels: every facility id at 0, in hall and position order.
 Dict default_facility_levels();

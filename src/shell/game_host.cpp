@@ -371,7 +371,12 @@ void GameHost::update(double delta) {
     if (!poll_save_load() || !update_enabled_) return;
     Host& h = *host_;
     if (h.screen_mode == ScreenMode::NAME_SECT) {
-        if (!prepared_new_world_ && !starting_new_game_) step_new_world_preparation(2000);
+        // The new game's world is made while the sect is named; a start waits for it.
+        if (starting_new_game_) {
+            if (step_new_world_preparation(LOADING_FRAME_BUDGET_USEC)) finish_start_game();
+        } else if (!prepared_new_world_) {
+            step_new_world_preparation(2000);
+        }
         return;
     }
     const bool has_leader = !h.roster.leader.empty();

@@ -171,6 +171,8 @@ class GameHost : public Control,
     void show_name_screen();
     bool show_name_screen_scene();
     void start_game();
+    // Founds the sect named at the start, once the prepared world is complete.
+    void finish_start_game();
     void begin_new_world_preparation();
     bool step_new_world_preparation(int budget_usec = 2000);
     void update_sect_name_tip(const std::string& message = {});
@@ -385,8 +387,10 @@ class GameHost : public Control,
     WeakRef<LineEdit> sect_name_input_;
     WeakRef<Label> sect_name_tip_;
     WeakRef<Control> leader_preview_;
+    // The prepared ranking world is complete; a start waits for it with the name chosen.
     bool prepared_new_world_ = false;
     bool starting_new_game_ = false;
+    std::string pending_sect_name_;
 
     WeakRef<SettingsDialog> settings_dialog_;
     std::vector<std::string> shown_tips_;

@@ -56,6 +56,8 @@ class HostPeople : public sect::SectPeopleHost {
     void refresh_after_breakthrough(const Dict& person, bool sync_attributes) override;
     // Counted by the tasks, which refresh the task shortcut.
     void increment_task_metric(std::string_view metric, int64_t amount) override;
+    // Each own person's monthly experience, reported to the world ranking.
+    void record_ranking_exp(const Dict& person, int64_t amount) override;
     // The person's life log, dated by the game calendar.
     void add_person_experience(Dict person, const std::string& tier_name, const std::string& name,
                                const std::string& desc, const std::string& color) override;

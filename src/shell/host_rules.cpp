@@ -20,6 +20,7 @@
 #include "shell/game_state_rules.h"
 #include "shell/host.h"
 #include "tasks/task_service.h"
+#include "tianji/tianji_service.h"
 #include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar {
@@ -122,6 +123,11 @@ void HostPeople::increment_task_metric(std::string_view metric, int64_t amount) 
         tasks->increment_task_metric(metric, amount);
     else
         sect::SectPeopleHost::increment_task_metric(metric, amount);
+}
+
+void HostPeople::record_ranking_exp(const Dict& person, int64_t amount) {
+    if (auto* tianji = host_.features.service<tianji::TianjiService>())
+        tianji->record_exp(person, amount);
 }
 
 void HostPeople::add_person_experience(Dict person, const std::string& tier_name,

@@ -1,6 +1,7 @@
 // The new-game screen: the rolled leader, a random sect name and the founding of the sect.
 
 #include <cstdio>
+#include <utility>
 
 #include "engine/layout.h"
 #include "engine/line_edit.h"
@@ -12,6 +13,7 @@
 #include "platform/clock.h"
 #include "shell/game_state_rules.h"
 #include "shell/sect_name_rules.h"
+#include "tianji/tianji_service.h"
 #include "ui/role_card_placement.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -55,12 +57,17 @@ LineEdit* GameHost::sect_name_input() const {
 }
 
 void GameHost::begin_new_world_preparation() {
-    // The ranking world arrives with its own feature; until then there is nothing to make.
-    prepared_new_world_ = true;
+    if (auto* tianji = host_->features.service<tianji::TianjiService>())
+        tianji->begin_new_world_preparation();
+    else
+        prepared_new_world_ = true;  // no ranking world to make
 }
 
-bool GameHost::step_new_world_preparation(int) {
-    begin_new_world_preparation();
+bool GameHost::step_new_world_preparation(int budget_usec) {
+    if (auto* tianji = host_->features.service<tianji::TianjiService>())
+        prepared_new_world_ = tianji->step_new_world_preparation(budget_usec);
+    else
+        prepared_new_world_ = true;
     return prepared_new_world_;
 }
 
@@ -227,10 +234,24 @@ void GameHost::start_game() {
     }
     starting_new_game_ = true;
     if (auto* guide = h.features.service<tasks::TaskGuideService>()) guide->stop();
-    begin_new_world_preparation();
-    if (!step_new_world_preparation(6000)) update_sect_name_tip(SECT_NAME_WAIT_TIP);
+    pending_sect_name_ = clean;
+    // The world must be complete first: the frames go on stepping it until it is.
+    if (step_new_world_preparation(LOADING_FRAME_BUDGET_USEC)) {
+        finish_start_game();
+    } else {
+        update_sect_name_tip(SECT_NAME_WAIT_TIP);
+    }
+}
+
+void GameHost::finish_start_game() {
+    Host& h = *host_;
+    if (!starting_new_game_ || h.screen_mode != ScreenMode::NAME_SECT) return;
+    const std::string clean = std::exchange(pending_sect_name_, std::string());
     found_sect(h, clean, unix_seconds());
-    prepared_new_world_ = false;  // handed to the game; the next new game prepares its own
+    // The prepared world becomes the game's; the next new game prepares its own.
+    if (auto* tianji = h.features.service<tianji::TianjiService>())
+        tianji->publish_prepared_world();
+    prepared_new_world_ = false;
     // A new sect starts with quiet members, no old bulletin and the map at its default zoom.
     main_screen().reset_chatter();
     if (Node* bulletin = get_node("AnnualBulletin")) bulletin->queue_free();

@@ -9,6 +9,7 @@
 #include "shell/game_host.h"
 #include "shell/text_catalog.h"
 #include "tasks/task_guide_service.h"
+#include "tianji/tianji_service.h"
 #include "ui/notice_dialog.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -249,6 +250,9 @@ bool GameHost::delete_save_and_restart() {
     reset_progress_calculation_caches(h);
     prepared_new_world_ = false;
     starting_new_game_ = false;
+    pending_sect_name_.clear();
+    // Both ranking worlds go with the deleted game.
+    if (auto* tianji = h.features.service<tianji::TianjiService>()) tianji->drop_systems();
     reset_rosters_and_clock(h);
     dialogs_->reset_depth();
     roll_host_leader(h);

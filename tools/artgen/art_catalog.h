@@ -34,6 +34,7 @@ void add_xunyuan_settings(Pictures& out);    // the encounter settings' frame, s
 void add_xuhai_gear(Pictures& out);          // the expedition's gear, loot and cargo art
 void add_auto_xunyuan_icons(Pictures& out);  // the automatic encounters' growth icons
 void add_item_icons(Pictures& out);          // the market and treasury items by category and tier
+void add_tianji(Pictures& out);              // the ranking dialog's tabs, frames, medals, emblems
 
 // 角色立绘/非人类立绘: the encounters' twelve creatures.
 void add_creature_portraits(Pictures& out);
@@ -70,6 +71,7 @@ inline Pictures all_pictures() {
     add_xunyuan_settings(out);
     add_xunyuan_popup_art(out);
     add_auto_xunyuan_icons(out);
+    add_tianji(out);
     return out;
 }
 
