@@ -344,6 +344,11 @@ void TianjiDialog::build_reward_strip(Control* page, const Array& entries) {
         page, "ClaimButton", control_art(strip.claimable ? "长通用按钮1" : "长通用按钮灰"),
         CLAIM_CAPTION, Rect2(447, 1080, 188, 61), 27, true);
     button->set_disabled(!strip.claimable);
+    // The light caption takes a dark rim on the lacquer, as the game's bright buttons do.
+    if (auto* caption = button->get_node_as<Label>("Label")) {
+        caption->add_theme_color_override("font_outline_color", Color::from_html("#173324"));
+        caption->add_theme_constant_override("outline_size", 4);
+    }
     WeakRef<TianjiDialog> weak = weak_ref<TianjiDialog>();
     button->pressed.connect([weak] {
         if (TianjiDialog* d = weak.get()) d->claim();

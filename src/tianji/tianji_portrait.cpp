@@ -159,7 +159,6 @@ Vector2 measure_head_focus(const Image& image) {
                 bottom = std::max(bottom, y);
             }
     if (right < left || bottom < top) return focus;
-    const int w = right - left + 1;
     const int h = bottom - top + 1;
     const int from = top + static_cast<int>(h * 0.12);
     const int to = top + static_cast<int>(h * 0.30);
@@ -172,8 +171,7 @@ Vector2 measure_head_focus(const Image& image) {
                 ++count;
             }
     // A head band without a solid pixel keeps the centre, not the picture's left edge.
-    const double x = count > 0 ? sum / count : left + w / 2.0;
-    focus.x = static_cast<float>(x / image.width);
+    focus.x = count > 0 ? static_cast<float>(sum / count / image.width) : 0.5f;
     focus.y = static_cast<float>((top + h * 0.27) / image.height);
     return focus;
 }

@@ -52,7 +52,15 @@ void TianjiRankList::scroll_to(float value) {
         }
         first_row_ = first;
     }
-    if (content) content->set_position({0, rank_list_content_y(offset_, first_row_, row_height_)});
+    if (content) {
+        const float y = rank_list_content_y(offset_, first_row_, row_height_);
+        content->set_position({0, y});
+        // A row wholly below the clip draws nothing.
+        const float clip = rank_list_clip_height(visible_rows_, row_height_);
+        for (int i = 0; i < content->get_child_count(); ++i)
+            if (Control* row = content->get_child(i)->as_control())
+                row->set_visible(row->get_position().y + y < clip);
+    }
     if (TextureRect* t = thumb.get()) {
         t->set_visible(top > 0);
         t->set_position({t->get_position().x, rank_list_thumb_y(track.position.y, track.size.y,

@@ -134,7 +134,43 @@ void TianjiSystem::PersonCaches::clear() {
     detail_cache.clear();
     detail_keys.clear();
     innate_profiles.clear();
-    owned.clear();
+    dropped.clear();
+    base = nullptr;
+}
+
+const std::string* TianjiSystem::PersonCaches::key_of(const std::string& id) const {
+    if (auto it = detail_keys.find(id); it != detail_keys.end()) return &it->second;
+    if (base)
+        if (auto it = base->detail_keys.find(id); it != base->detail_keys.end()) return &it->second;
+    return nullptr;
+}
+
+bool TianjiSystem::PersonCaches::has_record(const std::string& key) const {
+    if (detail_cache.count(key)) return true;
+    return base && !dropped.count(key) && base->detail_cache.count(key);
+}
+
+Dict* TianjiSystem::PersonCaches::record(const std::string& key) {
+    if (auto it = detail_cache.find(key); it != detail_cache.end()) return &it->second;
+    if (!base || dropped.count(key)) return nullptr;
+    auto shared = base->detail_cache.find(key);
+    if (shared == base->detail_cache.end()) return nullptr;
+    // The live record may be on screen: the worker changes a copy of its own.
+    return &detail_cache.emplace(key, shared->second.duplicate(true)).first->second;
+}
+
+void TianjiSystem::PersonCaches::drop(const std::string& key) {
+    detail_cache.erase(key);
+    if (base) dropped.insert(key);
+}
+
+void TianjiSystem::PersonCaches::adopt(PersonCaches&& worker) {
+    for (const std::string& key : worker.dropped) detail_cache.erase(key);
+    for (auto& [key, record] : worker.detail_cache) detail_cache[key] = std::move(record);
+    for (auto& [id, key] : worker.detail_keys) detail_keys[id] = std::move(key);
+    for (auto& [identity, profile] : worker.innate_profiles)
+        innate_profiles.emplace(identity, std::move(profile));
+    worker.clear();
 }
 
 TianjiSystem::TianjiSystem(TianjiHost* host) {
@@ -671,6 +707,10 @@ std::shared_ptr<const InnateProfile> TianjiSystem::innate_profile(const Dict& ac
     const std::string identity = identity_text(actor);
     auto it = caches_.innate_profiles.find(identity);
     if (it != caches_.innate_profiles.end()) return it->second;
+    if (caches_.base)
+        if (auto b = caches_.base->innate_profiles.find(identity);
+            b != caches_.base->innate_profiles.end())
+            return b->second;
     auto profile = std::make_shared<const InnateProfile>(build_innate_profile(*this, actor));
     caches_.innate_profiles.emplace(identity, profile);
     return profile;
@@ -694,17 +734,10 @@ Dict TianjiSystem::person_for(Dict actor, bool include_history) {
                             num(attribute_calendar_revision(actor, foundation)) + "|" +
                             num(actor.get_int("front_training", 0));
     Dict person;
-    auto it = caches_.detail_cache.find(key);
-    if (it != caches_.detail_cache.end()) {
-        person = it->second;
-        if (caches_.copy_on_write && !caches_.owned.count(key)) {
-            person = person.duplicate(true);
-            it->second = person;
-            caches_.owned.insert(key);
-        }
-    } else {
+    if (Dict* cached = caches_.record(key))
+        person = *cached;
+    else
         person = build_person(actor, key, identity);
-    }
     if (actor.get_int("power", 0) <= 0)
         actor.set("power", world_battle_power(person, world_people_));
     const int64_t progress = actor.get_int("progress", 0);
@@ -745,12 +778,13 @@ Dict TianjiSystem::build_person(Dict actor, const std::string& key, const std::s
     const people::CultivationIndices idx = people::cultivation_indices_from_step(step);
 
     Dict person;
-    auto previous = caches_.detail_keys.find(id);
-    const bool carried = previous != caches_.detail_keys.end() &&
-                         previous->second.compare(0, identity.size() + 1, identity + "|") == 0 &&
-                         caches_.detail_cache.count(previous->second);
+    const std::string* known = caches_.key_of(id);
+    const std::string previous = known ? *known : std::string();
+    const bool carried = !previous.empty() &&
+                         previous.compare(0, identity.size() + 1, identity + "|") == 0 &&
+                         caches_.has_record(previous);
     if (carried) {
-        person = caches_.detail_cache[previous->second].duplicate(true);
+        person = caches_.record(previous)->duplicate(true);
     } else {
         const int64_t h = identity_hash(identity);
         const std::string surname =
@@ -846,13 +880,9 @@ Dict TianjiSystem::build_person(Dict actor, const std::string& key, const std::s
     person.set("sect_id", free ? std::string() : sect_id(sect));
     person.erase("stats");
 
-    if (previous != caches_.detail_keys.end()) {
-        caches_.detail_cache.erase(previous->second);
-        caches_.owned.erase(previous->second);
-    }
+    if (!previous.empty()) caches_.drop(previous);
     caches_.detail_keys[id] = key;
     caches_.detail_cache[key] = person;
-    if (caches_.copy_on_write) caches_.owned.insert(key);
     actor.set("power", world_battle_power(person, world_people_));
     return person;
 }
@@ -912,24 +942,29 @@ bool TianjiSystem::step_front_runners(int64_t budget_usec) {
             }
             ++front_.prep_index;
         }
-        std::vector<Dict> order;
-        for (const Value& v : actors) order.push_back(v.as_dict());
-        std::stable_sort(order.begin(), order.end(), [](const Dict& a, const Dict& b) {
-            const int64_t pa = a.get_int("base_power", 0), pb = b.get_int("base_power", 0);
-            if (pa != pb) return pa > pb;
-            return a.get_string("id") < b.get_string("id");
+        struct Ranked {
+            int64_t base_power;
+            std::string id;
+            Dict actor;
+        };
+        std::vector<Ranked> order;
+        order.reserve(actors.size());
+        for (const Value& v : actors) {
+            const Dict a = v.as_dict();
+            order.push_back({a.get_int("base_power", 0), a.get_string("id"), a});
+        }
+        std::stable_sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
+            if (a.base_power != b.base_power) return a.base_power > b.base_power;
+            return a.id < b.id;
         });
-        std::unordered_map<const void*, int> stars;
+        std::vector<int> stars(order.size(), 0);
         size_t place = 0;
         for (const auto& [places, star] : catalog().front_runner_stars)
-            for (int k = 0; k < places && place < order.size(); ++k)
-                stars[order[place++].identity()] = star;
-        for (const Dict& actor : order) {
-            auto it = stars.find(actor.identity());
-            const int64_t want = it == stars.end() ? 0 : it->second;
-            if (actor.get_int("front_training", 0) == want) continue;
-            Dict a = actor;
-            a.set("front_training", want);
+            for (int k = 0; k < places && place < order.size(); ++k) stars[place++] = star;
+        for (size_t i = 0; i < order.size(); ++i) {
+            Dict a = order[i].actor;
+            if (a.get_int("front_training", 0) == stars[i]) continue;
+            a.set("front_training", stars[i]);
             a.set("power", 0);
             front_.queue.push_back(a);
         }
@@ -958,7 +993,6 @@ void TianjiSystem::prune_detail_cache() {
             continue;
         }
         caches_.detail_cache.erase(it->second);
-        caches_.owned.erase(it->second);
         caches_.innate_profiles.erase(prefix + it->first);
         it = caches_.detail_keys.erase(it);
     }
@@ -991,10 +1025,7 @@ void TianjiSystem::step_monthly_update(int64_t budget_usec) {
         worker_->staged_ = staged;
         worker_->staged_active_ = true;
         worker_->worker_role_ = true;
-        worker_->caches_.detail_cache = caches_.detail_cache;
-        worker_->caches_.detail_keys = caches_.detail_keys;
-        worker_->caches_.innate_profiles = caches_.innate_profiles;
-        worker_->caches_.copy_on_write = true;
+        worker_->caches_.base = &caches_;
         monthly_source_ = current;
         monthly_phase_ = 0;
         monthly_index_ = 0;
@@ -1047,9 +1078,7 @@ void TianjiSystem::step_monthly_update(int64_t budget_usec) {
     current.set("sects", staged.get_array("sects"));
     current.set("reserves", staged.get_dict("reserves"));
     current.set("month", target);
-    caches_ = std::move(worker_->caches_);
-    caches_.owned.clear();
-    caches_.copy_on_write = false;
+    caches_.adopt(std::move(worker_->caches_));
     worker_.reset();
     monthly_source_ = Dict();
     prune_detail_cache();

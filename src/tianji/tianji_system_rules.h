@@ -185,14 +185,24 @@ class TianjiSystem {
     struct Job {
         int sect, group, slot;
     };
+    // The person caches. A monthly worker's start empty over the live system's (`base`):
+    // it reads through to them, copies a shared record before it changes it, and hands its
+    // own entries back at adoption, so a month moves only what changed.
     struct PersonCaches {
         std::unordered_map<std::string, Dict> detail_cache;
         std::unordered_map<std::string, std::string> detail_keys;
         std::unordered_map<std::string, std::shared_ptr<const InnateProfile>> innate_profiles;
-        // In a monthly worker: the keys whose records it made or copied itself.
-        std::unordered_set<std::string> owned;
-        bool copy_on_write = false;
+        const PersonCaches* base = nullptr;
+        // Keys of `base`'s detail cache that the worker dropped.
+        std::unordered_set<std::string> dropped;
         void clear();
+        const std::string* key_of(const std::string& id) const;
+        bool has_record(const std::string& key) const;
+        // The worker's own record of a key, copied from `base` on first use; null when none.
+        Dict* record(const std::string& key);
+        void drop(const std::string& key);
+        // Takes a worker's entries into these caches.
+        void adopt(PersonCaches&& worker);
     };
     struct FrontRunners {
         bool running = false;

@@ -112,7 +112,8 @@ Picture medal(const char* file, const std::string& light, const std::string& met
 Picture disc() {
     const int n = 102;
     Svg s(n, n);
-    s.def(radial("f", {{0, "#3aa07a"}, {0.65, "#1f6a52"}, {1, "#0f3b2e"}}, 0.4, 0.35, 0.75));
+    // Deep enough under its centre that the light number reads on it.
+    s.def(radial("f", {{0, "#1d5f4a"}, {0.65, "#134a39"}, {1, "#0a2c22"}}, 0.4, 0.35, 0.75));
     s.def(ink_edge_filter("e", 311, 1.4, 0.08));
     s.add(fmt(
         "<circle cx=\"51\" cy=\"51\" r=\"46\" fill=\"url(#f)\" stroke=\"%s\" stroke-width=\"4\" "
