@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "sect/roster_rules.h"
 #include "shell/game_state_rules.h"
 #include "shell/host.h"
-#include "shell/host_persistence.h"
+#include "tianji/tianji_module.h"
 #include "tianji/tianji_system_rules.h"
 
 using namespace veltmar;
@@ -24,29 +23,16 @@ namespace {
 
 constexpr double FRAME_MS = 16.7;
 
-struct BenchHost : tianji::TianjiHost {
+// The module's own adapter over a fresh game host; saves always succeed.
+struct BenchHost : tianji::HostTianji {
     BenchHost() {
+        host = &game;
         game.roster.state = shell::fresh_host_state(game);
         game.rng.seed(11);
         shell::roll_host_leader(game);
         game.roster.state.set("sect_name", "青云宗");
     }
-    Dict& state() override { return game.roster.state; }
-    Array roster() override { return sect::get_roster(game.roster); }
-    people::PeopleHost* people() override { return &game.people_host; }
-    int64_t own_battle_power(const Dict& p) override {
-        return game.people_host.sect_battle_power(p);
-    }
-    Dict refinement_bonuses(const Dict& p) override {
-        return game.people_host.refinement_bonuses(p);
-    }
-    std::string fixed_portrait_card_path(std::string_view gender, std::string_view seed) override {
-        return std::string(gender) + "|" + std::string(seed);
-    }
-    void begin_roster_calculation() override { shell::begin_roster_calculation(game); }
-    void end_roster_calculation() override { shell::end_roster_calculation(game); }
     bool save_game() override { return true; }
-    int64_t now_usec() override { return platform::ticks_usec(); }
     void set_month(int64_t m) {
         state().set("year", m / 12);
         state().set("month", m % 12 + 1);
