@@ -40,7 +40,7 @@ struct BenchHost : tianji::HostTianji {
     Host game;
 };
 
-void make_world(BenchHost& host, tianji::TianjiSystem& system, int64_t seed) {
+void make_world(tianji::TianjiSystem& system, int64_t seed) {
     system.begin_world_creation(seed, 0, 0);
     while (!system.step_world_creation(1'000'000)) {
     }
@@ -61,7 +61,7 @@ double p98(std::vector<double> times) {
 void warm_memory() {
     BenchHost host;
     tianji::TianjiSystem system(&host);
-    make_world(host, system, 77);
+    make_world(system, 77);
     host.set_month(24);
     while (host.state().get_dict("tianji").get_int("month") < 24)
         system.step_monthly_update(1'000'000);
@@ -85,7 +85,7 @@ double one_person_us(BenchHost& host, tianji::TianjiSystem& system) {
 void BM_PersonBuild(benchmark::State& state) {
     BenchHost host;
     tianji::TianjiSystem system(&host);
-    make_world(host, system, 901);
+    make_world(system, 901);
     Array actors = host.state().get_dict("tianji").get_array("actors");
     size_t i = 0;
     for (auto _ : state) {
@@ -135,7 +135,7 @@ void BM_WorldMonth(benchmark::State& state) {
     warm_memory();
     BenchHost host;
     tianji::TianjiSystem system(&host);
-    make_world(host, system, 902);
+    make_world(system, 902);
     int64_t month = 0;
     double frames = 0, longest = 0;
     std::vector<double> steps;
@@ -163,7 +163,7 @@ BENCHMARK(BM_WorldMonth)->Unit(benchmark::kMillisecond);
 void BM_WorldBoard(benchmark::State& state) {
     BenchHost host;
     tianji::TianjiSystem system(&host);
-    make_world(host, system, 903);
+    make_world(system, 903);
     for (auto _ : state) benchmark::DoNotOptimize(system.world("person"));
     state.counters["frame_ms"] = FRAME_MS;
 }

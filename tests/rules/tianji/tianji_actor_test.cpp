@@ -282,8 +282,9 @@ TEST(TianjiActors, LifeStories) {
                       "闭关有所悟，修为进至" + people::jianghu_detailed_label_from_small_level(39) +
                           "。");
         }
-        if (e.get_string("name") == "历练")
+        if (e.get_string("name") == "历练") {
             EXPECT_EQ(e.get_string("desc"), "游历险地得遇机缘，凭一己之力精进修为。");
+        }
     }
     EXPECT_TRUE(recorded);
     EXPECT_EQ(life_background(Dict{{"sect", 3}},

@@ -290,9 +290,10 @@ TEST(TianjiCatalog, SectIdsAndRewardsOfPlaces) {
     const int64_t tokens[] = {300, 240, 180, 120, 80, 50};
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(rewards("person", closing[i]).get_int("aptitude_jade"), tokens[i]) << closing[i];
-        if (i < 5)
+        if (i < 5) {
             EXPECT_EQ(rewards("person", closing[i] + 1).get_int("aptitude_jade"), tokens[i + 1])
                 << closing[i] + 1;
+        }
     }
     EXPECT_TRUE(rewards("person", 0).empty());
     EXPECT_TRUE(rewards("sect", 31).empty());

@@ -243,7 +243,9 @@ TEST(TianjiBoards, TheWorldBoardsAndTheInternalOnes) {
     for (const Value& v : w.world().get_array("actors"))
         if (v.as_dict().get_int("sect") == 24) total24 += v.as_dict().get_int("power");
     for (const Value& v : sects)
-        if (v.as_dict().get_int("sect") == 24) EXPECT_EQ(v.as_dict().get_int("value"), total24);
+        if (v.as_dict().get_int("sect") == 24) {
+            EXPECT_EQ(v.as_dict().get_int("value"), total24);
+        }
     // The internal boards hold every own person.
     for (int b = 0; b < 5; ++b) {
         const Array own = w.system.internal(b);

@@ -24,8 +24,9 @@ Dict created(TianjiTestHost& host, TianjiSystem& system, int64_t seed, int64_t b
     size_t last_index = 0;
     while (!system.step_world_creation(budget)) {
         // Every call while jobs remain makes at least one actor.
-        if (last_index < system.creation_job_count())
+        if (last_index < system.creation_job_count()) {
             EXPECT_GT(system.creation_index(), last_index);
+        }
         last_index = system.creation_index();
         ++n;
     }
@@ -98,7 +99,9 @@ TEST(TianjiWorld, OneSeedGivesOneWorldUnderEveryBudget) {
         else
             EXPECT_EQ(text, first) << budget;
         // A budget of one microsecond makes one actor a call.
-        if (budget == 1) EXPECT_GE(calls, static_cast<int>(world.get_array("actors").size()));
+        if (budget == 1) {
+            EXPECT_GE(calls, static_cast<int>(world.get_array("actors").size()));
+        }
     }
     TianjiTestHost host;
     TianjiSystem system(&host);
