@@ -63,7 +63,7 @@ TEST(XunyuanRevisionTables, StoryCoherence) {
     });
     c.record("base_battle_endings", t.get("base_battle_endings"), 31,
              [&](auto at, auto, const Value& v) { c.text(at, v, 19, 30, 0, "。"); });
-    c.record("equipment_endings", t.get("equipment_endings"), 0,
+    c.record("equipment_endings", t.get("equipment_endings"), 24,
              [&](auto at, auto key, const Value& v) {
                  c.text(at + " key", Value(key), 4, 7, 0);
                  c.text(at, v, 10, 15, 0, "。");
