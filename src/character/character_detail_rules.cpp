@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <regex>
 #include <tuple>
+#include <vector>
 
 #include "core/number_formatter.h"
 #include "core/utf8.h"
@@ -471,12 +472,33 @@ std::string character_detail_named_experience_text(const Dict& entry, std::strin
 std::string character_detail_highlight_experience_text(std::string_view text,
                                                        std::string_view person_name,
                                                        std::string_view entry_name) {
-    std::string out = replace_all(character_experience_clean_text(text), "[", "[lb]");
+    // Names are found in the plain text and every piece is escaped on its own, so a name can
+    // neither split an escape ("lb" in "[lb]") nor reach into the colour markup.
+    const std::string plain = character_experience_clean_text(text);
+    std::vector<std::string> names;
     for (std::string_view raw : {person_name, entry_name}) {
-        const std::string n = replace_all(strip(character_experience_clean_text(raw)), "[", "[lb]");
-        if (utf8_length(n) < 2) continue;
-        out = replace_all(out, n, "[color=#d64a22]" + n + "[/color]");
+        std::string n = strip(character_experience_clean_text(raw));
+        if (utf8_length(n) >= 2) names.push_back(std::move(n));
     }
+    const auto escaped = [](std::string_view piece) {
+        return replace_all(std::string(piece), "[", "[lb]");
+    };
+    std::string out;
+    size_t from = 0;
+    while (from < plain.size()) {
+        size_t at = std::string::npos, length = 0;
+        for (const std::string& n : names) {
+            const size_t found = plain.find(n, from);
+            if (found == std::string::npos) continue;
+            // The earliest name wins; at the same place the longer one.
+            if (found < at || (found == at && n.size() > length)) at = found, length = n.size();
+        }
+        if (at == std::string::npos) break;
+        out += escaped(std::string_view(plain).substr(from, at - from));
+        out += "[color=#d64a22]" + escaped(std::string_view(plain).substr(at, length)) + "[/color]";
+        from = at + length;
+    }
+    out += escaped(std::string_view(plain).substr(std::min(from, plain.size())));
     return out;
 }
 

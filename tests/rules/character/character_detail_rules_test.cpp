@@ -187,6 +187,32 @@ TEST(CharacterDetailExperience, DatesTextsAndTheRecorder) {
     EXPECT_EQ(e.get_string("tier_name"), "宗门");
 }
 
+// Names are coloured in the plain text and escaped around, whatever they spell.
+TEST(CharacterDetailExperience, HighlightedNamesNeverBreakTheMarkup) {
+    const std::string c = "[color=#d64a22]", e = "[/color]";
+    const struct {
+        const char* text;
+        const char* person;
+        const char* entry;
+        std::string expected;
+    } cases[] = {
+        // A name spelling the escape itself.
+        {"lb得[剑]", "lb", "", c + "lb" + e + "得[lb]剑]"},
+        // An entry name that the first name's markup holds.
+        {"张三取color", "张三", "color", c + "张三" + e + "取" + c + "color" + e},
+        {"张三得d64a22", "张三", "d64a22", c + "张三" + e + "得" + c + "d64a22" + e},
+        // A name with a bracket of its own is escaped inside its colour.
+        {"[阿]九来了", "[阿]九", "", c + "[lb]阿]九" + e + "来了"},
+        // One name inside the other: the longer one at the same place.
+        {"张三剑出鞘", "张三", "张三剑", c + "张三剑" + e + "出鞘"},
+        // Names under two characters are not coloured.
+        {"剑在[lb]", "剑", "", "剑在[lb]lb]"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(character_detail_highlight_experience_text(k.text, k.person, k.entry), k.expected)
+            << k.text;
+}
+
 TEST(CharacterDetailExperience, ALongLogShowsOnlyTheBandInView) {
     EXPECT_EQ(experience_visible_rows(0, 0, 800).last, -1);
     const VisibleRows top = experience_visible_rows(10000, 0, 800);
