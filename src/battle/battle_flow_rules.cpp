@@ -409,6 +409,23 @@ void resolve_treasure_map_boss_result(BattleHost& host, bool success) {
     host.open_reward_settlement(rewards);
 }
 
+bool cancel_treasure_map_boss_at_gate(BattleHost& host) {
+    Dict run = host.sect_battle_run();
+    if (!run.get_bool("treasure_map_boss") || run.get_bool("treasure_rewards_claimed"))
+        return false;
+    const Dict refund = host.refund_pending_treasure_map(run.get_dict("treasure_map_context"));
+    host.close_dialog("sect_battle_team_dialog");
+    host.clear_battle_view_state();
+    host.set_sect_battle_run(Dict());
+    host.refresh_resource_hud();
+    host.populate_inventory_dialog();
+    if (host.autosave_ready()) host.save_game();
+    // A full treasury keeps the map waiting; the next load hands it back once there is room.
+    host.show_notice(refund.get_bool("ok") ? "已退出战斗，藏宝图已放回宝库。"
+                                           : "已退出战斗。宝库已满，藏宝图待腾出空间后放回。");
+    return true;
+}
+
 // ---- stage end, evaluation and grant ----------------------------------------------------------
 
 void finish_sect_battle_stage(BattleHost& host, bool success) {

@@ -50,6 +50,9 @@ std::string xuhai_member_name(int64_t slot);
 void start_treasure_map_boss_battle(BattleHost& host, const Dict& rival,
                                     const std::string& formation_id, const Array& team);
 void resolve_treasure_map_boss_result(BattleHost& host, bool success);
+// A treasure-map boss left at its start gate, before any blow: the map goes back to the
+// treasury and nothing is granted or lost. False for any other run.
+bool cancel_treasure_map_boss_at_gate(BattleHost& host);
 
 // ---- stage end, evaluation and grant ----------------------------------------------------------
 void finish_sect_battle_stage(BattleHost& host, bool success);

@@ -119,6 +119,10 @@ class BattleHost {
                                                          bool /*success*/) {
         return Dict();
     }
+    // Items: hands the explored map of a pending treasure-map boss back to the treasury
+    // (`ok`, or `reason` "inventory_full"); a context without a pending record has nothing
+    // to hand back and answers `ok`.
+    virtual Dict refund_pending_treasure_map(const Dict& /*context*/) { return Dict{{"ok", true}}; }
     // Expedition enemy catalogue: route ids in route order, level range {low, high} of a
     // route tier, the raider definition of a level, a boss definition.
     virtual Array xuhai_route_ids() { return Array(); }

@@ -142,6 +142,7 @@ class HostBattle : public BattleHost {
     void sect_battle_finish_stage(bool success) override;
     // The pending record of the explored map (its `pending_id`), else the oldest of the map.
     Dict grant_pending_treasure_map_boss_rewards(const Dict& context, bool success) override;
+    Dict refund_pending_treasure_map(const Dict& context) override;
     // The encounter rules, when the encounter feature is registered.
     Dict finish_battle_choice(const Dict& person, const Dict& tpl, const Dict& choice,
                               const Dict& pending_result, bool won) override;

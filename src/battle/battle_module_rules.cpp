@@ -165,6 +165,12 @@ Dict HostBattle::grant_pending_treasure_map_boss_rewards(const Dict& context, bo
     return reward.get_bool("ok") ? reward : Dict();
 }
 
+Dict HostBattle::refund_pending_treasure_map(const Dict& context) {
+    const std::string pending_id = context.get_string("pending_id");
+    if (pending_id.empty()) return Dict{{"ok", true}};
+    return items::refund_pending_treasure_map(host_.roster.state, pending_id);
+}
+
 Dict HostBattle::finish_battle_choice(const Dict& person, const Dict& tpl, const Dict& choice,
                                       const Dict& pending_result, bool won) {
     // The flow refuses a duel whose actor died meanwhile; without it the rules settle it.

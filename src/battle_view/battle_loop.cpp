@@ -315,11 +315,14 @@ void retreat_live_battle(std::shared_ptr<BattleSession> s) {
     s->finished = true;
     shell::GameHost& game = *s->game;
     if (Control* d = s->ui.dialog.get()) game.dialogs().close_dialog_node(d);
-    // Nothing fought yet: the first stage's gate left is a cancel, not a lost run.
-    if (at_gate && run.get_int("win_count", 0) == 0 && run.get_int("stage_index", 0) == 0)
+    // Nothing fought yet: the first stage's gate left is a cancel, not a lost run, and a
+    // treasure map's guardian left there hands the map back.
+    if (at_gate && run.get_int("win_count", 0) == 0 && run.get_int("stage_index", 0) == 0) {
         if (auto* flow = game.host().features.service<battle::SectBattleStageFlow>();
             flow && flow->cancel_unstarted_run())
             return;
+        if (battle::cancel_treasure_map_boss_at_gate(rules_host(*s))) return;
+    }
     // The result is handed over now: nothing opened meanwhile can end up under it.
     const bool win = decide_battle_as_retreat(run);
     battle::finish_sect_battle_stage(rules_host(*s), win);
