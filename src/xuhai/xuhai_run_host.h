@@ -1,0 +1,47 @@
+#pragma once
+
+// What the expedition's run rules ask of the game: the gear host (state, generator,
+// formations, the relic state commit), saving, the relic run bookkeeping, the task
+// counters, notices and the calendar. The module's adapter answers it from the host; tests
+// answer it with a small fake.
+
+#include <cstdint>
+#include <string>
+
+#include "core/value.h"
+#include "xuhai/xuhai_relic_progress.h"
+#include "xuhai_gear/xuhai_gear_host.h"
+
+namespace veltmar::xuhai {
+
+class RunHost {
+  public:
+    virtual ~RunHost() = default;
+    virtual xuhai_gear::GearHost& gear() = 0;
+    Dict& state() { return gear().state(); }
+
+    // A synchronous save of the whole game; false when it failed (the host reports it).
+    virtual bool save_game() = 0;
+    // The reason of the last failed save or commit ("" after a success).
+    virtual std::string save_failure_reason() { return ""; }
+    // A background save of a snapshot; a host without one saves at once.
+    virtual bool offers_checkpoint() { return false; }
+    virtual void request_gameplay_checkpoint() { save_game(); }
+    // The relic collection into the candidate, then the candidate written and adopted; a
+    // host without it is committed by hand (the live state swapped, saved, put back).
+    virtual bool offers_relic_commit() { return true; }
+    virtual bool commit_relic_expedition(const Dict& candidate, const Dict& collection) = 0;
+    // The relic feature's run bookkeeping; null while that feature is absent.
+    virtual RelicRunProgress* relic_progress() { return nullptr; }
+
+    // The realm (0..7) of the most advanced living person of the roster.
+    virtual int strongest_living_realm() { return 0; }
+    virtual void increment_task_metric(const std::string& /*metric*/, int64_t /*amount*/) {}
+    virtual void refresh_task_shortcut() {}
+    // The expedition's one-button notice ("知道了"), titled.
+    virtual void show_notice(const std::string& /*message*/, const std::string& /*title*/) {}
+    // Clears the player's own time pause: the calendar runs on during a voyage.
+    virtual void resume_world_time_for_activity() {}
+};
+
+}  // namespace veltmar::xuhai

@@ -1,0 +1,61 @@
+#pragma once
+
+// The expedition run record: its saved copy, the transactional start that spends an
+// attempt, the settlement that brings the haul home once, clearing; the yearly attempts and
+// route unlocks as the expedition reads them; the per-route exploration counts. Every call
+// works on the live run record (xuhai_gear/xuhai_live_run.h) and the host's state.
+
+#include <cstdint>
+#include <string>
+
+#include "core/value.h"
+#include "xuhai/xuhai_run_host.h"
+
+namespace veltmar::xuhai {
+
+inline constexpr int ATTEMPTS_PER_YEAR = 2;
+inline constexpr int ATTEMPT_CAP = 5;
+inline constexpr const char* ROUTE_COUNT_KEY = "xuhai_route_explorations";
+inline constexpr const char* STARTER_ROUTE = "qingming";
+inline constexpr const char* NO_ATTEMPTS_TITLE = "秘境次数不足";
+inline constexpr const char* NO_ATTEMPTS_TEXT =
+    "当前秘境挑战次数已不足，请次年再来，\n每年恢复两次，最多累计五次";
+
+// ---- the saved run
+// The saved form of the run at this moment: the four head fields, then every save key the
+// record holds, sharing its values (store a deep copy).
+Dict active_run_snapshot(const Dict& run);
+// Nothing after the settlement or without a route, node or time; else the open box written
+// back, the pity into the state, the snapshot into `xuhai_saved_run`, then with `flush` a
+// save (a background checkpoint when `background` and the host offers one). A failed save
+// is the host's to report.
+void save_active_run(RunHost& host, Dict& run, bool flush = true, bool background = false);
+void store_pity(Dict& state, const Dict& snapshot);
+void restore_pity(RunHost& host, Dict& run);
+bool commit_expedition_state(RunHost& host, Dict candidate, const Dict& collection);
+// Spends an attempt and saves the new run; a failed save puts attempts, relics, route counts
+// and the saved run back, shows "存档失败" and returns false.
+bool commit_new_run_and_consume_attempt(RunHost& host, Dict& run);
+// ok false: the commit failed and nothing changed. ok and duplicate: settled already.
+Dict settle_expedition(RunHost& host, Dict& run, bool success);
+void clear_saved_run(RunHost& host, bool flush = true);
+// An active saved run with a route and time left (what the resume prompt offers).
+bool has_saved_run(const Dict& state);
+
+// ---- attempts and unlocks
+// The controller's seeding: cap 5, attempts clamped, a missing grant year set to this year
+// (a stored one is left as it stands, even ahead of the calendar).
+Dict& ensure_attempt_state(Dict& state);
+int64_t attempts_remaining(RunHost& host);
+int highest_realm_index(RunHost& host);
+int route_required_realm(const Dict& route);
+bool route_unlocked(RunHost& host, const Dict& route);
+std::string route_unlock_message(const Dict& route);
+// Every catalogue route's id to its unlocked flag, in catalogue order.
+Dict route_unlocks(RunHost& host);
+
+// ---- exploration counts
+int64_t exploration_count(const Dict& state, const std::string& route_id);
+Dict counts_after_start(const Dict& state, const std::string& route_id);
+
+}  // namespace veltmar::xuhai
