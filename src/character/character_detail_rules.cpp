@@ -617,10 +617,15 @@ Array character_experiences(const Dict& person, ExperienceDate today,
             std::string shown = strip(character_experience_clean_text(item.get_string("name")));
             if (shown.empty()) shown = fallback;
             if (mentioned(shown)) continue;
+            // The held item rides along, so the row can show its picture.
+            Dict held_item = item.duplicate(true);
+            if (held_item.get_string("kind").empty() && std::string_view(list) == "martial_arts")
+                held_item.set("kind", "martial_art");
             out.push_back(Dict{{"tier_name", tier},
                                {"name", shown},
                                {"desc", when + verb + shown},
-                               {"color", item.get_string("color", "#363743")}});
+                               {"color", item.get_string("color", "#363743")},
+                               {"item", held_item}});
         }
     }
     return out;

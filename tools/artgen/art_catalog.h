@@ -33,6 +33,7 @@ void add_role_equipment(Pictures& out);      // the equipment icons by kind, tie
 void add_xunyuan_settings(Pictures& out);    // the encounter settings' frame, slot, selector
 void add_xuhai_gear(Pictures& out);          // the expedition's gear, loot and cargo art
 void add_auto_xunyuan_icons(Pictures& out);  // the automatic encounters' growth icons
+void add_equipment_figures(Pictures& out);   // the character detail's standing figures
 void add_item_icons(Pictures& out);          // the market and treasury items by category and tier
 void add_tianji(Pictures& out);              // the ranking dialog's tabs, frames, medals, emblems
 
@@ -68,6 +69,7 @@ inline Pictures all_pictures() {
     add_xuhai_gear(out);
     add_role_equipment(out);
     add_item_icons(out);
+    add_equipment_figures(out);
     add_xunyuan_settings(out);
     add_xunyuan_popup_art(out);
     add_auto_xunyuan_icons(out);

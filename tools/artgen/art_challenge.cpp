@@ -128,47 +128,145 @@ std::string title_frame_svg() {
     return s.str();
 }
 
-// A banner scene: a stage under pennants for the team event, two figures facing each other
-// for the solo one.
+// A cultivator in a flowing robe, feet at (x, foot), `h` tall, facing right (or left),
+// a sword held out before him when `armed`.
+std::string robed_figure(double x, double foot, double h, const char* robe, bool facing_right,
+                         bool armed) {
+    const std::string ink_ = ink::INK;
+    std::string body;
+    body += fmt(
+        "<path d=\"M-9,-62 C-18,-44 -30,-24 -34,-2 C-24,2 -10,-6 -4,0 C4,-6 14,2 22,-2 C16,-24 "
+        "12,-44 9,-62 Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\" stroke-linejoin=\"round\"/>",
+        robe, ink_.c_str());
+    // the sleeve and sash streaming back in the wind
+    body +=
+        fmt("<path d=\"M-8,-58 C-26,-56 -40,-46 -52,-34 C-40,-38 -26,-40 -12,-42 Z\" fill=\"%s\" "
+            "stroke=\"%s\" stroke-width=\"2.5\" stroke-linejoin=\"round\"/>",
+            robe, ink_.c_str());
+    body +=
+        fmt("<path d=\"M-6,-44 C-22,-40 -36,-30 -48,-14\" fill=\"none\" stroke=\"%s\" "
+            "stroke-width=\"2.5\" stroke-linecap=\"round\"/>",
+            ink::GOLD_LIGHT);
+    body += fmt("<path d=\"M-9,-44 L9,-44\" stroke=\"%s\" stroke-width=\"4\"/>", ink::GOLD);
+    if (armed) {
+        body +=
+            fmt("<path d=\"M6,-58 C14,-56 22,-54 28,-52\" fill=\"none\" stroke=\"%s\" "
+                "stroke-width=\"7\" stroke-linecap=\"round\"/>",
+                robe);
+        body +=
+            fmt("<path d=\"M28,-52 L70,-70 L72,-66 L30,-49 Z\" fill=\"#eef6fa\" stroke=\"%s\" "
+                "stroke-width=\"2\" stroke-linejoin=\"round\"/>"
+                "<path d=\"M25,-56 L33,-46\" stroke=\"%s\" stroke-width=\"4\" "
+                "stroke-linecap=\"round\"/>",
+                ink_.c_str(), ink::GOLD_DEEP);
+    } else {
+        // hands folded before the chest
+        body +=
+            fmt("<circle cx=\"4\" cy=\"-50\" r=\"4\" fill=\"#f3d8bc\" stroke=\"%s\" "
+                "stroke-width=\"2\"/>",
+                ink_.c_str());
+    }
+    body += fmt(
+        "<circle cx=\"0\" cy=\"-72\" r=\"9\" fill=\"#f3d8bc\" stroke=\"%s\" stroke-width=\"2.5\"/>"
+        "<path d=\"M-9,-74 C-8,-84 8,-84 9,-74 C4,-79 -4,-79 -9,-74 Z\" fill=\"%s\" "
+        "stroke=\"%s\" stroke-width=\"2\"/>"
+        "<circle cx=\"-1\" cy=\"-84\" r=\"4.5\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>",
+        ink_.c_str(), ink_.c_str(), ink_.c_str(), ink_.c_str(), ink_.c_str());
+    const double k = h / 100.0;
+    return fmt("<g transform=\"translate(%s %s) scale(%s %s)\">%s</g>", num(x).c_str(),
+               num(foot).c_str(), fmt("%.3f", facing_right ? k : -k).c_str(),
+               fmt("%.3f", k).c_str(), body.c_str());
+}
+
+// The tournament's two illustrations. The team event: a terrace on the peaks under pennants,
+// a gate behind, two lines of disciples facing each other. The single duel: two swordsmen
+// on a cliff under the moon, their sword light meeting between them.
 std::string illustration_svg(bool team) {
     Svg s(560, 300);
     Rng rng(team ? 970 : 971);
-    s.def(linear("sky", {{0, team ? "#f6d9a0" : "#c9d8ef"}, {1, team ? "#c0603a" : "#4a5f8c"}}));
+    s.def(linear("sky", {{0, team ? "#f8e2b0" : "#aebfe0"},
+                         {0.65, team ? "#eaa66a" : "#52689a"},
+                         {1, team ? "#b8583a" : "#2a3a62"}}));
+    s.def(linear("stone", {{0, "#e8dcc2"}, {1, "#a8977a"}}));
+    s.def(radial("burst", {{0, "#ffffff@0.95"}, {0.35, "#fff2b8@0.7"}, {1, "#fff2b8@0"}}));
+    s.def(blur_filter("soft", 6));
+    s.def(
+        "<clipPath id=\"card\"><rect x=\"0\" y=\"0\" width=\"560\" height=\"300\" "
+        "rx=\"24\"/></clipPath>");
+    s.add("<g clip-path=\"url(#card)\">");
     s.add(rrect(0, 0, 560, 300, 24, "fill=\"url(#sky)\""));
-    s.add(mountains(rng, 0, 560, 230, 120, 5, team ? "#7a3a22" : "#27365a", 0.7));
-    s.add(rrect(
-        60, 220, 440, 40, 8,
-        fmt("fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"", ink::PAPER_DEEP, ink::INK).c_str()));
     if (team) {
-        for (int k = 0; k < 5; ++k) {
-            double x = 90 + k * 95;
-            s.add(fmt("<path d=\"M%s,220 V110\" stroke=\"%s\" stroke-width=\"4\"/>", num(x).c_str(),
-                      ink::INK));
+        s.add(fmt("<circle cx=\"440\" cy=\"70\" r=\"34\" fill=\"#fff0c0\" opacity=\"0.9\"/>"));
+        s.add(mountains(rng, -20, 580, 200, 130, 6, "#c98a62", 0.55));
+        s.add(mountains(rng, -20, 580, 230, 90, 5, "#8a4a30", 0.75));
+        s.add(cloud(110, 120, 120, "#fff6e4", "#c98a62", 2, 0.85));
+        s.add(cloud(470, 150, 100, "#fff6e4", "#c98a62", 2, 0.8));
+        // The gate (pailou) behind the terrace: two pillars, a beam and a roof.
+        s.add(
+            fmt("<g stroke=\"%s\" stroke-width=\"3\" stroke-linejoin=\"round\">"
+                "<path d=\"M232,214 V128 H244 V214 Z M316,214 V128 H328 V214 Z\" fill=\"%s\"/>"
+                "<path d=\"M220,128 H340 V140 H220 Z\" fill=\"%s\"/>"
+                "<path d=\"M206,118 C240,108 320,108 354,118 L344,102 C310,94 250,94 216,102 Z\" "
+                "fill=\"%s\"/>"
+                "<path d=\"M262,140 H298 V156 H262 Z\" fill=\"%s\"/></g>",
+                ink::INK, ink::CINNABAR, ink::CINNABAR_DEEP, ink::JADE_DEEP, ink::GOLD));
+        // The terrace and its steps.
+        s.add(
+            fmt("<path d=\"M40,214 L520,214 L540,240 L20,240 Z\" fill=\"url(#stone)\" "
+                "stroke=\"%s\" stroke-width=\"3\" stroke-linejoin=\"round\"/>"
+                "<path d=\"M20,240 L540,240 L556,262 L4,262 Z\" fill=\"#b8a684\" stroke=\"%s\" "
+                "stroke-width=\"3\" stroke-linejoin=\"round\"/>",
+                ink::INK, ink::INK));
+        // Three pennants on each side, clear of the gate.
+        const double poles[6] = {36, 96, 156, 366, 426, 486};
+        for (int k = 0; k < 6; ++k) {
+            double x = poles[k];
+            const char* flag = k < 3 ? ink::JADE : ink::CINNABAR;
+            s.add(fmt("<path d=\"M%s,214 V92\" stroke=\"%s\" stroke-width=\"3.5\"/>",
+                      num(x).c_str(), ink::INK));
             s.add(
-                fmt("<path d=\"M%s,112 L%s,126 L%s,140 Z\" fill=\"%s\" stroke=\"%s\" "
-                    "stroke-width=\"2\"/>",
-                    num(x).c_str(), num(x + 46).c_str(), num(x).c_str(),
-                    k % 2 ? ink::CINNABAR : ink::JADE, ink::INK));
+                fmt("<path d=\"M%s,94 C%s,98 %s,90 %s,100 L%s,122 C%s,114 %s,120 %s,116 Z\" "
+                    "fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>",
+                    num(x).c_str(), num(x + 16).c_str(), num(x + 28).c_str(), num(x + 40).c_str(),
+                    num(x + 36).c_str(), num(x + 24).c_str(), num(x + 12).c_str(), num(x).c_str(),
+                    flag, ink::INK));
+        }
+        // Two lines of disciples, jade on the left and cinnabar on the right, facing in.
+        for (int i = 0; i < 3; ++i) {
+            s.add(robed_figure(120 + i * 34, 214, 62 - i * 2, ink::JADE, true, i == 2));
+            s.add(robed_figure(440 - i * 34, 214, 62 - i * 2, ink::CINNABAR, false, i == 2));
         }
     } else {
-        for (int side = 0; side < 2; ++side) {
-            double x = side ? 370 : 190;
-            s.add(
-                fmt("<circle cx=\"%s\" cy=\"150\" r=\"18\" fill=\"%s\" stroke=\"%s\" "
-                    "stroke-width=\"3\"/>",
-                    num(x).c_str(), ink::PAPER_LIGHT, ink::INK));
-            s.add(
-                fmt("<path d=\"M%s,170 L%s,220 L%s,220 Z\" fill=\"%s\" stroke=\"%s\" "
-                    "stroke-width=\"3\"/>",
-                    num(x).c_str(), num(x - 30).c_str(), num(x + 30).c_str(),
-                    side ? ink::CINNABAR : ink::JADE, ink::INK));
-            s.add(
-                fmt("<path d=\"M%s,180 L%s,120\" stroke=\"%s\" stroke-width=\"4\" "
-                    "stroke-linecap=\"round\"/>",
-                    num(x + (side ? -20 : 20)).c_str(), num(x + (side ? -70 : 70)).c_str(),
-                    ink::GOLD_LIGHT));
-        }
+        s.add(fmt("<circle cx=\"280\" cy=\"78\" r=\"46\" fill=\"#f4f0dc\" opacity=\"0.95\"/>"));
+        s.add(mountains(rng, -20, 580, 200, 120, 6, "#3a4c78", 0.6));
+        s.add(mountains(rng, -20, 580, 240, 80, 5, "#22304f", 0.8));
+        s.add(cloud(100, 150, 110, "#dfe6f4", "#3a4c78", 2, 0.8));
+        s.add(cloud(470, 130, 110, "#dfe6f4", "#3a4c78", 2, 0.8));
+        // The cliff top they stand on, a pine leaning out at its edge.
+        s.add(
+            fmt("<path d=\"M60,300 L90,222 C160,208 400,208 470,222 L500,300 Z\" "
+                "fill=\"url(#stone)\" stroke=\"%s\" stroke-width=\"3\" "
+                "stroke-linejoin=\"round\"/>",
+                ink::INK));
+        s.add(
+            fmt("<path d=\"M470,224 C488,196 500,170 530,150\" fill=\"none\" stroke=\"%s\" "
+                "stroke-width=\"7\" stroke-linecap=\"round\"/>",
+                ink::INK_SOFT));
+        for (int k = 0; k < 3; ++k)
+            s.add(fmt(
+                "<ellipse cx=\"%s\" cy=\"%s\" rx=\"22\" ry=\"8\" fill=\"%s\" "
+                "stroke=\"%s\" stroke-width=\"2\"/>",
+                num(494 + k * 16).c_str(), num(178 - k * 14).c_str(), ink::JADE_DEEP, ink::INK));
+        // The sword light meeting between them.
+        s.add("<circle cx=\"280\" cy=\"150\" r=\"60\" fill=\"url(#burst)\"/>");
+        s.add(
+            fmt("<path d=\"M214,168 C240,140 262,132 282,136 M346,168 C320,140 298,132 "
+                "278,136\" fill=\"none\" stroke=\"#dff6ff\" stroke-width=\"8\" "
+                "stroke-linecap=\"round\" opacity=\"0.85\" filter=\"url(#soft)\"/>"));
+        s.add(robed_figure(200, 216, 96, ink::JADE, true, true));
+        s.add(robed_figure(360, 216, 96, ink::CINNABAR, false, true));
     }
+    s.add("</g>");
     s.add(
         rrect(3, 3, 554, 294, 22, fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"6\"", ink::INK)));
     return s.str();

@@ -344,7 +344,8 @@ void add_features(Pictures& out) {
                                            glyph, ink::PAPER_LIGHT)));
     }
     {
-        // The equipment page: a paper field with a figure in the middle and six slot wells.
+        // The equipment page: a paper field with the figure's shadow where its feet stand
+        // (the figures are art_figures.cpp's).
         Svg s(584, 725);
         s.def(linear("f", {{0, "#f3e6c8"}, {1, "#dcc494"}}));
         s.def(paper_grain_filter("g", 501, 0.18));
@@ -354,30 +355,10 @@ void add_features(Pictures& out) {
         s.add(rrect(14, 14, 556, 697, 12,
                     fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"1.6\"", ink::GOLD)));
         s.add(
-            fmt("<ellipse cx=\"292\" cy=\"470\" rx=\"150\" ry=\"26\" fill=\"%s\" "
+            fmt("<ellipse cx=\"292\" cy=\"650\" rx=\"140\" ry=\"22\" fill=\"%s\" "
                 "opacity=\"0.25\"/>",
                 ink::INK_SOFT));
         out.push_back({"UI控件/角色详情/装备/装备背景.png", 584, 725, s.str()});
-        for (int g = 0; g < 2; ++g) {
-            Svg f(260, 420);
-            const char* robe = g == 0 ? "#2f6f8a" : "#a8456a";
-            f.add(
-                fmt("<g stroke=\"%s\" stroke-width=\"4\" stroke-linejoin=\"round\">"
-                    "<circle cx=\"130\" cy=\"70\" r=\"40\" fill=\"#f1d9bd\"/>"
-                    "<path d=\"M%s\" fill=\"%s\"/>"
-                    "<path d=\"M130,120 L110,200 L130,190 L150,200 Z\" fill=\"%s\"/></g>",
-                    ink::INK,
-                    g == 0 ? "130,112 C70,118 50,200 46,410 H214 C210,200 190,118 130,112 Z"
-                           : "130,112 C76,118 58,220 30,410 H230 C202,220 184,118 130,112 Z",
-                    robe, ink::PAPER_LIGHT));
-            f.add(fmt("<path d=\"M%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>",
-                      g == 0 ? "92,50 C100,20 160,20 168,50 C150,36 110,36 92,50 Z"
-                             : "86,72 C84,20 176,20 174,72 C160,40 100,40 86,72 Z",
-                      ink::INK_SOFT, ink::INK));
-            out.push_back(
-                {g == 0 ? "UI控件/角色详情/装备/装备男.png" : "UI控件/角色详情/装备/装备女.png",
-                 260, 420, f.str()});
-        }
         // The slot title's ribbon and the sheet of the twelve combat value icons (49 x 49
         // cells at the corners the stat frame cuts them from).
         Svg d(111, 20);

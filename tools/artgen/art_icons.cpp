@@ -322,6 +322,19 @@ std::string level_up(Svg& s) {
            stroke("M50,14 L74,40 H60 V58 H40 V40 H26 Z", ink::GOLD, 3) +
            stroke("M50,46 L70,66 H58 V86 H42 V66 H30 Z", ink::JADE_LIGHT, 3);
 }
+// A condition met: a jade seal with a cream brush tick.
+std::string confirm_tick(Svg& s) {
+    s.def(radial("ct", {{0, "#5fc08f"}, {0.7, ink::JADE}, {1, ink::JADE_DEEP}}, 0.4, 0.35, 0.7));
+    return stroke("M50,6 C76,6 94,24 94,50 C94,76 76,94 50,94 C24,94 6,76 6,50 C6,24 24,6 50,6 Z",
+                  "url(#ct)", 5) +
+           fmt("<circle cx=\"50\" cy=\"50\" r=\"36\" fill=\"none\" stroke=\"%s\" "
+               "stroke-width=\"2.5\" opacity=\"0.8\"/>",
+               ink::GOLD_LIGHT) +
+           stroke(
+               "M26,50 C32,54 38,60 44,70 C54,50 64,38 78,28 C66,42 56,56 46,78 C40,68 34,60 26,50 "
+               "Z",
+               ink::PAPER_LIGHT, 3);
+}
 std::string portrait_frame(Svg& s) {
     s.def(linear("pf", {{0, ink::GOLD_LIGHT}, {1, ink::GOLD_DEEP}}));
     return fmt(
@@ -451,6 +464,8 @@ void add_icons(Pictures& out) {
     out.push_back(icon("UI控件/宗门等级/rank_token.png", 96, 96, token, false, 14));
     out.push_back(
         icon("UI控件/宗门等级/rank_formation_stone.png", 96, 96, formation_stone, false, 15));
+    out.push_back(
+        icon("UI控件/宗门等级/rank_condition_confirm.png", 80, 80, confirm_tick, false, 16, 0.94));
 
     // Side shortcuts (81 x 79) and the right column (78 x 78).
     out.push_back(icon("UI控件/主界面/setting.png", 96, 96, gear, true, 20));

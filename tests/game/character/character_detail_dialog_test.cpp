@@ -318,6 +318,41 @@ TEST_F(CharacterDetailTest, AnOutsidePressClosesTheTalentTooltipButATalentPressK
     EXPECT_TRUE(session->capture(shot.string()));
 }
 
+// A row about a held item shows the item's own picture in its badge, not the category word;
+// other rows keep their word.
+TEST_F(CharacterDetailTest, HeldItemRowsShowTheItemsPicture) {
+    Dict person = game().host().roster.leader.duplicate(true);
+    person.set(
+        "experiences",
+        Array{Dict{{"name", "筑基"}, {"tier_name", "突破"}, {"desc", "1年6月突破至筑基期"}}});
+    person.set(
+        "equipment",
+        Array{Dict{
+            {"kind", "artifact"}, {"category", "artifact"}, {"major_tier", 3}, {"family", 0}}});
+    person.set("martial_arts", Array{Dict{{"major_tier", 2}, {"family", 1}}});
+    CharacterDetailDialog* d = open_character_dialog_scene(game(), person, "经历");
+    ASSERT_NE(d, nullptr);
+    session->frames(2);
+    const std::string rows =
+        "CharacterDetailContent/ExperiencePage/ExperienceScroll/ExperienceRows/";
+    const Array shown = character_experiences(d->person(), {});
+    int pictures = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const std::string row = rows + "ExperienceItem" + std::to_string(i);
+        const std::string category =
+            shown.get_dict(static_cast<int64_t>(i)).get_string("tier_name");
+        auto* icon = dynamic_cast<TextureRect*>(node(row + "/CategoryIcon"));
+        auto* word = dynamic_cast<Label*>(node(row + "/CategoryLabel"));
+        ASSERT_NE(icon, nullptr) << row;
+        ASSERT_NE(word, nullptr) << row;
+        const bool held = category == "物品" || category == "功法";
+        EXPECT_EQ(icon->is_visible() && icon->texture != nullptr, held) << category;
+        EXPECT_EQ(word->is_visible(), !held) << category;
+        pictures += held ? 1 : 0;
+    }
+    EXPECT_EQ(pictures, 2);
+}
+
 TEST_F(CharacterDetailTest, TheJoiningEntryReachesTheLeadersLog) {
     const Array log = game().host().roster.leader.get_array("experiences");
     ASSERT_FALSE(log.empty());

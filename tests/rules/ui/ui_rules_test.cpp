@@ -125,7 +125,7 @@ TEST(UiSounds, VolumeAndLead) {
 
 TEST(UiTextures, EveryRowNamesArtAndUnknownKeysFallBack) {
     std::vector<std::string> keys = ui_texture_keys();
-    ASSERT_EQ(keys.size(), 160u);
+    ASSERT_EQ(keys.size(), 161u);
     for (const std::string& key : keys) {
         std::string path = ui_texture_path(key);
         EXPECT_TRUE(path.starts_with("美术素材/UI控件/") || key == "button_disabled") << key;
@@ -134,6 +134,8 @@ TEST(UiTextures, EveryRowNamesArtAndUnknownKeysFallBack) {
     EXPECT_EQ(ui_texture_path("battle_bg"), "美术素材/UI控件/bg/bg2.jpg");
     EXPECT_EQ(ui_texture_path("battle_formation_player"), ui_texture_path("battle_formation_01"));
     EXPECT_EQ(ui_texture_path("nameplate"), ui_texture_path("panel"));
+    EXPECT_EQ(ui_texture_path("rank_condition_confirm"),
+              "美术素材/UI控件/宗门等级/rank_condition_confirm.png");
     EXPECT_EQ(ui_texture_margin("nameplate"), 58);
     EXPECT_EQ(ui_texture_margin("unlisted"), 12);
     EXPECT_EQ(bright_button_key_for_path(ui_texture_path("button_primary")), "button_primary");
