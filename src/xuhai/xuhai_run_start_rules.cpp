@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "xuhai/xuhai_rival_rules.h"
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai/xuhai_run_rules.h"
+#include "xuhai/xuhai_run_voyage_host.h"
 #include "xuhai_gear/xuhai_live_run.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xuhai_gear/xuhai_loot_rules.h"
@@ -99,9 +101,12 @@ Dict roll_node_loot_actions(const Dict& route, SeededRandom& rng) {
     return out;
 }
 
-Array spawn_enemy_groups(RunHost& /*host*/, const Dict& /*route*/, const std::string& /*start*/,
-                         int64_t /*exploration_index*/) {
-    return Array();
+Array spawn_enemy_groups(RunHost& host, const Dict& route, const std::string& start,
+                         int64_t exploration_index) {
+    RunVoyageHost voyage(host);
+    bool protect =
+        rivals::first_extraction_protected(voyage, route.get_string("id"), exploration_index);
+    return rivals::spawn_enemy_groups(voyage, route, start, exploration_index, protect);
 }
 
 StartOutcome start_map(RunHost& host, Dict& run, const std::string& formation_id,

@@ -130,8 +130,11 @@ Dict defeated_enemy_for_source(const Dict& run, const std::string& node_id,
     for (const Value& v : run.get_dict("defeated_encounters").get_array(node_id)) {
         Dict e = v.as_dict();
         bool boss = e.get_string("enemy_kind") == "boss";
-        if (e.get_string("wreck_source") == source || (!boss && source == RAIDER_SOURCE) ||
-            (boss && source == boss_source))
+        // A wreck with a name of its own is searched by that name only: the node's own
+        // "修士遗物" container stays a container of its own.
+        bool named = !e.get_string("wreck_source").empty();
+        if ((named && e.get_string("wreck_source") == source) ||
+            (!boss && !named && source == RAIDER_SOURCE) || (boss && source == boss_source))
             return e;
     }
     return Dict();
