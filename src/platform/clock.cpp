@@ -22,15 +22,21 @@ namespace {
 
 // Microseconds since 1970 of the replay clock; -1 while the system clock rules.
 std::atomic<int64_t> replay_usec{-1};
+std::atomic<bool> replay_held{false};
 
 }  // namespace
 
 void set_replay_wall_clock(std::optional<int64_t> start_unix) {
     replay_usec.store(start_unix ? *start_unix * 1000000 : -1);
+    replay_held.store(false);
+}
+
+void hold_replay_wall_clock(bool held) {
+    replay_held.store(held);
 }
 
 void advance_replay_wall_clock(double seconds) {
-    if (seconds <= 0) return;
+    if (seconds <= 0 || replay_held.load()) return;
     const auto step = static_cast<int64_t>(std::llround(seconds * 1e6));
     int64_t now = replay_usec.load();
     while (now >= 0 && !replay_usec.compare_exchange_weak(now, now + step)) {

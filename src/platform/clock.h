@@ -20,6 +20,9 @@ int64_t unix_time();
 // same times on every replay. std::nullopt returns to the system clock.
 void set_replay_wall_clock(std::optional<int64_t> start_unix);
 void advance_replay_wall_clock(double seconds);
+// While held, the replay clock ignores the steps: the game holds it through loading and
+// naming, whose frame counts differ from machine to machine.
+void hold_replay_wall_clock(bool held);
 // Seconds with the fraction.
 double unix_time_precise();
 

@@ -297,6 +297,21 @@ void GameSession::run_until_loaded(int64_t max_frames) {
     }
 }
 
+namespace {
+// Far beyond any loading seen, even under the sanitizers; a hung worker still ends the run.
+constexpr std::chrono::seconds SETTLE_LIMIT{300};
+}  // namespace
+
+void GameSession::settle() {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point give_up = clock::now() + SETTLE_LIMIT;
+    while (!quit_ && current_game() && game().update_enabled() && game().waiting_on_workers() &&
+           clock::now() < give_up) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
 PlayResult GameSession::play(const PlayScript& script) {
     PlayResult result;
     auto command_failed = [&](const PlayCommand& c, const std::string& why) {
@@ -438,6 +453,20 @@ PlayResult GameSession::play(const PlayScript& script) {
                         : !capture(c.text))
                     command_failed(c, "shot: cannot write " + c.text);
                 break;
+        }
+        // Steps that run frames or hand the game input; the checks look at the game as is.
+        switch (c.op) {
+            case PlayOp::EXPECT:
+            case PlayOp::EXPECT_TEXT:
+            case PlayOp::EXPECT_NO_TEXT:
+            case PlayOp::EXPECT_CONTRAST:
+            case PlayOp::EXPECT_TEXT_SIZE:
+            case PlayOp::SHOT:
+            case PlayOp::SET:
+            case PlayOp::SAVE:
+                break;
+            default:
+                settle();
         }
     }
     if (quit_) result.quit = true;

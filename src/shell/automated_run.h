@@ -89,6 +89,10 @@ class GameSession {
 
     // Runs until the screen mode is not LOADING, or `max_frames` have passed.
     void run_until_loaded(int64_t max_frames = 100000);
+    // Runs while the game waits on its workers (loading, a named sect's world), so that a
+    // script's next step finds the same screen on a slow machine as on a fast one. Bounded
+    // by real time, since the wait itself is.
+    void settle();
 
     PlayResult play(const PlayScript& script);
 

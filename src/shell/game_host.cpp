@@ -20,6 +20,7 @@
 #include "main_screen/map_zoom_rules.h"
 #include "people/equipment_rules.h"
 #include "people/name_edit_dialog.h"
+#include "platform/clock.h"
 #include "platform/crypto.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
@@ -366,10 +367,24 @@ std::unique_ptr<Node> first_scene(SceneTree& tree, const GameOptions& options,
 
 // ---------------------------------------------------------------- the frame
 
+bool GameHost::waiting_on_workers() const {
+    if (save_load_.is_started()) return true;
+    const ScreenMode mode = host_->screen_mode;
+    return mode == ScreenMode::LOADING || (mode == ScreenMode::NAME_SECT && starting_new_game_);
+}
+
 void GameHost::update(double delta) {
     // While the save loads only the loading screen draws: the records are the worker's.
-    if (!poll_save_load() || !update_enabled_) return;
+    if (!poll_save_load()) {
+        platform::hold_replay_wall_clock(true);
+        return;
+    }
     Host& h = *host_;
+    // A replayed run's clock starts with the sect: loading and naming take as many frames as
+    // the machine's speed gives them.
+    platform::hold_replay_wall_clock(h.screen_mode != ScreenMode::MAIN &&
+                                     h.screen_mode != ScreenMode::SECT_HOME);
+    if (!update_enabled_) return;
     if (h.screen_mode == ScreenMode::NAME_SECT) {
         // The new game's world is made while the sect is named; a start waits for it.
         if (starting_new_game_) {

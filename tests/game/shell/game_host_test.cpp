@@ -647,10 +647,12 @@ namespace veltmar::shell {
 namespace {
 
 // A command that cannot run fails the run and is counted in its closing line.
+// A step that runs frames lets the loading finish, however slow the machine: the script's
+// next check finds the naming screen.
 TEST_F(GameHostTest, AFailedCommandCountsInTheClosingLine) {
     session->start();
     PlayScript script = parse_play_script(
-        "frames 2\ntap NoSuchButton\ntap_text 没有这个按钮\nexpect screen_mode == \"LOADING\"\n");
+        "frames 2\ntap NoSuchButton\ntap_text 没有这个按钮\nexpect screen_mode == \"NAME_SECT\"\n");
     ASSERT_TRUE(script.ok) << script.reason;
     PlayResult r = session->play(script);
     EXPECT_EQ(r.exit_code(), 1);
