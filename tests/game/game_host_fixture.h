@@ -58,6 +58,7 @@ class GameHostFixture : public ::testing::Test {
         session->start();
         session->run_until_loaded();
         game().start_game();
+        session->settle();
         skip_tutorials();
     }
     // The same, checking the naming screen and the main screen on the way.
@@ -66,6 +67,7 @@ class GameHostFixture : public ::testing::Test {
         session->run_until_loaded();
         ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
         game().start_game();
+        session->settle();
         ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
         skip_tutorials();
     }

@@ -91,6 +91,7 @@ class GateScreenTest : public game_test::GameHostFixture {
         session->run_until_loaded();
         ASSERT_NE(session->current_game(), nullptr);
         session->game().start_game();
+        session->settle();
         open_all_features();
         session->frames(3);
     }

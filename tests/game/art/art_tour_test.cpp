@@ -92,6 +92,7 @@ TEST_F(ArtTourTest, EveryFinishedScreenDrawsItsOwnArt) {
     look("sect_naming");
 
     game().start_game();
+    session->settle();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
     host().roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
     // A dozen members: the leader and eleven recruits of the people rules.

@@ -47,6 +47,7 @@ class CharacterDetailTest : public ::testing::Test {
         session->start();
         session->run_until_loaded();
         game().start_game();
+        session->settle();
         game().set_user_time_paused(true);
         session->frames(2);
     }

@@ -35,6 +35,7 @@ TEST_F(FormationFeatureTest, ShortcutOpensTheListAndADeathRedrawsTheConfiguratio
     EXPECT_TRUE(task) << "the loading screen lists the formations";
     session->run_until_loaded();
     game().start_game();
+    session->settle();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
     EXPECT_EQ(host().roster.state.get_dict("formations").size(), 8u) << "a new game's formations";
     open_all_features();
@@ -77,6 +78,7 @@ TEST_F(FormationFeatureTest, RosterCardsShowTheirFootAndSeatsThePortraitOnly) {
     session->start();
     session->run_until_loaded();
     game().start_game();
+    session->settle();
     open_all_features();
     Dict a{{"registry_no", 2}, {"name", "林青"}, {"member_post", "外门弟子"}, {"age_months", 240}};
     host().roster.members.push_back(a);

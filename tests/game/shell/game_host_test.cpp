@@ -87,6 +87,7 @@ TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {
 
     field->set_text("青云仙宗");
     tap("开始游戏");
+    session->settle();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
     const Dict founded = host().roster.state;
     game().start_game();  // a second press does nothing
@@ -199,6 +200,7 @@ TEST_F(GameHostTest, GoingToTheBackgroundSavesOnlyAReadyGame) {
     session->driver().tree().notify_app_resumed();
     EXPECT_FALSE(std::filesystem::exists(save_file()));
     game().start_game();
+    session->settle();
     host().roster.state.set("funds", 2468);
     session->driver().tree().notify_app_paused();
     session->start();

@@ -41,6 +41,7 @@ TEST_F(GameSoundTest, TheHostSoundsClicksAndRewardsAtTheSettingsVolumeAndSilentl
     session->run_until_loaded();
     GameHost& game = session->game();
     game.start_game();
+    session->settle();
     ASSERT_EQ(game.host().screen_mode, ScreenMode::MAIN);
     ui::UISoundManager* sounds = ui::UISoundManager::of(game.get_tree());
     ASSERT_NE(sounds, nullptr);

@@ -69,6 +69,7 @@ class SavePathsTest : public ::testing::Test {
         session->run_until_loaded();
         ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
         game().start_game();
+        session->settle();
         ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
         host().roster.state.set("funds", funds);
         // The opening lesson would hold the calendar of the run that reads this save.
@@ -489,6 +490,7 @@ TEST_F(SavePathsTest, ClosingSavesAFoundedSectOnly) {
     session->start();
     session->run_until_loaded();
     game().start_game();
+    session->settle();
     host().roster.state.set("funds", 3333);
     EXPECT_TRUE(game().save_on_close());
     EXPECT_EQ(saved_funds(base / "user"), 3333);

@@ -46,7 +46,10 @@ class TianjiDialogTest : public game_test::GameHostFixture {
     }
     // Runs frames until the world stands at the game's month.
     void follow_world() {
-        for (int i = 0; i < 2000 && world().get_int("month") < TianjiSystem::month_of(state()); ++i)
+        // Bounded far above need: the months are made a time budget a frame, so a slow machine
+        // takes many more frames than a fast one.
+        for (int i = 0; i < 1000000 && world().get_int("month") < TianjiSystem::month_of(state());
+             ++i)
             session->frames(1);
     }
     void next_month() {
@@ -272,7 +275,7 @@ TEST_F(TianjiDialogTest, AnOldSaveWithoutAWorldGetsItBehindTheLoadingScreen) {
     ASSERT_TRUE(shell::save_game(host()));
     session->start(true);
     int world_frames = 0;
-    for (int i = 0; i < 5000 && host().screen_mode == ScreenMode::LOADING; ++i) {
+    for (int i = 0; i < 1000000 && host().screen_mode == ScreenMode::LOADING; ++i) {
         if (game().loading().status().name == LOADING_WORLD_TASK) ++world_frames;
         session->frames(1);
     }
@@ -302,6 +305,7 @@ TEST_F(TianjiDialogTest, ARestartDropsBothWorlds) {
     // The naming screen prepares a new world; starting founds the sect on it.
     session->frames(200);
     game().start_game();
+    session->settle();  // however long the world still takes here
     session->frames(5);
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
     ASSERT_NE(system(), nullptr);
