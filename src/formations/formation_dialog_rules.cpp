@@ -135,6 +135,7 @@ BattleButtons battle_buttons(const Dict& target) {
 
 std::string config_back_target(const Dict& target) {
     if (target.get_bool("xuhai_prep")) return "xuhai_prep";
+    if (target.get_bool("xuhai")) return "challenge";
     return target.empty() ? "formation" : "sect_battle";
 }
 

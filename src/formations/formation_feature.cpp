@@ -60,6 +60,7 @@ class GameFormationScreens : public FormationScreenHost, public FormationDialogR
 
     // The configuration's way back from a rival or a tournament goes to their features.
     void open_sect_battle_dialog() override { game_.open_feature("sect_challenge", Dict()); }
+    void open_challenge_dialog() override { game_.open_feature("challenge", Dict()); }
     void open_tournament_invitation() override { game_.open_feature("tournament", Dict()); }
 
     void refresh_formation_dialog_deferred() override {

@@ -38,6 +38,7 @@ class FormationScreenHost : public FormationHost {
         return false;
     }
     virtual void open_sect_battle_dialog() {}
+    virtual void open_challenge_dialog() {}
     virtual void open_tournament_invitation() {}
     virtual void resume_xuhai_prep(const std::string& /*formation_id*/) {}
 };

@@ -155,6 +155,8 @@ void open_formation_config_dialog(FormationScreenHost& host, const std::string& 
         std::string where = config_back_target(target);
         if (where == "xuhai_prep")
             h->resume_xuhai_prep(formation_id);
+        else if (where == "challenge")
+            h->open_challenge_dialog();
         else if (where == "sect_battle")
             h->open_sect_battle_dialog();
         else

@@ -15,6 +15,7 @@
 #include "main_screen/main_screen.h"
 #include "shell/game_host.h"
 #include "ui/dialog_stack.h"
+#include "ui/secondary_popup.h"
 #include "ui/text_contrast.h"
 #include "ui/text_size.h"
 
@@ -204,6 +205,15 @@ Node* GameSession::top_scope() {
                 break;
             }
         }
+        // A popup with its own backdrop inside that dialog dims the dialog's page in turn.
+        ui::SecondaryPopup* top = nullptr;
+        for (int i = 0; i < scope->get_child_count(); ++i) {
+            auto* p = dynamic_cast<ui::SecondaryPopup*>(scope->get_child(i));
+            if (p && p->is_visible_in_tree() && !p->is_queued_for_deletion() &&
+                p->backdrop_control() && (!top || p->get_z_index() >= top->get_z_index()))
+                top = p;
+        }
+        if (top) scope = top;
     }
     return scope;
 }

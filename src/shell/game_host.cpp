@@ -39,6 +39,7 @@
 #include "ui/ui_sound_manager.h"
 #include "ui/ui_textures.h"
 #include "ui/window_layout_service.h"
+#include "xuhai_gear/xuhai_run_service.h"
 #include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar::shell {
@@ -851,6 +852,18 @@ Control* GameHost::role_card_for(int64_t registry_no) {
 void GameHost::set_user_time_paused(bool paused) {
     host_->user_time_paused = paused;
     sync_time_pause_state();
+}
+
+// The expedition's run, through its service: the reward flight leaving for the main screen
+// saves a voyage under way first.
+bool GameHost::expedition_running() {
+    auto* run = host_->features.service<xuhai_gear::XuhaiRunService>();
+    return run && run->run_open(*this);
+}
+
+void GameHost::save_active_expedition() {
+    if (auto* run = host_->features.service<xuhai_gear::XuhaiRunService>())
+        run->save_open_run(*this);
 }
 
 void GameHost::set_reward_flight_active(bool active) {

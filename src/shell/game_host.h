@@ -257,6 +257,8 @@ class GameHost : public Control,
     Control* role_card_for(int64_t registry_no) override;
     Array pending_monthly_point_gains() override { return host_->pending_monthly_point_gains; }
     void set_reward_flight_active(bool active) override;
+    bool expedition_running() override;
+    void save_active_expedition() override;
     // The one recomputation of the time pause, over every source the dialog stack reads.
     void sync_time_pause_state() override { dialogs_->sync_time_pause_state(); }
     void play_ui_sound(const std::string& kind) override;

@@ -1117,6 +1117,10 @@ void TreasuryDialog::store_return_cargo() {
     pull_prep();
     Dict undo = host.roster.state.duplicate(true);
     StoreResult r = treasury::store_return_cargo(host.roster.state);
+    if (r.refused) {
+        game_->show_small_tip(r.tip, RED_TIP);
+        return;
+    }
     hand_state_back();
     if (!persist_transfer(undo)) return;
     if (!r.tip.empty()) game_->show_small_tip(r.tip, GREEN_TIP);

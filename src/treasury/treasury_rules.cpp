@@ -546,8 +546,14 @@ bool store_one(Dict& state, const Dict& item) {
 }  // namespace
 
 StoreResult store_return_cargo(Dict& state) {
-    items::ensure_state(state);
     StoreResult out;
+    // During a voyage the return lists hold what sailed out: storing them would copy it.
+    if (items::expedition_in_progress(state)) {
+        out.tip = shell::authored_text("treasury.store_in_expedition");
+        out.refused = true;
+        return out;
+    }
+    items::ensure_state(state);
     for (const char* zone : {"cargo", "safe"}) {
         Array list = zone_list(state, zone).duplicate(true);
         Array left;

@@ -123,7 +123,8 @@ struct StoreResult {
     bool changed = false;
     int stored = 0;
     int remaining = 0;
-    std::string tip;  // green tip, empty for none
+    std::string tip;       // green tip, empty for none
+    bool refused = false;  // the tip is a refusal (red)
 };
 StoreResult store_return_cargo(Dict& state);
 StoreResult store_return_item(Dict& state, const std::string& zone, const std::string& id,

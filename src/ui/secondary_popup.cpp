@@ -13,7 +13,9 @@ namespace veltmar::ui {
 namespace {
 constexpr Color TITLE_TEXT_COLOR = Color::from_rgba8(0xff, 0xf4, 0xc8);
 constexpr Color TITLE_OUTLINE_COLOR = Color::from_rgba8(0x17, 0x30, 0x1f);
-constexpr Color BODY_TEXT_COLOR = Color::from_rgba8(0x3b, 0x2a, 0x14);
+constexpr Color BODY_TEXT_COLOR = Color::from_rgba8(0x2e, 0x20, 0x0e);
+// Light words on a button face carry a dark rim so they read on the scaled-down window.
+constexpr Color BUTTON_OUTLINE_COLOR = Color::from_rgba8(0x2a, 0x1a, 0x0e);
 constexpr Color NO_OUTLINE{0, 0, 0, 0};
 
 void text_look(Control* c, const FontRef& font, int size, Color color) {
@@ -226,6 +228,10 @@ TextureButton* SecondaryPopup::add_texture_button(const std::string& name, const
     label->horizontal_alignment = HAlign::Center;
     label->vertical_alignment = VAlign::Center;
     text_look(label.get(), font_, font_size, text_color);
+    if (0.2126f * text_color.r + 0.7152f * text_color.g + 0.0722f * text_color.b > 0.6f) {
+        label->add_theme_constant_override("outline_size", 4);
+        label->add_theme_color_override("font_outline_color", BUTTON_OUTLINE_COLOR);
+    }
     label->mouse_filter = MouseFilter::Ignore;
     b->add_child(std::move(label));
     return content_root()->add_child(std::move(b));

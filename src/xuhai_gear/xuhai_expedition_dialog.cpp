@@ -185,6 +185,9 @@ XuhaiExpeditionDialog::XuhaiExpeditionDialog() {
     set_name("XuhaiExpeditionDialog");
     set_rect({0, 0, 750, 1334});
     mouse_filter = MouseFilter::Stop;
+    // Its pages place themselves: the route map fills the window and pins its HUD to the safe
+    // area, so the stack does not fit the dialog into the safe area as a popup.
+    set_meta("responsive_page", true);
 }
 
 void XuhaiExpeditionDialog::setup(shell::GameHost* game) {
@@ -196,14 +199,44 @@ GearHost& XuhaiExpeditionDialog::gear() {
     return *gear_;
 }
 
-void XuhaiExpeditionDialog::clear_children() {
+void XuhaiExpeditionDialog::clear_pages(bool keep_map) {
     std::vector<Node*> kids;
     for (int i = 0; i < get_child_count(); ++i) kids.push_back(get_child(i));
     for (Node* k : kids) {
-        if (k->get_name() == "MapScreen") continue;
+        if (keep_map && k->get_name() == "MapScreen") {
+            // Parked: hidden, and its per-frame work (the ship's bob, ring and glow) stopped.
+            if (auto* map = dynamic_cast<Control*>(k)) map->hide();
+            k->set_process_mode(ProcessMode::Disabled);
+            continue;
+        }
         k->set_name(k->get_name() + "_retired");
         k->queue_free();
     }
+}
+
+bool XuhaiExpeditionDialog::handle_back() {
+    // The popup drawn on top first: its cancel, else its acknowledgement.
+    ui::SecondaryPopup* top = nullptr;
+    for (int i = 0; i < get_child_count(); ++i) {
+        auto* p = dynamic_cast<ui::SecondaryPopup*>(get_child(i));
+        if (!p || p->is_queued_for_deletion() || !p->is_visible()) continue;
+        if (!top || p->get_z_index() >= top->get_z_index()) top = p;
+    }
+    if (top) {
+        for (const char* name : {"CancelButton", "CancelEnterButton", "AcknowledgeButton"})
+            if (auto* b = dynamic_cast<BaseButton*>(top->find_child(name, true))) {
+                if (!b->is_disabled()) b->pressed.emit();
+                return true;
+            }
+        top->set_name(top->get_name() + "_retired");
+        top->queue_free();
+        return true;
+    }
+    if (get_node("PrepScreen")) {
+        press_back();
+        return true;
+    }
+    return false;
 }
 
 void XuhaiExpeditionDialog::show_prep(const std::string& formation_id, const Dict& route) {
@@ -992,7 +1025,6 @@ void XuhaiExpeditionDialog::press_back() {
         return;
     }
     game->dialogs().close_dialog_node(this);
-    game->open_feature("xuhai_map", Dict{{"formation_id", formation_id}});
 }
 
 // ---------------------------------------------------------------- the slot

@@ -54,6 +54,11 @@ class XuhaiExpeditionDialog : public Control, public treasury::XuhaiPrepScreen {
     void select_owned(const std::string& slot, const Dict& candidate);
     void handle_equipment_drop(const std::string& slot, const Dict& item, const std::string& zone);
     void show_notice(const std::string& message, const std::string& title = "提示");
+    // Frees the pages and popups; with `keep_map` the map screen stays, parked.
+    void clear_pages(bool keep_map);
+    // The back request on an open popup (its cancel), the preparation page (its back) or the
+    // storage screen (back to the map); false when none of them is showing.
+    bool handle_back();
 
     // treasury::XuhaiPrepScreen
     Dict& prep_records() override { return run_; }
@@ -74,7 +79,7 @@ class XuhaiExpeditionDialog : public Control, public treasury::XuhaiPrepScreen {
     void on_process(double delta) override;
 
   private:
-    void clear_children();
+    void clear_children() { clear_pages(false); }
     void draw_grid_cells(Control* parent, Vector2 origin, std::pair<int, int> grid, float cell,
                          float step, int capacity, const std::string& prefix);
     void loot_title(Control* parent, const std::string& text, float center_y, float width,

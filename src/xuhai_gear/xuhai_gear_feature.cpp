@@ -1,6 +1,5 @@
-// The game side of the expedition's gear, loot and cargo: the icon service, the preparation
-// page on the expedition dialog, the way back to it from the formation configuration, and
-// until the run and map feature offers its own map selection, a plain list of the routes.
+// The game side of the expedition's gear, loot and cargo: the icon service, the expedition
+// dialog with its preparation page, and the way back to it from the formation configuration.
 
 #include "items/xuhai_item_catalog.h"
 #include "shell/feature_module.h"
@@ -24,7 +23,6 @@ namespace xuhai_gear {
 
 namespace {
 
-constexpr const char* MAP_FEATURE = "xuhai_map";
 constexpr const char* PREP_FEATURE = "xuhai_prep";
 
 Dict route_record(const std::string& route_id) {
@@ -54,17 +52,37 @@ struct GameGear : XuhaiGearService, XuhaiPrepResume {
     }
     void show_prep(shell::GameHost& g, const std::string& formation_id,
                    const Dict& route) override {
-        XuhaiExpeditionDialog* d = open_expedition_dialog(g);
-        if (!d) return;
-        d->show_prep(formation_id, route);
-        auto weak = d->weak_ref<XuhaiExpeditionDialog>();
-        g.dialogs().set_back_action(d, [weak] {
-            if (XuhaiExpeditionDialog* dd = weak.get()) dd->press_back();
-        });
+        if (XuhaiExpeditionDialog* d = xuhai_gear::open_expedition_dialog(g))
+            d->show_prep(formation_id, route);
+    }
+    Control* open_expedition_dialog(shell::GameHost& g) override {
+        auto made = std::make_unique<XuhaiExpeditionDialog>();
+        XuhaiExpeditionDialog* raw = made.get();
+        raw->setup(&g);
+        if (!g.dialogs().open_dialog(XUHAI_DIALOG_FIELD, std::move(made))) return nullptr;
+        return raw;
+    }
+    Control* expedition_dialog(shell::GameHost& g) override {
+        return xuhai_gear::expedition_dialog(g);
+    }
+    Dict* run_record(Control* dialog) override {
+        auto* d = dynamic_cast<XuhaiExpeditionDialog*>(dialog);
+        return d ? &d->run() : nullptr;
+    }
+    void clear_expedition_dialog(Control* dialog, bool keep_map) override {
+        if (auto* d = dynamic_cast<XuhaiExpeditionDialog*>(dialog)) d->clear_pages(keep_map);
+    }
+    void show_notice(Control* dialog, const std::string& message,
+                     const std::string& title) override {
+        if (auto* d = dynamic_cast<XuhaiExpeditionDialog*>(dialog)) d->show_notice(message, title);
+    }
+    bool handle_back(Control* dialog) override {
+        auto* d = dynamic_cast<XuhaiExpeditionDialog*>(dialog);
+        return d && d->handle_back();
     }
     void resume_prep_after_formation(const std::string& formation_id) override {
         if (!game) return;
-        if (XuhaiExpeditionDialog* d = expedition_dialog(*game))
+        if (XuhaiExpeditionDialog* d = xuhai_gear::expedition_dialog(*game))
             d->resume_prep_after_formation(formation_id);
     }
 };
@@ -73,84 +91,6 @@ GameGear& game_gear(shell::GameHost& game) {
     GameGear& g = game.host().features.fields<GameGear>();
     g.game = &game;
     return g;
-}
-
-// The map selection's stand-in: the six routes as plain buttons on the expedition dialog.
-void open_route_list(shell::GameHost& game, const std::string& formation_id) {
-    XuhaiExpeditionDialog* d = open_expedition_dialog(game);
-    if (!d) return;
-    for (int i = d->get_child_count() - 1; i >= 0; --i) d->get_child(i)->queue_free();
-    auto bg = std::make_unique<TextureRect>();
-    bg->set_name("Background");
-    bg->set_rect({0, 0, 750, 1334});
-    bg->ignore_texture_size = true;
-    bg->stretch_mode = StretchMode::KeepAspectCovered;
-    bg->mouse_filter = MouseFilter::Ignore;
-    bg->set_texture_path("美术素材/UI控件/bg/bg4.jpg");
-    d->add_child(std::move(bg));
-    auto title = std::make_unique<Label>("虚海航路");
-    title->set_name("RouteTitle");
-    title->set_rect({0, 120, 750, 80});
-    title->horizontal_alignment = HAlign::Center;
-    title->vertical_alignment = VAlign::Center;
-    ui::style_scene_label(title.get(), 44, Color::from_html("#22180c"), Color::from_html("#f5ecd6"),
-                          3);
-    d->add_child(std::move(title));
-    shell::GameHost* g = &game;
-    auto* service = game.host().features.service<XuhaiRunService>();
-    int i = 0;
-    for (const Value& v : items::xuhai_routes()) {
-        Dict r = v.as_dict();
-        std::string id = r.get_string("id");
-        bool open = service ? service->route_unlocked(game, id) : i == 0;
-        auto b = std::make_unique<Button>(r.get_string("name"));
-        b->set_name("Route_" + id);
-        b->set_rect({175, 260.0f + i * 120, 400, 90});
-        b->focus_mode = FocusMode::None;
-        Color fill = Color::from_html(open ? "#2f8a68" : "#8b9098");
-        b->add_theme_stylebox_override("normal",
-                                       ui::make_style(fill, Color::from_html("#221b14"), 2, 12));
-        b->add_theme_stylebox_override("hover",
-                                       ui::make_style(fill, Color::from_html("#221b14"), 2, 12));
-        b->add_theme_stylebox_override("pressed",
-                                       ui::make_style(fill, Color::from_html("#221b14"), 2, 12));
-        b->add_theme_font_size_override("font_size", 34);
-        b->add_theme_color_override("font_color", Color::from_html("#fff7dc"));
-        Button* raw = d->add_child(std::move(b));
-        raw->pressed.connect([g, id, formation_id, open] {
-            g->call_deferred([g, id, formation_id, open] {
-                XuhaiExpeditionDialog* dd = expedition_dialog(*g);
-                if (!dd) return;
-                if (!open) {
-                    auto* s = g->host().features.service<XuhaiRunService>();
-                    dd->show_notice(s ? s->route_unlock_message(id)
-                                      : shell::authored_text("xuhai_gear.route_not_open"));
-                    return;
-                }
-                game_gear(*g).show_prep(*g, formation_id, route_record(id));
-            });
-        });
-        ++i;
-    }
-    auto back = std::make_unique<Button>("返回");
-    back->set_name("RouteBack");
-    back->set_rect({275, 1160, 200, 80});
-    back->focus_mode = FocusMode::None;
-    back->add_theme_stylebox_override(
-        "normal", ui::make_style(Color::from_html("#b3382a"), Color::from_html("#221b14"), 2, 12));
-    back->add_theme_font_size_override("font_size", 30);
-    back->add_theme_color_override("font_color", Color::from_html("#fff7dc"));
-    Button* raw = d->add_child(std::move(back));
-    raw->pressed.connect([g] {
-        g->call_deferred([g] {
-            if (XuhaiExpeditionDialog* dd = expedition_dialog(*g))
-                g->dialogs().close_dialog_node(dd);
-        });
-    });
-    auto weak = d->weak_ref<XuhaiExpeditionDialog>();
-    game.dialogs().set_back_action(d, [g, weak] {
-        if (XuhaiExpeditionDialog* dd = weak.get()) g->dialogs().close_dialog_node(dd);
-    });
 }
 
 }  // namespace
@@ -164,12 +104,6 @@ const shell::GameFeature& xuhai_gear_game_feature() {
         shell::GameFeature f;
         f.name = "xuhai_gear";
         f.opens = {
-            // The challenge page's expedition entry: the routes (until the run and map
-            // feature opens its own map selection under this id).
-            {xuhai_gear::MAP_FEATURE,
-             [](shell::GameHost& game, const Dict& args) {
-                 xuhai_gear::open_route_list(game, args.get_string("formation_id"));
-             }},
             // A route's preparation page: {"formation_id", "route_id"}.
             {xuhai_gear::PREP_FEATURE,
              [](shell::GameHost& game, const Dict& args) {

@@ -12,6 +12,10 @@
 #include "engine/render/texture.h"
 #include "xuhai_gear/xuhai_prep_resume.h"
 
+namespace veltmar {
+class Control;
+}
+
 namespace veltmar::shell {
 class GameHost;
 }
@@ -27,6 +31,26 @@ struct XuhaiGearService {
     // Opens the expedition dialog's preparation page for a route (the map selection's pick).
     virtual void show_prep(shell::GameHost& game, const std::string& formation_id,
                            const Dict& route) = 0;
+
+    // ---- the expedition dialog: one full-screen page in the stack's `xuhai_dialog` slot that
+    // carries the run record from the map selection through the voyage; each page replaces
+    // its children.
+    // A new dialog (whatever held the slot closed), one dialog pause begun; null when the
+    // stack cannot open it.
+    virtual Control* open_expedition_dialog(shell::GameHost& game) = 0;
+    // The live expedition dialog, or null.
+    virtual Control* expedition_dialog(shell::GameHost& game) = 0;
+    // The run record of an expedition dialog; null for any other control.
+    virtual Dict* run_record(Control* dialog) = 0;
+    // Frees every page and popup of the dialog; with `keep_map` its "MapScreen" stays, parked
+    // (hidden, its per-frame work stopped).
+    virtual void clear_expedition_dialog(Control* dialog, bool keep_map) = 0;
+    // The expedition's one-button notice over the dialog ("XuhaiSecondaryNotice", 知道了).
+    virtual void show_notice(Control* dialog, const std::string& message,
+                             const std::string& title) = 0;
+    // The back request on what this folder shows: an open popup's cancel, the preparation
+    // page's back, the storage screen's way to the map. False when none of them is showing.
+    virtual bool handle_back(Control* dialog) = 0;
 };
 
 }  // namespace veltmar::xuhai_gear

@@ -45,6 +45,10 @@ struct XuhaiRunService {
     virtual void save_active_run(shell::GameHost& game, Dict& run, bool flush, bool background) = 0;
     // Shows the map again (leaving a loot box or the hold view).
     virtual void draw_map(shell::GameHost& game, Dict& run, bool background_checkpoint) = 0;
+    // The expedition dialog holds a run under way (its ship is on a node).
+    virtual bool run_open(shell::GameHost& /*game*/) { return false; }
+    // Saves that run at once (the reward flight leaving for the main screen).
+    virtual void save_open_run(shell::GameHost& /*game*/) {}
 };
 
 }  // namespace veltmar::xuhai_gear

@@ -118,7 +118,7 @@ TEST_F(ChallengeFeatureTest, TabOpensThePageWithItsDotsLayoutAndEntry) {
 }
 
 // The expedition entry checks the formation first, then opens the expedition dialog on its
-// routes. Back closes the page.
+// routes. Back returns to the challenge page, and back again closes it.
 TEST_F(ChallengeFeatureTest, ExpeditionEntryChecksTheFormationAndBackCloses) {
     start_new_game();
     open_all_features();
@@ -139,6 +139,10 @@ TEST_F(ChallengeFeatureTest, ExpeditionEntryChecksTheFormationAndBackCloses) {
     ASSERT_TRUE(session->tap_path("XuhaiChallengeButton", reason)) << reason;
     session->frames(5);
     EXPECT_TRUE(session->visible_text_contains("青岚浮山"));
+    EXPECT_EQ(game().dialogs().depth(), 1);
+    session->back();
+    session->frames(30);
+    EXPECT_NE(open_challenge_page(game()), nullptr);
     EXPECT_EQ(game().dialogs().depth(), 1);
     session->back();
     session->frames(30);

@@ -104,6 +104,8 @@ TEST(FormationConfigRules, UpgradeStateAndBattleButtons) {
     EXPECT_EQ(config_back_target(Dict()), "formation");
     EXPECT_EQ(config_back_target(Dict{{"xuhai_prep", true}}), "xuhai_prep");
     EXPECT_EQ(config_back_target(Dict{{"tournament", true}}), "sect_battle");
+    EXPECT_EQ(config_back_target(Dict{{"xuhai", true}}), "challenge");
+    EXPECT_EQ(config_back_target(Dict{{"xuhai", true}, {"xuhai_prep", true}}), "xuhai_prep");
 }
 
 TEST(FormationRosterRules, GridAndRenderWindow) {

@@ -288,6 +288,21 @@ TEST_F(TreasuryRulesTest, OneClickStoreAndSand) {
     expect_no_overlap(0);
 }
 
+// During a voyage the return lists hold what sailed out: the one-click store refuses.
+TEST_F(TreasuryRulesTest, OneClickStoreWaitsForTheVoyageToEnd) {
+    state.set("xuhai_return_cargo_items", Array{Value(loot("aboard", 1, 1, 10))});
+    for (const char* key : {"xuhai_active_equipment", "xuhai_saved_run"}) {
+        Dict s = state.duplicate(true);
+        s.set(key, std::string(key) == "xuhai_saved_run" ? Dict{{"active", true}} : Dict());
+        Dict before = s.duplicate(true);
+        StoreResult r = store_return_cargo(s);
+        EXPECT_TRUE(r.refused) << key;
+        EXPECT_FALSE(r.changed);
+        EXPECT_EQ(s, before) << key;
+    }
+    EXPECT_FALSE(store_return_cargo(state).refused);
+}
+
 TEST_F(TreasuryRulesTest, SaleEligibilitySelectionAndTotals) {
     struct Case {
         const char* what;

@@ -1,0 +1,782 @@
+#include "xuhai/xuhai_flow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/number_formatter.h"
+#include "engine/containers.h"
+#include "engine/easing.h"
+#include "engine/layout.h"
+#include "engine/tween.h"
+#include "items/xuhai_item_catalog.h"
+#include "shell/game_host.h"
+#include "shell/host.h"
+#include "shell/text_catalog.h"
+#include "tasks/task_shortcut_service.h"
+#include "ui/dialog_stack.h"
+#include "ui/node_util.h"
+#include "ui/notice_dialog.h"
+#include "ui/secondary_popup.h"
+#include "ui/text_styling.h"
+#include "xuhai/xuhai_map_layout_rules.h"
+#include "xuhai/xuhai_map_screen.h"
+#include "xuhai/xuhai_map_select_screen.h"
+#include "xuhai/xuhai_route_catalog.h"
+#include "xuhai/xuhai_run_rules.h"
+#include "xuhai/xuhai_run_start_rules.h"
+#include "xuhai_gear/xuhai_gear_service.h"
+#include "xuhai_gear/xuhai_item_icons.h"
+#include "xuhai_gear/xuhai_live_run.h"
+#include "xuhai_gear/xuhai_loadout_rules.h"
+#include "xuhai_gear/xuhai_loot_box_rules.h"
+#include "xuhai_gear/xuhai_storage_rules.h"
+
+namespace veltmar::xuhai {
+
+using xuhai_gear::LiveRun;
+
+namespace {
+
+constexpr const char* ART = "美术素材/UI控件/";
+constexpr const char* TIP_GREEN_HTML = "#2b8f4c";
+constexpr const char* TIP_RED_HTML = "#c4233e";
+
+xuhai_gear::XuhaiGearService* gear_service(shell::GameHost& game) {
+    return game.host().features.service<xuhai_gear::XuhaiGearService>();
+}
+
+Control* child_control(Node* parent, const std::string& path) {
+    return parent ? dynamic_cast<Control*>(parent->get_node(path)) : nullptr;
+}
+
+std::string fmt(const char* f, long long a, long long b = 0) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, f, a, b);
+    return buf;
+}
+
+Vector2 to_vec(const Array& p) {
+    return {static_cast<float>(p.get_float(0)), static_cast<float>(p.get_float(1))};
+}
+
+Vector2 node_point(const Dict& run, const Dict& route, const std::string& id) {
+    Array p = run.get_dict("map_node_positions").get_array(id);
+    if (p.size() >= 2) return to_vec(p);
+    return to_vec(route_node(route, id).get_array("p"));
+}
+
+bool linked(const Dict& route, const std::string& from, const std::string& to) {
+    for (const Value& v : route_node(route, from).get_array("n"))
+        if (v.str() == to) return true;
+    return false;
+}
+
+// ---- the run's marks on the dialog (the task guide reads where the ship is and may go)
+
+void mirror_run_marks(Control* dialog, const Dict& run) {
+    LiveRun live(const_cast<Dict&>(run));
+    dialog->set_meta("current", live.current());
+    dialog->set_meta("moving", live.moving());
+    dialog->set_meta("route", live.route());
+    dialog->set_meta("formation_id", live.formation_id());
+}
+
+// ---- the time row
+
+void draw_remaining_time_value(Dict& run, Control* hud) {
+    Control* frame = child_control(hud, "TimeFrame");
+    auto* label = dynamic_cast<Label*>(child_control(hud, "TimeFrame/TimeLabel"));
+    if (!frame) return;
+    if (Node* old = frame->get_node("RemainingTimeRow")) {
+        old->set_name("RemainingTimeRow_retired");
+        old->queue_free();
+    }
+    if (label) label->hide();
+    LiveRun live(run);
+    int64_t remaining = live.time_remaining();
+    int64_t maximum = live.time_max();
+    TimeRowStyle style = time_row_style(remaining, run.get_bool("pulse_low_time_on_next_draw"));
+    auto row = std::make_unique<HBoxContainer>();
+    row->set_name("RemainingTimeRow");
+    row->set_rect({0, 0, frame->get_size().x, frame->get_size().y});
+    row->alignment = BoxAlignment::Center;
+    row->mouse_filter = MouseFilter::Ignore;
+    auto add = [&](const char* name, const std::string& text, Color colour) {
+        auto l = std::make_unique<Label>(text);
+        l->set_name(name);
+        l->vertical_alignment = VAlign::Center;
+        l->size_flags_vertical = SIZE_EXPAND_FILL;
+        ui::style_scene_label(l.get(), 28, colour, Color::from_html("#17242a"), 5);
+        return row->add_child(std::move(l));
+    };
+    Color white(1, 1, 1, 1);
+    add("TimePrefixLabel", "剩余航时：", white);
+    Label* value = add("TimeValueLabel", std::to_string(remaining),
+                       style.low ? Color::from_html("#c64430") : white);
+    add("TimeMaximumLabel", fmt("/%lld", static_cast<long long>(maximum)), white);
+    frame->add_child(std::move(row));
+    if (style.pulse) {
+        run.set("pulse_low_time_on_next_draw", false);
+        auto weak = value->weak_ref<Label>();
+        value->call_deferred([weak] {
+            Label* v = weak.get();
+            if (!v) return;
+            v->set_pivot_offset(v->get_size() * 0.5f);
+            TweenRef t = create_tween(v);
+            if (!t) return;
+            t->tween_property(v, "scale", Vector2{2, 2}, 0.1)
+                .set_trans(Transition::Quad)
+                .set_ease(Ease::Out);
+            t->tween_property(v, "scale", Vector2{1, 1}, 0.14)
+                .set_trans(Transition::Quad)
+                .set_ease(Ease::In);
+        });
+    }
+}
+
+// ---- the status bar (the support slots' uses are the voyage's)
+
+void draw_run_status(shell::GameHost& game, Control* dialog, Dict& run, Control* hud) {
+    Control* frame = child_control(hud, "BottomGroup/RealmFrame");
+    if (!frame) return;
+    int64_t maximum = xuhai_gear::shield_max_value(run);
+    int64_t current = xuhai_gear::shield_current_value(run);
+    double fraction =
+        std::clamp(static_cast<double>(current) / std::max<int64_t>(1, maximum), 0.0, 1.0);
+    if (auto* title = dynamic_cast<Label*>(frame->get_node("ShieldTitle")))
+        title->set_text("飞舟阵盾值");
+    if (auto* value = dynamic_cast<Label*>(frame->get_node("ShieldValue")))
+        value->set_text(NumberFormatter::compact(current) + "/" +
+                        NumberFormatter::compact(maximum));
+    if (Control* clip = child_control(frame, "ShieldFillClip")) {
+        clip->set_size({static_cast<float>(365 * fraction), 27});
+        if (Control* fill = child_control(clip, "ShieldBarFill")) fill->set_visible(current > 0);
+    }
+    auto* gear = gear_service(game);
+    for (int slot = 1; slot <= 2; ++slot) {
+        auto* button = dynamic_cast<BaseButton*>(frame->get_node(fmt("SupportSlot%lld", slot)));
+        if (!button) continue;
+        std::string key = slot == 1 ? "support_1" : "support_2";
+        Dict item = run.get_dict(key + "_item");
+        int64_t charges = run.get_int(key + "_charges");
+        auto* icon = dynamic_cast<TextureRect*>(button->get_node("Icon"));
+        auto* count = dynamic_cast<Label*>(button->get_node("Count"));
+        if (icon) icon->texture = nullptr;
+        if (count) count->set_text("");
+        button->set_disabled(item.empty() || charges <= 0);
+        if (item.empty()) continue;
+        if (icon && gear) icon->texture = gear->equipment_icon_texture(item);
+        if (count) count->set_text(std::to_string(charges));
+    }
+    (void)dialog;
+}
+
+// ---- the ship marker
+
+void place_ship_marker(Control* content, Vector2 at, bool idle) {
+    Control* marker = child_control(content, "ShipMarker");
+    if (!marker) return;
+    marker->set_position({at.x - SHIP_ANCHOR_X, at.y - SHIP_ANCHOR_Y});
+    if (auto* bob = dynamic_cast<XuhaiShipMarkerIdle*>(marker->get_node("FloatVisual")))
+        bob->set_idle_enabled(idle);
+}
+
+void center_map_later(Control* screen, Vector2 focus) {
+    auto weak = screen->weak_ref<Control>();
+    screen->call_deferred([weak, focus] {
+        Control* s = weak.get();
+        if (!s) return;
+        auto* view = dynamic_cast<XuhaiMapPan*>(s->get_node("MapViewport"));
+        Control* content = child_control(s, "MapViewport/MapContent");
+        if (view && content) view->configure(content, focus);
+    });
+}
+
+void refresh_map_state(shell::GameHost& game, Control* dialog, Dict& run, Control* screen,
+                       bool background) {
+    LiveRun live(run);
+    live.set_moving(false);
+    Dict route = live.route();
+    std::string current = live.current();
+    Control* hud = child_control(screen, "FixedHUD");
+    draw_remaining_time_value(run, hud);
+    Dict current_node = route_node(route, current);
+    Control* nodes = child_control(screen, "MapViewport/MapContent/Nodes");
+    if (nodes)
+        for (const Value& v : route.get_array("nodes")) {
+            std::string id = v.as_dict().get_string("id");
+            auto* hit = dynamic_cast<BaseButton*>(nodes->get_node("MapNode_" + id + "/HitArea"));
+            if (hit) hit->set_disabled(id == current || !linked(route, current, id));
+        }
+    Control* content = child_control(screen, "MapViewport/MapContent");
+    Vector2 at = node_point(run, route, current);
+    place_ship_marker(content, at, true);
+    center_map_later(screen, at);
+    if (Control* actions = child_control(hud, "SearchActions")) actions->show();
+    draw_run_status(game, dialog, run, hud);
+    mirror_run_marks(dialog, run);
+    GameRunHost host(game, dialog);
+    save_active_run(host, run, true, background);
+}
+
+Control* make_map_screen() {
+    register_map_layout_types();
+    if (LayoutRef made = load_layout(MAP_SCREEN_SCENE)) {
+        LayoutResult result = made->instance();
+        if (result.ok && result.root) {
+            auto* c = dynamic_cast<Control*>(result.root.get());
+            if (c) {
+                result.root.release();
+                return c;
+            }
+        }
+    }
+    std::fprintf(stderr, "xuhai: %s unavailable; the map is built in code\n", MAP_SCREEN_SCENE);
+    auto* screen = new Control();
+    screen->set_rect({0, 0, 750, 1334});
+    auto view = std::make_unique<XuhaiMapPan>();
+    view->set_rect({0, 0, 750, 1334});
+    auto content = std::make_unique<Control>();
+    content->set_name("MapContent");
+    content->mouse_filter = MouseFilter::Ignore;
+    for (const char* name : {"Background", "Links", "Nodes"}) {
+        std::unique_ptr<Control> part = std::string(name) == "Background"
+                                            ? std::make_unique<TextureRect>()
+                                            : std::make_unique<Control>();
+        part->set_name(name);
+        part->mouse_filter = MouseFilter::Ignore;
+        content->add_child(std::move(part));
+    }
+    auto marker = std::make_unique<Control>();
+    marker->set_name("ShipMarker");
+    marker->mouse_filter = MouseFilter::Ignore;
+    marker->set_size({111, 140});
+    marker->add_child(std::make_unique<XuhaiShipMarkerIdle>());
+    content->add_child(std::move(marker));
+    view->add_child(std::move(content));
+    screen->add_child(std::move(view));
+    auto hud = std::make_unique<Control>();
+    hud->set_name("FixedHUD");
+    hud->set_rect({0, 0, 750, 1334});
+    hud->mouse_filter = MouseFilter::Ignore;
+    auto title = std::make_unique<Control>();
+    title->set_name("TitleFrame");
+    title->set_rect({165, 12, 420, 78});
+    auto map_title = std::make_unique<Label>();
+    map_title->set_name("MapTitle");
+    map_title->set_rect({0, 0, 420, 78});
+    title->add_child(std::move(map_title));
+    hud->add_child(std::move(title));
+    auto time = std::make_unique<Control>();
+    time->set_name("TimeFrame");
+    time->set_rect({225, 110, 300, 56});
+    hud->add_child(std::move(time));
+    auto abandon = std::make_unique<Button>("放弃探索");
+    abandon->set_name("AbandonExplorationButton");
+    abandon->set_rect({12, 25, 110, 56});
+    hud->add_child(std::move(abandon));
+    auto actions = std::make_unique<Control>();
+    actions->set_name("SearchActions");
+    actions->set_rect({0, 1030, 750, 150});
+    hud->add_child(std::move(actions));
+    screen->add_child(std::move(hud));
+    return screen;
+}
+
+void build_map(shell::GameHost& game, Control* dialog, Dict& run, bool background) {
+    auto* gear = gear_service(game);
+    if (gear) gear->clear_expedition_dialog(dialog, false);
+    LiveRun live(run);
+    live.set_moving(false);
+    Dict route = live.route();
+    Control* screen = make_map_screen();
+    screen->set_name("MapScreen");
+    screen->set_meta("route_id", route.get_string("id"));
+    dialog->add_child(std::unique_ptr<Control>(screen));
+    screen->set_rect({0, 0, 750, 1334});
+    Control* hud = child_control(screen, "FixedHUD");
+    shell::GameHost* g = &game;
+    auto weak_dialog = dialog->weak_ref<Control>();
+    if (auto* abandon = dynamic_cast<BaseButton*>(child_control(hud, "AbandonExplorationButton"))) {
+        abandon->focus_mode = FocusMode::None;
+        abandon->pressed.connect([g, weak_dialog] {
+            if (Control* d = weak_dialog.get()) show_abandon_exploration(*g, d);
+        });
+    }
+    std::string current = live.current();
+    Dict positions = build_map_layout(route);
+    run.set("map_node_positions", positions);
+    if (auto* title = dynamic_cast<Label*>(child_control(hud, "TitleFrame/MapTitle"))) {
+        std::string name = route.get_string("name");
+        title->set_text(name.empty() ? "秘境地图" : name);
+    }
+    draw_remaining_time_value(run, hud);
+    Control* content = child_control(screen, "MapViewport/MapContent");
+    Array size = route.get_array("content_size");
+    Vector2 csize{size.size() >= 2 ? static_cast<float>(size.get_float(0)) : 1500.0f,
+                  size.size() >= 2 ? static_cast<float>(size.get_float(1)) : 2250.0f};
+    if (content) {
+        content->set_custom_minimum_size(csize);
+        content->set_rect({0, 0, csize.x, csize.y});
+        if (auto* bg = dynamic_cast<TextureRect*>(content->get_node("Background"))) {
+            bg->set_rect({0, 0, csize.x, csize.y});
+            bg->ignore_texture_size = true;
+            bg->stretch_mode = StretchMode::Scale;
+            std::string path = route.get_string("background_path");
+            if (!path.empty()) {
+                bg->set_texture_path(path);
+            } else {
+                bg->texture = nullptr;
+                bg->self_modulate = Color::from_html("#ede1d1");
+            }
+        }
+    }
+    // Links, each once (from the end whose id sorts first).
+    Control* links = child_control(content, "Links");
+    std::string route_id = route.get_string("id");
+    Dict curve_set = authored_curve_cache(route_id);
+    bool authored = !curve_set.empty();
+    double gap = authored ? MAP_CONNECTION_ENDPOINT_GAP : MAP_LINE_ENDPOINT_GAP;
+    for (const Value& v : route.get_array("nodes")) {
+        Dict node = v.as_dict();
+        std::string a = node.get_string("id");
+        for (const Value& o : node.get_array("n")) {
+            std::string b = o.str();
+            if (!(a < b)) continue;
+            std::string key = a + ">" + b;
+            Vector2 start = node_point(run, route, a), end = node_point(run, route, b);
+            std::string start_id = a, end_id = b;
+            Curve2D curve;
+            bool has_curve = false;
+            if (authored) {
+                CurveLookup look = authored_curve_between(route_id, a, b);
+                if (look.found) {
+                    has_curve = true;
+                    key = look.key;
+                    start_id = key.substr(0, key.find('>'));
+                    end_id = key.substr(key.find('>') + 1);
+                    curve = Curve2D::from_points(look.curve);
+                }
+            }
+            Vector2 start_dir, end_dir;
+            if (has_curve) {
+                start = curve.sample_by_distance(0);
+                end = curve.sample_by_distance(curve.length());
+                start_dir = curve.tangent_at(0, MAP_CURVE_TANGENT_SAMPLE);
+                Vector2 t = curve.tangent_at(curve.length(), MAP_CURVE_TANGENT_SAMPLE);
+                end_dir = {-t.x, -t.y};
+            } else {
+                start_dir = end - start;
+                end_dir = start - end;
+            }
+            double si = node_connection_inset(route, route_node(route, start_id), start_dir, gap);
+            double ei = node_connection_inset(route, route_node(route, end_id), end_dir, gap);
+            draw_map_connection(links, start, end, si, ei, authored, has_curve ? &curve : nullptr,
+                                key);
+        }
+    }
+    Control* nodes = child_control(content, "Nodes");
+    Dict current_node = route_node(route, current);
+    for (const Value& v : route.get_array("nodes")) {
+        Dict node = v.as_dict();
+        std::string id = node.get_string("id");
+        create_map_node(nodes, route, node, node_point(run, route, id), linked(route, current, id),
+                        current, [g, weak_dialog](const std::string& to) {
+                            if (Control* d = weak_dialog.get()) enter_node(*g, d, to);
+                        });
+    }
+    Vector2 at = node_point(run, route, current);
+    place_ship_marker(content, at, true);
+    center_map_later(screen, at);
+    if (Control* actions = child_control(hud, "SearchActions")) actions->show();
+    draw_run_status(game, dialog, run, hud);
+    mirror_run_marks(dialog, run);
+    GameRunHost host(game, dialog);
+    save_active_run(host, run, true, background);
+}
+
+// ---- the return to the sect after a run ends without a result page
+
+void complete_failure_return(shell::GameHost& game, Control* dialog) {
+    if (Dict* run = run_of(game, dialog)) run->clear();
+    game.dialogs().close_dialog_node(dialog);
+    game.show_main_screen();
+}
+
+// ---- the voyage between nodes
+
+void complete_node_arrival(shell::GameHost& game, Control* dialog, const std::string& id) {
+    Dict* run = run_of(game, dialog);
+    if (!run) return;
+    LiveRun live(*run);
+    live.set_current(id);
+    live.set_moving(false);
+    int64_t stealth = run->get_int("stealth_steps_remaining");
+    if (stealth > 0) {
+        run->set("arrival_encounter_multiplier", 0.35);
+        run->set("stealth_steps_remaining", stealth - 1);
+    } else {
+        run->set("arrival_encounter_multiplier", 1.0);
+    }
+    int64_t left = std::max<int64_t>(0, live.time_remaining() - 1);
+    run->set("time_remaining", left);
+    if (left <= 10) run->set("pulse_low_time_on_next_draw", true);
+    draw_map(game, dialog, true);
+    // Slide the node's actions in.
+    if (Control* actions = child_control(dialog, "MapScreen/FixedHUD/SearchActions")) {
+        Vector2 rest = actions->get_position();
+        actions->set_position({rest.x, rest.y + 28});
+        actions->modulate.a = 0;
+        if (TweenRef t = create_tween(actions)) {
+            t->tween_property(actions, "position", rest, 0.28)
+                .set_trans(Transition::Cubic)
+                .set_ease(Ease::Out);
+            t->parallel().tween_property(actions, "modulate", Color(1, 1, 1, 1), 0.24);
+        }
+    }
+}
+
+// Before an action that costs time: with none left the time failure opens instead.
+bool reject_exhausted_time_action(shell::GameHost& game, Control* dialog, Dict& run) {
+    if (LiveRun(run).time_remaining() > 0) return false;
+    xuhai_gear::sync_active_loot_box(run);
+    show_secondary_notice(game, dialog,
+                          "探索航时已经耗尽。看广告复活可恢复全部航时和100%阵盾，并保留当前远征进度"
+                          "；放弃远征后，仅保命本匣与匣内物资能够带回。",
+                          "归航坐标失效");
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the run host
+
+GameRunHost::GameRunHost(shell::GameHost& game, Control* dialog)
+    : HostRun(game.host()), game_(game), dialog_(dialog) {}
+
+void GameRunHost::show_notice(const std::string& message, const std::string& title) {
+    show_secondary_notice(game_, dialog_, message, title);
+}
+
+void GameRunHost::resume_world_time_for_activity() {
+    game_.dialogs().resume_world_time_for_activity();
+}
+
+void GameRunHost::refresh_task_shortcut() {
+    if (auto* s = game_.host().features.service<tasks::TaskShortcutService>())
+        s->refresh_main_task_shortcut(game_);
+}
+
+Control* expedition_dialog(shell::GameHost& game) {
+    auto* gear = gear_service(game);
+    return gear ? gear->expedition_dialog(game) : nullptr;
+}
+
+Dict* run_of(shell::GameHost& game, Control* dialog) {
+    auto* gear = gear_service(game);
+    return gear && dialog ? gear->run_record(dialog) : nullptr;
+}
+
+// ---------------------------------------------------------------- entry
+
+int base_dialog_layer(shell::GameHost& game) {
+    return game.dialogs().dialog_layer_for_current_pause();
+}
+
+void show_secondary_notice(shell::GameHost& game, Control* dialog, const std::string& message,
+                           const std::string& title) {
+    auto* gear = gear_service(game);
+    if (gear && dialog && ui::is_live(dialog) && !dialog->is_queued_for_deletion()) {
+        gear->show_notice(dialog, message, title);
+        return;
+    }
+    ui::NoticeOptions options;
+    options.show_title = true;
+    (void)title;
+    ui::open_notice_dialog(game.dialogs(), message, options);
+}
+
+void show_map_tip(shell::GameHost& game, Control* dialog, const std::string& message,
+                  bool success) {
+    (void)dialog;
+    game.show_small_tip(message, success ? TIP_GREEN_HTML : TIP_RED_HTML);
+}
+
+void close_and_end_pause(shell::GameHost& game) {
+    if (Node* d = game.dialogs().dialog("xuhai_dialog")) game.dialogs().close_dialog_node(d);
+}
+
+void show_saved_run_prompt(shell::GameHost& game) {
+    // The resume prompt of a voyage left open; until it stands, the entry says why it waits.
+    ui::NoticeOptions options;
+    options.show_title = true;
+    ui::open_notice_dialog(game.dialogs(), shell::authored_text("xuhai.saved_run_waiting"),
+                           options);
+}
+
+void open_map_select(shell::GameHost& game, std::string formation_id) {
+    Dict& state = game.host().roster.state;
+    if (formation_id.empty()) formation_id = state.get_string("active_formation_id");
+    auto* gear = gear_service(game);
+    if (!gear) return;
+    // A saved voyage no dialog holds would be overwritten by the next start: offer it back.
+    if (has_saved_run(state) && !run_open(game)) {
+        show_saved_run_prompt(game);
+        return;
+    }
+    Control* dialog = gear->open_expedition_dialog(game);
+    if (!dialog) return;
+    auto made = std::make_unique<XuhaiMapSelectScreen>();
+    XuhaiMapSelectScreen* screen = dialog->add_child(std::move(made));
+    shell::GameHost* g = &game;
+    auto weak = dialog->weak_ref<Control>();
+    screen->route_requested.connect_bound(
+        screen->life_token(), [g, weak, formation_id](const std::string& id) {
+            g->call_deferred([g, weak, formation_id, id] {
+                Control* d = weak.get();
+                if (!d) return;
+                Dict route = route_by_id(id);
+                GameRunHost host(*g, d);
+                if (!route_unlocked(host, route)) {
+                    show_secondary_notice(*g, d, route_unlock_message(route), "提示");
+                    return;
+                }
+                if (auto* gs = gear_service(*g)) gs->show_prep(*g, formation_id, route);
+            });
+        });
+    screen->locked_route_requested.connect_bound(
+        screen->life_token(), [g, weak](const std::string& id) {
+            if (Control* d = weak.get())
+                show_secondary_notice(*g, d, route_unlock_message(route_by_id(id)), "提示");
+        });
+    screen->unavailable_attempts_requested.connect_bound(screen->life_token(), [g, weak] {
+        if (Control* d = weak.get())
+            show_secondary_notice(*g, d, NO_ATTEMPTS_TEXT, NO_ATTEMPTS_TITLE);
+    });
+    screen->back_requested.connect_bound(screen->life_token(), [g] {
+        g->call_deferred([g] {
+            close_and_end_pause(*g);
+            g->open_feature("challenge", Dict());
+        });
+    });
+    GameRunHost host(game, dialog);
+    screen->configure(route_unlocks(host), attempts_remaining(host), ATTEMPT_CAP);
+}
+
+// ---------------------------------------------------------------- the run
+
+void start_run(shell::GameHost& game, Dict& run, const std::string& formation_id,
+               const Dict& route) {
+    Control* dialog = expedition_dialog(game);
+    if (!dialog || run_of(game, dialog) != &run) return;
+    GameRunHost host(game, dialog);
+    if (start_map(host, run, formation_id, route) != StartOutcome::Started) return;
+    draw_map(game, dialog, true);
+}
+
+void draw_map(shell::GameHost& game, Control* dialog, bool background) {
+    Dict* run = run_of(game, dialog);
+    if (!run) return;
+    GameRunHost host(game, dialog);
+    xuhai_gear::refresh_equipped_ship_shield(host.gear(), *run);
+    if (!run->get_bool("loot_values_normalized")) {
+        for (const char* key : {"cargo_items", "safe_items", "loot_items", "loot_boxes"})
+            if (const Value* v = run->find(key)) items::refresh_stored_loot_values(*v);
+        run->set("loot_values_normalized", true);
+    }
+    std::string route_id = LiveRun(*run).route_id();
+    auto* screen = dynamic_cast<Control*>(dialog->get_node("MapScreen"));
+    if (screen && !screen->is_queued_for_deletion() &&
+        screen->get_meta("route_id").str() == route_id) {
+        if (auto* gear = gear_service(game)) gear->clear_expedition_dialog(dialog, true);
+        screen->show();
+        screen->set_process_mode(ProcessMode::Inherit);
+        refresh_map_state(game, dialog, *run, screen, background);
+        return;
+    }
+    build_map(game, dialog, *run, background);
+}
+
+void show_abandon_exploration(shell::GameHost& game, Control* dialog) {
+    Dict* run = run_of(game, dialog);
+    if (!run || !ui::is_live(dialog) || dialog->is_queued_for_deletion()) return;
+    LiveRun live(*run);
+    if (dialog->get_node(ABANDON_POPUP) || live.settled() || live.failure_finalizing() ||
+        live.failure_popup_open() || live.encounter_transition_locked() ||
+        !dialog->is_visible_in_tree())
+        return;
+    if (live.moving()) {
+        show_map_tip(game, dialog, "请等待飞舟抵达后再操作", false);
+        return;
+    }
+    auto popup = std::make_unique<ui::SecondaryPopup>();
+    popup->set_name(ABANDON_POPUP);
+    ui::SecondaryPopup* p = dialog->add_child(std::move(popup));
+    p->set_z_index(950);
+    const std::string body =
+        "确定放弃此次探索吗？\n放弃后所有装备都会丢失\n（不含保命本匣内的物品）";
+    float body_h = p->body_text_height(body, 468, 25, 5);
+    p->configure("放弃探索", body_h + 30 + 70);
+    p->center_on({750, 1334});
+    p->install_backdrop({750, 1334}, {});
+    if (Label* hint = p->dismiss_hint()) hint->hide();
+    if (Label* l = p->add_body_label("AbandonBody", body, {12, 0, 468, body_h}, HAlign::Center))
+        l->set_wrap(WrapMode::Word);
+    TextureButton* ok = p->add_texture_button(
+        "ConfirmButton", "确定", std::string(ART) + "长通用按钮1.png", {14, body_h + 30, 222, 70});
+    TextureButton* no = p->add_texture_button(
+        "CancelButton", "取消", std::string(ART) + "长通用按钮2.png", {256, body_h + 30, 222, 70});
+    auto weak_popup = p->weak_ref<ui::SecondaryPopup>();
+    auto weak_dialog = dialog->weak_ref<Control>();
+    shell::GameHost* g = &game;
+    if (no)
+        no->pressed.connect([weak_popup] {
+            ui::SecondaryPopup* pp = weak_popup.get();
+            if (!pp || pp->get_meta("submitting").as_bool()) return;
+            pp->set_name(std::string(ABANDON_POPUP) + "_retired");
+            pp->queue_free();
+        });
+    if (ok)
+        ok->pressed.connect([g, weak_popup, weak_dialog] {
+            ui::SecondaryPopup* pp = weak_popup.get();
+            Control* d = weak_dialog.get();
+            if (!pp || !d || pp->is_queued_for_deletion() || pp->get_meta("submitting").as_bool())
+                return;
+            pp->set_meta("submitting", true);
+            auto buttons = [pp](bool on) {
+                for (const char* n : {"ConfirmButton", "CancelButton"})
+                    if (auto* b = dynamic_cast<BaseButton*>(pp->find_child(n, true)))
+                        b->set_disabled(!on);
+            };
+            buttons(false);
+            Dict* run = run_of(*g, d);
+            GameRunHost host(*g, d);
+            Dict result = run ? settle_expedition(host, *run, false) : Dict();
+            if (!result.get_bool("ok")) {
+                pp->set_meta("submitting", false);
+                buttons(true);
+                show_map_tip(*g, d, "保存失败，探索进度未改变，请重试", false);
+                return;
+            }
+            g->refresh_resource_hud();
+            g->call_deferred([g, weak_dialog] {
+                if (Control* dd = weak_dialog.get()) complete_failure_return(*g, dd);
+            });
+        });
+}
+
+void enter_node(shell::GameHost& game, Control* dialog, const std::string& id) {
+    Dict* run = run_of(game, dialog);
+    if (!run) return;
+    LiveRun live(*run);
+    if (live.moving()) return;
+    Dict route = live.route();
+    std::string from = live.current();
+    if (!linked(route, from, id)) {
+        show_map_tip(game, dialog, "飞舟只能前往相邻航线节点", false);
+        return;
+    }
+    if (reject_exhausted_time_action(game, dialog, *run)) return;
+    auto* view = dynamic_cast<XuhaiMapPan*>(dialog->get_node("MapScreen/MapViewport"));
+    Control* content = child_control(dialog, "MapScreen/MapViewport/MapContent");
+    Control* marker = child_control(content, "ShipMarker");
+    if (!view || !content || !marker) {
+        complete_node_arrival(game, dialog, id);
+        return;
+    }
+    live.set_moving(true);
+    dialog->set_meta("moving", true);
+    if (Control* actions = child_control(dialog, "MapScreen/FixedHUD/SearchActions"))
+        actions->hide();
+    if (auto* bob = dynamic_cast<XuhaiShipMarkerIdle*>(marker->get_node("FloatVisual")))
+        bob->set_idle_enabled(false);
+    Vector2 a = node_point(*run, route, from), b = node_point(*run, route, id);
+    auto curve = std::make_shared<Curve2D>();
+    bool reversed = false;
+    CurveLookup look = authored_curve_between(route.get_string("id"), from, id);
+    if (look.found) {
+        *curve = Curve2D::from_points(look.curve);
+        reversed = look.reversed;
+    }
+    double distance = look.found ? curve->length() : (b - a).length();
+    double duration = std::clamp(distance / 470.0, 0.42, 1.05);
+    Vector2 anchor{SHIP_ANCHOR_X, SHIP_ANCHOR_Y};
+    Vector2 from_pos = marker->get_position();
+    shell::GameHost* g = &game;
+    auto weak_dialog = dialog->weak_ref<Control>();
+    auto weak_marker = marker->weak_ref<Control>();
+    auto weak_content = content->weak_ref<Control>();
+    auto weak_view = view->weak_ref<XuhaiMapPan>();
+    TweenRef t = create_tween(marker);
+    if (!t) {
+        complete_node_arrival(game, dialog, id);
+        return;
+    }
+    bool has_curve = look.found;
+    t->tween_method(
+         [weak_marker, curve, reversed, has_curve, from_pos, b, anchor, distance](float k) {
+             Control* m = weak_marker.get();
+             if (!m) return;
+             if (has_curve) {
+                 double d = reversed ? distance - k * distance : k * distance;
+                 Vector2 p = curve->sample_by_distance(d);
+                 m->set_position(p - anchor);
+             } else {
+                 m->set_position(from_pos + (b - anchor - from_pos) * static_cast<float>(k));
+             }
+         },
+         0.0f, 1.0f, duration)
+        .set_trans(Transition::Sine)
+        .set_ease(Ease::InOut);
+    t->finished.connect([g, weak_dialog, weak_content, weak_view, b, id] {
+        Control* c = weak_content.get();
+        XuhaiMapPan* v = weak_view.get();
+        if (!weak_dialog.get() || !c || !v) return;
+        TweenRef pan = create_tween(c);
+        if (!pan) {
+            if (Control* d = weak_dialog.get()) complete_node_arrival(*g, d, id);
+            return;
+        }
+        pan->tween_property(c, "position", v->content_position_for_focus(b), 0.24)
+            .set_trans(Transition::Sine)
+            .set_ease(Ease::InOut);
+        pan->finished.connect([g, weak_dialog, id] {
+            if (Control* d = weak_dialog.get()) complete_node_arrival(*g, d, id);
+        });
+    });
+}
+
+bool run_open(shell::GameHost& game) {
+    Control* dialog = expedition_dialog(game);
+    Dict* run = run_of(game, dialog);
+    return run && !LiveRun(*run).current().empty() && !LiveRun(*run).settled();
+}
+
+void save_open_run(shell::GameHost& game) {
+    Control* dialog = expedition_dialog(game);
+    Dict* run = run_of(game, dialog);
+    if (!run) return;
+    GameRunHost host(game, dialog);
+    save_active_run(host, *run, true, false);
+}
+
+bool handle_back(shell::GameHost& game, bool from_backdrop) {
+    std::string field;
+    Node* top = game.dialogs().top_most_dialog(&field);
+    if (field != "xuhai_dialog") return false;
+    Control* dialog = expedition_dialog(game);
+    if (!dialog || top != dialog) return false;
+    if (from_backdrop) return true;
+    auto* gear = gear_service(game);
+    if (gear && gear->handle_back(dialog)) return true;
+    if (auto* select = dynamic_cast<XuhaiMapSelectScreen*>(dialog->get_node(MAP_SELECT_NAME))) {
+        select->back_requested.emit();
+        return true;
+    }
+    // A run's map: the back request never frees the voyage's dialog.
+    if (run_open(game) || dialog->get_node("MapScreen")) return true;
+    return false;
+}
+
+}  // namespace veltmar::xuhai

@@ -1,0 +1,69 @@
+#pragma once
+
+// The expedition flow on the game's host: the route select on the expedition dialog, the
+// run start from the preparation page, the route map (built once per route, refreshed on
+// every later draw, each draw saving the run), the abandon question, the voyage between
+// linked nodes, the back request, notices and map tips. The expedition dialog and its run
+// record are the gear feature's (xuhai_gear/xuhai_gear_service.h).
+
+#include <string>
+
+#include "core/value.h"
+#include "xuhai/xuhai_module.h"
+
+namespace veltmar {
+class Control;
+}
+
+namespace veltmar::shell {
+class GameHost;
+}
+
+namespace veltmar::xuhai {
+
+inline constexpr const char* ABANDON_POPUP = "AbandonExplorationPopup";
+inline constexpr const char* NOTICE_POPUP = "XuhaiSecondaryNotice";
+
+// The run host of a dialog: the host's answers, the expedition's notices and the calendar.
+class GameRunHost : public HostRun {
+  public:
+    GameRunHost(shell::GameHost& game, Control* dialog);
+    void show_notice(const std::string& message, const std::string& title) override;
+    void resume_world_time_for_activity() override;
+    void refresh_task_shortcut() override;
+
+  private:
+    shell::GameHost& game_;
+    Control* dialog_;
+};
+
+Control* expedition_dialog(shell::GameHost& game);
+Dict* run_of(shell::GameHost& game, Control* dialog);
+
+// ---- entry
+void open_map_select(shell::GameHost& game, std::string formation_id = "");
+// Frees the expedition dialog and ends its dialog pause.
+void close_and_end_pause(shell::GameHost& game);
+int base_dialog_layer(shell::GameHost& game);
+void show_secondary_notice(shell::GameHost& game, Control* dialog, const std::string& message,
+                           const std::string& title = "提示");
+void show_map_tip(shell::GameHost& game, Control* dialog, const std::string& message,
+                  bool success = true);
+// A saved run under way that no dialog holds: the way back into it (the resume prompt).
+void show_saved_run_prompt(shell::GameHost& game);
+
+// ---- the run
+void start_run(shell::GameHost& game, Dict& run, const std::string& formation_id,
+               const Dict& route);
+void draw_map(shell::GameHost& game, Control* dialog, bool background_checkpoint = false);
+void show_abandon_exploration(shell::GameHost& game, Control* dialog);
+// Sails to a linked node; the arrival spends a point and draws the map.
+void enter_node(shell::GameHost& game, Control* dialog, const std::string& node_id);
+bool run_open(shell::GameHost& game);
+void save_open_run(shell::GameHost& game);
+
+// The back request while the expedition dialog is on top: a popup's cancel, the route
+// select's back, the preparation page's back; a run's map takes it and does nothing.
+bool handle_back(shell::GameHost& game, bool from_backdrop);
+
+}  // namespace veltmar::xuhai

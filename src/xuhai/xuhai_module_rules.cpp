@@ -1,0 +1,68 @@
+#include "xuhai/xuhai_module.h"
+
+#include "shell/feature_module.h"
+#include "shell/host.h"
+#include "shell/host_persistence.h"
+#include "tasks/task_service.h"
+#include "xuhai/xuhai_route_catalog.h"
+
+namespace veltmar {
+
+namespace xuhai {
+
+bool HostRun::save_game() {
+    return shell::save_game(host_);
+}
+
+std::string HostRun::save_failure_reason() {
+    return shell::save_failure_reason(host_);
+}
+
+void HostRun::request_gameplay_checkpoint() {
+    shell::request_gameplay_checkpoint(host_);
+}
+
+bool HostRun::commit_relic_expedition(const Dict& candidate, const Dict& collection) {
+    return shell::commit_relic_expedition(host_, candidate, collection);
+}
+
+RelicRunProgress* HostRun::relic_progress() {
+    return host_.features.service<RelicRunProgress>();
+}
+
+int HostRun::strongest_living_realm() {
+    auto* tasks = host_.features.service<tasks::TaskService>();
+    return tasks ? static_cast<int>(tasks->task_stage_index()) : 0;
+}
+
+void HostRun::increment_task_metric(const std::string& metric, int64_t amount) {
+    if (auto* tasks = host_.features.service<tasks::TaskService>())
+        tasks->increment_task_metric(metric, amount);
+}
+
+}  // namespace xuhai
+
+namespace features {
+
+const shell::FeatureModule& xuhai_module() {
+    static const shell::FeatureModule module = [] {
+        shell::FeatureModule m;
+        m.name = "xuhai";
+        // Set by the settlement: the gear of the last run was lost (or came home).
+        m.state_keys = {"xuhai_equipment_lost"};
+        m.start_state = [](Dict& s) {
+            if (!s.has("xuhai_equipment_lost")) s.set("xuhai_equipment_lost", false);
+        };
+        // The six route graphs, made once while the game loads.
+        m.loading_tasks = [](Host&, std::vector<shell::LoadingTask>& tasks) {
+            tasks.push_back(
+                {"秘境航线", 1, shell::LoadingStep::ONE_STEP, [] { xuhai::route_options(); }, {}});
+        };
+        return m;
+    }();
+    return module;
+}
+
+}  // namespace features
+
+}  // namespace veltmar

@@ -1,0 +1,110 @@
+// The expedition run in the real game host: the entry's route select, a run started on the
+// map, the back request that never frees the voyage's dialog, a reload that keeps the saved
+// run, and the entry that will not open the route select over a saved run no dialog holds.
+
+#include <gtest/gtest.h>
+
+#include "formations/formation_catalog.h"
+#include "formations/formation_module.h"
+#include "formations/formation_rules.h"
+#include "game/game_host_fixture.h"
+#include "shell/game_host.h"
+#include "shell/host.h"
+#include "shell/text_catalog.h"
+#include "ui/dialog_stack.h"
+#include "xuhai/xuhai_map_select_screen.h"
+#include "xuhai/xuhai_route_catalog.h"
+#include "xuhai_gear/xuhai_gear_service.h"
+#include "xuhai_gear/xuhai_run_service.h"
+
+namespace veltmar::xuhai::testing {
+namespace {
+
+class XuhaiRunFeatureTest : public game_test::GameHostFixture {
+  protected:
+    XuhaiRunFeatureTest() : GameHostFixture("xuhai_run") {}
+
+    Dict& state() { return host().roster.state; }
+    xuhai_gear::XuhaiRunService* run_service() {
+        return host().features.service<xuhai_gear::XuhaiRunService>();
+    }
+    xuhai_gear::XuhaiGearService* gear_service() {
+        return host().features.service<xuhai_gear::XuhaiGearService>();
+    }
+    Control* dialog() { return gear_service()->expedition_dialog(game()); }
+
+    void seat_formation() {
+        formations::unlock_formation(state(), "formation_01");
+        const int64_t leader = host().roster.members.front().as_dict().get_int("registry_no");
+        ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
+                                                      "formation_01", Array{leader}));
+        state().set("active_formation_id", "formation_01");
+    }
+
+    // The route select, then qingming's preparation page, then the start on its map.
+    void start_qingming() {
+        game().open_feature("xuhai_map", Dict{{"formation_id", "formation_01"}});
+        session->frames(5);
+        ASSERT_NE(dialog(), nullptr);
+        ASSERT_NE(dialog()->get_node(MAP_SELECT_NAME), nullptr);
+        gear_service()->show_prep(game(), "formation_01", route_by_id("qingming"));
+        session->frames(5);
+        Dict* run = gear_service()->run_record(dialog());
+        ASSERT_NE(run, nullptr);
+        run_service()->start_map(game(), *run, "formation_01", route_by_id("qingming"));
+        session->frames(10);
+    }
+};
+
+TEST_F(XuhaiRunFeatureTest, BackKeepsTheVoyageAndAReloadKeepsItsSavedRun) {
+    start_new_game();
+    open_all_features();
+    seat_formation();
+    ASSERT_NE(run_service(), nullptr);
+    EXPECT_EQ(run_service()->attempts_remaining(game()), 2);
+    EXPECT_TRUE(run_service()->route_unlocked(game(), "qingming"));
+    EXPECT_FALSE(run_service()->route_unlocked(game(), "guixu"));
+
+    start_qingming();
+    ASSERT_NE(dialog(), nullptr);
+    ASSERT_NE(dialog()->get_node("MapScreen/MapViewport/MapContent/Nodes"), nullptr);
+    EXPECT_TRUE(run_service()->run_open(game()));
+    EXPECT_EQ(state().get_int("xuhai_attempts"), 1);
+    const Dict saved = state().get_dict("xuhai_saved_run").duplicate(true);
+    EXPECT_TRUE(saved.get_bool("active"));
+    EXPECT_EQ(saved.get_string("route_id"), "qingming");
+    // The marks the task guide reads to point at the next node.
+    EXPECT_EQ(dialog()->get_meta("current").str(), saved.get_string("current"));
+    EXPECT_EQ(dialog()->get_meta("route").as_dict().get_string("id"), "qingming");
+    EXPECT_FALSE(dialog()->get_meta("moving").as_bool());
+
+    // However often back is pressed, the map and its dialog stay.
+    for (int i = 0; i < 3; ++i) {
+        session->back();
+        session->frames(10);
+    }
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_NE(dialog()->get_node("MapScreen"), nullptr);
+    EXPECT_TRUE(run_service()->run_open(game()));
+
+    // A reload: the saved run stands with no dialog holding it.
+    session->start(true);
+    session->run_until_loaded();
+    session->frames(5);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(state().get_dict("xuhai_saved_run").get_string("current"),
+              saved.get_string("current"));
+    EXPECT_EQ(state().get_int("xuhai_attempts"), 1);
+
+    // The entry does not open the route select over it (the next start would overwrite it).
+    game().open_feature("xuhai_map", Dict{{"formation_id", "formation_01"}});
+    session->frames(5);
+    Control* d = dialog();
+    EXPECT_TRUE(d == nullptr || d->get_node(MAP_SELECT_NAME) == nullptr);
+    const std::string waiting = shell::authored_text("xuhai.saved_run_waiting");
+    EXPECT_TRUE(session->visible_text_contains(waiting.substr(0, waiting.find('['))));
+    EXPECT_EQ(state().get_dict("xuhai_saved_run"), saved);
+}
+
+}  // namespace
+}  // namespace veltmar::xuhai::testing
