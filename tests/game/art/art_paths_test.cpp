@@ -21,13 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Art that waits for its feature, by path: the expedition's six route maps come with
-// the map screen.
+// Art that waits for its feature, by path; none at present.
 const std::set<std::string>& pending_art() {
-    static const std::set<std::string> pending = {
-        "美术素材/UI控件/秘境地图/秘境地图1.jpg", "美术素材/UI控件/秘境地图/秘境地图2.jpg",
-        "美术素材/UI控件/秘境地图/秘境地图3.jpg", "美术素材/UI控件/秘境地图/秘境地图4.jpg",
-        "美术素材/UI控件/秘境地图/秘境地图5.jpg", "美术素材/UI控件/秘境地图/秘境地图6.jpg"};
+    static const std::set<std::string> pending;
     return pending;
 }
 

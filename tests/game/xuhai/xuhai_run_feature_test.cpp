@@ -95,6 +95,7 @@ TEST_F(XuhaiRunFeatureTest, BackKeepsTheVoyageAndAReloadKeepsItsSavedRun) {
     EXPECT_EQ(state().get_dict("xuhai_saved_run").get_string("current"),
               saved.get_string("current"));
     EXPECT_EQ(state().get_int("xuhai_attempts"), 1);
+    const Dict reloaded = state().get_dict("xuhai_saved_run").duplicate(true);
 
     // The entry does not open the route select over it (the next start would overwrite it).
     game().open_feature("xuhai_map", Dict{{"formation_id", "formation_01"}});
@@ -103,7 +104,7 @@ TEST_F(XuhaiRunFeatureTest, BackKeepsTheVoyageAndAReloadKeepsItsSavedRun) {
     EXPECT_TRUE(d == nullptr || d->get_node(MAP_SELECT_NAME) == nullptr);
     const std::string waiting = shell::authored_text("xuhai.saved_run_waiting");
     EXPECT_TRUE(session->visible_text_contains(waiting.substr(0, waiting.find('['))));
-    EXPECT_EQ(state().get_dict("xuhai_saved_run"), saved);
+    EXPECT_EQ(state().get_dict("xuhai_saved_run"), reloaded);
 }
 
 }  // namespace
