@@ -52,6 +52,17 @@ namespace {
 constexpr const char* TOURNAMENT_FEATURE_ID = "tournament";
 constexpr const char* SECT_CHALLENGE_FEATURE_ID = "sect_challenge";
 constexpr const char* FORECAST_NAME = "TournamentForecast";
+// Readable in the default window (12 px there, on the scaled main screen); the outline thin enough
+// to leave the strokes open, and the lines far enough apart that one's outline stays off the next.
+constexpr int FORECAST_FONT_SIZE = 22;
+constexpr int FORECAST_OUTLINE = 3;
+constexpr int FORECAST_LINE_SPACING = 6;
+constexpr float FORECAST_WIDTH = 370;
+constexpr float FORECAST_HEIGHT = 60;
+// A soft dark band under the lines, so they read over the map's cards and their names.
+constexpr const char* FORECAST_BAND_NAME = "TournamentForecastBand";
+constexpr float FORECAST_BAND_PAD_X = 10;
+constexpr float FORECAST_BAND_PAD_Y = 3;
 constexpr const char* XUHAI_DIALOG_FIELD = "xuhai_dialog";
 constexpr const char* XUHAI_MAP_FEATURE_ID = "xuhai_map";
 // Battle dialogs a clean-up frees even when no slot holds them any more.
@@ -500,21 +511,36 @@ void GameChallenge::refresh_forecast() {
     if (!panel) return;
     Control* parent = dynamic_cast<Control*>(panel->get_parent());
     if (!parent) return;
+    auto* band = dynamic_cast<Panel*>(parent->get_node(FORECAST_BAND_NAME));
+    if (!band) {
+        auto made = std::make_unique<Panel>();
+        made->set_name(FORECAST_BAND_NAME);
+        made->mouse_filter = MouseFilter::Ignore;
+        made->add_theme_stylebox_override("panel",
+                                          StyleBox::make_flat(Color(0.1f, 0.07f, 0.04f, 0.5f), 12));
+        band = parent->add_child(std::move(made));
+    }
     auto* label = dynamic_cast<Label*>(parent->get_node(FORECAST_NAME));
     if (!label) {
-        auto made = ui::make_label("", 14, HAlign::Right);
+        auto made = ui::make_label("", FORECAST_FONT_SIZE, HAlign::Right);
         made->set_name(FORECAST_NAME);
         made->mouse_filter = MouseFilter::Ignore;
         label = parent->add_child(std::move(made));
-        ui::style_scene_label(label, 14, Color(1.0f, 0.97f, 0.88f, 1), Color(0.16f, 0.1f, 0.05f, 1),
-                              5);
+        ui::style_scene_label(label, FORECAST_FONT_SIZE, Color(1.0f, 0.97f, 0.88f, 1),
+                              Color(0.16f, 0.1f, 0.05f, 1), FORECAST_OUTLINE);
+        label->add_theme_constant_override("line_spacing", FORECAST_LINE_SPACING);
         label->add_theme_color_override("font_shadow_color", Color(0, 0, 0, 0.6f));
         label->add_theme_constant_override("shadow_offset_y", 2);
         label->horizontal_alignment = HAlign::Right;
         label->vertical_alignment = VAlign::Bottom;
     }
+    // Over the map's cards, as the panel it belongs to.
+    band->set_z_index(panel->get_z_index());
+    label->set_z_index(panel->get_z_index());
     Rect2 r = panel->get_rect();
-    label->set_rect(Rect2(r.position.x + r.size.x - 370, r.position.y - 44, 370, 44));
+    label->set_rect(Rect2(r.position.x + r.size.x - FORECAST_WIDTH,
+                          r.position.y - FORECAST_HEIGHT - FORECAST_OUTLINE, FORECAST_WIDTH,
+                          FORECAST_HEIGHT));
     Dict record = TournamentSystem::data(game_.host().roster.state);
     std::string text;
     for (const char* key : {"event", "next_event"}) {
@@ -530,6 +556,13 @@ void GameChallenge::refresh_forecast() {
         text += line;
     }
     if (label->get_text() != text) label->set_text(text);
+    band->set_visible(!text.empty());
+    const TextStyle style = label->text_style();
+    const Vector2 ink{text_width(text, style), text_height(text, style, 0)};
+    const Rect2 l = label->get_rect();
+    const Vector2 end = l.position + l.size;
+    band->set_rect(Rect2(end - ink - Vector2(FORECAST_BAND_PAD_X, FORECAST_BAND_PAD_Y),
+                         ink + Vector2(2 * FORECAST_BAND_PAD_X, 2 * FORECAST_BAND_PAD_Y)));
 }
 
 struct ChallengeScreenFields {

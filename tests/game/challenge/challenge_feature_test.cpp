@@ -16,6 +16,7 @@
 #include "challenge/tournament_rules.h"
 #include "core/record_io.h"
 #include "engine/headless_driver.h"
+#include "engine/render/font.h"
 #include "formations/formation_catalog.h"
 #include "game/game_host_fixture.h"
 #include "main_screen/main_screen.h"
@@ -24,6 +25,7 @@
 #include "ui/button_feedback.h"
 #include "ui/settlement_dialog.h"
 #include "ui/settlement_launcher.h"
+#include "ui/text_size.h"
 #include "ui/window_layout_service.h"
 
 namespace veltmar::challenge::testing {
@@ -39,6 +41,45 @@ class ChallengeFeatureTest : public game_test::GameHostFixture {
 bool has_notice(Control* page, const char* button) {
     Node* b = !page ? nullptr : std::string(button) == "." ? page : page->find_child(button, true);
     return b && b->get_node("UpgradeNotice");
+}
+
+// The tournament forecast over the time panel: one line per coming event, readable in the
+// default window, its outlined glyphs clear of the next line's (a wide outline on small
+// text ran the strokes and the lines together).
+TEST_F(ChallengeFeatureTest, TheTournamentForecastsLinesStayApart) {
+    session->start();
+    session->run_until_loaded();
+    game().start_game();
+    open_all_features();  // the forecast waits for formations
+    session->frames(90);
+    auto* label = dynamic_cast<Label*>(game().find_child("TournamentForecast"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->get_text().find('\n'), std::string::npos) << "the event and the next";
+    const TextStyle style = label->text_style();
+    const float pitch = text_line_height(style) + style.line_spacing;
+    const float ink = static_cast<float>(style.size + 2 * style.outline_size);
+    EXPECT_GE(pitch, ink) << "a line's outlined glyphs reach into the next";
+    EXPECT_LE(style.outline_size * 4, style.size) << "the outline leaves the strokes open";
+    for (const ui::SmallText& t : ui::find_small_text(label))
+        ADD_FAILURE() << "too small to read in the default window: " << t.pixels << " px";
+    // Both lines whole inside the label, which ends above the panel.
+    EXPECT_LE(text_height(label->get_text(), style, 0), label->get_size().y);
+    EXPECT_LE(text_width(label->get_text(), style), label->get_size().x);
+    auto* panel = dynamic_cast<Control*>(game().find_child("TimePanel"));
+    ASSERT_NE(panel, nullptr);
+    const Rect2 r = label->get_rect();
+    EXPECT_LE(r.position.y + r.size.y + style.outline_size, panel->get_rect().position.y);
+    // A band under the lines, so they read over whatever card lies there, and the whole
+    // forecast over the map's cards as the panel is.
+    auto* band = dynamic_cast<Control*>(game().find_child("TournamentForecastBand"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band->is_visible());
+    const Rect2 b = band->get_rect();
+    EXPECT_LE(b.position.x, r.position.x + r.size.x - text_width(label->get_text(), style));
+    EXPECT_LE(b.position.y, r.position.y + r.size.y - text_height(label->get_text(), style, 0));
+    EXPECT_GE(b.position.x + b.size.x, r.position.x + r.size.x);
+    EXPECT_LT(band->get_index(), label->get_index()) << "drawn under the text";
+    EXPECT_EQ(label->get_z_index(), panel->get_z_index());
 }
 
 // The challenge tab's page: its dots, its press tint, its safe-area layout (installed once,
