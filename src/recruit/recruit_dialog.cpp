@@ -187,7 +187,7 @@ void fill_radar(shell::GameHost& game, Control* dialog, const Dict& candidate) {
         c->set_texture(ui::ui_texture("character_detail_hex_chart"));
         chart = Rect2(c->get_position(), c->get_size());
     }
-    // Without the chart art the hexagon and the axis names are drawn here.
+    // Without the chart art the hexagon is drawn here.
     const bool chart_art =
         node_as<TextureRect>(panel, "Chart") && node_as<TextureRect>(panel, "Chart")->texture;
     if (!chart_art) {
@@ -201,21 +201,29 @@ void fill_radar(shell::GameHost& game, Control* dialog, const Dict& candidate) {
             frame->style.width = ring == 3 ? 2.0f : 1.0f;
             frame->style.color = Color(1.0f, 0.93f, 0.75f, ring == 3 ? 0.55f : 0.25f);
         }
-        for (int axis = 0; axis < 6; ++axis) {
-            auto* value = node_as<Label>(panel, RADAR_VALUE_NODES[axis]);
-            if (!value) continue;
-            const std::string name = std::string("AxisName") + std::to_string(axis);
-            auto* caption = dynamic_cast<Label*>(panel->get_node(name));
-            if (!caption) {
-                auto made = std::make_unique<Label>();
-                made->set_name(name);
-                caption = panel->add_child(std::move(made));
-            }
-            caption->set_rect(
-                Rect2(value->get_position() - Vector2(0, 26), {value->get_size().x, 26}));
-            static const char* names[] = {"悟性", "道心", "身法", "守御", "体魄", "攻势"};
-            set_label(caption, names[axis], 19, Color::from_html("#e9d9b4"), DARK_OUTLINE, 3);
+    }
+    // Our chart picture carries no lettering: each value gets its axis name, on the side away
+    // from the chart (below the bottom value, above the others).
+    for (int axis = 0; axis < 6; ++axis) {
+        auto* value = node_as<Label>(panel, RADAR_VALUE_NODES[axis]);
+        if (!value) continue;
+        const std::string name = std::string("AxisName") + std::to_string(axis);
+        auto* caption = dynamic_cast<Label*>(panel->get_node(name));
+        if (!caption) {
+            auto made = std::make_unique<Label>();
+            made->set_name(name);
+            caption = panel->add_child(std::move(made));
         }
+        const float h = RADAR_AXIS_NAME_HEIGHT;
+        const float y = axis == RADAR_BOTTOM_AXIS ? value->get_position().y + value->get_size().y
+                                                  : value->get_position().y - h;
+        caption->set_rect(Rect2({value->get_position().x, y}, {value->get_size().x, h}));
+        // Dark ink on the parchment of the chart art, its strokes thickened by a hairline of
+        // the same ink so they hold in a small window; light with an outline on the built
+        // layout's dark ground.
+        set_label(caption, people::trait_stat_label(RADAR_ATTRIBUTE_KEYS[axis]), 21,
+                  chart_art ? DARK_OUTLINE : Color::from_html("#e9d9b4"), DARK_OUTLINE,
+                  chart_art ? 1 : 3);
     }
     std::vector<Vector2> points;
     for (int axis = 0; axis < 6; ++axis) {

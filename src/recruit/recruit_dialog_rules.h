@@ -29,6 +29,9 @@ inline constexpr std::array<const char*, 6> RADAR_ATTRIBUTE_KEYS = {
 inline constexpr std::array<const char*, 6> RADAR_VALUE_NODES = {
     "ComprehensionValue", "InitiativeValue", "SpeedValue",
     "DefenseValue",       "VitalityValue",   "AttackValue"};
+// The axis straight down, whose name goes below its value; the others' go above.
+inline constexpr int RADAR_BOTTOM_AXIS = 3;
+inline constexpr float RADAR_AXIS_NAME_HEIGHT = 26.0f;
 
 // The point of axis `axis` (0 straight up, then clockwise) for value `value` on a chart.
 Vector2 radar_point(Rect2 chart, int axis, double value);

@@ -98,6 +98,34 @@ TEST_F(RecruitDialogTest, OpeningTwiceKeepsOneLevelAndTheBackRequestLeavesItOpen
     EXPECT_EQ(recruit_fields(host()).candidate.get_string("source"), "xunyuan");
 }
 
+// The chart picture carries no lettering, so every value of the radar has its axis name
+// beside it, on the side away from the chart, clear of the value.
+TEST_F(RecruitDialogTest, EveryRadarValueHasItsAxisName) {
+    offer();
+    Control* panel = dialog()->get_node_as<Control>("RadarPanel");
+    ASSERT_NE(panel, nullptr);
+    const char* names[] = {"悟性", "道心", "身法", "守御", "体魄", "攻击"};
+    for (int axis = 0; axis < 6; ++axis) {
+        SCOPED_TRACE(names[axis]);
+        auto* value = panel->get_node_as<Label>(RADAR_VALUE_NODES[axis]);
+        ASSERT_NE(value, nullptr);
+        const Label* name = nullptr;
+        for (const auto& child : panel->children())
+            if (auto* l = dynamic_cast<Label*>(child.get()); l && l->get_text() == names[axis])
+                name = l;
+        ASSERT_NE(name, nullptr) << "no axis name";
+        EXPECT_TRUE(name->is_visible());
+        const Rect2 v = value->get_rect(), n = name->get_rect();
+        const float centre = n.position.x + n.size.x * 0.5f;
+        EXPECT_TRUE(centre >= v.position.x && centre <= v.position.x + v.size.x) << "beside it";
+        const bool below = axis == 3;  // the axis straight down
+        const float gap = below ? n.position.y - (v.position.y + v.size.y)
+                                : v.position.y - (n.position.y + n.size.y);
+        EXPECT_GE(gap, 0.0f) << "overlaps its value";
+        EXPECT_LE(gap, 4.0f) << "too far from its value";
+    }
+}
+
 TEST_F(RecruitDialogTest, ClosingSignsAndTheCardStandsOnTheMap) {
     const size_t cards = game().main_screen().role_card_count();
     sign_one();
