@@ -350,7 +350,7 @@ void BreakthroughScreens::populate_breakthrough_dialog(const Dict& person) {
     populate_character_top(dialog, person);
     std::string selected = dialog->get_meta("selected_grade_id", std::string("common")).str();
     bool animate = dialog->get_meta("breakthrough_selection_ready", false).as_bool();
-    for (const char* id : GRADE_IDS) populate_grade_card(dialog, person, id);
+    for (const char* id : GRADE_IDS) populate_grade_card(person, id);
     refresh_breakthrough_cost_and_confirm(person);
     apply_selection_visuals(dialog, selected, animate);
     dialog->set_meta("breakthrough_selection_ready", true);
@@ -455,8 +455,7 @@ void BreakthroughScreens::populate_character_top(Control* dialog, const Dict& pe
     if (exp) exp->set_z_index(3);
 }
 
-void BreakthroughScreens::populate_grade_card(Control* dialog, const Dict& person,
-                                              const std::string& grade_id) {
+void BreakthroughScreens::populate_grade_card(const Dict& person, const std::string& grade_id) {
     BaseButton* card = breakthrough_grade_button(grade_id);
     if (!card) return;
     card->set_disabled(false);

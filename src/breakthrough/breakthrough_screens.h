@@ -98,7 +98,7 @@ class BreakthroughScreens : public BreakthroughFeedback {
     std::unique_ptr<Control> build_dialog_from_layout(bool& from_layout);
     void style_dialog(Control* dialog);
     void populate_character_top(Control* dialog, const Dict& person);
-    void populate_grade_card(Control* dialog, const Dict& person, const std::string& grade_id);
+    void populate_grade_card(const Dict& person, const std::string& grade_id);
     void populate_built(Control* dialog, const Dict& person);
     void apply_selection_visuals(Control* dialog, const std::string& selected, bool animate);
     void play_resolution_sequence(Control* dialog, BaseButton* confirm);

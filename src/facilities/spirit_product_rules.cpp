@@ -41,10 +41,6 @@ int type_index(std::string_view type) {
     return -1;
 }
 
-int64_t round_half_away(double v) {
-    return static_cast<int64_t>(std::llround(v));
-}
-
 }  // namespace
 
 std::string spirit_product_type_name(std::string_view type) {

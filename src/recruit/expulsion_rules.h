@@ -36,8 +36,8 @@ struct ExpelWorld {
     std::function<bool()> save;
     // The host's selections (battle team, batch breakthrough): taken before, put back on a
     // failed save.
-    std::function<Value()> snapshot_selections;
-    std::function<void(const Value&)> restore_selections;
+    std::function<Value()> snapshot_selections = {};
+    std::function<void(const Value&)> restore_selections = {};
 };
 
 ExpelResult confirm_expel_character(ExpelWorld& world, const Dict& person);

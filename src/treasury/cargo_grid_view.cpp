@@ -135,7 +135,7 @@ void CargoGridViewport::adopt(Control* page, Vector2 origin) {
         Node* n = page->get_child(i);
         const std::string& name = n->get_name();
         if (name.rfind("CargoCell_", 0) == 0 || name.rfind("CargoItem_", 0) == 0 ||
-            name.size() >= 13 && name.compare(name.size() - 13, 13, "CargoDropZone") == 0)
+            (name.size() >= 13 && name.compare(name.size() - 13, 13, "CargoDropZone") == 0))
             moving.push_back(n);
     }
     for (Node* n : moving) {

@@ -162,10 +162,10 @@ struct EquipOptions {
     std::string slot;
     // Writes the holder's storage into the working state before the commit; by default its
     // cargo and safe lists become the return lists (the exploration screen writes its run).
-    std::function<void(Dict& working)> persist;
+    std::function<void(Dict& working)> persist = {};
     // Where an item the slot held goes instead of the treasury (the exploration screen
     // keeps it aboard): given the working records and the record; false when no room.
-    std::function<bool(Dict& records, const Dict& item)> place_replaced;
+    std::function<bool(Dict& records, const Dict& item)> place_replaced = {};
 };
 // `zone` is "treasury", a list of the holder ("safe", "cargo", "loot") or another slot
 // ("equipment:" and the slot); the options' slot is the one aimed at, else the kind's own or

@@ -18,11 +18,6 @@ namespace {
 
 const char* GEAR_SLOTS[] = {"ship", "screen", "banner", "cargo"};
 
-std::string def_id_of(const Dict& item) {
-    std::string id = item.get_string("definition_id");
-    return id.empty() ? item.get_string("id") : id;
-}
-
 std::string bound_id(const Dict& record) {
     std::string id = instance_text(record.get("inventory_instance_id"));
     return id.empty() ? instance_text(record.get("instance_id")) : id;

@@ -22,11 +22,6 @@ int64_t round_half_away(double x) {
     return static_cast<int64_t>(std::llround(x));
 }
 
-std::string id_of(const Dict& item) {
-    std::string id = item.get_string("definition_id");
-    return id.empty() ? item.get_string("id") : id;
-}
-
 bool parse_serial(const std::string& text, int& n) {
     if (text.empty() || text.size() > 2 || text[0] == '0') return false;
     for (char c : text)

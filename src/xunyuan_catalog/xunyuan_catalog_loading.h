@@ -33,7 +33,7 @@ struct CatalogWalk {
 
 struct CatalogWarmer {
     std::function<void(const Dict& tpl)> each;
-    std::function<void()> after;
+    std::function<void()> after = {};
 };
 
 // One frame of the walk: templates until `deadline_usec` of `now_usec` has passed (checked

@@ -148,7 +148,9 @@ TEST_F(BattleDialogTest, CardsStandOnTheirSeatsAndArtifactsFlyWithTrailsAndDigit
     for (int i = 0; i < 4000 && !decided(run); ++i) step(1.0 / 60.0, 1.0 / 60.0);
     ASSERT_TRUE(decided(run));
     step(1.0 / 60.0, 0.5);  // artifacts fade and go with the battle
-    if (battle_dialog(game())) EXPECT_EQ(effects->find_child_as<BattleArtifact>("*"), nullptr);
+    if (battle_dialog(game())) {
+        EXPECT_EQ(effects->find_child_as<BattleArtifact>("*"), nullptr);
+    }
 }
 
 TEST_F(BattleDialogTest, ZoomRailAndFingersMoveTheCameraAndTheNextBattleRestoresIt) {

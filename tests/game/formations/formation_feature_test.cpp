@@ -127,8 +127,9 @@ TEST_F(FormationFeatureTest, RosterCardsShowTheirFootAndSeatsThePortraitOnly) {
         if (n->has_meta("registry_no")) seat_template = n;
     ASSERT_NE(seat_template, nullptr);
     for (const char* part : {"RealmTag", "LevelBadge", "RoleLabel"})
-        if (auto* c = dynamic_cast<Control*>(seat_template->find_child(part)))
+        if (auto* c = dynamic_cast<Control*>(seat_template->find_child(part))) {
             EXPECT_FALSE(c->is_visible()) << part;
+        }
 }
 
 // Without their layouts the openers build the same screens in code.

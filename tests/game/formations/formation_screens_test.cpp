@@ -253,7 +253,9 @@ TEST_F(FormationScreensTest, DragScrollsTheRosterAndATapNeedsAStillFinger) {
         driver.release_at(at + Vector2{0, c.move});
         driver.frame();
         EXPECT_EQ(seats("formation_08").has(Value(10)), c.seats) << c.move;
-        if (!c.seats) EXPECT_GT(scroll->get_scroll_vertical(), 30) << "content follows the finger";
+        if (!c.seats) {
+            EXPECT_GT(scroll->get_scroll_vertical(), 30) << "content follows the finger";
+        }
     }
     // A tap right after the drag is still blocked; after 180 ms it goes through.
     scroll->set_scroll_vertical(0);

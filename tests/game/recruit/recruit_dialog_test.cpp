@@ -306,7 +306,9 @@ TEST_F(RecruitDialogTest, RareTalentsAndHighEvaluationsSoundAndAReshapeWaitsForT
     const auto& sounds = reveal->played_sounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "reward"), 2) << "talent slots 0 and 2";
     const std::string stamp = recruit_evaluation_sound(candidate.get_int("evaluation_index"));
-    if (!stamp.empty()) EXPECT_EQ(sounds.back(), stamp);
+    if (!stamp.empty()) {
+        EXPECT_EQ(sounds.back(), stamp);
+    }
     request_recruit_foundation_reshape(game());
     EXPECT_EQ(host().roster.state.get_int("recruit_jade"), 80)
         << "once the reveal is over it goes through";

@@ -372,8 +372,9 @@ TEST_F(SavePathsTest, BackgroundReadEndsAsTheSynchronousRead) {
         EXPECT_EQ(ends[1].funds, ends[0].funds);
         EXPECT_EQ(ends[1].shown, ends[0].shown);
         EXPECT_EQ(ends[1].tips, ends[0].tips);
-        if (std::string(row.state) == "backup only")
+        if (std::string(row.state) == "backup only") {
             EXPECT_EQ(ends[1].tips, std::vector<std::string>{RECOVERED_SAVE_TIP});
+        }
     }
 }
 

@@ -144,8 +144,12 @@ TEST_F(XunyuanFlowTest, RequestsTakeExactlyOneWayEach) {
         state().set("recruit_jade", c.jade);
         flow().request_xunyuan_choice(leader, tpl, c.choice);
         session->frames(3);
-        if (*c.expect_text) EXPECT_TRUE(shows(c.expect_text)) << c.name;
-        if (c.choice == both) EXPECT_FALSE(shows("玄晶不足")) << c.name;
+        if (*c.expect_text) {
+            EXPECT_TRUE(shows(c.expect_text)) << c.name;
+        }
+        if (c.choice == both) {
+            EXPECT_FALSE(shows("玄晶不足")) << c.name;
+        }
         EXPECT_EQ(state().get_int("funds"), c.resolved ? 0 : c.funds) << c.name;
         EXPECT_EQ(dialog() && dialog()->has_meta(RESULT_DATA_META), c.resolved) << c.name;
         close_notice();

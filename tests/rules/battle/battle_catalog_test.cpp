@@ -52,7 +52,9 @@ TEST(BattleCatalog, EveryRowIsWellFormed) {
         last_difficulty = difficulty;
         if (r.has("promotion_credential")) ++credentials;
         for (const auto& [k, v] : r)
-            if (optional.count(k)) EXPECT_GE(i, 2u);
+            if (optional.count(k)) {
+                EXPECT_GE(i, 2u);
+            }
         EXPECT_FALSE(SectBattleCatalog::characteristic_label(r).empty());
     }
     EXPECT_EQ(credentials, 10);

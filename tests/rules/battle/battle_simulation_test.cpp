@@ -173,9 +173,15 @@ TEST(HeadlessBattle, ThousandSeededBattlesKeepInvariants) {
         EXPECT_LE(S::battle_stats(run).get_int("turn_count"), max_turns);
         bool player_left = S::side_has_alive(run.get_array("player_team"));
         bool enemy_left = S::side_has_alive(run.get_array("enemy_team"));
-        if (player_left != enemy_left) EXPECT_EQ(won, player_left);
-        if (np == 0 && ne > 0 && !S::side_has_shield(run, "player")) EXPECT_FALSE(won);
-        if (ne == 0 && np > 0) EXPECT_TRUE(won);
+        if (player_left != enemy_left) {
+            EXPECT_EQ(won, player_left);
+        }
+        if (np == 0 && ne > 0 && !S::side_has_shield(run, "player")) {
+            EXPECT_FALSE(won);
+        }
+        if (ne == 0 && np > 0) {
+            EXPECT_TRUE(won);
+        }
         for (const Value& v : S::all_fighters(run)) {
             Dict f = v.as_dict();
             int64_t hp = f.get_int("hp"), max_hp = f.get_int("max_hp");

@@ -328,9 +328,13 @@ TEST(StartGate, SettingsRangesDurationAndEmission) {
             Vector2 p = pts[i].position, dir = pts[i].direction;
             float r = std::sqrt(p.x * p.x + p.y * p.y);
             EXPECT_LT(r, GATE_EMISSION_RADIUS_MAX) << i;
-            if (i >= 36) EXPECT_LE(std::abs(p.x), 345.0f + 1e-3f) << i;
+            if (i >= 36) {
+                EXPECT_LE(std::abs(p.x), 345.0f + 1e-3f) << i;
+            }
             // Tangent: at right angles to the radius (inner points lie on a circle).
-            if (i < 36) EXPECT_NEAR((p.x * dir.x + p.y * dir.y) / r, 0.0f, 1e-4f) << i;
+            if (i < 36) {
+                EXPECT_NEAR((p.x * dir.x + p.y * dir.y) / r, 0.0f, 1e-4f) << i;
+            }
         }
         // Neighbouring emitters drift in opposite senses.
         if (k == 1) {

@@ -25,7 +25,9 @@ TEST(CharacterDetailTabs, AliasesNormaliseAndTheRowIsPlacedOnTheDialog) {
     // The active tab lies above both neighbours, whichever it is.
     for (int active = 0; active < 4; ++active)
         for (int i = 0; i < 4; ++i)
-            if (i != active) EXPECT_GT(tab_button_z(active, active), tab_button_z(i, active));
+            if (i != active) {
+                EXPECT_GT(tab_button_z(active, active), tab_button_z(i, active));
+            }
     EXPECT_FLOAT_EQ(tab_row_width(), 574);
     EXPECT_FLOAT_EQ(tab_row_x(), 47);
 }
@@ -263,7 +265,9 @@ TEST(CharacterDetailEquipment, ValueTextsTipsAndTiers) {
                                         {7, 56, 1}, {10, 140, 1}, {40, 140, 7}};
     for (const auto& [count, width, band] : stars) {
         EXPECT_FLOAT_EQ(equipment_tooltip_stars_width(count), static_cast<float>(width)) << count;
-        if (count > 0) EXPECT_EQ(refinement_star_band(count), band) << count;
+        if (count > 0) {
+            EXPECT_EQ(refinement_star_band(count), band) << count;
+        }
     }
 }
 

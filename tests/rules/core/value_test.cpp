@@ -85,8 +85,12 @@ TEST(Value, DictsOfEverySizeKeepFirstPlaceAndFindEveryKey) {
         for (int i = 0; i < n; ++i) {
             const std::string key = "key_" + std::to_string(i);
             EXPECT_EQ(copy.get_int(key, 999), i % 3 == 0 ? -i : i);
-            if (i != 1) EXPECT_EQ(d.get_int(key, 999), i % 3 == 0 ? -i : i);
-            if (i != 1) EXPECT_EQ(copy.keys()[static_cast<size_t>(i)], key);
+            if (i != 1) {
+                EXPECT_EQ(d.get_int(key, 999), i % 3 == 0 ? -i : i);
+            }
+            if (i != 1) {
+                EXPECT_EQ(copy.keys()[static_cast<size_t>(i)], key);
+            }
         }
         EXPECT_FALSE(d.has("key_1"));
         EXPECT_FALSE(d.has("key_"));
@@ -125,7 +129,7 @@ TEST(Value, DictsMadeLikeAModelMatchKeysSetInTurn) {
         for (int i = 0; i < c.keys; ++i) model.set("gain_" + std::to_string(i), i);
         if (c.own) model.set(own_key, 1);
         std::vector<Value> values;
-        for (size_t i = 0; i < c.values; ++i) values.push_back(Value(static_cast<int64_t>(i * 7)));
+        for (size_t i = 0; i < c.values; ++i) values.emplace_back(static_cast<int64_t>(i * 7));
         DictSlab slab;
         const Dict made = slab.make_like(model, values.data(), values.size());
         Dict set = slab.make(c.values);

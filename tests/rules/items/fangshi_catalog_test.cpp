@@ -76,8 +76,9 @@ TEST(FangshiCatalog, EveryRow) {
                               cat == "formation_fragment" || cat == "treasure_map_complete" ||
                               cat == "formation_complete";
         EXPECT_EQ(dusty, expected_dusty);
-        if (cat == "treasure_map_fragment" || cat == "formation_fragment")
+        if (cat == "treasure_map_fragment" || cat == "formation_fragment") {
             EXPECT_EQ(description(d).rfind("集齐三片可合成", 0), 0u);
+        }
         if (d.get_bool("xuhai_item")) {
             EXPECT_EQ(d.get_string("xuhai_catalog_id"), id);
             EXPECT_FALSE(d.has("quality"));

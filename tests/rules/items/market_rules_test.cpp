@@ -328,16 +328,18 @@ TEST(MarketRoll, GenerationProperties) {
                     EXPECT_EQ(def.get_int("tier"), 1) << "herbs follow the highest realm";
                 }
                 if ((def.get_string("category") == "refining_furnace" ||
-                     def.get_string("category") == "alchemy_material"))
+                     def.get_string("category") == "alchemy_material")) {
                     EXPECT_GT(def.get_int("tier"), 1);
+                }
                 if (slot.get_int("real_tier") >= top) reached_top = true;
             }
             EXPECT_LE(herbs, 1);
             Dict first = slots.get_dict(0);
             if (pity_top >= PITY_TOP_REFRESHES)
                 EXPECT_EQ(first.get_int("display_tier"), top) << "forced top tier";
-            else if (pity_near >= PITY_NEAR_TOP_REFRESHES)
+            else if (pity_near >= PITY_NEAR_TOP_REFRESHES) {
                 EXPECT_EQ(first.get_int("display_tier"), std::max(1, top - 2));
+            }
             since_top = reached_top ? 0 : since_top + 1;
             EXPECT_EQ(s.get_int("market_pity_top"), since_top);
             EXPECT_LE(s.get_int("market_pity_top"), PITY_TOP_REFRESHES + 1);

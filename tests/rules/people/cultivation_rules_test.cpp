@@ -79,7 +79,9 @@ TEST(CultivationLadder, StepForExperience) {
         const int64_t start = cultivation_exp_for_step(s);
         EXPECT_EQ(cultivation_step_for_exp(start), s) << s;
         EXPECT_EQ(cultivation_step_for_exp(start + 1), s) << s;
-        if (s > 0) EXPECT_EQ(cultivation_step_for_exp(start - 1), s - 1) << s;
+        if (s > 0) {
+            EXPECT_EQ(cultivation_step_for_exp(start - 1), s - 1) << s;
+        }
     }
 }
 

@@ -250,7 +250,9 @@ TEST_F(IncomeSectFixture, MonthlyPayMatchesTheIncomeAndTheExperienceAskedApart) 
                                                   << " blessing " << blessing);
                 reset_progress_calculation_caches(host.cache_store);
                 host.cache_store.monthly_department_cache_enabled = mode > 0;
-                if (mode == 2) EXPECT_TRUE(same_leader(direct_leader_for_person(p, &host), direct));
+                if (mode == 2) {
+                    EXPECT_TRUE(same_leader(direct_leader_for_person(p, &host), direct));
+                }
                 const MonthlyPay pay = monthly_pay(p, &host);
                 EXPECT_EQ(pay.points, points);
                 EXPECT_EQ(pay.exp, exp);

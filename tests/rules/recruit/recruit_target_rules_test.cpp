@@ -41,8 +41,12 @@ TEST(RecruitTarget, ANewSectGrowsByTheFixedPlan) {
         Seat got = seat_of(s, o);
         EXPECT_EQ(got.chain, expected[i].chain) << "recruit " << i + 1;
         EXPECT_EQ(got.leader, expected[i].leader) << "recruit " << i + 1;
-        if (i == 3) EXPECT_EQ(o.person.get_string("post"), "外务堂执事");
-        if (i == 6) EXPECT_FALSE(o.split_children.empty()) << "the sixth member splits 外务堂";
+        if (i == 3) {
+            EXPECT_EQ(o.person.get_string("post"), "外务堂执事");
+        }
+        if (i == 6) {
+            EXPECT_FALSE(o.split_children.empty()) << "the sixth member splits 外务堂";
+        }
     }
     EXPECT_TRUE(sect::department_has_split(s.roster, "外务堂"));
     // Then the fewest members win: 执法堂 (none) before the children (two each).
@@ -137,5 +141,7 @@ TEST(RecruitTarget, FixedOrderSkipsTheLeaderPeakAndListsEachOnce) {
     for (size_t i = 0; i < order.size(); ++i)
         for (const auto& child : sect::department_children(order[i]))
             for (size_t j = 0; j < order.size(); ++j)
-                if (order[j] == child) EXPECT_GT(j, i);
+                if (order[j] == child) {
+                    EXPECT_GT(j, i);
+                }
 }

@@ -160,9 +160,10 @@ TEST(Roster, KeptSeatsFollowEveryChange) {
             EXPECT_TRUE(seats[i].person.same(record)) << c.what << " seat " << i;
             EXPECT_TRUE(roster_contains_in_scope(roster, record)) << c.what << " seat " << i;
             EXPECT_EQ(seats[i].registry_no, record.get_int("registry_no")) << c.what;
-            if (!seats[i].outer_member)
+            if (!seats[i].outer_member) {
                 EXPECT_EQ(seats[i].department, assigned_department_for_person(roster, record))
                     << c.what << " seat " << i;
+            }
         }
     }
 }

@@ -44,8 +44,9 @@ TEST(TaskCatalog, EveryRowNamesARealMetricGuideAndItems) {
         EXPECT_TRUE(row.get("rewards").is_dict()) << id;
         for (const Value& item : row.get_array("items"))
             EXPECT_FALSE(items::item_by_id(item.str()).empty()) << id << " " << item.str();
-        if (row.has("target_max"))
+        if (row.has("target_max")) {
             EXPECT_NE(row.get_string("title").find("%d"), std::string::npos) << id;
+        }
     };
     for (const Dict& row : tutorial_rows()) check(row);
     for (const Dict& row : cycle_rows()) {

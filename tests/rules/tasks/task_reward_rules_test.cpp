@@ -219,7 +219,9 @@ TEST_F(TaskRewardTest, ALongRunOfCountedActionsClaimsEachTaskOnce) {
         const int64_t serial = state().get_int("cycle_task_serial");
         EXPECT_GE(index, last_index);
         EXPECT_GE(serial, last_serial);
-        if (!claimed.empty() && cycle_phase) EXPECT_GT(serial, last_serial);
+        if (!claimed.empty() && cycle_phase) {
+            EXPECT_GT(serial, last_serial);
+        }
         last_index = index;
         last_serial = serial;
         // One task issued: the tutorial task during the chain, the cycle task after it.

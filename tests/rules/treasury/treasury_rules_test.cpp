@@ -100,7 +100,9 @@ TEST_F(TreasuryRulesTest, MovesOnThePage) {
         Dict before = state.duplicate(true);
         MoveResult r = move_on_page(state, c.id, 0, c.gx, c.gy, c.w, c.h);
         EXPECT_EQ(r.ok, c.ok) << c.what;
-        if (!c.ok) EXPECT_EQ(state, before) << c.what;
+        if (!c.ok) {
+            EXPECT_EQ(state, before) << c.what;
+        }
     }
     EXPECT_EQ(find("a").get_int("gy"), 2);
     // A herb dropped onto another item goes to the first free place instead.
@@ -200,7 +202,9 @@ TEST_F(TreasuryRulesTest, StorageMovesAndBack) {
     for (const auto& s : steps) {
         Dict before = state.duplicate(true);
         EXPECT_EQ(s.run().ok, s.ok) << s.what;
-        if (!s.ok) EXPECT_EQ(state, before) << s.what;
+        if (!s.ok) {
+            EXPECT_EQ(state, before) << s.what;
+        }
     }
     EXPECT_TRUE(state.get_array("inventory_items").empty());
     EXPECT_EQ(state.get_array("xuhai_return_cargo_items").size(), 1u);

@@ -61,7 +61,6 @@ TEST(XuhaiLootBox, ThousandSeededBoxes) {
             if (run.get_dict("loot_boxes").has(key)) continue;
             Dict box = ensure_loot_box(run, node, key, source, rng);
             expect_packed(box);
-            auto grid = loot_grid_size(box.get("grid_size"));
             int cells = 0;
             for (const Value& v : box.get_array("items")) {
                 auto fp = xuhai_storage_footprint(v.as_dict());

@@ -67,8 +67,9 @@ TEST(XuhaiLootTables, ShapesWeightsAndPrices) {
             EXPECT_EQ(base.get_int("w"), row.w) << id;
             EXPECT_EQ(base.get_int("h"), row.h) << id;
             EXPECT_EQ(items::fixed_loot_price(base), BASE_PRICES[tier] * row.tenths / 10) << id;
-            if (row.w * row.h > 1)
+            if (row.w * row.h > 1) {
                 EXPECT_DOUBLE_EQ(map_loot_weight(base, "green"), row.weight / 48.0) << id;
+            }
         }
         for (int tier = 6; tier < 8; ++tier) {
             std::string id = std::string(tier == 6 ? "loot_top_red_" : "loot_top_rainbow_") +

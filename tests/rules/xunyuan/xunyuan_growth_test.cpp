@@ -45,10 +45,11 @@ TEST_F(XunyuanGrowthTest, HashMonthAndCalendar) {
         for (int64_t m = 0; m < 400; ++m) {
             int64_t c = npc_growth::schedule(id, 2, m).get_int("checkpoint");
             EXPECT_LE(c, m);
-            if (c != last)
+            if (c != last) {
                 EXPECT_EQ(
                     (c + npc_growth::stable_hash(std::string(id) + "|foundation-phase") % 40) % 40,
                     0);
+            }
             last = c;
         }
     }

@@ -160,10 +160,15 @@ class XunyuanPropertyTest : public ::testing::Test {
                         ASSERT_EQ(a.size(), b.size()) << where;
                         for (size_t i = 0; i < a.size(); ++i) {
                             int64_t dx = a[i].get_int("delta"), dy = b[i].get_int("delta");
-                            if (dx < 0) EXPECT_EQ(dx, dy) << where;
-                            if (dx > 0 && a[i].get_string("resource") == "funds")
+                            if (dx < 0) {
+                                EXPECT_EQ(dx, dy) << where;
+                            }
+                            if (dx > 0 && a[i].get_string("resource") == "funds") {
                                 EXPECT_EQ(dy, 10 * dx) << where;
-                            if (a[i].get_string("resource") != "funds") EXPECT_EQ(dx, dy) << where;
+                            }
+                            if (a[i].get_string("resource") != "funds") {
+                                EXPECT_EQ(dx, dy) << where;
+                            }
                         }
                         ++resolved;
                     }
@@ -190,7 +195,9 @@ TEST_F(XunyuanPropertyTest, EveryTerminalChoiceOfTheEnabledCatalogue) {
     const std::string before = encode_cbor(Value(all));
     int resolved = 0;
     run_over(templates, resolved);
-    if (!catalogue.empty()) EXPECT_GT(resolved, 0);
+    if (!catalogue.empty()) {
+        EXPECT_GT(resolved, 0);
+    }
     // The rules read the catalogue's records and never write through them.
     EXPECT_TRUE(encode_cbor(Value(all)) == before);
 }

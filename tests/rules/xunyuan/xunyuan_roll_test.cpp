@@ -338,9 +338,12 @@ TEST_F(XunyuanRollTest, RollNeverReturnsFilteredOrUnavailableTemplates) {
         if (rolled.empty()) continue;
         EXPECT_TRUE(template_available_for_context(rolled, context)) << rolled.get_string("id");
         EXPECT_GE(rolled.get_int("rarity"), min_rarity);
-        if (context.get_bool("exclude_equipment")) EXPECT_FALSE(template_is_equipment(rolled));
-        if (context.has("exact_rarity"))
+        if (context.get_bool("exclude_equipment")) {
+            EXPECT_FALSE(template_is_equipment(rolled));
+        }
+        if (context.has("exact_rarity")) {
             EXPECT_EQ(rolled.get_int("rarity"), context.get_int("exact_rarity"));
+        }
         host.rng_.seed(seed);
         EXPECT_EQ(roll_template(host, Array(), min_rarity, context).get_string("id"),
                   rolled.get_string("id"));

@@ -115,7 +115,9 @@ TEST(XunyuanCatalog, BuiltDuelRewardsStampsAndLegacyChoices) {
         });
     EXPECT_EQ(Value(route_duel_wins(paid)), Value(route_duel_wins(unbalanced)));
     EXPECT_NE(Value(paid), Value(unbalanced));
-    if (!built.empty()) EXPECT_GT(route_duel_wins(paid).size(), 0u);
+    if (!built.empty()) {
+        EXPECT_GT(route_duel_wins(paid).size(), 0u);
+    }
 
     int stamped = 0;
     each_choice(unbalanced, [&stamped](const Dict&, const std::string&, const Dict& choice) {
@@ -135,7 +137,9 @@ TEST(XunyuanCatalog, BuiltDuelRewardsStampsAndLegacyChoices) {
         EXPECT_FALSE(is_ad_choice(choice)) << id << "/" << node;
         EXPECT_FALSE(choice.has("xunyuan_premium_video_text")) << id << "/" << node;
     });
-    if (!built.empty()) EXPECT_GT(legacy, 0);
+    if (!built.empty()) {
+        EXPECT_GT(legacy, 0);
+    }
 }
 
 TEST(XunyuanCatalog, BuiltOnceAndAlike) {
@@ -287,7 +291,9 @@ TEST(XunyuanCatalog, InvariantsOverEveryTemplate) {
                 // Two recruit choices of one price class may share their fixed label.
                 const bool recruit = choice.get_dict("effects").has("recruit");
                 EXPECT_TRUE(labels.insert(choice.get_string("text")).second || recruit) << where;
-                if (romance) EXPECT_TRUE(choice.get_bool("requires_opposite_gender")) << where;
+                if (romance) {
+                    EXPECT_TRUE(choice.get_bool("requires_opposite_gender")) << where;
+                }
             }
         }
     }

@@ -234,8 +234,9 @@ TEST(XunyuanNonhumanRules, WhoKeepsAPersonCard) {
         twin.set("parallel_story_index", c.index);
         curate_nonhuman_role_event(twin);
         EXPECT_EQ(!twin.get_dict("encounter").empty(), c.kept);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_FALSE(twin.get_dict("encounter").get_string("portrait_card_path").empty());
+        }
     }
 
     // A creature opponent hides its card; nothing else of it changes.
