@@ -12,6 +12,13 @@
 
 using namespace veltmar;
 
+namespace {
+// The key table is bounded and program-wide: once a test floods it, later keys are owned
+// by their entries. The watched-fill case needs its model's keys shared, so they go in
+// before any test runs, whichever share of the tests this process runs.
+const Dict SHARED_BEFORE_ANY_FLOOD{{"a", 1}, {"b", 2}};
+}  // namespace
+
 TEST(Value, DictsAndArraysAreSharedHandles) {
     Dict person{{"name", "林青"}, {"age", 18}};
     Array roster{person};
