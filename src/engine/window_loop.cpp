@@ -50,10 +50,13 @@ void update_cursor(GuiInput& gui) {
     if (c) SDL_SetCursor(c);
 }
 
+// A software renderer may report vsync, but its plain window surface never waits for it:
+// the loop paces those frames itself.
 bool presents_with_vsync(Renderer& renderer) {
     SDL_Renderer* r = renderer.sdl_renderer();
     SDL_RendererInfo info;
-    return r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    return r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
+           !(info.flags & SDL_RENDERER_SOFTWARE);
 }
 }  // namespace
 

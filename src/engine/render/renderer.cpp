@@ -315,15 +315,22 @@ class WindowBackend : public SdlBackend {
             std::fprintf(stderr, "render: cannot open a window: %s\n", SDL_GetError());
             return false;
         }
-        if (!o.prefer_software)
+        // Software asked for, by the options or the environment's render driver.
+        const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        const bool software =
+            o.prefer_software || (driver && SDL_strcasecmp(driver, "software") == 0);
+        if (!software)
             renderer_ = SDL_CreateRenderer(
                 window_, -1, SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-        // Asked for software: present the plain window framebuffer. Otherwise SDL probes
-        // OpenGL with a throwaway window first, loading (and leaking inside) the GL driver
-        // for nothing. Default priority, so the environment can still choose.
-        if (o.prefer_software)
+        // A software renderer draws into the window's surface: present that surface plainly.
+        // Otherwise SDL presents it through an OpenGL texture (probing GL with a throwaway
+        // window, loading the driver and leaking inside it); without a GPU that is Mesa's
+        // software GL, which costs more than all the drawing. Also when the accelerated
+        // renderer failed. Default priority, so the environment can still choose.
+        if (!renderer_) {
             SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
         if (!renderer_) {
             std::fprintf(stderr, "render: no renderer: %s\n", SDL_GetError());
             return false;
