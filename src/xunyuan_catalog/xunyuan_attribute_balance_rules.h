@@ -3,7 +3,8 @@
 // The attribute reward balance: a late layer of the catalogue build that keeps each
 // single-attribute reward's amount and chooses again which of the six attributes it
 // grants, spreading them evenly among rewards of one kind and within one template, while
-// still preferring an attribute whose keywords the choice's text holds.
+// still preferring an attribute whose keywords the choice's text holds. A reward whose
+// story tells which attribute grew keeps that one (xunyuan_attribute_story_rules.h).
 
 #include <functional>
 #include <map>
@@ -57,6 +58,8 @@ struct Entry {
     double amount = 0.0;
     std::string old;
     std::string text;
+    // The attributes the slot's story tells as grown: the entry keeps one of them.
+    std::vector<std::string> told;
 };
 using Buckets = std::map<std::string, std::vector<Entry>>;
 

@@ -8,6 +8,7 @@
 #include "core/stable_hash.h"
 #include "platform/packaged_data.h"
 #include "xunyuan_catalog/xunyuan_attribute_balance_rules.h"
+#include "xunyuan_catalog/xunyuan_attribute_story_rules.h"
 #include "xunyuan_catalog/xunyuan_template_rules.h"
 
 namespace veltmar::xunyuan_catalog::xunyuan_reward_diversification {
@@ -316,6 +317,7 @@ void apply_all(Array templates) {
         normalize(row, keep);
     }
     xunyuan_attribute_balance::apply_all(templates);
+    word_stories_by_their_rewards(templates);
 }
 
 }  // namespace veltmar::xunyuan_catalog::xunyuan_reward_diversification

@@ -6,7 +6,8 @@
 // hash. Rewards of choices that only lead on are cleared, attribute amounts capped,
 // crystal amounts fixed, story texts that promise a gift the reward no longer holds are
 // reworded (assets/data/xunyuan_reward_phrases.json), every normalised reward is stamped,
-// and the attribute balance runs once more.
+// and the attribute balance runs once more; last, stories that name an attribute their
+// reward leaves unchanged are worded plainly (xunyuan_attribute_story_rules.h).
 
 #include <array>
 #include <string>

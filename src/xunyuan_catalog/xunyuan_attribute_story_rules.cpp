@@ -1,0 +1,181 @@
+#include "xunyuan_catalog/xunyuan_attribute_story_rules.h"
+
+#include <algorithm>
+
+#include "platform/packaged_data.h"
+#include "xunyuan_catalog/xunyuan_attribute_balance_rules.h"
+#include "xunyuan_catalog/xunyuan_template_rules.h"
+
+namespace veltmar::xunyuan_catalog {
+
+namespace {
+
+struct PlainWord {
+    std::string attribute;
+    std::string phrase;
+    std::string plain;
+};
+
+struct AttributeWords {
+    std::vector<std::pair<std::string, std::string>> names;  // key, name, in key order
+    std::vector<std::string> harm;
+    std::vector<std::string> speech;
+    std::vector<PlainWord> plain;  // longest phrase first
+};
+
+std::vector<std::string> strings_of(const Dict& table, std::string_view key) {
+    std::vector<std::string> out;
+    for (const Value& v : table.get_array(key))
+        if (v.is_string() && !v.str().empty()) out.push_back(v.str());
+    return out;
+}
+
+const AttributeWords& words() {
+    static const AttributeWords table = [] {
+        AttributeWords out;
+        const Dict data =
+            platform::packaged_data_table("data/xunyuan_attribute_words.json").as_dict();
+        const Dict names = data.get_dict("names");
+        for (std::string_view key : PROFILE_STAT_KEYS) {
+            const std::string name = names.get_string(key);
+            if (!name.empty()) out.names.emplace_back(std::string(key), name);
+        }
+        out.harm = strings_of(data, "harm_words");
+        out.speech = strings_of(data, "speech_words");
+        for (const Value& v : data.get_array("plain")) {
+            if (!v.is_array() || v.as_array().size() != 3) continue;
+            const Array row = v.as_array();
+            if (row.get_string(1).empty()) continue;
+            out.plain.push_back({row.get_string(0), row.get_string(1), row.get_string(2)});
+        }
+        std::stable_sort(out.plain.begin(), out.plain.end(),
+                         [](const PlainWord& a, const PlainWord& b) {
+                             return a.phrase.size() > b.phrase.size();
+                         });
+        return out;
+    }();
+    return table;
+}
+
+constexpr std::string_view CLAUSE_ENDS[] = {"，", "。", "；", "！", "？", "：", "\n"};
+
+// Where a name at `at` stands in a speech verb's "道" ("答道心便是…").
+bool spoken(std::string_view text, size_t at, std::string_view name) {
+    if (name.rfind("道", 0) != 0) return false;
+    for (const std::string& verb : words().speech)
+        if (at >= verb.size() && text.substr(at - verb.size(), verb.size()) == verb) return true;
+    return false;
+}
+
+std::string_view clause_around(std::string_view text, size_t at, size_t length) {
+    size_t from = 0, to = text.size();
+    for (std::string_view end : CLAUSE_ENDS) {
+        const size_t before = text.rfind(end, at);
+        if (before != std::string_view::npos && before + end.size() <= at)
+            from = std::max(from, before + end.size());
+        const size_t after = text.find(end, at + length);
+        if (after != std::string_view::npos) to = std::min(to, after);
+    }
+    return text.substr(from, to - from);
+}
+
+template <class Fn>
+void each_name(std::string_view text, Fn&& fn) {
+    for (const auto& [key, name] : words().names)
+        for (size_t at = text.find(name); at != std::string_view::npos;
+             at = text.find(name, at + name.size()))
+            if (!spoken(text, at, name)) fn(key, name, at);
+}
+
+bool changes(const Dict& reward, std::string_view attribute) {
+    const Value* stats = reward.find("stats");
+    if (stats == nullptr || !stats->is_dict()) return false;
+    const Value* amount = stats->as_dict().find(attribute);
+    return amount != nullptr && amount->is_number() && amount->as_float() != 0.0;
+}
+
+void add_once(std::vector<std::string>& keys, const std::string& key) {
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+}
+
+}  // namespace
+
+std::string slot_story_text(const Dict& choice, std::string_view outcome) {
+    if (outcome == "win" || outcome == "loss") {
+        const Value* effects = choice.find("effects");
+        const Value* battle =
+            effects != nullptr && effects->is_dict() ? effects->as_dict().find("battle") : nullptr;
+        if (battle != nullptr && battle->is_dict()) {
+            const std::string story = battle->as_dict().get_string(
+                outcome == "win" ? "story_win_text" : "story_loss_text");
+            if (!story.empty()) return story;
+        }
+    }
+    return choice.get_string("result_text");
+}
+
+std::vector<std::string> attributes_named(std::string_view text) {
+    std::vector<std::string> keys;
+    each_name(text,
+              [&](const std::string& key, const std::string&, size_t) { add_once(keys, key); });
+    return keys;
+}
+
+std::vector<std::string> attributes_told_grown(std::string_view text) {
+    std::vector<std::string> keys;
+    each_name(text, [&](const std::string& key, const std::string& name, size_t at) {
+        const std::string_view clause = clause_around(text, at, name.size());
+        for (const std::string& harm : words().harm)
+            if (clause.find(harm) != std::string_view::npos) return;
+        add_once(keys, key);
+    });
+    return keys;
+}
+
+std::string plainly_worded(std::string_view text, const Dict& reward) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const PlainWord* hit = nullptr;
+        for (const PlainWord& w : words().plain) {
+            if (text.compare(at, w.phrase.size(), w.phrase) != 0 || changes(reward, w.attribute))
+                continue;
+            // The name inside the phrase must be a name here, not speech.
+            bool speech = false;
+            for (const auto& [key, name] : words().names) {
+                const size_t inner = w.phrase.find(name);
+                if (key == w.attribute && inner != std::string::npos)
+                    speech = spoken(text, at + inner, name);
+            }
+            if (!speech) {
+                hit = &w;
+                break;
+            }
+        }
+        if (hit != nullptr) {
+            out += hit->plain;
+            at += hit->phrase.size();
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
+void word_stories_by_their_rewards(Array templates) {
+    visit_reward_slots(templates, [](const RewardSlot& slot) {
+        const std::string story = slot_story_text(slot.choice, slot.outcome);
+        const std::string plain = plainly_worded(story, slot.reward);
+        if (plain == story) return;
+        if (slot.outcome == "direct") {
+            Dict choice = slot.choice;
+            choice.set("result_text", plain);
+            return;
+        }
+        // A duel's own story for this outcome, so the other outcome keeps its words.
+        Dict battle = slot.choice.get_dict("effects").get_dict("battle");
+        battle.set(slot.outcome == "win" ? "story_win_text" : "story_loss_text", plain);
+    });
+}
+
+}  // namespace veltmar::xunyuan_catalog

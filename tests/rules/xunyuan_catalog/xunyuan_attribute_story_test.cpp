@@ -1,0 +1,135 @@
+// Stories name only the attributes their rewards change.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/packaged_data.h"
+#include "xunyuan_catalog/xunyuan_attribute_balance_rules.h"
+#include "xunyuan_catalog/xunyuan_attribute_story_rules.h"
+#include "xunyuan_catalog/xunyuan_battle_roster_rules.h"
+#include "xunyuan_catalog/xunyuan_catalog_rules.h"
+#include "xunyuan_catalog/xunyuan_template_rules.h"
+
+using namespace veltmar;
+using namespace veltmar::xunyuan_catalog;
+
+namespace {
+
+Dict raising(std::string_view attribute, double amount = 1.0) {
+    return Dict{{"stats", Dict{{std::string(attribute), amount}}}};
+}
+
+std::string joined(const std::vector<std::string>& keys) {
+    std::string out;
+    for (const std::string& k : keys) out += (out.empty() ? "" : ",") + k;
+    return out;
+}
+
+}  // namespace
+
+TEST(AttributeStories, WordTableNamesEveryAttributeAndWordsItPlainly) {
+    const Dict data = platform::packaged_data_table("data/xunyuan_attribute_words.json").as_dict();
+    const Dict names = data.get_dict("names");
+    ASSERT_EQ(names.size(), PROFILE_STAT_KEYS.size());
+    for (std::string_view key : PROFILE_STAT_KEYS) {
+        const std::string name = names.get_string(key);
+        ASSERT_FALSE(name.empty()) << key;
+        bool fallback = false;
+        for (const Value& v : data.get_array("plain")) {
+            const Array row = v.as_array();
+            ASSERT_EQ(row.size(), 3u);
+            if (row.get_string(0) != key) continue;
+            EXPECT_NE(row.get_string(1).find(name), std::string::npos) << row.get_string(1);
+            fallback = fallback || row.get_string(1) == name;
+            for (const auto& [other, other_name] : names)
+                EXPECT_EQ(row.get_string(2).find(other_name.str()), std::string::npos)
+                    << row.get_string(2);
+        }
+        EXPECT_TRUE(fallback) << "no plain word for " << name;
+    }
+    EXPECT_FALSE(data.get_array("harm_words").empty());
+    EXPECT_FALSE(data.get_array("speech_words").empty());
+}
+
+TEST(AttributeStories, NamesToldGrowthAndPlainWords) {
+    const struct {
+        const char* text;
+        const char* named;
+        const char* grown;
+        Dict reward;
+        const char* plain;
+    } cases[] = {
+        {"{actor}分拣药瓶，悟性见长。", "comprehension", "comprehension", raising("attack"),
+         "{actor}分拣药瓶，见识渐长。"},
+        {"{actor}分拣药瓶，悟性见长。", "comprehension", "comprehension", raising("comprehension"),
+         "{actor}分拣药瓶，悟性见长。"},
+        // Harm is named, not told as growth; a penalty changes the attribute.
+        {"{actor}强练残法，伤了几分体魄。", "vitality", "", Dict(),
+         "{actor}强练残法，伤了几分筋骨。"},
+        {"{actor}强练残法，伤了几分体魄。", "vitality", "", raising("vitality", -1.0),
+         "{actor}强练残法，伤了几分体魄。"},
+        // "答道" is speech.
+        {"{actor}答道心便是不改初心。", "", "", Dict(), "{actor}答道心便是不改初心。"},
+        {"守御之心更稳，身法见长。", "defense,speed", "defense,speed", raising("speed"),
+         "守护之心更稳，身法见长。"},
+        {"身法迟滞了几日，道心更定。", "speed,initiative", "initiative", Dict(),
+         "步法迟滞了几日，心境更定。"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(joined(attributes_named(c.text)), c.named) << c.text;
+        EXPECT_EQ(joined(attributes_told_grown(c.text)), c.grown) << c.text;
+        EXPECT_EQ(plainly_worded(c.text, c.reward), c.plain) << c.text;
+    }
+}
+
+// The balance spreads attributes, but never away from the one a story tells of.
+TEST(AttributeStories, BalanceKeepsTheAttributeAStoryTells) {
+    Array choices;
+    for (int i = 0; i < 6; ++i)
+        choices.push_back(Dict{{"text", "分拣药瓶"},
+                               {"result_text", "{actor}分拣药瓶，悟性见长。"},
+                               {"effects", raising(i % 2 ? "attack" : "speed")}});
+    Array list{Dict{{"id", "t"},
+                    {"enabled", true},
+                    {"rarity", 1},
+                    {"nodes", Dict{{"start", Dict{{"choices", choices}}}}}}};
+    xunyuan_attribute_balance::apply_all(list);
+    for (const Value& c : choices)
+        EXPECT_EQ(single_positive_attribute(c.as_dict().get_dict("effects")), "comprehension");
+}
+
+// Over the catalogue players get: every attribute a slot's story names is one its reward
+// changes; a choice that leads on grants nothing, so its words name none.
+TEST(AttributeStories, EveryStoryOfTheCatalogueNamesOnlyWhatItsRewardChanges) {
+    xunyuan_battle_roster::install_identity_hooks();
+    Array templates;
+    for (const Dict& tpl : enabled_templates()) templates.push_back(tpl);
+    size_t slots = 0, named = 0;
+    visit_reward_slots(templates, [&](const RewardSlot& slot) {
+        ++slots;
+        const std::string story = slot_story_text(slot.choice, slot.outcome);
+        for (const std::string& attribute : attributes_named(story)) {
+            ++named;
+            const Dict stats = slot.reward.get_dict("stats");
+            EXPECT_NE(stats.get_float(attribute, 0.0), 0.0)
+                << slot.id << " names " << attribute << ": " << story;
+        }
+    });
+    EXPECT_GT(slots, 1000u);
+    EXPECT_GT(named, 100u);  // the stories that name what they give
+    visit_enabled_choices(
+        templates, {[](const Dict& tpl, const std::string& node_id, int64_t, const Dict& choice) {
+                        if (!choice.has("next")) return;
+                        EXPECT_TRUE(attributes_named(slot_story_text(choice, "win")).empty())
+                            << tpl.get_string("id") << "/" << node_id;
+                    },
+                    {}});
+    // The sorting of medicine bottles teaches, as its story says.
+    const Dict* tpl = enabled_templates().find("parallel_spirit_medicine_mixed_scent");
+    ASSERT_NE(tpl, nullptr);
+    const Dict sorting = tpl->get_dict("nodes").get_dict("start").get_array("choices").get_dict(0);
+    EXPECT_EQ(sorting.get_string("text"), "分拣药瓶");
+    EXPECT_NE(sorting.get_string("result_text").find("悟性见长"), std::string::npos);
+    EXPECT_EQ(single_positive_attribute(sorting.get_dict("effects")), "comprehension");
+}
