@@ -167,9 +167,14 @@ class SdlBackend : public Renderer {
         for (size_t c = from; c < to; ++c) {
             const DrawCommand& cmd = cmds[c];
             const int base = static_cast<int>(sdl_vertices_.size());
+            // SDL's software path copies an axis-aligned quad to whole pixels, cutting its
+            // place and its width apart: slices meeting between pixels (a scaled frame) could
+            // leave a column uncovered. On whole pixels their joins meet exactly.
+            const bool snap = software_ && cmd.kind == DrawCommandKind::NinePatch;
             for (uint32_t v = 0; v < cmd.vertex_count; ++v) {
                 const Vertex& src = verts[cmd.vertex_offset + v];
                 Vector2 p = mapping_.canvas_to_output(src.position);
+                if (snap) p = {std::round(p.x), std::round(p.y)};
                 SDL_Vertex out;
                 out.position = {p.x, p.y};
                 out.color = {byte(src.color.r), byte(src.color.g), byte(src.color.b),

@@ -145,6 +145,33 @@ TEST_F(CaptureTest, NinePatchWhoseMarginsFillTheSourceLeavesNoGap) {
     EXPECT_TRUE(test::near_color(out.get_pixel(60, 12), RED));
 }
 
+// A scaled frame puts its slices' joins between pixels: whatever the scale and place, no
+// row or column between them shows what lies under the frame.
+TEST_F(CaptureTest, ScaledNinePatchLeavesNoSeam) {
+    Image img = Image::create(8, 8, RED);
+    const float margins[4] = {3, 3, 3, 3};
+    for (const float scale : {0.95f, 0.9267f, 0.8333f, 1.07f}) {
+        for (const float at : {0.0f, 0.3f, 0.55f, 0.8f}) {
+            list.clear();
+            list.push_transform(Transform2D::make({at, at * 1.7f}, 0.0f, {scale, scale}));
+            list.draw_nine_patch(Texture::create(img), {10.2f, 9.6f, 150.7f, 141.3f}, margins, true,
+                                 TextureDraw());
+            list.pop_transform();
+            const Image out = render(list);
+            // The frame's inside, a pixel clear of its outer edges.
+            const int x0 = static_cast<int>(std::ceil(at + 10.2f * scale)) + 1;
+            const int x1 = static_cast<int>((at + 160.9f * scale)) - 1;
+            const int y0 = static_cast<int>(std::ceil(at * 1.7f + 9.6f * scale)) + 1;
+            const int y1 = static_cast<int>((at * 1.7f + 150.9f * scale)) - 1;
+            int gaps = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    if (!test::near_color(out.get_pixel(x, y), RED, 8)) ++gaps;
+            EXPECT_EQ(gaps, 0) << "scale " << scale << " at " << at;
+        }
+    }
+}
+
 TEST_F(CaptureTest, ShapesCoverWhatTheyShould) {
     // A concave L: the notch stays empty.
     const Vector2 l_shape[] = {{10, 10}, {90, 10}, {90, 40}, {40, 40}, {40, 90}, {10, 90}};
