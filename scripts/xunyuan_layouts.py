@@ -9,7 +9,6 @@ import json
 import os
 
 INK = "#3b2a14"
-INK_SOFT = "#54432b"  # readable at 21 on the paper, also on the page scaled to fit
 CREAM = "#fff5d9"
 ART = "美术素材/UI控件/"
 
@@ -79,7 +78,7 @@ def settings_dialog():
                                       INK, "#f6ecd4"))
     content += [
         label("MultiplierHint", "倍率越高，所得越丰，每次所耗宗门令亦随之倍增", (80, 560),
-              (590, 40), 21, INK_SOFT, horizontal_alignment="center"),
+              (590, 40), 24, horizontal_alignment="center"),
         label("SlotCaption", "指定寻缘弟子", (110, 612), (530, 44), 27,
               horizontal_alignment="center"),
         node("TextureRect", "SelectedCharacterSlot", (275, 664), (200, 200), [

@@ -47,10 +47,9 @@ const Color INK = Color::from_html("#241f16", Color());
 // The growth and loss colours of the figures; the small texts (the status line, the page
 // counter, the dates and the hint) take a shade deeper so they stay readable on the paper.
 const Color GAIN = Color::from_html("#155d43", Color());
-const Color GAIN_SMALL = Color::from_html("#0d4431", Color());
+const Color GAIN_SMALL = Color::from_html("#03241a", Color());
 const Color LOSS = Color::from_html("#b52822", Color());
 const Color MUTED = Color::from_html("#4a4236", Color());
-const Color MUTED_SMALL = Color::from_html("#3a3229", Color());
 constexpr float INSET_X = 14, INSET_Y = 12;
 constexpr float HEADING_HEIGHT = 42;
 constexpr float ROW_FIXED_HEIGHT = 78;
@@ -330,7 +329,7 @@ void AutoXunyuanPanel::build_overview(const Dict& data) {
     if (fed_back)
         shown = claim_feedback_.rfind("领取成功", 0) == 0 ? "领取成功，资源已入宗门库存"
                                                           : claim_feedback_;
-    Label* line = add_label(status_holder, "StatusLabel", shown, {{0, 0}, {w, 36}}, 20,
+    Label* line = add_label(status_holder, "StatusLabel", shown, {{0, 0}, {w, 36}}, 24,
                             fed_back ? GAIN_SMALL : INK, HAlign::Center);
     if (fed_back) {
         line->tooltip_text = claim_feedback_;
@@ -560,10 +559,10 @@ void AutoXunyuanPanel::build_journal(const Dict& data) {
 
     Button* back = add_button(root, "BackButton", "返回自主寻缘", {{0, 1}, {268, 58}}, 26, false);
     back->pressed.connect_bound(life_token(), [self] { self->close_journal(); });
-    add_label(root, "PageCounter", "", {{280, 0}, {w - 280, 60}}, 22, MUTED, HAlign::Right);
+    add_label(root, "PageCounter", "", {{280, 0}, {w - 280, 60}}, 24, INK, HAlign::Right);
     layer(root, "journal_divider", {{0, 62}, {w, 10}});
 
-    const float nav_h = 58, hint_h = 28;
+    const float nav_h = 58, hint_h = 30;
     auto scroll = std::make_unique<ScrollContainer>();
     scroll->set_name("JournalScroll");
     scroll->horizontal_scroll_mode = ScrollMode::Disabled;
@@ -602,8 +601,8 @@ void AutoXunyuanPanel::build_journal(const Dict& data) {
     Button* next =
         add_button(root, "NextButton", "下一页", {{w - 190, nav_y + 2}, {190, 54}}, 26, false);
     next->pressed.connect_bound(life_token(), [self] { self->turn_page(1); });
-    add_label(root, "Hint", "点击标题角色名或装备名称查看详情", {{0, h - hint_h}, {w, hint_h}}, 18,
-              MUTED_SMALL, HAlign::Center);
+    add_label(root, "Hint", "点击标题角色名或装备名称查看详情", {{0, h - hint_h}, {w, hint_h}}, 24,
+              INK, HAlign::Center);
     show_page(n, pages);
 }
 

@@ -232,7 +232,7 @@ void XunyuanCharacterSelectDialog::populate_card(Control* card, const Dict& pers
 
     const float icon_width = yunyou_mode ? 0.0f : picker::POWER_ICON_WIDTH;
     std::string text;
-    Color color = Color::from_html("#382d23", Color());
+    Color color = Color::from_html("#241a10", Color());
     if (yunyou_mode) {
         auto* squads = host_->host().features.service<RosterContributionService>();
         text = "贡献" + (squads ? squads->bonus_text(person, yunyou_tier) : std::string("0%"));
@@ -255,6 +255,9 @@ void XunyuanCharacterSelectDialog::populate_card(Control* card, const Dict& pers
     label->set_rect(row.label_rect);
     label->clip_text = true;
     label->add_theme_color_override("font_color", color);
+    // A paper-coloured rim keeps the small line clear of the band and its ornaments.
+    label->add_theme_color_override("font_outline_color", Color::from_html("#f6ecd4", Color()));
+    label->add_theme_constant_override("outline_size", 2);
     label->mouse_filter = MouseFilter::Ignore;
     card->add_child(std::move(label));
 }

@@ -26,7 +26,8 @@ inline constexpr float ROW_HEIGHT = 246;  // a card and the gap below it
 inline constexpr float WHEEL_NOTCH = 80;
 inline constexpr float HANDLE_INSET = 2;
 inline constexpr float POWER_ICON_WIDTH = 26;
-inline constexpr int POWER_FONT_SIZE = 18;
+// 22: still 12 px in a 450 x 800 window.
+inline constexpr int POWER_FONT_SIZE = 22;
 
 // The card's name: "Character_%03d" of the registry number.
 std::string card_name(int64_t registry_no);
@@ -70,7 +71,7 @@ struct PowerRowLayout {
     Vector2 icon_position;
     Rect2 label_rect;
 };
-// The centred power row of a card: the largest size from 18 down at which the text fits the
+// The centred power row of a card: the largest size from 22 down at which the text fits the
 // card less the icon less 12 (10 at the least); the icon at y 188, the label at y 184.
 PowerRowLayout power_row_layout(const std::string& text, float icon_width,
                                 const std::function<float(const std::string&, int)>& width);

@@ -131,9 +131,16 @@ void XunyuanFlow::open_xunyuan_resource_ad_dialog(const std::string& key,
     Label* prompt = popup->add_body_label(
         "PromptLabel", "可领取" + name + " × " + NumberFormatter::compact(amount),
         {12, 146, 468, 56}, HAlign::Center);
-    if (prompt) prompt->vertical_alignment = VAlign::Center;
+    // Ink dark enough to read on the paper in a small window too.
+    if (prompt) {
+        prompt->vertical_alignment = VAlign::Center;
+        prompt->add_theme_color_override("font_color", Color::from_html("#2a1d0e", Color()));
+    }
     Label* hint = account::add_ad_hint(popup, {0, 206, 492, 84});
-    if (hint) hint->add_theme_color_override("font_color", Color::from_html("#6b5a44", Color()));
+    if (hint) {
+        hint->add_theme_font_size_override("font_size", 24);
+        hint->add_theme_color_override("font_color", Color::from_html("#2a1d0e", Color()));
+    }
 
     TextureButton* watch = popup->add_texture_button("WatchButton", WATCH_TEXT,
                                                      ui::NOTICE_BUTTON_IMAGE, {14, 312, 222, 70});

@@ -808,7 +808,7 @@ void XunyuanTemplateDialog::add_settlement_exp(Control* parent, const Dict& row,
     mask->clip_contents = true;
     add_texture(mask, "ExpBarFill", ui_path("角色详情/属性/经验条.png"), {0, 0},
                 {EXP_BAR_WIDTH, 29});
-    auto value = make_label("", 18, HAlign::Center, hex("#ffffff"), hex("#292016"), 5);
+    auto value = make_label("", 22, HAlign::Center, hex("#ffffff"), hex("#292016"), 4);
     value->set_name("ExpProgressValue");
     value->set_rect({{bar_x, 0}, {EXP_BAR_WIDTH, 29}});
     section->add_child(std::move(value));
@@ -869,7 +869,7 @@ Control* XunyuanTemplateDialog::build_equipment_comparison_card(
     add_texture(card, "EquipmentIcon", ui::role_equipment_icon_path_for_item(item), {35, 41},
                 {98, 98});
     std::string slot = item.get_string("slot");
-    auto slot_label = make_label(slot.empty() ? "装备" : slot, 20, HAlign::Center, hex("#2c2117"),
+    auto slot_label = make_label(slot.empty() ? "装备" : slot, 22, HAlign::Center, hex("#2c2117"),
                                  hex("#fff3d7"), 1);
     slot_label->set_name("EquipmentSlot");
     slot_label->set_rect({{20, 150}, {128, 30}});
@@ -884,9 +884,9 @@ Control* XunyuanTemplateDialog::build_equipment_comparison_card(
     double power = equipment_power(item);
     double old_power = equipment_power(compared);
     std::string power_text = "+战力：" + std::to_string(static_cast<int64_t>(std::llround(power)));
-    auto power_label = make_label(power_text, 20, HAlign::Right, hex("#2c2117"), hex("#fff3d7"), 1);
+    auto power_label = make_label(power_text, 22, HAlign::Right, hex("#2c2117"), hex("#fff3d7"), 1);
     power_label->set_name("EquipmentPower");
-    power_label->set_rect({{420, 34}, {130, 36}});
+    power_label->set_rect({{400, 34}, {150, 36}});
     card->add_child(std::move(power_label));
     Vector2 arrow_at{554, 42};
     if (!compared.empty())

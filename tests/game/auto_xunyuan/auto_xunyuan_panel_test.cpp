@@ -184,7 +184,7 @@ TEST_F(AutoXunyuanPanelTest, ClaimFeedbackLastsUntilASwitchChanges) {
     EXPECT_EQ(state().get_int("funds"), funds + 12000);
     EXPECT_EQ(state().get_int("aptitude_jade"), tokens + 3);
     EXPECT_EQ(text(panel, list("StatusRow/StatusLabel")), "领取成功，资源已入宗门库存");
-    EXPECT_EQ(colour(panel, list("StatusRow/StatusLabel")), Color::from_html("#0d4431", Color()));
+    EXPECT_EQ(colour(panel, list("StatusRow/StatusLabel")), Color::from_html("#03241a", Color()));
     EXPECT_EQ(node(panel, list("StatusRow/StatusLabel"))->tooltip_text,
               "领取成功：灵石 +1.2万\u3000宗门令 +3");
     EXPECT_EQ(text(panel, list("PendingSection/Pending_funds/Amount")), "0");

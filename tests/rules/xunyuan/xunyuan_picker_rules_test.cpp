@@ -87,8 +87,8 @@ TEST(XunyuanPickerRules, CardNamesAndPowerRow) {
         return static_cast<float>(utf8_length(text) * size);
     };
     picker::PowerRowLayout row = picker::power_row_layout("战力 1197", 26, width);
-    EXPECT_EQ(row.font_size, 18);
-    const float text = 7 * 18;
+    EXPECT_EQ(row.font_size, 22);
+    const float text = 7 * 22;
     EXPECT_FLOAT_EQ(row.icon_position.x, (194 - 26 - text) / 2);
     EXPECT_FLOAT_EQ(row.icon_position.y, 188);
     EXPECT_FLOAT_EQ(row.label_rect.position.x, row.icon_position.x + 26);
