@@ -53,7 +53,11 @@ constexpr const char* FIELD = "character_dialog";
 // dialog), opened by id.
 constexpr const char* EXPEL_FEATURE_ID = "expel_character";
 const Color INK = Color::from_html("#1f140d");
+// Where the equipment page's twelve combat values stand unless the layout says otherwise.
+const Rect2 EQUIPMENT_STAT_FRAME_RECT(0, 724, 617, 237);
 const Color LIGHT = Color::from_html("#fff8df");
+// The captions over the values: a softer ink that still reads at the default window.
+const Color CAPTION_INK = Color::from_html("#3b2a14");
 const Color GREEN = Color::from_html("#1f7c3f");
 const Color RED = Color::from_html("#c4233e");
 
@@ -525,12 +529,14 @@ void CharacterDetailDialog::layout_dharma_rows(bool maxed) {
         if (!current || !arrow || !next) continue;
         arrow->set_visible(!maxed);
         next->set_visible(!maxed);
-        int size = 21;
+        // Two four-character stage names fit at 22 up to the page's inner edge; never below
+        // 21, the smallest that reads at the default window.
+        int size = 22;
         auto wide = [&](int s) {
             return ui::text_width_for_font(current->get_text(), s) +
                    ui::text_width_for_font(next->get_text(), s) + 44;
         };
-        while (!maxed && size > 16 && wide(size) > 206) --size;
+        while (!maxed && size > 21 && wide(size) > 226) --size;
         for (Label* l : {current, next}) l->add_theme_font_size_override("font_size", size);
         const Rect2 c = remembered(current);
         const float cw =
@@ -541,7 +547,7 @@ void CharacterDetailDialog::layout_dharma_rows(bool maxed) {
         arrow->set_rect(Rect2(at_arrow, as));
         if (auto* art = at<Control>(arrow, "ArrowArt")) art->set_rect(Rect2({0, 0}, as));
         const float nx = at_arrow.x + as.x + 6;
-        next->set_rect(Rect2(nx, remembered(next).position.y, std::max(1.0f, 640 - nx),
+        next->set_rect(Rect2(nx, remembered(next).position.y, std::max(1.0f, 660 - nx),
                              remembered(next).size.y));
     }
 }
@@ -562,15 +568,24 @@ float CharacterDetailDialog::content_bottom() {
             walk(k);
         }
     };
+    // Every page counts, shown or not, so the frame and its tab row keep one height (and
+    // the dialog one scale) whichever tab is open.
     for (int i = 0; i < 4; ++i) {
         auto* page = at<Control>(content, TAB_PAGES[i]);
-        if (!page || !page->is_visible()) continue;
+        if (!page) continue;
         if (auto* scroll = at<Control>(page, "ExperienceScroll")) {
             Rect2 r = remembered(scroll);
             bottom = std::max(bottom, position_in(page, this).y + r.position.y + r.size.y);
             continue;
         }
         walk(page);
+        // The equipment page is built when first shown: until then its stat frame, the
+        // page's lowest piece, counts where it will stand.
+        if (std::string_view(TAB_PAGES[i]) == "BlankPage" &&
+            !at<Control>(page, "EquipmentStatFrame"))
+            bottom =
+                std::max(bottom, position_in(page, this).y + EQUIPMENT_STAT_FRAME_RECT.position.y +
+                                     EQUIPMENT_STAT_FRAME_RECT.size.y);
     }
     return bottom;
 }
@@ -586,6 +601,10 @@ void CharacterDetailDialog::adapt_frame() {
                              tab_row_width(), TAB_BUTTON_SIZE.y));
     }
     if (!top || !middle || !bottom) return;
+    // The close button keeps its laid-out distance below the bottom roll: both measured
+    // before the first layout moves either.
+    const Rect2 laid_bottom = remembered(bottom);
+    if (auto* close = at<Control>(this, "CloseButton")) remembered(close);
     // The pieces measure by their art; the middle piece shows none itself, only its tiles.
     auto piece_size = [&](TextureRect* piece, const char* key) {
         if (TextureRef t = texture(key); t && t->width() > 0 && t->height() > 0) return t->size();
@@ -651,8 +670,8 @@ void CharacterDetailDialog::adapt_frame() {
     float dialog_bottom = f.bottom_edge;
     if (auto* close = at<Control>(this, "CloseButton")) {
         const Rect2 cr = remembered(close);
-        const Rect2 br = remembered(bottom);
-        const float y = f.bottom_edge + (cr.position.y - (br.position.y + br.size.y));
+        const float y =
+            f.bottom_edge + (cr.position.y - (laid_bottom.position.y + laid_bottom.size.y));
         close->set_rect(Rect2(cr.position.x, y, cr.size.x, cr.size.y));
         dialog_bottom = std::max(dialog_bottom, y + cr.size.y);
     }
@@ -696,7 +715,7 @@ void CharacterDetailDialog::populate_tabs() {
         if (i == active)
             set_text(l, name, 24, Color::from_html("#fff4bd"), Color::from_html("#173324"), 3);
         else
-            set_text(l, name, 24, INK, INK, 0);
+            set_text(l, name, 24, Color::from_html("#fbefd2"), Color::from_html("#2b1b0f"), 3);
     }
     for (const char* extra : {"Tab5", "Tab6"})
         if (auto* c = at<Control>(tabs, extra)) c->hide();
@@ -920,10 +939,9 @@ void CharacterDetailDialog::populate_header() {
     // The panel captions the art would carry, drawn dark on the paper.
     for (int i = 0; i < 8; ++i)
         if (auto* c = at<Label>(page, "Caption" + std::to_string(i)))
-            set_text(c, middle_caption(i), 20, Color::from_html("#6b4d2a"), LIGHT, 0);
+            set_text(c, middle_caption(i), 22, CAPTION_INK, LIGHT, 0);
     if (auto* c = at<Label>(page, "InnateTitle/Caption"))
-        set_text(c, shell::authored_text("character.innate.title"), 22, Color::from_html("#6b4d2a"),
-                 LIGHT, 0);
+        set_text(c, shell::authored_text("character.innate.title"), 22, INK, LIGHT, 2);
     std::string post = get_meta("tianji_affiliation").as_string();
     if (post.empty()) post = people::encounter_post_label(person_);
     if (post.empty())
@@ -935,9 +953,11 @@ void CharacterDetailDialog::populate_header() {
     const int badge_index = ui::realm_badge_index_for_person(person_);
     std::string realm = people::jianghu_detail_realm_rank_text(person_);
     if (realm.empty()) realm = person_.get_string("jianghu_level");
-    const ui::BadgeTextStyle realm_style = ui::realm_badge_text_style(badge_index);
+    // The badge's words carry the outline the ranking's badges use, so they read on every
+    // badge's tone.
+    const ui::BadgeTextStyle realm_style = ui::ranking_badge_text_style(badge_index);
     set_text(
-        at<Label>(page, "RealmValue"), realm, 20, Color::from_html(realm_style.font_color.c_str()),
+        at<Label>(page, "RealmValue"), realm, 22, Color::from_html(realm_style.font_color.c_str()),
         realm_style.outline_color.empty() ? LIGHT
                                           : Color::from_html(realm_style.outline_color.c_str()),
         realm_style.outline_size);
@@ -978,7 +998,7 @@ void CharacterDetailDialog::populate_header() {
     set_numeric(at<Label>(page, "CultivationExpValue"),
                 NumberFormatter::compact(progress.current) + "/" +
                     NumberFormatter::compact(progress.required),
-                20, LIGHT, Color::from_html("#3a2a15"), 6);
+                21, LIGHT, Color::from_html("#3a2a15"), 6);
     set_text(at<Label>(page, "PostMiddleValue"), post, 22, INK);
     set_text(at<Label>(page, "GenderValue"), person_.get_string("gender", "男"), 22, INK);
     set_numeric(at<Label>(page, "AgeValue"),
@@ -993,9 +1013,11 @@ void CharacterDetailDialog::populate_header() {
                 INK);
     Label* root = at<Label>(page, "RootValue");
     const int64_t tier = std::clamp<int64_t>(person_.get_int("mentorship_index", 0), 0, 7);
-    // The higher roots take their level colour (the highest a gradient) without an outline.
+    // The higher roots take their level colour (the highest a gradient) over a dark outline,
+    // which keeps the light colours readable on the paper.
     if (tier >= 2)
-        set_text(root, people::mentorship_display_name(person_), 21, INK, LIGHT, 0);
+        set_text(root, people::mentorship_display_name(person_), 22, INK,
+                 Color::from_html("#24150c"), 3);
     else
         set_text(root, people::mentorship_display_name(person_), 21, INK);
     if (root) {
@@ -1198,7 +1220,7 @@ void CharacterDetailDialog::refresh_personality_panel() {
         const std::string name = trait ? trait->name : "";
         const std::string desc = trait ? trait->description : "";
         b->set_visible(!name.empty());
-        set_text(label(b, "Caption", Rect2({0, 0}, b->get_size()), 20), name, 20, LIGHT,
+        set_text(label(b, "Caption", Rect2({0, 0}, b->get_size()), 21), name, 21, LIGHT,
                  Color::from_html("#3b2412"), 2);
         clear_press(b);
         b->pressed.connect(
@@ -1235,10 +1257,9 @@ void CharacterDetailDialog::update_dharma_page() {
     const int64_t cur_cap = maxed ? stage.next_cap : stage.required;
     const std::string next_name = maxed ? status : stage.name;
     set_text(at<Label>(page, "DharmaInnateTitle"), shell::authored_text("character.innate.title"),
-             20, Color::from_html("#6b4d2a"), LIGHT, 0);
+             22, INK, LIGHT, 2);
     set_text(at<Label>(page, "DharmaRequiredTitle"),
-             shell::authored_text("character.dharma.required_title"), 20,
-             Color::from_html("#6b4d2a"), LIGHT, 0);
+             shell::authored_text("character.dharma.required_title"), 22, INK, LIGHT, 2);
     if (auto* q = at<TextureButton>(page, "DharmaQuestionButton")) {
         q->texture_normal = q->texture_hover = q->texture_pressed =
             texture("character_detail_question");
@@ -1270,10 +1291,10 @@ void CharacterDetailDialog::update_dharma_page() {
     set_text(at<Label>(page, "DharmaPowerNext"), fmt("%.1f%%", next_bonus), 21, GREEN);
     set_text(at<Label>(page, "DharmaCapCurrent"), NumberFormatter::compact(cur_cap), 21, INK);
     set_text(at<Label>(page, "DharmaCapNext"), NumberFormatter::compact(stage.next_cap), 21, GREEN);
-    set_text(at<Label>(page, "DharmaLevelCurrent"), status, 21, INK);
-    set_text(at<Label>(page, "DharmaLevelNext"), next_name, 21, GREEN);
+    set_text(at<Label>(page, "DharmaLevelCurrent"), status, 22, INK);
+    set_text(at<Label>(page, "DharmaLevelNext"), next_name, 22, GREEN);
     if (auto* req = at<RichTextLabel>(page, "DharmaRequirementLabel")) {
-        req->add_theme_font_size_override("normal_font_size", 16);
+        req->add_theme_font_size_override("normal_font_size", 21);
         req->add_theme_color_override("default_color", INK);
         req->set_text(dharma_requirement_text(level, deceased, complete));
     }
@@ -1340,7 +1361,7 @@ void CharacterDetailDialog::update_equipment_page() {
     };
     const Rect2 back_rect = place_of("EquipmentBackground", Rect2(54.5f, 6, 508, 701));
     const Rect2 figure_rect = place_of("EquipmentFigure", Rect2(153.5f, 74, 310, 570));
-    const Rect2 stats_rect = place_of("EquipmentStatFrame", Rect2(0, 724, 617, 237));
+    const Rect2 stats_rect = place_of("EquipmentStatFrame", EQUIPMENT_STAT_FRAME_RECT);
     std::map<std::string, Rect2> slot_rects;
     for (const EquipmentSlotPlace& p : EQUIPMENT_SLOT_PLACES)
         slot_rects[p.kind] =
@@ -1413,7 +1434,7 @@ void CharacterDetailDialog::update_equipment_page() {
         image(slot, "TypeDecoration", load_ui_image_or_null(EQUIPMENT_TYPE_DECORATION),
               Rect2(fx - 3.5f, 119, 111, 20), 1);
         auto* title = label(slot, "TypeTitle", Rect2(fx, 114, EQUIPMENT_FRAME_SIZE, 22), 20);
-        set_text(title, where->title, 20, Color::from_html("#493822"), LIGHT, 0);
+        set_text(title, where->title, 22, INK, LIGHT, 2);
         title->set_z_index(2);
     }
 
@@ -1436,11 +1457,12 @@ void CharacterDetailDialog::update_equipment_page() {
             (void)icon;
         }
         auto* name =
-            label(stats, "Name_" + key, Rect2(stat.place + Vector2(0, -24), {stat.size.x, 26}), 16,
+            label(stats, "Name_" + key, Rect2(stat.place + Vector2(0, -26), {stat.size.x, 26}), 21,
                   HAlign::Left);
-        set_text(name, stat.caption, 16, INK, LIGHT, 0);
-        auto* value = label(stats, "Value_" + key, Rect2(stat.place, stat.size), 18, HAlign::Left);
-        set_numeric(value, character_detail_equipment_value_text(key, values.get_float(key, 0)), 18,
+        set_text(name, stat.caption, 21, INK, LIGHT, 2);
+        name->clip_text = false;
+        auto* value = label(stats, "Value_" + key, Rect2(stat.place, stat.size), 21, HAlign::Left);
+        set_numeric(value, character_detail_equipment_value_text(key, values.get_float(key, 0)), 21,
                     INK);
     }
     adapt_frame();
@@ -1530,10 +1552,10 @@ Control* show_equipment_tooltip_beside(shell::GameHost* host, const Dict& person
     if (main_key.empty()) main_key = def.main_stat;
     if (main_key.empty()) main_key = "artifact_damage";
     const double main_value = people::equipment_main_value(main_key, major, minor);
-    set_text(label(tip, "MainStat", Rect2(tx, 61, tw, 30), 19, HAlign::Left),
+    set_text(label(tip, "MainStat", Rect2(tx, 61, tw, 30), 21, HAlign::Left),
              people::combat_stat_label(main_key) + " +" +
                  people::combat_value_text(main_key, main_value),
-             19, Color::from_html("#fff7e3"), LIGHT, 0);
+             21, Color::from_html("#fff7e3"), LIGHT, 0);
     const std::string sub_key = people::resolved_equipment_substat_key(
         kind, people::personal_item_family(item), item.get_string("substat_key"));
     if (!sub_key.empty()) {
@@ -1543,7 +1565,7 @@ Control* show_equipment_tooltip_beside(shell::GameHost* host, const Dict& person
         if (sub <= 0) sub = item.get_dict("combat_bonuses").get_float(sub_key, 0);
         if (sub <= 0)
             sub = people::equipment_substat_value(sub_key, sub_tier, false, major, minor, main_key);
-        auto* line = label(tip, "SubStat", Rect2(tx, 98, tw, 30), 18, HAlign::Left, Color(1, 1, 1),
+        auto* line = label(tip, "SubStat", Rect2(tx, 98, tw, 30), 21, HAlign::Left, Color(1, 1, 1),
                            Color(0, 0, 0, 0), 0);
         line->set_text(people::combat_stat_label(sub_key) + " +" +
                        people::combat_value_text(sub_key, sub));
@@ -1556,7 +1578,7 @@ Control* show_equipment_tooltip_beside(shell::GameHost* host, const Dict& person
         row->set_name("RefinementName");
         row->set_z_index(2);
     }
-    auto* refined = label(tip, "RefinementStat", Rect2(tx, 135, tw, 30), 18, HAlign::Left,
+    auto* refined = label(tip, "RefinementStat", Rect2(tx, 135, tw, 30), 21, HAlign::Left,
                           Color(1, 1, 1), Color(0, 0, 0, 0), 0);
     refined->set_text(
         fmt("[淬灵%d星]%s +%s", stars, people::combat_stat_label(main_key).c_str(),
@@ -1847,10 +1869,10 @@ void CharacterDetailDialog::build_layout() {
         label(dharma, p + "Next", Rect2(lvl ? 544.0f : 522.0f, y + 30, lvl ? 94.0f : 76.0f, 28), 21,
               HAlign::Left);
     }
-    auto* req = ensure<RichTextLabel>(dharma, "DharmaRequirementLabel", Rect2(288, 930, 304, 34));
+    auto* req = ensure<RichTextLabel>(dharma, "DharmaRequirementLabel", Rect2(350, 922, 290, 58));
     req->mouse_filter = MouseFilter::Ignore;
     auto* condense =
-        ensure<TextureButton>(dharma, "DharmaCondenseButton", Rect2(370, 965, 185, 50));
+        ensure<TextureButton>(dharma, "DharmaCondenseButton", Rect2(402, 984, 185, 50));
     condense->ignore_texture_size = true;
     label(condense, "Label", Rect2(0, 0, 185, 50), 25)->set_text("凝聚法相");
     // The experience page.

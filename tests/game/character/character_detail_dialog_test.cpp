@@ -93,14 +93,23 @@ TEST_F(CharacterDetailTest, ACardTapOpensTheDetailAndTheTabsSwitchPages) {
     EXPECT_EQ(game().host().roster.leader.get_array("traits").size(), 4u);
     EXPECT_EQ(static_cast<Label*>(node("TitleLabel"))->get_text(),
               game().host().roster.leader.get_string("name"));
-    // The frame fits on the canvas and the tab row is centred on it.
-    EXPECT_LE(dialog()->get_position().y + dialog()->get_size().y, 1334);
+    // The frame fits on the canvas as drawn (scaled to fit) and the tab row is centred on it.
+    const Transform2D drawn = dialog()->get_global_transform();
+    EXPECT_GE(drawn.xform({0, 0}).y, 0);
+    EXPECT_LE(drawn.xform(dialog()->get_size()).y, 1334);
     EXPECT_FLOAT_EQ(node("CharacterDetailContent/Tabs")->get_position().x, 47);
 
     const char* pages[] = {"AttributePage", "BlankPage", "DharmaPage", "ExperiencePage"};
+    // The tab row stays where it is on screen whichever page is open.
+    auto tab_row_on_screen = [&] {
+        return node("CharacterDetailContent/Tabs")->get_global_transform().origin;
+    };
+    const Vector2 row = tab_row_on_screen();
     for (int t = 4; t >= 1; --t) {
         tap("CharacterDetailDialog/CharacterDetailContent/Tabs/Tab" + std::to_string(t));
         EXPECT_EQ(dialog()->active_tab(), TAB_NAMES[t - 1]);
+        EXPECT_NEAR(tab_row_on_screen().x, row.x, 0.5f) << TAB_NAMES[t - 1];
+        EXPECT_NEAR(tab_row_on_screen().y, row.y, 0.5f) << TAB_NAMES[t - 1];
         for (int p = 0; p < 4; ++p)
             EXPECT_EQ(node(std::string("CharacterDetailContent/") + pages[p])->is_visible(),
                       p == t - 1);
