@@ -26,6 +26,7 @@
 #include "ui/widget_factory.h"
 #include "xuhai_gear/xuhai_drag_widgets.h"
 #include "xuhai_gear/xuhai_item_icons.h"
+#include "xuhai_gear/xuhai_loadout_caption_rules.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xuhai_gear/xuhai_loot_rules.h"
 #include "xuhai_gear/xuhai_run_service.h"
@@ -163,10 +164,6 @@ void layout_icon(TextureRect* icon, const Dict& item, Vector2 frame, float paddi
     icon->set_rect({(frame.x - size.x) / 2, (frame.y - size.y) / 2, size.x, size.y});
     icon->set_pivot_offset(size * 0.5f);
     icon->set_rotation(turned ? 1.5707964f : 0.0f);
-}
-
-int shield_percent_text(double rate) {
-    return std::max(0, static_cast<int>(std::floor(rate * 100 + 0.5)));
 }
 
 }  // namespace
@@ -439,57 +436,8 @@ void XuhaiExpeditionDialog::draw_loadout(Control* parent, Vector2 origin, bool p
         std::string slot = s.slot;
         Dict item =
             is_support_slot(slot) ? run_.get_dict(slot + "_item") : equipment.get_dict(slot);
-        std::string caption;
-        if (!item.empty()) {
-            if (slot == "ship") {
-                int64_t maximum = std::max<int64_t>(
-                    1, item.has("durability_max") ? item.get_int("durability_max")
-                                                  : item.get_int("durability_original_max", 120));
-                int64_t current =
-                    std::clamp<int64_t>(item.get_int("durability_current", maximum), 0, maximum);
-                caption = fmt("%lld/%lld", static_cast<long long>(current),
-                              static_cast<long long>(maximum));
-            } else if (slot == "screen") {
-                int64_t maximum =
-                    std::max<int64_t>(1, item.has("durability_max")
-                                             ? item.get_int("durability_max")
-                                             : item.get_int("durability_original_max",
-                                                            item.get_int("durability_new_max", 1)));
-                int64_t current =
-                    std::clamp<int64_t>(item.get_int("durability_current", maximum), 0, maximum);
-                caption = fmt("阵盾+%d%%\n%lld/%lld",
-                              shield_percent_text(item.get_float("shield_rate", 0)),
-                              static_cast<long long>(current), static_cast<long long>(maximum));
-            } else if (slot == "banner") {
-                double m = item.has("artifact_damage_multiplier")
-                               ? item.get_float("artifact_damage_multiplier")
-                               : item.get_float("attack_multiplier", 1.0);
-                caption = fmt("+%d%%", shield_percent_text(m - 1.0));
-            } else if (slot == "cargo") {
-                caption = fmt("%lld×%lld", static_cast<long long>(item.get_int("w")),
-                              static_cast<long long>(item.get_int("h")));
-            } else {
-                std::string kind = support_kind(item);
-                if (kind == "escape")
-                    caption = fmt("%d/%d", items::escape_remaining_uses(item),
-                                  items::escape_max_uses(item));
-                else if (kind == "unlock")
-                    caption = fmt("%d/5", items::unlock_remaining_uses(item));
-                else if (kind == "repair") {
-                    int64_t maximum = std::max<int64_t>(
-                        1, item.has("restore_value") ? item.get_int("restore_value")
-                                                     : item.get_int("remaining_restore_value", 1));
-                    int64_t left = run_.has(slot + "_charges")
-                                       ? run_.get_int(slot + "_charges")
-                                       : item.get_int("remaining_restore_value", maximum);
-                    caption = compact(std::clamp<int64_t>(left, 0, maximum));
-                } else {
-                    caption = std::to_string(std::max<int64_t>(
-                        1, run_.has(slot + "_charges") ? run_.get_int(slot + "_charges")
-                                                       : item.get_int("quantity", 1)));
-                }
-            }
-        }
+        // The same numbers as the treasury's loadout cards; charges from the run.
+        const std::string caption = loadout_caption(slot, item, run_);
         XuhaiLootDragItem* card = loadout_card(
             parent, slot, item, {origin.x + s.x, origin.y + s.y, s.size, s.size}, caption, s.name);
         auto weak = weak_ref<XuhaiExpeditionDialog>();
