@@ -179,7 +179,7 @@ void MainHudView::build_top() {
     for (const auto& slot : resource_slots()) {
         if (auto* value = dynamic_cast<Label*>(s->main_screen_node(slot.label_path))) {
             resource_labels_[slot.key] = value->weak_ref<Label>();
-            ui::style_scene_label(value, 19, hex("#fff6dc"), hex("#2a1b0e"), 3);
+            ui::style_scene_label(value, 21, hex("#fff6dc"), hex("#2a1b0e"), 3);
             value->horizontal_alignment = HAlign::Right;
             std::string name_path = std::string(slot.label_path);
             name_path.replace(name_path.size() - 5, 5, "Name");
@@ -267,7 +267,7 @@ void MainHudView::build_generated() {
         name->set_name("Name");
         name->set_rect(Rect2(18, 10, 80, 47));
         slot->add_child(std::move(name));
-        auto value = centred_label("0", 19, HAlign::Right);
+        auto value = centred_label("0", 21, HAlign::Right);
         value->set_name("Value");
         value->set_rect(Rect2(96, 10, 150, 47));
         slot->add_child(std::move(value));
@@ -496,6 +496,8 @@ void MainHudView::advance_power(double delta, bool active) {
             auto amount = centred_label("", 28);
             amount->set_name("Amount");
             amount->set_rect(Rect2({0, 0}, POWER_BADGE_SIZE));
+            // A cream outline: the rise green and the fall red both read on the pill.
+            ui::style_scene_label(amount.get(), 28, hex(POWER_RISE_COLOR), hex("#fff6dc"), 3);
             made->add_child(std::move(amount));
             badge = l->get_parent()->add_child(std::move(made));
             power_badge_ = badge->weak_ref<Control>();

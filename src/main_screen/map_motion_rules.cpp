@@ -124,7 +124,11 @@ PowerMotionFrame PowerMotionState::advance(double delta, bool active, Vector2 la
     double d = std::fabs(static_cast<double>(destination_ - origin_));
     double arrival = roll_duration_ + POWER_FLIGHT_DURATION;
     Vector2 start = POWER_BADGE_CENTER - POWER_BADGE_SIZE * 0.5f;
+    // The badge lands on the figure but never past the canvas's edges (the figure sits near
+    // the right edge, and a pill wider than it would be cut there).
     Vector2 landing = label_center - POWER_BADGE_SIZE * 0.5f;
+    landing.x =
+        std::clamp(landing.x, POWER_BADGE_EDGE, 750.0f - POWER_BADGE_EDGE - POWER_BADGE_SIZE.x);
     std::string sign = f.rise ? "+" : "-";
     if (elapsed_ < roll_duration_) {
         double t = elapsed_ / roll_duration_;

@@ -69,6 +69,7 @@ inline constexpr double POWER_FADE_DURATION = 0.32;
 inline constexpr double POWER_SHAKE_DURATION = 0.45;
 inline constexpr Vector2 POWER_BADGE_CENTER{562, 278};
 inline constexpr Vector2 POWER_BADGE_SIZE{268, 45};
+inline constexpr float POWER_BADGE_EDGE = 8;  // the least room kept to the canvas's sides
 inline constexpr const char* POWER_BADGE_TEXTURE = "美术素材/UI控件/主界面/战力变动框.png";
 inline constexpr const char* POWER_RISE_COLOR = "#0c8e5f";
 inline constexpr const char* POWER_FALL_COLOR = "#b1493a";

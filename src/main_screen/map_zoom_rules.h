@@ -38,7 +38,8 @@ inline constexpr float ZOOM_HANDLE_TOP_AT_MAX = 305.0f;
 inline constexpr float ZOOM_HANDLE_TOP_AT_MIN = 500.0f;
 inline constexpr float ZOOM_RAIL_LENGTH = 195.0f;
 inline constexpr float MAIN_ZOOM_HIT_PADDING = 12.0f;
-inline constexpr int ZOOM_LABEL_FONT_SIZE = 19;
+// The zoom rail draws at about 0.78 of the design: 26 reads at the default window.
+inline constexpr int ZOOM_LABEL_FONT_SIZE = 26;
 
 inline constexpr float MAP_DRAG_CLICK_THRESHOLD = 6.0f;
 inline constexpr Rect2 MAIN_SCENE_RECT_DEFAULT{0, 192, 750, 1004};

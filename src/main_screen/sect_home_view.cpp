@@ -107,6 +107,9 @@ void SectHomeView::build() {
         name->set_rect(Rect2((plate->get_size().x - width) / 2, y, width, height));
         name->add_theme_constant_override("line_spacing", b.characters == 4 ? -4 : 2);
         name->add_theme_color_override("font_color", Color::from_html("#f5ead3"));
+        // A dark outline keeps the light lettering clear over the plate's lacquer.
+        name->add_theme_color_override("font_outline_color", Color::from_html("#1e140b"));
+        name->add_theme_constant_override("outline_size", 3);
         name->add_theme_font_override("font", ui::ui_font());
         name->mouse_filter = MouseFilter::Ignore;
         plate->add_child(std::move(name));

@@ -17,7 +17,7 @@ inline constexpr Vector2 MAIN_TIME_PANEL_SIZE{243, 29};
 inline constexpr Vector2 MAIN_TIME_FRAME_SIZE{224, 29};
 inline constexpr Rect2 TIME_DATE_LABEL_RECT{12, 0, 199, 29};  // inside the panel
 inline constexpr Rect2 TIME_PLAY_PAUSE_RECT{215, 0, 28, 29};  // inside the panel
-inline constexpr int TIME_DATE_FONT_SIZE = 17;
+inline constexpr int TIME_DATE_FONT_SIZE = 21;
 inline constexpr const char* TIME_START_STYLE = "main_time_start";
 inline constexpr const char* TIME_PAUSE_STYLE = "main_time_pause";
 

@@ -65,7 +65,8 @@ void TimePanelView::build(Control* area) {
         date->set_rect(r);
         date->horizontal_alignment = HAlign::Center;
         date->vertical_alignment = VAlign::Center;
-        ui::style_scene_label(date, TIME_DATE_FONT_SIZE, hex("#4a2e16"), hex("#4a2e16"), 0);
+        // A paper-light outline keeps the brown date readable over the strip's grain.
+        ui::style_scene_label(date, TIME_DATE_FONT_SIZE, hex("#3a220f"), hex("#fbf1d6"), 2);
         date_label_ = date->weak_ref<Label>();
     }
     if (status) {

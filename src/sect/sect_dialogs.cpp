@@ -136,8 +136,8 @@ void add_rows(Control* panel, const std::string& group, const std::vector<InfoRo
         Control* row = ensure_control(box, ui_row_name(static_cast<int>(i)), Rect2());
         row->set_rect(Rect2(sect_detail_basic_row_position(static_cast<int>(i)), {290, 46}));
         row->show();
-        add_label(row, "Label", rows[i].label, Rect2(0, 0, 140, 46), 20, HAlign::Left);
-        add_label(row, "Value", rows[i].value, Rect2(140, 0, 150, 46), 20, HAlign::Right,
+        add_label(row, "Label", rows[i].label, Rect2(0, 0, 140, 46), 21, HAlign::Left);
+        add_label(row, "Value", rows[i].value, Rect2(140, 0, 150, 46), 21, HAlign::Right,
                   "#6b3a12");
     }
     Vector2 size = sect_detail_basic_group_size(static_cast<int>(rows.size()));

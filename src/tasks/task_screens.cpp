@@ -25,8 +25,8 @@ namespace veltmar::tasks {
 namespace {
 
 constexpr Rect2 FRAME_RECT{0, 12, 238, 49};
-constexpr Rect2 TITLE_RECT{14, 0, 140, 49};
-constexpr Rect2 PROGRESS_RECT{150, 0, 58, 49};
+constexpr Rect2 TITLE_RECT{12, 0, 150, 49};
+constexpr Rect2 PROGRESS_RECT{158, 0, 50, 49};
 constexpr Rect2 REWARD_BUTTON_RECT{202, 1, 72, 70};
 constexpr Vector2 REWARD_CENTRE{238, 36};
 constexpr float REWARD_FRAME_SIDE = 44.0f;
@@ -95,9 +95,9 @@ void add_task_list_button(shell::GameHost& game, Control* container) {
     button->set_rect(TASK_LIST_RECT);
     button->focus_mode = FocusMode::None;
     button->tooltip_text = "宗门任务";
-    auto* label = add_label(button.get(), "Label", "任务", Rect2(0, 40, 62, 24), 19, "#fff6dc",
+    auto* label = add_label(button.get(), "Label", "任务", Rect2(-4, 38, 70, 28), 21, "#fff6dc",
                             HAlign::Center);
-    ui::style_scene_label(label, 19, Color::from_html("#fff6dc"), Color::from_html("#2a1b0e"), 3);
+    ui::style_scene_label(label, 21, Color::from_html("#fff6dc"), Color::from_html("#2a1b0e"), 3);
     shell::GameHost* host = &game;
     button->pressed.connect([host] { open_task_list(*host); });
     container->add_child(std::move(button));
@@ -191,15 +191,23 @@ void refresh_main_task_shortcut(shell::GameHost& game) {
     frame->set_rect(FRAME_RECT);
     frame->focus_mode = FocusMode::None;
     frame->pressed.connect([host] { claim_active_main_task(*host); });
-    Label* title_label = add_label(frame.get(), "TaskTitle", title, TITLE_RECT, 18,
+    // The strip draws at about 0.95: 21 is the least that reads at the default window, and
+    // a paper outline keeps the inks clear over the strip's grain.
+    Label* title_label = add_label(frame.get(), "TaskTitle", title, TITLE_RECT, 21,
                                    complete ? DONE_TITLE : OPEN_TITLE);
-    title_label->vertical_alignment = VAlign::Center;
-    fit_task_title(title_label, 18, 12);
+    ui::style_scene_label(title_label, 22, Color::from_html(complete ? DONE_TITLE : OPEN_TITLE),
+                          Color::from_html("#fbf1d6"), 2);
+    title_label->horizontal_alignment = HAlign::Left;
+    fit_task_title(title_label, 22, 21);
     char progress[48];
     std::snprintf(progress, sizeof progress, "%lld/%lld", static_cast<long long>(current),
                   static_cast<long long>(target));
-    Label* progress_label = add_label(frame.get(), "TaskProgress", progress, PROGRESS_RECT, 18,
+    Label* progress_label = add_label(frame.get(), "TaskProgress", progress, PROGRESS_RECT, 21,
                                       complete ? DONE_PROGRESS : OPEN_PROGRESS, HAlign::Right);
+    ui::style_scene_label(progress_label, 21,
+                          Color::from_html(complete ? DONE_PROGRESS : OPEN_PROGRESS),
+                          Color::from_html("#fbf1d6"), 2);
+    progress_label->horizontal_alignment = HAlign::Right;
     progress_label->vertical_alignment = VAlign::Center;
     container->add_child(std::move(frame));
     PrimaryReward reward = task_primary_reward(game, task);

@@ -29,8 +29,10 @@ inline constexpr const char* AUTO_RESOLVING_FLAG = "_auto_xunyuan_resolving";
 inline constexpr const char* SETTINGS_SAVED_METRIC = "xunyuan_settings_saved";
 
 // The token label on the encounter button.
-inline constexpr int TOKEN_LABEL_FONT_SIZE = 18;
-inline constexpr int TOKEN_LABEL_MIN_FONT_SIZE = 11;
+// Never below 21: the bottom bar draws at 0.95, and 21 is the least that reads at the
+// default window.
+inline constexpr int TOKEN_LABEL_FONT_SIZE = 22;
+inline constexpr int TOKEN_LABEL_MIN_FONT_SIZE = 21;
 inline constexpr float TOKEN_LABEL_WIDTH = 121;
 inline constexpr float TOKEN_LABEL_HEIGHT = 34;
 inline constexpr const char* TOKEN_TEXT_COLOR = "#fffbf1";

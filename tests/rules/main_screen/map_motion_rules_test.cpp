@@ -118,6 +118,19 @@ TEST(PowerMotion, FirstBindShowsWithoutARollThenRollsOnce) {
     EXPECT_FALSE(m.rolling());
     EXPECT_EQ(m.displayed(), 2000);
 
+    // Landing on a figure by the right edge, the badge stays whole on the canvas.
+    {
+        PowerMotionState edge;
+        edge.bind(100);
+        edge.bind(300);
+        PowerMotionFrame g = edge.advance(0.1, true, {690, 205});
+        for (int i = 0; i < 40 && g.rolling; ++i) {
+            EXPECT_GE(g.badge_position.x, 0.0f);
+            EXPECT_LE(g.badge_position.x + POWER_BADGE_SIZE.x, 750.0f) << i;
+            g = edge.advance(0.05, true, {690, 205});
+        }
+    }
+
     // A fall within the 7 s cooldown waits; a dialog ends a running roll at the old value.
     m.bind(1200);
     EXPECT_FALSE(m.advance(0.1, true, centre).rolling);

@@ -152,13 +152,14 @@ TEST(XunyuanTokenLabelTest, TextColourAndSize) {
     EXPECT_NE(short_of.find("[color=#fffbf1]/3"), std::string::npos);
     EXPECT_EQ(xunyuan_token_cost_rich_text(3, 3).find("#ff4a4a"), std::string::npos)
         << "exactly the cost is enough";
-    // Each character as wide as the size: 9 characters fit 111 at 12, none at 11.
+    // Each character as wide as the size: five fit 111 at 22; a longer text takes the
+    // smallest readable size, never less.
     auto width = [](const std::string& text, int size) {
         return static_cast<float>(veltmar::utf8_length(text) * size);
     };
-    EXPECT_EQ(xunyuan_token_label_font_size("100/1", width), 18);
-    EXPECT_EQ(xunyuan_token_label_font_size("123456789", width), 12);
-    EXPECT_EQ(xunyuan_token_label_font_size("12345678901234", width), 11);
+    EXPECT_EQ(xunyuan_token_label_font_size("100/1", width), 22);
+    EXPECT_EQ(xunyuan_token_label_font_size("123456789", width), 21);
+    EXPECT_EQ(xunyuan_token_label_font_size("12345678901234", width), 21);
 }
 
 TEST(XunyuanTopUpTest, SupplyByResourceAndTier) {
