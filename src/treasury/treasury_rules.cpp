@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "xuhai_gear/xuhai_storage_rules.h"
 
 #include "core/int_math.h"
 #include "items/fangshi_catalog.h"
@@ -10,6 +11,7 @@
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
+#include "xuhai_gear/xuhai_storage_rules.h"
 
 namespace veltmar::treasury {
 
@@ -218,16 +220,11 @@ float track_ratio_for_point(float y) {
 
 // ---------------------------------------------------------------- safe box and hold
 
+// The safe box's rules are the expedition gear's: the treasury shows the same box.
 int safe_capacity(const Dict& state) {
-    int64_t cap = std::clamp<int64_t>(state.get_int("xuhai_safe_capacity", 4),
-                                      items::SAFE_CAPACITY_MIN, items::SAFE_CAPACITY_MAX);
     auto& hooks = items::fangshi_hooks();
     double floor = hooks.relic_effect ? hooks.relic_effect("safe_capacity_floor") : 0.0;
-    if (floor > 0)
-        cap = std::max<int64_t>(
-            cap, std::min<int64_t>(items::SAFE_CAPACITY_MAX, static_cast<int64_t>(floor)));
-    if (items::blessing_active(state)) cap += 2;
-    return static_cast<int>(cap);
+    return xuhai_gear::safe_capacity(state, std::max(0.0, floor));
 }
 
 std::pair<int, int> safe_display_grid(int capacity, const Array& items) {
@@ -242,13 +239,8 @@ std::pair<int, int> safe_display_grid(int capacity, const Array& items) {
 }
 
 bool safe_cell_enabled(int column, int row, int capacity) {
-    static const int order[] = {0, 1, 4, 5, 2, 6, 3, 7, 8, 9, 10, 11, 12, 13};
     if (column < 0 || column >= SAFE_COLUMNS || row < 0) return false;
-    int index = row * SAFE_COLUMNS + column;
-    int n = std::clamp(capacity, 4, 14);
-    for (int i = 0; i < n; ++i)
-        if (order[i] == index) return true;
-    return false;
+    return xuhai_gear::safe_cell_is_enabled({column, row}, capacity, {SAFE_COLUMNS, 4});
 }
 
 bool safe_place_enabled(int gx, int gy, int w, int h, int capacity) {
@@ -971,12 +963,7 @@ void clear_active_run_slot(Dict& state, const std::string& slot) {
 }
 
 std::string support_kind(const Dict& item) {
-    if (expedition_kind(item) == "unlock") return "unlock";
-    std::string kind = item.get_string("utility_kind");
-    if (!kind.empty()) return kind;
-    if (item.has("restore_value")) return "repair";
-    if (item.has("escape_chance")) return "escape";
-    return {};
+    return xuhai_gear::support_kind(item);
 }
 
 bool repair_talisman_in_slot(const Dict& records, const std::string& slot,

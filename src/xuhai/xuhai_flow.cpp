@@ -304,6 +304,19 @@ void build_map(shell::GameHost& game, Control* dialog, Dict& run, bool backgroun
             if (Control* d = weak_dialog.get()) show_abandon_exploration(*g, d);
         });
     }
+    // The hold view over the parked map.
+    if (auto* cargo =
+            dynamic_cast<BaseButton*>(child_control(hud, "BottomGroup/OpenCargoButton"))) {
+        cargo->focus_mode = FocusMode::None;
+        cargo->pressed.connect([g, weak_dialog] {
+            g->call_deferred([g, weak_dialog] {
+                Control* d = weak_dialog.get();
+                Dict* run = run_of(*g, d);
+                if (!d || !run || LiveRun(*run).moving()) return;
+                if (auto* gear = gear_service(*g)) gear->show_cargo(d);
+            });
+        });
+    }
     std::string current = live.current();
     Dict positions = build_map_layout(route);
     run.set("map_node_positions", positions);

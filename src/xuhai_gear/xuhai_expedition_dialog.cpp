@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_module.h"
@@ -11,6 +12,7 @@
 #include "engine/input.h"
 #include "engine/layout.h"
 #include "engine/scene_tree.h"
+#include "engine/tween.h"
 #include "items/fangshi_rules.h"
 #include "items/xuhai_item_catalog.h"
 #include "shell/game_host.h"
@@ -28,6 +30,7 @@
 #include "xuhai_gear/xuhai_item_icons.h"
 #include "xuhai_gear/xuhai_loadout_caption_rules.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
+#include "xuhai_gear/xuhai_loot_box_rules.h"
 #include "xuhai_gear/xuhai_loot_rules.h"
 #include "xuhai_gear/xuhai_run_service.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
@@ -233,6 +236,10 @@ bool XuhaiExpeditionDialog::handle_back() {
         press_back();
         return true;
     }
+    if (storage_open()) {
+        close_storage();
+        return true;
+    }
     return false;
 }
 
@@ -409,7 +416,7 @@ XuhaiLootDragItem* XuhaiExpeditionDialog::loadout_card(Control* parent, const st
     if (!caption.empty()) {
         float h = small ? 27 : 33;
         Label* l = add_label(card, "EquipmentCaption", caption,
-                             {2, rect.size.y - 2 - h, rect.size.x - 4, h}, small ? 19 : 20,
+                             {2, rect.size.y - 2 - h, rect.size.x - 4, h}, 20,
                              Color::from_html("#fff4d6"), HAlign::Right, BORDER, 8);
         l->vertical_alignment = VAlign::Bottom;
     }
@@ -648,7 +655,14 @@ void XuhaiExpeditionDialog::defer_prep_refresh() {
     set_process(true);
 }
 
-void XuhaiExpeditionDialog::on_process(double /*delta*/) {
+void XuhaiExpeditionDialog::on_process(double delta) {
+    if (storage_open()) {
+        sync_discard_strip();
+        step_search(delta);
+        SceneTree* tree = get_tree();
+        if (storage_refresh_pending_ && !(tree && tree->gui().is_drag_active())) draw_storage();
+        return;
+    }
     // The capacity follows the blessing: a redraw when it turns on or off.
     if (game_ && run_.get_string("item_detail_source") == "xuhai_prep" &&
         run_.get_int("blessing_capacity_seen", -1) != run_safe_capacity(Dict(), gear_->state()))
@@ -677,7 +691,13 @@ void XuhaiExpeditionDialog::quick_move(const Dict& item, const std::string& from
 
 void XuhaiExpeditionDialog::handle_equipment_drop(const std::string& slot, const Dict& item,
                                                   const std::string& zone) {
-    if (move_item_to_equipment(*gear_, run_, slot, item, zone)) defer_prep_refresh();
+    if (!move_item_to_equipment(*gear_, run_, slot, item, zone)) return;
+    if (storage_open()) {
+        defer_storage_refresh();
+        checkpoint_run();
+    } else {
+        defer_prep_refresh();
+    }
 }
 
 void XuhaiExpeditionDialog::open_detail(const Dict& item, const std::string& slot) {
@@ -976,6 +996,386 @@ void XuhaiExpeditionDialog::press_back() {
 }
 
 // ---------------------------------------------------------------- the slot
+
+// ---------------------------------------------------------------- the storage screen
+
+namespace {
+
+constexpr const char* DISCARD_VISUAL = "loot_discard_visual";
+constexpr const char* DISCARD_ZONE = "loot_discard_zone";
+const Rect2 CLOSE_RECT{27, 1272, 697, 53};
+
+// Loot cells shrink for a tall box so that the grid stays within 403.
+float storage_loot_step(std::pair<int, int> grid) {
+    return std::min(67.0f, std::floor(402.0f / std::max(1, grid.second)));
+}
+
+TextureButton* art_button(Control* parent, const std::string& name, const std::string& picture,
+                          const std::string& text, Rect2 rect) {
+    auto b = std::make_unique<TextureButton>();
+    b->set_name(name);
+    b->set_texture_paths(std::string(ART) + picture);
+    b->ignore_texture_size = true;
+    b->stretch_mode = StretchMode::Scale;
+    b->focus_mode = FocusMode::None;
+    b->set_rect(rect);
+    TextureButton* raw = parent->add_child(std::move(b));
+    bool narrow = rect.size.x < 200;
+    // Narrow buttons keep 20: smaller words drop below what a small window can show.
+    add_label(raw, "Label", text, {0, 0, rect.size.x, rect.size.y}, narrow ? 20 : 25,
+              Color::from_html("#f9efd2"), HAlign::Center, BORDER, narrow ? 3 : 4);
+    return raw;
+}
+
+}  // namespace
+
+bool XuhaiExpeditionDialog::storage_open() const {
+    Node* frame = const_cast<XuhaiExpeditionDialog*>(this)->get_node("LoadoutFrame");
+    return frame && !frame->is_queued_for_deletion();
+}
+
+void XuhaiExpeditionDialog::show_loot(const Dict& node, const std::string& box_key,
+                                      const std::string& source) {
+    if (!game_) return;
+    cancel_loot_search(run_);
+    search_item_.clear();
+    std::string key = box_key.empty() ? loot_box_key(node, source) : box_key;
+    Dict box = ensure_loot_box(run_, node, key, source, gear_->rng());
+    run_.set("active_loot_box_key", key);
+    Array grid = box.get_array("grid_size");
+    run_.set("loot_grid_size", grid.size() >= 2 ? grid : Array{10, 6});
+    run_.set("loot_items", box.get_array("items"));
+    draw_storage(box);
+    start_search();
+}
+
+void XuhaiExpeditionDialog::show_cargo() {
+    if (!game_) return;
+    cancel_loot_search(run_);
+    search_item_.clear();
+    sync_active_loot_box(run_);
+    run_.set("active_loot_box_key", std::string());
+    run_.set("loot_items", Array());
+    run_.set("storage_has_loot", false);
+    run_.erase("storage_loot_box");
+    draw_storage();
+}
+
+void XuhaiExpeditionDialog::close_storage() {
+    cancel_loot_search(run_);
+    search_item_.clear();
+    sync_active_loot_box(run_);
+    if (!game_) return;
+    if (auto* run = game_->host().features.service<XuhaiRunService>())
+        run->draw_map(*game_, run_, true);
+}
+
+void XuhaiExpeditionDialog::draw_storage(const Dict& box_in) {
+    if (!game_) return;
+    Dict box;
+    if (!box_in.empty()) {
+        run_.set("storage_loot_box", box_in.duplicate(true));
+        box = box_in;
+    } else if (run_.get_bool("storage_has_loot")) {
+        box = run_.get_dict("storage_loot_box");
+    }
+    clear_pages(true);
+    storage_refresh_pending_ = false;
+    set_process(true);
+    const bool loot_mode = !box.empty();
+    run_.set("storage_has_loot", loot_mode);
+    Dict& state = gear_->state();
+    auto weak = weak_ref<XuhaiExpeditionDialog>();
+
+    auto* bg = add_art(
+        this, "LootBackground",
+        loot_mode ? std::string(ART) + "bg/bg4.jpg" : std::string(ART) + "秘境整备/货舱bg.jpg",
+        {0, 0, 750, 1334});
+    bg->stretch_mode = StretchMode::KeepAspectCovered;
+
+    auto zone_of = [&](const std::string& name, const std::string& zone, Vector2 at,
+                       std::pair<int, int> grid, float step, int cap) {
+        auto z = std::make_unique<XuhaiLootDropZone>();
+        z->set_name(name);
+        z->zone = zone;
+        auto px = grid_pixel_size(grid, step + 1, step);
+        z->set_rect({at.x, at.y, static_cast<float>(px.first), static_cast<float>(px.second)});
+        std::string key = zone + "_items";
+        z->configure(
+            grid, step,
+            [weak, key] {
+                XuhaiExpeditionDialog* d = weak.get();
+                return d ? d->run().get_array(key) : Array();
+            },
+            cap);
+        XuhaiLootDropZone* raw = add_child(std::move(z));
+        raw->dropped.connect([weak](const std::string& zn, const Dict& item,
+                                    const std::string& from, std::pair<int, int> slot,
+                                    std::pair<int, int> size) {
+            if (XuhaiExpeditionDialog* d = weak.get())
+                d->on_storage_drop(zn, item, from, slot, size, false);
+        });
+        return raw;
+    };
+    auto card_for = [&](const Dict& item, const std::string& zone, Vector2 origin, float step,
+                        float cell, const char* prefix) {
+        auto fp = xuhai_storage_footprint(item);
+        auto px = grid_pixel_size(fp, cell, step);
+        XuhaiLootDragItem* card =
+            loot_card(this, item, zone,
+                      {origin.x + item.get_int("gx") * step, origin.y + item.get_int("gy") * step,
+                       static_cast<float>(px.first), static_cast<float>(px.second)},
+                      prefix + item.get_string("instance_id"));
+        card->set_z_index(5);
+        card->single_clicked.connect([weak](const Dict& shown) {
+            if (XuhaiExpeditionDialog* d = weak.get()) d->open_detail(shown, "");
+        });
+        card->double_clicked.connect([weak, zone](const Dict& shown) {
+            if (XuhaiExpeditionDialog* d = weak.get()) d->storage_quick_move(shown, zone);
+        });
+        return card;
+    };
+
+    // The open box.
+    Vector2 loot_at;
+    float loot_step = 67;
+    std::pair<int, int> loot_grid{10, 6};
+    if (loot_mode) {
+        add_art(this, "LootFrame", std::string(ART) + "搜刮页/格子展示框.png", {28, 18, 695, 464});
+        std::string title = box.get_string("title");
+        loot_title(this, title.empty() ? "物资箱" : title, 47, 695, 28);
+        Array g = run_.get_array("loot_grid_size");
+        if (g.size() >= 2)
+            loot_grid = {static_cast<int>(g.get_int(0)), static_cast<int>(g.get_int(1))};
+        loot_step = storage_loot_step(loot_grid);
+        auto px = grid_pixel_size(loot_grid, loot_step + 1, loot_step);
+        loot_at = {std::floor(28 + (695 - px.first) / 2.0f), 67};
+        draw_grid_cells(this, loot_at, loot_grid, loot_step + 1, loot_step, -1, "LootCell");
+        zone_of("LootDropZone", "loot", loot_at, loot_grid, loot_step, -1);
+    }
+
+    // The loadout and the safe box.
+    add_art(this, "LoadoutFrame", std::string(ART) + "搜刮页/格子展示框小.png",
+            {28, 506, 292, 266});
+    add_art(this, "SafeFrame", std::string(ART) + "搜刮页/格子展示框小.png", {337, 506, 292, 266});
+    loot_title(this, "当前装备", 538, 292, 28);
+    loot_title(this, "保命本匣", 538, 292, 337);
+    draw_loadout(this, {40, 560}, false);
+    int capacity = run_safe_capacity(run_, state);
+    Array safe = run_.get_array("safe_items");
+    auto safe_grid = safe_display_grid(capacity, safe);
+    auto so = safe_origin(safe_grid, {349, 560});
+    Vector2 safe_at{static_cast<float>(so.first), static_cast<float>(so.second)};
+    float sstep = static_cast<float>(safe_cell_step(safe_grid)),
+          ssize = static_cast<float>(safe_cell_size(safe_grid));
+    draw_grid_cells(this, safe_at, safe_grid, ssize, sstep, capacity, "SafeCell");
+    zone_of("SafeDropZone", "safe", safe_at, safe_grid, sstep, capacity);
+
+    // The hold.
+    add_art(this, "CargoFrame", std::string(ART) + "搜刮页/格子展示框.png", {28, 796, 695, 464});
+    Dict hold = run_.get_dict("equipment").get_dict("cargo");
+    auto cargo_grid = cargo_grid_size(run_.get_dict("equipment"));
+    const bool has_hold = cargo_grid.first > 0 && cargo_grid.second > 0;
+    if (has_hold) {
+        TextureButton* organize = art_button(this, "CargoOrganizeButton", "短通用按钮2.png",
+                                             "一键整理", {638, 723, 96, 49});
+        organize->pressed.connect([weak] {
+            XuhaiExpeditionDialog* d = weak.get();
+            if (!d) return;
+            d->call_deferred([weak] {
+                XuhaiExpeditionDialog* dd = weak.get();
+                if (!dd || !organize_cargo(dd->run_, dd->gear_->state())) return;
+                dd->defer_storage_refresh();
+                dd->checkpoint_run();
+            });
+        });
+    }
+    std::string hold_name = hold.get_string("name");
+    loot_title(this, hold_name.empty() ? "飞舟货舱" : hold_name, 825, 695, 28);
+    Vector2 cargo_at{375, 845};
+    if (has_hold) {
+        auto px = grid_pixel_size(cargo_grid, 68, 67);
+        cargo_at = {std::floor(28 + (695 - px.first) / 2.0f), 845};
+        draw_grid_cells(this, cargo_at, cargo_grid, 68, 67, -1, "CargoCell");
+    } else {
+        add_label(this, "NoCargoHint", "未装备货舱", {78, 950, 594, 96}, 24,
+                  Color::from_html("#5b4a35"), HAlign::Center, Color(0, 0, 0, 0), 0);
+    }
+    if (loot_mode) {
+        add_art(this, "CargoSpiritStoneIcon", std::string(ART) + "资源图标/灵石.png",
+                {525, 812, 25, 26});
+        add_label(this, "CargoValueLabel",
+                  "当前收获：" + compact(cargo_value(run_.get_array("cargo_items"),
+                                                     run_.get_array("safe_items"))),
+                  {552, 809, 155, 32}, 18, BORDER, HAlign::Left, Color::from_html("#f5ecd6"), 2);
+    }
+    if (has_hold) zone_of("CargoDropZone", "cargo", cargo_at, cargo_grid, 67, -1);
+
+    // Close, and over it the discard strip a drag shows.
+    TextureButton* close =
+        art_button(this, "CloseStorageButton", "搜刮页/超长通用按钮1.png", "点击关闭", CLOSE_RECT);
+    close->pressed.connect([weak] {
+        if (XuhaiExpeditionDialog* d = weak.get())
+            d->call_deferred([weak] {
+                if (XuhaiExpeditionDialog* dd = weak.get()) dd->close_storage();
+            });
+    });
+    TextureButton* strip =
+        art_button(this, "DiscardHint", "搜刮页/超长通用按钮2.png", "拖动到此处删除", CLOSE_RECT);
+    strip->mouse_filter = MouseFilter::Ignore;
+    strip->set_meta(DISCARD_VISUAL, true);
+    strip->hide();
+    XuhaiLootDropZone* discard =
+        zone_of("DiscardDropZone", "discard", CLOSE_RECT.position, {0, 0}, 1, -1);
+    discard->set_rect(CLOSE_RECT);
+    discard->mouse_filter = MouseFilter::Ignore;
+    discard->set_meta(DISCARD_ZONE, true);
+    drag_seen_ = false;
+
+    // The cards of the three grids.
+    if (loot_mode)
+        for (const Value& v : run_.get_array("loot_items")) {
+            Dict item = v.as_dict();
+            XuhaiLootDragItem* card =
+                card_for(item, "loot", loot_at, loot_step, loot_step + 1, "LootItem_");
+            if (item.get_string("instance_id") == search_item_ && card->search_locked) {
+                auto* glass = add_art(card, "SearchMagnifier",
+                                      std::string(ART) + "搜刮页/放大镜.png", {0, 0, 40, 40});
+                glass->set_z_index(2);
+            }
+        }
+    for (const Value& v : safe) card_for(v.as_dict(), "safe", safe_at, sstep, ssize, "SafeItem_");
+    if (has_hold) {
+        for (const Value& v : run_.get_array("cargo_items"))
+            card_for(v.as_dict(), "cargo", cargo_at, 67, 68, "CargoItem_");
+        if (auto* view = treasury::CargoGridViewport::attach(this, {40, 845}, cargo_grid.first,
+                                                             cargo_grid.second, this))
+            view->set_z_index(4);
+    }
+    sync_active_loot_box(run_);
+    checkpoint_run();
+}
+
+void XuhaiExpeditionDialog::defer_storage_refresh() {
+    storage_refresh_pending_ = true;
+    set_process(true);
+}
+
+void XuhaiExpeditionDialog::checkpoint_run() {
+    if (!game_) return;
+    if (auto* run = game_->host().features.service<XuhaiRunService>())
+        run->save_active_run(*game_, run_, true, true);
+}
+
+void XuhaiExpeditionDialog::on_storage_drop(const std::string& zone, const Dict& item,
+                                            const std::string& from, std::pair<int, int> slot,
+                                            std::pair<int, int> size, bool confirmed) {
+    ZoneMove m = handle_drop(*gear_, run_, zone, item, from, slot, size, confirmed);
+    if (m.needs_confirm) {
+        std::string name = item.get_string("name", "该物品");
+        char body[512];
+        std::snprintf(body, sizeof body, shell::authored_text("xuhai_gear.discard_confirm").c_str(),
+                      name.c_str());
+        auto weak = weak_ref<XuhaiExpeditionDialog>();
+        confirm_popup("DiscardConfirmPopup", "丢弃物品", body, 40,
+                      [weak, zone, item, from, slot, size] {
+                          if (XuhaiExpeditionDialog* d = weak.get())
+                              d->on_storage_drop(zone, item, from, slot, size, true);
+                      });
+        return;
+    }
+    if (!m.tip.empty()) gear_->show_tip(m.tip, false);
+    if (m.changed || m.loadout_changed) {
+        defer_storage_refresh();
+        checkpoint_run();
+    }
+}
+
+void XuhaiExpeditionDialog::storage_quick_move(const Dict& item, const std::string& from) {
+    Dict& state = gear_->state();
+    ZoneMove m = from == "loot"   ? store_loot(run_, state, item, from)
+                 : from == "safe" ? store_in_zone(run_, state, item, from, "cargo")
+                                  : store_in_zone(run_, state, item, from, "safe");
+    if (!m.tip.empty()) gear_->show_tip(m.tip, false);
+    if (m.changed) {
+        defer_storage_refresh();
+        checkpoint_run();
+    }
+}
+
+void XuhaiExpeditionDialog::start_search() {
+    search_item_.clear();
+    SearchStart s = start_next_loot_search(run_, items::blessing_active(gear_->state()));
+    if (!s.started) return;
+    search_item_ = s.item_id;
+    search_box_ = s.box_key;
+    search_serial_ = s.serial;
+    search_seconds_ = s.seconds;
+    search_elapsed_ = 0;
+    // The magnifier goes onto the card now being searched.
+    if (auto* card = dynamic_cast<Control*>(get_node("LootItem_" + s.item_id)))
+        if (!card->get_node("SearchMagnifier"))
+            add_art(card, "SearchMagnifier", std::string(ART) + "搜刮页/放大镜.png", {0, 0, 40, 40})
+                ->set_z_index(2);
+    set_process(true);
+}
+
+void XuhaiExpeditionDialog::step_search(double delta) {
+    if (search_item_.empty()) return;
+    search_elapsed_ += delta;
+    // The magnifier circles over the hidden card while it is searched.
+    if (auto* glass =
+            dynamic_cast<Control*>(get_node("LootItem_" + search_item_ + "/SearchMagnifier"))) {
+        auto* card = dynamic_cast<Control*>(glass->get_parent());
+        Vector2 size = card->get_size();
+        float r = std::max(4.0f, std::min(size.x, size.y) / 2 - 22);
+        double a = search_elapsed_ * 5.0;
+        glass->set_position({size.x / 2 - 20 + r * static_cast<float>(std::cos(a)),
+                             size.y / 2 - 20 + r * static_cast<float>(std::sin(a))});
+    }
+    if (search_elapsed_ < search_seconds_) return;
+    SceneTree* tree = get_tree();
+    if (tree && tree->gui().is_drag_active()) return;  // the reveal waits for the drop
+    std::string id = search_item_;
+    search_item_.clear();
+    SearchFinish f = finish_loot_search_item(run_, search_box_, id, search_serial_, gear_->rng());
+    if (f.done && f.found) {
+        draw_storage();
+        // The reveal: the card pops, a rare find gleams.
+        if (auto* card = dynamic_cast<Control*>(get_node("LootItem_" + id))) {
+            card->set_pivot_offset(card->get_size() * 0.5f);
+            card->set_scale({1.18f, 1.18f});
+            if (TweenRef t = create_tween(card))
+                t->tween_property(card, "scale", Vector2{1, 1}, 0.22)
+                    .set_trans(Transition::Back)
+                    .set_ease(Ease::Out);
+            if (!reward_kind(f.quality).empty() && reward_kind(f.quality) != "ordinary") {
+                Vector2 cs = card->get_size();
+                auto* gleam = add_effect(card, "RevealShimmer", {0, 0, cs.x, cs.y}, "loot_shimmer",
+                                         {{"corner_radius", 4}});
+                if (gleam)
+                    if (TweenRef g = create_tween(gleam))
+                        g->tween_property(gleam, "modulate", Color(1, 1, 1, 0), 0.9);
+            }
+        }
+    }
+    release_loot_search(run_);
+    start_search();
+}
+
+void XuhaiExpeditionDialog::sync_discard_strip() {
+    SceneTree* tree = get_tree();
+    bool dragging = tree && tree->gui().is_drag_active();
+    if (dragging == drag_seen_) return;
+    drag_seen_ = dragging;
+    for (int i = 0; i < get_child_count(); ++i) {
+        auto* c = dynamic_cast<Control*>(get_child(i));
+        if (!c) continue;
+        if (c->has_meta(DISCARD_VISUAL)) c->set_visible(dragging);
+        if (c->has_meta(DISCARD_ZONE))
+            c->mouse_filter = dragging ? MouseFilter::Stop : MouseFilter::Ignore;
+    }
+}
 
 XuhaiExpeditionDialog* expedition_dialog(shell::GameHost& game) {
     return dynamic_cast<XuhaiExpeditionDialog*>(game.dialogs().dialog(XUHAI_DIALOG_FIELD));

@@ -66,6 +66,19 @@ class XuhaiExpeditionDialog : public Control, public treasury::XuhaiPrepScreen {
     void defer_prep_refresh() override;
     void show_prep_notice(const std::string& text) override { show_notice(text); }
 
+    // ---- the storage screen, drawn over the parked map during a run
+    // The open loot box of a node and source (rolled once, then kept), its hidden items
+    // searched one by one; `box_key` empty: made from the node and the source.
+    void show_loot(const Dict& node, const std::string& box_key = "",
+                   const std::string& source = "物资箱");
+    // The hold view: the loadout, the safe box and the hold, no box.
+    void show_cargo();
+    // A full rebuild; without a box it keeps the mode it is in.
+    void draw_storage(const Dict& box = Dict());
+    bool storage_open() const;
+    // Cancels the search, writes the box back and shows the map again.
+    void close_storage();
+
     // ---- the card kit (the storage screen shares it)
     XuhaiLootDragItem* loot_card(Control* parent, const Dict& item, const std::string& zone,
                                  Rect2 rect, const std::string& name);
@@ -90,11 +103,27 @@ class XuhaiExpeditionDialog : public Control, public treasury::XuhaiPrepScreen {
     void open_detail(const Dict& item, const std::string& slot);
     void confirm_popup(const std::string& name, const std::string& title, const std::string& body,
                        float body_y, std::function<void()> confirm);
+    void on_storage_drop(const std::string& zone, const Dict& item, const std::string& from,
+                         std::pair<int, int> slot, std::pair<int, int> size, bool confirmed);
+    void storage_quick_move(const Dict& item, const std::string& from);
+    void defer_storage_refresh();
+    void checkpoint_run();
+    void start_search();
+    void step_search(double delta);
+    void sync_discard_strip();
 
     shell::GameHost* game_ = nullptr;
     std::shared_ptr<GameGearHost> gear_;
     Dict run_;
     bool refresh_pending_ = false;
+    bool storage_refresh_pending_ = false;
+    bool drag_seen_ = false;
+    // The search under way: its item, box, serial and the time it has run.
+    std::string search_item_;
+    std::string search_box_;
+    int64_t search_serial_ = 0;
+    double search_seconds_ = 0;
+    double search_elapsed_ = 0;
 };
 
 // The live expedition dialog, or null.

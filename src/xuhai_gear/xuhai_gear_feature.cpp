@@ -80,6 +80,14 @@ struct GameGear : XuhaiGearService, XuhaiPrepResume {
         auto* d = dynamic_cast<XuhaiExpeditionDialog*>(dialog);
         return d && d->handle_back();
     }
+    void show_cargo(Control* dialog) override {
+        if (auto* d = dynamic_cast<XuhaiExpeditionDialog*>(dialog)) d->show_cargo();
+    }
+    void show_loot(Control* dialog, const Dict& node, const std::string& box_key,
+                   const std::string& source) override {
+        if (auto* d = dynamic_cast<XuhaiExpeditionDialog*>(dialog))
+            d->show_loot(node, box_key, source.empty() ? "物资箱" : source);
+    }
     void resume_prep_after_formation(const std::string& formation_id) override {
         if (!game) return;
         if (XuhaiExpeditionDialog* d = xuhai_gear::expedition_dialog(*game))

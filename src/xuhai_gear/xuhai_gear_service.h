@@ -51,6 +51,11 @@ struct XuhaiGearService {
     // The back request on what this folder shows: an open popup's cancel, the preparation
     // page's back, the storage screen's way to the map. False when none of them is showing.
     virtual bool handle_back(Control* dialog) = 0;
+    // The storage screen over the parked map: the hold view (the map's 货舱), or a node's
+    // loot box by node and source (`box_key` empty: made from them), searched as it opens.
+    virtual void show_cargo(Control* /*dialog*/) {}
+    virtual void show_loot(Control* /*dialog*/, const Dict& /*node*/,
+                           const std::string& /*box_key*/, const std::string& /*source*/) {}
 };
 
 }  // namespace veltmar::xuhai_gear

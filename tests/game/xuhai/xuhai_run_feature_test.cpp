@@ -15,6 +15,7 @@
 #include "xuhai/xuhai_map_select_screen.h"
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai_gear/xuhai_gear_service.h"
+#include "xuhai_gear/xuhai_loot_box_rules.h"
 #include "xuhai_gear/xuhai_run_service.h"
 
 namespace veltmar::xuhai::testing {
@@ -105,6 +106,70 @@ TEST_F(XuhaiRunFeatureTest, BackKeepsTheVoyageAndAReloadKeepsItsSavedRun) {
     const std::string waiting = shell::authored_text("xuhai.saved_run_waiting");
     EXPECT_TRUE(session->visible_text_contains(waiting.substr(0, waiting.find('['))));
     EXPECT_EQ(state().get_dict("xuhai_saved_run"), reloaded);
+}
+
+// A node's loot box on the storage screen: rolled once, its hidden items searched one by
+// one as frames pass (the magnifier on the card being searched), the same box shown again
+// as it was left after the hold view, and the close back to the map.
+TEST_F(XuhaiRunFeatureTest, TheLootBoxIsSearchedItemByItemAndKeptThroughTheRun) {
+    start_new_game();
+    open_all_features();
+    seat_formation();
+    start_qingming();
+    Control* d = dialog();
+    ASSERT_NE(d, nullptr);
+    Dict* run = gear_service()->run_record(d);
+    ASSERT_NE(run, nullptr);
+    Dict node = route_node(run->get_dict("route"), run->get_string("current"));
+    ASSERT_FALSE(node.empty());
+
+    gear_service()->show_loot(d, node, "", "物资箱");
+    session->frames(2);
+    ASSERT_NE(d->get_node("LootFrame"), nullptr);
+    ASSERT_NE(d->get_node("CloseStorageButton"), nullptr);
+    const std::string key = run->get_string("active_loot_box_key");
+    ASSERT_FALSE(key.empty());
+    auto hidden = [&] {
+        int n = 0;
+        for (const Value& v : run->get_dict("loot_boxes").get_dict(key).get_array("items"))
+            n += v.as_dict().get_bool("searched", true) ? 0 : 1;
+        return n;
+    };
+    const Array rolled = run->get_array("loot_items").duplicate(true);
+    ASSERT_FALSE(rolled.empty());
+    const int before = hidden();
+    ASSERT_GT(before, 0);
+    const std::string first = run->get_string("searching_item_id");
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(d->get_node("LootItem_" + first + "/SearchMagnifier"), nullptr);
+
+    // Frames until the first reveal (a search lasts seconds, never a minute).
+    for (int i = 0; i < 3600 && hidden() == before; ++i) session->frames(1);
+    EXPECT_EQ(hidden(), before - 1);
+    EXPECT_NE(run->get_string("searching_item_id"), first);
+
+    // The hold view stops the search and writes the box back; opening it again shows the
+    // same items, nothing rolled anew.
+    gear_service()->show_cargo(d);
+    session->frames(2);
+    EXPECT_EQ(d->get_node("LootFrame"), nullptr);
+    EXPECT_EQ(run->get_string("active_loot_box_key"), "");
+    const int left = hidden();
+    gear_service()->show_loot(d, node, "", "物资箱");
+    session->frames(2);
+    EXPECT_EQ(run->get_string("active_loot_box_key"), key);
+    EXPECT_EQ(hidden(), left);
+    ASSERT_EQ(run->get_array("loot_items").size(), rolled.size());
+    for (size_t i = 0; i < rolled.size(); ++i)
+        EXPECT_EQ(run->get_array("loot_items").get_dict(i).get_string("instance_id"),
+                  rolled.get_dict(i).get_string("instance_id"));
+
+    // Back closes the storage screen onto the map; the run stays open.
+    session->back();
+    session->frames(5);
+    EXPECT_EQ(d->get_node("LoadoutFrame"), nullptr);
+    EXPECT_NE(d->get_node("MapScreen"), nullptr);
+    EXPECT_TRUE(run_service()->run_open(game()));
 }
 
 }  // namespace
