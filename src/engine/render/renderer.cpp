@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -327,6 +328,13 @@ class WindowBackend : public SdlBackend {
         if (!software)
             renderer_ = SDL_CreateRenderer(
                 window_, -1, SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+        // "Accelerated" OpenGL that is itself a software rasteriser (no GPU driver: Mesa's
+        // llvmpipe) costs several times SDL's own software renderer for the same pixels;
+        // unless the environment chose the driver, draw with SDL's instead.
+        if (renderer_ && !driver && gl_is_software_rasteriser()) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
         // A software renderer draws into the window's surface: present that surface plainly.
         // Otherwise SDL presents it through an OpenGL texture (probing GL with a throwaway
         // window, loading the driver and leaking inside it); without a GPU that is Mesa's
@@ -379,6 +387,19 @@ class WindowBackend : public SdlBackend {
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         mapping_ = CanvasMapping::fit(mapping_.canvas_size,
                                       {static_cast<float>(w), static_cast<float>(h)});
+    }
+
+    // The current OpenGL context's renderer string names a software rasteriser.
+    static bool gl_is_software_rasteriser() {
+        using GetString = const unsigned char* (*)(unsigned int);
+        auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        if (!SDL_GL_GetCurrentContext() || !get) return false;
+        const unsigned char* name = get(0x1F01);  // GL_RENDERER
+        if (!name) return false;
+        const std::string text(reinterpret_cast<const char*>(name));
+        for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+            if (text.find(soft) != std::string::npos) return true;
+        return false;
     }
 
     SDL_Window* window_ = nullptr;
