@@ -40,6 +40,9 @@ const char* grade_fill(const std::string& id) {
     return "#3f8c5a";
 }
 
+// The gains' green, a shade under the design hue so that it reads at 4.5 : 1 on the paper.
+constexpr const char* GAIN_GREEN = "#1d6b39";
+
 void set_label(Control* root, const char* path, const std::string& text,
                const char* colour = "#2b2114", int size = 0) {
     auto* l = dynamic_cast<Label*>(root->get_node(path));
@@ -209,6 +212,14 @@ void BreakthroughScreens::open_batch_breakthrough_dialog() {
         std::string id = g.id;
         if (auto* b = dynamic_cast<BaseButton*>(dialog->get_node(g.node))) {
             style_texture_button(b, grade_button_art(id), grade_fill(id));
+            // Light words on the grade's dark outline read on each grade's art.
+            if (auto* l = dynamic_cast<Label*>(b->get_node("Label"))) {
+                const HAlign keep = l->horizontal_alignment;
+                ui::style_scene_label(l, std::max(l->text_style().size, 24),
+                                      Color::from_html("#fff8df"),
+                                      Color::from_html(grade_title_outline_color(id)), 3);
+                l->horizontal_alignment = keep;
+            }
             ui::connect_pressed_once(b, [this, id] { on_batch_global_grade_requested(id); });
         }
     }
@@ -262,6 +273,9 @@ void BreakthroughScreens::open_batch_breakthrough_dialog() {
         }
     if (auto* confirm = dynamic_cast<BaseButton*>(dialog->get_node("ConfirmButton"))) {
         style_texture_button(confirm, "美术素材/UI控件/一键突破/一键突破按钮.png", "#b0402b");
+        if (auto* l = dynamic_cast<Label*>(confirm->get_node("Label")))
+            ui::style_scene_label(l, std::max(l->text_style().size, 30),
+                                  Color::from_html("#fff4bd"), Color::from_html("#4a140c"), 4);
         ui::connect_pressed_once(confirm, [this] { confirm_batch_breakthrough(); });
     }
     BreakthroughFields& f = breakthrough_fields(host);
@@ -281,15 +295,15 @@ void BreakthroughScreens::configure_batch_row(Control* row, const BatchRowData& 
     if (!is_full_row(row)) return;
     style_panel(row, "RowFrame", "#fff8e8", "#a88a55", 12);
     set_label(row, "NameLabel", data.name, "#2b2114");
-    set_label(row, "CurrentRealmLabel", data.current_realm, "#5a4326");
-    set_label(row, "TargetRealmLabel", data.target_realm, "#2f8f4e");
+    set_label(row, "CurrentRealmLabel", data.current_realm, "#4a3520", 21);
+    set_label(row, "TargetRealmLabel", data.target_realm, GAIN_GREEN, 21);
     if (auto* arrow = dynamic_cast<TextureRect*>(row->get_node("Arrow"));
         arrow && !arrow->get_node("Glyph")) {
         auto glyph = ui::make_label("→", 22, HAlign::Center);
         glyph->set_name("Glyph");
         glyph->vertical_alignment = VAlign::Center;
         glyph->set_rect(Rect2({0, 0}, arrow->get_size()));
-        ui::style_scene_label(glyph.get(), 22, Color::from_html("#2f8f4e"),
+        ui::style_scene_label(glyph.get(), 22, Color::from_html(GAIN_GREEN),
                               Color::from_html("#fff8df"), 1);
         arrow->add_child(std::move(glyph));
     }
@@ -299,15 +313,15 @@ void BreakthroughScreens::configure_batch_row(Control* row, const BatchRowData& 
                  "#5fc46a", "#2f8f4e");
     if (auto* v = dynamic_cast<Label*>(row->get_node("CultivationValue"))) {
         v->set_text("修行值：" + data.current_exp + "/" + data.required_exp);
-        ui::style_scene_label(v, 18, Color::from_html("#3b2a14"), Color::from_html("#fff8df"), 1);
+        ui::style_scene_label(v, 21, Color::from_html("#3b2a14"), Color::from_html("#fff8df"), 1);
         v->horizontal_alignment = HAlign::Left;
-        fit_label(v, 20);
+        v->clip_text = false;
     }
     if (auto* c = dynamic_cast<Label*>(row->get_node("CostLabel"))) {
         c->set_text("消耗灵石：" + data.cost);
-        ui::style_scene_label(c, 20, Color::from_html("#3b2a14"), Color::from_html("#fff8df"), 1);
+        ui::style_scene_label(c, 21, Color::from_html("#3b2a14"), Color::from_html("#fff8df"), 1);
         c->horizontal_alignment = HAlign::Left;
-        fit_label(c, 22);
+        c->clip_text = false;
     }
     if (Control* clip = to_control(row->get_node("CultivationBarFillClip"))) {
         clip->clip_contents = true;
@@ -321,7 +335,8 @@ void BreakthroughScreens::configure_batch_row(Control* row, const BatchRowData& 
     if (auto* grade = dynamic_cast<BaseButton*>(row->get_node("GradeButton"))) {
         grade->set_disabled(false);
         style_texture_button(grade, grade_button_art(data.grade_id), grade_fill(data.grade_id));
-        set_label(grade, "Label", data.grade_button_text);
+        set_label(grade, "Label", data.grade_button_text, "#2b2114", 21);
+        set_label(grade, "Triangle", "▼", "#2b2114", 21);
         if (auto* tri = dynamic_cast<Control*>(grade->get_node("Triangle"))) tri->set_scale({1, 1});
         int64_t reg = data.registry_no;
         WeakRef<Control> weak_btn = grade->weak_ref<Control>();
@@ -337,8 +352,10 @@ void BreakthroughScreens::populate_batch_breakthrough_role_card(Control* row, co
     Control* holder = to_control(row->get_node("RoleHolder"));
     if (!row->get_meta("preview_visible", false).as_bool() || !holder) return;
     for (const auto& child : holder->children()) child->queue_free();
+    // The row writes the name and the realm beside the card at a size that reads; the card,
+    // too small for its own lettering, shows the portrait on its ground.
     auto card = ui::make_character_template_preview(game_, person, holder->get_size(), "", true,
-                                                    true, true, true, 1.0f);
+                                                    false, false, false, 1.0f);
     card->set_name("CharacterTemplatePreview");
     card->mouse_filter = MouseFilter::Ignore;
     holder->add_child(std::move(card));

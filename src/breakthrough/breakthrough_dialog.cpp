@@ -416,9 +416,10 @@ void BreakthroughScreens::populate_character_top(Control* dialog, const Dict& pe
         frame->set_z_index(1);
     }
     int badge = ui::realm_badge_index_for_person(person);
-    Label* realm = put_label(panel, "RealmValue", people::jianghu_detail_realm_rank_text(person),
-                             Rect2(382, 142, 126, 34), 18, HAlign::Center,
-                             badge == 2 ? "#3b2a14" : "#fff8df", "#24150c", 0);
+    Label* realm =
+        put_label(panel, "RealmValue", people::jianghu_detail_realm_rank_text(person),
+                  Rect2(380, 142, 130, 34), 21, HAlign::Center, badge == 2 ? "#3b2a14" : "#fff8df",
+                  badge == 2 ? "#fff8df" : "#24150c", 3);
     if (realm) realm->set_z_index(2);
     if (Label* power =
             put_label(panel, "PowerValue",
@@ -450,7 +451,7 @@ void BreakthroughScreens::populate_character_top(Control* dialog, const Dict& pe
                                        NumberFormatter::compact(progress.required)
                                  : NumberFormatter::compact(progress.current_total) + "/" +
                                        NumberFormatter::compact(progress.required_total);
-    Label* exp = put_label(panel, "CultivationExpValue", exp_text, Rect2(215, 226, 410, 29), 20,
+    Label* exp = put_label(panel, "CultivationExpValue", exp_text, Rect2(215, 226, 410, 29), 21,
                            HAlign::Center, "#fff8df", "#3a2a15", 3);
     if (exp) exp->set_z_index(3);
 }
@@ -486,16 +487,19 @@ void BreakthroughScreens::populate_grade_card(const Dict& person, const std::str
             auto [name, value] =
                 has ? split_stat_line(texts[i]) : std::pair<std::string, std::string>{};
             float name_w = static_cast<float>(static_cast<int>(width * 0.58f + 0.5f));
+            // Light words over the grade's own dark outline: they read on the card's colour
+            // whatever the grade.
+            const char* outline = grade_title_outline_color(grade_id);
             Label* n = put_label(lines, nb, name, Rect2(0, 31.0f * i, name_w, 30), 22,
-                                 HAlign::Right, "#1f140d", "#fff8df", 1);
+                                 HAlign::Right, "#fff8df", outline, 3);
             Label* v = put_label(lines, vb, value, Rect2(name_w, 31.0f * i, width - name_w, 30), 22,
-                                 HAlign::Left, "#2f8f4e", "#fff8df", 1);
+                                 HAlign::Left, "#c8f0b4", outline, 3);
             if (n) n->set_visible(has);
             if (v) v->set_visible(has);
             if (has && n && v) {
                 // One run centred in the width, shrunk until it fits.
                 int size = 22;
-                while (size > 12 && ui::text_width_for_font(name + value, size) > width - 8) --size;
+                while (size > 21 && ui::text_width_for_font(name + value, size) > width - 8) --size;
                 float nw = ui::text_width_for_font(name, size);
                 float vw = ui::text_width_for_font(value, size);
                 float x0 = (width - nw - vw) * 0.5f;
@@ -700,7 +704,7 @@ void BreakthroughScreens::populate_built(Control* dialog, const Dict& person) {
                       NumberFormatter::compact(p.stat_gain).c_str(),
                       static_cast<long long>(p.stat_gain), static_cast<long long>(p.stat_gain),
                       static_cast<long long>(p.lifespan_gain));
-        put_label(row, "Gain", gain, Rect2(16, 84, w - 180, 32), 18, HAlign::Left, "#2f8f4e");
+        put_label(row, "Gain", gain, Rect2(16, 84, w - 180, 32), 21, HAlign::Left, "#1d6b39");
         auto button = ui::make_secondary_button(on ? "已选" : "选择", {130, 56});
         button->set_name("SelectButton");
         button->set_position({w - 150, 37});
