@@ -497,7 +497,7 @@ void MainHudView::advance_power(double delta, bool active) {
             amount->set_name("Amount");
             amount->set_rect(Rect2({0, 0}, POWER_BADGE_SIZE));
             // A cream outline: the rise green and the fall red both read on the pill.
-            ui::style_scene_label(amount.get(), 28, hex(POWER_RISE_COLOR), hex("#fff6dc"), 3);
+            ui::style_scene_label(amount.get(), 28, hex(POWER_RISE_TEXT_COLOR), hex("#fff6dc"), 3);
             made->add_child(std::move(amount));
             badge = l->get_parent()->add_child(std::move(made));
             power_badge_ = badge->weak_ref<Control>();
@@ -507,8 +507,8 @@ void MainHudView::advance_power(double delta, bool active) {
             badge->modulate.a = f.badge_alpha;
             if (auto* amount = badge->get_node_as<Label>("Amount")) {
                 amount->set_text(f.amount_text);
-                amount->add_theme_color_override("font_color",
-                                                 hex(f.rise ? POWER_RISE_COLOR : POWER_FALL_COLOR));
+                amount->add_theme_color_override(
+                    "font_color", hex(f.rise ? POWER_RISE_TEXT_COLOR : POWER_FALL_COLOR));
             }
         }
         l->set_rotation_degrees(f.shake_degrees);

@@ -72,6 +72,9 @@ inline constexpr Vector2 POWER_BADGE_SIZE{268, 45};
 inline constexpr float POWER_BADGE_EDGE = 8;  // the least room kept to the canvas's sides
 inline constexpr const char* POWER_BADGE_TEXTURE = "美术素材/UI控件/主界面/战力变动框.png";
 inline constexpr const char* POWER_RISE_COLOR = "#0c8e5f";
+// The rise's figure on the pill: the green a shade deeper, so it reads at 4.5 : 1 on its
+// cream outline also in the small window.
+inline constexpr const char* POWER_RISE_TEXT_COLOR = "#096246";
 inline constexpr const char* POWER_FALL_COLOR = "#b1493a";
 
 double rolling_duration(int64_t from, int64_t to);
