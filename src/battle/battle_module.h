@@ -140,6 +140,12 @@ class HostBattle : public BattleHost {
     void refresh_resource_hud() override;
     void open_reward_settlement(const Dict& rewards) override;
     void sect_battle_finish_stage(bool success) override;
+    // The expedition's enemy catalogue, when the run and map feature offers it.
+    Array xuhai_route_ids() override;
+    Dict xuhai_level_range(int64_t route_tier) override;
+    Dict xuhai_level_data(int64_t level) override;
+    Dict xuhai_boss_data(int64_t route_tier, const std::string& boss_size,
+                         const std::string& node_quality, const std::string& route_id) override;
     // The pending record of the explored map (its `pending_id`), else the oldest of the map.
     Dict grant_pending_treasure_map_boss_rewards(const Dict& context, bool success) override;
     Dict refund_pending_treasure_map(const Dict& context) override;

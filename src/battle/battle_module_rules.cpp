@@ -16,6 +16,7 @@
 #include "shell/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
+#include "xuhai/xuhai_voyage_service.h"
 #include "xuhai_gear/xuhai_prep_resume.h"
 #include "xunyuan/xunyuan_flow_service.h"
 #include "xunyuan/xunyuan_service.h"
@@ -86,6 +87,27 @@ ChallengeFlowHooks* challenge_hooks(Host& host) {
     return host.features.service<ChallengeFlowHooks>();
 }
 }  // namespace
+
+Array HostBattle::xuhai_route_ids() {
+    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    return v ? v->route_ids() : Array();
+}
+
+Dict HostBattle::xuhai_level_range(int64_t route_tier) {
+    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    return v ? v->level_range(route_tier) : Dict();
+}
+
+Dict HostBattle::xuhai_level_data(int64_t level) {
+    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    return v ? v->level_data(level) : Dict();
+}
+
+Dict HostBattle::xuhai_boss_data(int64_t route_tier, const std::string& boss_size,
+                                 const std::string& node_quality, const std::string& route_id) {
+    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    return v ? v->boss_data(route_tier, boss_size, node_quality, route_id) : Dict();
+}
 
 void HostBattle::open_challenge_screen() {
     if (auto* h = challenge_hooks(host_)) h->open_challenge_screen();

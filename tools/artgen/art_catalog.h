@@ -37,6 +37,7 @@ void add_equipment_figures(Pictures& out);   // the character detail's standing 
 void add_item_icons(Pictures& out);          // the market and treasury items by category and tier
 void add_tianji(Pictures& out);              // the ranking dialog's tabs, frames, medals, emblems
 void add_xuhai_map(Pictures& out);           // the route select, the route maps and their HUD
+void add_xuhai_voyage(Pictures& out);        // the voyage's crests, markers, frame, slot plate
 
 // 角色立绘/非人类立绘: the encounters' twelve creatures.
 void add_creature_portraits(Pictures& out);
@@ -69,6 +70,7 @@ inline Pictures all_pictures() {
     add_challenge(out);
     add_xuhai_gear(out);
     add_xuhai_map(out);
+    add_xuhai_voyage(out);
     add_role_equipment(out);
     add_item_icons(out);
     add_equipment_figures(out);
