@@ -109,6 +109,11 @@ Dict HostBattle::xuhai_boss_data(int64_t route_tier, const std::string& boss_siz
     return v ? v->boss_data(route_tier, boss_size, node_quality, route_id) : Dict();
 }
 
+void HostBattle::resolve_xuhai_battle_result(bool success) {
+    if (auto* v = host_.features.service<xuhai::XuhaiVoyageService>())
+        v->resolve_battle_result(run_, success);
+}
+
 void HostBattle::open_challenge_screen() {
     if (auto* h = challenge_hooks(host_)) h->open_challenge_screen();
 }

@@ -213,7 +213,19 @@ Node* GameSession::top_scope() {
                 p->backdrop_control() && (!top || p->get_z_index() >= top->get_z_index()))
                 top = p;
         }
-        if (top) scope = top;
+        // So does a popup built on a scene of its own that says so (meta `modal_popup`).
+        Control* modal = nullptr;
+        for (int i = 0; i < scope->get_child_count(); ++i) {
+            auto* c = dynamic_cast<Control*>(scope->get_child(i));
+            if (c && c->has_meta("modal_popup") && c->is_visible_in_tree() &&
+                !c->is_queued_for_deletion() &&
+                (!modal || c->get_z_index() >= modal->get_z_index()))
+                modal = c;
+        }
+        if (modal && (!top || modal->get_z_index() >= top->get_z_index()))
+            scope = modal;
+        else if (top)
+            scope = top;
     }
     return scope;
 }

@@ -10,6 +10,7 @@
 #include "xuhai/xuhai_map_screen.h"
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai/xuhai_run_rules.h"
+#include "xuhai/xuhai_voyage_feature.h"
 #include "xuhai_gear/xuhai_run_service.h"
 
 namespace veltmar {
@@ -77,6 +78,7 @@ const shell::GameFeature& xuhai_game_feature() {
                             {"秘境地图", xuhai::MAP_SCREEN_SCENE}};
         f.install = [](shell::GameHost& game) {
             xuhai::register_map_layout_types();
+            xuhai::install_voyage(game);
             game.host().features.provide<xuhai_gear::XuhaiRunService>(
                 game.host().features.fields<xuhai::GameRun>());
         };

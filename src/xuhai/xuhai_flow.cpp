@@ -25,6 +25,8 @@
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai/xuhai_run_rules.h"
 #include "xuhai/xuhai_run_start_rules.h"
+#include "xuhai/xuhai_voyage_feature.h"
+#include "xuhai/xuhai_voyage_flow.h"
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "xuhai_gear/xuhai_item_icons.h"
 #include "xuhai_gear/xuhai_live_run.h"
@@ -216,6 +218,7 @@ void refresh_map_state(shell::GameHost& game, Control* dialog, Dict& run, Contro
     if (Control* actions = child_control(hud, "SearchActions")) actions->show();
     draw_run_status(game, dialog, run, hud);
     mirror_run_marks(dialog, run);
+    draw_voyage_layer(game, *dialog, run);
     GameRunHost host(game, dialog);
     save_active_run(host, run, true, background);
 }
@@ -405,6 +408,7 @@ void build_map(shell::GameHost& game, Control* dialog, Dict& run, bool backgroun
     if (Control* actions = child_control(hud, "SearchActions")) actions->show();
     draw_run_status(game, dialog, run, hud);
     mirror_run_marks(dialog, run);
+    draw_voyage_layer(game, *dialog, run);
     GameRunHost host(game, dialog);
     save_active_run(host, run, true, background);
 }
@@ -420,45 +424,7 @@ void complete_failure_return(shell::GameHost& game, Control* dialog) {
 // ---- the voyage between nodes
 
 void complete_node_arrival(shell::GameHost& game, Control* dialog, const std::string& id) {
-    Dict* run = run_of(game, dialog);
-    if (!run) return;
-    LiveRun live(*run);
-    live.set_current(id);
-    live.set_moving(false);
-    int64_t stealth = run->get_int("stealth_steps_remaining");
-    if (stealth > 0) {
-        run->set("arrival_encounter_multiplier", 0.35);
-        run->set("stealth_steps_remaining", stealth - 1);
-    } else {
-        run->set("arrival_encounter_multiplier", 1.0);
-    }
-    int64_t left = std::max<int64_t>(0, live.time_remaining() - 1);
-    run->set("time_remaining", left);
-    if (left <= 10) run->set("pulse_low_time_on_next_draw", true);
-    draw_map(game, dialog, true);
-    // Slide the node's actions in.
-    if (Control* actions = child_control(dialog, "MapScreen/FixedHUD/SearchActions")) {
-        Vector2 rest = actions->get_position();
-        actions->set_position({rest.x, rest.y + 28});
-        actions->modulate.a = 0;
-        if (TweenRef t = create_tween(actions)) {
-            t->tween_property(actions, "position", rest, 0.28)
-                .set_trans(Transition::Cubic)
-                .set_ease(Ease::Out);
-            t->parallel().tween_property(actions, "modulate", Color(1, 1, 1, 1), 0.24);
-        }
-    }
-}
-
-// Before an action that costs time: with none left the time failure opens instead.
-bool reject_exhausted_time_action(shell::GameHost& game, Control* dialog, Dict& run) {
-    if (LiveRun(run).time_remaining() > 0) return false;
-    xuhai_gear::sync_active_loot_box(run);
-    show_secondary_notice(game, dialog,
-                          "探索航时已经耗尽。看广告复活可恢复全部航时和100%阵盾，并保留当前远征进度"
-                          "；放弃远征后，仅保命本匣与匣内物资能够带回。",
-                          "归航坐标失效");
-    return true;
+    voyage_arrival(game, dialog, id);
 }
 
 }  // namespace
@@ -690,7 +656,7 @@ void enter_node(shell::GameHost& game, Control* dialog, const std::string& id) {
         show_map_tip(game, dialog, "飞舟只能前往相邻航线节点", false);
         return;
     }
-    if (reject_exhausted_time_action(game, dialog, *run)) return;
+    if (reject_exhausted_time_action(game, dialog)) return;
     auto* view = dynamic_cast<XuhaiMapPan*>(dialog->get_node("MapScreen/MapViewport"));
     Control* content = child_control(dialog, "MapScreen/MapViewport/MapContent");
     Control* marker = child_control(content, "ShipMarker");

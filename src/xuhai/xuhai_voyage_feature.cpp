@@ -1,14 +1,21 @@
 #include "xuhai/xuhai_voyage_feature.h"
 
+#include <cmath>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "battle/battle_module.h"
 #include "battle/battle_run_factory_rules.h"
+#include "engine/render/texture.h"
+#include "engine/widgets.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
 #include "tasks/task_service.h"
 #include "xuhai/xuhai_encounter_popup.h"
 #include "xuhai/xuhai_enemy_catalog.h"
+#include "xuhai/xuhai_rival_rules.h"
+#include "xuhai/xuhai_voyage_flow.h"
 #include "xuhai/xuhai_voyage_host.h"
 #include "xuhai/xuhai_voyage_service.h"
 
@@ -16,8 +23,15 @@ namespace veltmar::xuhai {
 
 namespace {
 
+constexpr const char* MARKER_SHEET = "美术素材/UI控件/秘境地图/敌人图标.png";
+constexpr float MARKER_SCALE = 0.4f;
+constexpr float MARKER_GAP = 4.0f;
+constexpr float MARKER_NODE_OVERLAP = 20.0f;
+constexpr float NODE_ICON_EXTENT = 120.0f;
+
 class VoyageService : public XuhaiVoyageService {
   public:
+    explicit VoyageService(shell::GameHost& game) : game_(game) {}
     Array route_ids() override { return enemies::route_ids(); }
     Dict level_range(int64_t route_tier) override {
         auto [low, high] = enemies::level_range(route_tier);
@@ -28,14 +42,86 @@ class VoyageService : public XuhaiVoyageService {
                    const std::string& node_quality, const std::string& route_id) override {
         return enemies::boss_data(route_tier, boss_size, node_quality, route_id);
     }
+    void resolve_battle_result(const Dict& battle_run, bool success) override {
+        xuhai::resolve_battle_result(game_, battle_run, success);
+    }
+
+  private:
+    shell::GameHost& game_;
 };
+
+// The rival groups on the map: a row of markers above each node's icon, a hidden group only
+// where the ship stands or the compass looked.
+void draw_enemy_markers(Control& dialog, const Dict& run) {
+    auto* content = dynamic_cast<Control*>(dialog.get_node("MapScreen/MapViewport/MapContent"));
+    if (!content) return;
+    if (Node* old = content->get_node("EnemyMarkers")) {
+        old->set_name("EnemyMarkers_retired");
+        old->queue_free();
+    }
+    auto layer = std::make_unique<Control>();
+    layer->set_name("EnemyMarkers");
+    layer->set_rect(Rect2(Vector2(), content->get_size()));
+    layer->mouse_filter = MouseFilter::Ignore;
+    Control* markers = content->add_child(std::move(layer));
+    TextureRef sheet = load_texture(MARKER_SHEET);
+    Dict positions = run.get_dict("map_node_positions");
+    std::string current = run.get_string("current");
+    Array scouted = run.get_array("scouted_nodes");
+    std::map<std::string, std::vector<std::pair<int64_t, std::string>>> by_node;
+    std::vector<std::string> order;
+    int64_t index = 0;
+    for (const Value& v : run.get_array("enemy_groups")) {
+        Dict g = v.as_dict();
+        int64_t icon = g.get_int("map_icon_index", index++);
+        if (!g.get_bool("alive", true)) continue;
+        std::string node = g.get_string("node_id");
+        if (positions.get_array(node).size() < 2) continue;
+        if (g.get_bool("hidden") && node != current && !scouted.has(Value(node))) continue;
+        if (!by_node.count(node)) order.push_back(node);
+        by_node[node].push_back({icon, g.get_string("group_id", "group")});
+    }
+    for (const std::string& node : order) {
+        Array p = positions.get_array(node);
+        const auto& row = by_node[node];
+        std::vector<Rect2> cells;
+        float width = 0;
+        for (const auto& [icon, id] : row) {
+            std::vector<int> c = rivals::marker_cell(icon, sheet ? sheet->width() : 400,
+                                                     sheet ? sheet->height() : 400);
+            Rect2 cell(static_cast<float>(c[0]), static_cast<float>(c[1]),
+                       static_cast<float>(c[2] - c[0]), static_cast<float>(c[3] - c[1]));
+            cells.push_back(cell);
+            width += cell.size.x * MARKER_SCALE;
+        }
+        width += MARKER_GAP * static_cast<float>(row.size() - 1);
+        float x = static_cast<float>(p.get_float(0)) - width / 2;
+        float bottom =
+            static_cast<float>(p.get_float(1)) - NODE_ICON_EXTENT / 2 + MARKER_NODE_OVERLAP;
+        for (size_t i = 0; i < row.size(); ++i) {
+            Vector2 size = cells[i].size * MARKER_SCALE;
+            // A tap on a marker reaches the map below it.
+            auto m = std::make_unique<TextureRect>();
+            m->set_name("Enemy_" + row[i].second);
+            m->set_rect(Rect2(x, bottom - size.y, size.x, size.y));
+            m->ignore_texture_size = true;
+            m->stretch_mode = StretchMode::KeepAspectCentered;
+            m->mouse_filter = MouseFilter::Ignore;
+            m->set_texture(sheet);
+            m->region = cells[i];
+            markers->add_child(std::move(m));
+            x += size.x + MARKER_GAP;
+        }
+    }
+}
 
 }  // namespace
 
 void install_voyage(shell::GameHost& game) {
-    static VoyageService service;
     Host& host = game.host();
-    host.features.provide<XuhaiVoyageService>(service);
+    static std::unique_ptr<VoyageService> service;
+    service = std::make_unique<VoyageService>(game);
+    host.features.provide<XuhaiVoyageService>(*service);
     register_encounter_popup_type();
     set_voyage_hooks(VoyageHooks{
         [&host](Dict enemy) {
@@ -48,9 +134,12 @@ void install_voyage(shell::GameHost& game) {
         }});
 }
 
-void draw_voyage_layer(shell::GameHost& /*game*/, Control& /*dialog*/, Dict& /*run*/) {
-    // The node actions, rival markers and status panel are drawn here once the map screen
-    // and the loot page are in; the run's rules are all in xuhai_voyage_rules.h.
+void draw_voyage_layer(shell::GameHost& game, Control& dialog, Dict& run) {
+    draw_node_actions(game, &dialog, run);
+    draw_enemy_markers(dialog, run);
+    // A redraw frees the dialog's covers; a transition still under way keeps its lock.
+    if (run.get_bool("encounter_transition_locked"))
+        set_encounter_transition_lock(&dialog, run, true);
 }
 
 }  // namespace veltmar::xuhai

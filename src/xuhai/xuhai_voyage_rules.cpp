@@ -28,10 +28,6 @@ std::string fmt(const char* f, auto... args) {
     return buf;
 }
 
-void append_unique(Array& list, const Value& v) {
-    if (list.find(v) < 0) list.push_back(v);
-}
-
 bool is_locked(const Dict& node) {
     return node.get_string("t") == "locked";
 }
@@ -197,15 +193,18 @@ Arrival complete_node_arrival(VoyageHost& host, Dict& run, const std::string& no
     return a;
 }
 
-bool arrival_encounter(VoyageHost& host, Dict& run, const Arrival& arrival) {
+std::string arrival_encounter(VoyageHost& host, Dict& run, const Arrival& arrival) {
     std::string node = run.get_string("current");
     // Under a stealth lamp the groups are met only at the lamp's rate; one draw an arrival.
     double factor = run.get_float("arrival_encounter_multiplier", 1.0);
     bool meet_groups = factor >= 1.0 || host.rng().randf() < factor;
     if (arrival.walked_into)
-        return meet_groups && maybe_trigger_roaming_encounter(host, run, node, arrival.walked_mode);
-    if (meet_groups && maybe_trigger_roaming_encounter(host, run, node, "passive")) return true;
-    return maybe_trigger_encounter(host, run, node, "passive");
+        return meet_groups && maybe_trigger_roaming_encounter(host, run, node, arrival.walked_mode)
+                   ? arrival.walked_mode
+                   : "";
+    if (meet_groups && maybe_trigger_roaming_encounter(host, run, node, "passive"))
+        return "passive";
+    return maybe_trigger_encounter(host, run, node, "passive") ? "passive" : "";
 }
 
 // ---------------------------------------------------------------- encounters

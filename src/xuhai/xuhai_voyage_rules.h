@@ -60,8 +60,9 @@ struct Arrival {
 // Arrival steps up to the rivals' turn (the caller draws the map, then asks the encounter).
 Arrival complete_node_arrival(VoyageHost& host, Dict& run, const std::string& node_id);
 // The arrival's encounter: the groups walked into (or that moved in), else the node's own.
-// The stealth factor scales meeting the groups; bosses are met as ever. True when pending.
-bool arrival_encounter(VoyageHost& host, Dict& run, const Arrival& arrival);
+// The stealth factor scales meeting the groups; bosses are met as ever. The pending
+// encounter's mode ("active" or "passive"), or "" when none was found.
+std::string arrival_encounter(VoyageHost& host, Dict& run, const Arrival& arrival);
 
 // ---- encounters
 bool protected_run(VoyageHost& host, const Dict& run);

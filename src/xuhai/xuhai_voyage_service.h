@@ -1,8 +1,9 @@
 #pragma once
 
 // What the battle rules ask of the expedition: the enemy catalogue the calibration of an
-// expedition enemy reads. Offered by the run and map feature (`install_voyage`); without it
-// an expedition enemy keeps the figures it was issued with.
+// expedition enemy reads, and the end of an expedition fight. Offered by the run and map
+// feature (`install_voyage`); without it an expedition enemy keeps the figures it was issued
+// with and a fight's end goes unanswered.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,8 @@ class XuhaiVoyageService {
     virtual Dict level_data(int64_t level) = 0;
     virtual Dict boss_data(int64_t route_tier, const std::string& boss_size,
                            const std::string& node_quality, const std::string& route_id) = 0;
+    // The battle run is still the host's when this is called.
+    virtual void resolve_battle_result(const Dict& battle_run, bool success) = 0;
 };
 
 }  // namespace veltmar::xuhai

@@ -116,8 +116,8 @@ TEST(XuhaiVoyageProperty, SeededVoyagesKeepTheirInvariants) {
                     ASSERT_EQ(move_refusal(run, to), "");
                     Arrival a = complete_node_arrival(host, run, to);
                     over = a.time_failure;
-                    if (!over && arrival_encounter(host, run, a))
-                        open_encounter(host, run, "active");
+                    std::string mode = over ? "" : arrival_encounter(host, run, a);
+                    if (!mode.empty()) open_encounter(host, run, mode);
                 }
             }
             // Invariants after every step.

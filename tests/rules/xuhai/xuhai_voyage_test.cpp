@@ -105,12 +105,12 @@ TEST(XuhaiVoyage, ArrivalEncounterModes) {
     Arrival a = complete_node_arrival(host, run, "b");
     EXPECT_TRUE(a.walked_into);
     EXPECT_EQ(a.walked_mode, "passive");
-    ASSERT_TRUE(arrival_encounter(host, run, a));
+    ASSERT_EQ(arrival_encounter(host, run, a), "passive");
     EXPECT_EQ(run.get_string("pending_enemy_group_id"), "g1");  // the highest level
     // A boss lair without groups: the boss, passive, until it is resolved.
     Dict lair = make_run(chain_route(), "c", 10);
     Arrival b = complete_node_arrival(host, lair, "k");
-    ASSERT_TRUE(arrival_encounter(host, lair, b));
+    ASSERT_EQ(arrival_encounter(host, lair, b), "passive");
     EXPECT_TRUE(lair.get_dict("pending_enemy").get_bool("is_boss"));
     EXPECT_EQ(lair.get_string("pending_enemy_group_id"), "");
     EXPECT_TRUE(open_encounter(host, lair, "passive"));
@@ -133,7 +133,7 @@ TEST(XuhaiVoyage, StealthScalesMeetingGroupsOnArrival) {
         Dict run = make_run(chain_route(), "a", 10);
         run.set("enemy_groups", Array{make_group("g1", "b", 3)});
         run.set("stealth_steps_remaining", 1);
-        met += arrival_encounter(host, run, complete_node_arrival(host, run, "b"));
+        met += !arrival_encounter(host, run, complete_node_arrival(host, run, "b")).empty();
     }
     EXPECT_GT(met, 270);
     EXPECT_LT(met, 430);
