@@ -237,14 +237,13 @@ void finalize_failure(shell::GameHost& game, Control* dialog, bool show_result) 
         // The settlement's save failed: nothing changed. Try again, or leave with the run
         // saved at its failure so the next start comes back to it.
         run->set("failure_finalizing", false);
-        show_secondary_notice(game, dialog,
-                              "失败结算保存未成功，保命本匣与原断点尚未改动。点击知道了重试。",
-                              "存档失败");
         auto weak = dialog->weak_ref<Control>();
         shell::GameHost* g = &game;
         game.settlement_launcher().open_settlement_dialog(
             Dict{{"kind", "extraction_failure"},
-                 {"description", "失败结算保存未成功，可稍后重试，远征记录仍会保留。"},
+                 {"description",
+                  "失败结算保存未成功，保命本匣与原断点尚未改动。\n可重试，或先返回宗门，远征记录仍"
+                  "会保留。"},
                  {"requires_action", true},
                  {"left_text", "返回宗门"},
                  {"right_text", "重试"},
