@@ -812,7 +812,7 @@ void XunyuanTemplateDialog::add_settlement_exp(Control* parent, const Dict& row,
     value->set_name("ExpProgressValue");
     value->set_rect({{bar_x, 0}, {EXP_BAR_WIDTH, 29}});
     section->add_child(std::move(value));
-    auto gain = make_label("", 24, HAlign::Center, ink("#2b8f4c"), ink("#2b8f4c"), 0);
+    auto gain = make_label("", 24, HAlign::Center, ink("#2b8f4c"), hex("#fff3d7"), 1);
     gain->set_name("ExpGainedValue");
     gain->set_rect({{bar_x, 34}, {EXP_BAR_WIDTH, 40}});
     Label* gain_raw = section->add_child(std::move(gain));
