@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "engine/easing.h"
 #include "engine/layout.h"
@@ -38,7 +39,7 @@ Point point(Vector2 v) {
 
 ArtCell sheet_cell(const char* file, int column, int row) {
     ArtCell a;
-    a.texture = load_texture(art(file));
+    a.texture = texture_cache().get(art(file));
     if (a.texture && a.texture->width() > 0) {
         float w = a.texture->width() / 3.0f, h = a.texture->height() / 3.0f;
         a.region = {column * w, row * h, w, h};
@@ -52,7 +53,26 @@ Vector2 art_size(const ArtCell& a) {
     return a.texture->size();
 }
 
-AlphaPicture alpha_of(const ArtCell& a) {
+AlphaPicture alpha_plane(const ArtCell& a);
+
+// A cell's alpha is read once: every link end of a map asks its node's pictures again. The
+// key holds the texture, so its address is never reused while the entry stands.
+const AlphaPicture& alpha_of(const ArtCell& a) {
+    struct Key {
+        TextureRef texture;
+        float x, y, w, h;
+        bool operator<(const Key& o) const {
+            return std::tie(texture, x, y, w, h) < std::tie(o.texture, o.x, o.y, o.w, o.h);
+        }
+    };
+    static std::map<Key, AlphaPicture> cache;
+    Key key{a.texture, a.region.position.x, a.region.position.y, a.region.size.x, a.region.size.y};
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, alpha_plane(a)).first;
+    return it->second;
+}
+
+AlphaPicture alpha_plane(const ArtCell& a) {
     AlphaPicture out;
     if (!a.texture) return out;
     out.present = true;
@@ -415,18 +435,18 @@ ArtCell node_icon_art(const Dict& route, const Dict& node) {
 
 ArtCell node_name_frame_art(const std::string& quality) {
     ArtCell a;
-    a.texture = load_texture(art("秘境节点名称框.png"));
+    a.texture = texture_cache().get(art("秘境节点名称框.png"));
     auto it = frame_regions().find(quality);
     a.region = it != frame_regions().end() ? it->second : frame_regions().at("green");
     return a;
 }
 
 ArtCell extract_icon_art() {
-    return {load_texture(art("撤离航标.png")), {}};
+    return {texture_cache().get(art("撤离航标.png")), {}};
 }
 
 ArtCell extract_frame_art() {
-    return {load_texture(art("撤离航标框.png")), {}};
+    return {texture_cache().get(art("撤离航标框.png")), {}};
 }
 
 Vector2 fit_texture_size(const ArtCell& a, float largest) {
