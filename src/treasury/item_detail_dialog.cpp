@@ -122,6 +122,9 @@ Label* content_label(ui::SecondaryPopup* popup, const std::string& name, const s
     Label* l = popup->add_body_label(name, text, rect, align);
     l->add_theme_font_size_override("font_size", size);
     l->add_theme_color_override("font_color", colour);
+    // A paper outline keeps the words clear over the popup's grain in a small window.
+    l->add_theme_color_override("font_outline_color", Color::from_html("#fbf1d6"));
+    l->add_theme_constant_override("outline_size", 2);
     return l;
 }
 
@@ -136,7 +139,7 @@ void add_row_value(ui::SecondaryPopup* popup, Control* root, size_t i, const std
         "panel", ui::make_style(Color::from_html("#f3e6c8"), Color::from_html("#8a6220"), 2, 12));
     root->add_child(std::move(box));
     content_label(popup, "RowValue" + std::to_string(i), value, {x, row_y, width, 38}, 25,
-                  HAlign::Center, Color::from_html("#2b8f4c"));
+                  HAlign::Center, Color::from_html("#1d6b39"));
 }
 
 void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict& definition,

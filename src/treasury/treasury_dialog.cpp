@@ -51,6 +51,9 @@ const std::string CHECK_MARK_ART = std::string(ART) + "宝库/打勾.png";
 const std::string CLOSE_ART = std::string(ART) + "搜刮页/超长通用按钮1.png";
 const std::string SHORT_1 = std::string(ART) + "短通用按钮1.png";
 const std::string SHORT_2 = std::string(ART) + "短通用按钮2.png";
+// The short buttons' words: the dialog draws at about 0.96, and 21 is the least that reads at
+// the default window.
+constexpr int SHORT_FONT = 21;
 const std::string STONE_ART = std::string(ART) + "资源图标/灵石.png";
 
 const Color INK = Color::from_html("#25190d");
@@ -728,8 +731,8 @@ void TreasuryDialog::add_loadout_caption(Control* card, const std::string& slot,
     label->set_rect({2, card->get_size().y - 2 - h, card->get_size().x - 4, h});
     label->mouse_filter = MouseFilter::Ignore;
     label->set_z_index(5);
-    ui::style_scene_label(label.get(), small ? 19 : 20, Color::from_html("#fff4d6"),
-                          Color::from_html("#22180c"), 8);
+    ui::style_scene_label(label.get(), 21, Color::from_html("#fff4d6"), Color::from_html("#22180c"),
+                          8);
     label->horizontal_alignment = HAlign::Right;
     label->vertical_alignment = VAlign::Bottom;
     card->add_child(std::move(label));
@@ -874,15 +877,16 @@ void TreasuryDialog::build_cargo() {
     add_art(this, "CargoFrame", FRAME_LARGE, {28, 796, 695, 464}, Color::from_html("#e2cc9e"),
             Color::from_html("#6b4a26"), 14);
     if (!selecting_) {
-        auto* store =
-            add_button(this, "StoreButton", SHORT_2, {638, 723, 96, 49}, "一键入库", 17, true);
+        auto* store = add_button(this, "StoreButton", SHORT_2, {630, 723, 112, 49}, "一键入库",
+                                 SHORT_FONT, true);
         store->pressed.connect([this] { call_deferred([this] { store_return_cargo(); }); });
     }
     add_label(this, "CargoTitle", "飞舟货舱", {28, 807, 695, 36}, 26, INK);
     auto [cols, rows] = cargo_grid(state.get_dict("xuhai_equipment_loadout"));
     if (cols <= 0 || rows <= 0) {
         add_label(this, "CargoEmpty", shell::authored_text("treasury.no_cargo_hold"),
-                  {28, 990, 695, 60}, 26, Color::from_html("#7d6a4c"));
+                  {28, 990, 695, 60}, 26, Color::from_html("#3b2a14"), HAlign::Center,
+                  Color::from_html("#fbf1d6"), 2);
         return;
     }
     float width = span(cols);
@@ -918,13 +922,15 @@ void TreasuryDialog::build_actions() {
         return [self, fn] { self->call_deferred(fn); };
     };
     if (!selecting_) {
-        add_button(this, "OrganizeButton", SHORT_2, {638, 506, 96, 49}, "一键整理", 17, true)
+        add_button(this, "OrganizeButton", SHORT_2, {630, 506, 112, 49}, "一键整理", SHORT_FONT,
+                   true)
             ->pressed.connect(later([self] { self->organize_current_page(); }));
-        add_button(this, "SellButton", SHORT_1, {638, 565, 96, 49}, "批量出售", 17, true)
+        add_button(this, "SellButton", SHORT_1, {630, 565, 112, 49}, "批量出售", SHORT_FONT, true)
             ->pressed.connect(later([self] { self->cancel_or_begin_sell(); }));
         return;
     }
-    add_button(this, "ConfirmSellButton", SHORT_2, {638, 506, 96, 49}, "确定出售", 17, true)
+    add_button(this, "ConfirmSellButton", SHORT_2, {630, 506, 112, 49}, "确定出售", SHORT_FONT,
+               true)
         ->pressed.connect(later([self] { self->confirm_sell(); }));
     auto row = std::make_unique<Control>();
     row->set_name("SaleTotal");
@@ -960,9 +966,9 @@ void TreasuryDialog::build_actions() {
            [self] { self->set_include_supplies(!self->include_supplies_); });
     toggle("RareToggle", "包含真品", 628, include_rare_,
            [self] { self->set_include_rare(!self->include_rare_); });
-    add_button(this, "AutoSelectButton", SHORT_2, {638, 666, 96, 49}, "一键选择", 17, true)
+    add_button(this, "AutoSelectButton", SHORT_2, {630, 666, 112, 49}, "一键选择", SHORT_FONT, true)
         ->pressed.connect(later([self] { self->select_sale_items(); }));
-    add_button(this, "CancelSellButton", SHORT_1, {638, 726, 96, 49}, "取消出售", 17, true)
+    add_button(this, "CancelSellButton", SHORT_1, {630, 726, 112, 49}, "取消出售", SHORT_FONT, true)
         ->pressed.connect(later([self] { self->cancel_or_begin_sell(); }));
 }
 
