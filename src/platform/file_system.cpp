@@ -136,7 +136,9 @@ int FileSystem::write_replacing(const std::string& path, std::string_view bytes)
         ReadResult probe = read_file(path, 0);
         if (probe.error == NOT_REGULAR_FILE) return NOT_REGULAR_FILE;
     }
-    const std::string staging = path + ".tmp";
+    // The staging name carries the process, so two runs capturing to one path never write
+    // into each other's half-written file.
+    const std::string staging = path + "." + std::to_string(::getpid()) + ".tmp";
     int e = write_file(staging, bytes);
     if (e == 0) e = replace_file(staging, path);
     if (e != 0) remove_file(staging);

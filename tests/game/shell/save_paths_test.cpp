@@ -542,7 +542,8 @@ TEST_F(SavePathsTest, CapturesAndDumpsThatCannotBeWrittenFailAndLeaveNoPartFile)
         EXPECT_EQ(WEXITSTATUS(status), 1);
         std::ifstream in(run.file);
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "old");
-        EXPECT_FALSE(fs::exists(run.file + ".tmp"));
+        for (const auto& e : fs::directory_iterator(base))
+            EXPECT_NE(e.path().extension(), ".tmp") << e.path();  // no staging file left
     }
 }
 
