@@ -88,7 +88,7 @@ def settings_dialog():
             mouse_filter="pass"),
         picture_button("ClearCharacterButton", ART + "长通用按钮2.png", (290, 884), (170, 56),
                        "取消指定", 24),
-        label("CostCaption", "每次寻缘消耗宗门令", (100, 962), (340, 56), 27),
+        label("CostCaption", "每次寻缘消耗宗门令", (110, 962), (330, 56), 27),
         texture("TokenIcon", ART + "资源图标/宗门令.png", (446, 968), (44, 44),
                 stretch_mode="keep_aspect_centered"),
         label("TokenCostValue", "1", (500, 962), (150, 56), 32),
