@@ -288,6 +288,27 @@ void XuhaiExpeditionDialog::draw_grid_cells(Control* parent, Vector2 origin,
         }
 }
 
+XuhaiLootDropZone* XuhaiExpeditionDialog::add_drop_zone(Control* parent, const std::string& name,
+                                                        const std::string& zone, Vector2 at,
+                                                        std::pair<int, int> grid, float step,
+                                                        int capacity) {
+    auto z = std::make_unique<XuhaiLootDropZone>();
+    z->set_name(name);
+    z->zone = zone;
+    auto px = grid_pixel_size(grid, step + 1, step);
+    z->set_rect({at.x, at.y, static_cast<float>(px.first), static_cast<float>(px.second)});
+    auto weak = weak_ref<XuhaiExpeditionDialog>();
+    std::string key = zone + "_items";
+    z->configure(
+        grid, step,
+        [weak, key] {
+            XuhaiExpeditionDialog* d = weak.get();
+            return d ? d->run().get_array(key) : Array();
+        },
+        capacity);
+    return parent->add_child(std::move(z));
+}
+
 XuhaiLootDragItem* XuhaiExpeditionDialog::loot_card(Control* parent, const Dict& in,
                                                     const std::string& zone, Rect2 rect,
                                                     const std::string& name) {
@@ -566,25 +587,13 @@ void XuhaiExpeditionDialog::draw_prep() {
     auto weak = weak_ref<XuhaiExpeditionDialog>();
     auto zone_of = [&](const std::string& name, const std::string& zone, Vector2 at,
                        std::pair<int, int> grid, float step, int cap) {
-        auto z = std::make_unique<XuhaiLootDropZone>();
-        z->set_name(name);
-        z->zone = zone;
-        auto px = grid_pixel_size(grid, step + 1, step);
-        z->set_rect({at.x, at.y, static_cast<float>(px.first), static_cast<float>(px.second)});
-        std::string key = zone + "_items";
-        z->configure(
-            grid, step,
-            [weak, key] {
-                XuhaiExpeditionDialog* d = weak.get();
-                return d ? d->run().get_array(key) : Array();
-            },
-            cap);
-        XuhaiLootDropZone* raw = page->add_child(std::move(z));
-        raw->dropped.connect([weak](const std::string& zn, const Dict& item,
-                                    const std::string& from, std::pair<int, int> slot,
-                                    std::pair<int, int> size) {
-            if (XuhaiExpeditionDialog* d = weak.get()) d->on_prep_drop(zn, item, from, slot, size);
-        });
+        add_drop_zone(page, name, zone, at, grid, step, cap)
+            ->dropped.connect([weak](const std::string& zn, const Dict& item,
+                                     const std::string& from, std::pair<int, int> slot,
+                                     std::pair<int, int> size) {
+                if (XuhaiExpeditionDialog* d = weak.get())
+                    d->on_prep_drop(zn, item, from, slot, size);
+            });
     };
     zone_of("SafeDropZone", "safe", safe_at, safe_grid, sstep, capacity);
     if (cargo_grid.first > 0) zone_of("CargoDropZone", "cargo", cargo_at, cargo_grid, 67, -1);
@@ -1095,20 +1104,7 @@ void XuhaiExpeditionDialog::draw_storage(const Dict& box_in) {
 
     auto zone_of = [&](const std::string& name, const std::string& zone, Vector2 at,
                        std::pair<int, int> grid, float step, int cap) {
-        auto z = std::make_unique<XuhaiLootDropZone>();
-        z->set_name(name);
-        z->zone = zone;
-        auto px = grid_pixel_size(grid, step + 1, step);
-        z->set_rect({at.x, at.y, static_cast<float>(px.first), static_cast<float>(px.second)});
-        std::string key = zone + "_items";
-        z->configure(
-            grid, step,
-            [weak, key] {
-                XuhaiExpeditionDialog* d = weak.get();
-                return d ? d->run().get_array(key) : Array();
-            },
-            cap);
-        XuhaiLootDropZone* raw = add_child(std::move(z));
+        XuhaiLootDropZone* raw = add_drop_zone(this, name, zone, at, grid, step, cap);
         raw->dropped.connect([weak](const std::string& zn, const Dict& item,
                                     const std::string& from, std::pair<int, int> slot,
                                     std::pair<int, int> size) {

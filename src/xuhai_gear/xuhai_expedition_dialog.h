@@ -22,6 +22,7 @@ class GameHost;
 namespace veltmar::xuhai_gear {
 
 class XuhaiLootDragItem;
+class XuhaiLootDropZone;
 
 inline constexpr const char* XUHAI_DIALOG_FIELD = "xuhai_dialog";
 inline constexpr const char* PREP_SCREEN_SCENE = "scenes/xuhai_prep_screen";
@@ -93,6 +94,10 @@ class XuhaiExpeditionDialog : public Control, public treasury::XuhaiPrepScreen {
 
   private:
     void clear_children() { clear_pages(false); }
+    // An invisible drop zone over a grid whose items are the run's `<zone>_items`.
+    XuhaiLootDropZone* add_drop_zone(Control* parent, const std::string& name,
+                                     const std::string& zone, Vector2 at, std::pair<int, int> grid,
+                                     float step, int capacity);
     void draw_grid_cells(Control* parent, Vector2 origin, std::pair<int, int> grid, float cell,
                          float step, int capacity, const std::string& prefix);
     void loot_title(Control* parent, const std::string& text, float center_y, float width,
