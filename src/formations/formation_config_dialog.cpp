@@ -30,6 +30,10 @@ namespace veltmar::formations {
 
 namespace {
 
+// The roster cards' name and realm: the dialog draws at about 0.96, and 21 reads at the
+// default window.
+constexpr int ROSTER_MIN_FONT = 21;
+
 constexpr const char* BOARD = "PopupDialog/FormationBoard";
 constexpr const char* LAYERS = "PopupDialog/FormationBoard/FormationLayouts";
 constexpr const char* ROSTER_FRAME = "PopupDialog/RosterFrame";
@@ -486,7 +490,12 @@ std::unique_ptr<Control> FormationConfigDialog::make_role_template(const Dict& p
         for (const char* n : {"RealmTag", "RoleLabel", "LevelBadge"})
             if (auto* c = cp->get_node_as<Control>(n)) c->set_visible(!seat_mode);
         if (auto* role = cp->get_node_as<Label>("RoleLabel")) {
-            role->set_text(post.empty() ? name : post + " " + name);
+            // The post goes first when post and name fit the card at a readable size; the
+            // name alone otherwise.
+            const std::string full = post.empty() ? name : post + " " + name;
+            const bool fits =
+                ui::text_width_for_font(full, ROSTER_MIN_FONT) <= base.x * s - 12 || post.empty();
+            role->set_text(fits ? full : name);
             role->add_theme_color_override("font_color", Color::from_html("#fff9e4"));
         }
         if (auto* member = cp->get_node_as<Control>("MemberNameLabel")) member->hide();
@@ -498,8 +507,11 @@ std::unique_ptr<Control> FormationConfigDialog::make_role_template(const Dict& p
                     // The smaller font first: a label never shrinks below the height of
                     // its text, so sized first it kept the old font's height and drew its
                     // text below the badge.
+                    // Never below the least size that reads at the default window.
                     l->add_theme_font_size_override(
-                        "font_size", std::max(1, static_cast<int>(std::lround(st.size * s))));
+                        "font_size",
+                        std::max(ROSTER_MIN_FONT, static_cast<int>(std::lround(st.size * s))));
+                    l->clip_text = false;
                     l->add_theme_constant_override(
                         "outline_size",
                         std::max(0, static_cast<int>(std::lround(st.outline_size * s))));
