@@ -38,6 +38,8 @@ void Renderer::set_canvas_size(Vector2 size) {
 
 namespace {
 
+bool opaque_unblended = true;
+
 // Draws lists through an SDL_Renderer; textures are uploaded on first use and kept per
 // texture id while the texture lives.
 class SdlBackend : public Renderer {
@@ -101,7 +103,15 @@ class SdlBackend : public Renderer {
     struct Upload {
         std::weak_ptr<const Texture> source;
         SDL_Texture* texture = nullptr;
+        bool opaque = false;  // every pixel's alpha is 255
     };
+
+    static bool every_pixel_opaque(const Image& image) {
+        const std::vector<uint8_t>& px = image.pixels;
+        for (size_t i = 3; i < px.size(); i += 4)
+            if (px[i] != 255) return false;
+        return !px.empty();
+    }
 
     static uint8_t byte(float v) {
         return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -133,21 +143,19 @@ class SdlBackend : public Renderer {
         return SDL_BLENDMODE_BLEND;
     }
 
-    SDL_Texture* upload(const TextureRef& tex) {
+    const Upload* upload(const TextureRef& tex) {
         auto it = uploads_.find(tex->id());
-        if (it != uploads_.end()) return it->second.texture;
+        if (it != uploads_.end()) return &it->second;
         SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
                                            SDL_TEXTUREACCESS_STATIC, tex->width(), tex->height());
         if (!t) {
             std::fprintf(stderr, "render: cannot upload %s (%dx%d): %s\n", tex->name().c_str(),
                          tex->width(), tex->height(), SDL_GetError());
-            uploads_[tex->id()] = {tex, nullptr};
-            return nullptr;
+            return &(uploads_[tex->id()] = {tex, nullptr});
         }
         SDL_UpdateTexture(t, nullptr, tex->image().pixels.data(), tex->width() * 4);
-        uploads_[tex->id()] = {tex, t};
         ++stats_.texture_uploads;
-        return t;
+        return &(uploads_[tex->id()] = {tex, t, software_ && every_pixel_opaque(tex->image())});
     }
 
     void draw_batch(const std::vector<DrawCommand>& cmds, const std::vector<Vertex>& verts,
@@ -213,8 +221,18 @@ class SdlBackend : public Renderer {
             }
         }
         if (texture) {
-            tex = upload(texture);
+            const Upload* up = upload(texture);
+            tex = up->texture;
             if (!tex) return;
+            // An opaque texture drawn opaque over anything gives its own pixels: a software
+            // renderer copies it without the blending pass (the same pixels, a third less
+            // work for a full-screen background).
+            if (up->opaque && opaque_unblended && head.blend == BlendMode::Normal &&
+                std::all_of(sdl_vertices_.begin(), sdl_vertices_.end(),
+                            [](const SDL_Vertex& v) { return v.color.a == 255; })) {
+                blend = SDL_BLENDMODE_NONE;
+                ++stats_.unblended_batches;
+            }
             SDL_SetTextureBlendMode(tex, blend);
             SDL_SetTextureScaleMode(tex, head.filter == TextureFilter::Nearest
                                              ? SDL_ScaleModeNearest
@@ -428,6 +446,10 @@ class NullBackend : public Renderer {
 };
 
 }  // namespace
+
+void set_opaque_textures_unblended(bool on) {
+    opaque_unblended = on;
+}
 
 std::unique_ptr<Renderer> create_window_renderer(const WindowOptions& options) {
     auto r = std::make_unique<WindowBackend>();

@@ -46,6 +46,7 @@ struct RenderStats {
     int batches = 0;  // backend draw calls
     int triangles = 0;
     int texture_uploads = 0;
+    int unblended_batches = 0;  // opaque textures copied without blending
 };
 
 class Renderer {
@@ -98,6 +99,10 @@ struct WindowOptions {
     bool vsync = true;
     bool prefer_software = false;  // otherwise accelerated when available
 };
+
+// On a software backend an opaque texture drawn opaque is copied without blending (the same
+// pixels); off blends it like any other, as tests comparing the two need.
+void set_opaque_textures_unblended(bool on);
 
 // A window with an SDL_Renderer (accelerated if available, else software). Initialises the
 // SDL video subsystem if needed. Null on failure, with the reason on stderr. The window's

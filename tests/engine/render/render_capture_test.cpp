@@ -112,6 +112,43 @@ TEST_F(CaptureTest, TexturesDrawRegionsFlippedAndModulated) {
     EXPECT_TRUE(test::near_color(out.get_pixel(105, 5), over(BLUE.with_alpha(0.5f), CLEAR), 4));
 }
 
+// An opaque picture drawn opaque is copied without blending on the software backend: scaled,
+// turned, tinted or over half-transparent ground, every pixel is the one blending gives, and
+// a picture that is not wholly opaque, or drawn faded, still blends.
+TEST_F(CaptureTest, OpaqueTexturesCopiedUnblendedGiveTheBlendedPixels) {
+    Image img = Image::create(37, 23, RED);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            img.set_pixel(x, y, Color((x * 7 % 37) / 37.0f, (y * 5 % 23) / 23.0f, 0.3f));
+    TextureRef opaque = Texture::create(img, "opaque pattern");
+    img.set_pixel(0, 0, Color(1, 1, 1, 0.5f));
+    TextureRef holed = Texture::create(img, "pattern with one soft pixel");
+    list.draw_rect({0, 0, 200, 200}, Color(0.2f, 0.6f, 0.4f, 0.5f));
+    list.draw_texture_rect(opaque, {3.3f, 4.7f, 151.2f, 71.9f});  // scaled
+    TextureDraw tinted;
+    tinted.modulate = Color(0.9f, 0.5f, 0.7f, 1);
+    tinted.filter = TextureFilter::Nearest;
+    list.draw_texture_rect(opaque, {20, 90, 60, 30}, tinted);
+    list.draw_texture_rect(holed, {100, 90, 60, 30});
+    list.push_transform(Transform2D::make({60, 150}, 0.4f, {1.3f, 0.8f}));  // turned
+    list.draw_texture_rect(opaque, {-30, -15, 60, 30});
+    list.pop_transform();
+    list.draw_rect({0, 180, 10, 10}, BLUE);  // so that the faded copy is a batch of its own
+    TextureDraw faded;
+    faded.modulate = Color(1, 1, 1, 0.6f);
+    list.draw_texture_rect(opaque, {120, 130, 70, 40}, faded);
+
+    const Image unblended = render(list);
+    const int copies = renderer->last_frame_stats().unblended_batches;
+    set_opaque_textures_unblended(false);
+    const Image blended = render(list);
+    set_opaque_textures_unblended(true);
+    EXPECT_EQ(copies, 3) << "the scaled, the tinted and the turned copy";
+    EXPECT_EQ(renderer->last_frame_stats().unblended_batches, 0);
+    ASSERT_EQ(unblended.pixels.size(), blended.pixels.size());
+    EXPECT_TRUE(unblended.pixels == blended.pixels);
+}
+
 TEST_F(CaptureTest, NinePatchKeepsCornersAndStretchesTheMiddle) {
     // A 6x6 frame: 2-pixel red border, blue centre.
     Image img = Image::create(6, 6, RED);
