@@ -71,6 +71,9 @@ struct GameFeature {
     std::function<void(GameHost&, double delta)> frame;
     // Once, when the game host is made.
     std::function<void(GameHost&)> install;
+    // At the end of the frame in which a loaded save's main screen first shows (a run left
+    // open offers itself again).
+    std::function<void(GameHost&)> after_loaded_main_screen;
     // The run's first scene when the feature stands before the main screen (the account
     // gate on the Android paths); null to start with the main screen.
     std::function<std::unique_ptr<Node>(SceneTree&, const BootWorld&)> boot_scene;

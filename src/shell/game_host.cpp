@@ -672,6 +672,9 @@ void GameHost::finish_loading_flow() {
             show_small_tip(recovered_tip_, SAVE_TIP_COLOUR);
             recovered_tip_.clear();
         }
+        for (const GameFeature* f : game_features())
+            if (f->after_loaded_main_screen)
+                call_deferred([this, f] { f->after_loaded_main_screen(*this); });
     } else {
         show_name_screen();
     }

@@ -8,6 +8,7 @@
 #include "shell/host.h"
 #include "xuhai/xuhai_flow.h"
 #include "xuhai/xuhai_map_screen.h"
+#include "xuhai/xuhai_resume.h"
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai/xuhai_run_rules.h"
 #include "xuhai/xuhai_voyage_feature.h"
@@ -76,6 +77,10 @@ const shell::GameFeature& xuhai_game_feature() {
         };
         f.preload_scenes = {{"秘境选择", xuhai::MAP_SELECT_SCENE},
                             {"秘境地图", xuhai::MAP_SCREEN_SCENE}};
+        // A run left open when the game closed is offered again.
+        f.after_loaded_main_screen = [](shell::GameHost& game) {
+            if (xuhai::has_resumable_run(game)) xuhai::show_resume_prompt(game);
+        };
         f.install = [](shell::GameHost& game) {
             xuhai::register_map_layout_types();
             xuhai::install_voyage(game);

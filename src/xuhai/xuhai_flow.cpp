@@ -22,6 +22,7 @@
 #include "xuhai/xuhai_map_layout_rules.h"
 #include "xuhai/xuhai_map_screen.h"
 #include "xuhai/xuhai_map_select_screen.h"
+#include "xuhai/xuhai_resume.h"
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai/xuhai_run_rules.h"
 #include "xuhai/xuhai_run_start_rules.h"
@@ -487,11 +488,7 @@ void close_and_end_pause(shell::GameHost& game) {
 }
 
 void show_saved_run_prompt(shell::GameHost& game) {
-    // The resume prompt of a voyage left open; until it stands, the entry says why it waits.
-    ui::NoticeOptions options;
-    options.show_title = true;
-    ui::open_notice_dialog(game.dialogs(), shell::authored_text("xuhai.saved_run_waiting"),
-                           options);
+    show_resume_prompt(game);
 }
 
 void open_map_select(shell::GameHost& game, std::string formation_id) {

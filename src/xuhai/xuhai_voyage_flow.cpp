@@ -18,6 +18,7 @@
 #include "xuhai/xuhai_encounter_popup.h"
 #include "xuhai/xuhai_encounter_text_rules.h"
 #include "xuhai/xuhai_flow.h"
+#include "xuhai/xuhai_resume.h"
 #include "xuhai/xuhai_rival_rules.h"
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai/xuhai_run_rules.h"
@@ -561,11 +562,16 @@ void resolve_battle_result(shell::GameHost& game, const Dict& battle_run, bool s
     Control* dialog = expedition_dialog(game);
     Dict* run = dialog ? run_of(game, dialog) : nullptr;
     if (!run || LiveRun(*run).current().empty()) {
-        // No voyage on screen holds this battle: leave its saved run as it stands (the next
-        // start offers it back) rather than settling an empty one.
-        game.settlement_launcher().cleanup_battle_runtime_after_settlement();
-        game.show_main_screen();
-        return;
+        // No voyage on screen holds this battle: its saved run is brought back first, so the
+        // outcome lands on the real run (settling an empty one would erase it and its safe
+        // box); without a saved run the main screen shows.
+        dialog = has_saved_run(game.host().roster.state) ? resume_saved_run(game, false) : nullptr;
+        run = dialog ? run_of(game, dialog) : nullptr;
+        if (!run) {
+            game.settlement_launcher().cleanup_battle_runtime_after_settlement();
+            game.show_main_screen();
+            return;
+        }
     }
     set_encounter_transition_lock(dialog, *run, false);
     voyage::apply_battle_wear(game.host().roster.state, *run, battle_run);

@@ -30,6 +30,10 @@ TEST(XuhaiEncounterPopup, ShowsTheEnemyAndSignalsItsButtons) {
         std::unique_ptr<XuhaiEncounterPopup> made = make_encounter_popup();
         ASSERT_TRUE(made);
         EXPECT_EQ(made->get_name(), ENCOUNTER_POPUP);
+        auto* shade = made->get_node_as<ColorRect>("Backdrop");
+        ASSERT_TRUE(shade);
+        EXPECT_GT(shade->color.a, 0.5f);
+        EXPECT_FLOAT_EQ(shade->get_size().x, 750.0f);
         if (before) made->configure(raider, "passive", "青云宗", false);
         XuhaiEncounterPopup* popup = tree.root()->add_child(std::move(made));
         if (!before) popup->configure(raider, "passive", "青云宗", false);

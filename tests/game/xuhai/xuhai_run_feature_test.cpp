@@ -98,13 +98,14 @@ TEST_F(XuhaiRunFeatureTest, BackKeepsTheVoyageAndAReloadKeepsItsSavedRun) {
     EXPECT_EQ(state().get_int("xuhai_attempts"), 1);
     const Dict reloaded = state().get_dict("xuhai_saved_run").duplicate(true);
 
-    // The entry does not open the route select over it (the next start would overwrite it).
+    // The loaded game offers it back at once, and the entry does not open the route select
+    // over it (the next start would overwrite it): the same prompt stands.
+    EXPECT_TRUE(session->visible_text_contains("秘境远征尚未结束，是否继续探索？"));
     game().open_feature("xuhai_map", Dict{{"formation_id", "formation_01"}});
     session->frames(5);
     Control* d = dialog();
     EXPECT_TRUE(d == nullptr || d->get_node(MAP_SELECT_NAME) == nullptr);
-    const std::string waiting = shell::authored_text("xuhai.saved_run_waiting");
-    EXPECT_TRUE(session->visible_text_contains(waiting.substr(0, waiting.find('['))));
+    EXPECT_TRUE(session->visible_text_contains("秘境远征尚未结束，是否继续探索？"));
     EXPECT_EQ(state().get_dict("xuhai_saved_run"), reloaded);
 }
 
