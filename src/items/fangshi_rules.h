@@ -39,7 +39,8 @@ struct FangshiHooks {
     std::function<bool(const Dict& state, const std::string& formation_id)> formation_unlocked;
     // Unlocks the formation; the formation record (id, name, tier) or empty when unknown.
     std::function<Dict(Dict& state, const std::string& formation_id)> unlock_formation;
-    std::function<double(const std::string& effect)> relic_effect;
+    // The relic collection's summed effect of a key, read from the state's collection.
+    std::function<double(const Dict& state, const std::string& effect)> relic_effect;
     std::function<int64_t()> now_unix;
 };
 FangshiHooks& fangshi_hooks();

@@ -362,7 +362,7 @@ Dict use_xuhai_safe_expansion(Dict& state, int index) {
     if (def.get_string("utility_kind") != "safe_expand" &&
         def.get_string("category") != "xuhai_safe_expand")
         return refuse("invalid_item");
-    double floor_effect = fangshi_hooks().relic_effect("safe_capacity_floor");
+    double floor_effect = fangshi_hooks().relic_effect(state, "safe_capacity_floor");
     int64_t floor_cap = floor_effect > 0 ? static_cast<int64_t>(floor_effect) : SAFE_CAPACITY_MIN;
     int64_t old_cap =
         std::clamp<int64_t>(std::max(state.get_int("xuhai_safe_capacity", 4), floor_cap),

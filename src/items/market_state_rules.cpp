@@ -44,7 +44,7 @@ FangshiHooks& fangshi_hooks() {
         h.unlock_formation = [](Dict& state, const std::string& id) {
             return formations::unlock_formation(state, id);
         };
-        h.relic_effect = [](const std::string&) { return 0.0; };
+        h.relic_effect = [](const Dict&, const std::string&) { return 0.0; };
         h.now_unix = [] { return platform::unix_time(); };
         return h;
     }();

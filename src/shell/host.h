@@ -61,6 +61,10 @@ class HostPeople : public sect::SectPeopleHost {
     // The person's life log, dated by the game calendar.
     void add_person_experience(Dict person, const std::string& tier_name, const std::string& name,
                                const std::string& desc, const std::string& color) override;
+    // The relic collection's members, effects and the comparison's preview people.
+    bool is_relic_collection_member(const Dict& person) override;
+    Dict relic_collection_effects() override;
+    void set_relic_preview_people(const Array& people) override;
 
   private:
     Host& host_;
@@ -82,6 +86,7 @@ class HostSect : public sect::PeopleSectHost {
     void increment_task_metric(std::string_view name, int64_t amount) override;
     void refresh_formation_dialog_deferred() override;
     void remove_from_host_selections(int64_t registry_no) override;
+    int64_t relic_monthly_dividend() override;
 
   private:
     Host& host_;

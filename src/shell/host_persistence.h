@@ -41,7 +41,8 @@ inline constexpr const char* S13_REASON = "存档写入失败，物品和进度�
 class RelicEffectsSource {
   public:
     virtual ~RelicEffectsSource() = default;
-    virtual Dict relic_effects(const Array& entries) = 0;
+    // The summed effects of a collection record (its `version` and its `entries` map).
+    virtual Dict relic_effects(const Dict& collection) = 0;
     virtual bool blessing_active() = 0;
     virtual int64_t total_monthly_martial_points(bool include_blessing) = 0;
 };
@@ -65,8 +66,11 @@ struct HostPersistence {
     std::string last_save_failure_reason;
     bool save_warning_shown = false;
 
-    // Relic effect cache.
-    Array relic_effect_entries_cache;
+    // Relic effect cache: a deep copy of the `entries` map it was computed from, and the
+    // live map it was read from with its change counts (an unmoved map skips the compare).
+    Dict relic_effect_entries_cache;
+    Dict relic_effect_entries_seen;
+    uint64_t relic_effect_entries_stamp = 0;
     int64_t relic_effect_version_cache = -1;
     Dict relic_effect_values_cache;
     Array relic_preview_people;

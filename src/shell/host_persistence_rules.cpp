@@ -257,24 +257,47 @@ void reset_progress_calculation_caches(Host& host) {
     auto& ps = host.persistence;
     ++host.progress_epoch;
     run_module_step(host, &FeatureModule::reset_caches);
-    ps.relic_effect_entries_cache = Array();
+    ps.relic_effect_entries_cache = Dict();
+    ps.relic_effect_entries_seen = Dict();
+    ps.relic_effect_entries_stamp = 0;
     ps.relic_effect_version_cache = -1;
     ps.relic_effect_values_cache = Dict();
     host.immortal_blessing_ad_pending = false;
     ++host.immortal_blessing_ad_serial;
 }
 
+namespace {
+
+// The change counts of an entries map and of each entry in it.
+uint64_t entries_stamp(const Dict& entries) {
+    uint64_t stamp = entries.version();
+    for (const auto& [id, entry] : entries)
+        if (entry.is_dict()) stamp += entry.as_dict().version() + 1;
+    return stamp;
+}
+
+}  // namespace
+
 Dict relic_collection_effects(Host& host) {
     auto& ps = host.persistence;
-    Dict collection = host.roster.state.get_dict("relic_collection");
-    Array entries = collection.get_array("entries");
+    const Dict collection = host.roster.state.get_dict("relic_collection");
+    const Value* stored = collection.find("entries");
+    const Dict entries = stored && stored->is_dict() ? stored->as_dict() : Dict();
     const int64_t version = collection.get_int("version", 1);
-    if (version != ps.relic_effect_version_cache || !(entries == ps.relic_effect_entries_cache)) {
-        ps.relic_effect_entries_cache = entries.duplicate(true);
-        ps.relic_effect_version_cache = version;
-        auto* relics = host.features.service<RelicEffectsSource>();
-        ps.relic_effect_values_cache =
-            relics ? relics->relic_effects(ps.relic_effect_entries_cache) : Dict();
+    const uint64_t stamp = entries_stamp(entries);
+    const bool unmoved = version == ps.relic_effect_version_cache &&
+                         entries.same(ps.relic_effect_entries_seen) &&
+                         stamp == ps.relic_effect_entries_stamp;
+    if (!unmoved) {
+        if (version != ps.relic_effect_version_cache ||
+            !(entries == ps.relic_effect_entries_cache)) {
+            ps.relic_effect_entries_cache = entries.duplicate(true);
+            ps.relic_effect_version_cache = version;
+            auto* relics = host.features.service<RelicEffectsSource>();
+            ps.relic_effect_values_cache = relics ? relics->relic_effects(collection) : Dict();
+        }
+        ps.relic_effect_entries_seen = entries;
+        ps.relic_effect_entries_stamp = stamp;
     }
     return ps.relic_effect_values_cache.duplicate(false);
 }

@@ -136,6 +136,18 @@ void HostPeople::add_person_experience(Dict person, const std::string& tier_name
     character::append_person_experience(person, host_.roster.state, tier_name, name, desc, color);
 }
 
+bool HostPeople::is_relic_collection_member(const Dict& person) {
+    return relic_collection_member(host_, person);
+}
+
+Dict HostPeople::relic_collection_effects() {
+    return shell::relic_collection_effects(host_);
+}
+
+void HostPeople::set_relic_preview_people(const Array& people) {
+    host_.persistence.relic_preview_people = people;
+}
+
 HostSect::HostSect(Host& host)
     : sect::PeopleSectHost(host.roster, host.people_host, host.pending_monthly_point_gains,
                            host.pending_yearly_stipend_shortfall),
@@ -191,6 +203,10 @@ void HostSect::increment_task_metric(std::string_view name, int64_t amount) {
 
 void HostSect::remove_from_host_selections(int64_t registry_no) {
     shell::forget_person(host_.modules, host_, registry_no);
+}
+
+int64_t HostSect::relic_monthly_dividend() {
+    return shell::relic_monthly_dividend(host_);
 }
 
 void HostSect::refresh_formation_dialog_deferred() {

@@ -223,7 +223,7 @@ float track_ratio_for_point(float y) {
 // The safe box's rules are the expedition gear's: the treasury shows the same box.
 int safe_capacity(const Dict& state) {
     auto& hooks = items::fangshi_hooks();
-    double floor = hooks.relic_effect ? hooks.relic_effect("safe_capacity_floor") : 0.0;
+    double floor = hooks.relic_effect ? hooks.relic_effect(state, "safe_capacity_floor") : 0.0;
     return xuhai_gear::safe_capacity(state, std::max(0.0, floor));
 }
 

@@ -77,7 +77,7 @@ int run_safe_capacity(const Dict& run, const Dict& state) {
         return safe_capacity(state,
                              run.get_dict("relic_effects").get_float("safe_capacity_floor", 0.0));
     auto& hooks = items::fangshi_hooks();
-    double floor = hooks.relic_effect ? hooks.relic_effect("safe_capacity_floor") : 0.0;
+    double floor = hooks.relic_effect ? hooks.relic_effect(state, "safe_capacity_floor") : 0.0;
     return safe_capacity(state, floor);
 }
 

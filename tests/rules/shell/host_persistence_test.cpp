@@ -302,8 +302,10 @@ TEST_F(HostSaveTest, RelicMembershipIsIdentityAndTheDividendFloors) {
     struct Relics : RelicEffectsSource {
         double multiplier = 0.0;
         int effect_runs = 0;
-        Dict relic_effects(const Array&) override {
+        Dict seen;
+        Dict relic_effects(const Dict& collection) override {
             ++effect_runs;
+            seen = collection;
             return Dict{{"role_income_dividend", multiplier}};
         }
         bool blessing_active() override { return true; }
@@ -321,6 +323,19 @@ TEST_F(HostSaveTest, RelicMembershipIsIdentityAndTheDividendFloors) {
     EXPECT_EQ(relic_monthly_dividend(host), 129);
     EXPECT_EQ(relic_monthly_dividend(host, false), 123);
     EXPECT_EQ(effect_runs, 2);
+    // The record keeps its entries as a map: a collect that changes one is seen, in place or
+    // through a new record, and the source gets the map.
+    Dict entries{{"loot_top_rainbow_9", Dict{{"natural_copies", 1}}}};
+    host.roster.state.set("relic_collection", Value(Dict{{"version", 2}, {"entries", entries}}));
+    multiplier = 0.2;
+    EXPECT_EQ(relic_monthly_dividend(host, false), 246);
+    EXPECT_EQ(effect_runs, 3);
+    EXPECT_EQ(relics.seen.get_dict("entries"), entries);
+    entries.get_dict("loot_top_rainbow_9").set("natural_copies", 3);
+    multiplier = 0.3;
+    EXPECT_EQ(relic_monthly_dividend(host, false), 370);
+    EXPECT_EQ(relic_monthly_dividend(host, false), 370);
+    EXPECT_EQ(effect_runs, 4) << "an unmoved map is not computed again";
     host.features.withdraw<RelicEffectsSource>();
 }
 

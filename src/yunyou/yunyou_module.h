@@ -1,0 +1,31 @@
+#pragma once
+
+// The wandering squads and the relic collection as the host sees them: the yunyou host over
+// the live host (state, roster, attributes, the transactional commit) that the rules and
+// screens share.
+
+#include "yunyou/yunyou_host.h"
+
+namespace veltmar {
+class Host;
+}
+
+namespace veltmar::yunyou {
+
+class HostYunyou : public YunyouHost {
+  public:
+    explicit HostYunyou(Host& host) : host_(host) {}
+    Dict& state() override;
+    Array roster() override;
+    Dict find_person_by_registry(int64_t registry_no) override;
+    int64_t base_attribute_value(const Dict& person, std::string_view stat) override;
+    int xuhai_highest_realm_reached() override;
+    bool commit_relic_state(Dict candidate) override;
+    std::string save_failure_reason() override;
+    uint64_t departure_seed() override;
+
+  private:
+    Host& host_;
+};
+
+}  // namespace veltmar::yunyou

@@ -1,0 +1,122 @@
+// The yunyou feature's rules side: the state keys `yunyou` and `relic_collection` with their
+// start values, their repair at a new game and after every load, the relic effects the
+// shell's relic glue reads, and the relic effect the market's safe box reads.
+
+#include <algorithm>
+
+#include "items/fangshi_rules.h"
+#include "people/attribute_rules.h"
+#include "people/person_rules.h"
+#include "platform/clock.h"
+#include "sect/roster_rules.h"
+#include "sect/stipend_rules.h"
+#include "shell/feature_module.h"
+#include "shell/game_state_rules.h"
+#include "shell/host.h"
+#include "shell/host_persistence.h"
+#include "yunyou/relic_collection_rules.h"
+#include "yunyou/yunyou_module.h"
+#include "yunyou/yunyou_rules.h"
+
+namespace veltmar {
+
+namespace yunyou {
+
+Dict& HostYunyou::state() {
+    return host_.roster.state;
+}
+
+Array HostYunyou::roster() {
+    return sect::get_roster(host_.roster);
+}
+
+Dict HostYunyou::find_person_by_registry(int64_t registry_no) {
+    if (registry_no < 0) return Dict();
+    return sect::find_person_by_registry(host_.roster, registry_no);
+}
+
+int64_t HostYunyou::base_attribute_value(const Dict& person, std::string_view stat) {
+    return people::base_attribute_value(person, stat, &host_.people_host);
+}
+
+int HostYunyou::xuhai_highest_realm_reached() {
+    int strongest = 0;
+    for (const Value& v : sect::get_roster(host_.roster)) {
+        if (!v.is_dict()) continue;
+        const Dict p = v.as_dict();
+        if (p.get_bool("vacant", false) || people::is_person_deceased(p)) continue;
+        strongest = std::max<int>(strongest, static_cast<int>(p.get_int("jianghu_level_index", 0)));
+    }
+    return shell::xuhai_highest_realm_reached(host_.roster.state, strongest);
+}
+
+bool HostYunyou::commit_relic_state(Dict candidate) {
+    return shell::commit_relic_state(host_, std::move(candidate));
+}
+
+std::string HostYunyou::save_failure_reason() {
+    return shell::save_failure_reason(host_);
+}
+
+uint64_t HostYunyou::departure_seed() {
+    return host_.rng.next_u64();
+}
+
+namespace {
+
+// The shell's relic glue asks the collection's effects and the dividend's parts here.
+struct RelicSource : shell::RelicEffectsSource {
+    Host* host = nullptr;
+    Dict relic_effects(const Dict& collection) override { return relics::effects(collection); }
+    bool blessing_active() override { return host && items::blessing_active(host->roster.state); }
+    int64_t total_monthly_martial_points(bool include_blessing) override {
+        return host ? sect::total_monthly_martial_points(host->sect_host, include_blessing) : 0;
+    }
+};
+
+void repair_records(Dict& state, int64_t now) {
+    yunyou::ensure(state);
+    state.set("relic_collection", relics::normalize(state.get("relic_collection"), now));
+}
+
+}  // namespace
+
+}  // namespace yunyou
+
+namespace features {
+
+const shell::FeatureModule& yunyou_module() {
+    static const shell::FeatureModule module = [] {
+        shell::FeatureModule m;
+        m.name = "yunyou";
+        m.state_keys = {"yunyou", "relic_collection"};
+        m.start_state = [](Dict& s) {
+            yunyou::ensure(s);
+            s.set("relic_collection", relics::normalize(Dict(), platform::unix_time()));
+        };
+        m.new_game = [](Host& host) {
+            Dict& state = host.roster.state;
+            state.set("relic_collection", relics::normalize(Dict(), platform::unix_time()));
+            yunyou::ensure(state);
+        };
+        m.ensure_loaded = [](Host& host) {
+            yunyou::repair_records(host.roster.state, platform::unix_time());
+        };
+        m.install = [](Host& host) {
+            auto& source = host.features.fields<yunyou::RelicSource>();
+            source.host = &host;
+            host.features.provide<shell::RelicEffectsSource>(source);
+            items::fangshi_hooks().relic_effect = [](const Dict& state, const std::string& key) {
+                const Value* stored = state.find("relic_collection");
+                if (!stored || !stored->is_dict()) return 0.0;
+                return relics::effects(stored->as_dict()).get_float(key, 0.0);
+            };
+        };
+        return m;
+    }();
+    return module;
+}
+
+}  // namespace features
+
+}  // namespace veltmar

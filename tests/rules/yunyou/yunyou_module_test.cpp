@@ -1,0 +1,124 @@
+// The yunyou module in the host: the records a new game starts with, their repair after a
+// load (the refund once, the collection migrated), the relic effects the people and the
+// market read through the host, and the dividend.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../shell/shell_test_support.h"
+#include "items/fangshi_rules.h"
+#include "sect/stipend_rules.h"
+#include "shell/game_state_rules.h"
+#include "shell/host.h"
+#include "shell/host_persistence.h"
+#include "yunyou/relic_collection_rules.h"
+#include "yunyou/yunyou_rules.h"
+
+namespace veltmar::yunyou {
+namespace {
+
+class YunyouModuleTest : public ::testing::Test {
+  protected:
+    YunyouModuleTest() {
+        host.roster.state = shell::fresh_start_state();
+        host.rng.seed(5);
+        shell::roll_host_leader(host);
+        host.persistence.protected_save =
+            std::make_unique<shell::AuthenticatedSave>(platform::real_file_system());
+        host.save_path = dir.file("autosave.dat");
+    }
+    shell::testing::TempDir dir;
+    Host host;
+};
+
+TEST_F(YunyouModuleTest, ANewGameStartsWithBothRecords) {
+    shell::found_sect(host, "云游宗", 1700000000);
+    const Dict& s = host.roster.state;
+    EXPECT_EQ(s.get_dict("yunyou").get_int("version"), 4);
+    EXPECT_EQ(s.get_dict("yunyou").get_array("squads"), (Array{new_squad()}));
+    Dict c = s.get_dict("relic_collection");
+    EXPECT_EQ(c.get_int("version"), 3);
+    EXPECT_EQ(c.get_int("next_run_sequence"), 1);
+    EXPECT_EQ(c.get_array("economy_periods").size(), 1u);
+    EXPECT_TRUE(c.get_dict("entries").empty());
+}
+
+TEST_F(YunyouModuleTest, ALoadRepairsTheRecordsOnce) {
+    shell::found_sect(host, "云游宗", 1);
+    Array squads;
+    for (int i = 0; i < 5; ++i) squads.push_back(new_squad());
+    host.roster.state.set("yunyou", Dict{{"version", 2}, {"squads", squads}});
+    host.roster.state.set("relic_collection",
+                          Dict{{"entries", Dict{{"loot_top_red_1", Dict{{"natural_copies", 2}}}}}});
+    const int64_t funds = host.roster.state.get_int("funds");
+    ASSERT_TRUE(shell::save_game(host));
+
+    auto reload = [&] {
+        Host other;
+        other.persistence.protected_save =
+            std::make_unique<shell::AuthenticatedSave>(platform::real_file_system());
+        other.save_path = host.save_path;
+        EXPECT_TRUE(shell::load_game(other));
+        Dict state = other.roster.state;
+        EXPECT_TRUE(shell::save_game(other));
+        return state;
+    };
+    Dict first = reload();
+    EXPECT_EQ(first.get_int("funds"), funds + 3'230'000);
+    EXPECT_EQ(first.get_dict("yunyou").get_int("version"), 4);
+    Dict c = first.get_dict("relic_collection");
+    EXPECT_EQ(c.get_int("version"), 3);
+    EXPECT_EQ(relics::copies(c, "loot_top_red_1"), 3) << "two ranks of a legacy record kept";
+    EXPECT_EQ(relics::rank(c, "loot_top_red_1"), 2);
+    Dict second = reload();
+    EXPECT_EQ(second.get_int("funds"), funds + 3'230'000) << "refunded once";
+}
+
+TEST_F(YunyouModuleTest, RelicEffectsReachPeopleMarketAndDividend) {
+    shell::found_sect(host, "云游宗", 1);
+    Dict entries{{"loot_top_rainbow_1", Dict{{"natural_copies", 1}}},
+                 {"loot_top_rainbow_8", Dict{{"natural_copies", 3}}}};
+    host.roster.state.get_dict("relic_collection").set("entries", entries);
+    people::PeopleHost& people = host.people_host;
+    EXPECT_NEAR(people.relic_collection_effects().get_float("hp"), 0.04, 1e-12);
+    EXPECT_TRUE(people.is_relic_collection_member(host.roster.leader));
+    EXPECT_FALSE(people.is_relic_collection_member(host.roster.leader.duplicate(true)))
+        << "a detached copy gets no bonus";
+    Dict copy = host.roster.leader.duplicate(true);
+    people.set_relic_preview_people(Array{copy});
+    EXPECT_TRUE(people.is_relic_collection_member(copy));
+    people.set_relic_preview_people(Array());
+    EXPECT_DOUBLE_EQ(items::fangshi_hooks().relic_effect(host.roster.state, "safe_capacity_floor"),
+                     7.0);
+
+    // A collect that changes the map in place is seen at once.
+    entries.get_dict("loot_top_rainbow_1").set("natural_copies", 3);
+    EXPECT_NEAR(people.relic_collection_effects().get_float("hp"), 0.08, 1e-12);
+
+    // 藏珍分红: the roster's income times the dividend share, five percent more blessed.
+    EXPECT_EQ(host.sect_host.relic_monthly_dividend(), 0);
+    entries.set("loot_top_rainbow_9", Dict{{"natural_copies", 15}});
+    const int64_t income = sect::total_monthly_martial_points(host.sect_host, false);
+    ASSERT_GT(income, 0);
+    EXPECT_EQ(shell::relic_monthly_dividend(host, false),
+              static_cast<int64_t>(std::floor(static_cast<double>(income) * 0.3)));
+}
+
+// The shell's dividend with the figures of its example: income 1001 at 0.3.
+TEST(RelicDividend, ThreeHundredFifteenBlessedThreeHundredPlain) {
+    Host host;
+    struct Source : shell::RelicEffectsSource {
+        Dict relic_effects(const Dict&) override { return Dict{{"role_income_dividend", 0.3}}; }
+        bool blessing_active() override { return true; }
+        int64_t total_monthly_martial_points(bool) override { return 1001; }
+    } source;
+    host.features.provide<shell::RelicEffectsSource>(source);
+    host.roster.state.set("relic_collection", Dict{{"version", 3}, {"entries", Dict()}});
+    EXPECT_EQ(shell::relic_monthly_dividend(host, true), 315);
+    EXPECT_EQ(shell::relic_monthly_dividend(host, false), 300);
+    host.features.withdraw<shell::RelicEffectsSource>();
+}
+
+}  // namespace
+}  // namespace veltmar::yunyou
