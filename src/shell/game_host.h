@@ -22,6 +22,7 @@
 #include "shell/host_assets.h"
 #include "shell/loading_task_rules.h"
 #include "shell/settings_file.h"
+#include "ui/child_dialog_owner.h"
 #include "ui/dialog_stack.h"
 #include "ui/touch_camera.h"
 #include "ui/ui_host.h"
@@ -193,6 +194,11 @@ class GameHost : public Control,
     void refresh_feature_unlocks(int batch_ready) override;
     // The features' own back handling (the tournament), asked before the dialog stack.
     bool tournament_handle_back(bool from_backdrop) override;
+    // The wandering squads' dialog closes its picker or purchase popup first.
+    bool yunyou_close_child_dialog(Node* dialog) override {
+        auto* owner = dynamic_cast<ui::ChildDialogOwner*>(dialog);
+        return owner && owner->close_child_dialog();
+    }
     // The game sides of the registered features (`shell/feature_list.h`).
     const GameFeatureRegistry& game_features() const { return standard_game_features(); }
     // Opens a registered feature with its opener's options; an id no feature opens does

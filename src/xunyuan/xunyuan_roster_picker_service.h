@@ -29,6 +29,11 @@ struct RosterPickerRequest {
     bool notice_slot = true;
     std::function<void(int64_t registry_no)> picked;
     std::function<void()> closed;
+    // A wandering squad's seat: cards show the contribution at `yunyou_tier`, and the picker
+    // offers 取消选择 / 全部取消 (`cleared` with true for all seats).
+    bool yunyou_mode = false;
+    int64_t yunyou_tier = 0;
+    std::function<void(bool all)> cleared;
 };
 
 class RosterPickerService {

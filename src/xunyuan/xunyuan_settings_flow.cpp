@@ -163,6 +163,10 @@ Control* XunyuanFlow::open_roster_picker(RosterPickerRequest request) {
     Control* root = stack.root_layer();
     if (!picker || !root) return nullptr;
     picker->set_name(request.name);
+    picker->yunyou_mode = request.yunyou_mode;
+    picker->yunyou_tier = request.yunyou_tier;
+    if (request.cleared)
+        picker->clear_requested.connect([cleared = request.cleared](bool all) { cleared(all); });
     if (!request.title.empty())
         if (auto* title = picker->get_node_as<Label>("TitleLabel")) title->set_text(request.title);
     picker->configure(&game_, request.realm_filter, request.excluded);

@@ -4,6 +4,8 @@
 // the live host (state, roster, attributes, the transactional commit) that the rules and
 // screens share.
 
+#include <functional>
+
 #include "yunyou/yunyou_host.h"
 
 namespace veltmar {
@@ -26,6 +28,14 @@ class HostYunyou : public YunyouHost {
 
   private:
     Host& host_;
+};
+
+// The relic page's picture warm-up, run as the loading task "藏珍录" when the screens set
+// it (rules-only hosts have none).
+struct RelicWarmup {
+    std::function<int()> total;
+    std::function<int()> completed;
+    std::function<bool(int budget_usec)> step;
 };
 
 }  // namespace veltmar::yunyou

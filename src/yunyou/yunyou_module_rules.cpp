@@ -14,7 +14,11 @@
 #include "shell/game_state_rules.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
+#include "shell/loading_task_rules.h"
+#include "xuhai/xuhai_relic_progress.h"
+#include "yunyou/relic_collection_catalog.h"
 #include "yunyou/relic_collection_rules.h"
+#include "yunyou/relic_expedition_progress_rules.h"
 #include "yunyou/yunyou_module.h"
 #include "yunyou/yunyou_rules.h"
 
@@ -74,6 +78,21 @@ struct RelicSource : shell::RelicEffectsSource {
     }
 };
 
+// An expedition run's numbering and its one settlement.
+struct RunProgress : xuhai::RelicRunProgress {
+    Begun begin_run(const Dict& collection, const std::string& route_id,
+                    const Dict& effects) override {
+        const Dict r = relics::begin_run(collection, route_id, effects);
+        return Begun{r.get_dict("collection"), r.get_dict("run")};
+    }
+    Prepared prepare_settlement(const Dict& collection, const Dict& run, bool success) override {
+        const Dict r = relics::prepare_settlement(collection, run, success);
+        return Prepared{r.get_dict("collection"), r.get_bool("duplicate", false)};
+    }
+    bool supported(const Dict& collection) override { return relics::supported(collection); }
+    bool is_relic(const std::string& id) override { return relics::is_relic(id); }
+};
+
 void repair_records(Dict& state, int64_t now) {
     yunyou::ensure(state);
     state.set("relic_collection", relics::normalize(state.get("relic_collection"), now));
@@ -102,10 +121,26 @@ const shell::FeatureModule& yunyou_module() {
         m.ensure_loaded = [](Host& host) {
             yunyou::repair_records(host.roster.state, platform::unix_time());
         };
+        m.loading_tasks = [](Host& host, std::vector<shell::LoadingTask>& tasks) {
+            yunyou::RelicWarmup* warm = host.features.find_fields<yunyou::RelicWarmup>();
+            if (!warm || !warm->step) return;
+            shell::LoadingTask task;
+            task.name = "藏珍录";
+            task.total = warm->total();
+            task.kind = shell::LoadingStep::RELICS;
+            task.step = [warm](double& progress) {
+                const bool done = warm->step(shell::LOADING_FRAME_BUDGET_USEC);
+                progress = warm->completed();
+                return done;
+            };
+            tasks.push_back(std::move(task));
+        };
         m.install = [](Host& host) {
             auto& source = host.features.fields<yunyou::RelicSource>();
             source.host = &host;
             host.features.provide<shell::RelicEffectsSource>(source);
+            host.features.provide<xuhai::RelicRunProgress>(
+                host.features.fields<yunyou::RunProgress>());
             items::fangshi_hooks().relic_effect = [](const Dict& state, const std::string& key) {
                 const Value* stored = state.find("relic_collection");
                 if (!stored || !stored->is_dict()) return 0.0;

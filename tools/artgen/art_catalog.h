@@ -38,6 +38,7 @@ void add_item_icons(Pictures& out);          // the market and treasury items by
 void add_tianji(Pictures& out);              // the ranking dialog's tabs, frames, medals, emblems
 void add_xuhai_map(Pictures& out);           // the route select, the route maps and their HUD
 void add_xuhai_voyage(Pictures& out);        // the voyage's crests, markers, frame, slot plate
+void add_yunyou(Pictures& out);              // the squads' dialog and the relic collection's page
 
 // 角色立绘/非人类立绘: the encounters' twelve creatures.
 void add_creature_portraits(Pictures& out);
@@ -78,6 +79,7 @@ inline Pictures all_pictures() {
     add_xunyuan_popup_art(out);
     add_auto_xunyuan_icons(out);
     add_tianji(out);
+    add_yunyou(out);
     return out;
 }
 

@@ -1,0 +1,197 @@
+#include "yunyou/relic_flight.h"
+
+#include <memory>
+
+#include "engine/tween.h"
+#include "main_screen/main_screen.h"
+#include "shell/game_host.h"
+#include "ui/dialog_stack.h"
+#include "xuhai_gear/xuhai_gear_service.h"
+#include "yunyou/relic_actions.h"
+
+namespace veltmar::relics {
+
+namespace {
+
+constexpr Vector2 SCREEN{750, 1334};
+constexpr Vector2 CENTRE{375, 667};
+
+// The card of a planned copy, by its store's card prefix.
+Control* card_for(Control* root, const Dict& row) {
+    const std::string source = row.get_string("source");
+    const char* prefix = source == "inventory" ? "TreasuryItem_"
+                         : source == "cargo"   ? "CargoItem_"
+                         : source == "safe"    ? "SafeItem_"
+                                               : nullptr;
+    if (!root || !prefix) return nullptr;
+    return dynamic_cast<Control*>(root->find_child(prefix + row.get_string("instance_id"), true));
+}
+
+// Runs `fn` after `frames` frames.
+void after_frames(Node* node, int frames, std::function<void()> fn) {
+    if (frames <= 0) {
+        fn();
+        return;
+    }
+    WeakRef<Node> weak = node->weak_ref<Node>();
+    node->call_deferred([weak, frames, fn = std::move(fn)]() mutable {
+        if (Node* n = weak.get()) after_frames(n, frames - 1, std::move(fn));
+    });
+}
+
+}  // namespace
+
+Rect2 screen_rect(const Control* control) {
+    if (!control) return {};
+    return control->get_global_rect();
+}
+
+std::vector<Rect2> flight_origins(shell::GameHost& game, const Array& plan, bool first) {
+    Rect2 fallback({325, 500}, {100, 100});
+    if (Node* detail = game.dialogs().dialog("item_detail_dialog"))
+        if (auto* icon = dynamic_cast<Control*>(detail->find_child("ItemIcon", true)))
+            fallback = screen_rect(icon);
+    if (first) return {fallback};
+    std::vector<Rect2> starts;
+    Control* root = game.root_layer();
+    for (const Value& v : plan) {
+        if (!v.is_dict()) continue;
+        const Dict row = v.as_dict();
+        Rect2 start = fallback;
+        if (Control* card = card_for(root, row); card && card->is_visible_in_tree()) {
+            auto* icon = dynamic_cast<Control*>(card->find_child("Icon", true));
+            start = screen_rect(icon ? icon : card);
+        }
+        for (int64_t k = 0; k < row.get_int("quantity", 1); ++k) starts.push_back(start);
+    }
+    if (starts.empty()) starts.push_back(fallback);
+    return starts;
+}
+
+CanvasLayer* collect_flight(shell::GameHost& game) {
+    return dynamic_cast<CanvasLayer*>(game.find_child(FLIGHT_NAME, false));
+}
+
+void play_collect_flight(shell::GameHost& game, const Dict& definition,
+                         const std::vector<Rect2>& starts,
+                         std::function<void(shell::GameHost&)> arrived,
+                         const std::string& target_path, TextureRef texture) {
+    if (!texture)
+        if (auto* gear = game.host().features.service<xuhai_gear::XuhaiGearService>())
+            texture = gear->loot_icon_texture(definition);
+    auto layer_node = std::make_unique<CanvasLayer>(FLIGHT_LAYER);
+    layer_node->set_name(FLIGHT_NAME);
+    CanvasLayer* layer = game.add_child(std::move(layer_node));
+    auto stage_node = std::make_unique<Control>("Stage");
+    stage_node->set_rect(Rect2({0, 0}, SCREEN));
+    stage_node->mouse_filter = MouseFilter::Ignore;
+    Control* stage = layer->add_child(std::move(stage_node));
+    // The design canvas as the screen root shows it.
+    if (Control* root = game.root_layer()) stage->set_rect(root->get_global_rect());
+
+    set_transaction_busy(game, true);
+    game.set_reward_flight_active(true);
+    game.sync_time_pause_state();
+
+    auto shade_node = std::make_unique<ColorRect>();
+    shade_node->set_name("CollectionShade");
+    shade_node->color = Color(0, 0, 0, 1);
+    shade_node->modulate.a = 0.0f;
+    shade_node->mouse_filter = MouseFilter::Stop;
+    shade_node->set_rect(Rect2({0, 0}, SCREEN));
+    ColorRect* shade = stage->add_child(std::move(shade_node));
+
+    // The stage's coordinates from screen coordinates.
+    const Transform2D to_stage = stage->get_global_transform().affine_inverse();
+    std::vector<WeakRef<TextureRect>> icons;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        auto t = std::make_unique<TextureRect>();
+        t->set_name("FlyingRelic" + std::to_string(i + 1));
+        t->set_texture(texture);
+        t->ignore_texture_size = true;
+        t->stretch_mode = StretchMode::KeepAspectCentered;
+        t->mouse_filter = MouseFilter::Ignore;
+        const Vector2 a = to_stage.xform(starts[i].position);
+        const Vector2 b = to_stage.xform(starts[i].position + starts[i].size);
+        t->set_rect(Rect2(a, b - a));
+        icons.push_back(stage->add_child(std::move(t))->weak_ref<TextureRect>());
+    }
+    // The popup's own icon seems to have left it.
+    if (Node* detail = game.dialogs().dialog("item_detail_dialog"))
+        if (auto* icon = dynamic_cast<Control*>(detail->find_child("ItemIcon", true))) icon->hide();
+
+    shell::GameHost* host = &game;
+    WeakRef<CanvasLayer> weak_layer = layer->weak_ref<CanvasLayer>();
+    WeakRef<ColorRect> weak_shade = shade->weak_ref<ColorRect>();
+    auto each = [icons](const std::function<void(TextureRect*)>& fn) {
+        for (const auto& w : icons)
+            if (TextureRect* t = w.get()) fn(t);
+    };
+    auto finish = [host, weak_layer, each, arrived] {
+        each([](TextureRect* t) { t->hide(); });
+        set_transaction_busy(*host, false);
+        host->set_reward_flight_active(false);
+        host->sync_time_pause_state();
+        host->main_screen().refresh_main_upgrade_notices();
+        if (CanvasLayer* l = weak_layer.get()) l->queue_free();
+        if (arrived) arrived(*host);
+    };
+    auto fly = [host, weak_layer, weak_shade, each, finish, target_path] {
+        CanvasLayer* l = weak_layer.get();
+        if (!l) return;
+        auto* stage = dynamic_cast<Control*>(l->find_child("Stage", false));
+        Rect2 target({CENTRE.x - 40.5f, CENTRE.y - 39.5f}, {81, 79});
+        if (Control* button = host->main_screen_control(target_path); button && stage) {
+            const Transform2D to = stage->get_global_transform().affine_inverse();
+            const Rect2 r = button->get_global_rect();
+            const Vector2 a = to.xform(r.position), b = to.xform(r.position + r.size);
+            target = Rect2(a, b - a);
+        }
+        TweenRef fade = create_tween(l);
+        if (ColorRect* s = weak_shade.get()) fade->tween_property(s, "modulate:a", 0.0f, 0.18);
+        fade->chain();
+        TweenRef move = create_tween(l);
+        move->set_parallel(true);
+        each([&](TextureRect* t) {
+            move->tween_property(t, "position", target.position, 0.32)
+                .set_trans(Transition::Cubic)
+                .set_ease(Ease::In);
+            move->tween_property(t, "size", target.size, 0.32)
+                .set_trans(Transition::Cubic)
+                .set_ease(Ease::In);
+        });
+        move->chain().tween_callback([l, finish] { after_frames(l, 1, finish); });
+    };
+    auto rise = [host, weak_layer, weak_shade, each, fly] {
+        CanvasLayer* l = weak_layer.get();
+        if (!l) return;
+        TweenRef tween = create_tween(l);
+        tween->set_parallel(true);
+        each([&](TextureRect* t) {
+            tween->tween_property(t, "position", CENTRE - Vector2{105, 160}, 0.95)
+                .set_trans(Transition::Sine);
+            tween->tween_property(t, "size", Vector2{210, 210}, 0.95).set_trans(Transition::Sine);
+        });
+        if (ColorRect* s = weak_shade.get())
+            tween->tween_property(s, "modulate:a", 0.9f, 0.95).set_trans(Transition::Sine);
+        tween->chain().tween_callback([host, weak_layer, fly] {
+            // The main screen comes back under the overlay; its rebuild clears the busy mark.
+            host->show_main_screen();
+            set_transaction_busy(*host, true);
+            if (CanvasLayer* l2 = weak_layer.get()) after_frames(l2, 2, fly);
+        });
+    };
+    TweenRef gather = create_tween(layer);
+    gather->set_parallel(true);
+    each([&](TextureRect* t) {
+        gather->tween_property(t, "position", CENTRE - Vector2{70, 70}, 0.45)
+            .set_trans(Transition::Cubic)
+            .set_ease(Ease::Out);
+        gather->tween_property(t, "size", Vector2{140, 140}, 0.45)
+            .set_trans(Transition::Cubic)
+            .set_ease(Ease::Out);
+    });
+    gather->chain().tween_callback(rise);
+}
+
+}  // namespace veltmar::relics

@@ -1,0 +1,77 @@
+// The yunyou feature's screens: the squads' dialog (opener `yunyou`), 藏珍录 (opener
+// `relic_collection`), the squads' notice on their HUD button, the contribution the roster
+// picker shows in squad mode, the relic actions the treasury asks for and the relic page's
+// warm-up on the loading screen.
+
+#include "shell/game_feature.h"
+#include "shell/game_host.h"
+#include "xunyuan/xunyuan_character_select_dialog.h"
+#include "yunyou/relic_actions.h"
+#include "yunyou/relic_collection_dialog.h"
+#include "yunyou/yunyou_action_rules.h"
+#include "yunyou/yunyou_dialog.h"
+#include "yunyou/yunyou_module.h"
+#include "yunyou/yunyou_rules.h"
+
+namespace veltmar {
+
+namespace yunyou {
+namespace {
+
+struct Contribution : xunyuan::RosterContributionService {
+    Host* host = nullptr;
+    double bonus(const Dict& person, int64_t tier) override {
+        if (!host) return 0.0;
+        HostYunyou h(*host);
+        return yunyou::bonus(h, person, tier);
+    }
+    std::string bonus_text(const Dict& person, int64_t tier) override {
+        if (!host) return "0%";
+        HostYunyou h(*host);
+        return yunyou::bonus_text(h, person, tier);
+    }
+};
+
+}  // namespace
+}  // namespace yunyou
+
+namespace features {
+
+const shell::GameFeature& yunyou_game_feature() {
+    static const shell::GameFeature feature = [] {
+        shell::GameFeature f;
+        f.name = "yunyou";
+        f.opens = {{"yunyou",
+                    [](shell::GameHost& game, const Dict&) { yunyou::open_yunyou_dialog(game); }},
+                   {"relic_collection", [](shell::GameHost& game, const Dict& args) {
+                        relics::open_relic_collection_dialog(game, args.get_string("focus"));
+                    }}};
+        f.notices = {{"YunyouTreasureButton", [](shell::GameHost& game) {
+                          yunyou::HostYunyou h(game.host());
+                          return yunyou::has_notice(h);
+                      }}};
+        f.reset_dialog_state = [](shell::GameHost& game) {
+            relics::set_transaction_busy(game, false);
+            game.host().persistence.relic_preview_people = Array();
+        };
+        f.install = [](shell::GameHost& game) {
+            Host& host = game.host();
+            auto& contribution = host.features.fields<yunyou::Contribution>();
+            contribution.host = &host;
+            host.features.provide<xunyuan::RosterContributionService>(contribution);
+            host.features.provide<treasury::RelicCollectionService>(
+                host.features.fields<relics::RelicTreasuryService>());
+            auto& warm = host.features.fields<yunyou::RelicWarmup>();
+            shell::GameHost* g = &game;
+            warm.total = [] { return relics::warmup_total(); };
+            warm.completed = [] { return relics::warmup_completed(); };
+            warm.step = [g](int budget) { return relics::step_warmup(*g, budget); };
+        };
+        return f;
+    }();
+    return feature;
+}
+
+}  // namespace features
+
+}  // namespace veltmar
