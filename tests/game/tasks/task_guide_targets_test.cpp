@@ -275,6 +275,18 @@ struct StandInRun : xuhai_gear::XuhaiRunService {
     void draw_map(shell::GameHost&, Dict&, bool) override {}
 };
 
+TEST_F(GuideTargetsTest, TheRouteSelectPointsAtItsFirstRoute) {
+    formations::unlock_formation(state(), "formation_01");
+    const int64_t leader = host().roster.members.front().as_dict().get_int("registry_no");
+    ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
+                                                  "formation_01", Array{leader}));
+    game().open_feature("xuhai_map", Dict{{"formation_id", "formation_01"}});
+    session->frames(20);
+    Node* xuhai = game().dialogs().dialog("xuhai_dialog");
+    ASSERT_NE(xuhai, nullptr);
+    expect_target(6, "QinglanButton");
+}
+
 TEST_F(GuideTargetsTest, TheVoyageTasksAreOfferedOnceAVoyageCanBeEntered) {
     HostTasks& tasks = host_tasks(game());
     const Dict explore = resolve_task_for_progress(tasks, tutorial(6), 6);
