@@ -11,6 +11,7 @@
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
+#include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
 
 namespace veltmar::treasury {
@@ -831,7 +832,11 @@ std::string move_item_to_equipment(Dict& state, Dict& holder, const std::string&
             work.get_array("inventory_items").push_back(back);
         }
     }
-    Dict record = item.duplicate(true);
+    // The slot holds what the item is (a hold's size, a core's shield) with this instance's
+    // own numbers; the bare treasury entry would leave an equipped hold without cells.
+    Dict record = xuhai_gear::equipment_candidate_from_entry(item, slot);
+    if (record.empty()) record = item.duplicate(true);
+    if (item.has("instance_id")) record.set("instance_id", item.get("instance_id"));
     for (const char* k : {"inventory_page", "gx", "gy"}) record.erase(k);
     record.set("inventory_instance_id", id);
     if (slot.rfind("support_", 0) == 0)

@@ -11,6 +11,7 @@
 #include "shell/authenticated_save.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
+#include "xuhai_gear/xuhai_loadout_caption_rules.h"
 
 namespace veltmar::treasury {
 namespace {
@@ -506,6 +507,35 @@ TEST_F(TreasuryEquipTest, EquipsReplacesAndRestoresOnFailedSave) {
     EXPECT_EQ(equip_instance(host, holder, "attic", "1").reason, "该物品已装备或已不在原处");
     host.roster.state.get_array("inventory_items").get_dict(0).set("searched", false);
     EXPECT_EQ(equip_instance(host, holder, "treasury", "1").reason, "请先完成物品搜刮");
+}
+
+// An equipped hold keeps the size its kind gives it: the treasury shows its cells and the
+// loadout card its size.
+TEST_F(TreasuryEquipTest, AnEquippedHoldKeepsItsSize) {
+    const Dict def = items::item_by_id("xuhai_cargo_gray_1");
+    ASSERT_GT(def.get_int("w"), 0);
+    host.roster.state.get_array("inventory_items")
+        .push_back(Dict{{"instance_id", 3},
+                        {"definition_id", "xuhai_cargo_gray_1"},
+                        {"quantity", 1},
+                        {"inventory_page", 0},
+                        {"gx", 6},
+                        {"gy", 0}});
+    Dict holder = holder_from_state(host.roster.state);
+    EquipResult r = equip_instance(host, holder, "treasury", "3");
+    ASSERT_TRUE(r.ok) << r.reason;
+    const Dict loadout = host.roster.state.get_dict("xuhai_equipment_loadout");
+    const auto grid = cargo_grid(loadout);
+    EXPECT_EQ(grid.first, def.get_int("w"));
+    EXPECT_EQ(grid.second, def.get_int("h"));
+    EXPECT_EQ(xuhai_gear::loadout_caption("cargo", loadout.get_dict("cargo"), Dict()),
+              std::to_string(def.get_int("w")) + "×" + std::to_string(def.get_int("h")));
+    EXPECT_EQ(instance_id_text(loadout.get_dict("cargo").get("inventory_instance_id")), "3");
+
+    // Taken off again, it goes back to the page as one 3 x 3 item.
+    auto fp = entry_footprint(loadout_item(host.roster.state, "cargo"));
+    ASSERT_TRUE(unequip_to_page(host.roster.state, "cargo", 0, 6, 6, fp.first, fp.second).ok);
+    EXPECT_GE(items::inventory_index_for_instance_id(host.roster.state, "3"), 0);
 }
 
 // A drop on one support card aims at that slot; a support dragged to the other slot moves
