@@ -12,6 +12,7 @@
 #include "tasks/task_shortcut_service.h"
 #include "tasks/tasks_module.h"
 #include "tasks/xunyuan_idle_guide.h"
+#include "ui/dialog_stack.h"
 
 namespace veltmar::features {
 
@@ -39,6 +40,7 @@ struct GameTaskFields {
     GameTaskShortcut shortcut;
     GameTaskGuide guide;
     ConnectionId activity_hook = 0;
+    int dialog_depth = 0;
 };
 
 // Every press the host sees counts as activity for the idle finger.
@@ -86,6 +88,13 @@ const shell::GameFeature& tasks_game_feature() {
             tasks::feature_unlock_presenter(game).tick(game, delta);
             if (game.host().screen_mode == ScreenMode::MAIN)
                 tasks::update_xunyuan_idle_guide(game, delta);
+            // Progress read from the state (a formation unlocked, gear equipped) counts no
+            // metric of its own: the shortcut shows it once the last dialog closes.
+            GameTaskFields& f = game.host().features.fields<GameTaskFields>();
+            const int depth = game.dialogs().depth();
+            if (depth == 0 && f.dialog_depth > 0 && game.host().screen_mode == ScreenMode::MAIN)
+                tasks::refresh_main_task_shortcut(game);
+            f.dialog_depth = depth;
             // A view built ahead under the loading screen gets its shortcut once it shows.
             if (game.host().screen_mode == ScreenMode::MAIN)
                 if (Control* c = game.main_screen_control(tasks::TASK_SHORTCUT_NODE);

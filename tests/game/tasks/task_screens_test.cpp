@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/widgets.h"
+#include "formations/formation_catalog.h"
 #include "game/game_host_fixture.h"
 #include "items/fangshi_rules.h"
 #include "shell/game_host.h"
@@ -11,6 +12,8 @@
 #include "tasks/task_catalog.h"
 #include "tasks/task_screens.h"
 #include "tasks/tasks_module.h"
+#include "ui/dialog_stack.h"
+#include "ui/notice_dialog.h"
 #include "ui/settlement_dialog.h"
 
 namespace veltmar::tasks {
@@ -57,6 +60,21 @@ TEST_F(TaskScreensTest, TheShortcutShowsTheFirstTaskAndItsItem) {
     at_row(17);
     EXPECT_EQ(text("TaskFrameButton/TaskTitle"), "查看洞天世界");
     EXPECT_EQ(text("RewardAmount"), "x2万");
+}
+
+// A formation unlocked from the treasury counts no metric of its own: closing the dialog
+// shows the task done without waiting for the next month.
+TEST_F(TaskScreensTest, ProgressReadFromTheStateShowsOnceTheDialogCloses) {
+    open_all_features();
+    at_row(1);
+    EXPECT_EQ(text("TaskFrameButton/TaskProgress"), "0/1");
+    ui::open_notice_dialog(game().dialogs(), "阵图已收好。");
+    session->frames(3);
+    formations::unlock_formation(state(), "formation_01");
+    session->back();
+    session->frames(3);
+    EXPECT_EQ(game().dialogs().depth(), 0);
+    EXPECT_EQ(text("TaskFrameButton/TaskProgress"), "1/1");
 }
 
 TEST_F(TaskScreensTest, ATaskWhoseFeatureIsLockedWaitsAndATapDoesNothing) {
