@@ -158,6 +158,26 @@ class SdlBackend : public Renderer {
         return &(uploads_[tex->id()] = {tex, t, software_ && every_pixel_opaque(tex->image())});
     }
 
+    // Every corner on one of two columns and one of two rows: a quad neither turned nor
+    // sheared.
+    static bool axis_aligned(const std::vector<Vertex>& verts, const DrawCommand& cmd) {
+        if (cmd.vertex_count == 0) return false;
+        const Vector2 first = verts[cmd.vertex_offset].position;
+        float x2 = first.x, y2 = first.y;
+        for (uint32_t v = 1; v < cmd.vertex_count; ++v) {
+            const Vector2 p = verts[cmd.vertex_offset + v].position;
+            if (p.x != first.x) {
+                if (x2 != first.x && p.x != x2) return false;
+                x2 = p.x;
+            }
+            if (p.y != first.y) {
+                if (y2 != first.y && p.y != y2) return false;
+                y2 = p.y;
+            }
+        }
+        return true;
+    }
+
     void draw_batch(const std::vector<DrawCommand>& cmds, const std::vector<Vertex>& verts,
                     const std::vector<uint32_t>& idx, size_t from, size_t to) {
         const DrawCommand& head = cmds[from];
@@ -179,7 +199,11 @@ class SdlBackend : public Renderer {
             // SDL's software path copies an axis-aligned quad to whole pixels, cutting its
             // place and its width apart: slices meeting between pixels (a scaled frame) could
             // leave a column uncovered. On whole pixels their joins meet exactly.
-            const bool snap = software_ && cmd.kind == DrawCommandKind::NinePatch;
+            // The same holds for plain pictures laid edge to edge (a popup's stacked middle
+            // slices); a turned picture keeps its exact corners.
+            const bool snap =
+                software_ && (cmd.kind == DrawCommandKind::NinePatch ||
+                              (cmd.kind == DrawCommandKind::Texture && axis_aligned(verts, cmd)));
             for (uint32_t v = 0; v < cmd.vertex_count; ++v) {
                 const Vertex& src = verts[cmd.vertex_offset + v];
                 Vector2 p = mapping_.canvas_to_output(src.position);
