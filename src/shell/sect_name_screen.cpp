@@ -137,7 +137,18 @@ bool GameHost::show_name_screen_scene() {
     }
     if (auto* frame = s->get_node_as<Panel>("InputFrame"))
         frame->add_theme_stylebox_override("panel", ui::make_ui_style("character_info_long"));
-    if (auto* title = s->get_node_as<Label>("TitleLabel")) title->set_text(SECT_NAME_TITLE);
+    if (auto* title = s->get_node_as<Label>("TitleLabel")) {
+        title->set_text(SECT_NAME_TITLE);
+        // A dark rim keeps the light title readable on the plate in a small window.
+        title->add_theme_constant_override("outline_size", 4);
+        title->add_theme_color_override("font_outline_color", Color::from_html("#0f2a20"));
+    }
+    // The buttons' light words likewise on their red plates.
+    for (const char* path : {"RandomButton/RandomLabel", "StartButton/StartLabel"})
+        if (auto* word = s->get_node_as<Label>(path)) {
+            word->add_theme_constant_override("outline_size", 4);
+            word->add_theme_color_override("font_outline_color", Color::from_html("#4a140c"));
+        }
     for (const char* hidden : {"LeaderLabel", "LeaderFrame"})
         if (auto* c = dynamic_cast<Control*>(s->get_node(hidden))) c->hide();
     auto* slot = dynamic_cast<Control*>(s->get_node("PortraitSlot"));
@@ -145,8 +156,8 @@ bool GameHost::show_name_screen_scene() {
     WeakRef<Control> weak_slot = slot ? slot->weak_ref<Control>() : WeakRef<Control>();
     if (auto* tip = s->get_node_as<Label>("TipLabel")) {
         tip->set_text(SECT_NAME_DEFAULT_TIP);
-        tip->add_theme_font_size_override("font_size", 21);
-        tip->add_theme_color_override("font_color", Color::from_html("#352518"));
+        tip->add_theme_font_size_override("font_size", 22);
+        tip->add_theme_color_override("font_color", Color::from_html("#21160a"));
         sect_name_tip_ = tip->weak_ref<Label>();
     }
     if (auto* field = dynamic_cast<LineEdit*>(s->find_child("SectNameInput"))) {

@@ -46,7 +46,7 @@ constexpr float CONTENT_WIDTH = 492;
 const std::string PRICE_ART = std::string(ui::SECONDARY_POPUP_ART) + "售价框.png";
 const std::string PRIMARY_ART = "美术素材/UI控件/短通用按钮2.png";
 const std::string SELL_ART = "美术素材/UI控件/短通用按钮1.png";
-const Color BODY = Color::from_html("#3b2a14");
+const Color BODY = Color::from_html("#21160a");
 
 std::string compact(int64_t v) {
     return NumberFormatter::compact(v);
