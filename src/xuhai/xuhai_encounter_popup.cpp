@@ -3,6 +3,7 @@
 #include "engine/layout.h"
 #include "engine/render/texture.h"
 #include "engine/tween.h"
+#include "ui/node_util.h"
 #include "xuhai/xuhai_encounter_text_rules.h"
 
 namespace veltmar::xuhai {
@@ -87,7 +88,7 @@ void XuhaiEncounterPopup::show_picture() {
     auto* icon = get_node_as<TextureRect>("PopupRoot/EnemyVisualSlot/EnemyIcon");
     auto* host = get_node_as<Control>("PopupRoot/EnemyVisualSlot/BossVisualHost");
     if (host)
-        while (host->get_child_count() > 0) host->remove_child(host->get_child(0));
+        while (host->get_child_count() > 0) ui::detach_and_free_deferred(host->get_child(0));
     bool boss = enemy_.get_bool("is_boss") && boss_card_;
     if (boss && host) {
         if (icon) icon->set_visible(false);

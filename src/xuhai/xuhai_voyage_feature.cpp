@@ -137,6 +137,7 @@ void install_voyage(shell::GameHost& game) {
 void draw_voyage_layer(shell::GameHost& game, Control& dialog, Dict& run) {
     draw_node_actions(game, &dialog, run);
     draw_enemy_markers(dialog, run);
+    draw_support_slots(game, &dialog, run);
     // A redraw frees the dialog's covers; a transition still under way keeps its lock.
     if (run.get_bool("encounter_transition_locked"))
         set_encounter_transition_lock(&dialog, run, true);

@@ -10,8 +10,10 @@
 #include "core/number_formatter.h"
 #include "engine/tween.h"
 #include "engine/widgets.h"
+#include "items/xuhai_item_catalog.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
+#include "ui/node_util.h"
 #include "ui/secondary_popup.h"
 #include "ui/settlement_launcher.h"
 #include "ui/widget_factory.h"
@@ -23,6 +25,7 @@
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai/xuhai_run_rules.h"
 #include "xuhai/xuhai_voyage_rules.h"
+#include "xuhai_gear/xuhai_gear_service.h"
 #include "xuhai_gear/xuhai_live_run.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xuhai_gear/xuhai_loot_box_rules.h"
@@ -663,14 +666,46 @@ void show_extract(shell::GameHost& game, Control* dialog) {
 
 // ---------------------------------------------------------------- the node's buttons
 
+namespace {
+
+void search_container(shell::GameHost& game, Control* dialog, Dict& run, const std::string& name) {
+    shell::GameHost* g = &game;
+    Control* d = dialog;
+    Dict* r = &run;
+    Dict here = route_node(r->get_dict("route"), r->get_string("current"));
+    GameVoyageHost host(*g, d);
+    voyage::SearchResult s = voyage::try_search(host, *r, here, name);
+    switch (s.step) {
+        case voyage::SearchStep::TimeFailure:
+        case voyage::SearchStep::ExhaustedFailure:
+            show_time_failure(*g, d);
+            return;
+        case voyage::SearchStep::Refused:
+            show_map_tip(*g, d, s.tip, false);
+            return;
+        case voyage::SearchStep::Encounter:
+            draw_map(*g, d);
+            show_encounter_dialog(*g, d, "passive");
+            return;
+        default:
+            if (!s.tip.empty()) show_map_tip(*g, d, s.tip, s.tip_success);
+            if (auto* gear = g->host().features.service<xuhai_gear::XuhaiGearService>()) {
+                gear->show_loot(d, here, s.key, name);
+                return;
+            }
+            draw_map(*g, d, true);
+            return;
+    }
+}
+
+}  // namespace
+
 void draw_node_actions(shell::GameHost& game, Control* dialog, Dict& run) {
     Control* row = child_control(dialog, "MapScreen/FixedHUD/SearchActions");
     if (!row) return;
     row->show();
-    while (row->get_child_count() > 0) {
-        Node* old = row->get_child(0);
-        row->remove_child(old);
-    }
+    // A button may be the one whose press redraws the map: freed after this frame.
+    while (row->get_child_count() > 0) ui::detach_and_free_deferred(row->get_child(0));
     Dict node = route_node(run.get_dict("route"), run.get_string("current"));
     if (node.empty()) return;
     std::vector<std::string> names = voyage::node_action_names(run, node);
@@ -706,27 +741,79 @@ void draw_node_actions(shell::GameHost& game, Control* dialog, Dict& run) {
                 show_extract(*g, d);
                 return;
             }
-            Dict here = route_node(r->get_dict("route"), r->get_string("current"));
-            GameVoyageHost host(*g, d);
-            voyage::SearchResult s = voyage::try_search(host, *r, here, name);
-            switch (s.step) {
-                case voyage::SearchStep::TimeFailure:
-                case voyage::SearchStep::ExhaustedFailure:
-                    show_time_failure(*g, d);
-                    return;
-                case voyage::SearchStep::Refused:
-                    show_map_tip(*g, d, s.tip, false);
-                    return;
-                case voyage::SearchStep::Encounter:
-                    draw_map(*g, d);
-                    show_encounter_dialog(*g, d, "passive");
-                    return;
-                default:
-                    if (!s.tip.empty()) show_map_tip(*g, d, s.tip, s.tip_success);
-                    draw_map(*g, d, true);
-                    return;
-            }
+            search_container(*g, d, *r, name);
         });
+    }
+}
+
+}  // namespace veltmar::xuhai
+
+namespace veltmar::xuhai {
+
+void use_support_slot(shell::GameHost& game, Control* dialog, const std::string& slot) {
+    Dict* run = run_of(game, dialog);
+    if (!run || run->get_bool("encounter_transition_locked") || LiveRun(*run).moving()) return;
+    std::string kind = xuhai_gear::support_kind_of(run->get_dict(slot + "_item"));
+    std::string refusal = voyage::slot_press_refusal(*run, slot);
+    if (!refusal.empty()) {
+        show_map_tip(game, dialog, refusal, false);
+        return;
+    }
+    if (kind == "unlock") {
+        Dict here = route_node(run->get_dict("route"), run->get_string("current"));
+        search_container(game, dialog, *run, voyage::sealed_vault_source(here));
+        return;
+    }
+    GameVoyageHost host(game, dialog);
+    voyage::SupportResult r;
+    if (kind == "time_core") {
+        r = voyage::use_time_core_slot(host.state(), *run, slot);
+    } else if (kind == "scout") {
+        r = voyage::use_scout_compass_slot(host, *run, slot);
+    } else if (kind == "stealth") {
+        r = voyage::use_stealth_lamp_slot(host.state(), *run, slot);
+    } else if (kind == "repair") {
+        GameRunHost run_host(game, dialog);
+        r = voyage::use_repair_slot(run_host.gear(), *run, slot);
+    }
+    if (!r.ok) {
+        if (!r.tip.empty()) show_map_tip(game, dialog, r.tip, false);
+        return;
+    }
+    draw_map(game, dialog);
+    save_now(game, dialog, *run);
+    show_map_tip(game, dialog, r.tip, true);
+}
+
+void draw_support_slots(shell::GameHost& game, Control* dialog, Dict& run) {
+    Control* frame = child_control(dialog, "MapScreen/FixedHUD/BottomGroup/RealmFrame");
+    if (!frame) return;
+    auto weak = dialog->weak_ref<Control>();
+    shell::GameHost* g = &game;
+    for (int n = 1; n <= 2; ++n) {
+        std::string slot = "support_" + std::to_string(n);
+        auto* button =
+            dynamic_cast<BaseButton*>(frame->get_node("SupportSlot" + std::to_string(n)));
+        if (!button) continue;
+        if (!button->get_meta("voyage_connected").as_bool()) {
+            button->set_meta("voyage_connected", true);
+            button->pressed.connect([g, weak, slot] {
+                if (Control* d = weak.get()) use_support_slot(*g, d, slot);
+            });
+        }
+        Dict item = run.get_dict(slot + "_item");
+        if (item.empty()) continue;
+        int64_t charges = std::max<int64_t>(0, run.get_int(slot + "_charges"));
+        std::string kind = xuhai_gear::support_kind_of(item);
+        auto* count = dynamic_cast<Label*>(button->get_node("Count"));
+        if (kind == "escape" && count)
+            count->set_text(std::to_string(charges) + "/" +
+                            std::to_string(items::escape_max_uses(item)));
+        if (kind == "repair") {
+            if (count) count->set_text(NumberFormatter::compact(charges));
+            if (xuhai_gear::shield_current_value(run) >= xuhai_gear::shield_max_value(run))
+                button->set_disabled(true);
+        }
     }
 }
 

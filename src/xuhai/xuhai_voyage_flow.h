@@ -55,5 +55,10 @@ void show_extract(shell::GameHost& game, Control* dialog);
 // The node's buttons under MapScreen/FixedHUD/SearchActions; every map draw calls it.
 void draw_node_actions(shell::GameHost& game, Control* dialog, Dict& run);
 void set_encounter_transition_lock(Control* dialog, Dict& run, bool locked);
+// A press on a support slot ("support_1", "support_2") of the run status panel.
+void use_support_slot(shell::GameHost& game, Control* dialog, const std::string& slot);
+// The slots' count labels by kind and the repair slot's full-shield lock, after the panel's
+// own draw; their presses connected once.
+void draw_support_slots(shell::GameHost& game, Control* dialog, Dict& run);
 
 }  // namespace veltmar::xuhai
