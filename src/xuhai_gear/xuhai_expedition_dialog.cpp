@@ -33,6 +33,7 @@
 #include "xuhai_gear/xuhai_loot_box_rules.h"
 #include "xuhai_gear/xuhai_loot_rules.h"
 #include "xuhai_gear/xuhai_run_service.h"
+#include "xuhai_gear/xuhai_search_audio.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
 #include "xuhai_gear/xuhai_zone_rules.h"
 
@@ -203,6 +204,7 @@ void XuhaiExpeditionDialog::clear_pages(bool keep_map) {
     std::vector<Node*> kids;
     for (int i = 0; i < get_child_count(); ++i) kids.push_back(get_child(i));
     for (Node* k : kids) {
+        if (k->get_name() == SEARCH_AUDIO_NAME) continue;  // stopped by the search, kept
         if (keep_map && k->get_name() == "MapScreen") {
             // Parked: hidden, and its per-frame work (the ship's bob, ring and glow) stopped.
             if (auto* map = dynamic_cast<Control*>(k)) map->hide();
@@ -1038,6 +1040,15 @@ TextureButton* art_button(Control* parent, const std::string& name, const std::s
 
 }  // namespace
 
+XuhaiSearchAudio* XuhaiExpeditionDialog::search_audio() {
+    if (auto* a = dynamic_cast<XuhaiSearchAudio*>(get_node(SEARCH_AUDIO_NAME))) return a;
+    return add_child(std::make_unique<XuhaiSearchAudio>());
+}
+
+void XuhaiExpeditionDialog::stop_search_sound() {
+    if (auto* a = dynamic_cast<XuhaiSearchAudio*>(get_node(SEARCH_AUDIO_NAME))) a->stop_all();
+}
+
 bool XuhaiExpeditionDialog::storage_open() const {
     Node* frame = const_cast<XuhaiExpeditionDialog*>(this)->get_node("LoadoutFrame");
     return frame && !frame->is_queued_for_deletion();
@@ -1048,6 +1059,7 @@ void XuhaiExpeditionDialog::show_loot(const Dict& node, const std::string& box_k
     if (!game_) return;
     cancel_loot_search(run_);
     search_item_.clear();
+    stop_search_sound();
     std::string key = box_key.empty() ? loot_box_key(node, source) : box_key;
     Dict box = ensure_loot_box(run_, node, key, source, gear_->rng());
     run_.set("active_loot_box_key", key);
@@ -1062,6 +1074,7 @@ void XuhaiExpeditionDialog::show_cargo() {
     if (!game_) return;
     cancel_loot_search(run_);
     search_item_.clear();
+    stop_search_sound();
     sync_active_loot_box(run_);
     run_.set("active_loot_box_key", std::string());
     run_.set("loot_items", Array());
@@ -1073,6 +1086,7 @@ void XuhaiExpeditionDialog::show_cargo() {
 void XuhaiExpeditionDialog::close_storage() {
     cancel_loot_search(run_);
     search_item_.clear();
+    stop_search_sound();
     sync_active_loot_box(run_);
     if (!game_) return;
     if (auto* run = game_->host().features.service<XuhaiRunService>())
@@ -1302,7 +1316,12 @@ void XuhaiExpeditionDialog::storage_quick_move(const Dict& item, const std::stri
 void XuhaiExpeditionDialog::start_search() {
     search_item_.clear();
     SearchStart s = start_next_loot_search(run_, items::blessing_active(gear_->state()));
-    if (!s.started) return;
+    if (!s.started) {
+        if (auto* a = dynamic_cast<XuhaiSearchAudio*>(get_node(SEARCH_AUDIO_NAME)))
+            a->stop_search();
+        return;
+    }
+    search_audio()->play_clip("search");
     search_item_ = s.item_id;
     search_box_ = s.box_key;
     search_serial_ = s.serial;
@@ -1336,6 +1355,7 @@ void XuhaiExpeditionDialog::step_search(double delta) {
     search_item_.clear();
     SearchFinish f = finish_loot_search_item(run_, search_box_, id, search_serial_, gear_->rng());
     if (f.done && f.found) {
+        search_audio()->play_clip(reward_kind(f.quality));
         draw_storage();
         // The reveal: the card pops, a rare find gleams.
         if (auto* card = dynamic_cast<Control*>(get_node("LootItem_" + id))) {

@@ -23,6 +23,7 @@ namespace veltmar::xuhai_gear {
 
 class XuhaiLootDragItem;
 class XuhaiLootDropZone;
+class XuhaiSearchAudio;
 
 inline constexpr const char* XUHAI_DIALOG_FIELD = "xuhai_dialog";
 inline constexpr const char* PREP_SCREEN_SCENE = "scenes/xuhai_prep_screen";
@@ -114,6 +115,9 @@ class XuhaiExpeditionDialog : public Control, public treasury::XuhaiPrepScreen {
     void defer_storage_refresh();
     void checkpoint_run();
     void start_search();
+    // The dialog's search sound, made on first use; stopped with the search.
+    XuhaiSearchAudio* search_audio();
+    void stop_search_sound();
     void step_search(double delta);
     void sync_discard_strip();
 

@@ -17,6 +17,7 @@
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "xuhai_gear/xuhai_loot_box_rules.h"
 #include "xuhai_gear/xuhai_run_service.h"
+#include "xuhai_gear/xuhai_search_audio.h"
 
 namespace veltmar::xuhai::testing {
 namespace {
@@ -143,6 +144,10 @@ TEST_F(XuhaiRunFeatureTest, TheLootBoxIsSearchedItemByItemAndKeptThroughTheRun) 
     const std::string first = run->get_string("searching_item_id");
     ASSERT_FALSE(first.empty());
     EXPECT_NE(d->get_node("LootItem_" + first + "/SearchMagnifier"), nullptr);
+    // The search sound runs under the queue.
+    auto* audio = dynamic_cast<xuhai_gear::XuhaiSearchAudio*>(d->get_node("LootSearchAudio"));
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->search_requested());
 
     // Frames until the first reveal (a search lasts seconds, never a minute).
     for (int i = 0; i < 3600 && hidden() == before; ++i) session->frames(1);
@@ -155,6 +160,7 @@ TEST_F(XuhaiRunFeatureTest, TheLootBoxIsSearchedItemByItemAndKeptThroughTheRun) 
     session->frames(2);
     EXPECT_EQ(d->get_node("LootFrame"), nullptr);
     EXPECT_EQ(run->get_string("active_loot_box_key"), "");
+    EXPECT_FALSE(audio->search_requested());
     const int left = hidden();
     gear_service()->show_loot(d, node, "", "物资箱");
     session->frames(2);
