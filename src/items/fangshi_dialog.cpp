@@ -322,8 +322,8 @@ void refresh_inventory_badge(shell::GameHost& game, Control* row, const Dict& de
         badge = slot->add_child(std::move(made));
     }
     // Inside the frame's right edge, outline and all, so the count is never cut.
-    badge->set_rect({30, 8, 86, 26});
-    set_label(badge, "持有 " + compact(quantity), 15, "#fff8df", HAlign::Right, "#000000", 4);
+    badge->set_rect({10, 6, 106, 30});
+    set_label(badge, "持有 " + compact(quantity), 21, "#fff8df", HAlign::Right, "#000000", 4);
     badge->add_theme_color_override("font_color", hex("#fff8df"));
     badge->set_visible(quantity > 0);
 }
@@ -359,9 +359,11 @@ void refresh_product_row(shell::GameHost& game, Control* row, int i) {
     if (use) {
         use->set_rect({169, 62, 272, 32});
         std::string text = fangshi_item_card_description(def);
-        int size = 19;
-        while (size > 16 && ui::text_width_for_font(text, size) > 272) --size;
-        set_label(use, text, size, "#4a3a26");
+        // Never below 21, the least that reads at the default window; a paper rim over the
+        // row's grain.
+        int size = 22;
+        while (size > 21 && ui::text_width_for_font(text, size) > 272) --size;
+        set_label(use, text, size, "#3b2a14", HAlign::Left, "#fbf1d6", 2);
     }
     auto* price_icon = find<TextureRect>(row, "PriceIcon");
     if (!price_icon) {
@@ -375,7 +377,8 @@ void refresh_product_row(shell::GameHost& game, Control* row, int i) {
     auto* price = find<Label>(row, "PriceStatusLabel");
     if (price) {
         price->set_rect({209, 101, 174, 36});
-        set_label(price, compact(market_slot_price(state, i)), 24, "#2b2c35");
+        set_label(price, compact(market_slot_price(state, i)), 24, "#2b2c35", HAlign::Left,
+                  "#fbf1d6", 2);
     }
     auto* buy = find<TextureButton>(row, "PurchaseButton");
     if (buy) {
@@ -671,11 +674,12 @@ void populate_fangshi_dialog(shell::GameHost& game, const std::string& message) 
         int64_t reputation = state.get_int("market_reputation");
         int64_t next = fangshi_reputation_required_for_next_level(g);
         if (auto* l = find<Label>(dialog, "GuestLevelFrame/GuestLevelLabel")) {
-            set_label(l, "贵客\n" + fangshi_chinese_level(g) + "级", 18, "#fff8df", HAlign::Center,
-                      "#2a1b12", 2);
+            set_label(l, "贵客\n" + fangshi_chinese_level(g) + "级", 21, "#fff8df", HAlign::Center,
+                      "#2a1b12", 3);
             l->add_theme_constant_override("line_spacing", -4);
         }
-        set_label(find<Label>(dialog, "ReputationLabel"), "商誉值：", 20, "#fff3d6");
+        set_label(find<Label>(dialog, "ReputationLabel"), "商誉值：", 21, "#fff3d6", HAlign::Left,
+                  "#2a1b12", 3);
         if (auto* clip = find<Control>(dialog, "ReputationFillClip"))
             clip->set_rect({170, 177,
                             459.0f * static_cast<float>(fangshi_reputation_progress(reputation, g)),
@@ -683,14 +687,13 @@ void populate_fangshi_dialog(shell::GameHost& game, const std::string& message) 
         set_label(find<Label>(dialog, "ReputationValueLabel"),
                   g >= MARKET_GUEST_MAX_LEVEL ? compact(reputation) + "/已满级"
                                               : compact(reputation) + "/" + compact(next),
-                  20, "#fff8df", HAlign::Center, "#2a1b12", 3);
+                  21, "#fff8df", HAlign::Center, "#2a1b12", 3);
         set_label(find<Label>(dialog, "UpgradeLevelTag/UpgradeLevelLabel"),
-                  "商店" + std::to_string(level) + "级", 21, DARK_TEXT, HAlign::Center);
+                  "商店" + std::to_string(level) + "级", 21, DARK_TEXT, HAlign::Center, "#fbf1d6",
+                  2);
         if (auto* times = find<Label>(dialog, "RefreshCountTag/RefreshTimesLabel")) {
             std::string text = "余" + std::to_string(refreshes) + "次";
-            int size = 21;
-            while (size > 12 && ui::text_width_for_font(text, size) > 84) --size;
-            set_label(times, text, size, DARK_TEXT, HAlign::Center);
+            set_label(times, text, 21, DARK_TEXT, HAlign::Center, "#fbf1d6", 2);
         }
         update_fangshi_refresh_progress_ui(game);
         if (auto* hint = find<Label>(dialog, "HintLabel")) {
@@ -935,7 +938,7 @@ void open_fangshi_refresh_count_dialog(shell::GameHost& game) {
     popup->add_body_label("PromptLabel", fangshi_refresh_prompt(refresh_cap(state)),
                           {12, 0, 468, 102}, HAlign::Center);
     if (auto* prompt = find<Label>(popup, "ContentRoot/PromptLabel")) {
-        ui::style_scene_label(prompt, 23, hex(DARK_TEXT), Color(0, 0, 0, 0), 0);
+        ui::style_scene_label(prompt, 23, hex(DARK_TEXT), hex("#fbf1d6"), 2);
         prompt->vertical_alignment = VAlign::Center;
     }
     TextureButton* confirm =

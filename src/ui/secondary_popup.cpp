@@ -201,6 +201,9 @@ Label* SecondaryPopup::add_body_label(const std::string& name, const std::string
     label->clip_text = true;
     label->set_ellipsis(false);
     text_look(label.get(), font_, 25, BODY_TEXT_COLOR);
+    // A paper rim keeps the body clear over the sheet's grain in the small window.
+    label->add_theme_constant_override("outline_size", 2);
+    label->add_theme_color_override("font_outline_color", Color::from_rgba8(0xfb, 0xf1, 0xd6));
     label->add_theme_constant_override("line_spacing", 5);
     label->mouse_filter = MouseFilter::Ignore;
     return content_root()->add_child(std::move(label));
