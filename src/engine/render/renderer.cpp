@@ -39,6 +39,7 @@ void Renderer::set_canvas_size(Vector2 size) {
 namespace {
 
 bool opaque_unblended = true;
+bool stretched_copies_kept = true;
 
 // Draws lists through an SDL_Renderer; textures are uploaded on first use and kept per
 // texture id while the texture lives.
@@ -48,6 +49,7 @@ class SdlBackend : public Renderer {
 
     void begin_frame(Color clear) override {
         stats_ = {};
+        ++frame_count_;
         if (!renderer_) return;
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -95,6 +97,15 @@ class SdlBackend : public Renderer {
                 ++it;
             }
         }
+        for (auto it = stretched_.begin(); it != stretched_.end();) {
+            if (it->second.source.expired() || it->second.last_frame + 120 < frame_count_) {
+                stretched_pixels_ -= it->second.pixels;
+                SDL_DestroyTexture(it->second.texture);
+                it = stretched_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     SDL_Renderer* sdl_renderer() const override { return renderer_; }
@@ -125,6 +136,9 @@ class SdlBackend : public Renderer {
     void release_renderer() {
         for (auto& [id, up] : uploads_) SDL_DestroyTexture(up.texture);
         uploads_.clear();
+        for (auto& [key, copy] : stretched_) SDL_DestroyTexture(copy.texture);
+        stretched_.clear();
+        stretched_pixels_ = 0;
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
     }
@@ -264,11 +278,97 @@ class SdlBackend : public Renderer {
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, blend);
         }
+        if (tex && to == from + 1 && draw_stretched_copy(texture, blend, clip, head)) {
+            ++stats_.batches;
+            return;
+        }
         SDL_RenderGeometry(renderer_, tex, sdl_vertices_.data(),
                            static_cast<int>(sdl_vertices_.size()), sdl_indices_.data(),
                            static_cast<int>(sdl_indices_.size()));
         ++stats_.batches;
         stats_.triangles += static_cast<int>(sdl_indices_.size() / 3);
+    }
+
+    // SDL's software renderer draws an axis-aligned quad over a whole texture as a copy to
+    // the whole pixels of its corners, truncated, and stretches the texture again at every
+    // copy (into a surface of its own format, then blitted with the blend and the tint).
+    // A quad seen at the same size frame after frame is stretched once: the kept copy,
+    // blitted one to one, gives the same pixels, unless a clip cuts it (SDL then stretches
+    // what is left). Linear filtering only; false when the quad does not qualify.
+    bool draw_stretched_copy(const TextureRef& texture, SDL_BlendMode blend, const SDL_Rect& clip,
+                             const DrawCommand& cmd) {
+        if (!software_ || !stretched_copies_kept || cmd.filter != TextureFilter::Linear ||
+            sdl_vertices_.size() != 4 || sdl_indices_.size() != 6)
+            return false;
+        static constexpr int QUAD[6] = {0, 1, 2, 0, 2, 3};
+        for (int k = 0; k < 6; ++k)
+            if (sdl_indices_[static_cast<size_t>(k)] != QUAD[k]) return false;
+        const SDL_Vertex* v = sdl_vertices_.data();
+        const float x0 = v[0].position.x, y0 = v[0].position.y;
+        const float x1 = v[2].position.x, y1 = v[2].position.y;
+        auto same = [](SDL_Color a, SDL_Color b) {
+            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        };
+        if (v[1].position.x != x1 || v[1].position.y != y0 || v[3].position.x != x0 ||
+            v[3].position.y != y1 || !(x1 > x0) || !(y1 > y0) || !same(v[0].color, v[1].color) ||
+            !same(v[0].color, v[2].color) || !same(v[0].color, v[3].color))
+            return false;
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 4; ++k)
+            if (v[k].tex_coord.x != uv[k][0] || v[k].tex_coord.y != uv[k][1]) return false;
+        const SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                           static_cast<int>(y1 - y0)};
+        if (dst.w <= 0 || dst.h <= 0 || (dst.w == texture->width() && dst.h == texture->height()))
+            return false;
+        if (dst.x < clip.x || dst.y < clip.y || dst.x + dst.w > clip.x + clip.w ||
+            dst.y + dst.h > clip.y + clip.h)
+            return false;
+        const uint64_t key = texture->id() * 0x9E3779B97F4A7C15ull ^
+                             (static_cast<uint64_t>(dst.w) << 32 | static_cast<uint32_t>(dst.h));
+        auto it = stretched_.find(key);
+        if (it == stretched_.end() || it->second.source.expired() || it->second.w != dst.w ||
+            it->second.h != dst.h || it->second.texture_id != texture->id()) {
+            if (it != stretched_.end()) {
+                stretched_pixels_ -= it->second.pixels;
+                SDL_DestroyTexture(it->second.texture);
+                stretched_.erase(it);
+            }
+            const size_t pixels = static_cast<size_t>(dst.w) * static_cast<size_t>(dst.h);
+            if (stretched_pixels_ + pixels > STRETCHED_PIXEL_BUDGET) return false;
+            SDL_Texture* made = stretch(texture, dst.w, dst.h);
+            if (!made) return false;
+            stretched_pixels_ += pixels;
+            it = stretched_
+                     .emplace(key, Stretched{texture, texture->id(), dst.w, dst.h, made, pixels})
+                     .first;
+        }
+        Stretched& copy = it->second;
+        copy.last_frame = frame_count_;
+        const SDL_Color c = v[0].color;
+        SDL_SetTextureColorMod(copy.texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(copy.texture, c.a);
+        SDL_SetTextureBlendMode(copy.texture, blend);
+        SDL_RenderCopy(renderer_, copy.texture, nullptr, &dst);
+        ++stats_.stretched_copies;
+        return true;
+    }
+
+    // The texture stretched to w x h as SDL's linear stretch makes it, in its own format.
+    SDL_Texture* stretch(const TextureRef& texture, int w, int h) {
+        const Image& image = texture->image();
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(image.pixels.data()), image.width, image.height, 32,
+            image.width * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Texture* made = nullptr;
+        if (from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0) {
+            made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w,
+                                     h);
+            if (made) SDL_UpdateTexture(made, nullptr, to->pixels, to->pitch);
+        }
+        if (from) SDL_FreeSurface(from);
+        if (to) SDL_FreeSurface(to);
+        return made;
     }
 
     Image read_pixels() const {
@@ -285,6 +385,20 @@ class SdlBackend : public Renderer {
     bool software_ = false;
     SDL_BlendMode premultiplied_ = SDL_BLENDMODE_BLEND;
     std::unordered_map<uint64_t, Upload> uploads_;
+    struct Stretched {
+        std::weak_ptr<const Texture> source;
+        uint64_t texture_id = 0;
+        int w = 0, h = 0;
+        SDL_Texture* texture = nullptr;
+        size_t pixels = 0;
+        uint64_t last_frame = 0;
+    };
+    // Kept stretched copies, by texture and size; dropped with their texture or after two
+    // seconds unused, and bounded in pixels (zooming makes new sizes every frame).
+    static constexpr size_t STRETCHED_PIXEL_BUDGET = 8u << 20;
+    std::unordered_map<uint64_t, Stretched> stretched_;
+    size_t stretched_pixels_ = 0;
+    uint64_t frame_count_ = 0;
     std::vector<SDL_Vertex> sdl_vertices_;
     std::vector<int> sdl_indices_;
     bool keep_frames_ = false;
@@ -473,6 +587,10 @@ class NullBackend : public Renderer {
 
 void set_opaque_textures_unblended(bool on) {
     opaque_unblended = on;
+}
+
+void set_stretched_copies_kept(bool on) {
+    stretched_copies_kept = on;
 }
 
 std::unique_ptr<Renderer> create_window_renderer(const WindowOptions& options) {

@@ -47,6 +47,7 @@ struct RenderStats {
     int triangles = 0;
     int texture_uploads = 0;
     int unblended_batches = 0;  // opaque textures copied without blending
+    int stretched_copies = 0;   // scaled quads drawn from a kept stretched copy
 };
 
 class Renderer {
@@ -103,6 +104,9 @@ struct WindowOptions {
 // On a software backend an opaque texture drawn opaque is copied without blending (the same
 // pixels); off blends it like any other, as tests comparing the two need.
 void set_opaque_textures_unblended(bool on);
+// On a software backend a quad that scales a whole texture is drawn from a kept copy
+// stretched to its size (the same pixels); off stretches it at every draw.
+void set_stretched_copies_kept(bool on);
 
 // A window with an SDL_Renderer (accelerated if available, else software). Initialises the
 // SDL video subsystem if needed. Null on failure, with the reason on stderr. The window's

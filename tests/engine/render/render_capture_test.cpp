@@ -149,6 +149,50 @@ TEST_F(CaptureTest, OpaqueTexturesCopiedUnblendedGiveTheBlendedPixels) {
     EXPECT_TRUE(unblended.pixels == blended.pixels);
 }
 
+// A quad that scales a whole picture is drawn from a copy stretched once to its size: over
+// many sizes and places, tinted, faded, opaque or not, in the window and past its edge, the
+// pixels are the ones stretching at every draw gives, frame after frame.
+TEST_F(CaptureTest, KeptStretchedCopiesGiveTheStretchedPixels) {
+    Image img = Image::create(37, 23, RED);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            img.set_pixel(x, y,
+                          Color((x * 7 % 37) / 37.0f, (y * 5 % 23) / 23.0f, 0.3f,
+                                (x + y) % 3 == 0 ? 0.4f : 1.0f));
+    TextureRef soft = Texture::create(img, "soft pattern");
+    Image solid = Image::create(19, 31, BLUE);
+    for (int y = 0; y < 31; ++y) solid.set_pixel(y % 19, y, Color(0.9f, 0.8f, 0.1f));
+    TextureRef opaque = Texture::create(solid, "opaque pattern");
+    list.draw_rect({0, 0, 200, 200}, Color(0.2f, 0.6f, 0.4f, 0.5f));
+    uint32_t seed = 7;
+    auto next = [&seed](float range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * range;
+    };
+    for (int i = 0; i < 60; ++i) {
+        TextureDraw how;
+        if (i % 3 == 1) how.modulate = Color(0.9f, 0.5f, 0.7f, 1);
+        if (i % 3 == 2) how.modulate = Color(1, 1, 1, 0.6f);
+        const Rect2 at{next(190) - 10, next(190) - 10, 3 + next(120), 3 + next(120)};
+        list.draw_texture_rect(i % 2 ? soft : opaque, at, how);
+        list.draw_rect({next(200), next(200), 2, 2}, RED);  // each copy a batch of its own
+    }
+    list.draw_texture_rect(soft, {10.5f, 10.25f, 37, 23});  // its own size: no copy kept
+
+    const Image first = render(list);
+    const Image again = render(list);  // the kept copies now
+    const int kept = renderer->last_frame_stats().stretched_copies;
+    set_stretched_copies_kept(false);
+    const Image stretched = render(list);
+    set_stretched_copies_kept(true);
+    EXPECT_GT(kept, 20) << "copies inside the window";
+    EXPECT_LT(kept, 60) << "copies a clip cuts stretch again";
+    EXPECT_EQ(renderer->last_frame_stats().stretched_copies, 0);
+    ASSERT_EQ(stretched.pixels.size(), first.pixels.size());
+    EXPECT_TRUE(first.pixels == stretched.pixels);
+    EXPECT_TRUE(again.pixels == stretched.pixels);
+}
+
 TEST_F(CaptureTest, NinePatchKeepsCornersAndStretchesTheMiddle) {
     // A 6x6 frame: 2-pixel red border, blue centre.
     Image img = Image::create(6, 6, RED);
