@@ -37,7 +37,7 @@ class XuhaiRunFeatureTest : public game_test::GameHostFixture {
 
     void seat_formation() {
         formations::unlock_formation(state(), "formation_01");
-        const int64_t leader = host().roster.members.front().as_dict().get_int("registry_no");
+        const int64_t leader = host().roster.leader.get_int("registry_no");
         ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
                                                       "formation_01", Array{leader}));
         state().set("active_formation_id", "formation_01");
