@@ -563,6 +563,8 @@ void GameChallenge::refresh_forecast() {
     const Vector2 end = l.position + l.size;
     band->set_rect(Rect2(end - ink - Vector2(FORECAST_BAND_PAD_X, FORECAST_BAND_PAD_Y),
                          ink + Vector2(2 * FORECAST_BAND_PAD_X, 2 * FORECAST_BAND_PAD_Y)));
+    // The time panel's pause note makes room above the lines.
+    game_.refresh_time_controls();
 }
 
 struct ChallengeScreenFields {

@@ -1,5 +1,7 @@
 #include "main_screen/time_panel_view.h"
 
+#include <algorithm>
+
 #include "main_screen/main_hud_rules.h"
 #include "main_screen/main_screen.h"
 #include "main_screen/time_panel_rules.h"
@@ -104,6 +106,24 @@ void TimePanelView::apply_layers() {
             if (Control* c = child->as_control()) c->z_as_relative = false;
 }
 
+// The note stands over the date bar, and above any band of lines drawn over the panel (the
+// tournament's forecast), so it shows whenever time is paused.
+void TimePanelView::place_pause_note(Label* note, Label* date) {
+    Control* panel = to_control(note->get_parent());
+    Control* area = panel ? to_control(panel->get_parent()) : nullptr;
+    float y = date->get_position().y - 38;
+    if (area && panel)
+        for (const char* name : {"TournamentForecastBand", "TournamentForecast"}) {
+            Control* band = to_control(area->get_node(name));
+            if (!band || !band->is_visible()) continue;
+            if (auto* l = dynamic_cast<Label*>(band); l && l->get_text().empty()) continue;
+            y = std::min(y, band->get_position().y - panel->get_position().y - 36);
+        }
+    note->set_rect(Rect2(date->get_position().x, y, date->get_size().x, 34));
+    note->z_as_relative = date->z_as_relative;
+    note->set_z_index(date->get_z_index() + 1);
+}
+
 void TimePanelView::refresh() {
     MainScreen* s = screen();
     if (!s) return;
@@ -122,6 +142,7 @@ void TimePanelView::refresh() {
                 note = parent->add_child(std::move(made));
             }
             note->set_visible(host.is_time_paused());
+            place_pause_note(note, d);
         }
     }
     BaseButton* play = play_pause_.get();

@@ -22,6 +22,7 @@ class TimePanelView : public MainScreenPart {
     BaseButton* play_pause_button() const { return play_pause_.get(); }
 
   private:
+    void place_pause_note(Label* note, Label* date);
     WeakRef<Label> date_label_;
     WeakRef<BaseButton> play_pause_;
     int shown_pause_state_ = -1;

@@ -80,6 +80,16 @@ TEST_F(ChallengeFeatureTest, TheTournamentForecastsLinesStayApart) {
     EXPECT_GE(b.position.x + b.size.x, r.position.x + r.size.x);
     EXPECT_LT(band->get_index(), label->get_index()) << "drawn under the text";
     EXPECT_EQ(label->get_z_index(), panel->get_z_index());
+
+    // Paused, the panel's note stands whole above the lines, not behind them.
+    game().toggle_time_pause();
+    session->frames(2);
+    auto* note = dynamic_cast<Control*>(panel->get_node("TimePausedLabel"));
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(note->is_visible_in_tree());
+    const Rect2 n = note->get_global_rect();
+    EXPECT_LE(n.position.y + n.size.y, band->get_global_rect().position.y);
+    EXPECT_GE(n.position.y, 0);
 }
 
 // The challenge tab's page: its dots, its press tint, its safe-area layout (installed once,
