@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/number_formatter.h"
 #include "facilities/facility_module.h"
 #include "facilities/facility_screen_rules.h"
 #include "facilities/sect_facility_catalog.h"
@@ -327,7 +328,8 @@ void AlchemyDialog::refresh_recipe() {
     const int64_t price[2] = {recipe.gold, recipe.herbs};
     for (size_t i = 0; i < recipe_costs_.size() && i < 2; ++i)
         if (Label* l = recipe_costs_[i].get()) {
-            l->set_text("持有 " + compact_count(held[i]));
+            // A held amount reads one way whatever its digits (10万, never 100087).
+            l->set_text("持有 " + NumberFormatter::compact(held[i]));
             l->add_theme_color_override("font_color",
                                         Color::from_html(held[i] >= price[i] ? GREEN : "#a43526"));
         }

@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/number_formatter.h"
 #include "facilities/cultivation_streaks_effect.h"
 #include "facilities/facility_module.h"
 #include "facilities/facility_screen_rules.h"
@@ -513,7 +514,7 @@ void CaveWorldDialog::refresh_upgrade() {
                                     : material_count(host.roster.state, "crystal", cost.material);
         if (Label* q = c.quantity.get()) q->set_text("× " + compact_count(price));
         if (Label* h = c.held.get()) {
-            h->set_text("持有 " + compact_count(held));
+            h->set_text("持有 " + NumberFormatter::compact(held));
             h->add_theme_color_override("font_color",
                                         Color::from_html(held < price ? "#a43526" : "#55725b"));
         }

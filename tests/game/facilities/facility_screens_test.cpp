@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "../game_host_fixture.h"
+#include "core/number_formatter.h"
 #include "engine/effects/canvas_effects.h"
 #include "facilities/cultivation_streaks_effect.h"
 #include "facilities/facility_module.h"
@@ -142,8 +146,20 @@ TEST_F(FacilityScreensTest, TheAlchemyQueueCountsDownAndOffersItsClaim) {
     auto* alchemy = dynamic_cast<AlchemyDialog*>(dialog());
     ASSERT_NE(alchemy, nullptr);
     EXPECT_EQ(game().dialogs().depth(), 1);
+    host().roster.state.set("funds", 100087);  // a month's income on top
     tapped("PillCard1/BrewButton");
     ASSERT_NE(alchemy->recipe_popup(), nullptr);
+    // The held funds read as the round amount did, not digit by digit.
+    std::vector<std::string> held;
+    std::function<void(Node*)> walk = [&](Node* n) {
+        if (auto* l = dynamic_cast<Label*>(n); l && l->get_text().rfind("持有", 0) == 0)
+            held.push_back(l->get_text());
+        for (const auto& c : n->children()) walk(c.get());
+    };
+    walk(alchemy->recipe_popup());
+    EXPECT_NE(std::find(held.begin(), held.end(), "持有 " + NumberFormatter::compact(100087)),
+              held.end());
+    for (const std::string& t : held) EXPECT_EQ(t.find("100087"), std::string::npos) << t;
     tapped("ConfirmBrew");
     EXPECT_EQ(alchemy->recipe_popup(), nullptr) << "a brew that starts closes the popup";
     const Dict entry =
