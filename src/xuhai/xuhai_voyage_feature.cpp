@@ -1,5 +1,6 @@
 #include "xuhai/xuhai_voyage_feature.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -12,12 +13,18 @@
 #include "shell/game_host.h"
 #include "shell/host.h"
 #include "tasks/task_service.h"
+#include "treasury/expedition_screen.h"
+#include "treasury/item_detail_service.h"
 #include "xuhai/xuhai_encounter_popup.h"
 #include "xuhai/xuhai_enemy_catalog.h"
+#include "xuhai/xuhai_flow.h"
 #include "xuhai/xuhai_rival_rules.h"
+#include "xuhai/xuhai_run_rules.h"
 #include "xuhai/xuhai_voyage_flow.h"
 #include "xuhai/xuhai_voyage_host.h"
+#include "xuhai/xuhai_voyage_rules.h"
 #include "xuhai/xuhai_voyage_service.h"
+#include "xuhai_gear/xuhai_storage_rules.h"
 
 namespace veltmar::xuhai {
 
@@ -115,6 +122,88 @@ void draw_enemy_markers(Control& dialog, const Dict& run) {
     }
 }
 
+// The voyage as the item detail sees it: a time core or repair talisman used from the popup
+// acts on the run of this dialog.
+class VoyageExplorationLink : public Node, public treasury::XuhaiExplorationScreen {
+    VELTMAR_NODE_CLASS(VoyageExplorationLink)
+    VoyageExplorationLink(shell::GameHost& game, Control* dialog)
+        : game_(game), dialog_(dialog->weak_ref<Control>()) {
+        set_name("VoyageExplorationLink");
+    }
+    Dict& exploration_records() override {
+        Dict* run = dialog_.get() ? run_of(game_, dialog_.get()) : nullptr;
+        return run ? *run : empty_;
+    }
+    void use_repair_slot(const std::string& slot) override { use_support_slot(slot); }
+    void use_support_slot(const std::string& slot) override {
+        if (Control* d = dialog_.get()) xuhai::use_support_slot(game_, d, slot);
+    }
+    void add_voyage_time(int64_t amount) override {
+        Control* d = dialog_.get();
+        Dict* run = d ? run_of(game_, d) : nullptr;
+        if (!run) return;
+        voyage::SupportResult r = voyage::finish_time_core_use(*run, amount);
+        draw_map(game_, d);
+        show_map_tip(game_, d, r.tip, true);
+    }
+    void save_active_run() override {
+        Control* d = dialog_.get();
+        if (Dict* run = d ? run_of(game_, d) : nullptr) {
+            GameRunHost host(game_, d);
+            xuhai::save_active_run(host, *run, true, false);
+        }
+    }
+    void write_active_run(Dict& /*state*/) override {
+        Control* d = dialog_.get();
+        if (Dict* run = d ? run_of(game_, d) : nullptr) {
+            GameRunHost host(game_, d);
+            xuhai::save_active_run(host, *run, false, false);
+        }
+    }
+    // Into the list of the zone the new item came from, else the hold, else the safe box,
+    // where its footprint fits (turned if need be).
+    bool place_replaced(Dict& records, const Dict& item, const std::string& from_zone) override {
+        Dict& state = game_.host().roster.state;
+        std::vector<std::string> zones;
+        if (from_zone == "cargo" || from_zone == "safe" || from_zone == "loot")
+            zones.push_back(from_zone);
+        for (const char* z : {"cargo", "safe"})
+            if (std::find(zones.begin(), zones.end(), z) == zones.end()) zones.push_back(z);
+        auto [w, h] = xuhai_gear::xuhai_storage_footprint(item);
+        for (const std::string& zone : zones) {
+            Array list = records.get_array(zone + "_items");
+            std::pair<int, int> grid =
+                zone == "cargo" ? xuhai_gear::cargo_grid_size(records.get_dict("equipment"))
+                : zone == "loot"
+                    ? xuhai_gear::loot_grid_size(records.get("loot_grid_size"))
+                    : xuhai_gear::safe_display_grid(xuhai_gear::safe_capacity(state), list);
+            xuhai_gear::Cells occupied = xuhai_gear::occupied_slots_except(list, "");
+            if (zone == "safe")
+                xuhai_gear::append_disabled_safe_slots(occupied, xuhai_gear::safe_capacity(state),
+                                                       grid);
+            for (bool turned : {false, true}) {
+                int iw = turned ? h : w, ih = turned ? w : h;
+                xuhai_gear::Cell at =
+                    xuhai_gear::find_free_slot(occupied, grid.first, grid.second, iw, ih);
+                if (at.first < 0) continue;
+                Dict placed = item.duplicate(true);
+                if (turned) xuhai_gear::set_xuhai_storage_footprint(placed, {iw, ih});
+                placed.set("gx", at.first);
+                placed.set("gy", at.second);
+                list.push_back(placed);
+                records.set(zone + "_items", list);
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    shell::GameHost& game_;
+    WeakRef<Control> dialog_;
+    Dict empty_;
+};
+
 }  // namespace
 
 void install_voyage(shell::GameHost& game) {
@@ -138,6 +227,11 @@ void draw_voyage_layer(shell::GameHost& game, Control& dialog, Dict& run) {
     draw_node_actions(game, &dialog, run);
     draw_enemy_markers(dialog, run);
     draw_support_slots(game, &dialog, run);
+    // The item detail's 使用 of a time core or a repair talisman reaches this run.
+    Node* link = dialog.get_node("VoyageExplorationLink");
+    if (!link) link = dialog.add_child(std::make_unique<VoyageExplorationLink>(game, &dialog));
+    if (auto* detail = game.host().features.service<treasury::ItemDetailService>())
+        detail->set_exploration_screen(game, link);
     // A redraw frees the dialog's covers; a transition still under way keeps its lock.
     if (run.get_bool("encounter_transition_locked"))
         set_encounter_transition_lock(&dialog, run, true);
