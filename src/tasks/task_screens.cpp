@@ -31,7 +31,7 @@ constexpr Rect2 REWARD_BUTTON_RECT{202, 1, 72, 70};
 constexpr Vector2 REWARD_CENTRE{238, 36};
 constexpr float REWARD_FRAME_SIDE = 44.0f;
 constexpr float REWARD_ICON_SIDE = 36.0f;
-constexpr Rect2 REWARD_AMOUNT_RECT{196, 50, 84, 22};
+constexpr Rect2 REWARD_AMOUNT_RECT{190, 48, 96, 26};
 constexpr Rect2 TASK_LIST_RECT{282, -34, 62, 62};
 constexpr Vector2 CARD_SIZE{678, 360};
 // The card's brown, a shade under its design hue so that it reads at 4.5 : 1 on the paper.
@@ -237,8 +237,9 @@ void refresh_main_task_shortcut(shell::GameHost& game) {
     if (reward.amount > 0) {
         Label* amount =
             add_label(container, "RewardAmount", "x" + ui::formatted_resource_value(reward.amount),
-                      REWARD_AMOUNT_RECT, 17, "#fff6dc", HAlign::Center);
-        ui::style_scene_label(amount, 17, Color::from_html("#fff6dc"), Color::from_html("#2a1b0e"),
+                      REWARD_AMOUNT_RECT, 21, "#fff6dc", HAlign::Center);
+        // 21 is the least that reads at the default window.
+        ui::style_scene_label(amount, 21, Color::from_html("#fff6dc"), Color::from_html("#2a1b0e"),
                               3);
     }
 
