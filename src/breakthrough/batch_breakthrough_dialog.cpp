@@ -61,15 +61,6 @@ void style_panel(Control* root, const char* path, const char* fill, const char* 
             "panel", ui::make_style(Color::from_html(fill), Color::from_html(border), 3, radius));
 }
 
-void fit_label(Label* label, int preferred) {
-    if (!label) return;
-    label->clip_text = true;
-    int size = preferred;
-    while (size > 10 && ui::text_width_for_font(label->get_text(), size) > label->get_size().x - 4)
-        --size;
-    label->add_theme_font_size_override("font_size", size);
-}
-
 void style_texture_button(BaseButton* b, const std::string& art, const char* fill) {
     auto* tb = dynamic_cast<TextureButton*>(b);
     if (!tb) return;

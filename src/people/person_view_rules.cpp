@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <tuple>
 
 #include "people/attribute_rules.h"
 #include "people/cultivation_rules.h"
@@ -218,7 +219,12 @@ void PersonViewParts::clear() {
 void PersonViewParts::put(const Dict* dict, const Array* array, uint64_t version) {
     slot_ = 0;  // not yet marked
     if (count_ == ROOM) {
-        more_.emplace_back(array ? Value(*array) : Value(*dict), version);
+        if (array)
+            more_.emplace_back(std::piecewise_construct, std::forward_as_tuple(*array),
+                               std::forward_as_tuple(version));
+        else
+            more_.emplace_back(std::piecewise_construct, std::forward_as_tuple(*dict),
+                               std::forward_as_tuple(version));
         return;
     }
     Slot& slot = slots_[count_];

@@ -1159,7 +1159,7 @@ void XuhaiExpeditionDialog::draw_storage(const Dict& box_in) {
             loot_grid = {static_cast<int>(g.get_int(0)), static_cast<int>(g.get_int(1))};
         loot_step = storage_loot_step(loot_grid);
         auto px = grid_pixel_size(loot_grid, loot_step + 1, loot_step);
-        loot_at = {std::floor(28 + (695 - px.first) / 2.0f), 67};
+        loot_at = {static_cast<float>(std::floor(28 + (695 - px.first) / 2.0)), 67};
         draw_grid_cells(this, loot_at, loot_grid, loot_step + 1, loot_step, -1, "LootCell");
         zone_of("LootDropZone", "loot", loot_at, loot_grid, loot_step, -1);
     }
@@ -1205,7 +1205,7 @@ void XuhaiExpeditionDialog::draw_storage(const Dict& box_in) {
     Vector2 cargo_at{375, 845};
     if (has_hold) {
         auto px = grid_pixel_size(cargo_grid, 68, 67);
-        cargo_at = {std::floor(28 + (695 - px.first) / 2.0f), 845};
+        cargo_at = {static_cast<float>(std::floor(28 + (695 - px.first) / 2.0)), 845};
         draw_grid_cells(this, cargo_at, cargo_grid, 68, 67, -1, "CargoCell");
     } else {
         add_label(this, "NoCargoHint", "未装备货舱", {78, 950, 594, 96}, 24,

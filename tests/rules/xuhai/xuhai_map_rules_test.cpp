@@ -75,8 +75,9 @@ TEST(XuhaiMapLayout, GeneratedChainZigzagsUpTheCanvas) {
     EXPECT_LE(d.get_float(1), 2050);
     // The grid point the spawn took is not offered again: nothing else sits on it.
     for (const auto& [id, p] : layout)
-        if (id != "s1")
+        if (id != "s1") {
             EXPECT_FALSE(p.as_array().get_float(0) == 600 && p.as_array().get_float(1) == 2040);
+        }
     // Same route, same answer.
     EXPECT_EQ(generated_map_layout(chain_route(18)), layout);
 }

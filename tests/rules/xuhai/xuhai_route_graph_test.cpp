@@ -290,9 +290,10 @@ TEST(XuhaiRouteGraph, NamesAndVariantsFollowTheLinks) {
             EXPECT_EQ(n.get_array("loot_actions"), (Array{option[1], option[2]}));
             for (const Value& o : n.get_array("n")) {
                 const Dict& other = by_id[o.str()];
-                if (other.has("visual_variant") && other.get_string("t") == n.get_string("t"))
+                if (other.has("visual_variant") && other.get_string("t") == n.get_string("t")) {
                     EXPECT_NE(other.get_int("visual_variant"), v)
                         << r.get_string("id") << " " << id << "-" << o.str();
+                }
             }
         }
     }

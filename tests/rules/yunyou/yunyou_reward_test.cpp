@@ -87,7 +87,9 @@ TEST(YunyouReward, AWeightOfZeroNeverFires) {
     for (int i = 0; i < 2000; ++i) {
         auto extra = detail::roll_extra(rows(6, 0, 1.0), rng, 0, ctx,
                                         {"recruit_jade", "aptitude_jade", "formation_stone"});
-        if (extra) EXPECT_FALSE(extra->has("resource")) << i;
+        if (extra) {
+            EXPECT_FALSE(extra->has("resource")) << i;
+        }
     }
 }
 

@@ -58,8 +58,9 @@ TEST(YunyouEnsure, CreatesRepairsAndRefundsOnce) {
         SCOPED_TRACE(c.squads);
         EXPECT_EQ(state.get_int("funds"), 100 + c.refund);
         EXPECT_EQ(state.get_dict("yunyou").get_int("version"), 4);
-        if (c.version.is_null() || c.version.as_int() < 4)
+        if (c.version.is_null() || c.version.as_int() < 4) {
             EXPECT_EQ(state.get_dict("yunyou").get_int("rebalance_refund"), c.refund);
+        }
         ensure(state);
         EXPECT_EQ(state.get_int("funds"), 100 + c.refund) << "refunded once only";
     }
