@@ -153,7 +153,7 @@ void request_relic_detail_action(shell::GameHost& game, const std::string& actio
         game.show_small_tip(reason);
         return;
     }
-    const std::string instance_id = context.get_string("instance_id");
+    const std::string instance_id = items::instance_id_text(context.get("instance_id"));
     const Dict item = owned_item(state, relic_source, instance_id);
     if (item.empty() || item.get_string("definition_id") != id) {
         game.show_small_tip(DETAIL_MOVED);

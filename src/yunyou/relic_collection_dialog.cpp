@@ -391,6 +391,7 @@ void RelicCollectionDialog::open_help() {
     }
     Label* body = popup->add_body_label("HelpText", wrapped, {12, 100, 468, height}, HAlign::Left);
     body->add_theme_font_size_override("font_size", 23);
+    body->add_theme_color_override("font_color", Color::from_html("#1d130a"));
     WeakRef<RelicCollectionDialog> weak = weak_ref<RelicCollectionDialog>();
     popup->install_backdrop(PAGE, [weak] {
         RelicCollectionDialog* d = weak.get();
@@ -427,7 +428,7 @@ void RelicCollectionDialog::open_effects() {
     shade->color = Color(0, 0, 0, 0.72f);
     shade->set_rect(Rect2({-750, -1334}, PAGE * 3));
     shade->mouse_filter = MouseFilter::Stop;
-    popup->add_child(std::move(shade));
+    ColorRect* shade_made = popup->add_child(std::move(shade));
     auto title = ui::make_label("藏珍效果", 42, HAlign::Center);
     title->set_name("TitleLabel");
     title->add_theme_font_size_override("font_size", 42);
@@ -438,6 +439,8 @@ void RelicCollectionDialog::open_effects() {
                                                    {"resize_dialog", false},
                                                    {"fit_frame_to_content", false},
                                                    {"layout_close_button", false}});
+    // The shade lies under the paper the template put in.
+    popup->move_child(shade_made, 0);
     auto list = std::make_unique<ScrollContainer>();
     list->set_name("EffectsList");
     list->horizontal_scroll_mode = ScrollMode::Disabled;

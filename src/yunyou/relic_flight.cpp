@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/scene_tree.h"
 #include "engine/tween.h"
 #include "main_screen/main_screen.h"
 #include "shell/game_host.h"
@@ -27,6 +28,40 @@ Control* card_for(Control* root, const Dict& row) {
     return dynamic_cast<Control*>(root->find_child(prefix + row.get_string("instance_id"), true));
 }
 
+// The flight's layer: left before its end (a reset of the whole scene), it still gives
+// back the busy mark and the time it held.
+class FlightLayer : public CanvasLayer {
+  public:
+    explicit FlightLayer(shell::GameHost& game) : CanvasLayer(FLIGHT_LAYER), game_(&game) {}
+    void finished() { done_ = true; }
+
+  protected:
+    void on_exit_tree() override {
+        if (!done_ && game_) {
+            done_ = true;
+            set_transaction_busy(*game_, false);
+            game_->set_reward_flight_active(false);
+            game_->sync_time_pause_state();
+        }
+        CanvasLayer::on_exit_tree();
+    }
+
+  private:
+    shell::GameHost* game_ = nullptr;
+    bool done_ = false;
+};
+
+// The open item detail's picture of the item, or null.
+Control* detail_icon(shell::GameHost& game) {
+    Node* detail = game.dialogs().dialog("item_detail_dialog");
+    if (!detail) return nullptr;
+    if (auto* icon = dynamic_cast<Control*>(detail->find_child("ItemIcon", true))) return icon;
+    auto* frame = dynamic_cast<Control*>(detail->find_child("IconFrame", true));
+    if (!frame) return nullptr;
+    auto* icon = dynamic_cast<Control*>(frame->find_child("Icon", true));
+    return icon ? icon : frame;
+}
+
 // Runs `fn` after `frames` frames.
 void after_frames(Node* node, int frames, std::function<void()> fn) {
     if (frames <= 0) {
@@ -48,9 +83,7 @@ Rect2 screen_rect(const Control* control) {
 
 std::vector<Rect2> flight_origins(shell::GameHost& game, const Array& plan, bool first) {
     Rect2 fallback({325, 500}, {100, 100});
-    if (Node* detail = game.dialogs().dialog("item_detail_dialog"))
-        if (auto* icon = dynamic_cast<Control*>(detail->find_child("ItemIcon", true)))
-            fallback = screen_rect(icon);
+    if (Control* icon = detail_icon(game)) fallback = screen_rect(icon);
     if (first) return {fallback};
     std::vector<Rect2> starts;
     Control* root = game.root_layer();
@@ -69,7 +102,8 @@ std::vector<Rect2> flight_origins(shell::GameHost& game, const Array& plan, bool
 }
 
 CanvasLayer* collect_flight(shell::GameHost& game) {
-    return dynamic_cast<CanvasLayer*>(game.find_child(FLIGHT_NAME, false));
+    Node* top = game.get_tree() ? game.get_tree()->root() : nullptr;
+    return top ? dynamic_cast<CanvasLayer*>(top->find_child(FLIGHT_NAME, false)) : nullptr;
 }
 
 void play_collect_flight(shell::GameHost& game, const Dict& definition,
@@ -79,9 +113,12 @@ void play_collect_flight(shell::GameHost& game, const Dict& definition,
     if (!texture)
         if (auto* gear = game.host().features.service<xuhai_gear::XuhaiGearService>())
             texture = gear->loot_icon_texture(definition);
-    auto layer_node = std::make_unique<CanvasLayer>(FLIGHT_LAYER);
+    auto layer_node = std::make_unique<FlightLayer>(game);
     layer_node->set_name(FLIGHT_NAME);
-    CanvasLayer* layer = game.add_child(std::move(layer_node));
+    // At the top of the scene, beside the host: the main screen's rebuild leaves it alone.
+    Node* top = game.get_tree() ? game.get_tree()->root() : nullptr;
+    if (!top) top = &game;
+    CanvasLayer* layer = top->add_child(std::move(layer_node));
     auto stage_node = std::make_unique<Control>("Stage");
     stage_node->set_rect(Rect2({0, 0}, SCREEN));
     stage_node->mouse_filter = MouseFilter::Ignore;
@@ -117,8 +154,7 @@ void play_collect_flight(shell::GameHost& game, const Dict& definition,
         icons.push_back(stage->add_child(std::move(t))->weak_ref<TextureRect>());
     }
     // The popup's own icon seems to have left it.
-    if (Node* detail = game.dialogs().dialog("item_detail_dialog"))
-        if (auto* icon = dynamic_cast<Control*>(detail->find_child("ItemIcon", true))) icon->hide();
+    if (Control* icon = detail_icon(game)) icon->hide();
 
     shell::GameHost* host = &game;
     WeakRef<CanvasLayer> weak_layer = layer->weak_ref<CanvasLayer>();
@@ -133,7 +169,10 @@ void play_collect_flight(shell::GameHost& game, const Dict& definition,
         host->set_reward_flight_active(false);
         host->sync_time_pause_state();
         host->main_screen().refresh_main_upgrade_notices();
-        if (CanvasLayer* l = weak_layer.get()) l->queue_free();
+        if (auto* l = dynamic_cast<FlightLayer*>(weak_layer.get())) {
+            l->finished();
+            l->queue_free();
+        }
         if (arrived) arrived(*host);
     };
     auto fly = [host, weak_layer, weak_shade, each, finish, target_path] {

@@ -54,15 +54,19 @@ TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {
     EXPECT_TRUE(session->visible_text_contains("正在准备"));
     int frames = 0;
     int world_frames = 0;
+    int relic_frames = 0;
     while (host().screen_mode == ScreenMode::LOADING && frames < 1000) {
         if (game().loading().status().name == "修仙世界") ++world_frames;
+        if (game().loading().status().name == "藏珍录") ++relic_frames;
         session->frames(1);
         ++frames;
     }
     // One task per frame (the shell's and the features'), then the 0.12 s hand-over delay;
-    // the new world takes the frames its budget needs.
+    // the new world and the relic page's pictures take the frames their budgets need.
     EXPECT_GE(world_frames, 1);
-    EXPECT_EQ(frames, static_cast<int>(game().loading().tasks.size()) + 8 + world_frames - 1);
+    EXPECT_GE(relic_frames, 1);
+    EXPECT_EQ(frames, static_cast<int>(game().loading().tasks.size()) + 8 + world_frames - 1 +
+                          relic_frames - 1);
     ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
     EXPECT_FALSE(host().autosave_ready);
     EXPECT_FALSE(std::filesystem::exists(save_file()));

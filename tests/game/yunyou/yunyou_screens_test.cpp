@@ -1,0 +1,291 @@
+// The squads' dialog and 藏珍录 on a running game: what the rows show and offer, the back
+// order through the picker, a claim without room, the purchase popup, the task guide's two
+// captions; a relic collected from its treasury detail, a sale refused after the record
+// moved, the refusals of a relic action, and the relic page's order and warm-up.
+
+#include <gtest/gtest.h>
+
+#include "engine/widgets.h"
+#include "game/game_host_fixture.h"
+#include "items/fangshi_rules.h"
+#include "items/xuhai_item_catalog.h"
+#include "shell/game_host.h"
+#include "shell/host_persistence.h"
+#include "tasks/task_catalog.h"
+#include "tasks/task_guide_flow.h"
+#include "ui/dialog_stack.h"
+#include "yunyou/relic_actions.h"
+#include "yunyou/relic_collection_catalog.h"
+#include "yunyou/relic_collection_dialog.h"
+#include "yunyou/relic_collection_rules.h"
+#include "yunyou/relic_flight.h"
+#include "yunyou/yunyou_action_rules.h"
+#include "yunyou/yunyou_dialog.h"
+#include "yunyou/yunyou_rules.h"
+
+namespace veltmar::yunyou {
+namespace {
+
+class YunyouScreensTest : public game_test::GameHostFixture {
+  protected:
+    YunyouScreensTest() : GameHostFixture("yunyou-screens") {
+        found_sect();
+        open_all_features();
+        session->frames(3);
+    }
+    Dict& state() { return host().roster.state; }
+    YunyouDialog* open() {
+        game().open_feature("yunyou", Dict());
+        session->frames(20);
+        return yunyou_dialog(game());
+    }
+    std::string caption(Control* parent, const std::string& path) {
+        auto* label = parent ? dynamic_cast<Label*>(parent->get_node(path)) : nullptr;
+        return label ? label->get_text() : "<none>";
+    }
+    std::string tips() {
+        std::string all;
+        for (const std::string& t : game().shown_tips()) all += t + " | ";
+        return all;
+    }
+    bool tip_shown(const std::string& text) {
+        for (const std::string& t : game().shown_tips())
+            if (t.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // A squad back home with its rewards waiting.
+    void ready_squad(const Array& rewards) {
+        ensure(state());
+        Dict squad = state().get_dict("yunyou").get_array("squads").get_dict(0);
+        squad.set("end", 1);
+        squad.set("rewards", rewards);
+    }
+};
+
+TEST(YunyouClockTest, HoursRunPastADayAndNothingGoesBelowZero) {
+    EXPECT_EQ(clock_text(3725), "01:02:05");
+    EXPECT_EQ(clock_text(24 * 3600), "24:00:00");
+    EXPECT_EQ(clock_text(-5), "00:00:00");
+    // The window keeps the rows in view and one beyond each side.
+    EXPECT_EQ(row_window(0, LIST_VIEWPORT, 3), std::make_pair(0, 3));
+    EXPECT_EQ(row_window(258 * 5, LIST_VIEWPORT, 30), std::make_pair(4, 9));
+    EXPECT_EQ(row_window(258 * 27, LIST_VIEWPORT, 30), std::make_pair(26, 30));
+}
+
+TEST_F(YunyouScreensTest, OneSquadShowsTwoLockedRowsOfTheNextTiers) {
+    YunyouDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(caption(d, "SummaryLabel"), "云游中0队·可领取0队·空闲1队");
+    ASSERT_EQ(d->order().size(), 3u);
+    EXPECT_EQ(caption(d->row(1), "RealmLabel"), "炼气");
+    EXPECT_EQ(caption(d->row(2), "RealmLabel"), "筑基");
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(caption(d->row(i), "ActionButton/Caption"), "待扩充");
+        auto* b = dynamic_cast<BaseButton*>(d->row(i)->get_node("ActionButton"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->is_disabled());
+    }
+    auto* claim_all = dynamic_cast<BaseButton*>(d->find_child("ClaimAllButton", false));
+    ASSERT_NE(claim_all, nullptr);
+    EXPECT_TRUE(claim_all->is_disabled()) << "nothing is ready";
+    // With three rows nothing scrolls.
+    EXPECT_EQ(d->list()->max_scroll_vertical(), 0.0f);
+}
+
+TEST_F(YunyouScreensTest, BackClosesThePickerBeforeTheDialog) {
+    YunyouDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    d->open_seat(0, 0);
+    session->frames(10);
+    ASSERT_NE(d->picker(), nullptr);
+    game().handle_back_request();
+    session->frames(10);
+    EXPECT_EQ(d->picker(), nullptr);
+    ASSERT_EQ(yunyou_dialog(game()), d) << "the dialog itself stays";
+    d->open_expansion();
+    session->frames(10);
+    ASSERT_NE(d->expansion(), nullptr);
+    EXPECT_EQ(caption(d->expansion(), "ContentRoot/Heading"), "第2队 · 炼气队");
+    game().handle_back_request();
+    session->frames(10);
+    EXPECT_EQ(d->expansion(), nullptr);
+    EXPECT_EQ(yunyou_dialog(game()), d);
+    game().handle_back_request();
+    session->frames(40);
+    EXPECT_EQ(yunyou_dialog(game()), nullptr);
+}
+
+TEST_F(YunyouScreensTest, AClaimWithoutRoomKeepsTheRewardsAndOpensNothing) {
+    // A treasury filled with small pieces.
+    items::ensure_state(state());
+    const Dict small = items::loot_by_id("loot_green_1");
+    for (int i = 0; i < 2000 && items::add_xuhai_loot(state(), small); ++i) {
+    }
+    ASSERT_FALSE(items::add_xuhai_loot(state(), small));
+    ready_squad(Array{Dict{{"resource", "funds"}, {"amount", 500}},
+                      Dict{{"kind", "loot"}, {"item", small}, {"amount", 1}}});
+    const int64_t funds = state().get_int("funds");
+    YunyouDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    d->claim(0);
+    session->frames(10);
+    EXPECT_TRUE(tip_shown(NO_ROOM));
+    EXPECT_EQ(state().get_int("funds"), funds) << "all or nothing";
+    EXPECT_EQ(game().dialogs().dialog("settlement_dialog"), nullptr);
+    EXPECT_EQ(caption(d->row(0), "ActionButton/Caption"), "领取");
+}
+
+TEST_F(YunyouScreensTest, TheGuidePointsAtTheFillThenAtTheDeparture) {
+    Dict task;
+    for (const Dict& row : tasks::cycle_rows())
+        if (row.get_string("id") == "cycle_yunyou") task = row;
+    ASSERT_FALSE(task.empty());
+    // The chain is done and the squads' cycle task is the one shown.
+    state().set("tutorial_task_index", 25);
+    task.set("baseline", 0);
+    state().set("cycle_task", task);
+    std::string why;
+    ASSERT_TRUE(session->tap_path("YunyouTreasureButton", why)) << why;
+    session->frames(20);
+    tasks::TaskGuideFlow* flow = tasks::task_guide_flow(game(), true);
+    flow->begin_manual(game(), task);
+    session->frames(3);
+    for (const char* expected : {"一键派遣", "确认出发"}) {
+        Control* target = flow->target();
+        ASSERT_NE(target, nullptr) << expected;
+        EXPECT_EQ(caption(target, "Caption"), expected);
+        EXPECT_TRUE(flow->usable(target));
+        ASSERT_TRUE(session->tap_path(target->get_path(), why)) << why;
+        session->frames(20);
+    }
+    EXPECT_GT(state().get_dict("yunyou").get_array("squads").get_dict(0).get_int("end"), 0);
+}
+
+// ---- relics
+
+class RelicScreensTest : public YunyouScreensTest {
+  protected:
+    void give_relic(const std::string& id, int64_t instance, int64_t quantity = 1) {
+        Array items = state().get_array("inventory_items");
+        items.push_back(Dict{{"instance_id", instance},
+                             {"definition_id", id},
+                             {"quantity", quantity},
+                             {"inventory_page", 0},
+                             {"gx", 0},
+                             {"gy", static_cast<int64_t>(items.size())},
+                             {"storage_w", 1},
+                             {"storage_h", 1}});
+        state().set("inventory_items", items);
+        state().set("next_item_instance_id", instance + 1);
+    }
+    Dict context(int64_t instance) {
+        return Dict{{"source", "inventory"},
+                    {"relic_source", "inventory"},
+                    {"instance_id", std::to_string(instance)}};
+    }
+    int64_t rank_of(const std::string& id) {
+        return relics::rank(relics::normalize(state().get("relic_collection")), id);
+    }
+};
+
+TEST_F(RelicScreensTest, ACollectFliesHomeAndOpensTheBookOnTheRelic) {
+    give_relic("loot_top_rainbow_1", 7);
+    relics::request_relic_detail_action(game(), "collect", relics::definition("loot_top_rainbow_1"),
+                                        context(7));
+    EXPECT_EQ(rank_of("loot_top_rainbow_1"), 1) << tips();
+    EXPECT_TRUE(relics::transaction_busy(game())) << "the flight holds further actions";
+    EXPECT_EQ(relics::block_reason(game()), relics::BLOCK_BUSY);
+    ASSERT_NE(relics::collect_flight(game()), nullptr);
+    session->frames(180);
+    EXPECT_EQ(relics::collect_flight(game()), nullptr);
+    EXPECT_FALSE(relics::transaction_busy(game()));
+    relics::RelicCollectionDialog* d = relics::relic_collection_dialog(game());
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(tip_shown("成功收录，当前收录等级一"));
+    EXPECT_EQ(caption(d, "CountLabel"), "已收录珍品1/20");
+    EXPECT_EQ(caption(d->card("loot_top_rainbow_1"), "Name"), "诸天源核");
+    EXPECT_EQ(caption(d->card("loot_top_rainbow_1"), "StatusLabel"), "收录等级一");
+    EXPECT_EQ(caption(d->card("loot_top_red_1"), "Name"), "？？？？？");
+    const std::vector<std::string> lines =
+        relics::effect_lines(relics::normalize(state().get("relic_collection")));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("（1/5）："), std::string::npos);
+}
+
+TEST_F(RelicScreensTest, ASaleConfirmedAfterTheRecordMovedSellsNothing) {
+    give_relic("loot_top_red_1", 3, 2);
+    const int64_t funds = state().get_int("funds");
+    relics::request_relic_detail_action(game(), "sell", relics::definition("loot_top_red_1"),
+                                        context(3));
+    session->frames(10);
+    auto* confirm = game().dialogs().dialog("notice_dialog");
+    ASSERT_NE(confirm, nullptr) << tips();
+    // The same relic collected meanwhile: the revision moved.
+    Dict collection = relics::normalize(state().get("relic_collection"));
+    collection.set("revision", collection.get_int("revision", 0) + 1);
+    state().set("relic_collection", collection);
+    std::string why;
+    ASSERT_TRUE(session->tap_path("ConfirmSecondaryDialog/ContentRoot/ConfirmButton", why)) << why;
+    session->frames(30);
+    EXPECT_TRUE(tip_shown(relics::SALE_CHANGED));
+    EXPECT_EQ(state().get_int("funds"), funds);
+    int64_t copies = 0;
+    for (const Value& v : state().get_array("inventory_items"))
+        if (v.as_dict().get_string("definition_id") == "loot_top_red_1")
+            copies += v.as_dict().get_int("quantity", 1);
+    EXPECT_EQ(copies, 2);
+}
+
+TEST_F(RelicScreensTest, RelicActionsAreRefusedInOrderAndAFailedSaveChangesNothing) {
+    give_relic("loot_top_red_2", 4);
+    const Dict def = relics::definition("loot_top_red_2");
+    struct Case {
+        const char* name;
+        Dict context;
+        const char* tip;
+    } cases[] = {
+        {"not from the treasury", Dict{{"source", "return_storage"}}, relics::DETAIL_NOT_TREASURY},
+        {"no relic source", Dict{{"source", "inventory"}}, relics::DETAIL_BRING_BACK},
+        {"moved", context(99), relics::DETAIL_MOVED},
+    };
+    for (const Case& c : cases) {
+        relics::request_relic_detail_action(game(), "collect", def, c.context);
+        EXPECT_TRUE(tip_shown(c.tip)) << c.name;
+    }
+    state().set("xuhai_saved_run", Dict{{"active", true}});
+    relics::request_relic_detail_action(game(), "collect", def, context(4));
+    EXPECT_TRUE(tip_shown(relics::BLOCK_EXPEDITION));
+    state().erase("xuhai_saved_run");
+    state().set("feature_unlock_seen", Array());
+    state().set("game_month", 0);
+    EXPECT_EQ(relics::block_reason(game(), true), relics::BLOCK_LOCKED);
+    EXPECT_EQ(relics::block_reason(game(), false), "") << "a sale before the unlock is allowed";
+    open_all_features();
+
+    host().persistence.protected_save.reset();
+    const Dict result = relics::collect_relic(game(), "inventory", "4", true);
+    EXPECT_FALSE(result.get_bool("ok", true));
+    EXPECT_EQ(rank_of("loot_top_red_2"), 0);
+    EXPECT_EQ(state().get_array("inventory_items").size(), 1u);
+    EXPECT_FALSE(relics::transaction_busy(game()));
+}
+
+TEST(RelicPageTest, CardsRunByFootprintAndTheWarningsNameTheRelic) {
+    EXPECT_EQ(relics::sorted_ids("red"),
+              (std::vector<std::string>{"loot_top_red_1", "loot_top_red_2", "loot_top_red_6",
+                                        "loot_top_red_3", "loot_top_red_7", "loot_top_red_4",
+                                        "loot_top_red_8", "loot_top_red_5", "loot_top_red_9",
+                                        "loot_top_red_10"}));
+    EXPECT_EQ(relics::sorted_ids("rainbow").front(), "loot_top_rainbow_1");
+    EXPECT_EQ(relics::sorted_ids("rainbow").back(), "loot_top_rainbow_10");
+    EXPECT_EQ(relics::effect_lines(relics::normalize(Dict())),
+              std::vector<std::string>{"尚未激活珍品效果"});
+    const Dict state;
+    EXPECT_EQ(relics::sale_warning(state, Dict{{"definition_id", "loot_top_red_1"}}),
+              "此藏品尚未满阶，出售后失去本件收藏机会。");
+    EXPECT_EQ(relics::sale_warning(state, Dict{{"definition_id", "luck_accessory_01"}}), "");
+    EXPECT_EQ(relics::warmup_total(), 29);
+}
+
+}  // namespace
+}  // namespace veltmar::yunyou
