@@ -1,5 +1,7 @@
 #include "ui/notice_dialog.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/layout.h"
@@ -52,12 +54,17 @@ SecondaryPopup* open_notice_dialog(DialogStack& stack, const std::string& messag
                                    NoticeOptions options) {
     SecondaryPopup* popup = mount_secondary_popup(stack, "NoticeSecondaryDialog");
     if (!popup) return nullptr;
-    popup->configure(options.show_title ? "山门告示" : "提示", 196);
-    popup->add_body_label("BodyLabel", message, {12, 0, 468, 98}, HAlign::Center);
+    const std::string title = options.show_title ? "山门告示" : "提示";
+    popup->configure(title, 196);
+    // The body grows to hold every line (a long name once pushed the last words out), and
+    // the button stands under it.
+    const float body = std::max(98.0f, std::ceil(popup->body_text_height(message, 468, 25, 5)));
+    popup->configure(title, 196 + (body - 98));
+    popup->add_body_label("BodyLabel", message, {12, 0, 468, body}, HAlign::Center);
     // White on the green button: the cream of the other labels falls just short of 4.5 : 1.
     TextureButton* close =
         popup->add_texture_button("CloseButton", options.button_text, NOTICE_BUTTON_IMAGE,
-                                  {135, 112, 222, 70}, 27, Color(1, 1, 1, 1));
+                                  {135, body + 14, 222, 70}, 27, Color(1, 1, 1, 1));
     WeakRef<SecondaryPopup> weak = popup->weak_ref<SecondaryPopup>();
     DialogStack* s = &stack;
     connect_pressed_once(close, [s, weak, on_close = options.on_close] {

@@ -141,6 +141,15 @@ int fitted_size(const TextMeasure& measure, std::string_view text, float width,
     return 1;
 }
 
+namespace {
+bool closes_a_phrase(std::string_view ch) {
+    for (std::string_view mark : {"。", "，", "、", "！", "？", "；", "：", "）", "」", "』", "”",
+                                  "…", ".", ",", "!", "?", ")"})
+        if (ch == mark) return true;
+    return false;
+}
+}  // namespace
+
 std::string wrap_body_text(const TextMeasure& measure, std::string_view text, float width,
                            int font_size) {
     float available = std::max(1.0f, width - 2);
@@ -160,9 +169,21 @@ std::string wrap_body_text(const TextMeasure& measure, std::string_view text, fl
         }
         std::string candidate = line + std::string(ch);
         if (!line.empty() && measure(candidate, font_size) > available) {
+            // A closing mark never starts a line: the last character goes down with it.
+            std::string carried;
+            if (closes_a_phrase(ch)) {
+                size_t last = line.size();
+                while (last > 0 && (static_cast<unsigned char>(line[last - 1]) & 0xC0) == 0x80)
+                    --last;
+                if (last > 0) --last;
+                if (last > 0) {
+                    carried = line.substr(last);
+                    line.resize(last);
+                }
+            }
             out += line;
             out += '\n';
-            line = std::string(ch);
+            line = carried + std::string(ch);
         } else {
             line = std::move(candidate);
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/layout.h"
@@ -38,6 +39,26 @@ TEST_F(NoticeDialogTest, NoticeRunsItsCallbackOnlyFromItsButton) {
     driver.frame();
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(stack.depth(), 0);
+}
+
+// A notice longer than two lines (a guardian beast's long name) grows to hold all of it: every
+// line inside the body, the button below.
+TEST_F(NoticeDialogTest, ALongNoticeHoldsEveryLineAboveItsButton) {
+    const std::string message =
+        "发现镇守旧庙地宫、盘踞三百年不去的千年玄甲赤鳞蛟王与它的两头幼蛟，洞口另有一具坐化修士的"
+        "遗骨守着残碑！获胜奖励翻倍，战败保留基础奖励。";
+    SecondaryPopup* popup = open_notice_dialog(stack, message, {});
+    ASSERT_TRUE(popup);
+    driver.frame();
+    auto* body = dynamic_cast<Label*>(popup->get_node("ContentRoot/BodyLabel"));
+    auto* button = dynamic_cast<Control*>(popup->get_node("ContentRoot/CloseButton"));
+    ASSERT_TRUE(body && button);
+    EXPECT_EQ(body->get_text(), message);
+    EXPECT_GT(body->get_size().y, 98) << "taller than the two lines a notice had";
+    EXPECT_LE(body->content_height(), body->get_size().y + 0.5f);
+    EXPECT_GE(button->get_position().y, body->get_position().y + body->get_size().y);
+    EXPECT_LE(button->get_position().y + button->get_size().y,
+              popup->content_root()->get_size().y + 1);
 }
 
 TEST_F(NoticeDialogTest, ConfirmTakesOneChoiceAndANoticeReplacesIt) {

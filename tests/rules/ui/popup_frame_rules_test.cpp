@@ -115,6 +115,9 @@ TEST(TextFitting, FittedSizeAndWrapping) {
     EXPECT_EQ(wrap_body_text(square_measure, "一\n二三", 77, 25), "一\n二三");
     // A lone over-wide character stays on its own line, never after an empty one.
     EXPECT_EQ(wrap_body_text(square_measure, "一二", 10, 25), "一\n二");
+    // A closing mark never opens a line: it takes the character before it along.
+    EXPECT_EQ(wrap_body_text(square_measure, "一二三。四", 77, 25), "一二\n三。四");
+    EXPECT_EQ(wrap_body_text(square_measure, "一二三，", 77, 25), "一二\n三，");
     EXPECT_FLOAT_EQ(body_text_height(60, 30, 5), 65);
     EXPECT_FLOAT_EQ(body_text_height(60, 30, 0), 60);
 }
