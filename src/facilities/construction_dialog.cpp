@@ -31,7 +31,7 @@ constexpr float FACILITY_TAB_STEP = 82.7f;
 constexpr Vector2 FACILITY_CARD_SIZE{509, 158};
 constexpr float FACILITY_CARD_STEP = 162;
 constexpr int FACILITY_DIALOG_CARD_COUNT = 5;
-constexpr const char* FACILITY_ACCENT_TEXT_COLOR = "#32483f";
+constexpr const char* FACILITY_ACCENT_TEXT_COLOR = "#1f3a2e";
 constexpr const char* CARD_TEXT_COLOR = "#1c1a19";
 
 Color hex(const char* t) {
@@ -78,6 +78,8 @@ void inline_value(Label* line, const std::string& prefix, const std::string& val
     tint->set_text(value);
     tint->add_theme_font_size_override("font_size", size);
     tint->add_theme_color_override("font_color", hex(FACILITY_ACCENT_TEXT_COLOR));
+    tint->add_theme_color_override("font_outline_color", hex("#fbf1d6"));
+    tint->add_theme_constant_override("outline_size", 2);
     const float at = std::ceil(ui::text_width_for_font(prefix, size));
     tint->set_rect(Rect2(at, 0, std::max(40.0f, line->get_size().x - at), line->get_size().y));
 }
@@ -86,7 +88,9 @@ void style_card_label(Label* l, int fallback = 20) {
     if (!l) return;
     int size = l->get_theme_font_size();
     if (size <= 0) size = fallback;
-    ui::style_scene_label(l, size, hex(CARD_TEXT_COLOR), hex(CARD_TEXT_COLOR), 0);
+    // 21 is the least that reads at the default window; a paper rim over the card's grain.
+    size = std::max(size, 21);
+    ui::style_scene_label(l, size, hex(CARD_TEXT_COLOR), hex("#fbf1d6"), 2);
     l->horizontal_alignment = HAlign::Left;
     l->vertical_alignment = VAlign::Center;
 }
@@ -204,7 +208,7 @@ void populate_card(shell::GameHost& game, Control* card, const Dict& facility,
     if (cost_label) {
         int size = cost_label->get_theme_font_size();
         // Our cost frame is dark, so its figure is light.
-        ui::style_scene_label(cost_label, size > 0 ? size : 20, hex("#fff4be"), hex("#1c1a19"), 0);
+        ui::style_scene_label(cost_label, std::max(size, 21), hex("#fff4be"), hex("#1c1a19"), 0);
         cost_label->set_text(v.cost_text);
         cost_label->set_visible(!v.maxed);
         if (cost_icon && cost_frame) {
@@ -245,8 +249,8 @@ void populate_scene(shell::GameHost& game, Control* dialog, const std::string& h
             l->vertical_alignment = VAlign::Center;
             if (active)
                 ui::style_scene_label(l, 25, hex("#fff4be"), hex("#1c1a19"), 4);
-            else
-                ui::style_scene_label(l, 25, hex("#1c1a19"), hex("#1c1a19"), 0);
+            else  // light words on a dark rim read on the grey tab, locked or not
+                ui::style_scene_label(l, 25, hex("#f6ead0"), hex("#1c1a19"), 3);
         }
         if (auto* lock = dynamic_cast<TextureRect*>(tab->get_node("LockIcon"))) {
             lock->set_texture(ui::ui_texture("small_lock"));
