@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "daily/immortal_blessing_rules.h"
 #include "formations/formation_catalog.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
@@ -51,26 +52,21 @@ FangshiHooks& fangshi_hooks() {
     return hooks;
 }
 
+// The blessing's own rules, read on the market's clock.
 bool blessing_active(const Dict& state) {
-    int64_t now = fangshi_hooks().now_unix();
-    return state.get_int("immortal_blessing_started_at", 0) <= now &&
-           state.get_int("immortal_blessing_expires_at", 0) > now;
+    return daily::immortal_blessing::active(state, fangshi_hooks().now_unix());
 }
 
 int64_t blessing_boosted_amount(const Dict& state, int64_t amount) {
-    if (amount > 0 && blessing_active(state))
-        return std::llround(static_cast<double>(amount) * 1.05);
-    return amount;
+    return daily::immortal_blessing::boosted_amount(state, amount, fangshi_hooks().now_unix());
 }
 
 int64_t blessing_purchase_price(const Dict& state, int64_t base) {
-    if (base > 0 && blessing_active(state))
-        return std::max<int64_t>(1, std::llround(static_cast<double>(base) * 0.95));
-    return base;
+    return daily::immortal_blessing::purchase_price(state, base, fangshi_hooks().now_unix());
 }
 
 int refresh_cap(const Dict& state, int base) {
-    return blessing_active(state) ? base + 5 : base;
+    return daily::immortal_blessing::refresh_cap(state, base, fangshi_hooks().now_unix());
 }
 
 SeededRandom& fallback_random() {

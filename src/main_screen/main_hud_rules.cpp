@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/stable_hash.h"
+#include "daily/immortal_blessing_rules.h"
 
 namespace veltmar::main_screen {
 
@@ -176,7 +177,8 @@ bool notice_badge_wanted(bool show, bool feature_locked) {
 }
 
 int fangshi_refresh_cap(bool blessing_active) {
-    return FANGSHI_REFRESH_COUNT_CAP + (blessing_active ? FANGSHI_BLESSING_REFRESH_BONUS : 0);
+    return FANGSHI_REFRESH_COUNT_CAP +
+           (blessing_active ? daily::immortal_blessing::EXTRA_REFRESHES : 0);
 }
 
 bool has_fangshi_notice(int64_t free_refreshes, bool blessing_active, bool can_upgrade_market) {

@@ -60,7 +60,6 @@ inline constexpr int MAIN_NOTICE_LAYER = 100;
 inline constexpr float SECT_NAMEPLATE_NOTICE_Y = 106.0f;
 
 inline constexpr int FANGSHI_REFRESH_COUNT_CAP = 10;
-inline constexpr int FANGSHI_BLESSING_REFRESH_BONUS = 5;
 inline constexpr int64_t OFFLINE_REWARD_MIN_SECONDS = 3600;
 
 inline constexpr Vector2 RANK_PULSE_PIVOT{85, 48};

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/int_math.h"
 #include "people/attribute_rules.h"
 #include "people/income_rules.h"
 #include "people/key_hint.h"
@@ -416,7 +417,7 @@ void apply_monthly_cultivation(Dict person, int64_t amount, PeopleHost* host) {
 void add_martial_exp(Dict person, int64_t amount, PeopleHost* host) {
     if (person.empty() || is_person_deceased(person)) return;
     if (amount > 0 && host && host->immortal_blessing_active())
-        amount = static_cast<int64_t>(std::round(static_cast<double>(amount) * 1.05));
+        amount = round_to_int(static_cast<double>(amount) * IMMORTAL_BLESSING_MULTIPLIER);
     apply_monthly_cultivation(person, amount, host);
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "daily/immortal_blessing_rules.h"
 #include "people/people_host.h"
 #include "sect/sect_host.h"
 #include "sect/sect_roster.h"
@@ -25,7 +26,10 @@ class SectPeopleHost : public people::PeopleHost {
     Dict leader() override { return roster_.leader; }
     const Dict* kept_leader() override { return &roster_.leader; }
     Array roster() override;
-    bool immortal_blessing_active() override { return false; }
+    // The blessing's rules on the wall clock.
+    bool immortal_blessing_active() override {
+        return daily::immortal_blessing::active(roster_.state);
+    }
 
     std::string person_department(const Dict& person) override;
     std::string department_parent(const std::string& department) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "daily/immortal_blessing_rules.h"
 #include "people/person_rules.h"
 #include "platform/clock.h"
 #include "platform/worker_thread.h"
@@ -321,7 +322,8 @@ int64_t relic_monthly_dividend(Host& host, bool include_blessing) {
     double multiplier = relic_collection_effects(host).get_float("role_income_dividend", 0.0);
     if (multiplier == 0.0) return 0;
     auto* relics = host.features.service<RelicEffectsSource>();
-    if (include_blessing && relics && relics->blessing_active()) multiplier *= 1.05;
+    if (include_blessing && relics && relics->blessing_active())
+        multiplier *= 1.0 + daily::immortal_blessing::BONUS_RATE;
     const int64_t income = relics ? relics->total_monthly_martial_points(false) : 0;
     return static_cast<int64_t>(std::floor(static_cast<double>(income) * multiplier));
 }

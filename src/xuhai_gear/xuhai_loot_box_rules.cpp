@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "daily/immortal_blessing_rules.h"
 #include "facilities/sect_facility_catalog.h"
 #include "items/fangshi_catalog.h"
 #include "items/xuhai_item_catalog.h"
@@ -481,12 +482,11 @@ double search_duration(const std::string& quality) {
     return (base + 0.3) * 2.0;
 }
 
-double loot_search_seconds(const Dict& run, const Dict& item, bool blessing_active) {
+double loot_search_seconds(const Dict& run, const Dict& item, const Dict& state, int64_t now) {
     std::string q = item.get_string("quality");
     double s = search_duration(q.empty() ? std::string("green") : q);
     s /= 1.0 + std::max(0.0, run.get_dict("relic_effects").get_float("search_speed", 0.0));
-    if (blessing_active) s /= 1.1;
-    return s;
+    return daily::immortal_blessing::search_duration(state, s, now);
 }
 
 std::string reward_kind(const std::string& q) {
@@ -507,7 +507,7 @@ std::string clip_file(const std::string& kind) {
     return clips.has(kind) ? "音频/" + clips.get_string(kind) + ".mp3" : std::string();
 }
 
-SearchStart start_next_loot_search(Dict& run, bool blessing_active) {
+SearchStart start_next_loot_search(Dict& run, const Dict& state, int64_t now) {
     SearchStart out;
     if (run.get_bool("search_queue_running")) return out;
     Dict next;
@@ -527,7 +527,7 @@ SearchStart start_next_loot_search(Dict& run, bool blessing_active) {
     out.serial = run.get_int("search_queue_serial", 0) + 1;
     out.item_id = next.get_string("instance_id");
     out.box_key = run.get_string("active_loot_box_key");
-    out.seconds = loot_search_seconds(run, next, blessing_active);
+    out.seconds = loot_search_seconds(run, next, state, now);
     run.set("search_queue_serial", out.serial);
     run.set("search_queue_running", true);
     run.set("searching_item_id", out.item_id);

@@ -56,8 +56,9 @@ void sync_active_loot_box(Dict& run);
 
 // ---- the timed search
 double search_duration(const std::string& quality);
-// Shortened by the run's relic search speed and by the blessing.
-double loot_search_seconds(const Dict& run, const Dict& item, bool blessing_active);
+// Shortened by the run's relic search speed and by the blessing of `state` at `now` (-1:
+// the wall clock).
+double loot_search_seconds(const Dict& run, const Dict& item, const Dict& state, int64_t now = -1);
 // "ordinary", "rare", "supreme" or empty.
 std::string reward_kind(const std::string& quality);
 // 20 log10(percent / 100 x m) dB; -80 at 0 %.
@@ -73,7 +74,7 @@ struct SearchStart {
 };
 // Starts the search of the first hidden item; none: the queue goes idle and the box is
 // written back.
-SearchStart start_next_loot_search(Dict& run, bool blessing_active);
+SearchStart start_next_loot_search(Dict& run, const Dict& state, int64_t now = -1);
 struct SearchFinish {
     bool done = false;   // the search was still current
     bool found = false;  // its item was still in the box

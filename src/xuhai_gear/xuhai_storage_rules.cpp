@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "daily/immortal_blessing_rules.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
 #include "items/xuhai_item_catalog.h"
@@ -161,9 +162,8 @@ int permanent_safe_capacity(const Dict& state) {
 }
 
 int safe_capacity(const Dict& state, double relic_floor) {
-    int cap = std::clamp(std::max(permanent_safe_capacity(state), static_cast<int>(relic_floor)),
-                         items::SAFE_CAPACITY_MIN, items::SAFE_CAPACITY_MAX);
-    return items::blessing_active(state) ? cap + EXTRA_SAFE_CELLS : cap;
+    return daily::immortal_blessing::safe_capacity(state, relic_floor,
+                                                   items::fangshi_hooks().now_unix());
 }
 
 std::pair<int, int> safe_display_grid(int capacity, const Array& items) {

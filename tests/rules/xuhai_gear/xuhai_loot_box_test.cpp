@@ -154,7 +154,10 @@ TEST(XuhaiLootSearch, DurationsQueueAndVolumes) {
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(search_duration(Q[i]), BASE[i], 1e-12);
     EXPECT_NEAR(search_duration("gray"), 1.0, 1e-12);
     Dict run{{"relic_effects", Dict{{"search_speed", 0.5}}}};
-    EXPECT_NEAR(loot_search_seconds(run, Dict{{"quality", "rainbow"}}, true), 4.6 / 1.5 / 1.1,
+    const Dict blessed{{"immortal_blessing_started_at", 0}, {"immortal_blessing_expires_at", 500}};
+    EXPECT_NEAR(loot_search_seconds(run, Dict{{"quality", "rainbow"}}, blessed, 100),
+                4.6 / 1.5 / 1.1, 1e-12);
+    EXPECT_NEAR(loot_search_seconds(run, Dict{{"quality", "rainbow"}}, blessed, 500), 4.6 / 1.5,
                 1e-12);
     EXPECT_EQ(reward_kind("blue"), "ordinary");
     EXPECT_EQ(reward_kind("orange"), "rare");
@@ -171,16 +174,16 @@ TEST(XuhaiLootSearch, DurationsQueueAndVolumes) {
            {"loot_items",
             Array{Dict{{"instance_id", "a"}, {"quality", "orange"}, {"searched", false}},
                   Dict{{"instance_id", "b"}, {"quality", "green"}, {"searched", false}}}}};
-    SearchStart s = start_next_loot_search(q, false);
+    SearchStart s = start_next_loot_search(q, Dict());
     ASSERT_TRUE(s.started);
     EXPECT_EQ(s.item_id, "a");
     EXPECT_NEAR(s.seconds, 2.8, 1e-12);
-    EXPECT_FALSE(start_next_loot_search(q, false).started);  // one at a time
+    EXPECT_FALSE(start_next_loot_search(q, Dict()).started);  // one at a time
     // Closing mid-search leaves the item hidden; the stale timer does nothing.
     cancel_loot_search(q);
     EXPECT_FALSE(finish_loot_search_item(q, "k", "a", s.serial, rng).done);
     EXPECT_FALSE(q.get_array("loot_items").get_dict(0).get_bool("searched"));
-    SearchStart again = start_next_loot_search(q, false);
+    SearchStart again = start_next_loot_search(q, Dict());
     SearchFinish f = finish_loot_search_item(q, "k", "a", again.serial, rng);
     EXPECT_TRUE(f.done && f.found);
     EXPECT_EQ(f.quality, "orange");
@@ -188,5 +191,5 @@ TEST(XuhaiLootSearch, DurationsQueueAndVolumes) {
     EXPECT_EQ(q.get_dict("quality_pity").get_dict("orange").get_float("count"), 0.0);
     EXPECT_EQ(q.get_dict("loot_boxes").get_dict("k").get_array("items").size(), 2u);
     release_loot_search(q);
-    EXPECT_EQ(start_next_loot_search(q, false).item_id, "b");
+    EXPECT_EQ(start_next_loot_search(q, Dict()).item_id, "b");
 }
