@@ -45,6 +45,15 @@ class RelicEffectsSource {
     virtual Dict relic_effects(const Dict& collection) = 0;
     virtual bool blessing_active() = 0;
     virtual int64_t total_monthly_martial_points(bool include_blessing) = 0;
+    // The offline reward's time-weighted factors over [from, to): `passive_exp`,
+    // `spirit_products`, `role_income_dividend`, each (1 + the relic effect in force) x 1.05
+    // inside a blessing. Empty (the default) leaves the offline reward the blessing's share.
+    virtual Dict offline_multipliers(const Dict& /*state*/, int64_t /*from_unix*/,
+                                     int64_t /*to_unix*/) {
+        return {};
+    }
+    // Drops the economy periods an offline claim at `from_unix` no longer needs.
+    virtual void prune_economy_periods(Dict& /*collection*/, int64_t /*from_unix*/) {}
 };
 
 struct AutosaveResult {

@@ -55,6 +55,7 @@ struct HostTasks : TaskHost, TaskService {
     bool challenge_rival_open() override;
     bool expedition_can_start() override { return expedition_test && expedition_test(); }
     int64_t today_day_id() override;
+    bool offline_reward_ready() override;
 
     // TaskService
     void ensure_task_state() override { tasks::ensure_task_state(*this); }

@@ -1,5 +1,6 @@
 #include "battle/battle_catalog.h"
 #include "battle/battle_module.h"
+#include "daily/daily_reward_service.h"
 #include "facilities/facility_module.h"
 #include "facilities/facility_rules.h"
 #include "platform/clock.h"
@@ -94,6 +95,11 @@ bool HostTasks::challenge_rival_open() {
 int64_t HostTasks::today_day_id() {
     const platform::LocalDateTime now = platform::local_date_time();
     return static_cast<int64_t>(now.year) * 10000 + now.month * 100 + now.day;
+}
+
+bool HostTasks::offline_reward_ready() {
+    auto* daily = host->features.service<daily::DailyRewardService>();
+    return daily && daily->offline_reward_ready();
 }
 
 }  // namespace tasks

@@ -1,0 +1,37 @@
+// The daily rewards' rules side: the load step that fills the daily-reward keys and draws
+// the sign-in picks, and the service the task guide asks.
+
+#include "daily/daily_reward_rules.h"
+#include "daily/daily_reward_service.h"
+#include "shell/feature_module.h"
+#include "shell/host.h"
+
+namespace veltmar::daily {
+namespace {
+
+struct HostDailyRewards : DailyRewardService {
+    Host* host = nullptr;
+    bool offline_reward_ready() override { return host && daily::offline_reward_ready(*host); }
+};
+
+}  // namespace
+}  // namespace veltmar::daily
+
+namespace veltmar::features {
+
+const shell::FeatureModule& daily_module() {
+    static const shell::FeatureModule module = [] {
+        shell::FeatureModule m;
+        m.name = "daily";
+        m.ensure_loaded = [](Host& host) { daily::ensure_daily_reward_state(host); };
+        m.install = [](Host& host) {
+            auto& service = host.features.fields<daily::HostDailyRewards>();
+            service.host = &host;
+            host.features.provide<daily::DailyRewardService>(service);
+        };
+        return m;
+    }();
+    return module;
+}
+
+}  // namespace veltmar::features

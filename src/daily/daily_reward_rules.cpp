@@ -1,0 +1,344 @@
+#include "daily/daily_reward_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/int_math.h"
+#include "daily/immortal_blessing_rules.h"
+#include "daily/seven_day_sign_in_rules.h"
+#include "items/spirit_product_rules.h"
+#include "main_screen/main_hud_rules.h"
+#include "people/cultivation_rules.h"
+#include "people/income_rules.h"
+#include "people/person_rules.h"
+#include "platform/clock.h"
+#include "sect/roster_rules.h"
+#include "sect/stipend_rules.h"
+#include "shell/host.h"
+#include "shell/host_persistence.h"
+#include "tasks/feature_unlock_service.h"
+
+namespace veltmar::daily {
+
+namespace {
+
+constexpr const char* SPIRIT_PRODUCT_KINDS[] = {"spirit_vein", "spirit_field", "spirit_spring"};
+
+bool welfare_unlocked(Host& host) {
+    auto* unlocks = host.features.service<tasks::FeatureUnlockService>();
+    return !unlocks || unlocks->unlocked("welfare");
+}
+
+// Puts `target` back to `snapshot` keeping its identity: keys added since disappear, every
+// other key takes its snapshot value.
+void restore_in_place(Dict target, const Dict& snapshot) {
+    std::vector<std::string> added;
+    for (const auto& [key, value] : target)
+        if (!snapshot.has(key)) added.push_back(key);
+    for (const std::string& key : added) target.erase(key);
+    for (const auto& [key, value] : snapshot) target.set(key, value);
+}
+
+double whole_hours(int64_t elapsed) {
+    return std::clamp(static_cast<double>(elapsed) / 3600.0, 0.0, OFFLINE_REWARD_MAX_HOURS);
+}
+
+// The sign-in's draws come from a stream of the host's seed for the day and cycle, so a
+// notice refresh that happens to draw the picks never moves the host's own sequence.
+SeededRandom sign_in_stream(Host& host, int64_t today) {
+    const Dict& state = host.roster.state;
+    const std::string name = "daily.sign_in:" + std::to_string(today) + ":" +
+                             std::to_string(state.get_int("sign_in_cycle_number", 0)) + ":" +
+                             std::to_string(state.get_int("sign_in_cycle_day", 0));
+    return SeededRandom(host.stream_seed(name));
+}
+
+}  // namespace
+
+DailyFields& daily_fields(Host& host) {
+    return host.features.fields<DailyFields>();
+}
+
+int64_t daily_now(Host& host) {
+    DailyFields& f = daily_fields(host);
+    return f.clock.now_unix ? f.clock.now_unix() : platform::unix_time();
+}
+
+int64_t calendar_day_id_at(int64_t unix_seconds) {
+    const platform::LocalDateTime d = platform::local_date_time_at(unix_seconds);
+    return main_screen::calendar_day_id(d.year, d.month, d.day);
+}
+
+int64_t current_calendar_day_id(Host& host) {
+    DailyFields& f = daily_fields(host);
+    if (f.clock.today) return f.clock.today();
+    const platform::LocalDateTime d = platform::local_date_time();
+    return main_screen::calendar_day_id(d.year, d.month, d.day);
+}
+
+void ensure_daily_reward_state(Host& host) {
+    Dict& state = host.roster.state;
+    if (!state.has("last_offline_reward_unix") || state.get_int("last_offline_reward_unix", 0) <= 0)
+        state.set("last_offline_reward_unix", daily_now(host));
+    const int64_t today = current_calendar_day_id(host);
+    SeededRandom rng = sign_in_stream(host, today);
+    if (sign_in::ensure(state, rng, today)) daily_fields(host).sign_in_rewards_need_save = true;
+}
+
+Dict offline_multipliers(Host& host, int64_t from_unix, int64_t to_unix) {
+    const Dict& state = host.roster.state;
+    if (auto* relics = host.features.service<shell::RelicEffectsSource>()) {
+        Dict out = relics->offline_multipliers(state, from_unix, to_unix);
+        if (!out.empty()) return out;
+    }
+    const double blessed = immortal_blessing::offline_blessing_mean(state, from_unix, to_unix);
+    return Dict{
+        {"passive_exp", blessed}, {"spirit_products", blessed}, {"role_income_dividend", blessed}};
+}
+
+int64_t offline_person_cultivation_reward(Host& host, const Dict& person, int64_t exp_months,
+                                          double collection_multiplier) {
+    const double base =
+        static_cast<double>(people::base_effective_martial_exp_daily(person, &host.people_host));
+    const double cave = host.people_host.cave_multiplier(person);
+    return round_to_int(base * static_cast<double>(exp_months) * collection_multiplier * cave);
+}
+
+OfflineRewardPreview offline_reward_preview(Host& host) {
+    ensure_daily_reward_state(host);
+    Dict& state = host.roster.state;
+    OfflineRewardPreview p;
+    const int64_t now = daily_now(host);
+    const int64_t last = state.get_int("last_offline_reward_unix", now);
+    const int64_t elapsed = std::max<int64_t>(0, now - last);
+    p.eligible = elapsed >= OFFLINE_REWARD_MIN_SECONDS;
+    p.counted_hours = whole_hours(elapsed);
+    const double h = p.eligible ? p.counted_hours : 0.0;
+    const int64_t paid_to = last + static_cast<int64_t>(std::floor(h * 3600.0));
+    Dict m = offline_multipliers(host, last, paid_to);
+    p.role_income_multiplier = m.get_float("role_income_dividend", 1.0);
+    p.spirit_product_multiplier = m.get_float("spirit_products", 1.0);
+    p.collection_exp_multiplier = m.get_float("passive_exp", 1.0);
+
+    const double characters =
+        static_cast<double>(sect::total_monthly_martial_points(host.sect_host, false));
+    double products = 0.0;
+    for (const char* kind : SPIRIT_PRODUCT_KINDS)
+        products += static_cast<double>(
+            items::base_spirit_product_gain(kind, items::spirit_product_level(state, kind)));
+    p.funds = static_cast<int64_t>(std::floor(
+        static_cast<double>(OFFLINE_REWARD_FUNDS_MONTHS_PER_HOUR) * h *
+        (characters * p.role_income_multiplier + products * p.spirit_product_multiplier)));
+    p.tokens = std::clamp<int64_t>(
+        static_cast<int64_t>(std::floor(static_cast<double>(OFFLINE_REWARD_TOKENS_PER_HOUR) * h)),
+        0, OFFLINE_REWARD_TOKEN_MAX);
+    p.exp_months = std::clamp<int64_t>(
+        static_cast<int64_t>(
+            std::floor(static_cast<double>(OFFLINE_REWARD_EXP_MONTHS_PER_HOUR) * h)),
+        0, OFFLINE_REWARD_EXP_MONTH_CAP);
+    if (welfare_unlocked(host) && !state.get_bool("feature_welfare_starter_claimed", false)) {
+        p.starter = true;
+        p.eligible = true;
+        p.funds = saturating_add(p.funds, WELFARE_STARTER_FUNDS);
+        p.tokens += WELFARE_STARTER_TOKENS;
+    }
+    if (p.exp_months > 0)
+        for (const Value& v : sect::get_roster(host.roster)) {
+            if (!v.is_dict() || people::is_person_deceased(v.as_dict())) continue;
+            p.total_exp = saturating_add(
+                p.total_exp, offline_person_cultivation_reward(host, v.as_dict(), p.exp_months,
+                                                               p.collection_exp_multiplier));
+        }
+    p.exp_years = h;
+    return p;
+}
+
+OfflineClaim claim_offline_rewards(Host& host) {
+    OfflineClaim out;
+    const OfflineRewardPreview p = offline_reward_preview(host);
+    out.paid = p;
+    if (!p.eligible) {
+        out.tip = OFFLINE_TOO_EARLY;
+        return out;
+    }
+    if (p.funds <= 0 && p.tokens <= 0 && p.exp_months <= 0) {
+        out.tip = OFFLINE_NOTHING;
+        return out;
+    }
+    Dict state = host.roster.state;
+    const Dict snapshot = state.duplicate(true);
+    Array roster = sect::get_roster(host.roster);
+    std::vector<Dict> persons, copies;
+    persons.reserve(roster.size());
+    copies.reserve(roster.size());
+    for (const Value& v : roster)
+        if (v.is_dict()) {
+            persons.push_back(v.as_dict());
+            copies.push_back(v.as_dict().duplicate(true));
+        }
+
+    state.set("funds", saturating_add(state.get_int("funds", 0), p.funds));
+    state.set("aptitude_jade", saturating_add(state.get_int("aptitude_jade", 0), p.tokens));
+    if (p.exp_months > 0)
+        for (Dict& person : persons) {
+            if (people::is_person_deceased(person)) continue;
+            const int64_t amount = offline_person_cultivation_reward(host, person, p.exp_months,
+                                                                     p.collection_exp_multiplier);
+            people::apply_monthly_cultivation(person, amount, &host.people_host);
+        }
+    const int64_t now = daily_now(host);
+    const int64_t last = std::max(state.get_int("last_offline_reward_unix", 0), now);
+    state.set("last_offline_reward_unix", last);
+    if (Value stored = state.get("relic_collection"); stored.is_dict())
+        if (auto* relics = host.features.service<shell::RelicEffectsSource>()) {
+            Dict collection = stored.as_dict();
+            relics->prune_economy_periods(collection, last);
+        }
+    state.set("feature_welfare_starter_claimed", true);
+    host.sect_host.increment_task_metric("welfare_claims", 1);
+
+    if (host.autosave_ready && !shell::save_game(host)) {
+        restore_in_place(state, snapshot);
+        for (size_t i = 0; i < persons.size(); ++i) restore_in_place(persons[i], copies[i]);
+        people::reset_progress_calculation_caches(host.people_caches);
+        out.outcome = ClaimOutcome::SAVE_FAILED;
+        out.tip = OFFLINE_UNSAVED;
+        return out;
+    }
+    out.outcome = ClaimOutcome::PAID;
+    return out;
+}
+
+// ---------------------------------------------------------------- sign-in
+
+Dict sign_in_reward_for_day(Host& host, int day_index) {
+    ensure_daily_reward_state(host);
+    return sign_in::reward(host.roster.state, day_index);
+}
+
+Array sign_in_display_rewards(Host& host) {
+    Array rows;
+    for (int i = 0; i < sign_in::SIGN_IN_CYCLE_DAYS; ++i) {
+        Dict reward = sign_in_reward_for_day(host, i);
+        reward.set("bonus_display", sign_in::bonus_display(reward));
+        rows.push_back(reward);
+    }
+    return rows;
+}
+
+bool commit_sign_in_picks(Host& host) {
+    ensure_daily_reward_state(host);
+    DailyFields& f = daily_fields(host);
+    if (!f.sign_in_rewards_need_save) return true;
+    if (!shell::commit_relic_state(host, host.roster.state.duplicate(true))) return false;
+    f.sign_in_rewards_need_save = false;
+    return true;
+}
+
+bool sign_in_today_claimed(Host& host) {
+    return host.roster.state.get_int("sign_in_last_claim_day", -1) >= current_calendar_day_id(host);
+}
+
+SignInClaim claim_sign_in_reward(Host& host) {
+    SignInClaim out;
+    ensure_daily_reward_state(host);
+    const int64_t today = current_calendar_day_id(host);
+    const int64_t last = host.roster.state.get_int("sign_in_last_claim_day", -1);
+    if (last > today || last == today) {
+        out.tip = last > today ? sign_in::DATE_BEFORE_LAST : sign_in::ALREADY_CLAIMED;
+        out.red = true;
+        return out;
+    }
+    const int row = static_cast<int>(std::clamp<int64_t>(
+        host.roster.state.get_int("sign_in_cycle_day", 0), 0, sign_in::SIGN_IN_CYCLE_DAYS - 1));
+    out.reward = sign_in_reward_for_day(host, row);
+    Dict candidate = host.roster.state.duplicate(true);
+    Dict granted = sign_in::grant(candidate, out.reward, today);
+    if (!granted.get_bool("ok")) {
+        out.tip = granted.get_string("reason");
+        return out;
+    }
+    if (!shell::commit_relic_state(host, candidate)) {
+        out.outcome = ClaimOutcome::SAVE_FAILED;
+        out.tip = SIGN_IN_COMMIT_FAILED;
+        return out;
+    }
+    daily_fields(host).sign_in_rewards_need_save = false;
+    out.outcome = ClaimOutcome::PAID;
+    return out;
+}
+
+// ---------------------------------------------------------------- blessing
+
+int64_t begin_blessing_request(Host& host) {
+    if (host.immortal_blessing_ad_pending) return -1;
+    if (immortal_blessing::active(host.roster.state, daily_now(host))) return -1;
+    host.immortal_blessing_ad_pending = true;
+    return ++host.immortal_blessing_ad_serial;
+}
+
+BlessingAnswer answer_blessing_request(Host& host, int64_t serial, bool earned) {
+    if (serial != host.immortal_blessing_ad_serial || !host.immortal_blessing_ad_pending)
+        return BlessingAnswer::DROPPED;
+    host.immortal_blessing_ad_pending = false;
+    if (!earned) return BlessingAnswer::NOT_EARNED;
+    if (!immortal_blessing::activate(host.roster.state, daily_now(host)))
+        return BlessingAnswer::ALREADY_ACTIVE;
+    // A failed save keeps the blessing live (the video was watched); the autosave retries.
+    if (host.autosave_ready && !shell::save_game(host)) return BlessingAnswer::ACTIVATED_UNSAVED;
+    return BlessingAnswer::ACTIVATED;
+}
+
+// ---------------------------------------------------------------- redeem
+
+RedeemSubmission submit_redeem_code(Host& host, const std::string& text, int64_t supply_funds) {
+    RedeemSubmission out;
+    const int64_t now = daily_now(host);
+    const std::string status = redeem::redemption_status(host.roster.state, text, now);
+    if (status == redeem::STATUS_REDEEMED) {
+        out.title = "已兑换";
+        out.message = "该兑换码已兑换，每份存档只能领取一次";
+        return out;
+    }
+    if (status == redeem::STATUS_EXPIRED) {
+        out.title = "兑换码已过期";
+        out.message = "该兑换码已过期，无法兑换";
+        return out;
+    }
+    if (status == redeem::STATUS_NOT_STARTED) {
+        out.title = "兑换尚未开始";
+        out.message = "该兑换码尚未到可兑换时间";
+        return out;
+    }
+    Dict candidate = host.roster.state.duplicate(true);
+    redeem::Refusal why = redeem::Refusal::NONE;
+    Dict gift = redeem::redeem(candidate, text, now, supply_funds, &why);
+    if (gift.empty()) {
+        if (why == redeem::Refusal::NO_ROOM) {
+            out.kind = RedeemSubmission::TIP;
+            out.message = REDEEM_ROOM;
+        } else if (why == redeem::Refusal::NO_SUPPLY) {
+            out.kind = RedeemSubmission::NO_SUPPLY;
+        } else {
+            out.title = "兑换码无效";
+            out.message = "兑换码无效，请核对后重新输入";
+        }
+        return out;
+    }
+    if (!shell::commit_relic_state(host, candidate)) {
+        out.kind = RedeemSubmission::TIP;
+        out.message = REDEEM_COMMIT_FAILED;
+        return out;
+    }
+    out.kind = RedeemSubmission::GRANTED;
+    out.gift = gift;
+    return out;
+}
+
+bool offline_reward_ready(Host& host) {
+    const OfflineRewardPreview p = offline_reward_preview(host);
+    return p.eligible && (p.funds > 0 || p.tokens > 0 || p.exp_months > 0);
+}
+
+}  // namespace veltmar::daily

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "daily/daily_reward_rules.h"
+#include "daily/immortal_blessing_rules.h"
+#include "daily_test_host.h"
+#include "people/income_rules.h"
+
+using namespace veltmar;
+using namespace veltmar::daily;
+using namespace veltmar::daily::testing;
+namespace ib = veltmar::daily::immortal_blessing;
+
+TEST(BlessingClaim, OneRequestAtATimeAndNoneWhileBlessed) {
+    DailyHost d;
+    const int64_t serial = begin_blessing_request(d.host);
+    ASSERT_GT(serial, 0);
+    EXPECT_TRUE(d.host.immortal_blessing_ad_pending);
+    EXPECT_EQ(begin_blessing_request(d.host), -1);
+    EXPECT_EQ(answer_blessing_request(d.host, serial, true), BlessingAnswer::ACTIVATED);
+    EXPECT_FALSE(d.host.immortal_blessing_ad_pending);
+    EXPECT_TRUE(ib::active(d.state(), d.now));
+    EXPECT_EQ(begin_blessing_request(d.host), -1);
+}
+
+TEST(BlessingClaim, LateAnswersAreDroppedOnlyByTheSerialAndThePendingFlag) {
+    // A load (and a new game, a restart) raises the serial: the old answer is dropped.
+    DailyHost d;
+    int64_t serial = begin_blessing_request(d.host);
+    shell::reset_progress_calculation_caches(d.host);
+    EXPECT_FALSE(d.host.immortal_blessing_ad_pending);
+    EXPECT_EQ(answer_blessing_request(d.host, serial, true), BlessingAnswer::DROPPED);
+    EXPECT_FALSE(ib::active(d.state(), d.now));
+
+    // A transactional commit during the video replaces the state record; the watched ad
+    // still pays into the record that is live now.
+    serial = begin_blessing_request(d.host);
+    ASSERT_TRUE(shell::commit_relic_state(d.host, d.state().duplicate(true)));
+    EXPECT_EQ(answer_blessing_request(d.host, serial, true), BlessingAnswer::ACTIVATED);
+    EXPECT_TRUE(ib::active(d.host.roster.state, d.now));
+
+    // Refused or cancelled: nothing activated, the claim offered again.
+    DailyHost other;
+    serial = begin_blessing_request(other.host);
+    EXPECT_EQ(answer_blessing_request(other.host, serial, false), BlessingAnswer::NOT_EARNED);
+    EXPECT_FALSE(other.host.immortal_blessing_ad_pending);
+    EXPECT_GT(begin_blessing_request(other.host), serial);
+}
+
+TEST(BlessingClaim, AFailedSaveKeepsTheWatchedBlessing) {
+    DailyHost d;
+    const int64_t serial = begin_blessing_request(d.host);
+    d.fail_saves();
+    EXPECT_EQ(answer_blessing_request(d.host, serial, true), BlessingAnswer::ACTIVATED_UNSAVED);
+    EXPECT_TRUE(ib::active(d.state(), d.now));
+    EXPECT_FALSE(shell::save_failure_reason(d.host).empty());
+}
+
+TEST(BlessingClaim, TheBoostsReachIncomeAndExperience) {
+    DailyHost d(1);
+    Dict person = d.host.roster.members.get_dict(0);
+    const int64_t points = people::effective_martial_points(person, &d.host.people_host);
+    const int64_t exp =
+        people::effective_martial_exp_daily(person, &d.host.people_host, true, false);
+    ib::activate(d.state());  // on the wall clock, which the people host reads
+    people::reset_progress_calculation_caches(d.host.people_caches);
+    EXPECT_EQ(people::effective_martial_points(person, &d.host.people_host),
+              ib::boosted_amount(d.state(), points));
+    EXPECT_GE(people::effective_martial_exp_daily(person, &d.host.people_host, true, false), exp);
+    EXPECT_EQ(people::base_effective_martial_points(person, &d.host.people_host), points);
+}
