@@ -205,8 +205,10 @@ void GameHost::open_settings_dialog() {
     dialog->battle_default_speed_changed.connect(
         [audio](int v) { audio->set_default_battle_speed(v); });
     dialog->redeem_code_requested.connect([this] {
-        show_small_tip(
-            authored_text("settings.redeem_soon"));  // the redeem rules come with the daily rewards
+        if (game_features().opens("redeem_code"))
+            open_feature("redeem_code", Dict{});
+        else
+            show_small_tip(authored_text("settings.redeem_soon"));
     });
     dialog->copy_ad_diagnostics_requested.connect([this] {
         if (game_features().opens("ad_diagnostics"))

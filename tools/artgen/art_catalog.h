@@ -46,6 +46,8 @@ void add_creature_portraits(Pictures& out);
 void add_encounter_unknown(Pictures& out);
 // 寻缘系统: the encounter popup's frames, buttons, cards and titles; 特效/1: the burst.
 void add_xunyuan_popup_art(Pictures& out);
+// 七天签到, 离线收益, 仙门赐福, 道友厚礼, 设置: the daily rewards' cards, buttons, banner, field.
+void add_daily_art(Pictures& out);
 
 // Shared by the families: a brushed button (jade, cinnabar or grey) and a ribbon title
 // with its words.
@@ -58,6 +60,7 @@ inline Pictures all_pictures() {
     add_portraits(out);
     add_creature_portraits(out);
     add_encounter_unknown(out);
+    add_daily_art(out);
     add_role_card_art(out);
     add_landscapes(out);
     add_frames(out);
