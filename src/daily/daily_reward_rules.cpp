@@ -107,6 +107,8 @@ int64_t offline_person_cultivation_reward(Host& host, const Dict& person, int64_
 
 OfflineRewardPreview offline_reward_preview(Host& host) {
     ensure_daily_reward_state(host);
+    // One walk of the roster with its departments kept, not one per person.
+    sect::RosterCalculationScope scope(host.sect_host, true);
     Dict& state = host.roster.state;
     OfflineRewardPreview p;
     const int64_t now = daily_now(host);
@@ -180,13 +182,15 @@ OfflineClaim claim_offline_rewards(Host& host) {
 
     state.set("funds", saturating_add(state.get_int("funds", 0), p.funds));
     state.set("aptitude_jade", saturating_add(state.get_int("aptitude_jade", 0), p.tokens));
-    if (p.exp_months > 0)
+    if (p.exp_months > 0) {
+        sect::RosterCalculationScope scope(host.sect_host, true);
         for (Dict& person : persons) {
             if (people::is_person_deceased(person)) continue;
             const int64_t amount = offline_person_cultivation_reward(host, person, p.exp_months,
                                                                      p.collection_exp_multiplier);
             people::apply_monthly_cultivation(person, amount, &host.people_host);
         }
+    }
     const int64_t now = daily_now(host);
     const int64_t last = std::max(state.get_int("last_offline_reward_unix", 0), now);
     state.set("last_offline_reward_unix", last);

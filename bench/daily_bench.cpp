@@ -1,0 +1,126 @@
+// The daily rewards beside the 16.7 ms frame: the offline claim over a roster of 2,000
+// persons on its whole path (preview, the snapshot of state and roster, the pay, and the
+// in-place restore after a failed save), and the ad-view gifts dialog's once-a-second
+// refresh when nothing it shows changed (a ledger read and a comparison, no redraw).
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "daily/daily_reward_rules.h"
+#include "daily/daily_screens.h"
+#include "daily/daoyou_gifts_dialog.h"
+#include "engine/render/asset_path.h"
+#include "people/recruit_rules.h"
+#include "platform/folders.h"
+#include "shell/automated_run.h"
+#include "shell/game_host.h"
+#include "shell/host.h"
+#include "shell/host_persistence.h"
+#include "tasks/feature_unlock_rules.h"
+#include "ui/dialog_stack.h"
+#include "ui/secondary_popup.h"
+#include "ui/ui_effects.h"
+
+using namespace veltmar;
+
+namespace {
+
+constexpr double FRAME_MS = 16.7;
+constexpr int64_t T0 = 1'790'000'000;
+
+// A founded sect of `members` persons whose every save fails, so each claim takes the
+// restore path too.
+struct ClaimHost {
+    Host host;
+    int64_t now = T0;
+    explicit ClaimHost(int members) {
+        host.seed_generator(5);
+        daily::daily_fields(host).clock = {[this] { return now; },
+                                           [] { return int64_t{20260922}; }};
+        shell::roll_host_leader(host);
+        shell::found_sect(host, "青云宗", T0);
+        for (int i = 0; i < members; ++i) {
+            Dict p = people::generate_recruit_candidate(&host.people_host);
+            p.set("registry_no", i + 2);
+            host.roster.members.push_back(p);
+        }
+        host.roster.state.set("feature_unlock_seen", tasks::all_feature_ids());
+        host.roster.state.set("feature_welfare_starter_claimed", true);
+        host.persistence.protected_save.reset();
+        host.autosave_ready = true;
+        now = T0 + 12 * 3600;
+    }
+};
+
+void BM_OfflineClaimRolledBack(benchmark::State& st) {
+    ClaimHost c(static_cast<int>(st.range(0)));
+    for (auto _ : st) {
+        const daily::OfflineClaim claim = daily::claim_offline_rewards(c.host);
+        if (claim.outcome != daily::ClaimOutcome::SAVE_FAILED) st.SkipWithError("not rolled back");
+        benchmark::DoNotOptimize(claim.paid.total_exp);
+    }
+    st.counters["frame_ms"] = FRAME_MS;
+    st.counters["share_of_frame"] =
+        benchmark::Counter(static_cast<double>(st.iterations()) * FRAME_MS / 1000.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OfflineClaimRolledBack)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The preview alone: what the dialog and the welfare task ask.
+void BM_OfflinePreview(benchmark::State& st) {
+    ClaimHost c(static_cast<int>(st.range(0)));
+    for (auto _ : st) benchmark::DoNotOptimize(daily::offline_reward_preview(c.host).total_exp);
+    st.counters["frame_ms"] = FRAME_MS;
+    st.counters["share_of_frame"] =
+        benchmark::Counter(static_cast<double>(st.iterations()) * FRAME_MS / 1000.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OfflinePreview)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The gifts dialog open on a headless game, refreshed with nothing changed.
+void BM_GiftsRefreshUnchanged(benchmark::State& st) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("veltmar-daily-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    platform::set_user_dir(dir.string());
+    set_user_root(dir.string());
+    set_asset_root(platform::packaged_dir());
+    ui::SecondaryPopup::register_layout_type();
+    ui::set_ui_effects_override(false);
+    {
+        shell::GameSession session(std::vector<std::string>{});
+        session.start();
+        session.run_until_loaded();
+        session.game().start_game();
+        session.settle();
+        Host& host = session.game().host();
+        host.roster.state.set("tutorials_skipped_all", true);
+        host.roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
+        daily::open_daoyou_gifts_dialog(session.game());
+        session.frames(30);
+        auto* dialog = dynamic_cast<daily::DaoyouGiftsDialog*>(
+            session.game().dialogs().dialog(daily::GIFTS_DIALOG_FIELD));
+        if (!dialog) {
+            st.SkipWithError("the gifts dialog did not open");
+        } else {
+            const int before = dialog->redraws();
+            for (auto _ : st) dialog->refresh();
+            if (dialog->redraws() != before) st.SkipWithError("an unchanged refresh redrew");
+        }
+        st.counters["frame_ms"] = FRAME_MS;
+        st.counters["share_of_frame"] =
+            benchmark::Counter(static_cast<double>(st.iterations()) * FRAME_MS / 1000.0,
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+    ui::set_ui_effects_override(std::nullopt);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_GiftsRefreshUnchanged)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
