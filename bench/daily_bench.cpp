@@ -33,6 +33,14 @@ namespace {
 constexpr double FRAME_MS = 16.7;
 constexpr int64_t T0 = 1'790'000'000;
 
+// The anchor beside each figure: the frame, and the figure's share of it.
+void report_against_frame(benchmark::State& st) {
+    st.counters["frame_ms"] = FRAME_MS;
+    st.counters["share_of_frame"] =
+        benchmark::Counter(static_cast<double>(st.iterations()) * FRAME_MS / 1000.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // A founded sect of `members` persons whose every save fails, so each claim takes the
 // restore path too.
 struct ClaimHost {
@@ -64,10 +72,7 @@ void BM_OfflineClaimRolledBack(benchmark::State& st) {
         if (claim.outcome != daily::ClaimOutcome::SAVE_FAILED) st.SkipWithError("not rolled back");
         benchmark::DoNotOptimize(claim.paid.total_exp);
     }
-    st.counters["frame_ms"] = FRAME_MS;
-    st.counters["share_of_frame"] =
-        benchmark::Counter(static_cast<double>(st.iterations()) * FRAME_MS / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report_against_frame(st);
 }
 BENCHMARK(BM_OfflineClaimRolledBack)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
@@ -75,10 +80,7 @@ BENCHMARK(BM_OfflineClaimRolledBack)->Arg(200)->Arg(2000)->Unit(benchmark::kMill
 void BM_OfflinePreview(benchmark::State& st) {
     ClaimHost c(static_cast<int>(st.range(0)));
     for (auto _ : st) benchmark::DoNotOptimize(daily::offline_reward_preview(c.host).total_exp);
-    st.counters["frame_ms"] = FRAME_MS;
-    st.counters["share_of_frame"] =
-        benchmark::Counter(static_cast<double>(st.iterations()) * FRAME_MS / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report_against_frame(st);
 }
 BENCHMARK(BM_OfflinePreview)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
@@ -113,10 +115,7 @@ void BM_GiftsRefreshUnchanged(benchmark::State& st) {
             for (auto _ : st) dialog->refresh();
             if (dialog->redraws() != before) st.SkipWithError("an unchanged refresh redrew");
         }
-        st.counters["frame_ms"] = FRAME_MS;
-        st.counters["share_of_frame"] =
-            benchmark::Counter(static_cast<double>(st.iterations()) * FRAME_MS / 1000.0,
-                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        report_against_frame(st);
     }
     ui::set_ui_effects_override(std::nullopt);
     std::filesystem::remove_all(dir);

@@ -85,14 +85,7 @@ void ImmortalBlessingDialog::build() {
     });
     Label* hint = label(this, account::AD_HINT_NAME, "", Rect2(64, 936, 540, 40), 24, widgets::INK);
     hint->add_theme_font_size_override("font_size", 24);
-    auto close = std::make_unique<TextureButton>();
-    close->set_name("CloseButton");
-    close->ignore_texture_size = true;
-    close->stretch_mode = StretchMode::Scale;
-    close->set_rect(Rect2(291, 1046, 86, 86));
-    TextureButton* x = add_child(std::move(close));
-    widgets::set_button_picture(x, widgets::control_art("关闭按钮"));
-    x->pressed.connect([weak] {
+    widgets::close_button(this, Rect2(291, 1046, 86, 86), [weak] {
         if (ImmortalBlessingDialog* d = weak.get()) d->close_requested.emit();
     });
     apply_state(false, 0, false);

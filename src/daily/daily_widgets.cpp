@@ -76,6 +76,18 @@ TextureButton* picture_button(Control* parent, const std::string& name, const st
     return made;
 }
 
+TextureButton* close_button(Control* parent, Rect2 rect, std::function<void()> on_press) {
+    auto close = std::make_unique<TextureButton>();
+    close->set_name("CloseButton");
+    close->ignore_texture_size = true;
+    close->stretch_mode = StretchMode::Scale;
+    close->set_rect(rect);
+    TextureButton* made = parent->add_child(std::move(close));
+    set_button_picture(made, control_art("关闭按钮"));
+    made->pressed.connect(std::move(on_press));
+    return made;
+}
+
 void ignore_pointer(Node* node) {
     ui::walk_tree(node, [](Node* n) {
         if (Control* c = n->as_control()) c->mouse_filter = MouseFilter::Ignore;

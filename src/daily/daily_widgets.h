@@ -4,6 +4,7 @@
 // ink, pictures, picture buttons with a caption, and the dialog opening every one of them
 // follows (a pause level on the stack, fitted to the screen at most 1:1, revealed).
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,8 @@ TextureRect* picture(Control* parent, const std::string& name, const std::string
 TextureButton* picture_button(Control* parent, const std::string& name, const std::string& path,
                               const std::string& caption, Rect2 rect, int size = 28);
 void set_button_picture(TextureButton* button, const std::string& path);
+// The round close button (关闭按钮.png) at `rect`, pressing runs `on_press`.
+TextureButton* close_button(Control* parent, Rect2 rect, std::function<void()> on_press);
 void ignore_pointer(Node* node);
 
 // Opens `dialog` in the stack's `field` with a dimmed pause level, fits it to the screen

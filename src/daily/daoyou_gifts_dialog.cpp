@@ -189,14 +189,7 @@ void DaoyouGiftsDialog::setup(shell::GameHost* host) {
         copy_to_clipboard(*d->host_, gift_table().community_group);
         d->host_->show_small_tip("已复制QQ群号");
     });
-    auto close = std::make_unique<TextureButton>();
-    close->set_name("CloseButton");
-    close->ignore_texture_size = true;
-    close->stretch_mode = StretchMode::Scale;
-    close->set_rect(Rect2(323, 1148, 86, 86));
-    TextureButton* x = add_child(std::move(close));
-    widgets::set_button_picture(x, widgets::control_art("关闭按钮"));
-    x->pressed.connect([weak] {
+    widgets::close_button(this, Rect2(323, 1148, 86, 86), [weak] {
         DaoyouGiftsDialog* d = weak.get();
         if (d && d->host_) d->host_->dialogs().close_dialog_with_effect(d);
     });

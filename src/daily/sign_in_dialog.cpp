@@ -225,14 +225,7 @@ void SevenDaySignInDialog::build() {
             if (SevenDaySignInDialog* d = weak.get()) d->pill_detail_requested.emit(tier);
         });
     }
-    auto close = std::make_unique<TextureButton>();
-    close->set_name("CloseButton");
-    close->ignore_texture_size = true;
-    close->stretch_mode = StretchMode::Scale;
-    close->set_rect(Rect2(291, 1040, 86, 86));
-    TextureButton* c = add_child(std::move(close));
-    widgets::set_button_picture(c, widgets::control_art("关闭按钮"));
-    c->pressed.connect([weak] {
+    widgets::close_button(this, Rect2(291, 1040, 86, 86), [weak] {
         if (SevenDaySignInDialog* d = weak.get()) d->close_requested.emit();
     });
     apply_state(1, false, Array());

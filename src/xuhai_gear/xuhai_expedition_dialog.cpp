@@ -1315,7 +1315,7 @@ void XuhaiExpeditionDialog::storage_quick_move(const Dict& item, const std::stri
 
 void XuhaiExpeditionDialog::start_search() {
     search_item_.clear();
-    SearchStart s = start_next_loot_search(run_, items::blessing_active(gear_->state()));
+    SearchStart s = start_next_loot_search(run_, gear_->state());
     if (!s.started) {
         if (auto* a = dynamic_cast<XuhaiSearchAudio*>(get_node(SEARCH_AUDIO_NAME)))
             a->stop_search();
