@@ -11,7 +11,6 @@
 #include "shell/game_host.h"
 #include "shell/host.h"
 #include "shell/text_catalog.h"
-#include "treasury/item_detail_service.h"
 #include "ui/dialog_stack.h"
 #include "ui/popup_template.h"
 #include "ui/settlement_launcher.h"
@@ -169,8 +168,8 @@ void refresh_immortal_blessing_state(shell::GameHost& game) {
         game.main_screen().refresh_role_cards();
         game.main_screen().refresh_main_upgrade_notices();
     }
-    if (auto* treasury = host.features.service<treasury::ItemDetailService>())
-        treasury->refresh_treasury(game);
+    // An open treasury follows the blessing on its own (its safe box and sale values), so a
+    // sale under way there is not rebuilt twice.
 }
 
 void open_immortal_blessing_dialog(shell::GameHost& game) {
