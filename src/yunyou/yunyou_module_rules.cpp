@@ -76,6 +76,13 @@ struct RelicSource : shell::RelicEffectsSource {
     int64_t total_monthly_martial_points(bool include_blessing) override {
         return host ? sect::total_monthly_martial_points(host->sect_host, include_blessing) : 0;
     }
+    // The offline reward weighs its hours by the relics in force and then forgets them.
+    Dict offline_multipliers(const Dict& state, int64_t from_unix, int64_t to_unix) override {
+        return relics::offline_multipliers(state, from_unix, to_unix);
+    }
+    void prune_economy_periods(Dict& collection, int64_t from_unix) override {
+        relics::prune_economy_periods(collection, from_unix);
+    }
 };
 
 // An expedition run's numbering and its one settlement.
