@@ -3,21 +3,38 @@
 // built as its first draw does (node places, every link's curve, insets and tiled pieces, the
 // node widgets), its link insets read from the packaged table and worked out from the art's
 // alpha (the packaged table is empty today, so both read the art). The map is built once per
-// route; later draws only refresh it.
+// route; later draws only refresh it: a refresh of qingming's map in the running game (the
+// time row, the nodes' hit areas, the ship, the status and the run's background checkpoint)
+// has a goal of 2 ms, its share of a frame.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 
 #include "engine/curve2d.h"
 #include "engine/render/asset_path.h"
 #include "engine/widgets.h"
+#include "formations/formation_catalog.h"
+#include "formations/formation_module.h"
+#include "formations/formation_rules.h"
 #include "platform/folders.h"
+#include "shell/automated_run.h"
+#include "shell/game_host.h"
+#include "shell/host.h"
+#include "shell/settings_dialog.h"
+#include "tasks/feature_unlock_rules.h"
+#include "ui/secondary_popup.h"
+#include "ui/ui_effects.h"
 #include "xuhai/xuhai_connection_rules.h"
 #include "xuhai/xuhai_map_layout_rules.h"
 #include "xuhai/xuhai_map_screen.h"
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai/xuhai_route_graph_rules.h"
+#include "xuhai_gear/xuhai_gear_service.h"
+#include "xuhai_gear/xuhai_run_service.h"
 
 using namespace veltmar;
 using namespace veltmar::xuhai;
@@ -103,5 +120,67 @@ void BM_GuixuMapBuild(benchmark::State& state) {
     report(state, FRAME_MS);
 }
 BENCHMARK(BM_GuixuMapBuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A game with a seated formation and a qingming voyage under way on its map.
+struct Voyage {
+    std::filesystem::path dir;
+    std::unique_ptr<shell::GameSession> session;
+    xuhai_gear::XuhaiRunService* run_service = nullptr;
+    Dict* run = nullptr;
+
+    Voyage() {
+        dir = std::filesystem::temp_directory_path() /
+              ("veltmar-xuhai-map-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        platform::set_user_dir(dir.string());
+        set_user_root(dir.string());
+        set_asset_root(platform::packaged_dir());
+        shell::SettingsDialog::register_layout_type();
+        ui::SecondaryPopup::register_layout_type();
+        ui::set_ui_effects_override(false);
+        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
+        session->start();
+        session->run_until_loaded();
+        shell::GameHost& game = session->game();
+        game.start_game();
+        session->settle();
+        Host& host = game.host();
+        host.roster.state.set("tutorials_skipped_all", true);
+        host.roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
+        formations::unlock_formation(host.roster.state, "formation_01");
+        formations::set_formation_members(formations::host_formations(host), "formation_01",
+                                          Array{host.roster.leader.get_int("registry_no")});
+        auto* gear = host.features.service<xuhai_gear::XuhaiGearService>();
+        run_service = host.features.service<xuhai_gear::XuhaiRunService>();
+        if (!gear || !run_service) return;
+        game.open_feature("xuhai_map", Dict{{"formation_id", "formation_01"}});
+        session->frames(3);
+        gear->show_prep(game, "formation_01", route_by_id("qingming"));
+        session->frames(3);
+        Control* dialog = gear->expedition_dialog(game);
+        run = dialog ? gear->run_record(dialog) : nullptr;
+        if (run) run_service->start_map(game, *run, "formation_01", route_by_id("qingming"));
+        session->frames(5);
+    }
+    ~Voyage() {
+        session.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+void BM_QingmingMapRefresh(benchmark::State& state) {
+    static Voyage voyage;
+    if (!voyage.run || !voyage.run_service) {
+        state.SkipWithError("no voyage under way");
+        return;
+    }
+    shell::GameHost& game = voyage.session->game();
+    for (auto _ : state) voyage.run_service->draw_map(game, *voyage.run, true);
+    voyage.session->frames(2);
+    report(state, 2.0);
+}
+BENCHMARK(BM_QingmingMapRefresh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
