@@ -26,14 +26,12 @@ bool known_route(const std::string& id) {
 bool expedition_can_start(shell::GameHost& game) {
     Host& h = game.host();
     Dict& state = h.roster.state;
-    const Dict saved = state.get_dict("xuhai_saved_run");
-    if (saved.get_bool("active")) {
-        std::string route = saved.get_string("route_id");
-        if (route.empty()) route = saved.get_dict("route").get_string("id");
-        return known_route(route);
-    }
     auto* run = h.features.service<xuhai_gear::XuhaiRunService>();
-    if (!run || run->attempts_remaining(game) <= 0) return false;
+    if (!run) return false;
+    // A run left open is taken up again whatever the attempts say, while its route is offered.
+    if (run->has_saved_run(game))
+        return known_route(state.get_dict("xuhai_saved_run").get_string("route_id"));
+    if (run->attempts_remaining(game) <= 0) return false;
     formations::FormationHost& fh = formations::host_formations(h);
     bool seated = false;
     for (const Value& v : formations::all_formations()) {

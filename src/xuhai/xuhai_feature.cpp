@@ -53,6 +53,9 @@ struct GameRun : xuhai_gear::XuhaiRunService {
     }
     bool run_open(shell::GameHost& game) override { return xuhai::run_open(game); }
     void save_open_run(shell::GameHost& game) override { xuhai::save_open_run(game); }
+    bool has_saved_run(shell::GameHost& game) override {
+        return xuhai::has_saved_run(game.host().roster.state);
+    }
 };
 
 }  // namespace

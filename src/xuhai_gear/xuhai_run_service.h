@@ -49,6 +49,9 @@ struct XuhaiRunService {
     virtual bool run_open(shell::GameHost& /*game*/) { return false; }
     // Saves that run at once (the reward flight leaving for the main screen).
     virtual void save_open_run(shell::GameHost& /*game*/) {}
+    // The state holds a run left open that can be taken up again (active, with a route and
+    // time left), the one the resume prompt offers.
+    virtual bool has_saved_run(shell::GameHost& /*game*/) { return false; }
 };
 
 }  // namespace veltmar::xuhai_gear
