@@ -14,6 +14,8 @@
 #include "engine/widgets.h"
 #include "main_screen/main_screen.h"
 #include "shell/game_host.h"
+#include "shell/host.h"
+#include "tasks/task_guide_service.h"
 #include "ui/dialog_stack.h"
 #include "ui/secondary_popup.h"
 #include "ui/text_contrast.h"
@@ -268,6 +270,8 @@ Dict GameSession::live_record() {
                                 {"offset_y", screen.map_offset().y},
                                 {"role_cards", static_cast<int64_t>(screen.role_card_count())}});
     record.set("dialog_depth", game().dialogs().depth());
+    auto* guide = game().host().features.service<tasks::TaskGuideService>();
+    record.set("guide_target", guide ? guide->target_name() : std::string());
     return record;
 }
 

@@ -3,6 +3,8 @@
 // The task guide as the host asks it: whether a lesson holds world time, and the stop a
 // new game and a deleted save make. Offered by the tasks feature's screens.
 
+#include <string>
+
 namespace veltmar::tasks {
 
 class TaskGuideService {
@@ -12,6 +14,9 @@ class TaskGuideService {
     virtual bool blocks_time() const = 0;
     // Ends any guide (an open skip-all confirmation stays until it is answered).
     virtual void stop() = 0;
+    // The node name of the control the guide points at now (empty when none can be pressed):
+    // what an automated run follows.
+    virtual std::string target_name() const { return {}; }
 };
 
 }  // namespace veltmar::tasks

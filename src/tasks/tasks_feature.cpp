@@ -34,6 +34,11 @@ struct GameTaskGuide : tasks::TaskGuideService {
         if (tasks::TaskGuideFlow* flow = game ? tasks::task_guide_flow(*game, false) : nullptr)
             flow->stop();
     }
+    std::string target_name() const override {
+        tasks::TaskGuideFlow* flow = game ? tasks::task_guide_flow(*game, false) : nullptr;
+        Control* target = flow ? flow->target() : nullptr;
+        return target && flow->usable(target) ? target->get_name() : std::string();
+    }
 };
 
 struct GameTaskFields {

@@ -1,6 +1,7 @@
 // Where the task guide points on each screen that is built: for every row of its target
 // table with a screen, the control it finds is the one the screen carries and it can be
-// pressed; and which of two dialogs counts as the one on top.
+// pressed (the voyage's map, its rival crews and its resume prompt among them); and which of
+// two dialogs counts as the one on top.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,18 @@
 #include "items/fangshi_rules.h"
 #include "main_screen/main_screen.h"
 #include "shell/game_host.h"
+#include "tasks/guide_engine_tree.h"
+#include "tasks/guide_rules.h"
+#include "tasks/guide_search_rules.h"
 #include "tasks/task_catalog.h"
 #include "tasks/task_guide_flow.h"
 #include "tasks/task_rules.h"
 #include "tasks/task_screens.h"
 #include "tasks/tasks_module.h"
 #include "tasks/tutorial_task_availability_rules.h"
+#include "xuhai/xuhai_resume.h"
+#include "xuhai/xuhai_route_catalog.h"
+#include "xuhai_gear/xuhai_gear_service.h"
 #include "xuhai_gear/xuhai_run_service.h"
 
 namespace veltmar::tasks {
@@ -52,6 +59,19 @@ class GuideTargetsTest : public game_test::GameHostFixture {
     Control* guided(int64_t index) {
         state().set("tutorial_task_index", index);
         state().set("tutorial_task", Dict());
+        Dict task = active_main_task(host_tasks(game()));
+        TaskGuideFlow* flow = task_guide_flow(game(), true);
+        flow->begin_manual(game(), task);
+        session->frames(3);
+        return flow->target();
+    }
+    // The same for the cycle task of row `serial`, once the chain is done (a cycle task is
+    // guided once per serial: each call starts it as new).
+    Control* guided_cycle(int64_t serial) {
+        state().set("tutorial_task_index", TUTORIAL_TASK_COUNT);
+        state().set("cycle_task_guide_started_serial", -1);
+        state().set("cycle_task_serial", serial);
+        state().set("cycle_task", Dict());
         Dict task = active_main_task(host_tasks(game()));
         TaskGuideFlow* flow = task_guide_flow(game(), true);
         flow->begin_manual(game(), task);
@@ -291,8 +311,8 @@ TEST_F(GuideTargetsTest, TheVoyageTasksAreOfferedOnceAVoyageCanBeEntered) {
     HostTasks& tasks = host_tasks(game());
     const Dict explore = resolve_task_for_progress(tasks, tutorial(6), 6);
     ASSERT_EQ(explore.get_string("id"), "tutorial_xuhai_explore");
-    // Without the run nothing can be entered.
-    EXPECT_FALSE(can_complete(tasks, explore));
+    auto* real = host().features.service<xuhai_gear::XuhaiRunService>();
+    ASSERT_NE(real, nullptr);
     StandInRun run;
     host().features.provide<xuhai_gear::XuhaiRunService>(run);
     // A formation, but no one seated in it.
@@ -308,12 +328,126 @@ TEST_F(GuideTargetsTest, TheVoyageTasksAreOfferedOnceAVoyageCanBeEntered) {
     run.attempts = 1;
     run.routes_open = false;
     EXPECT_FALSE(can_complete(tasks, explore));
-    // A saved run on a known route is entered again whatever the rest says.
-    state().set("xuhai_saved_run", Dict{{"active", true}, {"route_id", "qingming"}});
-    EXPECT_TRUE(can_complete(tasks, explore));
-    state().set("xuhai_saved_run", Dict{{"active", true}, {"route_id", "nowhere"}});
+    host().features.provide<xuhai_gear::XuhaiRunService>(*real);
+
+    // Over the run itself: with no attempt left, a run left open with time on a route still
+    // offered is entered again; one without its time, or on a route no longer offered, is not.
+    state().set("xuhai_attempts", 0);
     EXPECT_FALSE(can_complete(tasks, explore));
-    host().features.withdraw<xuhai_gear::XuhaiRunService>();
+    struct Case {
+        Dict saved;
+        bool offered;
+    };
+    const Case cases[] = {
+        {Dict{{"active", true}, {"route_id", "qingming"}, {"time_remaining", 5}}, true},
+        {Dict{{"active", true}, {"route_id", "qingming"}}, false},
+        {Dict{{"active", true}, {"route_id", "qingming"}, {"time_remaining", -1}}, false},
+        {Dict{{"active", false}, {"route_id", "qingming"}, {"time_remaining", 5}}, false},
+        {Dict{{"active", true}, {"route_id", "nowhere"}, {"time_remaining", 5}}, false},
+    };
+    for (const Case& c : cases) {
+        state().set("xuhai_saved_run", c.saved);
+        EXPECT_EQ(can_complete(tasks, explore), c.offered) << c.saved.get_int("time_remaining", -9);
+    }
+}
+
+// A voyage started on qingming as the preparation page's 出航 starts it.
+class GuideVoyageTest : public GuideTargetsTest {
+  protected:
+    xuhai_gear::XuhaiGearService* gear() {
+        return host().features.service<xuhai_gear::XuhaiGearService>();
+    }
+    Control* dialog() { return gear()->expedition_dialog(game()); }
+    void start_voyage() {
+        formations::unlock_formation(state(), "formation_01");
+        const int64_t leader = host().roster.leader.get_int("registry_no");
+        ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
+                                                      "formation_01", Array{leader}));
+        state().set("active_formation_id", "formation_01");
+        game().open_feature("xuhai_map", Dict{{"formation_id", "formation_01"}});
+        session->frames(5);
+        const Dict route = xuhai::route_by_id("qingming");
+        gear()->show_prep(game(), "formation_01", route);
+        session->frames(5);
+        ASSERT_NE(dialog(), nullptr);
+        Dict* run = gear()->run_record(dialog());
+        ASSERT_NE(run, nullptr);
+        host().rng.set_state(2);
+        host().features.service<xuhai_gear::XuhaiRunService>()->start_map(game(), *run,
+                                                                          "formation_01", route);
+        session->frames(10);
+        ASSERT_TRUE(dialog()->has_meta("current"));
+    }
+    // The first hop from the ship's node towards the nearest extraction point.
+    std::string next_hop() {
+        return extraction_next_node(dialog()->get_meta("route").as_dict(),
+                                    dialog()->get_meta("current").str());
+    }
+};
+
+TEST_F(GuideVoyageTest, OnTheMapTheNextNodeTowardsExtractionThenTheRivalsAttack) {
+    start_voyage();
+    const std::string hop = next_hop();
+    ASSERT_FALSE(hop.empty());
+    Control* target = guided_cycle(10);  // cycle_xuhai_extract
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target, dialog()->get_node("MapScreen/MapViewport/MapContent/Nodes/MapNode_" + hop +
+                                         "/HitArea"));
+    EXPECT_TRUE(task_guide_flow(game(), false)->usable(target));
+    // While the ship sails there is no map target.
+    tap("MapScreen/MapViewport/MapContent/Nodes/MapNode_" + hop + "/HitArea");
+    if (dialog()->get_meta("moving").as_bool()) EXPECT_EQ(guided_cycle(10), nullptr);
+    // Sail on until a rival crew stops the ship, then the guide points at 迎战.
+    for (int i = 0; i < 12 && !dialog()->get_node("EncounterPopup"); ++i) {
+        session->frames(150);
+        const std::string next = next_hop();
+        if (next.empty()) break;
+        tap("MapScreen/MapViewport/MapContent/Nodes/MapNode_" + next + "/HitArea");
+    }
+    session->frames(150);
+    Node* popup = dialog()->get_node("EncounterPopup");
+    ASSERT_NE(popup, nullptr) << "no rival met on this voyage";
+    target = guided_cycle(10);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->get_name(), "AttackButton");
+    EXPECT_TRUE(task_guide_flow(game(), false)->usable(target));
+}
+
+TEST_F(GuideVoyageTest, ARunLeftOpenIsTakenUpAgainFromItsPrompt) {
+    start_voyage();
+    const std::string current = dialog()->get_meta("current").str();
+    session->start(true);
+    session->run_until_loaded();
+    session->frames(5);
+    ASSERT_TRUE(xuhai::has_resumable_run(game()));
+    xuhai::show_resume_prompt(game());
+    session->frames(5);
+    Node* prompt = game().dialogs().root_layer()->get_node("XuhaiResumePopup");
+    ASSERT_NE(prompt, nullptr);
+    Control* target = guided_cycle(10);  // cycle_xuhai_extract
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->get_name(), "ResumeButton");
+    EXPECT_TRUE(task_guide_flow(game(), false)->usable(target));
+    // Its press goes on to the map, where the guide takes the next node.
+    tap("XuhaiResumePopup/ContentRoot/ResumeButton");
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->get_meta("current").str(), current);
+    target = task_guide_flow(game(), false)->target();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->get_name(), "HitArea");
+    EXPECT_EQ(target->get_parent()->get_name(), "MapNode_" + next_hop());
+}
+
+TEST_F(GuideTargetsTest, TheWanderingSquadsFirstSquadsDispatch) {
+    game().open_feature("yunyou", Dict());
+    session->frames(30);
+    ASSERT_NE(game().dialogs().dialog("yunyou_dialog"), nullptr);
+    Control* target = guided_cycle(11);  // cycle_yunyou
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(dynamic_cast<BaseButton*>(target), nullptr);
+    const std::string caption = button_caption(EngineGuideTree{}, static_cast<Node*>(target));
+    EXPECT_TRUE(caption == "确认出发" || caption == "一键派遣") << caption;
+    EXPECT_TRUE(task_guide_flow(game(), false)->usable(target));
 }
 
 TEST_F(GuideTargetsTest, OfTwoDialogsAtOneDepthTheLaterInTreeOrderIsOnTop) {
