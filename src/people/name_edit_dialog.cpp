@@ -129,7 +129,8 @@ void add_preview(Control* slot, ui::SettlementHost* cards, const Dict& context) 
     if (!card) return;
     const Vector2 size = ui::ROLE_CARD_SIZE * NAME_EDIT_PREVIEW_SCALE;
     card->set_scale({NAME_EDIT_PREVIEW_SCALE, NAME_EDIT_PREVIEW_SCALE});
-    card->set_position({(slot->get_size().x - size.x) / 2, sect ? 50.0f : 0.0f});
+    // At the slot's top for both: lower, the leader's card covered 当前门派名 under it.
+    card->set_position({(slot->get_size().x - size.x) / 2, 0.0f});
     ui::set_control_tree_mouse_filter(card.get(), MouseFilter::Ignore);
     slot->add_child(std::move(card));
 }
@@ -153,6 +154,21 @@ std::unique_ptr<Control> build_from_layout(const Wiring& w, const std::string& t
     set_label(d, "RandomButton/RandomLabel", "随机");
     set_label(d, "Buttons/CancelButton/Label", "取消");
     set_label(d, "Buttons/OkButton/Label", "确定");
+    // Read in the small window: the captions over the paper with a paper rim, the buttons'
+    // words with a dark one.
+    for (const char* path : {"RoleLabel", "CurrentNameTitle", "TipLabel"})
+        if (auto* l = dynamic_cast<Label*>(d->get_node(path))) {
+            l->add_theme_color_override("font_color", Color::from_html("#3b2a14"));
+            l->add_theme_color_override("font_outline_color", Color::from_html("#fbf1d6"));
+            l->add_theme_constant_override("outline_size", 2);
+        }
+    for (const char* path :
+         {"RandomButton/RandomLabel", "Buttons/CancelButton/Label", "Buttons/OkButton/Label"})
+        if (auto* l = dynamic_cast<Label*>(d->get_node(path))) {
+            l->add_theme_color_override("font_color", Color::from_html("#fff8df"));
+            l->add_theme_color_override("font_outline_color", Color::from_html("#2a1b0e"));
+            l->add_theme_constant_override("outline_size", 3);
+        }
     add_preview(dynamic_cast<Control*>(d->get_node("PortraitSlot")), cards, w.context);
     if (auto* frame = dynamic_cast<TextureRect*>(d->get_node("Frame")))
         frame->set_texture(ui::ui_texture("panel"));
