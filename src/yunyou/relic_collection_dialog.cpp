@@ -27,6 +27,7 @@
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "yunyou/relic_collection_catalog.h"
 #include "yunyou/relic_collection_rules.h"
+#include "yunyou/yunyou_widgets.h"
 
 namespace veltmar::relics {
 
@@ -77,32 +78,12 @@ TextureRef relic_icon(shell::GameHost* game, const std::string& id) {
 Label* add_label(Control* parent, const std::string& name, const std::string& text, Rect2 rect,
                  int size, const char* colour, const char* outline = nullptr,
                  HAlign align = HAlign::Center) {
-    auto made = ui::make_label(text, size, align);
-    made->set_name(name);
-    made->set_rect(rect);
-    made->vertical_alignment = VAlign::Center;
-    made->mouse_filter = MouseFilter::Ignore;
-    made->add_theme_color_override("font_color", Color::from_html(colour));
-    if (outline) {
-        made->add_theme_color_override("font_outline_color", Color::from_html(outline));
-        made->add_theme_constant_override("outline_size", 4);
-    } else {
-        made->add_theme_constant_override("outline_size", 0);
-    }
-    made->add_theme_font_size_override("font_size", size);
-    return parent->add_child(std::move(made));
+    return yunyou::label(parent, name, text, rect, size, colour, align, outline);
 }
 
 TextureRect* add_art(Control* parent, const std::string& name, TextureRef texture, Rect2 rect,
                      StretchMode mode = StretchMode::Scale) {
-    auto t = std::make_unique<TextureRect>();
-    t->set_name(name);
-    t->set_texture(std::move(texture));
-    t->ignore_texture_size = true;
-    t->stretch_mode = mode;
-    t->mouse_filter = MouseFilter::Ignore;
-    t->set_rect(rect);
-    return parent->add_child(std::move(t));
+    return yunyou::picture(parent, name, std::move(texture), rect, mode);
 }
 
 // The red or green button art with a white label outlined in a deeper tone of the art.

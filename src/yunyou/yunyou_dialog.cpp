@@ -37,6 +37,7 @@
 #include "yunyou/yunyou_portrait.h"
 #include "yunyou/yunyou_reward_rules.h"
 #include "yunyou/yunyou_rules.h"
+#include "yunyou/yunyou_widgets.h"
 
 namespace veltmar::yunyou {
 
@@ -65,34 +66,12 @@ int64_t now_unix() {
 Label* add_label(Control* parent, const std::string& name, const std::string& text, Rect2 rect,
                  int size, const char* colour, HAlign align = HAlign::Center,
                  const char* outline = nullptr) {
-    auto made = ui::make_label(text, size, align);
-    made->set_name(name);
-    made->set_rect(rect);
-    made->vertical_alignment = VAlign::Center;
-    made->mouse_filter = MouseFilter::Ignore;
-    made->add_theme_color_override("font_color", Color::from_html(colour));
-    if (outline) {
-        made->add_theme_color_override("font_outline_color", Color::from_html(outline));
-        made->add_theme_constant_override("outline_size",
-                                          std::string_view(outline) == PAPER_RIM ? 3 : 4);
-    } else {
-        made->add_theme_constant_override("outline_size", 0);
-    }
-    int fitted = size;
-    while (fitted > 22 && ui::text_width_for_font(text, fitted) > rect.size.x) --fitted;
-    made->add_theme_font_size_override("font_size", fitted);
-    return parent->add_child(std::move(made));
+    const int rim = outline && std::string_view(outline) == PAPER_RIM ? 3 : 4;
+    return label(parent, name, text, rect, size, colour, align, outline, rim, 22);
 }
 
 TextureRect* add_art(Control* parent, const std::string& name, TextureRef texture, Rect2 rect) {
-    auto t = std::make_unique<TextureRect>();
-    t->set_name(name);
-    t->set_texture(std::move(texture));
-    t->ignore_texture_size = true;
-    t->stretch_mode = StretchMode::Scale;
-    t->mouse_filter = MouseFilter::Ignore;
-    t->set_rect(rect);
-    return parent->add_child(std::move(t));
+    return picture(parent, name, std::move(texture), rect);
 }
 
 TextureRect* add_art(Control* parent, const std::string& name, const std::string& path,

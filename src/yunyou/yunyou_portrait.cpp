@@ -12,6 +12,7 @@
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 #include "yunyou/yunyou_rules.h"
+#include "yunyou/yunyou_widgets.h"
 
 namespace veltmar::yunyou {
 
@@ -65,14 +66,7 @@ TextureRef head_crop(const std::string& path) {
 }
 
 TextureRect* layer(Control* parent, const char* name, TextureRef texture, Rect2 rect) {
-    auto t = std::make_unique<TextureRect>();
-    t->set_name(name);
-    t->set_texture(std::move(texture));
-    t->ignore_texture_size = true;
-    t->stretch_mode = StretchMode::Scale;
-    t->mouse_filter = MouseFilter::Ignore;
-    t->set_rect(rect);
-    return parent->add_child(std::move(t));
+    return picture(parent, name, std::move(texture), rect);
 }
 
 }  // namespace
