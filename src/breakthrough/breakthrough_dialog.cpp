@@ -480,7 +480,7 @@ void BreakthroughScreens::populate_grade_card(const Dict& person, const std::str
             grade_card_stat_lines(person, grade_id, &game_.host().people_host);
         float width = lines->get_size().x;
         for (int i = 0; i < 6; ++i) {
-            char nb[16], vb[16];
+            char nb[24], vb[24];
             std::snprintf(nb, sizeof nb, "Stat%02d", i + 1);
             std::snprintf(vb, sizeof vb, "StatValue%02d", i + 1);
             bool has = i < static_cast<int>(texts.size());

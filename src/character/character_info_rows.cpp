@@ -96,7 +96,7 @@ void configure_character_info_rows_layout(Control* rows, bool keep_y) {
     rows->set_scale({0.95f, 0.95f});
     rows->set_size({585, 308});
     for (int i = 0; i < INFO_ROW_COUNT; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "InfoRow%02d", i + 1);
         Control* row = dynamic_cast<Control*>(rows->get_node(name));
         if (!row) break;

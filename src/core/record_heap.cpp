@@ -201,7 +201,8 @@ void next_area(ThreadCache& t) {
     t.end = t.at + AREA;
 }
 
-void* carve(ThreadCache& t, size_t size) {
+// carve, spill and take_gone serve the pooled heap only (not a sanitizer build's).
+[[maybe_unused]] void* carve(ThreadCache& t, size_t size) {
     if (static_cast<size_t>(t.end - t.at) < size) next_area(t);
     void* block = t.at;
     t.at += size;
@@ -216,7 +217,7 @@ inline void* pop(ThreadList& l) {
 }
 
 // The thread's list of class `c` past its bound: all but its newest `batch` to the depot.
-void spill(ThreadList& l, size_t c) {
+[[maybe_unused]] void spill(ThreadList& l, size_t c) {
     const size_t keep = batch_of(c);
     FreeBlock* last_kept = l.head;
     for (size_t i = 1; i < keep; ++i) last_kept = last_kept->next;
@@ -244,7 +245,7 @@ void hand_over_thread() {
     t.gone = true;
 }
 
-void* take_gone(size_t c) {
+[[maybe_unused]] void* take_gone(size_t c) {
     if (FreeBlock* first = pop_batch(c)) {
         if (first->count > 1) push_batch(c, first->next, first->last, first->count - 1);
         return first;

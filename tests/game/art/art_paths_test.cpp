@@ -91,7 +91,7 @@ TEST(ArtPathsTest, EveryPictureTheGameNamesIsRendered) {
     for (const shell::GameFeature* f : shell::standard_game_features())
         for (const shell::Preload& p : f->preload_textures) wanted.insert(p.path);
     wanted.insert(std::string(ui::ROLE_TEMPLATE_ART_FOLDER) + "/突破光效.png");
-    char number[8];
+    char number[16];
     for (int i = 1; i <= 56; ++i) {  // the female expansion set runs to 56
         std::snprintf(number, sizeof number, "%02d", i);
         wanted.insert(std::string(people::PORTRAIT_FOLDER) + "/女/" + number + ".png");
