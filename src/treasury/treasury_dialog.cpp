@@ -831,7 +831,8 @@ void TreasuryDialog::build_loadout_and_safe() {
         };
         card->drop_hook = [self, slot](Vector2, const Value& v) {
             if (!is_payload(v)) return;
-            self->handle_drop(slot, v.as_dict(), 0, 0, 0, 0);
+            // Named apart from the storages: the hold's card is a slot, not the hold.
+            self->handle_drop("loadout:" + slot, v.as_dict(), 0, 0, 0, 0);
         };
         card->pressed.connect([self, slot] {
             self->call_deferred([self, slot] { self->open_loadout_detail(slot); });
@@ -1219,7 +1220,25 @@ void TreasuryDialog::route_drop(const std::string& target, const Dict& p, int gx
     std::string from = p.get_string("zone");
     std::string id = p.get_string("id");
     std::string slot = p.get_string("slot");
+    const bool to_loadout = target.rfind("loadout:", 0) == 0;
     MoveResult moved;
+    if (to_loadout) {
+        // A loadout slot (the target): equip through the transactional save.
+        Dict proxy;
+        Dict& holder = prep ? prep->prep_records() : proxy;
+        if (!prep) proxy = holder_from_state(host.roster.state);
+        std::string zone = from == "loadout" ? "equipment:" + slot : from;
+        EquipResult r = equip_instance(host, holder, zone, id, EquipOptions{target.substr(8), {}});
+        if (!r.ok) {
+            game_->show_small_tip(r.reason, RED_TIP);
+        } else if (prep) {
+            game_->show_small_tip("已放入对应装备栏", GREEN_TIP);
+            prep->defer_prep_refresh();
+        }
+        hand_state_back();
+        defer_refresh_preserving_scroll();
+        return;
+    }
     if (target == "treasury") {
         if (from == "treasury") {
             moved = move_on_page(host.roster.state, id, page_, gx, gy, w, h);
@@ -1264,22 +1283,6 @@ void TreasuryDialog::route_drop(const std::string& target, const Dict& p, int gx
                 prep->defer_prep_refresh();
             }
         }
-    } else {
-        // A loadout slot (the target): equip through the transactional save.
-        Dict proxy;
-        Dict& holder = prep ? prep->prep_records() : proxy;
-        if (!prep) proxy = holder_from_state(host.roster.state);
-        std::string zone = from == "loadout" ? "equipment:" + slot : from;
-        EquipResult r = equip_instance(host, holder, zone, id, EquipOptions{target, {}});
-        if (!r.ok) {
-            game_->show_small_tip(r.reason, RED_TIP);
-        } else if (prep) {
-            game_->show_small_tip("已放入对应装备栏", GREEN_TIP);
-            prep->defer_prep_refresh();
-        }
-        hand_state_back();
-        defer_refresh_preserving_scroll();
-        return;
     }
     if (!moved.ok && !moved.reason.empty()) game_->show_small_tip(moved.reason, GREEN_TIP);
     if (moved.ok) hand_state_back();

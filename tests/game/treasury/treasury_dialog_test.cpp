@@ -307,6 +307,25 @@ TEST_F(TreasuryScreenTest, DragsBetweenPageSafeAndHold) {
     EXPECT_TRUE(state().get_dict("xuhai_equipment_loadout").has("cargo"));
 }
 
+// Gear dragged from the page onto its loadout card goes into that slot: the hold onto the
+// hold's card, the ship onto the ship's.
+TEST_F(TreasuryScreenTest, GearDroppedOnItsCardIsEquipped) {
+    put({item(1, "xuhai_cargo_gray_1", 0, 0, 0), item(2, "xuhai_ship_gray_1", 0, 3, 0)});
+    open();
+    session->drag(cell(1, 1), at({40 + 66.5f + 30, 560 + 133 + 30}), 10);
+    session->frames(5);
+    EXPECT_EQ(
+        state().get_dict("xuhai_equipment_loadout").get_dict("cargo").get_string("definition_id"),
+        "xuhai_cargo_gray_1")
+        << last_tip();
+    session->drag(cell(4, 1), at({40 + 60, 560 + 60}), 10);
+    session->frames(5);
+    EXPECT_EQ(
+        state().get_dict("xuhai_equipment_loadout").get_dict("ship").get_string("definition_id"),
+        "xuhai_ship_gray_1")
+        << last_tip();
+}
+
 TEST_F(TreasuryScreenTest, BatchSaleAndOrganise) {
     put({item(1, "luck_accessory_01", 0, 6, 6), item(2, "inventory_material_02_01", 0, 0, 8)});
     Dict loot{{"instance_id", "l1"},
