@@ -154,10 +154,12 @@ void DaoyouGiftsDialog::setup(shell::GameHost* host) {
 
     picture(this, "HeaderFrame", widgets::control_art("天机榜/排名信息展示框"),
             Rect2(COUNT_X, HEADER_Y, TABLE_END - COUNT_X, 48));
-    label(this, "CountHeader", "累计次数", Rect2(COUNT_X, HEADER_Y, REWARD_X - COUNT_X, 48), 22);
+    // The headings keep clear of the frame's end curls.
+    label(this, "CountHeader", "累计次数",
+          Rect2(COUNT_X + 18, HEADER_Y, REWARD_X - COUNT_X - 18, 48), 22);
     label(this, "RewardHeader", "达标奖励", Rect2(REWARD_X, HEADER_Y, REWARD_WIDTH, 48), 22);
-    label(this, "StatusHeader", "领取状态", Rect2(STATUS_X, HEADER_Y, TABLE_END - STATUS_X, 48),
-          22);
+    label(this, "StatusHeader", "领取状态",
+          Rect2(STATUS_X, HEADER_Y, TABLE_END - STATUS_X - 18, 48), 22);
     for (float x : {REWARD_X, STATUS_X}) rule(this, Rect2(x, HEADER_Y + 10, 1.5f, 28));
     build_rows();
 
