@@ -62,7 +62,7 @@ void add_formation_zoom_controls(Control* hud, Control* layer, BattleCamera& cam
     label->set_rect(Rect2(ZOOM_LABEL_POSITION, ZOOM_LABEL_SIZE));
     label->horizontal_alignment = HAlign::Center;
     label->vertical_alignment = VAlign::Center;
-    ui::style_scene_label(label.get(), 19, Color(1.0f, 0xf8 / 255.0f, 0xd6 / 255.0f, 1.0f),
+    ui::style_scene_label(label.get(), 21, Color(1.0f, 0xf8 / 255.0f, 0xd6 / 255.0f, 1.0f),
                           Color(0x23 / 255.0f, 0x33 / 255.0f, 0x28 / 255.0f, 1.0f), 3);
     camera.label = hud->add_child(std::move(label))->weak_ref<Label>();
     WeakRef<Control> layer_ref = layer ? layer->weak_ref<Control>() : WeakRef<Control>();

@@ -202,7 +202,7 @@ Control* RivalCarouselScreen::make_card(const std::string& name) {
     add_label(card, "NameLabel", Rect2(44, 44, 299, 92), 42, "#fff8df", "#173324", 4);
     add_label(card, "TagLeftLabel", Rect2(36, 156, 150, 52), 31, "#fff8df", "#173324", 3);
     Label* right =
-        add_label(card, "TagRightLabel", Rect2(196, 156, 156, 52), 22, "#fff8df", "#173324", 3);
+        add_label(card, "TagRightLabel", Rect2(196, 156, 156, 52), 24, "#fff8df", "#173324", 3);
     right->set_wrap(WrapMode::None);
     const char* icons[3] = {"玄晶", "宗门令", "声望"};
     const char* names[3] = {"Crystal", "Token", "Reputation"};
