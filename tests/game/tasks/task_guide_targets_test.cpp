@@ -413,6 +413,33 @@ TEST_F(GuideVoyageTest, OnTheMapTheNextNodeTowardsExtractionThenTheRivalsAttack)
     EXPECT_TRUE(task_guide_flow(game(), false)->usable(target));
 }
 
+TEST_F(GuideVoyageTest, AtAnExtractionPointTheGuideTakesItsExtraction) {
+    start_voyage();
+    Dict* run = gear()->run_record(dialog());
+    ASSERT_NE(run, nullptr);
+    std::string exit;
+    for (const Value& v : run->get_dict("route").get_array("nodes"))
+        if (v.as_dict().get_string("t") == "extract") {
+            exit = v.as_dict().get_string("id");
+            break;
+        }
+    ASSERT_FALSE(exit.empty());
+    // The ship brought to the extraction point, the map drawn again.
+    run->set("current", exit);
+    host().features.service<xuhai_gear::XuhaiRunService>()->draw_map(game(), *run, false);
+    session->frames(5);
+    Control* target = guided_cycle(10);  // cycle_xuhai_extract
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(button_caption(EngineGuideTree{}, static_cast<Node*>(target)), "撤离秘境");
+    EXPECT_TRUE(task_guide_flow(game(), false)->usable(target));
+    const int64_t before = task_metric_value(host_tasks(game()), "xuhai_extractions");
+    std::string why;
+    ASSERT_TRUE(session->tap_path("MapScreen/FixedHUD/SearchActions/" + target->get_name(), why))
+        << why;
+    session->frames(20);
+    EXPECT_EQ(task_metric_value(host_tasks(game()), "xuhai_extractions"), before + 1);
+}
+
 TEST_F(GuideVoyageTest, ARunLeftOpenIsTakenUpAgainFromItsPrompt) {
     start_voyage();
     const std::string current = dialog()->get_meta("current").str();
