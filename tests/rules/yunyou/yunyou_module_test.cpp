@@ -105,6 +105,25 @@ TEST_F(YunyouModuleTest, RelicEffectsReachPeopleMarketAndDividend) {
               static_cast<int64_t>(std::floor(static_cast<double>(income) * 0.3)));
 }
 
+// The offline reward asks the offered source: the collection's time-weighted factors and its
+// pruned periods, as the collection's own rules give them.
+TEST_F(YunyouModuleTest, TheOfflineRewardReadsTheCollectionsPeriods) {
+    auto* source = host.features.service<shell::RelicEffectsSource>();
+    ASSERT_NE(source, nullptr);
+    const Array periods{Dict{{"start", 0}, {"spirit_products", 0.1}, {"passive_exp", 0.0}},
+                        Dict{{"start", 40}, {"spirit_products", 0.2}, {"passive_exp", 0.0}}};
+    const Dict state{{"relic_collection", Dict{{"version", 3}, {"economy_periods", periods}}}};
+    const Dict m = source->offline_multipliers(state, 0, 100);
+    EXPECT_NEAR(m.get_float("spirit_products"), 1.16, 1e-12);
+    EXPECT_EQ(m, relics::offline_multipliers(state, 0, 100));
+    Dict pruned = state.get_dict("relic_collection").duplicate(true);
+    Dict expected = pruned.duplicate(true);
+    source->prune_economy_periods(pruned, 60);
+    relics::prune_economy_periods(expected, 60);
+    EXPECT_EQ(pruned, expected);
+    EXPECT_LT(pruned.get_array("economy_periods").size(), 2u);
+}
+
 // The shell's dividend with the figures of its example: income 1001 at 0.3.
 TEST(RelicDividend, ThreeHundredFifteenBlessedThreeHundredPlain) {
     Host host;
