@@ -396,7 +396,9 @@ TEST_F(GuideVoyageTest, OnTheMapTheNextNodeTowardsExtractionThenTheRivalsAttack)
     EXPECT_TRUE(task_guide_flow(game(), false)->usable(target));
     // While the ship sails there is no map target.
     tap("MapScreen/MapViewport/MapContent/Nodes/MapNode_" + hop + "/HitArea");
-    if (dialog()->get_meta("moving").as_bool()) EXPECT_EQ(guided_cycle(10), nullptr);
+    if (dialog()->get_meta("moving").as_bool()) {
+        EXPECT_EQ(guided_cycle(10), nullptr);
+    }
     // Sail on until a rival crew stops the ship, then the guide points at 迎战.
     for (int i = 0; i < 12 && !dialog()->get_node("EncounterPopup"); ++i) {
         session->frames(150);

@@ -46,7 +46,9 @@ TEST(DailyDialogView, TheOfflineDialogsLines) {
         EXPECT_EQ(v.hours, c.hours);
         EXPECT_EQ(v.prefix, c.prefix);
         EXPECT_EQ(v.cumulative_shown, c.cumulative);
-        if (c.cumulative) EXPECT_EQ(v.cumulative, c.hours);
+        if (c.cumulative) {
+            EXPECT_EQ(v.cumulative, c.hours);
+        }
         EXPECT_EQ(v.years, c.years);
         EXPECT_EQ(v.claim_enabled, c.claim);
         EXPECT_EQ(v.claim_label, c.caption);

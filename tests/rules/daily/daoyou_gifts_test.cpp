@@ -153,7 +153,9 @@ TEST(DaoyouGifts, TheFailureTable) {
         EXPECT_EQ(r.get_string("reason"), row.reason);
         EXPECT_EQ(ledger.record.has("pending"), row.pending_kept);
         EXPECT_EQ(world.state.get_int("recruit_jade") == 60, row.state_paid);
-        if (!row.state_paid) EXPECT_EQ(world.state, state_before);
+        if (!row.state_paid) {
+            EXPECT_EQ(world.state, state_before);
+        }
         const std::string batch = ledger.record.get_dict("pending").get_string("id");
         EXPECT_TRUE(gifts::available(ledger, "acc"));  // the gift still waits
 
@@ -169,7 +171,9 @@ TEST(DaoyouGifts, TheFailureTable) {
         EXPECT_EQ(world.state.get_int("recruit_jade"), 60);  // once, not twice
         EXPECT_EQ(facilities::pill_count(world.state, 0, 2), 5);
         EXPECT_EQ(world.commits - commits_before, row.fail == CLOSE ? 0 : 1);
-        if (!batch.empty()) EXPECT_EQ(world.state.get_string(gifts::RECEIPT_KEY), batch);
+        if (!batch.empty()) {
+            EXPECT_EQ(world.state.get_string(gifts::RECEIPT_KEY), batch);
+        }
         EXPECT_FALSE(ledger.record.has("pending"));
         EXPECT_FALSE(gifts::available(ledger, "acc"));
         EXPECT_EQ(gifts::claim(w, counting, "acc").get_string("reason"), gifts::NOTHING_TO_CLAIM);

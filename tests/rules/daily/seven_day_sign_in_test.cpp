@@ -99,7 +99,9 @@ TEST(SevenDaySignIn, CycleTwoDrawsOnlyCheapRelicsAndNeverRepeatsTheLastId) {
         const std::string pick = s.get_dict("sign_in_relic_rewards").get_string("2");
         EXPECT_TRUE(holds(limited, pick));
         EXPECT_NE(pick, last);
-        if (history_before.size() < limited.size()) EXPECT_FALSE(holds(history_before, pick));
+        if (history_before.size() < limited.size()) {
+            EXPECT_FALSE(holds(history_before, pick));
+        }
         last = pick;
     }
 }
