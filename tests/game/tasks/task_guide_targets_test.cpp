@@ -479,6 +479,33 @@ TEST_F(GuideTargetsTest, TheWanderingSquadsFirstSquadsDispatch) {
     EXPECT_TRUE(task_guide_flow(game(), false)->usable(target));
 }
 
+TEST_F(GuideTargetsTest, TheDailyRewardsEntriesAndTheirClaims) {
+    HostTasks& tasks = host_tasks(game());
+    const Dict welfare = resolve_task_for_progress(tasks, tutorial(10), 10);
+    ASSERT_EQ(welfare.get_string("id"), "tutorial_welfare");
+    // The welfare is offered while the offline reward waits: the starter gift at first, then
+    // only after time away (here the last claim lies ahead of the clock).
+    EXPECT_TRUE(can_complete(tasks, welfare));
+    state().set("feature_welfare_starter_claimed", true);
+    state().set("last_offline_reward_unix", int64_t{4000000000});
+    EXPECT_FALSE(can_complete(tasks, welfare));
+    state().set("feature_welfare_starter_claimed", false);
+    state().erase("last_offline_reward_unix");
+
+    expect_target(10, "WelfareButton");
+    expect_target(11, "SignInButton");
+    game().open_feature("welfare", Dict());
+    session->frames(20);
+    ASSERT_NE(game().dialogs().dialog("offline_reward_dialog"), nullptr);
+    expect_target(10, "ClaimButton");
+    game().dialogs().close_dialog_node(game().dialogs().dialog("offline_reward_dialog"));
+    session->frames(5);
+    game().open_feature("sign_in", Dict());
+    session->frames(20);
+    ASSERT_NE(game().dialogs().dialog("sign_in_dialog"), nullptr);
+    expect_target(11, "ClaimButton");
+}
+
 TEST_F(GuideTargetsTest, OfTwoDialogsAtOneDepthTheLaterInTreeOrderIsOnTop) {
     game().open_feature("market", Dict());
     session->frames(20);
