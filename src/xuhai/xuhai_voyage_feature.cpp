@@ -71,7 +71,7 @@ void draw_enemy_markers(Control& dialog, const Dict& run) {
     layer->set_rect(Rect2(Vector2(), content->get_size()));
     layer->mouse_filter = MouseFilter::Ignore;
     Control* markers = content->add_child(std::move(layer));
-    TextureRef sheet = load_texture(MARKER_SHEET);
+    TextureRef sheet = texture_cache().get(MARKER_SHEET);  // decoded once, not at every draw
     Dict positions = run.get_dict("map_node_positions");
     std::string current = run.get_string("current");
     Array scouted = run.get_array("scouted_nodes");
