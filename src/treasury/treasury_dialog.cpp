@@ -30,6 +30,7 @@
 #include "ui/widget_factory.h"
 #include "ui/window_layout_service.h"
 #include "xuhai_gear/xuhai_loadout_caption_rules.h"
+#include "xuhai_gear/xuhai_storage_rules.h"
 
 namespace veltmar::treasury {
 
@@ -470,7 +471,15 @@ Control* TreasuryDialog::make_drop_zone(Control* parent, const std::string& name
                 allowed = [cap](int gx, int gy) { return safe_cell_enabled(gx, gy, cap); };
             }
         }
-        return nearest_drop_place(x, y, size, columns, rows, step, blocked, allowed);
+        auto valid = [&](xuhai_gear::Cell at, std::pair<int, int> fp) {
+            for (int cy = at.second; cy < at.second + fp.second; ++cy)
+                for (int cx = at.first; cx < at.first + fp.first; ++cx)
+                    if (blocked(cx, cy) || (allowed && !allowed(cx, cy))) return false;
+            return true;
+        };
+        auto near = xuhai_gear::nearest_free_place(x, y, size, {columns, rows}, step, valid);
+        return DropPlace{near.found, near.slot.first, near.slot.second, near.size.first,
+                         near.size.second};
     };
     // While an item hovers, a ghost shows where it would land, in its own colour; where it
     // cannot land, a red one at the pointer. The drop itself decides again on release.

@@ -290,35 +290,6 @@ std::vector<bool> place_panel_items(const Array& items, int columns, int rows) {
     return placed;
 }
 
-DropPlace nearest_drop_place(float card_x, float card_y, std::pair<int, int> size, int columns,
-                             int rows, float step, const CellTest& blocked,
-                             const CellTest& allowed) {
-    auto best_for = [&](int w, int h, float& best_d) {
-        DropPlace best;
-        best_d = step * DROP_REACH_STEPS + 0.001f;
-        for (int gy = 0; gy <= rows - h; ++gy)
-            for (int gx = 0; gx <= columns - w; ++gx) {
-                float d = std::hypot(gx * step - card_x, gy * step - card_y);
-                if (d > step * DROP_REACH_STEPS || d >= best_d) continue;
-                if (!place_free(blocked, columns, rows, gx, gy, w, h)) continue;
-                bool enabled = true;
-                for (int y = gy; enabled && y < gy + h; ++y)
-                    for (int x = gx; enabled && x < gx + w; ++x)
-                        if (allowed && !allowed(x, y)) enabled = false;
-                if (!enabled) continue;
-                best = DropPlace{true, gx, gy, w, h};
-                best_d = d;
-            }
-        return best;
-    };
-    float d1 = 0, d2 = 0;
-    DropPlace straight = best_for(size.first, size.second, d1);
-    if (size.first == size.second) return straight;
-    DropPlace turned = best_for(size.second, size.first, d2);
-    if (turned.ok && (!straight.ok || d2 < d1 - 0.01f)) return turned;
-    return straight;
-}
-
 CellTest page_blocked_cells(const Dict& state, int page, const std::string& except_id) {
     auto taken = std::make_shared<std::set<std::pair<int, int>>>();
     for (const Value& v : state.get_array("inventory_items")) {

@@ -36,7 +36,6 @@ constexpr float SMALL_STEP = 66.5f;
 constexpr float SAFE_FOUR_ROW_CELL = 50.5f;
 constexpr float SAFE_FOUR_ROW_STEP = 49.5f;
 constexpr int SAFE_COLUMNS = 4;
-constexpr float DROP_REACH_STEPS = 1.45f;
 
 inline constexpr const char* GREEN_TIP = "#2b8f4c";
 inline constexpr const char* RED_TIP = "#c4233e";
@@ -78,9 +77,7 @@ std::pair<int, int> cargo_grid(const Dict& equipment);
 // whether it found room (an item without room keeps its old fields and is not shown).
 std::vector<bool> place_panel_items(const Array& items, int columns, int rows);
 
-// Where a drop lands: the free place whose top-left corner is nearest to `card_at`
-// (pixels, on a grid of `step`), within 1.45 steps, tried as dragged and turned (the turn
-// wins only when nearer by more than 0.01). `blocked` lists the cells taken.
+// Where a drop lands (the expedition's nearest-place rule over the treasury's grids).
 struct DropPlace {
     bool ok = false;
     int gx = -1;
@@ -89,9 +86,6 @@ struct DropPlace {
     int h = 0;
 };
 using CellTest = std::function<bool(int gx, int gy)>;
-DropPlace nearest_drop_place(float card_x, float card_y, std::pair<int, int> size, int columns,
-                             int rows, float step, const CellTest& blocked,
-                             const CellTest& allowed = {});
 // Cells of a page's items, leaving out `except_id`.
 CellTest page_blocked_cells(const Dict& state, int page, const std::string& except_id);
 CellTest list_blocked_cells(const Array& items, const std::string& except_id);

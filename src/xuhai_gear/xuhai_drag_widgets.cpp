@@ -194,25 +194,10 @@ DropCandidate XuhaiLootDropZone::find_candidate(Vector2 at, Vector2 offset,
     // place the drop then accepts.
     auto fp = xuhai_storage_footprint(item);
     Vector2 wanted = at - offset;
-    auto nearest = [&](std::pair<int, int> size) {
-        DropCandidate best;
-        float reach = cell_size * SNAP_SEARCH_RADIUS_CELLS;
-        for (int y = 0; y + size.second <= grid_size.second; ++y)
-            for (int x = 0; x + size.first <= grid_size.first; ++x) {
-                float d = std::hypot(x * cell_size - wanted.x, y * cell_size - wanted.y);
-                if (d > reach || (best.found && d >= best.distance)) continue;
-                if (!valid_slot({x, y}, size, item)) continue;
-                best = DropCandidate{true, {x, y}, size, false, d};
-            }
-        return best;
-    };
-    DropCandidate straight = nearest(fp);
-    if (fp.first == fp.second) return straight;
-    DropCandidate turned = nearest({fp.second, fp.first});
-    turned.rotated = true;
-    if (!straight.found) return turned;
-    if (turned.found && turned.distance + 0.01f < straight.distance) return turned;
-    return straight;
+    NearestPlace p = nearest_free_place(
+        wanted.x, wanted.y, fp, grid_size, cell_size,
+        [&](Cell slot, std::pair<int, int> size) { return valid_slot(slot, size, item); });
+    return DropCandidate{p.found, p.slot, p.size, p.rotated, static_cast<float>(p.distance)};
 }
 
 void XuhaiLootDropZone::show_ghost(const DropCandidate& c, const Value& colour) {

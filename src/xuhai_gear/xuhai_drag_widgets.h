@@ -65,8 +65,6 @@ class XuhaiLootDropZone : public Control {
     VELTMAR_NODE_CLASS(XuhaiLootDropZone)
     XuhaiLootDropZone();
 
-    static constexpr float SNAP_SEARCH_RADIUS_CELLS = 1.45f;
-
     std::string zone = "cargo";
     std::pair<int, int> grid_size{0, 0};
     float cell_size = 64;

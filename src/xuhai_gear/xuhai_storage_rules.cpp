@@ -176,6 +176,29 @@ std::pair<int, int> safe_display_grid(int capacity, const Array& items) {
     return {SAFE_COLUMNS, std::clamp(rows, 3, 4)};
 }
 
+NearestPlace nearest_free_place(double x, double y, std::pair<int, int> fp,
+                                std::pair<int, int> grid, double step, const PlaceTest& valid) {
+    auto nearest = [&](std::pair<int, int> size) {
+        NearestPlace best;
+        double reach = step * DROP_REACH_CELLS;
+        for (int gy = 0; gy + size.second <= grid.second; ++gy)
+            for (int gx = 0; gx + size.first <= grid.first; ++gx) {
+                double d = std::hypot(gx * step - x, gy * step - y);
+                if (d > reach || (best.found && d >= best.distance)) continue;
+                if (valid && !valid({gx, gy}, size)) continue;
+                best = NearestPlace{true, {gx, gy}, size, false, d};
+            }
+        return best;
+    };
+    NearestPlace straight = nearest(fp);
+    if (fp.first == fp.second) return straight;
+    NearestPlace turned = nearest({fp.second, fp.first});
+    turned.rotated = true;
+    if (!straight.found) return turned;
+    if (turned.found && turned.distance + 0.01 < straight.distance) return turned;
+    return straight;
+}
+
 bool safe_cell_is_enabled(Cell cell, int capacity, std::pair<int, int> grid) {
     int index = cell.second * grid.first + cell.first;
     int n = std::min(std::clamp(capacity, 4, 14), 14);

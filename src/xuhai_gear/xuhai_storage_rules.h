@@ -6,6 +6,7 @@
 // and the storing into the treasury. Headless: everything works on records.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,20 @@ void mark_slots(Cells& occupied, Cell slot, int w, int h);
 Cell find_free_slot(const Cells& occupied, int width, int height, int item_w, int item_h);
 std::pair<int, int> cargo_grid_size(const Dict& equipment);
 std::pair<int, int> loot_grid_size(const Value& loot_grid_size);
+// Where a drop lands on a grid of `step` pixels: the valid place whose top-left corner is
+// nearest to (x, y), within 1.45 steps, tried as dragged and turned (the turn wins only when
+// nearer by more than 0.01). One rule for every drop zone of the expedition and the treasury.
+constexpr double DROP_REACH_CELLS = 1.45;
+struct NearestPlace {
+    bool found = false;
+    Cell slot{-1, -1};
+    std::pair<int, int> size{0, 0};
+    bool rotated = false;
+    double distance = 0;
+};
+using PlaceTest = std::function<bool(Cell slot, std::pair<int, int> size)>;
+NearestPlace nearest_free_place(double x, double y, std::pair<int, int> footprint,
+                                std::pair<int, int> grid, double step, const PlaceTest& valid);
 // The pixel size of w x h cells of size s at step p; nothing for an empty grid.
 std::pair<double, double> grid_pixel_size(std::pair<int, int> grid, double cell, double step);
 

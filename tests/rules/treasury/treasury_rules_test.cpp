@@ -124,24 +124,6 @@ TEST_F(TreasuryRulesTest, MovesOnThePage) {
     EXPECT_EQ(state, before);
 }
 
-TEST_F(TreasuryRulesTest, DropPlaceNearestAndTurned) {
-    auto none = [](int, int) { return false; };
-    DropPlace p = nearest_drop_place(70, 5, {2, 1}, 10, 12, 67, none);
-    ASSERT_TRUE(p.ok);
-    EXPECT_EQ(p.gx, 1);
-    EXPECT_EQ(p.gy, 0);
-    EXPECT_EQ(p.w, 2);
-    // Only a turned place fits in a one-column gap.
-    auto column = [](int x, int) { return x != 3; };
-    p = nearest_drop_place(3 * 67, 0, {2, 1}, 10, 12, 67, column);
-    ASSERT_TRUE(p.ok);
-    EXPECT_EQ(p.w, 1);
-    EXPECT_EQ(p.h, 2);
-    // Farther than 1.45 steps: nothing.
-    auto far = [](int x, int y) { return !(x == 9 && y == 11); };
-    EXPECT_FALSE(nearest_drop_place(0, 0, {1, 1}, 10, 12, 67, far).ok);
-}
-
 // Safe box cells by capacity, with the blessing's two extra cells.
 TEST_F(TreasuryRulesTest, SafeBoxCapacityAndCells) {
     auto enabled = [](int cap) {

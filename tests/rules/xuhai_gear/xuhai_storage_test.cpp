@@ -245,3 +245,31 @@ TEST(XuhaiValues, CarriedValueAndReturnStorage) {
     EXPECT_EQ(cargo_value(safe_run.get_array("cargo_items"), safe_run.get_array("safe_items")),
               2500 + 80000);
 }
+
+// The one drop rule of every grid: the nearest valid corner within 1.45 steps, turned only
+// when that alone fits or is clearly nearer.
+TEST(XuhaiDropPlace, NearestAndTurned) {
+    auto cells = [](std::function<bool(int, int)> free) {
+        return [free](Cell at, std::pair<int, int> size) {
+            for (int y = at.second; y < at.second + size.second; ++y)
+                for (int x = at.first; x < at.first + size.first; ++x)
+                    if (!free(x, y)) return false;
+            return true;
+        };
+    };
+    NearestPlace p = nearest_free_place(70, 5, {2, 1}, {10, 12}, 67, {});
+    ASSERT_TRUE(p.found);
+    EXPECT_EQ(p.slot, Cell(1, 0));
+    EXPECT_EQ(p.size, std::make_pair(2, 1));
+    EXPECT_FALSE(p.rotated);
+    // Only a turned place fits in a one-column gap.
+    p = nearest_free_place(3 * 67, 0, {2, 1}, {10, 12}, 67,
+                           cells([](int x, int) { return x == 3; }));
+    ASSERT_TRUE(p.found);
+    EXPECT_EQ(p.size, std::make_pair(1, 2));
+    EXPECT_TRUE(p.rotated);
+    // Farther than 1.45 steps: nothing.
+    EXPECT_FALSE(nearest_free_place(0, 0, {1, 1}, {10, 12}, 67,
+                                    cells([](int x, int y) { return x == 9 && y == 11; }))
+                     .found);
+}
