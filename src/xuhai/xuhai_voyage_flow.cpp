@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "account/rewarded_ad_button_view.h"
 #include "account/rewarded_ad_rules.h"
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_host.h"
@@ -311,6 +312,26 @@ void revive(shell::GameHost& game, Control* dialog, const std::string& popup_nam
     }
 }
 
+// The day's revives and ads under the failure page's two buttons; 复活 follows the ad
+// service's day (disabled at its cap, 免广告复活 on a free day) and the pending revive.
+void bind_revive_ad_status(shell::GameHost& game, ui::SettlementDialog* page) {
+    auto* ads = game.host().features.service<account::RewardedAdService>();
+    auto* row = page ? page->get_node_as<Control>("ActionRow") : nullptr;
+    auto* revive = page ? page->get_node_as<BaseButton>("ActionRow/RightActionButton") : nullptr;
+    if (!ads || !row || !revive) return;
+    auto hint = std::make_unique<Label>();
+    hint->set_name(account::AD_HINT_NAME);
+    hint->set_rect({{0, revive->get_position().y + revive->get_size().y + 4},
+                    {row->get_size().x, 32}});
+    hint->horizontal_alignment = HAlign::Center;
+    hint->vertical_alignment = VAlign::Center;
+    hint->mouse_filter = MouseFilter::Ignore;
+    hint->add_theme_font_size_override("font_size", 21);
+    Label* shown = row->add_child(std::move(hint));
+    account::bind_ad_status(page, revive, shown, {"xuhai_revive", "复活", "免广告复活", 25},
+                            account::ad_status_source(*ads));
+}
+
 void show_failure_popup(shell::GameHost& game, Control* dialog, const std::string& popup_name,
                         const std::string& body, const std::string& reason) {
     Dict* run = run_of(game, dialog);
@@ -389,7 +410,10 @@ void show_failure_popup(shell::GameHost& game, Control* dialog, const std::strin
             }
             ads->request("xuhai_revive", done);
         });
-    if (shown) dialog->show();
+    if (shown) {
+        bind_revive_ad_status(game, shown);
+        dialog->show();
+    }
 }
 
 }  // namespace
