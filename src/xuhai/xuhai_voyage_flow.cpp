@@ -321,8 +321,8 @@ void bind_revive_ad_status(shell::GameHost& game, ui::SettlementDialog* page) {
     if (!ads || !row || !revive) return;
     auto hint = std::make_unique<Label>();
     hint->set_name(account::AD_HINT_NAME);
-    hint->set_rect({{0, revive->get_position().y + revive->get_size().y + 4},
-                    {row->get_size().x, 32}});
+    hint->set_rect(
+        {{0, revive->get_position().y + revive->get_size().y + 4}, {row->get_size().x, 32}});
     hint->horizontal_alignment = HAlign::Center;
     hint->vertical_alignment = VAlign::Center;
     hint->mouse_filter = MouseFilter::Ignore;
