@@ -11,6 +11,7 @@
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
+#include "xuhai_gear/xuhai_gear_module.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
 
@@ -847,6 +848,20 @@ EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone, co
     if (kind.empty()) kind = expedition_kind(entry);
     if (kind.empty()) return {false, "该物品不能装备"};
 
+    if (!options.persist && !options.place_replaced) {
+        // Outside a run the equip is the expedition gear's own transactional move.
+        std::string slot = options.slot.empty() ? target_slot(holder, kind) : options.slot;
+        if (!slot_takes(slot, kind) || (from_loadout && slot == zone.substr(10)))
+            return {false, "装备类型与栏位不匹配。"};
+        struct TipGear : xuhai_gear::HostGear {
+            using HostGear::HostGear;
+            std::string refusal;
+            void show_tip(const std::string& text, bool) override { refusal = text; }
+        } gear(host);
+        Dict item = from_loadout ? entry : Dict{{"instance_id", id}};
+        if (xuhai_gear::move_item_to_equipment(gear, holder, slot, item, zone)) return {true, {}};
+        return {false, gear.refusal.empty() ? "该物品已不在原处" : gear.refusal};
+    }
     // What the holder carries now stays untouched; it works on deep copies.
     Dict recorded;
     for (const auto& [k, v] : holder) recorded.set(k, v);
