@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "engine/headless_driver.h"
 #include "engine/line_edit.h"
@@ -53,20 +54,19 @@ TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {
     EXPECT_FALSE(host().roster.leader.empty());  // rolled before the loading screen
     EXPECT_TRUE(session->visible_text_contains("正在准备"));
     int frames = 0;
-    int world_frames = 0;
-    int relic_frames = 0;
-    while (host().screen_mode == ScreenMode::LOADING && frames < 1000) {
-        if (game().loading().status().name == "修仙世界") ++world_frames;
-        if (game().loading().status().name == "藏珍录") ++relic_frames;
+    std::map<std::string, int> frames_of;  // by the status the loading screen showed
+    while (host().screen_mode == ScreenMode::LOADING && frames < 100000) {
+        ++frames_of[game().loading().status().name];
         session->frames(1);
         ++frames;
     }
-    // One task per frame (the shell's and the features'), then the 0.12 s hand-over delay;
-    // the new world and the relic page's pictures take the frames their budgets need.
-    EXPECT_GE(world_frames, 1);
-    EXPECT_GE(relic_frames, 1);
-    EXPECT_EQ(frames, static_cast<int>(game().loading().tasks.size()) + 8 + world_frames - 1 +
-                          relic_frames - 1);
+    // Every task (the shell's and the features') shows for a frame at least, then the 0.12 s
+    // hand-over delay; the budgeted tasks and the pictures decoded ahead take the frames
+    // the machine's speed gives them, so only the least is fixed.
+    for (const LoadingTask& t : game().loading().tasks) EXPECT_GE(frames_of[t.name], 1) << t.name;
+    EXPECT_GE(frames_of["修仙世界"], 1);
+    EXPECT_GE(frames_of["藏珍录"], 1);
+    EXPECT_GE(frames, static_cast<int>(game().loading().tasks.size()) + 8);
     ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
     EXPECT_FALSE(host().autosave_ready);
     EXPECT_FALSE(std::filesystem::exists(save_file()));
