@@ -352,10 +352,10 @@ void TreasuryDialog::rebuild(bool normalise) {
     // The preparation screen's records are what the panels show.
     pull_prep();
     if (normalise) {
-        place_panel_items(
-            state.get_array("xuhai_return_safe_items"), SAFE_COLUMNS,
-            safe_display_grid(safe_capacity(state), state.get_array("xuhai_return_safe_items"))
-                .second);
+        place_panel_items(state.get_array("xuhai_return_safe_items"), SAFE_COLUMNS,
+                          xuhai_gear::safe_display_grid(safe_capacity(state),
+                                                        state.get_array("xuhai_return_safe_items"))
+                              .second);
         auto [c, r] = cargo_grid(state.get_dict("xuhai_equipment_loadout"));
         place_panel_items(state.get_array("xuhai_return_cargo_items"), c, r);
     }
@@ -851,7 +851,7 @@ void TreasuryDialog::build_loadout_and_safe() {
     // The safe box.
     Array safe = state.get_array("xuhai_return_safe_items");
     int cap = safe_capacity(state);
-    auto [cols, rows] = safe_display_grid(cap, safe);
+    auto [cols, rows] = xuhai_gear::safe_display_grid(cap, safe);
     bool four = rows > 3;
     Vector2 origin = four ? Vector2{383, 560} : Vector2{349, 560};
     float step = four ? SAFE_FOUR_ROW_STEP : SMALL_STEP;

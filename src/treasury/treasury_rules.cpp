@@ -141,7 +141,7 @@ std::vector<std::vector<bool>> panel_cells(const Array& items, int columns, int 
 }
 
 std::pair<int, int> zone_grid(const Dict& state, const std::string& zone, const Array& list) {
-    if (zone == "safe") return safe_display_grid(safe_capacity(state), list);
+    if (zone == "safe") return xuhai_gear::safe_display_grid(safe_capacity(state), list);
     return cargo_grid(state.get_dict("xuhai_equipment_loadout"));
 }
 
@@ -227,17 +227,6 @@ int safe_capacity(const Dict& state) {
     auto& hooks = items::fangshi_hooks();
     double floor = hooks.relic_effect ? hooks.relic_effect(state, "safe_capacity_floor") : 0.0;
     return xuhai_gear::safe_capacity(state, std::max(0.0, floor));
-}
-
-std::pair<int, int> safe_display_grid(int capacity, const Array& items) {
-    int rows = capacity > 12 ? 4 : 3;
-    for (const Value& v : items) {
-        Dict e = v.as_dict();
-        int64_t gy = e.get_int("gy", -1);
-        if (gy < 0) continue;
-        rows = std::max<int>(rows, static_cast<int>(gy) + entry_footprint(e).second);
-    }
-    return {SAFE_COLUMNS, std::clamp(rows, 3, 4)};
 }
 
 bool safe_cell_enabled(int column, int row, int capacity) {

@@ -64,8 +64,6 @@ float track_ratio_for_point(float y_on_track);
 
 // ---- safe box ----
 int safe_capacity(const Dict& state);
-// Columns and rows shown for a capacity and the stored items.
-std::pair<int, int> safe_display_grid(int capacity, const Array& items);
 bool safe_cell_enabled(int column, int row, int capacity);
 bool safe_place_enabled(int gx, int gy, int w, int h, int capacity);
 // The equipped cargo hold's grid, (0, 0) without one.

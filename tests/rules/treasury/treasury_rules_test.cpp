@@ -12,6 +12,7 @@
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "xuhai_gear/xuhai_loadout_caption_rules.h"
+#include "xuhai_gear/xuhai_storage_rules.h"
 
 namespace veltmar::treasury {
 namespace {
@@ -136,8 +137,8 @@ TEST_F(TreasuryRulesTest, SafeBoxCapacityAndCells) {
     EXPECT_EQ(enabled(6), (std::vector<int>{0, 1, 2, 4, 5, 6}));
     EXPECT_EQ(enabled(14).size(), 14u);
     EXPECT_FALSE(safe_cell_enabled(2, 3, 14));
-    EXPECT_EQ(safe_display_grid(14, Array()).second, 4);
-    EXPECT_EQ(safe_display_grid(12, Array()).second, 3);
+    EXPECT_EQ(xuhai_gear::safe_display_grid(14, Array()).second, 4);
+    EXPECT_EQ(xuhai_gear::safe_display_grid(12, Array()).second, 3);
     state.set("xuhai_safe_capacity", 12);
     EXPECT_EQ(safe_capacity(state), 12);
     state.set("immortal_blessing_started_at", 0);
