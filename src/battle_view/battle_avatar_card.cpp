@@ -1,12 +1,14 @@
 #include "battle_view/battle_avatar_card.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle_view/battle_bar.h"
 #include "battle_view/damage_digit_rules.h"
 #include "battle_view/formation_battle_field_rules.h"
 #include "engine/effects/canvas_effects.h"
 #include "engine/layout.h"
+#include "engine/render/font.h"
 #include "ui/role_card_placement.h"
 #include "ui/role_card_scene.h"
 #include "ui/ui_textures.h"
@@ -111,6 +113,86 @@ void fit_xuhai_boss_realm_label(Control* holder) {
         label->add_theme_font_size_override("font_size", size);
         float w = text_width(label->get_text(), label->text_style());
         if (w + 2.0f * outline + 2.0f <= width) break;
+    }
+}
+
+namespace {
+
+// On-canvas glyph size the seat cards' name and HP figures keep at any zoom; the card
+// itself is a portrait drawn small, so its own lettering would shrink past reading.
+constexpr float READABLE_CARD_TEXT = 22.0f;
+
+float drawn_scale(const Control* c) {
+    Transform2D t = c->get_global_transform();
+    return std::min(std::hypot(t.x.x, t.x.y), std::hypot(t.y.x, t.y.y));
+}
+
+enum class Place { Centred, Below };
+
+// Grows `label` to READABLE_CARD_TEXT on the canvas, centred where it was laid out, or with
+// Below hanging from `edge` (in its parent), clear of the portrait.
+void grow_label(Label* label, float edge, Place place) {
+    float s = drawn_scale(label);
+    if (s <= 0.0f) return;
+    if (!label->has_meta("readable_base")) {
+        Rect2 r = label->get_rect();
+        label->set_meta("readable_base", Array{r.position.x, r.position.y, r.size.x, r.size.y,
+                                               label->get_theme_font_size()});
+    }
+    Array b = label->get_meta("readable_base").as_array();
+    Rect2 base(static_cast<float>(b.get_float(0)), static_cast<float>(b.get_float(1)),
+               static_cast<float>(b.get_float(2)), static_cast<float>(b.get_float(3)));
+    int size = std::max(static_cast<int>(b.get_int(4)),
+                        static_cast<int>(std::ceil(READABLE_CARD_TEXT / s)));
+    if (label->get_meta("readable_size", 0).as_int() == size &&
+        label->get_meta("readable_edge", 0.0).as_float() == edge)
+        return;
+    label->set_meta("readable_edge", edge);
+    label->set_meta("readable_size", size);
+    label->add_theme_font_size_override("font_size", size);
+    if (size == b.get_int(4)) {
+        // Readable where it was laid out (a close camera, the duel's large cards): left there.
+        label->set_position(base.position);
+        label->set_size(base.size);
+        return;
+    }
+    label->set_custom_minimum_size({});
+    label->clip_text = false;
+    label->set_ellipsis(false);
+    int outline = label->get_theme_constant("outline_size", 0);
+    float w = std::max(base.size.x, text_width(label->get_text(), label->text_style()) +
+                                        2.0f * static_cast<float>(outline) + 4.0f);
+    float h = std::max(base.size.y, static_cast<float>(size) * 1.3f);
+    float cx = base.position.x + base.size.x / 2.0f;
+    float y = place == Place::Below ? edge : base.position.y + (base.size.y - h) / 2.0f;
+    label->set_position({cx - w / 2.0f, y});
+    label->set_size({w, h});
+}
+
+}  // namespace
+
+void keep_battle_card_text_readable(Control* holder) {
+    Control* tpl = battle_role_template_card(holder);
+    auto* preview = tpl ? tpl->get_node_as<Control>("CharacterPreview") : nullptr;
+    if (!preview) return;
+    auto* value = holder->get_node_as<Label>("RoleHpBar/ValueLabel");
+    if (value) grow_label(value, 0.0f, Place::Centred);
+    // Grown words cannot stay inside the card's frames: they hang under it, the HP figure
+    // first, then the name, then the realm, clear of the team bars above the cards.
+    Rect2 card = stored_visible_bounds(tpl);
+    float below = card.position.y + card.size.y - preview->get_position().y;
+    auto bottom_in_preview = [&](Label* l) {
+        Vector2 p = l->get_global_transform().xform(Vector2(0, l->get_size().y));
+        return preview->get_global_transform().affine_inverse().xform(p).y;
+    };
+    if (value && value->is_visible_in_tree()) below = std::max(below, bottom_in_preview(value));
+    for (const char* path : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"}) {
+        auto* label = tpl->get_node_as<Label>(path);
+        if (!label || !label->is_visible()) continue;
+        label->set_z_index(60);
+        grow_label(label, below, Place::Below);
+        if (label->get_theme_font_size() != label->get_meta("readable_base").as_array().get_int(4))
+            below = label->get_position().y + label->get_size().y;
     }
 }
 

@@ -38,6 +38,9 @@ bool battle_role_card_defeated(Control* card);
 // The card's dent, shake and flash; runs on by itself.
 void animate_formation_avatar_hit(Control* card, double battle_speed, bool critical);
 
+// Keeps the seat card's name and HP figure readable at the current zoom (call as it moves).
+void keep_battle_card_text_readable(Control* holder);
+
 // Fits the boss card's realm text into its realm badge.
 void fit_xuhai_boss_realm_label(Control* holder);
 

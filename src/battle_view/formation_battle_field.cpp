@@ -250,6 +250,7 @@ void FormationBattleField::refresh() {
             card->set_meta("battle_was_alive", alive);
             set_battle_role_card_defeated(card, !alive);
             update_formation_avatar_hp_bar(card, f);
+            keep_battle_card_text_readable(card);
             update_formation_avatar_artifact_cooldown_mask(card, f, run_);
         }
     }
