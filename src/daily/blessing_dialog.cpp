@@ -7,6 +7,7 @@
 #include "daily/daily_screens.h"
 #include "daily/daily_widgets.h"
 #include "daily/immortal_blessing_rules.h"
+#include "items/market_view_service.h"
 #include "main_screen/main_screen.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
@@ -168,6 +169,8 @@ void refresh_immortal_blessing_state(shell::GameHost& game) {
         game.main_screen().refresh_role_cards();
         game.main_screen().refresh_main_upgrade_notices();
     }
+    if (auto* market = host.features.service<items::MarketViewService>())
+        market->repopulate_open_market(game);  // its refresh count
     // An open treasury follows the blessing on its own (its safe box and sale values), so a
     // sale under way there is not rebuilt twice.
 }

@@ -1,8 +1,19 @@
 #include "items/fangshi_dialog.h"
+#include "items/market_view_service.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 
 namespace veltmar::features {
+
+namespace {
+
+struct MarketView final : items::MarketViewService {
+    void repopulate_open_market(shell::GameHost& game) override {
+        items::populate_fangshi_dialog(game);
+    }
+};
+
+}  // namespace
 
 const shell::GameFeature& items_game_feature() {
     static const shell::GameFeature feature = [] {
@@ -13,6 +24,10 @@ const shell::GameFeature& items_game_feature() {
         f.preload_scenes = {{"坊市页面", "scenes/fangshi_dialog"}};
         f.notices = {{"BottomTabs/TrainButton",
                       [](shell::GameHost& game) { return items::has_fangshi_notice(game); }}};
+        f.install = [](shell::GameHost& game) {
+            game.host().features.provide<items::MarketViewService>(
+                game.host().features.fields<MarketView>());
+        };
         f.reset_dialog_state = [](shell::GameHost& game) {
             items::fangshi_fields(game).dialog.reset();
         };

@@ -7,7 +7,10 @@
 
 #include "../game_host_fixture.h"
 #include "daily/daily_screens.h"
+#include "daily/immortal_blessing_rules.h"
 #include "daily/redeem_code_rules.h"
+#include "engine/scene_tree.h"
+#include "engine/widgets.h"
 #include "shell/authenticated_save.h"
 #include "shell/host_persistence.h"
 #include "ui/dialog_stack.h"
@@ -72,6 +75,21 @@ TEST_F(DailyScreensTest, AFailedSaveKeepsEachClaimOpenAndSaysSo) {
     daily::submit_redeem_code_on_screen(game(), "rundel 484");
     EXPECT_TRUE(daily::redeem::has_redeemed(state, "RUNDEL484"));
     EXPECT_EQ(state.get_int("funds"), funds + 1000 + 50000);
+}
+
+// The blessing raises the market's refresh count: an open market is drawn again when it
+// starts, not at its next redraw.
+TEST_F(DailyScreensTest, TheBlessingRedrawsAnOpenMarket) {
+    game().open_feature("market", Dict());
+    session->frames(2);
+    auto* times =
+        dynamic_cast<Label*>(game().get_tree()->root()->find_child("RefreshTimesLabel", true));
+    ASSERT_NE(times, nullptr);
+    const std::string before = times->get_text();
+    times->set_text("stale");
+    ASSERT_TRUE(daily::immortal_blessing::activate(host().roster.state));
+    daily::refresh_immortal_blessing_state(game());
+    EXPECT_EQ(times->get_text(), before);
 }
 
 }  // namespace
