@@ -965,4 +965,30 @@ Dict repair_reserve_normalize(const Dict& item) {
     return copy;
 }
 
+const std::vector<std::string>& xuhai_instance_fields() {
+    static const std::vector<std::string> f = {"remaining_uses",
+                                               "substat_key",
+                                               "substat_tier",
+                                               "substat_quality",
+                                               "substat_value",
+                                               "base_substat_value",
+                                               "xuhai_substat_version",
+                                               "combat_bonuses",
+                                               "base_time_bonus",
+                                               "durability_original_max",
+                                               "durability_max",
+                                               "durability_current",
+                                               "xuhai_screen_instance_version",
+                                               "xuhai_ship_instance_version",
+                                               "remaining_restore_value",
+                                               "repair_capacity_value",
+                                               "repair_capacity_version",
+                                               "durability_partial_remainder",
+                                               "durability_damage_remainder",
+                                               "durability_repair_remainder",
+                                               "base_market_price",
+                                               "base_sell_price"};
+    return f;
+}
+
 }  // namespace veltmar::items

@@ -115,5 +115,8 @@ int64_t repair_legacy_value(int quality_index);
 Dict repair_reserve_normalize(const Dict& item);
 int64_t repair_base_value(int quality_index);
 std::string repair_usage_text();
+// The fields an expedition item's own instance carries over its catalogue record (uses,
+// substat, durability and repair state, prices); copied whenever a record is rebuilt.
+const std::vector<std::string>& xuhai_instance_fields();
 
 }  // namespace veltmar::items

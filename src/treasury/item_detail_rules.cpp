@@ -149,31 +149,9 @@ Dict detail_definition(const Dict& state, const Dict& definition, const Dict& co
         int64_t index = context.get_int("slot_index", -1);
         if (index >= 0 && index < static_cast<int64_t>(inv.size())) {
             Dict entry = inv.get_dict(index).duplicate(true);
-            static const char* fields[] = {"remaining_uses",
-                                           "quality",
-                                           "tier",
-                                           "display_tier",
-                                           "substat_key",
-                                           "substat_tier",
-                                           "substat_quality",
-                                           "substat_value",
-                                           "base_substat_value",
-                                           "xuhai_substat_version",
-                                           "combat_bonuses",
-                                           "base_time_bonus",
-                                           "durability_original_max",
-                                           "durability_max",
-                                           "durability_current",
-                                           "xuhai_screen_instance_version",
-                                           "xuhai_ship_instance_version",
-                                           "remaining_restore_value",
-                                           "repair_capacity_value",
-                                           "durability_partial_remainder",
-                                           "durability_damage_remainder",
-                                           "durability_repair_remainder",
-                                           "base_market_price",
-                                           "base_sell_price"};
-            for (const char* f : fields)
+            for (const char* f : {"quality", "tier", "display_tier"})
+                if (entry.has(f)) shown.set(f, entry.get(f).duplicate(true));
+            for (const std::string& f : items::xuhai_instance_fields())
                 if (entry.has(f)) shown.set(f, entry.get(f).duplicate(true));
         }
     }

@@ -63,32 +63,6 @@ bool is_support_slot(const std::string& slot) {
     return slot == "support_1" || slot == "support_2";
 }
 
-const std::vector<std::string>& instance_fields() {
-    static const std::vector<std::string> f = {"remaining_uses",
-                                               "substat_key",
-                                               "substat_tier",
-                                               "substat_quality",
-                                               "substat_value",
-                                               "base_substat_value",
-                                               "xuhai_substat_version",
-                                               "combat_bonuses",
-                                               "base_time_bonus",
-                                               "durability_original_max",
-                                               "durability_max",
-                                               "durability_current",
-                                               "xuhai_screen_instance_version",
-                                               "xuhai_ship_instance_version",
-                                               "remaining_restore_value",
-                                               "repair_capacity_value",
-                                               "repair_capacity_version",
-                                               "durability_partial_remainder",
-                                               "durability_damage_remainder",
-                                               "durability_repair_remainder",
-                                               "base_market_price",
-                                               "base_sell_price"};
-    return f;
-}
-
 Dict catalog_item_from_stored(const Array& options, const Dict& stored) {
     std::string id = stored.get_string("id");
     if (id.empty()) id = stored.get_string("definition_id");
@@ -103,7 +77,7 @@ Dict catalog_item_from_stored(const Array& options, const Dict& stored) {
 
 Dict apply_inventory_instance_data(const Dict& record, const Dict& entry) {
     Dict out = record.duplicate(true);
-    for (const std::string& f : instance_fields())
+    for (const std::string& f : items::xuhai_instance_fields())
         if (entry.has(f)) out.set(f, entry.get(f).duplicate(true));
     std::string slot = xuhai_item_slot(out);
     if (slot == "escape") out = items::normalize_escape_item(out);

@@ -17,7 +17,6 @@ namespace veltmar::xuhai_gear {
 
 bool is_support_slot(const std::string& slot);
 // The 22 instance fields a slot record copies from its treasury entry, in order.
-const std::vector<std::string>& instance_fields();
 
 Dict catalog_item_from_stored(const Array& options, const Dict& stored);
 Dict apply_inventory_instance_data(const Dict& record, const Dict& entry);
