@@ -66,12 +66,21 @@ void redraw_open_treasury(shell::GameHost& game) {
 
 // ---------------------------------------------------------------- drawing helpers
 
+constexpr int MIN_LABEL_SIZE = 21;
+
 Label* label_at(Control* parent, const std::string& text, Rect2 rect, int font_size,
                 const char* colour) {
-    auto l = ui::make_label(text, font_size, HAlign::Center);
+    // The pavilions draw at about 0.95 of the canvas: below 21 a word reads under 12 px at
+    // the default window. Ink gets a rim of the opposite tone, so it holds on grained paper
+    // and on the dark art alike.
+    auto l = ui::make_label(text, std::max(font_size, MIN_LABEL_SIZE), HAlign::Center);
     l->set_rect(rect);
     l->vertical_alignment = VAlign::Center;
-    l->add_theme_color_override("font_color", hex(colour));
+    Color ink = hex(colour);
+    l->add_theme_color_override("font_color", ink);
+    bool light = 0.299f * ink.r + 0.587f * ink.g + 0.114f * ink.b > 0.5f;
+    l->add_theme_color_override("font_outline_color", hex(light ? "#27160f" : "#fbf1d6"));
+    l->add_theme_constant_override("outline_size", 2);
     l->set_wrap(WrapMode::Word);
     return parent->add_child(std::move(l));
 }
