@@ -18,6 +18,7 @@
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
+#include "xuhai_gear/xuhai_gear_service.h"
 #include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar::daily {
@@ -171,6 +172,8 @@ void refresh_immortal_blessing_state(shell::GameHost& game) {
     }
     if (auto* market = host.features.service<items::MarketViewService>())
         market->repopulate_open_market(game);  // its refresh count
+    if (auto* gear = host.features.service<xuhai_gear::XuhaiGearService>())
+        gear->defer_redraw(game);  // the safe box's cells, the search times
     // An open treasury follows the blessing on its own (its safe box and sale values), so a
     // sale under way there is not rebuilt twice.
 }

@@ -78,6 +78,8 @@ class XuhaiExpeditionDialog : public Control, public treasury::XuhaiPrepScreen {
     // A full rebuild; without a box it keeps the mode it is in.
     void draw_storage(const Dict& box = Dict());
     bool storage_open() const;
+    // The storage screen drawn again at the next frame (not during a drag).
+    void defer_storage_redraw() { defer_storage_refresh(); }
     // Cancels the search, writes the box back and shows the map again.
     void close_storage();
 

@@ -65,6 +65,14 @@ struct GameGear : XuhaiGearService, XuhaiPrepResume {
     Control* expedition_dialog(shell::GameHost& g) override {
         return xuhai_gear::expedition_dialog(g);
     }
+    void defer_redraw(shell::GameHost& g) override {
+        auto* d = dynamic_cast<XuhaiExpeditionDialog*>(xuhai_gear::expedition_dialog(g));
+        if (!d) return;
+        if (d->get_node("PrepScreen"))
+            d->defer_prep_refresh();
+        else if (d->storage_open())
+            d->defer_storage_redraw();
+    }
     Dict* run_record(Control* dialog) override {
         auto* d = dynamic_cast<XuhaiExpeditionDialog*>(dialog);
         return d ? &d->run() : nullptr;

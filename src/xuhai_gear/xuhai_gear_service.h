@@ -54,6 +54,10 @@ struct XuhaiGearService {
     // The storage screen over the parked map: the hold view (the map's 货舱), or a node's
     // loot box by node and source (`box_key` empty: made from them), searched as it opens.
     virtual void show_cargo(Control* /*dialog*/) {}
+    // The open expedition dialog drawn again at its next frame, for a change of what its
+    // numbers read (the blessing's safe cells and search time): its preparation page when it
+    // shows one, else its storage screen when it shows one.
+    virtual void defer_redraw(shell::GameHost& /*game*/) {}
     virtual void show_loot(Control* /*dialog*/, const Dict& /*node*/,
                            const std::string& /*box_key*/, const std::string& /*source*/) {}
 };
