@@ -519,9 +519,6 @@ void equip(shell::GameHost& game, const Dict& context) {
     EquipOptions options;
     if (exploration) {
         options.persist = [exploration](Dict& working) { exploration->write_active_run(working); };
-        options.place_replaced = [exploration, zone](Dict& records, const Dict& item) {
-            return exploration->place_replaced(records, item, zone);
-        };
     }
     EquipResult r = equip_instance(host, holder, zone, context.get_string("instance_id"), options);
     if (!r.ok) {

@@ -728,90 +728,6 @@ bool slot_takes(const std::string& slot, const std::string& kind) {
            kind == "stealth" || kind == "safe_expand" || kind == "unlock";
 }
 
-std::string move_item_to_equipment(Dict& state, Dict& holder, const std::string& zone,
-                                   const std::string& id, const EquipOptions& options) {
-    const std::string& wanted_slot = options.slot;
-    Dict work = state.duplicate(true);
-    Dict hold = holder.duplicate(true);
-    if (!hold.get("equipment").is_dict()) hold.set("equipment", Dict());
-    Dict equipment = hold.get_dict("equipment");
-    // The source: a list of the treasury or a storage, or another loadout slot.
-    std::string from_slot = zone.rfind("equipment:", 0) == 0 ? zone.substr(10) : std::string();
-    Array source;
-    int index = -1;
-    Dict item;
-    if (!from_slot.empty()) {
-        item = from_slot.rfind("support_", 0) == 0 ? hold.get_dict(from_slot + "_item")
-                                                   : equipment.get_dict(from_slot);
-        if (item.empty()) return "该物品已不在来源容器中。";
-        item = loadout_storage_record(item);
-    } else {
-        source = zone == "treasury" ? work.get_array("inventory_items")
-                                    : hold.get_array(zone + "_items");
-        index = find_index(source, id, true);
-        if (index < 0) return "该物品已不在原处";
-        item = source.get_dict(index);
-    }
-    Dict def = items::inventory_entry_definition_from_entry(item);
-    std::string kind = expedition_kind(def);
-    if (kind.empty()) kind = expedition_kind(item);
-    if (kind.empty()) return "该物品不能装备";
-    std::string slot = wanted_slot.empty() ? target_slot(hold, kind) : wanted_slot;
-    if (!slot_takes(slot, kind) || slot == from_slot) return "装备类型与栏位不匹配。";
-    Dict replaced =
-        slot.rfind("support_", 0) == 0 ? hold.get_dict(slot + "_item") : equipment.get_dict(slot);
-    if (slot == "cargo") {
-        // The goods aboard must fit the new hold.
-        int w = static_cast<int>(def.get_int("w", item.get_int("w", 0)));
-        int h = static_cast<int>(def.get_int("h", item.get_int("h", 0)));
-        Array goods = hold.get_array("cargo_items").duplicate(true);
-        std::vector<bool> placed = place_panel_items(goods, w, h);
-        if (std::find(placed.begin(), placed.end(), false) != placed.end())
-            return shell::authored_text("treasury.cargo_too_small");
-        hold.set("cargo_items", goods);
-    }
-    if (!from_slot.empty()) {
-        if (from_slot.rfind("support_", 0) == 0)
-            hold.set(from_slot + "_item", Dict());
-        else
-            equipment.erase(from_slot);
-    } else {
-        source.erase_at(static_cast<size_t>(index));
-    }
-    if (!replaced.empty() && options.place_replaced) {
-        if (!options.place_replaced(hold, loadout_storage_record(replaced)))
-            return "存储空间不足，无法放置换下的装备，请先整理。";
-    } else if (!replaced.empty()) {
-        Dict back = loadout_storage_record(replaced);
-        std::string back_id = instance_id_text(back.get("instance_id"));
-        if (!in_treasury(work, back_id)) {
-            auto size = entry_footprint(back);
-            items::Placement p = items::inventory_find_space(work, size, active_page(work));
-            if (!p.ok) return "存储空间不足，无法放置换下的装备，请先整理。";
-            back.set("inventory_page", p.page);
-            set_storage_place(back, p.gx, p.gy, size.first, size.second);
-            work.get_array("inventory_items").push_back(back);
-        }
-    }
-    // The slot holds what the item is (a hold's size, a core's shield) with this instance's
-    // own numbers; the bare treasury entry would leave an equipped hold without cells.
-    Dict record = xuhai_gear::equipment_candidate_from_entry(item, slot);
-    if (record.empty()) record = item.duplicate(true);
-    if (item.has("instance_id")) record.set("instance_id", item.get("instance_id"));
-    for (const char* k : {"inventory_page", "gx", "gy"}) record.erase(k);
-    record.set("inventory_instance_id", id);
-    if (slot.rfind("support_", 0) == 0)
-        hold.set(slot + "_item", record);
-    else
-        equipment.set(slot, record);
-    work.set("xuhai_equipment_loadout", hold.get_dict("equipment").duplicate(true));
-    work.set("xuhai_support_1_loadout", hold.get_dict("support_1_item").duplicate(true));
-    work.set("xuhai_support_2_loadout", hold.get_dict("support_2_item").duplicate(true));
-    restore_state_in_place(state, work);
-    restore_state_in_place(holder, hold);
-    return {};
-}
-
 EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone, const std::string& id,
                            const EquipOptions& options) {
     bool from_loadout = !options.slot.empty() && zone.rfind("equipment:", 0) == 0;
@@ -837,51 +753,23 @@ EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone, co
     if (kind.empty()) kind = expedition_kind(entry);
     if (kind.empty()) return {false, "该物品不能装备"};
 
-    if (!options.persist && !options.place_replaced) {
-        // Outside a run the equip is the expedition gear's own transactional move.
-        std::string slot = options.slot.empty() ? target_slot(holder, kind) : options.slot;
-        if (!slot_takes(slot, kind) || (from_loadout && slot == zone.substr(10)))
-            return {false, "装备类型与栏位不匹配。"};
-        struct TipGear : xuhai_gear::HostGear {
-            using HostGear::HostGear;
-            std::string refusal;
-            void show_tip(const std::string& text, bool) override { refusal = text; }
-        } gear(host);
-        Dict item = from_loadout ? entry : Dict{{"instance_id", id}};
-        if (xuhai_gear::move_item_to_equipment(gear, holder, slot, item, zone)) return {true, {}};
-        return {false, gear.refusal.empty() ? "该物品已不在原处" : gear.refusal};
-    }
-    // What the holder carries now stays untouched; it works on deep copies.
-    Dict recorded;
-    for (const auto& [k, v] : holder) recorded.set(k, v);
-    for (const auto& [k, v] : recorded) holder.set(k, v.duplicate(true));
-    auto restore_holder = [&] {
-        std::vector<std::string> extra;
-        for (const auto& [k, v] : holder)
-            if (!recorded.has(k)) extra.push_back(k);
-        for (const auto& k : extra) holder.erase(k);
-        for (const auto& [k, v] : recorded) holder.set(k, v);
-    };
-
-    Dict live = host.roster.state;
-    Dict working = live.duplicate(true);
-    std::string error = move_item_to_equipment(working, holder, zone, id, options);
-    if (!error.empty()) {
-        restore_holder();
-        return {false, error};
-    }
-    if (options.persist) {
-        options.persist(working);
-    } else {
-        working.set("xuhai_return_cargo_items", holder.get_array("cargo_items").duplicate(true));
-        working.set("xuhai_return_safe_items", holder.get_array("safe_items").duplicate(true));
-    }
-    if (!shell::commit_relic_state(host, working)) {
-        host.roster.state = live;
-        restore_holder();
-        return {false, "保存失败，装备和物品已恢复，请重试"};
-    }
-    return {true, {}};
+    // The equip is the expedition gear's own transactional move; during a run the gear rule
+    // keeps a replaced item aboard and the screen writes its run into the saved state.
+    std::string slot = options.slot.empty() ? target_slot(holder, kind) : options.slot;
+    if (!slot_takes(slot, kind) || (from_loadout && slot == zone.substr(10)))
+        return {false, "装备类型与栏位不匹配。"};
+    struct TipGear : xuhai_gear::HostGear {
+        TipGear(Host& host, const EquipOptions& options) : HostGear(host), options_(options) {}
+        std::string refusal;
+        void show_tip(const std::string& text, bool) override { refusal = text; }
+        void write_active_run(Dict&, Dict& state) override {
+            if (options_.persist) options_.persist(state);
+        }
+        const EquipOptions& options_;
+    } gear(host, options);
+    Dict item = from_loadout ? entry : Dict{{"instance_id", id}};
+    if (xuhai_gear::move_item_to_equipment(gear, holder, slot, item, zone)) return {true, {}};
+    return {false, gear.refusal.empty() ? "该物品已不在原处" : gear.refusal};
 }
 
 // ---------------------------------------------------------------- expedition screens

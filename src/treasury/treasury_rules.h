@@ -147,23 +147,15 @@ std::string target_slot(const Dict& holder, const std::string& kind);
 Dict loadout_item(const Dict& state, const std::string& slot);
 // A holder built from the state: equipment, supports and the return lists, deep copies.
 Dict holder_from_state(const Dict& state);
-// Moves the item into its slot on `holder` and `state` (in memory); a replaced item goes
-// back to the treasury. The text is the refusal, empty on success.
+// The equip into the expedition loadout: the gear module's transactional move over a holder
+// (the preparation screen's records, the running expedition, or a copy of the state's).
 struct EquipOptions {
     // A drop on one loadout card aims at its slot; the popup's equip leaves it empty.
     std::string slot;
-    // Writes the holder's storage into the working state before the commit; by default its
-    // cargo and safe lists become the return lists (the exploration screen writes its run).
+    // During a run, writes the running expedition into the working state before the commit;
+    // outside one the holder's cargo and safe lists become the return lists.
     std::function<void(Dict& working)> persist = {};
-    // Where an item the slot held goes instead of the treasury (the exploration screen
-    // keeps it aboard): given the working records and the record; false when no room.
-    std::function<bool(Dict& records, const Dict& item)> place_replaced = {};
 };
-// `zone` is "treasury", a list of the holder ("safe", "cargo", "loot") or another slot
-// ("equipment:" and the slot); the options' slot is the one aimed at, else the kind's own or
-// a free support.
-std::string move_item_to_equipment(Dict& state, Dict& holder, const std::string& zone,
-                                   const std::string& id, const EquipOptions& options = {});
 // Which loadout slots take an item of a kind.
 bool slot_takes(const std::string& slot, const std::string& kind);
 // The whole equip: on a working copy, committed with a transactional save; on any failure

@@ -1003,14 +1003,16 @@ TEST_F(TreasuryScreenTest, ExplorationSupportsUsedFromTheDetail) {
     EXPECT_TRUE(screen->records.get_array("cargo_items").empty());
     EXPECT_EQ(screen->calls, (std::vector<std::string>{"time:8", "save"}));
 
-    // Equipping from the hold with both supports full: the replaced talisman stays aboard,
-    // and the run, not the return lists, is written with the save.
+    // Equipping from the hold with both supports full: the replaced talisman stays aboard
+    // where it fits, and the run, not the return lists, is written with the save.
     screen->calls.clear();
     Dict second = talisman.duplicate(true);
     second.set("instance_id", "r2");
     second.set("inventory_instance_id", "r2");
     screen->records.set("support_2_item", second);
+    screen->records.set("item_detail_source", "xuhai_exploration");
     Dict third{{"instance_id", "r3"},
+               {"id", "xuhai_repair_green"},
                {"name", "补阵符"},
                {"xuhai_slot", "repair"},
                {"restore_value", 800},
@@ -1030,11 +1032,16 @@ TEST_F(TreasuryScreenTest, ExplorationSupportsUsedFromTheDetail) {
     tap("ItemDetailDialog/ContentRoot/ActionButton");
     EXPECT_EQ(detail(), nullptr);
     EXPECT_EQ(last_tip(), "装备成功");
-    EXPECT_EQ(screen->calls, (std::vector<std::string>{"placed:r1:cargo"}));
+    EXPECT_TRUE(screen->calls.empty());
     EXPECT_EQ(items::instance_id_text(
                   screen->records.get_dict("support_1_item").get("inventory_instance_id")),
               "r3");
-    ASSERT_EQ(screen->records.get_array("cargo_items").size(), 1u);
+    // No hold is fitted, so the replaced talisman goes into the safe box.
+    EXPECT_TRUE(screen->records.get_array("cargo_items").empty());
+    ASSERT_EQ(screen->records.get_array("safe_items").size(), 1u);
+    EXPECT_EQ(items::instance_id_text(
+                  screen->records.get_array("safe_items").get_dict(0).get("instance_id")),
+              "r1");
     EXPECT_EQ(state().get_dict("xuhai_saved_run").get_int("ok"), 1);
     EXPECT_EQ(state().get_array("xuhai_return_cargo_items"), returns);
     set_exploration_screen(game(), nullptr);
