@@ -68,6 +68,12 @@ void redraw_open_treasury(shell::GameHost& game) {
 
 constexpr int MIN_LABEL_SIZE = 21;
 
+// Dark ink on grained paper holds its contrast at the default window only with a light rim.
+void paper_rim(Label* l) {
+    l->add_theme_color_override("font_outline_color", hex("#fbf1d6"));
+    l->add_theme_constant_override("outline_size", 2);
+}
+
 Label* label_at(Control* parent, const std::string& text, Rect2 rect, int font_size,
                 const char* colour) {
     // The pavilions draw at about 0.95 of the canvas: below 21 a word reads under 12 px at
@@ -215,7 +221,8 @@ void SectFacilityDialog::build() {
         if (Control* s = self.get()) ui::detach_and_free_deferred(s);
     });
     add_child(std::move(close));
-    auto status = ui::make_label("", 19, HAlign::Left);
+    auto status = ui::make_label("", MIN_LABEL_SIZE, HAlign::Left);
+    paper_rim(status.get());
     status->set_name("Status");
     status->set_rect(Rect2(22, 65, 624, 62));
     status->set_wrap(WrapMode::Word);
@@ -282,6 +289,7 @@ void SectFacilityDialog::render() {
         t->set_name("FacilityTitle");
         t->set_rect(Rect2(22, 14, 400, 48));
         t->add_theme_color_override("font_color", hex("#1f4d33"));
+        paper_rim(t.get());
         title = add_child(std::move(t));
     }
     title->set_text(generic_page_title(page));
@@ -306,7 +314,8 @@ void SectFacilityDialog::render() {
 Label* SectFacilityDialog::text(const std::string& value, Control* parent, int font_size) {
     if (!parent) parent = body_.get();
     if (!parent) return nullptr;
-    auto l = ui::make_label(value, font_size, HAlign::Left);
+    auto l = ui::make_label(value, std::max(font_size, MIN_LABEL_SIZE), HAlign::Left);
+    paper_rim(l.get());
     l->set_wrap(WrapMode::Word);
     l->size_flags_horizontal = SIZE_EXPAND_FILL;
     l->set_custom_minimum_size({100, 0});
