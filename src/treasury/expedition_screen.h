@@ -46,10 +46,6 @@ class XuhaiExplorationScreen {
     // Stores the open loot box and writes the running expedition into `state` without a
     // save: an equip from the popup commits that state itself.
     virtual void write_active_run(Dict& state) = 0;
-    // An item taken off the loadout by an equip stays aboard: into `records`' list of the
-    // zone the new item came from, else the cargo, else the safe box, where its footprint
-    // fits (turned if need be); false when none has room.
-    virtual bool place_replaced(Dict& records, const Dict& item, const std::string& from_zone) = 0;
 };
 
 }  // namespace veltmar::treasury

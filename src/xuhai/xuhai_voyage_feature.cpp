@@ -160,43 +160,6 @@ class VoyageExplorationLink : public Node, public treasury::XuhaiExplorationScre
             xuhai::save_active_run(host, *run, false, false);
         }
     }
-    // Into the list of the zone the new item came from, else the hold, else the safe box,
-    // where its footprint fits (turned if need be).
-    bool place_replaced(Dict& records, const Dict& item, const std::string& from_zone) override {
-        Dict& state = game_.host().roster.state;
-        std::vector<std::string> zones;
-        if (from_zone == "cargo" || from_zone == "safe" || from_zone == "loot")
-            zones.push_back(from_zone);
-        for (const char* z : {"cargo", "safe"})
-            if (std::find(zones.begin(), zones.end(), z) == zones.end()) zones.push_back(z);
-        auto [w, h] = xuhai_gear::xuhai_storage_footprint(item);
-        for (const std::string& zone : zones) {
-            Array list = records.get_array(zone + "_items");
-            std::pair<int, int> grid =
-                zone == "cargo" ? xuhai_gear::cargo_grid_size(records.get_dict("equipment"))
-                : zone == "loot"
-                    ? xuhai_gear::loot_grid_size(records.get("loot_grid_size"))
-                    : xuhai_gear::safe_display_grid(xuhai_gear::safe_capacity(state), list);
-            xuhai_gear::Cells occupied = xuhai_gear::occupied_slots_except(list, "");
-            if (zone == "safe")
-                xuhai_gear::append_disabled_safe_slots(occupied, xuhai_gear::safe_capacity(state),
-                                                       grid);
-            for (bool turned : {false, true}) {
-                int iw = turned ? h : w, ih = turned ? w : h;
-                xuhai_gear::Cell at =
-                    xuhai_gear::find_free_slot(occupied, grid.first, grid.second, iw, ih);
-                if (at.first < 0) continue;
-                Dict placed = item.duplicate(true);
-                if (turned) xuhai_gear::set_xuhai_storage_footprint(placed, {iw, ih});
-                placed.set("gx", at.first);
-                placed.set("gy", at.second);
-                list.push_back(placed);
-                records.set(zone + "_items", list);
-                return true;
-            }
-        }
-        return false;
-    }
 
   private:
     shell::GameHost& game_;

@@ -61,11 +61,6 @@ class ExplorationScreen : public Node, public XuhaiExplorationScreen {
     void add_voyage_time(int64_t n) override { calls.push_back("time:" + std::to_string(n)); }
     void save_active_run() override { calls.push_back("save"); }
     void write_active_run(Dict& state) override { state.set("xuhai_saved_run", Dict{{"ok", 1}}); }
-    bool place_replaced(Dict& r, const Dict& item, const std::string& zone) override {
-        calls.push_back("placed:" + items::instance_id_text(item.get("instance_id")) + ":" + zone);
-        r.get_array(zone + "_items").push_back(item);
-        return true;
-    }
 };
 
 // Two relics of the collection, below full rank.
