@@ -190,6 +190,7 @@ struct Game {
         session->start();
         session->run_until_loaded();
         session->game().start_game();
+        session->settle();  // the world may still be in the making
         Host& host = session->game().host();
         host.roster.state.set("tutorials_skipped_all", true);
         host.roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());

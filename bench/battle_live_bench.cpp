@@ -56,6 +56,7 @@ void BM_LiveBattleFrameFiveAgainstFive(benchmark::State& state) {
         session.start();
         session.run_until_loaded();
         session.game().start_game();
+        session.settle();  // the world may still be in the making
         session.frames(2);
         Array players, enemies;
         for (int i = 0; i < 5; ++i) {

@@ -53,6 +53,7 @@ void BM_StartupToMain(benchmark::State& st) {
     session.start();
     session.run_until_loaded();
     session.game().start_game();
+    session.settle();  // the world may still be in the making
     Host& founded = session.game().host();
     // A sect of some size, so the load's per-person migrations do real work.
     for (int64_t i = 0; i < st.range(0); ++i) {

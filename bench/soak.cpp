@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
     session.start();
     session.run_until_loaded();
     session.game().start_game();
+    session.settle();  // the world may still be in the making
     session.game().set_user_time_paused(false);
 
     const auto t0 = std::chrono::steady_clock::now();

@@ -48,6 +48,7 @@ struct World {
         session->start();
         session->run_until_loaded();
         game().start_game();
+        session->settle();  // the world may still be in the making
         Dict& state = game().host().roster.state;
         state.set("tutorials_skipped_all", true);
         state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());

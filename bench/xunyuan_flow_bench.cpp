@@ -51,6 +51,7 @@ struct World {
         session->start();
         session->run_until_loaded();
         session->game().start_game();
+        session->settle();  // the world may still be in the making
         Host& host = session->game().host();
         for (int i = 0; i < PEOPLE - 1; ++i) {
             Dict p = people::generate_recruit_candidate(&host.people_host, "外门弟子");
