@@ -16,7 +16,7 @@ const std::vector<SwordQiLayer>& sword_qi_layers() {
     return layers;
 }
 
-const SwordQiLayer* sword_qi_layer_spec(std::string_view id) {
+const SwordQiLayer* find_sword_qi_layer(std::string_view id) {
     for (const auto& s : sword_qi_layers())
         if (id == s.id) return &s;
     return nullptr;

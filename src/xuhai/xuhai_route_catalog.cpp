@@ -28,12 +28,12 @@ std::array<std::string, 2> pair_of(const Array& a) {
 
 }  // namespace
 
-const std::vector<RouteSpec>& route_specs() {
-    static const std::vector<RouteSpec> specs = [] {
-        std::vector<RouteSpec> out;
+const std::vector<RouteDefinition>& route_definitions() {
+    static const std::vector<RouteDefinition> definitions = [] {
+        std::vector<RouteDefinition> out;
         for (const Value& v : items_table().get_array("routes")) {
             Dict r = v.as_dict();
-            RouteSpec s;
+            RouteDefinition s;
             s.id = r.get_string("id");
             s.name = r.get_string("name");
             s.quality = r.get_string("quality", "green");
@@ -59,7 +59,7 @@ const std::vector<RouteSpec>& route_specs() {
         }
         return out;
     }();
-    return specs;
+    return definitions;
 }
 
 const std::vector<std::string>& quality_order() {
@@ -111,7 +111,7 @@ int rare_node_tier(int tier) {
 }
 
 std::string authored_layout_scene(const std::string& route_id) {
-    for (const RouteSpec& s : route_specs())
+    for (const RouteDefinition& s : route_definitions())
         if (s.id == route_id) return "scenes/xuhai_map_" + route_id + "_layout";
     return "";
 }
@@ -130,17 +130,17 @@ Dict route_by_id(const std::string& id) {
 
 int route_index(const Dict& route) {
     std::string id = route.get_string("id");
-    const std::vector<RouteSpec>& specs = route_specs();
-    for (size_t i = 0; i < specs.size(); ++i)
-        if (specs[i].id == id) return static_cast<int>(i);
+    const std::vector<RouteDefinition>& definitions = route_definitions();
+    for (size_t i = 0; i < definitions.size(); ++i)
+        if (definitions[i].id == id) return static_cast<int>(i);
     return 0;
 }
 
-const RouteSpec& route_spec(const std::string& id) {
-    const std::vector<RouteSpec>& specs = route_specs();
-    for (const RouteSpec& s : specs)
+const RouteDefinition& route_definition(const std::string& id) {
+    const std::vector<RouteDefinition>& definitions = route_definitions();
+    for (const RouteDefinition& s : definitions)
         if (s.id == id) return s;
-    return specs.front();
+    return definitions.front();
 }
 
 Dict route_node(const Dict& route, const std::string& id) {

@@ -18,7 +18,7 @@ namespace veltmar::xuhai {
 
 inline constexpr const char* EXTRACT_NAME = "撤离航标";
 
-struct RouteSpec {
+struct RouteDefinition {
     std::string id;
     std::string name;
     std::string quality;
@@ -41,7 +41,7 @@ struct RouteSpec {
 };
 
 // The six rows in tier order (qingming .. guixu); a row's index is its route tier.
-const std::vector<RouteSpec>& route_specs();
+const std::vector<RouteDefinition>& route_definitions();
 // The quality words of routes, nodes and loot, green .. rainbow.
 const std::vector<std::string>& quality_order();
 // 0..5 on that scale, 0 for any other word.
@@ -62,7 +62,7 @@ Dict route_by_id(const std::string& id);
 // qingming 0 .. guixu 5 by the route's id; 0 when it names none.
 int route_index(const Dict& route);
 // A route's row of the definitions (the first for an unknown id).
-const RouteSpec& route_spec(const std::string& id);
+const RouteDefinition& route_definition(const std::string& id);
 
 // ---- nodes
 // The first node with the id, or an empty record.

@@ -51,7 +51,7 @@ int mod3(int v) {
 
 class Graph {
   public:
-    Graph(const RouteSpec& spec, int tier) : spec_(spec), tier_(tier), n_(spec.steps) {
+    Graph(const RouteDefinition& def, int tier) : def_(def), tier_(tier), n_(def.steps) {
         h_ = 220 + (n_ + 1) * ROW_STEP;
     }
 
@@ -117,7 +117,7 @@ class Graph {
         return true;
     }
 
-    const RouteSpec& spec_;
+    const RouteDefinition& def_;
     int tier_;
     int n_;
     double h_;
@@ -186,9 +186,9 @@ void place_detours(Graph& g, int small_boss_row, std::set<int>& reserved,
                    std::vector<std::string>& refusals, std::vector<std::string>& detours) {
     const int n = g.n_;
     std::set<int> forbidden = {small_boss_row, n};
-    for (int k = 1; k <= g.spec_.detours; ++k) {
+    for (int k = 1; k <= g.def_.detours; ++k) {
         int desired = static_cast<int>(std::clamp<int64_t>(
-            round_to_int(static_cast<double>(k) * n / (g.spec_.detours + 1)), 2, n - 1));
+            round_to_int(static_cast<double>(k) * n / (g.def_.detours + 1)), 2, n - 1));
         int row = -1, lane = -1;
         for (int attempt = 0; attempt < n; ++attempt) {
             std::optional<int> m = middle_row(desired, n, forbidden, reserved);
@@ -304,7 +304,7 @@ void make_dead_end(Graph& g, int row, int lane, std::vector<std::string>& refusa
     d.dead_end = true;
     if (count == 1) {
         d.t = "locked";
-        d.q = g.spec_.boss_quality;
+        d.q = g.def_.boss_quality;
     } else {
         d.t = "green";
         if (d.region == "low" || d.region == "middle") d.encounter = "normal";
@@ -313,7 +313,7 @@ void make_dead_end(Graph& g, int row, int lane, std::vector<std::string>& refusa
 }
 
 void place_dead_ends(Graph& g, std::vector<std::string>& refusals) {
-    const int n = g.n_, wanted = g.spec_.dead_ends;
+    const int n = g.n_, wanted = g.def_.dead_ends;
     int count = 0;
     for (int r = 1; r <= n && count < wanted; ++r) {
         GNode& p = g.backbone(r);
@@ -334,7 +334,7 @@ void place_dead_ends(Graph& g, std::vector<std::string>& refusals) {
 
 void assign_qualities(Graph& g, const std::string& rare_id) {
     const std::vector<std::string>& order = quality_order();
-    int cap = std::max(0, quality_index(g.spec_.boss_quality) - 1);
+    int cap = std::max(0, quality_index(g.def_.boss_quality) - 1);
     std::vector<GNode*> eligible;
     for (GNode& n : g.nodes()) {
         if (n.t == "extract" || n.id == "bs1" || n.id == "bl1" || n.id == rare_id) continue;
@@ -413,18 +413,18 @@ std::map<std::string, int> variant_assignment(const std::vector<GNode*>& group) 
 }
 
 void assign_content(Graph& g, const std::string& vault_id) {
-    const RouteSpec& spec = g.spec_;
+    const RouteDefinition& def = g.def_;
     std::map<std::string, std::vector<GNode*>> groups;
     for (GNode& n : g.nodes()) {
         if (n.id == "bs1") {
-            n.name = spec.small_boss[0];
-            n.battle_loot = spec.small_boss[1];
+            n.name = def.small_boss[0];
+            n.battle_loot = def.small_boss[1];
         } else if (n.id == "bl1") {
-            n.name = spec.large_boss[0];
-            n.battle_loot = spec.large_boss[1];
+            n.name = def.large_boss[0];
+            n.battle_loot = def.large_boss[1];
         } else if (n.id == vault_id) {
-            n.name = spec.vault[0];
-            n.loot_actions = {spec.vault[1], spec.vault[2]};
+            n.name = def.vault[0];
+            n.loot_actions = {def.vault[1], def.vault[2]};
         } else if (n.t == "extract") {
             n.name = EXTRACT_NAME;
         } else {
@@ -593,13 +593,13 @@ Array authored_edges(const Dict& curves) {
     return out;
 }
 
-RouteBuild generate_route(const RouteSpec& spec, int tier, const AuthoredLayout* layout) {
+RouteBuild generate_route(const RouteDefinition& def, int tier, const AuthoredLayout* layout) {
     RouteBuild out;
     std::vector<std::string>& refusals = out.refusals;
-    Graph g(spec, tier);
-    const int n = spec.steps;
+    Graph g(def, tier);
+    const int n = def.steps;
     // Start points.
-    for (int k = 1; k <= spec.spawn_count; ++k) {
+    for (int k = 1; k <= def.spawn_count; ++k) {
         GNode& s = g.add("s" + std::to_string(k));
         s.lane = k == 1 ? 1 : k % 3;
         s.x = LANE_X[s.lane];
@@ -654,7 +654,7 @@ RouteBuild generate_route(const RouteSpec& spec, int tier, const AuthoredLayout*
         auto [bx, by] = g.point(std::max(lb, 0), row);
         boss.x = bx;
         boss.y = by;
-        boss.t = spec.boss_quality;
+        boss.t = def.boss_quality;
         boss.row = row;
         boss.lane = lb;
         boss.region = region;
@@ -678,11 +678,11 @@ RouteBuild generate_route(const RouteSpec& spec, int tier, const AuthoredLayout*
         rare->rare_loot = true;
         rare->encounter = "normal";
     }
-    std::string vault_id = spec.dead_ends > 0 ? "d1" : "";
-    if (GNode* vault = g.find(vault_id)) vault->q = spec.boss_quality;
+    std::string vault_id = def.dead_ends > 0 ? "d1" : "";
+    if (GNode* vault = g.find(vault_id)) vault->q = def.boss_quality;
     if (GNode* s1 = g.find("s1")) s1->t = "green";
     for (const char* boss : {"bs1", "bl1"})
-        if (GNode* b = g.find(boss)) b->t = spec.boss_quality;
+        if (GNode* b = g.find(boss)) b->t = def.boss_quality;
     // A route without a layout keeps its generated places and links.
     if (layout) {
         if (layout->present) apply_layout(g, *layout, refusals);
@@ -690,13 +690,13 @@ RouteBuild generate_route(const RouteSpec& spec, int tier, const AuthoredLayout*
     }
 
     Dict& route = out.route;
-    route.set("id", spec.id);
-    route.set("name", spec.name);
-    route.set("quality", spec.quality);
-    route.set("unlock_realm", spec.unlock_realm);
-    route.set("base_time", spec.base_time);
-    route.set("content_size", Array{spec.content_width, spec.content_height});
-    route.set("background_path", spec.background);
+    route.set("id", def.id);
+    route.set("name", def.name);
+    route.set("quality", def.quality);
+    route.set("unlock_realm", def.unlock_realm);
+    route.set("base_time", def.base_time);
+    route.set("content_size", Array{def.content_width, def.content_height});
+    route.set("background_path", def.background);
     route.set("row_count", n);
     Array nodes;
     for (const GNode& node : g.nodes()) nodes.push_back(node_record(node));
@@ -711,10 +711,10 @@ RouteBuild generate_route(const RouteSpec& spec, int tier, const AuthoredLayout*
 
 Array build_routes() {
     Array out;
-    const std::vector<RouteSpec>& specs = route_specs();
-    for (size_t i = 0; i < specs.size(); ++i) {
-        AuthoredLayout layout = load_authored_layout(specs[i].id);
-        out.push_back(generate_route(specs[i], static_cast<int>(i), &layout).route);
+    const std::vector<RouteDefinition>& definitions = route_definitions();
+    for (size_t i = 0; i < definitions.size(); ++i) {
+        AuthoredLayout layout = load_authored_layout(definitions[i].id);
+        out.push_back(generate_route(definitions[i], static_cast<int>(i), &layout).route);
     }
     return out;
 }

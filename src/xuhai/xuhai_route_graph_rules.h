@@ -44,7 +44,7 @@ struct RouteBuild {
     Dict route;
     std::vector<std::string> refusals;
 };
-RouteBuild generate_route(const RouteSpec& spec, int tier, const AuthoredLayout* layout);
+RouteBuild generate_route(const RouteDefinition& def, int tier, const AuthoredLayout* layout);
 // The six routes with their packaged layouts, in tier order.
 Array build_routes();
 

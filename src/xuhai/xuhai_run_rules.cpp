@@ -241,7 +241,7 @@ int highest_realm_index(RunHost& host) {
 
 int route_required_realm(const Dict& route) {
     std::string id = route.get_string("id", STARTER_ROUTE);
-    for (const RouteSpec& s : route_specs())
+    for (const RouteDefinition& s : route_definitions())
         if (s.id == id) return s.unlock_realm;
     return static_cast<int>(route.get_int("unlock_realm", 0));
 }

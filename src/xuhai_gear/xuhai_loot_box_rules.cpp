@@ -74,7 +74,7 @@ void merge_over(Dict& into, const Dict& from) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- contexts and specs
+// ---------------------------------------------------------------- contexts and plans
 
 Dict boss_loot_context(bool large) {
     return gear_table()
@@ -141,7 +141,7 @@ Dict defeated_enemy_for_source(const Dict& run, const std::string& node_id,
     return Dict();
 }
 
-Dict loot_box_spec(const Dict& run, const Dict& node, const std::string& source) {
+Dict loot_box_plan(const Dict& run, const Dict& node, const std::string& source) {
     std::string title = source;
     std::pair<int, int> grid{10, 6};
     Dict ctx;
@@ -194,11 +194,11 @@ Dict ensure_loot_box(Dict& run, const Dict& node, const std::string& box_key,
     if (!run.get("loot_boxes").is_dict()) run.set("loot_boxes", Dict());
     Dict boxes = run.get_dict("loot_boxes");
     if (boxes.has(box_key)) return boxes.get_dict(box_key);
-    Dict spec = loot_box_spec(run, node, source);
+    Dict plan = loot_box_plan(run, node, source);
     std::string route_q = run.get_dict("route").get_string("quality");
     if (route_q.empty()) route_q = "green";
-    std::pair<int, int> grid = loot_grid_size(spec.get("grid_size"));
-    Dict ctx = spec.get_dict("roll_context").duplicate(true);
+    std::pair<int, int> grid = loot_grid_size(plan.get("grid_size"));
+    Dict ctx = plan.get_dict("roll_context").duplicate(true);
     pity::Advance adv = pity::advance(run.get("quality_pity"), quality_index(route_q),
                                       ctx.get_float("pity_progress", 1.0), rng);
     run.set("quality_pity", adv.state);
@@ -218,7 +218,7 @@ Dict ensure_loot_box(Dict& run, const Dict& node, const std::string& box_key,
     run.set("quality_pity", ctx.get_dict("quality_pity_state"));
     std::string reward = ctx.get_string("reward_profile");
     Dict box{{"source", source},
-             {"title", spec.get_string("title").empty() ? source : spec.get_string("title")},
+             {"title", plan.get_string("title").empty() ? source : plan.get_string("title")},
              {"grid_size", Array{grid.first, grid.second}},
              {"items", items},
              {"reward_profile", reward.empty() ? std::string("ordinary") : reward},

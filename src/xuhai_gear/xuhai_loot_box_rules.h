@@ -30,7 +30,7 @@ Dict defeated_enemy_for_source(const Dict& run, const std::string& node_id,
                                const std::string& source,
                                const std::string& boss_source = DEFAULT_BOSS_SOURCE);
 // {title, grid_size, roll_context}
-Dict loot_box_spec(const Dict& run, const Dict& node, const std::string& source);
+Dict loot_box_plan(const Dict& run, const Dict& node, const std::string& source);
 Dict ensure_loot_box(Dict& run, const Dict& node, const std::string& box_key,
                      const std::string& source, SeededRandom& rng);
 

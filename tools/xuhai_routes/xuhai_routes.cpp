@@ -15,9 +15,10 @@ int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "graph";
     Array out;
     if (mode == "graph") {
-        const auto& specs = xuhai::route_specs();
-        for (size_t i = 0; i < specs.size(); ++i) {
-            xuhai::RouteBuild b = xuhai::generate_route(specs[i], static_cast<int>(i), nullptr);
+        const auto& definitions = xuhai::route_definitions();
+        for (size_t i = 0; i < definitions.size(); ++i) {
+            xuhai::RouteBuild b =
+                xuhai::generate_route(definitions[i], static_cast<int>(i), nullptr);
             for (const std::string& r : b.refusals) std::fprintf(stderr, "%s\n", r.c_str());
             out.push_back(b.route);
         }

@@ -18,7 +18,7 @@ using namespace veltmar::xuhai;
 namespace {
 
 Dict generated(int tier) {
-    return generate_route(route_specs()[static_cast<size_t>(tier)], tier, nullptr).route;
+    return generate_route(route_definitions()[static_cast<size_t>(tier)], tier, nullptr).route;
 }
 
 Dict node_of(const Dict& route, const std::string& id) {
@@ -132,7 +132,7 @@ TEST(XuhaiRouteGraph, GeneratedStructureOfEveryRoute) {
         EXPECT_EQ(node_of(route, "em1").get_int("row"), row.mid_extract_row);
         // Before the layout the other start points stand alone and s1 has its one link.
         EXPECT_EQ(links_of(node_of(route, "s1")), std::vector<std::string>{"p1"});
-        for (int k = 2; k <= route_specs()[tier].spawn_count; ++k)
+        for (int k = 2; k <= route_definitions()[tier].spawn_count; ++k)
             EXPECT_TRUE(links_of(node_of(route, "s" + std::to_string(k))).empty());
     }
 }
@@ -140,7 +140,7 @@ TEST(XuhaiRouteGraph, GeneratedStructureOfEveryRoute) {
 TEST(XuhaiRouteGraph, NodeCountsFollowTheRows) {
     const int counts[] = {42, 52, 63, 74, 84, 95};
     for (size_t tier = 0; tier < 6; ++tier) {
-        const RouteSpec& s = route_specs()[tier];
+        const RouteDefinition& s = route_definitions()[tier];
         Dict route = generated(static_cast<int>(tier));
         EXPECT_EQ(route.get_array("nodes").size(), static_cast<size_t>(counts[tier])) << s.id;
         EXPECT_EQ(counts[tier], s.spawn_count + s.steps + 1 + 4 + s.detours + 1 + s.dead_ends);
@@ -240,7 +240,7 @@ TEST(XuhaiRouteGraph, LayoutReaderTakesMarkersAndNamedPaths) {
 }
 
 TEST(XuhaiRouteGraph, LayoutDecidesLinksPlacesAndDeadEnds) {
-    const RouteSpec& spec = route_specs()[0];
+    const RouteDefinition& def = route_definitions()[0];
     AuthoredLayout l;
     l.present = true;
     l.positions.set("s1", Array{700.0, 2100.0});
@@ -251,7 +251,7 @@ TEST(XuhaiRouteGraph, LayoutDecidesLinksPlacesAndDeadEnds) {
     l.curves.set("d6>p5", Array{});
     l.curves.set("d6>p7", Array{});
     l.curves.set("p2>nobody", Array{});
-    RouteBuild b = generate_route(spec, 0, &l);
+    RouteBuild b = generate_route(def, 0, &l);
     Dict p1 = node_of(b.route, "p1");
     EXPECT_EQ(links_of(p1), (std::vector<std::string>{"s1", "p2", "d1", "s2"}));
     ASSERT_EQ(b.refusals.size(), 1u);
@@ -266,8 +266,8 @@ TEST(XuhaiRouteGraph, LayoutDecidesLinksPlacesAndDeadEnds) {
 }
 
 TEST(XuhaiRouteGraph, NamesAndVariantsFollowTheLinks) {
-    const RouteSpec& spec = route_specs()[0];
-    Dict route = route_by_id(spec.id);
+    const RouteDefinition& def = route_definitions()[0];
+    Dict route = route_by_id(def.id);
     EXPECT_EQ(node_of(route, "bs1").get_string("name"), "玄甲云潭");
     EXPECT_EQ(node_of(route, "bs1").get_string("battle_loot"), "玄甲巢藏");
     EXPECT_EQ(node_of(route, "bl1").get_string("battle_loot"), "狰王秘藏");
@@ -331,11 +331,11 @@ TEST(XuhaiRouteCatalog, LookupsAndNodeTexts) {
     const int realms[] = {0, 2, 4, 5, 6, 7};
     const int times[] = {17, 20, 23, 25, 28, 30};
     for (size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(route_specs()[i].unlock_realm, realms[i]);
-        EXPECT_EQ(route_specs()[i].base_time, times[i]);
+        EXPECT_EQ(route_definitions()[i].unlock_realm, realms[i]);
+        EXPECT_EQ(route_definitions()[i].base_time, times[i]);
     }
-    EXPECT_DOUBLE_EQ(route_specs()[5].content_width, 2600);
-    EXPECT_DOUBLE_EQ(route_specs()[5].content_height, 3900);
+    EXPECT_DOUBLE_EQ(route_definitions()[5].content_width, 2600);
+    EXPECT_DOUBLE_EQ(route_definitions()[5].content_height, 3900);
 }
 
 }  // namespace
@@ -348,12 +348,12 @@ namespace {
 TEST(XuhaiRouteLayouts, EveryLayoutPlacesAndLinksEveryNode) {
     const size_t link_counts[] = {45, 57, 70, 83, 95, 108};
     size_t total = 0;
-    for (size_t tier = 0; tier < route_specs().size(); ++tier) {
-        const RouteSpec& spec = route_specs()[tier];
-        SCOPED_TRACE(spec.id);
-        AuthoredLayout layout = load_authored_layout(spec.id);
+    for (size_t tier = 0; tier < route_definitions().size(); ++tier) {
+        const RouteDefinition& def = route_definitions()[tier];
+        SCOPED_TRACE(def.id);
+        AuthoredLayout layout = load_authored_layout(def.id);
         ASSERT_TRUE(layout.present);
-        RouteBuild b = generate_route(spec, static_cast<int>(tier), &layout);
+        RouteBuild b = generate_route(def, static_cast<int>(tier), &layout);
         EXPECT_TRUE(b.refusals.empty());
         std::map<std::string, Dict> nodes;
         for (const Value& v : b.route.get_array("nodes")) {
@@ -362,9 +362,9 @@ TEST(XuhaiRouteLayouts, EveryLayoutPlacesAndLinksEveryNode) {
             EXPECT_TRUE(layout.positions.has(n.get_string("id"))) << n.get_string("id");
             Array p = n.get_array("p");
             EXPECT_GE(p.get_float(0), 100);
-            EXPECT_LE(p.get_float(0), spec.content_width - 100);
+            EXPECT_LE(p.get_float(0), def.content_width - 100);
             EXPECT_GE(p.get_float(1), 150);
-            EXPECT_LE(p.get_float(1), spec.content_height - 150);
+            EXPECT_LE(p.get_float(1), def.content_height - 150);
             EXPECT_LE(n.get_array("n").size(), 4u);
             EXPECT_FALSE(n.get_array("n").empty()) << n.get_string("id");
         }

@@ -95,11 +95,11 @@ TEST(XuhaiLootBox, SpecsAndContexts) {
     EXPECT_DOUBLE_EQ(rare_vault.get_float("quality_bonus"), 0.45);
     EXPECT_DOUBLE_EQ(rare_vault.get_float("high_value_bonus"), 0.4);
     // A container on the large boss node keeps its own grid and title but the boss's values.
-    Dict spec = loot_box_spec(run, Dict{{"id", "lb"}}, "物资箱");
-    EXPECT_EQ(spec.get_string("title"), "物资箱");
-    EXPECT_EQ(loot_grid_size(spec.get("grid_size")), std::make_pair(10, 6));
-    EXPECT_DOUBLE_EQ(spec.get_dict("roll_context").get_float("high_value_bonus"), 0.85);
-    EXPECT_DOUBLE_EQ(spec.get_dict("roll_context").get_float("utility_drop_chance"), 0.3);
+    Dict plan = loot_box_plan(run, Dict{{"id", "lb"}}, "物资箱");
+    EXPECT_EQ(plan.get_string("title"), "物资箱");
+    EXPECT_EQ(loot_grid_size(plan.get("grid_size")), std::make_pair(10, 6));
+    EXPECT_DOUBLE_EQ(plan.get_dict("roll_context").get_float("high_value_bonus"), 0.85);
+    EXPECT_DOUBLE_EQ(plan.get_dict("roll_context").get_float("utility_drop_chance"), 0.3);
     // A locked node is never a boss node.
     EXPECT_EQ(loot_node_boss_size(run, Dict{{"id", "lb"}, {"t", "locked"}}), "");
     EXPECT_EQ(loot_node_boss_size(run, Dict{{"encounter", "boss"}, {"boss_size", "small"}}),
@@ -111,10 +111,10 @@ TEST(XuhaiLootBox, SpecsAndContexts) {
                                   {"boss_size", "large"},
                                   {"realm_index", 4},
                                   {"name", "赤鳞蛟"}}}}});
-    Dict raider = loot_box_spec(run, Dict{{"id", "a"}}, RAIDER_SOURCE);
+    Dict raider = loot_box_plan(run, Dict{{"id", "a"}}, RAIDER_SOURCE);
     EXPECT_EQ(raider.get_dict("roll_context").get_int("count_bonus"), 2);
     EXPECT_EQ(raider.get_string("title"), "敌对宗门 · 修士遗物");
-    Dict boss = loot_box_spec(run, Dict{{"id", "b"}}, DEFAULT_BOSS_SOURCE);
+    Dict boss = loot_box_plan(run, Dict{{"id", "b"}}, DEFAULT_BOSS_SOURCE);
     EXPECT_EQ(boss.get_string("title"), "赤鳞蛟 · 兽王秘藏");
     EXPECT_EQ(loot_grid_size(boss.get("grid_size")), std::make_pair(10, 9));
     EXPECT_TRUE(is_vault_container(Dict{{"loot_actions", Array{"封印宝库"}}}, "物资箱"));
