@@ -15,6 +15,7 @@
 #include "auto_xunyuan/auto_xunyuan_module.h"
 #include "auto_xunyuan/auto_xunyuan_panel.h"
 #include "auto_xunyuan/auto_xunyuan_rules.h"
+#include "bench_sect.h"
 #include "engine/render/asset_path.h"
 #include "people/cultivation_rules.h"
 #include "people/recruit_rules.h"
@@ -171,26 +172,9 @@ void BM_JournalPageTexts(benchmark::State& state) {
 BENCHMARK(BM_JournalPageTexts)->Unit(benchmark::kMicrosecond);
 
 // One headless game with the settings dialog open on its automatic tab.
-struct Game {
-    std::filesystem::path dir;
-    std::unique_ptr<shell::GameSession> session;
+struct Game : bench::BenchSect {
     auto_xunyuan::AutoXunyuanPanel* panel = nullptr;
-    Game() {
-        dir = std::filesystem::temp_directory_path() /
-              ("veltmar-auto-xunyuan-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        ui::SecondaryPopup::register_layout_type();
-        ui::set_ui_effects_override(false);
-        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
-        session->seed = 7;
-        session->start();
-        session->run_until_loaded();
-        session->game().start_game();
-        session->settle();  // the world may still be in the making
+    Game() : bench::BenchSect("auto-xunyuan", 7) {
         Host& host = session->game().host();
         host.roster.state.set("tutorials_skipped_all", true);
         host.roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
@@ -205,11 +189,6 @@ struct Game {
         d->select_mode(true);
         session->frames(2);
         panel = dynamic_cast<auto_xunyuan::AutoXunyuanPanel*>(d->auto_panel());
-    }
-    ~Game() {
-        session.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench_sect.h"
 #include "engine/curve2d.h"
 #include "engine/render/asset_path.h"
 #include "engine/widgets.h"
@@ -122,29 +123,12 @@ void BM_GuixuMapBuild(benchmark::State& state) {
 BENCHMARK(BM_GuixuMapBuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A game with a seated formation and a qingming voyage under way on its map.
-struct Voyage {
-    std::filesystem::path dir;
-    std::unique_ptr<shell::GameSession> session;
+struct Voyage : bench::BenchSect {
     xuhai_gear::XuhaiRunService* run_service = nullptr;
     Dict* run = nullptr;
 
-    Voyage() {
-        dir = std::filesystem::temp_directory_path() /
-              ("veltmar-xuhai-map-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        shell::SettingsDialog::register_layout_type();
-        ui::SecondaryPopup::register_layout_type();
-        ui::set_ui_effects_override(false);
-        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
-        session->start();
-        session->run_until_loaded();
+    Voyage() : bench::BenchSect("xuhai-map") {
         shell::GameHost& game = session->game();
-        game.start_game();
-        session->settle();
         Host& host = game.host();
         host.roster.state.set("tutorials_skipped_all", true);
         host.roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
@@ -162,11 +146,6 @@ struct Voyage {
         run = dialog ? gear->run_record(dialog) : nullptr;
         if (run) run_service->start_map(game, *run, "formation_01", route_by_id("qingming"));
         session->frames(5);
-    }
-    ~Voyage() {
-        session.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_sect.h"
 #include "engine/render/asset_path.h"
 #include "people/recruit_rules.h"
 #include "platform/folders.h"
@@ -31,27 +32,10 @@ constexpr double FRAME_MS = 16.7;
 constexpr int PEOPLE = 500;
 
 // One game for every benchmark of the run, founded once with its members.
-struct World {
-    std::filesystem::path dir;
-    std::unique_ptr<shell::GameSession> session;
+struct World : bench::BenchSect {
     xunyuan::XunyuanFlow* flow = nullptr;
 
-    World() {
-        dir = std::filesystem::temp_directory_path() /
-              ("veltmar-xunyuan-flow-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        ui::SecondaryPopup::register_layout_type();
-        ui::set_ui_effects_override(false);
-        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
-        session->seed = 7;
-        session->start();
-        session->run_until_loaded();
-        session->game().start_game();
-        session->settle();  // the world may still be in the making
+    World() : bench::BenchSect("xunyuan-flow", 7) {
         Host& host = session->game().host();
         for (int i = 0; i < PEOPLE - 1; ++i) {
             Dict p = people::generate_recruit_candidate(&host.people_host, "外门弟子");
@@ -61,11 +45,6 @@ struct World {
         }
         flow = static_cast<xunyuan::XunyuanFlow*>(
             host.features.service<xunyuan::XunyuanFlowService>());
-    }
-    ~World() {
-        session.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     xunyuan::XunyuanCharacterSelectDialog* picker() {
         static WeakRef<Control> shown;

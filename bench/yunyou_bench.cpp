@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench_sect.h"
 #include "core/random.h"
 #include "engine/render/asset_path.h"
 #include "platform/clock.h"
@@ -32,35 +33,12 @@ namespace {
 
 constexpr double FRAME_US = 16700;
 
-struct World {
-    std::filesystem::path dir;
-    std::unique_ptr<shell::GameSession> session;
-
-    World() {
-        dir = std::filesystem::temp_directory_path() /
-              ("veltmar-yunyou-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        shell::SettingsDialog::register_layout_type();
-        ui::SecondaryPopup::register_layout_type();
-        ui::set_ui_effects_override(false);
-        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
-        session->start();
-        session->run_until_loaded();
-        game().start_game();
-        session->settle();
+struct World : bench::BenchSect {
+    World() : bench::BenchSect("yunyou") {
         Dict& state = game().host().roster.state;
         state.set("tutorials_skipped_all", true);
         state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
         session->frames(3);
-    }
-    ~World() {
-        session.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     shell::GameHost& game() { return session->game(); }
     Dict& state() { return game().host().roster.state; }

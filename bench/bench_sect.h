@@ -1,0 +1,56 @@
+#pragma once
+
+// A founded sect in a headless game with a user folder of its own, for the benchmarks that
+// measure a screen of the running game; the folder goes with it.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/render/asset_path.h"
+#include "platform/folders.h"
+#include "shell/automated_run.h"
+#include "shell/game_host.h"
+#include "shell/settings_dialog.h"
+#include "ui/secondary_popup.h"
+#include "ui/ui_effects.h"
+
+namespace veltmar::bench {
+
+struct BenchSect {
+    std::filesystem::path dir;
+    std::unique_ptr<shell::GameSession> session;
+
+    explicit BenchSect(const std::string& name, std::optional<uint64_t> seed = std::nullopt) {
+        dir = std::filesystem::temp_directory_path() /
+              ("veltmar-" + name + "-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        platform::set_user_dir(dir.string());
+        set_user_root(dir.string());
+        set_asset_root(platform::packaged_dir());
+        shell::SettingsDialog::register_layout_type();
+        ui::SecondaryPopup::register_layout_type();
+        ui::set_ui_effects_override(false);
+        session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
+        session->seed = seed;
+        session->start();
+        session->run_until_loaded();
+        session->game().start_game();
+        session->settle();  // the world may still be in the making
+    }
+    ~BenchSect() {
+        session.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    BenchSect(const BenchSect&) = delete;
+    BenchSect& operator=(const BenchSect&) = delete;
+};
+
+}  // namespace veltmar::bench
