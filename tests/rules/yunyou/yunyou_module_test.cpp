@@ -8,6 +8,8 @@
 
 #include "../shell/shell_test_support.h"
 #include "items/fangshi_rules.h"
+#include "people/combat_stats_rules.h"
+#include "people/equipment_rules.h"
 #include "sect/stipend_rules.h"
 #include "shell/game_state_rules.h"
 #include "shell/host.h"
@@ -103,6 +105,42 @@ TEST_F(YunyouModuleTest, RelicEffectsReachPeopleMarketAndDividend) {
     ASSERT_GT(income, 0);
     EXPECT_EQ(shell::relic_monthly_dividend(host, false),
               static_cast<int64_t>(std::floor(static_cast<double>(income) * 0.3)));
+}
+
+// The comparison of an offered item counts both trial copies of a member as members, so the
+// collection's attack, hp and defense raise what the item adds; a detached copy and an empty
+// collection do not, and the trial copies are forgotten afterwards.
+TEST_F(YunyouModuleTest, AMembersItemComparisonCountsTheCollection) {
+    shell::found_sect(host, "云游宗", 1);
+    people::seed_item_name_generator(3);
+    people::PeopleHost& people = host.people_host;
+    const Dict leader = host.roster.leader;
+    struct Case {
+        const char* name;
+        const char* relic;
+        const char* kind;
+    };
+    const Case cases[] = {{"attack", "loot_top_red_3", "artifact"},
+                          {"hp", "loot_top_red_1", "martial_art"},
+                          {"defense", "loot_top_red_2", "armor"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Dict item = people::make_personal_item(c.kind, 3, 2, 0);
+        Dict& state = host.roster.state;
+        state.get_dict("relic_collection").set("entries", Dict());
+        const int64_t plain = people::equipment_marginal_battle_power(leader, item, &people);
+        ASSERT_GT(plain, 0);
+        state.get_dict("relic_collection")
+            .set("entries", Dict{{c.relic, Dict{{"natural_copies", 15}}}});
+        ASSERT_GT(people.relic_collection_effects().get_float(c.name), 0.0);
+        const int64_t member = people::equipment_marginal_battle_power(leader, item, &people);
+        EXPECT_GT(member, plain) << "the collection raises what the item adds";
+        EXPECT_TRUE(host.persistence.relic_preview_people.empty());
+        const int64_t detached =
+            people::equipment_marginal_battle_power(leader.duplicate(true), item, &people);
+        EXPECT_EQ(detached, plain) << "a copy outside the roster gets no relic bonus";
+        EXPECT_TRUE(host.persistence.relic_preview_people.empty());
+    }
 }
 
 // The offline reward asks the offered source: the collection's time-weighted factors and its
