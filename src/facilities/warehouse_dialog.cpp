@@ -23,6 +23,13 @@ constexpr Vector2 WAREHOUSE_PANEL_SIZE{676, 1020};
 constexpr Vector2 WAREHOUSE_CARD_SIZE{620, 150};
 constexpr Vector2 WAREHOUSE_BUTTON_SIZE{144, 70};
 constexpr float STRIP_HEIGHT = 46;
+// Dark ink on the pale cards: a paper rim keeps small strokes whole in the small window.
+constexpr const char* PAPER_RIM = "#fbf1d6";
+
+void rim(Label* l) {
+    l->add_theme_color_override("font_outline_color", Color::from_html(PAPER_RIM));
+    l->add_theme_constant_override("outline_size", 2);
+}
 
 Color hex(const char* t) {
     return Color::from_html(t);
@@ -34,6 +41,7 @@ Label* place_label(Control* parent, const std::string& text, Rect2 rect, int siz
     l->set_rect(rect);
     l->vertical_alignment = VAlign::Center;
     l->add_theme_color_override("font_color", hex(colour));
+    rim(l.get());
     l->mouse_filter = MouseFilter::Ignore;
     return parent->add_child(std::move(l));
 }
@@ -45,12 +53,14 @@ std::unique_ptr<PanelContainer> make_info_cell(const std::string& label, const s
                                       ui::make_style(hex("#fffaf0"), hex("#564832"), 3, 10));
     auto row = std::make_unique<HBoxContainer>();
     row->add_theme_constant_override("separation", 8);
-    auto name = ui::make_label(label, 19, HAlign::Left);
+    auto name = ui::make_label(label, 21, HAlign::Left);
+    rim(name.get());
     name->size_flags_horizontal = SIZE_EXPAND_FILL;
     name->vertical_alignment = VAlign::Center;
     name->add_theme_color_override("font_color", hex("#2b2418"));
     row->add_child(std::move(name));
-    auto figure = ui::make_label(value, 20, HAlign::Right);
+    auto figure = ui::make_label(value, 21, HAlign::Right);
+    rim(figure.get());
     figure->set_name("Value");
     figure->set_custom_minimum_size({118, 0});
     figure->vertical_alignment = VAlign::Center;
@@ -108,7 +118,7 @@ std::unique_ptr<Control> make_warehouse_card(shell::GameHost& game, std::string_
     place_label(card.get(), lv, Rect2(320, top, 116, 30), 22, HAlign::Right)
         ->set_name("LevelLabel");
     Label* effect = place_label(card.get(), warehouse_effect_text(*def, level),
-                                Rect2(20, top + 32, 416, 50), 20, HAlign::Left, "#574632");
+                                Rect2(20, top + 32, 416, 56), 21, HAlign::Left, "#4a3b29");
     effect->set_name("EffectLabel");
     effect->set_wrap(WrapMode::Word);
 
@@ -118,8 +128,8 @@ std::unique_ptr<Control> make_warehouse_card(shell::GameHost& game, std::string_
     if (required > 0 && people < required) {
         char need[48];
         std::snprintf(need, sizeof need, "需宗门满%lld人", static_cast<long long>(required));
-        place_label(card.get(), need, Rect2(column - 16, STRIP_HEIGHT + 4, 176, 24), 19,
-                    HAlign::Center, "#9b2f2f")
+        place_label(card.get(), need, Rect2(column - 26, STRIP_HEIGHT + 2, 196, 26), 21,
+                    HAlign::Center, "#8a2626")
             ->set_name("RequiredLabel");
         button_y = STRIP_HEIGHT + 28;
     }

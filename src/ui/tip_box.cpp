@@ -106,8 +106,17 @@ Control* show_long_info_float(SettlementHost& host, const std::string& message, 
         const bool dark = drawn != color;
         style_scene_label(prefix, TIP_FONT_SIZE, drawn,
                           Color::from_html(dark ? "#2b1d10" : "#fff4be"), 1);
-        fit_small_tip_label(prefix, message);
-        if (content) content->set_size(laid_out);
+        // A line too long at the smallest readable size widens the tip, frame and all.
+        TextStyle at_min = prefix->text_style();
+        at_min.size = TIP_MIN_FONT_SIZE;
+        const float widen = tip_widening(text_width(message, at_min));
+        if (widen > 0) {
+            tip->set_size(tip->get_size() + Vector2{widen, 0});
+            if (auto* frame = tip->get_node_as<Control>("Frame"))
+                frame->set_size(frame->get_size() + Vector2{widen, 0});
+        }
+        fit_small_tip_label(prefix, message, TIP_MAX_TEXT_WIDTH + widen);
+        if (content) content->set_size(laid_out + Vector2{widen, 0});
         if (level_index >= 0) apply_level_text_color(prefix, level_index, prefix->get_size().y);
     }
     for (const char* path : {"Frame/Content/Icon", "Frame/Content/Amount"})

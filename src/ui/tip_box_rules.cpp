@@ -1,5 +1,7 @@
 #include "ui/tip_box_rules.h"
 
+#include <algorithm>
+
 namespace veltmar::ui {
 
 float tip_target_y(int row_index) {
@@ -19,6 +21,11 @@ TipFit choose_tip_font_size(const std::function<float(int)>& measure, float max_
         if (measure && measure(size) <= max_width) return {size, true};
     }
     return {TIP_MIN_FONT_SIZE, false};
+}
+
+float tip_widening(float width_at_min) {
+    if (!(width_at_min > TIP_MAX_TEXT_WIDTH)) return 0.0f;
+    return std::min(width_at_min, TIP_WIDEST_TEXT_WIDTH) - TIP_MAX_TEXT_WIDTH;
 }
 
 }  // namespace veltmar::ui

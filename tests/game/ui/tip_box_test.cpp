@@ -32,15 +32,39 @@ TEST_F(TipBoxTest, RowsStopEightyEightApartAndADelayPostponesTheMotion) {
     EXPECT_TRUE(later.valid());
 }
 
-TEST_F(TipBoxTest, LongMessagesShrinkToSixteenAndTrim) {
+TEST_F(TipBoxTest, LongMessagesShrinkToTheReadableFloorAndTrim) {
     auto* label = root->add_child(std::make_unique<Label>());
     std::string message(60 * 3, '\0');
     message.clear();
     for (int i = 0; i < 60; ++i) message += "长";
-    EXPECT_EQ(fit_small_tip_label(label, message), 16);
+    EXPECT_EQ(fit_small_tip_label(label, message), 21);
     EXPECT_EQ(fit_small_tip_label(label, "好"), 28);
-    EXPECT_EQ(fit_small_tip_label(nullptr, "好"), 16);
+    EXPECT_EQ(fit_small_tip_label(nullptr, "好"), 21);
     EXPECT_FLOAT_EQ(label->custom_minimum_size().y, 44.0f);
+}
+
+// A line too long for the tip at the smallest readable size widens the tip (frame and row),
+// which stays centred on the canvas; a short line keeps the laid-out width.
+TEST_F(TipBoxTest, ALongLineWidensTheTipInsteadOfShrinkingItsWords) {
+    struct Case {
+        const char* message;
+        bool wider;
+    };
+    for (const Case& c :
+         {Case{"存档失败", false}, Case{"当前环境不支持复制，请使用安装版游戏重试", true}}) {
+        Control* tip = show_small_tip_box(settlement_host, c.message);
+        ASSERT_NE(tip, nullptr);
+        auto* frame = tip->get_node_as<Control>("Frame");
+        auto* row = tip->get_node_as<Control>("Frame/Content");
+        auto* prefix = tip->get_node_as<Label>("Frame/Content/Prefix");
+        ASSERT_TRUE(frame && row && prefix);
+        EXPECT_GE(prefix->text_style().size, TIP_MIN_FONT_SIZE) << c.message;
+        EXPECT_EQ(tip->get_size().x > 420.0f, c.wider) << c.message;
+        EXPECT_FLOAT_EQ(frame->get_size().x, tip->get_size().x) << c.message;
+        EXPECT_FLOAT_EQ(row->get_size().x, tip->get_size().x - 64.0f) << c.message;
+        EXPECT_NEAR(tip->get_position().x * 2 + tip->get_size().x, 750.0f, 0.5f) << c.message;
+        EXPECT_GE(tip->get_position().x, 0.0f) << c.message;
+    }
 }
 
 TEST_F(TipBoxTest, ATipDuringASettlementDrawsAboveIt) {

@@ -20,9 +20,18 @@ TEST(TipBoxRules, FitPicksFirstSizeThatFits) {
     EXPECT_EQ(fit.font_size, 23);  // 23 * 15 = 345 <= 356
     EXPECT_TRUE(fit.fits);
     TipFit too_long = choose_tip_font_size([](int size) { return size * 100.0f; });
-    EXPECT_EQ(too_long.font_size, 16);
+    EXPECT_EQ(too_long.font_size, 21);
     EXPECT_FALSE(too_long.fits);
     EXPECT_EQ(choose_tip_font_size([](int) { return 10.0f; }).font_size, 28);
+}
+
+TEST(TipBoxRules, ALineTooLongAtTheFloorWidensTheTipUpToTheWidest) {
+    struct Case {
+        float width_at_min, widening;
+    };
+    for (const Case& c :
+         {Case{100, 0}, Case{356, 0}, Case{420, 64}, Case{626, 270}, Case{2000, 270}})
+        EXPECT_FLOAT_EQ(tip_widening(c.width_at_min), c.widening) << c.width_at_min;
 }
 
 TEST(FloatingGainRules, MonthlyEntriesFloatWhereTheyBelong) {

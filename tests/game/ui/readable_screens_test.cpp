@@ -1,0 +1,185 @@
+// Every screen and dialog the game opens, laid out at the default window: no text on it may
+// be drawn below the readable floor (and, on the screens marked so, none may read too faint).
+// A new feature opener must be added to the table, so no screen is left unlooked at.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/record_io.h"
+#include "engine/headless_driver.h"
+#include "engine/scene_tree.h"
+#include "formations/formation_catalog.h"
+#include "game/game_host_fixture.h"
+#include "shell/game_feature.h"
+
+namespace veltmar::game_test {
+namespace {
+
+struct ScreenCase {
+    const char* name;
+    // A feature opener's id (with `args`), or empty when `open` taps its way there.
+    const char* opener;
+    std::function<Dict(shell::GameSession&)> args;
+    std::function<void(shell::GameSession&)> open;
+    // A node that must show once it is open (the dialog, or the screen's own part).
+    const char* shows;
+    bool contrast;  // its texts are also checked for contrast at 450 x 800
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr const char* ONE_MEMBER =
+    R"([{"registry_no":2,"name":"林青","member_post":"外门弟子","gender":"男",)"
+    R"("age_months":240,"jianghu_level_index":0,"jianghu_sublevel_index":3}])";
+constexpr const char* DUE_TOURNAMENT =
+    R"({"version":4,"serial":2,"personal_streak":0,"last_type":"","last_realm":-1,)"
+    R"("event":{"id":1,"type":"solo","realm":0,"year":0,"month":1,"day":1,"tier":0,)"
+    R"("seed":20261231,"status":"preview"},"next_event":{"id":2,"type":"team","realm":0,)"
+    R"("year":8,"month":1,"day":1,"tier":0,"seed":7,"status":"preview"},"active":{}})";
+
+Dict none(shell::GameSession&) {
+    return Dict();
+}
+Dict leader(shell::GameSession& s) {
+    return Dict{{"person", s.game().host().roster.leader}, {"animate", false}};
+}
+Dict first_formation(shell::GameSession& s) {
+    formations::unlock_formation(s.game().host().roster.state, "formation_01");
+    return Dict{{"formation_id", "formation_01"}, {"route_id", "qingming"}};
+}
+Dict a_member(shell::GameSession& s) {
+    EXPECT_TRUE(s.set_value("members", parse_json(ONE_MEMBER).value));
+    return Dict{{"registry_no", 2}};
+}
+Dict a_due_tournament(shell::GameSession& s) {
+    a_member(s);
+    s.game().host().roster.state.set("tournament", parse_json(DUE_TOURNAMENT).value);
+    return Dict();
+}
+std::function<void(shell::GameSession&)> taps(std::vector<std::string> paths) {
+    return [paths](shell::GameSession& s) {
+        for (const std::string& p : paths) {
+            std::string reason;
+            ASSERT_TRUE(s.tap_path(p, reason)) << p << ": " << reason;
+            s.frames(20);
+            s.settle();
+        }
+    };
+}
+
+const std::vector<ScreenCase>& screens() {
+    // clang-format off
+    static const std::vector<ScreenCase> cases = {
+        {"main_screen", "", none, taps({}), "BottomTabs", true},
+        {"sect_home", "", none, taps({"BottomTabs/SectButton"}), "Buildings", true},
+        {"sect_detail", "", none, taps({"BottomTabs/SectButton", "Buildings/ZongmenHall/BuildingButton"}), "SectDetailDialog", true},
+        {"rank", "", none, taps({"RankButton"}), "", true},
+        {"rename", "", none, taps({"EditNameButton"}), "NameEditDialog", true},
+        {"cave_world", "CaveWorld", none, {}, "SectFacilityDialog", true},
+        {"refinement", "ForgePavilion", none, {}, "SectFacilityDialog", true},
+        {"alchemy", "AlchemyPavilion", none, {}, "SectFacilityDialog", true},
+        {"facility_page", "sect_facility", none, {}, "SectFacilityDialog", true},
+        {"spirit_product", "SpiritProduct", none, {}, "SpiritProductPanel", false},
+        {"treasure_house", "sect_treasure_house", none, {}, "WarehouseDialog", true},
+        {"construction", "construction", none, {}, "", true},
+        {"formations", "formation", none, {}, "", true},
+        {"settings", "settings_dialog", none, {}, "SettingsDialog", false},
+        {"market", "market", none, {}, "FangshiDialog", true},
+        {"treasury", "warehouse", none, {}, "", true},
+        {"treasure_map_beast", "treasure_map_beast", none, {}, "", true},
+        {"challenge", "challenge", none, {}, "", true},
+        {"sect_challenge", "sect_challenge", none, {}, "SectBattleRivalDialog", true},
+        {"tournament", "tournament", a_due_tournament, {}, "TournamentInvitation", false},
+        {"ad_diagnostics_tip", "ad_diagnostics", none, {}, "SmallTipBox", true},
+        {"forum_tip", "forum", none, {}, "SmallTipBox", true},
+        {"recruit", "recruit_offer", none, {}, "RecruitDialog", false},
+        {"expel", "expel_character", a_member, {}, "", true},
+        {"breakthrough", "breakthrough", leader, {}, "", true},
+        {"batch_breakthrough", "batch", none, {}, "", true},
+        {"character_detail", "character", leader, {}, "CharacterDetailDialog", true},
+        {"encounter_person", "xunyuan_role_card_detail", leader, {}, "", true},
+        {"encounter_settings", "settings", none, {}, "XunyuanSettingsDialog", true},
+        {"funds_supply", "funds_supply", none, {}, "", true},
+        {"recruit_jade_supply", "recruit_jade_supply", none, {}, "", true},
+        {"xuhai_prep", "xuhai_prep", first_formation, {}, "PrepScreen", true},
+        {"xuhai_map", "xuhai_map", none, {}, "", true},
+        {"tianji", "tianji", none, {}, "TianjiDialog", false},
+        {"welfare", "welfare", none, {}, "", true},
+        {"sign_in", "sign_in", none, {}, "", true},
+        {"blessing", "blessing", none, {}, "", true},
+        {"daoyou_gifts", "daoyou_gifts", none, {}, "", true},
+        {"redeem_code", "redeem_code", none, {}, "", true},
+        {"yunyou", "yunyou", none, {}, "", true},
+        {"relic_collection", "relic_collection", none, {}, "", true},
+    };
+    // clang-format on
+    return cases;
+}
+
+// Openers that show nothing of their own without a held thing to act on.
+const std::set<std::string>& not_screens() {
+    static const std::set<std::string> ids = {"pill_consumer"};
+    return ids;
+}
+
+class ReadableScreensTest : public GameHostFixture,
+                            public ::testing::WithParamInterface<ScreenCase> {
+  protected:
+    ReadableScreensTest() : GameHostFixture("readable") {}
+};
+
+TEST_P(ReadableScreensTest, NoTextBelowTheFloorAtTheDefaultWindow) {
+    const ScreenCase& c = GetParam();
+    start_new_game();
+    open_all_features();
+    session->frames(10);
+    session->settle();
+    const int64_t depth = game().dialogs().depth();
+    if (*c.opener) {
+        ASSERT_TRUE(game().game_features().opens(c.opener)) << c.opener;
+        game().open_feature(c.opener, c.args(*session));
+    } else {
+        c.open(*session);
+    }
+    session->frames(40);
+    session->settle();
+    if (*c.shows) {
+        auto* shown = session->driver().tree().root()->find_child_as<Control>(c.shows);
+        ASSERT_TRUE(shown && shown->is_visible_in_tree()) << c.name << " shows no " << c.shows;
+    } else {
+        ASSERT_GT(game().dialogs().depth(), depth) << c.name << " opened no dialog";
+    }
+    std::string found;
+    for (const std::string& line : session->small_text()) found += "\n  " + line;
+    EXPECT_TRUE(found.empty()) << c.name << ": text too small at 450 x 800:" << found;
+    if (c.contrast) {
+        std::string faint;
+        for (const std::string& line : session->low_contrast_text(450, 800)) faint += "\n  " + line;
+        EXPECT_TRUE(faint.empty()) << c.name << ": low contrast at 450 x 800:" << faint;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ReadableScreensTest, ::testing::ValuesIn(screens()),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Whatever a feature opens is in the table above (or said to be no screen of its own).
+TEST(ReadableScreensTable, EveryOpenerIsLookedAt) {
+    std::set<std::string> listed;
+    for (const ScreenCase& c : screens()) listed.insert(c.opener);
+    for (const shell::GameFeature* f : shell::standard_game_features())
+        for (const shell::FeatureOpener& o : f->opens)
+            EXPECT_TRUE(listed.count(o.id) || not_screens().count(o.id))
+                << f->name << " opens \"" << o.id << "\", which no case looks at";
+}
+
+}  // namespace
+}  // namespace veltmar::game_test
