@@ -10,6 +10,7 @@
 #include "items/fangshi_rules.h"
 #include "items/xuhai_item_catalog.h"
 #include "treasury/treasury_rules.h"
+#include "xuhai_gear/xuhai_storage_rules.h"
 
 namespace veltmar::treasury {
 
@@ -167,7 +168,8 @@ Dict detail_definition(const Dict& state, const Dict& definition, const Dict& co
 
 std::pair<int, int> item_detail_footprint(const Dict& state, const Dict& d, const Dict& context) {
     std::string source = context.get_string("source");
-    if (source == "return_storage") return items::inventory_entry_footprint(d, d);
+    // Aboard, an item measures as the expedition's grids measure it.
+    if (source == "return_storage") return xuhai_gear::xuhai_storage_footprint(d);
     if (source == "inventory") {
         Array inv = state.get_array("inventory_items");
         int64_t index = context.get_int("slot_index", -1);

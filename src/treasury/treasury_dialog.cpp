@@ -456,8 +456,8 @@ Control* TreasuryDialog::make_drop_zone(Control* parent, const std::string& name
         std::string from = p.get_string("zone");
         float x = at.x - static_cast<float>(p.get_float("grab_x"));
         float y = at.y - static_cast<float>(p.get_float("grab_y"));
-        std::pair<int, int> size{static_cast<int>(p.get_int("w", 1)),
-                                 static_cast<int>(p.get_int("h", 1))};
+        // Measured by this grid's own rule, so the ghost shows what the move accepts.
+        std::pair<int, int> size = drag_footprint(zone, p.get_dict("item"));
         CellTest blocked;
         CellTest allowed;
         if (zone == "treasury") {
@@ -494,8 +494,9 @@ Control* TreasuryDialog::make_drop_zone(Control* parent, const std::string& name
             where = {step * static_cast<float>(d.gx), step * static_cast<float>(d.gy),
                      span(d.w, step, CELL_SIZE), span(d.h, step, CELL_SIZE)};
         } else {
-            const float w = span(static_cast<int>(p.get_int("w", 1)), step, CELL_SIZE);
-            const float h = span(static_cast<int>(p.get_int("h", 1)), step, CELL_SIZE);
+            auto fp = drag_footprint(zone, p.get_dict("item"));
+            const float w = span(fp.first, step, CELL_SIZE);
+            const float h = span(fp.second, step, CELL_SIZE);
             where = {at.x - static_cast<float>(p.get_float("grab_x")),
                      at.y - static_cast<float>(p.get_float("grab_y")), w, h};
         }
@@ -566,12 +567,12 @@ Control* TreasuryDialog::make_card(Control* parent, const Dict& item, const std:
     if (auto* icon = dynamic_cast<Control*>(card->get_node("Icon")); icon && selecting_)
         icon->modulate = Color(0.7f, 0.7f, 0.7f, 1);
     if (is_true_tier(item) || !item.get_string("facility_material").empty())
-        add_label(card, "KindBadge", is_true_tier(item) ? "真" : "材", {px.x - 24, 2, 22, 22}, 14,
+        add_label(card, "KindBadge", is_true_tier(item) ? "真" : "材", {px.x - 30, 2, 28, 28}, 22,
                   Color::from_html("#fff8df"), HAlign::Center, Color::from_html("#8a1d1d"), 2);
     if (zone == "treasury" && item.get_string("facility_material") == "sand")
         add_label(card, "Count", "×" + std::to_string(item.get_int("quantity", 1)),
-                  {0, px.y - 26, px.x - 4, 24}, px.x < 80 ? 14 : 20, Color::from_html("#fff8df"),
-                  HAlign::Right, Color::from_html("#000000"), 3);
+                  {0, px.y - 26, px.x - 4, 24}, 20, Color::from_html("#fff8df"), HAlign::Right,
+                  Color::from_html("#000000"), 3);
     auto* frame = add_art(card, "CheckFrame", CHECK_FRAME_ART, {px.x - 31, px.y - 31, 29, 29},
                           Color::from_html("#fbf4e2"), Color::from_html("#221b14"), 4);
     frame->set_z_index(3);
@@ -680,7 +681,7 @@ void TreasuryDialog::build_page_grid() {
         if (instance_id_text(e.get("instance_id")).empty())
             e.set("instance_id", "slot" + std::to_string(i));
         make_card(c, e, "treasury", "TreasuryItem_", {0, 0}, CELL_STEP, CELL_SIZE,
-                  entry_footprint(e));
+                  page_footprint(e));
     }
 
     // The strips lie under the track and handle, which stay pressable.
@@ -807,7 +808,7 @@ void TreasuryDialog::build_loadout_and_safe() {
             add_loadout_caption(card, slot, held);
             card->drag_data_hook = [self, card, slot, held](Vector2 at) -> Value {
                 if (self->selecting_) return Value();
-                auto fp = entry_footprint(held);
+                auto fp = storage_footprint(held);
                 auto ghost = std::make_unique<Control>();
                 auto body = std::make_unique<Panel>();
                 body->set_rect({-at.x, -at.y, card->get_size().x, card->get_size().y});
@@ -873,9 +874,8 @@ void TreasuryDialog::build_loadout_and_safe() {
     for (size_t i = 0; i < safe.size(); ++i) {
         if (!shown[i]) continue;
         Dict e = safe.get_dict(static_cast<int64_t>(i));
-        Control* card = make_card(this, e, "safe", "SafeItem_", origin, step, cell,
-                                  {static_cast<int>(e.get_int("storage_w", 1)),
-                                   static_cast<int>(e.get_int("storage_h", 1))});
+        Control* card =
+            make_card(this, e, "safe", "SafeItem_", origin, step, cell, storage_footprint(e));
         (void)card;
     }
     // The cards take the pointer before the drop area.
@@ -919,8 +919,7 @@ void TreasuryDialog::build_cargo() {
         if (!shown[i]) continue;
         Dict e = cargo.get_dict(static_cast<int64_t>(i));
         make_card(this, e, "cargo", "CargoItem_", origin, CELL_STEP, CELL_SIZE,
-                  {static_cast<int>(e.get_int("storage_w", 1)),
-                   static_cast<int>(e.get_int("storage_h", 1))});
+                  storage_footprint(e));
     }
     move_child(zone, first_card - 1);
     CargoGridViewport::attach(this, {40, 845}, std::min(cols, 10), rows, this);

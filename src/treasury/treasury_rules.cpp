@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include "xuhai_gear/xuhai_storage_rules.h"
 
 #include "core/int_math.h"
 #include "items/fangshi_catalog.h"
@@ -90,6 +89,13 @@ void set_storage_place(Dict& item, int gx, int gy, int w, int h) {
     item.set("gy", gy);
     item.set("storage_w", w);
     item.set("storage_h", h);
+}
+
+// A place in the safe box or the hold, the size written as the expedition writes it.
+void set_list_place(Dict& item, int gx, int gy, int w, int h) {
+    xuhai_gear::set_xuhai_storage_footprint(item, {w, h});
+    item.set("gx", gx);
+    item.set("gy", gy);
 }
 
 // The record a loadout item becomes when it goes into storage.
@@ -192,9 +198,17 @@ bool card_icon_turned(const Dict& entry, const Dict& def, std::pair<int, int> fp
     return false;
 }
 
-std::pair<int, int> entry_footprint(const Dict& entry) {
+std::pair<int, int> page_footprint(const Dict& entry) {
     return items::inventory_entry_footprint(entry,
                                             items::inventory_entry_definition_from_entry(entry));
+}
+
+std::pair<int, int> storage_footprint(const Dict& entry) {
+    return xuhai_gear::xuhai_storage_footprint(entry);
+}
+
+std::pair<int, int> drag_footprint(const std::string& zone, const Dict& item) {
+    return zone == "treasury" ? page_footprint(item) : storage_footprint(item);
 }
 
 bool is_facility_herb_or_sand(const Dict& item) {
@@ -242,10 +256,7 @@ bool safe_place_enabled(int gx, int gy, int w, int h, int capacity) {
 }
 
 std::pair<int, int> cargo_grid(const Dict& equipment) {
-    Dict hold = equipment.get_dict("cargo");
-    if (hold.empty()) return {0, 0};
-    return {static_cast<int>(std::max<int64_t>(0, hold.get_int("w", 0))),
-            static_cast<int>(std::max<int64_t>(0, hold.get_int("h", 0)))};
+    return xuhai_gear::cargo_grid_size(equipment);
 }
 
 // ---------------------------------------------------------------- panel placement
@@ -260,7 +271,7 @@ std::vector<bool> place_panel_items(const Array& items, int columns, int rows) {
     };
     for (size_t i = 0; i < items.size(); ++i) {
         Dict e = items.get_dict(static_cast<int64_t>(i));
-        auto [w, h] = entry_footprint(e);
+        auto [w, h] = storage_footprint(e);
         int gx = static_cast<int>(e.get_int("gx", -1)), gy = static_cast<int>(e.get_int("gy", -1));
         bool ok = gx >= 0 && gy >= 0 && place_free(blocked, columns, rows, gx, gy, w, h);
         for (int y = 0; !ok && y <= rows - h; ++y)
@@ -288,7 +299,7 @@ CellTest page_blocked_cells(const Dict& state, int page, const std::string& exce
         if (!except_id.empty() && instance_id_text(e.get("instance_id")) == except_id) continue;
         int64_t gx = e.get_int("gx", -1), gy = e.get_int("gy", -1);
         if (gx < 0 || gy < 0) continue;
-        auto [w, h] = entry_footprint(e);
+        auto [w, h] = page_footprint(e);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 taken->insert({static_cast<int>(gx) + x, static_cast<int>(gy) + y});
@@ -303,7 +314,7 @@ CellTest list_blocked_cells(const Array& items, const std::string& except_id) {
         if (!except_id.empty() && instance_id_text(e.get("instance_id")) == except_id) continue;
         int64_t gx = e.get_int("gx", -1), gy = e.get_int("gy", -1);
         if (gx < 0 || gy < 0) continue;
-        auto [w, h] = entry_footprint(e);
+        auto [w, h] = storage_footprint(e);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 taken->insert({static_cast<int>(gx) + x, static_cast<int>(gy) + y});
@@ -319,7 +330,7 @@ MoveResult move_on_page(Dict& state, const std::string& id, int page, int gx, in
     int index = find_index(inv, id);
     if (index < 0) return refused();
     Dict entry = inv.get_dict(index);
-    auto fp = entry_footprint(entry);
+    auto fp = page_footprint(entry);
     if (!shape_matches(fp, w, h)) return refused();
     CellTest blocked = page_blocked_cells(state, page, id);
     if (!place_free(blocked, PAGE_COLUMNS, PAGE_ROWS, gx, gy, w, h)) {
@@ -350,12 +361,12 @@ MoveResult page_to_storage(Dict& state, const std::string& id, const std::string
     int index = find_index(inv, id, true);
     if (index < 0) return refused();
     Dict entry = inv.get_dict(index);
-    if (!shape_matches(entry_footprint(entry), w, h)) return refused();
+    if (!xuhai_gear::storage_shape_matches(entry, {w, h})) return refused();
     Array list = zone_list(state, zone);
     if (!storage_place_ok(state, zone, list, id, gx, gy, w, h)) return refused();
     Dict copy = entry.duplicate(true);
     copy.erase("inventory_page");
-    set_storage_place(copy, gx, gy, w, h);
+    set_list_place(copy, gx, gy, w, h);
     copy.set("searched", true);
     inv.erase_at(static_cast<size_t>(index));
     list.push_back(copy);
@@ -369,15 +380,15 @@ MoveResult storage_to_storage(Dict& state, const std::string& from, const std::s
     int index = find_index(source, id);
     if (index < 0) return refused();
     Dict item = source.get_dict(index);
-    if (!shape_matches(entry_footprint(item), w, h)) return refused();
+    if (!xuhai_gear::storage_shape_matches(item, {w, h})) return refused();
     Array target = zone_list(state, to);
     if (!storage_place_ok(state, to, target, id, gx, gy, w, h)) return refused();
     if (from == to) {
-        set_storage_place(item, gx, gy, w, h);
+        set_list_place(item, gx, gy, w, h);
         return MoveResult{true, {}};
     }
     Dict copy = item.duplicate(true);
-    set_storage_place(copy, gx, gy, w, h);
+    set_list_place(copy, gx, gy, w, h);
     source.erase_at(static_cast<size_t>(index));
     target.push_back(copy);
     return MoveResult{true, {}};
@@ -398,7 +409,7 @@ MoveResult unequip_to_page(Dict& state, const std::string& slot, int page, int g
     Dict record = loadout_storage_record(held);
     std::string id = instance_id_text(record.get("instance_id"));
     if (id.empty() || in_treasury(state, id)) return refused();
-    if (!shape_matches(entry_footprint(record), w, h)) return refused();
+    if (!shape_matches(page_footprint(record), w, h)) return refused();
     if (!place_free(page_blocked_cells(state, page, {}), PAGE_COLUMNS, PAGE_ROWS, gx, gy, w, h))
         return refused();
     record.set("inventory_page", page);
@@ -417,10 +428,10 @@ MoveResult unequip_to_storage(Dict& state, const std::string& slot, const std::s
         (zone == "cargo" || !state.get_array("xuhai_return_cargo_items").empty()))
         return refused();
     Dict record = loadout_storage_record(held);
-    if (!shape_matches(entry_footprint(record), w, h)) return refused();
+    if (!xuhai_gear::storage_shape_matches(record, {w, h})) return refused();
     Array list = zone_list(state, zone);
     if (!storage_place_ok(state, zone, list, {}, gx, gy, w, h)) return refused();
-    set_storage_place(record, gx, gy, w, h);
+    set_list_place(record, gx, gy, w, h);
     record.set("searched", true);
     list.push_back(record);
     clear_slot(state, slot);
@@ -434,7 +445,7 @@ MoveResult quick_move_to_cargo(Dict& state, const std::string& id) {
     int index = find_index(inv, id, true);
     if (index < 0) return refused();
     Dict entry = inv.get_dict(index);
-    auto [w, h] = entry_footprint(entry);
+    auto [w, h] = storage_footprint(entry);
     Array list = zone_list(state, "cargo");
     auto taken = panel_cells(list, cols, rows, {});
     CellTest blocked = [&](int x, int y) {
@@ -445,7 +456,7 @@ MoveResult quick_move_to_cargo(Dict& state, const std::string& id) {
             if (!place_free(blocked, cols, rows, x, y, w, h)) continue;
             Dict copy = entry.duplicate(true);
             copy.erase("inventory_page");
-            set_storage_place(copy, x, y, w, h);
+            set_list_place(copy, x, y, w, h);
             copy.set("searched", true);
             inv.erase_at(static_cast<size_t>(index));
             list.push_back(copy);
@@ -482,7 +493,7 @@ bool store_one(Dict& state, const Dict& item) {
     bool loot = item.get_string("inventory_kind") == "xuhai_loot";
     Dict def = items::item_by_id(id_of(item));
     if (!loot && !def.empty()) {
-        auto size = entry_footprint(item);
+        auto size = page_footprint(item);
         items::Placement p = items::inventory_find_space(state, size, page);
         if (!p.ok) return false;
         Dict entry = item.duplicate(true);
@@ -549,8 +560,8 @@ StoreResult store_return_item(Dict& state, const std::string& zone, const std::s
         out.tip = "物品已收入宝库";
         return out;
     }
-    std::pair<int, int> size = w > 0 && h > 0 ? std::pair{w, h} : entry_footprint(item);
-    if (!shape_matches(entry_footprint(item), size.first, size.second)) return out;
+    std::pair<int, int> size = w > 0 && h > 0 ? std::pair{w, h} : page_footprint(item);
+    if (!shape_matches(page_footprint(item), size.first, size.second)) return out;
     items::Placement p;
     if (gx >= 0 && gy >= 0) {
         if (place_free(page_blocked_cells(state, page, {}), PAGE_COLUMNS, PAGE_ROWS, gx, gy,
@@ -663,12 +674,12 @@ bool organize_page(Dict& state, int page) {
         int64_t gx = e.get_int("gx", -1), gy = e.get_int("gy", -1);
         if (gx >= 0 && gy >= 0)
             items::mark_inventory_placement(occ, page_of(e), static_cast<int>(gx),
-                                            static_cast<int>(gy), entry_footprint(e));
+                                            static_cast<int>(gy), page_footprint(e));
     }
     std::stable_sort(entries.begin(), entries.end(), items::storage_item_sort_before);
     std::vector<std::pair<int, int>> places;
     for (const Dict& e : entries) {
-        auto size = entry_footprint(e);
+        auto size = page_footprint(e);
         items::Placement p = items::inventory_find_space(state, size, page, occ);
         if (!p.ok || p.page != page) return false;
         items::mark_inventory_placement(occ, page, p.gx, p.gy, size);

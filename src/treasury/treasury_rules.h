@@ -52,7 +52,12 @@ std::string display_quality(const Dict& entry, const Dict& definition);
 float card_inset(float width, float height);
 // A loot icon without a gear slot turns when wider than tall, a sand icon when taller.
 bool card_icon_turned(const Dict& entry, const Dict& definition, std::pair<int, int> footprint);
-std::pair<int, int> entry_footprint(const Dict& entry);
+// An item's footprint on a treasury page (the items module's packing rule).
+std::pair<int, int> page_footprint(const Dict& entry);
+// An item's footprint in the ship's storages (safe box, hold, loadout records): the
+// expedition's own rule, so the treasury and the expedition screens measure, draw and place
+// the return lists alike.
+std::pair<int, int> storage_footprint(const Dict& entry);
 bool is_facility_herb_or_sand(const Dict& item);
 
 // ---- page scroll ----
@@ -66,13 +71,14 @@ float track_ratio_for_point(float y_on_track);
 int safe_capacity(const Dict& state);
 bool safe_cell_enabled(int column, int row, int capacity);
 bool safe_place_enabled(int gx, int gy, int w, int h, int capacity);
-// The equipped cargo hold's grid, (0, 0) without one.
+// The equipped cargo hold's grid as the expedition sizes it, (0, 0) without one.
 std::pair<int, int> cargo_grid(const Dict& equipment);
 
 // ---- panel placement ----
 // Places a stored list on a grid in list order: a saved place while free and inside,
-// else the first free place. Writes gx, gy, storage_w, storage_h; returns, per item,
-// whether it found room (an item without room keeps its old fields and is not shown).
+// else the first free place, each by its storage footprint. Writes gx, gy, storage_w,
+// storage_h; returns, per item, whether it found room (an item without room keeps its old
+// fields and is not shown).
 std::vector<bool> place_panel_items(const Array& items, int columns, int rows);
 
 // Where a drop lands (the expedition's nearest-place rule over the treasury's grids).
@@ -84,9 +90,13 @@ struct DropPlace {
     int h = 0;
 };
 using CellTest = std::function<bool(int gx, int gy)>;
-// Cells of a page's items, leaving out `except_id`.
+// Cells of a page's items (page footprints), leaving out `except_id`.
 CellTest page_blocked_cells(const Dict& state, int page, const std::string& except_id);
+// Cells of a storage list's placed items (storage footprints), leaving out `except_id`.
 CellTest list_blocked_cells(const Array& items, const std::string& except_id);
+// The shape a dragged record takes on a zone's grid: its page footprint over "treasury",
+// else its storage footprint. The drop zones place by it and the moves check it.
+std::pair<int, int> drag_footprint(const std::string& zone, const Dict& item);
 
 // ---- moves ----
 struct MoveResult {

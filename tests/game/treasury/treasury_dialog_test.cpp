@@ -96,7 +96,7 @@ class TreasuryScreenTest : public game_test::GameHostFixture {
         Dict e{{"instance_id", id}, {"definition_id", def},
                {"quantity", 1},     {"inventory_page", page},
                {"gx", gx},          {"gy", gy}};
-        auto fp = entry_footprint(e);
+        auto fp = page_footprint(e);
         e.set("storage_w", fp.first);
         e.set("storage_h", fp.second);
         return e;

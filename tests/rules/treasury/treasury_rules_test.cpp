@@ -8,11 +8,13 @@
 #include "items/fangshi_rules.h"
 #include "platform/file_system.h"
 #include "rules/shell/shell_test_support.h"
+#include "rules/xuhai_gear/xuhai_gear_fake_host.h"
 #include "shell/authenticated_save.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "xuhai_gear/xuhai_loadout_caption_rules.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
+#include "xuhai_gear/xuhai_zone_rules.h"
 
 namespace veltmar::treasury {
 namespace {
@@ -31,7 +33,7 @@ class TreasuryRulesTest : public ::testing::Test {
                {"quantity", 1},     {"inventory_page", page},
                {"gx", gx},          {"gy", gy}};
         e.merge(extra, true);
-        auto fp = entry_footprint(e);
+        auto fp = page_footprint(e);
         e.set("storage_w", fp.first);
         e.set("storage_h", fp.second);
         state.get_array("inventory_items").push_back(e);
@@ -69,7 +71,7 @@ class TreasuryRulesTest : public ::testing::Test {
         for (const Value& v : state.get_array("inventory_items")) {
             Dict e = v.as_dict();
             if (e.get_int("inventory_page") != page) continue;
-            auto [w, h] = entry_footprint(e);
+            auto [w, h] = page_footprint(e);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
                     EXPECT_TRUE(cells
@@ -213,12 +215,12 @@ TEST_F(TreasuryRulesTest, UnequipHoldOnlyWhenEmpty) {
     equip_hold(4, 2);
     state.get_array("xuhai_return_cargo_items").push_back(loot("l1", 1, 1, 10));
     Dict before = state.duplicate(true);
-    auto fp0 = entry_footprint(loadout_item(state, "cargo"));
+    auto fp0 = page_footprint(loadout_item(state, "cargo"));
     MoveResult r = unequip_to_page(state, "cargo", 0, 0, 0, fp0.first, fp0.second);
     EXPECT_EQ(r.reason, "请先清空飞舟货舱，再移动货舱本体");
     EXPECT_EQ(state, before);
     state.set("xuhai_return_cargo_items", Array());
-    auto fp = entry_footprint(loadout_item(state, "cargo"));
+    auto fp = page_footprint(loadout_item(state, "cargo"));
     ASSERT_TRUE(unequip_to_page(state, "cargo", 0, 4, 4, fp.second, fp.first).ok)
         << "dropped turned, it keeps the turn";
     EXPECT_EQ(find("hold").get_int("storage_w"), fp.second);
@@ -364,7 +366,7 @@ TEST_F(TreasuryRulesTest, OrganiseOrderAndRefusal) {
         return std::pair<int64_t, int64_t>{e.get_int("gx"), e.get_int("gy")};
     };
     EXPECT_EQ(at("ship"), (std::pair<int64_t, int64_t>{0, 0})) << "gear first";
-    ASSERT_EQ(entry_footprint(find("ship")).first, 3);
+    ASSERT_EQ(page_footprint(find("ship")).first, 3);
     EXPECT_EQ(at("bell_hi"), (std::pair<int64_t, int64_t>{3, 0})) << "then higher tier";
     EXPECT_EQ(at("bell9"), (std::pair<int64_t, int64_t>{5, 0})) << "natural order: 9 before 10";
     EXPECT_EQ(at("bell10"), (std::pair<int64_t, int64_t>{7, 0}));
@@ -516,7 +518,7 @@ TEST_F(TreasuryEquipTest, AnEquippedHoldKeepsItsSize) {
     EXPECT_EQ(instance_id_text(loadout.get_dict("cargo").get("inventory_instance_id")), "3");
 
     // Taken off again, it goes back to the page as one 3 x 3 item.
-    auto fp = entry_footprint(loadout_item(host.roster.state, "cargo"));
+    auto fp = page_footprint(loadout_item(host.roster.state, "cargo"));
     ASSERT_TRUE(unequip_to_page(host.roster.state, "cargo", 0, 6, 6, fp.first, fp.second).ok);
     EXPECT_GE(items::inventory_index_for_instance_id(host.roster.state, "3"), 0);
 }
@@ -610,6 +612,154 @@ TEST_F(TreasuryRulesTest, ExpeditionScreenRecords) {
     EXPECT_TRUE(taken.slot.empty());
     EXPECT_EQ(run.get_array("loot_items").size(), 1u) << "taken out of the loot box";
     EXPECT_FALSE(take_time_core(run, "loot", "c3").found) << "gone";
+}
+
+// Where the page's packing rule and the expedition's storage rule tell an item's size apart
+// (sand without a stored size: 2 x 1 on a page, its own w x h aboard; loot longer than the
+// page rule's 64 cells), the treasury draws, blocks, drops and moves the return lists exactly
+// as the expedition's screens do over the same lists.
+TEST_F(TreasuryRulesTest, ReturnListsMeasureAsTheExpeditionDoes) {
+    using xuhai_gear::Cell;
+    using xuhai_gear::Cells;
+    state.set("xuhai_safe_capacity", 12);
+    equip_hold(2, 80);  // a fixture hold long enough for the long loot
+    Dict sand{{"instance_id", "sand"},
+              {"facility_material", "sand"},
+              {"material_tier", 1},
+              {"quantity", 5},
+              {"w", 1},
+              {"h", 1},
+              {"gx", 0},
+              {"gy", 0}};
+    Dict mast = loot("mast", 1, 70, 10, Dict{{"gx", 0}, {"gy", 0}});
+    Dict pearl = loot("pearl", 1, 1, 5, Dict{{"gx", 3}, {"gy", 2}});
+    for (const Dict& d : {sand, mast})
+        ASSERT_NE(page_footprint(d), xuhai_gear::xuhai_storage_footprint(d))
+            << instance_id_text(d.get("instance_id")) << ": the fixture must tell the rules apart";
+    state.set("xuhai_return_safe_items", Array{Value(sand), Value(pearl)});
+    state.set("xuhai_return_cargo_items", Array{Value(mast)});
+
+    // Draw: each item keeps its place, at the expedition's footprint; the blocked cells are
+    // the ones the expedition counts as taken.
+    for (const char* zone : {"safe", "cargo"}) {
+        Array list = state
+                         .get_array(zone == std::string("safe") ? "xuhai_return_safe_items"
+                                                                : "xuhai_return_cargo_items")
+                         .duplicate(true);
+        auto grid = zone == std::string("safe")
+                        ? xuhai_gear::safe_display_grid(safe_capacity(state), list)
+                        : cargo_grid(state.get_dict("xuhai_equipment_loadout"));
+        Array original = list.duplicate(true);
+        std::vector<bool> shown = place_panel_items(list, grid.first, grid.second);
+        for (size_t i = 0; i < list.size(); ++i) {
+            Dict was = original.get_dict(static_cast<int64_t>(i));
+            Dict now = list.get_dict(static_cast<int64_t>(i));
+            std::string id = instance_id_text(was.get("instance_id"));
+            ASSERT_TRUE(shown[i]) << id;
+            EXPECT_EQ(now.get_int("gx"), was.get_int("gx")) << id;
+            EXPECT_EQ(now.get_int("gy"), was.get_int("gy")) << id;
+            EXPECT_EQ((std::pair<int, int>{static_cast<int>(now.get_int("storage_w")),
+                                           static_cast<int>(now.get_int("storage_h"))}),
+                      xuhai_gear::xuhai_storage_footprint(was))
+                << id;
+        }
+        Cells taken = xuhai_gear::occupied_slots_except(original, "");
+        std::set<Cell> expected(taken.begin(), taken.end());
+        CellTest blocked = list_blocked_cells(original, "");
+        for (int y = 0; y < grid.second; ++y)
+            for (int x = 0; x < grid.first; ++x)
+                EXPECT_EQ(blocked(x, y), expected.count({x, y}) > 0)
+                    << zone << " cell " << x << "," << y;
+    }
+
+    // Move: the treasury's move and the expedition's drop accept and refuse alike, and
+    // leave the item at the same place and size.
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* id;
+        int gx, gy, w, h;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"beside the sand, where its page size would lie", "safe", "safe", "pearl", 1, 0, 1, 1,
+         true},
+        {"the sand in its own size", "safe", "safe", "sand", 2, 1, 1, 1, true},
+        {"the sand in its page size", "safe", "safe", "sand", 2, 1, 2, 1, false},
+        {"onto the sand", "safe", "safe", "pearl", 0, 0, 1, 1, false},
+        {"under the long loot's 64th cell", "safe", "cargo", "pearl", 0, 66, 1, 1, false},
+        {"beside the long loot", "safe", "cargo", "pearl", 1, 66, 1, 1, true},
+        {"the long loot cut to the page's 64", "cargo", "cargo", "mast", 1, 0, 1, 64, false},
+        {"the long loot whole", "cargo", "cargo", "mast", 1, 2, 1, 70, true},
+    };
+    auto placed = [](const Dict& s, const char* zone, const std::string& id) {
+        std::string key =
+            zone == std::string("safe") ? "xuhai_return_safe_items" : "xuhai_return_cargo_items";
+        for (const Value& v : s.get_array(key))
+            if (instance_id_text(v.as_dict().get("instance_id")) == id) {
+                Dict d = v.as_dict();
+                auto fp = xuhai_gear::xuhai_storage_footprint(d);
+                return std::vector<int64_t>{d.get_int("gx"), d.get_int("gy"), fp.first, fp.second};
+            }
+        return std::vector<int64_t>{};
+    };
+    for (const Case& c : cases) {
+        Dict treasury_side = state.duplicate(true);
+        MoveResult moved =
+            storage_to_storage(treasury_side, c.from, c.to, c.id, c.gx, c.gy, c.w, c.h);
+
+        xuhai_gear::testing::FakeGearHost host;
+        host.live = state.duplicate(true);
+        Dict run{{"safe_items", state.get_array("xuhai_return_safe_items").duplicate(true)},
+                 {"cargo_items", state.get_array("xuhai_return_cargo_items").duplicate(true)},
+                 {"equipment", state.get_dict("xuhai_equipment_loadout").duplicate(true)}};
+        Dict item = xuhai_gear::live_zone_item(run, c.from, Dict{{"instance_id", c.id}});
+        ASSERT_FALSE(item.empty()) << c.what;
+        xuhai_gear::ZoneMove dropped =
+            xuhai_gear::handle_prep_drop(host, run, c.to, item, c.from, {c.gx, c.gy}, {c.w, c.h});
+
+        EXPECT_EQ(moved.ok, c.ok) << c.what;
+        EXPECT_EQ(dropped.changed, c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(placed(treasury_side, c.to, c.id), placed(host.live, c.to, c.id)) << c.what;
+            EXPECT_EQ(placed(treasury_side, c.to, c.id),
+                      (std::vector<int64_t>{c.gx, c.gy, c.w, c.h}))
+                << c.what;
+        } else {
+            EXPECT_EQ(treasury_side, state) << c.what;
+        }
+    }
+
+    // Drop: the place the treasury's drop zones offer for a dragged storage card (the
+    // nearest free place by the zone's own measure) is one its move accepts.
+    for (const char* id : {"sand", "pearl"}) {
+        Array safe = state.get_array("xuhai_return_safe_items");
+        Dict dragged;
+        for (const Value& v : safe)
+            if (instance_id_text(v.as_dict().get("instance_id")) == id) dragged = v.as_dict();
+        auto fp = drag_footprint("safe", dragged);
+        EXPECT_EQ(fp, xuhai_gear::xuhai_storage_footprint(dragged)) << id;
+        CellTest blocked = list_blocked_cells(safe, id);
+        int cap = safe_capacity(state);
+        auto grid = xuhai_gear::safe_display_grid(cap, safe);
+        auto near = xuhai_gear::nearest_free_place(
+            1.2 * SMALL_STEP, 0.1 * SMALL_STEP, fp, grid, SMALL_STEP,
+            [&](Cell at, std::pair<int, int> size) {
+                for (int y = at.second; y < at.second + size.second; ++y)
+                    for (int x = at.first; x < at.first + size.first; ++x)
+                        if (blocked(x, y) || !safe_cell_enabled(x, y, cap)) return false;
+                return true;
+            });
+        ASSERT_TRUE(near.found) << id;
+        Dict copy = state.duplicate(true);
+        EXPECT_TRUE(storage_to_storage(copy, "safe", "safe", id, near.slot.first, near.slot.second,
+                                       near.size.first, near.size.second)
+                        .ok)
+            << id << " offered at " << near.slot.first << "," << near.slot.second;
+    }
+    EXPECT_EQ(drag_footprint("treasury", sand), page_footprint(sand))
+        << "over a page the card measures as the page packs it";
 }
 
 }  // namespace
