@@ -72,10 +72,11 @@ class GridArea : public Control {
     bool on_gui_input(const InputEvent& event) override { return handler ? handler(event) : false; }
 };
 
-void fallback_panel(Control* node, Color fill, Color border, int radius, int width = 2) {
-    if (!node || node->get_node("ArtFallback")) return;
+void fallback_panel(Control* node, Color fill, Color border, int radius, int width = 2,
+                    const char* name = "ArtFallback") {
+    if (!node || node->get_node(name)) return;
     auto panel = std::make_unique<Panel>();
-    panel->set_name("ArtFallback");
+    panel->set_name(name);
     panel->mouse_filter = MouseFilter::Ignore;
     panel->set_full_rect();
     panel->add_theme_stylebox_override("panel", ui::make_style(fill, border, width, radius));
@@ -784,7 +785,9 @@ void TreasuryDialog::build_loadout_and_safe() {
         b->clip_contents = true;
         TextureButton* card = add_child(std::move(b));
         if (held.empty()) {
-            fallback_panel(card, Color::from_html("#cdb88c"), Color::from_html("#8a6a3e"), 6);
+            // An empty slot is this plain panel by design, not art standing in.
+            fallback_panel(card, Color::from_html("#cdb88c"), Color::from_html("#8a6a3e"), 6, 2,
+                           "EmptySlot");
             // The slot's silhouette, faint, tells what goes there.
             static const char* shapes[] = {"飞舟", "阵枢", "战幡", "货箱", "支援道具", "支援道具"};
             const int index = static_cast<int>(&p - places);

@@ -522,6 +522,7 @@ void add_frames(Pictures& out) {
         t.add(lock_glyph(16, 15, 15, ink::GOLD));
         out.push_back({"UI控件/通用/small_lock.png", 32, 32, t.str()});
         out.push_back({"UI控件/宝库/物品框/装备锁.png", 32, 32, t.str()});
+        out.push_back({"UI控件/宝库/小锁.png", 32, 32, t.str()});
     }
 
     // ---- bars and rails
@@ -695,6 +696,83 @@ void add_frames(Pictures& out) {
         t.accent = ink::PAPER_LIGHT;
         t.seed = 87;
         out.push_back(framed("UI控件/宗门等级/promotion_title.png", 360, 72, t));
+    }
+    {
+        // The market: its goods' rows, the guest band with its rank plate, the reputation
+        // bar, and the small tags under the buttons (also the treasury's page tabs). Drawn
+        // at the size shown, since the market stretches them whole; the words over them
+        // keep the tones their contrast was measured on.
+        FrameStyle row;
+        row.fill = "#f4e8cc";
+        row.fill_deep = "#e6d3a8";
+        row.border = "#9c7544";
+        row.accent = "#c9a46a";
+        row.border_width = 4;
+        row.radius = 14;
+        row.inset = 8;
+        row.curl = 14;
+        row.grain = 0.12;
+        row.seed = 91;
+        out.push_back(framed("UI控件/坊市/物品展示栏.png", 614, 148, row));
+        FrameStyle band;
+        band.fill = "#65482c";
+        band.fill_deep = "#4a321d";
+        band.border = ink::INK;
+        band.accent = "#c9a46a";
+        band.border_width = 4;
+        band.radius = 12;
+        band.inset = 7;
+        band.grain = 0.05;
+        band.seed = 92;
+        out.push_back(framed("UI控件/坊市/贵客栏底框.png", 616, 78, band));
+        FrameStyle badge = band;
+        badge.fill = "#94632f";
+        badge.fill_deep = "#6e4520";
+        badge.accent = "#f0cf8a";
+        badge.radius = 10;
+        badge.inset = 5;
+        badge.border_width = 3;
+        badge.seed = 93;
+        out.push_back(framed("UI控件/坊市/贵客等级框.png", 106, 70, badge));
+        out.push_back(
+            bar("UI控件/坊市/商誉值进度条底框.png", 460, 30, "#1f1710", "#3a2b1c", true, 94));
+        out.push_back(
+            bar("UI控件/坊市/商誉值进度条.png", 460, 30, "#f6d58c", "#d08f2e", false, 95));
+        FrameStyle tag;
+        tag.fill = "#efe0bd";
+        tag.fill_deep = "#dcc595";
+        tag.border = "#8a6a3e";
+        tag.accent = "#b8925a";
+        tag.border_width = 3;
+        tag.radius = 10;
+        tag.inset = 5;
+        tag.grain = 0.1;
+        tag.seed = 96;
+        out.push_back(framed("UI控件/标签按钮未选中.png", 132, 44, tag));
+        FrameStyle on = tag;
+        on.fill = "#3aa07a";
+        on.fill_deep = "#1a5a45";
+        on.border = ink::INK;
+        on.accent = ink::GOLD_LIGHT;
+        on.seed = 97;
+        out.push_back(framed("UI控件/标签按钮选中.png", 132, 44, on));
+        // The treasury's plain grid view: its capacity bar and the frame round its goods.
+        FrameStyle bar_frame = tag;
+        bar_frame.fill = "#f1e3be";
+        bar_frame.fill_deep = "#e0c898";
+        bar_frame.border = "#8a6220";
+        bar_frame.radius = 12;
+        bar_frame.seed = 98;
+        out.push_back(framed("UI控件/宝库/扩容底框.png", 625, 56, bar_frame));
+        FrameStyle panel = row;
+        panel.fill = "#e9d6aa";
+        panel.fill_deep = "#d9bf88";
+        panel.border = "#6b4a26";
+        panel.border_width = 6;
+        panel.inset = 12;
+        panel.curl = 28;
+        panel.seed = 99;
+        out.push_back(framed("UI控件/宝库/物品大框.png", 625, 790, panel));
     }
 }
 

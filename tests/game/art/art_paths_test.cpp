@@ -39,6 +39,8 @@ std::string read_file(const fs::path& p) {
 std::set<std::string> named_art_paths(const fs::path& root) {
     std::set<std::string> out;
     const std::regex quoted("\"(美术素材/[^\"\\n]+\\.(png|jpg|gif))\"");
+    const std::regex folder(
+        "\\b(\\w+)(?:\\[\\])?\\s*=\\s*(?:std::string\\()?\"(美术素材/[^\"\\n]*/)\"");
     auto scan = [&](const fs::path& dir, std::initializer_list<const char*> extensions) {
         for (const auto& e : fs::recursive_directory_iterator(dir)) {
             if (!e.is_regular_file()) continue;
@@ -52,6 +54,14 @@ std::set<std::string> named_art_paths(const fs::path& root) {
                 if (path.find('%') == std::string::npos &&
                     path.find("GROUP/FILE") == std::string::npos)
                     out.insert(path);
+            }
+            // A folder named once and joined to file names (`std::string(ART) + "x.png"`).
+            for (std::sregex_iterator it(text.begin(), text.end(), folder), end; it != end; ++it) {
+                const std::string name = (*it)[1].str(), prefix = (*it)[2].str();
+                const std::regex joined("\\b" + name +
+                                        "\\)?\\s*\\+\\s*\"([^\"%\\n]+\\.(png|jpg|gif))\"");
+                for (std::sregex_iterator j(text.begin(), text.end(), joined); j != end; ++j)
+                    out.insert(prefix + (*j)[1].str());
             }
         }
     };

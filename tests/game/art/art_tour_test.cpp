@@ -1,24 +1,35 @@
 // A tour of the finished screens with the build's art: loading, naming, the main screen
 // with a dozen members, the sect home, a notice, the settlement, the settings and the sect
-// detail dialog. Every picture a visible node asks for must have loaded (no placeholder
-// box), and each screen is captured under the build tree (art_tour/*.png) for a look.
+// detail dialog; then the screens a player spends the first hour in: the market and the
+// treasury stocked with one good of every kind, the formation list and its configuration,
+// the batch breakthrough and the character detail's four pages. Every picture a visible
+// node asks for must have loaded (no placeholder box), no item is drawn as the one
+// character of its name, no person as a plain circle or a card without a portrait, and
+// each screen is captured under the build tree (art_tour/*.png) for a look.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/headless_driver.h"
 #include "engine/render/asset_path.h"
+#include "engine/render/draw_list.h"
 #include "engine/widgets.h"
+#include "items/fangshi_catalog.h"
+#include "items/fangshi_rules.h"
 #include "people/recruit_rules.h"
 #include "platform/folders.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "shell/settings_dialog.h"
 #include "tasks/feature_unlock_rules.h"
+#include "treasury/host_treasury.h"
 #include "ui/notice_dialog.h"
+#include "ui/role_card_scene.h"
 #include "ui/secondary_popup.h"
 #include "ui/settlement_launcher.h"
 #include "ui/ui_effects.h"
@@ -39,6 +50,51 @@ void missing_pictures(Node* node, std::vector<std::string>& out) {
     if (auto* n = dynamic_cast<NinePatchRect*>(node); n && sized && !n->texture)
         out.push_back(n->get_name() + " (nine-patch)");
     for (int i = 0; i < node->get_child_count(); ++i) missing_pictures(node->get_child(i), out);
+}
+
+// A flat box round enough to be a disc: the code-drawn stand-in for a person or an icon.
+bool drawn_as_disc(const Control* c) {
+    if (!dynamic_cast<const Panel*>(c)) return false;
+    StyleBoxRef box = c->get_theme_stylebox("panel");
+    if (!box || box->kind != StyleBox::Kind::Flat) return false;
+    Vector2 size = c->get_size();
+    float side = std::min(size.x, size.y);
+    if (side <= 0 || std::abs(size.x - size.y) > 2) return false;
+    for (float r : box->flat.corner_radius)
+        if (r * 2 < side - 2) return false;
+    return true;
+}
+
+// What a screen draws where it has no picture of the thing: the item's first character
+// (the treasury's and the market's `IconGlyph`), a flat panel behind missing art, a disc
+// for a person or a plain card with the name's first character.
+void placeholders(Node* node, std::vector<std::string>& out) {
+    auto* c = node->as_control();
+    if (c && !c->is_visible_in_tree()) return;
+    const std::string& name = node->get_name();
+    if (auto* l = dynamic_cast<Label*>(node); l && name == "IconGlyph" && !l->get_text().empty())
+        out.push_back(name + " " + l->get_text());
+    if (name == "ArtFallback" || name == "PersonPlaceholderCard")
+        out.push_back((node->get_parent() ? node->get_parent()->get_name() + "/" : "") + name);
+    if (c && drawn_as_disc(c)) out.push_back(name + " (disc)");
+    for (int i = 0; i < node->get_child_count(); ++i) placeholders(node->get_child(i), out);
+}
+
+// Role cards (every card holds a `CharacterPreview`) whose portrait is hidden or unloaded:
+// an empty frame where the person should be.
+void cards_without_portrait(Node* node, std::vector<std::string>& out) {
+    auto* c = node->as_control();
+    if (c && !c->is_visible_in_tree()) return;
+    if (node->get_name() == "CharacterPreview") {
+        auto* face = node->get_node_as<TextureRect>("AvatarMask");
+        if (!face || !face->is_visible_in_tree() || !face->texture) {
+            std::string owner = node->get_parent() ? node->get_parent()->get_name() : "";
+            out.push_back(owner + "/CharacterPreview");
+        }
+        return;
+    }
+    for (int i = 0; i < node->get_child_count(); ++i)
+        cards_without_portrait(node->get_child(i), out);
 }
 
 class ArtTourTest : public ::testing::Test {
@@ -68,13 +124,43 @@ class ArtTourTest : public ::testing::Test {
     GameHost& game() { return session->game(); }
     Host& host() { return game().host(); }
 
-    // The screen is drawn, captured, and has every picture it asks for.
+    // The screen is drawn, captured, and has every picture it asks for: no placeholder
+    // box, no stand-in for an item or a person, a portrait on every role card.
     void look(const std::string& name) {
         session->frames(2);
         EXPECT_TRUE(session->capture((shots / (name + ".png")).string())) << name;
-        std::vector<std::string> missing;
-        missing_pictures(session->driver().tree().root(), missing);
+        Node* root = session->driver().tree().root();
+        std::vector<std::string> missing, stand_ins, faceless;
+        missing_pictures(root, missing);
+        placeholders(root, stand_ins);
+        cards_without_portrait(root, faceless);
         EXPECT_TRUE(missing.empty()) << name << " lacks: " << ::testing::PrintToString(missing);
+        EXPECT_TRUE(stand_ins.empty())
+            << name << " draws stand-ins: " << ::testing::PrintToString(stand_ins);
+        EXPECT_TRUE(faceless.empty())
+            << name << " shows cards without a portrait: " << ::testing::PrintToString(faceless);
+    }
+
+    // Commands of the play scripts, run on the live game.
+    void play(const std::string& text) {
+        PlayScript script = parse_play_script(text);
+        ASSERT_TRUE(script.ok) << script.reason;
+        PlayResult result = session->play(script);
+        EXPECT_EQ(result.exit_code(), 0) << result.closing_line() << "\n" << text;
+    }
+
+    // The leader and `count` recruits of the people rules, each with a post.
+    void recruit(int count) {
+        people::RecruitServices services;
+        services.portraits = &host().portraits;
+        for (int i = 0; i < count; ++i) {
+            Dict person = people::generate_recruit_candidate(
+                &host().people_host, {}, people::RECRUIT_ROLL_XUNYUAN_NORMAL, false, services);
+            person.set("member_post", "外务堂弟子");
+            // Signed in turn, as the recruit flow numbers them (the leader is 1).
+            person.set("registry_no", static_cast<int64_t>(host().roster.members.size()) + 2);
+            host().roster.members.push_back(person);
+        }
     }
 
     std::filesystem::path dir, shots;
@@ -96,14 +182,7 @@ TEST_F(ArtTourTest, EveryFinishedScreenDrawsItsOwnArt) {
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
     host().roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
     // A dozen members: the leader and eleven recruits of the people rules.
-    people::RecruitServices services;
-    services.portraits = &host().portraits;
-    for (int i = 0; i < 11; ++i) {
-        Dict person = people::generate_recruit_candidate(
-            &host().people_host, {}, people::RECRUIT_ROLL_XUNYUAN_NORMAL, false, services);
-        person.set("member_post", "外务堂弟子");
-        host().roster.members.push_back(person);
-    }
+    recruit(11);
     game().show_main_screen();
     session->wait(0.5);
     std::string why;
@@ -141,6 +220,205 @@ TEST_F(ArtTourTest, EveryFinishedScreenDrawsItsOwnArt) {
     ASSERT_TRUE(session->tap_path("Buildings/ZongmenHall/BuildingButton", why)) << why;
     session->wait(0.6);
     look("sect_detail");
+}
+
+// The finders know each stand-in a screen draws today, and pass the real thing.
+TEST_F(ArtTourTest, StandInFindersSeeEveryStandIn) {
+    if (!platform::packaged_exists("美术素材/UI控件/bg/bg3.jpg"))
+        GTEST_SKIP() << "the art is not rendered (rsvg-convert missing)";
+    session->start();
+    session->run_until_loaded();
+    game().start_game();
+    session->settle();
+    const Dict leader = host().roster.leader;
+    auto stand_ins = [](Node* n) {
+        std::vector<std::string> out;
+        placeholders(n, out);
+        return out.size();
+    };
+    auto faceless = [](Node* n) {
+        std::vector<std::string> out;
+        cards_without_portrait(n, out);
+        return out.size();
+    };
+
+    // Each case on the screen's tree: only what is shown counts.
+    Node* root = session->driver().tree().root();
+    auto place = [root](std::unique_ptr<Control> c) { return root->add_child(std::move(c)); };
+    auto panel = [](Vector2 size, float radius) {
+        auto p = std::make_unique<Panel>();
+        p->set_size(size);
+        p->add_theme_stylebox_override("panel",
+                                       StyleBox::make_flat(Color(0.5f, 0.4f, 0.3f), radius));
+        return p;
+    };
+    Control* drawn = place(std::make_unique<Control>("Drawn"));
+    Control* undrawn = place(std::make_unique<Control>("Undrawn"));
+    treasury::fill_item_icon(game(), drawn, items::all_items().front(), {0, 0, 100, 100});
+    treasury::fill_item_icon(game(), undrawn,
+                             Dict{{"definition_id", "xuhai_nameless"},
+                                  {"category", "xuhai_nameless"},
+                                  {"name", "无图之物"}},
+                             {0, 0, 100, 100});
+    EXPECT_EQ(stand_ins(drawn), 0u);
+    EXPECT_EQ(stand_ins(undrawn), 1u) << "the item's first character";
+    EXPECT_GE(stand_ins(place(ui::make_person_placeholder_card(leader, {200, 200}))), 1u)
+        << "a plain card for a person";
+    EXPECT_EQ(stand_ins(place(panel({50, 50}, 25))), 1u) << "a disc for a person";
+    EXPECT_EQ(stand_ins(place(panel({120, 50}, 25))), 0u) << "a rounded plate is no disc";
+
+    Control* card =
+        place(ui::make_character_template_preview(game(), leader, {220, 202}, "掌门", true, true));
+    EXPECT_EQ(faceless(card), 0u);
+    auto* face = card->find_child_as<TextureRect>("AvatarMask");
+    ASSERT_NE(face, nullptr);
+    face->hide();
+    EXPECT_EQ(faceless(card), 1u) << "a card whose portrait is hidden";
+}
+
+// The first good of every kind the catalogue holds, and the last (its highest tier), so
+// both ends of a family are drawn.
+std::vector<Dict> goods_of_every_kind() {
+    std::vector<Dict> first, last;
+    std::vector<std::string> kinds;
+    for (const Dict& d : items::all_items()) {
+        std::string kind = d.get_string("category");
+        auto at = std::find(kinds.begin(), kinds.end(), kind);
+        if (at == kinds.end()) {
+            kinds.push_back(kind);
+            first.push_back(d);
+            last.push_back(d);
+        } else {
+            last[at - kinds.begin()] = d;
+        }
+    }
+    std::vector<Dict> out = first;
+    for (const Dict& d : last)
+        if (d.get_string("definition_id") != first[&d - &last[0]].get_string("definition_id"))
+            out.push_back(d);
+    return out;
+}
+
+TEST_F(ArtTourTest, FirstHourScreensDrawEveryGoodAndEveryPerson) {
+    if (!platform::packaged_exists("美术素材/UI控件/bg/bg3.jpg"))
+        GTEST_SKIP() << "the art is not rendered (rsvg-convert missing)";
+    session->start();
+    session->run_until_loaded();
+    game().start_game();
+    session->settle();
+    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    play(R"(set state.tutorials_skipped_all true
+set user_time_paused true
+frames 5)");
+    host().roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
+    recruit(8);
+    // Ready for the batch breakthrough: experience enough and the stones to pay for it, and
+    // the leader far ahead (the batch lists only those behind the strongest).
+    host().roster.leader.set("cultivation_bank_model", true);
+    host().roster.leader.set("cultivation_base_step", 9);
+    host().roster.leader.set("martial_exp", 100000000);
+    for (const Value& v : host().roster.members) {
+        Dict person = v.as_dict();
+        person.set("cultivation_bank_model", true);
+        person.set("cultivation_base_step", 0);
+        person.set("martial_exp", 100000);
+    }
+    host().roster.state.set("funds", 100000000);
+    std::vector<Dict> goods = goods_of_every_kind();
+    ASSERT_GE(goods.size(), 10u);
+
+    // The market offering one of each kind, a dusty (unidentified) good among them.
+    Array slots;
+    for (const Dict& d : goods) {
+        int64_t tier = d.get_int("tier", 1);
+        slots.push_back(Dict{{"slot_id", static_cast<int64_t>(slots.size()) + 1},
+                             {"definition_id", d.get_string("definition_id")},
+                             {"real_definition_id", d.get_string("definition_id")},
+                             {"display_tier", tier},
+                             {"real_tier", tier},
+                             {"dusty", false},
+                             {"identified", true},
+                             {"price", d.get_int("price", 100)},
+                             {"purchased", false}});
+    }
+    host().roster.state.set("market_slots", slots);
+    game().show_main_screen();
+    session->wait(0.5);
+    std::string why;
+    ASSERT_TRUE(session->tap_path("BottomTabs/TrainButton", why)) << why;
+    session->wait(0.5);
+    ASSERT_EQ(game().dialogs().depth(), 1);
+    look("market");
+    ASSERT_TRUE(session->tap_path("FangshiDialog/CloseButton", why)) << why;
+    session->wait(0.5);
+    ASSERT_EQ(game().dialogs().depth(), 0);
+
+    // The treasury stocked with the same goods (as many as its two pages take), a ship and
+    // a hold aboard.
+    host().roster.state.set("inventory_unlocked_pages", 2);
+    host().roster.state.set("inventory_capacity", 240);
+    int stocked = 0;
+    for (const Dict& d : goods)
+        if (items::add_item(host().roster.state, d.get_string("definition_id"))) ++stocked;
+    EXPECT_GE(stocked, 10);
+    play(
+        R"(set state.xuhai_equipment_loadout {"ship":{"instance_id":"s1","inventory_instance_id":"s1","definition_id":"xuhai_ship_gray_1","xuhai_slot":"ship","durability_original_max":120,"durability_current":90},"cargo":{"instance_id":"h1","inventory_instance_id":"h1","definition_id":"xuhai_cargo_gray_1","xuhai_slot":"cargo","w":4,"h":3}}
+tap BottomTabs/WarehouseButton
+frames 30
+expect dialog_depth == 1)");
+    look("treasury");
+    play(R"(tap TreasuryTab2
+frames 10)");
+    look("treasury_page2");
+    play(R"(tap CloseButton
+frames 30
+expect dialog_depth == 0)");
+
+    // Formations: the first unlocked with three people seated, its list and configuration.
+    host().roster.state.set("formation_stone", 40);
+    play(R"(set state.formations.formation_01.unlocked true
+tap FormationShortcutButton
+frames 30
+expect dialog_depth == 1
+tap FormationCard01/ConfigButton
+frames 30
+tap AutoConfigButton
+frames 15
+tap FormationConfigDialog/BackButton
+frames 30
+expect dialog_depth == 1)");
+    look("formations_list");
+    play(R"(tap FormationCard01/ConfigButton
+frames 30)");
+    look("formations_config");
+    play(R"(back
+frames 30
+back
+frames 30
+expect dialog_depth == 0)");
+
+    // Everyone who can break through, at once.
+    play(R"(wait 1.2
+tap BatchBreakthroughShortcutButton
+frames 30
+expect_text 当前可突破修士列表)");
+    look("batch_breakthrough");
+    play(R"(back
+frames 30
+expect dialog_depth == 0)");
+
+    // The leader's detail, its four pages (the leader's card would open the breakthrough).
+    game().open_character_dialog(host().roster.leader);
+    play(R"(frames 20
+expect dialog_depth == 1)");
+    look("character_attributes");
+    for (int tab = 2; tab <= 4; ++tab) {
+        ASSERT_TRUE(session->tap_path(
+            "CharacterDetailDialog/CharacterDetailContent/Tabs/Tab" + std::to_string(tab), why))
+            << why;
+        session->frames(5);
+        look("character_" + std::to_string(tab));
+    }
 }
 
 }  // namespace
