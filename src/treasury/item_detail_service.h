@@ -1,7 +1,8 @@
 #pragma once
 
 // What other features ask of the treasury: the one item detail popup, the redraw of an
-// open treasury after they add or take items, and the expedition screens' links.
+// open treasury after they add or take items, and the expedition screens' links (both ways:
+// the preparation screen an open treasury edits can be reached from outside).
 
 #include "core/math_types.h"
 #include "core/value.h"
@@ -17,6 +18,8 @@ class GameHost;
 }
 
 namespace veltmar::treasury {
+
+class XuhaiPrepScreen;
 
 struct ItemDetailService {
     virtual ~ItemDetailService() = default;
@@ -35,6 +38,9 @@ struct ItemDetailService {
     virtual void open_treasury_for_prep(shell::GameHost& game, Node* prep_screen) = 0;
     // The exploration screen, an XuhaiExplorationScreen, while it is open; null after.
     virtual void set_exploration_screen(shell::GameHost& game, Node* screen) = 0;
+    // The preparation screen the open treasury is linked to as its storage view; null when
+    // no treasury is open or it is not linked.
+    virtual XuhaiPrepScreen* linked_prep_screen(shell::GameHost& /*game*/) { return nullptr; }
 };
 
 }  // namespace veltmar::treasury

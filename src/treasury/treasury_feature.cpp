@@ -2,6 +2,7 @@
 #include "shell/game_host.h"
 #include "treasury/host_treasury.h"
 #include "treasury/item_detail_service.h"
+#include "treasury/treasury_dialog.h"
 
 namespace veltmar::features {
 
@@ -27,6 +28,10 @@ struct TreasuryItemDetail : treasury::ItemDetailService {
     }
     void set_exploration_screen(shell::GameHost& game, Node* screen) override {
         treasury::set_exploration_screen(game, screen);
+    }
+    treasury::XuhaiPrepScreen* linked_prep_screen(shell::GameHost& game) override {
+        treasury::TreasuryDialog* d = treasury::inventory_dialog(game);
+        return d ? d->xuhai_prep() : nullptr;
     }
 };
 

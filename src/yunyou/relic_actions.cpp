@@ -6,10 +6,14 @@
 #include "items/fangshi_rules.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
+#include "treasury/expedition_screen.h"
 #include "treasury/item_detail_service.h"
 #include "ui/dialog_stack.h"
 #include "ui/notice_dialog.h"
 #include "ui/resource_value_rules.h"
+#include "xuhai_gear/xuhai_gear_service.h"
+#include "xuhai_gear/xuhai_live_run.h"
+#include "xuhai_gear/xuhai_zone_rules.h"
 #include "yunyou/relic_collection_catalog.h"
 #include "yunyou/relic_collection_dialog.h"
 #include "yunyou/relic_collection_rules.h"
@@ -47,6 +51,31 @@ void refresh_relic_source(shell::GameHost& game, const Dict& context) {
 }
 
 }  // namespace
+
+void sync_return_storage_views(shell::GameHost& game) {
+    Host& host = game.host();
+    const Dict& state = host.roster.state;
+    auto copy_into = [&state](Dict& records) {
+        if (records.get_string("item_detail_source") == xuhai_gear::SOURCE_EXPLORATION)
+            return false;
+        records.set("cargo_items", state.get_array("xuhai_return_cargo_items").duplicate(true));
+        records.set("safe_items", state.get_array("xuhai_return_safe_items").duplicate(true));
+        records.set("safe_capacity", xuhai_gear::run_safe_capacity(Dict(), state));
+        return true;
+    };
+    const Dict* done = nullptr;
+    if (auto* gear = host.features.service<xuhai_gear::XuhaiGearService>())
+        if (Control* dialog = gear->expedition_dialog(game))
+            if (Dict* run = gear->run_record(dialog); run && copy_into(*run)) {
+                done = run;
+                gear->defer_redraw(game);
+            }
+    // The treasury's linked screen is mostly that same dialog; a stand-in has its own records.
+    if (auto* detail = host.features.service<treasury::ItemDetailService>())
+        if (treasury::XuhaiPrepScreen* prep = detail->linked_prep_screen(game))
+            if (&prep->prep_records() != done && copy_into(prep->prep_records()))
+                prep->defer_prep_refresh();
+}
 
 bool transaction_busy(shell::GameHost& game) {
     return game.host().features.fields<RelicUiFields>().busy;

@@ -41,6 +41,10 @@ Dict sell_relic_instance(shell::GameHost& game, const std::string& source,
                          const std::string& instance_id);
 void request_relic_detail_action(shell::GameHost& game, const std::string& action,
                                  const Dict& definition, const Dict& context);
+// After a commit: the open expedition dialog and the preparation screen an open treasury
+// edits take deep copies of the state's return lists and the safe capacity, and redraw at
+// their next frame. A view of a run under way keeps its own lists.
+void sync_return_storage_views(shell::GameHost& game);
 // Empty for a non-relic and a relic at rank 5, else the warning of a sale.
 std::string sale_warning(const Dict& state, const Dict& definition);
 

@@ -66,6 +66,9 @@ const shell::GameFeature& yunyou_game_feature() {
             warm.total = [] { return relics::warmup_total(); };
             warm.completed = [] { return relics::warmup_completed(); };
             warm.step = [g](int budget) { return relics::step_warmup(*g, budget); };
+            host.features.fields<yunyou::ReturnStorageViews>().sync = [g] {
+                relics::sync_return_storage_views(*g);
+            };
         };
         return f;
     }();

@@ -38,4 +38,10 @@ struct RelicWarmup {
     std::function<bool(int budget_usec)> step;
 };
 
+// After every transactional commit the expedition screens re-read the state's return lists
+// (the screens set it; rules-only hosts have none).
+struct ReturnStorageViews {
+    std::function<void()> sync;
+};
+
 }  // namespace veltmar::yunyou

@@ -142,6 +142,10 @@ const shell::FeatureModule& yunyou_module() {
             };
             tasks.push_back(std::move(task));
         };
+        m.after_commit = [](Host& host) {
+            auto* views = host.features.find_fields<yunyou::ReturnStorageViews>();
+            if (views && views->sync) views->sync();
+        };
         m.install = [](Host& host) {
             auto& source = host.features.fields<yunyou::RelicSource>();
             source.host = &host;
