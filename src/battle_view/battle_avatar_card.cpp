@@ -48,7 +48,8 @@ std::unique_ptr<Control> make_boss_card(ui::SettlementHost& host, const Dict& fi
                                         Vector2 size) {
     LayoutResult made = instance_layout(XUHAI_BOSS_ROLE_CARD_SCENE);
     if (!made.ok || !made.root || !made.root->as_control())
-        return ui::make_character_template_preview(host, fighter, size, "", true, true, true, true);
+        return ui::make_character_template_preview(host, fighter, size, "", true, true, true, true,
+                                                   1.0f, false);
     auto holder = std::make_unique<Control>("CharacterTemplatePreview");
     holder->set_size(size);
     holder->set_custom_minimum_size(size);
@@ -221,7 +222,7 @@ std::unique_ptr<Control> make_formation_avatar_card(ui::SettlementHost& host, co
         boss ? make_boss_card(host, fighter, size)
              : ui::make_character_template_preview(host, fighter, size,
                                                    fighter.get_string("member_post", ""), true,
-                                                   true, false, true);
+                                                   true, false, true, 1.0f, false);
     holder->set_name(first_card ? "FormationRoleCardCenter" : "FormationRoleCard");
     holder->set_size(size);
     holder->set_custom_minimum_size(size);

@@ -104,6 +104,15 @@ int role_card_title_font_size(int font_size, int min_size, int outline, float re
     return f;
 }
 
+ReadableRoleTitle readable_role_title(
+    const std::string& post, const std::string& name, int font_size, int floor, float room,
+    const std::function<float(const std::string&, int)>& measure) {
+    std::string full = role_card_title_text(post, name);
+    if (font_size >= floor) return {full, font_size};
+    if (!measure || measure(full, floor) <= room) return {full, floor};
+    return {role_card_title_text("", name), floor};
+}
+
 Rect2 dharma_badge_rect(Vector2 preview_size) {
     Vector2 p = role_template_effective_base(preview_size);
     Vector2 ratio{p.x / ROLE_CARD_SIZE.x, p.y / ROLE_CARD_SIZE.y};

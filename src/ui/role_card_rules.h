@@ -57,6 +57,16 @@ int role_template_scaled_outline_size_from_base(int outline, Vector2 base, Vecto
 // the rectangle less the outline room.
 int role_card_title_font_size(int font_size, int min_size, int outline, float rect_width,
                               const std::function<float(int)>& measure);
+// A preview's title kept readable: at least `floor` (the card's own units), post and name
+// where both fit `room` (the card's width less the outline), else the name alone (the post
+// stays on the person's detail); a title already at `floor` keeps its size and text.
+struct ReadableRoleTitle {
+    std::string text;
+    int font_size = 0;
+};
+ReadableRoleTitle readable_role_title(const std::string& post, const std::string& name,
+                                      int font_size, int floor, float room,
+                                      const std::function<float(const std::string&, int)>& measure);
 // The dharma badge's rectangle on a preview of `preview_size` (zero counts as 500 x 460).
 Rect2 dharma_badge_rect(Vector2 preview_size);
 

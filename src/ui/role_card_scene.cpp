@@ -1,4 +1,8 @@
 #include "ui/role_card_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include "people/person_rules.h"
 
 #include "engine/effects/canvas_effects.h"
@@ -74,6 +78,53 @@ void apply_label_rect(Label* label, Rect2 r) {
     label->clip_text = true;
     label->add_theme_font_override("font", ui_font());
     label->add_theme_constant_override("line_spacing", 0);
+}
+
+// The smallest glyph a preview's title and realm take in the holder's own units: dialogs
+// draw a holder near the canvas scale, where 22 reads at the default window.
+constexpr float PREVIEW_READABLE_TEXT = 22.0f;
+
+// Widens `label` about its centre to hold `text` at `size`, within `room` (its parent's
+// units), and tall enough for the glyphs and outline.
+void refit_preview_label(Label* label, const std::string& text, int size, float room) {
+    int outline = label->get_theme_constant("outline_size", 0);
+    FontRef f = ui_font();
+    float needed = (f ? f->string_width(text, size) : static_cast<float>(text.size() * size)) +
+                   static_cast<float>(2 * outline + 8);
+    Rect2 r = label->get_rect();
+    Vector2 centre = r.position + r.size / 2.0f;
+    float w = std::max(r.size.x, std::min(room, needed));
+    float h = std::max(r.size.y, static_cast<float>(size) * 1.3f);
+    label->set_text(text);
+    label->add_theme_font_size_override("font_size", size);
+    label->set_position({centre.x - w / 2.0f, centre.y - h / 2.0f});
+    label->set_size({w, h});
+}
+
+// A preview drawn small (a picker's grid, a seat) would shrink its own lettering past
+// reading: the title and realm keep PREVIEW_READABLE_TEXT, the title dropping its post where
+// post and name no longer fit across the card.
+void keep_preview_text_readable(Control* card, const std::string& post, const std::string& name) {
+    float scale = card->get_scale().x;
+    if (scale <= 0.0f) return;
+    int floor = static_cast<int>(std::ceil(PREVIEW_READABLE_TEXT / scale));
+    float width = role_template_visible_bounds(card).size.x;
+    if (auto* title = card->get_node_as<Label>("CharacterPreview/RoleLabel");
+        title && title->is_visible()) {
+        int outline = title->get_theme_constant("outline_size", 0);
+        float room = width - static_cast<float>(2 * outline + 8);
+        FontRef f = ui_font();
+        ReadableRoleTitle t = readable_role_title(
+            post, name, title->get_theme_font_size(), floor, room,
+            [&](const std::string& text, int size) {
+                return f ? f->string_width(text, size) : static_cast<float>(text.size() * size);
+            });
+        if (t.font_size != title->get_theme_font_size())
+            refit_preview_label(title, t.text, t.font_size, width);
+    }
+    if (auto* realm = card->get_node_as<Label>("CharacterPreview/LevelBadge");
+        realm && realm->is_visible() && realm->get_theme_font_size() < floor)
+        refit_preview_label(realm, realm->get_text(), floor, width);
 }
 
 }  // namespace
@@ -335,7 +386,8 @@ std::unique_ptr<Control> make_character_template_preview(SettlementHost& host, c
                                                          Vector2 size, const std::string& role_text,
                                                          bool show_background, bool show_realm,
                                                          bool /*show_name_frame*/,
-                                                         bool show_name_text, float multiplier) {
+                                                         bool show_name_text, float multiplier,
+                                                         bool readable_text) {
     auto holder = std::make_unique<Control>("CharacterTemplatePreview");
     holder->set_anchors_preset(LayoutPreset::TopLeft);
     holder->set_position({0, 0});
@@ -359,6 +411,8 @@ std::unique_ptr<Control> make_character_template_preview(SettlementHost& host, c
     apply_role_template_visibility_options(raw, show_background, show_realm, show_realm, false,
                                            show_name_text);
     place_scaled_role_card_in_holder(raw, size, multiplier);
+    if (readable_text)
+        keep_preview_text_readable(raw, role_text, person.get_string("name", "无名"));
     normalize_static_role_template_card(raw);
     holder->add_child(std::move(card));
     return holder;

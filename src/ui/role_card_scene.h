@@ -38,10 +38,13 @@ Vector2 apply_role_card_realm_label_layout(Label* label);
 void apply_role_card_realm_label(Label* label, const Dict& person);
 
 // ---- static previews
+// A dialog's preview keeps its title and realm readable however small the card is drawn
+// (`readable_text`); a caller that fits the words itself (the battle field's cards, which
+// zoom) passes false.
 std::unique_ptr<Control> make_character_template_preview(
     SettlementHost& host, const Dict& person, Vector2 size, const std::string& role_text = {},
     bool show_background = true, bool show_realm = false, bool show_name_frame = false,
-    bool show_name_text = false, float scale_multiplier = 1.0f);
+    bool show_name_text = false, float scale_multiplier = 1.0f, bool readable_text = true);
 std::unique_ptr<Control> make_portrait_card(SettlementHost& host, const Dict& person, Vector2 size,
                                             float scale_multiplier = 1.0f);
 std::unique_ptr<Control> make_choice_portrait_card(SettlementHost& host, const Dict& person,

@@ -75,11 +75,6 @@ Control* show_small_tip_box(SettlementHost& host, const std::string& message, Co
     return show_long_info_float(host, message, color, row_index, delay, level_index);
 }
 
-Color tip_text_color(Color requested) {
-    const float luminance = 0.2126f * requested.r + 0.7152f * requested.g + 0.0722f * requested.b;
-    return luminance < 0.25f ? Color::from_html("#fbefd2") : requested;
-}
-
 Control* show_long_info_float(SettlementHost& host, const std::string& message, Color color,
                               int row_index, double delay, int level_index) {
     Node* parent = tip_box_parent(host);
@@ -102,10 +97,8 @@ Control* show_long_info_float(SettlementHost& host, const std::string& message, 
         Control* content = tip->get_node_as<Control>("Frame/Content");
         const Vector2 laid_out = content ? content->get_size() : Vector2{};
         prefix->set_text(message);
-        const Color drawn = tip_text_color(color);
-        const bool dark = drawn != color;
-        style_scene_label(prefix, TIP_FONT_SIZE, drawn,
-                          Color::from_html(dark ? "#2b1d10" : "#fff4be"), 1);
+        style_scene_label(prefix, TIP_FONT_SIZE, tip_text_color(color),
+                          Color::from_html(TIP_TEXT_RIM_COLOR), 1);
         // A line too long at the smallest readable size widens the tip, frame and all.
         TextStyle at_min = prefix->text_style();
         at_min.size = TIP_MIN_FONT_SIZE;

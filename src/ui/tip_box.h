@@ -14,11 +14,6 @@ namespace veltmar::ui {
 
 inline const Color TIP_DEFAULT_TEXT_COLOR = Color::from_rgba8(0x3b, 0x2a, 0x14);
 
-// The colour a tip's words are drawn in over its dark band: a dark ink asked for (the
-// game's default brown among them) is drawn in the band's light paper tone, so it can be
-// read; a light or bright colour as asked.
-Color tip_text_color(Color requested);
-
 // The tip shown, or null without any layer to show it in.
 Control* show_small_tip_box(SettlementHost& host, const std::string& message,
                             Color color = TIP_DEFAULT_TEXT_COLOR, int row_index = 0,

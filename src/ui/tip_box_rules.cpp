@@ -1,6 +1,7 @@
 #include "ui/tip_box_rules.h"
 
 #include <algorithm>
+#include "ui/text_contrast_rules.h"
 
 namespace veltmar::ui {
 
@@ -26,6 +27,31 @@ TipFit choose_tip_font_size(const std::function<float(int)>& measure, float max_
 float tip_widening(float width_at_min) {
     if (!(width_at_min > TIP_MAX_TEXT_WIDTH)) return 0.0f;
     return std::min(width_at_min, TIP_WIDEST_TEXT_WIDTH) - TIP_MAX_TEXT_WIDTH;
+}
+
+namespace {
+
+// The band's grainy dark reads near a luminance of 0.016; words at this luminance or more
+// stand at 5.5 : 1 on it, a margin over the grain.
+constexpr double TIP_TEXT_MIN_LUMINANCE = 0.32;
+
+}  // namespace
+
+Color tip_text_color(Color requested) {
+    const float luminance = 0.2126f * requested.r + 0.7152f * requested.g + 0.0722f * requested.b;
+    if (luminance < 0.25f) return Color::from_html("#fbefd2");
+    if (relative_luminance(requested) >= TIP_TEXT_MIN_LUMINANCE) return requested;
+    // The least step toward white that reads, so the hue the caller chose still shows.
+    const Color white(1, 1, 1, requested.a);
+    float lo = 0.0f, hi = 1.0f;
+    for (int i = 0; i < 16; ++i) {
+        float mid = (lo + hi) / 2.0f;
+        if (relative_luminance(requested.lerp(white, mid)) >= TIP_TEXT_MIN_LUMINANCE)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return requested.lerp(white, hi);
 }
 
 }  // namespace veltmar::ui

@@ -29,6 +29,14 @@ inline constexpr double TIP_HOLD = 0.35;
 inline constexpr double TIP_LEAVE = 1.25;
 inline constexpr float TIP_LEAVE_RISE = 120.0f;
 
+// The colour a tip's words are drawn in over its dark band: a dark ink asked for (the
+// game's default brown among them) is drawn in the band's light paper tone; a mid tone (a
+// jade, a refusal red) is lightened toward white just enough to read on the band; a light
+// colour as asked.
+Color tip_text_color(Color requested);
+// The rim under a tip's words: dark, as the words drawn are light.
+inline constexpr const char* TIP_TEXT_RIM_COLOR = "#2b1d10";
+
 // Where a tip of a row stops (586.96 for row 0).
 float tip_target_y(int row_index);
 // Where a tip of `size` starts: centred, just below the canvas.

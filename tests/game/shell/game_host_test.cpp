@@ -385,14 +385,16 @@ TEST_F(GameHostTest, ASaveFailureIsToldInTheTipBoxAboveAResultScreen) {
     EXPECT_FALSE(save_game(host()));
     const std::string reason = save_failure_reason(host());
     ASSERT_FALSE(reason.empty());
-    // The tip goes above the result screen, in the save colour, and nowhere else.
+    // The tip goes above the result screen, in the save colour (lightened to read on the
+    // band), and nowhere else.
     std::vector<std::string> shown = tip_texts(result_canvas);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_FALSE(tip_texts(game().dialogs().root_layer()).size() > 0);
     EXPECT_EQ(game().shown_tips().back(), shown[0]);
     Node* tip = result_canvas->get_node("SmallTipBox");
     auto* label = tip->get_node_as<Label>("Frame/Content/Prefix");
-    EXPECT_EQ(label->get_theme_color("font_color"), Color::from_html(SAVE_TIP_COLOUR));
+    EXPECT_EQ(label->get_theme_color("font_color"),
+              ui::tip_text_color(Color::from_html(SAVE_TIP_COLOUR)));
     // Once told, a second failure stays quiet.
     EXPECT_FALSE(save_game(host()));
     EXPECT_EQ(tip_texts(result_canvas).size(), 1u);

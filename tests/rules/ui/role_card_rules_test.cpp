@@ -39,6 +39,40 @@ TEST(RoleCardRules, ScalingFromTheAuthoredBase) {
     EXPECT_EQ(dharma_badge_rect(half), (Rect2{0, 28, 50, 116}));
 }
 
+TEST(RoleCardRules, ReadableTitleGrowsAndDropsThePostOnlyWhenItMust) {
+    // One glyph per UTF-8 character, each as wide as the font is tall.
+    auto measure = [](const std::string& text, int size) {
+        float glyphs = 0;
+        for (unsigned char ch : text)
+            if ((ch & 0xC0) != 0x80) glyphs += 1;
+        return glyphs * static_cast<float>(size);
+    };
+    struct Case {
+        const char* post;
+        const char* name;
+        int font;
+        int floor;
+        float room;
+        const char* text;
+        int size;
+    };
+    const Case cases[] = {
+        // Already readable: kept as laid out, even where it is wider than the room.
+        {"外门弟子", "林青", 60, 54, 100, "外门弟子 林青", 60},
+        // Too small, and both fit at the floor.
+        {"外门弟子", "林青", 46, 54, 400, "外门弟子 林青", 54},
+        // Too small, and post and name overrun the card at the floor: the name alone.
+        {"外门弟子", "欧阳青云", 46, 54, 400, "欧阳青云", 54},
+        // No post: the name grows even where it cannot fit.
+        {"", "欧阳青云甲乙丙丁", 46, 54, 300, "欧阳青云甲乙丙丁", 54},
+    };
+    for (const Case& c : cases) {
+        ReadableRoleTitle t = readable_role_title(c.post, c.name, c.font, c.floor, c.room, measure);
+        EXPECT_EQ(t.text, c.text) << c.post << " " << c.name;
+        EXPECT_EQ(t.font_size, c.size) << c.post << " " << c.name;
+    }
+}
+
 TEST(RoleCardRules, PlaceholderMetrics) {
     PlaceholderCardMetrics m = placeholder_card_metrics({118, 136});
     EXPECT_NEAR(m.emblem_side, 54.28f, 1e-4);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/floating_gain_rules.h"
+#include "ui/text_contrast_rules.h"
 #include "ui/tip_box_rules.h"
 
 namespace veltmar::ui {
@@ -32,6 +33,35 @@ TEST(TipBoxRules, ALineTooLongAtTheFloorWidensTheTipUpToTheWidest) {
     for (const Case& c :
          {Case{100, 0}, Case{356, 0}, Case{420, 64}, Case{626, 270}, Case{2000, 270}})
         EXPECT_FLOAT_EQ(tip_widening(c.width_at_min), c.widening) << c.width_at_min;
+}
+
+TEST(TipBoxRules, WordsReadOnTheDarkBandInTheHueAsked) {
+    // The band's dark, as drawn under a tip's words.
+    const Color band = Color::from_html("#251f16");
+    struct Case {
+        const char* asked;
+        bool kept;  // drawn exactly as asked
+    };
+    const Case cases[] = {
+        {"#3b2a14", false},  // the default ink: the paper tone instead
+        {"#3e916d", false},  // the upgrade's jade: read at 4.1 : 1 before
+        {"#c4233e", false},  // a refusal's red
+        {"#c4723d", false},  // the save's amber
+        {"#ffe9a0", true},   // a light gold reads as it is
+    };
+    for (const Case& c : cases) {
+        Color asked = Color::from_html(c.asked);
+        Color drawn = tip_text_color(asked);
+        EXPECT_GE(contrast_ratio(drawn, band), MIN_TEXT_CONTRAST + 0.5) << c.asked;
+        EXPECT_EQ(drawn == asked, c.kept) << c.asked;
+    }
+    // A lightened colour keeps its hue's order of channels.
+    Color jade = tip_text_color(Color::from_html("#3e916d"));
+    EXPECT_GT(jade.g, jade.b);
+    EXPECT_GT(jade.b, jade.r);
+    Color red = tip_text_color(Color::from_html("#c4233e"));
+    EXPECT_GT(red.r, red.b);
+    EXPECT_GT(red.b, red.g);
 }
 
 TEST(FloatingGainRules, MonthlyEntriesFloatWhereTheyBelong) {
