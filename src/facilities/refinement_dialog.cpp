@@ -179,8 +179,11 @@ void RefinementDialog::render() {
                 break;
             }
 
+    // Two rows of slots, each with its caption under it (21 on a rim) clear of the next row
+    // and of the item box below.
+    constexpr float SLOT = 74, CAPTION_H = 24, ROW_PITCH = 104;
     for (int k = 0; k < 8; ++k) {
-        Rect2 r(290 + (k % 4) * 96, 356 + (k / 4) * 96, 80, 80);
+        Rect2 r(290 + (k % 4) * 96, 352 + (k / 4) * ROW_PITCH, SLOT, SLOT);
         const Dict item = person.empty() ? Dict() : equipment(person, KINDS[k]);
         TextureButton* slot = art_button(content, "", "", r, nullptr);
         slot->set_name(fmt("Equipment%d", k));
@@ -194,9 +197,9 @@ void RefinementDialog::render() {
                 slot->texture_disabled =
                     ui::ItemFrameAtlas::texture_for_tier(item.get_int("major_tier", 1));
             if (TextureRef icon = equipment_texture(item, KINDS[k]))
-                picture(slot, "", Rect2(6, 6, 68, 68))->set_texture(icon);
+                picture(slot, "", Rect2(5, 5, SLOT - 10, SLOT - 10))->set_texture(icon);
             else
-                frame_word(label_at(slot, SLOT_NAMES[k], Rect2(0, 0, 80, 80), 22), 22);
+                frame_word(label_at(slot, SLOT_NAMES[k], Rect2(0, 0, SLOT, SLOT), 22), 22);
             slot->set_disabled(busy_);
             std::string kind = KINDS[k];
             slot->pressed.connect([weak, kind] {
@@ -206,15 +209,17 @@ void RefinementDialog::render() {
                 }
             });
             if (kind == equipment_kind) {
-                Control* sel = asset(slot, "选中框物品框.png", Rect2(-4, -4, 88, 88), "#00000000");
+                Control* sel =
+                    asset(slot, "选中框物品框.png", Rect2(-4, -4, SLOT + 8, SLOT + 8), "#00000000");
                 sel->set_name("SelectedFrame");
             }
         }
-        const Rect2 caption(r.position.x - 8, r.position.y + 78, 96, 20);
+        const Rect2 caption(r.position.x - 11, r.position.y + SLOT + 2, 96, CAPTION_H);
         const bool chosen = !item.empty() && equipment_kind == KINDS[k];
         // The chosen slot's name stands on its plate, in light ink.
         if (chosen) asset(content, "选中框名称框.png", caption.grow(2), "#1a5a45");
-        label_at(content, SLOT_NAMES[k], caption, 16, chosen ? "#fff2ca" : "#292318");
+        label_at(content, SLOT_NAMES[k], caption, 16, chosen ? "#fff2ca" : "#292318")
+            ->set_name(fmt("SlotCaption%d", k));
     }
 
     // The item box.

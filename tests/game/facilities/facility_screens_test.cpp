@@ -232,6 +232,33 @@ TEST_F(FacilityScreensTest, RefinementWaitsForItsStarAndStopsWithItsDialog) {
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
+TEST_F(FacilityScreensTest, RefinementSlotCaptionsStandClearOfTheSlots) {
+    Dict p = member();
+    p.set("equipment", Array{Value(Dict{{"kind", "artifact"}, {"name", "青锋剑"}})});
+    host().roster.members.set(0, p);
+    game().open_feature("ForgePavilion");
+    session->frames(60);
+    auto* refine = dynamic_cast<RefinementDialog*>(dialog());
+    ASSERT_NE(refine, nullptr);
+    refine->choose_person_id("2");
+    session->frames(2);
+    std::vector<Rect2> slots;
+    for (int k = 0; k < 8; ++k) {
+        auto* slot = refine->find_child_as<Control>("Equipment" + std::to_string(k));
+        ASSERT_NE(slot, nullptr) << k;
+        slots.push_back(slot->get_rect());
+    }
+    for (int k = 0; k < 8; ++k) {
+        auto* caption = refine->find_child_as<Label>("SlotCaption" + std::to_string(k));
+        ASSERT_NE(caption, nullptr) << k;
+        Rect2 r = caption->get_rect();
+        // Tall enough for its glyphs, so none spill out of it.
+        EXPECT_GE(r.size.y, static_cast<float>(caption->get_theme_font_size())) << k;
+        for (int j = 0; j < 8; ++j)
+            EXPECT_FALSE(r.intersects(slots[j])) << "caption " << k << " over slot " << j;
+    }
+}
+
 TEST_F(FacilityScreensTest, ThePillConsumerTakesOneOrAllAndShowsARefusal) {
     ASSERT_TRUE(grant_pills(host().roster.state, Dict{{"1:1", 3}, {"7:1", 1}}));
     auto first_pill = [&](int kind) {
