@@ -18,6 +18,7 @@
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
+#include "tasks/task_shortcut_service.h"
 #include "treasury/expedition_screen.h"
 #include "treasury/host_treasury.h"
 #include "treasury/item_detail_rules.h"
@@ -832,6 +833,50 @@ void use_time_core(shell::GameHost& game, const Dict& context) {
     screen->save_active_run();
 }
 
+// A smith or furnace put in place from its detail. It waits out a relic collect (the two
+// share the flight), stands only with its save, and its icon flies home to the sect tab.
+void use_facility_furnace(shell::GameHost& game, const Dict& definition, const Dict& context) {
+    RelicCollectionService* flight = relics(game);
+    if (flight && flight->transaction_busy(game)) return;
+    Dict& s = game.host().roster.state;
+    int index = slot_of(game, context);
+    Array inv = s.get_array("inventory_items");
+    if (index < 0 || index >= static_cast<int>(inv.size())) return;
+    std::string id = instance_id_text(inv.get_dict(index).get("instance_id"));
+    // Taken while the popup still shows the item.
+    const std::vector<Rect2> starts =
+        flight ? flight->detail_flight_starts(game) : std::vector<Rect2>{};
+    // A refusal leaves the popup open with its reason.
+    Dict undo = s.duplicate(true);
+    std::string why = facilities::use_furnace(s, id, platform::unix_time());
+    if (!why.empty()) {
+        restore_state_in_place(s, undo);
+        tip(game, why, RED_TIP);
+        return;
+    }
+    if (!save_now(game)) {
+        restore_state_in_place(s, undo);
+        refresh_after(game);
+        tip(game, "保存失败，本次操作已回退，请重试", RED_TIP);
+        return;
+    }
+    refresh_after(game);
+    // Told once the icon is home, so the tip does not sit under the flight.
+    auto arrived = [](shell::GameHost& g) {
+        tip(g, shell::authored_text("treasury.furnace_installed"), GREEN_TIP);
+        if (auto* tasks = g.host().features.service<tasks::TaskShortcutService>())
+            tasks->refresh_main_task_shortcut(g);
+    };
+    if (!flight || starts.empty()) {
+        close_item_detail_dialog(game);
+        arrived(game);
+        return;
+    }
+    // The flight ends on the main screen; its way there closes the popup and the treasury.
+    flight->play_flight(game, definition, starts, "BottomTabs/SectButton",
+                        inventory_icon_texture(game, definition), arrived);
+}
+
 }  // namespace
 
 void run_item_detail_action(shell::GameHost& game, const std::string& action,
@@ -886,32 +931,7 @@ void run_item_detail_action(shell::GameHost& game, const std::string& action,
         });
         return;
     }
-    if (action == "use_furnace") {
-        Dict& s = game.host().roster.state;
-        int index = slot_of(game, context);
-        Array inv = s.get_array("inventory_items");
-        if (index < 0 || index >= static_cast<int>(inv.size())) return;
-        std::string id = instance_id_text(inv.get_dict(index).get("instance_id"));
-        // The install stands only with its save; a refusal leaves the popup open with its
-        // reason.
-        Dict undo = s.duplicate(true);
-        std::string why = facilities::use_furnace(s, id, platform::unix_time());
-        if (!why.empty()) {
-            restore_state_in_place(s, undo);
-            tip(game, why, RED_TIP);
-            return;
-        }
-        if (!save_now(game)) {
-            restore_state_in_place(s, undo);
-            refresh_after(game);
-            tip(game, "保存失败，本次操作已回退，请重试", RED_TIP);
-            return;
-        }
-        close_item_detail_dialog(game);
-        refresh_after(game);
-        tip(game, shell::authored_text("treasury.furnace_installed"), GREEN_TIP);
-        return;
-    }
+    if (action == "use_furnace") return use_facility_furnace(game, definition, context);
     if (action == "take_pills_max" || action == "take_pill") {
         if (game.game_features().opens("pill_consumer")) {
             game.open_feature("pill_consumer",

@@ -1,6 +1,7 @@
 #include "yunyou/relic_actions.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "battle/battle_module.h"
 #include "items/fangshi_rules.h"
@@ -250,6 +251,22 @@ void RelicTreasuryService::request_relic_detail_action(shell::GameHost& game,
                                                        const Dict& definition,
                                                        const Dict& context) {
     relics::request_relic_detail_action(game, action, definition, context);
+}
+
+bool RelicTreasuryService::transaction_busy(shell::GameHost& game) {
+    return relics::transaction_busy(game);
+}
+
+std::vector<Rect2> RelicTreasuryService::detail_flight_starts(shell::GameHost& game) {
+    return flight_origins(game, Array(), true);
+}
+
+void RelicTreasuryService::play_flight(shell::GameHost& game, const Dict& definition,
+                                       const std::vector<Rect2>& starts,
+                                       const std::string& target_path, TextureRef texture,
+                                       std::function<void(shell::GameHost&)> arrived) {
+    play_collect_flight(game, definition, starts, std::move(arrived), target_path,
+                        std::move(texture));
 }
 
 }  // namespace veltmar::relics

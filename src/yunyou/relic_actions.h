@@ -56,6 +56,11 @@ struct RelicTreasuryService : treasury::RelicCollectionService {
     std::string sale_warning(const Dict& state, const Dict& definition) override;
     void request_relic_detail_action(shell::GameHost& game, const std::string& action,
                                      const Dict& definition, const Dict& context) override;
+    bool transaction_busy(shell::GameHost& game) override;
+    std::vector<Rect2> detail_flight_starts(shell::GameHost& game) override;
+    void play_flight(shell::GameHost& game, const Dict& definition,
+                     const std::vector<Rect2>& starts, const std::string& target_path,
+                     TextureRef texture, std::function<void(shell::GameHost&)> arrived) override;
 };
 
 }  // namespace veltmar::relics

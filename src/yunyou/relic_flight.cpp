@@ -62,16 +62,21 @@ Control* detail_icon(shell::GameHost& game) {
     return icon ? icon : frame;
 }
 
-// Runs `fn` after `frames` frames.
+// Runs `fn` after `frames` frames, unless the node is gone by then. A deferred call would
+// not do: every deferred round runs at the end of the same frame.
 void after_frames(Node* node, int frames, std::function<void()> fn) {
-    if (frames <= 0) {
+    SceneTree* tree = node->get_tree();
+    if (frames <= 0 || !tree) {
         fn();
         return;
     }
     WeakRef<Node> weak = node->weak_ref<Node>();
-    node->call_deferred([weak, frames, fn = std::move(fn)]() mutable {
-        if (Node* n = weak.get()) after_frames(n, frames - 1, std::move(fn));
-    });
+    tree->process_frame.connect_bound(
+        node->life_token(),
+        [weak, frames, fn = std::move(fn)](double) mutable {
+            if (Node* n = weak.get()) after_frames(n, frames - 1, std::move(fn));
+        },
+        true);
 }
 
 }  // namespace

@@ -526,9 +526,10 @@ TEST_F(TreasuryScreenTest, FurnaceInstallStandsOnlyWithItsSave) {
 
     session->wait(0.3);  // past the click rate limit
     tap("ItemDetailDialog/ContentRoot/ActionButton");
-    EXPECT_EQ(detail(), nullptr);
     EXPECT_FALSE(find(2).has("definition_id"));
     EXPECT_EQ(state().get_dict("sect_facilities").get_int("smith", 1), 2);
+    session->frames(180);  // the icon's flight home closes the popup on its way
+    EXPECT_EQ(detail(), nullptr);
 }
 
 // The detail popup from a card: its buttons, the sale, and an equip whose save fails

@@ -7,12 +7,14 @@
 
 #include "engine/widgets.h"
 #include "game/game_host_fixture.h"
+#include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
 #include "items/xuhai_item_catalog.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "tasks/task_catalog.h"
 #include "tasks/task_guide_flow.h"
+#include "treasury/host_treasury.h"
 #include "ui/dialog_stack.h"
 #include "yunyou/relic_actions.h"
 #include "yunyou/relic_collection_catalog.h"
@@ -268,6 +270,80 @@ TEST_F(RelicScreensTest, RelicActionsAreRefusedInOrderAndAFailedSaveChangesNothi
     EXPECT_EQ(rank_of("loot_top_red_2"), 0);
     EXPECT_EQ(state().get_array("inventory_items").size(), 1u);
     EXPECT_FALSE(relics::transaction_busy(game()));
+}
+
+// A furnace put in place from its treasury detail shares the collection's flight: while a
+// collect holds the busy mark its 使用 does nothing at all; otherwise it installs once, and
+// its icon flies to the sect tab while every further use waits.
+TEST_F(RelicScreensTest, AFurnaceUseWaitsOutACollectAndFliesToTheSectTab) {
+    Array items;
+    for (int64_t i : {1, 2})
+        items.push_back(
+            Dict{{"instance_id", i},
+                 {"definition_id", i == 1 ? "alchemy_material_02_01" : "alchemy_material_03_01"},
+                 {"quantity", 1},
+                 {"inventory_page", 0},
+                 {"gx", 2 * (i - 1)},
+                 {"gy", 0},
+                 {"storage_w", 2},
+                 {"storage_h", 2}});
+    state().set("inventory_items", items);
+    state().set("next_item_instance_id", 3);
+    std::string why;
+    ASSERT_TRUE(session->tap_path("BottomTabs/WarehouseButton", why)) << why;
+    session->frames(10);
+    ASSERT_TRUE(session->tap_path("TreasuryItem_1", why)) << why;
+    session->frames(10);
+    ASSERT_NE(game().dialogs().dialog("item_detail_dialog"), nullptr);
+
+    const Dict before = state().duplicate(true);
+    const size_t tips_before = game().shown_tips().size();
+    relics::set_transaction_busy(game(), true);
+    ASSERT_TRUE(session->tap_path("ItemDetailDialog/ContentRoot/ActionButton", why)) << why;
+    session->frames(5);
+    EXPECT_EQ(state().get("inventory_items"), before.get("inventory_items"));
+    EXPECT_EQ(state().get("sect_facilities"), before.get("sect_facilities"));
+    EXPECT_EQ(relics::collect_flight(game()), nullptr);
+    EXPECT_EQ(game().shown_tips().size(), tips_before) << tips();
+    EXPECT_NE(game().dialogs().dialog("item_detail_dialog"), nullptr);
+    relics::set_transaction_busy(game(), false);
+
+    session->wait(0.4);  // past the click rate limit
+    ASSERT_TRUE(session->tap_path("ItemDetailDialog/ContentRoot/ActionButton", why)) << why;
+    const Dict facilities = state().get_dict("sect_facilities");
+    EXPECT_EQ(facilities.get_int("furnace"), 2) << tips();
+    EXPECT_EQ(items::inventory_index_for_instance_id(state(), "1"), -1);
+    ASSERT_NE(relics::collect_flight(game()), nullptr);
+    EXPECT_TRUE(relics::transaction_busy(game()));
+    // The tier-3 furnace would install too, but not while the flight plays.
+    const Dict mid = state().duplicate(true);
+    treasury::run_item_detail_action(game(), "use_furnace",
+                                     items::item_by_id("alchemy_material_03_01"),
+                                     Dict{{"instance_id", "2"}});
+    EXPECT_EQ(state().get("sect_facilities"), mid.get("sect_facilities"));
+    EXPECT_EQ(state().get("inventory_items"), mid.get("inventory_items"));
+
+    // Frame by frame, where the flying icon last stood before the flight ended.
+    Rect2 last;
+    for (int i = 0; i < 600 && relics::collect_flight(game()); ++i) {
+        if (CanvasLayer* layer = relics::collect_flight(game()))
+            if (auto* icon = dynamic_cast<Control*>(layer->find_child("FlyingRelic1", true));
+                icon && icon->is_visible_in_tree())
+                last = icon->get_global_rect();
+        session->frames(1);
+    }
+    EXPECT_EQ(relics::collect_flight(game()), nullptr);
+    EXPECT_FALSE(relics::transaction_busy(game()));
+    EXPECT_EQ(game().dialogs().dialog("item_detail_dialog"), nullptr);
+    Control* sect_tab = game().main_screen_control("BottomTabs/SectButton");
+    ASSERT_NE(sect_tab, nullptr);
+    const Rect2 goal = sect_tab->get_global_rect();
+    EXPECT_NEAR(last.position.x, goal.position.x, 1.0);
+    EXPECT_NEAR(last.position.y, goal.position.y, 1.0);
+    EXPECT_NEAR(last.size.x, goal.size.x, 1.0);
+    EXPECT_NEAR(last.size.y, goal.size.y, 1.0);
+    EXPECT_EQ(state().get_dict("sect_facilities").get_int("furnace"), 2) << "installed once";
+    EXPECT_NE(items::inventory_index_for_instance_id(state(), "2"), -1);
 }
 
 TEST(RelicPageTest, CardsRunByFootprintAndTheWarningsNameTheRelic) {
