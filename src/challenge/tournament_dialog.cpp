@@ -131,7 +131,11 @@ Control* open_tournament_invitation(ui::DialogStack& stack, const Dict& event,
         "panel",
         ui::make_style(Color(0.99f, 0.96f, 0.88f, 1), Color(0.62f, 0.46f, 0.22f, 1), 3, 16));
     Control* f = c->add_child(std::move(frame));
-    text_at(f, "RewardTitle", "获胜奖励", Rect2(0, 12, 600, 50), 32, "#7a4a18");
+    // Thin brush strokes on the pale cells fade at a small window: the reward words take a
+    // deeper ink on a paper rim.
+    ui::style_scene_label(
+        text_at(f, "RewardTitle", "获胜奖励", Rect2(0, 12, 600, 50), 32, "#5e3610"), 32,
+        hex("#5e3610"), hex("#fbf1d6"), 2);
     for (int k = 0; k < 4; ++k) {
         float x = 20.0f + static_cast<float>(k) * 142.0f;
         auto cell = std::make_unique<Panel>();
@@ -152,7 +156,8 @@ Control* open_tournament_invitation(ui::DialogStack& stack, const Dict& event,
         cc->add_child(std::move(icon));
         text_at(cc, "Amount", NumberFormatter::compact(rewards.get_int(CELLS[k].key, 0)),
                 Rect2(0, 100, 132, 50), 30, "#2b1d10");
-        text_at(cc, "Name", CELLS[k].name, Rect2(0, 148, 132, 44), 26, "#6a5436");
+        ui::style_scene_label(text_at(cc, "Name", CELLS[k].name, Rect2(0, 148, 132, 44), 26), 26,
+                              hex("#4a3620"), hex("#fbf1d6"), 2);
     }
     TextureButton* join = picture_button(c, "ParticipateButton", LONG_BUTTON_1,
                                          Rect2(239, 1060, 272, 86), "参加", 34);

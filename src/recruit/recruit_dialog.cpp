@@ -157,7 +157,8 @@ void fill_talents(shell::GameHost& game, Control* dialog, Dict candidate) {
             // The dark ink is meant for the pale frame; without it the name needs light ink.
             set_label(label, name, 24, Color::from_html("#d8cbb0"), DARK_OUTLINE, 4);
         else if (tier == 0)
-            set_label(label, name, 24, DARK_TEXT, DARK_OUTLINE, 0);
+            // On the pale frame's grain the ink needs a paper rim.
+            set_label(label, name, 24, DARK_TEXT, Color::from_html("#fbf1d6"), 3);
         else
             // The frame already wears the tier's colour; ink of the same hue would vanish on it.
             set_label(label, name, 24, Color::from_html("#fff9e4"), DARK_OUTLINE, 6);
@@ -375,8 +376,9 @@ void populate_reshape_button(shell::GameHost& game, BaseButton* button) {
         made->set_name("CostIcon");
         icon = button->add_child(std::move(made));
     }
-    set_label(title, "重塑道基", 23, CREAM, DARK_OUTLINE, 0);
-    set_label(cost, "-" + std::to_string(RECRUIT_RESHAPE_CRYSTAL_COST), 23, CREAM, DARK_OUTLINE, 0);
+    // Light words on the red button hold on a dark rim at a small window.
+    set_label(title, "重塑道基", 23, CREAM, DARK_OUTLINE, 3);
+    set_label(cost, "-" + std::to_string(RECRUIT_RESHAPE_CRYSTAL_COST), 23, CREAM, DARK_OUTLINE, 3);
     icon->set_texture(ui::ui_texture("main_crystal"));
     icon->ignore_texture_size = true;
     icon->stretch_mode = StretchMode::KeepAspectCentered;
