@@ -48,7 +48,7 @@ constexpr const char* TOOLTIP_NAME = "RecruitHelpTooltip";
 const Color CREAM = Color::from_html("#fff4d6");
 const Color DARK_TEXT = Color::from_html("#3b2a14");
 const Color DARK_OUTLINE = Color::from_html("#24150c");
-const Color MUTED_ROOT = Color::from_html("#5f4f3c");
+const Color MUTED_ROOT = Color::from_html("#4c3e2e");
 const Color RADAR_GREEN = Color::from_html("#46d46a");
 const Color RADAR_RED = Color::from_html("#ff5b5b");
 
@@ -120,7 +120,8 @@ void style_spirit_root_info_label(Label* label, int64_t tier, int font_size = 20
     if (!label) return;
     tier = std::clamp<int64_t>(tier, 0, 7);
     if (tier <= 1) {
-        ui::style_scene_label(label, font_size, MUTED_ROOT, DARK_OUTLINE, 0);
+        // A plain root's muted ink keeps to the paper's grain on a paper rim.
+        ui::style_scene_label(label, font_size, MUTED_ROOT, Color::from_html("#fbf1d6"), 3);
         return;
     }
     ui::style_scene_label(label, font_size, CREAM, DARK_OUTLINE, 3);
