@@ -301,11 +301,15 @@ int shrink(const std::string& in, const std::string& out, double scale) {
     int w = std::max(1, static_cast<int>(std::lround(rgba->w * scale)));
     int h = std::max(1, static_cast<int>(std::lround(rgba->h * scale)));
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    // Captures are opaque: written without their alpha channel, a quarter smaller.
+    SDL_Surface* rgb = nullptr;
     bool ok = dst && SDL_SoftStretchLinear(rgba, nullptr, dst, nullptr) == 0 &&
-              IMG_SavePNG(dst, out.c_str()) == 0;
+              (rgb = SDL_ConvertSurfaceFormat(dst, SDL_PIXELFORMAT_RGB24, 0)) != nullptr &&
+              IMG_SavePNG(rgb, out.c_str()) == 0;
     if (!ok) std::fprintf(stderr, "artgen: cannot write %s (%s)\n", out.c_str(), SDL_GetError());
     SDL_FreeSurface(rgba);
     if (dst) SDL_FreeSurface(dst);
+    if (rgb) SDL_FreeSurface(rgb);
     return ok ? 0 : 1;
 }
 

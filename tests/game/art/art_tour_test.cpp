@@ -421,5 +421,68 @@ expect dialog_depth == 1)");
     }
 }
 
+// The screens behind the main screen's other buttons, each opened by its button and
+// closed by back.
+TEST_F(ArtTourTest, LaterScreensDrawTheirOwnArt) {
+    if (!platform::packaged_exists("美术素材/UI控件/bg/bg3.jpg"))
+        GTEST_SKIP() << "the art is not rendered (rsvg-convert missing)";
+    session->start();
+    session->run_until_loaded();
+    game().start_game();
+    session->settle();
+    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    play(R"(set state.tutorials_skipped_all true
+set user_time_paused true
+frames 5)");
+    host().roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
+    recruit(6);
+    // A formation with people in it: the expedition sets out with it.
+    play(R"(set state.formations.formation_01.unlocked true
+set state.formations.formation_01.members [2, 3, 4]
+set state.active_formation_id "formation_01")");
+    game().show_main_screen();
+    session->wait(0.5);
+    const struct {
+        std::vector<std::string> taps;
+        const char* shot;
+    } screens[] = {
+        {{"BottomTabs/FightButton"}, "challenge"},
+        {{"BottomTabs/FightButton", "XuhaiChallengeButton"}, "expedition_routes"},
+        {{"BottomTabs/FightButton", "XuhaiChallengeButton",
+          "XuhaiExpeditionDialog/MapSelect/QinglanButton"},
+         "expedition_prep"},
+        {{"YunyouTreasureButton"}, "yunyou"},
+        {{"RelicCollectionButton"}, "relics"},
+        {{"TianjiButton"}, "tianji"},
+        {{"SignInButton"}, "daily_sign_in"},
+        {{"WelfareButton"}, "daily_welfare"},
+        {{"ImmortalBlessingButton"}, "daily_blessing"},
+        {{"DaoyouGiftsButton"}, "daily_gifts"},
+        {{"TaskListButton"}, "tasks"},
+        {{"SpiritVeinShortcutButton"}, "construction"},
+    };
+    for (const auto& screen : screens) {
+        std::string why;
+        bool reached = true;
+        for (const std::string& path : screen.taps) {
+            reached = reached && session->tap_path(path, why);
+            session->wait(0.8);
+        }
+        if (!reached) {
+            ADD_FAILURE() << screen.shot << ": " << why;
+            continue;
+        }
+        look(screen.shot);
+        for (int i = 0;
+             i < 4 && (game().dialogs().depth() > 0 || host().screen_mode != ScreenMode::MAIN);
+             ++i) {
+            session->back();
+            session->wait(0.6);
+        }
+        EXPECT_EQ(host().screen_mode, ScreenMode::MAIN) << screen.shot;
+        EXPECT_EQ(game().dialogs().depth(), 0) << screen.shot << " does not close by back";
+    }
+}
+
 }  // namespace
 }  // namespace veltmar::shell
