@@ -1,5 +1,6 @@
 #include "shell/automated_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -113,11 +114,17 @@ Control* GameSession::find_text_control(const std::string& text) const {
 bool GameSession::visible_text_contains(const std::string& text) const {
     SceneTree& tree = driver_->tree();
     tree.flush_layout();
+    // A text wrapped ahead of its label reads across its line breaks, as a player reads it.
+    auto unwrapped = [](std::string s) {
+        s.erase(std::remove(s.begin(), s.end(), '\n'), s.end());
+        return s;
+    };
     for (const CanvasItem& item : collect_canvas_items(&tree)) {
         Control* c = item.control;
-        if (c && c->is_visible_in_tree() &&
-            (own_text(c).find(text) != std::string::npos ||
-             read_text(c).find(text) != std::string::npos))
+        if (!c || !c->is_visible_in_tree()) continue;
+        const std::string own = own_text(c), read = read_text(c);
+        if (own.find(text) != std::string::npos || read.find(text) != std::string::npos ||
+            unwrapped(own).find(text) != std::string::npos)
             return true;
     }
     return false;

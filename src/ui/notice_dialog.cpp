@@ -58,9 +58,12 @@ SecondaryPopup* open_notice_dialog(DialogStack& stack, const std::string& messag
     popup->configure(title, 196);
     // The body grows to hold every line (a long name once pushed the last words out), and
     // the button stands under it.
-    const float body = std::max(98.0f, std::ceil(popup->body_text_height(message, 468, 25, 5)));
+    // Wrapped ahead as the confirmation is, so that no line starts with a closing mark (the
+    // label's own wrap once left a lone "。" on the last line).
+    const std::string wrapped = popup->wrap_body_text(message, 468, 25);
+    const float body = std::max(98.0f, std::ceil(popup->body_text_height(wrapped, 468, 25, 5)));
     popup->configure(title, 196 + (body - 98));
-    popup->add_body_label("BodyLabel", message, {12, 0, 468, body}, HAlign::Center);
+    popup->add_body_label("BodyLabel", wrapped, {12, 0, 468, body}, HAlign::Center);
     // White on the green button: the cream of the other labels falls just short of 4.5 : 1.
     TextureButton* close =
         popup->add_texture_button("CloseButton", options.button_text, NOTICE_BUTTON_IMAGE,

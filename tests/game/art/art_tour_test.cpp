@@ -181,6 +181,8 @@ TEST_F(ArtTourTest, EveryFinishedScreenDrawsItsOwnArt) {
     session->settle();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
     host().roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
+    // The lessons skipped, as the player's 全部跳过 does: their spotlight would dim the screen.
+    host().roster.state.set("tutorials_skipped_all", true);
     // A dozen members: the leader and eleven recruits of the people rules.
     recruit(11);
     game().show_main_screen();

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/layout.h"
+#include "engine/render/font.h"
 #include "engine/render/texture.h"
 #include "ui/node_util.h"
 #include "ui/notice_dialog.h"
@@ -53,12 +56,39 @@ TEST_F(NoticeDialogTest, ALongNoticeHoldsEveryLineAboveItsButton) {
     auto* body = dynamic_cast<Label*>(popup->get_node("ContentRoot/BodyLabel"));
     auto* button = dynamic_cast<Control*>(popup->get_node("ContentRoot/CloseButton"));
     ASSERT_TRUE(body && button);
-    EXPECT_EQ(body->get_text(), message);
+    std::string shown = body->get_text();
+    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    EXPECT_EQ(shown, message);
     EXPECT_GT(body->get_size().y, 98) << "taller than the two lines a notice had";
     EXPECT_LE(body->content_height(), body->get_size().y + 0.5f);
     EXPECT_GE(button->get_position().y, body->get_position().y + body->get_size().y);
     EXPECT_LE(button->get_position().y + button->get_size().y,
               popup->content_root()->get_size().y + 1);
+}
+
+// However a notice's words fall, no drawn line starts with a closing mark: a message one
+// mark too long for its line takes its last character down with the mark.
+TEST_F(NoticeDialogTest, NoNoticeLineStartsWithAClosingMark) {
+    for (const std::string message :
+         {"宗门大殿年久失修，弟子们正在清扫落叶。", "宗门大殿年久失修，弟子们正在清扫落叶叶。",
+          "山门外来了一位云游散修，自称识得古阵，愿以三枚灵石换一碗茶，掌门意下如何？"}) {
+        SecondaryPopup* popup = open_notice_dialog(stack, message, {});
+        ASSERT_TRUE(popup);
+        driver.frame();
+        auto* body = dynamic_cast<Label*>(popup->get_node("ContentRoot/BodyLabel"));
+        ASSERT_TRUE(body);
+        std::vector<std::string> lines =
+            break_text_lines(body->get_text(), body->text_style(), body->get_size().x);
+        std::string joined;
+        for (const std::string& line : lines) {
+            joined += line;
+            for (const char* mark : {"。", "，", "？"})
+                EXPECT_NE(line.rfind(mark, 0), 0u) << message << " has a line: " << line;
+        }
+        EXPECT_EQ(joined, message);
+        EXPECT_TRUE(stack.close_top_dialog());
+        driver.frame();
+    }
 }
 
 TEST_F(NoticeDialogTest, ConfirmTakesOneChoiceAndANoticeReplacesIt) {
