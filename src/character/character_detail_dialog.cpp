@@ -694,6 +694,9 @@ void CharacterDetailDialog::open_talent_tooltip(const std::string& text, Control
     l->set_text(text);
 }
 
+// The income and root breakdowns: 22 reads at the default window on the dialog's scale.
+constexpr int SPIRIT_ROOT_TOOLTIP_FONT = 22;
+
 void CharacterDetailDialog::open_spirit_root_tooltip(const std::string& text, Control* anchor) {
     hide_tooltips();
     if (text.empty()) return;
@@ -703,19 +706,21 @@ void CharacterDetailDialog::open_spirit_root_tooltip(const std::string& text, Co
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        widest = std::max(widest, ui::text_width_for_font(text.substr(start, end - start), 20));
+        widest = std::max(widest, ui::text_width_for_font(text.substr(start, end - start),
+                                                          SPIRIT_ROOT_TOOLTIP_FONT));
         ++lines;
         start = end + 1;
     }
-    const TooltipBox box = spirit_root_tooltip_size(widest, lines, 24);
+    const TooltipBox box = spirit_root_tooltip_size(widest, lines, SPIRIT_ROOT_TOOLTIP_FONT + 4);
     Rect2 a = anchor ? Rect2(position_in(anchor, this), anchor->get_size()) : Rect2();
     const Vector2 p = spirit_root_tooltip_position(a, anchor != nullptr, box, get_size());
     auto* tip = ensure<Panel>(this, "SpiritRootTooltip", Rect2(p, {box.width, box.height}), 41);
     tip->mouse_filter = MouseFilter::Ignore;
     tip->add_theme_stylebox_override(
         "panel", ui::make_style(Color(0, 0, 0, 0.9f), Color(1, 1, 1, 0.3f), 1, 10));
-    Label* l = label(tip, "Text", Rect2(20, 16, box.width - 40, box.height - 32), 20,
-                     HAlign::Center, Color(1, 1, 1), Color::from_html("#111111"), 2);
+    Label* l =
+        label(tip, "Text", Rect2(20, 16, box.width - 40, box.height - 32), SPIRIT_ROOT_TOOLTIP_FONT,
+              HAlign::Center, Color(1, 1, 1), Color::from_html("#111111"), 2);
     l->clip_text = false;
     l->set_text(text);
 }

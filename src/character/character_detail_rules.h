@@ -84,7 +84,7 @@ struct TooltipBox {
 };
 // Talent tooltip: natural text width at font 23 and the wrapped label's height.
 TooltipBox talent_tooltip_size(float text_width, float wrapped_height, float dialog_width);
-// Spirit-root tooltip: the widest line at font 20, the line count and the font height.
+// Spirit-root tooltip: the widest line at its font, the line count and the font height.
 TooltipBox spirit_root_tooltip_size(float widest_line, int lines, float font_height);
 // Centred above the anchor, kept inside the dialog.
 Vector2 talent_tooltip_position(Rect2 anchor, bool has_anchor, TooltipBox box, Vector2 dialog);

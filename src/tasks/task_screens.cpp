@@ -343,22 +343,30 @@ std::unique_ptr<Control> make_task_card(shell::GameHost& game, const Dict& task,
     std::snprintf(section, sizeof section, "新手引导 %lld/%d",
                   static_cast<long long>(tasks.state().get_int("tutorial_task_index", 0) + 1),
                   TASK_CHAIN_LENGTH);
-    add_label(card.get(), "Section", cycle ? std::string("循环任务") : std::string(section),
-              Rect2(48, 34, 400, 40), 26, CARD_BROWN);
+    // The card's grained paper swallows thin ink at a small window: its words stand on a
+    // paper rim.
+    auto rimmed = [](Label* l) {
+        l->add_theme_color_override("font_outline_color", Color::from_html("#fbf1d6"));
+        l->add_theme_constant_override("outline_size", 2);
+        return l;
+    };
+    rimmed(add_label(card.get(), "Section", cycle ? std::string("循环任务") : std::string(section),
+                     Rect2(48, 34, 400, 40), 26, CARD_BROWN));
     std::string title = task.get_string("title");
     if (title.empty()) title = "宗门委托";
     Label* title_label =
-        add_label(card.get(), "Title", title, Rect2(48, 80, 582, 58), 36, "#332518");
+        rimmed(add_label(card.get(), "Title", title, Rect2(48, 80, 582, 58), 36, "#332518"));
     fit_task_title(title_label, 36, 22);
     auto [current, target] = task_progress(tasks, task, cycle);
     const bool complete = current >= target;
     char progress[64];
     std::snprintf(progress, sizeof progress, "进度  %lld/%lld", static_cast<long long>(current),
                   static_cast<long long>(target));
-    add_label(card.get(), "Progress", progress, Rect2(48, 148, 400, 40), 28,
-              complete ? "#296544" : CARD_BROWN);
-    Label* rewards = add_label(card.get(), "Rewards", "奖励：" + task_reward_text(tasks, task),
-                               Rect2(48, 200, 400, 118), 24, "#4a3b2c");
+    rimmed(add_label(card.get(), "Progress", progress, Rect2(48, 148, 400, 40), 28,
+                     complete ? "#1f5a3a" : CARD_BROWN));
+    Label* rewards =
+        rimmed(add_label(card.get(), "Rewards", "奖励：" + task_reward_text(tasks, task),
+                         Rect2(48, 200, 400, 118), 24, "#3b2e20"));
     rewards->set_wrap(WrapMode::Word);
     rewards->vertical_alignment = VAlign::Top;
     auto button = ui::make_labeled_texture_button(
@@ -438,6 +446,9 @@ void populate_task_dialog(shell::GameHost& game) {
                                   "完成全部新手任务后解锁循环任务\n循环任务每次只要求完成一项行动",
                                   Rect2(0, 440, 678, 100), 26, "#2b1d10", HAlign::Center);
         locked->vertical_alignment = VAlign::Center;
+        // Over the painted hills the ink needs a paper rim.
+        locked->add_theme_color_override("font_outline_color", Color::from_html("#fbf1d6"));
+        locked->add_theme_constant_override("outline_size", 3);
     }
     ui::prepare_buttons_in_tree(content);
 }

@@ -69,8 +69,10 @@ void TutorialSpotlight::setup(shell::GameHost& host) {
     bubble->mouse_filter = MouseFilter::Ignore;
     auto heading = ui::make_label("", 24, HAlign::Left);
     heading->set_name("Heading");
-    heading->add_theme_color_override("font_color", Color::from_html("#75491d"));
-    heading->add_theme_constant_override("outline_size", 0);
+    // A deeper brown on a paper rim: the frame's grain swallowed the lighter one.
+    heading->add_theme_color_override("font_color", Color::from_html("#5e3610"));
+    heading->add_theme_color_override("font_outline_color", Color::from_html("#fbf1d6"));
+    heading->add_theme_constant_override("outline_size", 2);
     heading->mouse_filter = MouseFilter::Ignore;
     heading_ = bubble->add_child(std::move(heading))->weak_ref<Label>();
     auto body = std::make_unique<RichTextLabel>();
