@@ -1209,15 +1209,16 @@ void XuhaiExpeditionDialog::draw_storage(const Dict& box_in) {
         draw_grid_cells(this, cargo_at, cargo_grid, 68, 67, -1, "CargoCell");
     } else {
         add_label(this, "NoCargoHint", "未装备货舱", {78, 950, 594, 96}, 24,
-                  Color::from_html("#5b4a35"), HAlign::Center, Color(0, 0, 0, 0), 0);
+                  Color::from_html("#3f3122"), HAlign::Center, Color::from_html("#fbf1d6"), 2);
     }
     if (loot_mode) {
+        // 21 reads at the default window; the line starts further left to hold it.
         add_art(this, "CargoSpiritStoneIcon", std::string(ART) + "资源图标/灵石.png",
-                {525, 812, 25, 26});
+                {497, 812, 25, 26});
         add_label(this, "CargoValueLabel",
                   "当前收获：" + compact(cargo_value(run_.get_array("cargo_items"),
                                                      run_.get_array("safe_items"))),
-                  {552, 809, 155, 32}, 18, BORDER, HAlign::Left, Color::from_html("#f5ecd6"), 2);
+                  {524, 807, 186, 34}, 21, BORDER, HAlign::Left, Color::from_html("#f5ecd6"), 2);
     }
     if (has_hold) zone_of("CargoDropZone", "cargo", cargo_at, cargo_grid, 67, -1);
 
