@@ -63,6 +63,10 @@ constexpr float FORECAST_HEIGHT = 60;
 constexpr const char* FORECAST_BAND_NAME = "TournamentForecastBand";
 constexpr float FORECAST_BAND_PAD_X = 10;
 constexpr float FORECAST_BAND_PAD_Y = 3;
+// The lines stand centred under the sect's name plate, below the year's bulletin strip that
+// runs there: the leader's card is framed below them and the chart grows downward, so no role
+// card lies under them (over the time panel they covered the members' row).
+constexpr float FORECAST_GAP_BELOW_PLATE = 64;
 constexpr const char* XUHAI_DIALOG_FIELD = "xuhai_dialog";
 constexpr const char* XUHAI_MAP_FEATURE_ID = "xuhai_map";
 // Battle dialogs a clean-up frees even when no slot holds them any more.
@@ -522,7 +526,7 @@ void GameChallenge::refresh_forecast() {
     }
     auto* label = dynamic_cast<Label*>(parent->get_node(FORECAST_NAME));
     if (!label) {
-        auto made = ui::make_label("", FORECAST_FONT_SIZE, HAlign::Right);
+        auto made = ui::make_label("", FORECAST_FONT_SIZE, HAlign::Center);
         made->set_name(FORECAST_NAME);
         made->mouse_filter = MouseFilter::Ignore;
         label = parent->add_child(std::move(made));
@@ -531,16 +535,22 @@ void GameChallenge::refresh_forecast() {
         label->add_theme_constant_override("line_spacing", FORECAST_LINE_SPACING);
         label->add_theme_color_override("font_shadow_color", Color(0, 0, 0, 0.6f));
         label->add_theme_constant_override("shadow_offset_y", 2);
-        label->horizontal_alignment = HAlign::Right;
+        label->horizontal_alignment = HAlign::Center;
         label->vertical_alignment = VAlign::Bottom;
     }
     // Over the map's cards, as the panel it belongs to.
     band->set_z_index(panel->get_z_index());
     label->set_z_index(panel->get_z_index());
     Rect2 r = panel->get_rect();
-    label->set_rect(Rect2(r.position.x + r.size.x - FORECAST_WIDTH,
-                          r.position.y - FORECAST_HEIGHT - FORECAST_OUTLINE, FORECAST_WIDTH,
-                          FORECAST_HEIGHT));
+    Vector2 at{r.position.x + r.size.x - FORECAST_WIDTH,
+               r.position.y - FORECAST_HEIGHT - FORECAST_OUTLINE};
+    if (Control* plate = game_.main_screen_control("SectNameFrame");
+        plate && plate->is_visible_in_tree()) {
+        const Rect2 g = plate->get_global_rect();
+        at = parent->to_local({g.position.x + g.size.x / 2, g.end().y + FORECAST_GAP_BELOW_PLATE});
+        at.x -= FORECAST_WIDTH / 2;
+    }
+    label->set_rect(Rect2(at, {FORECAST_WIDTH, FORECAST_HEIGHT}));
     Dict record = TournamentSystem::data(game_.host().roster.state);
     std::string text;
     for (const char* key : {"event", "next_event"}) {
@@ -561,8 +571,8 @@ void GameChallenge::refresh_forecast() {
     const Vector2 ink{text_width(text, style), text_height(text, style, 0)};
     const Rect2 l = label->get_rect();
     const Vector2 end = l.position + l.size;
-    band->set_rect(Rect2(end - ink - Vector2(FORECAST_BAND_PAD_X, FORECAST_BAND_PAD_Y),
-                         ink + Vector2(2 * FORECAST_BAND_PAD_X, 2 * FORECAST_BAND_PAD_Y)));
+    band->set_rect(Rect2(l.position.x - FORECAST_BAND_PAD_X, end.y - ink.y - FORECAST_BAND_PAD_Y,
+                         l.size.x + 2 * FORECAST_BAND_PAD_X, ink.y + 2 * FORECAST_BAND_PAD_Y));
     // The time panel's pause note makes room above the lines.
     game_.refresh_time_controls();
 }

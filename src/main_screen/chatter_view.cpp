@@ -16,6 +16,14 @@
 
 namespace veltmar::main_screen {
 
+namespace {
+// Dark ink with a paper rim on the notice board; the board's corners keep their size as it
+// grows (its ornaments sit within 40 of the edge).
+constexpr const char* BUBBLE_TEXT_COLOR = "#2b1d10";
+constexpr const char* BUBBLE_TEXT_RIM = "#fbf1d6";
+constexpr float BUBBLE_PATCH_MARGIN = 40.0f;
+}  // namespace
+
 ChatterView::ChatterView(MainScreen& screen) : MainScreenPart(CHATTER_PART, screen) {}
 
 void ChatterView::seed(uint64_t seed) {
@@ -52,14 +60,25 @@ bool ChatterView::speaker_visible(int64_t registry_no) const {
     return head_in_map_band(design);
 }
 
-Rect2 ChatterView::bubble_rect(int64_t registry_no) const {
+Rect2 ChatterView::bubble_rect(int64_t registry_no, Vector2 size) const {
     MainScreen* s = screen();
     Control* card = s ? s->role_card(registry_no) : nullptr;
     if (!card) return Rect2();
     Vector2 head = default_head_position(card->get_size());
-    Rect2 local = bubble_local_rect(head);
+    Rect2 local = bubble_local_rect(head, size);
     Vector2 a = card->to_global(local.position), b = card->to_global(local.end());
     return Rect2(a, b - a);
+}
+
+float ChatterView::card_canvas_scale(Control* card) const {
+    MainScreen* s = screen();
+    Control* root = s ? s->root_layer() : nullptr;
+    Vector2 a = card->to_global({0, 0}), b = card->to_global({100, 0});
+    if (root) {
+        a = root->to_local(a);
+        b = root->to_local(b);
+    }
+    return (b - a).length() / 100.0f;
 }
 
 Control* ChatterView::show_for_person(const Dict& person) {
@@ -72,44 +91,51 @@ Control* ChatterView::show_for_person(const Dict& person) {
     for (const auto& b : bubbles_)
         if (b.registry_no == no && b.node.valid()) return nullptr;
     if (!speaker_visible(no)) return nullptr;
+    Control* card = s->role_card(no);
+    // The words keep a readable size on screen however far the map is zoomed out, and the
+    // board grows to hold them.
+    auto text = centred_label("", bubble_font_size(card_canvas_scale(card)));
+    text->set_name("Text");
+    text->add_theme_color_override("font_color", Color::from_html(BUBBLE_TEXT_COLOR));
+    text->add_theme_color_override("font_outline_color", Color::from_html(BUBBLE_TEXT_RIM));
+    text->add_theme_constant_override("outline_size", 2);
     std::vector<Rect2> active;
     for (const auto& b : bubbles_)
-        if (b.node.valid()) active.push_back(bubble_rect(b.registry_no));
-    Rect2 mine = bubble_rect(no);
+        if (Control* n = b.node.get()) active.push_back(bubble_rect(b.registry_no, n->get_size()));
+    std::string gender = person.get_string("gender", "男");
+    std::string line =
+        chatter_.pick_line(people::chatter_lines_for_gender(gender == "女" ? "女" : "男"));
+    if (line.empty()) return nullptr;
+    line = people::wrap_chatter_line(line);
+    const TextStyle style = text->text_style();
+    const Vector2 words{text_width(line, style), text_height(line, style, 100000.0f)};
+    const Vector2 size = bubble_size_for_text(words);
+    Rect2 mine = bubble_rect(no, size);
     if (bubble_overlaps(mine, active)) return nullptr;
     // A bubble never covers the right-hand shortcut column.
     if (Control* root = s->host().root_layer();
         root && mine.end().x > root->to_global({MAIN_RIGHT_SHORTCUT_X - 6.0f, 0}).x)
         return nullptr;
-    std::string gender = person.get_string("gender", "男");
-    std::string line =
-        chatter_.pick_line(people::chatter_lines_for_gender(gender == "女" ? "女" : "男"));
-    if (line.empty()) return nullptr;
-    Control* card = s->role_card(no);
-    std::unique_ptr<Control> bubble;
-    LayoutResult scene = instance_layout("scenes/character_speech_bubble");
-    if (scene.ok && scene.root && scene.root->as_control()) {
-        bubble.reset(static_cast<Control*>(scene.root.release()));
-    } else {
-        bubble = std::make_unique<Control>();
-        bubble->set_size(BUBBLE_NATIVE_SIZE);
-        auto back = ui::make_main_texture_rect("notice_panel", {}, BUBBLE_NATIVE_SIZE);
-        back->set_name("Background");
-        bubble->add_child(std::move(back));
-        auto text = centred_label("", 22);
-        text->set_name("Text");
-        text->set_rect(Rect2(16, 12, 214, 96));
-        bubble->add_child(std::move(text));
-    }
+    auto bubble = std::make_unique<Control>();
+    bubble->set_size(size);
+    auto back = std::make_unique<NinePatchRect>();
+    back->set_name("Background");
+    back->texture = ui::ui_texture("notice_panel");
+    for (float& m : back->patch_margin) m = BUBBLE_PATCH_MARGIN;
+    back->set_size(size);
+    back->mouse_filter = MouseFilter::Ignore;
+    bubble->add_child(std::move(back));
+    text->set_rect(Rect2(BUBBLE_TEXT_LEAD, size - BUBBLE_TEXT_LEAD - BUBBLE_TEXT_TRAIL));
+    text->set_text(line);
+    bubble->add_child(std::move(text));
     bubble->set_name("Speech_" + std::to_string(no));
     bubble->mouse_filter = MouseFilter::Ignore;
-    bubble->set_position(default_head_position(card->get_size()) - BUBBLE_TAIL_TIP);
-    bubble->pivot_offset = BUBBLE_TAIL_TIP;
+    const Vector2 tip = bubble_tail_tip(size);
+    bubble->set_position(default_head_position(card->get_size()) - tip);
+    bubble->pivot_offset = tip;
     bubble->z_as_relative = false;
     bubble->set_z_index(BUBBLE_LAYER);
     bubble->set_meta("main_map_skip_authored_scale", true);
-    if (auto* text = bubble->get_node_as<Label>("Text"))
-        text->set_text(people::wrap_chatter_line(line));
     float s0 = bubble_pop_scale(0);
     bubble->set_scale({s0, s0});
     Control* raw = card->add_child(std::move(bubble));

@@ -30,7 +30,9 @@ class ChatterView : public MainScreenPart {
   private:
     Control* show_for_person(const Dict& person);
     bool speaker_visible(int64_t registry_no) const;
-    Rect2 bubble_rect(int64_t registry_no) const;
+    Rect2 bubble_rect(int64_t registry_no, Vector2 size) const;
+    // How large a card is drawn on the canvas (the map's zoom times the card's own scale).
+    float card_canvas_scale(Control* card) const;
 
     ChatterSchedule chatter_{0};
     struct Bubble {

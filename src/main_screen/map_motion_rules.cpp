@@ -36,8 +36,24 @@ bool head_in_map_band(Vector2 p) {
     return p.x >= 0.0f && p.x <= 750.0f && p.y >= MAP_BAND_TOP && p.y <= MAP_BAND_BOTTOM;
 }
 
-Rect2 bubble_local_rect(Vector2 head) {
-    return Rect2(head - BUBBLE_TAIL_TIP, BUBBLE_NATIVE_SIZE);
+Rect2 bubble_local_rect(Vector2 head, Vector2 size) {
+    return Rect2(head - bubble_tail_tip(size), size);
+}
+
+int bubble_font_size(float card_scale) {
+    if (!(card_scale > 0.0f)) return BUBBLE_FONT_SIZE;
+    int size = static_cast<int>(std::ceil(BUBBLE_READABLE_CANVAS_SIZE / card_scale));
+    return std::clamp(size, BUBBLE_FONT_SIZE, BUBBLE_MAX_FONT_SIZE);
+}
+
+Vector2 bubble_size_for_text(Vector2 text_size) {
+    Vector2 need = text_size + BUBBLE_TEXT_LEAD + BUBBLE_TEXT_TRAIL;
+    return {std::max(BUBBLE_NATIVE_SIZE.x, std::ceil(need.x)),
+            std::max(BUBBLE_NATIVE_SIZE.y, std::ceil(need.y))};
+}
+
+Vector2 bubble_tail_tip(Vector2 size) {
+    return {BUBBLE_TAIL_TIP.x, size.y - (BUBBLE_NATIVE_SIZE.y - BUBBLE_TAIL_TIP.y)};
 }
 
 bool bubble_overlaps(const Rect2& candidate, const std::vector<Rect2>& active) {

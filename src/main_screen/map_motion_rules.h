@@ -21,6 +21,13 @@ inline constexpr float CHATTER_OVERLAP_MARGIN = 12.0f;
 inline constexpr double BUBBLE_LIFETIME = 5.0;
 inline constexpr Vector2 BUBBLE_NATIVE_SIZE{246, 138};
 inline constexpr Vector2 BUBBLE_TAIL_TIP{6, 132};
+// The words' room inside the board's inner rule: left/top, and right/bottom.
+inline constexpr Vector2 BUBBLE_TEXT_LEAD{32, 22};
+inline constexpr Vector2 BUBBLE_TEXT_TRAIL{32, 24};
+inline constexpr int BUBBLE_FONT_SIZE = 22;
+inline constexpr int BUBBLE_MAX_FONT_SIZE = 44;
+// The words' least height on the canvas: 21 x 0.6 = 12.6 px in the 450 x 800 window.
+inline constexpr float BUBBLE_READABLE_CANVAS_SIZE = 21.0f;
 inline constexpr int BUBBLE_LAYER = 29;
 inline constexpr float MAP_BAND_TOP = 192.0f;
 inline constexpr float MAP_BAND_BOTTOM = 1196.0f;
@@ -31,7 +38,15 @@ float bubble_pop_scale(double elapsed);
 Vector2 default_head_position(Vector2 card_size);
 bool head_in_map_band(Vector2 design_point);
 // The bubble rect in card space for a head point.
-Rect2 bubble_local_rect(Vector2 head);
+Rect2 bubble_local_rect(Vector2 head, Vector2 size = BUBBLE_NATIVE_SIZE);
+// The words' size on a card drawn at `card_scale` of the canvas: the laid-out 22 where that
+// reads, larger where the map is zoomed out, never past 44.
+int bubble_font_size(float card_scale);
+// The board that holds words `text_size` big: the laid-out board, grown to the words and
+// their room (the corners' ornaments stay clear of them).
+Vector2 bubble_size_for_text(Vector2 text_size);
+// The tail's tip, where the board meets the speaker's head, for a board `size` big.
+Vector2 bubble_tail_tip(Vector2 size);
 // Whether a new bubble rect (grown by 12) touches any active one.
 bool bubble_overlaps(const Rect2& candidate, const std::vector<Rect2>& active);
 

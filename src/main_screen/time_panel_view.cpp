@@ -106,8 +106,8 @@ void TimePanelView::apply_layers() {
             if (Control* c = child->as_control()) c->z_as_relative = false;
 }
 
-// The note stands over the date bar, and above any band of lines drawn over the panel (the
-// tournament's forecast), so it shows whenever time is paused.
+// The note stands over the date bar, and above any band of lines drawn where it would stand
+// (the tournament's forecast, were it there), so it shows whenever time is paused.
 void TimePanelView::place_pause_note(Label* note, Label* date) {
     Control* panel = to_control(note->get_parent());
     Control* area = panel ? to_control(panel->get_parent()) : nullptr;
@@ -117,7 +117,10 @@ void TimePanelView::place_pause_note(Label* note, Label* date) {
             Control* band = to_control(area->get_node(name));
             if (!band || !band->is_visible()) continue;
             if (auto* l = dynamic_cast<Label*>(band); l && l->get_text().empty()) continue;
-            y = std::min(y, band->get_position().y - panel->get_position().y - 36);
+            // Only lines standing where the note would go push it up.
+            const float top = band->get_position().y - panel->get_position().y;
+            const float bottom = top + band->get_size().y;
+            if (bottom > y && top < date->get_position().y) y = std::min(y, top - 36);
         }
     note->set_rect(Rect2(date->get_position().x, y, date->get_size().x, 34));
     note->z_as_relative = date->z_as_relative;

@@ -275,7 +275,8 @@ Dict GameSession::live_record() {
     record.set("main_map", Dict{{"zoom", screen.map_zoom()},
                                 {"offset_x", screen.map_offset().x},
                                 {"offset_y", screen.map_offset().y},
-                                {"role_cards", static_cast<int64_t>(screen.role_card_count())}});
+                                {"role_cards", static_cast<int64_t>(screen.role_card_count())},
+                                {"bubbles", static_cast<int64_t>(screen.bubble_count())}});
     record.set("dialog_depth", game().dialogs().depth());
     auto* guide = game().host().features.service<tasks::TaskGuideService>();
     record.set("guide_target", guide ? guide->target_name() : std::string());

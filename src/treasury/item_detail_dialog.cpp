@@ -47,6 +47,8 @@ constexpr float CONTENT_WIDTH = 492;
 const std::string PRICE_ART = std::string(ui::SECONDARY_POPUP_ART) + "售价框.png";
 const std::string PRIMARY_ART = "美术素材/UI控件/短通用按钮2.png";
 const std::string SELL_ART = "美术素材/UI控件/短通用按钮1.png";
+// The room kept between a button's caption and each side of its art (its end curls).
+constexpr float BUTTON_CAPTION_MARGIN = 42.0f;
 const Color BODY = Color::from_html("#21160a");
 
 std::string compact(int64_t v) {
@@ -320,6 +322,9 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
             bh = primary_tex->size().y * 0.9f;
         }
         (void)size;
+        // A caption keeps the art's rim clear on both sides: a long one widens every button.
+        for (const DetailButton& b : buttons)
+            bw = std::max(bw, ui::text_width_for_font(b.label, 25) + 2 * BUTTON_CAPTION_MARGIN);
         float total = bw * buttons.size() + 24 * (buttons.size() - 1);
         float x = (CONTENT_WIDTH - total) / 2;
         shell::GameHost* g = &game;
@@ -328,6 +333,8 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
                 b.node, b.label, b.node == "SecondaryButton" ? SELL_ART : PRIMARY_ART,
                 {x, top, bw, bh}, 25, Color::from_html("#fff7dc"));
             button->set_size({bw, bh});
+            // A widened button stretches its art to its width rather than centring it.
+            button->stretch_mode = StretchMode::Scale;
             if (Label* l = dynamic_cast<Label*>(button->get_node("Label"))) l->set_size({bw, bh});
             if (!ui::load_ui_image(b.node == "SecondaryButton" ? SELL_ART : PRIMARY_ART)) {
                 auto panel = std::make_unique<Panel>();

@@ -961,9 +961,19 @@ void DrawList::draw_nine_patch(const TextureRef& texture, Rect2 dst, const float
     float sm[4] = {m[0], m[1], m[2], m[3]};
     fit(sm[0], sm[2], src.size.x);
     fit(sm[1], sm[3], src.size.y);
+    // A destination narrower (or lower) than the margins draws the whole picture squeezed on
+    // that axis: shrinking the margins alone would drop the middle and join two parts of the
+    // picture that never touch (a seam down a small button).
+    auto squeeze = [](float& a, float& b, float room, float source) {
+        if (a + b > room && source > 0) {
+            float f = room / source;
+            a *= f;
+            b *= f;
+        }
+    };
     float dm[4] = {sm[0], sm[1], sm[2], sm[3]};
-    fit(dm[0], dm[2], dst.size.x);
-    fit(dm[1], dm[3], dst.size.y);
+    squeeze(dm[0], dm[2], dst.size.x, src.size.x);
+    squeeze(dm[1], dm[3], dst.size.y, src.size.y);
     const float sx[4] = {src.position.x, src.position.x + sm[0], src.end().x - sm[2], src.end().x};
     const float sy[4] = {src.position.y, src.position.y + sm[1], src.end().y - sm[3], src.end().y};
     const float dx[4] = {dst.position.x, dst.position.x + dm[0], dst.end().x - dm[2], dst.end().x};

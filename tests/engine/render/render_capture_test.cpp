@@ -226,6 +226,27 @@ TEST_F(CaptureTest, NinePatchWhoseMarginsFillTheSourceLeavesNoGap) {
     EXPECT_TRUE(test::near_color(out.get_pixel(60, 12), RED));
 }
 
+// A frame drawn narrower and lower than its margins shows its whole picture squeezed: the
+// middle stays between the sides (dropping it joined the left edge to the right one).
+TEST_F(CaptureTest, NinePatchSmallerThanItsMarginsKeepsItsMiddle) {
+    constexpr Color GREEN = Color(0, 1, 0);
+    // Columns: 4 red, 4 green, 4 blue; rows likewise cut by the same margins.
+    Image img = Image::create(12, 12, RED);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 4; x < 12; ++x) img.set_pixel(x, y, x < 8 ? GREEN : BLUE);
+    const float margins[4] = {4, 4, 4, 4};
+    TextureDraw how;
+    how.filter = TextureFilter::Nearest;
+    list.push_transform(Transform2D::make({0, 0}, 0.0f, {10, 10}));
+    list.draw_nine_patch(Texture::create(img), {1, 1, 6, 6}, margins, true, how);
+    list.pop_transform();
+    Image out = render(list);
+    // 60 output pixels across: a fifth red, a third green, the rest blue, in order.
+    EXPECT_TRUE(test::near_color(out.get_pixel(14, 40), RED));
+    EXPECT_TRUE(test::near_color(out.get_pixel(40, 40), GREEN));
+    EXPECT_TRUE(test::near_color(out.get_pixel(66, 40), BLUE));
+}
+
 // A scaled frame puts its slices' joins between pixels: whatever the scale and place, no
 // row or column between them shows what lies under the frame.
 TEST_F(CaptureTest, ScaledNinePatchLeavesNoSeam) {

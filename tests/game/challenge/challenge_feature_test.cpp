@@ -43,14 +43,21 @@ bool has_notice(Control* page, const char* button) {
     return b && b->get_node("UpgradeNotice");
 }
 
-// The tournament forecast over the time panel: one line per coming event, readable in the
-// default window, its outlined glyphs clear of the next line's (a wide outline on small
+// The tournament forecast under the sect's name plate: one line per coming event, readable in
+// the default window, its outlined glyphs clear of the next line's (a wide outline on small
 // text ran the strokes and the lines together).
 TEST_F(ChallengeFeatureTest, TheTournamentForecastsLinesStayApart) {
     session->start();
     session->run_until_loaded();
     game().start_game();
     open_all_features();  // the forecast waits for formations
+    // A member under the leader: the map's second row of cards.
+    ASSERT_TRUE(session->set_value(
+        "members", parse_json(R"([{"registry_no":2,"name":"林青","member_post":"外门弟子",)"
+                              R"("gender":"男","age_months":240,"jianghu_level_index":0,)"
+                              R"("jianghu_sublevel_index":3}])")
+                       .value));
+    game().show_main_screen();
     session->frames(90);
     auto* label = dynamic_cast<Label*>(game().find_child("TournamentForecast"));
     ASSERT_NE(label, nullptr);
@@ -81,14 +88,22 @@ TEST_F(ChallengeFeatureTest, TheTournamentForecastsLinesStayApart) {
     EXPECT_LT(band->get_index(), label->get_index()) << "drawn under the text";
     EXPECT_EQ(label->get_z_index(), panel->get_z_index());
 
-    // Paused, the panel's note stands whole above the lines, not behind them.
+    // The lines stand clear of the map's role cards as a new sect's map frames them.
+    const Rect2 lines = band->get_global_rect();
+    for (Node* n : game().find_children("RoleCard*")) {
+        auto* card = dynamic_cast<Control*>(n);
+        if (card && card->is_visible_in_tree())
+            EXPECT_FALSE(lines.intersects(card->get_global_rect())) << card->get_path();
+    }
+
+    // Paused, the panel's note stands whole and clear of the lines, not behind them.
     game().toggle_time_pause();
     session->frames(2);
     auto* note = dynamic_cast<Control*>(panel->get_node("TimePausedLabel"));
     ASSERT_NE(note, nullptr);
     ASSERT_TRUE(note->is_visible_in_tree());
     const Rect2 n = note->get_global_rect();
-    EXPECT_LE(n.position.y + n.size.y, band->get_global_rect().position.y);
+    EXPECT_FALSE(n.intersects(lines));
     EXPECT_GE(n.position.y, 0);
 }
 

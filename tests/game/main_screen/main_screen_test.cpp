@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/number_formatter.h"
+#include "engine/render/font.h"
 #include "main_screen/flying_riders_effect.h"
 #include "main_screen/main_map_view.h"
 #include "main_screen/sect_home_flow_effect.h"
@@ -19,6 +20,7 @@
 #include "sect/sect_dialogs.h"
 #include "ui/floating_gain.h"
 #include "ui/role_card_placement.h"
+#include "ui/text_size.h"
 
 namespace veltmar::main_screen::testing {
 namespace {
@@ -459,6 +461,43 @@ TEST_F(MainScreenTest, ChatterSpeaksOverVisibleCardsAndClearsBehindDialogs) {
     driver.frame();
     EXPECT_EQ(screen->bubble_count(), 0u);
     host->dialog_stack()->end_dialog_pause();
+}
+
+// Every bubble holds its words inside its board, and the words read in the default window at
+// the default zoom and zoomed out as far as the map goes.
+TEST_F(MainScreenTest, ChatterBubblesHoldTheirLinesAndReadAtTheDefaultWindow) {
+    add_members(3);
+    screen->show_main_screen();
+    for (double zoom : {MAIN_DEFAULT_MAP_ZOOM, ZOOM_MIN}) {
+        screen->set_map_zoom(zoom);
+        screen->center_on_leader();
+        int seen = 0;
+        for (double waited = 0; waited < 200.0 && seen < 4; waited += driver.frame_step()) {
+            driver.frame();
+            for (Node* n : screen->root_layer()->find_children("Speech_*")) {
+                auto* bubble = dynamic_cast<Control*>(n);
+                auto* text = bubble ? bubble->get_node_as<Label>("Text") : nullptr;
+                ASSERT_NE(text, nullptr);
+                if (bubble->get_scale().x != 1.0f || bubble->has_meta("looked_at")) continue;
+                bubble->set_meta("looked_at", true);
+                ++seen;
+                const std::string& line = text->get_text();
+                const Rect2 words = text->get_rect();
+                EXPECT_GE(words.position.x, 0.0f) << line;
+                EXPECT_GE(words.position.y, 0.0f) << line;
+                EXPECT_LE(words.end().x, bubble->get_size().x) << line;
+                EXPECT_LE(words.end().y, bubble->get_size().y) << line;
+                const TextStyle style = text->text_style();
+                EXPECT_LE(text_width(line, style), text->get_size().x + 0.5f) << line;
+                EXPECT_LE(text_height(line, style, 100000.0f), text->get_size().y + 0.5f) << line;
+                std::string small;
+                for (const ui::SmallText& t : ui::find_small_text(bubble)) small += " " + t.text;
+                if (zoom == MAIN_DEFAULT_MAP_ZOOM) EXPECT_TRUE(small.empty()) << line << small;
+            }
+        }
+        EXPECT_GE(seen, 2) << "zoom " << zoom;
+        screen->clear_bubbles();
+    }
 }
 
 TEST_F(MainScreenTest, NoticeBadgesFollowTheirConditionsAndKeepTheirWobble) {

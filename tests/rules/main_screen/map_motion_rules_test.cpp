@@ -63,6 +63,29 @@ TEST(Chatter, PopCurveAndPlacement) {
     EXPECT_FALSE(bubble_overlaps(Rect2(260, 0, 246, 138), {a}));
 }
 
+// The words read at 12 px in the 450 x 800 window whatever the card's drawn scale (up to
+// twice the laid-out size); the board grows to its words, its tail staying on the head.
+TEST(Chatter, BubbleWordsKeepAReadableSizeAndTheBoardHoldsThem) {
+    struct FontCase {
+        float card_scale;
+        int font;
+    };
+    for (const FontCase& c : {FontCase{1.2f, 22}, FontCase{0.95f, 23}, FontCase{0.74f, 29},
+                              FontCase{0.3f, 44}, FontCase{0.0f, 22}}) {
+        EXPECT_EQ(bubble_font_size(c.card_scale), c.font) << c.card_scale;
+        if (c.card_scale > 0.4f) EXPECT_GE(c.font * c.card_scale * 0.6f, 12.0f) << c.card_scale;
+    }
+    struct SizeCase {
+        Vector2 words, board;
+    };
+    for (const SizeCase& c : {SizeCase{{100, 30}, {246, 138}}, SizeCase{{300, 30}, {364, 138}},
+                              SizeCase{{203, 100}, {267, 146}}}) {
+        EXPECT_EQ(bubble_size_for_text(c.words), c.board);
+        EXPECT_EQ(bubble_tail_tip(c.board), Vector2(6, c.board.y - 6));
+        EXPECT_EQ(bubble_local_rect({70, 48}, c.board).end().y, 48 + 6);
+    }
+}
+
 TEST(Chatter, SpeakersAndLines) {
     ChatterSchedule chatter(42);
     // The countdown lies in 10..30 s and restarts when it fires.
