@@ -191,20 +191,27 @@ void play_collect_flight(shell::GameHost& game, const Dict& definition,
             const Vector2 a = to.xform(r.position), b = to.xform(r.position + r.size);
             target = Rect2(a, b - a);
         }
+        // The shade clears first; only then do the icons fly home.
+        auto move_home = [weak_layer, each, finish, target] {
+            CanvasLayer* l2 = weak_layer.get();
+            if (!l2) return;
+            TweenRef move = create_tween(l2);
+            move->set_parallel(true);
+            each([&](TextureRect* t) {
+                move->tween_property(t, "position", target.position, 0.32)
+                    .set_trans(Transition::Cubic)
+                    .set_ease(Ease::In);
+                move->tween_property(t, "size", target.size, 0.32)
+                    .set_trans(Transition::Cubic)
+                    .set_ease(Ease::In);
+            });
+            move->chain().tween_callback([l2, finish] { after_frames(l2, 1, finish); });
+        };
+        ColorRect* s = weak_shade.get();
+        if (!s) return move_home();
         TweenRef fade = create_tween(l);
-        if (ColorRect* s = weak_shade.get()) fade->tween_property(s, "modulate:a", 0.0f, 0.18);
-        fade->chain();
-        TweenRef move = create_tween(l);
-        move->set_parallel(true);
-        each([&](TextureRect* t) {
-            move->tween_property(t, "position", target.position, 0.32)
-                .set_trans(Transition::Cubic)
-                .set_ease(Ease::In);
-            move->tween_property(t, "size", target.size, 0.32)
-                .set_trans(Transition::Cubic)
-                .set_ease(Ease::In);
-        });
-        move->chain().tween_callback([l, finish] { after_frames(l, 1, finish); });
+        fade->tween_property(s, "modulate:a", 0.0f, 0.18);
+        fade->chain().tween_callback(move_home);
     };
     auto rise = [host, weak_layer, weak_shade, each, fly] {
         CanvasLayer* l = weak_layer.get();

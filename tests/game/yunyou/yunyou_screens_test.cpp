@@ -198,6 +198,21 @@ TEST_F(RelicScreensTest, ACollectFliesHomeAndOpensTheBookOnTheRelic) {
     EXPECT_TRUE(relics::transaction_busy(game())) << "the flight holds further actions";
     EXPECT_EQ(relics::block_reason(game()), relics::BLOCK_BUSY);
     ASSERT_NE(relics::collect_flight(game()), nullptr);
+    // The shade clears before the icon leaves the risen spot for the relic button.
+    bool risen = false, flew_while_shaded = false;
+    for (int frame = 0; frame < 180 && relics::collect_flight(game()); ++frame) {
+        session->frames(1);
+        CanvasLayer* flight = relics::collect_flight(game());
+        if (!flight) break;
+        auto* shade = dynamic_cast<Control*>(flight->find_child("CollectionShade", true));
+        auto* icon = dynamic_cast<Control*>(flight->find_child("FlyingRelic1", true));
+        if (!shade || !icon) continue;
+        if (icon->get_size().x >= 209.0f) risen = true;
+        if (risen && icon->get_size().x < 209.0f && shade->modulate.a > 0.0f)
+            flew_while_shaded = true;
+    }
+    EXPECT_TRUE(risen);
+    EXPECT_FALSE(flew_while_shaded);
     session->frames(180);
     EXPECT_EQ(relics::collect_flight(game()), nullptr);
     EXPECT_FALSE(relics::transaction_busy(game()));
