@@ -17,6 +17,7 @@
 #include "shell/game_host.h"
 #include "shell/host.h"
 #include "tasks/task_guide_service.h"
+#include "ui/art_stand_ins.h"
 #include "ui/dialog_stack.h"
 #include "ui/secondary_popup.h"
 #include "ui/text_contrast.h"
@@ -473,6 +474,19 @@ PlayResult GameSession::play(const PlayScript& script) {
                 }
                 break;
             }
+            case PlayOp::EXPECT_ART: {
+                std::vector<std::string> wrong = ui::find_art_stand_ins(top_scope());
+                for (const std::string& card : ui::find_cards_without_portrait(top_scope()))
+                    wrong.push_back(card + " (a role card without its portrait)");
+                if (wrong.empty()) {
+                    ++result.passed;
+                } else {
+                    ++result.failed;
+                    for (const std::string& l : wrong)
+                        std::printf("FAIL line %d: stand-in art: %s\n", c.line, l.c_str());
+                }
+                break;
+            }
             case PlayOp::OPEN:
                 if (!game().game_features().opens(c.text)) {
                     command_failed(c, "open: no feature opens " + c.text);
@@ -495,6 +509,7 @@ PlayResult GameSession::play(const PlayScript& script) {
             case PlayOp::EXPECT_NO_TEXT:
             case PlayOp::EXPECT_CONTRAST:
             case PlayOp::EXPECT_TEXT_SIZE:
+            case PlayOp::EXPECT_ART:
             case PlayOp::SHOT:
             case PlayOp::SET:
             case PlayOp::SAVE:

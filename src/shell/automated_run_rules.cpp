@@ -281,6 +281,12 @@ PlayScript parse_play_script(std::string_view text) {
             // default 450 x 800 window.
             if (words.size() != 1) return fail("expect_text_size takes no argument");
             c.op = PlayOp::EXPECT_TEXT_SIZE;
+        } else if (cmd == "expect_art") {
+            // The top dialog (or the screen) draws its own pictures: no item as the first
+            // character of its name, no panel for missing art, no stand-in for a person, a
+            // portrait on every role card.
+            if (words.size() != 1) return fail("expect_art takes no argument");
+            c.op = PlayOp::EXPECT_ART;
         } else if (cmd == "open") {
             // open ID [ARGS]: opens a registered feature as a screen not built yet would
             // (the treasury's pill detail, say), ARGS a JSON record of the opener's options.

@@ -47,6 +47,7 @@ enum class PlayOp {
     RECRUIT_OFFER,
     EXPECT_CONTRAST,
     EXPECT_TEXT_SIZE,
+    EXPECT_ART,
     TYPE,
     KEY,
     OPEN

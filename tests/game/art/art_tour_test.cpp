@@ -28,6 +28,7 @@
 #include "shell/settings_dialog.h"
 #include "tasks/feature_unlock_rules.h"
 #include "treasury/host_treasury.h"
+#include "ui/art_stand_ins.h"
 #include "ui/notice_dialog.h"
 #include "ui/role_card_scene.h"
 #include "ui/secondary_popup.h"
@@ -50,51 +51,6 @@ void missing_pictures(Node* node, std::vector<std::string>& out) {
     if (auto* n = dynamic_cast<NinePatchRect*>(node); n && sized && !n->texture)
         out.push_back(n->get_name() + " (nine-patch)");
     for (int i = 0; i < node->get_child_count(); ++i) missing_pictures(node->get_child(i), out);
-}
-
-// A flat box round enough to be a disc: the code-drawn stand-in for a person or an icon.
-bool drawn_as_disc(const Control* c) {
-    if (!dynamic_cast<const Panel*>(c)) return false;
-    StyleBoxRef box = c->get_theme_stylebox("panel");
-    if (!box || box->kind != StyleBox::Kind::Flat) return false;
-    Vector2 size = c->get_size();
-    float side = std::min(size.x, size.y);
-    if (side <= 0 || std::abs(size.x - size.y) > 2) return false;
-    for (float r : box->flat.corner_radius)
-        if (r * 2 < side - 2) return false;
-    return true;
-}
-
-// What a screen draws where it has no picture of the thing: the item's first character
-// (the treasury's and the market's `IconGlyph`), a flat panel behind missing art, a disc
-// for a person or a plain card with the name's first character.
-void placeholders(Node* node, std::vector<std::string>& out) {
-    auto* c = node->as_control();
-    if (c && !c->is_visible_in_tree()) return;
-    const std::string& name = node->get_name();
-    if (auto* l = dynamic_cast<Label*>(node); l && name == "IconGlyph" && !l->get_text().empty())
-        out.push_back(name + " " + l->get_text());
-    if (name == "ArtFallback" || name == "PersonPlaceholderCard")
-        out.push_back((node->get_parent() ? node->get_parent()->get_name() + "/" : "") + name);
-    if (c && drawn_as_disc(c)) out.push_back(name + " (disc)");
-    for (int i = 0; i < node->get_child_count(); ++i) placeholders(node->get_child(i), out);
-}
-
-// Role cards (every card holds a `CharacterPreview`) whose portrait is hidden or unloaded:
-// an empty frame where the person should be.
-void cards_without_portrait(Node* node, std::vector<std::string>& out) {
-    auto* c = node->as_control();
-    if (c && !c->is_visible_in_tree()) return;
-    if (node->get_name() == "CharacterPreview") {
-        auto* face = node->get_node_as<TextureRect>("AvatarMask");
-        if (!face || !face->is_visible_in_tree() || !face->texture) {
-            std::string owner = node->get_parent() ? node->get_parent()->get_name() : "";
-            out.push_back(owner + "/CharacterPreview");
-        }
-        return;
-    }
-    for (int i = 0; i < node->get_child_count(); ++i)
-        cards_without_portrait(node->get_child(i), out);
 }
 
 class ArtTourTest : public ::testing::Test {
@@ -130,10 +86,10 @@ class ArtTourTest : public ::testing::Test {
         session->frames(2);
         EXPECT_TRUE(session->capture((shots / (name + ".png")).string())) << name;
         Node* root = session->driver().tree().root();
-        std::vector<std::string> missing, stand_ins, faceless;
+        std::vector<std::string> missing;
         missing_pictures(root, missing);
-        placeholders(root, stand_ins);
-        cards_without_portrait(root, faceless);
+        std::vector<std::string> stand_ins = ui::find_art_stand_ins(root);
+        std::vector<std::string> faceless = ui::find_cards_without_portrait(root);
         EXPECT_TRUE(missing.empty()) << name << " lacks: " << ::testing::PrintToString(missing);
         EXPECT_TRUE(stand_ins.empty())
             << name << " draws stand-ins: " << ::testing::PrintToString(stand_ins);
@@ -233,16 +189,8 @@ TEST_F(ArtTourTest, StandInFindersSeeEveryStandIn) {
     game().start_game();
     session->settle();
     const Dict leader = host().roster.leader;
-    auto stand_ins = [](Node* n) {
-        std::vector<std::string> out;
-        placeholders(n, out);
-        return out.size();
-    };
-    auto faceless = [](Node* n) {
-        std::vector<std::string> out;
-        cards_without_portrait(n, out);
-        return out.size();
-    };
+    auto stand_ins = [](Node* n) { return ui::find_art_stand_ins(n).size(); };
+    auto faceless = [](Node* n) { return ui::find_cards_without_portrait(n).size(); };
 
     // Each case on the screen's tree: only what is shown counts.
     Node* root = session->driver().tree().root();
