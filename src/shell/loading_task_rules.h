@@ -16,9 +16,10 @@ inline constexpr int LOADING_FRAME_BUDGET_USEC = 6000;
 inline constexpr double LOADING_COMPLETE_DELAY = 0.12;
 inline constexpr float LOADING_STATUS_MIN_WIDTH = 196;
 inline constexpr float LOADING_STATUS_PADDING_X = 14;
-inline constexpr int LOADING_STATUS_FONT_SIZE = 19;
-inline constexpr float LOADING_STATUS_HEIGHT = 30;
-inline constexpr float LOADING_STATUS_Y = 1066;
+// 21 reads at the default window.
+inline constexpr int LOADING_STATUS_FONT_SIZE = 21;
+inline constexpr float LOADING_STATUS_HEIGHT = 34;
+inline constexpr float LOADING_STATUS_Y = 1064;
 inline constexpr float LOADING_STATUS_MAX_WIDTH = 750 - 64;
 inline constexpr const char* LOADING_STATUS_FORMAT = "正在准备%s %d/%d";
 inline constexpr const char* LOADING_DEFAULT_TASK_NAME = "宗门数据";
