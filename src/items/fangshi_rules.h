@@ -89,6 +89,8 @@ struct Placement {
 Dict inventory_entry_definition_from_entry(const Dict& entry);
 std::pair<int, int> inventory_entry_footprint(const Dict& entry, const Dict& definition = Dict());
 Occupancy inventory_occupancy(const Dict& state);
+// The page the treasury shows, within the unlocked pages.
+int inventory_active_page(const Dict& state);
 Placement inventory_find_space(const Dict& state, std::pair<int, int> size, int preferred_page = -1,
                                const Occupancy& override_map = Occupancy());
 void mark_inventory_placement(Occupancy& map, int page, int x, int y, std::pair<int, int> size);

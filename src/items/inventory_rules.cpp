@@ -213,6 +213,11 @@ void mark_inventory_placement(Occupancy& map, int page, int x, int y, std::pair<
         for (int dx = 0; dx < size.first; ++dx) map.mark(page, x + dx, y + dy);
 }
 
+int inventory_active_page(const Dict& state) {
+    return static_cast<int>(std::clamp<int64_t>(state.get_int("inventory_active_page", 0), 0,
+                                                unlocked_pages(state) - 1));
+}
+
 Placement inventory_find_space(const Dict& state, std::pair<int, int> size, int preferred,
                                const Occupancy& given) {
     Placement none;

@@ -164,8 +164,7 @@ void ensure_state(Dict& state) {
                             INVENTORY_PAGE_COUNT);
     state.set("inventory_unlocked_pages", pages);
     state.set("inventory_upgrade_count", pages - 1);
-    state.set("inventory_active_page",
-              std::clamp<int64_t>(state.get_int("inventory_active_page"), 0, pages - 1));
+    state.set("inventory_active_page", inventory_active_page(state));
     state.set("inventory_capacity", pages * INVENTORY_PAGE_CAPACITY);
     normalize_inventory_single_slots(state);
     purge_deleted_inventory_items(state);

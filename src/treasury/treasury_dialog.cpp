@@ -209,10 +209,7 @@ void TreasuryDialog::setup(shell::GameHost& game) {
     game_ = &game;
     Dict& state = game.host().roster.state;
     items::ensure_state(state);
-    int pages = static_cast<int>(std::clamp<int64_t>(state.get_int("inventory_unlocked_pages", 1),
-                                                     1, items::INVENTORY_PAGE_COUNT));
-    page_ = static_cast<int>(
-        std::clamp<int64_t>(state.get_int("inventory_active_page", 0), 0, pages - 1));
+    page_ = items::inventory_active_page(state);
     set_size({750, 1334});
     rebuild(true);
     set_scroll_ratio(0);

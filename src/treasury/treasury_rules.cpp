@@ -59,13 +59,6 @@ int find_index(const Array& list, const std::string& id, bool last = false) {
     return found;
 }
 
-int active_page(const Dict& state) {
-    int pages = static_cast<int>(std::clamp<int64_t>(state.get_int("inventory_unlocked_pages", 1),
-                                                     1, items::INVENTORY_PAGE_COUNT));
-    return static_cast<int>(
-        std::clamp<int64_t>(state.get_int("inventory_active_page", 0), 0, pages - 1));
-}
-
 int page_of(const Dict& e) {
     return static_cast<int>(
         std::clamp<int64_t>(e.get_int("inventory_page", 0), 0, items::INVENTORY_PAGE_COUNT - 1));
@@ -475,41 +468,6 @@ void restore_state_in_place(Dict& state, const Dict& copy) {
     for (const auto& [k, v] : copy) state.set(k, v.duplicate(true));
 }
 
-namespace {
-
-// One item of the ship's storage into the treasury; true when it left the storage.
-bool store_one(Dict& state, const Dict& item) {
-    int page = active_page(state);
-    if (!item.get_string("facility_material").empty())
-        return items::add_xuhai_loot(state, item, page);
-    std::string source = instance_id_text(item.get("xuhai_source_instance_id"));
-    if (source.empty()) source = instance_id_text(item.get("instance_id"));
-    for (const Value& v : state.get_array("inventory_items")) {
-        Dict e = v.as_dict();
-        if (instance_id_text(e.get("instance_id")) == source ||
-            instance_id_text(e.get("xuhai_source_instance_id")) == source)
-            return true;
-    }
-    bool loot = item.get_string("inventory_kind") == "xuhai_loot";
-    Dict def = items::item_by_id(id_of(item));
-    if (!loot && !def.empty()) {
-        auto size = page_footprint(item);
-        items::Placement p = items::inventory_find_space(state, size, page);
-        if (!p.ok) return false;
-        Dict entry = item.duplicate(true);
-        entry.erase("inventory_kind");
-        entry.set("inventory_page", p.page);
-        set_storage_place(entry, p.gx, p.gy, size.first, size.second);
-        state.get_array("inventory_items").push_back(entry);
-        return true;
-    }
-    Dict copy = item.duplicate(true);
-    copy.set("xuhai_source_instance_id", instance_id_text(item.get("instance_id")));
-    return items::add_xuhai_loot(state, copy, page);
-}
-
-}  // namespace
-
 StoreResult store_return_cargo(Dict& state) {
     StoreResult out;
     // During a voyage the return lists hold what sailed out: storing them would copy it.
@@ -520,16 +478,11 @@ StoreResult store_return_cargo(Dict& state) {
     }
     items::ensure_state(state);
     for (const char* zone : {"cargo", "safe"}) {
-        Array list = zone_list(state, zone).duplicate(true);
-        Array left;
-        for (const Value& v : list) {
-            if (store_one(state, v.as_dict()))
-                ++out.stored;
-            else
-                left.push_back(v);
-        }
-        out.remaining += static_cast<int>(left.size());
-        state.set(list_key(zone), left);
+        xuhai_gear::TreasuryStore done = xuhai_gear::store_items_array_in_treasury(
+            state, zone_list(state, zone).duplicate(true));
+        out.stored += static_cast<int>(done.stored);
+        out.remaining += static_cast<int>(done.remaining.size());
+        state.set(list_key(zone), done.remaining);
     }
     out.changed = out.stored > 0;
     if (out.remaining > 0)
@@ -548,7 +501,7 @@ StoreResult store_return_item(Dict& state, const std::string& zone, const std::s
     int index = find_index(list, id);
     if (index < 0) return out;
     Dict item = list.get_dict(index);
-    if (page < 0) page = active_page(state);
+    if (page < 0) page = items::inventory_active_page(state);
     if (is_facility_herb_or_sand(item)) {
         if (!items::add_xuhai_loot(state, item, page)) {
             out.tip = "宝库空间不足";

@@ -443,7 +443,6 @@ void remove_inventory_instance(Dict& state, const std::string& instance_id) {
 
 Dict ensure_storage_catalog_item_in_inventory(Dict& state, const Dict& item) {
     std::string id = item_instance_id(item);
-    if (id.empty()) id = "-1";
     Dict existing = inventory_entry_for_instance(state, id);
     if (!existing.empty()) return existing;
     Dict def = items::item_by_id(definition_id_of(item));
@@ -451,13 +450,15 @@ Dict ensure_storage_catalog_item_in_inventory(Dict& state, const Dict& item) {
     if (def.empty()) return Dict();
     Dict entry = item.duplicate(true);
     entry.erase("inventory_kind");
-    entry.set("instance_id", id);
     std::string def_id = def.get_string("definition_id");
     entry.set("definition_id", def_id.empty() ? definition_id_of(item) : def_id);
     auto fp = items::inventory_entry_footprint(entry, def);
-    items::Placement p = items::inventory_find_space(
-        state, fp, static_cast<int>(state.get_int("inventory_active_page", 0)));
+    items::Placement p =
+        items::inventory_find_space(state, fp, items::inventory_active_page(state));
     if (!p.ok) return Dict();
+    // One shared stand-in id would make the second such item count as home already.
+    if (id.empty()) id = "treasury_" + std::to_string(items::next_instance_id(state));
+    entry.set("instance_id", id);
     entry.set("inventory_page", p.page);
     entry.set("gx", p.gx);
     entry.set("gy", p.gy);
@@ -468,7 +469,7 @@ Dict ensure_storage_catalog_item_in_inventory(Dict& state, const Dict& item) {
 }
 
 bool store_item_in_treasury(Dict& state, const Dict& item) {
-    int page = static_cast<int>(state.get_int("inventory_active_page", 0));
+    int page = items::inventory_active_page(state);
     if (!item.get_string("facility_material").empty())
         return items::add_xuhai_loot(state, item, page);
     std::string source = instance_text(item.get("xuhai_source_instance_id"));
@@ -480,7 +481,8 @@ bool store_item_in_treasury(Dict& state, const Dict& item) {
                 instance_text(e.get("xuhai_source_instance_id")) == source)
                 return true;
         }
-    if (!items::item_by_id(item.get_string("definition_id")).empty())
+    // A record that names its definition only by `id` is still that catalogue item, not loot.
+    if (!items::item_by_id(definition_id_of(item)).empty())
         return !ensure_storage_catalog_item_in_inventory(state, item).empty();
     Dict copy = item.duplicate(true);
     if (!source.empty()) copy.set("xuhai_source_instance_id", source);

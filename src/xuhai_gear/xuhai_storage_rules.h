@@ -98,8 +98,12 @@ struct TreasuryStore {
     Array remaining;
     bool full = false;
 };
+// The one store of an item from aboard into the treasury (the page on show first): true when
+// it is at home afterwards, stored now or already held under its source id. The treasury's
+// one-click store and the loadout's replaced items both go through it.
 bool store_item_in_treasury(Dict& state, const Dict& item);
 Dict ensure_storage_catalog_item_in_inventory(Dict& state, const Dict& item);
+// Each item in order; what does not fit stays in `remaining` and later ones are still tried.
 TreasuryStore store_items_array_in_treasury(Dict& state, const Array& items);
 struct ExtractionStore {
     int64_t stored_cargo = 0;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
+#include "core/record_io.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
 #include "platform/file_system.h"
@@ -291,6 +293,172 @@ TEST_F(TreasuryRulesTest, OneClickStoreWaitsForTheVoyageToEnd) {
         EXPECT_EQ(s, before) << key;
     }
     EXPECT_FALSE(store_return_cargo(state).refused);
+}
+
+// What comes home is stored by one rule, whether the treasury's one-click store or the
+// expedition's own store takes it: each case is stored both ways and must leave the same
+// treasury and the same items aboard, and land where the case says.
+TEST(TreasuryHomeStore, OneClickStoreIsTheExpeditionStore) {
+    auto ship = [](const std::string& id) {
+        Dict raw{{"definition_id", "xuhai_ship_gray_1"}};
+        if (!id.empty()) raw.set("instance_id", id);
+        return xuhai_gear::normalize_return_loot(raw);
+    };
+    auto pearl = [](const std::string& id) {
+        return xuhai_gear::normalize_return_loot(
+            Dict{{"instance_id", id}, {"id", "loot_green_1"}, {"w", 1}, {"h", 1}});
+    };
+    Dict sand{{"instance_id", "sand_aboard"},
+              {"facility_material", "sand"},
+              {"material_tier", 1},
+              {"quantity", 150},
+              {"definition_id", "facility_sand_1"},
+              {"storage_w", 2},
+              {"storage_h", 1}};
+    auto fill_page = [](Dict& s, int page) {
+        for (int y = 0; y < PAGE_ROWS; y += 2)
+            for (int x = 0; x < PAGE_COLUMNS; x += 2)
+                s.get_array("inventory_items")
+                    .push_back(
+                        Dict{{"instance_id", "f" + std::to_string(page) + "_" + std::to_string(x) +
+                                                 "_" + std::to_string(y)},
+                             {"definition_id", "luck_accessory_01"},
+                             {"quantity", 1},
+                             {"inventory_page", page},
+                             {"gx", x},
+                             {"gy", y},
+                             {"storage_w", 2},
+                             {"storage_h", 2}});
+    };
+    // The treasury entry whose `key` reads `id`, or nothing.
+    auto held = [](const Dict& s, const char* key, const std::string& id) {
+        for (const Value& v : s.get_array("inventory_items"))
+            if (instance_id_text(v.as_dict().get(key)) == id) return v.as_dict();
+        return Dict();
+    };
+    auto by_id = [&](const Dict& s, const std::string& id) { return held(s, "instance_id", id); };
+    auto by_source = [&](const Dict& s, const std::string& id) {
+        return held(s, "xuhai_source_instance_id", id);
+    };
+    // A ship at home under its own instance, a catalogue entry (never loot).
+    auto expect_ship_home = [&](const Dict& s, const std::string& id, int page) {
+        Dict e = by_id(s, id);
+        ASSERT_FALSE(e.empty()) << id << " kept its instance";
+        EXPECT_EQ(e.get_string("definition_id"), "xuhai_ship_gray_1");
+        EXPECT_FALSE(e.has("inventory_kind"));
+        EXPECT_EQ(e.get_int("inventory_page"), page);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Dict&)> before;  // the treasury before the store
+        Array cargo, safe;
+        int active_page;  // written after the state was normalised; -1 keeps it
+        int stored, left;
+        std::function<void(const Dict&)> check;
+    };
+    const std::function<void(Dict&)> nothing;
+    Dict shorthand_ship{{"instance_id", "g2"}, {"id", "xuhai_ship_gray_1"}};
+    Dict stale_kind = ship("g4");
+    stale_kind.set("inventory_kind", "xuhai_loot");
+    std::vector<Case> cases = {
+        {"catalogue gear keeps its instance", nothing, Array{ship("g1")}, Array{}, -1, 1, 0,
+         [&](const Dict& s) { expect_ship_home(s, "g1", 0); }},
+        {"gear named by its id alone is still gear", nothing, Array{shorthand_ship}, Array{}, -1, 1,
+         0, [&](const Dict& s) { expect_ship_home(s, "g2", 0); }},
+        {"a catalogue id wins over a stale loot mark", nothing, Array{stale_kind}, Array{}, -1, 1,
+         0, [&](const Dict& s) { expect_ship_home(s, "g4", 0); }},
+        {"loot becomes a new entry that remembers its source", nothing, Array{}, Array{pearl("L1")},
+         -1, 1, 0,
+         [&](const Dict& s) {
+             Dict e = by_source(s, "L1");
+             ASSERT_FALSE(e.empty());
+             EXPECT_EQ(e.get_string("inventory_kind"), "xuhai_loot");
+             EXPECT_EQ(e.get_string("definition_id"), "loot_green_1");
+             EXPECT_EQ(instance_id_text(e.get("instance_id")).rfind("treasury_", 0), 0u);
+         }},
+        {"sand tops up its stack, then a new one",
+         [&](Dict& s) {
+             Dict stack = sand.duplicate(true);
+             stack.erase("instance_id");
+             stack.set("quantity", 120);
+             ASSERT_TRUE(items::add_xuhai_loot(s, stack));
+         },
+         Array{}, Array{sand}, -1, 1, 0,
+         [&](const Dict& s) {
+             Array inv = s.get_array("inventory_items");
+             ASSERT_EQ(inv.size(), 2u);
+             EXPECT_EQ(inv.get_dict(0).get_int("quantity"), 200);
+             EXPECT_EQ(inv.get_dict(1).get_int("quantity"), 70);
+         }},
+        {"an item already home under its source counts as stored",
+         [&](Dict& s) {
+             s.get_array("inventory_items")
+                 .push_back(Dict{{"instance_id", "treasury_9"},
+                                 {"xuhai_source_instance_id", "L2"},
+                                 {"id", "loot_green_1"},
+                                 {"definition_id", "loot_green_1"},
+                                 {"inventory_kind", "xuhai_loot"},
+                                 {"inventory_page", 0},
+                                 {"gx", 0},
+                                 {"gy", 0},
+                                 {"storage_w", 1},
+                                 {"storage_h", 1}});
+         },
+         Array{pearl("L2")}, Array{}, -1, 1, 0,
+         [&](const Dict& s) { EXPECT_EQ(s.get_array("inventory_items").size(), 1u); }},
+        {"a full treasury keeps everything aboard, in order", [&](Dict& s) { fill_page(s, 0); },
+         Array{ship("g5"), pearl("L3")}, Array{pearl("L4")}, -1, 0, 3,
+         [&](const Dict& s) {
+             EXPECT_EQ(s.get_array("inventory_items").size(), 30u);
+             EXPECT_TRUE(by_source(s, "L3").empty());
+         }},
+        {"the page on show is the last unlocked one when the stored page runs past them",
+         [&](Dict& s) {
+             s.set("inventory_unlocked_pages", 2);
+             s.set("inventory_upgrade_count", 1);
+         },
+         Array{ship("g6")}, Array{pearl("L5")}, 7, 2, 0,
+         [&](const Dict& s) {
+             expect_ship_home(s, "g6", 1);
+             EXPECT_EQ(by_source(s, "L5").get_int("inventory_page"), 1);
+         }},
+        {"two records without an instance are both kept", nothing, Array{ship(""), ship("")},
+         Array{}, -1, 2, 0,
+         [&](const Dict& s) {
+             Array inv = s.get_array("inventory_items");
+             ASSERT_EQ(inv.size(), 2u) << "the second must not count as home already";
+             EXPECT_NE(instance_id_text(inv.get_dict(0).get("instance_id")),
+                       instance_id_text(inv.get_dict(1).get("instance_id")));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dict one_click;
+        items::ensure_state(one_click);
+        if (c.before) c.before(one_click);
+        one_click.set("xuhai_return_cargo_items", c.cargo.duplicate(true));
+        one_click.set("xuhai_return_safe_items", c.safe.duplicate(true));
+        items::ensure_state(one_click);
+        if (c.active_page >= 0) one_click.set("inventory_active_page", c.active_page);
+        Dict expedition = one_click.duplicate(true);
+
+        StoreResult r = store_return_cargo(one_click);
+        xuhai_gear::TreasuryStore cargo = xuhai_gear::store_items_array_in_treasury(
+            expedition, expedition.get_array("xuhai_return_cargo_items").duplicate(true));
+        xuhai_gear::TreasuryStore safe = xuhai_gear::store_items_array_in_treasury(
+            expedition, expedition.get_array("xuhai_return_safe_items").duplicate(true));
+
+        EXPECT_EQ(r.stored, c.stored);
+        EXPECT_EQ(r.remaining, c.left);
+        EXPECT_EQ(cargo.stored + safe.stored, c.stored);
+        EXPECT_EQ(one_click.get("inventory_items"), expedition.get("inventory_items"))
+            << to_json(one_click.get("inventory_items")) << "\n"
+            << to_json(expedition.get("inventory_items"));
+        EXPECT_EQ(one_click.get("next_item_instance_id"), expedition.get("next_item_instance_id"));
+        EXPECT_EQ(one_click.get_array("xuhai_return_cargo_items"), cargo.remaining);
+        EXPECT_EQ(one_click.get_array("xuhai_return_safe_items"), safe.remaining);
+        c.check(one_click);
+    }
 }
 
 TEST_F(TreasuryRulesTest, SaleEligibilitySelectionAndTotals) {
