@@ -225,8 +225,9 @@ void ChatterView::advance_bulletin(double delta) {
         clip->clip_contents = true;
         clip->mouse_filter = MouseFilter::Ignore;
         auto line = centred_label(queue.get_string(0), BULLETIN_FONT_SIZE, HAlign::Left);
+        // The strip's grain swallows thin ink at a small window: a paper rim holds it.
         ui::style_scene_label(line.get(), BULLETIN_FONT_SIZE, hex(BULLETIN_TEXT_COLOR),
-                              hex(BULLETIN_TEXT_COLOR), 0);
+                              hex(BULLETIN_TEXT_RIM_COLOR), 2);
         bulletin_scroll_.configure(text_width(queue.get_string(0), line->text_style()),
                                    clip->get_size().x);
         line->set_rect(
