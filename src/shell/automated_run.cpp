@@ -358,6 +358,16 @@ PlayResult GameSession::play(const PlayScript& script) {
             result.quit = true;
             break;
         }
+        // A look check passes with nothing found, else fails with a line for each finding.
+        auto report = [&](const std::vector<std::string>& found, const char* what) {
+            if (found.empty()) {
+                ++result.passed;
+                return;
+            }
+            ++result.failed;
+            for (const std::string& l : found)
+                std::printf("FAIL line %d: %s: %s\n", c.line, what, l.c_str());
+        };
         std::string reason;
         switch (c.op) {
             case PlayOp::WAIT:
@@ -448,43 +458,21 @@ PlayResult GameSession::play(const PlayScript& script) {
                 game().open_feature(id, Dict{{"roll_mode", c.text}, {"charged", Value(charged)}});
                 break;
             }
-            case PlayOp::EXPECT_CONTRAST: {
-                std::vector<std::string> low =
-                    c.value.is_array()
-                        ? low_contrast_text(static_cast<int>(c.value.as_array().get_int(0)),
-                                            static_cast<int>(c.value.as_array().get_int(1)))
-                        : low_contrast_text();
-                if (low.empty()) {
-                    ++result.passed;
-                } else {
-                    ++result.failed;
-                    for (const std::string& l : low)
-                        std::printf("FAIL line %d: low contrast: %s\n", c.line, l.c_str());
-                }
+            case PlayOp::EXPECT_CONTRAST:
+                report(c.value.is_array()
+                           ? low_contrast_text(static_cast<int>(c.value.as_array().get_int(0)),
+                                               static_cast<int>(c.value.as_array().get_int(1)))
+                           : low_contrast_text(),
+                       "low contrast");
                 break;
-            }
-            case PlayOp::EXPECT_TEXT_SIZE: {
-                std::vector<std::string> small = small_text();
-                if (small.empty()) {
-                    ++result.passed;
-                } else {
-                    ++result.failed;
-                    for (const std::string& l : small)
-                        std::printf("FAIL line %d: text too small: %s\n", c.line, l.c_str());
-                }
+            case PlayOp::EXPECT_TEXT_SIZE:
+                report(small_text(), "text too small");
                 break;
-            }
             case PlayOp::EXPECT_ART: {
                 std::vector<std::string> wrong = ui::find_art_stand_ins(top_scope());
                 for (const std::string& card : ui::find_cards_without_portrait(top_scope()))
                     wrong.push_back(card + " (a role card without its portrait)");
-                if (wrong.empty()) {
-                    ++result.passed;
-                } else {
-                    ++result.failed;
-                    for (const std::string& l : wrong)
-                        std::printf("FAIL line %d: stand-in art: %s\n", c.line, l.c_str());
-                }
+                report(wrong, "stand-in art");
                 break;
             }
             case PlayOp::OPEN:

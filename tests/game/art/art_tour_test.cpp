@@ -105,6 +105,19 @@ class ArtTourTest : public ::testing::Test {
         EXPECT_EQ(result.exit_code(), 0) << result.closing_line() << "\n" << text;
     }
 
+    // A new sect on the main screen, well into the game: the lessons skipped, time paused,
+    // every month-locked feature met.
+    void found_sect() {
+        session->start();
+        session->run_until_loaded();
+        game().start_game();
+        session->settle();
+        play(R"(set state.tutorials_skipped_all true
+set user_time_paused true
+frames 5)");
+        host().roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
+    }
+
     // The leader and `count` recruits of the people rules, each with a post.
     void recruit(int count) {
         people::RecruitServices services;
@@ -252,15 +265,8 @@ std::vector<Dict> goods_of_every_kind() {
 TEST_F(ArtTourTest, FirstHourScreensDrawEveryGoodAndEveryPerson) {
     if (!platform::packaged_exists("美术素材/UI控件/bg/bg3.jpg"))
         GTEST_SKIP() << "the art is not rendered (rsvg-convert missing)";
-    session->start();
-    session->run_until_loaded();
-    game().start_game();
-    session->settle();
+    found_sect();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
-    play(R"(set state.tutorials_skipped_all true
-set user_time_paused true
-frames 5)");
-    host().roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
     recruit(8);
     // Ready for the batch breakthrough: experience enough and the stones to pay for it, and
     // the leader far ahead (the batch lists only those behind the strongest).
@@ -376,15 +382,8 @@ expect dialog_depth == 1)");
 TEST_F(ArtTourTest, LaterScreensDrawTheirOwnArt) {
     if (!platform::packaged_exists("美术素材/UI控件/bg/bg3.jpg"))
         GTEST_SKIP() << "the art is not rendered (rsvg-convert missing)";
-    session->start();
-    session->run_until_loaded();
-    game().start_game();
-    session->settle();
+    found_sect();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
-    play(R"(set state.tutorials_skipped_all true
-set user_time_paused true
-frames 5)");
-    host().roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
     recruit(6);
     // A formation with people in it: the expedition sets out with it.
     play(R"(set state.formations.formation_01.unlocked true
