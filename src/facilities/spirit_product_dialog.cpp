@@ -79,6 +79,12 @@ void style_label(Control* c, int fallback, const char* colour = CARD_INK) {
     ui::style_scene_label(l, size > 0 ? size : fallback, hex(colour), hex(colour), 0);
 }
 
+// Dark ink on the grainy paper keeps its small strokes whole in the small window on a paper rim.
+void paper_rim(Label* l) {
+    l->add_theme_color_override("font_outline_color", hex("#fbf1d6"));
+    l->add_theme_constant_override("outline_size", 2);
+}
+
 // A rich label of the layout in the card's ink.
 RichTextLabel* rich_label(Control* owner, const char* path) {
     auto* l = dynamic_cast<RichTextLabel*>(owner->get_node(path));
@@ -144,7 +150,8 @@ void open_spirit_product_overview(shell::GameHost& game) {
         if (Control* d = weak.get()) s->close_dialog_with_effect(d);
     });
     if (auto* hint = dynamic_cast<Label*>(raw->get_node("HintLabel"))) {
-        style_label(hint, 21, QUANTITY_BROWN);
+        style_label(hint, 21, CARD_INK);
+        paper_rim(hint);
         hint->horizontal_alignment = HAlign::Center;
     }
     populate_spirit_product_overview_cards(game);
@@ -186,7 +193,8 @@ void configure_spirit_product_overview_card(shell::GameHost& game, Control* card
     if (auto* l = rich_label(card, "IncomeLabel"))
         l->set_text("灵石产出 " + coloured(ui::formatted_resource_value(now), GAIN_GREEN) + "/月");
     if (auto* l = dynamic_cast<Label*>(card->get_node("UpgradeGainLabel"))) {
-        style_label(l, 20, INCREASE_GREEN);
+        style_label(l, 21, INCREASE_GREEN);
+        paper_rim(l);
         l->set_text(maxed ? "已满级" : "+" + ui::formatted_resource_value(increase) + "/月");
     }
     auto* button = dynamic_cast<TextureButton*>(card->get_node("UpgradeButton"));

@@ -165,14 +165,15 @@ void SettingsDialog::select_speed(int value, bool from_press) {
         b->set_texture_paths(tex, tex, tex, tex);
         b->set_pressed_no_signal(speed == value);
         // The chosen speed shows itself whatever the art: bright and outlined; the others
-        // dimmed.
+        // dimmed, their words still readable on a thin dark rim.
         const bool chosen = speed == value;
         b->self_modulate = chosen ? Color{1, 1, 1, 1} : Color::from_html("#8c8c8c");
         if (auto* l = b->get_node_as<Label>("Label")) {
             l->add_theme_color_override("font_color",
-                                        Color::from_html(chosen ? "#fff4c8" : "#cfc6b4"));
-            l->add_theme_color_override("font_outline_color", Color::from_html("#4a2a08"));
-            l->add_theme_constant_override("outline_size", chosen ? 4 : 0);
+                                        Color::from_html(chosen ? "#fff4c8" : "#e4dccb"));
+            l->add_theme_color_override("font_outline_color",
+                                        Color::from_html(chosen ? "#4a2a08" : "#2a2118"));
+            l->add_theme_constant_override("outline_size", chosen ? 4 : 2);
         }
     }
     if (from_press && changed) battle_default_speed_changed.emit(value);

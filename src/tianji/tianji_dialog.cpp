@@ -76,8 +76,14 @@ Label* TianjiDialog::label(Control* parent, const std::string& name, const std::
     made->set_rect(rect);
     made->vertical_alignment = VAlign::Center;
     made->mouse_filter = MouseFilter::Ignore;
-    made->add_theme_color_override("font_color", Color::from_html(colour));
-    made->add_theme_constant_override("outline_size", 0);
+    // Dark ink takes a paper rim, light words a dark one: on the boards' grainy art small
+    // strokes would otherwise break up in the small window.
+    const Color ink = Color::from_html(colour);
+    const bool light = 0.2126f * ink.r + 0.7152f * ink.g + 0.0722f * ink.b > 0.5f;
+    made->add_theme_color_override("font_color", ink);
+    made->add_theme_color_override("font_outline_color",
+                                   Color::from_html(light ? "#27160f" : "#fbf1d6"));
+    made->add_theme_constant_override("outline_size", 2);
     const int fitted = fitted_font_size(
         size, rect.size.x, [&text](int s) { return ui::text_width_for_font(text, s); });
     made->add_theme_font_size_override("font_size", fitted);

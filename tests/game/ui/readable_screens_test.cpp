@@ -1,5 +1,5 @@
 // Every screen and dialog the game opens, laid out at the default window: no text on it may
-// be drawn below the readable floor (and, on the screens marked so, none may read too faint).
+// be drawn below the readable floor, none may read too faint.
 // A new feature opener must be added to the table, so no screen is left unlooked at.
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/record_io.h"
@@ -28,7 +29,6 @@ struct ScreenCase {
     std::function<void(shell::GameSession&)> open;
     // A node that must show once it is open (the dialog, or the screen's own part).
     const char* shows;
-    bool contrast;  // its texts are also checked for contrast at 450 x 800
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) {
@@ -77,47 +77,47 @@ std::function<void(shell::GameSession&)> taps(std::vector<std::string> paths) {
 const std::vector<ScreenCase>& screens() {
     // clang-format off
     static const std::vector<ScreenCase> cases = {
-        {"main_screen", "", none, taps({}), "BottomTabs", true},
-        {"sect_home", "", none, taps({"BottomTabs/SectButton"}), "Buildings", true},
-        {"sect_detail", "", none, taps({"BottomTabs/SectButton", "Buildings/ZongmenHall/BuildingButton"}), "SectDetailDialog", true},
-        {"rank", "", none, taps({"RankButton"}), "", true},
-        {"rename", "", none, taps({"EditNameButton"}), "NameEditDialog", true},
-        {"cave_world", "CaveWorld", none, {}, "SectFacilityDialog", true},
-        {"refinement", "ForgePavilion", none, {}, "SectFacilityDialog", true},
-        {"alchemy", "AlchemyPavilion", none, {}, "SectFacilityDialog", true},
-        {"facility_page", "sect_facility", none, {}, "SectFacilityDialog", true},
-        {"spirit_product", "SpiritProduct", none, {}, "SpiritProductPanel", false},
-        {"treasure_house", "sect_treasure_house", none, {}, "WarehouseDialog", true},
-        {"construction", "construction", none, {}, "", true},
-        {"formations", "formation", none, {}, "", true},
-        {"settings", "settings_dialog", none, {}, "SettingsDialog", false},
-        {"market", "market", none, {}, "FangshiDialog", true},
-        {"treasury", "warehouse", none, {}, "", true},
-        {"treasure_map_beast", "treasure_map_beast", none, {}, "", true},
-        {"challenge", "challenge", none, {}, "", true},
-        {"sect_challenge", "sect_challenge", none, {}, "SectBattleRivalDialog", true},
-        {"tournament", "tournament", a_due_tournament, {}, "TournamentInvitation", true},
-        {"ad_diagnostics_tip", "ad_diagnostics", none, {}, "SmallTipBox", true},
-        {"forum_tip", "forum", none, {}, "SmallTipBox", true},
-        {"recruit", "recruit_offer", none, {}, "RecruitDialog", true},
-        {"expel", "expel_character", a_member, {}, "", true},
-        {"breakthrough", "breakthrough", leader, {}, "", true},
-        {"batch_breakthrough", "batch", none, {}, "", true},
-        {"character_detail", "character", leader, {}, "CharacterDetailDialog", true},
-        {"encounter_person", "xunyuan_role_card_detail", leader, {}, "", true},
-        {"encounter_settings", "settings", none, {}, "XunyuanSettingsDialog", true},
-        {"funds_supply", "funds_supply", none, {}, "", true},
-        {"recruit_jade_supply", "recruit_jade_supply", none, {}, "", true},
-        {"xuhai_prep", "xuhai_prep", first_formation, {}, "PrepScreen", true},
-        {"xuhai_map", "xuhai_map", none, {}, "", true},
-        {"tianji", "tianji", none, {}, "TianjiDialog", false},
-        {"welfare", "welfare", none, {}, "", true},
-        {"sign_in", "sign_in", none, {}, "", true},
-        {"blessing", "blessing", none, {}, "", true},
-        {"daoyou_gifts", "daoyou_gifts", none, {}, "", true},
-        {"redeem_code", "redeem_code", none, {}, "", true},
-        {"yunyou", "yunyou", none, {}, "", true},
-        {"relic_collection", "relic_collection", none, {}, "", true},
+        {"main_screen", "", none, taps({}), "BottomTabs"},
+        {"sect_home", "", none, taps({"BottomTabs/SectButton"}), "Buildings"},
+        {"sect_detail", "", none, taps({"BottomTabs/SectButton", "Buildings/ZongmenHall/BuildingButton"}), "SectDetailDialog"},
+        {"rank", "", none, taps({"RankButton"}), ""},
+        {"rename", "", none, taps({"EditNameButton"}), "NameEditDialog"},
+        {"cave_world", "CaveWorld", none, {}, "SectFacilityDialog"},
+        {"refinement", "ForgePavilion", none, {}, "SectFacilityDialog"},
+        {"alchemy", "AlchemyPavilion", none, {}, "SectFacilityDialog"},
+        {"facility_page", "sect_facility", none, {}, "SectFacilityDialog"},
+        {"spirit_product", "SpiritProduct", none, {}, "SpiritProductPanel"},
+        {"treasure_house", "sect_treasure_house", none, {}, "WarehouseDialog"},
+        {"construction", "construction", none, {}, ""},
+        {"formations", "formation", none, {}, ""},
+        {"settings", "settings_dialog", none, {}, "SettingsDialog"},
+        {"market", "market", none, {}, "FangshiDialog"},
+        {"treasury", "warehouse", none, {}, ""},
+        {"treasure_map_beast", "treasure_map_beast", none, {}, ""},
+        {"challenge", "challenge", none, {}, ""},
+        {"sect_challenge", "sect_challenge", none, {}, "SectBattleRivalDialog"},
+        {"tournament", "tournament", a_due_tournament, {}, "TournamentInvitation"},
+        {"ad_diagnostics_tip", "ad_diagnostics", none, {}, "SmallTipBox"},
+        {"forum_tip", "forum", none, {}, "SmallTipBox"},
+        {"recruit", "recruit_offer", none, {}, "RecruitDialog"},
+        {"expel", "expel_character", a_member, {}, ""},
+        {"breakthrough", "breakthrough", leader, {}, ""},
+        {"batch_breakthrough", "batch", none, {}, ""},
+        {"character_detail", "character", leader, {}, "CharacterDetailDialog"},
+        {"encounter_person", "xunyuan_role_card_detail", leader, {}, ""},
+        {"encounter_settings", "settings", none, {}, "XunyuanSettingsDialog"},
+        {"funds_supply", "funds_supply", none, {}, ""},
+        {"recruit_jade_supply", "recruit_jade_supply", none, {}, ""},
+        {"xuhai_prep", "xuhai_prep", first_formation, {}, "PrepScreen"},
+        {"xuhai_map", "xuhai_map", none, {}, ""},
+        {"tianji", "tianji", none, {}, "TianjiDialog"},
+        {"welfare", "welfare", none, {}, ""},
+        {"sign_in", "sign_in", none, {}, ""},
+        {"blessing", "blessing", none, {}, ""},
+        {"daoyou_gifts", "daoyou_gifts", none, {}, ""},
+        {"redeem_code", "redeem_code", none, {}, ""},
+        {"yunyou", "yunyou", none, {}, ""},
+        {"relic_collection", "relic_collection", none, {}, ""},
     };
     // clang-format on
     return cases;
@@ -135,7 +135,7 @@ class ReadableScreensTest : public GameHostFixture,
     ReadableScreensTest() : GameHostFixture("readable") {}
 };
 
-TEST_P(ReadableScreensTest, NoTextBelowTheFloorAtTheDefaultWindow) {
+TEST_P(ReadableScreensTest, EveryTextReadsAtTheDefaultWindow) {
     const ScreenCase& c = GetParam();
     start_new_game();
     open_all_features();
@@ -148,7 +148,10 @@ TEST_P(ReadableScreensTest, NoTextBelowTheFloorAtTheDefaultWindow) {
     } else {
         c.open(*session);
     }
-    session->frames(40);
+    // Long enough for a dialog's opening motion and a reveal to end; a tip is looked at while
+    // it stands, before it fades.
+    const bool tip = std::string_view(c.shows) == "SmallTipBox";
+    session->frames(tip ? 30 : 150);
     session->settle();
     if (*c.shows) {
         auto* shown = session->driver().tree().root()->find_child_as<Control>(c.shows);
@@ -159,11 +162,9 @@ TEST_P(ReadableScreensTest, NoTextBelowTheFloorAtTheDefaultWindow) {
     std::string found;
     for (const std::string& line : session->small_text()) found += "\n  " + line;
     EXPECT_TRUE(found.empty()) << c.name << ": text too small at 450 x 800:" << found;
-    if (c.contrast) {
-        std::string faint;
-        for (const std::string& line : session->low_contrast_text(450, 800)) faint += "\n  " + line;
-        EXPECT_TRUE(faint.empty()) << c.name << ": low contrast at 450 x 800:" << faint;
-    }
+    std::string faint;
+    for (const std::string& line : session->low_contrast_text(450, 800)) faint += "\n  " + line;
+    EXPECT_TRUE(faint.empty()) << c.name << ": low contrast at 450 x 800:" << faint;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ReadableScreensTest, ::testing::ValuesIn(screens()),
