@@ -107,7 +107,7 @@ void AlchemyDialog::render() {
     TextureRect* icon_frame = picture(content, "", Rect2(96, 206, 100, 100));
     icon_frame->stretch_mode = StretchMode::Scale;
     icon_frame->set_texture(ui::ItemFrameAtlas::texture_for_tier(furnace));
-    label_at(icon_frame, "炉", Rect2(0, 0, 100, 100), 44, "#5a3d1c");
+    item_icon_at(game(), icon_frame, fmt("alchemy_material_%02d_01", furnace), Rect2(8, 8, 84, 84));
     Label* name = label_at(content, FURNACES[furnace - 1], Rect2(210, 206, 240, 44), 29);
     name->horizontal_alignment = HAlign::Left;
     Label* speed = label_at(

@@ -146,7 +146,7 @@ void RefinementDialog::render() {
     TextureRect* smith_frame = picture(content, "", Rect2(96, 215, 100, 100));
     smith_frame->stretch_mode = StretchMode::Scale;
     smith_frame->set_texture(ui::ItemFrameAtlas::texture_for_tier(smith));
-    label_at(smith_frame, "锻", Rect2(0, 0, 100, 100), 44, "#5a3d1c");
+    item_icon_at(game(), smith_frame, fmt("refining_furnace_%02d", smith), Rect2(8, 8, 84, 84));
     left_label(content, SMITHS[smith - 1], Rect2(210, 220, 240, 40), 27);
     Label* bonus =
         left_label(content, fmt("成功率+%d%%\n淬灵上限：%d星", SMITH_SUCCESS[smith - 1], 5 * smith),

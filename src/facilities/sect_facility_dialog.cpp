@@ -9,6 +9,7 @@
 #include "facilities/facility_screen_rules.h"
 #include "facilities/sect_facility_catalog.h"
 #include "facilities/sect_facility_rules.h"
+#include "items/fangshi_catalog.h"
 #include "people/equipment_name_catalog.h"
 #include "sect/roster_rules.h"
 #include "shell/game_host.h"
@@ -89,6 +90,14 @@ Label* label_at(Control* parent, const std::string& text, Rect2 rect, int font_s
     l->add_theme_constant_override("outline_size", 2);
     l->set_wrap(WrapMode::Word);
     return parent->add_child(std::move(l));
+}
+
+void item_icon_at(shell::GameHost& game, Control* owner, const std::string& id, Rect2 rect) {
+    if (!owner) return;
+    if (Node* old = owner->get_node("Icon")) (void)owner->remove_child(old);
+    const Dict def = items::item_by_id(id);
+    auto* s = game.host().features.service<treasury::ItemDetailService>();
+    if (!def.empty() && s) s->fill_item_icon(game, owner, def, rect);
 }
 
 TextureRect* picture(Control* parent, const std::string& path, Rect2 rect) {

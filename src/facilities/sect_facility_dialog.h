@@ -116,6 +116,9 @@ Label* label_at(Control* parent, const std::string& text, Rect2 rect, int font_s
 TextureRect* picture(Control* parent, const std::string& path, Rect2 rect);
 TextureButton* art_button(Control* parent, const std::string& caption, const std::string& path,
                           Rect2 rect, std::function<void()> action);
+// The catalogue item `id`'s treasury icon at `rect` of `owner` (named "Icon", replacing the
+// one drawn before), as the treasury draws it.
+void item_icon_at(shell::GameHost& game, Control* owner, const std::string& id, Rect2 rect);
 // A flat fallback panel behind a control whose art is missing.
 void paper_panel(Control* parent, Rect2 rect, const char* fill = "#f3e7c9",
                  const char* border = "#6b5434", int border_width = 3);

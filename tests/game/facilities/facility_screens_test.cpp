@@ -21,6 +21,7 @@
 #include "shell/text_catalog.h"
 #include "treasury/host_treasury.h"
 #include "treasury/treasury_dialog.h"
+#include "ui/node_util.h"
 #include "ui/secondary_popup.h"
 #include "ui/ui_effects.h"
 #include "xunyuan/xunyuan_character_select_rules.h"
@@ -256,6 +257,26 @@ TEST_F(FacilityScreensTest, RefinementSlotCaptionsStandClearOfTheSlots) {
         EXPECT_GE(r.size.y, static_cast<float>(caption->get_theme_font_size())) << k;
         for (int j = 0; j < 8; ++j)
             EXPECT_FALSE(r.intersects(slots[j])) << "caption " << k << " over slot " << j;
+    }
+}
+
+TEST_F(FacilityScreensTest, TheForgeAndTheCauldronShowTheirPictures) {
+    // Each pavilion's head shows its smith or furnace drawn, not a character on a tile.
+    for (const auto& [opener, stand_in] :
+         {std::pair{"ForgePavilion", "锻"}, std::pair{"AlchemyPavilion", "炉"}}) {
+        game().open_feature(opener);
+        session->frames(60);
+        ASSERT_NE(dialog(), nullptr) << opener;
+        bool drawn = false, lettered = false;
+        ui::walk_tree(dialog(), [&](Node* n) {
+            if (auto* t = dynamic_cast<TextureRect*>(n); t && t->get_name() == "Icon")
+                drawn = drawn || t->texture != nullptr;
+            if (auto* l = dynamic_cast<Label*>(n); l && l->get_text() == stand_in) lettered = true;
+        });
+        EXPECT_TRUE(drawn) << opener;
+        EXPECT_FALSE(lettered) << opener;
+        session->back();
+        session->frames(60);
     }
 }
 
