@@ -483,6 +483,15 @@ void add_icons(Pictures& out) {
     out.push_back(icon("UI控件/主界面/天机榜.png", 96, 96, compass, true, 32));
     out.push_back(icon("UI控件/主界面/道友回馈.png", 96, 96, gift, true, 33));
     out.push_back(icon("UI控件/设施/facility_icon.png", 96, 96, vein, true, 34));
+    // The construction cards' ten facility pictures, shared by the halls in the order the
+    // construction dialog deals them out: a hall, a quiet study, a formation platform, a
+    // cloud terrace, an ancestral vase, a store, a drill sword, an elixir gourd, a luopan, a
+    // decree scroll.
+    const Glyph facilities[] = {hall,  book,  bagua, cloud_boat, vase,
+                                chest, sword, gourd, compass,    task_scroll};
+    for (int i = 0; i < 10; ++i)
+        out.push_back(icon("UI控件/灵脉/灵脉图标/" + std::to_string(i + 1) + ".png", 96, 96,
+                           facilities[i], true, 140 + i));
 
     // Bottom tabs.
     out.push_back(tab("UI控件/主界面/nav_sect.png", 116, 117, hall, 40));

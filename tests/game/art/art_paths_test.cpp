@@ -101,6 +101,9 @@ TEST(ArtPathsTest, EveryPictureTheGameNamesIsRendered) {
     for (const shell::GameFeature* f : shell::standard_game_features())
         for (const shell::Preload& p : f->preload_textures) wanted.insert(p.path);
     wanted.insert(std::string(ui::ROLE_TEMPLATE_ART_FOLDER) + "/突破光效.png");
+    // The construction cards' facility pictures, numbered 1 to 10.
+    for (int i = 1; i <= 10; ++i)
+        wanted.insert("美术素材/UI控件/灵脉/灵脉图标/" + std::to_string(i) + ".png");
     char number[16];
     for (int i = 1; i <= 56; ++i) {  // the female expansion set runs to 56
         std::snprintf(number, sizeof number, "%02d", i);
