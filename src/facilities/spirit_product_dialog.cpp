@@ -63,15 +63,6 @@ Control* overview(shell::GameHost& game) {
     return to_control(game.dialogs().dialog("spirit_product_dialog"));
 }
 
-// The item's treasury icon at `rect` of `owner` (its first character while it has no
-// picture), in place of the one drawn before.
-void place_icon(shell::GameHost& game, Control* owner, const std::string& id, Rect2 rect) {
-    if (Node* old = owner->get_node("Icon")) (void)owner->remove_child(old);
-    const Dict def = items::item_by_id(id);
-    auto* s = game.host().features.service<treasury::ItemDetailService>();
-    if (!def.empty() && s) s->fill_item_icon(game, owner, def, rect);
-}
-
 void style_label(Control* c, int fallback, const char* colour = CARD_INK) {
     auto* l = dynamic_cast<Label*>(c);
     if (!l) return;
@@ -182,7 +173,7 @@ void configure_spirit_product_overview_card(shell::GameHost& game, Control* card
     const Dict own = items::item_by_id(own_id);
     if (auto* frame = dynamic_cast<TextureRect*>(card->get_node("IconFrame")))
         frame->set_texture(ui::ItemFrameAtlas::texture_for_tier(own.get_int("tier", 1)));
-    place_icon(game, card, own_id, CARD_ICON_RECT);
+    item_icon_at(game, card, own_id, CARD_ICON_RECT);
     if (auto* name = dynamic_cast<Label*>(card->get_node("NameLabel"))) {
         style_label(name, 26);
         name->horizontal_alignment = HAlign::Left;
@@ -264,8 +255,13 @@ void open_spirit_product_upgrade_dialog(shell::GameHost& game, const std::string
             if (Control* p = weak.get()) s->close_dialog_with_effect(p);
         });
     }
+    // Light words on the buttons' art hold on a dark rim.
     for (const char* path : {"ContentRoot/ConfirmButton/Label", "ContentRoot/CancelButton/Label"})
-        style_label(to_control(popup->get_node(path)), 27, "#ffffff");
+        if (auto* l = dynamic_cast<Label*>(popup->get_node(path))) {
+            style_label(l, 27, "#ffffff");
+            l->add_theme_color_override("font_outline_color", hex("#27160f"));
+            l->add_theme_constant_override("outline_size", 3);
+        }
     ui::prepare_buttons_in_tree(popup);
     ui::play_popup_reveal(popup);
 }
@@ -289,9 +285,13 @@ void configure_spirit_product_upgrade_materials(shell::GameHost& game, Control* 
         slot->set_meta("definition_id", Value(r.definition_id));
         if (auto* frame = dynamic_cast<TextureRect*>(slot->get_node("Frame")))
             frame->set_texture(ui::ItemFrameAtlas::texture_for_tier(r.tier));
-        place_icon(game, slot, r.definition_id, SLOT_ICON_RECT);
+        item_icon_at(game, slot, r.definition_id, SLOT_ICON_RECT);
         if (auto* name = dynamic_cast<Label*>(slot->get_node("NameLabel"))) {
-            style_label(name, 18, QUANTITY_BROWN);
+            style_label(name, 18, CARD_INK);
+            // The layout's 18 reads under 12 px at the default window.
+            name->add_theme_font_size_override("font_size",
+                                               std::max(21, name->get_theme_font_size()));
+            paper_rim(name);
             name->set_text(r.name.empty() ? "升级材料" : r.name);
         }
         if (auto* count = rich_label(slot, "CountLabel"))
