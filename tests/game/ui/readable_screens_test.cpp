@@ -82,6 +82,7 @@ const std::vector<ScreenCase>& screens() {
         {"sect_detail", "", none, taps({"BottomTabs/SectButton", "Buildings/ZongmenHall/BuildingButton"}), "SectDetailDialog"},
         {"rank", "", none, taps({"RankButton"}), ""},
         {"rename", "", none, taps({"EditNameButton"}), "NameEditDialog"},
+        {"tasks", "", none, taps({"TaskListButton"}), "TaskDialog"},
         {"cave_world", "CaveWorld", none, {}, "SectFacilityDialog"},
         {"refinement", "ForgePavilion", none, {}, "SectFacilityDialog"},
         {"alchemy", "AlchemyPavilion", none, {}, "SectFacilityDialog"},
