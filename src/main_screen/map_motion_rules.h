@@ -25,7 +25,7 @@ inline constexpr Vector2 BUBBLE_TAIL_TIP{6, 132};
 inline constexpr Vector2 BUBBLE_TEXT_LEAD{32, 22};
 inline constexpr Vector2 BUBBLE_TEXT_TRAIL{32, 24};
 inline constexpr int BUBBLE_FONT_SIZE = 22;
-inline constexpr int BUBBLE_MAX_FONT_SIZE = 44;
+inline constexpr int BUBBLE_MAX_FONT_SIZE = 50;  // enough for the least zoom
 // The words' least height on the canvas: 21 x 0.6 = 12.6 px in the 450 x 800 window.
 inline constexpr float BUBBLE_READABLE_CANVAS_SIZE = 21.0f;
 inline constexpr int BUBBLE_LAYER = 29;
@@ -40,7 +40,7 @@ bool head_in_map_band(Vector2 design_point);
 // The bubble rect in card space for a head point.
 Rect2 bubble_local_rect(Vector2 head, Vector2 size = BUBBLE_NATIVE_SIZE);
 // The words' size on a card drawn at `card_scale` of the canvas: the laid-out 22 where that
-// reads, larger where the map is zoomed out, never past 44.
+// reads, larger where the map is zoomed out, never past 50.
 int bubble_font_size(float card_scale);
 // The board that holds words `text_size` big: the laid-out board, grown to the words and
 // their room (the corners' ornaments stay clear of them).

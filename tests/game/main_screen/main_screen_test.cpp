@@ -492,7 +492,7 @@ TEST_F(MainScreenTest, ChatterBubblesHoldTheirLinesAndReadAtTheDefaultWindow) {
                 EXPECT_LE(text_height(line, style, 100000.0f), text->get_size().y + 0.5f) << line;
                 std::string small;
                 for (const ui::SmallText& t : ui::find_small_text(bubble)) small += " " + t.text;
-                if (zoom == MAIN_DEFAULT_MAP_ZOOM) EXPECT_TRUE(small.empty()) << line << small;
+                EXPECT_TRUE(small.empty()) << line << small << " at zoom " << zoom;
             }
         }
         EXPECT_GE(seen, 2) << "zoom " << zoom;

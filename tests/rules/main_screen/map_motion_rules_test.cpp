@@ -63,17 +63,17 @@ TEST(Chatter, PopCurveAndPlacement) {
     EXPECT_FALSE(bubble_overlaps(Rect2(260, 0, 246, 138), {a}));
 }
 
-// The words read at 12 px in the 450 x 800 window whatever the card's drawn scale (up to
-// twice the laid-out size); the board grows to its words, its tail staying on the head.
+// The words read at 12 px in the 450 x 800 window whatever the card's drawn scale, down to the
+// least zoom's; the board grows to its words, its tail staying on the head.
 TEST(Chatter, BubbleWordsKeepAReadableSizeAndTheBoardHoldsThem) {
     struct FontCase {
         float card_scale;
         int font;
     };
     for (const FontCase& c : {FontCase{1.2f, 22}, FontCase{0.95f, 23}, FontCase{0.74f, 29},
-                              FontCase{0.3f, 44}, FontCase{0.0f, 22}}) {
+                              FontCase{0.4335f, 49}, FontCase{0.3f, 50}, FontCase{0.0f, 22}}) {
         EXPECT_EQ(bubble_font_size(c.card_scale), c.font) << c.card_scale;
-        if (c.card_scale > 0.4f) EXPECT_GE(c.font * c.card_scale * 0.6f, 12.0f) << c.card_scale;
+        if (c.card_scale >= 0.43f) EXPECT_GE(c.font * c.card_scale * 0.6f, 12.0f) << c.card_scale;
     }
     struct SizeCase {
         Vector2 words, board;
