@@ -101,12 +101,14 @@ void YunyouPortrait::configure(const Dict& person, Vector2 extent) {
     layer(this, "Background",
           background_crop(ui::load_ui_image(people::role_template_background_path(person))),
           Rect2({0, 0}, extent));
-    const std::string portrait = person.get_string("portrait_card_path");
-    if (!portrait.empty())
-        if (TextureRef head = head_crop(portrait)) {
-            const Vector2 inset = extent * 0.045f;
-            layer(this, "Head", head, Rect2(inset, extent * 0.91f));
-        }
+    // A person without a portrait of their own shows the gender's, as on a role card.
+    std::string portrait = person.get_string("portrait_card_path");
+    if (portrait.empty())
+        portrait = people::fallback_portrait_card_path(person.get_string("gender"));
+    if (TextureRef head = head_crop(portrait)) {
+        const Vector2 inset = extent * 0.045f;
+        layer(this, "Head", head, Rect2(inset, extent * 0.91f));
+    }
     const int64_t level = std::clamp<int64_t>(person.get_int("jianghu_level_index", 0), 0, 7);
     std::string text = realm_name(level) + person.get_string("name");
     // Too long to read at the smallest size: the name alone.

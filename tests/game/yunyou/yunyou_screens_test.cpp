@@ -10,6 +10,7 @@
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
 #include "items/xuhai_item_catalog.h"
+#include "platform/folders.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "tasks/task_catalog.h"
@@ -23,6 +24,7 @@
 #include "yunyou/relic_flight.h"
 #include "yunyou/yunyou_action_rules.h"
 #include "yunyou/yunyou_dialog.h"
+#include "yunyou/yunyou_portrait.h"
 #include "yunyou/yunyou_rules.h"
 
 namespace veltmar::yunyou {
@@ -72,6 +74,24 @@ TEST(YunyouClockTest, HoursRunPastADayAndNothingGoesBelowZero) {
     EXPECT_EQ(row_window(0, LIST_VIEWPORT, 3), std::make_pair(0, 3));
     EXPECT_EQ(row_window(258 * 5, LIST_VIEWPORT, 30), std::make_pair(4, 9));
     EXPECT_EQ(row_window(258 * 27, LIST_VIEWPORT, 30), std::make_pair(26, 30));
+}
+
+// A seat shows the person's face whether or not their record names a portrait (a record
+// without one shows the gender's, as a role card does).
+TEST_F(YunyouScreensTest, ASeatShowsAFaceWithOrWithoutItsOwnPortrait) {
+    if (!platform::packaged_exists("美术素材/UI控件/bg/bg3.jpg"))
+        GTEST_SKIP() << "the art is not rendered (rsvg-convert missing)";
+    for (const Dict& person :
+         {Dict{{"name", "林青"}, {"gender", "男"}}, Dict{{"name", "苏婉"}, {"gender", "女"}},
+          Dict{{"name", "苏婉"},
+               {"gender", "女"},
+               {"portrait_card_path", host().roster.leader.get_string("portrait_card_path")}}}) {
+        YunyouPortrait seat;
+        seat.configure(person, {94, 94});
+        auto* head = dynamic_cast<TextureRect*>(seat.get_node("Head"));
+        ASSERT_NE(head, nullptr) << person.get_string("name");
+        EXPECT_NE(head->texture, nullptr);
+    }
 }
 
 TEST_F(YunyouScreensTest, OneSquadShowsTwoLockedRowsOfTheNextTiers) {
