@@ -205,6 +205,8 @@ bool GameSession::capture(const std::string& file, int width, int height) {
 
 Node* GameSession::top_scope() {
     Node* scope = driver_->tree().current_scene();
+    // Before the game (the account gate's screens) the whole scene is the screen.
+    if (!current_game()) return scope;
     ui::DialogStack& dialogs = game().dialogs();
     if (Control* layer = dialogs.root_layer(); layer && dialogs.depth() > 0) {
         // The dialog on top: what lies beneath it is dimmed on purpose.
