@@ -50,6 +50,11 @@ Dict none(shell::GameSession&) {
 Dict leader(shell::GameSession& s) {
     return Dict{{"person", s.game().host().roster.leader}, {"animate", false}};
 }
+std::function<Dict(shell::GameSession&)> leader_on(const char* tab) {
+    return [tab](shell::GameSession& s) {
+        return Dict{{"person", s.game().host().roster.leader}, {"tab", tab}, {"animate", false}};
+    };
+}
 Dict first_formation(shell::GameSession& s) {
     formations::unlock_formation(s.game().host().roster.state, "formation_01");
     return Dict{{"formation_id", "formation_01"}, {"route_id", "qingming"}};
@@ -91,8 +96,19 @@ const std::vector<ScreenCase>& screens() {
         {"treasure_house", "sect_treasure_house", none, {}, "WarehouseDialog"},
         {"construction", "construction", none, {}, ""},
         {"formations", "formation", none, {}, ""},
+        {"formation_config", "", none, [](shell::GameSession& s) {
+            formations::unlock_formation(s.game().host().roster.state, "formation_01");
+            s.game().open_feature("formation", Dict());
+            s.frames(30);
+            taps({"FormationCard01/ConfigButton"})(s);
+        }, "FormationConfigDialog"},
         {"settings", "settings_dialog", none, {}, "SettingsDialog"},
         {"market", "market", none, {}, "FangshiDialog"},
+        {"market_item", "", none, [](shell::GameSession& s) {
+            s.game().open_feature("market", Dict());
+            s.frames(30);
+            taps({"FangshiDialog/ProductsScroll/ProductsList/ProductRow01/ItemSlot"})(s);
+        }, ""},
         {"treasury", "warehouse", none, {}, ""},
         {"treasure_map_beast", "treasure_map_beast", none, {}, ""},
         {"challenge", "challenge", none, {}, ""},
@@ -105,6 +121,14 @@ const std::vector<ScreenCase>& screens() {
         {"breakthrough", "breakthrough", leader, {}, ""},
         {"batch_breakthrough", "batch", none, {}, ""},
         {"character_detail", "character", leader, {}, "CharacterDetailDialog"},
+        {"character_equipment", "character", leader_on("装备"), {}, "CharacterDetailDialog"},
+        {"character_dharma", "character", leader_on("法相"), {}, "CharacterDetailDialog"},
+        {"character_history", "character", leader_on("经历"), {}, "CharacterDetailDialog"},
+        {"encounter", "", none, [](shell::GameSession& s) {
+            taps({"BottomTabs/XunyuanButton"})(s);
+            s.wait(3);  // the button's spin and flight before the popup
+            s.settle();
+        }, "XunyuanTemplateDialog"},
         {"encounter_person", "xunyuan_role_card_detail", leader, {}, ""},
         {"encounter_settings", "settings", none, {}, "XunyuanSettingsDialog"},
         {"funds_supply", "funds_supply", none, {}, ""},
