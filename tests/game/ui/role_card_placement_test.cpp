@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/render/font.h"
 #include "platform/fault_file_system.h"
 #include "settlement_fixture.h"
 #include "ui/item_icon_atlas.h"
@@ -138,6 +139,32 @@ TEST_F(RoleCardPlacementTest, StaticPreviewsScaleIntoTheirHolderAndIgnoreTaps) {
     EXPECT_EQ(listening, 0);
     std::unique_ptr<Control> placeholder = make_person_placeholder_card(person, {118, 136});
     EXPECT_EQ(placeholder->get_node_as<Label>("Initial")->get_text(), "李");
+}
+
+TEST_F(RoleCardPlacementTest, PreviewsKeepTheirWordsReadableHoweverSmall) {
+    Dict person{{"name", "欧阳青云"}, {"jianghu_level_index", 1}};
+    auto drawn = [](Control* holder, const char* path) {
+        Control* card = to_control(holder->get_child(0));
+        auto* l = card->get_node_as<Label>(path);
+        return static_cast<float>(l->get_theme_font_size()) * card->get_scale().x;
+    };
+    for (Vector2 size : {Vector2{110, 100}, Vector2{164, 164}, Vector2{250, 230}}) {
+        std::unique_ptr<Control> holder = make_character_template_preview(
+            settlement_host, person, size, "外务堂弟子", true, true, true, true);
+        EXPECT_GE(drawn(holder.get(), "CharacterPreview/RoleLabel"), 22.0f) << size.x;
+        EXPECT_GE(drawn(holder.get(), "CharacterPreview/LevelBadge"), 22.0f) << size.x;
+        // The title never runs wider than the card: where post and name do not fit, the
+        // name stands alone.
+        Control* card = to_control(holder->get_child(0));
+        auto* title = card->get_node_as<Label>("CharacterPreview/RoleLabel");
+        float width = text_width(title->get_text(), title->text_style());
+        EXPECT_LE(width, role_template_visible_bounds(card).size.x) << size.x;
+        EXPECT_NE(title->get_text().find("欧阳青云"), std::string::npos) << size.x;
+    }
+    // A caller that fits the words itself gets the card's own lettering, small as it is.
+    std::unique_ptr<Control> battle = make_character_template_preview(
+        settlement_host, person, {110, 100}, "外务堂弟子", true, true, false, true, 1.0f, false);
+    EXPECT_LT(drawn(battle.get(), "CharacterPreview/RoleLabel"), 22.0f);
 }
 
 class CleanIconCacheTest : public ::testing::Test {
