@@ -217,6 +217,14 @@ TEST_F(BreakthroughScreensTest, TheResultPageRollsItsRowsSkipsAndClosesBoth) {
         people::cultivation_indices_from_step(people::current_small_level(host().roster.leader))
             .realm,
         1);
+    // A success shows its own glow, drawn, and not the failure's.
+    auto* glow = dynamic_cast<TextureRect*>(page->get_node("TitleLayer/SuccessBackground"));
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->is_visible());
+    EXPECT_NE(glow->texture, nullptr);
+    auto* gloom = to_control(page->get_node("TitleLayer/FailureBackground"));
+    ASSERT_NE(gloom, nullptr);
+    EXPECT_FALSE(gloom->is_visible());
     // Six rows from a layout with six; each 54 below the one before.
     for (int i = 1; i <= 6; ++i) {
         char name[32];
