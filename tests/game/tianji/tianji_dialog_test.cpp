@@ -241,6 +241,18 @@ TEST_F(TianjiDialogTest, PortraitsShareTheirSmoothedCopiesAndFocusAndTheWarmUpRu
     EXPECT_FALSE(system()->ui_warming);
 }
 
+// A ranked person whose record names no portrait (an older member, a stand-in) shows the
+// gender's, as a role card does, not an empty frame.
+TEST_F(TianjiDialogTest, ARankedPersonWithoutAPortraitShowsTheGendersFace) {
+    TianjiVisuals& v = visuals_of(*system());
+    for (const char* gender : {"男", "女"}) {
+        auto card = make_ranking_portrait(v, Dict{{"name", "林青"}, {"gender", gender}});
+        auto* face = dynamic_cast<TextureRect*>(card->find_child("AvatarMask", true));
+        ASSERT_NE(face, nullptr);
+        EXPECT_NE(face->texture, nullptr) << gender;
+    }
+}
+
 TEST(TianjiPortraitFocus, TheHeadBandFramesThePortrait) {
     // No used pixels: the default focus.
     Image empty = Image::create(100, 100);
