@@ -27,6 +27,7 @@
 #include "ui/text_styling.h"
 #include "ui/widget_factory.h"
 #include "xuhai_gear/xuhai_drag_widgets.h"
+#include "xuhai_gear/xuhai_frame_color_rules.h"
 #include "xuhai_gear/xuhai_item_icons.h"
 #include "xuhai_gear/xuhai_loadout_caption_rules.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
@@ -102,14 +103,6 @@ Color darken(Color c, float f) {
     return Color(c.r * (1 - f), c.g * (1 - f), c.b * (1 - f), c.a);
 }
 
-// The card colour of a quality (the catalogue's for other words, else green's).
-Color loot_quality_color(const std::string& q) {
-    Dict colors = gear_table().get_dict("card_colors");
-    if (colors.has(q)) return Color::from_html(colors.get_string(q).c_str());
-    if (has_quality_color(q)) return Color::from_html(quality_color(q).c_str());
-    return Color::from_html("#788f58");
-}
-
 std::string hex(Color c) {
     auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     return fmt("#%02x%02x%02x", b(c.r), b(c.g), b(c.b));
@@ -134,7 +127,7 @@ Color apply_item_quality_frame(Control* card, const std::string& quality, bool d
         if (dimmed) fill->modulate = Color(0.7f, 0.7f, 0.7f, 1);
         card->move_child(fill, 0);
     } else {
-        Color base = dimmed ? darken(display, 0.3f) : display;
+        Color base = loot_frame_base_color(quality, dimmed);
         auto* g = add_effect(card, "QualityCenterGradient", inner, "center_gradient",
                              {{"base_color_r", base.r},
                               {"base_color_g", base.g},

@@ -233,4 +233,23 @@ TextureRef loot_icon_texture(const Dict& item) {
     return t;
 }
 
+FrameColors loot_frame_gradient_colors(const std::string& quality) {
+    static std::map<std::string, FrameColors> cache;
+    const std::string q = frame_sample_quality(quality);
+    if (auto it = cache.find(q); it != cache.end()) return it->second;
+    // The atlas hands out its frame already cut to whole pixels from the sheet.
+    TextureRef frame = ui::ItemFrameAtlas::texture_for_quality(Value(q));
+    FramePixels pixels;
+    if (frame && !frame->image().empty())
+        pixels = {frame->width(), frame->height(), frame->image().pixels.data()};
+    FrameColors colors = frame_gradient_colors(pixels, loot_quality_color(q));
+    cache[q] = colors;
+    return colors;
+}
+
+Color loot_frame_base_color(const std::string& quality, bool dimmed) {
+    return frame_base_color(loot_frame_gradient_colors(quality), loot_quality_color(quality),
+                            dimmed);
+}
+
 }  // namespace veltmar::xuhai_gear

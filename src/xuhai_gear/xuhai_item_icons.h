@@ -8,6 +8,7 @@
 #include "core/math_types.h"
 #include "core/value.h"
 #include "engine/render/texture.h"
+#include "xuhai_gear/xuhai_frame_color_rules.h"
 
 namespace veltmar::xuhai_gear {
 
@@ -34,5 +35,11 @@ struct GearSheetCell {
     bool widen = false;
 };
 GearSheetCell gear_sheet_cell(const Dict& item);
+
+// The four colours sampled from the quality's art in the item frame atlas (gray's for an
+// unknown word), worked out once per quality for the run.
+FrameColors loot_frame_gradient_colors(const std::string& quality);
+// The base colour of a card's centre gradient, from those samples.
+Color loot_frame_base_color(const std::string& quality, bool dimmed);
 
 }  // namespace veltmar::xuhai_gear
