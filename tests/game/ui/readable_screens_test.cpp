@@ -93,6 +93,11 @@ const std::vector<ScreenCase>& screens() {
         {"alchemy", "AlchemyPavilion", none, {}, "SectFacilityDialog"},
         {"facility_page", "sect_facility", none, {}, "SectFacilityDialog"},
         {"spirit_product", "SpiritProduct", none, {}, "SpiritProductPanel"},
+        {"spirit_product_upgrade", "", none, [](shell::GameSession& s) {
+            s.game().open_feature("SpiritProduct", Dict());
+            s.frames(30);
+            taps({"ProductCards/SpiritSpringCard/UpgradeButton"})(s);
+        }, "ConfirmButton"},
         {"treasure_house", "sect_treasure_house", none, {}, "WarehouseDialog"},
         {"construction", "construction", none, {}, ""},
         {"formations", "formation", none, {}, ""},
