@@ -878,7 +878,9 @@ void MainMapView::build_zoom_rail() {
     }
     if (zoom_label) {
         zoom_label->set_rect(ZOOM_LABEL_RECT);
-        ui::style_scene_label(zoom_label, ZOOM_LABEL_FONT_SIZE, hex("#fff3d0"), hex("#1f3b29"), 3);
+        // Dark ink on a paper rim: light words on a dark rim thinned to a grey blur on the
+        // map's paper at the default window.
+        ui::style_scene_label(zoom_label, ZOOM_LABEL_FONT_SIZE, hex("#1f3b29"), hex("#fbf1d6"), 2);
         zoom_label->horizontal_alignment = HAlign::Center;
         zoom_label_ = zoom_label->weak_ref<Label>();
     }
