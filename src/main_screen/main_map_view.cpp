@@ -445,10 +445,7 @@ namespace {
 
 // The picture a card's portrait shows (as `ui::configure_role_card_portrait` picks it).
 std::string card_portrait_path(const Dict& person) {
-    std::string portrait = person.get_string("portrait_card_path");
-    if (portrait.empty())
-        portrait = people::fallback_portrait_card_path(person.get_string("gender"));
-    return portrait;
+    return people::shown_portrait_card_path(person);
 }
 
 }  // namespace

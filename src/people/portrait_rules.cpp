@@ -53,6 +53,11 @@ std::string fallback_portrait_card_path(std::string_view gender) {
     return std::string(PORTRAIT_FOLDER) + "/" + portrait_gender(gender) + "/01.png";
 }
 
+std::string shown_portrait_card_path(const Dict& person) {
+    std::string own = person.get_string("portrait_card_path");
+    return own.empty() ? fallback_portrait_card_path(person.get_string("gender")) : own;
+}
+
 PortraitDeck::PortraitDeck()
     : PortraitDeck(
           [](std::string_view folder) {

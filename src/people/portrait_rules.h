@@ -35,6 +35,8 @@ inline constexpr std::string_view PORTRAIT_PLACEHOLDER_MARK = "问号";
 std::string portrait_gender(std::string_view gender);
 // The gender's 01.png.
 std::string fallback_portrait_card_path(std::string_view gender);
+// The portrait a person is shown with: their own, else their gender's first.
+std::string shown_portrait_card_path(const Dict& person);
 
 // Host-held dealing state: sorted lists, bags and the last path dealt, per gender.
 class PortraitDeck {

@@ -221,9 +221,8 @@ std::unique_ptr<Control> make_ranking_portrait(TianjiVisuals& visuals, const Dic
     preview->add_child(layer(
         "RoleBg", art_texture(visuals, people::role_template_background_path(person)), whole));
     // A person without a portrait of their own shows the gender's, as on a role card.
-    std::string face = person.get_string("portrait_card_path");
-    if (face.empty()) face = people::fallback_portrait_card_path(person.get_string("gender"));
-    preview->add_child(layer("AvatarMask", art_texture(visuals, face), whole));
+    preview->add_child(
+        layer("AvatarMask", art_texture(visuals, people::shown_portrait_card_path(person)), whole));
     preview->add_child(layer("DharmaTitleBadge",
                              art_texture(visuals, people::role_template_dharma_badge_path(person)),
                              ui::DHARMA_TITLE_BADGE_RECT));

@@ -187,10 +187,7 @@ void configure_role_card_portrait(Control* card, const Dict& person, bool with_p
 
     TextureRect* mask = ensure_role_card_texture_rect(preview, "AvatarMask");
     mask->set_visible(with_portrait);
-    std::string portrait = person.get_string("portrait_card_path");
-    if (portrait.empty())
-        portrait = people::fallback_portrait_card_path(person.get_string("gender"));
-    mask->set_texture_path(portrait);
+    mask->set_texture_path(people::shown_portrait_card_path(person));
     mask->clip_contents = false;
     preview->move_child(mask, 2);
     if (auto* inner = mask->get_node_as<TextureRect>("PortraitPreview")) {

@@ -102,10 +102,7 @@ void YunyouPortrait::configure(const Dict& person, Vector2 extent) {
           background_crop(ui::load_ui_image(people::role_template_background_path(person))),
           Rect2({0, 0}, extent));
     // A person without a portrait of their own shows the gender's, as on a role card.
-    std::string portrait = person.get_string("portrait_card_path");
-    if (portrait.empty())
-        portrait = people::fallback_portrait_card_path(person.get_string("gender"));
-    if (TextureRef head = head_crop(portrait)) {
+    if (TextureRef head = head_crop(people::shown_portrait_card_path(person))) {
         const Vector2 inset = extent * 0.045f;
         layer(this, "Head", head, Rect2(inset, extent * 0.91f));
     }
