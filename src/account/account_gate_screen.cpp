@@ -304,7 +304,7 @@ void AccountGateService::build_overlay() {
         add_picture(root, "AgeRating", std::string(UI_ART) + "12+适龄提示.png", {40, 40, 111, 142})
             ->weak_ref<Control>();
     health_advice_ = add_picture(root, "HealthAdvice", std::string(UI_ART) + "健康游戏忠告 .png",
-                                 {96, 1210, 558, 100})
+                                 {55, 1210, 640, 100})
                          ->weak_ref<Control>();
 
     auto* panel = root->create_named<Panel>("LoginPanel");
@@ -405,7 +405,7 @@ void AccountGateService::place_overlay() {
     Rect2 safe = layout ? layout->safe_design_rect() : Rect2{0, 0, DESIGN_W, DESIGN_H};
     if (Control* c = age_rating_.get()) c->set_position({40, 40 + safe.position.y});
     if (Control* c = health_advice_.get())
-        c->set_position({96, 1210 + safe.position.y + safe.size.y - DESIGN_H});
+        c->set_position({55, 1210 + safe.position.y + safe.size.y - DESIGN_H});
 }
 
 void AccountGateService::layout_panel() {

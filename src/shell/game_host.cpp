@@ -623,7 +623,7 @@ void GameHost::build_loading_screen_nodes() {
     if (auto* service = ui::WindowLayoutService::of(get_tree())) service->register_fullscreen(bg);
     image("LoadingGameLogo", "美术素材/UI控件/游戏logo.png", {{189.5f, 48}, {371, 352}});
     image("LoadingAgeNotice", "美术素材/UI控件/12+适龄提示.png", {{40, 40}, {111, 142}});
-    image("LoadingHealthNotice", "美术素材/UI控件/健康游戏忠告 .png", {{96, 1210}, {558, 100}});
+    image("LoadingHealthNotice", "美术素材/UI控件/健康游戏忠告 .png", {{55, 1210}, {640, 100}});
     auto* panel = root->create_named<ColorRect>("LoadingStatusPanel", Color(0, 0, 0, 0.7f));
     panel->mouse_filter = MouseFilter::Ignore;
     loading_status_panel_ = panel->weak_ref<Control>();
