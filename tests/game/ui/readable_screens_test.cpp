@@ -14,6 +14,7 @@
 #include "core/record_io.h"
 #include "engine/headless_driver.h"
 #include "engine/scene_tree.h"
+#include "facilities/sect_facility_rules.h"
 #include "formations/formation_catalog.h"
 #include "game/game_host_fixture.h"
 #include "shell/game_feature.h"
@@ -63,6 +64,11 @@ Dict a_member(shell::GameSession& s) {
     EXPECT_TRUE(s.set_value("members", parse_json(ONE_MEMBER).value));
     return Dict{{"registry_no", 2}};
 }
+Dict a_pill_and_a_member(shell::GameSession& s) {
+    a_member(s);
+    EXPECT_TRUE(facilities::grant_pills(s.game().host().roster.state, Dict{{"0:1", 1}}));
+    return Dict{{"pill_kind", 0}, {"tier", 1}};
+}
 Dict a_due_tournament(shell::GameSession& s) {
     a_member(s);
     s.game().host().roster.state.set("tournament", parse_json(DUE_TOURNAMENT).value);
@@ -98,6 +104,7 @@ const std::vector<ScreenCase>& screens() {
             s.frames(30);
             taps({"ProductCards/SpiritSpringCard/UpgradeButton"})(s);
         }, "ConfirmButton"},
+        {"pill_consumer", "pill_consumer", a_pill_and_a_member, {}, ""},
         {"treasure_house", "sect_treasure_house", none, {}, "WarehouseDialog"},
         {"construction", "construction", none, {}, ""},
         {"formations", "formation", none, {}, ""},
@@ -153,9 +160,9 @@ const std::vector<ScreenCase>& screens() {
     return cases;
 }
 
-// Openers that show nothing of their own without a held thing to act on.
+// Openers that show nothing of their own (none today).
 const std::set<std::string>& not_screens() {
-    static const std::set<std::string> ids = {"pill_consumer"};
+    static const std::set<std::string> ids;
     return ids;
 }
 
