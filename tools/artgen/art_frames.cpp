@@ -773,6 +773,18 @@ void add_frames(Pictures& out) {
         panel.curl = 28;
         panel.seed = 99;
         out.push_back(framed("UI控件/宝库/物品大框.png", 625, 790, panel));
+        // The formation board's dark slate under the glowing circle, at the size it is shown.
+        FrameStyle slate;
+        slate.fill = "#33261a";
+        slate.fill_deep = "#1d150e";
+        slate.border = ink::INK;
+        slate.accent = ink::GOLD_DEEP;
+        slate.border_width = 6;
+        slate.radius = 18;
+        slate.inset = 10;
+        slate.grain = 0.05;
+        slate.seed = 100;
+        out.push_back(framed("UI控件/通用/阵盘底框.png", 700, 440, slate));
     }
 }
 
