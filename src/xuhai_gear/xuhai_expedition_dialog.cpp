@@ -23,9 +23,11 @@
 #include "treasury/item_detail_service.h"
 #include "ui/dialog_stack.h"
 #include "ui/item_icon_atlas.h"
+#include "ui/node_util.h"
 #include "ui/secondary_popup.h"
 #include "ui/text_styling.h"
 #include "ui/widget_factory.h"
+#include "ui/window_layout_service.h"
 #include "xuhai_gear/xuhai_drag_widgets.h"
 #include "xuhai_gear/xuhai_frame_color_rules.h"
 #include "xuhai_gear/xuhai_item_icons.h"
@@ -161,6 +163,81 @@ void layout_icon(TextureRect* icon, const Dict& item, Vector2 frame, float paddi
     icon->set_rect({(frame.x - size.x) / 2, (frame.y - size.y) / 2, size.x, size.y});
     icon->set_pivot_offset(size * 0.5f);
     icon->set_rotation(turned ? 1.5707964f : 0.0f);
+}
+
+// The preparation page in the window's safe area: the bottom bar sits a little above the safe
+// bottom, everything above it follows the top inset, and the hold's frame and view take the
+// height that is left, so a taller screen shows more rows of the hold without scrolling.
+constexpr float PREP_BOTTOM_BAR_TOP = 1110;
+constexpr float PREP_BOTTOM_GAP = 12;
+constexpr float CARGO_FRAME_MARGIN = 28;
+constexpr const char* PREP_RECT = "prep_rect";
+
+// The frame's picture moves into a nine-patch child the first time, so its rim keeps its
+// width however tall the frame grows.
+void grow_cargo_frame(Control* frame, float height) {
+    frame->set_size({frame->get_size().x, std::max(height, 2 * CARGO_FRAME_MARGIN)});
+    auto* patch = frame->get_node_as<NinePatchRect>("CargoFramePatch");
+    if (!patch) {
+        auto made = std::make_unique<NinePatchRect>();
+        made->set_name("CargoFramePatch");
+        made->mouse_filter = MouseFilter::Ignore;
+        for (float& m : made->patch_margin) m = CARGO_FRAME_MARGIN;
+        if (auto* picture = dynamic_cast<TextureRect*>(frame)) {
+            made->texture = picture->texture;
+            picture->set_texture(nullptr);
+        }
+        patch = frame->add_child(std::move(made));
+        frame->move_child(patch, 0);
+    }
+    patch->set_rect({{0, 0}, frame->get_size()});
+}
+
+void apply_prep_safe_layout(Control* page) {
+    SceneTree* tree = page ? page->get_tree() : nullptr;
+    ui::WindowLayoutService* service = tree ? ui::WindowLayoutService::of(tree) : nullptr;
+    if (!service) return;
+    const Rect2 safe = service->safe_design_rect();
+    std::vector<Control*> parts;
+    for (int i = 0; i < page->get_child_count(); ++i) {
+        auto* c = dynamic_cast<Control*>(page->get_child(i));
+        if (!c || c->get_name() == "Background" || c->is_queued_for_deletion()) continue;
+        // Every pass starts from the page as drawn.
+        if (!c->has_meta(PREP_RECT)) c->set_meta(PREP_RECT, Value(c->get_rect()));
+        parts.push_back(c);
+    }
+    auto* back = page->get_node_as<Control>("BackButton");
+    if (!back || !back->has_meta(PREP_RECT)) return;
+    const float bottom_shift =
+        safe.end().y - PREP_BOTTOM_GAP - back->get_meta(PREP_RECT).as_rect2().end().y;
+    const float extra_height = bottom_shift - safe.position.y;
+    for (Control* c : parts) {
+        const Rect2 r = c->get_meta(PREP_RECT).as_rect2();
+        const bool bottom_bar = r.position.y >= PREP_BOTTOM_BAR_TOP;
+        c->set_position(
+            {r.position.x, r.position.y + (bottom_bar ? bottom_shift : safe.position.y)});
+        if (c->get_name() == "CargoFrame") grow_cargo_frame(c, r.size.y + extra_height);
+        if (auto* view = dynamic_cast<treasury::CargoGridViewport*>(c))
+            view->set_view_height(std::max(0.0f, r.size.y + extra_height));
+    }
+}
+
+// Laid out now, again on the next frame (the service may settle the window first) and at
+// every change of the safe area. The page is drawn anew on every change of its contents,
+// and each new page follows the service itself.
+void follow_prep_safe_layout(Control* page) {
+    SceneTree* tree = page->get_tree();
+    ui::WindowLayoutService* service = tree ? ui::WindowLayoutService::of(tree) : nullptr;
+    if (!service) return;
+    ui::set_meta_flag(page, "responsive_page");
+    WeakRef<Control> weak = page->weak_ref<Control>();
+    service->layout_changed.connect_bound(page->life_token(), [weak] {
+        if (Control* p = weak.get()) apply_prep_safe_layout(p);
+    });
+    apply_prep_safe_layout(page);
+    page->call_deferred([weak] {
+        if (Control* p = weak.get()) apply_prep_safe_layout(p);
+    });
 }
 
 }  // namespace
@@ -651,6 +728,7 @@ void XuhaiExpeditionDialog::draw_prep() {
     int64_t attempts = run_service ? run_service->attempts_remaining(*game_)
                                    : shell::xuhai_attempts_remaining(state);
     if (enter) enter->set_disabled(attempts <= 0);
+    follow_prep_safe_layout(page);
 }
 
 void XuhaiExpeditionDialog::defer_prep_refresh() {

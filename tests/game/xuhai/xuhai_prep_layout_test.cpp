@@ -1,0 +1,155 @@
+// The preparation page in the window's safe area: the bottom bar 12 above the safe bottom,
+// the upper part moved by the top inset, the hold's frame and view grown by the height that
+// is left; followed at every change of the safe area and kept by every redraw of the page.
+
+#include <gtest/gtest.h>
+
+#include "engine/headless_driver.h"
+#include "engine/widgets.h"
+#include "formations/formation_catalog.h"
+#include "formations/formation_module.h"
+#include "formations/formation_rules.h"
+#include "game/game_host_fixture.h"
+#include "shell/game_host.h"
+#include "shell/host.h"
+#include "treasury/cargo_grid_view.h"
+#include "ui/window_layout_service.h"
+#include "xuhai/xuhai_route_catalog.h"
+#include "xuhai_gear/xuhai_expedition_dialog.h"
+#include "xuhai_gear/xuhai_gear_service.h"
+
+namespace veltmar::xuhai_gear {
+namespace {
+
+class XuhaiPrepLayoutTest : public game_test::GameHostFixture {
+  protected:
+    XuhaiPrepLayoutTest() : GameHostFixture("xuhai_prep_layout") {}
+
+    Dict& state() { return host().roster.state; }
+    XuhaiExpeditionDialog* dialog() {
+        auto* s = host().features.service<XuhaiGearService>();
+        return s ? dynamic_cast<XuhaiExpeditionDialog*>(s->expedition_dialog(game())) : nullptr;
+    }
+    Control* part(const std::string& path) {
+        XuhaiExpeditionDialog* d = dialog();
+        return d ? d->get_node_as<Control>(path.empty() ? "PrepScreen" : "PrepScreen/" + path)
+                 : nullptr;
+    }
+
+    // A new game with a seated formation and a hold in the treasury, on qingming's page with
+    // the hold fitted.
+    void open_prep_with_hold() {
+        start_new_game();
+        open_all_features();
+        formations::unlock_formation(state(), "formation_01");
+        const int64_t leader = host().roster.leader.get_int("registry_no");
+        ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
+                                                      "formation_01", Array{leader}));
+        state().set("active_formation_id", "formation_01");
+        state().set("inventory_items", Array{Dict{{"instance_id", 43},
+                                                  {"definition_id", "xuhai_cargo_green_1"},
+                                                  {"quantity", 1},
+                                                  {"inventory_page", 0},
+                                                  {"gx", 0},
+                                                  {"gy", 0},
+                                                  {"storage_w", 3},
+                                                  {"storage_h", 3}}});
+        game().open_feature("xuhai_map", Dict{{"formation_id", "formation_01"}});
+        session->frames(5);
+        auto* service = host().features.service<XuhaiGearService>();
+        ASSERT_NE(service, nullptr);
+        service->show_prep(game(), "formation_01", xuhai::route_by_id("qingming"));
+        session->frames(5);
+        std::string reason;
+        ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/PrepScreen/LoadoutCargo", reason))
+            << reason;
+        session->frames(20);
+        ASSERT_TRUE(session->tap_path(
+            "XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/EquipmentIcon_0", reason))
+            << reason;
+        session->frames(30);
+        ASSERT_NE(part("CargoGridViewport"), nullptr) << "the hold is fitted";
+    }
+
+    // Every part where the safe area puts it (page coordinates are design coordinates).
+    void expect_laid_out(Rect2 safe, const char* what) {
+        SCOPED_TRACE(what);
+        const float top = safe.position.y;
+        const float shift = safe.end().y - 12 - (1160 + 64);
+        const float extra = shift - top;
+        Control* back = part("BackButton");
+        ASSERT_NE(back, nullptr);
+        EXPECT_NEAR(back->get_rect().end().y, safe.end().y - 12, 1e-3) << "12 above the bottom";
+        for (const char* name : {"TreasuryButton", "FormationButton", "EnterButton"}) {
+            Control* b = part(name);
+            ASSERT_NE(b, nullptr) << name;
+            EXPECT_NEAR(b->get_position().y, back->get_position().y, 1e-3) << name;
+        }
+        struct Upper {
+            const char* name;
+            float y;
+        };
+        for (Upper u :
+             {Upper{"InfoFrame", 150}, Upper{"LoadoutFrame", 325}, Upper{"SafeFrame", 325},
+              Upper{"CurrentValueLabel", 246}, Upper{"CargoFrame", 604},
+              Upper{"CargoGridViewport", 648}, Upper{"LoadoutCargo", 0}}) {
+            Control* c = part(u.name);
+            ASSERT_NE(c, nullptr) << u.name;
+            const Rect2 drawn = c->get_meta("prep_rect").as_rect2();
+            if (u.y > 0) {
+                EXPECT_FLOAT_EQ(drawn.position.y, u.y) << u.name << " as drawn";
+            }
+            EXPECT_NEAR(c->get_position().y, drawn.position.y + top, 1e-3) << u.name;
+            EXPECT_FLOAT_EQ(c->get_position().x, drawn.position.x) << u.name;
+        }
+        EXPECT_EQ(part("Background")->get_meta("prep_rect", Value()), Value())
+            << "the background is the window service's";
+        // The hold's frame and view take what is left, the frame's rim in a nine-patch.
+        Control* frame = part("CargoFrame");
+        EXPECT_NEAR(frame->get_size().y, 470 + extra, 1e-3);
+        auto* patch = part("CargoFrame/CargoFramePatch");
+        auto* nine = dynamic_cast<NinePatchRect*>(patch);
+        ASSERT_NE(nine, nullptr);
+        EXPECT_NE(nine->texture, nullptr);
+        EXPECT_EQ(dynamic_cast<TextureRect*>(frame)->texture, nullptr) << "drawn once";
+        for (float m : nine->patch_margin) EXPECT_FLOAT_EQ(m, 28);
+        EXPECT_EQ(patch->get_size(), frame->get_size());
+        EXPECT_NEAR(part("CargoGridViewport/Clip")->get_size().y, 403 + extra, 1e-3);
+    }
+};
+
+TEST_F(XuhaiPrepLayoutTest, ThePageFollowsTheSafeArea) {
+    open_prep_with_hold();
+    auto* service = ui::WindowLayoutService::of(&session->driver().tree());
+    ASSERT_NE(service, nullptr);
+    EXPECT_TRUE(part("")->get_meta("responsive_page", Value(false)).as_bool());
+    expect_laid_out(service->safe_design_rect(), "the design window");
+
+    // A tall phone with a notch and a home bar: the canvas grows, the safe area with it.
+    SceneTree& tree = session->driver().tree();
+    tree.set_canvas_size({750, 1800});
+    service->set_test_snapshot(Value(Dict{{"window", Array{750, 1800}},
+                                          {"render", Array{0, 0, 750, 1800}},
+                                          {"bars", Array{0, 90, 0, 60}}}));
+    session->frames(2);
+    const Rect2 tall = service->safe_design_rect();
+    ASSERT_GT(tall.size.y, 1400) << "a taller safe area";
+    ASSERT_LT(tall.position.y, 0) << "above the design canvas";
+    expect_laid_out(tall, "a tall phone");
+    // The hold shows more of itself: its view reaches further down than on the design window.
+    EXPECT_GT(part("CargoGridViewport/Clip")->get_size().y, 403 + 300);
+
+    // A redraw of the page (a move, a pick) lays the new page out in the same frame.
+    dialog()->draw_prep();
+    expect_laid_out(tall, "redrawn");
+
+    // A short window with insets: the frame and the view shrink, the bar still 12 above.
+    tree.set_canvas_size({750, 1334});
+    service->set_test_snapshot(
+        Value(Dict{{"window", Array{750, 1334}}, {"bars", Array{0, 60, 0, 40}}}));
+    session->frames(2);
+    expect_laid_out(service->safe_design_rect(), "insets on the design window");
+}
+
+}  // namespace
+}  // namespace veltmar::xuhai_gear
