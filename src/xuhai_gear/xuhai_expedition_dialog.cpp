@@ -186,6 +186,7 @@ void grow_cargo_frame(Control* frame, float height) {
         if (auto* picture = dynamic_cast<TextureRect*>(frame)) {
             made->texture = picture->texture;
             picture->set_texture(nullptr);
+            picture->texture_path.clear();  // the frame itself no longer asks for a picture
         }
         patch = frame->add_child(std::move(made));
         frame->move_child(patch, 0);

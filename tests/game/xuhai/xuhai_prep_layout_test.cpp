@@ -111,7 +111,9 @@ class XuhaiPrepLayoutTest : public game_test::GameHostFixture {
         auto* nine = dynamic_cast<NinePatchRect*>(patch);
         ASSERT_NE(nine, nullptr);
         EXPECT_NE(nine->texture, nullptr);
-        EXPECT_EQ(dynamic_cast<TextureRect*>(frame)->texture, nullptr) << "drawn once";
+        auto* picture = dynamic_cast<TextureRect*>(frame);
+        EXPECT_EQ(picture->texture, nullptr) << "drawn once";
+        EXPECT_EQ(picture->texture_path, "") << "and not asked for";
         for (float m : nine->patch_margin) EXPECT_FLOAT_EQ(m, 28);
         EXPECT_EQ(patch->get_size(), frame->get_size());
         EXPECT_NEAR(part("CargoGridViewport/Clip")->get_size().y, 403 + extra, 1e-3);
