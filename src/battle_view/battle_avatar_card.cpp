@@ -10,6 +10,7 @@
 #include "engine/layout.h"
 #include "engine/render/font.h"
 #include "ui/role_card_placement.h"
+#include "ui/role_card_rules.h"
 #include "ui/role_card_scene.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -146,9 +147,11 @@ void grow_label(Label* label, float edge, Place place) {
     int size = std::max(static_cast<int>(b.get_int(4)),
                         static_cast<int>(std::ceil(READABLE_CARD_TEXT / s)));
     if (label->get_meta("readable_size", 0).as_int() == size &&
-        label->get_meta("readable_edge", 0.0).as_float() == edge)
+        label->get_meta("readable_edge", 0.0).as_float() == edge &&
+        label->get_meta("readable_text", "").str() == label->get_text())
         return;
     label->set_meta("readable_edge", edge);
+    label->set_meta("readable_text", label->get_text());
     label->set_meta("readable_size", size);
     label->add_theme_font_size_override("font_size", size);
     if (size == b.get_int(4)) {
@@ -170,6 +173,82 @@ void grow_label(Label* label, float edge, Place place) {
     label->set_size({w, h});
 }
 
+// The size `label` was laid out at, before grow_label grew it.
+int base_size(Label* label) {
+    return label->has_meta("readable_base")
+               ? static_cast<int>(label->get_meta("readable_base").as_array().get_int(4))
+               : label->get_theme_font_size();
+}
+
+// The size grow_label gives `label` (its laid-out size where that already reads).
+int readable_size(Label* label) {
+    float s = drawn_scale(label);
+    if (s <= 0.0f) return base_size(label);
+    return std::max(base_size(label), static_cast<int>(std::ceil(READABLE_CARD_TEXT / s)));
+}
+
+float width_at(Label* label, const std::string& text, int size) {
+    TextStyle style = label->text_style();
+    style.size = size;
+    return text_width(text, style) +
+           2.0f * static_cast<float>(label->get_theme_constant("outline_size", 0));
+}
+
+// Neighbouring seats stand about 1.4 card widths apart: grown words wider than this would run
+// into the next card's, so they give up what matters least — the HP figure its maximum, the
+// title its post, the realm its step.
+constexpr float NEIGHBOUR_ROOM = 1.35f;
+
+void fit_grown_words(Control* holder, Control* tpl, Label* value, Label* title, Label* realm) {
+    float room = stored_visible_bounds(tpl).size.x * drawn_scale(tpl) * NEIGHBOUR_ROOM;
+    auto room_of = [&](Label* l) {
+        float s = drawn_scale(l);
+        return s > 0.0f ? room / s : 0.0f;
+    };
+    if (value) {
+        // The bar writes "now/max" at each change; the whole figure is kept to come back to.
+        if (value->get_text().find('/') != std::string::npos)
+            value->set_meta("battle_hp_text", value->get_text());
+        std::string full = value->get_meta("battle_hp_text", value->get_text()).str();
+        size_t slash = full.find('/');
+        int size = readable_size(value);
+        bool crowded = slash != std::string::npos && size > base_size(value) &&
+                       width_at(value, full, size) > room_of(value);
+        value->set_text(crowded ? full.substr(0, slash) : full);
+    }
+    if (realm) {
+        // The realm gives up its step and keeps its stage (筑基后期 -> 筑基).
+        if (!realm->has_meta("battle_realm_text") ||
+            realm->get_text() != realm->get_meta("battle_realm_short", "").str())
+            realm->set_meta("battle_realm_text", realm->get_text());
+        std::string full = realm->get_meta("battle_realm_text").str();
+        size_t cut = 0;
+        for (int glyphs = 0; cut < full.size() && glyphs < 2; ++glyphs) {
+            ++cut;
+            while (cut < full.size() && (static_cast<unsigned char>(full[cut]) & 0xC0) == 0x80)
+                ++cut;
+        }
+        std::string stage = full.substr(0, cut);
+        realm->set_meta("battle_realm_short", stage);
+        int size = readable_size(realm);
+        bool crowded = size > base_size(realm) && width_at(realm, full, size) > room_of(realm);
+        realm->set_text(crowded ? stage : full);
+    }
+    if (title && holder->has_meta("battle_name")) {
+        std::string post = holder->get_meta("battle_post", "").str();
+        std::string name = holder->get_meta("battle_name").str();
+        int size = readable_size(title);
+        if (size > base_size(title))
+            title->set_text(ui::readable_role_title(post, name, 0, size, room_of(title),
+                                                    [&](const std::string& text, int at) {
+                                                        return width_at(title, text, at);
+                                                    })
+                                .text);
+        else
+            title->set_text(ui::role_card_title_text(post, name));
+    }
+}
+
 }  // namespace
 
 void keep_battle_card_text_readable(Control* holder) {
@@ -177,6 +256,8 @@ void keep_battle_card_text_readable(Control* holder) {
     auto* preview = tpl ? tpl->get_node_as<Control>("CharacterPreview") : nullptr;
     if (!preview) return;
     auto* value = holder->get_node_as<Label>("RoleHpBar/ValueLabel");
+    fit_grown_words(holder, tpl, value, tpl->get_node_as<Label>("CharacterPreview/RoleLabel"),
+                    tpl->get_node_as<Label>("CharacterPreview/LevelBadge"));
     if (value) grow_label(value, 0.0f, Place::Centred);
     // Grown words cannot stay inside the card's frames: they hang under it, the HP figure
     // first, then the name, then the realm, clear of the team bars above the cards.
@@ -224,6 +305,11 @@ std::unique_ptr<Control> make_formation_avatar_card(ui::SettlementHost& host, co
                                                    fighter.get_string("member_post", ""), true,
                                                    true, false, true, 1.0f, false);
     holder->set_name(first_card ? "FormationRoleCardCenter" : "FormationRoleCard");
+    if (!boss) {
+        // The title's parts, so that grown words can drop the post where seats crowd.
+        holder->set_meta("battle_post", fighter.get_string("member_post", ""));
+        holder->set_meta("battle_name", fighter.get_string("name", "无名"));
+    }
     holder->set_size(size);
     holder->set_custom_minimum_size(size);
     style_identity_text(holder.get());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "battle_view/battle_avatar_card.h"
@@ -12,6 +13,7 @@
 #include "engine/coroutine.h"
 #include "engine/headless_driver.h"
 #include "engine/render/asset_path.h"
+#include "engine/render/font.h"
 #include "platform/folders.h"
 #include "ui/settlement_host.h"
 #include "ui/ui_effects.h"
@@ -105,6 +107,45 @@ TEST_F(BattleFieldTest, CardsStandOnTheirSeatsInsideTheCanvasWithoutOverlap) {
     EXPECT_EQ(field->card_for_fighter(Dict{{"side", "enemy"}, {"index", 2}}),
               field->cards("enemy")[2]);
     EXPECT_EQ(field->card_for_fighter(Dict{{"side", "enemy"}, {"index", 40}}), nullptr);
+}
+
+TEST_F(BattleFieldTest, GrownWordsOfNeighbouringCardsNeverRunTogether) {
+    Dict run = make_run(6, 10);
+    build(run);
+    // The words' drawn boxes (their text's width, not the label's), on the canvas.
+    auto drawn_box = [](Label* l) {
+        Transform2D t = l->get_global_transform();
+        float s = std::min(std::hypot(t.x.x, t.x.y), std::hypot(t.y.x, t.y.y));
+        Rect2 r = l->get_global_rect();
+        float w = text_width(l->get_text(), l->text_style()) * s;
+        float h = static_cast<float>(l->text_style().size) * s;
+        return Rect2(r.center().x - w / 2, r.center().y - h / 2, w, h);
+    };
+    for (const std::string side : {"player", "enemy"}) {
+        std::vector<Control*> cards = field->cards(side);
+        for (const char* path : {"RoleHpBar/ValueLabel", "CharacterPreview/RoleLabel",
+                                 "CharacterPreview/LevelBadge"}) {
+            std::vector<Rect2> boxes;
+            for (Control* card : cards) {
+                Label* l = card->get_node_as<Label>(path);
+                if (!l) l = battle_role_template_card(card)->get_node_as<Label>(path);
+                if (!l || !l->is_visible_in_tree()) continue;
+                boxes.push_back(drawn_box(l));
+            }
+            for (size_t i = 0; i < boxes.size(); ++i)
+                for (size_t j = i + 1; j < boxes.size(); ++j)
+                    EXPECT_FALSE(boxes[i].intersects(boxes[j]))
+                        << side << " " << path << ": cards " << i << " and " << j;
+        }
+        // Crowded, a card keeps the person's name and the HP now.
+        Control* tpl = battle_role_template_card(cards[1]);
+        EXPECT_NE(tpl->get_node_as<Label>("CharacterPreview/RoleLabel")
+                      ->get_text()
+                      .find(side == "enemy" ? "敌修" : "门人"),
+                  std::string::npos);
+        EXPECT_EQ(cards[1]->get_node_as<Label>("RoleHpBar/ValueLabel")->get_text().rfind("800", 0),
+                  0u);
+    }
 }
 
 TEST_F(BattleFieldTest, RefreshShowsHpDefeatAndBrokenShields) {
