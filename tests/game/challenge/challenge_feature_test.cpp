@@ -92,8 +92,9 @@ TEST_F(ChallengeFeatureTest, TheTournamentForecastsLinesStayApart) {
     const Rect2 lines = band->get_global_rect();
     for (Node* n : game().find_children("RoleCard*")) {
         auto* card = dynamic_cast<Control*>(n);
-        if (card && card->is_visible_in_tree())
+        if (card && card->is_visible_in_tree()) {
             EXPECT_FALSE(lines.intersects(card->get_global_rect())) << card->get_path();
+        }
     }
 
     // Paused, the panel's note stands whole and clear of the lines, not behind them.

@@ -73,7 +73,9 @@ TEST(Chatter, BubbleWordsKeepAReadableSizeAndTheBoardHoldsThem) {
     for (const FontCase& c : {FontCase{1.2f, 22}, FontCase{0.95f, 23}, FontCase{0.74f, 29},
                               FontCase{0.4335f, 49}, FontCase{0.3f, 50}, FontCase{0.0f, 22}}) {
         EXPECT_EQ(bubble_font_size(c.card_scale), c.font) << c.card_scale;
-        if (c.card_scale >= 0.43f) EXPECT_GE(c.font * c.card_scale * 0.6f, 12.0f) << c.card_scale;
+        if (c.card_scale >= 0.43f) {
+            EXPECT_GE(c.font * c.card_scale * 0.6f, 12.0f) << c.card_scale;
+        }
     }
     struct SizeCase {
         Vector2 words, board;
