@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "daily/immortal_blessing_rules.h"
 #include "items/fangshi_rules.h"
 #include "platform/clock.h"
 #include "yunyou/relic_collection_catalog.h"
@@ -390,13 +391,8 @@ Dict offline_multipliers(const Dict& state, int64_t from_unix, int64_t to_unix) 
     if (stored.is_dict() && supported(stored.as_dict()))
         for (const Value& v : stored.as_dict().get_array("economy_periods"))
             if (v.is_dict()) periods.push_back(v.as_dict());
-    std::vector<std::pair<int64_t, int64_t>> spans;
-    for (const Value& v : state.get_array("immortal_blessing_periods"))
-        if (v.is_dict())
-            spans.emplace_back(v.as_dict().get_int("start", 0), v.as_dict().get_int("end", 0));
-    if (spans.empty())
-        spans.emplace_back(state.get_int("immortal_blessing_started_at", 0),
-                           state.get_int("immortal_blessing_expires_at", 0));
+    const std::vector<std::pair<int64_t, int64_t>> spans =
+        daily::immortal_blessing::offline_spans(state);
 
     std::vector<int64_t> cuts{from_unix, to_unix};
     auto inside = [&](int64_t t) { return t > from_unix && t < to_unix; };
