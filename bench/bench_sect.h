@@ -29,14 +29,7 @@ struct BenchSect {
     explicit BenchSect(const std::string& name, std::optional<uint64_t> seed = std::nullopt) {
         dir = std::filesystem::temp_directory_path() /
               ("veltmar-" + name + "-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        shell::SettingsDialog::register_layout_type();
-        ui::SecondaryPopup::register_layout_type();
-        ui::set_ui_effects_override(false);
+        shell::use_fresh_user_folder(dir);
         session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
         session->seed = seed;
         session->start();

@@ -88,13 +88,7 @@ BENCHMARK(BM_OfflinePreview)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)
 void BM_GiftsRefreshUnchanged(benchmark::State& st) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("veltmar-daily-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    platform::set_user_dir(dir.string());
-    set_user_root(dir.string());
-    set_asset_root(platform::packaged_dir());
-    ui::SecondaryPopup::register_layout_type();
-    ui::set_ui_effects_override(false);
+    shell::use_fresh_user_folder(dir);
     {
         shell::GameSession session(std::vector<std::string>{});
         session.start();

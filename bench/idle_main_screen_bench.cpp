@@ -52,9 +52,7 @@ struct OpenSect {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        shell::SettingsDialog::register_layout_type();
+        shell::use_game_folders();  // the UI effects stay on: their motion is what is measured
         session.start();
         session.run_until_loaded();
         session.game().start_game();

@@ -45,9 +45,7 @@ void BM_StartupToMain(benchmark::State& st) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     platform::set_user_dir(dir.string());
-    set_user_root(dir.string());
-    set_asset_root(platform::packaged_dir());
-    shell::SettingsDialog::register_layout_type();
+    shell::use_game_folders();
 
     shell::GameSession session({});
     session.start();

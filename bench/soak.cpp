@@ -160,10 +160,7 @@ int main(int argc, char** argv) {
     char folder[] = "/tmp/veltmar-soak-XXXXXX";
     if (!::mkdtemp(folder)) return 1;
     platform::set_user_dir(folder);
-    set_user_root(platform::user_dir());
-    set_asset_root(platform::packaged_dir());
-    shell::SettingsDialog::register_layout_type();
-    ui::SecondaryPopup::register_layout_type();
+    shell::use_game_folders();
     ui::set_ui_effects_override(false);
     // Saves stamp the wall clock: a clock of the run's own keeps them comparable.
     platform::set_replay_wall_clock(1767225600);

@@ -11,19 +11,38 @@
 #include "engine/control.h"
 #include "engine/headless_driver.h"
 #include "engine/line_edit.h"
+#include "engine/render/asset_path.h"
 #include "engine/render/renderer.h"
 #include "engine/widgets.h"
 #include "main_screen/main_screen.h"
+#include "platform/folders.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
+#include "shell/settings_dialog.h"
 #include "tasks/task_guide_service.h"
 #include "ui/art_stand_ins.h"
 #include "ui/dialog_stack.h"
 #include "ui/secondary_popup.h"
 #include "ui/text_contrast.h"
 #include "ui/text_size.h"
+#include "ui/ui_effects.h"
 
 namespace veltmar::shell {
+
+void use_game_folders() {
+    set_user_root(platform::user_dir());
+    set_asset_root(platform::packaged_dir());
+    SettingsDialog::register_layout_type();
+    ui::SecondaryPopup::register_layout_type();
+}
+
+void use_fresh_user_folder(const std::filesystem::path& dir) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    platform::set_user_dir(dir.string());
+    use_game_folders();
+    ui::set_ui_effects_override(false);
+}
 
 namespace {
 

@@ -4,6 +4,7 @@
 // taps through the real input path, waits, checks on the live save payload, saves,
 // reloads and captures. Frames are drawn only when a capture asks for one.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,13 @@ class Node;
 namespace veltmar::shell {
 
 class GameHost;
+
+// The game's files in the current user folder and its packaged assets, the layouts the shell
+// builds by type registered: what a run of the game sets up before its first scene.
+void use_game_folders();
+// For sessions made by tests and benchmarks: `dir` emptied and made the user folder, then
+// `use_game_folders`, with the UI effects off so frames do not wait on animations.
+void use_fresh_user_folder(const std::filesystem::path& dir);
 
 struct PlayResult {
     int passed = 0;

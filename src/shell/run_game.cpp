@@ -287,10 +287,7 @@ int run_game(int argc, char** argv) {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Veltmar", message.c_str(), nullptr);
         return 1;
     }
-    set_user_root(platform::user_dir());
-    set_asset_root(platform::packaged_dir());
-    SettingsDialog::register_layout_type();
-    ui::SecondaryPopup::register_layout_type();
+    use_game_folders();
 
     if (options.headless || !options.script.empty()) {
         // A seeded headless run replays exactly: its wall clock starts at a fixed moment and

@@ -30,14 +30,7 @@ class GameHostFixture : public ::testing::Test {
         dir = std::filesystem::temp_directory_path() /
               ("veltmar-" + tag + "-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        shell::SettingsDialog::register_layout_type();
-        ui::SecondaryPopup::register_layout_type();
-        ui::set_ui_effects_override(false);
+        shell::use_fresh_user_folder(dir);
         if (open_session)
             session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
     }

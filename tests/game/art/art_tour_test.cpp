@@ -58,16 +58,9 @@ class ArtTourTest : public ::testing::Test {
     ArtTourTest() {
         dir = std::filesystem::temp_directory_path() /
               ("veltmar-art-tour-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        shell::use_fresh_user_folder(dir);
         shots = std::filesystem::current_path() / "art_tour";
         std::filesystem::create_directories(shots);
-        platform::set_user_dir(dir.string());
-        set_user_root(dir.string());
-        set_asset_root(platform::packaged_dir());
-        SettingsDialog::register_layout_type();
-        ui::SecondaryPopup::register_layout_type();
-        ui::set_ui_effects_override(false);
         session = std::make_unique<GameSession>(std::vector<std::string>{});
     }
     ~ArtTourTest() override {
