@@ -41,7 +41,7 @@ using xunyuan::xunyuan_settings_paint::layer;
 using xunyuan::xunyuan_settings_paint::set_button_active;
 using xunyuan::xunyuan_settings_paint::style_button;
 
-constexpr const char* NOTICE_FIELD = "notice_dialog";
+constexpr const char* PANEL_NOTICE_FIELD = "notice_dialog";
 constexpr const char* TOOLTIP_NAME = "EquipmentTooltip";
 const Color INK = Color::from_html("#241f16", Color());
 // The growth and loss colours of the figures; the small texts (the status line, the page
@@ -831,12 +831,12 @@ void AutoXunyuanPanel::open_exclusion_list() {
         Control* s = settings_ref.get();
         if (!s || !s->is_inside_tree() || s->is_queued_for_deletion()) return;
         s->show();
-        g->dialogs().set_dialog(NOTICE_FIELD, s);
+        g->dialogs().set_dialog(PANEL_NOTICE_FIELD, s);
         if (panel) panel->refresh();
     });
     stack.begin_dialog_pause();
     dialog->set_z_index(stack.dialog_layer_for_current_pause());
-    stack.set_dialog(NOTICE_FIELD, dialog);
+    stack.set_dialog(PANEL_NOTICE_FIELD, dialog);
     exclusion_ = weak;
     root->add_child(std::move(owned));
     if (settings) settings->hide();

@@ -55,7 +55,7 @@ Rect2 grade_rect(const std::string& id) {
 }
 
 // Fill colours of a grade card drawn without its frame art.
-const char* grade_fill(const std::string& id) {
+const char* grade_paper(const std::string& id) {
     if (id == "spirit") return "#efe3f7";
     if (id == "immortal") return "#fbefd2";
     return "#e5f2e3";
@@ -288,7 +288,7 @@ void BreakthroughScreens::style_dialog(Control* dialog) {
         set_art(card, grade_frame_art(id));
         card->ignore_texture_size = true;
         card->stretch_mode = StretchMode::KeepAspectCentered;
-        ensure_fallback_back(card, grade_fill(id), grade_title_outline_color(id), 16);
+        ensure_fallback_back(card, grade_paper(id), grade_title_outline_color(id), 16);
         card->set_meta("skip_wuxia_impact", true);
         card->focus_mode = FocusMode::None;
         card->mouse_filter = MouseFilter::Stop;

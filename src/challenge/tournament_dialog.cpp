@@ -34,19 +34,19 @@ constexpr RewardCell CELLS[4] = {{"funds", "灵石", "灵石.png"},
                                  {"formation_stone", "阵法石", "阵法石.png"},
                                  {"aptitude_jade", "宗门令", "宗门令.png"}};
 
-Color hex(const char* h) {
+Color dark_hex(const char* h) {
     return Color::from_html(h, Color(0, 0, 0, 1));
 }
 
-Label* text_at(Control* parent, const std::string& name, const std::string& text, Rect2 rect,
-               int size, const char* colour = "#2b1d10") {
+Label* place_text(Control* parent, const std::string& name, const std::string& text, Rect2 rect,
+                  int size, const char* colour = "#2b1d10") {
     auto l = ui::make_label(text, size, HAlign::Center);
     l->set_name(name);
     l->set_rect(rect);
     l->vertical_alignment = VAlign::Center;
     l->set_wrap(WrapMode::Word);
     l->mouse_filter = MouseFilter::Ignore;
-    l->add_theme_color_override("font_color", hex(colour));
+    l->add_theme_color_override("font_color", dark_hex(colour));
     return parent->add_child(std::move(l));
 }
 
@@ -61,8 +61,8 @@ TextureButton* picture_button(Control* parent, const std::string& name, const st
     b->set_texture_paths(art, art, art, art);
     TextureButton* raw = parent->add_child(std::move(b));
     if (!caption.empty()) {
-        Label* l = text_at(raw, "Label", caption, Rect2(Vector2(), rect.size), size, "#fff7dc");
-        ui::style_scene_label(l, size, hex("#fff7dc"), hex("#3b2a14"), 3);
+        Label* l = place_text(raw, "Label", caption, Rect2(Vector2(), rect.size), size, "#fff7dc");
+        ui::style_scene_label(l, size, dark_hex("#fff7dc"), dark_hex("#3b2a14"), 3);
     }
     return raw;
 }
@@ -107,8 +107,8 @@ Control* open_tournament_invitation(ui::DialogStack& stack, const Dict& event,
                                     InvitationActions actions) {
     auto made = paper_canvas(TOURNAMENT_INVITATION, 125, 1190);
     Control* c = made.get();
-    Label* heading = text_at(c, "TitleLabel", title, Rect2(75, 160, 600, 80), 48, "#3b2a14");
-    ui::style_scene_label(heading, 48, hex("#3b2a14"), hex("#f3e4c2"), 2);
+    Label* heading = place_text(c, "TitleLabel", title, Rect2(75, 160, 600, 80), 48, "#3b2a14");
+    ui::style_scene_label(heading, 48, dark_hex("#3b2a14"), dark_hex("#f3e4c2"), 2);
     bool team = event.get_string("type") == "team";
     auto art = std::make_unique<TextureRect>();
     art->set_name("Illustration");
@@ -121,7 +121,7 @@ Control* open_tournament_invitation(ui::DialogStack& stack, const Dict& event,
     c->add_child(std::move(art));
     char line[256];
     std::snprintf(line, sizeof line, "%s即将开始，是否派弟子参加？", title.c_str());
-    text_at(c, "InviteText", line, Rect2(75, 585, 600, 90), 32);
+    place_text(c, "InviteText", line, Rect2(75, 585, 600, 90), 32);
 
     auto frame = std::make_unique<Panel>();
     frame->set_name("RewardFrame");
@@ -134,8 +134,8 @@ Control* open_tournament_invitation(ui::DialogStack& stack, const Dict& event,
     // Thin brush strokes on the pale cells fade at a small window: the reward words take a
     // deeper ink on a paper rim.
     ui::style_scene_label(
-        text_at(f, "RewardTitle", "获胜奖励", Rect2(0, 12, 600, 50), 32, "#5e3610"), 32,
-        hex("#5e3610"), hex("#fbf1d6"), 2);
+        place_text(f, "RewardTitle", "获胜奖励", Rect2(0, 12, 600, 50), 32, "#5e3610"), 32,
+        dark_hex("#5e3610"), dark_hex("#fbf1d6"), 2);
     for (int k = 0; k < 4; ++k) {
         float x = 20.0f + static_cast<float>(k) * 142.0f;
         auto cell = std::make_unique<Panel>();
@@ -154,10 +154,10 @@ Control* open_tournament_invitation(ui::DialogStack& stack, const Dict& event,
         icon->mouse_filter = MouseFilter::Ignore;
         icon->set_texture_path(std::string(ICON_ROOT) + CELLS[k].icon);
         cc->add_child(std::move(icon));
-        text_at(cc, "Amount", NumberFormatter::compact(rewards.get_int(CELLS[k].key, 0)),
-                Rect2(0, 100, 132, 50), 30, "#2b1d10");
-        ui::style_scene_label(text_at(cc, "Name", CELLS[k].name, Rect2(0, 148, 132, 44), 26), 26,
-                              hex("#4a3620"), hex("#fbf1d6"), 2);
+        place_text(cc, "Amount", NumberFormatter::compact(rewards.get_int(CELLS[k].key, 0)),
+                   Rect2(0, 100, 132, 50), 30, "#2b1d10");
+        ui::style_scene_label(place_text(cc, "Name", CELLS[k].name, Rect2(0, 148, 132, 44), 26), 26,
+                              dark_hex("#4a3620"), dark_hex("#fbf1d6"), 2);
     }
     TextureButton* join = picture_button(c, "ParticipateButton", LONG_BUTTON_1,
                                          Rect2(239, 1060, 272, 86), "参加", 34);

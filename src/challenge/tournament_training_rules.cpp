@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* CONTEXT = "tournament_training";
 
-int64_t clamp_realm(int64_t r) {
+int64_t clamp_training_realm(int64_t r) {
     return std::clamp<int64_t>(r, 0, 7);
 }
 
@@ -93,7 +93,7 @@ void TournamentTraining::apply(battle::BattleHost& host, Dict person, int64_t ro
         apply_solo_finalist(host, person, identity);
         return;
     }
-    int64_t realm = clamp_realm(person.get_int("jianghu_level_index", 0));
+    int64_t realm = clamp_training_realm(person.get_int("jianghu_level_index", 0));
     Dict reference = person.duplicate(true);
     reference.set("talent_archetype", "balanced");
     char ref_id[64];
@@ -121,7 +121,7 @@ void TournamentTraining::apply_candidate(battle::BattleHost& host, Dict person, 
                                          double final_training) {
     int64_t round = std::clamp<int64_t>(round_index, 0, 2);
     int quality = std::clamp(quality_in, 0, 3);
-    int64_t realm = clamp_realm(person.get_int("jianghu_level_index", 0));
+    int64_t realm = clamp_training_realm(person.get_int("jianghu_level_index", 0));
     bool strong = solo && quality == 0;
     bool budgeted = final_training >= 0.0;
     double b = std::clamp(final_training, 0.0, 1.0);
@@ -261,7 +261,7 @@ void TournamentTraining::apply_candidate(battle::BattleHost& host, Dict person, 
 
 void TournamentTraining::apply_solo_finalist(battle::BattleHost& host, Dict person,
                                              const std::string& identity) {
-    int64_t realm = clamp_realm(person.get_int("jianghu_level_index", 0));
+    int64_t realm = clamp_training_realm(person.get_int("jianghu_level_index", 0));
     SeededRandom rng = stream(identity, "|solo-final-training");
     int band = solo_final_band(rng.randi_range(0, 99));
     double centre = REALM_CENTRES[realm];

@@ -419,7 +419,7 @@ class JsonBuilder {
     std::string reason_;
 };
 
-RecordResult failure(std::string reason) {
+RecordResult record_failure(std::string reason) {
     RecordResult r;
     r.reason = std::move(reason);
     return r;
@@ -433,13 +433,13 @@ RecordResult parse_json(std::string_view text) {
     try {
         ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const std::exception& e) {
-        return failure(std::string("JSON: ") + e.what());
+        return record_failure(std::string("JSON: ") + e.what());
     } catch (...) {
-        return failure("JSON: unreadable text");
+        return record_failure("JSON: unreadable text");
     }
     if (!ok) {
-        return failure("JSON: " + (builder.reason().empty() ? std::string("unreadable text")
-                                                            : builder.reason()));
+        return record_failure("JSON: " + (builder.reason().empty() ? std::string("unreadable text")
+                                                                   : builder.reason()));
     }
     RecordResult r;
     r.ok = true;

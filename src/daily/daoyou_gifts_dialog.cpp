@@ -58,7 +58,7 @@ struct AdGiftLedger : daoyou_gifts::GiftLedger {
     }
 };
 
-account::RewardedAdService* ad_service(shell::GameHost& game) {
+account::RewardedAdService* gift_ad_service(shell::GameHost& game) {
     return game.host().features.service<account::RewardedAdService>();
 }
 
@@ -249,7 +249,7 @@ void DaoyouGiftsDialog::build_rows() {
 void DaoyouGiftsDialog::refresh(bool force) {
     if (!host_) return;
     shell::GameHost& game = *host_;
-    account::RewardedAdService* ads = ad_service(game);
+    account::RewardedAdService* ads = gift_ad_service(game);
     const std::string account = current_account(game);
     AdGiftLedger ledger;
     ledger.ledger = ads ? &ads->daily() : nullptr;
@@ -312,7 +312,7 @@ void DaoyouGiftsDialog::claim() {
     if (!host_ || !button || button->is_disabled()) return;
     button->set_disabled(true);
     shell::GameHost& game = *host_;
-    account::RewardedAdService* ads = ad_service(game);
+    account::RewardedAdService* ads = gift_ad_service(game);
     AdGiftLedger ledger;
     ledger.ledger = ads ? &ads->daily() : nullptr;
     Host& host = game.host();
@@ -344,7 +344,7 @@ void DaoyouGiftsDialog::claim() {
 
 bool daoyou_gifts_available(shell::GameHost& game) {
     if (!game.feature_available("daoyou_gifts")) return false;
-    account::RewardedAdService* ads = ad_service(game);
+    account::RewardedAdService* ads = gift_ad_service(game);
     if (!ads) return false;
     AdGiftLedger ledger;
     ledger.ledger = &ads->daily();

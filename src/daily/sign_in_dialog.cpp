@@ -255,7 +255,7 @@ void SevenDaySignInDialog::apply_state(int64_t cycle_day, bool today_claimed,
 
 namespace {
 
-SevenDaySignInDialog* open_dialog(shell::GameHost& game) {
+SevenDaySignInDialog* shown_sign_in_dialog(shell::GameHost& game) {
     return dynamic_cast<SevenDaySignInDialog*>(game.dialogs().dialog(SIGN_IN_DIALOG_FIELD));
 }
 
@@ -323,14 +323,14 @@ void claim_sign_in_on_screen(shell::GameHost& game) {
     ui::SettlementDialog* screen = game.settlement_launcher().open_reward_settlement(bundle, [ref] {
         shell::GameHost* g = ref.get();
         if (!g) return;
-        if (SevenDaySignInDialog* d = open_dialog(*g)) apply_host_state(*g, d);
+        if (SevenDaySignInDialog* d = shown_sign_in_dialog(*g)) apply_host_state(*g, d);
     });
     if (screen) ui::set_meta_flag(screen, "preserve_reward_source");
-    if (SevenDaySignInDialog* d = open_dialog(game)) apply_host_state(game, d);
+    if (SevenDaySignInDialog* d = shown_sign_in_dialog(game)) apply_host_state(game, d);
 }
 
 void open_sign_in_relic_detail(shell::GameHost& game, const std::string& relic_id) {
-    if (!open_dialog(game) || relic_id.empty()) return;
+    if (!shown_sign_in_dialog(game) || relic_id.empty()) return;
     bool picked = false;
     for (const auto& [slot, id] : game.host().roster.state.get_dict("sign_in_relic_rewards"))
         if (id.is_string() && id.str() == relic_id) picked = true;
@@ -343,7 +343,7 @@ void open_sign_in_relic_detail(shell::GameHost& game, const std::string& relic_i
 }
 
 void open_sign_in_pill_detail(shell::GameHost& game, int tier) {
-    if (!open_dialog(game) || !sign_in::schedule_has_pill_tier(tier)) return;
+    if (!shown_sign_in_dialog(game) || !sign_in::schedule_has_pill_tier(tier)) return;
     auto* treasury = game.host().features.service<treasury::ItemDetailService>();
     if (!treasury) return;
     treasury->open_item_detail(game, facilities::pill_item(0, tier),

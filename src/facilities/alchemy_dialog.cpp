@@ -5,6 +5,7 @@
 #include "core/number_formatter.h"
 #include "facilities/facility_module.h"
 #include "facilities/facility_screen_rules.h"
+#include "facilities/facility_text.h"
 #include "facilities/sect_facility_catalog.h"
 #include "facilities/sect_facility_dialog.h"
 #include "facilities/sect_facility_rules.h"
@@ -28,16 +29,6 @@ namespace {
 
 constexpr const char* PAVILION_ART = "美术素材/UI控件/丹鼎阁/";
 constexpr const char* GREEN = "#086b50";
-
-std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string fmt(const char* f, ...) {
-    char buf[512];
-    va_list a;
-    va_start(a, f);
-    std::vsnprintf(buf, sizeof buf, f, a);
-    va_end(a);
-    return buf;
-}
 
 std::string art(const char* file) {
     return std::string(PAVILION_ART) + file;

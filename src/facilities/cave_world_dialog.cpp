@@ -6,6 +6,7 @@
 #include "facilities/cultivation_streaks_effect.h"
 #include "facilities/facility_module.h"
 #include "facilities/facility_screen_rules.h"
+#include "facilities/facility_text.h"
 #include "facilities/sect_facility_catalog.h"
 #include "facilities/sect_facility_dialog.h"
 #include "facilities/sect_facility_rules.h"
@@ -39,16 +40,6 @@ std::string cave_art(const char* file) {
 }
 std::string shared_art(const char* file) {
     return std::string(SHARED_ART) + file;
-}
-
-std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string fmt(const char* f, ...) {
-    char buf[512];
-    va_list a;
-    va_start(a, f);
-    std::vsnprintf(buf, sizeof buf, f, a);
-    va_end(a);
-    return buf;
 }
 
 // The illustration regions of the two sheets, by cave.

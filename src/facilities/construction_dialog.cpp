@@ -34,10 +34,6 @@ constexpr int FACILITY_DIALOG_CARD_COUNT = 5;
 constexpr const char* FACILITY_ACCENT_TEXT_COLOR = "#1f3a2e";
 constexpr const char* CARD_TEXT_COLOR = "#1c1a19";
 
-Color hex(const char* t) {
-    return Color::from_html(t);
-}
-
 std::string numbered(const char* prefix, int n) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%s%02d", prefix, n);
@@ -77,8 +73,8 @@ void inline_value(Label* line, const std::string& prefix, const std::string& val
     }
     tint->set_text(value);
     tint->add_theme_font_size_override("font_size", size);
-    tint->add_theme_color_override("font_color", hex(FACILITY_ACCENT_TEXT_COLOR));
-    tint->add_theme_color_override("font_outline_color", hex("#fbf1d6"));
+    tint->add_theme_color_override("font_color", Color::from_html(FACILITY_ACCENT_TEXT_COLOR));
+    tint->add_theme_color_override("font_outline_color", Color::from_html("#fbf1d6"));
     tint->add_theme_constant_override("outline_size", 2);
     const float at = std::ceil(ui::text_width_for_font(prefix, size));
     tint->set_rect(Rect2(at, 0, std::max(40.0f, line->get_size().x - at), line->get_size().y));
@@ -90,7 +86,8 @@ void style_card_label(Label* l, int fallback = 20) {
     if (size <= 0) size = fallback;
     // 21 is the least that reads at the default window; a paper rim over the card's grain.
     size = std::max(size, 21);
-    ui::style_scene_label(l, size, hex(CARD_TEXT_COLOR), hex("#fbf1d6"), 2);
+    ui::style_scene_label(l, size, Color::from_html(CARD_TEXT_COLOR), Color::from_html("#fbf1d6"),
+                          2);
     l->horizontal_alignment = HAlign::Left;
     l->vertical_alignment = VAlign::Center;
 }
@@ -183,7 +180,8 @@ void populate_card(shell::GameHost& game, Control* card, const Dict& facility,
         if (auto* label = dynamic_cast<Label*>(action->get_node("ActionLabel"))) {
             label->set_text(v.action_label);
             int size = label->get_theme_font_size();
-            ui::style_scene_label(label, size > 0 ? size : 26, hex("#fff4be"), hex("#000000"), 3);
+            ui::style_scene_label(label, size > 0 ? size : 26, Color::from_html("#fff4be"),
+                                  Color::from_html("#000000"), 3);
             label->horizontal_alignment = HAlign::Center;
         }
     }
@@ -198,7 +196,7 @@ void populate_card(shell::GameHost& game, Control* card, const Dict& facility,
         f->set_texture(ui::ui_texture("facility_cost_frame"));
         f->set_visible(!v.maxed);
         // Only the frame tells a card the funds cannot cover.
-        f->self_modulate = v.affordable ? Color(1, 1, 1, 1) : hex("#7f7f7f");
+        f->self_modulate = v.affordable ? Color(1, 1, 1, 1) : Color::from_html("#7f7f7f");
     }
     if (cost_icon) {
         cost_icon->set_texture(ui::load_ui_image("美术素材/UI控件/资源图标/灵石.png"));
@@ -208,7 +206,8 @@ void populate_card(shell::GameHost& game, Control* card, const Dict& facility,
     if (cost_label) {
         int size = cost_label->get_theme_font_size();
         // Our cost frame is dark, so its figure is light.
-        ui::style_scene_label(cost_label, std::max(size, 21), hex("#fff4be"), hex("#1c1a19"), 0);
+        ui::style_scene_label(cost_label, std::max(size, 21), Color::from_html("#fff4be"),
+                              Color::from_html("#1c1a19"), 0);
         cost_label->set_text(v.cost_text);
         cost_label->set_visible(!v.maxed);
         if (cost_icon && cost_frame) {
@@ -248,9 +247,11 @@ void populate_scene(shell::GameHost& game, Control* dialog, const std::string& h
             l->horizontal_alignment = HAlign::Center;
             l->vertical_alignment = VAlign::Center;
             if (active)
-                ui::style_scene_label(l, 25, hex("#fff4be"), hex("#1c1a19"), 4);
+                ui::style_scene_label(l, 25, Color::from_html("#fff4be"),
+                                      Color::from_html("#1c1a19"), 4);
             else  // light words on a dark rim read on the grey tab, locked or not
-                ui::style_scene_label(l, 25, hex("#f6ead0"), hex("#1c1a19"), 3);
+                ui::style_scene_label(l, 25, Color::from_html("#f6ead0"),
+                                      Color::from_html("#1c1a19"), 3);
         }
         if (auto* lock = dynamic_cast<TextureRect*>(tab->get_node("LockIcon"))) {
             lock->set_texture(ui::ui_texture("small_lock"));
@@ -297,7 +298,8 @@ bool open_scene(shell::GameHost& game, const std::string& hall, bool effect) {
         back->add_theme_stylebox_override("panel", ui::make_ui_style("panel", 24));
     if (auto* title = dynamic_cast<Label*>(dialog->get_node("TitleLabel"))) {
         title->set_text("宗门建设");
-        ui::style_scene_label(title, 40, hex("#3b2a14"), hex("#fff4d6"), 2);
+        ui::style_scene_label(title, 40, Color::from_html("#3b2a14"), Color::from_html("#fff4d6"),
+                              2);
     }
     Control* raw = dialog.get();
     if (auto* close = dynamic_cast<BaseButton*>(dialog->get_node("CloseButton"))) {
@@ -325,20 +327,23 @@ std::unique_ptr<Button> make_department_tab(const std::string& text, bool active
                                                    : ui::make_button(text, {126, 62});
     b->add_theme_font_size_override("font_size", 20);
     if (active && unlocked) {
-        b->add_theme_color_override("font_color", hex("#1c1a19"));
+        b->add_theme_color_override("font_color", Color::from_html("#1c1a19"));
         b->add_theme_constant_override("outline_size", 0);
         return b;
     }
-    b->add_theme_color_override("font_color", hex("#ffffff"));
-    b->add_theme_color_override("font_outline_color", hex("#1c1a19"));
+    b->add_theme_color_override("font_color", Color::from_html("#ffffff"));
+    b->add_theme_color_override("font_outline_color", Color::from_html("#1c1a19"));
     b->add_theme_constant_override("outline_size", 6);
     const char* fill = unlocked ? "#5d688f" : "#777b83";
     const char* hover = unlocked ? "#7480a8" : "#8a8e96";
     const char* pressed = unlocked ? "#444f76" : "#666a72";
     const char* border = unlocked ? "#26324b" : "#3e4248";
-    b->add_theme_stylebox_override("normal", ui::make_style(hex(fill), hex(border), 4, 12));
-    b->add_theme_stylebox_override("hover", ui::make_style(hex(hover), hex(border), 4, 12));
-    b->add_theme_stylebox_override("pressed", ui::make_style(hex(pressed), hex(border), 4, 12));
+    b->add_theme_stylebox_override(
+        "normal", ui::make_style(Color::from_html(fill), Color::from_html(border), 4, 12));
+    b->add_theme_stylebox_override(
+        "hover", ui::make_style(Color::from_html(hover), Color::from_html(border), 4, 12));
+    b->add_theme_stylebox_override(
+        "pressed", ui::make_style(Color::from_html(pressed), Color::from_html(border), 4, 12));
     return b;
 }
 
@@ -350,8 +355,8 @@ std::unique_ptr<Control> make_facility_card(shell::GameHost& game, const Dict& f
     card->set_meta("facility_id", Value(facility.get_string("id")));
     card->set_custom_minimum_size({500, 150});
     card->mouse_filter = MouseFilter::Pass;
-    card->add_theme_stylebox_override("panel",
-                                      ui::make_style(hex("#fffaf0"), hex("#463928"), 4, 10));
+    card->add_theme_stylebox_override(
+        "panel", ui::make_style(Color::from_html("#fffaf0"), Color::from_html("#463928"), 4, 10));
     auto body = std::make_unique<HBoxContainer>();
     auto left = std::make_unique<VBoxContainer>();
     left->add_theme_constant_override("separation", 4);

@@ -7,6 +7,7 @@
 #include "breakthrough/breakthrough_module.h"
 #include "facilities/facility_module.h"
 #include "facilities/facility_screen_rules.h"
+#include "facilities/facility_text.h"
 #include "facilities/sect_facility_catalog.h"
 #include "facilities/sect_facility_dialog.h"
 #include "facilities/sect_facility_rules.h"
@@ -31,23 +32,13 @@ std::string material_name(const std::string& category, int tier);
 
 namespace {
 
-constexpr const char* PAVILION_ART = "美术素材/UI控件/淬灵阁/";
+constexpr const char* REFINEMENT_PAVILION_ART = "美术素材/UI控件/淬灵阁/";
 constexpr Vector2 START_POINT{360, 1050};
 constexpr float STAR_SIZE = 30.0f;
 
-std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string fmt(const char* f, ...) {
-    char buf[512];
-    va_list a;
-    va_start(a, f);
-    std::vsnprintf(buf, sizeof buf, f, a);
-    va_end(a);
-    return buf;
-}
-
 // A stretched picture of the pavilion folder, or a paper panel when it is missing.
 Control* asset(Control* parent, const char* file, Rect2 rect, const char* fill = "#efe2c2") {
-    TextureRect* t = picture(parent, std::string(PAVILION_ART) + file, rect);
+    TextureRect* t = picture(parent, std::string(REFINEMENT_PAVILION_ART) + file, rect);
     t->stretch_mode = StretchMode::Scale;
     if (!t->texture) paper_panel(t, Rect2({0, 0}, rect.size), fill, "#6b5434", 2);
     return t;
@@ -75,7 +66,7 @@ void frame_word(Label* label, int size) {
 
 // The pavilion's arrow between now and the next star; a drawn arrow when the art is missing.
 void arrow(Control* parent, Rect2 rect) {
-    TextureRect* t = picture(parent, std::string(PAVILION_ART) + "箭头.png", rect);
+    TextureRect* t = picture(parent, std::string(REFINEMENT_PAVILION_ART) + "箭头.png", rect);
     if (!t->texture) label_at(parent, "→", rect, 21);
 }
 
@@ -256,7 +247,8 @@ void RefinementDialog::render() {
         }
         star_row_ = row->weak_ref<Control>();
         // Under the title, a divider; nothing in its place without the art.
-        picture(content, std::string(PAVILION_ART) + "分隔符.png", Rect2(214, 618, 436, 10))
+        picture(content, std::string(REFINEMENT_PAVILION_ART) + "分隔符.png",
+                Rect2(214, 618, 436, 10))
             ->stretch_mode = StretchMode::Scale;
         const std::string main_stat = item.get_string("main_combat_stat", SLOT_STATS[index]);
         double main_value = item.get_dict("combat_bonuses").get_float(main_stat);

@@ -1,4 +1,5 @@
 #include "facilities/sect_facility_dialog.h"
+#include "facilities/facility_text.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -25,20 +26,6 @@
 namespace veltmar::facilities {
 
 namespace {
-
-Color hex(const char* t) {
-    return Color::from_html(t);
-}
-
-std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string fmt(const char* f, ...) {
-    char buf[512];
-    va_list a;
-    va_start(a, f);
-    std::vsnprintf(buf, sizeof buf, f, a);
-    va_end(a);
-    return buf;
-}
 
 std::string one_decimal(double v) {
     return fmt("%.1f", v);
@@ -69,9 +56,8 @@ void redraw_open_treasury(shell::GameHost& game) {
 
 constexpr int MIN_LABEL_SIZE = 21;
 
-// Dark ink on grained paper holds its contrast at the default window only with a light rim.
 void paper_rim(Label* l) {
-    l->add_theme_color_override("font_outline_color", hex("#fbf1d6"));
+    l->add_theme_color_override("font_outline_color", Color::from_html("#fbf1d6"));
     l->add_theme_constant_override("outline_size", 2);
 }
 
@@ -83,10 +69,11 @@ Label* label_at(Control* parent, const std::string& text, Rect2 rect, int font_s
     auto l = ui::make_label(text, std::max(font_size, MIN_LABEL_SIZE), HAlign::Center);
     l->set_rect(rect);
     l->vertical_alignment = VAlign::Center;
-    Color ink = hex(colour);
+    Color ink = Color::from_html(colour);
     l->add_theme_color_override("font_color", ink);
     bool light = 0.299f * ink.r + 0.587f * ink.g + 0.114f * ink.b > 0.5f;
-    l->add_theme_color_override("font_outline_color", hex(light ? "#27160f" : "#fbf1d6"));
+    l->add_theme_color_override("font_outline_color",
+                                Color::from_html(light ? "#27160f" : "#fbf1d6"));
     l->add_theme_constant_override("outline_size", 2);
     l->set_wrap(WrapMode::Word);
     return parent->add_child(std::move(l));
@@ -115,8 +102,9 @@ void paper_panel(Control* parent, Rect2 rect, const char* fill, const char* bord
     auto p = std::make_unique<Panel>();
     p->set_rect(rect);
     p->mouse_filter = MouseFilter::Ignore;
-    p->add_theme_stylebox_override("panel",
-                                   ui::make_style(hex(fill), hex(border), border_width, 12));
+    p->add_theme_stylebox_override(
+        "panel",
+        ui::make_style(Color::from_html(fill), Color::from_html(border), border_width, 12));
     parent->add_child(std::move(p));
 }
 
@@ -235,7 +223,7 @@ void SectFacilityDialog::build() {
     status->set_name("Status");
     status->set_rect(Rect2(22, 65, 624, 62));
     status->set_wrap(WrapMode::Word);
-    status->add_theme_color_override("font_color", hex("#7a4b1c"));
+    status->add_theme_color_override("font_color", Color::from_html("#7a4b1c"));
     status_label_ = add_child(std::move(status))->weak_ref<Label>();
     auto scroll = std::make_unique<ScrollContainer>();
     scroll->set_name("Scroll");
@@ -297,7 +285,7 @@ void SectFacilityDialog::render() {
         auto t = ui::make_label("", 32, HAlign::Left);
         t->set_name("FacilityTitle");
         t->set_rect(Rect2(22, 14, 400, 48));
-        t->add_theme_color_override("font_color", hex("#1f4d33"));
+        t->add_theme_color_override("font_color", Color::from_html("#1f4d33"));
         paper_rim(t.get());
         title = add_child(std::move(t));
     }

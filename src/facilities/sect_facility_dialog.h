@@ -114,6 +114,8 @@ void redraw_open_treasury(shell::GameHost& game);
 Label* label_at(Control* parent, const std::string& text, Rect2 rect, int font_size = 22,
                 const char* colour = "#292318");
 TextureRect* picture(Control* parent, const std::string& path, Rect2 rect);
+// Dark ink on grained paper holds its contrast at the default window only with a light rim.
+void paper_rim(Label* l);
 TextureButton* art_button(Control* parent, const std::string& caption, const std::string& path,
                           Rect2 rect, std::function<void()> action);
 // The catalogue item `id`'s treasury icon at `rect` of `owner` (named "Icon", replacing the

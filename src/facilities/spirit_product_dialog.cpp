@@ -40,10 +40,6 @@ constexpr int MAX_SLOTS = 5;
 constexpr Rect2 CARD_ICON_RECT{34, 40, 96, 96};
 constexpr Rect2 SLOT_ICON_RECT{8, 8, 76, 76};
 
-Color hex(const char* t) {
-    return Color::from_html(t);
-}
-
 std::string slot_name(int i) {
     char buf[24];
     std::snprintf(buf, sizeof buf, "MaterialSlot%02d", i + 1);
@@ -67,20 +63,16 @@ void style_label(Control* c, int fallback, const char* colour = CARD_INK) {
     auto* l = dynamic_cast<Label*>(c);
     if (!l) return;
     const int size = l->get_theme_font_size();
-    ui::style_scene_label(l, size > 0 ? size : fallback, hex(colour), hex(colour), 0);
+    ui::style_scene_label(l, size > 0 ? size : fallback, Color::from_html(colour),
+                          Color::from_html(colour), 0);
 }
 
 // Dark ink on the grainy paper keeps its small strokes whole in the small window on a paper rim.
-void paper_rim(Label* l) {
-    l->add_theme_color_override("font_outline_color", hex("#fbf1d6"));
-    l->add_theme_constant_override("outline_size", 2);
-}
-
 // A rich label of the layout in the card's ink.
 RichTextLabel* rich_label(Control* owner, const char* path) {
     auto* l = dynamic_cast<RichTextLabel*>(owner->get_node(path));
     if (l) {
-        l->add_theme_color_override("default_color", hex(CARD_INK));
+        l->add_theme_color_override("default_color", Color::from_html(CARD_INK));
         l->add_theme_font_override("normal_font", ui::ui_font());
     }
     return l;
@@ -195,7 +187,8 @@ void configure_spirit_product_overview_card(shell::GameHost& game, Control* card
     if (auto* caption = dynamic_cast<Label*>(button->get_node("Label"))) {
         caption->set_text(maxed ? "满级" : "升级");
         const int size = caption->get_theme_font_size();
-        ui::style_scene_label(caption, size > 0 ? size : 26, hex("#fff4be"), hex("#000000"), 3);
+        ui::style_scene_label(caption, size > 0 ? size : 26, Color::from_html("#fff4be"),
+                              Color::from_html("#000000"), 3);
     }
     // The button stays pressable when materials are short: the popup shows what is missing.
     WeakRef<Control> game_ref = game.weak_ref<Control>();
@@ -259,7 +252,7 @@ void open_spirit_product_upgrade_dialog(shell::GameHost& game, const std::string
     for (const char* path : {"ContentRoot/ConfirmButton/Label", "ContentRoot/CancelButton/Label"})
         if (auto* l = dynamic_cast<Label*>(popup->get_node(path))) {
             style_label(l, 27, "#ffffff");
-            l->add_theme_color_override("font_outline_color", hex("#27160f"));
+            l->add_theme_color_override("font_outline_color", Color::from_html("#27160f"));
             l->add_theme_constant_override("outline_size", 3);
         }
     ui::prepare_buttons_in_tree(popup);

@@ -31,16 +31,12 @@ void rim(Label* l) {
     l->add_theme_constant_override("outline_size", 2);
 }
 
-Color hex(const char* t) {
-    return Color::from_html(t);
-}
-
 Label* place_label(Control* parent, const std::string& text, Rect2 rect, int size,
                    HAlign align = HAlign::Left, const char* colour = "#2b2418") {
     auto l = ui::make_label(text, size, align);
     l->set_rect(rect);
     l->vertical_alignment = VAlign::Center;
-    l->add_theme_color_override("font_color", hex(colour));
+    l->add_theme_color_override("font_color", Color::from_html(colour));
     rim(l.get());
     l->mouse_filter = MouseFilter::Ignore;
     return parent->add_child(std::move(l));
@@ -49,22 +45,22 @@ Label* place_label(Control* parent, const std::string& text, Rect2 rect, int siz
 std::unique_ptr<PanelContainer> make_info_cell(const std::string& label, const std::string& value) {
     auto cell = std::make_unique<PanelContainer>();
     cell->set_custom_minimum_size({310, 48});
-    cell->add_theme_stylebox_override("panel",
-                                      ui::make_style(hex("#fffaf0"), hex("#564832"), 3, 10));
+    cell->add_theme_stylebox_override(
+        "panel", ui::make_style(Color::from_html("#fffaf0"), Color::from_html("#564832"), 3, 10));
     auto row = std::make_unique<HBoxContainer>();
     row->add_theme_constant_override("separation", 8);
     auto name = ui::make_label(label, 21, HAlign::Left);
     rim(name.get());
     name->size_flags_horizontal = SIZE_EXPAND_FILL;
     name->vertical_alignment = VAlign::Center;
-    name->add_theme_color_override("font_color", hex("#2b2418"));
+    name->add_theme_color_override("font_color", Color::from_html("#2b2418"));
     row->add_child(std::move(name));
     auto figure = ui::make_label(value, 21, HAlign::Right);
     rim(figure.get());
     figure->set_name("Value");
     figure->set_custom_minimum_size({118, 0});
     figure->vertical_alignment = VAlign::Center;
-    figure->add_theme_color_override("font_color", hex("#2f4935"));
+    figure->add_theme_color_override("font_color", Color::from_html("#2f4935"));
     row->add_child(std::move(figure));
     cell->add_child(std::move(row));
     return cell;
@@ -96,19 +92,19 @@ std::unique_ptr<Control> make_warehouse_card(shell::GameHost& game, std::string_
     card->set_size(WAREHOUSE_CARD_SIZE);
     card->mouse_filter = MouseFilter::Pass;
     card->size_flags_horizontal = SIZE_SHRINK_CENTER;
-    card->add_theme_stylebox_override("panel",
-                                      ui::make_style(hex("#fffdf8"), hex("#393939"), 4, 10));
+    card->add_theme_stylebox_override(
+        "panel", ui::make_style(Color::from_html("#fffdf8"), Color::from_html("#393939"), 4, 10));
     auto strip = std::make_unique<Panel>();
     strip->set_name("TitleStrip");
     strip->set_rect(Rect2(4, 4, WAREHOUSE_CARD_SIZE.x - 8, STRIP_HEIGHT));
     strip->mouse_filter = MouseFilter::Ignore;
-    strip->add_theme_stylebox_override("panel",
-                                       ui::make_style(hex("#8f58f2"), hex("#8f58f2"), 0, 7));
+    strip->add_theme_stylebox_override(
+        "panel", ui::make_style(Color::from_html("#8f58f2"), Color::from_html("#8f58f2"), 0, 7));
     Control* s = card->add_child(std::move(strip));
     Label* title = place_label(s, def->name, Rect2(16, 0, 400, STRIP_HEIGHT), 29);
     title->set_name("NameLabel");
-    title->add_theme_color_override("font_color", hex("#ffffff"));
-    title->add_theme_color_override("font_outline_color", hex("#22223a"));
+    title->add_theme_color_override("font_color", Color::from_html("#ffffff"));
+    title->add_theme_color_override("font_outline_color", Color::from_html("#22223a"));
     title->add_theme_constant_override("outline_size", 4);
 
     const float top = STRIP_HEIGHT + 10;

@@ -40,7 +40,7 @@ constexpr const char* ROSTER_FRAME = "PopupDialog/RosterFrame";
 constexpr const char* ROSTER_SCROLL = "PopupDialog/RosterFrame/RosterScroll";
 constexpr const char* ROSTER_GRID = "PopupDialog/RosterFrame/RosterScroll/RosterGrid";
 
-Rect2 region_rect(IconRegion r) {
+Rect2 icon_rect(IconRegion r) {
     return Rect2(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
                  static_cast<float>(r.h));
 }
@@ -267,7 +267,7 @@ void FormationConfigDialog::select_board_layer(int64_t tier) {
 void FormationConfigDialog::refresh_header(int64_t tier, int64_t level) {
     if (auto* icon = get_node_as<TextureRect>("PopupDialog/Header/FormationIcon")) {
         icon->set_texture_path(FORMATION_ICON_SHEET);
-        icon->region = region_rect(formation_icon_region(tier));
+        icon->region = icon_rect(formation_icon_region(tier));
     }
     std::string name = definition_.get_string("name");
     set_label(this, "PopupDialog/Header/FormationNameLabel", name.empty() ? "阵法" : name);
@@ -297,7 +297,7 @@ void FormationConfigDialog::refresh_stat_row(const char* path, const std::string
         icon->ignore_texture_size = true;
         icon->stretch_mode = StretchMode::KeepAspectCentered;
         icon->set_texture_path(STAT_ICON_SHEET);
-        icon->region = region_rect(stat_icon_region(key));
+        icon->region = icon_rect(stat_icon_region(key));
     }
     for (Label* l : {name, val}) {
         if (!l) continue;

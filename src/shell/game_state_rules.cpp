@@ -8,7 +8,7 @@ namespace veltmar::shell {
 
 namespace {
 
-constexpr std::array<const char*, 8> RESOURCE_COUNTERS = {
+constexpr std::array<const char*, 8> STATE_COUNTERS = {
     "funds",      "recruit_jade", "aptitude_jade",         "formation_stone",
     "reputation", "sect_power",   "market_free_refreshes", "market_bonus_refreshes"};
 
@@ -83,8 +83,7 @@ Dict fresh_start_state() {
 }
 
 bool is_resource_counter(std::string_view key) {
-    return std::find(RESOURCE_COUNTERS.begin(), RESOURCE_COUNTERS.end(), key) !=
-           RESOURCE_COUNTERS.end();
+    return std::find(STATE_COUNTERS.begin(), STATE_COUNTERS.end(), key) != STATE_COUNTERS.end();
 }
 
 bool is_non_negative_counter(std::string_view key) {

@@ -16,7 +16,7 @@ bool is_history(std::string_view key) {
     return false;
 }
 
-int64_t now_usec() {
+int64_t steady_usec() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -160,11 +160,11 @@ Value HistorySaveSnapshot::cache_entry(const std::string& key, const Value& live
 void HistorySaveSnapshot::warm(const Dict& payload, int64_t budget_usec) {
     bind(payload);
     if (cursor_ >= warm_.size()) return;
-    const int64_t started = now_usec();
+    const int64_t started = steady_usec();
     while (cursor_ < warm_.size()) {
         const WarmItem& item = warm_[cursor_++];
         cache_item(item.key, item.live);
-        if (now_usec() - started >= budget_usec) break;
+        if (steady_usec() - started >= budget_usec) break;
     }
     if (cursor_ >= warm_.size()) {
         warm_.clear();

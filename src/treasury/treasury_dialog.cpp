@@ -38,24 +38,24 @@ using items::instance_id_text;
 
 namespace {
 
-constexpr const char* ART = "美术素材/UI控件/";
-const std::string TAB_ON = std::string(ART) + "宝库/宝库标签选中.png";
-const std::string TAB_OFF = std::string(ART) + "宝库/宝库标签未选中.png";
-const std::string TAB_LOCKED = std::string(ART) + "宝库/宝库标签未解锁.png";
-const std::string FRAME_LARGE = std::string(ART) + "搜刮页/格子展示框.png";
-const std::string FRAME_SMALL = std::string(ART) + "搜刮页/格子展示框小.png";
-const std::string CELL_ART = std::string(ART) + "搜刮页/格子.png";
-const std::string TRACK_ART = std::string(ART) + "宝库/滑动进度条底框.png";
-const std::string HANDLE_ART = std::string(ART) + "宝库/滑动按钮.png";
-const std::string CHECK_FRAME_ART = std::string(ART) + "宝库/打勾框.png";
-const std::string CHECK_MARK_ART = std::string(ART) + "宝库/打勾.png";
-const std::string CLOSE_ART = std::string(ART) + "搜刮页/超长通用按钮1.png";
-const std::string SHORT_1 = std::string(ART) + "短通用按钮1.png";
-const std::string SHORT_2 = std::string(ART) + "短通用按钮2.png";
+constexpr const char* TREASURY_ART = "美术素材/UI控件/";
+const std::string TAB_ON = std::string(TREASURY_ART) + "宝库/宝库标签选中.png";
+const std::string TAB_OFF = std::string(TREASURY_ART) + "宝库/宝库标签未选中.png";
+const std::string TAB_LOCKED = std::string(TREASURY_ART) + "宝库/宝库标签未解锁.png";
+const std::string FRAME_LARGE = std::string(TREASURY_ART) + "搜刮页/格子展示框.png";
+const std::string FRAME_SMALL = std::string(TREASURY_ART) + "搜刮页/格子展示框小.png";
+const std::string CELL_ART = std::string(TREASURY_ART) + "搜刮页/格子.png";
+const std::string SLIDER_TRACK_ART = std::string(TREASURY_ART) + "宝库/滑动进度条底框.png";
+const std::string SLIDER_HANDLE_ART = std::string(TREASURY_ART) + "宝库/滑动按钮.png";
+const std::string CHECK_FRAME_ART = std::string(TREASURY_ART) + "宝库/打勾框.png";
+const std::string CHECK_MARK_ART = std::string(TREASURY_ART) + "宝库/打勾.png";
+const std::string CLOSE_BUTTON_ART = std::string(TREASURY_ART) + "搜刮页/超长通用按钮1.png";
+const std::string SHORT_1 = std::string(TREASURY_ART) + "短通用按钮1.png";
+const std::string SHORT_2 = std::string(TREASURY_ART) + "短通用按钮2.png";
 // The short buttons' words: the dialog draws at about 0.96, and 21 is the least that reads at
 // the default window.
 constexpr int SHORT_FONT = 21;
-const std::string STONE_ART = std::string(ART) + "资源图标/灵石.png";
+const std::string STONE_ART = std::string(TREASURY_ART) + "资源图标/灵石.png";
 
 const Color INK = Color::from_html("#25190d");
 const Color LIGHT = Color::from_html("#f8edcf");
@@ -130,7 +130,7 @@ TextureButton* add_button(Control* parent, const std::string& name, const std::s
     b->texture_pressed = b->texture_hover = b->texture_disabled = b->texture_normal;
     TextureButton* raw = parent->add_child(std::move(b));
     if (!tex) {
-        bool green = art == SHORT_2 || art == CLOSE_ART;
+        bool green = art == SHORT_2 || art == CLOSE_BUTTON_ART;
         fallback_panel(raw, Color::from_html(green ? "#2f8a68" : "#b3382a"),
                        Color::from_html(green ? "#9fd6bb" : "#f3c7a0"), 12);
     }
@@ -699,7 +699,7 @@ void TreasuryDialog::build_page_grid() {
         };
         add_child(std::move(strip));
     }
-    auto* track = add_art(this, "ScrollTrack", TRACK_ART, {714, 21, 11, 458},
+    auto* track = add_art(this, "ScrollTrack", SLIDER_TRACK_ART, {714, 21, 11, 458},
                           Color::from_html("#c9ad78"), Color::from_html("#4a3b2c"), 5);
     track->mouse_filter = MouseFilter::Stop;
     track->gui_input.connect([this, track](const InputEvent& e) {
@@ -713,7 +713,7 @@ void TreasuryDialog::build_page_grid() {
         }
         track->accept_event();
     });
-    auto* handle = add_art(this, "ScrollHandle", HANDLE_ART, {709, 21, 21, 78},
+    auto* handle = add_art(this, "ScrollHandle", SLIDER_HANDLE_ART, {709, 21, 21, 78},
                            Color::from_html("#2f8a68"), Color::from_html("#0f3b2e"), 8);
     handle->mouse_filter = MouseFilter::Stop;
     handle->gui_input.connect([this, handle](const InputEvent& e) {
@@ -982,8 +982,8 @@ void TreasuryDialog::build_actions() {
 }
 
 void TreasuryDialog::build_close() {
-    auto* close =
-        add_button(this, "CloseButton", CLOSE_ART, {27, 1272, 697, 53}, "点击关闭", 29, true);
+    auto* close = add_button(this, "CloseButton", CLOSE_BUTTON_ART, {27, 1272, 697, 53}, "点击关闭",
+                             29, true);
     close->set_disabled(selecting_);
     if (selecting_) close->modulate = Color(0.6f, 0.6f, 0.6f, 1);
     TreasuryDialog* self = this;

@@ -31,7 +31,7 @@ bool is_quality(const std::string& q) {
     return std::find(n.begin(), n.end(), q) != n.end();
 }
 
-std::string id_of(const Dict& e) {
+std::string entry_id_of(const Dict& e) {
     std::string id = e.get_string("definition_id");
     return id.empty() ? e.get_string("id") : id;
 }
@@ -544,7 +544,7 @@ StoreResult store_return_item(Dict& state, const std::string& zone, const std::s
 // ---------------------------------------------------------------- sale
 
 bool is_true_tier(const Dict& entry) {
-    return entry.get_bool("top_tier") || id_of(entry).rfind("loot_top_", 0) == 0;
+    return entry.get_bool("top_tier") || entry_id_of(entry).rfind("loot_top_", 0) == 0;
 }
 
 bool auto_sale_eligible(const Dict& entry, bool include_supplies, bool include_rare) {
@@ -662,7 +662,7 @@ std::string expedition_kind(const Dict& item) {
         std::string k = item.get_string(key);
         if (known(k)) return k;
     }
-    std::string id = id_of(item);
+    std::string id = entry_id_of(item);
     for (const auto& k : SLOTS)
         if (id.rfind("xuhai_" + k + "_", 0) == 0) return k;
     return {};

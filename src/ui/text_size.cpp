@@ -11,7 +11,7 @@ namespace veltmar::ui {
 namespace {
 
 // Labels fading in or out are judged when they have arrived.
-constexpr float MIN_ALPHA = 0.05f;
+constexpr float VISIBLE_ALPHA = 0.05f;
 
 float transform_scale(const Control* c) {
     Transform2D t = c->get_global_transform();
@@ -38,7 +38,7 @@ int smallest_rich_size(const RichTextLabel* r) {
 void collect(Node* node, float window_scale, float min_pixels, std::vector<SmallText>& out) {
     auto* c = dynamic_cast<Control*>(node);
     if (c && !c->is_visible_in_tree()) return;
-    if (c && c->modulate_in_tree().a < MIN_ALPHA) return;
+    if (c && c->modulate_in_tree().a < VISIBLE_ALPHA) return;
     if (c) {
         std::string text;
         int size = 0;

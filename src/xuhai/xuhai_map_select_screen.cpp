@@ -12,11 +12,11 @@ namespace veltmar::xuhai {
 
 namespace {
 
-constexpr const char* ART = "美术素材/UI控件/挑战/秘境选择/";
+constexpr const char* MAP_SELECT_ART = "美术素材/UI控件/挑战/秘境选择/";
 const Color PRESS_TINT{0.9f, 0.9f, 0.9f, 1.0f};
 
 std::string face(bool unlocked) {
-    return std::string(ART) + (unlocked ? "竖版按钮.png" : "竖版按钮锁.png");
+    return std::string(MAP_SELECT_ART) + (unlocked ? "竖版按钮.png" : "竖版按钮锁.png");
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ void XuhaiMapSelectScreen::build() {
         bg->ignore_texture_size = true;
         bg->stretch_mode = StretchMode::KeepAspectCovered;
         bg->mouse_filter = MouseFilter::Ignore;
-        bg->set_texture_path(std::string(ART) + "秘境选择底图.jpg");
+        bg->set_texture_path(std::string(MAP_SELECT_ART) + "秘境选择底图.jpg");
         add_child(std::move(bg));
         move_child(get_node("Background"), 0);
     }

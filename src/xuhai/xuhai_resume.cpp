@@ -20,7 +20,7 @@ namespace veltmar::xuhai {
 
 namespace {
 
-constexpr const char* ART = "美术素材/UI控件/";
+constexpr const char* UI_ART = "美术素材/UI控件/";
 
 Dict& state_of(shell::GameHost& game) {
     return game.host().roster.state;
@@ -50,9 +50,9 @@ void show_resume_prompt(shell::GameHost& game) {
     if (Label* l = p->add_body_label("BodyLabel", body, {12, 0, 468, 70}, HAlign::Center))
         l->vertical_alignment = VAlign::Center;
     TextureButton* resume = p->add_texture_button(
-        "ResumeButton", "重回秘境", std::string(ART) + "长通用按钮1.png", {14, 90, 222, 70});
+        "ResumeButton", "重回秘境", std::string(UI_ART) + "长通用按钮1.png", {14, 90, 222, 70});
     TextureButton* abandon = p->add_texture_button(
-        "AbandonButton", "放弃远征", std::string(ART) + "长通用按钮2.png", {256, 90, 222, 70});
+        "AbandonButton", "放弃远征", std::string(UI_ART) + "长通用按钮2.png", {256, 90, 222, 70});
     auto weak = p->weak_ref<ui::SecondaryPopup>();
     shell::GameHost* g = &game;
     auto disable = [weak] {

@@ -43,7 +43,7 @@ constexpr int HELP_LAYER = 970;
 constexpr int LOCK_LAYER = 1100;
 constexpr double RESULT_WAIT = 1.85;
 
-Control* child_control(Node* parent, const std::string& path) {
+Control* voyage_child(Node* parent, const std::string& path) {
     return parent ? dynamic_cast<Control*>(parent->get_node(path)) : nullptr;
 }
 
@@ -479,7 +479,7 @@ void voyage_arrival(shell::GameHost& game, Control* dialog, const std::string& n
         return;
     }
     draw_map(game, dialog, true);
-    if (Control* actions = child_control(dialog, "MapScreen/FixedHUD/SearchActions")) {
+    if (Control* actions = voyage_child(dialog, "MapScreen/FixedHUD/SearchActions")) {
         Vector2 rest = actions->get_position();
         actions->set_position({rest.x, rest.y + 28});
         actions->modulate.a = 0;
@@ -725,7 +725,7 @@ void search_container(shell::GameHost& game, Control* dialog, Dict& run, const s
 }  // namespace
 
 void draw_node_actions(shell::GameHost& game, Control* dialog, Dict& run) {
-    Control* row = child_control(dialog, "MapScreen/FixedHUD/SearchActions");
+    Control* row = voyage_child(dialog, "MapScreen/FixedHUD/SearchActions");
     if (!row) return;
     row->show();
     // A button may be the one whose press redraws the map: freed after this frame.
@@ -810,7 +810,7 @@ void use_support_slot(shell::GameHost& game, Control* dialog, const std::string&
 }
 
 void draw_support_slots(shell::GameHost& game, Control* dialog, Dict& run) {
-    Control* frame = child_control(dialog, "MapScreen/FixedHUD/BottomGroup/RealmFrame");
+    Control* frame = voyage_child(dialog, "MapScreen/FixedHUD/BottomGroup/RealmFrame");
     if (!frame) return;
     auto weak = dialog->weak_ref<Control>();
     shell::GameHost* g = &game;

@@ -14,7 +14,7 @@ namespace veltmar::xuhai_gear {
 
 namespace {
 
-std::string id_of(const Dict& item) {
+std::string instance_id_of(const Dict& item) {
     std::string id = item.get_string("id");
     return id.empty() ? item.get_string("definition_id") : id;
 }
@@ -54,7 +54,7 @@ std::string xuhai_item_slot(const Dict& item) {
         std::string s = item.get_string(key);
         if (in_list(item_slots(), s)) return s;
     }
-    std::string id = id_of(item);
+    std::string id = instance_id_of(item);
     for (const std::string& s : item_slots())
         if (id.rfind("xuhai_" + s + "_", 0) == 0) return s;
     return {};

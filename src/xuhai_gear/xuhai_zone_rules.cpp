@@ -18,13 +18,13 @@ bool from_equipment(const std::string& source) {
     return source.rfind("equipment:", 0) == 0;
 }
 
-Dict equipment_of(const Dict& run, const Dict& state) {
+Dict zone_equipment_of(const Dict& run, const Dict& state) {
     if (run.get("equipment").is_dict()) return run.get_dict("equipment");
     return state.get_dict("xuhai_equipment_loadout");
 }
 
 bool has_hold(const Dict& run, const Dict& state) {
-    return !equipment_of(run, state).get_dict("cargo").empty();
+    return !zone_equipment_of(run, state).get_dict("cargo").empty();
 }
 
 bool is_sand(const Dict& item) {
@@ -86,7 +86,7 @@ std::pair<int, int> grid_size_for_zone(const Dict& run, const Dict& state,
     if (zone == "loot") return loot_grid_size(run.get("loot_grid_size"));
     if (zone == "safe")
         return safe_display_grid(run_safe_capacity(run, state), run.get_array("safe_items"));
-    return cargo_grid_size(equipment_of(run, state));
+    return cargo_grid_size(zone_equipment_of(run, state));
 }
 
 void remove_from_zone(Dict& run, const std::string& zone, const Dict& item) {

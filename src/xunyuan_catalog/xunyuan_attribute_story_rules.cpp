@@ -16,7 +16,7 @@ struct PlainWord {
     std::string plain;
 };
 
-struct AttributeWords {
+struct StoryWords {
     std::vector<std::pair<std::string, std::string>> names;  // key, name, in key order
     std::vector<std::string> harm;
     std::vector<std::string> speech;
@@ -30,9 +30,9 @@ std::vector<std::string> strings_of(const Dict& table, std::string_view key) {
     return out;
 }
 
-const AttributeWords& words() {
-    static const AttributeWords table = [] {
-        AttributeWords out;
+const StoryWords& words() {
+    static const StoryWords table = [] {
+        StoryWords out;
         const Dict data =
             platform::packaged_data_table("data/xunyuan_attribute_words.json").as_dict();
         const Dict names = data.get_dict("names");

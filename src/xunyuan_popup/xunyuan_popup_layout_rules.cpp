@@ -20,13 +20,13 @@ constexpr std::array<RarityFrameMetrics, 6> FRAME_METRICS = {{
     {55, 114, 38.5},
 }};
 
-bool is_space(char c) {
+bool is_layout_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
 std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+    while (!text.empty() && is_layout_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_layout_space(text.back())) text.remove_suffix(1);
     // The full-width space trims too.
     constexpr std::string_view WIDE = "\xe3\x80\x80";
     while (text.size() >= 3 && text.substr(0, 3) == WIDE) text.remove_prefix(3);

@@ -17,7 +17,7 @@ namespace veltmar::yunyou {
 
 namespace {
 
-int64_t clamp_tier(int64_t tier) {
+int64_t clamp_realm_tier(int64_t tier) {
     return std::clamp<int64_t>(tier, 0, TIER_COUNT - 1);
 }
 
@@ -83,7 +83,7 @@ int64_t price(int64_t index) {
 }
 
 std::string realm_name(int64_t tier) {
-    return facilities::REALMS[clamp_tier(tier)];
+    return facilities::REALMS[clamp_realm_tier(tier)];
 }
 
 // ---------------------------------------------------------------- the record
@@ -161,7 +161,7 @@ Dict sync(YunyouHost& host) {
         std::clamp<int64_t>(whole(state.get("xuhai_highest_realm_reached"), 0), 0, TIER_COUNT - 1));
     std::unordered_map<int64_t, int64_t> realm_of;
     for (const Dict& p : placeable) {
-        highest = std::max(highest, clamp_tier(person_realm(p)));
+        highest = std::max(highest, clamp_realm_tier(person_realm(p)));
         realm_of[p.get_int("registry_no", -1)] = person_realm(p);
     }
     set_if_changed(y, "highest_realm", highest);
@@ -205,9 +205,9 @@ std::vector<Dict> people(YunyouHost& host) {
 }
 
 double bonus(YunyouHost& host, const Dict& person, int64_t tier) {
-    if (tier < 0) tier = clamp_tier(person_realm(person));
+    if (tier < 0) tier = clamp_realm_tier(person_realm(person));
     if (person_realm(person) < tier) return 0.0;
-    tier = clamp_tier(tier);
+    tier = clamp_realm_tier(tier);
     double sum = 0.0;
     for (const std::string& stat : tables().stats)
         sum += static_cast<double>(
@@ -262,7 +262,7 @@ std::vector<std::string> excluded(const Dict& state, int64_t except_team, int64_
 int display_realm(int64_t index, const Dict& squad) {
     Array snap = squad.get_array("snapshot");
     if (whole(squad.get("end"), 0) > 0 && !snap.empty())
-        return static_cast<int>(clamp_tier(snap.get_dict(0).get_int("tier", 0)));
+        return static_cast<int>(clamp_realm_tier(snap.get_dict(0).get_int("tier", 0)));
     return realm(index);
 }
 

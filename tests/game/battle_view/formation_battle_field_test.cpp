@@ -34,7 +34,7 @@ Dict fighter(const std::string& side, int index, int64_t registry) {
                 {"age_months", 240}};
 }
 
-Dict make_run(int players, int enemies) {
+Dict field_run(int players, int enemies) {
     Array p, e;
     for (int i = 0; i < players; ++i) p.push_back(fighter("player", i, 2 + i));
     for (int i = 0; i < enemies; ++i) e.push_back(fighter("enemy", i, -1));
@@ -70,7 +70,7 @@ class BattleFieldTest : public ::testing::Test {
 };
 
 TEST_F(BattleFieldTest, CardsStandOnTheirSeatsInsideTheCanvasWithoutOverlap) {
-    Dict run = make_run(6, 10);
+    Dict run = field_run(6, 10);
     build(run);
     Rect2 canvas(0, 0, 750, 1334);
     for (const std::string side : {"player", "enemy"}) {
@@ -110,7 +110,7 @@ TEST_F(BattleFieldTest, CardsStandOnTheirSeatsInsideTheCanvasWithoutOverlap) {
 }
 
 TEST_F(BattleFieldTest, GrownWordsOfNeighbouringCardsNeverRunTogether) {
-    Dict run = make_run(6, 10);
+    Dict run = field_run(6, 10);
     build(run);
     // The words' drawn boxes (their text's width, not the label's), on the canvas.
     auto drawn_box = [](Label* l) {
@@ -149,7 +149,7 @@ TEST_F(BattleFieldTest, GrownWordsOfNeighbouringCardsNeverRunTogether) {
 }
 
 TEST_F(BattleFieldTest, RefreshShowsHpDefeatAndBrokenShields) {
-    Dict run = make_run(3, 3);
+    Dict run = field_run(3, 3);
     run.set("player_shield_max", 500);
     run.set("player_shield_current", 0);
     build(run);
@@ -194,7 +194,7 @@ TEST_F(BattleFieldTest, RefreshShowsHpDefeatAndBrokenShields) {
 }
 
 TEST_F(BattleFieldTest, HitFeedbackPlaysAndCleansUp) {
-    Dict run = make_run(2, 2);
+    Dict run = field_run(2, 2);
     build(run);
     Dict target = run.get_array("enemy_team").get_dict(0);
     Control* card = field->cards("enemy")[0];
@@ -215,7 +215,7 @@ TEST_F(BattleFieldTest, HitFeedbackPlaysAndCleansUp) {
 }
 
 TEST_F(BattleFieldTest, CameraPansPinchesAndZoomsFromTheRail) {
-    Dict run = make_run(3, 3);
+    Dict run = field_run(3, 3);
     build(run);
     Control* layer = field->formation_layer();
     Vec2d pivot(layer->pivot_offset);
@@ -288,7 +288,7 @@ Task<void> cast(FormationBattleField* field, WeakRef<BattleArtifact> a, Dict own
 FlightEnd fly_at_frame_rate(double step) {
     HeadlessDriver driver(HeadlessOptions{RendererKind::Null, 750, 1334, step});
     ui::SettlementHost host;
-    Dict run = make_run(3, 3);
+    Dict run = field_run(3, 3);
     run.set("battle_speed", 3);
     auto f = std::make_unique<FormationBattleField>();
     FormationBattleField* field = f.get();
@@ -326,7 +326,7 @@ class BattleFieldCapture : public BattleFieldTest {
 };
 
 TEST_F(BattleFieldCapture, MidFlight) {
-    Dict run = make_run(6, 10);
+    Dict run = field_run(6, 10);
     build(run);
     Array players = run.get_array("player_team"), enemies = run.get_array("enemy_team");
     std::vector<FlightEnd> ends(4);

@@ -10,7 +10,7 @@ using namespace veltmar::facilities::testing;
 
 namespace {
 
-Dict cave(Dict& state, int i) {
+Dict people_cave(Dict& state, int i) {
     return state.get_dict("sect_facilities").get_array("caves").get_dict(i);
 }
 
@@ -221,7 +221,7 @@ TEST(CaveCredit, MonthlyMultiplierFromTheCreditedStretches) {
         ASSERT_EQ(assign(s, roster, c.seat_at, 0, "2", T0), "");
         if (c.upgrade_at >= 0) {
             checkpoint(s, roster, c.upgrade_at);
-            cave(s, 0).set("level", 2);
+            people_cave(s, 0).set("level", 2);
         }
         checkpoint(s, roster, CAVE_MONTH_SECONDS);
         Dict seg = s.get_dict("facility_cultivation_segment");
@@ -263,22 +263,22 @@ TEST(CaveSeats, AssignMovesTogglesAndRefuses) {
     Dict a = person(2, 1), b = person(3), c = person(4);
     Array roster{a, b, c};
     sync_roster(s, roster, T0);  // realm 2 opens cave 1
-    cave(s, 0).set("level", 2);
+    people_cave(s, 0).set("level", 2);
     EXPECT_EQ(assign(s, roster, 0, 9, "2", T0), "洞天不存在");
     ASSERT_EQ(assign(s, roster, 0, 0, "2", T0), "");
     ASSERT_EQ(assign(s, roster, 0, 0, "3", T0), "");
     EXPECT_EQ(assign(s, roster, 0, 0, "4", T0), "洞天席位已满");
     ASSERT_EQ(assign(s, roster, 0, 1, "2", T0), "") << "moves from cave 0";
-    EXPECT_EQ(cave(s, 0).get_array("residents"), (Array{"", "3"}));
-    EXPECT_EQ(cave(s, 1).get_array("residents"), (Array{"2"}));
+    EXPECT_EQ(people_cave(s, 0).get_array("residents"), (Array{"", "3"}));
+    EXPECT_EQ(people_cave(s, 1).get_array("residents"), (Array{"2"}));
     ASSERT_EQ(assign(s, roster, 0, 1, "2", T0), "") << "the toggle removes";
-    EXPECT_TRUE(cave(s, 1).get_array("residents").empty());
+    EXPECT_TRUE(people_cave(s, 1).get_array("residents").empty());
 
     EXPECT_EQ(assign_seat(s, roster, 0, 0, 2, "4", T0), "席位尚未解锁");
     EXPECT_EQ(assign_seat(s, roster, 0, 0, 0, "77", T0), "角色已离宗或圆寂");
     ASSERT_EQ(assign_seat(s, roster, 0, 0, 0, "4", T0), "");
     ASSERT_EQ(assign_seat(s, roster, 0, 0, 1, "", T0), "") << "an empty id clears the seat";
-    EXPECT_EQ(cave(s, 0).get_array("residents"), (Array{"4"}));
+    EXPECT_EQ(people_cave(s, 0).get_array("residents"), (Array{"4"}));
 
     EXPECT_EQ(choose_empty_seat(s, roster, 0, 2, 0, "3", T0), "洞天尚未解锁");
     EXPECT_EQ(choose_empty_seat(s, roster, 0, 0, 0, "3", T0), "此席位已有弟子");
@@ -296,12 +296,13 @@ TEST(CaveSeats, RefillAndPlans) {
     Array roster{person(2, 0, 5), person(3, 1, 0), person(4, 1, 3), person(5, 0, 5),
                  person(6, 0, 1)};
     sync_roster(s, roster, T0);
-    cave(s, 0).set("level", 3);
+    people_cave(s, 0).set("level", 3);
     EXPECT_EQ(auto_assign_cave(s, roster, 0, 3, T0), "请先开辟洞天");
     ASSERT_EQ(auto_assign_cave(s, roster, 0, 0, T0), "");
-    EXPECT_EQ(cave(s, 0).get_array("residents"), (Array{"4", "3", "2"}));
+    EXPECT_EQ(people_cave(s, 0).get_array("residents"), (Array{"4", "3", "2"}));
     ASSERT_EQ(auto_assign_cave(s, roster, 0, 1, T0), "");
-    EXPECT_EQ(cave(s, 1).get_array("residents"), (Array{"5"})) << "others stay where they are";
+    EXPECT_EQ(people_cave(s, 1).get_array("residents"), (Array{"5"}))
+        << "others stay where they are";
 
     std::vector<CavePlanRow> plan = auto_plan(s, roster, nullptr, T0);
     ASSERT_EQ(plan.size(), 4u) << "three seats in cave 0, one in cave 1";

@@ -10,7 +10,7 @@ using namespace veltmar::facilities::testing;
 
 namespace {
 
-Dict cave(Dict& state, int i) {
+Dict facility_cave(Dict& state, int i) {
     return state.get_dict("sect_facilities").get_array("caves").get_dict(i);
 }
 
@@ -21,8 +21,8 @@ TEST(FacilityState, EnsureCreatesAndRepairsTheRecord) {
     Dict f = ensure(s, T0);
     EXPECT_EQ(f.get_int("clock"), T0);
     EXPECT_EQ(f.get_array("caves").size(), 8u);
-    EXPECT_EQ(cave(s, 0).get_int("level"), 1);
-    for (int i = 1; i < 8; ++i) EXPECT_EQ(cave(s, i).get_int("level"), 0);
+    EXPECT_EQ(facility_cave(s, 0).get_int("level"), 1);
+    for (int i = 1; i < 8; ++i) EXPECT_EQ(facility_cave(s, i).get_int("level"), 0);
     EXPECT_EQ(f.get_array("alchemy_queue").size(), 5u);
     EXPECT_EQ(f.get_int("smith"), 1);
 
@@ -41,22 +41,22 @@ TEST(FacilityState, RealmsOpenCavesAndTidySeats) {
     Array roster{a, b, c, dead};
     EXPECT_TRUE(sync_roster(s, roster, T0));
     EXPECT_EQ(f.get_int("highest_realm"), 3);
-    EXPECT_EQ(cave(s, 1).get_int("level"), 1);
-    EXPECT_EQ(cave(s, 2).get_int("level"), 1);
-    EXPECT_EQ(cave(s, 3).get_int("level"), 0);
+    EXPECT_EQ(facility_cave(s, 1).get_int("level"), 1);
+    EXPECT_EQ(facility_cave(s, 2).get_int("level"), 1);
+    EXPECT_EQ(facility_cave(s, 3).get_int("level"), 0);
     EXPECT_TRUE(f.get_array("jobs").empty());
     EXPECT_EQ(s.get_int("funds"), 12000) << "the older build job is refunded";
     EXPECT_EQ(a.get_int("facility_highest_realm"), 3);
 
     // A deceased, a repeat of an earlier cave and a departed person become empty seats;
     // trailing empty seats go, and a list longer than the level is cut.
-    cave(s, 0).set("level", 5);
-    cave(s, 0).set("residents", Array{"3", "5", "4", "99", ""});
-    cave(s, 1).set("level", 2);
-    cave(s, 1).set("residents", Array{"2", "3", "4"});
+    facility_cave(s, 0).set("level", 5);
+    facility_cave(s, 0).set("residents", Array{"3", "5", "4", "99", ""});
+    facility_cave(s, 1).set("level", 2);
+    facility_cave(s, 1).set("residents", Array{"2", "3", "4"});
     sync_roster(s, roster, T0);
-    EXPECT_EQ(cave(s, 0).get_array("residents"), (Array{"3", "", "4"}));
-    EXPECT_EQ(cave(s, 1).get_array("residents"), (Array{"2"}));
+    EXPECT_EQ(facility_cave(s, 0).get_array("residents"), (Array{"3", "", "4"}));
+    EXPECT_EQ(facility_cave(s, 1).get_array("residents"), (Array{"2"}));
     EXPECT_FALSE(sync_roster(s, roster, T0)) << "nothing left to change";
     // Realms never fall.
     a.set("jianghu_level_index", 0);
@@ -91,7 +91,7 @@ TEST(FacilityState, CaveJobsPayQueueAndComplete) {
     Dict f = ensure(s, T0);
     f.set("highest_realm", 3);
     ensure(s, T0);
-    cave(s, 2).set("level", 3);
+    facility_cave(s, 2).set("level", 3);
     give(s, "crystal", 2, 1);
     EXPECT_EQ(cave_start_reason(s, 3, T0), "洞天尚未解锁");
     s.set("funds", 599999);
@@ -109,15 +109,15 @@ TEST(FacilityState, CaveJobsPayQueueAndComplete) {
     Dict job = f.get_array("jobs").get_dict(0);
     EXPECT_EQ(job.get_int("end"), T0 + 100 + 14400) << "from max(now, clock)";
     EXPECT_EQ(start_cave(s, 2, T0), "正在开辟或升级");
-    cave(s, 0).set("level", 8);
+    facility_cave(s, 0).set("level", 8);
     EXPECT_EQ(cave_start_reason(s, 0, T0), "洞天已满级");
 
     EXPECT_FALSE(cave_completion_due(s, T0 + 14499));
-    EXPECT_FALSE(tick(s, T0 + 14499) && cave(s, 2).get_int("level") == 4);
-    EXPECT_EQ(cave(s, 2).get_int("level"), 3);
+    EXPECT_FALSE(tick(s, T0 + 14499) && facility_cave(s, 2).get_int("level") == 4);
+    EXPECT_EQ(facility_cave(s, 2).get_int("level"), 3);
     EXPECT_TRUE(cave_completion_due(s, T0 + 14500));
     EXPECT_TRUE(tick(s, T0 + 14500));
-    EXPECT_EQ(cave(s, 2).get_int("level"), 4);
+    EXPECT_EQ(facility_cave(s, 2).get_int("level"), 4);
     EXPECT_TRUE(f.get_array("jobs").empty());
 }
 
@@ -131,9 +131,9 @@ TEST(FacilityClock, SettingTheClockBackUndoesNothing) {
     EXPECT_EQ(f.get_int("clock"), T0 + 300);
     EXPECT_EQ(f.get_array("jobs").get_dict(0).get_int("end"), T0 + 1800);
     tick(s, T0 + 1800);
-    EXPECT_EQ(cave(s, 0).get_int("level"), 2);
+    EXPECT_EQ(facility_cave(s, 0).get_int("level"), 2);
     tick(s, T0 + 1000);
-    EXPECT_EQ(cave(s, 0).get_int("level"), 2) << "a finished job stays finished";
+    EXPECT_EQ(facility_cave(s, 0).get_int("level"), 2) << "a finished job stays finished";
 }
 
 TEST(FacilityClock, AClockSetTo2099AndBackDoesNotFreezeLaterJobs) {
@@ -142,14 +142,14 @@ TEST(FacilityClock, AClockSetTo2099AndBackDoesNotFreezeLaterJobs) {
     Dict f = ensure(s, T0);
     ASSERT_EQ(start_cave(s, 0, T0), "");
     EXPECT_TRUE(tick(s, y2099));
-    EXPECT_EQ(cave(s, 0).get_int("level"), 2) << "the forward jump completes the job";
+    EXPECT_EQ(facility_cave(s, 0).get_int("level"), 2) << "the forward jump completes the job";
     EXPECT_EQ(f.get_int("clock"), y2099);
     // Back to the real time: the next job runs on real time, not from 2099.
     ASSERT_EQ(start_cave(s, 0, T0 + 60), "");
     EXPECT_EQ(f.get_int("clock"), T0 + 60);
     EXPECT_EQ(f.get_array("jobs").get_dict(0).get_int("end"), T0 + 60 + 7200);
     tick(s, T0 + 60 + 7200);
-    EXPECT_EQ(cave(s, 0).get_int("level"), 3);
+    EXPECT_EQ(facility_cave(s, 0).get_int("level"), 3);
 
     // A job already running when the clock comes back keeps its remaining time.
     Dict t = fresh_state(16000);

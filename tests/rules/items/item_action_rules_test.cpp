@@ -9,7 +9,7 @@ using namespace veltmar::items;
 
 namespace {
 
-Dict fresh_state(int64_t funds = 0) {
+Dict action_state(int64_t funds = 0) {
     Dict s{{"funds", funds}, {"recruit_jade", 0}, {"aptitude_jade", 0}};
     ensure_state(s);
     return s;
@@ -27,7 +27,7 @@ int index_of(const Dict& s, const std::string& id) {
 
 TEST(ItemActions, SellAndBundles) {
     fangshi_hooks().now_unix = [] { return int64_t{1000}; };
-    Dict s = fresh_state();
+    Dict s = action_state();
     Dict sand = facility_material("sand", 1);
     sand.set("quantity", 200);
     add_xuhai_loot(s, sand);
@@ -63,7 +63,7 @@ TEST(ItemActions, SellAndBundles) {
 }
 
 TEST(ItemActions, ComposeInAFullTreasury) {
-    Dict s = fresh_state();
+    Dict s = action_state();
     for (const char* piece :
          {"treasure_map_01_upper", "treasure_map_01_middle", "treasure_map_01_lower"})
         ASSERT_TRUE(add_item(s, piece));
@@ -78,7 +78,7 @@ TEST(ItemActions, ComposeInAFullTreasury) {
     EXPECT_EQ(compose_treasure_map_set(s, "luck_accessory_01").get_string("reason"),
               "not_treasure_map_fragment");
 
-    Dict f = fresh_state();
+    Dict f = action_state();
     for (const char* piece : {"formation_02_upper", "formation_02_middle", "formation_02_lower"})
         add_item(f, piece);
     Dict c = compose_formation_set(f, "formation_02_lower");
@@ -94,7 +94,7 @@ TEST(ItemActions, ComposeInAFullTreasury) {
 }
 
 TEST(ItemActions, ExploreAndBeastRewards) {
-    Dict s = fresh_state();
+    Dict s = action_state();
     SeededRandom rng(21);
     int beasts = 0, plain = 0;
     for (int i = 0; i < 200; ++i) {
@@ -134,7 +134,7 @@ TEST(ItemActions, ZeroBeastChanceNeverFires) {
 // A map explored into its guardian waits in the save until the battle pays; across a save
 // and reload it is still there, and it can be refunded or resolved once.
 TEST(ItemActions, PendingMapSurvivesReload) {
-    Dict s = fresh_state();
+    Dict s = action_state();
     SeededRandom rng(2);
     Dict beast;
     for (int i = 0; i < 100 && beast.empty(); ++i) {
@@ -168,7 +168,7 @@ TEST(ItemActions, PendingMapSurvivesReload) {
 }
 
 TEST(ReturnStorage, ActsAcrossPlaces) {
-    Dict s = fresh_state();
+    Dict s = action_state();
     Dict sand = facility_material("sand", 1);
     sand.set("quantity", 120);
     sand.set("instance_id", "treasury_50");
@@ -182,7 +182,7 @@ TEST(ReturnStorage, ActsAcrossPlaces) {
     EXPECT_EQ(kept.get_int("gx"), 3);
     EXPECT_EQ(s.get_int("funds"), 10);
 
-    Dict m = fresh_state();
+    Dict m = action_state();
     m.get_array("xuhai_return_safe_items")
         .push_back(Dict{
             {"instance_id", 70}, {"definition_id", "treasure_map_02_upper"}, {"gx", 0}, {"gy", 0}});

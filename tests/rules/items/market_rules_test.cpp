@@ -8,7 +8,7 @@ using namespace veltmar::items;
 
 namespace {
 
-Dict fresh_state(int64_t funds = 0) {
+Dict market_state(int64_t funds = 0) {
     Dict s{{"funds", funds}, {"aptitude_jade", 0}};
     ensure_state(s);
     return s;
@@ -86,7 +86,7 @@ TEST(MarketState, Normalisation) {
 }
 
 TEST(MarketState, ReadViewSkipsOnlyThatRecord) {
-    Dict s = fresh_state();
+    Dict s = market_state();
     read_view(s, [&] {
         s.set("market_refresh_timer", 50.0);
         ensure_state(s);
@@ -101,7 +101,7 @@ TEST(MarketState, ReadViewSkipsOnlyThatRecord) {
 }
 
 TEST(MarketState, FacilityCollection) {
-    Dict s = fresh_state();
+    Dict s = market_state();
     s.set("sect_facilities", Dict{{"smith", 1}});
     s.set("refining_furnaces", Array{Dict{{"definition_id", "refining_furnace_03"}, {"tier", 3}}});
     collect_facility_item(s, item_by_id("refining_furnace_03"));
@@ -138,7 +138,7 @@ TEST(MarketPrices, Amounts) {
 }
 
 TEST(MarketPrices, SlotPricesWithDiscountAndBlessing) {
-    Dict s = fresh_state();
+    Dict s = market_state();
     s.set("market_reputation", 450000);  // guest level 2
     s.set("market_slots", Array{slot_of("treasure_map_01_upper"), slot_of("facility_herb_1"),
                                 slot_of("inventory_material_01_01")});
@@ -156,7 +156,7 @@ TEST(MarketPrices, SlotPricesWithDiscountAndBlessing) {
 
 TEST(MarketPurchase, OrdinaryAndRefusals) {
     block_blessing();
-    Dict s = fresh_state(100000);
+    Dict s = market_state(100000);
     s.set("market_slots", Array{slot_of("inventory_material_02_01"),
                                 slot_of("formation_stone_bundle"), slot_of("facility_herb_1")});
     SeededRandom rng(7);
@@ -177,12 +177,12 @@ TEST(MarketPurchase, OrdinaryAndRefusals) {
     EXPECT_TRUE(stones == 250 || (stones >= 40 && stones <= 60));
     EXPECT_EQ(s.get_int("formation_stone"), stones);
 
-    Dict herb = fresh_state(100000);
+    Dict herb = market_state(100000);
     herb.set("market_slots", Array{slot_of("facility_herb_1")});
     ASSERT_TRUE(purchase_market_slot(herb, 0, &rng).get_bool("ok"));
     EXPECT_EQ(herb.get_array("market_slots").get_dict(0).get_int("stock"), 0);
 
-    Dict poor = fresh_state(10);
+    Dict poor = market_state(10);
     poor.set("market_slots", Array{slot_of("inventory_material_02_01")});
     EXPECT_EQ(purchase_market_slot(poor, 0, &rng).get_string("reason"), "funds_insufficient");
     EXPECT_EQ(poor.get_int("funds"), 10);
@@ -192,7 +192,7 @@ TEST(MarketPurchase, OrdinaryAndRefusals) {
 // keeps its disguise and its price, and the generator has spent no draws.
 TEST(MarketPurchase, RefusedDustyPurchaseChangesNothing) {
     block_blessing();
-    Dict s = fresh_state(10000000);
+    Dict s = market_state(10000000);
     s.set("market_level", 20);
     // One free 2 x 2 cell block is not enough when the roll gives a 3 x 3 item, but the
     // shown fragment passes the one-free-cell test. Fill all but two cells.
@@ -227,7 +227,7 @@ TEST(MarketPurchase, RefusedDustyPurchaseChangesNothing) {
 
 TEST(MarketPurchase, DustyIdentification) {
     block_blessing();
-    Dict s = fresh_state(10000000);
+    Dict s = market_state(10000000);
     s.set("market_level", 10);
     s.set("market_slots", Array{slot_of("treasure_map_03_upper", true, 3)});
     Dict shown = market_slot_definition(s, 0);
@@ -255,7 +255,7 @@ TEST(MarketPurchase, DustyIdentification) {
 TEST(MarketCounters, RefreshMonthlyUpgrade) {
     block_blessing();
     SeededRandom rng(1);
-    Dict s = fresh_state();
+    Dict s = market_state();
     s.set("market_free_refreshes", 1);
     s.set("market_bonus_refreshes", 4);
     EXPECT_EQ(refresh_market(s, rng).get_string("source"), "free");
@@ -273,7 +273,7 @@ TEST(MarketCounters, RefreshMonthlyUpgrade) {
     s.set("immortal_blessing_expires_at", 5000);
     EXPECT_EQ(add_monthly_refresh(s), 11);
 
-    Dict u = fresh_state(18000);
+    Dict u = market_state(18000);
     Dict up = upgrade_market(u);
     EXPECT_TRUE(up.get_bool("ok"));
     EXPECT_EQ(up.get_int("cost"), 18000);
@@ -303,7 +303,7 @@ TEST(MarketRoll, WeightedIndex) {
 TEST(MarketRoll, GenerationProperties) {
     block_blessing();
     for (int level : {1, 2, 6, 10, 20}) {
-        Dict s = fresh_state();
+        Dict s = market_state();
         s.set("market_level", level);
         s.set("sect_facilities", Dict{{"highest_realm", 1}});
         SeededRandom rng(static_cast<uint64_t>(level) * 977);
@@ -349,7 +349,7 @@ TEST(MarketRoll, GenerationProperties) {
 
 TEST(MarketRoll, HerbForcingAndStaleOffers) {
     block_blessing();
-    Dict s = fresh_state();
+    Dict s = market_state();
     SeededRandom rng(9);
     initialize_market(s, rng);  // a new game: no miss counter, so a herb is forced
     int herbs = 0;

@@ -13,7 +13,7 @@ using veltmar::testing::TempFolder;
 
 namespace {
 
-unsigned mode_of(const std::string& path) {
+unsigned folder_mode(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return 0;
     return st.st_mode & 0777;
@@ -123,8 +123,8 @@ TEST_F(FoldersTest, UserFolderIsCreatedOwnerOnly) {
     set_user_dir(user);
     EXPECT_EQ(user_dir(), user);
     ASSERT_EQ(ensure_user_dir(), 0);
-    EXPECT_EQ(mode_of(user), 0700u);
-    EXPECT_EQ(mode_of(dir / "home"), 0700u);
+    EXPECT_EQ(folder_mode(user), 0700u);
+    EXPECT_EQ(folder_mode(dir / "home"), 0700u);
     EXPECT_EQ(user_path("autosave.dat"), user + "/autosave.dat");
     EXPECT_EQ(resolve_user_path("user://taptap_consent.cfg").path, user + "/taptap_consent.cfg");
     EXPECT_FALSE(resolve_user_path("../autosave.dat").ok);
@@ -138,7 +138,7 @@ TEST_F(FoldersTest, UserFolderIsCreatedOwnerOnly) {
     ASSERT_EQ(mkdir(named.c_str(), 0755), 0);
     set_user_dir(named);
     ASSERT_EQ(ensure_user_dir(), 0);
-    EXPECT_EQ(mode_of(named), 0755u);
+    EXPECT_EQ(folder_mode(named), 0755u);
 }
 
 TEST_F(FoldersTest, DefaultUserFolderFollowsXdgAndIsNarrowed) {
@@ -148,7 +148,7 @@ TEST_F(FoldersTest, DefaultUserFolderFollowsXdgAndIsNarrowed) {
         EXPECT_EQ(user_dir(), dir / "veltmar");
         ASSERT_EQ(mkdir((dir / "veltmar").c_str(), 0755), 0);
         ASSERT_EQ(ensure_user_dir(), 0);
-        EXPECT_EQ(mode_of(dir / "veltmar"), 0700u);
+        EXPECT_EQ(folder_mode(dir / "veltmar"), 0700u);
     }
     {
         ScopedEnv xdg("XDG_DATA_HOME", "relative/path");

@@ -8,14 +8,14 @@ using namespace veltmar::sect;
 
 namespace {
 
-Dict person(int64_t registry_no, const char* name = "弟子") {
+Dict chart_person(int64_t registry_no, const char* name = "弟子") {
     return Dict{{"registry_no", registry_no}, {"name", name}};
 }
 
 SectRoster roster_with_members(int count) {
     SectRoster roster;
-    roster.leader = person(1, "掌门");
-    for (int i = 0; i < count; ++i) roster.members.push_back(person(100 + i));
+    roster.leader = chart_person(1, "掌门");
+    for (int i = 0; i < count; ++i) roster.members.push_back(chart_person(100 + i));
     return roster;
 }
 
@@ -95,7 +95,7 @@ TEST(OrgChart, PostRanksAndNextMemberPost) {
 TEST(OrgChart, LeaderSeatsUnlockByCountAndSplit) {
     SectRoster roster = roster_with_members(2);
     EXPECT_FALSE(department_leader_unlocked(roster, "外务堂"));
-    roster.members.push_back(person(200));
+    roster.members.push_back(chart_person(200));
     EXPECT_TRUE(department_leader_unlocked(roster, "外务堂"));
     EXPECT_FALSE(department_leader_unlocked(roster, "掌门峰"));
     EXPECT_FALSE(department_leader_unlocked(roster, "执法堂"));
@@ -120,7 +120,7 @@ TEST(OrgChart, ChainsAndCapacity) {
     Array chain = department_member_chain(roster, "山门院");
     EXPECT_TRUE(roster.department_members.has("山门院"));
     EXPECT_TRUE(department_member_chain(roster, "外务堂").same(roster.members));
-    chain.push_back(person(5));
+    chain.push_back(chart_person(5));
     chain.push_back(Dict{{"vacant", true}});
     EXPECT_EQ(filled_department_member_count(roster, "山门院"), 1);
     EXPECT_EQ(department_recruit_capacity(roster, "山门院"), 6);
@@ -140,7 +140,7 @@ TEST(OrgChart, PromptFlagsMirrorHalls) {
     mark_department_prompt_pending(roster, "外务堂");
     EXPECT_TRUE(roster.state.get_bool("department_prompt_outer_pending"));
     EXPECT_TRUE(roster.external_hall_prompt_pending);
-    set_department_leader_member(roster, "外务堂", person(9));
+    set_department_leader_member(roster, "外务堂", chart_person(9));
     EXPECT_TRUE(roster.external_hall_unlocked);
     EXPECT_FALSE(is_department_prompt_pending(roster, "外务堂"));
     EXPECT_TRUE(is_department_prompt_shown(roster, "外务堂"));

@@ -10,7 +10,7 @@ using namespace veltmar::sect;
 
 namespace {
 
-Dict person(int64_t registry_no) {
+Dict roster_person(int64_t registry_no) {
     return Dict{{"registry_no", registry_no}, {"name", "门人" + std::to_string(registry_no)}};
 }
 
@@ -18,25 +18,25 @@ Dict person(int64_t registry_no) {
 
 TEST(Roster, LeaderOnlySect) {
     SectRoster roster;
-    roster.leader = person(1);
+    roster.leader = roster_person(1);
     EXPECT_EQ(get_roster(roster).size(), 1u);
     EXPECT_EQ(recruited_member_count(roster), 0);
 }
 
 TEST(Roster, OrderAndCounts) {
     SectRoster roster;
-    roster.leader = person(1);
-    roster.leader_guards = Array{Dict(), person(2)};
+    roster.leader = roster_person(1);
+    roster.leader_guards = Array{Dict(), roster_person(2)};
     roster.external_hall_unlocked = false;
-    roster.external_hall_member = person(3);  // locked hall: not in the roster
+    roster.external_hall_member = roster_person(3);  // locked hall: not in the roster
     roster.inner_hall_unlocked = true;
-    roster.inner_hall_member = person(4);
-    roster.department_leaders.set("山门院", person(5));
+    roster.inner_hall_member = roster_person(4);
+    roster.department_leaders.set("山门院", roster_person(5));
     roster.department_leaders.set("迎客亭", Dict());
-    Dict dead = person(6);
+    Dict dead = roster_person(6);
     dead.set("deceased", true);
     roster.members = Array{dead, Dict{{"vacant", true}}};
-    department_member_chain(roster, "通传房").push_back(person(7));
+    department_member_chain(roster, "通传房").push_back(roster_person(7));
 
     std::vector<int64_t> order;
     for (const Value& p : get_roster(roster)) order.push_back(p.as_dict().get_int("registry_no"));
@@ -49,16 +49,16 @@ TEST(Roster, OrderAndCounts) {
 
 TEST(Roster, MembersBelongToFirstUnlockedDepartment) {
     SectRoster roster;
-    roster.leader = person(1);
-    for (int i = 0; i < 3; ++i) roster.members.push_back(person(10 + i));
+    roster.leader = roster_person(1);
+    for (int i = 0; i < 3; ++i) roster.members.push_back(roster_person(10 + i));
     Dict member = roster.members.get_dict(0);
     EXPECT_EQ(assigned_department_for_person(roster, member), "外务堂");
-    for (int i = 0; i < 5; ++i) roster.members.push_back(person(20 + i));
+    for (int i = 0; i < 5; ++i) roster.members.push_back(roster_person(20 + i));
     EXPECT_EQ(assigned_department_for_person(roster, member), "执法堂");
 
     SectRoster none;
-    none.leader = person(1);
-    none.members.push_back(person(2));
+    none.leader = roster_person(1);
+    none.members.push_back(roster_person(2));
     EXPECT_EQ(assigned_department_for_person(none, none.members.get_dict(0)), "");
 }
 
@@ -82,8 +82,8 @@ TEST(Roster, DepartmentFromPost) {
 
 TEST(Roster, MonthlyCacheAndCalculationScope) {
     SectRoster roster;
-    roster.leader = person(1);
-    roster.members.push_back(person(2));
+    roster.leader = roster_person(1);
+    roster.members.push_back(roster_person(2));
     Dict outsider{{"registry_no", -1}, {"member_post", "内门弟子"}};
     roster.monthly_department_cache_enabled = true;
     prepare_monthly_person_department_cache(roster);
@@ -94,12 +94,13 @@ TEST(Roster, MonthlyCacheAndCalculationScope) {
 
     {
         RosterCalculationScope outer(roster);
-        roster.members.push_back(person(3));  // not rebuilt by a nested scope
+        roster.members.push_back(roster_person(3));  // not rebuilt by a nested scope
         {
             RosterCalculationScope inner(roster);
             EXPECT_FALSE(roster_contains_in_scope(roster, roster.members.get_dict(1)));
             EXPECT_TRUE(roster_contains_in_scope(roster, roster.members.get_dict(0)));
-            EXPECT_FALSE(roster_contains_in_scope(roster, person(2)));  // equal, other record
+            EXPECT_FALSE(
+                roster_contains_in_scope(roster, roster_person(2)));  // equal, other record
         }
         EXPECT_EQ(roster.roster_calculation_depth, 1);
         EXPECT_FALSE(roster.roster_calculation.empty());
@@ -121,7 +122,7 @@ TEST(Roster, KeptSeatsFollowEveryChange) {
          [](SectRoster& r) { r.members.get_dict(1).set("vacant", false); }},
         {"a new number", [](SectRoster& r) { r.members.get_dict(2).set("registry_no", 40); }},
         {"a new member",
-         [](SectRoster& r) { department_member_chain(r, "迎客亭").push_back(person(41)); }},
+         [](SectRoster& r) { department_member_chain(r, "迎客亭").push_back(roster_person(41)); }},
         {"a guard seat emptied", [](SectRoster& r) { r.leader_guards.get_dict(1).clear(); }},
         {"an empty guard seat filled in place",
          [](SectRoster& r) { r.leader_guards.get_dict(0).set("registry_no", 42); }},
@@ -138,17 +139,18 @@ TEST(Roster, KeptSeatsFollowEveryChange) {
              r.department_members.set("迎客亭",
                                       r.department_members.get_array("迎客亭").duplicate());
          }},
-        {"a new leader", [](SectRoster& r) { r.leader = person(44); }},
+        {"a new leader", [](SectRoster& r) { r.leader = roster_person(44); }},
     };
     for (const Case& c : cases) {
         SectRoster roster;
-        roster.leader = person(1);
-        roster.leader_guards = Array{Dict(), person(2)};
+        roster.leader = roster_person(1);
+        roster.leader_guards = Array{Dict(), roster_person(2)};
         roster.external_hall_unlocked = true;
         roster.external_hall_member = Dict();
-        roster.department_leaders.set("山门院", person(3));
-        roster.members = Array{person(4), Dict{{"registry_no", 5}, {"vacant", true}}, person(6)};
-        department_member_chain(roster, "迎客亭").push_back(person(7));
+        roster.department_leaders.set("山门院", roster_person(3));
+        roster.members =
+            Array{roster_person(4), Dict{{"registry_no", 5}, {"vacant", true}}, roster_person(6)};
+        department_member_chain(roster, "迎客亭").push_back(roster_person(7));
         { RosterCalculationScope first(roster); }
         c.change(roster);
         RosterCalculationScope again(roster);
@@ -169,9 +171,9 @@ TEST(Roster, KeptSeatsFollowEveryChange) {
 }
 
 TEST(Roster, LoadDefaultsDropNonRecordsAndCopy) {
-    Dict leader = person(1);
+    Dict leader = roster_person(1);
     Dict payload{{"leader", leader},
-                 {"members", Array{person(2), 5, "x"}},
+                 {"members", Array{roster_person(2), 5, "x"}},
                  {"department_members", 3},
                  {"inner_hall_unlocked", true}};
     SectRoster roster;

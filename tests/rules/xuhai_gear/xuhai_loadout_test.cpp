@@ -27,7 +27,7 @@ FakeGearHost host_with(Array inventory) {
     return h;
 }
 
-Dict prep_run() {
+Dict loadout_run() {
     return Dict{
         {"item_detail_source", "xuhai_prep"}, {"equipment", Dict()},    {"support_1_item", Dict()},
         {"support_2_item", Dict()},           {"cargo_items", Array()}, {"safe_items", Array()}};
@@ -38,7 +38,7 @@ Dict prep_run() {
 TEST(XuhaiLoadout, PickedShipLeavesTheTreasuryAndReplacesBack) {
     FakeGearHost h =
         host_with(Array{entry("xuhai_ship_gray_1", 5), entry("xuhai_ship_white_1", 6, 4, 0)});
-    Dict run = prep_run();
+    Dict run = loadout_run();
     ASSERT_TRUE(move_item_to_equipment(h, run, "ship", Dict{{"instance_id", 5}}, "treasury"));
     EXPECT_EQ(h.commits, 1);
     EXPECT_FALSE(inventory_instance_exists(h.live, "5"));
@@ -60,7 +60,7 @@ TEST(XuhaiLoadout, PickedShipLeavesTheTreasuryAndReplacesBack) {
 // A failing commit leaves the state and every value of the screen as before.
 TEST(XuhaiLoadout, FailedSaveRestoresEverything) {
     FakeGearHost h = host_with(Array{entry("xuhai_ship_gray_1", 5)});
-    Dict run = prep_run();
+    Dict run = loadout_run();
     run.set("cargo_items",
             Array{Dict{{"instance_id", "c1"}, {"id", "loot_green_1"}, {"w", 1}, {"h", 1}}});
     Dict before_state = h.live.duplicate(true);
@@ -80,7 +80,7 @@ TEST(XuhaiLoadout, HoldReplacementAndSupports) {
     FakeGearHost h =
         host_with(Array{entry("xuhai_cargo_green_1", 1), entry("xuhai_cargo_gray_1", 2, 3, 0),
                         entry("xuhai_repair_green", 3, 6, 0)});
-    Dict run = prep_run();
+    Dict run = loadout_run();
     ASSERT_TRUE(move_item_to_equipment(h, run, "cargo", Dict{{"instance_id", 1}}, "treasury"));
     auto grid = cargo_grid_size(run.get_dict("equipment"));
     // An item at the far column of a wide hold refuses a narrower one.
@@ -195,7 +195,7 @@ TEST(XuhaiShield, CapacityDamageAndBattle) {
 // A ship taken off during a run takes its time bonus with it; putting it back adds it again.
 TEST(XuhaiLoadout, ShipChangesShiftTheRunTime) {
     FakeGearHost h = host_with(Array{entry("xuhai_ship_green_1", 5)});
-    Dict run = prep_run();
+    Dict run = loadout_run();
     run.set("item_detail_source", "xuhai_exploration");
     ASSERT_TRUE(move_item_to_equipment(h, run, "ship", Dict{{"instance_id", 5}}, "treasury"));
     int64_t bonus = run.get_dict("equipment").get_dict("ship").get_int("time_bonus");

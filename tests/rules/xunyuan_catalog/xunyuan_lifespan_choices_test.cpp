@@ -20,7 +20,7 @@ Dict terminal(const char* text, const char* grade, double amount = 1.0,
                 {"effects", Dict{{"stats", Dict{{"comprehension", amount}}}}}};
 }
 
-Dict story(const char* id, Array choices) {
+Dict lifespan_story(const char* id, Array choices) {
     return Dict{{"id", id}, {"nodes", Dict{{"start", Dict{{"choices", choices}}}}}};
 }
 
@@ -56,9 +56,9 @@ TEST(LifespanChoices, CostByRealm) {
 
 TEST(LifespanChoices, ReplacesTheFirstMatchingStartChoice) {
     Dict route{{"text", "深入"}, {"next", "deep"}, {"reward_grade", "route"}};
-    Dict tpl = story("parallel_sword_pool_reflects_heart",
-                     Array{route, terminal("退却", "high", -1.0), terminal("照影", "high"),
-                           terminal("斗影", "high", 1.0, "剑池水面映出人影。")});
+    Dict tpl = lifespan_story("parallel_sword_pool_reflects_heart",
+                              Array{route, terminal("退却", "high", -1.0), terminal("照影", "high"),
+                                    terminal("斗影", "high", 1.0, "剑池水面映出人影。")});
     Array list{tpl};
     lifespan::apply_all(list);
     Array choices = start(tpl);
@@ -75,8 +75,8 @@ TEST(LifespanChoices, ReplacesTheFirstMatchingStartChoice) {
     EXPECT_EQ(choices.get_dict(3).get_string("text"), "斗影");  // only the first one
 
     // A result that does not open with the actor keeps its whole text behind the price.
-    Dict lot = story("parallel_nether_city_fate_lot",
-                     Array{terminal("求签", "low", 1.0, "签筒里落出一支旧签。")});
+    Dict lot = lifespan_story("parallel_nether_city_fate_lot",
+                              Array{terminal("求签", "low", 1.0, "签筒里落出一支旧签。")});
     Array one{lot};
     lifespan::apply_all(one);
     EXPECT_EQ(start(lot).get_dict(0).get_string("result_text"),
@@ -84,10 +84,11 @@ TEST(LifespanChoices, ReplacesTheFirstMatchingStartChoice) {
 }
 
 TEST(LifespanChoices, StoriesWithoutAMatchStayAsTheyAre) {
-    Dict no_grade = story("parallel_azure_thunder_over_pill",
-                          Array{terminal("观雷", "low"), terminal("避雷", "medium")});
-    Dict only_bad = story("parallel_guardian_tree_speaks", Array{terminal("伐枝", "high", -1.0)});
-    Dict unlisted = story("parallel_other", Array{terminal("观雷", "high")});
+    Dict no_grade = lifespan_story("parallel_azure_thunder_over_pill",
+                                   Array{terminal("观雷", "low"), terminal("避雷", "medium")});
+    Dict only_bad =
+        lifespan_story("parallel_guardian_tree_speaks", Array{terminal("伐枝", "high", -1.0)});
+    Dict unlisted = lifespan_story("parallel_other", Array{terminal("观雷", "high")});
     Dict before_a = no_grade.duplicate(true), before_b = only_bad.duplicate(true),
          before_c = unlisted.duplicate(true);
     Array list{no_grade, only_bad, unlisted, Value(3),

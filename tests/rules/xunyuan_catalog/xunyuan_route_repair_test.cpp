@@ -25,7 +25,7 @@ int sentences(const std::string& text) {
     return n;
 }
 
-Dict plain(const char* text, const char* result = "{actor}看了看。") {
+Dict repair_plain(const char* text, const char* result = "{actor}看了看。") {
     return Dict{{"text", text},
                 {"result_text", result},
                 {"effects", Dict{{"stats", Dict{{"attack", 1.0}}}}}};
@@ -109,16 +109,17 @@ TEST(RouteRepairTable, RowsKeepTheirForm) {
 
 TEST(RouteRepair, FixedFightsWithAndWithoutARoute) {
     // romance_male_018's third choice is terminal here, romance_male_050's leads on.
-    Dict terminal = story("romance_male_018",
-                          Dict{{"start", node(Array{plain("甲"), plain("乙"),
-                                                    plain("跟上去", "{actor}跟着商队上路。")})}});
-    Dict onward_choice = plain("追进巷子");
+    Dict terminal =
+        story("romance_male_018",
+              Dict{{"start", node(Array{repair_plain("甲"), repair_plain("乙"),
+                                        repair_plain("跟上去", "{actor}跟着商队上路。")})}});
+    Dict onward_choice = repair_plain("追进巷子");
     onward_choice.set("next", "romance_followup");
     onward_choice.set("transition_text", "旧的过渡");
     Dict onward =
         story("romance_male_050",
-              Dict{{"start", node(Array{plain("甲"), plain("乙"), onward_choice})},
-                   {"romance_followup", node(Array{plain("丙")}, "旧地牢")},
+              Dict{{"start", node(Array{repair_plain("甲"), repair_plain("乙"), onward_choice})},
+                   {"romance_followup", node(Array{repair_plain("丙")}, "旧地牢")},
                    {"romance_deep",
                     node(Array{fight("闯阵", make_battle("邪修头目", "首领", "男", 7, 1, "", "", "",
                                                          "attack", "vitality"))},
@@ -170,18 +171,21 @@ TEST(RouteRepair, FixedFightsWithAndWithoutARoute) {
 TEST(RouteRepair, SparringCleverAndRenamedChoices) {
     Dict spar = story(
         "romance_male_004",
-        Dict{{"start", node(Array{plain("甲"),
+        Dict{{"start", node(Array{repair_plain("甲"),
                                   fight("拦路", make_battle("拦路劫修", "劫修", "男", 0, 8, "", "",
                                                             "", "attack", "vitality")),
-                                  plain("试琴")})}},
+                                  repair_plain("试琴")})}},
         person("温弦"));
-    Dict clever =
-        story("romance_female_019",
-              Dict{{"start", node(Array{plain("甲"), plain("乙"), plain("丙")})}}, Dict(), 3);
-    Dict echo = story("romance_male_007",
-                      Dict{{"start", node(Array{plain("甲"), plain("乙"), plain("丙")})}});
-    Dict umbrella = story("parallel_red_umbrella_blade_cultivator",
-                          Dict{{"later", node(Array{plain("甲"), plain("乙"), plain("丙")})}});
+    Dict clever = story(
+        "romance_female_019",
+        Dict{{"start", node(Array{repair_plain("甲"), repair_plain("乙"), repair_plain("丙")})}},
+        Dict(), 3);
+    Dict echo = story(
+        "romance_male_007",
+        Dict{{"start", node(Array{repair_plain("甲"), repair_plain("乙"), repair_plain("丙")})}});
+    Dict umbrella = story(
+        "parallel_red_umbrella_blade_cultivator",
+        Dict{{"later", node(Array{repair_plain("甲"), repair_plain("乙"), repair_plain("丙")})}});
     Dict original_clever = clever.duplicate(true);
     Array list{spar, clever, echo, umbrella};
     repair_combat_story_routes(list);
@@ -212,7 +216,7 @@ TEST(RouteRepair, SparringCleverAndRenamedChoices) {
 
     Dict u = choice_at(umbrella, "later", 2);
     EXPECT_EQ(u.get_string("text"), "观摩收伞刀路");
-    EXPECT_EQ(u.get_dict("effects"), plain("丙").get_dict("effects"));
+    EXPECT_EQ(u.get_dict("effects"), repair_plain("丙").get_dict("effects"));
 }
 
 TEST(RouteRepair, OtherTemplatesOnlyBindAndClean) {
@@ -226,10 +230,11 @@ TEST(RouteRepair, OtherTemplatesOnlyBindAndClean) {
     named.set("enemy_balance_profile", Dict{{"seed", "x"}});
     named.set("player_uses_formation", true);
     Dict stranger = make_battle("山匪", "路霸", "男", 2, 5, "", "", "", "attack", "vitality");
-    Dict tpl = story("somewhere_else",
-                     Dict{{"start", node(Array{fight("斗蛟", bound), fight("斗蛇", named),
-                                               fight("斗匪", stranger, "after"), plain("走")})}},
-                     Dict{{"name", "青娘"}, {"realm", "筑基初期"}});
+    Dict tpl =
+        story("somewhere_else",
+              Dict{{"start", node(Array{fight("斗蛟", bound), fight("斗蛇", named),
+                                        fight("斗匪", stranger, "after"), repair_plain("走")})}},
+              Dict{{"name", "青娘"}, {"realm", "筑基初期"}});
     Dict untouched_plain = choice_at(tpl, "start", 3).duplicate(true);
     Array list{tpl, Value(7), Dict{{"id", "empty"}}};
     repair_combat_story_routes(list);

@@ -21,7 +21,7 @@ const std::string ACTOR = "{actor}";
 size_t len(const std::string& s) {
     return utf8_length(s);
 }
-int count_of(const std::string& text, const std::string& word) {
+int twin_count_of(const std::string& text, const std::string& word) {
     int n = 0;
     for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
     return n;
@@ -126,7 +126,7 @@ TEST(XunyuanParallelStories, EveryRowIsWellFormed) {
         std::string entry = r.get_string("entry");
         expect_story_text(entry, 31, 46);
         EXPECT_TRUE(starts_with_actor(entry));
-        EXPECT_EQ(count_of(entry, ACTOR), 1);
+        EXPECT_EQ(twin_count_of(entry, ACTOR), 1);
         if (entry.find("她") != std::string::npos) ++she;
         // The designed rows meet a person the opening names after 遇到 or 截住.
         if (i >= 90 && i < 120) {
@@ -147,7 +147,7 @@ TEST(XunyuanParallelStories, EveryRowIsWellFormed) {
             for (const Value& a : follow) expect_story_text(a.as_string(), 6, 8);
             ASSERT_EQ(context.size(), 2u);
             expect_story_text(context.get_string("transition"), 26, 37);
-            EXPECT_EQ(count_of(context.get_string("transition"), ACTOR), 0);
+            EXPECT_EQ(twin_count_of(context.get_string("transition"), ACTOR), 0);
             expect_story_text(context.get_string("text"), 31, 39);
         }
         Dict battle = r.get_dict("battle_context");
@@ -190,11 +190,11 @@ TEST(XunyuanParallelSentences, EveryTemplateHasItsSlots) {
     ASSERT_FALSE(t.empty());
     auto check = [](const std::string& s, int strings, int numbers, bool actor) {
         SCOPED_TRACE(s);
-        EXPECT_EQ(count_of(s, "%s"), strings);
-        EXPECT_EQ(count_of(s, "%d"), numbers);
-        EXPECT_EQ(count_of(s, "%"), strings + numbers);
+        EXPECT_EQ(twin_count_of(s, "%s"), strings);
+        EXPECT_EQ(twin_count_of(s, "%d"), numbers);
+        EXPECT_EQ(twin_count_of(s, "%"), strings + numbers);
         EXPECT_EQ(starts_with_actor(s), actor);
-        EXPECT_EQ(count_of(s, ACTOR), actor ? 1 : 0);
+        EXPECT_EQ(twin_count_of(s, ACTOR), actor ? 1 : 0);
         EXPECT_GE(len(s), 12u);
         EXPECT_LE(len(s), 40u);
     };
@@ -300,7 +300,7 @@ TEST(XunyuanNonhumanStories, EveryStoryIsWellFormed) {
                 ++results;
                 std::string r = c.get_string("result_text");
                 expect_story_text(r, 23, 52);
-                EXPECT_EQ(count_of(r, ACTOR), 1);
+                EXPECT_EQ(twin_count_of(r, ACTOR), 1);
                 if (c.get_bool("xunyuan_pending_character_battle")) ++battles;
                 if (!starts_with_actor(r)) {
                     ++named_openings;

@@ -12,7 +12,7 @@ namespace {
 using namespace fixture;
 namespace coherence = xunyuan_story_coherence;
 
-coherence::Tables tables() {
+coherence::Tables coherence_tables() {
     return coherence::parse(json(R"({
       "endings": {"crab": "井水重新清亮，巡井的弟子也松了口气。"},
       "next_actions": {"crab": "循着水声下井"},
@@ -68,7 +68,7 @@ TEST(XunyuanStoryCoherence, TwinChoicesTakeTheirEndings) {
                           with_effect(with_effect(plain("撒盐驱虫"), "funds"), "recruit_jade"),
                           plain("探查井底"), plain("撒盐驱虫 "), route("下井", "deep"),
                           fight("持剑逼出石螯")})};
-    coherence::apply_all(list, tables(), copy(), sources());
+    coherence::apply_all(list, coherence_tables(), copy(), sources());
     const Dict t = list.get_dict(0);
     const auto result = [&](size_t i) {
         return choice_at(t, "start", i).get_string("result_text");
@@ -104,7 +104,7 @@ TEST(XunyuanStoryCoherence, TwinFightsTakeTheirIdentityAndTexts) {
     Array list{twin("parallel_crab", Array{fight("持剑逼出石螯")}),
                twin("parallel_crow", Array{fight("挥剑驱鸦")}),
                twin("parallel_unlisted_fight", Array{fight("拔剑")})};
-    coherence::Tables t = tables();
+    coherence::Tables t = coherence_tables();
     t.endings.add("crow", "檐上火星尽灭。");
     t.endings.add("unlisted_fight", "事毕。");
     coherence::apply_all(list, t, copy(), sources());
@@ -137,7 +137,7 @@ TEST(XunyuanStoryCoherence, RecruitTwinsAndTwinsWithoutAnEndingKeepStepA) {
                twin("parallel_nameless", Array{plain("守在井边")})};
     list.push_back(twin("parallel_crab", Array{plain("守在井边")}));
     list.get_dict(2).erase("parallel_source_id");  // not a twin at all
-    coherence::apply_all(list, tables(), copy(), sources());
+    coherence::apply_all(list, coherence_tables(), copy(), sources());
     EXPECT_EQ(choice_at(list.get_dict(0), "start", 0).get_string("result_text"), "{actor}看了看。");
     // The fight of a recruit twin still gets its story in step D.
     EXPECT_EQ(choice_at(list.get_dict(0), "start", 1).get_string("result_text"),
@@ -165,7 +165,7 @@ TEST(XunyuanStoryCoherence, EncounterPersonsAreIntroducedOrDropped) {
     Dict human = tpl("white_c", Dict{{"start", node(Array{fight("拦下", enemy("金团"))})}});
     human.set("encounter", person.duplicate(true));
     Array list{twice, unnamed, human};
-    coherence::apply_all(list, tables(), copy(), sources());
+    coherence::apply_all(list, coherence_tables(), copy(), sources());
     EXPECT_EQ(list.get_dict(0).get_string("entry"),
               "{actor}见灵鼠“金团”钻进药库，灵鼠“金团”又钻了出来。");
     EXPECT_EQ(list.get_dict(1).get_string("entry"),
@@ -193,7 +193,7 @@ TEST(XunyuanStoryCoherence, BattleStoriesAreCompleted) {
         tpl("white_anon",
             Dict{{"start", node(Array{fight("出手", named_other), fight("再战", kept)})}}),
     };
-    coherence::apply_all(list, tables(), copy(), sources());
+    coherence::apply_all(list, coherence_tables(), copy(), sources());
     const Dict allied = battle_at(list.get_dict(0), "start", 0);
     EXPECT_EQ(allied.get_string("enemy_name"), "霍守烛");
     EXPECT_FALSE(allied.get_bool("show_role_card", true));
@@ -242,7 +242,7 @@ TEST(XunyuanStoryCoherence, ResultsAreShortened) {
                             "得到一卷可替换或分解的功法。宗门按这次巡行记录发放灵石酬赏。")})}}),
         twin("parallel_egg", Array{plain("拾起铜胚"), plain("松绳放钳")}),
     };
-    coherence::Tables t = tables();
+    coherence::Tables t = coherence_tables();
     t.endings.add("egg", "铜胚入手。");
     coherence::apply_all(list, t, copy(), sources());
     const Dict base = list.get_dict(0);
