@@ -14,7 +14,7 @@ namespace veltmar::formations {
 
 namespace {
 
-void set_label(Control* root, const char* path, const std::string& text) {
+void set_card_label(Control* root, const char* path, const std::string& text) {
     if (auto* l = root->get_node_as<Label>(path)) l->set_text(text);
 }
 
@@ -104,16 +104,16 @@ void FormationCard::refresh() {
 
     set_art(this, "Frame", unlocked_ ? CARD_FRAME_ART : CARD_FRAME_LOCKED_ART);
     set_art(this, "FormationIcon", FORMATION_ICON_SHEET, region_rect(formation_icon_region(tier)));
-    set_label(this, "NameLabel", card_display_name(definition_.get_string("name"), tier));
-    set_label(this, "LevelFrame/LevelLabel", std::to_string(level) + "级");
+    set_card_label(this, "NameLabel", card_display_name(definition_.get_string("name"), tier));
+    set_card_label(this, "LevelFrame/LevelLabel", std::to_string(level) + "级");
     std::string power = h ? formation_power_text(*h, id)
                           : (unlocked_ ? NumberFormatter::compact(CARD_FALLBACK_POWER) : "0");
-    set_label(this, "PowerLabel", "战力：" + power);
+    set_card_label(this, "PowerLabel", "战力：" + power);
     char count[64];
     std::snprintf(count, sizeof count, "上阵人数：%lld/%lld",
                   static_cast<long long>(unlocked_ ? numbers.size() : 0),
                   static_cast<long long>(limit));
-    set_label(this, "MemberCountLabel", count);
+    set_card_label(this, "MemberCountLabel", count);
 
     struct StatRow {
         const char* path;
@@ -128,8 +128,8 @@ void FormationCard::refresh() {
         if (!row) continue;
         set_art(row, "Icon", STAT_ICON_SHEET, region_rect(stat_icon_region(r.key)));
         std::string name = stat_label(r.key);
-        set_label(row, "Name", name.empty() ? "属性" : name);
-        set_label(row, "Value", "+" + format_percent(r.value));
+        set_card_label(row, "Name", name.empty() ? "属性" : name);
+        set_card_label(row, "Value", "+" + format_percent(r.value));
     }
 
     rebuild_seats(limit, unlocked_ ? members : Array());
@@ -138,7 +138,7 @@ void FormationCard::refresh() {
         const char* art = unlocked_ ? LONG_BUTTON_1_ART : LONG_BUTTON_GREY_ART;
         button->set_texture_paths(art, art, art, art);
         button->set_disabled(!unlocked_);
-        set_label(button, "Label", card_button_text(unlocked_, battle_mode_));
+        set_card_label(button, "Label", card_button_text(unlocked_, battle_mode_));
     }
     apply_locked_look(!unlocked_);
 }

@@ -1,3 +1,6 @@
+# Included from the top directory, before the libraries: ninja starts the edges written first,
+# and the art generator and its rendering (half a minute) are the build's longest chain.
+#
 # The art generator and the build's art: authored SVGs (assets/art) and generated ones,
 # rasterised by rsvg-convert into generated_assets/美术素材, which the packaged-folder
 # lookup searches. Without rsvg-convert the game still builds and draws placeholders.
@@ -8,10 +11,39 @@ if(VELTMAR_ASSETS_FROM)
   return()
 endif()
 
-add_executable(artgen
-  artgen_main.cpp art_people.cpp art_landscapes.cpp art_frames.cpp art_icons.cpp
-  art_sheets.cpp art_titles.cpp art_sect_home.cpp art_features.cpp art_battle.cpp art_facility_screens.cpp art_challenge.cpp art_equipment.cpp art_creatures.cpp art_encounter_unknown.cpp art_xunyuan_settings.cpp art_xuhai_gear.cpp art_xuhai_voyage.cpp art_xunyuan_popup.cpp art_auto_xunyuan.cpp art_item_icons.cpp art_tianji.cpp art_figures.cpp art_xuhai_map.cpp art_yunyou.cpp gif_writer.cpp)
-target_sources(artgen PRIVATE art_daily.cpp)
+set(artgen_sources
+  artgen_main.cpp
+  art_people.cpp
+  art_landscapes.cpp
+  art_frames.cpp
+  art_icons.cpp
+  art_sheets.cpp
+  art_titles.cpp
+  art_sect_home.cpp
+  art_features.cpp
+  art_battle.cpp
+  art_facility_screens.cpp
+  art_challenge.cpp
+  art_equipment.cpp
+  art_creatures.cpp
+  art_encounter_unknown.cpp
+  art_xunyuan_settings.cpp
+  art_xuhai_gear.cpp
+  art_xuhai_voyage.cpp
+  art_xunyuan_popup.cpp
+  art_auto_xunyuan.cpp
+  art_item_icons.cpp
+  art_tianji.cpp
+  art_figures.cpp
+  art_xuhai_map.cpp
+  art_yunyou.cpp
+  gif_writer.cpp
+  art_daily.cpp
+)
+list(TRANSFORM artgen_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+add_executable(artgen ${artgen_sources})
+# Where it stood while it had a folder of its own (the docs name this path).
+set_target_properties(artgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools/artgen)
 # The extra-loot atlas is a WebP: encoded losslessly with libwebp (Debian: libwebp-dev).
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 target_link_libraries(artgen PRIVATE PkgConfig::SDL2 PkgConfig::WEBP nlohmann_json::nlohmann_json)
