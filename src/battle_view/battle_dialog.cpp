@@ -130,8 +130,8 @@ std::unique_ptr<Control> make_panel(Vector2 size, Color fill, Color border, int 
     return p;
 }
 
-Label* add_label(Control* parent, const std::string& name, const std::string& text, int size,
-                 Rect2 rect, Color colour = PAPER, HAlign align = HAlign::Center) {
+Label* add_sized_label(Control* parent, const std::string& name, const std::string& text, int size,
+                       Rect2 rect, Color colour = PAPER, HAlign align = HAlign::Center) {
     auto l = ui::make_label(text, size, align);
     l->set_name(name);
     l->vertical_alignment = VAlign::Center;
@@ -181,7 +181,7 @@ void build_header(BattleSession& s, Control* hud) {
     Control* f = hud->add_child(std::move(frame));
     s.ui.title_frame = f->weak_ref<Control>();
     std::string text = battle_header_text(s.run);
-    Label* title = add_label(hud, "TitleLabel", text, 36, {{164, 20}, {422, 62}}, INK);
+    Label* title = add_sized_label(hud, "TitleLabel", text, 36, {{164, 20}, {422, 62}}, INK);
     title->add_theme_color_override("font_outline_color", Color::from_html(TITLE_NAME_OUTLINE));
     title->add_theme_constant_override("outline_size", 1);
     Label* probe = title;
@@ -210,7 +210,7 @@ Control* make_speed_button(const std::shared_ptr<BattleSession>& s, Control* hud
     apply_art_frames(button.get(), "battle_speed_frame", 0);
     Button* b = hud->add_child(std::move(button));
     Label* label =
-        add_label(b, "SpeedLabel", speed_label_text(s->run), 30, {{0, 0}, {83, 81}}, GOLD);
+        add_sized_label(b, "SpeedLabel", speed_label_text(s->run), 30, {{0, 0}, {83, 81}}, GOLD);
     s->ui.speed_label = label->weak_ref<Label>();
     std::weak_ptr<BattleSession> weak = s;
     b->pressed.connect([weak] {
@@ -225,8 +225,8 @@ Control* make_speed_button(const std::shared_ptr<BattleSession>& s, Control* hud
 }
 
 void build_commands(const std::shared_ptr<BattleSession>& s, Control* hud) {
-    Label* label = add_label(hud, "CommandLabel", command_label_text(s->run), 26,
-                             {{36, 1164}, {150, 34}}, GOLD, HAlign::Left);
+    Label* label = add_sized_label(hud, "CommandLabel", command_label_text(s->run), 26,
+                                   {{36, 1164}, {150, 34}}, GOLD, HAlign::Left);
     s->ui.command_label = label->weak_ref<Label>();
     struct CommandButton {
         const char* id;

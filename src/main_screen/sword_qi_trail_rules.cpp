@@ -72,7 +72,7 @@ float sample_width_curve(const std::vector<CurvePoint>& pts, float f) {
 }
 
 namespace {
-Color mix(Color a, Color b, float t) {
+Color mix_colour(Color a, Color b, float t) {
     return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1.0f};
 }
 }  // namespace
@@ -97,7 +97,7 @@ std::vector<GradientStop> longitudinal_gradient(const SwordQiPalette& p, std::st
     else
         alpha = BODY;
     Color colours[5] = {p.soft, p.soft, p.base, core ? p.bright : p.base,
-                        mix(p.bright, p.accent_or_base(), core ? 0.16f : 0.08f)};
+                        mix_colour(p.bright, p.accent_or_base(), core ? 0.16f : 0.08f)};
     std::vector<GradientStop> out;
     for (int i = 0; i < 5; ++i) {
         Color c = colours[i];

@@ -35,7 +35,8 @@ int smallest_rich_size(const RichTextLabel* r) {
     return smallest;
 }
 
-void collect(Node* node, float window_scale, float min_pixels, std::vector<SmallText>& out) {
+void collect_small_texts(Node* node, float window_scale, float min_pixels,
+                         std::vector<SmallText>& out) {
     auto* c = dynamic_cast<Control*>(node);
     if (c && !c->is_visible_in_tree()) return;
     if (c && c->modulate_in_tree().a < VISIBLE_ALPHA) return;
@@ -59,14 +60,15 @@ void collect(Node* node, float window_scale, float min_pixels, std::vector<Small
             if (pixels + 1e-3f < min_pixels) out.push_back({text, c->get_path(), pixels});
         }
     }
-    for (const auto& child : node->children()) collect(child.get(), window_scale, min_pixels, out);
+    for (const auto& child : node->children())
+        collect_small_texts(child.get(), window_scale, min_pixels, out);
 }
 
 }  // namespace
 
 std::vector<SmallText> find_small_text(Node* scope, float window_scale, float min_pixels) {
     std::vector<SmallText> found;
-    if (scope) collect(scope, window_scale, min_pixels, found);
+    if (scope) collect_small_texts(scope, window_scale, min_pixels, found);
     return found;
 }
 

@@ -19,16 +19,16 @@ constexpr const char* CAP_EXP_SCALES[3] = {"medium_exp", "large_exp", "huge_exp"
 constexpr const char* ENRICH_ORDER[4] = {"funds", "formation_stone", "recruit_jade",
                                          "aptitude_jade"};
 
-int clamp_rarity(int64_t rarity) {
+int rarity_in_range(int64_t rarity) {
     return static_cast<int>(std::clamp<int64_t>(rarity, 1, 6));
 }
 
-int clamp_grade(int64_t grade) {
+int grade_in_range(int64_t grade) {
     return static_cast<int>(std::clamp<int64_t>(grade, 0, 2));
 }
 
 int template_rarity(const Dict& tpl) {
-    return clamp_rarity(tpl.get_int("rarity", 1));
+    return rarity_in_range(tpl.get_int("rarity", 1));
 }
 
 int companion_grade(int grade, int stat_gain) {
@@ -84,7 +84,7 @@ bool has_equipment_kind(const Dict& effects) {
 }  // namespace
 
 int attribute_gain_for_reward(int rarity, int grade) {
-    return ATTRIBUTE_GAINS[clamp_rarity(rarity) - 1][clamp_grade(grade)];
+    return ATTRIBUTE_GAINS[rarity_in_range(rarity) - 1][grade_in_range(grade)];
 }
 
 std::vector<std::string> positive_resource_keys(const Dict& effects) {
@@ -100,8 +100,8 @@ std::vector<std::string> positive_resource_keys(const Dict& effects) {
 
 void add_companion_reward(Dict effects, int rarity, int grade, int stat_gain,
                           std::string_view seed) {
-    const int r = clamp_rarity(rarity);
-    const int g = clamp_grade(grade);
+    const int r = rarity_in_range(rarity);
+    const int g = grade_in_range(grade);
     const int cg = companion_grade(g, stat_gain);
     switch (hash(std::string(seed) + "|companion") % 6) {
         case 0:
@@ -126,9 +126,9 @@ void add_companion_reward(Dict effects, int rarity, int grade, int stat_gain,
 
 void enrich_high_rarity_resources(Dict effects, int rarity, int grade, int stat_gain,
                                   std::string_view seed) {
-    const int r = clamp_rarity(rarity);
+    const int r = rarity_in_range(rarity);
     if (r < 5) return;
-    const int g = clamp_grade(grade);
+    const int g = grade_in_range(grade);
     const int cg = companion_grade(g, stat_gain);
     size_t wanted;
     if (r == 5)
@@ -159,8 +159,8 @@ Dict balance_effect_rewards(const Dict& tpl, const Value& effects, int rarity, i
                             std::string_view seed_in) {
     const Dict* source = effects.if_dict();
     if (source == nullptr) return Dict();
-    const int r = clamp_rarity(rarity);
-    const int g = clamp_grade(grade);
+    const int r = rarity_in_range(rarity);
+    const int g = grade_in_range(grade);
     const std::string seed(seed_in);
     Dict out = source->duplicate(true);
 
@@ -257,7 +257,7 @@ Dict balance_effect_rewards(const Dict& tpl, const Value& effects, int rarity, i
 Dict battle_outcome_reward(const Dict& tpl, const Value& effects, bool won,
                            std::string_view seed_in, int grade_override) {
     const int r = template_rarity(tpl);
-    const int g = grade_override >= 0 ? clamp_grade(grade_override) : (won ? 2 : 0);
+    const int g = grade_override >= 0 ? grade_in_range(grade_override) : (won ? 2 : 0);
     const std::string seed(seed_in);
     Dict copy = effects.is_dict() ? effects.as_dict().duplicate(true) : Dict();
     // A stamped outcome is final: play time must pay what the catalogue shows.
@@ -279,7 +279,7 @@ Dict battle_outcome_reward(const Dict& tpl, const Value& effects, bool won,
 int choice_reward_grade(const Dict& tpl, const Dict& choice, int index, int count) {
     (void)tpl;
     if (const Value* o = choice.find("xunyuan_reward_grade_override"))
-        return clamp_grade(o->as_int());
+        return grade_in_range(o->as_int());
     const Dict effects = choice.get_dict("effects");
     for (const auto& [key, value] : effects.get_dict("stats"))
         if (value.is_number() && value.as_float() < 0.0) return 0;
@@ -291,7 +291,7 @@ int choice_reward_grade(const Dict& tpl, const Dict& choice, int index, int coun
         if (const Dict* item = kind->if_dict())
             tier = item->has("choice_tier") ? item->get_int("choice_tier")
                                             : item->get_int("xunyuan_tier", 0);
-        if (tier > 0) return clamp_grade(tier - 1);
+        if (tier > 0) return grade_in_range(tier - 1);
         break;
     }
     if (effects.has("recruit")) {
@@ -318,7 +318,7 @@ int choice_reward_grade(const Dict& tpl, const Dict& choice, int index, int coun
 }
 
 int64_t choice_reward_score(const Dict& tpl, const Dict& choice, int semantic_grade, int index) {
-    int64_t sum = clamp_grade(semantic_grade) * 100;
+    int64_t sum = grade_in_range(semantic_grade) * 100;
     if (is_ad_choice(choice)) sum += 80;
     const std::string cost = choice.get_string("cost", "none");
     if (cost == "high")
@@ -357,7 +357,7 @@ void restore_original_funds_routes(Dict tpl) {
             const int n = counted++;
             if (n % 2 != 0 || n > 12) continue;
             const char* scale =
-                SCALES[clamp_grade(choice->get_int("xunyuan_reward_grade_override", 0))];
+                SCALES[grade_in_range(choice->get_int("xunyuan_reward_grade_override", 0))];
             Dict effects = choice->get_dict("effects");
             if (const Value* battle = effects.find("battle");
                 battle != nullptr && battle->is_dict()) {
@@ -404,7 +404,7 @@ void balance_template_rewards(Dict tpl) {
             const int64_t n = static_cast<int64_t>(sorted.size());
             for (int64_t p = 0; p < n; ++p) {
                 // p * 2 / (n - 1), halves up.
-                const int grade = clamp_grade((4 * p + (n - 1)) / (2 * (n - 1)));
+                const int grade = grade_in_range((4 * p + (n - 1)) / (2 * (n - 1)));
                 for (Terminal& t : terminals)
                     if (t.index == sorted[p].index) t.grade = grade;
             }
@@ -449,7 +449,8 @@ bool effects_have_positive_reward(const Dict& effects) {
 
 void add_minimum_high_rarity_reward(Dict effects, int rarity, std::string_view seed) {
     const std::string_view key = PROFILE_STAT_KEYS[hash(seed) % 6];
-    effects.set("stats", Dict{{std::string(key), static_cast<double>(clamp_rarity(rarity) - 3)}});
+    effects.set("stats",
+                Dict{{std::string(key), static_cast<double>(rarity_in_range(rarity) - 3)}});
 }
 
 void ensure_high_rarity_terminal_rewards(Dict tpl) {

@@ -57,6 +57,8 @@ if(VELTMAR_RSVG_CONVERT)
   file(GLOB_RECURSE VELTMAR_HAND_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/*.svg)
   file(GLOB VELTMAR_MAP_LAYOUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/xuhai_map_*_layout.json)
   set(stamp ${VELTMAR_ART_OUT}/.rendered)
+  # Programs that must run with the art link after it (LINK_DEPENDS): their compiles need not wait.
+  set(VELTMAR_ART_STAMP ${stamp})
   add_custom_command(
     OUTPUT ${stamp}
     COMMAND artgen --hand ${CMAKE_SOURCE_DIR}/assets/art --svg ${CMAKE_BINARY_DIR}/art_svg

@@ -11,7 +11,7 @@ using S = SectBattleSystem;
 
 namespace {
 
-Dict fighter(const std::string& side, int64_t index, int64_t speed, int64_t hp = 1000) {
+Dict racer(const std::string& side, int64_t index, int64_t speed, int64_t hp = 1000) {
     return Dict{{"id", side + "_" + std::to_string(index)},
                 {"side", side},
                 {"index", index},
@@ -30,7 +30,7 @@ Array random_team(SeededRandom& gen, const std::string& side, int64_t count) {
     Array team;
     for (int64_t i = 0; i < count; ++i) {
         int64_t hp = gen.randi_range(50, 5000);
-        Dict f = fighter(side, i, gen.randi_range(1, 300), hp);
+        Dict f = racer(side, i, gen.randi_range(1, 300), hp);
         f.set("attack", gen.randi_range(1, 800));
         f.set("defense", gen.randi_range(0, 800));
         f.set("crit_chance", gen.randf_range(0.0, 0.6));
@@ -51,8 +51,8 @@ Array random_team(SeededRandom& gen, const std::string& side, int64_t count) {
 }  // namespace
 
 TEST(HeadlessBattle, TurnOrderAndSkips) {
-    Dict p = fighter("player", 0, 50), e = fighter("enemy", 0, 50), p1 = fighter("player", 1, 50);
-    Dict fast = fighter("enemy", 1, 90);
+    Dict p = racer("player", 0, 50), e = racer("enemy", 0, 50), p1 = racer("player", 1, 50);
+    Dict fast = racer("enemy", 1, 90);
     Dict run{{"player_team", Array{p1, p}}, {"enemy_team", Array{e, fast}}};
     refresh_battle_turn_order(run);
     EXPECT_EQ(run.get_array("turn_order"), (Array{"enemy_1", "player_0", "player_1", "enemy_0"}));
@@ -67,9 +67,9 @@ TEST(HeadlessBattle, TurnOrderAndSkips) {
 
 TEST(HeadlessBattle, EmptySidesAndTies) {
     SeededRandom rng(1);
-    Dict lonely{{"player_team", Array()}, {"enemy_team", Array{fighter("enemy", 0, 5)}}};
+    Dict lonely{{"player_team", Array()}, {"enemy_team", Array{racer("enemy", 0, 5)}}};
     EXPECT_FALSE(simulate_sect_battle_stage(lonely, rng));
-    Dict alone{{"player_team", Array{fighter("player", 0, 5)}}, {"enemy_team", Array()}};
+    Dict alone{{"player_team", Array{racer("player", 0, 5)}}, {"enemy_team", Array()}};
     EXPECT_TRUE(simulate_sect_battle_stage(alone, rng));
     Dict none{{"player_team", Array()}, {"enemy_team", Array()}};
     EXPECT_TRUE(simulate_sect_battle_stage(none, rng));  // equal scores go to the player
@@ -78,7 +78,7 @@ TEST(HeadlessBattle, EmptySidesAndTies) {
                   {"enemy_shield_max", 5},        {"player_uses_formation", false}};
     EXPECT_FALSE(simulate_sect_battle_stage(shielded, rng));
     // At the turn limit the remaining score plus the side shield decides.
-    Dict tank_p = fighter("player", 0, 5, 100000), tank_e = fighter("enemy", 0, 5, 100000);
+    Dict tank_p = racer("player", 0, 5, 100000), tank_e = racer("enemy", 0, 5, 100000);
     tank_p.set("attack", 1);
     tank_e.set("attack", 1);
     tank_e.set("shield", 100);
@@ -92,8 +92,8 @@ TEST(HeadlessBattle, CommandPolicy) {
     auto base = [](int64_t points) {
         Dict run =
             SectBattleTemplate::make_run(Dict{{"command_points", points}, {"max_stages", 2}});
-        run.set("player_team", Array{fighter("player", 0, 10), fighter("player", 1, 10)});
-        run.set("enemy_team", Array{fighter("enemy", 0, 10)});
+        run.set("player_team", Array{racer("player", 0, 10), racer("player", 1, 10)});
+        run.set("enemy_team", Array{racer("enemy", 0, 10)});
         run.set("player_uses_formation", true);
         S::initialize_side_shields(run);
         return run;

@@ -10,7 +10,7 @@ using namespace veltmar::battle;
 using S = SectBattleSystem;
 
 namespace {
-Dict fighter(const char* side, int64_t index, int64_t hp, int64_t max_hp) {
+Dict wounded_fighter(const char* side, int64_t index, int64_t hp, int64_t max_hp) {
     return Dict{{"id", std::string(side) + "_" + std::to_string(index)},
                 {"side", side},
                 {"index", index},
@@ -26,10 +26,10 @@ TEST(SideShields, CapacityLifecycleAndStatistics) {
     EXPECT_EQ(S::side_shield_max(team, -1.0), 2000);
     EXPECT_EQ(S::side_shield_max(Array()), 1);
 
-    Dict dead = fighter("enemy", 0, 0, 100);
+    Dict dead = wounded_fighter("enemy", 0, 0, 100);
     dead.set("alive", false);
     dead.set("next_ready_time", 5.0);
-    Dict run{{"player_team", Array{fighter("player", 0, 100, 100)}},
+    Dict run{{"player_team", Array{wounded_fighter("player", 0, 100, 100)}},
              {"enemy_team", Array{dead}},
              {"hide_enemy_formation", true}};
     S::initialize_side_shields(run);
@@ -85,7 +85,7 @@ TEST(Scheduling, StridesTable) {
     EXPECT_EQ(S::int_gcd(-12, 18), 6);
 
     Array targets;
-    for (int64_t i = 4; i >= 0; --i) targets.push_back(fighter("enemy", i, 10, 10));
+    for (int64_t i = 4; i >= 0; --i) targets.push_back(wounded_fighter("enemy", i, 10, 10));
     auto strikes = [&](const char* side, int64_t index) {
         Dict actor{{"side", side}, {"index", index}};
         std::vector<int64_t> out;
@@ -124,8 +124,8 @@ TEST(Scheduling, TimingAndReadyOrder) {
     EXPECT_NEAR(S::artifact_attack_interval(Dict{{"artifact_speed_scale", 4.0}}), 0.39, 1e-12);
     EXPECT_DOUBLE_EQ(S::artifact_cooldown(Dict{{"artifact_speed_scale", 2.0}}, Dict()), 5.0);
 
-    Dict e2 = fighter("enemy", 2, 10, 10), e1 = fighter("enemy", 1, 10, 10);
-    Dict p = fighter("player", 0, 10, 10), late = fighter("player", 1, 10, 10);
+    Dict e2 = wounded_fighter("enemy", 2, 10, 10), e1 = wounded_fighter("enemy", 1, 10, 10);
+    Dict p = wounded_fighter("player", 0, 10, 10), late = wounded_fighter("player", 1, 10, 10);
     e2.set("speed", 30);
     e1.set("speed", 30);
     p.set("speed", 5);
@@ -212,7 +212,7 @@ TEST(HitModifiers, RollsAndPicks) {
     EXPECT_LT(crits, 1950);
 
     // The side's weighted dodge stands in for the fighter's own while the shield holds.
-    Dict target = fighter("player", 0, 100, 100);
+    Dict target = wounded_fighter("player", 0, 100, 100);
     target.set("dodge_chance", 0.5);
     Dict run{
         {"player_team", Array{target}}, {"player_shield_current", 10}, {"player_shield_max", 10}};
@@ -220,15 +220,15 @@ TEST(HitModifiers, RollsAndPicks) {
     for (int i = 0; i < 4000; ++i) dodges += S::roll_dodge(Dict(), target, run, rng);
     EXPECT_NEAR(dodges / 4000.0, 0.375, 0.03);
 
-    Array team{fighter("player", 0, 50, 100), fighter("player", 1, 90, 100)};
+    Array team{wounded_fighter("player", 0, 50, 100), wounded_fighter("player", 1, 90, 100)};
     for (const Value& v : team) v.as_dict().set("battle_flags", Dict{{"avoid", true}});
     for (int i = 0; i < 20; ++i) EXPECT_FALSE(S::select_auto_target(team, rng).empty());
     for (const Value& v : team) v.as_dict().set("battle_flags", Dict{{"rescued", true}});
     EXPECT_EQ(S::lowest_hp_fighter(team, true).get_int("index"), 0);
 
-    Dict a = fighter("player", 0, 500, 1000), b = fighter("player", 1, 500, 1250);
+    Dict a = wounded_fighter("player", 0, 500, 1000), b = wounded_fighter("player", 1, 500, 1250);
     EXPECT_EQ(S::lowest_effective_survival_fighter_index(Array{a, b}), 1);
-    Dict c = fighter("player", 1, 500, 1000);
+    Dict c = wounded_fighter("player", 1, 500, 1000);
     EXPECT_EQ(S::lowest_effective_survival_fighter_index(Array{a, c}), 0);
     Dict guard_run{{"player_team", Array{a, b}}};
     Dict g = S::apply_guardian_shield(guard_run);
@@ -313,13 +313,13 @@ TEST(StageRewards, ProgressConsolationAndStatistics) {
     EXPECT_EQ(base.get_string("promotion_credential"), "kept");
     EXPECT_EQ(base.get_int("funds"), 5);
 
-    Dict fell = fighter("player", 1, 0, 100);
+    Dict fell = wounded_fighter("player", 1, 0, 100);
     fell.set("alive", false);
-    Dict won{{"player_team", Array{fighter("player", 0, 100, 100), fell}}};
+    Dict won{{"player_team", Array{wounded_fighter("player", 0, 100, 100), fell}}};
     S::record_stage_end(won, true);
     EXPECT_TRUE(won.get_dict("battle_stats").get_bool("any_player_fallen"));
     EXPECT_EQ(won.get_dict("battle_stats").get_float("lowest_final_hp_ratio", 1), 0.0);
-    Dict shielded = fighter("player", 0, 100, 100);
+    Dict shielded = wounded_fighter("player", 0, 100, 100);
     shielded.set("shield", 40);
     EXPECT_DOUBLE_EQ(S::side_remaining_score(Array{shielded, fell}), 126.0);
 }

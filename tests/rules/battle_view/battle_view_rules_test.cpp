@@ -252,7 +252,7 @@ TEST(CardCarousel, TwoPhaseSlide) {
     EXPECT_TRUE(M::navigation_allowed(1000, 1260));
 }
 
-Dict fighter(const char* side, int index) {
+Dict seat_fighter(const char* side, int index) {
     return Dict{
         {"id", std::string(side) + std::to_string(index)}, {"side", side}, {"index", index}};
 }
@@ -299,7 +299,7 @@ TEST(BattleField, SeatsAndPlacement) {
 
     // Three fighters of a side without formation stand in a line.
     Array team;
-    for (int i = 0; i < 3; ++i) team.push_back(fighter("enemy", i));
+    for (int i = 0; i < 3; ++i) team.push_back(seat_fighter("enemy", i));
     Dict run{{"enemy_team", team}, {"enemy_uses_formation", false}};
     assign_formation_positions(run, "enemy", {0, 0, 400, 400}, builtin_slot_entries());
     EXPECT_EQ(record_point(team.get_dict(0).get("formation_position")), Vector2(203, 300));
@@ -307,11 +307,11 @@ TEST(BattleField, SeatsAndPlacement) {
     EXPECT_EQ(record_point(team.get_dict(1).get("formation_slot_size")), Vector2(150, 138));
 
     // A lone fighter without formation takes seat 0 of its tier; a boss stands at its focus.
-    Array lone{fighter("player", 0)};
+    Array lone{seat_fighter("player", 0)};
     Dict one{{"player_team", lone}, {"player_uses_formation", false}};
     assign_formation_positions(one, "player", {100, 100, 200, 200}, builtin_slot_entries());
     EXPECT_EQ(record_point(lone.get_dict(0).get("formation_position")), Vector2(200, 200));
-    Dict boss = fighter("enemy", 0);
+    Dict boss = seat_fighter("enemy", 0);
     boss.set("xuhai_boss", true);
     Array bosses{boss};
     Dict boss_run{{"enemy_team", bosses}};

@@ -18,7 +18,7 @@ namespace {
 
 using testing::PersonRulesHost;
 
-Dict trait(Dict bonuses) {
+Dict bonus_trait(Dict bonuses) {
     return Dict{{"name", "t"}, {"tier", 1}, {"bonuses", bonuses}};
 }
 
@@ -29,10 +29,11 @@ std::vector<Dict> mixed_people() {
               {"comprehension", 55},  {"mentorship_index", 5},     {"dharma_level", 1},
               {"jianghu_level", "x"}, {"age_months", 250},         {"lifespan", 120}};
     start_cultivation_bank_segment(bank, 9, 17000);
-    bank.set("traits", Array{trait(Dict{{"initiative", 0.1}, {"comprehension", 15}}), Value(3),
-                             trait(Dict{{"spirit_stone_income_percent", 0.05},
-                                        {"cultivation_speed_percent", 0.1},
-                                        {"lifespan", 0.25}})});
+    bank.set("traits",
+             Array{bonus_trait(Dict{{"initiative", 0.1}, {"comprehension", 15}}), Value(3),
+                   bonus_trait(Dict{{"spirit_stone_income_percent", 0.05},
+                                    {"cultivation_speed_percent", 0.1},
+                                    {"lifespan", 0.25}})});
     bank.set("martial_arts", Array{Dict{{"exp_bonus", 0.15}, {"point_bonus", 0.05}}, Value("x"),
                                    Dict{{"point_bonus", 0.2}}});
     bank.set("facility_innate", Dict{{"comprehension", 7}, {"initiative", 3}});
@@ -123,7 +124,7 @@ TEST(PersonView, RememberedViewFollowsEveryChange) {
          }},
         {"talent replaced",
          [](Dict p) {
-             p.get_array("traits").set(2, trait(Dict{{"lifespan", 500}}));
+             p.get_array("traits").set(2, bonus_trait(Dict{{"lifespan", 500}}));
          }},
         {"martial art",
          [](Dict p) { p.get_array("martial_arts")[2].as_dict().set("point_bonus", 1.5); }},
@@ -179,9 +180,9 @@ TEST(PersonView, PartsChangedOutsideTheRecordAreSeen) {
          [](Value& part) { part.as_dict().set("initiative", 0.9); }},
         {"shared talent", true,
          [](Dict& a, Dict& b) {
-             const Value trait = a.get_array("traits").get(0);
-             b.get_array("traits").set(0, trait);
-             return Value(trait.as_dict().get_dict("bonuses"));
+             const Value bonus_trait = a.get_array("traits").get(0);
+             b.get_array("traits").set(0, bonus_trait);
+             return Value(bonus_trait.as_dict().get_dict("bonuses"));
          },
          [](Value& part) { part.as_dict().set("comprehension", 40); }},
         {"shared martial arts", true,

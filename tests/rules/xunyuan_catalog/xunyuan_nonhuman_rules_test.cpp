@@ -178,7 +178,7 @@ TEST(XunyuanNonhumanRules, CurationOfTheListedEvents) {
 }
 
 // A small template for the person rules.
-Dict story(std::string_view id, std::string_view entry, Dict person) {
+Dict nonhuman_story(std::string_view id, std::string_view entry, Dict person) {
     Dict tpl = make_template(id, "山中一事", 1, "daily", Dict(), entry,
                              Array{stat_choice("看看再说", "defense", "{actor}看。")});
     tpl.set("encounter", person);
@@ -190,27 +190,29 @@ Dict person(std::string_view name, std::string_view role) {
 
 TEST(XunyuanNonhumanRules, WhoKeepsAPersonCard) {
     // Named in the opening: kept even with a creature's word, and given a human portrait.
-    Dict named = story("white_named", "{actor}遇到灵鼠阿青。", person("阿青", "灵鼠"));
+    Dict named = nonhuman_story("white_named", "{actor}遇到灵鼠阿青。", person("阿青", "灵鼠"));
     curate_nonhuman_role_event(named);
     EXPECT_EQ(named.get_dict("encounter").get_string("portrait_card_path"),
               xunyuan_human_portrait_path("女", "white_named"));
     // A stone tablet in the opening and the person unnamed: the card goes, but not on a
     // romance story.
-    Dict stele = story("white_stele", "{actor}在石碑前站定。", person("阿青", "守碑人"));
+    Dict stele = nonhuman_story("white_stele", "{actor}在石碑前站定。", person("阿青", "守碑人"));
     curate_nonhuman_role_event(stele);
     EXPECT_TRUE(stele.get_dict("encounter").empty());
-    Dict romance = story("romance_male_001", "{actor}在石碑前站定。", person("阿青", "守碑人"));
+    Dict romance =
+        nonhuman_story("romance_male_001", "{actor}在石碑前站定。", person("阿青", "守碑人"));
     romance.set("xunyuan_romance_story", true);
     curate_nonhuman_role_event(romance);
     EXPECT_EQ(romance.get_dict("encounter").get_string("name"), "阿青");
     // A person who has a portrait keeps it; a featured template always takes its own.
-    Dict kept = story("white_kept", "{actor}闲坐。", person("阿青", "散修"));
+    Dict kept = nonhuman_story("white_kept", "{actor}闲坐。", person("阿青", "散修"));
     kept.get_dict("encounter")
         .set("portrait_card_path", "美术素材/UI控件/角色模板/角色立绘/女/05.png");
     curate_nonhuman_role_event(kept);
     EXPECT_TRUE(
         ends_with(kept.get_dict("encounter").get_string("portrait_card_path"), "女/05.png"));
-    Dict mouse = story("white_spirit_mouse_steals_pill", "{actor}闲坐。", person("阿青", "散修"));
+    Dict mouse =
+        nonhuman_story("white_spirit_mouse_steals_pill", "{actor}闲坐。", person("阿青", "散修"));
     mouse.get_dict("encounter")
         .set("portrait_card_path", "美术素材/UI控件/角色模板/角色立绘/女/05.png");
     curate_nonhuman_role_event(mouse);
@@ -230,7 +232,7 @@ TEST(XunyuanNonhumanRules, WhoKeepsAPersonCard) {
                  {"parallel_jade_slip_echo", 20, "{actor}遇到阿青。", true}};
     for (const Case& c : twins) {
         SCOPED_TRACE(c.id);
-        Dict twin = story(c.id, c.entry, person("阿青", "散修"));
+        Dict twin = nonhuman_story(c.id, c.entry, person("阿青", "散修"));
         twin.set("parallel_story_index", c.index);
         curate_nonhuman_role_event(twin);
         EXPECT_EQ(!twin.get_dict("encounter").empty(), c.kept);
