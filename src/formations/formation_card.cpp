@@ -9,25 +9,17 @@
 #include "engine/widgets.h"
 #include "formations/formation_catalog.h"
 #include "formations/formation_screen_host.h"
+#include "ui/node_util.h"
 
 namespace veltmar::formations {
 
 namespace {
-
-void set_card_label(Control* root, const char* path, const std::string& text) {
-    if (auto* l = root->get_node_as<Label>(path)) l->set_text(text);
-}
 
 void set_art(Control* root, const char* path, const std::string& art, Rect2 region = {}) {
     if (auto* t = root->get_node_as<TextureRect>(path)) {
         t->set_texture_path(art);
         t->region = region;
     }
-}
-
-Rect2 region_rect(IconRegion r) {
-    return Rect2(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
-                 static_cast<float>(r.h));
 }
 
 // Every texture view, label and button of the card carries the locked flag.
@@ -103,17 +95,17 @@ void FormationCard::refresh() {
     Array members = h ? formation_configured_members(*h, id) : Array();
 
     set_art(this, "Frame", unlocked_ ? CARD_FRAME_ART : CARD_FRAME_LOCKED_ART);
-    set_art(this, "FormationIcon", FORMATION_ICON_SHEET, region_rect(formation_icon_region(tier)));
-    set_card_label(this, "NameLabel", card_display_name(definition_.get_string("name"), tier));
-    set_card_label(this, "LevelFrame/LevelLabel", std::to_string(level) + "级");
+    set_art(this, "FormationIcon", FORMATION_ICON_SHEET, formation_icon_region(tier).rect());
+    ui::set_label_text(this, "NameLabel", card_display_name(definition_.get_string("name"), tier));
+    ui::set_label_text(this, "LevelFrame/LevelLabel", std::to_string(level) + "级");
     std::string power = h ? formation_power_text(*h, id)
                           : (unlocked_ ? NumberFormatter::compact(CARD_FALLBACK_POWER) : "0");
-    set_card_label(this, "PowerLabel", "战力：" + power);
+    ui::set_label_text(this, "PowerLabel", "战力：" + power);
     char count[64];
     std::snprintf(count, sizeof count, "上阵人数：%lld/%lld",
                   static_cast<long long>(unlocked_ ? numbers.size() : 0),
                   static_cast<long long>(limit));
-    set_card_label(this, "MemberCountLabel", count);
+    ui::set_label_text(this, "MemberCountLabel", count);
 
     struct StatRow {
         const char* path;
@@ -126,10 +118,10 @@ void FormationCard::refresh() {
     for (const StatRow& r : rows) {
         auto* row = get_node_as<Control>(r.path);
         if (!row) continue;
-        set_art(row, "Icon", STAT_ICON_SHEET, region_rect(stat_icon_region(r.key)));
+        set_art(row, "Icon", STAT_ICON_SHEET, stat_icon_region(r.key).rect());
         std::string name = stat_label(r.key);
-        set_card_label(row, "Name", name.empty() ? "属性" : name);
-        set_card_label(row, "Value", "+" + format_percent(r.value));
+        ui::set_label_text(row, "Name", name.empty() ? "属性" : name);
+        ui::set_label_text(row, "Value", "+" + format_percent(r.value));
     }
 
     rebuild_seats(limit, unlocked_ ? members : Array());
@@ -138,7 +130,7 @@ void FormationCard::refresh() {
         const char* art = unlocked_ ? LONG_BUTTON_1_ART : LONG_BUTTON_GREY_ART;
         button->set_texture_paths(art, art, art, art);
         button->set_disabled(!unlocked_);
-        set_card_label(button, "Label", card_button_text(unlocked_, battle_mode_));
+        ui::set_label_text(button, "Label", card_button_text(unlocked_, battle_mode_));
     }
     apply_locked_look(!unlocked_);
 }

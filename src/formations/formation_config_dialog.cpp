@@ -17,6 +17,7 @@
 #include "formations/host_formations.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
+#include "ui/node_util.h"
 #include "ui/popup_effect.h"
 #include "ui/resource_value_rules.h"
 #include "ui/role_card_placement.h"
@@ -39,15 +40,6 @@ constexpr const char* LAYERS = "PopupDialog/FormationBoard/FormationLayouts";
 constexpr const char* ROSTER_FRAME = "PopupDialog/RosterFrame";
 constexpr const char* ROSTER_SCROLL = "PopupDialog/RosterFrame/RosterScroll";
 constexpr const char* ROSTER_GRID = "PopupDialog/RosterFrame/RosterScroll/RosterGrid";
-
-Rect2 icon_rect(IconRegion r) {
-    return Rect2(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
-                 static_cast<float>(r.h));
-}
-
-void set_label(Node* root, const char* path, const std::string& text) {
-    if (auto* l = root->get_node_as<Label>(path)) l->set_text(text);
-}
 
 void show_art_button(TextureButton* b, const char* art) {
     if (!b) return;
@@ -176,7 +168,7 @@ void FormationConfigDialog::refresh(bool rebuild_roster) {
         char count[64];
         std::snprintf(count, sizeof count, "上阵人数：%lld/%lld",
                       static_cast<long long>(seated.size()), static_cast<long long>(limit));
-        set_label(this, "PopupDialog/StatusFrame/MemberCountLabel", count);
+        ui::set_label_text(this, "PopupDialog/StatusFrame/MemberCountLabel", count);
         if (auto* power = get_node_as<Label>("PopupDialog/StatusFrame/PowerLabel")) {
             power->clip_text = true;
             power->set_ellipsis(false);
@@ -267,11 +259,12 @@ void FormationConfigDialog::select_board_layer(int64_t tier) {
 void FormationConfigDialog::refresh_header(int64_t tier, int64_t level) {
     if (auto* icon = get_node_as<TextureRect>("PopupDialog/Header/FormationIcon")) {
         icon->set_texture_path(FORMATION_ICON_SHEET);
-        icon->region = icon_rect(formation_icon_region(tier));
+        icon->region = formation_icon_region(tier).rect();
     }
     std::string name = definition_.get_string("name");
-    set_label(this, "PopupDialog/Header/FormationNameLabel", name.empty() ? "阵法" : name);
-    set_label(this, "PopupDialog/Header/LevelFrame/LevelLabel", std::to_string(level) + "级");
+    ui::set_label_text(this, "PopupDialog/Header/FormationNameLabel", name.empty() ? "阵法" : name);
+    ui::set_label_text(this, "PopupDialog/Header/LevelFrame/LevelLabel",
+                       std::to_string(level) + "级");
     refresh_stat_row("PopupDialog/Header/Stats/StatRow01", definition_.get_string("main_stat"),
                      main_bonus_value(definition_, level));
     refresh_stat_row("PopupDialog/Header/Stats/StatRow02", definition_.get_string("sub_stat"),
@@ -297,7 +290,7 @@ void FormationConfigDialog::refresh_stat_row(const char* path, const std::string
         icon->ignore_texture_size = true;
         icon->stretch_mode = StretchMode::KeepAspectCentered;
         icon->set_texture_path(STAT_ICON_SHEET);
-        icon->region = icon_rect(stat_icon_region(key));
+        icon->region = stat_icon_region(key).rect();
     }
     for (Label* l : {name, val}) {
         if (!l) continue;
@@ -328,17 +321,17 @@ void FormationConfigDialog::refresh_battle_buttons() {
     if (auto* back = get_node_as<Control>("BackButton")) back->set_visible(b.back_visible);
     if (auto* change = get_node_as<Control>("ChangeFormationButton")) {
         change->set_visible(b.change_visible);
-        set_label(change, "Label", b.change_text);
+        ui::set_label_text(change, "Label", b.change_text);
     }
     if (auto* start = get_node_as<Control>("StartBattleButton")) {
         start->set_visible(b.start_visible);
-        set_label(start, "Label", b.start_text);
+        ui::set_label_text(start, "Label", b.start_text);
     }
 }
 
 void FormationConfigDialog::refresh_upgrade(int64_t level) {
     UpgradeState s = upgrade_state(level, stones_owned());
-    set_label(this, "PopupDialog/UpgradeCost/TitleLabel", "消耗/持有：");
+    ui::set_label_text(this, "PopupDialog/UpgradeCost/TitleLabel", "消耗/持有：");
     if (auto* cost = get_node_as<Label>("PopupDialog/UpgradeCost/CostLabel")) {
         cost->clip_text = true;
         cost->set_ellipsis(false);

@@ -22,6 +22,10 @@ inline constexpr const char* FORMATION_CONFIG_DIALOG_SCENE_PATH = "scenes/format
 
 struct IconRegion {
     int x, y, w, h;
+    Rect2 rect() const {
+        return Rect2(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                     static_cast<float>(h));
+    }
 };
 
 inline constexpr const char* FORMATION_ICON_SHEET = "美术素材/UI控件/阵法/阵法图标.png";

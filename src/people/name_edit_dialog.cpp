@@ -115,10 +115,6 @@ void wire_buttons(Control* dialog, BaseButton* cancel, BaseButton* ok, LineEdit*
     }
 }
 
-void set_label(Node* root, const char* path, const std::string& text) {
-    if (auto* label = dynamic_cast<Label*>(root->get_node(path))) label->set_text(text);
-}
-
 void add_preview(Control* slot, ui::SettlementHost* cards, const Dict& context) {
     if (!slot || !cards) return;
     const bool sect = is_sect(context);
@@ -145,15 +141,15 @@ std::unique_ptr<Control> build_from_layout(const Wiring& w, const std::string& t
     dialog->set_name("NameEditDialog");
     const bool sect = is_sect(w.context);
     Control* d = dialog.get();
-    set_label(d, "TitleLabel", title.empty() ? NAME_EDIT_DEFAULT_TITLE : title);
-    set_label(d, "RoleLabel",
-              sect ? std::string("宗门")
-                   : w.context.get_dict("person").get_string("member_post", "外门弟子"));
-    set_label(d, "CurrentNameTitle", sect ? "当前门派名" : "当前角色名");
-    set_label(d, "TipLabel", tip_text(sect, w.max_length));
-    set_label(d, "RandomButton/RandomLabel", "随机");
-    set_label(d, "Buttons/CancelButton/Label", "取消");
-    set_label(d, "Buttons/OkButton/Label", "确定");
+    ui::set_label_text(d, "TitleLabel", title.empty() ? NAME_EDIT_DEFAULT_TITLE : title);
+    ui::set_label_text(d, "RoleLabel",
+                       sect ? std::string("宗门")
+                            : w.context.get_dict("person").get_string("member_post", "外门弟子"));
+    ui::set_label_text(d, "CurrentNameTitle", sect ? "当前门派名" : "当前角色名");
+    ui::set_label_text(d, "TipLabel", tip_text(sect, w.max_length));
+    ui::set_label_text(d, "RandomButton/RandomLabel", "随机");
+    ui::set_label_text(d, "Buttons/CancelButton/Label", "取消");
+    ui::set_label_text(d, "Buttons/OkButton/Label", "确定");
     // Read in the small window: the captions over the paper with a paper rim, the buttons'
     // words with a dark one.
     for (const char* path : {"RoleLabel", "CurrentNameTitle", "TipLabel"})

@@ -45,4 +45,8 @@ void detach_and_free_deferred(Node* node) {
     tree->call_deferred([holder] { holder->reset(); });
 }
 
+void set_label_text(Node* root, std::string_view path, const std::string& text) {
+    if (auto* label = root->get_node_as<Label>(path)) label->set_text(text);
+}
+
 }  // namespace veltmar::ui

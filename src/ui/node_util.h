@@ -20,6 +20,8 @@ bool meta_flag(const Node* node, std::string_view key);
 void set_meta_flag(Node* node, std::string_view key, bool value = true);
 // Takes the node out of its parent now and frees it at the end of the frame.
 void detach_and_free_deferred(Node* node);
+// Sets the text of the label at `path` below `root`, when there is one.
+void set_label_text(Node* root, std::string_view path, const std::string& text);
 // Every node of the subtree, the root included, depth first in child order.
 template <class Fn>
 void walk_tree(Node* root, Fn&& fn) {

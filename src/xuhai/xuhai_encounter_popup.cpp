@@ -14,10 +14,6 @@ constexpr const char* TOOL_ON = "美术素材/UI控件/长通用按钮2.png";
 constexpr const char* TOOL_OFF = "美术素材/UI控件/长通用按钮灰.png";
 const Vector2 BOSS_VISUAL_SIZE{212, 212};
 
-void set_label(Control* root, const char* path, const std::string& text) {
-    if (auto* l = root->get_node_as<Label>(path)) l->set_text(text);
-}
-
 }  // namespace
 
 void XuhaiEncounterPopup::configure(const Dict& enemy, const std::string& mode,
@@ -64,11 +60,11 @@ void XuhaiEncounterPopup::apply() {
     Control* root = get_node_as<Control>("PopupRoot");
     if (!root) return;
     std::string name = enemy_.get_string("name", encounter::DEFAULT_ENEMY);
-    set_label(root, "AttackButton/Label", encounter::attack_label(mode_));
-    set_label(root, "BypassButton/Label", encounter::bypass_label(mode_));
-    set_label(root, "EnemyNameLabel", name);
-    set_label(root, "RealmLabel", encounter::realm_line(enemy_));
-    set_label(root, "FormationLabel", encounter::formation_line(enemy_));
+    ui::set_label_text(root, "AttackButton/Label", encounter::attack_label(mode_));
+    ui::set_label_text(root, "BypassButton/Label", encounter::bypass_label(mode_));
+    ui::set_label_text(root, "EnemyNameLabel", name);
+    ui::set_label_text(root, "RealmLabel", encounter::realm_line(enemy_));
+    ui::set_label_text(root, "FormationLabel", encounter::formation_line(enemy_));
     if (auto* copy = root->get_node_as<RichTextLabel>("EncounterCopyFrame/EncounterCopy"))
         copy->set_text(
             encounter::encounter_copy_bbcode(player_, name, mode_, enemy_.get_bool("is_boss")));

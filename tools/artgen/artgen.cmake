@@ -42,7 +42,7 @@ set(artgen_sources
 )
 list(TRANSFORM artgen_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 add_executable(artgen ${artgen_sources})
-# Where it stood while it had a folder of its own (the docs name this path).
+# The docs and by-hand commands run it as build/tools/artgen/artgen.
 set_target_properties(artgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools/artgen)
 # The extra-loot atlas is a WebP: encoded losslessly with libwebp (Debian: libwebp-dev).
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
@@ -56,18 +56,17 @@ set(VELTMAR_ART_OUT ${VELTMAR_GENERATED_ASSETS})
 if(VELTMAR_RSVG_CONVERT)
   file(GLOB_RECURSE VELTMAR_HAND_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/*.svg)
   file(GLOB VELTMAR_MAP_LAYOUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/xuhai_map_*_layout.json)
-  set(stamp ${VELTMAR_ART_OUT}/.rendered)
-  # Programs that must run with the art link after it (LINK_DEPENDS): their compiles need not wait.
-  set(VELTMAR_ART_STAMP ${stamp})
+  # Programs that must run with the art link after this stamp (LINK_DEPENDS), not compile after it.
+  set(VELTMAR_ART_STAMP ${VELTMAR_ART_OUT}/.rendered)
   add_custom_command(
-    OUTPUT ${stamp}
+    OUTPUT ${VELTMAR_ART_STAMP}
     COMMAND artgen --hand ${CMAKE_SOURCE_DIR}/assets/art --svg ${CMAKE_BINARY_DIR}/art_svg
             --out ${VELTMAR_ART_OUT} --rsvg ${VELTMAR_RSVG_CONVERT}
-    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E touch ${VELTMAR_ART_STAMP}
     DEPENDS artgen ${VELTMAR_HAND_SVGS} ${VELTMAR_MAP_LAYOUTS}
     COMMENT "Rendering the art"
     VERBATIM)
-  add_custom_target(art ALL DEPENDS ${stamp})
+  add_custom_target(art ALL DEPENDS ${VELTMAR_ART_STAMP})
   # docs/screenshots/art-sheet.png: every picture on one page.
   add_custom_target(art_sheet
     COMMAND artgen --out ${VELTMAR_ART_OUT} --rsvg ${VELTMAR_RSVG_CONVERT}
