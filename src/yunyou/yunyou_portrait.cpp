@@ -107,16 +107,24 @@ void YunyouPortrait::configure(const Dict& person, Vector2 extent) {
         layer(this, "Head", head, Rect2(inset, extent * 0.91f));
     }
     const int64_t level = std::clamp<int64_t>(person.get_int("jianghu_level_index", 0), 0, 7);
-    std::string text = realm_name(level) + person.get_string("name");
-    // Too long to read at the smallest size: the name alone.
-    if (ui::text_width_for_font(text, CAPTION_SMALLEST) > extent.x + 8)
-        text = person.get_string("name");
-    auto name = ui::make_label(text, caption_font_size(text, extent.x + 8), HAlign::Center);
+    const float room = extent.x + 8;
+    const std::string realm = realm_name(level), own = person.get_string("name");
+    std::string text = realm + own;
+    int size = caption_font_size(text, room);
+    float height = 24;
+    // Too long for one line at a size a phone reads: the realm stands on a line of its own
+    // above the name, so a seat never loses it.
+    if (ui::text_width_for_font(text, CAPTION_SMALLEST) > room) {
+        text = realm + "\n" + own;
+        size = std::min(caption_font_size(realm, room), caption_font_size(own, room));
+        height = 2 * (size + 2);
+    }
+    auto name = ui::make_label(text, size, HAlign::Center);
     name->set_name("Name");
     name->mouse_filter = MouseFilter::Ignore;
     name->vertical_alignment = VAlign::Center;
-    name->set_rect(Rect2(-5, extent.y - 24, extent.x + 10, 24));
-    name->add_theme_font_size_override("font_size", caption_font_size(text, extent.x + 8));
+    name->set_rect(Rect2(-5, extent.y - height, extent.x + 10, height));
+    name->add_theme_font_size_override("font_size", size);
     name->add_theme_color_override("font_color", Color::from_html("#fff6dc"));
     name->add_theme_color_override("font_outline_color", Color::from_html("#2a1b0e"));
     name->add_theme_constant_override("outline_size", 4);

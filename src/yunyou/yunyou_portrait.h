@@ -15,7 +15,7 @@ namespace veltmar::yunyou {
 // (0.65 of the side high) when it has any, else on `used`; kept inside `used`.
 Rect2i head_crop_rect(const Image& image, Rect2i used);
 // The caption's sizes: no smaller than a phone screen reads (a caption that does not fit at
-// the smallest size shows the name alone).
+// the smallest size puts the realm on a line of its own above the name).
 inline constexpr int CAPTION_LARGEST = 24;
 inline constexpr int CAPTION_SMALLEST = 22;
 // The caption's font size: the largest down to the smallest while wider than `max_width`.

@@ -17,6 +17,7 @@
 #include "tasks/task_guide_flow.h"
 #include "treasury/host_treasury.h"
 #include "ui/dialog_stack.h"
+#include "ui/text_styling.h"
 #include "yunyou/relic_actions.h"
 #include "yunyou/relic_collection_catalog.h"
 #include "yunyou/relic_collection_dialog.h"
@@ -91,6 +92,42 @@ TEST_F(YunyouScreensTest, ASeatShowsAFaceWithOrWithoutItsOwnPortrait) {
         auto* head = dynamic_cast<TextureRect*>(seat.get_node("Head"));
         ASSERT_NE(head, nullptr) << person.get_string("name");
         EXPECT_NE(head->texture, nullptr);
+    }
+}
+
+// A seat's caption keeps the realm whatever the name's length: on one line while both fit
+// at the smallest readable size, else on a line of its own above the name.
+TEST_F(YunyouScreensTest, ASeatCaptionNeverDropsTheRealm) {
+    struct Case {
+        const char* name;
+        int64_t level;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"林青", 0, "炼气林青"}, {"花晚晴", 0, "炼气\n花晚晴"}, {"慕容青霜", 2, "结丹\n慕容青霜"}};
+    for (const Case& c : cases) {
+        Dict& leader = host().roster.leader;
+        leader.set("name", c.name);
+        leader.set("jianghu_level_index", c.level);
+        ensure(state());
+        Dict squad = state().get_dict("yunyou").get_array("squads").get_dict(0);
+        squad.set("slots", Array{leader.get_int("registry_no"), -1, -1, -1, -1, -1});
+        std::string why;
+        ASSERT_TRUE(session->tap_path("YunyouTreasureButton", why)) << why;
+        session->frames(20);
+        YunyouDialog* d = yunyou_dialog(game());
+        ASSERT_NE(d, nullptr);
+        auto* label = dynamic_cast<Label*>(d->row(0)->get_node("Portrait1/Name"));
+        ASSERT_NE(label, nullptr) << c.name;
+        EXPECT_EQ(label->get_text(), c.caption);
+        const int size = label->get_theme_font_size("font_size");
+        EXPECT_GE(size, CAPTION_SMALLEST) << c.name;
+        // Every line fits the seat at that size.
+        for (const char* line : {c.name, "炼气"})
+            EXPECT_LE(ui::text_width_for_font(line, size), 94 + 8) << line;
+        game().handle_back_request();
+        session->frames(40);
+        ASSERT_EQ(yunyou_dialog(game()), nullptr);
     }
 }
 
