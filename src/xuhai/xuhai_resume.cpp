@@ -149,7 +149,7 @@ bool abandon_saved_run(shell::GameHost& game) {
     }
     // The record's safe box comes home, the gear and supports in use are lost: the failure
     // settlement of the run as it was saved.
-    return settle_expedition(host, run, false).get_bool("ok");
+    return abandon_expedition(host, run).get_bool("ok");
 }
 
 }  // namespace veltmar::xuhai

@@ -149,19 +149,26 @@ bool commit_new_run_and_consume_attempt(RunHost& host, Dict& run) {
     return false;
 }
 
-Dict settle_expedition(RunHost& host, Dict& run, bool success) {
-    if (LiveRun(run).settled()) return Dict{{"ok", true}, {"duplicate", true}};
+namespace {
+
+// `abandoning`: the player gave the saved run up. That always ends it, even when the relic
+// rules already count its sequence as settled; the duplicate only keeps the relic
+// bookkeeping from moving twice.
+Dict settle(RunHost& host, Dict& run, bool success, bool abandoning) {
+    if (LiveRun(run).settled() && !abandoning) return Dict{{"ok", true}, {"duplicate", true}};
     xuhai_gear::sync_active_loot_box(run);
     Dict candidate = host.state().duplicate(true);
     Dict snapshot = active_run_snapshot(run);
     store_pity(candidate, snapshot);
     RelicRunProgress* relics = host.relic_progress();
     Dict collection = candidate.get_dict("relic_collection");
+    bool duplicate = false;
     if (relics) {
         RelicRunProgress::Prepared prepared =
             relics->prepare_settlement(collection, snapshot, success);
         collection = prepared.collection;
-        if (prepared.duplicate) {
+        duplicate = prepared.duplicate;
+        if (duplicate && !abandoning) {
             run.set("relic_settlement_complete", true);
             return Dict{{"ok", true}, {"duplicate", true}};
         }
@@ -197,12 +204,22 @@ Dict settle_expedition(RunHost& host, Dict& run, bool success) {
     run.set("relic_settlement_complete", true);
     host.refresh_task_shortcut();
     return Dict{{"ok", true},
-                {"duplicate", false},
+                {"duplicate", duplicate},
                 {"collection", collection},
                 {"storage", Dict{{"stored_cargo", stored.stored_cargo},
                                  {"stored_safe", stored.stored_safe},
                                  {"stored", stored.stored_cargo + stored.stored_safe}}},
                 {"intro", intro}};
+}
+
+}  // namespace
+
+Dict settle_expedition(RunHost& host, Dict& run, bool success) {
+    return settle(host, run, success, false);
+}
+
+Dict abandon_expedition(RunHost& host, Dict& run) {
+    return settle(host, run, false, true);
 }
 
 void clear_saved_run(RunHost& host, bool flush) {

@@ -38,6 +38,9 @@ bool commit_expedition_state(RunHost& host, Dict candidate, const Dict& collecti
 bool commit_new_run_and_consume_attempt(RunHost& host, Dict& run);
 // ok false: the commit failed and nothing changed. ok and duplicate: settled already.
 Dict settle_expedition(RunHost& host, Dict& run, bool success);
+// The saved run given up: settled as a failure and removed in one commit, even when its
+// sequence was settled before (the relic collection then stays as it is).
+Dict abandon_expedition(RunHost& host, Dict& run);
 void clear_saved_run(RunHost& host, bool flush = true);
 // An active saved run with a route and time left (what the resume prompt offers).
 bool has_saved_run(const Dict& state);

@@ -382,6 +382,51 @@ TEST(XuhaiSettlement, ASettledSequenceIsNotSettledAgain) {
     EXPECT_TRUE(second.g.live.get_dict("relic_collection").get_bool("intro_seen"));
 }
 
+// Giving the saved run up always ends it: the safe box comes home and the gear is lost
+// whether or not the relic collection already counts the sequence as settled; only the
+// collection's bookkeeping depends on it.
+TEST(XuhaiSettlement, AbandonEndsTheRunEvenWhenItsSequenceWasSettled) {
+    struct Case {
+        int64_t last_settled;
+        bool already_marked;  // the run itself carries the settled mark
+        int64_t settled_after;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {8, false, 8, true}, {9, false, 9, true}, {5, false, 8, false}, {8, true, 8, true}};
+    for (const Case& c : cases) {
+        FakeRunHost host;
+        FakeRelics relics;
+        host.relics = &relics;
+        host.g.live = settling_state();
+        host.g.live.set("relic_collection", Dict{{"last_settled_run_sequence", c.last_settled}});
+        Dict run = running_run();
+        run.set("run_sequence", 8);
+        run.set("relic_progress_version", 1);
+        run.set("relic_attempt_consumed", true);
+        run.set("route_id", "qingming");
+        if (c.already_marked) run.set("relic_settlement_complete", true);
+        Dict result = abandon_expedition(host, run);
+        SCOPED_TRACE(c.last_settled);
+        ASSERT_TRUE(result.get_bool("ok"));
+        EXPECT_EQ(result.get_bool("duplicate"), c.duplicate);
+        const Dict& s = host.g.live;
+        for (const char* key :
+             {"xuhai_saved_run", "xuhai_active_equipment", "xuhai_active_supports"})
+            EXPECT_FALSE(s.has(key)) << key;
+        EXPECT_TRUE(s.get_bool("xuhai_equipment_lost"));
+        EXPECT_TRUE(s.get_dict("xuhai_equipment_loadout").empty());
+        EXPECT_TRUE(s.get_array("xuhai_return_cargo_items").empty());
+        ASSERT_EQ(s.get_array("xuhai_return_safe_items").size(), 1u);
+        EXPECT_EQ(s.get_array("xuhai_return_safe_items").get_dict(0).get_string("return_zone"),
+                  "safe");
+        ASSERT_EQ(s.get_array("inventory_items").size(), 1u) << "ship and talisman are lost";
+        EXPECT_EQ(s.get_dict("relic_collection").get_int("last_settled_run_sequence"),
+                  c.settled_after);
+        EXPECT_TRUE(run.get_bool("relic_settlement_complete"));
+    }
+}
+
 // ---- the run start
 
 Dict prep_run() {
