@@ -765,8 +765,19 @@ Array top_loot_pool(const std::string& quality) {
 }
 
 void normalize_sand_footprint(Dict& record) {
-    int64_t w = record.has("storage_w") ? record.get_int("storage_w") : record.get_int("w");
-    int64_t h = record.has("storage_h") ? record.get_int("storage_h") : record.get_int("h");
+    auto read = [&](const char* key, int64_t fallback) {
+        return record.has(key) ? record.get_int(key) : fallback;
+    };
+    auto lies_flat_or_tall = [](int64_t w, int64_t h) {
+        return (w == 2 && h == 1) || (w == 1 && h == 2);
+    };
+    // The stored footprint decides; a stored shape sand never takes falls back to w and h.
+    int64_t w = read("storage_w", read("w", 2));
+    int64_t h = read("storage_h", read("h", 1));
+    if (!lies_flat_or_tall(w, h)) {
+        w = read("w", 2);
+        h = read("h", 1);
+    }
     bool tall = w == 1 && h == 2;
     record.set("w", tall ? 1 : 2);
     record.set("h", tall ? 2 : 1);
@@ -776,10 +787,7 @@ void normalize_sand_footprint(Dict& record) {
 
 void refresh_stored_loot_values(const Value& root) {
     walk(root, [](Dict& d) {
-        if (d.get_string("facility_material") == "sand") {
-            normalize_sand_footprint(d);
-            return true;
-        }
+        if (d.get_string("facility_material") == "sand") normalize_sand_footprint(d);
         int64_t price = fixed_loot_price(d);
         if (price <= 0) return false;
         if (d.get_int("xuhai_value_version", 0) != LOOT_VALUE_VERSION ||
@@ -789,6 +797,8 @@ void refresh_stored_loot_values(const Value& root) {
             d.set("sell_price", price);
             d.set("xuhai_value_version", LOOT_VALUE_VERSION);
             d.set("xuhai_value_calibrated_v31", true);
+            // The route it was rolled on stays; a record from before route stamps gets none.
+            d.set("xuhai_route_quality", d.get_string("xuhai_route_quality"));
         }
         return true;
     });

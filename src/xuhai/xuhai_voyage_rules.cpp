@@ -378,6 +378,12 @@ std::string random_escape_destination(VoyageHost& host, const Dict& run, int64_t
         host.rng().randi_range(0, static_cast<int64_t>(ids.size()) - 1))];
 }
 
+std::string node_destination_name(const Dict& node) {
+    if (node.get_string("t") == "extract") return "撤离航标";
+    if (node.get_bool("spawn")) return "远征起点";
+    return "新节点";
+}
+
 EscapeResult resolve_escape(VoyageHost& host, Dict& run, double chance, bool use_tool,
                             const Dict& talisman) {
     EscapeResult r;
@@ -403,9 +409,8 @@ EscapeResult resolve_escape(VoyageHost& host, Dict& run, double chance, bool use
         if (!scouted.has(Value(dest))) scouted.push_back(dest);
         run.set("scouted_nodes", scouted);
         r.landed = dest;
-        Dict n = route_node(run.get_dict("route"), dest);
         r.tip = name + "生效：已摆脱敌人，抵达" +
-                (n.get_string("name").empty() ? dest : n.get_string("name"));
+                node_destination_name(route_node(run.get_dict("route"), dest));
         return r;
     }
     if (group.empty())

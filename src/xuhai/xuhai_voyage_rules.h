@@ -90,6 +90,8 @@ std::string bypass_encounter(Dict& run);
 std::vector<std::string> escape_candidate_ids(const Dict& route, const std::string& from,
                                               int64_t max_distance);
 std::string random_escape_destination(VoyageHost& host, const Dict& run, int64_t max_distance);
+// What an escape's tip calls where the talisman landed: the kind of place, not its name.
+std::string node_destination_name(const Dict& node);
 struct EscapeResult {
     bool success = false;
     std::string landed;  // the talisman's landing node, "" without a jump

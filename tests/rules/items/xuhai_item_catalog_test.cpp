@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/record_io.h"
 #include "items/fangshi_catalog.h"
 #include "items/xuhai_item_catalog.h"
 
@@ -181,4 +182,74 @@ TEST(XuhaiItems, TimeCoreMigration) {
     EXPECT_EQ(stored.get_string("name"), "续航灵露");
     EXPECT_EQ(stored.get_int("time_add"), 9);
     EXPECT_EQ(stored.get_int("tier"), 4);
+}
+
+// Sand lies 2 x 1 or 1 x 2: the stored footprint decides, w and h only when the stored one
+// is no sand shape, and flat when neither is.
+TEST(XuhaiItems, SandFootprint) {
+    struct Case {
+        Dict record;
+        int64_t w, h;
+    };
+    const Case cases[] = {
+        {Dict{{"storage_w", 1}, {"storage_h", 2}, {"w", 2}, {"h", 1}}, 1, 2},
+        {Dict{{"storage_w", 2}, {"storage_h", 1}, {"w", 1}, {"h", 2}}, 2, 1},
+        {Dict{{"storage_w", 2}, {"storage_h", 2}, {"w", 1}, {"h", 2}}, 1, 2},
+        {Dict{{"storage_w", 2}, {"storage_h", 2}, {"w", 2}, {"h", 2}}, 2, 1},
+        {Dict{{"storage_w", 3}, {"storage_h", 1}, {"w", 2}, {"h", 1}}, 2, 1},
+        {Dict{{"w", 1}, {"h", 2}}, 1, 2},
+        {Dict{{"h", 2}}, 2, 1},
+        {Dict{{"w", 1}}, 2, 1},
+        {Dict(), 2, 1},
+    };
+    for (const Case& c : cases) {
+        Dict r = c.record.duplicate(true);
+        r.set("facility_material", "sand");
+        normalize_sand_footprint(r);
+        EXPECT_EQ(r.get_int("w"), c.w) << to_json(Value(c.record));
+        EXPECT_EQ(r.get_int("h"), c.h) << to_json(Value(c.record));
+        EXPECT_EQ(r.get_int("storage_w"), c.w);
+        EXPECT_EQ(r.get_int("storage_h"), c.h);
+    }
+    // The stored refresh lays sand out the same way, wherever it lies.
+    Dict sand{
+        {"facility_material", "sand"}, {"storage_w", 2}, {"storage_h", 2}, {"w", 1}, {"h", 2}};
+    Value saved(Dict{{"xuhai_saved_run", Dict{{"cargo_items", Array{Value(sand)}}}}});
+    refresh_stored_loot_values(saved);
+    EXPECT_EQ(sand.get_int("storage_w"), 1);
+    EXPECT_EQ(sand.get_int("storage_h"), 2);
+}
+
+// A stale loot record is stamped again with its own route quality (none when it had none);
+// a current one is left as it is, its route stamp with it.
+TEST(XuhaiItems, StoredLootRepricing) {
+    const int64_t price = fixed_loot_price(Dict{{"id", "loot_green_1"}});
+    ASSERT_GT(price, 0);
+    Dict stale_routed{{"id", "loot_green_1"}, {"value", 1}, {"xuhai_route_quality", "blue"}};
+    Dict stale_bare{{"id", "loot_green_1"}, {"value", 1}, {"sell_price", 1}};
+    Dict old_version{{"id", "loot_green_1"},
+                     {"value", price},
+                     {"sell_price", price},
+                     {"xuhai_value_version", 36},
+                     {"xuhai_route_quality", "purple"}};
+    Dict current = calibrate_loot_value(Dict{{"id", "loot_green_1"}}, "red");
+    current.set("note", "kept");
+    Value root(Array{Value(stale_routed), Value(Dict{{"box", Array{Value(stale_bare)}}}),
+                     Value(old_version), Value(current)});
+    refresh_stored_loot_values(root);
+    struct Want {
+        const Dict& record;
+        const char* route_quality;
+    };
+    for (const Want& w : {Want{stale_routed, "blue"}, Want{stale_bare, ""},
+                          Want{old_version, "purple"}, Want{current, "red"}}) {
+        EXPECT_TRUE(w.record.has("xuhai_route_quality")) << to_json(Value(w.record));
+        EXPECT_EQ(w.record.get_string("xuhai_route_quality"), w.route_quality);
+        EXPECT_EQ(w.record.get_int("value"), price);
+        EXPECT_EQ(w.record.get_int("sell_price"), price);
+        EXPECT_EQ(w.record.get_int("base_value"), price);
+        EXPECT_EQ(w.record.get_int("xuhai_value_version"), 37);
+        EXPECT_TRUE(w.record.get_bool("xuhai_value_calibrated_v31"));
+    }
+    EXPECT_EQ(current.get_string("note"), "kept");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "items/xuhai_item_catalog.h"
@@ -169,16 +170,25 @@ TEST(XuhaiVoyage, PaidChoicesBypassAndEscape) {
     EXPECT_EQ(g.get_int("bypass_move_delay"), BYPASS_HOLD);
     EXPECT_TRUE(run.get_dict("pending_enemy").empty());
 
-    // A sure escape by talisman lands within its range and scouts the landing node.
+    // A sure escape by talisman lands within its range and scouts the landing node; its tip
+    // tells the kind of place it reached, never the island's own name.
     Dict talisman{{"name", "遁空符"}, {"escape_move_range", 2}};
+    Dict route = chain_route();
+    for (const Value& v : route.get_array("nodes"))
+        if (v.as_dict().get_string("id") == "s") v.as_dict().set("spawn", true);
+    const std::map<std::string, std::string> place = {{"x", "撤离航标"}, {"s", "远征起点"},
+                                                      {"a", "新节点"},   {"c", "新节点"},
+                                                      {"v", "新节点"},   {"k", "新节点"}};
     std::set<std::string> landed;
     for (int i = 0; i < 200; ++i) {
-        Dict r2 = make_run(chain_route(), "b", 5);
+        Dict r2 = make_run(route, "b", 5);
         r2.set("pending_encounter_node", "b");
         EscapeResult e = resolve_escape(host, r2, 1.0, true, talisman);
         EXPECT_TRUE(e.success);
         landed.insert(e.landed);
         EXPECT_TRUE(r2.get_array("scouted_nodes").has(Value(e.landed)));
+        ASSERT_TRUE(place.count(e.landed)) << e.landed;
+        EXPECT_EQ(e.tip, "遁空符生效：已摆脱敌人，抵达" + place.at(e.landed));
     }
     EXPECT_EQ(landed, (std::set<std::string>{"a", "c", "v", "s", "x", "k"}));
 }
