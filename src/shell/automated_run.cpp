@@ -16,6 +16,7 @@
 #include "engine/widgets.h"
 #include "main_screen/main_screen.h"
 #include "platform/folders.h"
+#include "platform/quit_signal.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
 #include "shell/settings_dialog.h"
@@ -109,9 +110,14 @@ GameHost* GameSession::current_game() const {
     return dynamic_cast<GameHost*>(driver_->tree().current_scene());
 }
 
+bool GameSession::stopping() const {
+    return quit_ || platform::quit_signal_received();
+}
+
 void GameSession::frames(int64_t count) {
     SceneTree& tree = driver_->tree();
-    for (int64_t i = 0; i < count && !quit_; ++i) tree.step(FRAME_STEP);
+    // A quit signal is heard on every frame, so a long `wait` ends as the window would.
+    for (int64_t i = 0; i < count && !stopping(); ++i) tree.step(FRAME_STEP);
 }
 
 void GameSession::wait(double seconds) {
@@ -342,7 +348,7 @@ bool GameSession::set_value(const std::string& key, const Value& value) {
 }
 
 void GameSession::run_until_loaded(int64_t max_frames) {
-    for (int64_t i = 0; i < max_frames && !quit_; ++i) {
+    for (int64_t i = 0; i < max_frames && !stopping(); ++i) {
         if (!current_game() || game().host().screen_mode != ScreenMode::LOADING ||
             !game().update_enabled())
             return;
@@ -361,8 +367,8 @@ constexpr std::chrono::seconds SETTLE_LIMIT{300};
 void GameSession::settle() {
     using clock = std::chrono::steady_clock;
     const clock::time_point give_up = clock::now() + SETTLE_LIMIT;
-    while (!quit_ && current_game() && game().update_enabled() && game().waiting_on_workers() &&
-           clock::now() < give_up) {
+    while (!stopping() && current_game() && game().update_enabled() &&
+           game().waiting_on_workers() && clock::now() < give_up) {
         frames(1);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -375,6 +381,10 @@ PlayResult GameSession::play(const PlayScript& script) {
         std::printf("FAIL line %d: %s\n", c.line, why.c_str());
     };
     for (const PlayCommand& c : script.commands) {
+        if (platform::quit_signal_received()) {
+            std::printf("stopped by a quit signal before line %d\n", c.line);
+            break;
+        }
         if (quit_) {
             result.quit = true;
             break;

@@ -63,6 +63,8 @@ class GameSession {
     GameHost* current_game() const;
     HeadlessDriver& driver() { return *driver_; }
     bool quit_requested() const { return quit_; }
+    // The game asked to quit, or a quit signal arrived: frames and waits stop at once.
+    bool stopping() const;
 
     // Fixed steps without drawing.
     void frames(int64_t count);

@@ -156,6 +156,10 @@ int run_script(const Options& o, const std::vector<std::string>& args) {
     session.seed = o.seed;
     session.start();
     PlayResult r = session.play(script);
+    // A quit signal ends the script with the quit save, as it ends the window.
+    if (platform::quit_signal_received())
+        if (GameHost* game = session.current_game(); game && !game->save_on_close())
+            ++r.command_failures;
     if (!o.screenshot.empty() && !session.capture(o.screenshot)) ++r.command_failures;
     if (!dump_state(&session.game(), o.dump_state)) ++r.command_failures;
     std::printf("%s\n", r.closing_line().c_str());

@@ -670,5 +670,67 @@ TEST_F(SavePathsTest, QuitSignalsDuringPlaySaveTheLastChangeAndExitZero) {
     }
 }
 
+// A play script in a long `wait` hears a quit signal on its next frame: it ends with the
+// quit save and exits 0, as the window does. The bound is generous; before, the run went
+// on to the end of its wait.
+TEST_F(SavePathsTest, AQuitSignalEndsAPlayScriptInALongWaitWithTheQuitSave) {
+    session.reset();
+    fs::create_directories(base / "tests");
+    const fs::path script = base / "tests" / "signalled.play";
+    std::ofstream(script) << "wait 2\ntap_text 开始游戏\nwait 5\nsave\nwait 1000000\n";
+    const std::string user = (base / "user").string();
+    const std::string save = sandbox_save_path(user, script.string());
+    for (int sig : {SIGTERM, SIGUSR1}) {
+        SCOPED_TRACE(sig);
+        fs::remove(save);
+        const std::string dump = (base / "state.json").string();
+        fs::remove(dump);
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (FILE* quiet = std::freopen("/dev/null", "w", stdout)) (void)quiet;
+            execl(VELTMAR_EXE, VELTMAR_EXE, "--headless", "--user-dir", user.c_str(),
+                  "--dump-state", dump.c_str(), script.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        // Until the script has founded its sect and saved; then it is in its long wait.
+        auto ended = [&](int& status) { return waitpid(pid, &status, WNOHANG) == pid; };
+        int status = 0;
+        bool gone = false;
+        for (int i = 0; i < 2400 && !fs::exists(save) && !(gone = ended(status)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_FALSE(gone) << "the run ended before the signal";
+        ASSERT_TRUE(fs::exists(save)) << "the script never saved";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, sig);
+        for (int i = 0; i < 600 && !(gone = ended(status)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!gone) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the run went on for 30 s after the signal";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+
+        // The save holds what the run held when it stopped.
+        std::ifstream in(dump);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        RecordResult live = parse_json(text);
+        ASSERT_TRUE(live.ok) << text.substr(0, 200);
+        AuthenticatedSave reader(platform::real_file_system());
+        reader.set_user_root(user);
+        Dict saved = reader.read_save(save);
+        ASSERT_FALSE(saved.empty()) << reader.error;
+        const Dict live_state = live.value.as_dict().get_dict("state");
+        EXPECT_EQ(saved.get_dict("state").get_int("month", 0), live_state.get_int("month", -1));
+        EXPECT_EQ(saved.get_dict("state").get_int("day", 0), live_state.get_int("day", -1));
+        EXPECT_NEAR(saved.get_float("month_timer", -1),
+                    live.value.as_dict().get_float("month_timer", -2), 1e-6);
+    }
+}
+
 }  // namespace
 }  // namespace veltmar::shell

@@ -11,7 +11,7 @@ using namespace veltmar::xuhai_gear;
 
 namespace {
 
-const char* Q[] = {"green", "blue", "purple", "orange", "red", "rainbow"};
+const char* LOOT_QUALITY[] = {"green", "blue", "purple", "orange", "red", "rainbow"};
 
 struct ShapeRow {
     int serial, w, h, weight, tenths, top_w, top_h, top_tenths;
@@ -61,7 +61,8 @@ void expect_close(double got, double want) {
 TEST(XuhaiLootTables, ShapesWeightsAndPrices) {
     for (const ShapeRow& row : SHAPES) {
         for (int tier = 0; tier < 6; ++tier) {
-            std::string id = std::string("loot_") + Q[tier] + "_" + std::to_string(row.serial);
+            std::string id =
+                std::string("loot_") + LOOT_QUALITY[tier] + "_" + std::to_string(row.serial);
             Dict base = items::loot_by_id(id);
             ASSERT_FALSE(base.empty()) << id;
             EXPECT_EQ(base.get_int("w"), row.w) << id;
@@ -123,7 +124,7 @@ TEST(XuhaiLootTables, QualityOddsAndFloors) {
         EXPECT_NEAR(sum, 1.0, 1e-9);
     }
     for (int r = 0; r < 6; ++r) {
-        TierOdds p = loot_quality_probabilities(Q[r], Q[r]);
+        TierOdds p = loot_quality_probabilities(LOOT_QUALITY[r], LOOT_QUALITY[r]);
         for (int i = 0; i < 8; ++i) expect_close(p[i], CHECK[r][i]);
     }
     TierOdds gp = loot_quality_probabilities("green", "purple");
@@ -159,8 +160,10 @@ TEST(XuhaiLootTables, QualityOddsAndFloors) {
 TEST(XuhaiLootTables, CountsRoutesAndDrops) {
     const int MIN[] = {2, 2, 5, 6, 8, 9}, MAX[] = {3, 3, 7, 9, 11, 13};
     for (int r = 0; r < 6; ++r) {
-        EXPECT_EQ(loot_count_bounds(Q[r], Q[r]), std::make_pair(MIN[r], MAX[r]));
-        EXPECT_DOUBLE_EQ(full_box_chance(Q[r], Q[r]), 0.04 * (2 * r / 10.0) * (2 * r / 10.0));
+        EXPECT_EQ(loot_count_bounds(LOOT_QUALITY[r], LOOT_QUALITY[r]),
+                  std::make_pair(MIN[r], MAX[r]));
+        EXPECT_DOUBLE_EQ(full_box_chance(LOOT_QUALITY[r], LOOT_QUALITY[r]),
+                         0.04 * (2 * r / 10.0) * (2 * r / 10.0));
     }
     EXPECT_EQ(loot_count_bounds("green", "blue"), std::make_pair(3, 4));
     EXPECT_EQ(loot_count_bounds("green", "purple"), std::make_pair(3, 4));
@@ -174,7 +177,8 @@ TEST(XuhaiLootTables, CountsRoutesAndDrops) {
     for (int r = 0; r < 6; ++r) {
         EXPECT_EQ(route_entry_value(ROUTES[r]), ENTRY[r]);
         EXPECT_EQ(route_recommended_power(ROUTES[r]), POWER[r]);
-        EXPECT_EQ(route_battle_stone_range(Q[r]), std::make_pair(STONES[r][0], STONES[r][1]));
+        EXPECT_EQ(route_battle_stone_range(LOOT_QUALITY[r]),
+                  std::make_pair(STONES[r][0], STONES[r][1]));
     }
     EXPECT_EQ(route_entry_value("nowhere"), 0);
     EXPECT_EQ(route_recommended_power("nowhere"), 20000);
