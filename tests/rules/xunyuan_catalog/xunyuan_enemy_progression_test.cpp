@@ -85,7 +85,7 @@ namespace {
 
 namespace progression = veltmar::xunyuan_catalog::xunyuan_enemy_progression;
 
-Dict duel(const char* enemy, const char* role = "路人") {
+Dict enemy_duel(const char* enemy, const char* role = "路人") {
     return Dict{
         {"text", "迎战"},
         {"result_text", "旧的交手"},
@@ -148,8 +148,8 @@ TEST(EnemyProgression, BindsListedBattlesAndSwapsTerms) {
     const Dict row = progression::revisions().get_dict("romance_male_010");
     // An old branch name still matches after canonicalisation; a second fight against the
     // same opponent is bound alike; a fight against someone else is left alone.
-    Dict tpl = story("romance_male_010",
-                     Array{duel("九劫门修士"), duel("玄雷宗修士"), duel("山贼", "劫道")});
+    Dict tpl = story("romance_male_010", Array{enemy_duel("九劫门修士"), enemy_duel("玄雷宗修士"),
+                                               enemy_duel("山贼", "劫道")});
     tpl.get_dict("nodes").get_dict("start").get_array("choices").get_dict(2).set("text",
                                                                                  "拦下玄雷宗弟子");
     Array list{tpl};
@@ -189,13 +189,13 @@ TEST(EnemyProgression, BindsListedBattlesAndSwapsTerms) {
 
 TEST(EnemyProgression, EncounterPersonsTakeTheLastBoundIdentity) {
     // Two templates bind 袁苍; a third, unlisted, meets him as its person.
-    Dict mountain = story("gold_beast_tide_mountain", Array{duel("袁苍", "山中猿王")});
-    Dict fruit = story("nh_ape_spirit_fruit", Array{duel("袁苍", "献果白猿")},
+    Dict mountain = story("gold_beast_tide_mountain", Array{enemy_duel("袁苍", "山中猿王")});
+    Dict fruit = story("nh_ape_spirit_fruit", Array{enemy_duel("袁苍", "献果白猿")},
                        Dict{{"name", "袁苍"}, {"balance_profile", "x"}});
-    Dict visit = story("somewhere_else", Array{duel("路人")},
+    Dict visit = story("somewhere_else", Array{enemy_duel("路人")},
                        Dict{{"name", "袁苍"}, {"role", "过客"}, {"realm", "化神初期"}});
     // A listed template whose battles fight other people: opening and stamp only.
-    Dict mouse = story("white_spirit_mouse_steals_pill", Array{duel("金须灵鼠")},
+    Dict mouse = story("white_spirit_mouse_steals_pill", Array{enemy_duel("金须灵鼠")},
                        Dict{{"name", "金须灵鼠"}});
     Array list{mountain, fruit, visit, mouse};
     progression::apply_all(list);
