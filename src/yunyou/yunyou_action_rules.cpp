@@ -105,7 +105,7 @@ Dict dispatch(YunyouHost& host, int64_t index, int64_t now) {
     Dict context = reward_context(host);  // may raise the live highest realm first
     Dict candidate = host.state().duplicate(true);
     Dict squad = candidate_squad(candidate, index);
-    SeededRandom rng(host.departure_seed());
+    SeededRandom rng(host.departure_seed(index, now));
     squad.set("slots", seats);
     squad.set("snapshot", snap);
     squad.set("start", now);

@@ -28,8 +28,9 @@ class YunyouHost {
     // Writes a save of `candidate` and adopts it when the write succeeds.
     virtual bool commit_relic_state(Dict candidate) = 0;
     virtual std::string save_failure_reason() = 0;
-    // A fresh seed for one departure's generator.
-    virtual uint64_t departure_seed() = 0;
+    // The seed of one departure's generator (squad `index` leaving at `start`), a stream of
+    // its own: a departure never moves the game's generator.
+    virtual uint64_t departure_seed(int64_t index, int64_t start) = 0;
     virtual int64_t now() { return platform::unix_time(); }
 };
 

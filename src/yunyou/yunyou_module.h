@@ -24,7 +24,7 @@ class HostYunyou : public YunyouHost {
     int xuhai_highest_realm_reached() override;
     bool commit_relic_state(Dict candidate) override;
     std::string save_failure_reason() override;
-    uint64_t departure_seed() override;
+    uint64_t departure_seed(int64_t index, int64_t start) override;
 
   private:
     Host& host_;

@@ -62,8 +62,10 @@ std::string HostYunyou::save_failure_reason() {
     return shell::save_failure_reason(host_);
 }
 
-uint64_t HostYunyou::departure_seed() {
-    return host_.rng.next_u64();
+uint64_t HostYunyou::departure_seed(int64_t index, int64_t start) {
+    // A squad is away until it returns, so its index and start name one departure.
+    return host_.stream_seed("yunyou_departure|" + std::to_string(index) + "|" +
+                             std::to_string(start));
 }
 
 namespace {

@@ -51,7 +51,7 @@ struct FakeYunyouHost : YunyouHost {
         return true;
     }
     std::string save_failure_reason() override { return fail_commit ? SAVE_FAILED : ""; }
-    uint64_t departure_seed() override { return seed++; }
+    uint64_t departure_seed(int64_t, int64_t) override { return seed++; }
     int64_t now() override { return clock; }
 
     Dict add(Dict p) {

@@ -15,6 +15,8 @@
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "yunyou/relic_collection_rules.h"
+#include "yunyou/yunyou_action_rules.h"
+#include "yunyou/yunyou_module.h"
 #include "yunyou/yunyou_rules.h"
 
 namespace veltmar::yunyou {
@@ -175,6 +177,34 @@ TEST(RelicDividend, ThreeHundredFifteenBlessedThreeHundredPlain) {
     EXPECT_EQ(shell::relic_monthly_dividend(host, true), 315);
     EXPECT_EQ(shell::relic_monthly_dividend(host, false), 300);
     host.features.withdraw<shell::RelicEffectsSource>();
+}
+
+// A departure rolls from a stream of its own: the game's generator (whose next draws decide
+// the next encounter) is where it was, and the same departure rolls the same rewards
+// whatever state that generator is in.
+TEST(YunyouModuleDeparture, LeavesTheGamesGeneratorAlone) {
+    shell::testing::TempDir dir;
+    auto depart = [&](uint64_t generator_state) {
+        Host host;
+        host.roster.state = shell::fresh_start_state();
+        host.seed_generator(5);
+        shell::roll_host_leader(host);
+        host.persistence.protected_save =
+            std::make_unique<shell::AuthenticatedSave>(platform::real_file_system());
+        host.save_path = dir.file("autosave.dat");
+        shell::found_sect(host, "云游宗", 1700000000);
+        HostYunyou yunyou(host);
+        EXPECT_TRUE(assign(yunyou, 0, 0, host.roster.leader.get_int("registry_no")));
+        host.rng.set_state(generator_state);
+        Dict r = dispatch(yunyou, 0, 1700000100);
+        EXPECT_TRUE(r.get_bool("ok")) << r.get_string("reason");
+        EXPECT_EQ(host.rng.state(), generator_state);
+        return host.roster.state.get_dict("yunyou").get_array("squads").get_dict(0).get_array(
+            "rewards");
+    };
+    Array first = depart(12345);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(depart(987654321), first);
 }
 
 }  // namespace
