@@ -7,7 +7,8 @@
 //
 // Then main files that exist, intact, but cannot be read (an I/O error, no permission, over
 // the size limit, a folder or a pipe in their place): the start falls back to the backup,
-// and the file must still be there, whole, after the next save.
+// and the file must still be there, whole, after the next save. And main files whose read
+// fails once: read again, they load the latest save.
 //
 // Prints the figures with the time of one clean save beside them; exits 1 when any case
 // lost progress or refused to start.
@@ -389,6 +390,37 @@ int main(int argc, char** argv) {
     }
     lost += unreadable_lost;
 
+    // A main file whose read fails once (a passing fault): read again, it loads the latest
+    // save and nothing is moved aside.
+    const int passing_errors[] = {EIO, EINTR, EAGAIN};
+    int passing_tried = 0, passing_latest = 0, passing_behind = 0;
+    for (int error : passing_errors) {
+        const std::string dir = fresh_folder();
+        const std::string path = dir + "/autosave.dat";
+        shell::AuthenticatedSave first(platform::real_file_system());
+        first.write_save(path, payload(1));
+        first.write_save(path, payload(2));
+        platform::FaultFileSystem faults;
+        // The key's look at the main file comes first; the fault meets the load's read.
+        faults.add_fault({platform::FileOp::Read, error, "autosave.dat", 1, 1});
+        shell::AuthenticatedSave restart(faults);
+        const bool latest = restart.read_save(path) == payload(2) && !restart.recovered &&
+                            !fs::exists(path + ".damaged");
+        const bool saved =
+            restart.write_save(path, payload(3)) &&
+            shell::AuthenticatedSave(platform::real_file_system()).read_save(path) == payload(3);
+        ++passing_tried;
+        if (latest && saved) {
+            ++passing_latest;
+        } else {
+            ++passing_behind;
+            std::printf("BEHIND: a main read that failed once (%d): latest %d, saved %d\n", error,
+                        latest, saved);
+        }
+        fs::remove_all(dir);
+    }
+    lost += passing_behind;
+
     std::printf("save fault sweep: %zu scenarios, %zu cases in all, every %zu tried\n", all.size(),
                 cases.size(), stride);
     std::printf("cases tried:                               %d\n", tried);
@@ -399,6 +431,10 @@ int main(int argc, char** argv) {
         "unreadable but intact main files:          %d tried, %d kept whole, %d lost "
         "(must be 0)\n",
         unreadable_tried, unreadable_kept, unreadable_lost);
+    std::printf(
+        "main files whose read failed once:         %d tried, %d loaded the latest save, %d a "
+        "save behind (must be 0)\n",
+        passing_tried, passing_latest, passing_behind);
     std::printf("lost progress or refused to start:         %d (must be 0)\n", lost);
     std::printf("time per case: %.2f ms (anchor: one clean save %.2f ms, ratio %.1f)\n",
                 tried ? sweep_ms / tried : 0.0, clean_ms,

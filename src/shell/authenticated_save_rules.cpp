@@ -641,6 +641,9 @@ Dict AuthenticatedSave::read_save(const std::string& path) {
         if (!exists) continue;
         any_candidate = true;
         platform::ReadResult read = fs_.read_file(candidate, SAVE_MAX_BYTES);
+        // One failed read of the main file may be a passing fault: it is read once more
+        // before the start falls back to the backup (a save behind) and moves it aside.
+        if (candidate == path && !read.ok()) read = fs_.read_file(candidate, SAVE_MAX_BYTES);
         if (candidate == path) main_read = read;
         const std::string& bytes = read.bytes;
         if (starts_with_magic(bytes)) encrypted_seen = true;

@@ -276,6 +276,37 @@ TEST_F(SaveStoreTest, UnreadableMainIsMovedAsideNotCopiedEmpty) {
     }
 }
 
+// A main file whose read fails once is read again before the start settles for the backup
+// (a save behind): a passing fault loads the latest save and moves nothing aside; a read
+// that fails again falls back as above.
+TEST_F(SaveStoreTest, AMainFileIsReadOnceMoreBeforeTheBackupIsTaken) {
+    struct Case {
+        int error;
+        int failed_reads;
+        int wanted;  // the payload the start comes back at
+    };
+    const Case cases[] = {{EIO, 1, 2}, {EINTR, 1, 2}, {EAGAIN, 1, 2}, {EIO, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.error) + " x" + std::to_string(c.failed_reads));
+        testing::TempDir d;
+        const std::string path = d.file("autosave.dat");
+        platform::FaultFileSystem faults;
+        ASSERT_TRUE(AuthenticatedSave(faults).write_save(path, make_payload(1)));
+        ASSERT_TRUE(AuthenticatedSave(faults).write_save(path, make_payload(2)));
+        // The key's look at the main file reads it first; the faults meet the load's read.
+        faults.add_fault({FileOp::Read, c.error, "autosave.dat", 1, c.failed_reads});
+        AuthenticatedSave reader{faults};
+        EXPECT_EQ(reader.read_save(path), make_payload(c.wanted));
+        const bool fell_back = c.wanted == 1;
+        EXPECT_EQ(reader.recovered, fell_back);
+        EXPECT_EQ(reader.damaged_main, fell_back ? AuthenticatedSave::DamagedMain::KEPT
+                                                 : AuthenticatedSave::DamagedMain::NONE);
+        EXPECT_EQ(exists(path + ".damaged"), fell_back);
+        ASSERT_TRUE(reader.write_save(path, make_payload(3)));
+        EXPECT_EQ(AuthenticatedSave(faults).read_save(path), make_payload(3));
+    }
+}
+
 TEST_F(SaveStoreTest, AFolderOrPipeInPlaceOfTheMainIsMovedAsideAndSavesGoOn) {
     for (const bool pipe : {false, true}) {
         testing::TempDir d;
