@@ -767,8 +767,10 @@ Dict execute(AutoXunyuanHost& host, Dict person, const Dict& tpl, const Dict& ti
     for (const Value& v : items) {
         const Dict item = v.as_dict();
         if (item.get_bool("replace", false)) {
+            // A first item of its kind replaces nothing and leaves nothing to break down.
+            if (item.get_dict("before").empty()) continue;
             add_int(summary, "replaced", 1);
-            if (!item.get_dict("before").empty()) add_int(summary, "decomposed", 1);
+            add_int(summary, "decomposed", 1);
         } else {
             add_int(summary, "decomposed", 1);
         }

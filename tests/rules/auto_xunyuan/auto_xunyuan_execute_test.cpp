@@ -152,9 +152,42 @@ TEST_F(AutoXunyuanExecute, FirstItemCountsAsObtainedOnly) {
     EXPECT_EQ(item.get_string("reason"), people::personality_names(person));
     Dict summary = record().get_dict("summary");
     EXPECT_EQ(summary.get_int("obtained"), 1);
-    EXPECT_EQ(summary.get_int("replaced"), 1);
+    EXPECT_EQ(summary.get_int("replaced"), 0) << "nothing was there to replace";
     EXPECT_EQ(summary.get_int("decomposed"), 0);
     EXPECT_FALSE(people::best_personal_item(person.get_array("equipment"), "artifact").empty());
+}
+
+// Beside a held item every offer is obtained; only an offer that takes the held one's place
+// is a replacement (the old one broken down), and one kept back is broken down itself.
+TEST_F(AutoXunyuanExecute, AnOfferOverAHeldItemCountsAsReplacedOnlyWhenEquipped) {
+    struct Row {
+        const char* what;
+        int major, minor;
+        bool replace;
+        int64_t replaced, decomposed;
+    };
+    const Row rows[] = {
+        {"a weak held item gives way", 1, 1, true, 1, 1},
+        {"a strong held item stays", 8, 10, false, 0, 1},
+    };
+    Dict person = add_member(2, 30);
+    Dict tpl = one_node("second_blade",
+                        Array{plain_choice("取剑", Dict{{"artifact", Dict{{"choice_tier", 1}}}})});
+    for (const Row& r : rows) {
+        const Dict held = people::make_personal_item("artifact", r.major, r.minor, 0);
+        person.set("equipment", Array{held});
+        const Dict before = record().get_dict("summary").duplicate(true);
+        Dict entry = ax::execute(adapter, person, tpl, ticket(2));
+        ASSERT_EQ(entry.get_array("items").size(), 1u) << r.what;
+        Dict item = entry.get_array("items").get_dict(0);
+        EXPECT_FALSE(item.get_dict("before").empty()) << r.what;
+        EXPECT_EQ(item.get_bool("replace"), r.replace) << r.what;
+        Dict summary = record().get_dict("summary");
+        auto grew = [&](const char* key) { return summary.get_int(key) - before.get_int(key); };
+        EXPECT_EQ(grew("obtained"), 1) << r.what;
+        EXPECT_EQ(grew("replaced"), r.replaced) << r.what;
+        EXPECT_EQ(grew("decomposed"), r.decomposed) << r.what;
+    }
 }
 
 TEST_F(AutoXunyuanExecute, JournalAndHistoryKeepTheirNewest) {
