@@ -8,6 +8,7 @@
 #include "account/rewarded_ad_button_view.h"
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_module.h"
+#include "core/int_math.h"
 #include "core/number_formatter.h"
 #include "engine/containers.h"
 #include "engine/widgets.h"
@@ -279,6 +280,7 @@ Control* XunyuanFlow::clear_xunyuan_dialog_content() {
 void XunyuanFlow::populate_xunyuan_template_dialog(const Dict& person, const Dict& tpl,
                                                    const std::string& node_id,
                                                    const Dict& previous_choice) {
+    keep_open_encounter(person, tpl, node_id, previous_choice);
     Control* dialog = xunyuan_dialog();
     if (!dialog) return;
     set_meta_flag(dialog, CHOICE_LOCKED_META, true);
@@ -300,7 +302,9 @@ void XunyuanFlow::populate_xunyuan_result_dialog(const Dict& person, const Dict&
                                                  change.get_dict("before"));
     }
     const bool pending = xunyuan_first_pending_item_index(result) >= 0;
-    // An offered item waits for its decision: kept in the save and locked against back.
+    // The outcome is paid: the encounter is no longer open. An offered item waits for its
+    // decision: kept in the save and locked against back.
+    forget_open_encounter();
     if (pending) remember_pending_item_decision(person, tpl, choice, result);
     Control* dialog = xunyuan_dialog();
     if (!dialog) return;
@@ -563,6 +567,7 @@ bool XunyuanFlow::actor_present(const Dict& person) {
 
 void XunyuanFlow::refuse_for_absent_actor(const Dict& person) {
     forget_pending_item_decision();
+    forget_open_encounter();
     if (Node* d = game_.dialogs().dialog(XUNYUAN_DIALOG_FIELD))
         game_.dialogs().close_dialog_node(d);
     ui::open_notice_dialog(game_.dialogs(), shell::authored_text("xunyuan.refused.actor_gone",
@@ -648,6 +653,8 @@ void XunyuanFlow::start_xunyuan_recruit_choice(const Dict& person, const Dict& t
         const std::string key = row.get_string("resource", "funds");
         charged.set(key, charged.get_int(key, 0) - row.get_int("delta", 0));
     }
+    // From here the recruit dialog keeps its offer in the save.
+    forget_open_encounter();
     if (Node* d = game_.dialogs().dialog(XUNYUAN_DIALOG_FIELD))
         game_.dialogs().close_dialog_node(d);
     game_.open_feature(recruit::RECRUIT_OFFER_FEATURE,
@@ -664,6 +671,8 @@ void XunyuanFlow::start_xunyuan_battle_choice(const Dict& person, const Dict& tp
     Dict context{
         {"person", person}, {"template", tpl}, {"choice", choice}, {"pending_result", pending}};
     bh.set_pending_xunyuan_battle(context);
+    Dict open = game_.host().roster.state.get_dict(OPEN_ENCOUNTER_KEY);
+    if (!open.empty()) open.set("duel", Dict{{"choice", choice}, {"pending_result", pending}});
     game_.refresh_resource_hud();
     if (Node* d = game_.dialogs().dialog(XUNYUAN_DIALOG_FIELD))
         game_.dialogs().close_dialog_node(d);
@@ -752,6 +761,79 @@ bool XunyuanFlow::reopen_pending_item_decision() {
                                result);
     if (!xunyuan_dialog()) return false;
     game_.show_small_tip(shell::authored_text("xunyuan.item_decision.reopened"));
+    return true;
+}
+
+// ---------------------------------------------------------------- the open encounter
+
+void XunyuanFlow::keep_open_encounter(const Dict& person, const Dict& tpl,
+                                      const std::string& node_id, const Dict& previous_choice,
+                                      int64_t token_cost) {
+    const Value* no = person.find("registry_no");
+    if (!no || !no->is_int() || no->as_int() < 0) return;
+    Dict state = game_.host().roster.state;
+    Dict open = state.get_dict(OPEN_ENCOUNTER_KEY);
+    const bool same = !open.empty() && open.get_int("registry_no", -1) == no->as_int() &&
+                      open.get_dict("template").get_string("id") == tpl.get_string("id");
+    if (token_cost >= 0 || !same) {
+        // A page opened by hand, not by the button, spent no token.
+        open = Dict{{"token_cost", std::max<int64_t>(0, token_cost)}};
+        state.set(OPEN_ENCOUNTER_KEY, open);
+    }
+    open.set("registry_no", no->as_int());
+    open.set("template", tpl);
+    open.set("node", node_id);
+    open.set("previous_choice", previous_choice);
+    open.erase("duel");
+}
+
+void XunyuanFlow::forget_open_encounter() {
+    Dict state = game_.host().roster.state;
+    if (!state.get_dict(OPEN_ENCOUNTER_KEY).empty()) state.set(OPEN_ENCOUNTER_KEY, Dict());
+}
+
+bool XunyuanFlow::reopen_open_encounter() {
+    Dict state = game_.host().roster.state;
+    Dict open = state.get_dict(OPEN_ENCOUNTER_KEY);
+    Dict tpl = open.get_dict("template");
+    Dict person = flow().find_person(open.get_int("registry_no", -1));
+    if (person.empty() || people::is_person_deceased(person) || tpl.empty()) {
+        // Nobody left to go on with it: the token it cost comes back instead.
+        const int64_t spent = std::max<int64_t>(0, open.get_int("token_cost", 0));
+        forget_open_encounter();
+        if (spent > 0) {
+            state.set("aptitude_jade", saturating_add(state.get_int("aptitude_jade", 0), spent));
+            game_.refresh_resource_hud();
+            game_.show_small_tip(shell::authored_text(
+                "xunyuan.encounter.refunded", {{"count", NumberFormatter::compact(spent)}}));
+        }
+        return false;
+    }
+    Dict duel = open.get_dict("duel");
+    auto* battles = game_.host().features.service<battle::BattleService>();
+    if (!duel.empty() && battles) {
+        // Nothing of a duel is paid before its end, so it is fought again from the first
+        // blow, against the opponent already met.
+        battle::BattleHost& bh = battles->battle_host();
+        Dict context{{"person", person},
+                     {"template", tpl},
+                     {"choice", duel.get_dict("choice")},
+                     {"pending_result", duel.get_dict("pending_result")}};
+        bh.set_pending_xunyuan_battle(context);
+        Dict enemy = duel.get_dict("pending_result").get_dict("battle").get_dict("enemy_person");
+        if (enemy.empty()) {
+            battle::finish_xunyuan_battle(bh, false);
+            return true;
+        }
+        battle::start_xunyuan_battle(bh, person, enemy, context);
+        game_.show_small_tip(shell::authored_text("xunyuan.duel.reopened"));
+        return true;
+    }
+    std::string node = open.get_string("node", "start");
+    if (!tpl.get_dict("nodes").has(node)) node = "start";
+    open_xunyuan_template_dialog(person, tpl, node, open.get_dict("previous_choice"));
+    if (!xunyuan_dialog()) return false;
+    game_.show_small_tip(shell::authored_text("xunyuan.encounter.reopened"));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/battle_module.h"
 #include "engine/coroutine.h"
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
@@ -153,6 +154,9 @@ void XunyuanFlow::play_xunyuan_sequence() {
     // The label shows the new count at once; no floating cost (the time display, and with
     // it the floating gains, are hidden while the sequence runs).
     host.roster.state.set("aptitude_jade", host.roster.state.get_int("aptitude_jade", 0) - cost);
+    // The encounter is kept with its token from this moment, so no save holds the one
+    // without the other.
+    keep_open_encounter(actor, tpl, "start", Dict(), cost);
     game_.main_screen().refresh_resource_hud(false);
     sync_xunyuan_token_cost_label();
     std::shared_ptr<LifeToken> life = life_;
@@ -265,8 +269,16 @@ void XunyuanFlow::frame() {
     if (host.screen_mode != ScreenMode::MAIN || game_.dialogs().depth() != 0 ||
         animation_running_ || game_.recruit_transition_running())
         return;
-    if (!host.roster.state.get_dict(PENDING_ITEM_DECISION_KEY).empty())
+    if (!host.roster.state.get_dict(PENDING_ITEM_DECISION_KEY).empty()) {
         reopen_pending_item_decision();
+        return;
+    }
+    if (host.roster.state.get_dict(OPEN_ENCOUNTER_KEY).empty()) return;
+    // A duel of this run is still being fought (its dialog may sit under no pause).
+    if (auto* battles = host.features.service<battle::BattleService>();
+        battles && !battles->battle_host().pending_xunyuan_battle().empty())
+        return;
+    reopen_open_encounter();
 }
 
 void XunyuanFlow::dismiss_xunyuan_result(Node* dialog) {

@@ -108,7 +108,8 @@ class XunyuanFlow : public XunyuanFlowService, public RosterPickerService, publi
     // ---- the game's hooks
     // The root was rebuilt: the running flags, the blocker and the settings draft go.
     void reset_dialog_state();
-    // Each frame: an item decision the save kept comes back once nothing else is open.
+    // Each frame: an item decision or an encounter the save kept comes back once nothing
+    // else is open.
     void frame();
 
     // ---- the sequence's parts
@@ -172,6 +173,13 @@ class XunyuanFlow : public XunyuanFlowService, public RosterPickerService, publi
                                         const Dict& result);
     void forget_pending_item_decision();
     bool reopen_pending_item_decision();
+    // The open encounter in the state: the page shown (a new record, with the token it
+    // cost, when `token_cost` is given), dropped once its outcome is settled, and brought
+    // back after a load (a duel from its first blow) or its token given back.
+    void keep_open_encounter(const Dict& person, const Dict& tpl, const std::string& node_id,
+                             const Dict& previous_choice, int64_t token_cost = -1);
+    void forget_open_encounter();
+    bool reopen_open_encounter();
     void build_fallback_choice_page(const Dict& person, const Dict& tpl,
                                     const std::string& node_id);
     void build_fallback_result_page(const Dict& person, const Dict& tpl, const Dict& choice,

@@ -1,9 +1,10 @@
 #pragma once
 
 // The encounter flow's side of the module: the sect as the flow sees it over the game's
-// Host, the state keys the flow owns (the four settings and the pending item decision), and
-// the load step that normalises them. The pity counters are not among the owned keys: they
-// have no start values, their absence means "not yet" (the intro, the legacy seed).
+// Host, the state keys the flow owns (the four settings, the pending item decision and the
+// open encounter), and the load step that normalises them. The pity counters are not among
+// the owned keys: they have no start values, their absence means "not yet" (the intro, the
+// legacy seed).
 
 #include <array>
 #include <memory>
@@ -20,10 +21,15 @@ namespace veltmar::xunyuan {
 // An offered item (获得, 替换 or 分解) not decided yet: {"registry_no", "result"}; kept in the
 // save until the decision, so a closed page or a quit cannot lose it.
 inline constexpr const char* PENDING_ITEM_DECISION_KEY = "xunyuan_pending_item_decision";
+// The encounter whose token is spent and whose outcome is not settled yet: {"registry_no",
+// "template", "node", "previous_choice", "token_cost"}, and "duel" ({"choice",
+// "pending_result"}) while a duel of it is fought. Written with the token, so a save never
+// holds the one without the other; a load brings it back, or the token when nobody can go.
+inline constexpr const char* OPEN_ENCOUNTER_KEY = "xunyuan_open_encounter";
 
-inline constexpr std::array<const char*, 5> FLOW_STATE_KEYS = {
-    "xunyuan_funds_multiplier", "xunyuan_exp_multiplier", "xunyuan_attribute_multiplier",
-    "xunyuan_selected_registry_no", PENDING_ITEM_DECISION_KEY};
+inline constexpr std::array<const char*, 6> FLOW_STATE_KEYS = {
+    "xunyuan_funds_multiplier",     "xunyuan_exp_multiplier",  "xunyuan_attribute_multiplier",
+    "xunyuan_selected_registry_no", PENDING_ITEM_DECISION_KEY, OPEN_ENCOUNTER_KEY};
 
 class HostXunyuanFlow : public XunyuanFlowHost {
   public:

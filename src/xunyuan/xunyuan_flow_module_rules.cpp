@@ -1,5 +1,8 @@
 #include "xunyuan/xunyuan_flow_module.h"
 
+#include <algorithm>
+
+#include "core/int_math.h"
 #include "recruit/recruit_target_rules.h"
 #include "sect/roster_rules.h"
 #include "shell/host.h"
@@ -45,6 +48,7 @@ void add_flow_start_state(Dict& state) {
     for (const char* key : SETTING_KEYS) state.set(key, 1);
     state.set(SELECTED_REGISTRY_KEY, -1);
     state.set(PENDING_ITEM_DECISION_KEY, Dict());
+    state.set(OPEN_ENCOUNTER_KEY, Dict());
 }
 
 void ensure_flow_state_loaded(Host& host) {
@@ -56,6 +60,17 @@ void ensure_flow_state_loaded(Host& host) {
         (!pending.empty() &&
          (!pending.get("result").is_dict() || !pending.get("registry_no").is_int())))
         state.set(PENDING_ITEM_DECISION_KEY, Dict());
+    // Saves from before the key have none. One of another shape (an edited save) cannot be
+    // played on, so the token it names comes back.
+    Dict open = state.get_dict(OPEN_ENCOUNTER_KEY);
+    if (!state.get(OPEN_ENCOUNTER_KEY).is_dict()) {
+        state.set(OPEN_ENCOUNTER_KEY, Dict());
+    } else if (!open.empty() &&
+               (!open.get("template").is_dict() || !open.get("registry_no").is_int())) {
+        const int64_t spent = std::max<int64_t>(0, open.get_int("token_cost", 0));
+        state.set("aptitude_jade", saturating_add(state.get_int("aptitude_jade", 0), spent));
+        state.set(OPEN_ENCOUNTER_KEY, Dict());
+    }
 }
 
 }  // namespace veltmar::xunyuan

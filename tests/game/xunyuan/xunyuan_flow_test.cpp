@@ -9,6 +9,7 @@
 #include "engine/containers.h"
 #include "engine/widgets.h"
 #include "game/game_host_fixture.h"
+#include "shell/host_persistence.h"
 #include "ui/dialog_stack.h"
 #include "ui/settlement_launcher.h"
 #include "xunyuan/xunyuan_auto_panel_service.h"
@@ -70,6 +71,14 @@ class XunyuanFlowTest : public game_test::GameHostFixture {
         if (Node* n = notice()) stack().close_dialog_node(n);
         session->frames(2);
     }
+    // Saved and started again from the file, as a quit or a kill and the next start.
+    void save_and_reload() {
+        ASSERT_TRUE(shell::save_game(host()));
+        session->start(true);
+        session->run_until_loaded();
+        session->frames(5);
+    }
+    Dict open_record() { return state().get_dict(OPEN_ENCOUNTER_KEY); }
     int64_t cost_of(const Dict& tpl, const Dict& choice) {
         return choice_funds_cost(rules(), leader, tpl, choice);
     }
@@ -98,8 +107,15 @@ TEST_F(XunyuanFlowTest, ExactTokensRunTheEncounterAndLeaveZero) {
     // With a dialog open the button does nothing; with no token it offers the supply.
     flow().play_xunyuan_sequence();
     EXPECT_EQ(state().get_int("aptitude_jade"), 0);
+    // Closed unsettled, the paid encounter comes back on the next idle frame; settled (its
+    // record gone), it stays closed.
     stack().close_dialog_node(dialog());
     session->frames(2);
+    ASSERT_NE(dialog(), nullptr) << "the token is spent: the encounter is not lost";
+    state().set(OPEN_ENCOUNTER_KEY, Dict());
+    stack().close_dialog_node(dialog());
+    session->frames(2);
+    EXPECT_EQ(dialog(), nullptr);
     flow().play_xunyuan_sequence();
     session->frames(2);
     EXPECT_TRUE(shows("宗门令不足"));
@@ -236,6 +252,111 @@ TEST_F(XunyuanFlowTest, AWonRouteDuelReopensOnItsNodeAndADeadActorIsRefused) {
     // And a duel settled after the actor died pays nothing either way.
     Dict refused = flow().finish_battle_choice(leader, tpl, duel, Dict{{"battle", Dict()}}, true);
     EXPECT_TRUE(refused.get_bool("refused"));
+}
+
+// ---------------------------------------------------------------- the open encounter
+
+TEST_F(XunyuanFlowTest, AnEncounterOpenAtAReloadComesBackAtItsPageWithItsTokenSpentOnce) {
+    state().set("aptitude_jade", 10);
+    tap("BottomTabs/XunyuanButton");
+    session->wait(2);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(state().get_int("aptitude_jade"), 9);
+    const Dict kept = open_record().duplicate(true);
+    ASSERT_FALSE(kept.empty()) << "kept with the token that paid for it";
+    EXPECT_EQ(kept.get_int("token_cost"), 1);
+    EXPECT_EQ(kept.get_string("node"), "start");
+    const std::string id = kept.get_dict("template").get_string("id");
+    ASSERT_FALSE(id.empty());
+    EXPECT_TRUE(shows("查帖"));
+
+    save_and_reload();
+    ASSERT_NE(dialog(), nullptr) << "the encounter comes back on the main screen";
+    EXPECT_TRUE(shows("查帖"));
+    EXPECT_TRUE(shows("[X04]"));
+    EXPECT_EQ(state().get_int("aptitude_jade"), 9) << "neither lost nor charged again";
+    EXPECT_EQ(open_record().get_dict("template").get_string("id"), id);
+    // Played on, it ends as it would have: the recruit dialog takes over with its own record.
+    std::string reason;
+    ASSERT_TRUE(session->tap_text("查帖", reason)) << reason;
+    session->frames(30);
+    EXPECT_TRUE(shows("招纳贤士"));
+    EXPECT_TRUE(open_record().empty());
+    EXPECT_TRUE(state().get_dict("recruit_pending_offer").has("candidate"));
+}
+
+TEST_F(XunyuanFlowTest, AnOpenEncounterNobodyCanGoOnWithGivesItsTokenBack) {
+    state().set("aptitude_jade", 10);
+    tap("BottomTabs/XunyuanButton");
+    session->wait(2);
+    ASSERT_NE(dialog(), nullptr);
+    ASSERT_EQ(state().get_int("aptitude_jade"), 9);
+    open_record().set("registry_no", 9999);  // the actor left the sect before the load
+    save_and_reload();
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(state().get_int("aptitude_jade"), 10);
+    EXPECT_TRUE(open_record().empty());
+    EXPECT_TRUE(shows("[X06]"));
+    // An edited record of another shape is dropped on load, its token given back too.
+    state().set(OPEN_ENCOUNTER_KEY, Dict{{"template", "broken"}, {"token_cost", 3}});
+    save_and_reload();
+    EXPECT_EQ(state().get_int("aptitude_jade"), 13);
+    EXPECT_TRUE(open_record().empty());
+}
+
+TEST_F(XunyuanFlowTest, ALaterPageAndADuelInProgressComeBackAfterAReload) {
+    Dict duel{{"text", "拔剑"},
+              {"cost", "none"},
+              {"effects", Dict{{"battle", Dict{{"enemy_name", "黑袍客"},
+                                               {"enemy_role", "青霄宗外务执事"},
+                                               {"enemy_gender", "男"},
+                                               {"enemy_realm_index", 0},
+                                               {"enemy_sublevel_index", 1}}}}}};
+    Dict on{{"text", "循声前行"}, {"cost", "none"}, {"next", "glade"}};
+    Dict tpl =
+        one_node("glade", Array{on},
+                 Dict{{"glade", Dict{{"text", "林间有人拦路。"}, {"choices", Array{duel}}}}});
+    flow().open_xunyuan_template_dialog(leader, tpl);
+    session->frames(5);
+    tap("XunyuanTemplateDialog/SceneContent/ChoiceButtons/ChoiceButton");
+    ASSERT_TRUE(shows("林间有人拦路。"));
+    EXPECT_EQ(open_record().get_string("node"), "glade");
+
+    // The second page, after a reload.
+    save_and_reload();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(shows("林间有人拦路。"));
+    EXPECT_EQ(open_record().get_dict("previous_choice").get_string("text"), "循声前行");
+
+    // The duel, fought when the game went down: it comes back against the same opponent.
+    tap("XunyuanTemplateDialog/SceneContent/ChoiceButtons/ChoiceButton");
+    session->frames(10);
+    EXPECT_EQ(dialog(), nullptr) << "the page left for the duel";
+    const Dict enemy = open_record()
+                           .get_dict("duel")
+                           .get_dict("pending_result")
+                           .get_dict("battle")
+                           .get_dict("enemy_person")
+                           .duplicate(true);
+    ASSERT_FALSE(enemy.empty());
+    EXPECT_TRUE(shows("寻缘斗法"));
+    save_and_reload();
+    battle::BattleHost& bh = host().features.service<battle::BattleService>()->battle_host();
+    ASSERT_FALSE(bh.pending_xunyuan_battle().empty()) << "the duel is fought again";
+    EXPECT_EQ(bh.pending_xunyuan_battle()
+                  .get_dict("pending_result")
+                  .get_dict("battle")
+                  .get_dict("enemy_person"),
+              enemy);
+    EXPECT_TRUE(shows("寻缘斗法"));
+    EXPECT_TRUE(shows("[X05]"));
+    EXPECT_EQ(dialog(), nullptr) << "no page over the fight";
+    // Fought to its end, the result page settles it: nothing is left to come back.
+    for (int i = 0; i < 120 && !dialog(); ++i) session->wait(0.5);
+    ASSERT_NE(dialog(), nullptr) << "the result page";
+    EXPECT_TRUE(bh.pending_xunyuan_battle().empty());
+    EXPECT_TRUE(open_record().empty());
+    EXPECT_EQ(state().get_dict("task_metrics").get_int("xunyuan_choices"), 1);
 }
 
 // ---------------------------------------------------------------- item decisions
