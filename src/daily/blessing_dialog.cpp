@@ -157,9 +157,9 @@ account::RewardedAdService* ad_service(shell::GameHost& game) {
 void refresh_immortal_blessing_state(shell::GameHost& game) {
     Host& host = game.host();
     const int64_t now = daily_now(host);
-    const bool active = immortal_blessing::active(host.roster.state, now);
+    const bool active = people::immortal_blessing::active(host.roster.state, now);
     if (ImmortalBlessingDialog* d = open_dialog(game))
-        d->apply_state(active, immortal_blessing::remaining_seconds(host.roster.state, now),
+        d->apply_state(active, people::immortal_blessing::remaining_seconds(host.roster.state, now),
                        host.immortal_blessing_ad_pending);
     BlessingScreenFields& f = screen_fields(game);
     if (active == f.was_active) return;

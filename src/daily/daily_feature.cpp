@@ -4,8 +4,8 @@
 
 #include "daily/daily_reward_rules.h"
 #include "daily/daily_screens.h"
-#include "daily/immortal_blessing_rules.h"
 #include "main_screen/main_hud_rules.h"
+#include "people/immortal_blessing_rules.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 
@@ -45,8 +45,8 @@ const shell::GameFeature& daily_game_feature() {
             {"ImmortalBlessingButton",
              [](shell::GameHost& game) {
                  Host& host = game.host();
-                 return !daily::immortal_blessing::active(host.roster.state,
-                                                          daily::daily_now(host));
+                 return !people::immortal_blessing::active(host.roster.state,
+                                                           daily::daily_now(host));
              }},
             {"DaoyouGiftsButton",
              [](shell::GameHost& game) { return daily::daoyou_gifts_available(game); }},

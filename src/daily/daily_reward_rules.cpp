@@ -92,7 +92,8 @@ Dict offline_multipliers(Host& host, int64_t from_unix, int64_t to_unix) {
         Dict out = relics->offline_multipliers(state, from_unix, to_unix);
         if (!out.empty()) return out;
     }
-    const double blessed = immortal_blessing::offline_blessing_mean(state, from_unix, to_unix);
+    const double blessed =
+        people::immortal_blessing::offline_blessing_mean(state, from_unix, to_unix);
     return Dict{
         {"passive_exp", blessed}, {"spirit_products", blessed}, {"role_income_dividend", blessed}};
 }
@@ -277,7 +278,7 @@ SignInClaim claim_sign_in_reward(Host& host) {
 
 int64_t begin_blessing_request(Host& host) {
     if (host.immortal_blessing_ad_pending) return -1;
-    if (immortal_blessing::active(host.roster.state, daily_now(host))) return -1;
+    if (people::immortal_blessing::active(host.roster.state, daily_now(host))) return -1;
     host.immortal_blessing_ad_pending = true;
     return ++host.immortal_blessing_ad_serial;
 }

@@ -4,8 +4,8 @@
 
 #include "core/int_math.h"
 #include "daily/daily_rewards_catalog.h"
-#include "daily/immortal_blessing_rules.h"
 #include "facilities/sect_facility_rules.h"
+#include "people/immortal_blessing_rules.h"
 
 namespace veltmar::daily::redeem {
 
@@ -62,7 +62,7 @@ std::string redemption_status(const Dict& state, std::string_view text, int64_t 
     if (!c) return STATUS_INVALID;
     if (has_redeemed(state, code)) return STATUS_REDEEMED;
     if (c->windowed) {
-        const int64_t t = immortal_blessing::now_unix(now);
+        const int64_t t = people::immortal_blessing::now_unix(now);
         if (t < c->window_start) return STATUS_NOT_STARTED;
         if (t >= c->window_end) return STATUS_EXPIRED;
     }

@@ -2,11 +2,11 @@
 #include <cmath>
 #include <vector>
 
-#include "daily/immortal_blessing_rules.h"
 #include "formations/formation_catalog.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
 #include "items/xuhai_item_catalog.h"
+#include "people/immortal_blessing_rules.h"
 #include "platform/clock.h"
 
 namespace veltmar::items {
@@ -54,19 +54,19 @@ FangshiHooks& fangshi_hooks() {
 
 // The blessing's own rules, read on the market's clock.
 bool blessing_active(const Dict& state) {
-    return daily::immortal_blessing::active(state, fangshi_hooks().now_unix());
+    return people::immortal_blessing::active(state, fangshi_hooks().now_unix());
 }
 
 int64_t blessing_boosted_amount(const Dict& state, int64_t amount) {
-    return daily::immortal_blessing::boosted_amount(state, amount, fangshi_hooks().now_unix());
+    return people::immortal_blessing::boosted_amount(state, amount, fangshi_hooks().now_unix());
 }
 
 int64_t blessing_purchase_price(const Dict& state, int64_t base) {
-    return daily::immortal_blessing::purchase_price(state, base, fangshi_hooks().now_unix());
+    return people::immortal_blessing::purchase_price(state, base, fangshi_hooks().now_unix());
 }
 
 int refresh_cap(const Dict& state, int base) {
-    return daily::immortal_blessing::refresh_cap(state, base, fangshi_hooks().now_unix());
+    return people::immortal_blessing::refresh_cap(state, base, fangshi_hooks().now_unix());
 }
 
 SeededRandom& fallback_random() {

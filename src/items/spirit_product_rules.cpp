@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "daily/immortal_blessing_rules.h"
 #include "items/fangshi_rules.h"
+#include "people/immortal_blessing_rules.h"
 #include "shell/game_state_rules.h"
 
 namespace veltmar::items {
@@ -40,7 +40,7 @@ int64_t spirit_product_gain(const Dict& state, const std::string& type, int leve
                             double relic_bonus, bool include_blessing) {
     double multiplier = 1.0 + relic_bonus;
     if (include_blessing && blessing_active(state))
-        multiplier *= 1.0 + daily::immortal_blessing::BONUS_RATE;
+        multiplier *= 1.0 + people::immortal_blessing::BONUS_RATE;
     return std::llround(static_cast<double>(base_spirit_product_gain(type, level)) * multiplier);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/stable_hash.h"
-#include "daily/immortal_blessing_rules.h"
+#include "people/immortal_blessing_rules.h"
 
 namespace veltmar::main_screen {
 
@@ -178,7 +178,7 @@ bool notice_badge_wanted(bool show, bool feature_locked) {
 
 int fangshi_refresh_cap(bool blessing_active) {
     return FANGSHI_REFRESH_COUNT_CAP +
-           (blessing_active ? daily::immortal_blessing::EXTRA_REFRESHES : 0);
+           (blessing_active ? people::immortal_blessing::EXTRA_REFRESHES : 0);
 }
 
 bool has_fangshi_notice(int64_t free_refreshes, bool blessing_active, bool can_upgrade_market) {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/value.h"
-#include "daily/immortal_blessing_rules.h"
+#include "people/immortal_blessing_rules.h"
 
 namespace veltmar::people {
 
@@ -22,7 +22,7 @@ inline constexpr std::array<double, 8> REALM_INCOME_CAPS = {60,   140,  320,  68
                                                             1300, 2200, 3600, 5200};
 inline constexpr int64_t MIN_EFFECTIVE_SPIRIT_INCOME = 10;
 inline constexpr int64_t MAX_EFFECTIVE_SPIRIT_INCOME = 8000;
-inline constexpr double IMMORTAL_BLESSING_MULTIPLIER = 1.0 + daily::immortal_blessing::BONUS_RATE;
+inline constexpr double IMMORTAL_BLESSING_MULTIPLIER = 1.0 + people::immortal_blessing::BONUS_RATE;
 // The facility system credits cave seconds against this month length.
 inline constexpr double SETTLED_EXP_MONTH_SECONDS = 10.0;
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "daily/immortal_blessing_rules.h"
+#include "people/immortal_blessing_rules.h"
 #include "people/people_host.h"
 #include "sect/sect_host.h"
 #include "sect/sect_roster.h"
@@ -28,7 +28,7 @@ class SectPeopleHost : public people::PeopleHost {
     Array roster() override;
     // The blessing's rules on the wall clock.
     bool immortal_blessing_active() override {
-        return daily::immortal_blessing::active(roster_.state);
+        return people::immortal_blessing::active(roster_.state);
     }
 
     std::string person_department(const Dict& person) override;

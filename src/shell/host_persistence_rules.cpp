@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "daily/immortal_blessing_rules.h"
+#include "people/immortal_blessing_rules.h"
 #include "people/person_rules.h"
 #include "platform/clock.h"
 #include "platform/worker_thread.h"
@@ -323,7 +323,7 @@ int64_t relic_monthly_dividend(Host& host, bool include_blessing) {
     if (multiplier == 0.0) return 0;
     auto* relics = host.features.service<RelicEffectsSource>();
     if (include_blessing && relics && relics->blessing_active())
-        multiplier *= 1.0 + daily::immortal_blessing::BONUS_RATE;
+        multiplier *= 1.0 + people::immortal_blessing::BONUS_RATE;
     const int64_t income = relics ? relics->total_monthly_martial_points(false) : 0;
     return static_cast<int64_t>(std::floor(static_cast<double>(income) * multiplier));
 }

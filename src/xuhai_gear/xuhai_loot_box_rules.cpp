@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <map>
 
-#include "daily/immortal_blessing_rules.h"
 #include "facilities/sect_facility_catalog.h"
 #include "items/fangshi_catalog.h"
 #include "items/xuhai_item_catalog.h"
+#include "people/immortal_blessing_rules.h"
 #include "xuhai_gear/xuhai_loot_pity_rules.h"
 #include "xuhai_gear/xuhai_loot_rules.h"
 
@@ -486,7 +486,7 @@ double loot_search_seconds(const Dict& run, const Dict& item, const Dict& state,
     std::string q = item.get_string("quality");
     double s = search_duration(q.empty() ? std::string("green") : q);
     s /= 1.0 + std::max(0.0, run.get_dict("relic_effects").get_float("search_speed", 0.0));
-    return daily::immortal_blessing::search_duration(state, s, now);
+    return people::immortal_blessing::search_duration(state, s, now);
 }
 
 std::string reward_kind(const std::string& q) {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <set>
 
-#include "daily/immortal_blessing_rules.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
 #include "items/xuhai_item_catalog.h"
+#include "people/immortal_blessing_rules.h"
 #include "xuhai_gear/xuhai_loot_rules.h"
 
 namespace veltmar::xuhai_gear {
@@ -162,8 +162,8 @@ int permanent_safe_capacity(const Dict& state) {
 }
 
 int safe_capacity(const Dict& state, double relic_floor) {
-    return daily::immortal_blessing::safe_capacity(state, relic_floor,
-                                                   items::fangshi_hooks().now_unix());
+    return people::immortal_blessing::safe_capacity(state, relic_floor,
+                                                    items::fangshi_hooks().now_unix());
 }
 
 std::pair<int, int> safe_display_grid(int capacity, const Array& items) {

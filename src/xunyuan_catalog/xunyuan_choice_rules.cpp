@@ -14,19 +14,19 @@ namespace {
 constexpr double STAT_ZERO = 0.00001;
 constexpr size_t VARIANT_MAX_LENGTH = 8;
 
-bool has_deep(const Dict& effects, std::string_view key) {
+bool choice_has_deep(const Dict& effects, std::string_view key) {
     return parallel_dictionary_has_key(Value(effects), key);
 }
 
 bool has_equipment(const Dict& effects) {
     for (const auto& row : EQUIPMENT_EVENT_RARITY)
-        if (has_deep(effects, row.kind)) return true;
+        if (choice_has_deep(effects, row.kind)) return true;
     return false;
 }
 
 bool has_any_resource(const Dict& effects) {
     for (std::string_view key : RESOURCE_KEYS)
-        if (has_deep(effects, key)) return true;
+        if (choice_has_deep(effects, key)) return true;
     return false;
 }
 
@@ -37,7 +37,7 @@ Dict effects_of(const Dict& choice) {
 }
 
 // The first stat key of a normalised `stats` record, or "" when it holds none.
-std::string first_stat(const Dict& effects, double* amount = nullptr) {
+std::string choice_first_stat(const Dict& effects, double* amount = nullptr) {
     const Value* s = effects.find("stats");
     const Dict* stats = s ? s->if_dict() : nullptr;
     if (!stats || stats->empty()) return {};
@@ -153,7 +153,7 @@ void normalize_template_choices(Dict tpl) {
             Dict effects = e && e->is_dict() ? e->as_dict() : Dict();
             normalize_effect_stats(Value(effects));
             choice.set("effects", effects);
-            if (has_deep(effects, "recruit"))
+            if (choice_has_deep(effects, "recruit"))
                 choice.set("text", recruit_choice_text(choice.get_int("jade_cost")));
             if (trim_text(choice.get_string("text")).empty())
                 choice.set("text", short_choice_text(choice));
@@ -175,18 +175,20 @@ std::string short_choice_text(const Dict& choice) {
     const Dict effects = effects_of(choice);
     const std::string cost = choice.get_string("cost", "none");
     if (choice.has("next")) return "查清" + f;
-    if (has_deep(effects, "battle")) return "迎战" + f;
-    if (has_deep(effects, "recruit")) return recruit_choice_text(choice.get_int("jade_cost"));
+    if (choice_has_deep(effects, "battle")) return "迎战" + f;
+    if (choice_has_deep(effects, "recruit"))
+        return recruit_choice_text(choice.get_int("jade_cost"));
     if (has_equipment(effects)) {
         if (cost == "ad") return "契合" + f;
         if (cost == "medium" || cost == "high") return "温养" + f;
         return "收下" + f;
     }
-    if (has_deep(effects, "jade") || has_deep(effects, "recruit_jade")) return "收取" + f;
+    if (choice_has_deep(effects, "jade") || choice_has_deep(effects, "recruit_jade"))
+        return "收取" + f;
     if (choice.get_bool("requires_opposite_gender")) return "合参" + f;
     if (is_ad_choice(choice)) return "推演" + f;
     double amount = 0;
-    if (const std::string stat = first_stat(effects, &amount); !stat.empty()) {
+    if (const std::string stat = choice_first_stat(effects, &amount); !stat.empty()) {
         if (amount < 0) return "强碰" + f;
         if (stat == "vitality") return "护住" + f;
         if (stat == "attack") return "截断" + f;
@@ -196,13 +198,13 @@ std::string short_choice_text(const Dict& choice) {
         if (stat == "comprehension") return "查清" + f;
         return "处理" + f;
     }
-    if (has_deep(effects, "funds")) {
+    if (choice_has_deep(effects, "funds")) {
         if (cost == "low") return "买下" + f;
         if (cost == "medium") return "接手" + f;
         if (cost == "high") return "购下" + f;
         return "出售" + f;
     }
-    if (has_deep(effects, "martial_exp")) return "参悟" + f;
+    if (choice_has_deep(effects, "martial_exp")) return "参悟" + f;
     if (cost != "none") return "处理" + f;
     return "观察" + f;
 }
@@ -250,11 +252,11 @@ std::vector<std::string> choice_text_variants(const Dict& choice) {
     const Dict effects = effects_of(choice);
     const bool parallel = choice.get_bool("xunyuan_parallel_story");
     if (choice.has("next")) return {"查清线索", "追到源头", "解决此事"};
-    if (has_deep(effects, "battle")) {
+    if (choice_has_deep(effects, "battle")) {
         if (parallel) return {"破阵", "迎势破局", "神意破局迎敌"};
         return {"试探", "稳步迎战", "倾力破阵迎敌"};
     }
-    if (has_deep(effects, "recruit")) {
+    if (choice_has_deep(effects, "recruit")) {
         if (parallel) return {"延揽", "广纳贤才", "神契广迎英才"};
         return {recruit_choice_text(choice.get_int("jade_cost"))};
     }
@@ -262,22 +264,22 @@ std::vector<std::string> choice_text_variants(const Dict& choice) {
         if (parallel) return with_focus({"收下", "认主", "契合"}, f);
         return with_focus({"收下", "温养", "契合"}, f);
     }
-    if (has_deep(effects, "jade") || has_deep(effects, "recruit_jade")) {
+    if (choice_has_deep(effects, "jade") || choice_has_deep(effects, "recruit_jade")) {
         if (parallel) return with_focus({"收取", "带回", "尽取"}, f);
         return with_focus({"拾取", "收取", "带回"}, f);
     }
     if (!parallel && choice.get_bool("requires_opposite_gender"))
         return {"合参", "隔帘合参", "静心隔帘合参"};
-    if (has_deep(effects, "funds")) {
+    if (choice_has_deep(effects, "funds")) {
         if (parallel) return {"核对货价", "谈妥交易", "换回灵石"};
         return {"试买", "付定接手", "开库全数接下"};
     }
-    if (has_deep(effects, "martial_exp")) {
+    if (choice_has_deep(effects, "martial_exp")) {
         if (parallel) return {"参玄", "推演灵纹", "神机参悟灵纹"};
         return {"观摩", "静心参悟", "倾力参悟灵纹"};
     }
     if (!parallel) {
-        if (const std::string stat = first_stat(effects); !stat.empty()) {
+        if (const std::string stat = choice_first_stat(effects); !stat.empty()) {
             if (stat == "attack") return {"出手", "正面截断", "倾力破局迎敌"};
             if (stat == "defense") return {"护持", "布阵护稳", "结阵护住众人"};
             if (stat == "speed") return {"抢先", "抢先出手", "抢先封住退路"};
@@ -298,15 +300,15 @@ std::string premium_video_choice_text(const Dict& choice) {
     int kind = 6;
     if (choice.has("next"))
         kind = 0;
-    else if (has_deep(effects, "battle"))
+    else if (choice_has_deep(effects, "battle"))
         kind = 1;
-    else if (has_deep(effects, "recruit"))
+    else if (choice_has_deep(effects, "recruit"))
         kind = 2;
     else if (has_equipment(effects))
         kind = 3;
     else if (has_any_resource(effects))
         kind = 4;
-    else if (has_deep(effects, "martial_exp") || effects.has("stats"))
+    else if (choice_has_deep(effects, "martial_exp") || effects.has("stats"))
         kind = 5;
     if (!source.empty()) {
         static constexpr const char* HEADS[] = {"指引", "破局", "延揽", "认主",

@@ -6,8 +6,8 @@
 #include <limits>
 #include <map>
 
-#include "daily/immortal_blessing_rules.h"
 #include "items/fangshi_rules.h"
+#include "people/immortal_blessing_rules.h"
 #include "platform/clock.h"
 #include "yunyou/relic_collection_catalog.h"
 
@@ -392,7 +392,7 @@ Dict offline_multipliers(const Dict& state, int64_t from_unix, int64_t to_unix) 
         for (const Value& v : stored.as_dict().get_array("economy_periods"))
             if (v.is_dict()) periods.push_back(v.as_dict());
     const std::vector<std::pair<int64_t, int64_t>> spans =
-        daily::immortal_blessing::offline_spans(state);
+        people::immortal_blessing::offline_spans(state);
 
     std::vector<int64_t> cuts{from_unix, to_unix};
     auto inside = [&](int64_t t) { return t > from_unix && t < to_unix; };

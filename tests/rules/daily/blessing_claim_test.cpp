@@ -9,6 +9,7 @@ using namespace veltmar;
 using namespace veltmar::daily;
 using namespace veltmar::daily::testing;
 namespace ib = veltmar::daily::immortal_blessing;
+namespace boosts = veltmar::people::immortal_blessing;
 
 TEST(BlessingClaim, OneRequestAtATimeAndNoneWhileBlessed) {
     DailyHost d;
@@ -18,7 +19,7 @@ TEST(BlessingClaim, OneRequestAtATimeAndNoneWhileBlessed) {
     EXPECT_EQ(begin_blessing_request(d.host), -1);
     EXPECT_EQ(answer_blessing_request(d.host, serial, true), BlessingAnswer::ACTIVATED);
     EXPECT_FALSE(d.host.immortal_blessing_ad_pending);
-    EXPECT_TRUE(ib::active(d.state(), d.now));
+    EXPECT_TRUE(boosts::active(d.state(), d.now));
     EXPECT_EQ(begin_blessing_request(d.host), -1);
 }
 
@@ -29,14 +30,14 @@ TEST(BlessingClaim, LateAnswersAreDroppedOnlyByTheSerialAndThePendingFlag) {
     shell::reset_progress_calculation_caches(d.host);
     EXPECT_FALSE(d.host.immortal_blessing_ad_pending);
     EXPECT_EQ(answer_blessing_request(d.host, serial, true), BlessingAnswer::DROPPED);
-    EXPECT_FALSE(ib::active(d.state(), d.now));
+    EXPECT_FALSE(boosts::active(d.state(), d.now));
 
     // A transactional commit during the video replaces the state record; the watched ad
     // still pays into the record that is live now.
     serial = begin_blessing_request(d.host);
     ASSERT_TRUE(shell::commit_relic_state(d.host, d.state().duplicate(true)));
     EXPECT_EQ(answer_blessing_request(d.host, serial, true), BlessingAnswer::ACTIVATED);
-    EXPECT_TRUE(ib::active(d.host.roster.state, d.now));
+    EXPECT_TRUE(boosts::active(d.host.roster.state, d.now));
 
     // Refused or cancelled: nothing activated, the claim offered again.
     DailyHost other;
@@ -51,7 +52,7 @@ TEST(BlessingClaim, AFailedSaveKeepsTheWatchedBlessing) {
     const int64_t serial = begin_blessing_request(d.host);
     d.fail_saves();
     EXPECT_EQ(answer_blessing_request(d.host, serial, true), BlessingAnswer::ACTIVATED_UNSAVED);
-    EXPECT_TRUE(ib::active(d.state(), d.now));
+    EXPECT_TRUE(boosts::active(d.state(), d.now));
     EXPECT_FALSE(shell::save_failure_reason(d.host).empty());
 }
 
@@ -64,7 +65,7 @@ TEST(BlessingClaim, TheBoostsReachIncomeAndExperience) {
     ib::activate(d.state());  // on the wall clock, which the people host reads
     people::reset_progress_calculation_caches(d.host.people_caches);
     EXPECT_EQ(people::effective_martial_points(person, &d.host.people_host),
-              ib::boosted_amount(d.state(), points));
+              boosts::boosted_amount(d.state(), points));
     EXPECT_GE(people::effective_martial_exp_daily(person, &d.host.people_host, true, false), exp);
     EXPECT_EQ(people::base_effective_martial_points(person, &d.host.people_host), points);
 }

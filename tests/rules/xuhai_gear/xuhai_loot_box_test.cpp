@@ -12,7 +12,7 @@ using namespace veltmar::xuhai_gear;
 
 namespace {
 
-const char* Q[] = {"green", "blue", "purple", "orange", "red", "rainbow"};
+const char* BOX_QUALITIES[] = {"green", "blue", "purple", "orange", "red", "rainbow"};
 
 Dict run_on(const char* quality) {
     return Dict{{"route", Dict{{"id", "r"},
@@ -46,13 +46,13 @@ TEST(XuhaiLootBox, ThousandSeededBoxes) {
     SeededRandom rng(20270101);
     int full_boxes = 0;
     for (int r = 0; r < 6; ++r) {
-        Dict run = run_on(Q[r]);
+        Dict run = run_on(BOX_QUALITIES[r]);
         run.set(
             "defeated_encounters",
             Dict{{"raid", Array{Dict{{"enemy_kind", "raider"}, {"level", 9}, {"cargo_load", 4}}}}});
         std::set<std::string> ids;
         for (int i = 0; i < 167; ++i) {
-            Dict node{{"id", "n" + std::to_string(i)}, {"q", Q[(r + i) % 6]}};
+            Dict node{{"id", "n" + std::to_string(i)}, {"q", BOX_QUALITIES[(r + i) % 6]}};
             std::string source = "物资箱";
             if (i % 7 == 0) node.set("t", "locked");
             if (i % 11 == 0) node = Dict{{"id", "raid"}}, source = RAIDER_SOURCE;
@@ -151,7 +151,7 @@ TEST(XuhaiLootBox, ForcedRelicAndNoRepeatRoll) {
 
 TEST(XuhaiLootSearch, DurationsQueueAndVolumes) {
     const double BASE[] = {1.0, 1.5, 2.1, 2.8, 3.6, 4.6};
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(search_duration(Q[i]), BASE[i], 1e-12);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(search_duration(BOX_QUALITIES[i]), BASE[i], 1e-12);
     EXPECT_NEAR(search_duration("gray"), 1.0, 1e-12);
     Dict run{{"relic_effects", Dict{{"search_speed", 0.5}}}};
     const Dict blessed{{"immortal_blessing_started_at", 0}, {"immortal_blessing_expires_at", 500}};

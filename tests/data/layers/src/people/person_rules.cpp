@@ -1,0 +1,6 @@
+// A base layer that reaches down (fine), up to a higher base layer and up into a feature (the
+// two faults the check names).
+#include "people/person_rules.h"
+#include "core/value.h"
+#include "shell/host.h"
+#include "tasks/task_guide_service.h"
