@@ -5,13 +5,16 @@
 #include "challenge/member_select_rules.h"
 #include "core/number_formatter.h"
 #include "core/utf8.h"
+#include "engine/effects/effect_library.h"
 #include "engine/tween.h"
 #include "engine/widgets.h"
 #include "people/person_rules.h"
 #include "ui/dialog_stack.h"
 #include "ui/node_util.h"
+#include "ui/popup_template.h"
 #include "ui/role_card_scene.h"
 #include "ui/text_styling.h"
+#include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 
 namespace veltmar::challenge {
@@ -44,6 +47,22 @@ Button* button_at(Control* parent, const std::string& name, const std::string& t
     return parent->add_child(std::move(b));
 }
 
+// A page arrow keeps its art when it cannot turn the page, drawn without colour.
+TextureButton* page_arrow(Control* parent, const std::string& name, std::string_view key,
+                          Rect2 rect, bool disabled) {
+    auto b = std::make_unique<TextureButton>();
+    b->set_name(name);
+    b->set_rect(rect);
+    b->ignore_texture_size = true;
+    b->stretch_mode = StretchMode::KeepAspectCentered;
+    b->focus_mode = FocusMode::None;
+    TextureRef art = ui::ui_texture(key);
+    b->texture_normal = b->texture_hover = b->texture_pressed = art;
+    b->texture_disabled = art ? apply_effect(art, "desaturate", {{"saturation", 0.0f}}) : art;
+    b->set_disabled(disabled);
+    return parent->add_child(std::move(b));
+}
+
 void close_open(ui::DialogStack& stack) {
     if (Node* d = stack.dialog("sect_battle_member_dialog")) stack.close_dialog_node(d);
 }
@@ -70,13 +89,10 @@ Control* open_member_select_dialog(const MemberSelectHost& host, int64_t page_in
     made->set_custom_minimum_size({750, 1334});
     made->mouse_filter = MouseFilter::Stop;
     Control* d = made.get();
-    auto frame = std::make_unique<Panel>();
-    frame->set_name("PopupFrame");
+    // Where the scroll frame stands; the frame itself is the shared popup template.
+    auto frame = std::make_unique<Control>("PopupFrame");
     frame->set_rect(Rect2(1 * S, 286 * S, 666 * S, 902 * S));
     frame->mouse_filter = MouseFilter::Ignore;
-    frame->add_theme_stylebox_override(
-        "panel",
-        ui::make_style(Color(0.95f, 0.89f, 0.75f, 1), Color(0.42f, 0.28f, 0.12f, 1), 4, 22));
     d->add_child(std::move(frame));
     auto title_frame = std::make_unique<TextureRect>();
     title_frame->set_name("TitleFrame");
@@ -87,6 +103,10 @@ Control* open_member_select_dialog(const MemberSelectHost& host, int64_t page_in
     title_frame->set_texture_path("美术素材/UI控件/标题窗.png");
     d->add_child(std::move(title_frame));
     text_at(d, "TitleLabel", "出战选择", Rect2(136 * S, 104 * S, 396 * S, 78 * S), 61);
+    ui::PopupTemplate::apply_to_dialog(d, Dict{{"reference_nodes", Array{"PopupFrame"}},
+                                               {"hide_nodes", Array{"PopupFrame"}},
+                                               {"frame_width", 750},
+                                               {"resize_dialog", false}});
 
     // Tabs under one highlight, which slides from the tab pressed before to the active one.
     static constexpr float TAB_X[4] = {52, 195, 328, 461};
@@ -194,12 +214,20 @@ Control* open_member_select_dialog(const MemberSelectHost& host, int64_t page_in
     text_at(d, "SelectedCountLabel",
             selected_count_text(static_cast<int64_t>(host.selected->size()), host.limit),
             Rect2(316, 1119, 146, 47), 28);
-    Button* left = button_at(d, "PageLeftButton", "‹", Rect2(60, 1117, 50, 50), false, 30);
-    left->set_disabled(page <= 0);
+    TextureButton* left = page_arrow(d, "PageLeftButton", "page_arrow_left",
+                                     Rect2(67, 1119, 43.2f, 45.6f), page <= 0);
     left->pressed.connect([h] { open_member_select_dialog(h, *h.page - 1, *h.mode, true); });
-    text_at(d, "PageIndicator", page_text(page, pages), Rect2(110, 1123, 90, 38), 28);
-    Button* right = button_at(d, "PageRightButton", "›", Rect2(200, 1117, 50, 50), false, 30);
-    right->set_disabled(page >= pages - 1);
+    auto indicator = std::make_unique<TextureRect>();
+    indicator->set_name("PageIndicator");
+    indicator->set_rect(Rect2(100.2f, 1123, 105.6f, 37.6f));
+    indicator->ignore_texture_size = true;
+    indicator->stretch_mode = StretchMode::Scale;
+    indicator->mouse_filter = MouseFilter::Ignore;
+    indicator->set_texture_path("美术素材/UI控件/旧云游/地区按钮未选中.png");
+    text_at(d->add_child(std::move(indicator)), "Label", page_text(page, pages),
+            Rect2(0, 0, 105.6f, 37.6f), 28);
+    TextureButton* right = page_arrow(d, "PageRightButton", "page_arrow_right",
+                                      Rect2(195.8f, 1119, 43.2f, 45.6f), page >= pages - 1);
     right->pressed.connect([h] { open_member_select_dialog(h, *h.page + 1, *h.mode, true); });
     Button* recommend =
         button_at(d, "RecommendButton", "一键推荐", Rect2(520, 1115, 178, 54), false, 26);

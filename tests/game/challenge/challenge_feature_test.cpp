@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "battle/battle_catalog.h"
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_module.h"
@@ -23,9 +25,11 @@
 #include "people/cultivation_rules.h"
 #include "shell/game_feature.h"
 #include "ui/button_feedback.h"
+#include "ui/popup_template.h"
 #include "ui/settlement_dialog.h"
 #include "ui/settlement_launcher.h"
 #include "ui/text_size.h"
+#include "ui/ui_textures.h"
 #include "ui/window_layout_service.h"
 
 namespace veltmar::challenge::testing {
@@ -377,6 +381,37 @@ TEST_F(ChallengeFeatureTest, MemberSelectionPagesSelectsAndStarts) {
     EXPECT_EQ(mode, "power");
     EXPECT_TRUE(session->visible_text_contains("2/2"));
     EXPECT_TRUE(session->visible_text_contains("已选 0/3"));
+    {
+        // The scroll frame is the shared template, and the page arrows are their art: on the
+        // last page the right one keeps its picture, drawn without colour.
+        Node* d = game().dialogs().dialog("sect_battle_member_dialog");
+        ASSERT_NE(d, nullptr);
+        EXPECT_NE(d->get_node(ui::TEMPLATE_NODE_NAME), nullptr);
+        auto* left = d->get_node_as<TextureButton>("PageLeftButton");
+        auto* right = d->get_node_as<TextureButton>("PageRightButton");
+        ASSERT_TRUE(left && right) << "the arrows are picture buttons";
+        EXPECT_EQ(left->texture_normal, ui::ui_texture("page_arrow_left"));
+        EXPECT_EQ(right->texture_normal, ui::ui_texture("page_arrow_right"));
+        EXPECT_FALSE(left->is_disabled());
+        EXPECT_TRUE(right->is_disabled());
+        const Image shot = session->capture_image();
+        // The most colourful pixel of the arrow's disc (the paper around it is tinted).
+        auto chroma = [&](const Control* c) {
+            const Vector2 centre = c->get_global_rect().center();
+            int most = 0;
+            for (int dy = -14; dy <= 14; ++dy)
+                for (int dx = -14; dx <= 14; ++dx) {
+                    if (dx * dx + dy * dy > 14 * 14) continue;
+                    const uint8_t* p = shot.pixel(static_cast<int>(centre.x) + dx,
+                                                  static_cast<int>(centre.y) + dy);
+                    most =
+                        std::max(most, std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}));
+                }
+            return most;
+        };
+        EXPECT_GT(chroma(left), 40) << "the live arrow keeps its colour";
+        EXPECT_LT(chroma(right), 8) << "the disabled arrow is grey";
+    }
     std::string why;
     ASSERT_TRUE(session->tap_path("SectBattleMemberDialog/PageLeftButton", why)) << why;
     session->frames(3);
@@ -414,6 +449,8 @@ TEST_F(ChallengeFeatureTest, MemberSelectionPagesSelectsAndStarts) {
     EXPECT_TRUE(previous.empty());
     EXPECT_EQ(game().dialogs().depth(), 1) << "each rebuild keeps one level";
     session->capture(std::string(VELTMAR_CAPTURE_DIR) + "/challenge_member_select.png");
+    session->capture(std::string(VELTMAR_CAPTURE_DIR) + "/challenge_member_select_450.png", 450,
+                     800);
     ASSERT_TRUE(session->tap_path("SectBattleMemberDialog/StartBattleButton", why)) << why;
     session->frames(3);
     EXPECT_EQ(started.size(), 3u);
