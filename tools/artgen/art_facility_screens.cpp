@@ -253,6 +253,8 @@ void add_facility_screens(Pictures& out) {
     out.push_back(button_picture("UI控件/丹鼎阁/炼制按钮.png", 120, 42, ButtonKind::Primary, 91));
     out.push_back({"UI控件/丹鼎阁/品阶选中按钮.png", 114, 64, plate_svg(114, 64, jade)});
     out.push_back({"UI控件/丹鼎阁/品阶未选中按钮.png", 114, 64, plate_svg(114, 64, paper)});
+    // The member selection's page count sits on the same paper plate.
+    out.push_back({"UI控件/旧云游/地区按钮未选中.png", 106, 38, plate_svg(106, 38, paper)});
     for (const char* file : {"器物展示框.png", "品阶竖框.png", "丹药大框.png", "标题栏.png"})
         out.push_back({std::string("UI控件/丹鼎阁/") + file, 200, 120, plate_svg(200, 120, paper)});
     out.push_back({"UI控件/丹鼎阁/丹药展示框.png", 202, 140, plate_svg(202, 140, paper)});
