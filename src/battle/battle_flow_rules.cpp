@@ -316,7 +316,8 @@ void start_xuhai_enemy_battle(BattleHost& host, const Array& team, const std::st
         apply_xuhai_equipment_substat_to_fighter(f, screen);
         apply_xuhai_equipment_substat_to_fighter(f, banner);
     }
-    std::string node_name = enemy.get_string("node_name", "秘境节点");
+    std::string node_name = host.xuhai_node_name(enemy.get_string("route_id"), node_id);
+    if (node_name.empty()) node_name = enemy.get_string("node_name", "秘境节点");
     run.set("xuhai_battle", true);
     run.set("xuhai_node_id", node_id);
     run.set("xuhai_enemy_display_name", display);

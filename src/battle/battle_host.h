@@ -133,6 +133,12 @@ class BattleHost {
                                  const std::string& /*route_id*/) {
         return Dict();
     }
+    // The name of an expedition node: looked up in the route of that id, else in the route
+    // the open expedition holds; empty when neither has the node.
+    virtual std::string xuhai_node_name(const std::string& /*route_id*/,
+                                        const std::string& /*node_id*/) {
+        return "";
+    }
     virtual void resolve_xuhai_battle_result(bool /*success*/) {}
 };
 

@@ -146,6 +146,7 @@ class HostBattle : public BattleHost {
     Dict xuhai_level_data(int64_t level) override;
     Dict xuhai_boss_data(int64_t route_tier, const std::string& boss_size,
                          const std::string& node_quality, const std::string& route_id) override;
+    std::string xuhai_node_name(const std::string& route_id, const std::string& node_id) override;
     void resolve_xuhai_battle_result(bool success) override;
     // The pending record of the explored map (its `pending_id`), else the oldest of the map.
     Dict grant_pending_treasure_map_boss_rewards(const Dict& context, bool success) override;

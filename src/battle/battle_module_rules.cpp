@@ -109,6 +109,11 @@ Dict HostBattle::xuhai_boss_data(int64_t route_tier, const std::string& boss_siz
     return v ? v->boss_data(route_tier, boss_size, node_quality, route_id) : Dict();
 }
 
+std::string HostBattle::xuhai_node_name(const std::string& route_id, const std::string& node_id) {
+    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    return v ? v->node_name(route_id, node_id) : std::string();
+}
+
 void HostBattle::resolve_xuhai_battle_result(bool success) {
     if (auto* v = host_.features.service<xuhai::XuhaiVoyageService>())
         v->resolve_battle_result(run_, success);

@@ -19,6 +19,7 @@
 #include "xuhai/xuhai_enemy_catalog.h"
 #include "xuhai/xuhai_flow.h"
 #include "xuhai/xuhai_rival_rules.h"
+#include "xuhai/xuhai_route_catalog.h"
 #include "xuhai/xuhai_run_rules.h"
 #include "xuhai/xuhai_voyage_flow.h"
 #include "xuhai/xuhai_voyage_host.h"
@@ -48,6 +49,16 @@ class VoyageService : public XuhaiVoyageService {
     Dict boss_data(int64_t route_tier, const std::string& boss_size,
                    const std::string& node_quality, const std::string& route_id) override {
         return enemies::boss_data(route_tier, boss_size, node_quality, route_id);
+    }
+    std::string node_name(const std::string& route_id, const std::string& node_id) override {
+        if (!route_id.empty()) {
+            Dict node = route_node(route_by_id(route_id), node_id);
+            if (!node.empty()) return xuhai::node_name(node);
+        }
+        Control* dialog = expedition_dialog(game_);
+        Dict* run = dialog ? run_of(game_, dialog) : nullptr;
+        Dict node = run ? route_node(run->get_dict("route"), node_id) : Dict();
+        return node.empty() ? std::string() : xuhai::node_name(node);
     }
     void resolve_battle_result(const Dict& battle_run, bool success) override {
         xuhai::resolve_battle_result(game_, battle_run, success);

@@ -21,6 +21,9 @@ class XuhaiVoyageService {
     virtual Dict level_data(int64_t level) = 0;
     virtual Dict boss_data(int64_t route_tier, const std::string& boss_size,
                            const std::string& node_quality, const std::string& route_id) = 0;
+    // A node's name (its own, else its type's and "节点"): from the route of that id, else
+    // from the route of the open expedition; empty when neither holds the node.
+    virtual std::string node_name(const std::string& route_id, const std::string& node_id) = 0;
     // The battle run is still the host's when this is called.
     virtual void resolve_battle_result(const Dict& battle_run, bool success) = 0;
 };

@@ -156,6 +156,31 @@ TEST(Launchers, ExpeditionNamesAndGear) {
     EXPECT_EQ(host.notices.back(), "阵法中没有可出航的门人。");
 }
 
+// The header of an expedition battle names its node: the expedition's answer for the
+// enemy's route and node, else the name the enemy carries, else a plain word.
+TEST(Launchers, ExpeditionBattleHeaderNamesTheNode) {
+    struct Case {
+        const char* route_id;
+        const char* carried;  // the enemy's own `node_name`, none when null
+        const char* title;
+    };
+    const Case cases[] = {{"qingming", nullptr, "荒废驿台"},
+                          {"qingming", "旧名", "荒废驿台"},
+                          {"suiyun", "旧名", "旧名"},
+                          {"", nullptr, "秘境节点"}};
+    for (const Case& c : cases) {
+        TestBattleHost host;
+        host.xuhai_nodes["qingming|p1"] = "荒废驿台";
+        Dict enemy{{"id", "r1"}, {"name", "飞剑宗"}, {"member_count", 2}, {"route_id", c.route_id}};
+        if (c.carried) enemy.set("node_name", c.carried);
+        start_xuhai_enemy_battle(host, Array{battle_test::make_person(1, 1, 0)}, "formation_01",
+                                 enemy, Dict(), 1.0, "p1");
+        Dict run = host.sect_battle_run();
+        EXPECT_EQ(run.get_string("battle_title"), c.title) << c.route_id;
+        EXPECT_EQ(run.get_string("battle_subtitle"), c.title);
+    }
+}
+
 TEST(Launchers, TreasureMapBossGrantsThroughThePendingRecord) {
     TestBattleHost host;
     Dict context{

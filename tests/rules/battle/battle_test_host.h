@@ -3,6 +3,7 @@
 // A small host for the battle rules: a state, one generator, a people host wired to the
 // combat formulas, a level-scaled formation table and records of what the flows asked.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,13 @@ class TestBattleHost : public battle::BattleHost {
     std::vector<std::string> calls;
     Array seated;
     Dict treasure_grant;
+    // "route|node" -> the node's name, as the expedition answers it.
+    std::map<std::string, std::string> xuhai_nodes;
+
+    std::string xuhai_node_name(const std::string& route_id, const std::string& node_id) override {
+        auto it = xuhai_nodes.find(route_id + "|" + node_id);
+        return it == xuhai_nodes.end() ? std::string() : it->second;
+    }
 
     Dict state() override { return state_; }
     SeededRandom& rng() override { return rng_; }
