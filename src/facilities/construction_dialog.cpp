@@ -5,11 +5,11 @@
 #include "engine/containers.h"
 #include "engine/layout.h"
 #include "engine/scene_tree.h"
-#include "facilities/facility_department_catalog.h"
 #include "facilities/facility_module.h"
 #include "facilities/facility_rules.h"
 #include "facilities/facility_screen_rules.h"
 #include "facilities/sect_facility_dialog.h"
+#include "sect/department_hall_catalog.h"
 #include "sect/org_chart_rules.h"
 #include "shell/game_host.h"
 #include "ui/button_feedback.h"
@@ -134,7 +134,7 @@ void hall_pressed(shell::GameHost& game, const std::string& hall) {
     if (!facility_department_unlocked(game.host().roster, hall)) {
         char msg[160];
         std::snprintf(msg, sizeof msg, "%s需宗门满%d人解锁。", hall.c_str(),
-                      facility_department_required_members(hall));
+                      sect::facility_department_required_members(hall));
         open_facility_secondary_notice(game, "部门未解锁", msg);
         return;
     }

@@ -6,9 +6,9 @@
 
 #include "core/int_math.h"
 #include "core/spirit_stone.h"
-#include "facilities/facility_department_catalog.h"
 #include "people/cultivation_rules.h"
 #include "people/income_rules.h"
+#include "sect/department_hall_catalog.h"
 #include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
 #include "sect/sect_host.h"
@@ -53,12 +53,13 @@ Dict default_facility_levels() {
 const std::vector<Dict>& facility_definitions() {
     static const std::vector<Dict> table = [] {
         std::vector<Dict> out;
-        for (const std::string& hall : facility_departments()) {
-            const auto& names = facility_names_by_department(hall);
+        for (const std::string& hall : sect::facility_departments()) {
+            const auto& names = sect::facility_names_by_department(hall);
             bool great = is_great_hall(hall);
             for (size_t i = 0; i < names.size(); ++i) {
                 char id[48];
-                std::snprintf(id, sizeof id, "%s_%02zu", department_to_id(hall).c_str(), i + 1);
+                std::snprintf(id, sizeof id, "%s_%02zu", sect::department_to_id(hall).c_str(),
+                              i + 1);
                 int index = static_cast<int>(i);
                 out.push_back(Dict{
                     {"id", std::string(id)},
@@ -176,7 +177,7 @@ int64_t FacilityExpCache::department_exp_bonus(const Dict& state, std::string_vi
 
 bool facility_department_unlocked(const sect::SectRoster& roster, std::string_view hall) {
     if (hall == "掌门峰") return true;
-    return sect::recruited_member_count(roster) >= facility_department_required_members(hall);
+    return sect::recruited_member_count(roster) >= sect::facility_department_required_members(hall);
 }
 
 bool has_facility_action_available(const sect::SectRoster& roster) {

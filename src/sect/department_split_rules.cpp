@@ -1,6 +1,6 @@
 #include "sect/department_split_rules.h"
 
-#include "facilities/facility_department_catalog.h"
+#include "sect/department_hall_catalog.h"
 #include "sect/org_chart_rules.h"
 
 namespace veltmar::sect {
@@ -97,7 +97,7 @@ std::vector<std::string> check_special_hall_unlocks(SectHost& host) {
     std::vector<std::string> announced;
     for (const auto& hall : sorted_facility_departments()) {
         if (!department_leader_unlocked(roster, hall)) continue;
-        std::string flag = "department_unlocked_" + facilities::department_to_id(hall);
+        std::string flag = "department_unlocked_" + department_to_id(hall);
         if (host.state().get_bool(flag)) continue;
         host.state().set(flag, true);
         mark_department_prompt_pending(roster, hall);

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "facilities/facility_department_catalog.h"
+#include "sect/department_hall_catalog.h"
 #include "sect/roster_rules.h"
 
 namespace veltmar::sect {
@@ -168,7 +168,7 @@ std::string facility_root_department(std::string_view department) {
     std::unordered_set<std::string> seen;
     for (std::string current(department); !current.empty(); current = department_parent(current)) {
         if (!seen.insert(current).second) break;
-        if (facilities::is_facility_department(current)) return current;
+        if (is_facility_department(current)) return current;
     }
     return std::string(department);
 }
@@ -190,10 +190,10 @@ const std::vector<std::string>& all_org_departments() {
 
 const std::vector<std::string>& sorted_facility_departments() {
     static const std::vector<std::string> sorted = [] {
-        std::vector<std::string> out = facilities::facility_departments();
+        std::vector<std::string> out = facility_departments();
         std::stable_sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
-            return facilities::facility_department_required_members(a) <
-                   facilities::facility_department_required_members(b);
+            return facility_department_required_members(a) <
+                   facility_department_required_members(b);
         });
         return out;
     }();
@@ -321,9 +321,9 @@ bool department_leader_unlocked(const SectRoster& roster, std::string_view depar
     if (department == LEADER_PEAK) return false;
     const std::string_view parent = department_parent_view(department);
     if (parent.empty()) {
-        if (!facilities::is_facility_department(department)) return false;
+        if (!is_facility_department(department)) return false;
         if (recruited < 0) recruited = recruited_member_count(roster);
-        return recruited >= facilities::facility_department_required_members(department);
+        return recruited >= facility_department_required_members(department);
     }
     return splits.get_bool(parent);
 }
@@ -422,7 +422,7 @@ bool department_chain_full(SectRoster& roster, std::string_view department) {
 }
 
 std::string department_prompt_key(std::string_view department) {
-    return "department_prompt_" + facilities::department_to_id(department);
+    return "department_prompt_" + department_to_id(department);
 }
 
 bool is_department_prompt_pending(const SectRoster& roster, std::string_view department) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "facilities/facility_department_catalog.h"
+#include "sect/department_hall_catalog.h"
 #include "sect/org_chart_rules.h"
 #include "sect/sect_host.h"
 
@@ -601,7 +601,7 @@ std::string facility_desc(std::string_view department, std::string_view facility
     std::string phrase = "聚灵助修";
     for (const auto& [hall, list] : phrases) {
         if (department != hall) continue;
-        const auto& names = facilities::facility_names_by_department(department);
+        const auto& names = facility_names_by_department(department);
         size_t at = 0;
         for (size_t i = 0; i < names.size(); ++i)
             if (names[i] == facility_name) at = i;

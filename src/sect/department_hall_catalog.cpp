@@ -1,10 +1,10 @@
-#include "facilities/facility_department_catalog.h"
+#include "sect/department_hall_catalog.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace veltmar::facilities {
+namespace veltmar::sect {
 
 namespace {
 
@@ -73,4 +73,4 @@ const std::vector<std::string>& facility_names_by_department(std::string_view de
     return none;
 }
 
-}  // namespace veltmar::facilities
+}  // namespace veltmar::sect

@@ -1,10 +1,13 @@
 #pragma once
 
+// The halls that carry department facilities: the org chart seats them, facilities/ builds
+// their facilities from the same table.
+
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace veltmar::facilities {
+namespace veltmar::sect {
 
 // The eight halls that carry department facilities, in table order.
 const std::vector<std::string>& facility_departments();
@@ -20,4 +23,4 @@ std::string department_to_id(std::string_view department);
 // The five facility names of a hall, in position order; empty for any other department.
 const std::vector<std::string>& facility_names_by_department(std::string_view department);
 
-}  // namespace veltmar::facilities
+}  // namespace veltmar::sect
