@@ -3,7 +3,8 @@
 // the 2000 and 6000 µs budgets (at most one person build over the budget), one world
 // month (its CPU and its frames at 2000 µs), one world board, and the loading screen's
 // build of a loaded game's missing world. The monthly update runs within the frame's
-// budget, so its frames, not its CPU, are what a player waits for.
+// budget, so its frames, not its CPU, are what a player waits for. Steps are timed in the
+// thread's CPU, so other work on the machine does not lengthen them.
 
 #include <benchmark/benchmark.h>
 
@@ -74,9 +75,9 @@ double one_person_us(BenchHost& host, tianji::TianjiSystem& system) {
     for (int i = 0; i < 21; ++i) {
         Dict actor = actors.get_dict(100 + i * 30);
         actor.set("gear", actor.get_int("gear") + 1000);
-        const int64_t t0 = platform::ticks_usec();
+        const int64_t t0 = platform::thread_cpu_usec();
         system.person_for(actor, false);
-        times.push_back(static_cast<double>(platform::ticks_usec() - t0));
+        times.push_back(static_cast<double>(platform::thread_cpu_usec() - t0));
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -110,9 +111,9 @@ void BM_WorldCreation(benchmark::State& state) {
         system.begin_world_creation(++seed, 0, 0);
         int n = 0;
         for (bool done = false; !done; ++n) {
-            const int64_t t0 = platform::ticks_usec();
+            const int64_t t0 = platform::thread_cpu_usec();
             done = system.step_world_creation(budget);
-            steps.push_back(static_cast<double>(platform::ticks_usec() - t0));
+            steps.push_back(static_cast<double>(platform::thread_cpu_usec() - t0));
             longest = std::max(longest, steps.back());
         }
         calls = n;
@@ -143,9 +144,9 @@ void BM_WorldMonth(benchmark::State& state) {
         host.set_month(++month);
         int n = 0;
         while (host.state().get_dict("tianji").get_int("month") < month) {
-            const int64_t t0 = platform::ticks_usec();
+            const int64_t t0 = platform::thread_cpu_usec();
             system.step_monthly_update(2000);
-            steps.push_back(static_cast<double>(platform::ticks_usec() - t0));
+            steps.push_back(static_cast<double>(platform::thread_cpu_usec() - t0));
             longest = std::max(longest, steps.back());
             ++n;
         }
@@ -181,9 +182,9 @@ void BM_LoadingBuildOfMissingWorld(benchmark::State& state) {
         system.begin_staged_ensure();
         int n = 0;
         for (bool done = false; !done; ++n) {
-            const int64_t t0 = platform::ticks_usec();
+            const int64_t t0 = platform::thread_cpu_usec();
             done = system.step_staged_ensure(6000);
-            steps.push_back(static_cast<double>(platform::ticks_usec() - t0));
+            steps.push_back(static_cast<double>(platform::thread_cpu_usec() - t0));
             longest = std::max(longest, steps.back());
         }
         frames = n;

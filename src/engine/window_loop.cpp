@@ -126,7 +126,7 @@ int run_window_loop(SceneTree& tree, Renderer& renderer, const WindowLoopOptions
             renderer.submit(list);
             renderer.end_frame();
             shown = std::move(list);
-            must_present = false;
+            must_present = renderer.frame_lacked_pictures();
             presented = true;
         }
         update_cursor(tree.gui());

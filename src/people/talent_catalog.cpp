@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -297,23 +298,51 @@ struct TraitBonusMemo {
     }
 };
 
-constexpr size_t TRAIT_MEMO_LIMIT = 16384;
+// Least recently used first. Emptying a full memo at once freed 16k lists in one call (a
+// 27 ms frame in the ranking world's month): at its limit it lets go of one list a call.
+struct TraitMemoCache {
+    std::list<std::pair<const void*, TraitBonusMemo>> order;  // most recent first
+    std::unordered_map<const void*, decltype(order)::iterator> by_identity;
+};
+
+TraitMemoCache& trait_memos() {
+    thread_local TraitMemoCache memos;
+    return memos;
+}
 
 }  // namespace
 
 const TraitBonusList* trait_bonus_list(const Dict& person) {
-    thread_local std::unordered_map<const void*, TraitBonusMemo> memos;
+    TraitMemoCache& memos = trait_memos();
     const Value* t = person.find("traits");
     const Array* traits = t ? t->if_array() : nullptr;
     if (!traits) return nullptr;
-    auto it = memos.find(traits->identity());
-    if (it != memos.end() && it->second.holds(*traits)) return &it->second.bonuses;
-    if (it == memos.end()) {
-        if (memos.size() >= TRAIT_MEMO_LIMIT) memos.clear();
-        it = memos.try_emplace(traits->identity()).first;
+    auto it = memos.by_identity.find(traits->identity());
+    if (it != memos.by_identity.end()) {
+        memos.order.splice(memos.order.begin(), memos.order, it->second);
+        TraitBonusMemo& memo = it->second->second;
+        if (!memo.holds(*traits)) memo.build(*traits);
+        return &memo.bonuses;
     }
-    it->second.build(*traits);
-    return &it->second.bonuses;
+    if (memos.order.size() >= TRAIT_MEMO_LIMIT) {
+        memos.by_identity.erase(memos.order.back().first);
+        memos.order.pop_back();
+    }
+    memos.order.emplace_front(traits->identity(), TraitBonusMemo{});
+    memos.by_identity.emplace(traits->identity(), memos.order.begin());
+    TraitBonusMemo& memo = memos.order.front().second;
+    memo.build(*traits);
+    return &memo.bonuses;
+}
+
+size_t trait_memo_size() {
+    return trait_memos().order.size();
+}
+
+bool trait_memo_holds(const Dict& person) {
+    const Value* t = person.find("traits");
+    const Array* traits = t ? t->if_array() : nullptr;
+    return traits && trait_memos().by_identity.count(traits->identity()) > 0;
 }
 
 int64_t trait_scaled_bonus(const Dict& person, std::string_view stat_key, double base) {

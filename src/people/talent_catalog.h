@@ -79,6 +79,10 @@ Dict generate_unique_trait_entry(SeededRandom& rng, const Dict& used_names);
 // Valid until the next call.
 using TraitBonusList = std::vector<std::pair<std::string, double>>;
 const TraitBonusList* trait_bonus_list(const Dict& person);
+// The lists remembered at most (this thread's); past it the least recently read goes.
+inline constexpr size_t TRAIT_MEMO_LIMIT = 16384;
+size_t trait_memo_size();
+bool trait_memo_holds(const Dict& person);
 
 // Sum of the person's talent bonuses for one stat on a base value: a bonus below 1 in
 // magnitude adds base x v, one of 1 or more adds v; the sum is rounded once.

@@ -18,6 +18,15 @@ int64_t ticks_msec() {
     return ticks_usec() / 1000;
 }
 
+int64_t thread_cpu_usec() {
+#ifdef CLOCK_THREAD_CPUTIME_ID
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+        return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+#endif
+    return ticks_usec();
+}
+
 namespace {
 
 // Microseconds since 1970 of the replay clock; -1 while the system clock rules.

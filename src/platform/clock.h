@@ -12,6 +12,9 @@ namespace veltmar::platform {
 // Microseconds since an arbitrary start; never goes back.
 int64_t ticks_usec();
 int64_t ticks_msec();
+// The CPU time the calling thread has used, in microseconds: what a frame costs whether or
+// not the machine is busy with other work.
+int64_t thread_cpu_usec();
 // Whole seconds since 1970-01-01 UTC.
 int64_t unix_time();
 

@@ -15,6 +15,7 @@
 #include "engine/render/renderer.h"
 #include "engine/widgets.h"
 #include "main_screen/main_screen.h"
+#include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/quit_signal.h"
 #include "shell/game_host.h"
@@ -48,6 +49,14 @@ void use_fresh_user_folder(const std::filesystem::path& dir) {
 namespace {
 
 constexpr double FRAME_STEP = 1.0 / 60.0;
+
+// The sanitizers' checks, not the game, set a frame's length in their build (three to
+// eight times the plain build's): there the frame checks allow that much.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double FRAME_BOUND_SCALE = 8.0;
+#else
+constexpr double FRAME_BOUND_SCALE = 1.0;
+#endif
 
 std::string own_text(const Control* c) {
     if (auto* l = dynamic_cast<const Label*>(c)) return l->get_text();
@@ -376,6 +385,15 @@ void GameSession::settle() {
 
 PlayResult GameSession::play(const PlayScript& script) {
     PlayResult result;
+    // The longest frame since the script's start or the last frame check, and its step.
+    int64_t longest_usec = 0;
+    const PlayCommand* longest_during = nullptr;
+    driver_->tree().take_longest_step_cpu_usec();
+    auto note_frame = [&](int64_t usec, const PlayCommand& during) {
+        if (usec <= longest_usec) return;
+        longest_usec = usec;
+        longest_during = &during;
+    };
     auto command_failed = [&](const PlayCommand& c, const std::string& why) {
         ++result.command_failures;
         std::printf("FAIL line %d: %s\n", c.line, why.c_str());
@@ -455,10 +473,32 @@ PlayResult GameSession::play(const PlayScript& script) {
                 else if (!save_game(game().host()))
                     command_failed(c, "save: " + save_failure_reason(game().host()));
                 break;
-            case PlayOp::RELOAD:
+            case PlayOp::RELOAD: {
+                // The new host is made in one go, as a frame of the window would make it.
+                const int64_t began = platform::thread_cpu_usec();
                 start(true);
+                note_frame(platform::thread_cpu_usec() - began, c);
                 run_until_loaded();
                 break;
+            }
+            case PlayOp::EXPECT_FRAME_MS: {
+                note_frame(driver_->tree().take_longest_step_cpu_usec(), c);
+                const double bound = c.value.as_float() * FRAME_BOUND_SCALE;
+                const double ms = static_cast<double>(longest_usec) / 1000.0;
+                if (ms < bound) {
+                    ++result.passed;
+                } else {
+                    ++result.failed;
+                    std::printf(
+                        "FAIL line %d: expect %s < %.1f (a frame took %.1f ms of CPU, in "
+                        "line %d: %s)\n",
+                        c.line, FRAME_MS_MAX_KEY, bound, ms, longest_during->line,
+                        longest_during->source.c_str());
+                }
+                longest_usec = 0;
+                longest_during = nullptr;
+                break;
+            }
             case PlayOp::KEY:
                 for (int64_t i = 0; i < c.frames; ++i) driver_->key_named(c.text);
                 break;
@@ -532,10 +572,12 @@ PlayResult GameSession::play(const PlayScript& script) {
             case PlayOp::SHOT:
             case PlayOp::SET:
             case PlayOp::SAVE:
+            case PlayOp::EXPECT_FRAME_MS:
                 break;
             default:
                 settle();
         }
+        note_frame(driver_->tree().take_longest_step_cpu_usec(), c);
     }
     if (quit_) result.quit = true;
     return result;

@@ -153,6 +153,7 @@ PlayScript parse_play_script(std::string_view text) {
         const std::string& cmd = words[0];
         PlayCommand c;
         c.line = number;
+        c.source = line;
         if (cmd == "wait") {
             if (words.size() != 2) return fail("wait needs SECONDS");
             char* e = nullptr;
@@ -302,6 +303,18 @@ PlayScript parse_play_script(std::string_view text) {
         } else if (cmd == "back" || cmd == "save" || cmd == "reload") {
             if (words.size() != 1) return fail(cmd + " takes no argument");
             c.op = cmd == "back" ? PlayOp::BACK : cmd == "save" ? PlayOp::SAVE : PlayOp::RELOAD;
+        } else if (cmd == "expect" && words.size() >= 2 && words[1] == FRAME_MS_MAX_KEY) {
+            // expect frame_ms_max < N: no frame since the start or the last such line took N
+            // ms or more of the main thread's CPU.
+            if (words.size() != 4 || words[2] != "<")
+                return fail(std::string("expect ") + FRAME_MS_MAX_KEY + " takes < MS");
+            char* e = nullptr;
+            const double ms = std::strtod(words[3].c_str(), &e);
+            if (!e || *e || !std::isfinite(ms) || ms <= 0)
+                return fail("frame bound must be a positive number of ms, not \"" + words[3] +
+                            "\"");
+            c.op = PlayOp::EXPECT_FRAME_MS;
+            c.value = Value(ms);
         } else if (cmd == "expect") {
             if (words.size() < 4) return fail("expect needs KEY OP VALUE");
             if (!is_expect_operator(words[2])) return fail("unknown operator \"" + words[2] + "\"");

@@ -50,8 +50,12 @@ enum class PlayOp {
     EXPECT_ART,
     TYPE,
     KEY,
-    OPEN
+    OPEN,
+    EXPECT_FRAME_MS
 };
+
+// `expect frame_ms_max < N`: the longest frame of the main thread's CPU.
+inline constexpr const char* FRAME_MS_MAX_KEY = "frame_ms_max";
 
 struct PlayCommand {
     int line = 0;
@@ -61,6 +65,7 @@ struct PlayCommand {
     Value value;           // expect and set values; a drag's [x1, y1, x2, y2]; an offer's charge
     double seconds = 0.0;  // wait
     int64_t frames = 0;    // frames; a drag's motion steps
+    std::string source;    // the line as written (a long frame names the step it fell in)
 };
 
 struct PlayScript {

@@ -258,6 +258,10 @@ class SdlBackend : public Renderer {
                 for (SDL_Vertex& v : sdl_vertices_) v.color = {255, 255, 255, 255};
             }
         }
+        if (texture && !waits_for_pictures_ && !texture->ready()) {
+            ++stats_.pictures_pending;
+            return;
+        }
         if (texture) {
             const Upload* up = upload(texture);
             tex = up->texture;
@@ -596,6 +600,7 @@ void set_stretched_copies_kept(bool on) {
 std::unique_ptr<Renderer> create_window_renderer(const WindowOptions& options) {
     auto r = std::make_unique<WindowBackend>();
     if (!r->init(options)) return nullptr;
+    r->set_waits_for_pictures(false);
     return r;
 }
 

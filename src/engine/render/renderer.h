@@ -48,6 +48,7 @@ struct RenderStats {
     int texture_uploads = 0;
     int unblended_batches = 0;  // opaque textures copied without blending
     int stretched_copies = 0;   // scaled quads drawn from a kept stretched copy
+    int pictures_pending = 0;   // batches left out: their picture was still decoding
 };
 
 class Renderer {
@@ -79,6 +80,12 @@ class Renderer {
     virtual Vector2 window_to_canvas(Vector2 p) const { return output_to_canvas(p); }
 
     const RenderStats& last_frame_stats() const { return last_stats_; }
+    // A window leaves out a picture whose pixels are still decoding (it shows once they are
+    // in); off-screen renderers wait for them, so a capture shows every picture.
+    void set_waits_for_pictures(bool waits) { waits_for_pictures_ = waits; }
+    // The last frame left out a picture still decoding: present the next one even if its
+    // list is the same.
+    bool frame_lacked_pictures() const { return last_stats_.pictures_pending > 0; }
     // Frees this renderer's uploads of textures that no longer exist.
     virtual void trim_textures() {}
 
@@ -88,6 +95,7 @@ class Renderer {
 
   protected:
     CanvasMapping mapping_;
+    bool waits_for_pictures_ = true;
     RenderStats stats_;
     RenderStats last_stats_;
 };

@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "platform/file_system.h"
 
@@ -23,10 +27,8 @@ uint8_t to_byte(float v) {
 }
 
 void ensure_image_init() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP);
+    static const bool done = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP), true);
+    (void)done;
 }
 
 // Copies any SDL surface into RGBA8 pixels.
@@ -264,10 +266,190 @@ void image_blend(Image& dst, const Image& src, int ox, int oy) {
     }
 }
 
-Texture::Texture(Image image, std::string name) : image_(std::move(image)), name_(std::move(name)) {
-    static std::atomic<uint64_t> next_id{1};
-    id_ = next_id++;
+// Pixels a decode worker makes: whoever comes first (a worker, or a thread that needs them
+// now) makes them; the others wait. Immutable once done.
+struct Texture::Later {
+    enum : int { QUEUED, MAKING, DONE };
+    std::atomic<int> state{QUEUED};
+    int width = 0;
+    int height = 0;
+    std::string name;
+    std::function<Image()> make;
+    Image image;
+    std::mutex mutex;
+    std::condition_variable done;
+
+    bool run() {
+        int queued = QUEUED;
+        if (!state.compare_exchange_strong(queued, MAKING, std::memory_order_acq_rel)) return false;
+        Image made = make ? make() : Image{};
+        if (made.width != width || made.height != height || made.empty()) {
+            // A file that changed or would not decode after its header read: drawn clear,
+            // never at a size the layout did not expect.
+            std::fprintf(stderr, "texture: %s did not decode at %dx%d\n", name.c_str(), width,
+                         height);
+            made = Image::create(width, height);
+        }
+        image = std::move(made);
+        make = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            state.store(DONE, std::memory_order_release);
+        }
+        done.notify_all();
+        return true;
+    }
+
+    const Image& wait() {
+        if (state.load(std::memory_order_acquire) == DONE) return image;
+        if (!run()) {
+            std::unique_lock lock(mutex);
+            done.wait(lock, [this] { return state.load(std::memory_order_acquire) == DONE; });
+        }
+        return image;
+    }
+};
+
+namespace {
+
+// The decode workers: a few threads taking pictures first come, first served. A picture
+// dropped before its turn is skipped.
+class DecodeWorkers {
+  public:
+    static constexpr int THREADS = 2;
+    ~DecodeWorkers() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            queue_.clear();
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    void add(std::weak_ptr<Texture::Later> job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (threads_.empty())
+                for (int i = 0; i < THREADS; ++i) threads_.emplace_back([this] { work(); });
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+  private:
+    void work() {
+        for (;;) {
+            std::shared_ptr<Texture::Later> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (stopping_) return;
+                job = queue_.front().lock();
+                queue_.pop_front();
+            }
+            if (job) job->run();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::weak_ptr<Texture::Later>> queue_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
+
+DecodeWorkers& decode_workers() {
+    static DecodeWorkers workers;
+    return workers;
 }
+
+std::atomic<bool> pictures_decode_later{false};
+
+// Pictures at least this large are worth a worker's trip.
+constexpr int64_t DECODE_LATER_MIN_PIXELS = 128 * 128;
+
+uint32_t read_be32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// A PNG's or a JPEG's pixel size from its header, without decoding.
+bool image_file_header_size(const std::string& file_path, int& width, int& height) {
+    std::ifstream in(file_path, std::ios::binary);
+    if (!in) return false;
+    unsigned char head[24];
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    static const unsigned char PNG[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::memcmp(head, PNG, 8) == 0) {
+        if (std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+        width = static_cast<int>(read_be32(head + 16));
+        height = static_cast<int>(read_be32(head + 20));
+        return width > 0 && height > 0 && width < (1 << 15) && height < (1 << 15);
+    }
+    if (head[0] != 0xFF || head[1] != 0xD8) return false;
+    // JPEG: walk the segments to the first frame header.
+    in.clear();
+    in.seekg(2);
+    for (int segments = 0; segments < 256; ++segments) {
+        unsigned char m[4];
+        if (!in.read(reinterpret_cast<char*>(m), 4) || m[0] != 0xFF) return false;
+        const int marker = m[1];
+        const int length = (m[2] << 8) | m[3];
+        if (length < 2) return false;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            unsigned char f[5];
+            if (!in.read(reinterpret_cast<char*>(f), 5)) return false;
+            height = (f[1] << 8) | f[2];
+            width = (f[3] << 8) | f[4];
+            return width > 0 && height > 0;
+        }
+        in.seekg(length - 2, std::ios::cur);
+    }
+    return false;
+}
+
+// The texture of a file: decoded by a worker when pictures decode later and the file's
+// header gives its size, else here.
+TextureRef texture_of_file(const std::string& file_path, std::string name) {
+    int w = 0, h = 0;
+    if (pictures_decode_later.load(std::memory_order_relaxed) &&
+        image_file_header_size(file_path, w, h) &&
+        static_cast<int64_t>(w) * h >= DECODE_LATER_MIN_PIXELS) {
+        ensure_image_init();  // the image library starts on the main thread
+        return Texture::create_later(w, h, std::move(name),
+                                     [file_path] { return image_decode_file(file_path); });
+    }
+    return Texture::create(image_decode_file(file_path), std::move(name));
+}
+
+uint64_t next_texture_id() {
+    static std::atomic<uint64_t> next_id{1};
+    return next_id++;
+}
+
+}  // namespace
+
+void set_pictures_decode_later(bool later) {
+    pictures_decode_later.store(later);
+}
+
+bool pictures_decode_later_on() {
+    return pictures_decode_later.load();
+}
+
+Texture::Texture(Image image, std::string name)
+    : image_(std::move(image)),
+      name_(std::move(name)),
+      width_(image_.width),
+      height_(image_.height),
+      id_(next_texture_id()) {}
+
+Texture::Texture(std::shared_ptr<Later> later)
+    : name_(later->name),
+      width_(later->width),
+      height_(later->height),
+      id_(next_texture_id()),
+      later_(std::move(later)) {}
 
 TextureRef Texture::create(Image image, std::string name) {
     if (image.empty() || image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4)
@@ -275,9 +457,29 @@ TextureRef Texture::create(Image image, std::string name) {
     return std::make_shared<const Texture>(std::move(image), std::move(name));
 }
 
+TextureRef Texture::create_later(int width, int height, std::string name,
+                                 std::function<Image()> make) {
+    if (width <= 0 || height <= 0 || !make) return nullptr;
+    auto later = std::make_shared<Later>();
+    later->width = width;
+    later->height = height;
+    later->name = std::move(name);
+    later->make = std::move(make);
+    decode_workers().add(later);
+    return std::make_shared<const Texture>(std::move(later));
+}
+
+const Image& Texture::image() const {
+    return later_ ? later_->wait() : image_;
+}
+
+bool Texture::ready() const {
+    return !later_ || later_->state.load(std::memory_order_acquire) == Later::DONE;
+}
+
 Rect2i Texture::opaque_bounds() const {
     if (!bounds_known_) {
-        bounds_ = image_opaque_bounds(image_);
+        bounds_ = image_opaque_bounds(image());
         bounds_known_ = true;
     }
     return bounds_;
@@ -290,7 +492,7 @@ TextureRef load_texture(std::string_view path) {
                      path.data(), r.reason.c_str());
         return nullptr;
     }
-    return Texture::create(image_decode_file(r.path), std::string(path));
+    return texture_of_file(r.path, std::string(path));
 }
 
 TextureRef load_texture_file(std::string_view path) {
@@ -300,7 +502,7 @@ TextureRef load_texture_file(std::string_view path) {
                      path.data(), r.reason.c_str());
         return nullptr;
     }
-    return Texture::create(image_decode_file(r.path), std::string(path));
+    return texture_of_file(r.path, std::string(path));
 }
 
 bool texture_exists(std::string_view path) {
@@ -311,6 +513,8 @@ Vector2 texture_file_size(std::string_view path) {
     if (TextureRef t = texture_cache().peek(path)) return t->size();
     ResolvedPath r = resolve_asset_path(path);
     if (!r.ok) return {};
+    int w = 0, h = 0;
+    if (image_file_header_size(r.path, w, h)) return {static_cast<float>(w), static_cast<float>(h)};
     Image img = image_decode_file(r.path);
     return {static_cast<float>(img.width), static_cast<float>(img.height)};
 }

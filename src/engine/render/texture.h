@@ -81,32 +81,50 @@ using TextureRef = std::shared_ptr<const Texture>;
 
 class Texture {
   public:
+    struct Later;
+
     // A texture from pixels; null when the image is empty. `name` is the path or the key it
     // was made for (diagnostics, cache keys).
     static TextureRef create(Image image, std::string name = {});
+    // A texture of a known size whose pixels `make` gives on a decode worker, or on the
+    // first thread that needs them before a worker took them. `make` must be safe on any
+    // thread; pixels of another size come out clear. Null for an empty size.
+    static TextureRef create_later(int width, int height, std::string name,
+                                   std::function<Image()> make);
 
-    int width() const { return image_.width; }
-    int height() const { return image_.height; }
-    Vector2 size() const {
-        return {static_cast<float>(image_.width), static_cast<float>(image_.height)};
-    }
-    const Image& image() const { return image_; }
-    size_t byte_size() const { return image_.byte_size(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Vector2 size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+    // The pixels, waited for (or made here) when they are still to come.
+    const Image& image() const;
+    // The pixels are in: image() will not wait.
+    bool ready() const;
+    size_t byte_size() const { return static_cast<size_t>(width_) * height_ * 4; }
     // Unique for the run and never reused; backends key their uploads by it.
     uint64_t id() const { return id_; }
     const std::string& name() const { return name_; }
     // The non-transparent bounds (alpha > 0), computed once.
     Rect2i opaque_bounds() const;
 
-    Texture(Image image, std::string name);  // use create()
+    Texture(Image image, std::string name);          // use create()
+    explicit Texture(std::shared_ptr<Later> later);  // use create_later()
 
   private:
     Image image_;
     std::string name_;
+    int width_ = 0;
+    int height_ = 0;
     uint64_t id_ = 0;
+    std::shared_ptr<Later> later_;
     mutable bool bounds_known_ = false;
     mutable Rect2i bounds_;
 };
+
+// While on, a picture file of 128 x 128 pixels or more whose header gives its size loads as
+// a texture of that size whose pixels decode on a worker (see Texture::create_later): a
+// screen that opens does not wait for its pictures. Off by default.
+void set_pictures_decode_later(bool later);
+bool pictures_decode_later_on();
 
 // Loads a packaged image by path (see resolve_asset_path), uncached. Null when the path is
 // refused, the file is missing or it does not decode.

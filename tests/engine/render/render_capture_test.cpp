@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
@@ -52,6 +53,40 @@ TEST_F(CaptureTest, LaterCommandsDrawOverEarlierOnes) {
     // Rect edges land on whole pixels.
     EXPECT_TRUE(test::near_color(img.get_pixel(10, 10), RED));
     EXPECT_TRUE(test::near_color(img.get_pixel(9, 10), CLEAR));
+}
+
+// A window leaves out a picture still decoding and says so, so that its next frame is
+// presented; an off-screen renderer (captures, tests) waits for the pixels.
+TEST_F(CaptureTest, APictureStillDecodingIsLeftOutOnlyWhereNotWaitedFor) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    TextureRef later = Texture::create_later(20, 20, "later", [released] {
+        released.wait();
+        return Image::create(20, 20, RED);
+    });
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->size(), Vector2(20, 20));
+    list.draw_texture(later, {10, 10});
+    renderer->set_waits_for_pictures(false);
+    // A worker may hold it already or not: either way it is not in.
+    Image shown = render(list);
+    EXPECT_FALSE(later->ready());
+    EXPECT_TRUE(test::near_color(shown.get_pixel(15, 15), CLEAR));
+    EXPECT_TRUE(renderer->frame_lacked_pictures());
+    release.set_value();
+    later->image();
+    ASSERT_TRUE(later->ready());
+    EXPECT_TRUE(test::near_color(render(list).get_pixel(15, 15), RED));
+    EXPECT_FALSE(renderer->frame_lacked_pictures());
+
+    // Waiting, a picture nobody decoded yet is made for the frame that draws it.
+    renderer->set_waits_for_pictures(true);
+    DrawList waited;
+    waited.draw_texture(
+        Texture::create_later(20, 20, "waited", [] { return Image::create(20, 20, BLUE); }),
+        {10, 10});
+    EXPECT_TRUE(test::near_color(render(waited).get_pixel(15, 15), BLUE));
+    EXPECT_FALSE(renderer->frame_lacked_pictures());
 }
 
 TEST_F(CaptureTest, ClipRectsNestAndFollowTransforms) {

@@ -97,6 +97,49 @@ TEST_F(TextureTest, DecodesFilesAndReportsSizes) {
     EXPECT_EQ(Texture::create(Image{}), nullptr);
 }
 
+// Decoded later, a picture has its size at once (from its file's header) and the very pixels
+// a decode here gives; a small one or one whose header says nothing decodes at once.
+TEST_F(TextureTest, PicturesDecodedLaterKeepTheirSizeAndPixels) {
+    test::write_png(assets, "wide.png", 300, 130, Color(0.2f, 0.4f, 0.6f, 0.5f));
+    test::write_png(assets, "small.png", 20, 20, Color(1, 0, 0));
+    Image photo = Image::create(160, 130, Color(0, 1, 0, 1));
+    for (int x = 0; x < 160; ++x) photo.set_pixel(x, x % 130, Color(1, 1, 1, 1));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(photo.pixels.data(), 160, 130, 32, 160 * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(IMG_SaveJPG(s, assets.file("photo.jpg").c_str(), 90), 0);
+    SDL_FreeSurface(s);
+    // A PNG whose header is whole but whose data is cut off.
+    test::write_png(assets, "cut.png", 200, 200, Color(0, 0, 1));
+    std::filesystem::resize_file(assets.file("cut.png"), 60);
+
+    set_pictures_decode_later(true);
+    struct Case {
+        const char* path;
+        Vector2 size;
+        bool ready_at_once;
+    };
+    const Case cases[] = {{"wide.png", {300, 130}, false},
+                          {"photo.jpg", {160, 130}, false},
+                          {"small.png", {20, 20}, true},
+                          {"cut.png", {200, 200}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(texture_file_size(c.path), c.size);
+        TextureRef t = load_texture(c.path);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->size(), c.size);
+        if (c.ready_at_once) EXPECT_TRUE(t->ready());
+        Image direct = image_decode_file(assets.file(c.path));
+        if (direct.empty()) direct = Image::create(200, 200);  // cut: drawn clear
+        EXPECT_EQ(t->image().width, direct.width);
+        EXPECT_TRUE(t->image().pixels == direct.pixels);
+        EXPECT_TRUE(t->ready());
+    }
+    EXPECT_EQ(load_texture("nope.png"), nullptr);
+    set_pictures_decode_later(false);
+}
+
 TEST_F(TextureTest, CacheEvictsFirstInFirstOut) {
     for (int i = 0; i < 4; ++i)
         test::write_png(assets, "t" + std::to_string(i) + ".png", 2, 2, Color(1, 1, 1));

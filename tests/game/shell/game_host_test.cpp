@@ -678,5 +678,25 @@ TEST_F(GameHostTest, ExpectNoTextFailsOnAVisibleText) {
     EXPECT_EQ(r.closing_line(), "2 passed, 1 failed");
 }
 
+// The longest frame is read from the last frame check on, and a failing check names the step
+// the frame fell in. (Any frame takes more than a nanosecond of CPU, none a minute.)
+TEST_F(GameHostTest, FrameChecksReadTheLongestFrameSinceTheLastAndNameItsStep) {
+    session->start();
+    EXPECT_FALSE(parse_play_script("expect frame_ms_max <= 16.7\n").ok);
+    EXPECT_FALSE(parse_play_script("expect frame_ms_max < 0\n").ok);
+    EXPECT_FALSE(parse_play_script("expect frame_ms_max < fast\n").ok);
+    PlayScript script = parse_play_script(
+        "expect frame_ms_max < 0.000001\nframes 3\nexpect frame_ms_max < 0.000001\n"
+        "expect frame_ms_max < 0.000001\nwait 0.5\nexpect frame_ms_max < 60000\n");
+    ASSERT_TRUE(script.ok) << script.reason;
+    testing::internal::CaptureStdout();
+    PlayResult r = session->play(script);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    // The first check sees no frame; the third sees none since the second.
+    EXPECT_EQ(r.closing_line(), "3 passed, 1 failed");
+    EXPECT_NE(printed.find("FAIL line 3: expect frame_ms_max < "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("in line 2: frames 3)"), std::string::npos) << printed;
+}
+
 }  // namespace
 }  // namespace veltmar::shell

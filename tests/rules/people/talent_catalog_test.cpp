@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "core/random.h"
 #include "people/talent_catalog.h"
@@ -194,6 +195,26 @@ TEST(TalentCatalog, BonusesFollowEveryChangeOfTheTalents) {
     EXPECT_EQ(trait_scaled_bonus(person, "speed", 100), 0);
     Dict twin = person_with_traits({Dict{{"bonuses", Dict{{"speed", 7}}}}});
     EXPECT_EQ(trait_scaled_bonus(twin, "speed", 100), 7) << "another person's list";
+}
+
+// A full memo lets go of the list read longest ago, one a call: emptied at once, its
+// thousands of lists were freed in one frame.
+TEST(TalentCatalog, FullMemoDropsTheLeastRecentlyReadListOnly) {
+    std::vector<Dict> people;
+    for (size_t i = 0; i <= TRAIT_MEMO_LIMIT; ++i)
+        people.push_back(person_with_traits(
+            {Dict{{"bonuses", Dict{{"speed", static_cast<int64_t>(i % 7 + 1)}}}}}));
+    for (size_t i = 0; i < TRAIT_MEMO_LIMIT; ++i) trait_scaled_bonus(people[i], "speed", 100);
+    ASSERT_EQ(trait_memo_size(), TRAIT_MEMO_LIMIT);
+    EXPECT_EQ(trait_scaled_bonus(people[0], "speed", 100), 1);  // read again: now the latest
+    EXPECT_EQ(trait_scaled_bonus(people.back(), "speed", 100),
+              static_cast<int64_t>(TRAIT_MEMO_LIMIT % 7 + 1));
+    EXPECT_EQ(trait_memo_size(), TRAIT_MEMO_LIMIT);
+    EXPECT_TRUE(trait_memo_holds(people[0]));
+    EXPECT_FALSE(trait_memo_holds(people[1]));
+    EXPECT_TRUE(trait_memo_holds(people[2]));
+    EXPECT_EQ(trait_scaled_bonus(people[1], "speed", 100), 2) << "built again when read";
+    EXPECT_FALSE(trait_memo_holds(people[2]));
 }
 
 TEST(TalentCatalog, RollsAreSeededAndFollowTheOdds) {
