@@ -8,7 +8,8 @@
 // Then main files that exist, intact, but cannot be read (an I/O error, no permission, over
 // the size limit, a folder or a pipe in their place): the start falls back to the backup,
 // and the file must still be there, whole, after the next save. And main files whose read
-// fails once: read again, they load the latest save.
+// fails once: read again, they load the latest save. Last, the ranking world's part of a
+// save damaged every way: the loaded world is as saved or made anew, never left broken.
 //
 // Prints the figures with the time of one clean save beside them; exits 1 when any case
 // lost progress or refused to start.
@@ -25,10 +26,15 @@
 #include <string>
 #include <vector>
 
+#include "core/record_io.h"
 #include "platform/crypto.h"
 #include "platform/fault_file_system.h"
 #include "platform/file_system.h"
 #include "shell/authenticated_save.h"
+#include "shell/game_state_rules.h"
+#include "shell/host.h"
+#include "tianji/tianji_module.h"
+#include "tianji/tianji_system_rules.h"
 
 namespace {
 
@@ -184,6 +190,57 @@ Dict payload(int64_t funds) {
                 {"leader", Value(Dict{{"registry_no", 1}, {"name", "林远"}})},
                 {"members", Value(members)},
                 {"month_timer", 2.5}};
+}
+
+// The ranking world's host over a fresh game host, as a loaded game has it.
+struct SweepWorldHost : tianji::HostTianji {
+    SweepWorldHost() {
+        host = &game;
+        game.roster.state = shell::fresh_host_state(game);
+        game.rng.seed(5);
+        shell::roll_host_leader(game);
+        game.roster.state.set("sect_name", "青云宗");
+        game.roster.state.set("year", 3);
+        game.roster.state.set("month", 4);
+    }
+    bool save_game() override { return true; }
+    Host game;
+};
+
+// Every part of a world record, and of its first sect and person, replaced by each kind of
+// value or removed: what a damaged ranking part of a sealed save can hold.
+std::vector<std::pair<std::string, std::function<void(Dict)>>> world_damages() {
+    std::vector<std::pair<std::string, std::function<void(Dict)>>> out;
+    const std::pair<const char*, Value> kinds[] = {{"null", Value()},
+                                                   {"a number", Value(7)},
+                                                   {"a text", Value("x")},
+                                                   {"an empty list", Array()},
+                                                   {"a list of numbers", Array{1, 2}},
+                                                   {"an empty record", Dict()}};
+    auto each_kind = [&](const std::string& what, std::function<Dict(Dict)> owner,
+                         const char* key) {
+        out.push_back({what + " removed", [owner, key](Dict w) { owner(w).erase(key); }});
+        for (const auto& [name, value] : kinds)
+            out.push_back({what + " " + name, [owner, key, v = value](Dict w) {
+                               owner(w).set(key, v.duplicate(true));
+                           }});
+    };
+    auto world = [](Dict w) { return w; };
+    for (const char* key : {"version", "seed", "anchor", "month", "settled", "sects", "actors",
+                            "pending", "own_gain", "reserves"})
+        each_kind(std::string("the world's ") + key, world, key);
+    for (const char* list : {"sects", "actors"})
+        for (const auto& [name, value] : kinds)
+            out.push_back(
+                {std::string("the first of ") + list + " " + name,
+                 [list, v = value](Dict w) { w.get_array(list).set(0, v.duplicate(true)); }});
+    auto first_sect = [](Dict w) { return w.get_array("sects").get_dict(0); };
+    auto first_person = [](Dict w) { return w.get_array("actors").get_dict(0); };
+    for (const char* key : {"id", "icon"})
+        each_kind(std::string("the first sect's ") + key, first_sect, key);
+    for (const char* key : {"id", "sect", "slot"})
+        each_kind(std::string("the first person's ") + key, first_person, key);
+    return out;
 }
 
 struct Scenario {
@@ -421,6 +478,57 @@ int main(int argc, char** argv) {
     }
     lost += passing_behind;
 
+    // The ranking part of a sealed save damaged every way: the start loads the save, and the
+    // world behind the loading screen either is what was saved or is made anew; never a
+    // world of no persons, or one whose parts do not hold together.
+    int world_tried = 0, world_kept = 0, world_remade = 0, world_broken = 0;
+    {
+        SweepWorldHost made;
+        tianji::TianjiSystem maker(&made);
+        maker.ensure();
+        const Dict intact = made.state().get_dict(tianji::TIANJI_STATE_KEY);
+        const auto damages = world_damages();
+        const size_t world_stride =
+            budget > 0 && budget < damages.size() ? (damages.size() + budget - 1) / budget : 1;
+        for (size_t k = 0; k * world_stride < damages.size(); ++k) {
+            const auto& [what, damage] = damages[k * world_stride];
+            const std::string dir = fresh_folder();
+            const std::string path = dir + "/autosave.dat";
+            SweepWorldHost host;
+            Dict world = intact.duplicate(true);
+            damage(world);
+            const std::string damaged_json = to_json(Value(world));
+            Dict state = host.state().duplicate(true);
+            state.set(tianji::TIANJI_STATE_KEY, world);
+            Dict saved = payload(1);
+            saved.set("state", state);
+            shell::AuthenticatedSave(platform::real_file_system()).write_save(path, saved);
+            // The start reads it and makes the world current behind the loading screen.
+            shell::AuthenticatedSave restart(platform::real_file_system());
+            host.game.roster.state = restart.read_save(path).get_dict("state");
+            tianji::TianjiSystem system(&host);
+            if (system.begin_staged_ensure())
+                while (!system.step_staged_ensure(1'000'000)) {
+                }
+            const Dict now = host.state().get_dict(tianji::TIANJI_STATE_KEY);
+            const std::string now_json = to_json(Value(now));
+            ++world_tried;
+            const bool whole =
+                tianji::world_fault(now).empty() && now.get_array("actors").size() > 900;
+            if (!whole) {
+                ++world_broken;
+                std::printf("BROKEN WORLD: %s: %zu persons, %s\n", what.c_str(),
+                            now.get_array("actors").size(), tianji::world_fault(now).c_str());
+            } else if (now_json == damaged_json) {
+                ++world_kept;
+            } else {
+                ++world_remade;
+            }
+            fs::remove_all(dir);
+        }
+    }
+    lost += world_broken;
+
     std::printf("save fault sweep: %zu scenarios, %zu cases in all, every %zu tried\n", all.size(),
                 cases.size(), stride);
     std::printf("cases tried:                               %d\n", tried);
@@ -435,6 +543,10 @@ int main(int argc, char** argv) {
         "main files whose read failed once:         %d tried, %d loaded the latest save, %d a "
         "save behind (must be 0)\n",
         passing_tried, passing_latest, passing_behind);
+    std::printf(
+        "ranking world parts damaged in the save:   %d tried, %d loaded as saved, %d rebuilt or "
+        "migrated, %d left broken (must be 0)\n",
+        world_tried, world_kept, world_remade, world_broken);
     std::printf("lost progress or refused to start:         %d (must be 0)\n", lost);
     std::printf("time per case: %.2f ms (anchor: one clean save %.2f ms, ratio %.1f)\n",
                 tried ? sweep_ms / tried : 0.0, clean_ms,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
@@ -406,10 +407,59 @@ int64_t TianjiSystem::loaded_world_seed() const {
     return std::max<int64_t>(1, identity_hash(text));
 }
 
+std::string world_fault(const Dict& world) {
+    for (const char* key : {"version", "seed", "month"})
+        if (!world.get(key).is_int()) return std::string("its ") + key + " is not a number";
+    for (const char* key : {"anchor", "settled"})
+        if (world.has(key) && !world.get(key).is_int())
+            return std::string("its ") + key + " is not a number";
+    for (const char* key : {"pending", "own_gain", "reserves"})
+        if (world.has(key) && !world.get(key).is_dict())
+            return std::string("its ") + key + " is not a record";
+    if (!world.get("sects").is_array() || world.get_array("sects").empty())
+        return "it has no list of sects";
+    std::unordered_set<int64_t> icons;
+    for (const Value& v : world.get_array("sects")) {
+        if (!v.is_dict()) return "a sect is not a record";
+        const Dict sect = v.as_dict();
+        if (!sect.get("id").is_string() || !sect.get("icon").is_int())
+            return "a sect has no id or icon";
+        if (!icons.insert(sect.get_int("icon")).second) return "two sects share an icon";
+        // Every sect has its reserve from the form that brought reserves on.
+        if (world.get_int("version") >= RESERVES_VERSION &&
+            !world.get_dict("reserves").get(std::to_string(sect.get_int("icon"))).is_dict())
+            return "a sect has no reserve";
+    }
+    if (!world.get("actors").is_array() || world.get_array("actors").empty())
+        return "it has no list of persons";
+    std::unordered_set<std::string> ids;
+    for (const Value& v : world.get_array("actors")) {
+        if (!v.is_dict()) return "a person is not a record";
+        const Dict actor = v.as_dict();
+        if (!actor.get("id").is_string() || actor.get_string("id").empty())
+            return "a person has no id";
+        if (!ids.insert(actor.get_string("id")).second) return "two persons share an id";
+        if (!actor.get("sect").is_int() || !actor.get("slot").is_int())
+            return "a person has no sect or slot";
+        const int64_t sect = actor.get_int("sect");
+        if (sect != -1 && !icons.count(sect)) return "a person belongs to no sect of the world";
+    }
+    return {};
+}
+
 bool TianjiSystem::begin_staged_ensure() {
     if (staged_ensure_ != StagedEnsure::NONE) return true;
     if (!host_ || staged_active_) return false;
     Dict world = state_world(host_);
+    // A world whose parts do not hold together is made anew like a missing one: working on
+    // it would show an empty or half ranking for good.
+    if (!world.empty()) {
+        if (const std::string fault = world_fault(world); !fault.empty()) {
+            std::fprintf(stderr, "veltmar: the ranking world in the save is rebuilt: %s\n",
+                         fault.c_str());
+            world = Dict();
+        }
+    }
     if (world.empty()) {
         const int64_t seed = loaded_world_seed();
         const int64_t now = month_of(host_->state());

@@ -29,6 +29,8 @@ namespace veltmar::tianji {
 
 inline constexpr const char* TIANJI_STATE_KEY = "tianji";
 inline constexpr int64_t TIANJI_VERSION = 11;
+// Worlds of this form and later keep a reserve record for every sect.
+inline constexpr int64_t RESERVES_VERSION = 8;
 inline constexpr int64_t PERIOD = 120;
 inline constexpr int MAX_STEP = 218;
 inline constexpr int FRONT_RUNNER_COUNT = 20;
@@ -84,6 +86,10 @@ class Budget {
     int64_t start_;
     int64_t budget_;
 };
+
+// Why a stored world record cannot be worked on (its numbers, its lists of sects and persons
+// and how they refer to each other); empty when its parts hold together.
+std::string world_fault(const Dict& world);
 
 class TianjiSystem {
   public:

@@ -279,34 +279,55 @@ TEST(TianjiPortraitFocus, TheHeadBandFramesThePortrait) {
     EXPECT_NE(half->name(), t->name());
 }
 
+// A save from before the ranking (no world in it), or one whose world lost its list of
+// persons: the world is made behind the loading screen.
 TEST_F(TianjiDialogTest, AnOldSaveWithoutAWorldGetsItBehindTheLoadingScreen) {
-    // A save from before the ranking: no world in it.
     const std::string sect = state().get_string("sect_name");
-    state().set("tianji", Dict());
-    tianji_fields(host()).drop_systems();
-    ASSERT_TRUE(shell::save_game(host()));
-    session->start(true);
-    int world_frames = 0;
-    for (int i = 0; i < 1000000 && host().screen_mode == ScreenMode::LOADING; ++i) {
-        if (game().loading().status().name == LOADING_WORLD_TASK) ++world_frames;
-        session->frames(1);
+    const Dict intact = state().get_dict("tianji").duplicate(true);
+    ASSERT_GT(intact.get_array("actors").size(), 900u);
+    struct Case {
+        const char* what;
+        Value actors;  // null: no world at all
+    };
+    const Case cases[] = {{"no world", Value()},
+                          {"persons not a list", Value("actors")},
+                          {"persons an empty list", Value(Array())}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dict world;
+        if (!c.actors.is_null()) {
+            world = intact.duplicate(true);
+            world.set("actors", c.actors);
+        }
+        state().set("tianji", world);
+        tianji_fields(host()).drop_systems();
+        ASSERT_TRUE(shell::save_game(host()));
+        session->start(true);
+        int world_frames = 0;
+        for (int i = 0; i < 1000000 && host().screen_mode == ScreenMode::LOADING; ++i) {
+            if (game().loading().status().name == LOADING_WORLD_TASK) ++world_frames;
+            session->frames(1);
+        }
+        EXPECT_GT(world_frames, 1);  // in budgeted steps, not one frame
+        ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+        const Dict made = host().roster.state.get_dict("tianji");
+        EXPECT_EQ(made.get_int("version"), 11);
+        EXPECT_EQ(made.get_array("sects").size(), 49u);
+        const size_t persons = made.get_array("actors").size();
+        EXPECT_GT(persons, 900u);
+        EXPECT_EQ(made.get_int("anchor"), TianjiSystem::month_of(host().roster.state));
+        TianjiSystem* live = tianji_fields(host()).live_system();
+        ASSERT_NE(live, nullptr);
+        EXPECT_FALSE(live->ensure());    // current: nothing rebuilt at the main screen
+        EXPECT_FALSE(live->needs_save);  // saved once shown
+        // Kept: a reload finds the same world.
+        const int64_t seed = made.get_int("seed");
+        session->start(true);
+        session->run_until_loaded();
+        EXPECT_EQ(host().roster.state.get_dict("tianji").get_int("seed"), seed);
+        EXPECT_EQ(host().roster.state.get_dict("tianji").get_array("actors").size(), persons);
+        EXPECT_EQ(host().roster.state.get_string("sect_name"), sect);
     }
-    EXPECT_GT(world_frames, 1);  // in budgeted steps, not one frame
-    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
-    const Dict made = host().roster.state.get_dict("tianji");
-    EXPECT_EQ(made.get_int("version"), 11);
-    EXPECT_EQ(made.get_array("sects").size(), 49u);
-    EXPECT_EQ(made.get_int("anchor"), TianjiSystem::month_of(host().roster.state));
-    TianjiSystem* live = tianji_fields(host()).live_system();
-    ASSERT_NE(live, nullptr);
-    EXPECT_FALSE(live->ensure());    // current: nothing rebuilt at the main screen
-    EXPECT_FALSE(live->needs_save);  // saved once shown
-    // Kept: a reload finds the same world.
-    const int64_t seed = made.get_int("seed");
-    session->start(true);
-    session->run_until_loaded();
-    EXPECT_EQ(host().roster.state.get_dict("tianji").get_int("seed"), seed);
-    EXPECT_EQ(host().roster.state.get_string("sect_name"), sect);
 }
 
 TEST_F(TianjiDialogTest, ARestartDropsBothWorlds) {

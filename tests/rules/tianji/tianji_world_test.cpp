@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -144,6 +145,92 @@ TEST(TianjiWorld, EnsureLeavesACurrentWorldAndMakesAMissingOneFromTheSect) {
     twin.state().set("tianji", Dict());
     twin_system.ensure();
     EXPECT_NE(twin.state().get_dict("tianji").get_int("seed"), seed);
+}
+
+// A world whose parts do not hold together (a list gone, of the wrong kind, or pointing at
+// nothing) is made anew behind the loading screen, as a missing one is, and the log says
+// why; before, it loaded as a world of no persons and stayed so.
+TEST(TianjiWorld, AWorldWhosePartsDoNotHoldTogetherIsRebuiltLikeAMissingOne) {
+    TianjiTestHost fresh;
+    fresh.set_month(37);
+    TianjiSystem made(&fresh);
+    ASSERT_TRUE(made.ensure());
+    const Dict intact = fresh.state().get_dict("tianji");
+    const std::string intact_json = to_json(Value(intact));
+    ASSERT_EQ(world_fault(intact), "");
+
+    struct Case {
+        const char* what;
+        std::function<void(Dict)> damage;
+    };
+    auto actor = [](Dict w, int i) { return w.get_array("actors").get_dict(i); };
+    auto sect = [](Dict w, int i) { return w.get_array("sects").get_dict(i); };
+    const std::vector<Case> cases = {
+        {"no persons", [](Dict w) { w.erase("actors"); }},
+        {"persons null", [](Dict w) { w.set("actors", Value()); }},
+        {"persons a number", [](Dict w) { w.set("actors", 5); }},
+        {"persons a text", [](Dict w) { w.set("actors", "actors"); }},
+        {"persons a flag", [](Dict w) { w.set("actors", true); }},
+        {"persons a record",
+         [](Dict w) {
+             w.set("actors", Dict{{"0", Dict()}});
+         }},
+        {"persons an empty list", [](Dict w) { w.set("actors", Array()); }},
+        {"persons numbers",
+         [](Dict w) {
+             w.set("actors", Array{1, 2, 3});
+         }},
+        {"a person a list", [](Dict w) { w.get_array("actors").set(4, Array()); }},
+        {"a person without id", [&](Dict w) { actor(w, 3).erase("id"); }},
+        {"a person with a number for id", [&](Dict w) { actor(w, 3).set("id", 7); }},
+        {"a person with an empty id", [&](Dict w) { actor(w, 3).set("id", ""); }},
+        {"two persons of one id",
+         [&](Dict w) { actor(w, 3).set("id", actor(w, 4).get_string("id")); }},
+        {"a person without sect", [&](Dict w) { actor(w, 9).erase("sect"); }},
+        {"a person's sect a text", [&](Dict w) { actor(w, 9).set("sect", "1"); }},
+        {"a person of no sect in the world", [&](Dict w) { actor(w, 9).set("sect", 999); }},
+        {"a person without slot", [&](Dict w) { actor(w, 9).erase("slot"); }},
+        {"no sects", [](Dict w) { w.erase("sects"); }},
+        {"sects a text", [](Dict w) { w.set("sects", "sects"); }},
+        {"sects an empty list", [](Dict w) { w.set("sects", Array()); }},
+        {"a sect a number", [](Dict w) { w.get_array("sects").set(2, 5); }},
+        {"a sect without icon", [&](Dict w) { sect(w, 2).erase("icon"); }},
+        {"two sects of one icon", [&](Dict w) { sect(w, 2).set("icon", 1); }},
+        {"version a text", [](Dict w) { w.set("version", "11"); }},
+        {"no seed", [](Dict w) { w.erase("seed"); }},
+        {"month a list", [](Dict w) { w.set("month", Array()); }},
+        {"pending a number", [](Dict w) { w.set("pending", 3); }},
+        {"own gain a list", [](Dict w) { w.set("own_gain", Array()); }},
+        {"reserves a text", [](Dict w) { w.set("reserves", "reserves"); }},
+        {"a sect's reserve gone", [](Dict w) { w.get_dict("reserves").erase("3"); }},
+        {"anchor a text", [](Dict w) { w.set("anchor", "37"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TianjiTestHost host;
+        host.set_month(37);
+        Dict damaged = intact.duplicate(true);
+        c.damage(damaged);
+        host.state().set("tianji", damaged);
+        TianjiSystem system(&host);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(system.begin_staged_ensure());
+        while (!system.step_staged_ensure(6000)) {
+        }
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("the ranking world in the save is rebuilt"), std::string::npos) << log;
+        // The world a missing one would have been: the same seed, month and persons.
+        EXPECT_EQ(to_json(Value(host.state().get_dict("tianji"))), intact_json);
+        EXPECT_FALSE(system.ensure()) << "current once rebuilt";
+    }
+
+    // A world that holds together is left as it is.
+    TianjiTestHost kept;
+    kept.set_month(37);
+    kept.state().set("tianji", intact.duplicate(true));
+    TianjiSystem system(&kept);
+    EXPECT_FALSE(system.begin_staged_ensure());
+    EXPECT_EQ(to_json(Value(kept.state().get_dict("tianji"))), intact_json);
 }
 
 TEST(TianjiWorld, TheStagedEnsureBuildsTheSameWorldBehindTheLoadingScreen) {
@@ -305,6 +392,8 @@ TEST(TianjiWorld, SixHundredMonthsOfTheWorld) {
         while (host.state().get_dict("tianji").get_int("month") < month)
             system.step_monthly_update(2000);
         const Dict world = host.state().get_dict("tianji");
+        // A world that lived on still holds together: a load would not rebuild it.
+        if (month % 100 == 0) ASSERT_EQ(world_fault(world), "") << month;
         const Array actors = world.get_array("actors");
         ASSERT_EQ(actors.size(), places.size());
         int stars[9] = {};
