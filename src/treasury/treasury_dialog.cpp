@@ -55,6 +55,9 @@ const std::string SHORT_2 = std::string(TREASURY_ART) + "短通用按钮2.png";
 // The short buttons' words: the dialog draws at about 0.96, and 21 is the least that reads at
 // the default window.
 constexpr int SHORT_FONT = 21;
+// A short button's caption keeps this far from each side, and shrinks no further than reads.
+constexpr float SHORT_CAPTION_MARGIN = 12;
+constexpr int SHORT_CAPTION_SMALLEST = 20;
 const std::string STONE_ART = std::string(TREASURY_ART) + "资源图标/灵石.png";
 
 const Color INK = Color::from_html("#25190d");
@@ -134,10 +137,19 @@ TextureButton* add_button(Control* parent, const std::string& name, const std::s
         fallback_panel(raw, Color::from_html(green ? "#2f8a68" : "#b3382a"),
                        Color::from_html(green ? "#9fd6bb" : "#f3c7a0"), 12);
     }
-    // Short buttons carry corner scrolls at the top: their words sit a little lower.
-    float drop = rect.size.x < 120 ? 3.0f : 0.0f;
-    add_label(raw, "Label", text, {0, drop, rect.size.x, rect.size.y}, size, LIGHT, HAlign::Center,
-              outlined ? OUTLINE : Color(0, 0, 0, 0), outlined ? 2 : 0);
+    // Short buttons carry corner scrolls at the top: their words sit a little lower and
+    // clear of the scrolls at the sides, smaller if they must (never below what reads).
+    const bool short_button = rect.size.x < 120;
+    const float drop = short_button ? 3.0f : 0.0f;
+    const float side = short_button ? SHORT_CAPTION_MARGIN : 0.0f;
+    Label* caption =
+        add_label(raw, "Label", text, {side, drop, rect.size.x - 2 * side, rect.size.y}, size,
+                  LIGHT, HAlign::Center, outlined ? OUTLINE : Color(0, 0, 0, 0), outlined ? 2 : 0);
+    if (short_button) {
+        caption->clip_text = true;  // else its words' width is its minimum width
+        caption->set_size({rect.size.x - 2 * side, rect.size.y});
+        caption->shrink_to_fit(SHORT_CAPTION_SMALLEST);
+    }
     return raw;
 }
 

@@ -48,6 +48,7 @@ constexpr const char* ART = "美术素材/UI控件/";
 const Vector2 PREP_EQUIPMENT_ORIGIN{40, 363};
 const std::pair<double, double> PREP_SAFE_ORIGIN{349, 363};
 constexpr float CARGO_TOP = 648;
+constexpr float CONFIRM_BODY_BAND = 142;  // a confirmation's paper above its buttons
 const Color BORDER = Color::from_html("#22180c");
 
 std::string fmt(const char* f, auto... args) {
@@ -970,8 +971,7 @@ void XuhaiExpeditionDialog::show_notice(const std::string& message, const std::s
 }
 
 void XuhaiExpeditionDialog::confirm_popup(const std::string& name, const std::string& title,
-                                          const std::string& body, float body_y,
-                                          std::function<void()> confirm) {
+                                          const std::string& body, std::function<void()> confirm) {
     if (Node* old = get_node(name)) {
         old->set_name(name + "_retired");
         old->queue_free();
@@ -987,11 +987,14 @@ void XuhaiExpeditionDialog::confirm_popup(const std::string& name, const std::st
     std::string base = name;
     auto* rich = new RichTextLabel();
     rich->set_name(base == "LowPowerPopup" ? "LowPowerBody" : "StorageNotEmptyBody");
-    rich->set_rect({12, body_y, 468, 116});
+    rich->set_rect({12, 0, 468, CONFIRM_BODY_BAND});
     rich->mouse_filter = MouseFilter::Ignore;
     rich->set_text("[center][font_size=24][color=#3b2a14]" + body +
                    "[/color][/font_size][/center]");
     p->content_root()->add_child(std::unique_ptr<RichTextLabel>(rich));
+    // The message stands in the middle of the paper above the buttons, however many lines.
+    const float h = std::min(CONFIRM_BODY_BAND, rich->get_content_height());
+    rich->set_rect({12, (CONFIRM_BODY_BAND - h) / 2, 468, h});
     auto weak = p->weak_ref<ui::SecondaryPopup>();
     if (TextureButton* ok = p->add_texture_button(
             "ConfirmEnterButton", "确定", std::string(ART) + "长通用按钮1.png", {14, 142, 222, 70}))
@@ -1041,7 +1044,7 @@ void XuhaiExpeditionDialog::request_enter_map(bool storage_confirmed, bool power
     if (!power_confirmed &&
         gear_->formation_total_power(formation_id) < route_recommended_power(route_id)) {
         confirm_popup("LowPowerPopup", "战力不足",
-                      "当前战力低于探索建议，遭遇强敌时可能难以应对，是否继续？", 24,
+                      "当前战力低于探索建议，遭遇强敌时可能难以应对，是否继续？",
                       [weak, storage_confirmed] {
                           if (XuhaiExpeditionDialog* d = weak.get())
                               d->request_enter_map(storage_confirmed, true);
@@ -1050,7 +1053,7 @@ void XuhaiExpeditionDialog::request_enter_map(bool storage_confirmed, bool power
     }
     if (!storage_confirmed &&
         (!run_.get_array("cargo_items").empty() || !run_.get_array("safe_items").empty())) {
-        confirm_popup("StorageNotEmptyPopup", "未清空", "飞舟货舱或保命本匣未清空", 4,
+        confirm_popup("StorageNotEmptyPopup", "未清空", "飞舟货舱或保命本匣未清空",
                       [weak, power_confirmed] {
                           if (XuhaiExpeditionDialog* d = weak.get())
                               d->request_enter_map(true, power_confirmed);
@@ -1260,7 +1263,7 @@ void XuhaiExpeditionDialog::draw_storage(const Dict& box_in) {
     const bool has_hold = cargo_grid.first > 0 && cargo_grid.second > 0;
     if (has_hold) {
         TextureButton* organize = art_button(this, "CargoOrganizeButton", "短通用按钮2.png",
-                                             "一键整理", {638, 723, 96, 49});
+                                             "一键整理", {630, 723, 112, 49});
         organize->pressed.connect([weak] {
             XuhaiExpeditionDialog* d = weak.get();
             if (!d) return;
@@ -1360,7 +1363,7 @@ void XuhaiExpeditionDialog::on_storage_drop(const std::string& zone, const Dict&
         std::snprintf(body, sizeof body, shell::authored_text("xuhai_gear.discard_confirm").c_str(),
                       name.c_str());
         auto weak = weak_ref<XuhaiExpeditionDialog>();
-        confirm_popup("DiscardConfirmPopup", "丢弃物品", body, 40,
+        confirm_popup("DiscardConfirmPopup", "丢弃物品", body,
                       [weak, zone, item, from, slot, size] {
                           if (XuhaiExpeditionDialog* d = weak.get())
                               d->on_storage_drop(zone, item, from, slot, size, true);

@@ -110,7 +110,7 @@ class XuhaiExpeditionDialog : public Control, public treasury::XuhaiPrepScreen {
     void quick_move(const Dict& item, const std::string& from);
     void open_detail(const Dict& item, const std::string& slot);
     void confirm_popup(const std::string& name, const std::string& title, const std::string& body,
-                       float body_y, std::function<void()> confirm);
+                       std::function<void()> confirm);
     void on_storage_drop(const std::string& zone, const Dict& item, const std::string& from,
                          std::pair<int, int> slot, std::pair<int, int> size, bool confirmed);
     void storage_quick_move(const Dict& item, const std::string& from);

@@ -19,6 +19,7 @@
 #include "shell/settings_dialog.h"
 #include "tasks/feature_unlock_rules.h"
 #include "ui/secondary_popup.h"
+#include "ui/text_styling.h"
 #include "ui/ui_effects.h"
 
 namespace veltmar::game_test {
@@ -66,6 +67,37 @@ class GameHostFixture : public ::testing::Test {
     }
     void skip_tutorials() { host().roster.state.set("tutorials_skipped_all", true); }
     void enable_tutorials() { host().roster.state.erase("tutorials_skipped_all"); }
+
+    // A button's caption (its `Label`) reads at a size a small window shows, keeps `margin`
+    // inside the button's sides, and with the caption hidden the picture under its words is
+    // the button's plain fill (nothing bright: no curl or rim of the art under the words).
+    void expect_caption_clear(Control* button, float margin) {
+        ASSERT_NE(button, nullptr);
+        auto* label = button->get_node_as<Label>("Label");
+        ASSERT_NE(label, nullptr) << button->get_name();
+        const int size = label->get_theme_font_size("font_size");
+        EXPECT_GE(size, 20) << button->get_name();
+        const float text = ui::text_width_for_font(label->get_text(), size) +
+                           2.0f * label->get_theme_constant("outline_size");
+        const Rect2 r = label->get_rect();
+        const float left = r.center().x - text / 2, right = r.center().x + text / 2;
+        EXPECT_GE(left, margin) << button->get_name() << " left";
+        EXPECT_LE(right, button->get_size().x - margin) << button->get_name() << " right";
+        label->hide();
+        session->frames(1);
+        const Image shot = session->capture_image();
+        label->show();
+        const Transform2D to_canvas = button->get_global_transform();
+        const Vector2 a = to_canvas.xform(Vector2{left, r.center().y - size * 0.5f});
+        const Vector2 b = to_canvas.xform(Vector2{right, r.center().y + size * 0.5f});
+        int bright = 0;
+        for (int y = static_cast<int>(a.y); y < static_cast<int>(b.y); ++y)
+            for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x) {
+                const uint8_t* p = shot.pixel(x, y);
+                if (0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2] > 170.0f) ++bright;
+            }
+        EXPECT_EQ(bright, 0) << button->get_name() << ": art drawn under the words";
+    }
 
     // Every month-locked feature presented, as a sect well into the game has them; a new
     // sect has them all locked.

@@ -75,7 +75,8 @@ std::string roll(Svg& s, double x, double y, double w, double h, const std::stri
 }
 
 // A brushed capsule with a gold inner line; cream labels with dark outlines read on it.
-Picture button(const std::string& path, int w, int h, ButtonKind kind, int seed) {
+Picture button(const std::string& path, int w, int h, ButtonKind kind, int seed,
+               bool corner_curls = false) {
     Svg s(w, h);
     const char* top = kind == ButtonKind::Primary     ? "#3aa07a"
                       : kind == ButtonKind::Secondary ? "#c5523a"
@@ -97,6 +98,13 @@ Picture button(const std::string& path, int w, int h, ButtonKind kind, int seed)
     s.add(rrect(
         3, 3, w - 6, h - 6, r,
         fmt("fill=\"none\" stroke=\"%s\" stroke-width=\"4.5\" filter=\"url(#e)\"", ink::INK)));
+    if (corner_curls) {
+        // A short button squeezed narrow keeps its curls in the top corners, so its words
+        // have the middle band from rim to rim.
+        s.add(corner_curl(13, 11, 11, 1, 1, line, 2));
+        s.add(corner_curl(w - 13, 11, 11, -1, 1, line, 2));
+        return {path, w, h, s.str()};
+    }
     // Small cloud curls at both ends, inside the nine-patch margins.
     double cy = h / 2.0, cs = std::min(16.0, h * 0.24);
     s.add(corner_curl(16, cy - cs / 2, cs, 1, 1, line, 2));
@@ -445,9 +453,9 @@ void add_frames(Pictures& out) {
     out.push_back(button("UI控件/长通用按钮1.png", 222, 70, ButtonKind::Primary, 50));
     out.push_back(button("UI控件/长通用按钮2.png", 222, 70, ButtonKind::Secondary, 51));
     out.push_back(button("UI控件/长通用按钮灰.png", 222, 70, ButtonKind::Grey, 52));
-    out.push_back(button("UI控件/短通用按钮1.png", 160, 64, ButtonKind::Primary, 53));
-    out.push_back(button("UI控件/短通用按钮2.png", 160, 64, ButtonKind::Secondary, 54));
-    out.push_back(button("UI控件/短通用按钮灰.png", 160, 64, ButtonKind::Grey, 55));
+    out.push_back(button("UI控件/短通用按钮1.png", 160, 64, ButtonKind::Primary, 53, true));
+    out.push_back(button("UI控件/短通用按钮2.png", 160, 64, ButtonKind::Secondary, 54, true));
+    out.push_back(button("UI控件/短通用按钮灰.png", 160, 64, ButtonKind::Grey, 55, true));
     out.push_back(button("UI控件/设施/facility_activate.png", 200, 64, ButtonKind::Primary, 56));
     out.push_back(button("UI控件/设施/facility_upgrade.png", 200, 64, ButtonKind::Secondary, 57));
     out.push_back(button("UI控件/角色详情/人物标签按钮选中.png", 145, 54, ButtonKind::Primary, 58));

@@ -321,6 +321,20 @@ TEST_F(TreasuryScreenTest, GearDroppedOnItsCardIsEquipped) {
         << last_tip();
 }
 
+// The short buttons beside the page keep their words clear of the rims and of the corner
+// scrolls, at a size a small window still reads, in both of the page's modes.
+TEST_F(TreasuryScreenTest, ShortButtonCaptionsKeepAMarginInside) {
+    std::string why;
+    ASSERT_TRUE(session->tap_path("BottomTabs/WarehouseButton", why)) << why;
+    session->frames(5);
+    ASSERT_NE(dialog(), nullptr);
+    for (const char* name : {"OrganizeButton", "SellButton"})
+        expect_caption_clear(dialog()->get_node_as<Control>(name), 12);
+    tap("SellButton");
+    for (const char* name : {"ConfirmSellButton", "AutoSelectButton"})
+        expect_caption_clear(dialog()->get_node_as<Control>(name), 12);
+}
+
 TEST_F(TreasuryScreenTest, BatchSaleAndOrganise) {
     put({item(1, "luck_accessory_01", 0, 6, 6), item(2, "inventory_material_02_01", 0, 0, 8)});
     Dict loot{{"instance_id", "l1"},

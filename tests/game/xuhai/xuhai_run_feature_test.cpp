@@ -110,6 +110,72 @@ TEST_F(XuhaiRunFeatureTest, BackKeepsTheVoyageAndAReloadKeepsItsSavedRun) {
     EXPECT_EQ(state().get_dict("xuhai_saved_run"), reloaded);
 }
 
+// The hold view's organise button keeps its words inside, clear of the art's rims and curls.
+TEST_F(XuhaiRunFeatureTest, TheHoldsOrganiseCaptionKeepsAMarginInside) {
+    start_new_game();
+    open_all_features();
+    seat_formation();
+    state()
+        .get_dict("xuhai_equipment_loadout")
+        .set("cargo", Dict{{"instance_id", "hold"},
+                           {"inventory_instance_id", "hold"},
+                           {"definition_id", "xuhai_cargo_gray_1"},
+                           {"xuhai_slot", "cargo"},
+                           {"w", 4},
+                           {"h", 3}});
+    start_qingming();
+    Control* d = dialog();
+    ASSERT_NE(d, nullptr);
+    gear_service()->show_cargo(d);
+    session->frames(2);
+    expect_caption_clear(d->get_node_as<Control>("CargoOrganizeButton"), 12);
+}
+
+// The questions before sailing stand their message in the middle of the paper above their
+// buttons, one line or two.
+TEST_F(XuhaiRunFeatureTest, TheQuestionsBeforeSailingCentreTheirMessage) {
+    start_new_game();
+    open_all_features();
+    seat_formation();
+    state().set("xuhai_return_safe_items", Array{Dict{{"instance_id", "r1"},
+                                                      {"id", "loot_top_red_2"},
+                                                      {"name", "真龙逆鳞"},
+                                                      {"quality", "red"},
+                                                      {"top_tier", true},
+                                                      {"w", 1},
+                                                      {"h", 2},
+                                                      {"gx", 0},
+                                                      {"gy", 0},
+                                                      {"searched", true},
+                                                      {"return_zone", "safe"}}});
+    game().open_feature("xuhai_map", Dict{{"formation_id", "formation_01"}});
+    session->frames(5);
+    gear_service()->show_prep(game(), "formation_01", route_by_id("qingming"));
+    session->frames(5);
+    std::string why;
+    ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/PrepScreen/EnterButton/Action", why))
+        << why;
+    session->frames(20);
+    auto expect_centred = [&](const char* popup, const char* body) {
+        Control* p = dialog()->get_node_as<Control>(popup);
+        ASSERT_NE(p, nullptr) << popup;
+        auto* text = p->get_node_as<RichTextLabel>(std::string("ContentRoot/") + body);
+        auto* ok = p->get_node_as<Control>("ContentRoot/ConfirmEnterButton");
+        ASSERT_TRUE(text && ok) << popup;
+        const float top = text->get_position().y, h = text->get_content_height();
+        EXPECT_GT(h, 0.0f);
+        EXPECT_NEAR(top + h / 2, ok->get_position().y / 2, 2.0f) << popup;
+    };
+    if (dialog()->get_node("LowPowerPopup")) {
+        expect_centred("LowPowerPopup", "LowPowerBody");
+        ASSERT_TRUE(session->tap_path(
+            "XuhaiExpeditionDialog/LowPowerPopup/ContentRoot/ConfirmEnterButton", why))
+            << why;
+        session->frames(20);
+    }
+    expect_centred("StorageNotEmptyPopup", "StorageNotEmptyBody");
+}
+
 // A node's loot box on the storage screen: rolled once, its hidden items searched one by
 // one as frames pass (the magnifier on the card being searched), the same box shown again
 // as it was left after the hold view, and the close back to the map.
