@@ -246,9 +246,10 @@ TEST(DesignedExpansionTable, EveryRowKeepsItsForm) {
 TEST(ResourceExpansionTable, EveryRowKeepsItsForm) {
     Array rows = table_rows(RESOURCE_EXPANSION_TABLE);
     ASSERT_EQ(rows.size(), 20u);
-    // 玄晶 by rarity, and how the result texts write the count.
+    // 玄晶 by rarity as the table holds it. The build pays 10 up to rarity 4 and 20 above,
+    // and the result texts name what is paid.
     static const int CRYSTALS[] = {0, 1, 2, 3, 5, 8, 12};
-    static const char* COUNTS[] = {"", "一枚", "两枚", "三枚", "五枚", "八枚", "十二枚"};
+    static const char* COUNTS[] = {"", "十枚", "十枚", "十枚", "十枚", "二十枚", "二十枚"};
     for (size_t i = 0; i < rows.size(); ++i) {
         const Dict row = rows[i].as_dict();
         const std::string id = row.get_string("id");

@@ -1,0 +1,420 @@
+// A story never tells a player something its reward contradicts: what it says was gained
+// is in the reward, a count it names is the amount paid out, and what it says was spent is
+// a price the choice asks. The reader below is strict where a story is explicit and says
+// nothing where it is vague ("些许灵石" names no amount; "两枚玄晶" does).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/utf8.h"
+#include "platform/packaged_data.h"
+#include "xunyuan/xunyuan_choice_rules.h"
+#include "xunyuan/xunyuan_text_rules.h"
+#include "xunyuan_catalog/xunyuan_attribute_balance_rules.h"
+#include "xunyuan_catalog/xunyuan_battle_roster_rules.h"
+#include "xunyuan_catalog/xunyuan_catalog_rules.h"
+#include "xunyuan_revisions/xunyuan_revisions_rules.h"
+
+namespace reward_texts_test {
+
+using namespace veltmar;
+
+// How a story's spending of a resource is paid for.
+enum class Price {
+    STONES,     // the choice's spirit-stone price
+    JADE,       // its 玄晶 price
+    LIFESPAN,   // years of the actor's life
+    NEVER,      // no choice asks it: a story spending it is wrong
+    UNCHECKED,  // "以泉水淬炼体魄" spends nothing
+};
+
+struct Resource {
+    std::string word;
+    std::vector<std::string> grants;  // reward keys; "stats/<key>" for an attribute
+    Price price;
+};
+
+std::vector<Resource> resources() {
+    std::vector<Resource> list = {
+        {"灵石", {"funds"}, Price::STONES},
+        {"玄晶", {"recruit_jade", "jade"}, Price::JADE},
+        {"阵法石", {"formation_stone"}, Price::NEVER},
+        {"宗门令", {"aptitude_jade"}, Price::NEVER},
+        {"寿元", {}, Price::LIFESPAN},
+        {"寿命", {}, Price::LIFESPAN},
+        {"修为", {"martial_exp"}, Price::UNCHECKED},
+        {"法器", {"artifact"}, Price::UNCHECKED},
+        {"功法", {"martial_art"}, Price::UNCHECKED},
+    };
+    const Dict names = platform::packaged_data_table("data/xunyuan_attribute_words.json")
+                           .as_dict()
+                           .get_dict("names");
+    for (const auto& [key, name] : names)
+        if (name.is_string()) list.push_back({name.str(), {"stats/" + key}, Price::UNCHECKED});
+    return list;
+}
+
+enum class Way { GAINED, SPENT, NEITHER, TRANSFER };
+
+struct Cues {
+    Way way;
+    std::vector<const char*> words;
+};
+
+// The words before a resource that say which way it went; the nearest wins, the longer of
+// two that end together. A transfer (付, 赔, 还 ...) is the actor's spending when the clause
+// begins with the actor, else someone pays the actor.
+const Cues BEFORE[] = {
+    {Way::GAINED, {"获",   "得",   "赚",   "赏",   "赠",   "赐",   "收下", "收起", "收取", "收好",
+                   "收了", "收进", "取出", "取回", "取走", "取了", "取尽", "只取", "拾",   "捞起",
+                   "剥出", "撬下", "连撬", "多取", "抠下", "拆下", "拆出", "献上", "送来", "塞来",
+                   "塞给", "衔来", "分给", "分了", "分得", "换回", "换了", "换得", "兑成", "卖得",
+                   "卖出", "结清", "点足", "堆满", "多了", "找到", "习得", "炼成", "带回"}},
+    {Way::SPENT,
+     {"花", "耗", "倾", "{actor}以", "出资", "补上", "补足", "投了", "放下", "丢了", "震碎", "掏出",
+      "破费"}},
+    {Way::TRANSFER, {"付", "赔", "交", "还", "找"}},
+    {Way::NEITHER,
+     {"不取", "不与", "不要", "不收", "放回", "封回", "守住", "守护", "退还", "观",
+      "研读", "参悟", "识得", "看出", "弄懂", "换下", "亮出", "点出", "嵌",   "留下"}},
+};
+// Words after a resource that tell it was gained, when no word before it says anything.
+const char* const GAINED_AFTER[] = {"作谢", "酬赏", "相还", "收好", "交库", "入库", "带回",
+                                    "收益", "涨",   "长",   "进",   "增",   "提升"};
+// Words that hold a cue but are no action ("花瓣上的玄晶" spends nothing).
+const char* const NOT_CUES[] = {"花瓣", "花草", "花纹", "灯花", "记得", "懂得",
+                                "觉得", "使得", "舍得", "值得", "晓得", "显得"};
+// A count of one of these is a count of the resource ("十年寿元"); "一袋灵石" is not.
+const char32_t UNITS[] = {U'枚', U'块', U'颗', U'粒', U'个', U'年'};
+const std::u32string NUMERALS = U"0123456789零一二两三四五六七八九十百千万几数余多";
+const std::u32string CLAUSE_ENDS = U"，。；！？：“”‘’（）…,.;!?:";
+
+std::u32string u32(std::string_view text) {
+    return utf8_decode(text);
+}
+
+// A count as a range; empty when the text gives none it can be held to ("几枚").
+std::optional<std::pair<int64_t, int64_t>> count_range(const std::u32string& numeral) {
+    if (numeral.find(U"数十") != std::u32string::npos ||
+        numeral.find(U"几十") != std::u32string::npos)
+        return std::pair<int64_t, int64_t>{20, 99};
+    for (char32_t vague : std::u32string(U"几数余多"))
+        if (numeral.find(vague) != std::u32string::npos) return std::nullopt;
+    int64_t total = 0, digit = 0;
+    for (char32_t c : numeral) {
+        if (c >= U'0' && c <= U'9') {
+            digit = digit * 10 + static_cast<int64_t>(c - U'0');
+            continue;
+        }
+        const size_t small = std::u32string(U"零一二三四五六七八九").find(c);
+        if (small != std::u32string::npos) digit = static_cast<int64_t>(small);
+        if (c == U'两') digit = 2;
+        const int64_t scale = c == U'十' ? 10 : c == U'百' ? 100 : c == U'千' ? 1000 : 0;
+        if (scale > 0) {
+            total += (digit == 0 ? 1 : digit) * scale;
+            digit = 0;
+        }
+        if (c == U'万') {
+            total = (total + digit) * 10000;
+            digit = 0;
+        }
+    }
+    total += digit;
+    return std::pair<int64_t, int64_t>{total, total};
+}
+
+struct Claim {
+    Way way = Way::NEITHER;
+    const Resource* resource = nullptr;
+    std::optional<std::pair<int64_t, int64_t>> count;
+    std::string clause;
+};
+
+bool inside_not_cue(const std::u32string& clause, size_t at) {
+    for (const char* word : NOT_CUES) {
+        const std::u32string w = u32(word);
+        for (size_t i = clause.find(w); i != std::u32string::npos; i = clause.find(w, i + 1))
+            if (i <= at && at < i + w.size()) return true;
+    }
+    return false;
+}
+
+Way way_of(const std::u32string& clause, size_t at, size_t length) {
+    size_t best_end = 0, best_length = 0;
+    Way best = Way::NEITHER;
+    bool found = false;
+    for (const Cues& cues : BEFORE)
+        for (const char* word : cues.words) {
+            const std::u32string w = u32(word);
+            for (size_t i = clause.find(w); i != std::u32string::npos && i + w.size() <= at;
+                 i = clause.find(w, i + 1)) {
+                const size_t end = i + w.size();
+                // "多付的那袋灵石" tells of the stones, not of a payment.
+                if (end < clause.size() && clause[end] == U'的') continue;
+                if (inside_not_cue(clause, i)) continue;
+                if (!found || end > best_end || (end == best_end && w.size() > best_length)) {
+                    found = true;
+                    best_end = end;
+                    best_length = w.size();
+                    best = cues.way;
+                }
+            }
+        }
+    if (found) {
+        if (best != Way::TRANSFER) return best;
+        return clause.rfind(U"{actor}", 0) == 0 ? Way::SPENT : Way::GAINED;
+    }
+    for (const char* word : GAINED_AFTER)
+        if (clause.find(u32(word), at + length) != std::u32string::npos) return Way::GAINED;
+    return Way::NEITHER;
+}
+
+std::vector<Claim> claims(std::string_view text) {
+    static const std::vector<Resource> list = resources();
+    std::vector<Claim> out;
+    const std::u32string all = u32(text);
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find_first_of(CLAUSE_ENDS, start);
+        if (end == std::u32string::npos) end = all.size();
+        const std::u32string clause = all.substr(start, end - start);
+        for (const Resource& r : list) {
+            const std::u32string w = u32(r.word);
+            for (size_t at = clause.find(w); at != std::u32string::npos;
+                 at = clause.find(w, at + 1)) {
+                Claim claim{way_of(clause, at, w.size()), &r, std::nullopt, utf8_encode(clause)};
+                if (claim.way == Way::NEITHER) continue;
+                size_t n = at;
+                const bool unit = n > 0 && std::find(std::begin(UNITS), std::end(UNITS),
+                                                     clause[n - 1]) != std::end(UNITS);
+                if (unit) --n;
+                size_t first = n;
+                while (first > 0 && NUMERALS.find(clause[first - 1]) != std::u32string::npos)
+                    --first;
+                const std::u32string numeral = clause.substr(first, n - first);
+                // "三百灵石" counts without a unit; a bare "一" before a word does not.
+                if (!numeral.empty() &&
+                    (unit || numeral.find_first_of(U"0123456789十百千万") != std::u32string::npos))
+                    claim.count = count_range(numeral);
+                out.push_back(claim);
+            }
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+bool granted(const Dict& reward, const std::string& key) {
+    if (key.rfind("stats/", 0) == 0)
+        return reward.get_dict("stats").get_float(key.substr(6), 0) > 0;
+    const Value* v = reward.find(key);
+    if (v == nullptr) return false;
+    if (v->is_number()) return v->as_float() > 0;
+    if (v->is_string()) return !v->str().empty();
+    return v->is_dict();
+}
+
+// The amount a reward pays of a resource; empty when it is a scale the sect's income sets.
+std::optional<int64_t> fixed_amount(const Dict& reward, const Resource& r) {
+    if (r.grants.front() == "recruit_jade") {
+        for (const char* key : {"recruit_jade", "jade"})
+            if (const Value* v = reward.find(key); v != nullptr && v->is_string())
+                return std::nullopt;
+        return xunyuan::jade_effect_amount(reward);
+    }
+    const Value* v = reward.find(r.grants.front());
+    if (v == nullptr || !v->is_number()) return std::nullopt;
+    const bool exact = reward.get_int("xunyuan_reward_diversification_version", 0) >= 1;
+    return xunyuan::resource_reward_amount(*v, exact);
+}
+
+bool asks(const Dict& choice, Price price) {
+    switch (price) {
+        case Price::STONES: {
+            const std::string cost = choice.get_string("cost", "none");
+            return cost == "low" || cost == "medium" || cost == "high" ||
+                   cost == "equipment_premium" || xunyuan::equipment_choice_funds_cost(choice) > 0;
+        }
+        case Price::JADE:
+            return xunyuan::choice_jade_cost(choice) > 0;
+        case Price::LIFESPAN:
+            return choice.get_bool("lifespan_cost", false);
+        case Price::NEVER:
+        case Price::UNCHECKED:
+            return false;
+    }
+    return false;
+}
+
+std::string range_text(const std::pair<int64_t, int64_t>& r) {
+    return r.first == r.second ? std::to_string(r.first)
+                               : std::to_string(r.first) + ".." + std::to_string(r.second);
+}
+
+struct Tally {
+    size_t claims = 0, counts = 0, spendings = 0;
+};
+
+// What a text tells that its reward or its choice's price contradicts; empty when it agrees.
+std::vector<std::string> contradictions(std::string_view text, const Dict& reward,
+                                        const Dict& choice, Tally* tally = nullptr) {
+    std::vector<std::string> out;
+    for (const Claim& c : claims(text)) {
+        const Resource& r = *c.resource;
+        const std::string where = "“" + c.clause + "”: ";
+        if (c.way == Way::SPENT) {
+            if (r.price == Price::UNCHECKED) continue;
+            if (tally) ++tally->spendings;
+            if (!asks(choice, r.price)) {
+                out.push_back(where + r.word + " spent, but the choice asks no such price");
+            } else if (c.count) {
+                if (tally) ++tally->counts;
+                const int64_t price =
+                    r.price == Price::JADE ? xunyuan::choice_jade_cost(choice) : -1;
+                if (price < c.count->first || price > c.count->second)
+                    out.push_back(where + "a price of " + range_text(*c.count) + " " + r.word +
+                                  (price < 0 ? ", which the actor's realm and income set"
+                                             : ", the choice asks " + std::to_string(price)));
+            }
+            continue;
+        }
+        if (tally) ++tally->claims;
+        bool any = false;
+        for (const std::string& key : r.grants) any = any || granted(reward, key);
+        if (!any) {
+            out.push_back(where + r.word + " gained, but the reward holds none");
+            continue;
+        }
+        if (!c.count) continue;
+        if (tally) ++tally->counts;
+        const std::optional<int64_t> amount = fixed_amount(reward, r);
+        if (!amount)
+            out.push_back(where + range_text(*c.count) + " " + r.word +
+                          ", an amount the sect's income sets");
+        else if (*amount < c.count->first || *amount > c.count->second)
+            out.push_back(where + range_text(*c.count) + " " + r.word + ", the reward pays " +
+                          std::to_string(*amount));
+    }
+    return out;
+}
+
+Dict reward_of(const char* key, Value amount) {
+    return Dict{{key, amount}, {"xunyuan_reward_diversification_version", 2}};
+}
+
+// The tests live in the namespace too: a unity batch must not see the reader's names.
+TEST(RewardTexts, ReaderIsStrictWhereExplicitAndSilentWhereVague) {
+    const Dict none;
+    const Dict stone_price{{"cost", "low"}};
+    const Dict free_choice{{"cost", "none"}};
+    const Dict lifespan{{"cost", "none"}, {"lifespan_cost", true}};
+    const Dict recruit{{"cost", "none"}, {"jade_cost", 20}};
+    const struct {
+        const char* text;
+        Dict reward;
+        Dict choice;
+        bool agrees;
+    } cases[] = {
+        // Counts against amounts, in words and digits.
+        {"{actor}收下两枚玄晶。", reward_of("recruit_jade", 10), free_choice, false},
+        {"{actor}收下十枚玄晶。", reward_of("recruit_jade", 10), free_choice, true},
+        {"{actor}拾回二十枚玄晶。", reward_of("recruit_jade", 20), free_choice, true},
+        {"{actor}拾回数十枚玄晶。", reward_of("recruit_jade", 10), free_choice, false},
+        {"{actor}拾回数十枚玄晶。", reward_of("recruit_jade", 20), free_choice, true},
+        {"宗门赏下100阵法石。", reward_of("formation_stone", 100), free_choice, true},
+        {"宗门赏下30块阵法石。", reward_of("formation_stone", 20), free_choice, false},
+        // A vague amount is not held to a number, but the resource must be paid.
+        {"{actor}收下几粒玄晶。", reward_of("recruit_jade", 10), free_choice, true},
+        {"{actor}拾了些许灵石。", reward_of("funds", "tiny_reward"), free_choice, true},
+        {"{actor}拾了些许灵石。", Dict{{"stats", Dict{{"speed", 1.0}}}}, free_choice, false},
+        {"{actor}换回一袋灵石。", reward_of("funds", "small_reward"), free_choice, true},
+        // The income sets an amount of spirit stones: no story can count it.
+        {"{actor}多找了他两枚灵石。", reward_of("funds", "small_reward"), free_choice, false},
+        // Every resource of a list is paid.
+        {"宗门赏下灵石与玄晶。", reward_of("funds", "large_reward"), free_choice, false},
+        {"宗门赏下灵石与玄晶。", Dict{{"funds", "large_reward"}, {"recruit_jade", 20}}, free_choice,
+         true},
+        {"{actor}悟性见长，修为略涨。", Dict{{"stats", Dict{{"comprehension", 1.0}}}}, free_choice,
+         false},
+        {"{actor}静坐一夜，修为略涨。", reward_of("martial_exp", "tiny_exp"), free_choice, true},
+        {"{actor}拱手说修为未足。", none, free_choice, true},
+        {"{actor}宗门赏下宗门令。", none, free_choice, false},
+        // Mentions that are no gain.
+        {"{actor}不取玄晶，以泥封缝。", none, free_choice, true},
+        {"{actor}将玄晶放回雀巢旁。", none, free_choice, true},
+        {"{actor}点出摊主多付的那袋灵石。", none, free_choice, true},
+        {"{actor}把花瓣上的玄晶收好。", reward_of("recruit_jade", 10), free_choice, true},
+        // Spending against the price; who pays decides the way.
+        {"{actor}花灵石买来伤药。", none, free_choice, false},
+        {"{actor}花灵石买来伤药。", none, stone_price, true},
+        {"{actor}照足价付灵石买下木料。", none, stone_price, true},
+        {"{actor}照足价付灵石买下木料。", none, free_choice, false},
+        {"对方理亏，照价赔了灵石。", none, free_choice, false},
+        {"对方理亏，照价赔了灵石。", reward_of("funds", "tiny_reward"), free_choice, true},
+        {"{actor}耗去寿元，静坐一夜。", none, lifespan, true},
+        {"{actor}耗去寿元，花灵石焚香。", none, lifespan, false},
+        {"{actor}耗去寿元，静坐一夜。", none, stone_price, false},
+        {"{actor}以二十枚玄晶为他洗髓。", none, recruit, true},
+        {"{actor}以两枚玄晶为他洗髓。", none, recruit, false},
+        {"{actor}耗去三十年寿元。", none, lifespan, false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> found = contradictions(c.text, c.reward, c.choice);
+        EXPECT_EQ(found.empty(), c.agrees)
+            << c.text << (found.empty() ? std::string() : " -> " + found.front());
+    }
+}
+
+// Over what players get, after every story layer and the attribute layers that set the
+// amounts last: labels, results, route texts and both ends of every duel.
+TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
+    ASSERT_TRUE(xunyuan_revisions::catalog_layers_registered());
+    xunyuan_battle_roster::install_identity_hooks();
+    Array templates;
+    for (const Dict& tpl : xunyuan_catalog::enabled_templates()) templates.push_back(tpl);
+    Tally tally;
+    size_t texts = 0;
+    std::string report;
+    auto check = [&](const std::string& where, const std::string& text, const Dict& reward,
+                     const Dict& choice) {
+        if (text.empty()) return;
+        ++texts;
+        for (const std::string& c : contradictions(text, reward, choice, &tally))
+            report += where + " " + c + "\n";
+    };
+    xunyuan_catalog::visit_enabled_choices(
+        templates,
+        {[&](const Dict& tpl, const std::string& node_id, int64_t index, const Dict& choice) {
+             const std::string where =
+                 tpl.get_string("id") + "/" + node_id + "/" + std::to_string(index);
+             const Dict effects = choice.get_dict("effects");
+             const Dict battle = effects.get_dict("battle");
+             const bool leads_on = choice.has("next");
+             // A choice that leads on pays nothing itself.
+             const Dict direct = leads_on         ? Dict()
+                                 : battle.empty() ? effects
+                                                  : battle.get_dict("win");
+             check(where + " label", choice.get_string("text"), direct, choice);
+             check(where + " result", choice.get_string("result_text"), direct, choice);
+             check(where + " route", choice.get_string("transition_text"), Dict(), choice);
+             if (battle.empty()) return;
+             check(where + " win", battle.get_string("story_win_text"),
+                   leads_on ? Dict() : battle.get_dict("win"), choice);
+             check(where + " loss", battle.get_string("story_loss_text"), battle.get_dict("loss"),
+                   choice);
+         },
+         {}});
+    EXPECT_TRUE(report.empty()) << report;
+    // The reader has work to do: the catalogue's stories tell of what they pay.
+    EXPECT_GT(texts, 3000u);
+    EXPECT_GT(tally.claims, 150u);
+    EXPECT_GT(tally.counts, 10u);
+    EXPECT_GT(tally.spendings, 60u);
+}
+
+}  // namespace reward_texts_test
