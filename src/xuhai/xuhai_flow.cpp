@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/number_formatter.h"
+#include "core/utf8.h"
 #include "engine/containers.h"
 #include "engine/easing.h"
 #include "engine/layout.h"
@@ -167,9 +168,17 @@ void draw_run_status(shell::GameHost& game, Control* dialog, Dict& run, Control*
         auto* count = dynamic_cast<Label*>(button->get_node("Count"));
         if (icon) icon->texture = nullptr;
         if (count) count->set_text("");
+        if (auto* b = dynamic_cast<Button*>(button)) b->set_text("");
         button->set_disabled(item.empty() || charges <= 0);
+        // An empty slot still shows its gray box, so both slots read as there.
+        if (gear) gear->style_slot_button(button, item.get_string("quality"), !item.empty());
         if (item.empty()) continue;
         if (icon && gear) icon->texture = gear->equipment_icon_texture(item);
+        if (icon && !icon->texture)
+            if (auto* b = dynamic_cast<Button*>(button)) {
+                std::string name = item.get_string("name", "援");
+                b->set_text(name.empty() ? "援" : utf8_substr(name, 0, 1));
+            }
         if (count) count->set_text(std::to_string(charges));
     }
     (void)dialog;

@@ -154,7 +154,7 @@ class VoyageExplorationLink : public Node, public treasury::XuhaiExplorationScre
         Dict* run = d ? run_of(game_, d) : nullptr;
         if (!run) return;
         voyage::SupportResult r = voyage::finish_time_core_use(*run, amount);
-        draw_map(game_, d);
+        redraw_run_view(game_, d, *run);
         show_map_tip(game_, d, r.tip, true);
     }
     void save_active_run() override {
@@ -201,9 +201,12 @@ void draw_voyage_layer(shell::GameHost& game, Control& dialog, Dict& run) {
     draw_node_actions(game, &dialog, run);
     draw_enemy_markers(dialog, run);
     draw_support_slots(game, &dialog, run);
-    // The item detail's 使用 of a time core or a repair talisman reaches this run.
-    Node* link = dialog.get_node("VoyageExplorationLink");
-    if (!link) link = dialog.add_child(std::make_unique<VoyageExplorationLink>(game, &dialog));
+    // The item detail's 使用 of a time core or a repair talisman reaches this run. The link
+    // lives under the map, which stays (parked) while the storage screen's pages come and go.
+    Node* holder = dialog.get_node("MapScreen");
+    if (!holder) holder = &dialog;
+    Node* link = holder->get_node("VoyageExplorationLink");
+    if (!link) link = holder->add_child(std::make_unique<VoyageExplorationLink>(game, &dialog));
     if (auto* detail = game.host().features.service<treasury::ItemDetailService>())
         detail->set_exploration_screen(game, link);
     // A redraw frees the dialog's covers; a transition still under way keeps its lock.

@@ -804,9 +804,20 @@ void use_support_slot(shell::GameHost& game, Control* dialog, const std::string&
         if (!r.tip.empty()) show_map_tip(game, dialog, r.tip, false);
         return;
     }
-    draw_map(game, dialog);
+    redraw_run_view(game, dialog, *run);
     save_now(game, dialog, *run);
     show_map_tip(game, dialog, r.tip, true);
+}
+
+void redraw_run_view(shell::GameHost& game, Control* dialog, Dict& run) {
+    Node* storage = dialog->get_node("LoadoutFrame");
+    if (storage && !storage->is_queued_for_deletion()) {
+        xuhai_gear::sync_active_loot_box(run);
+        if (auto* gear = game.host().features.service<xuhai_gear::XuhaiGearService>())
+            gear->defer_redraw(game);
+        return;
+    }
+    draw_map(game, dialog);
 }
 
 void draw_support_slots(shell::GameHost& game, Control* dialog, Dict& run) {

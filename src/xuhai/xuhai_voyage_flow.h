@@ -57,6 +57,9 @@ void draw_node_actions(shell::GameHost& game, Control* dialog, Dict& run);
 void set_encounter_transition_lock(Control* dialog, Dict& run, bool locked);
 // A press on a support slot ("support_1", "support_2") of the run status panel.
 void use_support_slot(shell::GameHost& game, Control* dialog, const std::string& slot);
+// After a support's use: the storage screen when it shows (its open box written back first),
+// else the map.
+void redraw_run_view(shell::GameHost& game, Control* dialog, Dict& run);
 // The slots' count labels by kind and the repair slot's full-shield lock, after the panel's
 // own draw; their presses connected once.
 void draw_support_slots(shell::GameHost& game, Control* dialog, Dict& run);

@@ -106,6 +106,41 @@ Color darken(Color c, float f) {
     return Color(c.r * (1 - f), c.g * (1 - f), c.b * (1 - f), c.a);
 }
 
+}  // namespace
+
+void apply_quality_slot_style(Control* button, const std::string& quality, bool holds_item) {
+    if (!button) return;
+    std::string q = quality.empty() ? "gray" : quality;
+    Color fill = loot_quality_color(q);
+    // A rainbow box is clear: its rainbow fill, drawn under the icon, shows through.
+    fill.a = q == "rainbow" ? 0 : 0.8f;
+    const int radius = 5;
+    button->add_theme_stylebox_override("normal", ui::make_style(fill, BORDER, 1, radius));
+    button->add_theme_stylebox_override("hover",
+                                        ui::make_style(lighten(fill, 0.1f), BORDER, 1, radius));
+    button->add_theme_stylebox_override("pressed",
+                                        ui::make_style(lighten(fill, 0.1f), BORDER, 1, radius));
+    // An empty slot is disabled too, and shows plain gray rather than a darker box.
+    button->add_theme_stylebox_override(
+        "disabled", ui::make_style(holds_item ? darken(fill, 0.25f) : fill, BORDER, 1, radius));
+    if (auto* b = dynamic_cast<Button*>(button)) b->flat = false;
+    Node* rainbow = button->get_node("RainbowQualityFill");
+    if (q != "rainbow") {
+        if (rainbow) {
+            button->remove_child(rainbow);
+            rainbow->queue_free();
+        }
+        return;
+    }
+    if (rainbow) return;
+    Vector2 size = button->get_size();
+    TextureRect* fill_art = add_effect(button, "RainbowQualityFill", {1, 1, size.x - 2, size.y - 2},
+                                       "rainbow_fill", {{"corner_radius", radius - 1}});
+    button->move_child(fill_art, 0);
+}
+
+namespace {
+
 std::string hex(Color c) {
     auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     return fmt("#%02x%02x%02x", b(c.r), b(c.g), b(c.b));
@@ -791,13 +826,31 @@ void XuhaiExpeditionDialog::open_detail(const Dict& item, const std::string& slo
     std::string source = run_.get_string("item_detail_source", "xuhai_exploration");
     std::string id = item_instance_id(item);
     Dict context{{"source", source}, {"instance_id", id}, {"xuhai_dialog", source}};
+    const bool time_core = support_kind_of(shown) == "time_core";
     if (!slot.empty()) {
         context.set("xuhai_equipment_slot", slot);
         if (slot == "ship" || slot == "screen") context.set("source", "xuhai_equipped");
+        if (is_support_slot(slot)) {
+            // The popup offers 使用 for the talisman or core in this slot, checked by identity.
+            Dict held = run_.get_dict(slot + "_item");
+            std::string held_id = instance_text(held.get("inventory_instance_id"));
+            if (held_id.empty()) held_id = instance_text(held.get("instance_id"));
+            context.set("xuhai_support_slot", slot);
+            context.set("support_instance_id", held_id);
+            if (time_core) {
+                context.set("time_core_zone", slot);
+                context.set("time_core_instance_id", held_id);
+            }
+        }
     } else {
         for (const char* zone : {"cargo", "safe", "loot"})
-            if (!live_zone_item(run_, zone, Dict{{"instance_id", id}}).empty())
+            if (!live_zone_item(run_, zone, Dict{{"instance_id", id}}).empty()) {
                 context.set("storage_zone", zone);
+                if (time_core) {
+                    context.set("time_core_zone", zone);
+                    context.set("time_core_instance_id", id);
+                }
+            }
         if (source == "xuhai_prep" && context.has("storage_zone") &&
             context.get_string("storage_zone") != "loot") {
             persist_return_storage(run_, gear_->state());
@@ -883,19 +936,8 @@ void XuhaiExpeditionDialog::show_equipment_picker(const std::string& slot) {
         b->set_rect({23.0f + col * 114, row * 114.0f, 104, 104});
         b->focus_mode = FocusMode::None;
         b->clip_contents = true;
-        std::string q = c.get_string("quality", "green");
-        Color fill = loot_quality_color(q);
-        fill.a = q == "rainbow" ? 0 : 0.8f;
-        b->add_theme_stylebox_override("normal", ui::make_style(fill, BORDER, 1, 5));
-        b->add_theme_stylebox_override("hover", ui::make_style(lighten(fill, 0.1f), BORDER, 1, 5));
-        b->add_theme_stylebox_override("pressed",
-                                       ui::make_style(lighten(fill, 0.1f), BORDER, 1, 5));
-        b->add_theme_stylebox_override("disabled",
-                                       ui::make_style(darken(fill, 0.25f), BORDER, 1, 5));
         Button* raw = list->add_child(std::move(b));
-        if (q == "rainbow")
-            add_effect(raw, "RainbowQualityFill", {1, 1, 102, 102}, "rainbow_fill",
-                       {{"corner_radius", 4}});
+        apply_quality_slot_style(raw, c.get_string("quality", "green"), true);
         auto icon = std::make_unique<TextureRect>();
         icon->set_name("Icon");
         icon->ignore_texture_size = true;

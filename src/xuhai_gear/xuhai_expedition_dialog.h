@@ -137,6 +137,10 @@ class XuhaiExpeditionDialog : public Control, public treasury::XuhaiPrepScreen {
     double search_elapsed_ = 0;
 };
 
+// A slot button's box in its item's quality colour (gray without one), lighter when hovered
+// or pressed and darker when disabled while it holds an item; an empty slot stays gray.
+void apply_quality_slot_style(Control* button, const std::string& quality, bool holds_item);
+
 // The live expedition dialog, or null.
 XuhaiExpeditionDialog* expedition_dialog(shell::GameHost& game);
 // Opens (or reuses) the expedition dialog in the stack's `xuhai_dialog` slot.

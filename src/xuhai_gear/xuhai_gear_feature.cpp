@@ -50,6 +50,9 @@ struct GameGear : XuhaiGearService, XuhaiPrepResume {
     TextureRef equipment_icon_texture(const Dict& item) override {
         return xuhai_gear::equipment_icon_texture(item);
     }
+    void style_slot_button(Control* button, const std::string& quality, bool holds_item) override {
+        apply_quality_slot_style(button, quality, holds_item);
+    }
     void show_prep(shell::GameHost& g, const std::string& formation_id,
                    const Dict& route) override {
         if (XuhaiExpeditionDialog* d = xuhai_gear::open_expedition_dialog(g))

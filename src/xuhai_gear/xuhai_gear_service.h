@@ -28,6 +28,9 @@ struct XuhaiGearService {
     virtual TextureRef loot_icon_texture(const Dict& item) = 0;
     // A gear or support record's icon (by slot, tier and variant); null for other items.
     virtual TextureRef equipment_icon_texture(const Dict& item) = 0;
+    // A support slot button's quality box (the pickers' look); an empty slot shows gray.
+    virtual void style_slot_button(Control* /*button*/, const std::string& /*quality*/,
+                                   bool /*holds_item*/) {}
     // Opens the expedition dialog's preparation page for a route (the map selection's pick).
     virtual void show_prep(shell::GameHost& game, const std::string& formation_id,
                            const Dict& route) = 0;

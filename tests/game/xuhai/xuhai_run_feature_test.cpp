@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "formations/formation_catalog.h"
 #include "formations/formation_module.h"
 #include "formations/formation_rules.h"
 #include "game/game_host_fixture.h"
+#include "items/xuhai_item_catalog.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
 #include "shell/text_catalog.h"
@@ -15,6 +19,7 @@
 #include "xuhai/xuhai_map_select_screen.h"
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai_gear/xuhai_gear_service.h"
+#include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xuhai_gear/xuhai_loot_box_rules.h"
 #include "xuhai_gear/xuhai_run_service.h"
 #include "xuhai_gear/xuhai_search_audio.h"
@@ -243,6 +248,127 @@ TEST_F(XuhaiRunFeatureTest, TheLootBoxIsSearchedItemByItemAndKeptThroughTheRun) 
     EXPECT_EQ(d->get_node("LoadoutFrame"), nullptr);
     EXPECT_NE(d->get_node("MapScreen"), nullptr);
     EXPECT_TRUE(run_service()->run_open(game()));
+}
+
+// Both support slots show on the map: an empty one as a gray box, a filled one in its
+// item's quality colour, each standing out from the status panel around them.
+TEST_F(XuhaiRunFeatureTest, BothSupportSlotsShowFilledOrEmpty) {
+    start_new_game();
+    open_all_features();
+    seat_formation();
+    start_qingming();
+    Control* d = dialog();
+    ASSERT_NE(d, nullptr);
+    Dict* run = gear_service()->run_record(d);
+    ASSERT_NE(run, nullptr);
+    run->set("support_1_item", Dict{{"id", "xuhai_escape_blue"},
+                                    {"definition_id", "xuhai_escape_blue"},
+                                    {"name", "遁空符"},
+                                    {"quality", "blue"},
+                                    {"inventory_instance_id", "77"}});
+    run->set("support_1_charges", 2);
+    run->set("support_2_item", Dict());
+    run->set("support_2_charges", 0);
+    run_service()->draw_map(game(), *run, false);
+    session->frames(3);
+    const std::string frame = "MapScreen/FixedHUD/BottomGroup/RealmFrame/";
+    auto* filled = d->get_node_as<BaseButton>(frame + "SupportSlot1");
+    auto* empty = d->get_node_as<BaseButton>(frame + "SupportSlot2");
+    ASSERT_TRUE(filled && empty);
+    EXPECT_FALSE(filled->is_disabled());
+    EXPECT_TRUE(empty->is_disabled());
+    const Image shot = session->capture_image();
+    // The mean colour of a strip inside a slot's left edge, clear of its icon.
+    struct Rgb {
+        double r = 0, g = 0, b = 0;
+    };
+    auto strip = [&](float x, float y) {
+        Rgb m;
+        int n = 0;
+        for (int dy = -10; dy <= 10; ++dy) {
+            const uint8_t* p = shot.pixel(static_cast<int>(x), static_cast<int>(y) + dy);
+            m.r += p[0];
+            m.g += p[1];
+            m.b += p[2];
+            ++n;
+        }
+        m.r /= n;
+        m.g /= n;
+        m.b /= n;
+        return m;
+    };
+    const Rect2 a = filled->get_global_rect(), b = empty->get_global_rect();
+    const Rgb panel = strip(a.position.x - 6, a.center().y);
+    const Rgb blue = strip(a.position.x + 3, a.center().y);
+    const Rgb gray = strip(b.position.x + 3, b.center().y);
+    auto distance = [](Rgb x, Rgb y) {
+        return std::abs(x.r - y.r) + std::abs(x.g - y.g) + std::abs(x.b - y.b);
+    };
+    EXPECT_GT(blue.b, blue.r + 30) << "the filled slot shows its quality";
+    EXPECT_GT(distance(gray, panel), 60) << "the empty slot is drawn, not the panel behind";
+    EXPECT_LT(std::max({gray.r, gray.g, gray.b}) - std::min({gray.r, gray.g, gray.b}), 24)
+        << "and it is gray";
+}
+
+// On the hold view, a repair talisman in a support slot and then a time core in the safe box
+// are tapped: each popup offers 使用, each use acts on the run (the shield restored from the
+// reserve, the voyage time added) and the hold view is drawn again, not the map.
+TEST_F(XuhaiRunFeatureTest, SupportsAreUsedFromTheirPopupsOnTheHoldView) {
+    start_new_game();
+    open_all_features();
+    seat_formation();
+    start_qingming();
+    Control* d = dialog();
+    ASSERT_NE(d, nullptr);
+    Dict* run = gear_service()->run_record(d);
+    ASSERT_NE(run, nullptr);
+    Dict talisman;
+    for (const Value& v : items::support_options("repair"))
+        if (v.as_dict().get_string("id") == "xuhai_repair_blue") talisman = v.as_dict();
+    ASSERT_FALSE(talisman.empty());
+    talisman.set("inventory_instance_id", "88");
+    talisman.set("instance_id", "88");
+    run->set("support_1_item", talisman);
+    run->set("support_1_charges", 500);
+    const int64_t maximum = xuhai_gear::shield_max_value(*run);
+    ASSERT_GT(maximum, 1000);
+    xuhai_gear::sync_shield_percent(*run, maximum - 1000, maximum);
+
+    gear_service()->show_cargo(d);
+    session->frames(3);
+    ASSERT_NE(d->get_node("LoadoutFrame"), nullptr);
+    std::string why;
+    ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/LoadoutSupport1", why)) << why;
+    session->frames(5);
+    ASSERT_TRUE(session->visible_text_contains("使用")) << "the popup offers the use";
+    ASSERT_TRUE(session->tap_text("使用", why)) << why;
+    session->frames(5);
+    EXPECT_EQ(xuhai_gear::shield_current_value(*run), maximum - 500);
+    EXPECT_TRUE(run->get_dict("support_1_item").empty()) << "its reserve is spent";
+    EXPECT_TRUE(state().get_dict("xuhai_saved_run").get_dict("support_1_item").empty());
+    // The hold view stays, drawn anew with the slot empty; the map is still parked under it.
+    EXPECT_NE(d->get_node("LoadoutFrame"), nullptr);
+    EXPECT_TRUE(session->visible_text_contains("当前装备"));
+    EXPECT_EQ(d->get_node("LoadoutSupport1/EquipmentIcon"), nullptr);
+
+    // A time core in the safe box: its popup offers 使用 too, and the hold view stays.
+    Dict core = items::time_core_option(2);
+    for (auto [k, v] :
+         Dict{{"instance_id", "c9"}, {"gx", 0}, {"gy", 0}, {"w", 2}, {"h", 2}, {"searched", true}})
+        core.set(k, v);
+    run->set("safe_items", Array{Value(core)});
+    const int64_t time_max = run->get_int("time_max");
+    gear_service()->show_cargo(d);
+    session->frames(3);
+    ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/SafeItem_c9", why)) << why;
+    session->frames(30);
+    ASSERT_TRUE(session->visible_text_contains("使用")) << "the core's popup offers the use";
+    ASSERT_TRUE(session->tap_text("使用", why)) << why;
+    session->frames(5);
+    EXPECT_EQ(run->get_int("time_max"), time_max + core.get_int("time_add"));
+    EXPECT_TRUE(run->get_array("safe_items").empty());
+    EXPECT_NE(d->get_node("LoadoutFrame"), nullptr);
+    EXPECT_EQ(d->get_node("SafeItem_c9"), nullptr);
 }
 
 }  // namespace
