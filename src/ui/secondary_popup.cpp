@@ -236,7 +236,8 @@ TextureButton* SecondaryPopup::add_texture_button(const std::string& name, const
         label->add_theme_color_override("font_outline_color", BUTTON_OUTLINE_COLOR);
     }
     label->mouse_filter = MouseFilter::Ignore;
-    b->add_child(std::move(label));
+    // The words follow the button when a caller sizes it to other than its art.
+    b->add_child(std::move(label))->set_full_rect();
     return content_root()->add_child(std::move(b));
 }
 

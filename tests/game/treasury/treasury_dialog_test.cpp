@@ -183,6 +183,14 @@ TEST_F(TreasuryScreenTest, TabsAndScrolling) {
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->get_name(), "InventoryUpgradeDialog");
     EXPECT_NE(popup->get_node("ContentRoot/MaterialFrame0"), nullptr);
+    // The buttons' words stand in the middle of the buttons they were sized to.
+    for (const char* name : {"ConfirmButton", "CancelButton"}) {
+        auto* button = popup->get_node_as<Control>(std::string("ContentRoot/") + name);
+        ASSERT_NE(button, nullptr) << name;
+        auto* label = button->get_node_as<Control>("Label");
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->get_rect(), Rect2({0, 0}, button->get_size())) << name;
+    }
     capture("treasury/page_unlock.png");
     // Short of materials: the popup closes and says so; nothing is paid.
     state().set("funds", 10000000);
