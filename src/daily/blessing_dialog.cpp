@@ -92,7 +92,8 @@ void ImmortalBlessingDialog::build() {
     apply_state(false, 0, false);
 }
 
-void ImmortalBlessingDialog::apply_state(bool is_active, int64_t remaining, bool pending) {
+void ImmortalBlessingDialog::apply_state(bool is_active, int64_t remaining, bool pending,
+                                         bool clock_behind) {
     bool ad_free = false;
     int watched = 0;
     if (ads) {
@@ -100,8 +101,8 @@ void ImmortalBlessingDialog::apply_state(bool is_active, int64_t remaining, bool
         ad_free = status.free;
         watched = status.watched;
     }
-    const view::BlessingView v =
-        view::blessing_view(is_active, remaining, pending, ads != nullptr, ad_free, watched);
+    const view::BlessingView v = view::blessing_view(is_active, remaining, pending, ads != nullptr,
+                                                     ad_free, watched, clock_behind);
     auto* claim = get_node_as<TextureButton>("ClaimButton");
     if (claim) {
         claim->set_disabled(v.claim_disabled);
@@ -124,6 +125,12 @@ void ImmortalBlessingDialog::apply_state(bool is_active, int64_t remaining, bool
     if (auto* r = get_node_as<Label>("RemainingLabel")) {
         r->set_visible(v.remaining_shown);
         r->set_text(v.remaining);
+        r->add_theme_color_override(
+            "font_color",
+            Color::from_html(v.remaining_refusal ? REFUSAL_RED : widgets::VALUE_GREEN));
+        int size = 30;
+        while (size > 22 && ui::text_width_for_font(v.remaining, size) > 500) --size;
+        r->add_theme_font_size_override("font_size", size);
     }
     if (auto* hint = get_node_as<Label>(account::AD_HINT_NAME)) {
         hint->set_visible(v.hint_shown);
@@ -160,7 +167,8 @@ void refresh_immortal_blessing_state(shell::GameHost& game) {
     const bool active = people::immortal_blessing::active(host.roster.state, now);
     if (ImmortalBlessingDialog* d = open_dialog(game))
         d->apply_state(active, people::immortal_blessing::remaining_seconds(host.roster.state, now),
-                       host.immortal_blessing_ad_pending);
+                       host.immortal_blessing_ad_pending,
+                       immortal_blessing::clock_behind(host.roster.state, now));
     BlessingScreenFields& f = screen_fields(game);
     if (active == f.was_active) return;
     f.was_active = active;
@@ -194,6 +202,13 @@ void open_immortal_blessing_dialog(shell::GameHost& game) {
 void claim_immortal_blessing(shell::GameHost& game) {
     if (!game.feature_entry_allowed("blessing")) return;
     Host& host = game.host();
+    // A clock set back before the last blessing: refused, and the dialog says why.
+    if (immortal_blessing::clock_behind(host.roster.state, daily_now(host)) &&
+        !people::immortal_blessing::active(host.roster.state, daily_now(host))) {
+        game.show_small_tip(BLESSING_CLOCK_BEHIND, REFUSAL_RED);
+        refresh_immortal_blessing_state(game);
+        return;
+    }
     const int64_t serial = begin_blessing_request(host);
     if (serial < 0) return;
     refresh_immortal_blessing_state(game);

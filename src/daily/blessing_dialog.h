@@ -27,7 +27,9 @@ class ImmortalBlessingDialog : public Control {
     // The daily hint's source; none: no hint.
     account::RewardedAdService* ads = nullptr;
 
-    void apply_state(bool is_active, int64_t remaining, bool pending = false);
+    // `clock_behind`: the device clock reads earlier than the last blessing's start.
+    void apply_state(bool is_active, int64_t remaining, bool pending = false,
+                     bool clock_behind = false);
 
   private:
     void build();

@@ -20,6 +20,7 @@ struct OfflineDialogView {
     std::string tokens;             // TokensCard/Amount
     std::string years;              // ExperienceCard/Amount
     std::string prefix;             // CumulativeRow/Prefix
+    bool prefix_refusal = false;    // the prefix says why nothing can be claimed (in red)
     std::string cumulative;         // CumulativeRow/Years
     bool cumulative_shown = false;  // Years and Suffix
     bool claim_enabled = false;
@@ -43,12 +44,14 @@ struct BlessingView {
     bool plain_label = false;  // the label spans the control, centred (no video layout)
     bool remaining_shown = false;
     std::string remaining;
+    bool remaining_refusal = false;  // the line says why no claim is offered (in red)
     bool hint_shown = false;
     std::string hint;
 };
-// `ads` false: no ad service, so no hint. `watched` are today's videos.
+// `ads` false: no ad service, so no hint. `watched` are today's videos. `clock_behind`: the
+// device clock reads earlier than the last blessing's start, so no claim is offered.
 BlessingView blessing_view(bool active, int64_t remaining, bool pending, bool ads,
-                           bool ad_free_today, int watched);
+                           bool ad_free_today, int watched, bool clock_behind = false);
 
 // ---- the gifts table
 inline constexpr const char* GIFT_CLAIMED = "已领取";

@@ -116,6 +116,7 @@ OfflineRewardPreview offline_reward_preview(Host& host) {
     const int64_t last = state.get_int("last_offline_reward_unix", now);
     const int64_t elapsed = std::max<int64_t>(0, now - last);
     p.eligible = elapsed >= OFFLINE_REWARD_MIN_SECONDS;
+    p.clock_behind = now < last;
     p.counted_hours = whole_hours(elapsed);
     const double h = p.eligible ? p.counted_hours : 0.0;
     const int64_t paid_to = last + static_cast<int64_t>(std::floor(h * 3600.0));
@@ -162,7 +163,7 @@ OfflineClaim claim_offline_rewards(Host& host) {
     const OfflineRewardPreview p = offline_reward_preview(host);
     out.paid = p;
     if (!p.eligible) {
-        out.tip = OFFLINE_TOO_EARLY;
+        out.tip = p.clock_behind ? OFFLINE_CLOCK_BEHIND : OFFLINE_TOO_EARLY;
         return out;
     }
     if (p.funds <= 0 && p.tokens <= 0 && p.exp_months <= 0) {
@@ -245,6 +246,10 @@ bool sign_in_today_claimed(Host& host) {
     return host.roster.state.get_int("sign_in_last_claim_day", -1) >= current_calendar_day_id(host);
 }
 
+bool sign_in_date_behind(Host& host) {
+    return host.roster.state.get_int("sign_in_last_claim_day", -1) > current_calendar_day_id(host);
+}
+
 SignInClaim claim_sign_in_reward(Host& host) {
     SignInClaim out;
     ensure_daily_reward_state(host);
@@ -278,7 +283,9 @@ SignInClaim claim_sign_in_reward(Host& host) {
 
 int64_t begin_blessing_request(Host& host) {
     if (host.immortal_blessing_ad_pending) return -1;
-    if (people::immortal_blessing::active(host.roster.state, daily_now(host))) return -1;
+    const int64_t now = daily_now(host);
+    if (people::immortal_blessing::active(host.roster.state, now)) return -1;
+    if (immortal_blessing::clock_behind(host.roster.state, now)) return -1;
     host.immortal_blessing_ad_pending = true;
     return ++host.immortal_blessing_ad_serial;
 }

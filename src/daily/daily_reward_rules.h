@@ -8,7 +8,8 @@
 //
 // Kept as written: the device clock and date are trusted. A clock set back before the last
 // claim holds the offline reward (elapsed time 0) until it passes that claim again, and only
-// the first 12 hours after the last claim pay.
+// the first 12 hours after the last claim pay; the offline reward and the blessing say so
+// instead of offering a claim they would refuse.
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,8 @@ inline constexpr const char* REFUSAL_RED = "#c4233e";
 inline constexpr const char* GAIN_GREEN = "#39d353";
 inline constexpr const char* OFFLINE_TOO_EARLY = "离线满1小时后可领取";
 inline constexpr const char* OFFLINE_NOTHING = "暂无可领取收益";
+inline constexpr const char* OFFLINE_CLOCK_BEHIND = "设备时间早于上次领取，请校准后再试";
+inline constexpr const char* BLESSING_CLOCK_BEHIND = "设备时间早于上次赐福，请校准后再试";
 inline constexpr const char* OFFLINE_UNSAVED = "领取未保存，收益仍可重新领取";
 inline constexpr const char* SIGN_IN_COMMIT_FAILED = "签到保存失败，奖励未领取，请重试";
 inline constexpr const char* SIGN_IN_PICKS_FAILED = "签到奖励保存失败，请重试";
@@ -68,6 +71,7 @@ void ensure_daily_reward_state(Host& host);
 struct OfflineRewardPreview {
     bool starter = false;
     bool eligible = false;
+    bool clock_behind = false;  // the device clock reads earlier than the last claim
     double counted_hours = 0.0;
     double exp_years = 0.0;
     int64_t funds = 0;
@@ -103,6 +107,8 @@ Array sign_in_display_rewards(Host& host);
 // Commits new picks before the dialog shows them; false when the commit failed.
 bool commit_sign_in_picks(Host& host);
 bool sign_in_today_claimed(Host& host);
+// The device date reads earlier than the last sign-in: a claim is refused until it passes it.
+bool sign_in_date_behind(Host& host);
 struct SignInClaim {
     ClaimOutcome outcome = ClaimOutcome::REFUSED;
     Dict reward;
@@ -112,8 +118,9 @@ struct SignInClaim {
 SignInClaim claim_sign_in_reward(Host& host);
 
 // ---- the blessing's ad request
-// Starts a request unless one is pending or the blessing runs: the pending flag set, the
-// serial raised. Returns the serial the answer must carry, or -1.
+// Starts a request unless one is pending, the blessing runs or the clock reads earlier than
+// its last start: the pending flag set, the serial raised. Returns the serial the answer
+// must carry, or -1.
 int64_t begin_blessing_request(Host& host);
 enum class BlessingAnswer { DROPPED, NOT_EARNED, ALREADY_ACTIVE, ACTIVATED, ACTIVATED_UNSAVED };
 // A late answer is dropped only by its serial (every load, new game and restart raises it)

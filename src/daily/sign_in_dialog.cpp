@@ -235,8 +235,14 @@ SevenDaySignInCard* SevenDaySignInDialog::card(int index) const {
     return get_node_as<SevenDaySignInCard>("Cards/Card" + std::to_string(index + 1));
 }
 
-void SevenDaySignInDialog::apply_state(int64_t cycle_day, bool today_claimed,
-                                       const Array& rewards) {
+void SevenDaySignInDialog::apply_state(int64_t cycle_day, bool today_claimed, const Array& rewards,
+                                       const std::string& refusal) {
+    if (auto* subtitle = get_node_as<Label>("Subtitle")) {
+        subtitle->set_text(refusal.empty() ? shell::authored_text("daily.sign_in.subtitle")
+                                           : refusal);
+        subtitle->add_theme_color_override(
+            "font_color", Color::from_html(refusal.empty() ? widgets::INK_SOFT : REFUSAL_RED));
+    }
     for (int i = 0; i < 7; ++i) {
         SevenDaySignInCard* c = card(i);
         if (!c) continue;
@@ -262,8 +268,10 @@ SevenDaySignInDialog* shown_sign_in_dialog(shell::GameHost& game) {
 void apply_host_state(shell::GameHost& game, SevenDaySignInDialog* dialog) {
     Host& host = game.host();
     const Array rows = sign_in_display_rewards(host);
+    // A date set back before the last sign-in holds every day; the subtitle says why.
     dialog->apply_state(host.roster.state.get_int("sign_in_cycle_day", 0),
-                        sign_in_today_claimed(host), rows);
+                        sign_in_today_claimed(host), rows,
+                        sign_in_date_behind(host) ? sign_in::DATE_BEFORE_LAST : "");
 }
 
 }  // namespace

@@ -53,7 +53,9 @@ class SevenDaySignInDialog : public Control {
     Signal<const std::string&> relic_detail_requested;
     Signal<int> pill_detail_requested;
 
-    void apply_state(int64_t cycle_day, bool today_claimed, const Array& rewards);
+    // `refusal`, when given, takes the subtitle's place in red: why no day can be claimed.
+    void apply_state(int64_t cycle_day, bool today_claimed, const Array& rewards,
+                     const std::string& refusal = {});
     SevenDaySignInCard* card(int index) const;
     std::function<TextureRef(const Dict&)> icon_source;
 

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "../game_host_fixture.h"
+#include "daily/daily_reward_rules.h"
 #include "daily/daily_screens.h"
 #include "daily/immortal_blessing_rules.h"
 #include "daily/redeem_code_rules.h"
+#include "daily/seven_day_sign_in_rules.h"
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
 #include "shell/authenticated_save.h"
@@ -90,6 +93,95 @@ TEST_F(DailyScreensTest, TheBlessingRedrawsAnOpenMarket) {
     ASSERT_TRUE(daily::immortal_blessing::activate(host().roster.state));
     daily::refresh_immortal_blessing_state(game());
     EXPECT_EQ(times->get_text(), before);
+}
+
+// The device clock set back before the last claim: each dialog, opened from the main screen,
+// says why in place of a claim, its claim control pays nothing when tapped, and once the
+// clock passes the claim again the claim is offered.
+TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim) {
+    const int64_t set_back = 1'800'000'000;
+    int64_t now = set_back;
+    daily::DailyClock& clock = daily::daily_fields(host()).clock;
+    clock.now_unix = [&now] { return now; };
+    clock.today = [&now] { return daily::calendar_day_id_at(now); };
+    Dict& state = host().roster.state;
+    state.set("feature_welfare_starter_claimed", true);
+    session->frames(10);
+
+    struct Case {
+        const char* what;
+        const char* button;  // on the main screen
+        const char* claim;   // the claim control in the dialog
+        const char* reason;
+        const char* offered;  // shown once the clock passes the last claim
+        std::function<void()> claimed_later;
+        std::function<std::string()> kept;  // what a claim would change
+    };
+    const int64_t later = set_back + 2 * 86400;
+    const Case cases[] = {
+        {"the offline reward", "WelfareButton", "OfflineRewardDialog/Content/ClaimButton",
+         daily::OFFLINE_CLOCK_BEHIND, "领取收益",
+         [&] { state.set("last_offline_reward_unix", later); },
+         [&] {
+             return std::to_string(state.get_int("funds")) + "/" +
+                    std::to_string(state.get_int("last_offline_reward_unix"));
+         }},
+        {"the blessing", "ImmortalBlessingButton", "ImmortalBlessingDialog/ClaimButton",
+         daily::BLESSING_CLOCK_BEHIND, "赐福三日",
+         [&] {
+             // Claimed on a clock that was ahead; run out by the time it is ahead again.
+             state.set("immortal_blessing_started_at", later);
+             state.set("immortal_blessing_expires_at", later + 3 * 86400);
+         },
+         [&] { return std::to_string(state.get_int("immortal_blessing_started_at")); }},
+        {"the sign-in", "SignInButton", "SevenDaySignInDialog/Cards/Card2/ClaimButton",
+         daily::sign_in::DATE_BEFORE_LAST, "签到领奖",
+         [&] {
+             state.set("sign_in_cycle_day", 1);
+             state.set("sign_in_last_claim_day", daily::calendar_day_id_at(later));
+         },
+         [&] {
+             return std::to_string(state.get_int("recruit_jade")) + "/" +
+                    std::to_string(state.get_int("sign_in_cycle_day"));
+         }},
+    };
+    std::string why;
+    // The player's way out, until the main screen shows again.
+    auto close_dialogs = [&] {
+        for (int i = 0; i < 6 && game().dialogs().top_most_dialog(); ++i) {
+            session->back();
+            session->frames(30);
+        }
+        ASSERT_EQ(game().dialogs().top_most_dialog(), nullptr);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        now = set_back;
+        c.claimed_later();
+        ASSERT_TRUE(session->tap_path(c.button, why)) << why;
+        session->frames(40);
+        EXPECT_TRUE(session->visible_text_contains(c.reason));
+        EXPECT_FALSE(session->visible_text_contains(c.offered)) << "a claim it would refuse";
+        for (const std::string& low : session->low_contrast_text(450, 800))
+            ADD_FAILURE() << "low contrast: " << low;
+        const std::string before = c.kept();
+        ASSERT_TRUE(session->tap_path(c.claim, why)) << why;
+        session->wait(3);
+        session->frames(30);
+        EXPECT_EQ(c.kept(), before);
+        session->capture(std::string(VELTMAR_CAPTURE_DIR) + "/daily_clock_behind_" +
+                             std::to_string(&c - cases) + ".png",
+                         450, 800);
+        close_dialogs();
+
+        // The clock passes the last claim again: the claim is offered, the reason gone.
+        now = later + 4 * 86400;
+        ASSERT_TRUE(session->tap_path(c.button, why)) << why;
+        session->frames(40);
+        EXPECT_FALSE(session->visible_text_contains(c.reason));
+        EXPECT_TRUE(session->visible_text_contains(c.offered));
+        close_dialogs();
+    }
 }
 
 }  // namespace

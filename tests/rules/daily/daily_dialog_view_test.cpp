@@ -17,6 +17,11 @@ OfflineRewardPreview preview(double hours, bool starter, bool eligible, double e
     return p;
 }
 
+OfflineRewardPreview behind(OfflineRewardPreview p) {
+    p.clock_behind = true;
+    return p;
+}
+
 TEST(DailyDialogView, TheOfflineDialogsLines) {
     struct Case {
         const char* what;
@@ -39,6 +44,10 @@ TEST(DailyDialogView, TheOfflineDialogsLines) {
          true, "领取收益"},
         {"hours beyond the cap read 12", preview(30.0, false, true, 12.0), "12.0", "当前累计", true,
          "+12.0年", true, "领取收益"},
+        {"a clock set back before the last claim", behind(preview(0.0, false, false, 0.0)), "0.0",
+         OFFLINE_CLOCK_BEHIND, false, "+0.0年", false, "无法领取"},
+        {"the starter on a clock set back", behind(preview(0.0, true, true, 0.0)), "0.0",
+         "首次开放补给", false, "+0.0年", true, "领取收益"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -53,6 +62,7 @@ TEST(DailyDialogView, TheOfflineDialogsLines) {
         EXPECT_EQ(v.claim_enabled, c.claim);
         EXPECT_EQ(v.claim_label, c.caption);
         EXPECT_EQ(v.tokens, "+250");
+        EXPECT_EQ(v.prefix_refusal, std::string(c.prefix) == OFFLINE_CLOCK_BEHIND);
     }
 }
 
@@ -74,24 +84,31 @@ TEST(DailyDialogView, SignInCardsFollowTheCycleDayAndToday) {
 
 TEST(DailyDialogView, TheBlessingClaimsLook) {
     struct Case {
-        bool active, pending, ads, free;
+        bool active, pending, ads, free, behind;
         const char* label;
         bool disabled, icon, remaining, hint;
     };
     const Case cases[] = {
-        {false, false, true, false, "赐福三日", false, true, false, true},
-        {false, true, true, false, "请稍候", true, false, false, true},
-        {true, false, true, false, "已激活", true, false, true, false},
-        {false, false, true, true, "免广告领取", false, false, false, true},
-        {false, false, false, false, "赐福三日", false, true, false, false},
+        {false, false, true, false, false, "赐福三日", false, true, false, true},
+        {false, true, true, false, false, "请稍候", true, false, false, true},
+        {true, false, true, false, false, "已激活", true, false, true, false},
+        {false, false, true, true, false, "免广告领取", false, false, false, true},
+        {false, false, false, false, false, "赐福三日", false, true, false, false},
+        // A clock set back before the last start: no claim, and the line says why.
+        {false, false, true, false, true, "无法领取", true, false, true, true},
+        {false, false, true, true, true, "无法领取", true, false, true, true},
+        {false, true, true, false, true, "请稍候", true, false, false, true},
     };
     for (const Case& c : cases) {
-        const BlessingView v = blessing_view(c.active, 259200, c.pending, c.ads, c.free, 3);
+        const BlessingView v =
+            blessing_view(c.active, 259200, c.pending, c.ads, c.free, 3, c.behind);
         EXPECT_EQ(v.label, c.label);
         EXPECT_EQ(v.claim_disabled, c.disabled) << c.label;
         EXPECT_EQ(v.video_icon, c.icon) << c.label;
         EXPECT_EQ(v.remaining_shown, c.remaining) << c.label;
         EXPECT_EQ(v.hint_shown, c.hint) << c.label;
+        EXPECT_EQ(v.remaining_refusal, c.behind && c.remaining) << c.label;
+        if (v.remaining_refusal) EXPECT_EQ(v.remaining, BLESSING_CLOCK_BEHIND);
     }
     EXPECT_EQ(blessing_view(true, 259200, false, false, false, 0).remaining,
               "赐福剩余 72时00分00秒");
