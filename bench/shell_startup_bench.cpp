@@ -87,7 +87,7 @@ void BM_StartupToMain(benchmark::State& st) {
             const shell::LoadingProgress& loading = game.loading();
             const bool delay = loading.index >= loading.tasks.size();
             const bool visuals =
-                !delay && loading.tasks[loading.index].kind == shell::LoadingStep::VISUALS;
+                !delay && loading.tasks[loading.index].kind == registry::LoadingStep::VISUALS;
             std::string stage = loading.status().name + (reading ? " (reading the save)" : "");
             auto frame_began = std::chrono::steady_clock::now();
             const double cpu_began = thread_cpu_ms();

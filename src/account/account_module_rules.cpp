@@ -4,7 +4,7 @@
 #include "platform/folders.h"
 #include "platform/os_info.h"
 #include "platform/store_bridges.h"
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 #include "shell/host.h"
 
 namespace veltmar::account {
@@ -146,9 +146,9 @@ void install_account_services(Host& host, const std::string& user_folder) {
 }  // namespace veltmar::account
 
 namespace veltmar::features {
-const shell::FeatureModule& account_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& account_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "account";
         m.install = [](Host& host) {
             account::install_account_services(host, platform::user_dir());

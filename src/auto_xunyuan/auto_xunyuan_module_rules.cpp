@@ -3,7 +3,7 @@
 #include "auto_xunyuan/auto_xunyuan_journal_rules.h"
 #include "auto_xunyuan/auto_xunyuan_rules.h"
 #include "battle/battle_module.h"
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "xunyuan/xunyuan_service.h"
@@ -79,9 +79,9 @@ HostAutoXunyuan& auto_xunyuan_host(Host& host) {
 
 namespace features {
 
-const shell::FeatureModule& auto_xunyuan_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& auto_xunyuan_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "auto_xunyuan";
         m.state_keys = {auto_xunyuan::STATE_KEY};
         m.load_defaults = {{auto_xunyuan::STATE_KEY, [](Host&) {

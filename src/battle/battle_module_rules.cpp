@@ -12,8 +12,8 @@
 #include "items/fangshi_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/person_rules.h"
+#include "registry/feature_module.h"
 #include "sect/roster_rules.h"
-#include "shell/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "xuhai/xuhai_voyage_service.h"
@@ -349,9 +349,9 @@ void normalize_loaded_battle_state(Dict state) {
 
 namespace features {
 
-const shell::FeatureModule& battle_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& battle_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "battle";
         m.state_keys = {"sect_battle_defeated_rivals"};
         m.start_state = [](Dict& s) { s.set("sect_battle_defeated_rivals", Array()); };

@@ -6,7 +6,7 @@
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_host.h"
 #include "battle/sect_battle_system_rules.h"
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 
 namespace veltmar {
 
@@ -60,9 +60,9 @@ std::string treasure_map_boss_prompt_text(const Dict& exploration) {
 
 namespace features {
 
-const shell::FeatureModule& battle_view_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& battle_view_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "battle_view";
         return m;
     }();

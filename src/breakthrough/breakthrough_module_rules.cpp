@@ -8,7 +8,7 @@
 #include "people/breakthrough_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/person_rules.h"
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 #include "shell/host.h"
 
 namespace veltmar {
@@ -86,9 +86,9 @@ bool settle_pending_batch(Host& host, BatchSummary& summary, bool save) {
 
 namespace features {
 
-const shell::FeatureModule& breakthrough_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& breakthrough_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "breakthrough";
         m.install = [](Host& host) { breakthrough::breakthrough_fields(host); };
         // A new sect or a deleted save forgets the batch grades and any unapplied roll.

@@ -1,7 +1,7 @@
 #include "challenge/challenge_module.h"
 
 #include "challenge/tournament_rules.h"
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 #include "shell/host.h"
 
 namespace veltmar {
@@ -16,9 +16,9 @@ ChallengeFields& challenge_fields(Host& host) {
 
 namespace features {
 
-const shell::FeatureModule& challenge_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& challenge_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "challenge";
         // The tournament record is made on first access, never in the start state; a
         // loaded one is migrated at once.

@@ -1,11 +1,11 @@
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 
 namespace veltmar::features {
 
 // The character detail keeps nothing in the save of its own: the log lives in each person.
-const shell::FeatureModule& character_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& character_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "character";
         return m;
     }();

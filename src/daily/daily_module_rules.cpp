@@ -3,7 +3,7 @@
 
 #include "daily/daily_reward_rules.h"
 #include "daily/daily_reward_service.h"
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 #include "shell/host.h"
 
 namespace veltmar::daily {
@@ -19,9 +19,9 @@ struct HostDailyRewards : DailyRewardService {
 
 namespace veltmar::features {
 
-const shell::FeatureModule& daily_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& daily_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "daily";
         m.ensure_loaded = [](Host& host) { daily::ensure_daily_reward_state(host); };
         m.install = [](Host& host) {

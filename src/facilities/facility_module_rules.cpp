@@ -2,8 +2,8 @@
 
 #include "facilities/sect_facility_rules.h"
 #include "platform/clock.h"
+#include "registry/feature_module.h"
 #include "sect/roster_rules.h"
-#include "shell/feature_module.h"
 #include "shell/host.h"
 
 namespace veltmar {
@@ -119,9 +119,9 @@ bool upgrade_warehouse_card(Host& host, std::string_view id) {
 
 namespace features {
 
-const shell::FeatureModule& facilities_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& facilities_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "facilities";
         m.state_keys = {"facilities"};
         m.install = [](Host& host) {
@@ -155,17 +155,17 @@ const shell::FeatureModule& facilities_module() {
         };
         m.advance = {
             // The whole month's cave credit, before the month counter moves.
-            {shell::AdvancePoint::BEFORE_MONTH,
-             [](Host& host, shell::MonthlyAdvance&) {
+            {registry::AdvancePoint::BEFORE_MONTH,
+             [](Host& host, registry::MonthlyAdvance&) {
                  facilities::facility_checkpoint(host, GAME_SECONDS_PER_MONTH);
              }},
         };
         m.frame_tick = [](Host& host, double delta) { facilities::facility_second(host, delta); };
-        m.loading_tasks = [](Host& host, std::vector<shell::LoadingTask>& tasks) {
+        m.loading_tasks = [](Host& host, std::vector<registry::LoadingTask>& tasks) {
             Host* h = &host;
             tasks.push_back({"宗门建设",
                              1,
-                             shell::LoadingStep::ONE_STEP,
+                             registry::LoadingStep::ONE_STEP,
                              [h] {
                                  facilities::facility_definitions();
                                  facilities::warehouse_definitions();

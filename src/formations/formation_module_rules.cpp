@@ -4,8 +4,8 @@
 
 #include "formations/formation_catalog.h"
 #include "people/person_rules.h"
+#include "registry/feature_module.h"
 #include "sect/roster_rules.h"
-#include "shell/feature_module.h"
 #include "shell/host.h"
 
 namespace veltmar {
@@ -62,9 +62,9 @@ FormationHost& host_formations(Host& host) {
 
 namespace features {
 
-const shell::FeatureModule& formations_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& formations_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "formations";
         m.state_keys = {"formations", "active_formation_id", "formation_item_unlock_migrated"};
         // A save without the keys is normalised on load: eight locked formations, and an old
@@ -78,9 +78,9 @@ const shell::FeatureModule& formations_module() {
         m.install = [](Host& host) {
             host.features.provide<formations::FormationHost>(formations::host_formations(host));
         };
-        m.loading_tasks = [](Host& host, std::vector<shell::LoadingTask>& tasks) {
+        m.loading_tasks = [](Host& host, std::vector<registry::LoadingTask>& tasks) {
             Host* h = &host;
-            shell::LoadingTask task;
+            registry::LoadingTask task;
             task.name = "阵法";
             task.total = 1;
             task.action = [h] { formations::ensure_state(h->roster.state); };

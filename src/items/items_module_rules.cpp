@@ -5,7 +5,7 @@
 #include "items/fangshi_rules.h"
 #include "items/spirit_product_rules.h"
 #include "platform/clock.h"
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 
@@ -47,9 +47,9 @@ void refund_unresolved_maps(Host& host) {
 
 }  // namespace
 
-const shell::FeatureModule& items_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& items_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "items";
         for (const auto& [key, value] : start_values()) m.state_keys.push_back(key);
         m.start_state = [](Dict& s) {
@@ -74,21 +74,21 @@ const shell::FeatureModule& items_module() {
             refund_unresolved_maps(host);
         };
         m.advance = {
-            {shell::AdvancePoint::MONTH_START,
-             [](Host& host, shell::MonthlyAdvance&) {
+            {registry::AdvancePoint::MONTH_START,
+             [](Host& host, registry::MonthlyAdvance&) {
                  items::add_monthly_refresh(host.roster.state);
              }},
-            {shell::AdvancePoint::AFTER_PAY, [](Host& host, shell::MonthlyAdvance& advance) {
+            {registry::AdvancePoint::AFTER_PAY, [](Host& host, registry::MonthlyAdvance& advance) {
                  double relic = shell::relic_collection_effects(host).get_float("spirit_products");
                  int64_t income = items::spirit_product_monthly_income(host.roster.state, relic);
                  if (income > 0) advance.incomes.push_back({"spirit_product", income});
              }}};
-        m.loading_tasks = [](Host&, std::vector<shell::LoadingTask>& tasks) {
+        m.loading_tasks = [](Host&, std::vector<registry::LoadingTask>& tasks) {
             auto index = std::make_shared<size_t>(0);
-            shell::LoadingTask task;
+            registry::LoadingTask task;
             task.name = "商品";
             task.total = static_cast<int>(items::all_items().size());
-            task.kind = shell::LoadingStep::GOODS;
+            task.kind = registry::LoadingStep::GOODS;
             // Warms the catalogue's lookups and texts in slices of about 6 ms.
             task.step = [index](double& progress) {
                 const auto& all = items::all_items();

@@ -2,41 +2,40 @@
 // longevity, and each person's personality, trait names, spirit roots and level-scaled
 // stats after a load; the people's derived caches.
 
+#include "people/people_module_rules.h"
+
 #include "people/copy_revision_rules.h"
 #include "people/lifespan_rules.h"
 #include "people/person_rules.h"
 #include "people/personality_rules.h"
 #include "people/talent_catalog.h"
-#include "shell/feature_module.h"
-#include "shell/host.h"
 
-namespace veltmar::features {
+namespace veltmar::people {
 
-const shell::FeatureModule& people_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
-        m.name = "people";
-        m.migrate_payload = [](Host&, Dict& payload) { people::rewrite_tree(Value(payload)); };
-        m.ensure_loaded = [](Host& host) {
-            if (!host.roster.leader.empty())
-                people::ensure_leader_longevity(host.roster.leader, &host.people_host);
-        };
-        m.load_person = [](Host&, Dict& person) {
-            people::ensure_personality(person);
-            people::apply_legacy_trait_renames(person);
-        };
-        m.load_living_person = [](Host& host, Dict& person) {
-            people::migrate_person_spirit_root_balance(person, &host.people_host);
-            people::sync_level_scaled_stats(person, &host.people_host);
-        };
-        m.reset_caches = [](Host& host) {
-            host.people_caches.normalized_equipment_bonus_cache.clear();
-            host.people_caches.monthly_department_cache_enabled = false;
-            host.people_caches.clear_monthly();
-        };
-        return m;
-    }();
-    return module;
+registry::FeatureModule people_module(PeopleHost& (*people_of)(Host&)) {
+    registry::FeatureModule m;
+    m.name = "people";
+    m.migrate_payload = [](Host&, Dict& payload) { rewrite_tree(Value(payload)); };
+    m.ensure_loaded = [people_of](Host& host) {
+        PeopleHost& people = people_of(host);
+        const Dict leader = people.leader();
+        if (!leader.empty()) ensure_leader_longevity(leader, &people);
+    };
+    m.load_person = [](Host&, Dict& person) {
+        ensure_personality(person);
+        apply_legacy_trait_renames(person);
+    };
+    m.load_living_person = [people_of](Host& host, Dict& person) {
+        migrate_person_spirit_root_balance(person, &people_of(host));
+        sync_level_scaled_stats(person, &people_of(host));
+    };
+    m.reset_caches = [people_of](Host& host) {
+        PeopleCaches& caches = people_of(host).caches();
+        caches.normalized_equipment_bonus_cache.clear();
+        caches.monthly_department_cache_enabled = false;
+        caches.clear_monthly();
+    };
+    return m;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::people

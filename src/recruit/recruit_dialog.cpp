@@ -22,8 +22,8 @@
 #include "recruit/recruit_reveal_effect.h"
 #include "recruit/recruit_target_rules.h"
 #include "recruit/reshape_rules.h"
+#include "registry/feature_module.h"
 #include "sect/org_chart_rules.h"
-#include "shell/feature_module.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
@@ -909,8 +909,8 @@ void confirm_expel_character(shell::GameHost& game, const Dict& person) {
     Host& host = game.host();
     ExpelWorld world{
         host.sect_host, recruit_fields(host).portraits, [&host] { return shell::save_game(host); },
-        [&host] { return shell::snapshot_selections(host.modules, host); },
-        [&host](const Value& taken) { shell::restore_selections(host.modules, host, taken); }};
+        [&host] { return registry::snapshot_selections(host.modules, host); },
+        [&host](const Value& taken) { registry::restore_selections(host.modules, host, taken); }};
     switch (recruit::confirm_expel_character(world, person)) {
         case ExpelResult::NO_SEAT:
             return;

@@ -1,6 +1,6 @@
 #include "recruit/recruit_module.h"
 
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 #include "shell/host.h"
 
 namespace veltmar {
@@ -45,9 +45,9 @@ void forget_pending_offer(Host& host) {
 
 namespace features {
 
-const shell::FeatureModule& recruit_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& recruit_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "recruit";
         m.state_keys = {"expelled_slots",
                         "expulsion_year",

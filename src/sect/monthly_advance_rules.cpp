@@ -55,9 +55,9 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
     MonthlyAdvanceResult result;
     if (host.feature_unlock_blocks_time()) return result;
     result.advanced = true;
-    MonthlyAdvance advance;
+    registry::MonthlyAdvance advance;
 
-    host.run_advance_point(AdvancePoint::BEFORE_MONTH, advance);
+    host.run_advance_point(registry::AdvancePoint::BEFORE_MONTH, advance);
     SectRoster& roster = host.roster();
     Dict& state = host.state();
     {
@@ -67,11 +67,11 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
         int64_t relic_dividend = host.relic_monthly_dividend();
         Array& gains = host.pending_monthly_point_gains();
         gains = Array();
-        host.run_advance_point(AdvancePoint::BEFORE_PAY, advance);
+        host.run_advance_point(registry::AdvancePoint::BEFORE_PAY, advance);
 
         state.set("month", state.get_int("month", 1) + 1);
         state.set("day", 1);
-        host.run_advance_point(AdvancePoint::MONTH_START, advance);
+        host.run_advance_point(registry::AdvancePoint::MONTH_START, advance);
         state.set("recruits_this_month", 0);
 
         // Persons of the roster groups are collected first: paying must not reorder seats.
@@ -165,9 +165,9 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
             gains.push_back(Dict{
                 {"resource", "funds"}, {"amount", relic_dividend}, {"source", "relic_dividend"}});
         }
-        host.run_advance_point(AdvancePoint::AFTER_PAY, advance);
+        host.run_advance_point(registry::AdvancePoint::AFTER_PAY, advance);
         // Income the features added before and after the pay, in the order they added it.
-        for (const MonthlyIncome& income : advance.incomes) {
+        for (const registry::MonthlyIncome& income : advance.incomes) {
             if (income.amount <= 0) continue;
             state.set("funds", saturating_add(state.get_int("funds"), income.amount));
             gains.push_back(
@@ -195,12 +195,12 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
             state.set("year", state.get_int("year") + 1);
             state.set("recruits_this_year", 0);
             advance.year_turned = true;
-            host.run_advance_point(AdvancePoint::YEAR_TURN, advance);
+            host.run_advance_point(registry::AdvancePoint::YEAR_TURN, advance);
             int64_t before = state.get_int("funds");
             settle_yearly_stipends(host);
             advance.stipend_paid = before - state.get_int("funds");
             host.queue_annual_bulletin(advance.stipend_paid);
-            host.run_advance_point(AdvancePoint::AFTER_YEAR, advance);
+            host.run_advance_point(registry::AdvancePoint::AFTER_YEAR, advance);
         }
         if (!dead.empty()) {
             result.someone_died = true;
@@ -212,7 +212,7 @@ MonthlyAdvanceResult advance_month(SectHost& host) {
             notices->as_array().append_array(dead);
         }
     }
-    host.run_advance_point(AdvancePoint::AFTER_MONTH, advance);
+    host.run_advance_point(registry::AdvancePoint::AFTER_MONTH, advance);
     host.increment_task_metric("months", 1);
     host.mark_autosave_dirty();
     host.set_monthly_ui_dirty();

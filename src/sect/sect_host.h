@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/value.h"
-#include "sect/advance_point.h"
+#include "registry/advance_point.h"
 #include "sect/sect_roster.h"
 
 namespace veltmar::sect {
@@ -67,7 +67,8 @@ class SectHost {
 
     // The feature modules' steps at a named point of the advance; the game's host walks its
     // registry here.
-    virtual void run_advance_point(AdvancePoint /*point*/, MonthlyAdvance& /*advance*/) {}
+    virtual void run_advance_point(registry::AdvancePoint /*point*/,
+                                   registry::MonthlyAdvance& /*advance*/) {}
 
     // Hooks into other features.
     // True while some feature holds world time (the game's host asks its modules).

@@ -2,7 +2,7 @@
 //   FEATURE(name)        a module with a rules side and a game side (screens, openers);
 //   RULES_FEATURE(name)  a module with a rules side only.
 // `name` is the feature's folder-level name; the feature defines
-//   const shell::FeatureModule& features::name_module();        (in a *_rules.cpp)
+//   const registry::FeatureModule& features::name_module();        (in a *_rules.cpp)
 //   const shell::GameFeature& features::name_game_feature();    (FEATURE only)
 // A missing definition fails the link; a faulty module fails its registration test.
 // No include guard: the includer defines the two macros.

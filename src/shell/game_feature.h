@@ -20,12 +20,14 @@ namespace veltmar {
 class Control;
 class Node;
 class SceneTree;
+namespace registry {
+class FeatureRegistry;
+}
 }  // namespace veltmar
 
 namespace veltmar::shell {
 
 class GameHost;
-class FeatureRegistry;
 
 // One feature id and what opening it does. `args` carries the opener's options (an
 // initial page, a tier); most openers take none.
@@ -89,7 +91,7 @@ class GameFeatureRegistry {
   public:
     // Adds `feature`. Refused (and not added) with the reason when it is faulty, its name
     // is taken or has no rules module in `rules`, or it claims an id another feature opens.
-    std::string add(const GameFeature& feature, const FeatureRegistry& rules);
+    std::string add(const GameFeature& feature, const registry::FeatureRegistry& rules);
 
     const std::vector<const GameFeature*>& features() const { return features_; }
     const GameFeature* find(std::string_view name) const;

@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "shell/feature_module.h"
 #include "shell/game_feature.h"
+#include "shell/standard_features.h"
 
 namespace veltmar {
 
@@ -34,7 +34,8 @@ std::string check_game_feature(const GameFeature& feature) {
     return {};
 }
 
-std::string GameFeatureRegistry::add(const GameFeature& feature, const FeatureRegistry& rules) {
+std::string GameFeatureRegistry::add(const GameFeature& feature,
+                                     const registry::FeatureRegistry& rules) {
     std::string error = check_game_feature(feature);
     if (error.empty() && find(feature.name)) error = feature.name + ": registered twice";
     if (error.empty() && !rules.find(feature.name))
@@ -81,7 +82,7 @@ bool GameFeatureRegistry::notice_shows(GameHost& host, std::string_view control_
 const GameFeatureRegistry& standard_game_features() {
     static const GameFeatureRegistry registry = [] {
         GameFeatureRegistry r;
-        const FeatureRegistry& rules = standard_feature_registry();
+        const registry::FeatureRegistry& rules = standard_feature_registry();
 #define FEATURE(name) r.add(features::name##_game_feature(), rules);
 #define RULES_FEATURE(name)
 #include "shell/feature_list.h"

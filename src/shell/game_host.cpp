@@ -398,7 +398,7 @@ void GameHost::update(double delta) {
     const bool has_leader = !h.roster.leader.empty();
     // The features' own clocks run once a sect exists and loading is over.
     if (has_leader && h.screen_mode != ScreenMode::LOADING)
-        for (const FeatureModule* m : h.modules)
+        for (const registry::FeatureModule* m : h.modules)
             if (m->frame_tick) m->frame_tick(h, delta);
     for (const GameFeature* f : game_features())
         if (f->frame) f->frame(*this, delta);
@@ -550,7 +550,7 @@ void GameHost::show_small_tip(const std::string& text, const std::string& colour
 
 // ---------------------------------------------------------------- loading screen
 
-std::vector<LoadingTask> GameHost::build_loading_tasks() {
+std::vector<registry::LoadingTask> GameHost::build_loading_tasks() {
     LoadingTaskActions a;
     a.equipment_name_count = loading_equipment_definition_count();
     a.equipment_affix_count = loading_equipment_affix_count();
@@ -562,7 +562,7 @@ std::vector<LoadingTask> GameHost::build_loading_tasks() {
     a.preload_texture = [this](const std::string& path) { assets_.cached_feature_texture(path); };
     if (options_.load_in_background)
         a.textures_ready = [this] { return assets_.decode_ahead_settled(); };
-    for (const FeatureModule* m : host_->modules)
+    for (const registry::FeatureModule* m : host_->modules)
         if (m->loading_tasks) m->loading_tasks(*host_, a.feature_tasks);
     for (const GameFeature* f : game_features()) {
         for (const Preload& p : f->preload_scenes) a.feature_layouts.emplace_back(p.name, p.path);
@@ -962,7 +962,7 @@ bool GameHost::task_guide_blocks_time() const {
 }
 
 bool GameHost::feature_unlock_blocks_time() const {
-    return modules_hold_time(host_->modules, *host_);
+    return registry::modules_hold_time(host_->modules, *host_);
 }
 
 bool GameHost::feature_available(const std::string& feature_id) const {

@@ -170,7 +170,7 @@ class GameHost : public Control,
     void update_loading_progress(double delta);
     void finish_loading_flow();
     const LoadingProgress& loading() const { return loading_; }
-    std::vector<LoadingTask> build_loading_tasks();
+    std::vector<registry::LoadingTask> build_loading_tasks();
 
     void show_name_screen();
     bool show_name_screen_scene();

@@ -11,9 +11,9 @@
 #include "core/value.h"
 #include "people/people_host.h"
 #include "people/portrait_rules.h"
+#include "registry/feature_module.h"
 #include "sect/sect_people_rules.h"
 #include "sect/sect_roster.h"
-#include "shell/feature_module.h"
 #include "shell/feature_slots.h"
 #include "shell/host_persistence.h"
 
@@ -75,7 +75,8 @@ class HostSect : public sect::PeopleSectHost {
   public:
     explicit HostSect(Host& host);
     void set_monthly_ui_dirty() override;
-    void run_advance_point(sect::AdvancePoint point, sect::MonthlyAdvance& advance) override;
+    void run_advance_point(registry::AdvancePoint point,
+                           registry::MonthlyAdvance& advance) override;
     bool feature_unlock_blocks_time() override;
     void mark_autosave_dirty() override;
     bool save_game() override;
@@ -99,7 +100,7 @@ class Host {
     // A host over the standard registry (`shell/feature_list.h`), or over `registry`
     // (tests); every module's `install` step runs here.
     Host();
-    explicit Host(const shell::FeatureRegistry& registry);
+    explicit Host(const registry::FeatureRegistry& registry);
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
@@ -144,7 +145,7 @@ class Host {
     shell::HostPersistence persistence;
 
     // The feature modules, walked in registry order, and their fields and services.
-    const shell::FeatureRegistry& modules;
+    const registry::FeatureRegistry& modules;
     shell::FeatureSlots features;
 
     // The adapters the people and sect rules take as their host.

@@ -29,8 +29,8 @@ void show_tip(Host& host, const std::string& text) {
 }
 
 template <class Step, class... Args>
-void run_module_step(Host& host, Step FeatureModule::*step, Args&&... args) {
-    for (const FeatureModule* m : host.modules)
+void run_module_step(Host& host, Step registry::FeatureModule::*step, Args&&... args) {
+    for (const registry::FeatureModule* m : host.modules)
         if (m->*step) (m->*step)(host, std::forward<Args>(args)...);
 }
 
@@ -84,7 +84,7 @@ Dict build_payload(Host& host, bool deep, const Dict* state_override) {
     p.set("pending_yearly_stipend_shortfall",
           Value(host.pending_yearly_stipend_shortfall.duplicate(deep)));
     p.set("rng_state", static_cast<int64_t>(host.rng.state()));
-    run_module_step(host, &FeatureModule::save, p);
+    run_module_step(host, &registry::FeatureModule::save, p);
     return p;
 }
 
@@ -122,7 +122,7 @@ bool save_game(Host& host) {
         ps.last_save_failure_reason = S09_REASON;
         return false;
     }
-    run_module_step(host, &FeatureModule::before_save);
+    run_module_step(host, &registry::FeatureModule::before_save);
     Dict payload = game_save_payload(host, false);
     const bool written =
         ps.protected_save && ps.protected_save->write_save(host.save_path, payload);
@@ -159,7 +159,7 @@ bool commit_relic_state(Host& host, Dict candidate_state) {
         return false;
     }
     host.roster.state = candidate_state;
-    run_module_step(host, &FeatureModule::after_commit);
+    run_module_step(host, &registry::FeatureModule::after_commit);
     host.has_loaded_save = true;
     ps.save_warning_shown = false;
     ps.gameplay_save_snapshot_hash = gameplay_payload_hash(payload);
@@ -180,9 +180,9 @@ bool load_game(Host& host) {
     if (payload.empty()) return false;
 
     reset_progress_calculation_caches(host);
-    run_module_step(host, &FeatureModule::migrate_payload, payload);
+    run_module_step(host, &registry::FeatureModule::migrate_payload, payload);
     Dict loaded_state = payload.get_dict("state");
-    run_module_step(host, &FeatureModule::migrate_state, loaded_state);
+    run_module_step(host, &registry::FeatureModule::migrate_state, loaded_state);
     const bool had_xuhai_attempts = loaded_state.has("xuhai_attempts");
 
     Dict state = fresh_host_state(host);
@@ -227,37 +227,37 @@ bool load_game(Host& host) {
     if (const Value* rng = payload.find("rng_state"); rng && rng->is_int())
         host.rng.set_state(static_cast<uint64_t>(rng->as_int()));
 
-    run_module_step(host, &FeatureModule::load, static_cast<const Dict&>(payload));
+    run_module_step(host, &registry::FeatureModule::load, static_cast<const Dict&>(payload));
 
     ensure_loaded_save_defaults(host);
     ps.gameplay_save_snapshot_hash = capture_gameplay_save_hash(host);
 
-    run_module_step(host, &FeatureModule::after_load);
+    run_module_step(host, &registry::FeatureModule::after_load);
     return true;
 }
 
 void ensure_loaded_save_defaults(Host& host) {
     Dict& state = host.roster.state;
-    run_load_defaults(host.modules, host, state);
+    registry::run_load_defaults(host.modules, host, state);
 
     for (const auto& entry : roster_of(host)) {
         if (!entry.is_dict()) continue;
         Dict person = entry.as_dict();
-        run_module_step(host, &FeatureModule::load_person, person);
+        run_module_step(host, &registry::FeatureModule::load_person, person);
         // The dead keep their last stats and leave every functional roster.
         if (people::is_person_deceased(person)) {
             sect::restore_deceased_frozen_stats(person);
             sect::remove_person_from_functional_rosters(host.sect_host, person);
             continue;
         }
-        run_module_step(host, &FeatureModule::load_living_person, person);
+        run_module_step(host, &registry::FeatureModule::load_living_person, person);
     }
 }
 
 void reset_progress_calculation_caches(Host& host) {
     auto& ps = host.persistence;
     ++host.progress_epoch;
-    run_module_step(host, &FeatureModule::reset_caches);
+    run_module_step(host, &registry::FeatureModule::reset_caches);
     ps.relic_effect_entries_cache = Dict();
     ps.relic_effect_entries_seen = Dict();
     ps.relic_effect_entries_stamp = 0;
@@ -367,7 +367,7 @@ void start_gameplay_autosave(Host& host) {
         save_game(host);
         return;
     }
-    run_module_step(host, &FeatureModule::before_save);
+    run_module_step(host, &registry::FeatureModule::before_save);
     Dict snapshot = ps.autosave_history_snapshot.capture(game_save_payload(host, false));
     auto worker = std::make_unique<AutosaveWorker>();
     AuthenticatedSave* store = ps.protected_save.get();
@@ -452,7 +452,7 @@ void monitor_gameplay_autosave(Host& host, double delta) {
 }
 
 void persistence_on_host_exit(Host& host) {
-    run_module_step(host, &FeatureModule::on_exit);
+    run_module_step(host, &registry::FeatureModule::on_exit);
     if (host.persistence.gameplay_checkpoint_pending)
         save_game(host);
     else

@@ -19,6 +19,7 @@
 #include "sect/roster_rules.h"
 #include "shell/game_state_rules.h"
 #include "shell/host.h"
+#include "shell/standard_features.h"
 #include "tasks/task_service.h"
 #include "tianji/tianji_service.h"
 #include "xunyuan/xunyuan_flow_service.h"
@@ -157,12 +158,12 @@ void HostSect::set_monthly_ui_dirty() {
     host_.monthly_ui_dirty = true;
 }
 
-void HostSect::run_advance_point(sect::AdvancePoint point, sect::MonthlyAdvance& advance) {
-    shell::run_advance_point(host_.modules, host_, point, advance);
+void HostSect::run_advance_point(registry::AdvancePoint point, registry::MonthlyAdvance& advance) {
+    registry::run_advance_point(host_.modules, host_, point, advance);
 }
 
 bool HostSect::feature_unlock_blocks_time() {
-    return modules_hold_time(host_.modules, host_);
+    return registry::modules_hold_time(host_.modules, host_);
 }
 
 void HostSect::mark_autosave_dirty() {
@@ -202,7 +203,7 @@ void HostSect::increment_task_metric(std::string_view name, int64_t amount) {
 }
 
 void HostSect::remove_from_host_selections(int64_t registry_no) {
-    shell::forget_person(host_.modules, host_, registry_no);
+    registry::forget_person(host_.modules, host_, registry_no);
 }
 
 int64_t HostSect::relic_monthly_dividend() {
@@ -218,9 +219,9 @@ void HostSect::refresh_formation_dialog_deferred() {
 
 Host::Host() : Host(shell::standard_feature_registry()) {}
 
-Host::Host(const shell::FeatureRegistry& registry)
+Host::Host(const registry::FeatureRegistry& registry)
     : modules(registry), people_host(*this), sect_host(*this) {
-    for (const shell::FeatureModule* m : modules)
+    for (const registry::FeatureModule* m : modules)
         if (m->install) m->install(*this);
 }
 
@@ -249,7 +250,7 @@ bool advance_world_clock(Host& host, double delta) {
 }
 
 Dict fresh_host_state(const Host& host) {
-    return modules_start_state(host.modules, start_state());
+    return registry::modules_start_state(host.modules, start_state());
 }
 
 void reset_rosters_and_clock(Host& host) {
@@ -297,7 +298,7 @@ void found_sect(Host& host, const std::string& sect_name, int64_t unix_now) {
                    {"desc", std::string(date) + "加入" + sect_name + "宗门"}};
         leader.set("experiences", Value(Array{Value(entry)}));
     }
-    for (const FeatureModule* m : host.modules)
+    for (const registry::FeatureModule* m : host.modules)
         if (m->new_game) m->new_game(host);
     state.set("spirit_products", Value(default_spirit_product_levels()));
     state.set("warehouse", Value(default_warehouse_levels()));

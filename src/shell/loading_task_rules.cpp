@@ -13,31 +13,34 @@ std::string loading_texture_path(const char* group, const char* file) {
     return std::string("美术素材/UI控件/") + group + "/" + file + ".png";
 }
 
-std::vector<LoadingTask> build_loading_tasks(const LoadingTaskActions& a) {
-    std::vector<LoadingTask> tasks;
+std::vector<registry::LoadingTask> build_loading_tasks(const LoadingTaskActions& a) {
+    std::vector<registry::LoadingTask> tasks;
     // The encounter catalogue's walk leads: the catalogue itself was built with this list.
-    for (const LoadingTask& t : a.feature_tasks)
-        if (t.kind == LoadingStep::EVENTS) tasks.push_back(t);
+    for (const registry::LoadingTask& t : a.feature_tasks)
+        if (t.kind == registry::LoadingStep::EVENTS) tasks.push_back(t);
     tasks.push_back(
-        {"装备目录", std::max(1, a.equipment_name_count), LoadingStep::ONE_STEP, {}, {}});
-    tasks.push_back(
-        {"装备词条", std::max(1, a.equipment_affix_count), LoadingStep::ONE_STEP, {}, {}});
-    tasks.push_back({"掌门", 1, LoadingStep::ONE_STEP, a.prepare_leader, {}});
-    for (const LoadingTask& t : a.feature_tasks)
-        if (t.kind != LoadingStep::EVENTS) tasks.push_back(t);
+        {"装备目录", std::max(1, a.equipment_name_count), registry::LoadingStep::ONE_STEP, {}, {}});
+    tasks.push_back({"装备词条",
+                     std::max(1, a.equipment_affix_count),
+                     registry::LoadingStep::ONE_STEP,
+                     {},
+                     {}});
+    tasks.push_back({"掌门", 1, registry::LoadingStep::ONE_STEP, a.prepare_leader, {}});
+    for (const registry::LoadingTask& t : a.feature_tasks)
+        if (t.kind != registry::LoadingStep::EVENTS) tasks.push_back(t);
     auto preload = [&tasks](const std::function<void(const std::string&)>& f,
                             const std::string& name, const std::string& path) {
         std::function<void()> act;
         if (f) act = [f, path] { f(path); };
-        tasks.push_back({name, 1, LoadingStep::ONE_STEP, act, {}});
+        tasks.push_back({name, 1, registry::LoadingStep::ONE_STEP, act, {}});
     };
     for (const auto& p : LOADING_LAYOUT_PRELOADS) preload(a.preload_layout, p.name, p.layout);
     for (const auto& [name, path] : a.feature_layouts) preload(a.preload_layout, name, path);
     for (const auto& [name, path] : a.feature_textures) {
         preload(a.preload_texture, name, path);
         if (!a.textures_ready) continue;
-        LoadingTask& t = tasks.back();
-        t.kind = LoadingStep::TEXTURE;
+        registry::LoadingTask& t = tasks.back();
+        t.kind = registry::LoadingStep::TEXTURE;
         t.step = [ready = a.textures_ready, act = std::move(t.action)](double& progress) {
             if (!ready()) return false;
             if (act) act();
@@ -46,7 +49,7 @@ std::vector<LoadingTask> build_loading_tasks(const LoadingTaskActions& a) {
         };
         t.action = {};
     }
-    tasks.push_back({"页面绘制", 1, LoadingStep::VISUALS, {}, a.visuals_step});
+    tasks.push_back({"页面绘制", 1, registry::LoadingStep::VISUALS, {}, a.visuals_step});
     return tasks;
 }
 
@@ -59,7 +62,7 @@ int loading_equipment_affix_count() {
                            people::EQUIPMENT_SUBSTAT_TIERS);
 }
 
-double loading_total_from_tasks(const std::vector<LoadingTask>& tasks) {
+double loading_total_from_tasks(const std::vector<registry::LoadingTask>& tasks) {
     double total = 0;
     for (const auto& t : tasks) total += t.total;
     return std::max(1.0, total);
@@ -71,7 +74,7 @@ std::string loading_status_text(const std::string& name, int current, int total)
     return "正在准备" + name + numbers;
 }
 
-void LoadingProgress::reset(std::vector<LoadingTask> list) {
+void LoadingProgress::reset(std::vector<registry::LoadingTask> list) {
     tasks = std::move(list);
     index = 0;
     task_progress = 0;
@@ -89,9 +92,9 @@ void LoadingProgress::update(double delta) {
         if (complete_timer >= LOADING_COMPLETE_DELAY) finished = true;
         return;
     }
-    LoadingTask& task = tasks[index];
+    registry::LoadingTask& task = tasks[index];
     bool done = false;
-    if (task.kind == LoadingStep::ONE_STEP) {
+    if (task.kind == registry::LoadingStep::ONE_STEP) {
         if (task.action) task.action();
         task_progress = task.total;
         done = true;
@@ -99,7 +102,7 @@ void LoadingProgress::update(double delta) {
         double p = task_progress;
         done = task.step(p);
         // The warm-up shows 0 until it is through.
-        task_progress = task.kind == LoadingStep::VISUALS ? 0.0 : p;
+        task_progress = task.kind == registry::LoadingStep::VISUALS ? 0.0 : p;
     } else {
         done = true;  // nothing to step: the task counts as done
     }
@@ -120,7 +123,7 @@ LoadingStatus LoadingProgress::status() const {
         s.current = 1;
         return s;
     }
-    const LoadingTask& t = tasks[std::min(index, tasks.size() - 1)];
+    const registry::LoadingTask& t = tasks[std::min(index, tasks.size() - 1)];
     s.name = t.name;
     s.total = t.total;
     if (index >= tasks.size())

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "registry/loading_task.h"
+
 namespace veltmar::shell {
 
 inline constexpr int LOADING_FRAME_BUDGET_USEC = 6000;
@@ -23,18 +25,6 @@ inline constexpr float LOADING_STATUS_Y = 1064;
 inline constexpr float LOADING_STATUS_MAX_WIDTH = 750 - 64;
 inline constexpr const char* LOADING_STATUS_FORMAT = "正在准备%s %d/%d";
 inline constexpr const char* LOADING_DEFAULT_TASK_NAME = "宗门数据";
-
-enum class LoadingStep { ONE_STEP, EVENTS, WORLD, GOODS, RELICS, VISUALS, TEXTURE };
-
-struct LoadingTask {
-    std::string name;
-    int total = 0;
-    LoadingStep kind = LoadingStep::ONE_STEP;
-    // One-step tasks: run once. Stepped tasks: one step, true when finished, and the units
-    // done so far in `progress`.
-    std::function<void()> action;
-    std::function<bool(double& progress)> step;
-};
 
 struct LoadingLayoutPreload {
     const char* name;
@@ -73,7 +63,7 @@ struct LoadingTaskActions {
     int equipment_affix_count = 1;
     // The feature modules' data tasks (after the leader) and their preloads (status name,
     // path; after the shell's own layouts and textures).
-    std::vector<LoadingTask> feature_tasks;
+    std::vector<registry::LoadingTask> feature_tasks;
     std::vector<std::pair<std::string, std::string>> feature_layouts;
     std::vector<std::pair<std::string, std::string>> feature_textures;
 };
@@ -82,14 +72,14 @@ struct LoadingTaskActions {
 // affixes, the leader and the other features' tasks), then the
 // shell's layouts, the modules' layouts and textures, and the warm-up. A task of a feature not
 // built yet is left out until it is.
-std::vector<LoadingTask> build_loading_tasks(const LoadingTaskActions& actions);
+std::vector<registry::LoadingTask> build_loading_tasks(const LoadingTaskActions& actions);
 
 // Units of the two equipment tasks: base names over all kinds and tiers, and substat keys
 // times substat tiers (each at least 1).
 int loading_equipment_definition_count();
 int loading_equipment_affix_count();
 
-double loading_total_from_tasks(const std::vector<LoadingTask>& tasks);
+double loading_total_from_tasks(const std::vector<registry::LoadingTask>& tasks);
 
 // "正在准备%s %d/%d".
 std::string loading_status_text(const std::string& name, int current, int total);
@@ -103,7 +93,7 @@ struct LoadingStatus {
 
 // The run of the task list, frame by frame.
 struct LoadingProgress {
-    std::vector<LoadingTask> tasks;
+    std::vector<registry::LoadingTask> tasks;
     size_t index = 0;
     double task_progress = 0.0;
     double completed_units = 0.0;
@@ -112,7 +102,7 @@ struct LoadingProgress {
     double complete_timer = 0.0;
     bool finished = false;  // the hand-over is due
 
-    void reset(std::vector<LoadingTask> list);
+    void reset(std::vector<registry::LoadingTask> list);
     // One frame: one step of the current task, or the completion delay after the last.
     void update(double delta);
     LoadingStatus status() const;

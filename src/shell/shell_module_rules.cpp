@@ -3,15 +3,15 @@
 // attempts and highest realm).
 
 #include "people/cultivation_rules.h"
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 #include "shell/game_state_rules.h"
 #include "shell/host.h"
 
 namespace veltmar::features {
 
-const shell::FeatureModule& shell_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& shell_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "shell";
         m.state_keys = {"warehouse"};
         m.load_defaults = {
@@ -26,7 +26,7 @@ const shell::FeatureModule& shell_module() {
             if (realm > host.roster.state.get_int("xuhai_highest_realm_reached", 0))
                 host.roster.state.set("xuhai_highest_realm_reached", realm);
         };
-        m.advance = {{shell::AdvancePoint::YEAR_TURN, [](Host& host, shell::MonthlyAdvance&) {
+        m.advance = {{registry::AdvancePoint::YEAR_TURN, [](Host& host, registry::MonthlyAdvance&) {
                           shell::grant_xuhai_attempts_through_year(
                               host.roster.state, host.roster.state.get_int("year", 0));
                       }}};

@@ -56,7 +56,7 @@ int64_t equipped_slots(const Dict& state) {
     return n;
 }
 
-Array living_roster(TaskHost& host) {
+Array living_roster_array(TaskHost& host) {
     people::PeopleHost* people = host.people();
     return people ? people->roster() : Array();
 }
@@ -174,8 +174,8 @@ int64_t task_metric_value(TaskHost& host, std::string_view metric) {
     Dict& state = host.state();
     {
         Dict preview = facilities::preview_state(state);
-        const int64_t own =
-            facilities::tutorial_progress(preview, living_roster(host), metric, host.now_unix());
+        const int64_t own = facilities::tutorial_progress(preview, living_roster_array(host),
+                                                          metric, host.now_unix());
         if (own >= 0) return own;
     }
     if (metric == "sign_in_claims") {

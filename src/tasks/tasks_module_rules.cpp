@@ -4,8 +4,8 @@
 #include "facilities/facility_module.h"
 #include "facilities/facility_rules.h"
 #include "platform/clock.h"
+#include "registry/feature_module.h"
 #include "sect/sect_stage_rules.h"
-#include "shell/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "tasks/tasks_module.h"
@@ -106,9 +106,9 @@ bool HostTasks::offline_reward_ready() {
 
 namespace features {
 
-const shell::FeatureModule& tasks_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& tasks_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "tasks";
         m.install = [](Host& host) {
             tasks::TasksFields& f = tasks::tasks_fields(host);

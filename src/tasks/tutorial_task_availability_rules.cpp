@@ -18,7 +18,7 @@ namespace veltmar::tasks {
 namespace {
 
 constexpr const char* EQUIPMENT_SLOTS[] = {"ship", "screen", "banner", "cargo"};
-constexpr const char* SPIRIT_PRODUCT_TYPES[] = {"spirit_vein", "spirit_field", "spirit_spring"};
+constexpr const char* TUTORIAL_PRODUCT_TYPES[] = {"spirit_vein", "spirit_field", "spirit_spring"};
 
 Array roster_of(TaskHost& host) {
     people::PeopleHost* people = host.people();
@@ -124,7 +124,7 @@ bool spirit_product_upgrade_available(const Dict& state, std::string_view type) 
 }
 
 bool any_spirit_product_upgrade_available(const Dict& state) {
-    for (const char* type : SPIRIT_PRODUCT_TYPES)
+    for (const char* type : TUTORIAL_PRODUCT_TYPES)
         if (spirit_product_upgrade_available(state, type)) return true;
     return false;
 }

@@ -19,7 +19,7 @@ int floor_mod(int a, int m) {
     return r < 0 ? r + m : r;
 }
 
-double smoothstep(double p) {
+double innate_smoothstep(double p) {
     return 3 * p * p - 2 * p * p * p;
 }
 
@@ -173,7 +173,7 @@ std::array<int64_t, STAT_COUNT> innate_targets(const InnateProfile& profile, int
     const double p = std::clamp(static_cast<double>(month - profile.delay) /
                                     static_cast<double>(std::max<int64_t>(1, profile.duration)),
                                 0.0, 1.0);
-    const double s = smoothstep(p);
+    const double s = innate_smoothstep(p);
     std::array<int64_t, STAT_COUNT> out{};
     for (size_t i = 0; i < STAT_COUNT; ++i)
         out[i] = round_to_int(profile.initial[i] + (profile.peak[i] - profile.initial[i]) * s);

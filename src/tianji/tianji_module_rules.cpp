@@ -6,10 +6,11 @@
 #include "core/stable_hash.h"
 #include "people/portrait_rules.h"
 #include "platform/clock.h"
+#include "registry/feature_module.h"
 #include "sect/roster_rules.h"
-#include "shell/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
+#include "shell/loading_task_rules.h"
 #include "xunyuan/xunyuan_service.h"
 
 namespace veltmar {
@@ -154,9 +155,9 @@ bool TianjiFields::step_loading(double& progress, int total) {
 
 namespace features {
 
-const shell::FeatureModule& tianji_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& tianji_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "tianji";
         m.state_keys = {tianji::TIANJI_STATE_KEY};
         // A state without a world: one is made when the game starts or when it is loaded.
@@ -168,7 +169,7 @@ const shell::FeatureModule& tianji_module() {
             host.features.provide<tianji::TianjiService>(f);
         };
         // A new loading screen decides the world anew (a load or a new game).
-        m.loading_tasks = [](Host& host, std::vector<shell::LoadingTask>& tasks) {
+        m.loading_tasks = [](Host& host, std::vector<registry::LoadingTask>& tasks) {
             tianji::TianjiFields& f = tianji::tianji_fields(host);
             f.loading_mode = 0;
             int total = tianji::LOADING_WORLD_UNITS;
@@ -179,7 +180,7 @@ const shell::FeatureModule& tianji_module() {
             Host* h = &host;
             tasks.push_back({tianji::LOADING_WORLD_TASK,
                              std::max(1, total),
-                             shell::LoadingStep::WORLD,
+                             registry::LoadingStep::WORLD,
                              {},
                              [h, total](double& progress) {
                                  return tianji::tianji_fields(*h).step_loading(progress,
@@ -193,9 +194,10 @@ const shell::FeatureModule& tianji_module() {
         };
         // The month begins with a current world; a failed save here lets the month run and
         // is tried again at the next one.
-        m.advance = {{shell::AdvancePoint::BEFORE_MONTH, [](Host& host, shell::MonthlyAdvance&) {
-                          tianji::tianji_fields(host).ensure_tianji_system();
-                      }}};
+        m.advance = {
+            {registry::AdvancePoint::BEFORE_MONTH, [](Host& host, registry::MonthlyAdvance&) {
+                 tianji::tianji_fields(host).ensure_tianji_system();
+             }}};
         return m;
     }();
     return module;

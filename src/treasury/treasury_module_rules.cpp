@@ -1,12 +1,12 @@
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 
 namespace veltmar::features {
 
 // The treasury keeps nothing of its own in the save: the pages, the items and the ship's
 // storages belong to the items rules, which normalise them.
-const shell::FeatureModule& treasury_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& treasury_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "treasury";
         return m;
     }();

@@ -1,6 +1,6 @@
 #include "xuhai/xuhai_module.h"
 
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "tasks/task_service.h"
@@ -44,9 +44,9 @@ void HostRun::increment_task_metric(const std::string& metric, int64_t amount) {
 
 namespace features {
 
-const shell::FeatureModule& xuhai_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& xuhai_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "xuhai";
         // Set by the settlement: the gear of the last run was lost (or came home).
         m.state_keys = {"xuhai_equipment_lost"};
@@ -54,9 +54,12 @@ const shell::FeatureModule& xuhai_module() {
             if (!s.has("xuhai_equipment_lost")) s.set("xuhai_equipment_lost", false);
         };
         // The six route graphs, made once while the game loads.
-        m.loading_tasks = [](Host&, std::vector<shell::LoadingTask>& tasks) {
-            tasks.push_back(
-                {"秘境航线", 1, shell::LoadingStep::ONE_STEP, [] { xuhai::route_options(); }, {}});
+        m.loading_tasks = [](Host&, std::vector<registry::LoadingTask>& tasks) {
+            tasks.push_back({"秘境航线",
+                             1,
+                             registry::LoadingStep::ONE_STEP,
+                             [] { xuhai::route_options(); },
+                             {}});
         };
         return m;
     }();

@@ -2,7 +2,7 @@
 // dialog with its preparation page, and the way back to it from the formation configuration.
 
 #include "items/xuhai_item_catalog.h"
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 #include "shell/host.h"

@@ -3,7 +3,7 @@
 #include "formations/formation_catalog.h"
 #include "formations/formation_module.h"
 #include "people/combat_stats_rules.h"
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 
@@ -66,9 +66,9 @@ void HostGear::end_roster_calculation() {
 
 namespace features {
 
-const shell::FeatureModule& xuhai_gear_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& xuhai_gear_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "xuhai_gear";
         // The loot pity rests here between expeditions; the run takes it normalised.
         m.state_keys = {"quality_pity"};

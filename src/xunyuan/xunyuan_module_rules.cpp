@@ -1,7 +1,7 @@
 #include "xunyuan/xunyuan_module.h"
 
 #include "battle/battle_actor_balance_rules.h"
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 #include "shell/host.h"
 #include "tasks/task_service.h"
 #include "xunyuan/xunyuan_choice_rules.h"
@@ -118,9 +118,9 @@ void install_rules_hooks() {
 
 namespace features {
 
-const shell::FeatureModule& xunyuan_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& xunyuan_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "xunyuan";
         // The attribute outcomes already seen, by choice; it only grows. Then the flow's
         // settings and the item decision it keeps.

@@ -1,8 +1,9 @@
 #include <memory>
 
 #include "platform/clock.h"
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 #include "shell/host.h"
+#include "shell/loading_task_rules.h"
 #include "xunyuan_catalog/xunyuan_battle_roster_rules.h"
 #include "xunyuan_catalog/xunyuan_catalog_loading.h"
 #include "xunyuan_catalog/xunyuan_catalog_rules.h"
@@ -27,9 +28,9 @@ struct CatalogLoadingFields final : CatalogLoading {
 
 namespace features {
 
-const shell::FeatureModule& xunyuan_catalog_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& xunyuan_catalog_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "xunyuan_catalog";
         m.install = [](Host& host) {
             // Talents and battle preparation take a designed person's identity from the
@@ -43,14 +44,14 @@ const shell::FeatureModule& xunyuan_catalog_module() {
         };
         // The whole catalogue is built here, before the loading screen's first frame; its
         // task only walks the finished list.
-        m.loading_tasks = [](Host& host, std::vector<shell::LoadingTask>& tasks) {
+        m.loading_tasks = [](Host& host, std::vector<registry::LoadingTask>& tasks) {
             const auto& catalog = xunyuan_catalog::enabled_templates();
             auto* fields = &host.features.fields<xunyuan_catalog::CatalogLoadingFields>();
             auto walk = std::make_shared<xunyuan_catalog::CatalogWalk>();
-            shell::LoadingTask task;
+            registry::LoadingTask task;
             task.name = xunyuan_catalog::LOADING_EVENTS_TASK_NAME;
             task.total = static_cast<int>(catalog.loading_units());
-            task.kind = shell::LoadingStep::EVENTS;
+            task.kind = registry::LoadingStep::EVENTS;
             task.step = [walk, fields, &catalog](double& progress) {
                 const bool done = xunyuan_catalog::step_catalog_walk(
                     catalog, *walk, fields->warmers,

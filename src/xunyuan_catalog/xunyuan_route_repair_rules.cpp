@@ -20,7 +20,7 @@ const Dict& table() {
 }
 
 // Each "%s" of the form in turn takes the next value.
-std::string fill(std::string form, std::initializer_list<std::string_view> values) {
+std::string fill_route_form(std::string form, std::initializer_list<std::string_view> values) {
     size_t at = 0;
     for (std::string_view v : values) {
         at = form.find("%s", at);
@@ -102,11 +102,11 @@ void repair_choice(const Dict& tpl, Dict encounter, bool allied, std::string_vie
         battle.set("ally_encounter", true);
         battle.set("show_role_card", true);
         battle.set("story_win_text",
-                   before.empty() ? fill(form.get_string("win"), {enemy}) : before);
-        battle.set("story_loss_text", fill(form.get_string("loss"), {enemy}));
+                   before.empty() ? fill_route_form(form.get_string("win"), {enemy}) : before);
+        battle.set("story_loss_text", fill_route_form(form.get_string("loss"), {enemy}));
         choice.set("effects", Dict{{"battle", battle}});
         choice.set("text", fight->get_string("text"));
-        choice.set("result_text", fill(form.get_string("result"), {enemy}));
+        choice.set("result_text", fill_route_form(form.get_string("result"), {enemy}));
     }
 
     if (const Dict* renamed = find_row(t.get_array("parallel_choices"), id, node_id, position)) {
@@ -142,9 +142,9 @@ void repair_choice(const Dict& tpl, Dict encounter, bool allied, std::string_vie
         const std::string shown = enemy.empty() ? route.get_string("unnamed_enemy") : enemy;
         const std::string lead_on = choice.get_string("transition_text");
         battle.set("story_win_text", lead_on.empty() ? route.get_string("win") : lead_on);
-        battle.set("story_loss_text", fill(route.get_string("loss"), {shown}));
+        battle.set("story_loss_text", fill_route_form(route.get_string("loss"), {shown}));
         choice.set("result_text",
-                   fill(route.get_string("result"), {choice.get_string("text"), shown}));
+                   fill_route_form(route.get_string("result"), {choice.get_string("text"), shown}));
     }
     battle.set("player_uses_formation", false);
     battle.set("enemy_uses_formation", false);

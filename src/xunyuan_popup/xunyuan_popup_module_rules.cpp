@@ -1,12 +1,12 @@
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 
 namespace veltmar::features {
 
 // The encounter popup keeps nothing in the save: its pages show what the encounter flow
 // resolved, and the flow saves.
-const shell::FeatureModule& xunyuan_popup_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& xunyuan_popup_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "xunyuan_popup";
         return m;
     }();

@@ -1,4 +1,4 @@
-#include "shell/feature_module.h"
+#include "registry/feature_module.h"
 #include "shell/host.h"
 #include "xunyuan_revisions/xunyuan_authored_revision_rules.h"
 #include "xunyuan_revisions/xunyuan_concise_revision_rules.h"
@@ -78,9 +78,9 @@ xunyuan_catalog::CatalogRevisionLayers catalog_layers() {
 
 namespace features {
 
-const shell::FeatureModule& xunyuan_revisions_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& xunyuan_revisions_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "xunyuan_revisions";
         m.install = [](Host& host) {
             (void)xunyuan_revisions::catalog_layers_registered();

@@ -8,9 +8,9 @@
 #include "people/attribute_rules.h"
 #include "people/person_rules.h"
 #include "platform/clock.h"
+#include "registry/feature_module.h"
 #include "sect/roster_rules.h"
 #include "sect/stipend_rules.h"
-#include "shell/feature_module.h"
 #include "shell/game_state_rules.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
@@ -113,9 +113,9 @@ void repair_records(Dict& state, int64_t now) {
 
 namespace features {
 
-const shell::FeatureModule& yunyou_module() {
-    static const shell::FeatureModule module = [] {
-        shell::FeatureModule m;
+const registry::FeatureModule& yunyou_module() {
+    static const registry::FeatureModule module = [] {
+        registry::FeatureModule m;
         m.name = "yunyou";
         m.state_keys = {"yunyou", "relic_collection"};
         m.start_state = [](Dict& s) {
@@ -130,13 +130,13 @@ const shell::FeatureModule& yunyou_module() {
         m.ensure_loaded = [](Host& host) {
             yunyou::repair_records(host.roster.state, platform::unix_time());
         };
-        m.loading_tasks = [](Host& host, std::vector<shell::LoadingTask>& tasks) {
+        m.loading_tasks = [](Host& host, std::vector<registry::LoadingTask>& tasks) {
             yunyou::RelicWarmup* warm = host.features.find_fields<yunyou::RelicWarmup>();
             if (!warm || !warm->step) return;
-            shell::LoadingTask task;
+            registry::LoadingTask task;
             task.name = "藏珍录";
             task.total = warm->total();
-            task.kind = shell::LoadingStep::RELICS;
+            task.kind = registry::LoadingStep::RELICS;
             task.step = [warm](double& progress) {
                 const bool done = warm->step(shell::LOADING_FRAME_BUDGET_USEC);
                 progress = warm->completed();

@@ -31,7 +31,7 @@ TEST_F(FormationFeatureTest, ShortcutOpensTheListAndADeathRedrawsTheConfiguratio
     EXPECT_TRUE(shell::feature_opens(FORMATION_FEATURE_ID));
     session->start();
     bool task = false;
-    for (const shell::LoadingTask& t : game().loading().tasks) task = task || t.name == "阵法";
+    for (const registry::LoadingTask& t : game().loading().tasks) task = task || t.name == "阵法";
     EXPECT_TRUE(task) << "the loading screen lists the formations";
     session->run_until_loaded();
     game().start_game();

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/feature_module.h"
 #include "shell/game_feature.h"
+#include "shell/standard_features.h"
 
 namespace veltmar::shell {
 namespace {
@@ -23,10 +23,10 @@ TEST(GameFeatureRegistry, TheStandardListRegistersCleanly) {
 }
 
 TEST(GameFeatureRegistry, FaultyFeaturesAreRefused) {
-    FeatureRegistry rules;
+    registry::FeatureRegistry rules;
     for (const char* name : {"one", "two", "three"}) {
-        static std::vector<FeatureModule> modules(3);
-        FeatureModule& m = modules[rules.modules().size()];
+        static std::vector<registry::FeatureModule> modules(3);
+        registry::FeatureModule& m = modules[rules.modules().size()];
         m.name = name;
         ASSERT_EQ(rules.add(m), "");
     }

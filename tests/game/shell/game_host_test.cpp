@@ -63,7 +63,8 @@ TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {
     // Every task (the shell's and the features') shows for a frame at least, then the 0.12 s
     // hand-over delay; the budgeted tasks and the pictures decoded ahead take the frames
     // the machine's speed gives them, so only the least is fixed.
-    for (const LoadingTask& t : game().loading().tasks) EXPECT_GE(frames_of[t.name], 1) << t.name;
+    for (const registry::LoadingTask& t : game().loading().tasks)
+        EXPECT_GE(frames_of[t.name], 1) << t.name;
     EXPECT_GE(frames_of["修仙世界"], 1);
     EXPECT_GE(frames_of["藏珍录"], 1);
     EXPECT_GE(frames, static_cast<int>(game().loading().tasks.size()) + 8);

@@ -10,8 +10,8 @@
 #include "people/income_rules.h"
 #include "people/portrait_rules.h"
 #include "recruit/expulsion_rules.h"
+#include "registry/feature_module.h"
 #include "sect/lifespan_death_rules.h"
-#include "shell/feature_module.h"
 #include "shell/host.h"
 
 namespace veltmar::breakthrough {
@@ -273,8 +273,8 @@ TEST(BreakthroughBatchGrades, LeaveWithThePersonAndComeBackWithARolledBackExpuls
     bool save_ok = false;
     recruit::ExpelWorld world{
         host.sect_host, deck, [&] { return save_ok; },
-        [&] { return shell::snapshot_selections(host.modules, host); },
-        [&](const Value& taken) { shell::restore_selections(host.modules, host, taken); }};
+        [&] { return registry::snapshot_selections(host.modules, host); },
+        [&](const Value& taken) { registry::restore_selections(host.modules, host, taken); }};
     ASSERT_EQ(recruit::confirm_expel_character(world, a), recruit::ExpelResult::SAVE_FAILED);
     EXPECT_EQ(grades, (GradeSelections{{5, "immortal"}, {6, "spirit"}}));
     save_ok = true;

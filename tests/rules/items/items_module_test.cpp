@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "items/fangshi_rules.h"
+#include "registry/feature_module.h"
 #include "sect/monthly_advance_rules.h"
-#include "shell/feature_module.h"
 #include "shell/host.h"
 
 namespace veltmar::features {
-const shell::FeatureModule& items_module();
+const registry::FeatureModule& items_module();
 }
 
 using namespace veltmar;
@@ -15,7 +15,7 @@ namespace {
 
 // A host with the items module alone, over the shell's start state.
 struct ItemsHost {
-    shell::FeatureRegistry registry;
+    registry::FeatureRegistry registry;
     std::unique_ptr<Host> host;
     ItemsHost() {
         EXPECT_EQ(registry.add(features::items_module()), "");
@@ -52,7 +52,7 @@ TEST(ItemsModule, MonthlyRefreshAndSpiritIncome) {
 // back a treasure map whose beast battle never reported back.
 TEST(ItemsModule, LoadSteps) {
     ItemsHost h;
-    const shell::FeatureModule& m = features::items_module();
+    const registry::FeatureModule& m = features::items_module();
     Dict loaded{{"market_level", 5}};
     m.migrate_state(*h.host, loaded);
     EXPECT_EQ(loaded.get_int("market_level"), 12);

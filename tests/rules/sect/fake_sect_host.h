@@ -43,10 +43,11 @@ class FakeSectHost : public SectHost {
     int64_t relic_monthly_dividend() override { return relic; }
     // A feature's income after the pay, as the spirit products will add theirs.
     // A feature's step at a point of the advance.
-    std::function<void(AdvancePoint)> at_point;
-    void run_advance_point(AdvancePoint point, MonthlyAdvance& advance) override {
+    std::function<void(registry::AdvancePoint)> at_point;
+    void run_advance_point(registry::AdvancePoint point,
+                           registry::MonthlyAdvance& advance) override {
         if (at_point) at_point(point);
-        if (point == AdvancePoint::AFTER_PAY && spirit > 0)
+        if (point == registry::AdvancePoint::AFTER_PAY && spirit > 0)
             advance.incomes.push_back({"spirit_product", spirit});
     }
     void queue_annual_bulletin(int64_t paid) override { bulletins.push_back(paid); }

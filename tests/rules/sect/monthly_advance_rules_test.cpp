@@ -94,35 +94,39 @@ TEST(MonthlyAdvance, PaysInRosterGroupOrder) {
 TEST(MonthlyAdvance, SeatChangesAtAdvancePointsShowWhereTheyHappen) {
     struct Case {
         const char* what;
-        AdvancePoint point;
+        registry::AdvancePoint point;
         std::function<void(FakeSectHost&)> change;
         std::vector<int64_t> paid;
         std::vector<int64_t> aged;
     };
     const std::vector<Case> cases = {
-        {"nothing", AdvancePoint::AFTER_PAY, [](FakeSectHost&) {}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"nothing",
+         registry::AdvancePoint::AFTER_PAY,
+         [](FakeSectHost&) {},
+         {1, 2, 3, 4},
+         {1, 2, 3, 4}},
         {"left vacant before the pay",
-         AdvancePoint::MONTH_START,
+         registry::AdvancePoint::MONTH_START,
          [](FakeSectHost& h) { h.sect.members.get_dict(1).set("vacant", true); },
          {1, 2, 4},
          {1, 2, 4}},
         {"recruited before the pay",
-         AdvancePoint::BEFORE_PAY,
+         registry::AdvancePoint::BEFORE_PAY,
          [](FakeSectHost& h) { h.add_member(9); },
          {1, 2, 3, 4, 9},
          {1, 2, 3, 4, 9}},
         {"left vacant after the pay",
-         AdvancePoint::AFTER_PAY,
+         registry::AdvancePoint::AFTER_PAY,
          [](FakeSectHost& h) { h.sect.members.get_dict(1).set("vacant", true); },
          {1, 2, 3, 4},
          {1, 2, 4}},
         {"recruited after the pay",
-         AdvancePoint::AFTER_PAY,
+         registry::AdvancePoint::AFTER_PAY,
          [](FakeSectHost& h) { h.add_member(9); },
          {1, 2, 3, 4},
          {1, 2, 3, 4, 9}},
         {"a vacancy filled after the pay",
-         AdvancePoint::AFTER_PAY,
+         registry::AdvancePoint::AFTER_PAY,
          [](FakeSectHost& h) { h.sect.members.get_dict(3).set("vacant", false); },
          {1, 2, 3, 4},
          {1, 2, 3, 4, 5}},
@@ -140,7 +144,7 @@ TEST(MonthlyAdvance, SeatChangesAtAdvancePointsShowWhereTheyHappen) {
         for (const Value& p : host.sect.members)
             ages[p.as_dict().get_int("registry_no")] = p.as_dict().get_int("age_months");
         ages[1] = host.sect.leader.get_int("age_months");
-        host.at_point = [&](AdvancePoint point) {
+        host.at_point = [&](registry::AdvancePoint point) {
             if (point == c.point) c.change(host);
         };
         advance_month(host);
@@ -205,8 +209,8 @@ TEST(MonthlyAdvance, DeathsAfterThePaySeeWhatItsStepsWrote) {
         for (const Value& p : get_roster(host.sect))
             before[p.as_dict().get_int("registry_no")] = p.as_dict().get_int("age_months");
         std::map<int64_t, int64_t> seen_by_step;
-        host.at_point = [&](AdvancePoint point) {
-            if (point != AdvancePoint::AFTER_PAY) return;
+        host.at_point = [&](registry::AdvancePoint point) {
+            if (point != registry::AdvancePoint::AFTER_PAY) return;
             for (const Value& p : get_roster(host.sect))
                 seen_by_step[p.as_dict().get_int("registry_no")] =
                     p.as_dict().get_int("age_months");

@@ -83,8 +83,8 @@ TEST(SectWithPeople, CenturyOfMonthsKeepsInvariants) {
 TEST(SectWithPeople, MonthsWithKeptSeatsMatchFreshReads) {
     struct FreshHost : PeopleSectHost {
         using PeopleSectHost::PeopleSectHost;
-        void run_advance_point(AdvancePoint point, MonthlyAdvance&) override {
-            if (point != AdvancePoint::MONTH_START) return;
+        void run_advance_point(registry::AdvancePoint point, registry::MonthlyAdvance&) override {
+            if (point != registry::AdvancePoint::MONTH_START) return;
             // A non-const lookup moves a record's change count without changing it.
             for (const Value& p : get_roster(roster_)) p.as_dict().find("registry_no");
         }
@@ -151,8 +151,8 @@ TEST(SectWithPeople, PersonsUnseatedAfterThePayKeepTheirAge) {
     struct UnseatingHost : PeopleSectHost {
         using PeopleSectHost::PeopleSectHost;
         std::vector<size_t> unseat;
-        void run_advance_point(AdvancePoint point, MonthlyAdvance&) override {
-            if (point != AdvancePoint::AFTER_PAY) return;
+        void run_advance_point(registry::AdvancePoint point, registry::MonthlyAdvance&) override {
+            if (point != registry::AdvancePoint::AFTER_PAY) return;
             for (size_t i : unseat) roster_.members.get_dict(i).set("vacant", true);
         }
     };

@@ -6,70 +6,71 @@
 #include "facilities/facility_module.h"
 #include "platform/fault_file_system.h"
 #include "sect/monthly_advance_rules.h"
-#include "shell/feature_module.h"
 #include "shell/host.h"
+#include "shell/standard_features.h"
 #include "shell_test_support.h"
 
 namespace veltmar::shell {
 namespace {
 
 TEST(FeatureRegistry, TheStandardListRegistersCleanly) {
-    const FeatureRegistry& registry = standard_feature_registry();
+    const registry::FeatureRegistry& registry = standard_feature_registry();
     EXPECT_TRUE(registry.errors().empty()) << registry.errors().front();
     ASSERT_NE(registry.find("facilities"), nullptr);
     ASSERT_NE(registry.find("shell"), nullptr);
-    for (const FeatureModule* m : registry) EXPECT_EQ(check_feature_module(*m), "") << m->name;
+    for (const registry::FeatureModule* m : registry)
+        EXPECT_EQ(registry::check_feature_module(*m), "") << m->name;
 }
 
 TEST(FeatureRegistry, FaultyModulesAreRefused) {
     struct Case {
         const char* what;
-        FeatureModule module;
+        registry::FeatureModule module;
         const char* reason;
     };
     auto named = [](const char* name) {
-        FeatureModule m;
+        registry::FeatureModule m;
         m.name = name;
         return m;
     };
     std::vector<Case> cases;
-    cases.push_back({"no name", FeatureModule{}, "no name"});
+    cases.push_back({"no name", registry::FeatureModule{}, "no name"});
     {
-        FeatureModule m = named("keys");
+        registry::FeatureModule m = named("keys");
         m.state_keys = {"keys_level"};
         cases.push_back({"an owned key nobody fills", m, "no start value and no load default"});
     }
     {
-        FeatureModule m = named("defaults");
+        registry::FeatureModule m = named("defaults");
         m.state_keys = {"x"};
         m.load_defaults = {{"x", nullptr}};
         cases.push_back(
             {"a load default without its function", m, "lacks its key or its function"});
     }
     {
-        FeatureModule m = named("stray");
+        registry::FeatureModule m = named("stray");
         m.start_state = [](Dict& s) { s.set("stray_key", 1); };
         cases.push_back({"a start key it does not own", m, "not among its state keys"});
     }
     {
-        FeatureModule m = named("month");
-        m.advance = {{AdvancePoint::AFTER_PAY, nullptr}};
+        registry::FeatureModule m = named("month");
+        m.advance = {{registry::AdvancePoint::AFTER_PAY, nullptr}};
         cases.push_back(
             {"an advance step without its function", m, "advance step has no function"});
     }
     for (const Case& c : cases) {
-        FeatureRegistry r;
+        registry::FeatureRegistry r;
         const std::string reason = r.add(c.module);
         EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
         EXPECT_TRUE(r.modules().empty()) << c.what;
         EXPECT_EQ(r.errors().size(), 1u) << c.what;
     }
 
-    FeatureRegistry r;
-    FeatureModule a = named("a");
+    registry::FeatureRegistry r;
+    registry::FeatureModule a = named("a");
     a.state_keys = {"shared"};
     a.start_state = [](Dict& s) { s.set("shared", 0); };
-    FeatureModule b = named("b");
+    registry::FeatureModule b = named("b");
     b.state_keys = {"shared"};
     b.load_defaults = {{"shared", [](Host&) { return Value(1); }}};
     EXPECT_EQ(r.add(a), "");
@@ -81,11 +82,11 @@ TEST(FeatureRegistry, FaultyModulesAreRefused) {
 // A module that notes every step it is asked to run.
 struct Probe {
     std::vector<std::string> calls;
-    FeatureModule module;
-    FeatureRegistry registry;
+    registry::FeatureModule module;
+    registry::FeatureRegistry registry;
 
     Probe() {
-        FeatureModule& m = module;
+        registry::FeatureModule& m = module;
         m.name = "probe";
         m.state_keys = {"probe_level", "probe_loaded"};
         m.start_state = [](Dict& s) { s.set("probe_level", 3); };
@@ -123,9 +124,9 @@ struct Probe {
         registry.add(m);
     }
 
-    static const FeatureModule& facilities_like() {
-        static const FeatureModule m = [] {
-            FeatureModule f;
+    static const registry::FeatureModule& facilities_like() {
+        static const registry::FeatureModule m = [] {
+            registry::FeatureModule f;
             f.name = "first";
             return f;
         }();
@@ -182,27 +183,32 @@ TEST_F(FeatureHostTest, SaveLoadAndNewGameRunTheModuleStepsInOrder) {
 
 TEST_F(FeatureHostTest, AdvancePointsRunInTheMonthsOrderAndIncomeIsCredited) {
     std::vector<std::string> calls;
-    FeatureModule m;
+    registry::FeatureModule m;
     m.name = "month";
     bool hold = false;
     m.holds_time = [&hold](Host&) { return hold; };
-    const std::pair<AdvancePoint, const char*> points[] = {
-        {AdvancePoint::AFTER_MONTH, "after_month"}, {AdvancePoint::BEFORE_MONTH, "before_month"},
-        {AdvancePoint::AFTER_PAY, "after_pay"},     {AdvancePoint::YEAR_TURN, "year_turn"},
-        {AdvancePoint::BEFORE_PAY, "before_pay"},   {AdvancePoint::MONTH_START, "month_start"},
-        {AdvancePoint::AFTER_YEAR, "after_year"}};
+    const std::pair<registry::AdvancePoint, const char*> points[] = {
+        {registry::AdvancePoint::AFTER_MONTH, "after_month"},
+        {registry::AdvancePoint::BEFORE_MONTH, "before_month"},
+        {registry::AdvancePoint::AFTER_PAY, "after_pay"},
+        {registry::AdvancePoint::YEAR_TURN, "year_turn"},
+        {registry::AdvancePoint::BEFORE_PAY, "before_pay"},
+        {registry::AdvancePoint::MONTH_START, "month_start"},
+        {registry::AdvancePoint::AFTER_YEAR, "after_year"}};
     for (const auto& [point, name] : points)
         m.advance.push_back(
-            {point, [&calls, point = point, name = name](Host& h, MonthlyAdvance& a) {
+            {point, [&calls, point = point, name = name](Host& h, registry::MonthlyAdvance& a) {
                  calls.push_back(name);
-                 if (point == AdvancePoint::MONTH_START)
+                 if (point == registry::AdvancePoint::MONTH_START)
                      calls.push_back("month=" + std::to_string(h.roster.state.get_int("month")));
-                 if (point == AdvancePoint::BEFORE_PAY) a.incomes.push_back({"probe_before", 5});
-                 if (point == AdvancePoint::AFTER_PAY) a.incomes.push_back({"probe_after", 7});
-                 if (point == AdvancePoint::AFTER_YEAR)
+                 if (point == registry::AdvancePoint::BEFORE_PAY)
+                     a.incomes.push_back({"probe_before", 5});
+                 if (point == registry::AdvancePoint::AFTER_PAY)
+                     a.incomes.push_back({"probe_after", 7});
+                 if (point == registry::AdvancePoint::AFTER_YEAR)
                      calls.push_back("turned=" + std::to_string(a.year_turned));
              }});
-    FeatureRegistry registry;
+    registry::FeatureRegistry registry;
     ASSERT_EQ(registry.add(m), "");
     Host h(registry);
     h.roster.state = fresh_host_state(h);
@@ -243,7 +249,7 @@ TEST(FeatureSlots, FacilitiesOfferTheirExperienceThroughTheHost) {
     reset_progress_calculation_caches(host);
     EXPECT_LT(host.people_host.department_exp_bonus("长老殿"), 2153) << "the reset empties it";
 
-    FeatureRegistry none;
+    registry::FeatureRegistry none;
     Host bare(none);
     EXPECT_EQ(bare.features.service<facilities::FacilityService>(), nullptr);
     EXPECT_EQ(bare.people_host.department_exp_bonus("长老殿"), 0);

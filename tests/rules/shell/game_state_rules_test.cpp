@@ -22,7 +22,7 @@ TEST(GameState, FreshCopiesAreIndependent) {
 // feature module declares, so the module's value is the one a new game gets.
 TEST(GameState, ModulesOwnTheirStartKeys) {
     Host host;
-    for (const shell::FeatureModule* m : host.modules)
+    for (const registry::FeatureModule* m : host.modules)
         for (const std::string& key : m->state_keys)
             EXPECT_FALSE(start_state().has(key)) << m->name << " owns " << key;
     Dict fresh = fresh_host_state(host);

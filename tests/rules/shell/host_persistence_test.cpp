@@ -19,8 +19,8 @@ class HostSaveTest : public ::testing::Test {
     testing::TempDir dir;
     platform::FaultFileSystem fs;
     // Persistence on its own: no feature steps.
-    static const FeatureRegistry& no_features() {
-        static const FeatureRegistry none;
+    static const registry::FeatureRegistry& no_features() {
+        static const registry::FeatureRegistry none;
         return none;
     }
     Host host{no_features()};
@@ -237,7 +237,7 @@ TEST_F(HostLoadTest, RestoresRecordsAndClampsAndDefaults) {
 
 TEST_F(HostLoadTest, StepsRunInOrderAndDeadPeopleLeaveTheRosters) {
     std::vector<std::string> calls;
-    FeatureModule probe;
+    registry::FeatureModule probe;
     probe.name = "probe";
     auto note_person = [&calls](const char* name) {
         return [&calls, name](Host&, Dict& p) {
@@ -249,7 +249,7 @@ TEST_F(HostLoadTest, StepsRunInOrderAndDeadPeopleLeaveTheRosters) {
     probe.ensure_loaded = [&calls](Host&) { calls.push_back("ensure"); };
     probe.load_person = note_person("person");
     probe.load_living_person = note_person("living");
-    FeatureRegistry registry;
+    registry::FeatureRegistry registry;
     ASSERT_EQ(registry.add(probe), "");
     ASSERT_EQ(registry.add(*standard_feature_registry().find("sect")), "");
     ASSERT_EQ(registry.add(*standard_feature_registry().find("shell")), "");

@@ -27,7 +27,7 @@ TEST(LoadingTasks, ListInOrderWithTheirActions) {
     EXPECT_EQ(tasks[17].name, "宗门建设页面");
     EXPECT_EQ(tasks[18].name, "丹鼎阁图像");
     EXPECT_EQ(tasks[19].name, "页面绘制");
-    EXPECT_EQ(tasks[19].kind, LoadingStep::VISUALS);
+    EXPECT_EQ(tasks[19].kind, registry::LoadingStep::VISUALS);
     EXPECT_EQ(loading_total_from_tasks(tasks), 128 + 60 + 1 + 14 + 1 + 1 + 1);
 
     LoadingProgress run;
@@ -50,12 +50,12 @@ TEST(LoadingTasks, ListInOrderWithTheirActions) {
 // The encounter catalogue's walk leads the list; other feature tasks follow the leader.
 TEST(LoadingTasks, TheEncounterWalkComesFirst) {
     LoadingTaskActions a;
-    a.feature_tasks = {{"阵法", 8, LoadingStep::ONE_STEP, {}, {}},
-                       {"事件及选项", 40, LoadingStep::EVENTS, {}, {}}};
+    a.feature_tasks = {{"阵法", 8, registry::LoadingStep::ONE_STEP, {}, {}},
+                       {"事件及选项", 40, registry::LoadingStep::EVENTS, {}, {}}};
     auto tasks = build_loading_tasks(a);
     ASSERT_GE(tasks.size(), 5u);
     EXPECT_EQ(tasks[0].name, "事件及选项");
-    EXPECT_EQ(tasks[0].kind, LoadingStep::EVENTS);
+    EXPECT_EQ(tasks[0].kind, registry::LoadingStep::EVENTS);
     EXPECT_EQ(tasks[1].name, "装备目录");
     EXPECT_EQ(tasks[3].name, "掌门");
     EXPECT_EQ(tasks[4].name, "阵法");
@@ -104,15 +104,15 @@ TEST(LoadingTasks, HandOverWaitsForTheCompletionDelay) {
 
 TEST(LoadingTasks, SteppedTasksAndTheStatusLine) {
     int steps = 0;
-    LoadingTask world{"修仙世界", 4, LoadingStep::WORLD, {}, [&](double& p) {
-                          p = ++steps;
-                          return steps == 4;
-                      }};
-    LoadingTask warm{"页面绘制", 1, LoadingStep::VISUALS, {}, [&](double& p) {
-                         p = 0.7;
-                         return steps++ >= 6;
-                     }};
-    LoadingTask empty{"阵法", 0, LoadingStep::ONE_STEP, {}, {}};
+    registry::LoadingTask world{"修仙世界", 4, registry::LoadingStep::WORLD, {}, [&](double& p) {
+                                    p = ++steps;
+                                    return steps == 4;
+                                }};
+    registry::LoadingTask warm{"页面绘制", 1, registry::LoadingStep::VISUALS, {}, [&](double& p) {
+                                   p = 0.7;
+                                   return steps++ >= 6;
+                               }};
+    registry::LoadingTask empty{"阵法", 0, registry::LoadingStep::ONE_STEP, {}, {}};
     LoadingProgress run;
     run.reset({world, empty, warm});
     run.update(0.016);

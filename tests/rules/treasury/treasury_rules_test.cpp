@@ -589,8 +589,8 @@ TEST(TreasuryLoadout, SupportSlotChoice) {
 class TreasuryEquipTest : public ::testing::Test {
   protected:
     shell::testing::TempDir dir;
-    static const shell::FeatureRegistry& no_features() {
-        static const shell::FeatureRegistry none;
+    static const registry::FeatureRegistry& no_features() {
+        static const registry::FeatureRegistry none;
         return none;
     }
     Host host{no_features()};

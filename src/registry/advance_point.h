@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace veltmar::sect {
+namespace veltmar::registry {
 
 enum class AdvancePoint {
     // Time may pass and nothing of the month has changed yet.
@@ -52,4 +52,4 @@ struct MonthlyAdvance {
     int64_t stipend_paid = 0;
 };
 
-}  // namespace veltmar::sect
+}  // namespace veltmar::registry

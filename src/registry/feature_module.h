@@ -1,8 +1,9 @@
 #pragma once
 
 // A feature module, rules side: one object per feature that declares what the feature
-// brings to the host's start state, save, load, monthly advance and frame. No SDL here; the
-// screens of a feature are declared on the game side (`shell/game_feature.h`).
+// brings to the host's start state, save, load, monthly advance and frame. This floor sits
+// below every layer that registers a module (people and up); it knows the host only by name. No SDL
+// here; the screens of a feature are declared on the game side (`shell/game_feature.h`).
 //
 // Every step is optional; the host runs the steps present in registry order (the order of
 // `shell/feature_list.h`). What a module declares it must also supply: a state key it owns
@@ -15,18 +16,14 @@
 #include <vector>
 
 #include "core/value.h"
-#include "sect/advance_point.h"
-#include "shell/loading_task_rules.h"
+#include "registry/advance_point.h"
+#include "registry/loading_task.h"
 
 namespace veltmar {
 class Host;
 }
 
-namespace veltmar::shell {
-
-using sect::AdvancePoint;
-using sect::MonthlyAdvance;
-using sect::MonthlyIncome;
+namespace veltmar::registry {
 
 // A step of the monthly advance or the year turn, at one of the advance's named points.
 struct AdvanceStep {
@@ -129,10 +126,6 @@ class FeatureRegistry {
     std::vector<std::string> errors_;
 };
 
-// Every feature of `shell/feature_list.h`, in its order. Refusals are told on stderr once;
-// the registry test fails on any.
-const FeatureRegistry& standard_feature_registry();
-
 // ---- the host's walks over the registry
 // The default table: the shell's keys, then each module's slice.
 Dict modules_start_state(const FeatureRegistry& registry, const Dict& base);
@@ -145,4 +138,4 @@ void forget_person(const FeatureRegistry& registry, Host& host, int64_t registry
 Value snapshot_selections(const FeatureRegistry& registry, Host& host);
 void restore_selections(const FeatureRegistry& registry, Host& host, const Value& snapshot);
 
-}  // namespace veltmar::shell
+}  // namespace veltmar::registry

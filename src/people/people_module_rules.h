@@ -1,0 +1,14 @@
+#pragma once
+
+// The people as a feature module. The people know the host only through `PeopleHost`; the
+// shell, which holds both, binds the module to the host's own (`shell/base_modules_rules.cpp`).
+
+#include "people/people_host.h"
+#include "registry/feature_module.h"
+
+namespace veltmar::people {
+
+// The module whose steps reach the host through `people_of`.
+registry::FeatureModule people_module(PeopleHost& (*people_of)(Host&));
+
+}  // namespace veltmar::people
