@@ -180,14 +180,15 @@ void fill_talents(shell::GameHost& game, Control* dialog, Dict candidate) {
 void fill_radar(shell::GameHost& game, Control* dialog, const Dict& candidate) {
     Control* panel = control_at(dialog, "RadarPanel");
     if (!panel) return;
-    if (auto* bg = node_as<TextureRect>(panel, "RadarBg")) {
-        bg->set_texture(ui::ui_texture("character_detail_hex_bg"));
-        bg->modulate = Color(1, 1, 1, 0.46f);
-    }
     Rect2 chart = RADAR_DEFAULT_CHART_RECT;
     if (auto* c = node_as<TextureRect>(panel, "Chart")) {
         c->set_texture(ui::ui_texture("character_detail_hex_chart"));
         chart = Rect2(c->get_position(), c->get_size());
+    }
+    if (auto* bg = node_as<TextureRect>(panel, "RadarBg")) {
+        bg->set_texture(ui::ui_texture("character_detail_hex_bg"));
+        bg->modulate = Color(1, 1, 1, 0.46f);
+        bg->set_rect(radar_backdrop_rect(chart));
     }
     // Without the chart art the hexagon is drawn here.
     const bool chart_art =

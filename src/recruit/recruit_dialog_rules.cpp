@@ -18,6 +18,11 @@ Vector2 radar_point(Rect2 chart, int axis, double value) {
             cy + static_cast<float>(std::sin(angle) * full * ratio)};
 }
 
+Rect2 radar_backdrop_rect(Rect2 chart) {
+    const Vector2 k{chart.size.x / 262.0f, chart.size.y / 257.0f};
+    return {chart.position + Vector2{-97.0f * k.x, -21.0f * k.y}, {396.0f * k.x, 338.0f * k.y}};
+}
+
 TooltipSize recruit_tooltip_size(float text_width, std::string_view text) {
     TooltipSize out;
     out.width = std::clamp(text_width + 36.0f, 150.0f, 360.0f);

@@ -35,6 +35,9 @@ inline constexpr float RADAR_AXIS_NAME_HEIGHT = 26.0f;
 
 // The point of axis `axis` (0 straight up, then clockwise) for value `value` on a chart.
 Vector2 radar_point(Rect2 chart, int axis, double value);
+// Where the chart's backdrop goes: its hexagon drawn on the grid's centre, as the character
+// detail lays the two pictures out (the backdrop 396 x 338 at -97, -21 of a 262 x 257 chart).
+Rect2 radar_backdrop_rect(Rect2 chart);
 
 // The help text box: width and height for a text measuring `text_width` on one line.
 struct TooltipSize {

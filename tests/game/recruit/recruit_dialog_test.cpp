@@ -100,6 +100,21 @@ TEST_F(RecruitDialogTest, OpeningTwiceKeepsOneLevelAndTheBackRequestLeavesItOpen
 
 // The chart picture carries no lettering, so every value of the radar has its axis name
 // beside it, on the side away from the chart, clear of the value.
+// The chart's backdrop hexagon (centred at 228, 162 of its 396 x 338 picture) stands on the
+// grid's centre (131, 141 of the 262 x 257 chart), undistorted.
+TEST_F(RecruitDialogTest, TheRadarBackdropStandsOnItsGrid) {
+    offer();
+    auto* bg = dialog()->get_node_as<Control>("RadarPanel/RadarBg");
+    auto* chart = dialog()->get_node_as<Control>("RadarPanel/Chart");
+    ASSERT_TRUE(bg && chart);
+    const Rect2 b = bg->get_rect(), c = chart->get_rect();
+    const Vector2 hexagon = b.position + b.size * Vector2{228.0f / 396, 162.0f / 338};
+    const Vector2 grid = c.position + c.size * Vector2{131.0f / 262, 141.0f / 257};
+    EXPECT_NEAR(hexagon.x, grid.x, 1.0f);
+    EXPECT_NEAR(hexagon.y, grid.y, 1.0f);
+    EXPECT_NEAR(b.size.x / b.size.y, 396.0f / 338, 0.01f) << "the hexagon keeps its shape";
+}
+
 TEST_F(RecruitDialogTest, EveryRadarValueHasItsAxisName) {
     offer();
     Control* panel = dialog()->get_node_as<Control>("RadarPanel");
