@@ -46,6 +46,7 @@ struct GameRun : xuhai_gear::XuhaiRunService {
         GameRunHost host(game, expedition_dialog(game));
         xuhai::save_active_run(host, run, flush, background);
     }
+    void write_active_run(Dict& run, Dict& state) override { xuhai::write_active_run(run, state); }
     void draw_map(shell::GameHost& game, Dict& run, bool background_checkpoint) override {
         Control* dialog = expedition_dialog(game);
         if (dialog && run_of(game, dialog) == &run)

@@ -64,14 +64,17 @@ void restore_pity(RunHost& host, Dict& run) {
     run.set("quality_pity", xuhai_gear::pity::normalize(stored, host.gear().rng()));
 }
 
-void save_active_run(RunHost& host, Dict& run, bool flush, bool background) {
-    if (!LiveRun(run).saveable()) return;
+bool write_active_run(Dict& run, Dict& state) {
+    if (!LiveRun(run).saveable()) return false;
     xuhai_gear::sync_active_loot_box(run);
     Dict snapshot = active_run_snapshot(run);
-    Dict& state = host.state();
     store_pity(state, snapshot);
     state.set(xuhai_gear::SAVED_RUN_KEY, snapshot.duplicate(true));
-    if (!flush) return;
+    return true;
+}
+
+void save_active_run(RunHost& host, Dict& run, bool flush, bool background) {
+    if (!write_active_run(run, host.state()) || !flush) return;
     if (background && host.offers_checkpoint())
         host.request_gameplay_checkpoint();
     else

@@ -29,6 +29,9 @@ Dict active_run_snapshot(const Dict& run);
 // back, the pity into the state, the snapshot into `xuhai_saved_run`, then with `flush` a
 // save (a background checkpoint when `background` and the host offers one). A failed save
 // is the host's to report.
+// The open box written back and the run into `state`'s saved run (its pity beside it), no
+// file write; false, with nothing written, after settlement or without a route, node or time.
+bool write_active_run(Dict& run, Dict& state);
 void save_active_run(RunHost& host, Dict& run, bool flush = true, bool background = false);
 void store_pity(Dict& state, const Dict& snapshot);
 void restore_pity(RunHost& host, Dict& run);

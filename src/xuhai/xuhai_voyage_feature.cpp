@@ -164,12 +164,9 @@ class VoyageExplorationLink : public Node, public treasury::XuhaiExplorationScre
             xuhai::save_active_run(host, *run, true, false);
         }
     }
-    void write_active_run(Dict& /*state*/) override {
+    void write_active_run(Dict& state) override {
         Control* d = dialog_.get();
-        if (Dict* run = d ? run_of(game_, d) : nullptr) {
-            GameRunHost host(game_, d);
-            xuhai::save_active_run(host, *run, false, false);
-        }
+        if (Dict* run = d ? run_of(game_, d) : nullptr) xuhai::write_active_run(*run, state);
     }
 
   private:

@@ -283,6 +283,10 @@ void follow_prep_safe_layout(Control* page) {
 
 GameGearHost::GameGearHost(shell::GameHost& game) : HostGear(game.host()), game_(game) {}
 
+void GameGearHost::write_active_run(Dict& run, Dict& state) {
+    if (auto* r = game_.host().features.service<XuhaiRunService>()) r->write_active_run(run, state);
+}
+
 void GameGearHost::show_tip(const std::string& text, bool success) {
     game_.show_small_tip(text, success ? "#2b8f4c" : "#c4233e");
 }
@@ -810,10 +814,10 @@ void XuhaiExpeditionDialog::quick_move(const Dict& item, const std::string& from
 
 void XuhaiExpeditionDialog::handle_equipment_drop(const std::string& slot, const Dict& item,
                                                   const std::string& zone) {
+    // The move's own commit carries the saved run; no second save follows.
     if (!move_item_to_equipment(*gear_, run_, slot, item, zone)) return;
     if (storage_open()) {
         defer_storage_refresh();
-        checkpoint_run();
     } else {
         defer_prep_refresh();
     }

@@ -33,6 +33,8 @@ class GameGearHost : public HostGear {
   public:
     GameGearHost(shell::GameHost& game);
     void show_tip(const std::string& text, bool success) override;
+    // A move during a run commits the saved run with it, in the same save.
+    void write_active_run(Dict& run, Dict& state) override;
 
   private:
     shell::GameHost& game_;

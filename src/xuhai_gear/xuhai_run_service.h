@@ -43,6 +43,8 @@ struct XuhaiRunService {
     // `quality_pity` into the state's); with `flush` a save follows, a background checkpoint
     // when `background`. Nothing after settlement or without a route, node or time.
     virtual void save_active_run(shell::GameHost& game, Dict& run, bool flush, bool background) = 0;
+    // The same into `state` (a candidate of a transactional move), no file write.
+    virtual void write_active_run(Dict& /*run*/, Dict& /*state*/) {}
     // Shows the map again (leaving a loot box or the hold view).
     virtual void draw_map(shell::GameHost& game, Dict& run, bool background_checkpoint) = 0;
     // The expedition dialog holds a run under way (its ship is on a node).

@@ -12,6 +12,8 @@
 #include "formations/formation_rules.h"
 #include "game/game_host_fixture.h"
 #include "items/xuhai_item_catalog.h"
+#include "rules/shell/shell_test_support.h"
+#include "shell/authenticated_save.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
 #include "shell/text_catalog.h"
@@ -369,6 +371,64 @@ TEST_F(XuhaiRunFeatureTest, SupportsAreUsedFromTheirPopupsOnTheHoldView) {
     EXPECT_TRUE(run->get_array("safe_items").empty());
     EXPECT_NE(d->get_node("LoadoutFrame"), nullptr);
     EXPECT_EQ(d->get_node("SafeItem_c9"), nullptr);
+}
+
+// Gear dragged onto the loadout during a run: the move and the saved run are written in the
+// one save of the move, so every save written after it has them agreeing (a game killed
+// between two saves finds the gear once, not in the loadout and the old run both).
+TEST_F(XuhaiRunFeatureTest, EquippingDuringARunSavesTheRunWithTheMove) {
+    start_new_game();
+    open_all_features();
+    seat_formation();
+    start_qingming();
+    Control* d = dialog();
+    ASSERT_NE(d, nullptr);
+    Dict* run = gear_service()->run_record(d);
+    ASSERT_NE(run, nullptr);
+    Array screens = items::equipment_options("screen");
+    ASSERT_FALSE(screens.empty());
+    Dict screen = screens.get_dict(0).duplicate(true);
+    for (auto [k, v] : Dict{{"instance_id", "g5"}, {"gx", 0}, {"gy", 0}, {"searched", true}})
+        screen.set(k, v);
+    run->set("safe_items", Array{Value(screen)});
+    gear_service()->show_cargo(d);
+    session->frames(3);
+    auto* card = d->get_node_as<Control>("SafeItem_g5");
+    auto* slot = d->get_node_as<Control>("LoadoutScreen");
+    ASSERT_TRUE(card && slot);
+
+    // Every main save file written from here on, as written (the backup keeps older ones).
+    struct Recording : shell::testing::ForwardingFileSystem {
+        std::vector<std::string> written;
+        int write_file(const std::string& p, std::string_view b,
+                       const platform::WriteOptions& o) override {
+            if (p.find(".bak") == std::string::npos) written.emplace_back(b);
+            return ForwardingFileSystem::write_file(p, b, o);
+        }
+    } files;
+    auto kept = std::move(host().persistence.protected_save);
+    host().persistence.protected_save = std::make_unique<shell::AuthenticatedSave>(files);
+    session->drag(card->get_global_rect().center(), slot->get_global_rect().center());
+    session->frames(30);
+    auto recording = std::move(host().persistence.protected_save);
+    host().persistence.protected_save = std::move(kept);
+    ASSERT_FALSE(run->get_dict("equipment").get_dict("screen").empty()) << "the drop equipped it";
+
+    int saves = 0;
+    for (const std::string& bytes : files.written) {
+        Dict saved = recording->decode(bytes).get_dict("state");
+        if (saved.empty()) continue;
+        ++saves;
+        const Dict worn = saved.get_dict("xuhai_equipment_loadout").get_dict("screen");
+        EXPECT_FALSE(worn.empty()) << "save " << saves;
+        const Dict aboard =
+            saved.get_dict("xuhai_saved_run").get_dict("equipment").get_dict("screen");
+        EXPECT_EQ(aboard.get_string("inventory_instance_id"), "g5") << "save " << saves;
+        EXPECT_EQ(worn.get_string("inventory_instance_id"), "g5") << "save " << saves;
+        EXPECT_TRUE(saved.get_dict("xuhai_saved_run").get_array("safe_items").empty())
+            << "save " << saves;
+    }
+    EXPECT_GE(saves, 1);
 }
 
 }  // namespace
