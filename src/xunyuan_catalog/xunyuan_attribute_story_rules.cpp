@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/utf8.h"
 #include "platform/packaged_data.h"
 #include "xunyuan_catalog/xunyuan_attribute_balance_rules.h"
 #include "xunyuan_catalog/xunyuan_template_rules.h"
@@ -20,7 +21,9 @@ struct StoryWords {
     std::vector<std::pair<std::string, std::string>> names;  // key, name, in key order
     std::vector<std::string> harm;
     std::vector<std::string> speech;
-    std::vector<PlainWord> plain;  // longest phrase first
+    std::vector<PlainWord> plain;            // longest phrase first
+    std::vector<std::string> strong_growth;  // longest first
+    Dict plain_growth;                       // attribute key -> modest growth word
 };
 
 std::vector<std::string> strings_of(const Dict& table, std::string_view key) {
@@ -48,6 +51,11 @@ const StoryWords& words() {
             if (row.get_string(1).empty()) continue;
             out.plain.push_back({row.get_string(0), row.get_string(1), row.get_string(2)});
         }
+        out.strong_growth = strings_of(data, "strong_growth");
+        std::stable_sort(
+            out.strong_growth.begin(), out.strong_growth.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        out.plain_growth = data.get_dict("plain_growth");
         std::stable_sort(out.plain.begin(), out.plain.end(),
                          [](const PlainWord& a, const PlainWord& b) {
                              return a.phrase.size() > b.phrase.size();
@@ -85,6 +93,25 @@ void each_name(std::string_view text, Fn&& fn) {
         for (size_t at = text.find(name); at != std::string_view::npos;
              at = text.find(name, at + name.size()))
             if (!spoken(text, at, name)) fn(key, name, at);
+}
+
+// A plain word keeps a great gain said of it ("守御之法大进") only this far behind it.
+constexpr size_t GROWTH_REACH = 2;
+
+// Where a great-gain word stands right behind `from` in its clause, with no other name
+// between: {offset, length}, or length 0.
+std::pair<size_t, size_t> strong_growth_behind(std::string_view text, size_t from) {
+    size_t at = from;
+    for (size_t gap = 0; gap <= GROWTH_REACH && at < text.size(); ++gap) {
+        for (const std::string& w : words().strong_growth)
+            if (text.compare(at, w.size(), w) == 0) return {at, w.size()};
+        for (std::string_view end : CLAUSE_ENDS)
+            if (text.compare(at, end.size(), end) == 0) return {at, 0};
+        for (const auto& [key, name] : words().names)
+            if (text.compare(at, name.size(), name) == 0) return {at, 0};
+        utf8_next(text, at);
+    }
+    return {at, 0};
 }
 
 bool changes(const Dict& reward, std::string_view attribute) {
@@ -155,6 +182,14 @@ std::string plainly_worded(std::string_view text, const Dict& reward) {
         if (hit != nullptr) {
             out += hit->plain;
             at += hit->phrase.size();
+            // An attribute the reward leaves alone gains modestly, never greatly.
+            const std::string modest = words().plain_growth.get_string(hit->attribute);
+            const auto [growth, length] = strong_growth_behind(text, at);
+            if (length > 0 && !modest.empty()) {
+                out += text.substr(at, growth - at);
+                out += modest;
+                at = growth + length;
+            }
         } else {
             out += text[at++];
         }

@@ -3,7 +3,8 @@
 // Stories and the attributes they tell of. A story may say an attribute grew ("悟性见长")
 // only where its reward raises that attribute: the attribute balance keeps such a reward on
 // the attribute its story names, and the last reward layer words every other name of an
-// attribute plainly ("见识渐长"), so no story promises what its reward does not give.
+// attribute plainly ("见识渐长"), a great gain said of it modestly ("守御大进" becomes
+// "守护之能更稳"), so no story promises what its reward does not give.
 // The names and plain words: assets/data/xunyuan_attribute_words.json.
 
 #include <string>

@@ -48,6 +48,15 @@ TEST(AttributeStories, WordTableNamesEveryAttributeAndWordsItPlainly) {
         }
         EXPECT_TRUE(fallback) << "no plain word for " << name;
     }
+    // A great gain of an attribute the reward leaves alone is told modestly: every attribute
+    // has a modest word, and it is no great gain itself.
+    const Array strong = data.get_array("strong_growth");
+    EXPECT_FALSE(strong.empty());
+    for (std::string_view key : PROFILE_STAT_KEYS) {
+        const std::string modest = data.get_dict("plain_growth").get_string(key);
+        EXPECT_FALSE(modest.empty()) << key;
+        for (const Value& w : strong) EXPECT_EQ(modest.find(w.str()), std::string::npos) << key;
+    }
     EXPECT_FALSE(data.get_array("harm_words").empty());
     EXPECT_FALSE(data.get_array("speech_words").empty());
 }
@@ -75,6 +84,17 @@ TEST(AttributeStories, NamesToldGrowthAndPlainWords) {
          "守护之心更稳，身法见长。"},
         {"身法迟滞了几日，道心更定。", "speed,initiative", "initiative", Dict(),
          "步法迟滞了几日，心境更定。"},
+        // A great gain is told modestly where the reward leaves the attribute alone, also
+        // behind a word or two; another clause's gain and a gain the reward pays keep theirs.
+        {"{actor}细参约文，悟性大进。", "comprehension", "comprehension", Dict(),
+         "{actor}细参约文，见识渐长。"},
+        {"{actor}细参约文，悟性大进。", "comprehension", "comprehension", raising("comprehension"),
+         "{actor}细参约文，悟性大进。"},
+        {"守御之法大进，修为大涨。", "defense", "defense", Dict(), "守护之法更稳，修为大涨。"},
+        {"道心大定，身法突飞猛进。", "speed,initiative", "speed,initiative", raising("speed"),
+         "心境更定，身法突飞猛进。"},
+        {"悟性、身法大进。", "speed,comprehension", "speed,comprehension", raising("speed"),
+         "见识、身法大进。"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(joined(attributes_named(c.text)), c.named) << c.text;

@@ -257,13 +257,77 @@ std::string range_text(const std::pair<int64_t, int64_t>& r) {
 }
 
 struct Tally {
-    size_t claims = 0, counts = 0, spendings = 0;
+    size_t claims = 0, counts = 0, spendings = 0, strong = 0;
 };
+
+// Words that promise an attribute a great gain. Plain growth ("渐长", "更稳") stays allowed
+// for an attribute the reward leaves alone; these do not.
+const char* const STRONG_GROWTH[] = {"突飞猛进", "大有长进", "大有进益", "一日千里", "脱胎换骨",
+                                     "大进",     "大涨",     "大增",     "猛进",     "暴涨",
+                                     "飞涨",     "倍增",     "骤增",     "大长",     "大定"};
+// How far a growth word may stand behind the attribute it tells of ("悟性与修为俱是暴涨").
+constexpr size_t STRONG_REACH = 6;
+
+// Every word a story uses for an attribute: its name and the plain words the attribute
+// layer puts in its place.
+std::vector<std::pair<std::u32string, std::string>> attribute_words() {
+    const Dict data = platform::packaged_data_table("data/xunyuan_attribute_words.json").as_dict();
+    std::vector<std::pair<std::u32string, std::string>> out;
+    for (const auto& [key, name] : data.get_dict("names"))
+        if (name.is_string()) out.emplace_back(u32(name.str()), key);
+    for (const Value& v : data.get_array("plain")) {
+        if (!v.is_array() || v.as_array().size() != 3) continue;
+        const Array row = v.as_array();
+        for (int64_t i : {1, 2}) out.emplace_back(u32(row.get_string(i)), row.get_string(0));
+    }
+    return out;
+}
+
+struct StrongPromise {
+    std::string attribute;
+    std::string clause;
+};
+
+// The attributes a text promises a great gain: one of its words with a strong growth word
+// close behind it in the same clause.
+std::vector<StrongPromise> strong_promises(std::string_view text) {
+    static const auto words = attribute_words();
+    std::vector<StrongPromise> out;
+    const std::u32string all = u32(text);
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find_first_of(CLAUSE_ENDS, start);
+        if (end == std::u32string::npos) end = all.size();
+        const std::u32string clause = all.substr(start, end - start);
+        std::vector<std::string> keys;
+        for (const auto& [word, key] : words)
+            for (size_t at = clause.find(word); at != std::u32string::npos;
+                 at = clause.find(word, at + 1)) {
+                const size_t after = at + word.size();
+                bool strong = false;
+                for (const char* growth : STRONG_GROWTH) {
+                    const size_t g = clause.find(u32(growth), after);
+                    strong = strong || (g != std::u32string::npos && g - after <= STRONG_REACH);
+                }
+                if (strong && std::find(keys.begin(), keys.end(), key) == keys.end())
+                    keys.push_back(key);
+            }
+        for (const std::string& key : keys) out.push_back({key, utf8_encode(clause)});
+        start = end + 1;
+    }
+    return out;
+}
 
 // What a text tells that its reward or its choice's price contradicts; empty when it agrees.
 std::vector<std::string> contradictions(std::string_view text, const Dict& reward,
                                         const Dict& choice, Tally* tally = nullptr) {
     std::vector<std::string> out;
+    for (const StrongPromise& p : strong_promises(text)) {
+        if (tally) ++tally->strong;
+        if (!granted(reward, "stats/" + p.attribute))
+            out.push_back("“" + p.clause + "”: a great gain of " + p.attribute +
+                          ", but the reward does not raise it");
+    }
     for (const Claim& c : claims(text)) {
         const Resource& r = *c.resource;
         const std::string where = "“" + c.clause + "”: ";
@@ -305,6 +369,10 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
 
 Dict reward_of(const char* key, Value amount) {
     return Dict{{key, amount}, {"xunyuan_reward_diversification_version", 2}};
+}
+
+Dict raising(const char* attribute, double amount = 1.0) {
+    return Dict{{"stats", Dict{{attribute, amount}}}};
 }
 
 // The tests live in the namespace too: a unity batch must not see the reader's names.
@@ -362,6 +430,18 @@ TEST(RewardTexts, ReaderIsStrictWhereExplicitAndSilentWhereVague) {
         {"{actor}以二十枚玄晶为他洗髓。", none, recruit, true},
         {"{actor}以两枚玄晶为他洗髓。", none, recruit, false},
         {"{actor}耗去三十年寿元。", none, lifespan, false},
+        // A great gain of an attribute is a raise of it, by its name or its plain words.
+        {"{actor}闭关三日，见识大进。", raising("attack"), free_choice, false},
+        {"{actor}闭关三日，见识大进。", raising("comprehension"), free_choice, true},
+        {"{actor}守御之法大进。", none, free_choice, false},
+        {"{actor}见识与修为俱是暴涨。", reward_of("martial_exp", "small_exp"), free_choice, false},
+        {"{actor}心境突飞猛进。", raising("initiative", -1.0), free_choice, false},
+        // Plain growth, a great gain of no attribute, or one too far off stays allowed.
+        {"{actor}闭关三日，见识渐长。", raising("attack"), free_choice, true},
+        {"{actor}守护之能更稳。", none, free_choice, true},
+        {"{actor}阵道大进。", none, free_choice, true},
+        {"{actor}见识过那位剑修的手段后修为大涨。", reward_of("martial_exp", "small_exp"),
+         free_choice, true},
     };
     for (const auto& c : cases) {
         const std::vector<std::string> found = contradictions(c.text, c.reward, c.choice);
@@ -415,6 +495,7 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
     EXPECT_GT(tally.claims, 150u);
     EXPECT_GT(tally.counts, 10u);
     EXPECT_GT(tally.spendings, 60u);
+    EXPECT_GT(tally.strong, 50u);
 }
 
 }  // namespace reward_texts_test
