@@ -284,7 +284,7 @@ TEST(TianjiPortraitFocus, TheHeadBandFramesThePortrait) {
 TEST_F(TianjiDialogTest, AnOldSaveWithoutAWorldGetsItBehindTheLoadingScreen) {
     const std::string sect = state().get_string("sect_name");
     const Dict intact = state().get_dict("tianji").duplicate(true);
-    ASSERT_GT(intact.get_array("actors").size(), 900u);
+    ASSERT_GT(intact.get_array("actors").size(), 800u);
     struct Case {
         const char* what;
         Value actors;  // null: no world at all
@@ -313,8 +313,9 @@ TEST_F(TianjiDialogTest, AnOldSaveWithoutAWorldGetsItBehindTheLoadingScreen) {
         const Dict made = host().roster.state.get_dict("tianji");
         EXPECT_EQ(made.get_int("version"), 11);
         EXPECT_EQ(made.get_array("sects").size(), 49u);
+        // About 900 when made; the months it catches up take some, by the seed the start drew.
         const size_t persons = made.get_array("actors").size();
-        EXPECT_GT(persons, 900u);
+        EXPECT_GT(persons, 800u);
         EXPECT_EQ(made.get_int("anchor"), TianjiSystem::month_of(host().roster.state));
         TianjiSystem* live = tianji_fields(host()).live_system();
         ASSERT_NE(live, nullptr);

@@ -352,7 +352,8 @@ TEST_F(XunyuanFlowTest, ALaterPageAndADuelInProgressComeBackAfterAReload) {
     EXPECT_TRUE(shows("[X05]"));
     EXPECT_EQ(dialog(), nullptr) << "no page over the fight";
     // Fought to its end, the result page settles it: nothing is left to come back.
-    for (int i = 0; i < 120 && !dialog(); ++i) session->wait(0.5);
+    // Bounded far above need: a sanitizer build steps the fight's budget slower.
+    for (int i = 0; i < 4000 && !dialog(); ++i) session->wait(0.5);
     ASSERT_NE(dialog(), nullptr) << "the result page";
     EXPECT_TRUE(bh.pending_xunyuan_battle().empty());
     EXPECT_TRUE(open_record().empty());
