@@ -7,6 +7,7 @@
 #include "engine/scene_tree.h"
 #include "main_screen/sword_qi_trail_rules.h"
 #include "platform/clock.h"
+#include "ui/covered_text.h"
 #include "ui/ui_textures.h"
 
 namespace veltmar::battle_view {
@@ -159,6 +160,7 @@ void BattleArtifact::free_with_trail() {
 std::unique_ptr<BattleArtifact> create_artifact(const Dict& actor) {
     auto a = std::make_unique<BattleArtifact>();
     a->set_name("BattleArtifact");
+    ui::mark_over_page(a.get());  // a sword in flight crosses the cards
     a->sprite = artifact_sprite(artifact_index_for_actor(actor));
     a->identity = artifact_identity_key(actor);
     a->set_texture(ui::ui_texture("battle_artifact_sheet_" + std::to_string(a->sprite.sheet)));

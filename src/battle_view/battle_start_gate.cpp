@@ -7,6 +7,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/scene_tree.h"
 #include "ui/congratulations_particle_effect.h"
+#include "ui/covered_text.h"
 #include "ui/ui_sound_manager.h"
 
 namespace veltmar::battle_view {
@@ -51,6 +52,8 @@ Color lerp_color(Color a, Color b, float t) {
 
 BattleStartGate::BattleStartGate() {
     set_size(CANVAS);
+    // The opening plays over the field for a moment; its rings cross the cards' names.
+    ui::mark_over_page(this);
     set_process_mode(ProcessMode::Always);
     build();
 }
@@ -181,6 +184,7 @@ void BattleStartGate::play_sequence(Control* title_frame, Control* title_label, 
         item.control = c->weak_ref<Control>();
         item.rest = c->get_position();
         c->set_meta(GATE_REST_META, Value(item.rest));  // where layouts measure it meanwhile
+        ui::mark_over_page(c);  // swept in over the field, then back to its place
         item.focus = item.rest + (top ? settings.top_focus_offset : settings.bottom_focus_offset);
         item.z = c->get_z_index();
         c->set_position(item.rest +
@@ -325,6 +329,7 @@ void BattleStartGate::restore() {
                 c->set_position(item.rest);
                 c->set_z_index(item.z);
                 c->remove_meta(GATE_REST_META);
+                ui::mark_over_page(c, false);
             }
     for (const NameLabel& n : names_)
         if (Label* l = n.label.get()) {

@@ -66,8 +66,10 @@ void CharacterDetailDialog::update_dharma_page() {
         base->set_texture(texture("character_detail_dharma_base"));
         paper_back(base, base->texture != nullptr, "#e2cfa4", "#8a6a3a", 260);
     }
-    set_text(at<Label>(page, "DharmaStatusLabel"), status, 25, LIGHT, Color::from_html("#4b2e16"),
-             3);
+    Label* status_label = at<Label>(page, "DharmaStatusLabel");
+    set_text(status_label, status, 25, LIGHT, Color::from_html("#4b2e16"), 3);
+    // The status sits on the figure's base: drawn over the figure, not under it.
+    if (status_label) status_label->set_z_index(3);
     if (auto* c = at<Control>(page, "DharmaFigure")) c->set_visible(level > 0);
     if (auto* c = at<Control>(page, "DharmaLight")) c->set_visible(level > 0);
     std::array<int64_t, 6> values{};

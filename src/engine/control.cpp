@@ -714,7 +714,7 @@ void draw_canvas_item(const CanvasItem& item, Control* ctl, DrawList& list) {
     if (item.clipped) list.pop_clip_rect();
 }
 
-void draw_tree(SceneTree* tree, DrawList& list) {
+void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans) {
     if (!tree) return;
     tree->flush_layout();
     std::vector<CanvasItem> items = collect_canvas_items(tree);
@@ -730,9 +730,14 @@ void draw_tree(SceneTree* tree, DrawList& list) {
             if (j > last && items[i].control->is_ancestor_of(items[j].control)) last = j;
         overlays_after[last].push_back(i);
     }
+    auto record = [&](Control* ctl, size_t first) {
+        if (spans && list.commands().size() > first)
+            spans->push_back({ctl, first, list.commands().size()});
+    };
     auto draw_overlay = [&](size_t i) {
         Control* ctl = refs[i].get();
         if (!ctl) return;
+        const size_t first = list.commands().size();
         const CanvasItem& item = items[i];
         if (item.clipped && !item.clip.has_area()) return;
         list.set_transform(Transform2D());
@@ -742,11 +747,14 @@ void draw_tree(SceneTree* tree, DrawList& list) {
         ctl->on_draw_overlay(list);
         list.set_transform(Transform2D());
         if (item.clipped) list.pop_clip_rect();
+        record(ctl, first);
     };
     for (size_t i = 0; i < items.size(); ++i) {
         if (Control* ctl = refs[i].get()) {
+            const size_t first = list.commands().size();
             if (!canvas_item_painter || !canvas_item_painter(items[i], ctl, list))
                 draw_canvas_item(items[i], ctl, list);
+            record(ctl, first);
         }
         for (size_t k : overlays_after[i]) draw_overlay(k);
     }

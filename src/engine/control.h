@@ -343,7 +343,15 @@ void draw_canvas_item(const CanvasItem& item, Control* control, DrawList& list);
 using CanvasItemPainter = bool (*)(const CanvasItem& item, Control* control, DrawList& list);
 void set_canvas_item_painter(CanvasItemPainter painter);
 
-// Draws the tree into `list`: every canvas item in order, then the drag preview.
-void draw_tree(SceneTree* tree, DrawList& list);
+// The commands one draw hook of a control added to a list: [first, end).
+struct DrawnSpan {
+    Control* control = nullptr;
+    size_t first = 0;
+    size_t end = 0;
+};
+
+// Draws the tree into `list`: every canvas item in order, then the drag preview. With
+// `spans`, also says which control drew which commands (the look checks read it).
+void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans = nullptr);
 
 }  // namespace veltmar

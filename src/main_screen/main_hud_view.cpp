@@ -505,11 +505,21 @@ void MainHudView::advance_power(double delta, bool active) {
         if (badge) {
             badge->set_position(f.badge_position);
             badge->modulate.a = f.badge_alpha;
+            // The figure's words, centred in its label: a pill that has not reached them
+            // yet leaves the figure shown.
+            const Rect2 box = l->get_rect();
+            const Vector2 words{std::min(box.size.x, l->get_minimum_size().x),
+                                std::min(box.size.y, l->get_minimum_size().y)};
+            const Rect2 figure{box.position + (box.size - words) * 0.5f, words};
+            const PowerCoverAlphas shown =
+                power_cover_alphas(badge->get_rect().intersects(figure), f.badge_alpha);
             if (auto* amount = badge->get_node_as<Label>("Amount")) {
                 amount->set_text(f.amount_text);
                 amount->add_theme_color_override(
                     "font_color", hex(f.rise ? POWER_RISE_TEXT_COLOR : POWER_FALL_COLOR));
+                amount->modulate.a = shown.amount;
             }
+            l->modulate.a = shown.figure;
         }
         l->set_rotation_degrees(f.shake_degrees);
     } else if (Control* badge = power_badge_.get()) {
@@ -517,6 +527,7 @@ void MainHudView::advance_power(double delta, bool active) {
         power_badge_.reset();
         l->set_rotation(0);
     }
+    if (!f.rolling) l->modulate.a = 1;
     l->set_text(NumberFormatter::compact(f.displayed));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/worker_thread.h"
 #include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
+#include "ui/covered_text.h"
 #include "ui/role_card_placement.h"
 #include "ui/role_card_rules.h"
 #include "ui/role_card_scene.h"
@@ -758,6 +759,7 @@ void MainMapView::show_level_up(Control* card) {
     pic->set_rect(f.rect);
     pic->set_z_index(LEVEL_UP_LAYER);
     pic->modulate.a = 0;
+    ui::mark_over_page(pic.get());  // the mark rises over the card's words and fades
     Control* node = card->add_child(std::move(pic));
     level_ups_.push_back({node->weak_ref<Control>(), bounds, 0});
 }
@@ -814,7 +816,7 @@ void MainMapView::animate_focus(Control* card, double seconds, std::function<voi
         if (done) done();
         return;
     }
-    Vector2 target = focus_map_offset(ui::role_card_visible_center_position(card), s->map_zoom());
+    Vector2 target = s->open_view_focus_offset(card);
     if (seconds <= 0.0) {
         s->set_map_offset(target);
         if (done) done();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "engine/layout.h"
 #include "engine/scene_tree.h"
@@ -626,6 +627,52 @@ void MainScreen::focus_map_point(Vector2 p) {
     set_map_offset(focus_map_offset(p, zoom_));
 }
 
+Vector2 MainScreen::open_view_focus_offset(Control* card) const {
+    const Vector2 point = card ? ui::role_card_visible_center_position(card) : Vector2{};
+    const Vector2 centred = focus_map_offset(point, zoom_);
+    Control* root = screen_.get();
+    auto* layer = card ? dynamic_cast<Control*>(card->get_parent()) : nullptr;
+    if (!layer || !root) return centred;
+    const Transform2D to_screen = root->get_global_transform().affine_inverse();
+    auto rect_of = [&](std::string_view name) -> std::optional<Rect2> {
+        auto* c = root->find_child_as<Control>(name);
+        if (!c || !c->is_visible_in_tree()) return std::nullopt;
+        return to_screen.xform_rect(c->get_global_rect());
+    };
+    const Rect2 view = MAIN_SCENE_RECT_DEFAULT;
+    float top = view.position.y, bottom = view.end().y;
+    for (const char* name : {"SectNameFrame", "TournamentForecastBand"})
+        if (std::optional<Rect2> r = rect_of(name)) top = std::max(top, r->end().y);
+    if (std::optional<Rect2> r = rect_of("TaskShortcutButton"))
+        bottom = std::min(bottom, r->position.y);
+    // Too little left open (a HUD laid out for another window): the whole view.
+    if (bottom - top < view.size.y * 0.4f) return centred;
+    // The card, and the one it hangs from when both fit: a new member is seen under the
+    // head of the hall, not with the head's card half under the HUD.
+    Rect2 framed = card->get_rect();
+    const Vector2 slot = card->get_meta("slot_position").as_vector2(card->get_position());
+    Control* above = nullptr;
+    Vector2 above_slot;
+    for (int i = 0; i < layer->get_child_count(); ++i) {
+        auto* other = dynamic_cast<Control*>(layer->get_child(i));
+        if (!other || other == card || !other->has_meta("slot_position")) continue;
+        const Vector2 at = other->get_meta("slot_position").as_vector2();
+        if (at.y >= slot.y) continue;
+        if (!above || at.y > above_slot.y ||
+            (at.y == above_slot.y && std::abs(at.x - slot.x) < std::abs(above_slot.x - slot.x))) {
+            above = other;
+            above_slot = at;
+        }
+    }
+    if (above) {
+        const Rect2 both = framed.merge(above->get_rect());
+        if (both.size.y * static_cast<float>(zoom_) <= bottom - top) framed = both;
+    }
+    const float framed_centre = framed.position.y + framed.size.y * 0.5f;
+    return centred + Vector2(0, (top + bottom) * 0.5f - view.center().y +
+                                    (point.y - framed_centre) * static_cast<float>(zoom_));
+}
+
 void MainScreen::animate_focus_on_person_card(const Dict& person, double seconds,
                                               std::function<void()> done) {
     MainMapView* m = map();
@@ -750,6 +797,34 @@ void MainScreen::advance_frame(double delta) {
     bool active = main_time_ui_visible();
     if (ChatterView* c = chatter_.get()) c->advance(delta);
     if (MainHudView* h = hud()) h->advance_power(delta, active);
+    keep_forecast_off_cards(delta);
+}
+
+void MainScreen::keep_forecast_off_cards(double delta) {
+    Control* root = screen_.get();
+    MainMapView* m = map();
+    if (!root || !m) return;
+    auto* lines = root->find_child_as<Control>("TournamentForecast");
+    auto* band = root->find_child_as<Control>("TournamentForecastBand");
+    if (!lines || !band || !lines->is_visible_in_tree()) return;
+    // The tournament lines are news; a card's name and realm are the chart itself. Where a
+    // card's words pass under the lines (the map panned up), the lines fade away until the
+    // words move on.
+    const Rect2 over = band->get_global_rect().merge(lines->get_global_rect());
+    bool under = false;
+    for (const auto& [no, ref] : m->role_cards()) {
+        Control* card = ref.get();
+        if (!card || !card->is_visible_in_tree()) continue;
+        for (const char* words : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
+            if (auto* w = card->get_node_as<Control>(words);
+                w && w->is_visible_in_tree() && w->get_global_rect().intersects(over))
+                under = true;
+    }
+    constexpr float FADE_PER_SECOND = 6.0f;
+    const float step = static_cast<float>(std::max(0.0, delta)) * FADE_PER_SECOND;
+    const float alpha = std::clamp(lines->modulate.a + (under ? -step : step), 0.0f, 1.0f);
+    lines->modulate.a = alpha;
+    band->modulate.a = alpha;
 }
 
 // ---------------------------------------------------------------- chatter

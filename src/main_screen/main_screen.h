@@ -108,8 +108,14 @@ class MainScreen {
     // The offset as the map clamped it, without placing the layer again.
     void keep_map_offset(Vector2 offset) { offset_ = offset; }
     void focus_map_point(Vector2 map_point);
-    // Moves the map so the person's card is centred over `seconds` (sine in and out, running
-    // while the tree is paused), then runs `done`; at once without a card.
+    // The map offset that puts a role card in the middle of the map view the HUD leaves open:
+    // below the sect's name plate and the tournament lines, above the task strip. Centred in
+    // the whole view, the card above it lay under the lines and the plate.
+    Vector2 open_view_focus_offset(Control* card) const;
+    // Fades the tournament lines out while a card's words lie under them, back in after.
+    void keep_forecast_off_cards(double delta);
+    // Moves the map so the person's card stands in the open view (above) over `seconds` (sine
+    // in and out, running while the tree is paused), then runs `done`; at once without a card.
     void animate_focus_on_person_card(const Dict& person, double seconds,
                                       std::function<void()> done);
     void center_on_leader();

@@ -174,4 +174,10 @@ PowerMotionFrame PowerMotionState::advance(double delta, bool active, Vector2 la
     return f;
 }
 
+PowerCoverAlphas power_cover_alphas(bool over, float badge_alpha) {
+    if (!over) return {};
+    const float a = std::clamp(badge_alpha, 0.0f, 1.0f);
+    return {std::clamp(2.0f * a - 1.0f, 0.0f, 1.0f), std::clamp(1.0f - 2.0f * a, 0.0f, 1.0f)};
+}
+
 }  // namespace veltmar::main_screen

@@ -106,6 +106,15 @@ struct PowerMotionFrame {
     bool ended = false;  // the roll just ended this frame
 };
 
+// The figure and the pill's amount never show at once where the pill lies on the figure
+// (`over`): the figure is hidden under it, and as the pill fades its words leave over the
+// first half of the fade and the figure comes back over the second. Opacities, 0..1.
+struct PowerCoverAlphas {
+    float amount = 1.0f;
+    float figure = 1.0f;
+};
+PowerCoverAlphas power_cover_alphas(bool over, float badge_alpha);
+
 class PowerMotionState {
   public:
     // Binding a total; the first bind shows it without a roll.

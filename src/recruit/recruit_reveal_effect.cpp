@@ -527,9 +527,7 @@ class SignTransition : public Node {
             if (!destination_.valid()) return end();
             destination_->hide();
             start_offset = game_.main_screen().map_offset();
-            target_offset = main_screen::focus_map_offset(
-                ui::role_card_visible_center_position(destination_.get()),
-                game_.main_screen().map_zoom());
+            target_offset = game_.main_screen().open_view_focus_offset(destination_.get());
             phase = 2;
             elapsed = 0.44;
             return;

@@ -23,6 +23,7 @@
 #include "shell/settings_dialog.h"
 #include "tasks/task_guide_service.h"
 #include "ui/art_stand_ins.h"
+#include "ui/covered_text.h"
 #include "ui/dialog_stack.h"
 #include "ui/secondary_popup.h"
 #include "ui/text_contrast.h"
@@ -302,6 +303,13 @@ std::vector<std::string> GameSession::small_text() {
     return lines;
 }
 
+std::vector<std::string> GameSession::covered_text() {
+    std::vector<std::string> lines;
+    for (const ui::CoveredText& t : ui::find_covered_text(&driver_->tree(), top_scope()))
+        lines.push_back(ui::describe(t));
+    return lines;
+}
+
 Dict GameSession::live_record() {
     // Before the main screen (the account gate's screens) there is no game to read.
     if (!current_game()) return Dict{{"screen_mode", "GATE"}};
@@ -546,6 +554,9 @@ PlayResult GameSession::play(const PlayScript& script) {
                 report(wrong, "stand-in art");
                 break;
             }
+            case PlayOp::EXPECT_NO_OVERLAP:
+                report(covered_text(), "covered text");
+                break;
             case PlayOp::OPEN:
                 if (!game().game_features().opens(c.text)) {
                     command_failed(c, "open: no feature opens " + c.text);
@@ -559,6 +570,9 @@ PlayResult GameSession::play(const PlayScript& script) {
                                    static_cast<int>(c.value.as_array().get_int(1)))
                         : !capture(c.text))
                     command_failed(c, "shot: cannot write " + c.text);
+                // Every capture is also looked at for words hidden under something else.
+                else
+                    report(covered_text(), "covered text");
                 break;
         }
         // Steps that run frames or hand the game input; the checks look at the game as is.
@@ -569,6 +583,7 @@ PlayResult GameSession::play(const PlayScript& script) {
             case PlayOp::EXPECT_CONTRAST:
             case PlayOp::EXPECT_TEXT_SIZE:
             case PlayOp::EXPECT_ART:
+            case PlayOp::EXPECT_NO_OVERLAP:
             case PlayOp::SHOT:
             case PlayOp::SET:
             case PlayOp::SAVE:

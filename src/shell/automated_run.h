@@ -92,6 +92,8 @@ class GameSession {
     std::vector<std::string> low_contrast_text(int width = 750, int height = 1334);
     // The texts of the top dialog (of the screen) drawn below 12 px in the default window.
     std::vector<std::string> small_text();
+    // The texts of the top dialog (of the screen) that another control paints over.
+    std::vector<std::string> covered_text();
 
     // The live save payload, with `screen_mode` beside it.
     Dict live_record();

@@ -288,6 +288,11 @@ PlayScript parse_play_script(std::string_view text) {
             // portrait on every role card.
             if (words.size() != 1) return fail("expect_art takes no argument");
             c.op = PlayOp::EXPECT_ART;
+        } else if (cmd == "expect_no_overlap") {
+            // No text of the top dialog (or the screen) lies under another control's opaque
+            // pixels drawn after it. Every shot checks this too.
+            if (words.size() != 1) return fail("expect_no_overlap takes no argument");
+            c.op = PlayOp::EXPECT_NO_OVERLAP;
         } else if (cmd == "open") {
             // open ID [ARGS]: opens a registered feature as a screen not built yet would
             // (the treasury's pill detail, say), ARGS a JSON record of the opener's options.

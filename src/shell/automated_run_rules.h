@@ -48,6 +48,7 @@ enum class PlayOp {
     EXPECT_CONTRAST,
     EXPECT_TEXT_SIZE,
     EXPECT_ART,
+    EXPECT_NO_OVERLAP,
     TYPE,
     KEY,
     OPEN,

@@ -25,6 +25,7 @@
 #include "tasks/tutorial_spotlight.h"
 #include "tasks/tutorial_task_availability_rules.h"
 #include "tasks/xunyuan_idle_guide.h"
+#include "ui/covered_text.h"
 #include "ui/modal_backdrop_service.h"
 #include "ui/secondary_popup.h"
 #include "ui/ui_textures.h"
@@ -198,6 +199,8 @@ void TaskGuideFlow::ensure_children() {
         finger->stretch_mode = StretchMode::KeepAspectCentered;
         finger->set_size(GUIDE_FINGER_SIZE);
         finger->mouse_filter = MouseFilter::Ignore;
+        // It bobs on its target, whose words it may cross: that is the pointing.
+        ui::mark_over_page(finger.get());
         finger->hide();
         finger_ = add_child(std::move(finger))->weak_ref<TextureRect>();
     }

@@ -32,7 +32,9 @@ constexpr Vector2 REWARD_CENTRE{238, 36};
 constexpr float REWARD_FRAME_SIDE = 44.0f;
 constexpr float REWARD_ICON_SIDE = 36.0f;
 constexpr Rect2 REWARD_AMOUNT_RECT{190, 48, 96, 26};
-constexpr Rect2 TASK_LIST_RECT{282, -34, 62, 62};
+// Above the strip and left of the chart's middle column: further right it lay on the realm
+// badge of the card below the leader's at the map's default zoom.
+constexpr Rect2 TASK_LIST_RECT{148, -56, 62, 62};
 constexpr Vector2 CARD_SIZE{678, 360};
 // The card's brown, a shade under its design hue so that it reads at 4.5 : 1 on the paper.
 constexpr const char* CARD_BROWN = "#563b20";

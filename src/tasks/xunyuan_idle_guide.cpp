@@ -7,6 +7,7 @@
 #include "tasks/guide_rules.h"
 #include "tasks/task_guide_flow.h"
 #include "tasks/task_rules.h"
+#include "ui/covered_text.h"
 #include "ui/ui_textures.h"
 
 namespace veltmar::tasks {
@@ -84,6 +85,7 @@ void show_xunyuan_idle_guide(shell::GameHost& game) {
     finger->mouse_filter = MouseFilter::Ignore;
     finger->set_z_index(FLOATING_UI_LAYER);
     finger->z_as_relative = false;
+    ui::mark_over_page(finger.get());
     const Vector2 rest = local - GUIDE_FINGER_TIP;
     finger->set_position(rest);
     TextureRect* raw = view->add_child(std::move(finger));

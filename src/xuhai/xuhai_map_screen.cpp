@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "engine/easing.h"
 #include "engine/layout.h"
@@ -15,6 +18,7 @@
 #include "ui/text_styling.h"
 #include "ui/window_layout_service.h"
 #include "xuhai/xuhai_map_layout_rules.h"
+#include "xuhai/xuhai_name_plate_rules.h"
 #include "xuhai/xuhai_route_catalog.h"
 
 namespace veltmar::xuhai {
@@ -113,6 +117,49 @@ XuhaiMapPan::XuhaiMapPan() {
     clip_contents = true;
     cursor_shape = CursorShape::Arrow;
     mouse_exited.connect([this] { end_drag(); });
+    set_process(true);
+}
+
+void XuhaiMapPan::on_process(double) {
+    keep_name_plates_clear();
+}
+
+void XuhaiMapPan::keep_name_plates_clear() {
+    Control* c = content_.get();
+    auto* hud = dynamic_cast<Control*>(get_parent() ? get_parent()->get_node("FixedHUD") : nullptr);
+    auto* nodes = c ? c->get_node_as<Control>("Nodes") : nullptr;
+    if (!nodes || !hud) return;
+    // The HUD's pieces as drawn; a group that draws nothing itself gives its members.
+    std::vector<Rect2> covers;
+    auto add = [&covers](Control* piece) {
+        if (piece && piece->is_visible_in_tree())
+            covers.push_back(
+                piece->get_global_transform().xform_rect(Rect2({0, 0}, piece->get_size())));
+    };
+    for (int i = 0; i < hud->get_child_count(); ++i) {
+        auto* piece = dynamic_cast<Control*>(hud->get_child(i));
+        if (!piece || !piece->is_visible_in_tree()) continue;
+        if (std::string_view(piece->class_name()) != "Control") {
+            add(piece);
+            continue;
+        }
+        for (int k = 0; k < piece->get_child_count(); ++k)
+            add(dynamic_cast<Control*>(piece->get_child(k)));
+    }
+    std::vector<Rect2> local;
+    for (int i = 0; i < nodes->get_child_count(); ++i) {
+        auto* w = dynamic_cast<Control*>(nodes->get_child(i));
+        auto* icon = w ? w->get_node_as<Control>("Icon") : nullptr;
+        auto* plate = w ? w->get_node_as<Control>("NameFrame") : nullptr;
+        if (!icon || !plate) continue;
+        const Transform2D to_local = w->get_global_transform().affine_inverse();
+        local.clear();
+        for (const Rect2& r : covers) local.push_back(to_local.xform_rect(r));
+        std::optional<Rect2> place = xuhai::clear_name_plate_place(
+            icon->get_rect(), plate->get_size(), static_cast<float>(MAP_NODE_LABEL_OVERLAP), local);
+        plate->set_visible(place.has_value());
+        if (place) plate->set_position(place->position);
+    }
 }
 
 Vector2 XuhaiMapPan::content_position_for_focus(Vector2 focus) const {

@@ -42,10 +42,14 @@ class XuhaiMapPan : public Control {
     Control* content() const { return content_.get(); }
     bool dragging() const { return dragging_; }
     void apply_window_layout();
+    // Moves each node's name plate where the fixed HUD does not lie on it (see
+    // xuhai_name_plate_rules.h); run every frame, since the map pans and the buttons slide.
+    void keep_name_plates_clear();
 
   protected:
     XuhaiMapPan(const XuhaiMapPan&) = default;
     void on_enter_tree() override;
+    void on_process(double delta) override;
     bool on_gui_input(const InputEvent& event) override;
     bool intercept_pointer(const InputEvent& event) override;
 

@@ -9,6 +9,7 @@
 #include "people/person_rules.h"
 #include "sect/roster_rules.h"
 #include "shell/game_host.h"
+#include "ui/covered_text.h"
 #include "ui/node_util.h"
 #include "ui/role_card_scene.h"
 #include "ui/widget_factory.h"
@@ -278,6 +279,7 @@ void XunyuanSettingsDialog::open_multiplier_list(const std::string& key) {
     }
     active_key_ = key;
     active_selector_ = selector->weak_ref<Control>();
+    ui::mark_over_page(list);  // an open list lies over the page until a pick closes it
     publish();
     list->set_position(
         {selector->get_position().x, selector->get_position().y - 4 - list->get_size().y});

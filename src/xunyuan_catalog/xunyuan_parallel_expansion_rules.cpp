@@ -51,16 +51,16 @@ std::string fill(std::string_view text, std::initializer_list<std::string_view> 
     return out;
 }
 
-bool has_deep(const Dict& effects, std::string_view key) {
+bool expansion_has_deep(const Dict& effects, std::string_view key) {
     return parallel_dictionary_has_key(Value(effects), key);
 }
 
 // The first stat of the effects' `stats` and whether its amount is below zero.
-std::string first_stat(const Dict& effects) {
+std::string expansion_first_stat(const Dict& effects) {
     Dict stats = effects.get_dict("stats");
     return stats.empty() ? std::string() : stats.begin()->first;
 }
-bool first_stat_negative(const Dict& effects) {
+bool expansion_first_stat_negative(const Dict& effects) {
     Dict stats = effects.get_dict("stats");
     return !stats.empty() && stats.begin()->second.as_float(0.0) < 0.0;
 }
@@ -237,12 +237,12 @@ std::array<std::string, 3> parallel_story_actions(const Dict& row, std::string_v
 
 std::string parallel_stat_action(const Dict& effects, std::string_view focus, int64_t variant) {
     const std::string f(focus);
-    const std::string stat = first_stat(effects);
+    const std::string stat = expansion_first_stat(effects);
     if (stat.empty()) {
         static const char* const PLAIN[3] = {"观察", "封住", "处理"};
         return PLAIN[((variant % 3) + 3) % 3] + f;
     }
-    if (first_stat_negative(effects)) return "冒险处理" + f;
+    if (expansion_first_stat_negative(effects)) return "冒险处理" + f;
     if (stat == "vitality") return "扛住" + f;
     if (stat == "attack") return "截断" + f;
     if (stat == "defense") return "加固" + f;
@@ -256,10 +256,10 @@ std::string parallel_result_text(const Dict& effects, std::string_view focus) {
     auto say = [&](std::string_view key) {
         return fill(sentence("fallback_result", key), {focus});
     };
-    const bool funds = has_deep(effects, "funds");
-    const bool exp = has_deep(effects, "martial_exp");
+    const bool funds = expansion_has_deep(effects, "funds");
+    const bool exp = expansion_has_deep(effects, "martial_exp");
     const bool stats = !effects.get_dict("stats").empty();
-    if (first_stat_negative(effects)) return say("setback");
+    if (expansion_first_stat_negative(effects)) return say("setback");
     if (funds && exp) return say("funds_exp");
     if (funds && stats) return say("funds_stats");
     if (funds) return say("funds");
@@ -274,18 +274,19 @@ std::string parallel_authored_result(const Dict& choice, const Dict& row, std::s
     auto say = [&](std::string_view key, std::string_view second) {
         return fill(sentence("authored_result", key), {action, second});
     };
-    if (first_stat_negative(effects)) return say("setback", focus);
-    if (has_deep(effects, "battle")) {
+    if (expansion_first_stat_negative(effects)) return say("setback", focus);
+    if (expansion_has_deep(effects, "battle")) {
         Dict context = row.get_dict("battle_context");
         if (context.empty()) return say("battle_no_context", {});
         if (context.has("result")) return context.get_string("result");
         return say("battle_no_result", {});
     }
-    if (has_deep(effects, "recruit")) return say("recruit", row.get_string("subject"));
-    if (has_deep(effects, "funds")) return say("funds", {});
-    if (has_deep(effects, "jade") || has_deep(effects, "recruit_jade")) return say("jade", focus);
-    if (has_deep(effects, "martial_exp")) return say("exp", focus);
-    const std::string stat = first_stat(effects);
+    if (expansion_has_deep(effects, "recruit")) return say("recruit", row.get_string("subject"));
+    if (expansion_has_deep(effects, "funds")) return say("funds", {});
+    if (expansion_has_deep(effects, "jade") || expansion_has_deep(effects, "recruit_jade"))
+        return say("jade", focus);
+    if (expansion_has_deep(effects, "martial_exp")) return say("exp", focus);
+    const std::string stat = expansion_first_stat(effects);
     for (std::string_view key : PROFILE_STAT_KEYS)
         if (stat == key) return say(key, focus);
     return say("otherwise", focus);
@@ -354,7 +355,7 @@ void parallel_rewrite_choice(Dict choice, const Dict& row, std::string_view cate
         choice.set("text", captions[static_cast<size_t>((node_index + choice_index) % 3)]);
         return;
     }
-    if (has_deep(effects, "battle")) {
+    if (expansion_has_deep(effects, "battle")) {
         choice.set("text", "迎战" + f);
         choice.set("result_text", fill(sentence("rewrite", "battle"), {focus}));
         parallel_rebuild_battle(effects, row);
@@ -367,19 +368,19 @@ void parallel_rewrite_choice(Dict choice, const Dict& row, std::string_view cate
                    fill(sentence("rewrite", "equipment"), {focus, parallel_equipment_label(kind)}));
         return;
     }
-    if (has_deep(effects, "recruit")) {
+    if (expansion_has_deep(effects, "recruit")) {
         choice.set("text", "招纳" + short_story_focus(row.get_string("subject")));
         choice.set("result_text", sentence("rewrite", "recruit"));
         return;
     }
-    if (has_deep(effects, "jade") || has_deep(effects, "recruit_jade")) {
+    if (expansion_has_deep(effects, "jade") || expansion_has_deep(effects, "recruit_jade")) {
         int64_t n =
             effects.has("jade") ? effects.get_int("jade", 0) : effects.get_int("recruit_jade", 0);
         choice.set("text", "取出" + f);
         choice.set("result_text", fill(sentence("rewrite", "jade"), {focus, std::to_string(n)}));
         return;
     }
-    if (has_deep(effects, "funds")) {
+    if (expansion_has_deep(effects, "funds")) {
         choice.set("text",
                    by_cost({{"low", "买下"}, {"medium", "接手"}, {"high", "购下"}, {"ad", "估价"}},
                            "出售"));
@@ -430,7 +431,7 @@ void parallel_rewrite_nodes(Dict twin, const Dict& row) {
         std::string displaced;
         for (size_t c = 0; c < authored; ++c)
             if (const Dict* ch = choices[c].if_dict();
-                ch && has_deep(ch->get_dict("effects"), "battle"))
+                ch && expansion_has_deep(ch->get_dict("effects"), "battle"))
                 displaced = actions.get_string(static_cast<int64_t>(c));
         for (size_t c = 0; c < choices.size(); ++c) {
             if (!choices[c].is_dict()) continue;
@@ -438,7 +439,7 @@ void parallel_rewrite_nodes(Dict twin, const Dict& row) {
             parallel_rewrite_choice(choice, row, category, node_index, static_cast<int64_t>(c));
             if (c < actions.size()) {
                 std::string action = actions.get_string(static_cast<int64_t>(c));
-                const bool battle = has_deep(choice.get_dict("effects"), "battle");
+                const bool battle = expansion_has_deep(choice.get_dict("effects"), "battle");
                 if (battle && !battle_context.empty()) {
                     if (!battle_action.empty()) action = battle_action;
                 } else if (!battle_context.empty() && action == battle_action &&

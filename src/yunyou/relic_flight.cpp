@@ -6,6 +6,7 @@
 #include "engine/tween.h"
 #include "main_screen/main_screen.h"
 #include "shell/game_host.h"
+#include "ui/covered_text.h"
 #include "ui/dialog_stack.h"
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "yunyou/relic_actions.h"
@@ -120,6 +121,7 @@ void play_collect_flight(shell::GameHost& game, const Dict& definition,
             texture = gear->loot_icon_texture(definition);
     auto layer_node = std::make_unique<FlightLayer>(game);
     layer_node->set_name(FLIGHT_NAME);
+    ui::mark_over_page(layer_node.get());
     // At the top of the scene, beside the host: the main screen's rebuild leaves it alone.
     Node* top = game.get_tree() ? game.get_tree()->root() : nullptr;
     if (!top) top = &game;

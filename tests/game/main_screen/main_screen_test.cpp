@@ -18,6 +18,7 @@
 #include "people/chatter_catalog.h"
 #include "sect/monthly_advance_rules.h"
 #include "sect/sect_dialogs.h"
+#include "ui/covered_text.h"
 #include "ui/floating_gain.h"
 #include "ui/role_card_placement.h"
 #include "ui/text_size.h"
@@ -634,6 +635,33 @@ TEST_F(MainScreenTest, MonthlyGainsRiseOverTheCardsAndTheFundsSixAFrame) {
     driver.frame();
     EXPECT_TRUE(pending.empty());
     EXPECT_TRUE(gains.active().empty());
+}
+
+TEST_F(MainScreenTest, ThePowerPillNeverReadsAsOneWithTheFigureItLandsOn) {
+    screen->show_main_screen();
+    driver.frame(2);
+    // New members raise the total: the next full refresh rolls the figure, and the pill
+    // flies onto it, lands and fades.
+    add_members(3);
+    screen->refresh_resource_hud(true);
+    int pill_frames = 0, hidden_frames = 0;
+    for (int frame = 0; frame < 60 * 4; ++frame) {
+        driver.frame();
+        Node* pill = screen->main_screen()->find_child("BattlePowerChangeBadge");
+        if (!pill) continue;
+        ++pill_frames;
+        auto* figure = screen->main_screen()->find_child_as<Label>("BattlePowerValue");
+        ASSERT_NE(figure, nullptr);
+        if (figure->modulate.a == 0) ++hidden_frames;
+        for (const ui::CoveredText& t :
+             ui::find_covered_text(&driver.tree(), screen->main_screen()))
+            ADD_FAILURE() << "frame " << frame << ": " << ui::describe(t);
+    }
+    EXPECT_GT(pill_frames, 30);
+    EXPECT_GT(hidden_frames, 0);  // it lay on the figure, which hid under it
+    auto* figure = screen->main_screen()->find_child_as<Label>("BattlePowerValue");
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->modulate.a, 1.0f);
 }
 
 TEST_F(MainScreenTest, AStepRiseShowsOneLevelUpOnceTheMapIsVisible) {

@@ -73,23 +73,25 @@ TEST(PlayScript, ParsesEveryCommand) {
     EXPECT_EQ(taps.commands[1].op, PlayOp::TAP);
     // The look checks: contrast at the design size or a window's, text size, own art.
     PlayScript looks = parse_play_script(
-        "expect_contrast\nexpect_contrast 450 800\nexpect_text_size\nexpect_art\n");
+        "expect_contrast\nexpect_contrast 450 800\nexpect_text_size\nexpect_art\n"
+        "expect_no_overlap\n");
     ASSERT_TRUE(looks.ok) << looks.reason;
     EXPECT_EQ(looks.commands[0].op, PlayOp::EXPECT_CONTRAST);
     EXPECT_TRUE(looks.commands[0].value.is_null());
     EXPECT_EQ(looks.commands[1].value, Value(Array{Value(450), Value(800)}));
     EXPECT_EQ(looks.commands[2].op, PlayOp::EXPECT_TEXT_SIZE);
     EXPECT_EQ(looks.commands[3].op, PlayOp::EXPECT_ART);
+    EXPECT_EQ(looks.commands[4].op, PlayOp::EXPECT_NO_OVERLAP);
 }
 
 TEST(PlayScript, ReportsTheFirstBadLine) {
-    const char* bad[] = {"wait soon", "frames -1", "expect a ~ 1", "expect a == nope", "jump",
-                         "back now", "tap", "set state.funds", "type", "key shift", "key end 0",
-                         "tap 1 up", "tap 1 2 3", "expect_contrast 450", "expect_contrast 450 tall",
-                         "expect_contrast 8 8", "expect_text_size 1", "expect_art all",
-                         // Runs longer than the command line allows, or past int64.
-                         "wait 1e18", "wait 1666667", "frames 100000001",
-                         "frames 99999999999999999999"};
+    const char* bad[] = {
+        "wait soon", "frames -1", "expect a ~ 1", "expect a == nope", "jump", "back now", "tap",
+        "set state.funds", "type", "key shift", "key end 0", "tap 1 up", "tap 1 2 3",
+        "expect_contrast 450", "expect_contrast 450 tall", "expect_contrast 8 8",
+        "expect_text_size 1", "expect_art all", "expect_no_overlap here",
+        // Runs longer than the command line allows, or past int64.
+        "wait 1e18", "wait 1666667", "frames 100000001", "frames 99999999999999999999"};
     for (const char* line : bad) {
         PlayScript s = parse_play_script(std::string("wait 1\n") + line + "\n");
         EXPECT_FALSE(s.ok) << line;

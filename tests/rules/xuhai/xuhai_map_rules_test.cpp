@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "xuhai/xuhai_connection_rules.h"
 #include "xuhai/xuhai_map_effects_rules.h"
 #include "xuhai/xuhai_map_layout_rules.h"
+#include "xuhai/xuhai_name_plate_rules.h"
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai/xuhai_route_graph_rules.h"
 
@@ -306,6 +309,37 @@ TEST(XuhaiTimeRow, RedAtTenAndAPulseOnlyWhenAsked) {
     EXPECT_TRUE(time_row_style(10, true).pulse);
     EXPECT_TRUE(time_row_style(10, false).low);
     EXPECT_FALSE(time_row_style(10, false).pulse);
+}
+
+// A node's name plate takes the first place the map's HUD leaves open: under its icon, above
+// it, right of it, left of it; none when the HUD lies on every one.
+TEST(XuhaiNamePlate, TakesTheFirstPlaceTheHudLeavesOpen) {
+    const Rect2 icon{100, 100, 120, 120};
+    const Vector2 plate{130, 36};
+    const Rect2 under{95, 200, 130, 36}, over{95, 84, 130, 36}, right{200, 142, 130, 36},
+        left{-10, 142, 130, 36};
+    struct Case {
+        const char* what;
+        std::vector<Rect2> hud;
+        std::optional<Rect2> place;
+    } cases[] = {
+        {"nothing near", {{500, 500, 100, 100}}, under},
+        {"a button row under the node", {{0, 210, 750, 60}}, over},
+        {"the title over it and the buttons under it",
+         {{0, 0, 750, 110}, {0, 210, 750, 60}},
+         right},
+        {"a bar on its right too",
+         {{0, 0, 750, 110}, {0, 210, 750, 60}, {210, 0, 540, 1334}},
+         left},
+        {"under the HUD whole", {{0, 0, 750, 1334}}, std::nullopt},
+        {"a frame that only touches the plate's edge", {{0, 236, 750, 60}}, under},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<Rect2> got = clear_name_plate_place(icon, plate, 20, c.hud);
+        ASSERT_EQ(got.has_value(), c.place.has_value());
+        if (got) EXPECT_EQ(*got, *c.place);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+// Finds text a player cannot read because another control paints over it: a button on a
+// badge's words, a pill on a figure. The tree is drawn once with a note of which control drew
+// which commands; every glyph pixel of a text is then tested against the opaque pixels that
+// other controls draw after it. What a text's own control draws, and anything drawn before
+// the text (its panel, its frame), never counts.
+//
+// Not counted as covering: a translucent shade (below COVER_ALPHA where it lies), glows and
+// tints (additive and multiplied draws), particle emitters (the drifting motes), and anything
+// marked as lying over the page (below). Only what is drawn after the last backdrop (a draw
+// over the whole canvas that dims most of it: a modal's shade, the guide's spotlight) is on
+// top, so the screen under a dialog is not looked at. Texts fading in or out are judged once
+// they have arrived, as the contrast check does.
+
+#include <string>
+#include <vector>
+
+#include "core/math_types.h"
+
+namespace veltmar {
+class Control;
+class Node;
+class SceneTree;
+}  // namespace veltmar
+
+namespace veltmar::ui {
+
+// A pixel this opaque hides what lies under it.
+inline constexpr float COVER_ALPHA = 0.7f;
+
+struct CoveredText {
+    std::string text;
+    std::string path;   // the control that draws the text
+    std::string cover;  // the control drawn over it
+    int covered_pixels = 0;
+    int ink_pixels = 0;
+};
+
+// Marks a control (and what it holds) that lies over the page on purpose while it shows: a
+// list or a tip the player opened, the guide's finger bobbing on its target, an effect in
+// flight. What it covers is not counted. A control named "...Tooltip" counts as marked.
+void mark_over_page(Node* node, bool over = true);
+
+// Texts of controls under `scope` (the top dialog or screen) covered by anything drawn after
+// them, anywhere in the tree. `canvas` is the design canvas; text outside it is not looked at.
+std::vector<CoveredText> find_covered_text(SceneTree* tree, Node* scope,
+                                           Rect2 canvas = {0, 0, 750, 1334});
+
+// One line for a finding: "\"+96\" at PATH is covered by PATH (12 of 140 pixels)".
+std::string describe(const CoveredText& t);
+
+}  // namespace veltmar::ui
