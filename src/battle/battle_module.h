@@ -13,6 +13,7 @@
 #include "battle/battle_host.h"
 #include "battle/sect_battle_power_rules.h"
 #include "core/value.h"
+#include "people/people_services.h"
 
 namespace veltmar {
 class Host;
@@ -40,18 +41,10 @@ class ChallengeFlowHooks {
 };
 
 // What other features ask of the battle rules.
-class BattleService {
+class BattleService : public people::CombatFormulas {
   public:
-    virtual ~BattleService() = default;
-    // 战力 of a person (cached for roster members).
-    virtual int64_t sect_battle_power(const Dict& person) = 0;
     virtual int64_t sect_total_battle_power() = 0;
     virtual Array sorted_sect_battle_candidates(const std::string& mode) = 0;
-    // The combat rates the people rules build display stats from.
-    virtual Dict combat_rates(int64_t speed, int64_t defense, int64_t attack, int64_t comprehension,
-                              int64_t initiative, int64_t vitality, const Dict& equipment) = 0;
-    // The world combat bonus of persons prepared for battle.
-    virtual void apply_enemy_combat_balance(const Dict& person, Dict stats) = 0;
     // The battle rules' view of the host.
     virtual BattleHost& battle_host() = 0;
 

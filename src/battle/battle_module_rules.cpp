@@ -360,6 +360,7 @@ const registry::FeatureModule& battle_module() {
             fields.host = &host;
             fields.adapter = std::make_unique<battle::HostBattle>(host);
             host.features.provide<battle::BattleService>(fields);
+            host.features.provide<people::CombatFormulas>(fields);
         };
         m.ensure_loaded = [](Host& host) {
             battle::normalize_loaded_battle_state(host.roster.state);

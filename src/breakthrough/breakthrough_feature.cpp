@@ -35,6 +35,7 @@ const shell::GameFeature& breakthrough_game_feature() {
             auto& slot = game.host().features.fields<breakthrough::BreakthroughScreensSlot>();
             slot.screens = std::make_unique<breakthrough::BreakthroughScreens>(game);
             game.host().features.provide<breakthrough::BreakthroughFeedback>(*slot.screens);
+            game.host().features.provide<people::BreakthroughResults>(*slot.screens);
         };
         f.frame = [](shell::GameHost& game, double) {
             if (auto* s = breakthrough::breakthrough_screens(game)) s->place_batch_scroll_handle();

@@ -9,6 +9,7 @@
 
 #include "breakthrough/breakthrough_screen_rules.h"
 #include "core/value.h"
+#include "people/people_services.h"
 
 namespace veltmar {
 class Host;
@@ -18,20 +19,12 @@ class BaseButton;
 namespace veltmar::breakthrough {
 
 // What the breakthrough rule shows after applying; the game side implements it.
-class BreakthroughFeedback {
+class BreakthroughFeedback : public people::BreakthroughResults {
   public:
-    virtual ~BreakthroughFeedback() = default;
-    // The result page; false when it cannot open (the rule then shows a tip).
-    virtual bool open_result_dialog(const Dict& person, bool succeeded, const Array& rows) = 0;
-    // The back request reached the result page.
-    virtual void close_result_dialog() = 0;
-    virtual void open_funds_supply_dialog() = 0;
     // The funds supply opens over the batch dialog: its grade dropdown closes first.
     virtual void close_batch_grade_dropdown() {}
     // Spirit stones were supplied: the open dialogs' costs and confirm buttons follow.
     virtual void refresh_after_funds_supply() {}
-    // Resource bar, the person's role card, the batch shortcut.
-    virtual void refresh_after_breakthrough(const Dict& person, bool sync_attributes) = 0;
     // The click flash centred on a button, also asked by other screens; `done` runs when it
     // has finished, at once when effects are off and it is not forced.
     virtual void play_click_effect(BaseButton* button, bool forced, std::function<void()> done) {
@@ -49,7 +42,7 @@ struct PendingBreakthrough {
     int roll = 0;
 };
 
-struct BreakthroughFields {
+struct BreakthroughFields : people::BreakthroughChoices {
     // Registry number -> grade id on the batch screen; memory only.
     GradeSelections batch_selections;
     // True while a batch is applied: the per-person refreshes wait for the end.
@@ -58,6 +51,11 @@ struct BreakthroughFields {
     // A batch whose rolls were drawn and not yet applied.
     bool batch_pending = false;
     BatchPlan batch_plan;
+
+    bool defers_batch_refreshes() const override { return batch_ui_deferred; }
+    std::string batch_grade(int64_t registry_no) const override {
+        return selection_for(batch_selections, registry_no);
+    }
 };
 
 BreakthroughFields& breakthrough_fields(Host& host);

@@ -90,7 +90,10 @@ const registry::FeatureModule& breakthrough_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "breakthrough";
-        m.install = [](Host& host) { breakthrough::breakthrough_fields(host); };
+        m.install = [](Host& host) {
+            host.features.provide<people::BreakthroughChoices>(
+                breakthrough::breakthrough_fields(host));
+        };
         // A new sect or a deleted save forgets the batch grades and any unapplied roll.
         m.new_game = [](Host& host) {
             breakthrough::breakthrough_fields(host) = breakthrough::BreakthroughFields();

@@ -657,21 +657,3 @@ float experience_max_scroll(int total, float viewport) {
 }
 
 }  // namespace veltmar::character
-
-namespace veltmar::character {
-
-void append_person_experience(Dict person, const Dict& state, const std::string& tier_name,
-                              const std::string& name, const std::string& desc,
-                              const std::string& color) {
-    if (person.empty()) return;
-    const Value* stored = person.find("experiences");
-    Array log = stored && stored->is_array() ? stored->as_array() : Array();
-    const std::string date =
-        format("%lld年%lld月", static_cast<long long>(state.get_int("year", 0)),
-               static_cast<long long>(state.get_int("month", 1)));
-    log.push_back(
-        Dict{{"name", name}, {"tier_name", tier_name}, {"color", color}, {"desc", date + desc}});
-    person.set("experiences", log);
-}
-
-}  // namespace veltmar::character

@@ -250,13 +250,3 @@ float experience_row_y(int index);
 float experience_max_scroll(int total, float viewport);
 
 }  // namespace veltmar::character
-
-namespace veltmar::character {
-
-// The host's experience recorder: `desc` gets "%d年%d月" of the state's date in front
-// (year 0 and month 1 when missing). A missing or non-list log becomes a list first.
-void append_person_experience(Dict person, const Dict& state, const std::string& tier_name,
-                              const std::string& name, const std::string& desc,
-                              const std::string& color);
-
-}  // namespace veltmar::character

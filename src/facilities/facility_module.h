@@ -11,6 +11,7 @@
 #include "core/value.h"
 #include "facilities/facility_rules.h"
 #include "facilities/warehouse_rules.h"
+#include "people/people_services.h"
 
 namespace veltmar {
 class Host;
@@ -18,17 +19,10 @@ class Host;
 
 namespace veltmar::facilities {
 
-// What the people rules read of the facilities through the host: the halls' monthly
-// experience, the warehouse comprehension, the cave seats and the refinement stars.
-class FacilityService {
+// What other features read of the facilities: the people's hall bonuses and the refinement
+// stars.
+class FacilityService : public people::HallBonuses {
   public:
-    virtual ~FacilityService() = default;
-    virtual int64_t department_exp_bonus(std::string_view department) = 0;
-    virtual int64_t warehouse_comprehension_bonus(const Dict& person) = 0;
-    virtual double cave_multiplier(const Dict& person) = 0;
-    virtual double cave_monthly_multiplier(const Dict& person, double month_seconds) = 0;
-    virtual Dict cave_seat(const Dict& person) = 0;
-    virtual Dict refinement_bonuses(const Dict& person) = 0;
     // A person's refinement stars on one equipment kind (0 for an empty person), and what
     // that many stars add to the kind's main value.
     virtual int refinement_stars(const Dict& person, std::string_view kind) = 0;

@@ -128,6 +128,7 @@ const registry::FeatureModule& facilities_module() {
             facilities::FacilityFields& fields = facilities::facility_fields(host);
             fields.host = &host;
             host.features.provide<facilities::FacilityService>(fields);
+            host.features.provide<people::HallBonuses>(fields);
         };
         m.new_game = [](Host& host) {
             host.roster.state.set("facilities", Value(facilities::default_facility_levels()));

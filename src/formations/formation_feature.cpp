@@ -6,6 +6,7 @@
 #include "formations/formation_module.h"
 #include "formations/formation_screen_host.h"
 #include "formations/host_formations.h"
+#include "sect/sect_services.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 #include "xuhai_gear/xuhai_prep_resume.h"
@@ -17,7 +18,7 @@ namespace formations {
 namespace {
 
 // The formation screens' view of the game's host.
-class GameFormationScreens : public FormationScreenHost, public FormationDialogRefresh {
+class GameFormationScreens : public FormationScreenHost, public sect::FormationDialogRefresh {
   public:
     explicit GameFormationScreens(shell::GameHost& game)
         : game_(game), rules_(host_formations(game.host())) {}
@@ -108,8 +109,7 @@ const shell::GameFeature& formations_game_feature() {
             formations::screens(game).advance_clock(delta);
         };
         f.install = [](shell::GameHost& game) {
-            game.host().features.provide<formations::FormationDialogRefresh>(
-                formations::screens(game));
+            game.host().features.provide<sect::FormationDialogRefresh>(formations::screens(game));
         };
         return f;
     }();

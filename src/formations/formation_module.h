@@ -17,14 +17,6 @@ class Host;
 
 namespace veltmar::formations {
 
-// Offered by the formation screens: redraws an open formation dialog at the end of the
-// frame (a person left the sect).
-class FormationDialogRefresh {
-  public:
-    virtual ~FormationDialogRefresh() = default;
-    virtual void refresh_formation_dialog_deferred() = 0;
-};
-
 // The formation rules over the host's state and rosters; battle power and the candidate
 // order come from the battle rules' service (without it powers read 0 and the candidates
 // come in roster order).

@@ -1,6 +1,5 @@
 #include "shell/game_host.h"
 
-#include "breakthrough/breakthrough_module.h"
 #include "people/breakthrough_rules.h"
 
 #include <SDL.h>
@@ -11,7 +10,6 @@
 #include <thread>
 #include <utility>
 
-#include "battle/battle_module.h"
 #include "engine/audio/audio_device.h"
 #include "engine/line_edit.h"
 #include "engine/scene_tree.h"
@@ -20,6 +18,7 @@
 #include "main_screen/map_zoom_rules.h"
 #include "people/equipment_rules.h"
 #include "people/name_edit_dialog.h"
+#include "people/people_services.h"
 #include "platform/clock.h"
 #include "platform/crypto.h"
 #include "platform/file_system.h"
@@ -699,7 +698,7 @@ void GameHost::refresh_time_controls() {
 }
 
 int64_t GameHost::sect_battle_power(const Dict& person) {
-    auto* battle = host_->features.service<battle::BattleService>();
+    auto* battle = host_->features.service<people::CombatFormulas>();
     return battle ? battle->sect_battle_power(person) : 0;
 }
 
@@ -749,7 +748,7 @@ void GameHost::open_character_dialog(const Dict& person) {
 }
 
 void GameHost::close_breakthrough_result_dialog(Node* /*dialog*/) {
-    if (auto* screens = host_->features.service<breakthrough::BreakthroughFeedback>())
+    if (auto* screens = host_->features.service<people::BreakthroughResults>())
         screens->close_result_dialog();
 }
 

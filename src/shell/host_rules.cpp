@@ -1,14 +1,11 @@
 #include <cstdio>
 
-#include "battle/battle_module.h"
-#include "breakthrough/breakthrough_module.h"
-#include "character/character_detail_rules.h"
-#include "facilities/facility_module.h"
-#include "formations/formation_module.h"
 #include "main_screen/time_panel_rules.h"
 #include "people/copy_revision_rules.h"
 #include "people/cultivation_rules.h"
+#include "people/life_log_rules.h"
 #include "people/lifespan_rules.h"
+#include "people/people_services.h"
 #include "people/person_rules.h"
 #include "people/personality_rules.h"
 #include "people/recruit_rules.h"
@@ -17,12 +14,10 @@
 #include "sect/monthly_advance_rules.h"
 #include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
+#include "sect/sect_services.h"
 #include "shell/game_state_rules.h"
 #include "shell/host.h"
 #include "shell/standard_features.h"
-#include "tasks/task_service.h"
-#include "tianji/tianji_service.h"
-#include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar {
 
@@ -40,38 +35,38 @@ void HostPeople::show_notice(const std::string& text) {
 }
 
 int64_t HostPeople::department_exp_bonus(const std::string& department) {
-    auto* facilities = host_.features.service<facilities::FacilityService>();
+    auto* facilities = host_.features.service<people::HallBonuses>();
     return facilities ? facilities->department_exp_bonus(department) : 0;
 }
 
 int64_t HostPeople::warehouse_comprehension_bonus(const Dict& person) {
-    auto* facilities = host_.features.service<facilities::FacilityService>();
+    auto* facilities = host_.features.service<people::HallBonuses>();
     return facilities ? facilities->warehouse_comprehension_bonus(person) : 0;
 }
 
 double HostPeople::cave_multiplier(const Dict& person) {
-    auto* facilities = host_.features.service<facilities::FacilityService>();
+    auto* facilities = host_.features.service<people::HallBonuses>();
     return facilities ? facilities->cave_multiplier(person) : 1.0;
 }
 
 double HostPeople::cave_monthly_multiplier(const Dict& person, double month_seconds) {
-    auto* facilities = host_.features.service<facilities::FacilityService>();
+    auto* facilities = host_.features.service<people::HallBonuses>();
     return facilities ? facilities->cave_monthly_multiplier(person, month_seconds) : 1.0;
 }
 
 Dict HostPeople::cave_seat(const Dict& person) {
-    auto* facilities = host_.features.service<facilities::FacilityService>();
+    auto* facilities = host_.features.service<people::HallBonuses>();
     return facilities ? facilities->cave_seat(person) : Dict();
 }
 
 Dict HostPeople::refinement_bonuses(const Dict& person) {
-    auto* facilities = host_.features.service<facilities::FacilityService>();
+    auto* facilities = host_.features.service<people::HallBonuses>();
     return facilities ? facilities->refinement_bonuses(person) : Dict();
 }
 
 Dict HostPeople::combat_rates(int64_t speed, int64_t defense, int64_t attack, int64_t comprehension,
                               int64_t initiative, int64_t vitality, const Dict& equipment) {
-    auto* battle = host_.features.service<battle::BattleService>();
+    auto* battle = host_.features.service<people::CombatFormulas>();
     if (!battle)
         return SectPeopleHost::combat_rates(speed, defense, attack, comprehension, initiative,
                                             vitality, equipment);
@@ -80,61 +75,61 @@ Dict HostPeople::combat_rates(int64_t speed, int64_t defense, int64_t attack, in
 }
 
 int64_t HostPeople::sect_battle_power(const Dict& person) {
-    auto* battle = host_.features.service<battle::BattleService>();
+    auto* battle = host_.features.service<people::CombatFormulas>();
     return battle ? battle->sect_battle_power(person) : 0;
 }
 
 void HostPeople::apply_enemy_combat_balance(const Dict& person, Dict stats) {
-    if (auto* battle = host_.features.service<battle::BattleService>())
+    if (auto* battle = host_.features.service<people::CombatFormulas>())
         battle->apply_enemy_combat_balance(person, stats);
 }
 
 bool HostPeople::batch_breakthrough_ui_deferred() {
-    auto* f = host_.features.find_fields<breakthrough::BreakthroughFields>();
-    return f && f->batch_ui_deferred;
+    auto* choices = host_.features.service<people::BreakthroughChoices>();
+    return choices && choices->defers_batch_refreshes();
 }
 
 std::string HostPeople::batch_breakthrough_selection(int64_t registry_no) {
-    auto* f = host_.features.find_fields<breakthrough::BreakthroughFields>();
-    return f ? breakthrough::selection_for(f->batch_selections, registry_no) : "common";
+    auto* choices = host_.features.service<people::BreakthroughChoices>();
+    return choices ? choices->batch_grade(registry_no) : "common";
 }
 
 void HostPeople::open_funds_supply_dialog() {
-    if (auto* supply = host_.features.service<xunyuan::XunyuanFlowService>()) {
+    if (auto* supply = host_.features.service<people::FundsSupply>()) {
         supply->open_funds_supply_dialog();
         return;
     }
-    if (auto* screens = host_.features.service<breakthrough::BreakthroughFeedback>())
+    if (auto* screens = host_.features.service<people::BreakthroughResults>())
         screens->open_funds_supply_dialog();
 }
 
 bool HostPeople::open_breakthrough_result_dialog(const Dict& person, bool succeeded,
                                                  const Array& rows) {
-    auto* screens = host_.features.service<breakthrough::BreakthroughFeedback>();
+    auto* screens = host_.features.service<people::BreakthroughResults>();
     return screens && screens->open_result_dialog(person, succeeded, rows);
 }
 
 void HostPeople::refresh_after_breakthrough(const Dict& person, bool sync_attributes) {
-    if (auto* screens = host_.features.service<breakthrough::BreakthroughFeedback>())
+    if (auto* screens = host_.features.service<people::BreakthroughResults>())
         screens->refresh_after_breakthrough(person, sync_attributes);
 }
 
 void HostPeople::increment_task_metric(std::string_view metric, int64_t amount) {
-    if (auto* tasks = host_.features.service<tasks::TaskService>())
+    if (auto* tasks = host_.features.service<people::TaskMetrics>())
         tasks->increment_task_metric(metric, amount);
     else
         sect::SectPeopleHost::increment_task_metric(metric, amount);
 }
 
 void HostPeople::record_ranking_exp(const Dict& person, int64_t amount) {
-    if (auto* tianji = host_.features.service<tianji::TianjiService>())
+    if (auto* tianji = host_.features.service<people::ExperienceReports>())
         tianji->record_exp(person, amount);
 }
 
 void HostPeople::add_person_experience(Dict person, const std::string& tier_name,
                                        const std::string& name, const std::string& desc,
                                        const std::string& color) {
-    character::append_person_experience(person, host_.roster.state, tier_name, name, desc, color);
+    people::append_person_experience(person, host_.roster.state, tier_name, name, desc, color);
 }
 
 bool HostPeople::is_relic_collection_member(const Dict& person) {
@@ -185,9 +180,9 @@ void HostSect::queue_annual_bulletin(int64_t stipend_paid) {
 }
 
 bool HostSect::open_funds_supply_offer(std::function<void()> completion) {
-    auto* supply = host_.features.service<xunyuan::XunyuanFlowService>();
+    auto* supply = host_.features.service<people::FundsSupply>();
     if (!supply) return false;
-    supply->open_xunyuan_resource_ad_dialog("funds", std::move(completion));
+    supply->open_funds_supply_offer(std::move(completion));
     return true;
 }
 
@@ -196,7 +191,7 @@ void HostSect::refresh_resource_hud() {
 }
 
 void HostSect::increment_task_metric(std::string_view name, int64_t amount) {
-    if (auto* tasks = host_.features.service<tasks::TaskService>())
+    if (auto* tasks = host_.features.service<people::TaskMetrics>())
         tasks->increment_task_metric(name, amount);
     else
         sect::PeopleSectHost::increment_task_metric(name, amount);
@@ -211,7 +206,7 @@ int64_t HostSect::relic_monthly_dividend() {
 }
 
 void HostSect::refresh_formation_dialog_deferred() {
-    if (auto* screens = host_.features.service<formations::FormationDialogRefresh>())
+    if (auto* screens = host_.features.service<sect::FormationDialogRefresh>())
         screens->refresh_formation_dialog_deferred();
 }
 
@@ -303,7 +298,7 @@ void found_sect(Host& host, const std::string& sect_name, int64_t unix_now) {
     state.set("spirit_products", Value(default_spirit_product_levels()));
     state.set("warehouse", Value(default_warehouse_levels()));
     state.set("department_splits", Value(Dict()));
-    if (auto* tasks = host.features.service<tasks::TaskService>()) tasks->ensure_task_state();
+    if (auto* tasks = host.features.service<people::TaskMetrics>()) tasks->ensure_task_state();
     state.set("reputation", leader.get_int("starting_reputation", 0));
     state.set("martial_exp", leader.get_int("martial_exp", 0));
     host.roster.leader = leader;

@@ -9,16 +9,12 @@
 #include <string_view>
 
 #include "core/value.h"
+#include "people/people_services.h"
 
 namespace veltmar::tasks {
 
-class TaskService {
+class TaskService : public people::TaskMetrics {
   public:
-    virtual ~TaskService() = default;
-    virtual void ensure_task_state() = 0;
-    // Ignores an amount of 0 or less; counts it and refreshes the main task shortcut (unless
-    // a batch breakthrough defers its interface updates).
-    virtual void increment_task_metric(std::string_view metric, int64_t amount = 1) = 0;
     // `funds` into funds_spent, `recruit_jade` into recruit_jade_spent; other keys nothing.
     virtual void increment_task_spent_resource(std::string_view resource, int64_t amount) = 0;
     virtual int64_t task_metric_value(std::string_view metric) = 0;

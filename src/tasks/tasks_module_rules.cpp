@@ -116,6 +116,7 @@ const registry::FeatureModule& tasks_module() {
             f.tasks.host = &host;
             host.features.provide<tasks::FeatureUnlockService>(f.unlocks);
             host.features.provide<tasks::TaskService>(f.tasks);
+            host.features.provide<people::TaskMetrics>(f.tasks);
         };
         // Last of the load's normalisations: the task state over every feature's records.
         m.ensure_loaded = [](Host& host) { tasks::tasks_fields(host).tasks.ensure_task_state(); };

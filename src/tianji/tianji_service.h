@@ -6,14 +6,14 @@
 #include <cstdint>
 
 #include "core/value.h"
+#include "people/people_services.h"
 
 namespace veltmar::tianji {
 
 class TianjiSystem;
 
-class TianjiService {
+class TianjiService : public people::ExperienceReports {
   public:
-    virtual ~TianjiService() = default;
     // ---- a new game's world, prepared while the sect is named
     // Makes the prepared system and begins its creation, when none is prepared.
     virtual void begin_new_world_preparation() = 0;
@@ -31,8 +31,6 @@ class TianjiService {
     virtual bool ensure_tianji_system() = 0;
     // The live system, or null before one is made.
     virtual TianjiSystem* live_system() = 0;
-    // The host's monthly cultivation reports each own person's experience.
-    virtual void record_exp(const Dict& person, int64_t amount) = 0;
 };
 
 }  // namespace veltmar::tianji

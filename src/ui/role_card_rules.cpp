@@ -12,7 +12,7 @@ namespace veltmar::ui {
 
 namespace {
 
-std::string trim(const std::string& s) {
+std::string trim_card_text(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\n");
     if (a == std::string::npos) return {};
     size_t b = s.find_last_not_of(" \t\n");
@@ -46,7 +46,7 @@ std::string role_card_realm_text(const Dict& person) {
 }
 
 std::string role_card_title_text(const std::string& role_text, const std::string& name_text) {
-    return trim(role_text + " " + name_text);
+    return trim_card_text(role_text + " " + name_text);
 }
 
 std::string role_card_look(const Dict& person, const std::string& post) {

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/value.h"
+#include "people/people_services.h"
 
 namespace veltmar {
 class Control;
@@ -20,10 +22,8 @@ class Node;
 
 namespace veltmar::xunyuan {
 
-class XunyuanFlowService {
+class XunyuanFlowService : public people::FundsSupply {
   public:
-    virtual ~XunyuanFlowService() = default;
-
     // ---- the encounter button
     // From the tap that commits to a roll until the dialog opens.
     virtual bool animation_running() const = 0;
@@ -73,7 +73,10 @@ class XunyuanFlowService {
     // `on_supply_finished` runs on "不需要" and after a granted supply.
     virtual void open_xunyuan_resource_ad_dialog(const std::string& resource_key,
                                                  std::function<void()> on_supply_finished = {}) = 0;
-    virtual void open_funds_supply_dialog() = 0;
+    // The people's top-up: the funds offer of the dialog above.
+    void open_funds_supply_offer(std::function<void()> completion) override {
+        open_xunyuan_resource_ad_dialog("funds", std::move(completion));
+    }
     virtual int64_t xunyuan_ad_resource_reward(const std::string& resource_key) = 0;
     // The rewarded ad of a placement, its answer dropped when the game was replaced
     // (loaded, new, deleted) meanwhile.

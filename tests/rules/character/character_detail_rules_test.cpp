@@ -5,6 +5,7 @@
 
 #include "character/character_detail_rules.h"
 #include "core/number_formatter.h"
+#include "people/life_log_rules.h"
 
 using namespace veltmar;
 using namespace veltmar::character;
@@ -183,7 +184,8 @@ TEST(CharacterDetailExperience, DatesTextsAndTheRecorder) {
               "[color=#d64a22]张三[/color]得[lb]剑]");
 
     Dict person{{"name", "张三"}};
-    append_person_experience(person, Dict{{"year", 2}}, "宗门", "开宗", "创立宗门", "#c94020");
+    people::append_person_experience(person, Dict{{"year", 2}}, "宗门", "开宗", "创立宗门",
+                                     "#c94020");
     const Dict e = person.get_array("experiences").get_dict(0);
     EXPECT_EQ(e.get_string("desc"), "2年1月创立宗门");
     EXPECT_EQ(e.get_string("tier_name"), "宗门");
