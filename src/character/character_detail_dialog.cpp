@@ -220,7 +220,6 @@ void CharacterDetailDialog::setup(shell::GameHost* host, Dict person, const std:
     set_meta("registry_no", person.get_int("registry_no", -1));
     set_meta("readonly", readonly);
     style_scene();
-    ensure_character_detail_traits(person_, {});
     apply_readonly();
     refresh(person_, active_tab_);
 }
@@ -233,7 +232,6 @@ bool CharacterDetailDialog::refresh(Dict person, const std::string& tab) {
         return false;
     person_ = person;
     active_tab_ = character_detail_normalized_tab(tab);
-    ensure_character_detail_traits(person_, {});
     populate_header();
     populate_tabs();
     populate_page();
@@ -991,7 +989,7 @@ void CharacterDetailDialog::update_radar(Control* radar) {
 void CharacterDetailDialog::update_talents() {
     Control* panel = at<Control>(this, "CharacterDetailContent/AttributePage/TalentPanel");
     if (!panel) return;
-    const Array traits = person_.get_array("traits");
+    const Array traits = character_detail_shown_traits(person_, {});
     for (int i = 0; i < 4; ++i) {
         const Dict entry =
             i < static_cast<int>(traits.size()) ? traits.get_dict(i) : builtin_talent_entry();

@@ -222,8 +222,8 @@ Dict builtin_talent_entry() {
                 {"desc", "体魄 +3%"}};
 }
 
-void ensure_character_detail_traits(Dict person, const std::function<Dict()>& generate) {
-    if (person.empty()) return;
+Array character_detail_shown_traits(const Dict& person, const std::function<Dict()>& generate) {
+    if (person.empty()) return Array();
     auto make = [&] {
         if (generate) {
             Dict d = generate();
@@ -232,12 +232,12 @@ void ensure_character_detail_traits(Dict person, const std::function<Dict()>& ge
         return builtin_talent_entry();
     };
     const Value* stored = person.find("traits");
-    Array traits = stored && stored->is_array() ? stored->as_array() : Array();
+    Array traits = stored && stored->is_array() ? stored->as_array().duplicate(true) : Array();
     for (size_t i = 0; i < traits.size(); ++i) {
         if (!traits[i].is_dict() || !traits[i].as_dict().has("bonuses")) traits[i] = make();
     }
     while (traits.size() < 4) traits.push_back(make());
-    person.set("traits", traits);
+    return traits;
 }
 
 std::string attribute_display_name(std::string_view key) {

@@ -107,10 +107,11 @@ void wire_buttons(Control* dialog, BaseButton* cancel, BaseButton* ok, LineEdit*
             const std::string clean = shell::sanitize_chinese_name(f->get_text(), w.max_length);
             if (clean.empty()) return;  // the dialog stays for another try
             ui::set_meta_flag(d, "name_edit_closing");
+            // Closed at once, its pause level given back, then the name is taken: nothing
+            // waits on the closing effect (a quit during it would lose the new name).
             NameSubmit submit = w.on_submit;
-            w.stack->close_dialog_with_effect(d, [submit, clean] {
-                if (submit) submit(clean);
-            });
+            w.stack->close_dialog_node(d);
+            if (submit) submit(clean);
         });
     }
 }

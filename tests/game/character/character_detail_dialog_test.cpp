@@ -81,7 +81,7 @@ TEST_F(CharacterDetailTest, ACardTapOpensTheDetailAndTheTabsSwitchPages) {
           "CharacterDetailContent/ExperiencePage/ExperienceScroll/ExperienceRows",
           "CharacterDetailContent/Tabs/Tab4/Label"})
         EXPECT_NE(node(path), nullptr) << path;
-    // The leader shown is the host's record itself, padded to four talents.
+    // The leader shown is the host's record itself, with its four talents.
     EXPECT_TRUE(dialog()->person().same(game().host().roster.leader));
     EXPECT_EQ(game().host().roster.leader.get_array("traits").size(), 4u);
     EXPECT_EQ(static_cast<Label*>(node("TitleLabel"))->get_text(),
@@ -116,6 +116,34 @@ TEST_F(CharacterDetailTest, ACardTapOpensTheDetailAndTheTabsSwitchPages) {
     session->frames(30);
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+// A look at a person changes nothing of them: a record with two talents, one of them
+// without bonuses, shows four (stand-ins in the empty frames) and keeps its own two, saved
+// as they were.
+TEST_F(CharacterDetailTest, ViewingAPersonLeavesTheirTalentsAsTheyWere) {
+    Dict& leader = game().host().roster.leader;
+    leader.set("traits",
+               Array{Dict{{"name", "剑心"}, {"tier", 2}, {"bonuses", Dict{{"attack", 5}}}},
+                     Dict{{"name", "旧名"}}});
+    const Dict before = leader.duplicate(true);
+    tap("FullCardHit");  // the leader's card on the main screen
+    ASSERT_NE(dialog(), nullptr);
+    session->frames(10);
+    const char* shown[] = {"剑心", "天赋", "天赋", "天赋"};
+    for (int i = 0; i < 4; ++i) {
+        auto* label = dynamic_cast<Label*>(node(
+            "CharacterDetailContent/AttributePage/TalentPanel/TalentLabel" + std::to_string(i)));
+        ASSERT_NE(label, nullptr) << i;
+        EXPECT_EQ(label->get_text(), shown[i]) << i;
+    }
+    for (int t = 4; t >= 1; --t)
+        tap("CharacterDetailDialog/CharacterDetailContent/Tabs/Tab" + std::to_string(t));
+    tap("CharacterDetailDialog/CloseButton");
+    session->frames(30);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_TRUE(game().host().roster.leader.get_array("traits") == before.get_array("traits"))
+        << "the record gained talents it never had";
 }
 
 // The header reads the person's real figures: the progress window of the bar, the
@@ -178,8 +206,12 @@ TEST_F(CharacterDetailTest, ReadOnlyHidesCondensingAndTheLongLogDrawsOnlyItsBand
     ASSERT_NE(d, nullptr);
     session->frames(2);
     EXPECT_EQ(d->active_tab(), "装备");
-    EXPECT_EQ(person.get_array("traits").size(), 4u);
-    EXPECT_EQ(person.get_array("traits").get_dict(0).get_string("name"), "天赋");
+    // A talent without bonuses shows a stand-in; the record keeps its own.
+    EXPECT_EQ(person.get_array("traits").size(), 1u);
+    EXPECT_EQ(dynamic_cast<Label*>(node("CharacterDetailContent/AttributePage/TalentPanel/"
+                                        "TalentLabel0"))
+                  ->get_text(),
+              "天赋");
     auto* condense =
         dynamic_cast<BaseButton*>(node("CharacterDetailContent/DharmaPage/DharmaCondenseButton"));
     ASSERT_NE(condense, nullptr);

@@ -14,6 +14,7 @@
 #include "people/name_edit_dialog.h"
 #include "platform/folders.h"
 #include "shell/sect_name_rules.h"
+#include "ui/ui_effects.h"
 
 namespace veltmar::people {
 namespace {
@@ -93,6 +94,33 @@ TEST_F(NameEditDialogTest, APersonNameKeepsOnlyChineseAndAtMostThreeCharacters) 
     EXPECT_EQ(submitted, std::vector<std::string>{"欧阳明"});
     EXPECT_EQ(stack.dialog("edit_name_dialog"), nullptr);
     EXPECT_EQ(stack.depth(), 0);
+}
+
+// 确定 takes the name in the frame its press lands, with the closing effect switched on as on
+// a phone: the name never waits for the effect to play out.
+TEST_F(NameEditDialogTest, ConfirmingSubmitsWithThePressNotAfterTheCloseEffect) {
+    ui::set_ui_effects_override(true);
+    for (bool shipped : {false, true}) {
+        submitted.clear();
+        Control* dialog = open_person("更改姓名", 3, shipped);
+        ASSERT_TRUE(dialog);
+        driver.advance(1.0);  // its opening effect played out
+        field(dialog)->set_text("李青");
+        const std::string ok = shipped ? "Buttons/OkButton" : "OkButton";
+        auto* button = dialog->get_node_as<BaseButton>(ok);
+        ASSERT_NE(button, nullptr);
+        int frame = 0, pressed_at = -1, submitted_at = -1;
+        button->pressed.connect([&frame, &pressed_at] { pressed_at = frame; });
+        ASSERT_TRUE(driver.tap(path_of(dialog) + "/" + ok).ok);
+        for (; frame < 120 && submitted.empty(); ++frame) driver.frame();
+        if (!submitted.empty()) submitted_at = frame - 1;
+        ASSERT_EQ(submitted, std::vector<std::string>{"李青"}) << shipped;
+        ASSERT_GE(pressed_at, 0) << shipped;
+        EXPECT_LE(submitted_at, pressed_at) << shipped << ": the name waited for the effect";
+        for (int i = 0; i < 60; ++i) driver.frame();
+        EXPECT_EQ(stack.dialog("edit_name_dialog"), nullptr) << shipped;
+        EXPECT_EQ(stack.depth(), 0) << shipped;
+    }
 }
 
 TEST_F(NameEditDialogTest, AnEmptyOrLatinNameIsNotConfirmedAndCancelSubmitsNothing) {

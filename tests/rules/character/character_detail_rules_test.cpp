@@ -33,36 +33,37 @@ TEST(CharacterDetailTabs, AliasesNormaliseAndTheRowIsPlacedOnTheDialog) {
     EXPECT_FLOAT_EQ(tab_row_x(), 47);
 }
 
-TEST(CharacterDetailTalents, PaddedToFourWithBonusesAndWrittenIntoTheRecord) {
+TEST(CharacterDetailTalents, ShownPaddedToFourWithBonusesAndTheRecordLeftAsItWas) {
     Dict person{{"name", "张三"},
                 {"traits", Array{Dict{{"name", "剑心"}, {"bonuses", Dict{{"attack", 5}}}},
                                  Dict{{"name", "旧名"}}}}};
-    ensure_character_detail_traits(person, {});
-    const Array traits = person.get_array("traits");
+    const Dict before = person.duplicate(true);
+    const Array traits = character_detail_shown_traits(person, {});
     ASSERT_EQ(traits.size(), 4u);
     EXPECT_EQ(traits.get_dict(0).get_string("name"), "剑心");
     for (int i = 1; i < 4; ++i) {
         EXPECT_EQ(traits.get_dict(i).get_string("name"), "天赋");
         EXPECT_EQ(traits.get_dict(i).get_string("tier_name"), "凡品");
     }
+    EXPECT_TRUE(person == before) << "looking never writes stand-in talents into the record";
     // A generator that answers is used; an empty answer falls back.
     Dict other{{"traits", "not a list"}};
     int calls = 0;
-    ensure_character_detail_traits(other, [&] {
+    const Array generated = character_detail_shown_traits(other, [&] {
         return ++calls == 1 ? Dict{{"name", "灵慧"}, {"bonuses", Dict{{"comprehension", 3}}}}
                             : Dict();
     });
-    EXPECT_EQ(other.get_array("traits").get_dict(0).get_string("name"), "灵慧");
-    EXPECT_EQ(other.get_array("traits").get_dict(1).get_string("name"), "天赋");
-    // Longer lists keep all their entries; an empty record is left alone.
+    EXPECT_EQ(generated.get_dict(0).get_string("name"), "灵慧");
+    EXPECT_EQ(generated.get_dict(1).get_string("name"), "天赋");
+    EXPECT_EQ(other.get_string("traits"), "not a list");
+    // Longer lists keep all their entries; an empty record shows none.
     Dict six;
     Array many;
     for (int i = 0; i < 6; ++i) many.push_back(Dict{{"bonuses", Dict{{"speed", 1}}}});
     six.set("traits", many);
-    ensure_character_detail_traits(six, {});
-    EXPECT_EQ(six.get_array("traits").size(), 6u);
+    EXPECT_EQ(character_detail_shown_traits(six, {}).size(), 6u);
     Dict empty;
-    ensure_character_detail_traits(empty, {});
+    EXPECT_TRUE(character_detail_shown_traits(empty, {}).empty());
     EXPECT_TRUE(empty.empty());
 }
 
