@@ -26,12 +26,12 @@
 #include "people/cultivation_rules.h"
 #include "people/person_rules.h"
 #include "sect/sect_stage_rules.h"
+#include "shell/feature_unlock_service.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 #include "shell/game_state_rules.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
-#include "tasks/feature_unlock_service.h"
 #include "ui/dialog_stack.h"
 #include "ui/notice_dialog.h"
 #include "ui/secondary_popup.h"
@@ -320,7 +320,7 @@ class GameChallenge : public ChallengeFlowHost,
     // The task guide's and the feature unlocks' holds (the modules' holds include the
     // tournament's own).
     bool other_flows_block_time() override {
-        auto* unlocks = game_.host().features.service<tasks::FeatureUnlockService>();
+        auto* unlocks = game_.host().features.service<shell::FeatureUnlockService>();
         return game_.task_guide_blocks_time() || (unlocks && unlocks->blocks_time());
     }
     void show_tip(const std::string& text) override { game_.show_small_tip(text); }

@@ -15,9 +15,9 @@
 #include "platform/clock.h"
 #include "sect/roster_rules.h"
 #include "sect/stipend_rules.h"
+#include "shell/feature_unlock_service.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
-#include "tasks/feature_unlock_service.h"
 
 namespace veltmar::daily {
 
@@ -26,7 +26,7 @@ namespace {
 constexpr const char* SPIRIT_PRODUCT_KINDS[] = {"spirit_vein", "spirit_field", "spirit_spring"};
 
 bool welfare_unlocked(Host& host) {
-    auto* unlocks = host.features.service<tasks::FeatureUnlockService>();
+    auto* unlocks = host.features.service<shell::FeatureUnlockService>();
     return !unlocks || unlocks->unlocked("welfare");
 }
 

@@ -19,9 +19,9 @@
 #include "platform/folders.h"
 #include "platform/quit_signal.h"
 #include "shell/game_host.h"
+#include "shell/guide_service.h"
 #include "shell/host.h"
 #include "shell/settings_dialog.h"
-#include "tasks/task_guide_service.h"
 #include "ui/art_stand_ins.h"
 #include "ui/covered_text.h"
 #include "ui/dialog_stack.h"
@@ -323,7 +323,7 @@ Dict GameSession::live_record() {
                                 {"role_cards", static_cast<int64_t>(screen.role_card_count())},
                                 {"bubbles", static_cast<int64_t>(screen.bubble_count())}});
     record.set("dialog_depth", game().dialogs().depth());
-    auto* guide = game().host().features.service<tasks::TaskGuideService>();
+    auto* guide = game().host().features.service<shell::GuideService>();
     record.set("guide_target", guide ? guide->target_name() : std::string());
     return record;
 }

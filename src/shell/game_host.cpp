@@ -24,12 +24,13 @@
 #include "platform/file_system.h"
 #include "platform/folders.h"
 #include "shell/automated_run_rules.h"
+#include "shell/feature_unlock_service.h"
 #include "shell/game_state_rules.h"
+#include "shell/guide_service.h"
 #include "shell/host_music.h"
 #include "shell/settings_dialog.h"
+#include "shell/shell_services.h"
 #include "shell/text_catalog.h"
-#include "tasks/feature_unlock_service.h"
-#include "tasks/task_guide_service.h"
 #include "ui/floating_gain.h"
 #include "ui/modal_backdrop_service.h"
 #include "ui/notice_dialog.h"
@@ -38,8 +39,6 @@
 #include "ui/ui_sound_manager.h"
 #include "ui/ui_textures.h"
 #include "ui/window_layout_service.h"
-#include "xuhai_gear/xuhai_run_service.h"
-#include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar::shell {
 
@@ -753,32 +752,32 @@ void GameHost::close_breakthrough_result_dialog(Node* /*dialog*/) {
 }
 
 bool GameHost::xunyuan_animation_running() {
-    auto* flow = host_->features.service<xunyuan::XunyuanFlowService>();
+    auto* flow = host_->features.service<shell::EncounterButton>();
     return flow && flow->animation_running();
 }
 
 bool GameHost::xunyuan_entry_pause_active() {
-    auto* flow = host_->features.service<xunyuan::XunyuanFlowService>();
+    auto* flow = host_->features.service<shell::EncounterButton>();
     return flow && flow->entry_pause_active();
 }
 
 void GameHost::play_xunyuan_sequence() {
-    if (auto* flow = host_->features.service<xunyuan::XunyuanFlowService>())
+    if (auto* flow = host_->features.service<shell::EncounterButton>())
         flow->play_xunyuan_sequence();
 }
 
 void GameHost::sync_xunyuan_token_cost_label() {
-    if (auto* flow = host_->features.service<xunyuan::XunyuanFlowService>())
+    if (auto* flow = host_->features.service<shell::EncounterButton>())
         flow->sync_xunyuan_token_cost_label();
 }
 
 Control* GameHost::xunyuan_button() {
-    auto* flow = host_->features.service<xunyuan::XunyuanFlowService>();
+    auto* flow = host_->features.service<shell::EncounterButton>();
     return flow ? flow->xunyuan_button() : nullptr;
 }
 
 void GameHost::dismiss_xunyuan_result(Node* dialog) {
-    if (auto* flow = host_->features.service<xunyuan::XunyuanFlowService>())
+    if (auto* flow = host_->features.service<shell::EncounterButton>())
         flow->dismiss_xunyuan_result(dialog);
     else
         dialogs_->close_dialog_node(dialog);
@@ -859,13 +858,12 @@ void GameHost::set_user_time_paused(bool paused) {
 // The expedition's run, through its service: the reward flight leaving for the main screen
 // saves a voyage under way first.
 bool GameHost::expedition_running() {
-    auto* run = host_->features.service<xuhai_gear::XuhaiRunService>();
+    auto* run = host_->features.service<shell::OpenRun>();
     return run && run->run_open(*this);
 }
 
 void GameHost::save_active_expedition() {
-    if (auto* run = host_->features.service<xuhai_gear::XuhaiRunService>())
-        run->save_open_run(*this);
+    if (auto* run = host_->features.service<shell::OpenRun>()) run->save_open_run(*this);
 }
 
 void GameHost::set_reward_flight_active(bool active) {
@@ -956,7 +954,7 @@ ThemeRef GameHost::game_theme() {
 }
 
 bool GameHost::task_guide_blocks_time() const {
-    auto* guide = host_->features.service<tasks::TaskGuideService>();
+    auto* guide = host_->features.service<shell::GuideService>();
     return guide && guide->blocks_time();
 }
 
@@ -965,19 +963,19 @@ bool GameHost::feature_unlock_blocks_time() const {
 }
 
 bool GameHost::feature_available(const std::string& feature_id) const {
-    auto* unlocks = host_->features.service<tasks::FeatureUnlockService>();
+    auto* unlocks = host_->features.service<shell::FeatureUnlockService>();
     return !unlocks || unlocks->unlocked(feature_id);
 }
 bool GameHost::feature_entry_allowed(const std::string& feature_id) {
-    auto* unlocks = host_->features.service<tasks::FeatureUnlockService>();
+    auto* unlocks = host_->features.service<shell::FeatureUnlockService>();
     return !unlocks || unlocks->guard(feature_id);
 }
 bool GameHost::feature_path_available(const std::string& node_path) {
-    auto* unlocks = host_->features.service<tasks::FeatureUnlockService>();
+    auto* unlocks = host_->features.service<shell::FeatureUnlockService>();
     return !unlocks || unlocks->path_unlocked(node_path);
 }
 void GameHost::refresh_feature_unlocks(int batch_ready) {
-    if (auto* screens = host_->features.service<tasks::FeatureUnlockScreens>())
+    if (auto* screens = host_->features.service<shell::FeatureUnlockScreens>())
         screens->refresh(*this, batch_ready);
 }
 

@@ -7,13 +7,13 @@
 #include "engine/line_edit.h"
 #include "engine/widgets.h"
 #include "shell/game_host.h"
-#include "tasks/task_guide_service.h"
+#include "shell/guide_service.h"
+#include "shell/shell_services.h"
 
 #include "main_screen/main_screen.h"
 #include "platform/clock.h"
 #include "shell/game_state_rules.h"
 #include "shell/sect_name_rules.h"
-#include "tianji/tianji_service.h"
 #include "ui/role_card_placement.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -57,14 +57,14 @@ LineEdit* GameHost::sect_name_input() const {
 }
 
 void GameHost::begin_new_world_preparation() {
-    if (auto* tianji = host_->features.service<tianji::TianjiService>())
+    if (auto* tianji = host_->features.service<shell::WorldPreparation>())
         tianji->begin_new_world_preparation();
     else
         prepared_new_world_ = true;  // no ranking world to make
 }
 
 bool GameHost::step_new_world_preparation(int budget_usec) {
-    if (auto* tianji = host_->features.service<tianji::TianjiService>())
+    if (auto* tianji = host_->features.service<shell::WorldPreparation>())
         prepared_new_world_ = tianji->step_new_world_preparation(budget_usec);
     else
         prepared_new_world_ = true;
@@ -244,7 +244,7 @@ void GameHost::start_game() {
         return;
     }
     starting_new_game_ = true;
-    if (auto* guide = h.features.service<tasks::TaskGuideService>()) guide->stop();
+    if (auto* guide = h.features.service<shell::GuideService>()) guide->stop();
     pending_sect_name_ = clean;
     // The world must be complete first: the frames go on stepping it until it is.
     if (step_new_world_preparation(LOADING_FRAME_BUDGET_USEC)) {
@@ -260,7 +260,7 @@ void GameHost::finish_start_game() {
     const std::string clean = std::exchange(pending_sect_name_, std::string());
     found_sect(h, clean, unix_seconds());
     // The prepared world becomes the game's; the next new game prepares its own.
-    if (auto* tianji = h.features.service<tianji::TianjiService>())
+    if (auto* tianji = h.features.service<shell::WorldPreparation>())
         tianji->publish_prepared_world();
     prepared_new_world_ = false;
     // A new sect starts with quiet members, no old bulletin and the map at its default zoom.

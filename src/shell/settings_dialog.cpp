@@ -7,9 +7,9 @@
 #include "engine/layout.h"
 #include "engine/widgets.h"
 #include "shell/game_host.h"
+#include "shell/guide_service.h"
+#include "shell/shell_services.h"
 #include "shell/text_catalog.h"
-#include "tasks/task_guide_service.h"
-#include "tianji/tianji_service.h"
 #include "ui/notice_dialog.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -249,13 +249,13 @@ bool GameHost::delete_save_and_restart() {
     }
     ps.save_warning_shown = false;
     h.has_loaded_save = false;
-    if (auto* guide = h.features.service<tasks::TaskGuideService>()) guide->stop();
+    if (auto* guide = h.features.service<shell::GuideService>()) guide->stop();
     reset_progress_calculation_caches(h);
     prepared_new_world_ = false;
     starting_new_game_ = false;
     pending_sect_name_.clear();
     // Both ranking worlds go with the deleted game.
-    if (auto* tianji = h.features.service<tianji::TianjiService>()) tianji->drop_systems();
+    if (auto* tianji = h.features.service<shell::WorldPreparation>()) tianji->drop_systems();
     reset_rosters_and_clock(h);
     dialogs_->reset_depth();
     roll_host_leader(h);

@@ -8,8 +8,8 @@
 
 #include "core/value.h"
 #include "engine/render/texture.h"
+#include "shell/feature_unlock_service.h"
 #include "tasks/feature_unlock_rules.h"
-#include "tasks/feature_unlock_service.h"
 
 namespace veltmar {
 class Control;
@@ -30,7 +30,7 @@ inline constexpr const char* BATCH_WAITING_TINT = "#777777";
 inline constexpr int FEATURE_FLIGHT_Z = 1100;
 inline constexpr float FEATURE_PAGE_ICON_TOP = 640.0f;
 
-class FeatureUnlockPresenter : public FeatureUnlockScreens {
+class FeatureUnlockPresenter : public shell::FeatureUnlockScreens {
   public:
     void refresh(shell::GameHost& game, int batch_ready) override;
     // Every frame: about ten times a second it refreshes on a changed key and presents the

@@ -390,7 +390,7 @@ void TaskGuideFlow::auto_begin_next_task() {
         active_main_task_is_cycle(state))
         return;
     if (h.reward_flight_active || host_->xunyuan_animation_running()) return;
-    if (auto* unlocks = h.features.service<FeatureUnlockService>();
+    if (auto* unlocks = h.features.service<shell::FeatureUnlockService>();
         unlocks && unlocks->presenting())
         return;
     if (state.get_int("xunyuan_intro_draw_count", -1) == 0) return;

@@ -4,10 +4,10 @@
 #include "engine/scene_tree.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
+#include "shell/guide_service.h"
 #include "tasks/expedition_readiness.h"
 #include "tasks/feature_unlock_view.h"
 #include "tasks/task_guide_flow.h"
-#include "tasks/task_guide_service.h"
 #include "tasks/task_screens.h"
 #include "tasks/task_shortcut_service.h"
 #include "tasks/tasks_module.h"
@@ -24,7 +24,7 @@ struct GameTaskShortcut : tasks::TaskShortcutService {
     }
 };
 
-struct GameTaskGuide : tasks::TaskGuideService {
+struct GameTaskGuide : shell::GuideService {
     shell::GameHost* game = nullptr;
     bool blocks_time() const override {
         tasks::TaskGuideFlow* flow = game ? tasks::task_guide_flow(*game, false) : nullptr;
@@ -73,8 +73,8 @@ const shell::GameFeature& tasks_game_feature() {
             GameTaskFields& fields = game.host().features.fields<GameTaskFields>();
             fields.guide.game = &game;
             game.host().features.provide<tasks::TaskShortcutService>(fields.shortcut);
-            game.host().features.provide<tasks::TaskGuideService>(fields.guide);
-            game.host().features.provide<tasks::FeatureUnlockScreens>(
+            game.host().features.provide<shell::GuideService>(fields.guide);
+            game.host().features.provide<shell::FeatureUnlockScreens>(
                 tasks::feature_unlock_presenter(game));
             shell::GameHost* host = &game;
             tasks::tasks_fields(game.host()).tasks.shortcut_sink = [host] {

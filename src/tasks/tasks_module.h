@@ -6,8 +6,8 @@
 
 #include <functional>
 
+#include "shell/feature_unlock_service.h"
 #include "tasks/feature_unlock_rules.h"
-#include "tasks/feature_unlock_service.h"
 #include "tasks/task_rules.h"
 #include "tasks/task_service.h"
 
@@ -17,7 +17,7 @@ class Host;
 
 namespace veltmar::tasks {
 
-struct HostFeatureUnlocks : FeatureUnlockService {
+struct HostFeatureUnlocks : shell::FeatureUnlockService {
     Host* host = nullptr;
     FeatureUnlockFlow flow;
 

@@ -114,7 +114,7 @@ const registry::FeatureModule& tasks_module() {
             tasks::TasksFields& f = tasks::tasks_fields(host);
             f.unlocks.host = &host;
             f.tasks.host = &host;
-            host.features.provide<tasks::FeatureUnlockService>(f.unlocks);
+            host.features.provide<shell::FeatureUnlockService>(f.unlocks);
             host.features.provide<tasks::TaskService>(f.tasks);
             host.features.provide<people::TaskMetrics>(f.tasks);
         };

@@ -168,6 +168,7 @@ const registry::FeatureModule& tianji_module() {
             f.adapter.host = &host;
             host.features.provide<tianji::TianjiService>(f);
             host.features.provide<people::ExperienceReports>(f);
+            host.features.provide<shell::WorldPreparation>(f);
         };
         // A new loading screen decides the world anew (a load or a new game).
         m.loading_tasks = [](Host& host, std::vector<registry::LoadingTask>& tasks) {

@@ -88,8 +88,9 @@ const shell::GameFeature& xuhai_game_feature() {
         f.install = [](shell::GameHost& game) {
             xuhai::register_map_layout_types();
             xuhai::install_voyage(game);
-            game.host().features.provide<xuhai_gear::XuhaiRunService>(
-                game.host().features.fields<xuhai::GameRun>());
+            auto& run = game.host().features.fields<xuhai::GameRun>();
+            game.host().features.provide<xuhai_gear::XuhaiRunService>(run);
+            game.host().features.provide<shell::OpenRun>(run);
         };
         return f;
     }();

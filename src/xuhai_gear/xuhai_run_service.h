@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/value.h"
+#include "shell/shell_services.h"
 
 namespace veltmar::shell {
 class GameHost;
@@ -19,7 +20,7 @@ class GameHost;
 
 namespace veltmar::xuhai_gear {
 
-struct XuhaiRunService {
+struct XuhaiRunService : shell::OpenRun {
     virtual ~XuhaiRunService() = default;
 
     // The expedition attempts left (the state's `xuhai_attempts`, seeded and clamped 0..5).
@@ -47,10 +48,7 @@ struct XuhaiRunService {
     virtual void write_active_run(Dict& /*run*/, Dict& /*state*/) {}
     // Shows the map again (leaving a loot box or the hold view).
     virtual void draw_map(shell::GameHost& game, Dict& run, bool background_checkpoint) = 0;
-    // The expedition dialog holds a run under way (its ship is on a node).
-    virtual bool run_open(shell::GameHost& /*game*/) { return false; }
-    // Saves that run at once (the reward flight leaving for the main screen).
-    virtual void save_open_run(shell::GameHost& /*game*/) {}
+    // Whether a run is under way and its save at once are the shell's `OpenRun`.
     // The state holds a run left open that can be taken up again (active, with a route and
     // time left), the one the resume prompt offers.
     virtual bool has_saved_run(shell::GameHost& /*game*/) { return false; }

@@ -64,6 +64,7 @@ const shell::GameFeature& xunyuan_game_feature() {
             fields.flow = std::make_unique<xunyuan::XunyuanFlow>(game);
             game.host().features.provide<xunyuan::XunyuanFlowService>(*fields.flow);
             game.host().features.provide<people::FundsSupply>(*fields.flow);
+            game.host().features.provide<shell::EncounterButton>(*fields.flow);
             game.host().features.provide<xunyuan::RosterPickerService>(*fields.flow);
         };
         f.reset_dialog_state = [](shell::GameHost& game) {

@@ -14,6 +14,7 @@
 
 #include "core/value.h"
 #include "people/people_services.h"
+#include "shell/shell_services.h"
 
 namespace veltmar {
 class Control;
@@ -22,17 +23,9 @@ class Node;
 
 namespace veltmar::xunyuan {
 
-class XunyuanFlowService : public people::FundsSupply {
+class XunyuanFlowService : public people::FundsSupply, public shell::EncounterButton {
   public:
-    // ---- the encounter button
-    // From the tap that commits to a roll until the dialog opens.
-    virtual bool animation_running() const = 0;
-    // While the entry blocker stands (no map input, the time display hidden).
-    virtual bool entry_pause_active() const = 0;
-    virtual void play_xunyuan_sequence() = 0;
-    // `BottomTabs/XunyuanButton` of the main screen, else the root layer's `XunyuanButton`.
-    virtual Control* xunyuan_button() = 0;
-    virtual void sync_xunyuan_token_cost_label() = 0;
+    // ---- the encounter button (the rest of it is the shell's `EncounterButton`)
     virtual int64_t current_xunyuan_token_cost() = 0;
 
     // ---- the encounter dialog's host side
@@ -65,8 +58,6 @@ class XunyuanFlowService : public people::FundsSupply {
     // the actor died or left the sect during the battle.
     virtual Dict finish_battle_choice(const Dict& person, const Dict& tpl, const Dict& choice,
                                       const Dict& pending_result, bool won) = 0;
-    // A result page left by the close effect or the back request: closed at once.
-    virtual void dismiss_xunyuan_result(Node* dialog) = 0;
 
     // ---- the resource top-up by rewarded ad
     // "funds", "recruit_jade" or "aptitude_jade"; any other key opens nothing.

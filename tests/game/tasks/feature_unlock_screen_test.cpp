@@ -6,10 +6,10 @@
 #include "engine/widgets.h"
 #include "game/game_host_fixture.h"
 #include "main_screen/main_screen.h"
+#include "shell/feature_unlock_service.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "tasks/feature_unlock_rules.h"
-#include "tasks/feature_unlock_service.h"
 #include "ui/settlement_dialog.h"
 
 namespace veltmar::tasks {
@@ -30,7 +30,9 @@ class FeatureUnlockScreenTest : public game_test::GameHostFixture {
         auto* mask = c ? c->get_node_as<Control>("FeatureMask") : nullptr;
         return lock && mask && lock->is_visible() && mask->is_visible();
     }
-    FeatureUnlockService& unlocks() { return *host().features.service<FeatureUnlockService>(); }
+    shell::FeatureUnlockService& unlocks() {
+        return *host().features.service<shell::FeatureUnlockService>();
+    }
     Node* page() { return game().dialogs().dialog("settlement_dialog"); }
     // Waits out the page's reveal and presses its one button.
     void acknowledge() {

@@ -7,10 +7,10 @@
 
 #include <set>
 
+#include "shell/feature_unlock_service.h"
 #include "shell/game_state_rules.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
-#include "tasks/feature_unlock_service.h"
 #include "tasks/tasks_module.h"
 
 namespace veltmar::tasks {
@@ -177,7 +177,7 @@ TEST(FeatureUnlockRules, ADueFeatureHoldsTheCalendarOfTheHost) {
     host.month_timer = 9.9;
     ASSERT_TRUE(shell::advance_world_clock(host, 0.2)) << "month count 2: nothing due yet";
     EXPECT_EQ(host.roster.state.get_int("month"), 4);
-    auto* unlocks = host.features.service<FeatureUnlockService>();
+    auto* unlocks = host.features.service<shell::FeatureUnlockService>();
     ASSERT_NE(unlocks, nullptr);
     EXPECT_TRUE(unlocks->blocks_time());
     host.month_timer = 9.9;

@@ -1,15 +1,16 @@
 #pragma once
 
 // The task guide as the host asks it: whether a lesson holds world time, and the stop a
-// new game and a deleted save make. Offered by the tasks feature's screens.
+// new game and a deleted save make. Offered by the tasks feature's screens; the shell owns what it
+// asks.
 
 #include <string>
 
-namespace veltmar::tasks {
+namespace veltmar::shell {
 
-class TaskGuideService {
+class GuideService {
   public:
-    virtual ~TaskGuideService() = default;
+    virtual ~GuideService() = default;
     // A lesson shows its spotlight or its skip-all confirmation.
     virtual bool blocks_time() const = 0;
     // Ends any guide (an open skip-all confirmation stays until it is answered).
@@ -19,4 +20,4 @@ class TaskGuideService {
     virtual std::string target_name() const { return {}; }
 };
 
-}  // namespace veltmar::tasks
+}  // namespace veltmar::shell

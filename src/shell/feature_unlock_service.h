@@ -9,10 +9,8 @@
 #include <string_view>
 
 namespace veltmar::shell {
-class GameHost;
-}
 
-namespace veltmar::tasks {
+class GameHost;
 
 class FeatureUnlockService {
   public:
@@ -38,7 +36,7 @@ class FeatureUnlockScreens {
   public:
     virtual ~FeatureUnlockScreens() = default;
     // `batch_ready` 0 or 1 from a caller that knows it, -1 to ask the host.
-    virtual void refresh(shell::GameHost& game, int batch_ready) = 0;
+    virtual void refresh(GameHost& game, int batch_ready) = 0;
 };
 
-}  // namespace veltmar::tasks
+}  // namespace veltmar::shell
