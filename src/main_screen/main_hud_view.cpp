@@ -179,7 +179,8 @@ void MainHudView::build_top() {
     for (const auto& slot : resource_slots()) {
         if (auto* value = dynamic_cast<Label*>(s->main_screen_node(slot.label_path))) {
             resource_labels_[slot.key] = value->weak_ref<Label>();
-            ui::style_scene_label(value, 21, hex("#fff6dc"), hex("#2a1b0e"), 3);
+            // Figures in the plain face: brush strokes thin out at the default window.
+            ui::style_figure_label(value, 21, hex("#fff6dc"), hex("#2a1b0e"), 3);
             value->horizontal_alignment = HAlign::Right;
             std::string name_path = std::string(slot.label_path);
             name_path.replace(name_path.size() - 5, 5, "Name");
@@ -190,7 +191,7 @@ void MainHudView::build_top() {
         }
     }
     if (auto* power = dynamic_cast<Label*>(s->main_screen_node("BattlePowerValue"))) {
-        ui::style_scene_label(power, 38, hex("#2b1d10"), hex("#fff4d6"), 3);
+        ui::style_figure_label(power, 38, hex("#2b1d10"), hex("#fff4d6"), 3);
         power->horizontal_alignment = HAlign::Center;
         power_label_ = power->weak_ref<Label>();
         power_rest_position_ = power->get_position();
@@ -497,7 +498,7 @@ void MainHudView::advance_power(double delta, bool active) {
             amount->set_name("Amount");
             amount->set_rect(Rect2({0, 0}, POWER_BADGE_SIZE));
             // A cream outline: the rise green and the fall red both read on the pill.
-            ui::style_scene_label(amount.get(), 28, hex(POWER_RISE_TEXT_COLOR), hex("#fff6dc"), 3);
+            ui::style_figure_label(amount.get(), 28, hex(POWER_RISE_TEXT_COLOR), hex("#fff6dc"), 3);
             made->add_child(std::move(amount));
             badge = l->get_parent()->add_child(std::move(made));
             power_badge_ = badge->weak_ref<Control>();

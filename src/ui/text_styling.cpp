@@ -95,6 +95,12 @@ void style_scene_label(Label* label, int font_size, Color font_color, Color outl
     label->mouse_filter = MouseFilter::Ignore;
 }
 
+void style_figure_label(Label* label, int font_size, Color font_color, Color outline_color,
+                        int outline_size) {
+    style_scene_label(label, font_size, font_color, outline_color, outline_size);
+    if (label) label->add_theme_font_override("font", figure_font());
+}
+
 float text_width_for_font(std::string_view text, int font_size) {
     FontRef font = ui_font();
     if (!font) return static_cast<float>(text.size()) * font_size;

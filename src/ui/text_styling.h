@@ -22,6 +22,9 @@ void apply_item_name_text_color(Label* label, int64_t display_tier, float fallba
 
 void style_scene_label(Label* label, int font_size, Color font_color, Color outline_color,
                        int outline_size);
+// The same in the plain face of `figure_font`, for counts read at a glance in small print.
+void style_figure_label(Label* label, int font_size, Color font_color, Color outline_color,
+                        int outline_size);
 float text_width_for_font(std::string_view text, int font_size);
 Control* set_inline_level_text(Control* parent, const Control* source,
                                const std::string& container_name, const std::string& prefix_text,

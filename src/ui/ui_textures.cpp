@@ -15,6 +15,7 @@ namespace {
 struct UiTextureState {
     std::map<std::string, TextureRef, std::less<>> cache;  // null: missing, not retried
     FontRef font;
+    FontRef figure_font;
     ThemeRef theme;
 };
 
@@ -57,6 +58,18 @@ FontRef ui_font() {
     if (!s.font) s.font = Font::open({{GAME_FONT_FILE, 0}});
     if (!s.font) s.font = Font::default_font();
     return s.font;
+}
+
+FontRef figure_font() {
+    UiTextureState& s = state();
+    if (!s.figure_font) {
+        std::vector<Font::FaceSource> faces{{SYSTEM_FALLBACK_FONT, 0, true}};
+        if (FontRef game = ui_font())
+            for (int i = 0; i < game->face_count(); ++i) faces.push_back({game->face_path(i), 0});
+        s.figure_font = Font::open(faces);
+        if (!s.figure_font) s.figure_font = ui_font();
+    }
+    return s.figure_font;
 }
 
 ThemeRef apply_game_font_theme(Control* root) {

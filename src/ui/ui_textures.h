@@ -17,6 +17,10 @@ namespace veltmar::ui {
 TextureRef ui_texture(std::string_view key);
 // The game font, else the system's kai font; never null once fonts load at all.
 FontRef ui_font();
+// The plain face for figures in small print (the HUD's counts and the power figure): the
+// brush face's strokes thin out to antialiased edge at 12 to 14 px, the plain one's stay
+// solid. The game font covers what the plain face lacks; `ui_font` when it is missing.
+FontRef figure_font();
 // Builds the game theme once; applies it to `root` when given.
 ThemeRef apply_game_font_theme(Control* root = nullptr);
 ThemeRef game_theme();

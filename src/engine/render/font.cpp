@@ -156,8 +156,9 @@ FontRef Font::open(const std::vector<FaceSource>& faces) {
             std::fprintf(stderr, "font: cannot open %s: %s\n", path.c_str(), TTF_GetError());
             continue;
         }
+        if (src.bold) TTF_SetFontStyle(probe, TTF_STYLE_BOLD);
         font->caches_->sized[{static_cast<int>(font->faces_.size()), 16}] = probe;
-        font->faces_.push_back({path, src.index});
+        font->faces_.push_back({path, src.index, src.bold});
     }
     if (font->faces_.empty()) return nullptr;
     return font;
@@ -198,6 +199,7 @@ void* Font::ttf(int face, int size) const {
                      TTF_GetError());
         return nullptr;
     }
+    if (faces_[face].bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     caches_->sized[key] = f;
     return f;
 }

@@ -81,8 +81,9 @@ struct GlyphMetrics {
 class Font {
   public:
     struct FaceSource {
-        std::string path;  // file system path or packaged path (resolved like textures)
-        int index = 0;     // face inside a collection (.ttc)
+        std::string path;   // file system path or packaged path (resolved like textures)
+        int index = 0;      // face inside a collection (.ttc)
+        bool bold = false;  // strokes thickened by the rasteriser (a face with no bold cut)
     };
 
     // Faces in fallback order; those that do not open are skipped. Null if none opens.

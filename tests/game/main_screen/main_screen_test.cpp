@@ -664,6 +664,47 @@ TEST_F(MainScreenTest, ThePowerPillNeverReadsAsOneWithTheFigureItLandsOn) {
     EXPECT_EQ(figure->modulate.a, 1.0f);
 }
 
+// How much of a text's ink is solid at the default window (450 x 800, 0.6 of the design):
+// thin brush strokes at 12 to 14 px are mostly antialiased edge.
+double solid_ink_share(const Label* label) {
+    TextStyle style = label->text_style();
+    FontRef font = style_font(style);
+    if (!font) return 0;
+    Font::LineImage line = font->line_image(label->get_text(), style.size, 0, 0.6f);
+    if (!line.texture) return 0;
+    const Image& image = line.texture->image();
+    int inked = 0, solid = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t a = image.pixel(x, y)[3];
+            inked += a >= 32;
+            solid += a >= 192;
+        }
+    return inked ? static_cast<double>(solid) / inked : 0;
+}
+
+TEST_F(MainScreenTest, TheHudFiguresReadAtAGlanceInTheDefaultWindow) {
+    add_members(3);
+    screen->show_main_screen();
+    driver.frame(2);
+    std::vector<Label*> figures;
+    for (const char* key : {"funds", "recruit_jade", "sect_power", "aptitude_jade"})
+        figures.push_back(screen->resource_label(key));
+    figures.push_back(screen->main_screen()->find_child_as<Label>("BattlePowerValue"));
+    FontRef face;
+    for (Label* figure : figures) {
+        ASSERT_NE(figure, nullptr);
+        SCOPED_TRACE(figure->get_path());
+        ASSERT_FALSE(figure->get_text().empty());
+        // One face and one outline for all of them.
+        TextStyle style = figure->text_style();
+        if (!face) face = style_font(style);
+        EXPECT_EQ(style_font(style), face);
+        EXPECT_GE(style.outline_size, 3);
+        EXPECT_GE(solid_ink_share(figure), 0.5) << figure->get_text();
+    }
+}
+
 TEST_F(MainScreenTest, AStepRiseShowsOneLevelUpOnceTheMapIsVisible) {
     add_members(1);
     screen->show_main_screen();
