@@ -27,6 +27,7 @@
 #include "ui/resource_value_rules.h"
 #include "ui/secondary_popup.h"
 #include "ui/settlement_launcher.h"
+#include "ui/settlement_reward_rules.h"
 #include "ui/small_widgets.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
@@ -782,11 +783,41 @@ void purchase_fangshi_item(shell::GameHost& game, int slot_index) {
                                 RED_TIP);
             return;
         }
-        // The market stays open under the reward: its dismissal returns there.
-        if (ui::SettlementDialog* page = game.settlement_launcher().open_reward_settlement(
-                Dict{{"formation_stone", stones.get_int("quantity")}}))
-            set_meta_flag(page, "preserve_reward_source");
+        open_market_formation_stone_settlement(game, item_by_id(result.get_string("definition_id")),
+                                               stones);
     }
+}
+
+ui::SettlementDialog* open_market_formation_stone_settlement(shell::GameHost& game,
+                                                             const Dict& bundle,
+                                                             const Dict& reward) {
+    // The bundle's own page: its picture in its tier's frame, the stones counted up from 0
+    // and named when the count ends, and one 确定 to leave (no tap beside it dismisses).
+    const int64_t quantity = reward.get_int("quantity");
+    const int tier = static_cast<int>(std::clamp<int64_t>(bundle.get_int("tier", 2), 1, 8));
+    Dict entry{{"resource_key", "formation_stone"},
+               {"name", "阵法石"},
+               {"icon", ui::settlement_resource_icon_path("formation_stone")},
+               {"amount", quantity},
+               {"amount_text", std::to_string(quantity)},
+               {"tier", tier},
+               {"frame", ui::item_frame_reference(tier)},
+               {"roll_amount", true},
+               {"reveal_name_after_roll", true}};
+    Dict data{{"kind", "reward"},    {"requires_action", true},  {"single_confirm", true},
+              {"left_text", "确定"}, {"show_video_icon", false}, {"rewards", Array{entry}}};
+    ui::SettlementDialog* page = game.settlement_launcher().open_settlement_dialog(data);
+    if (!page) {
+        // The stones are already credited: say so rather than stay silent.
+        game.show_small_tip(shell::authored_text("settlement.rewards_granted"), GREEN_TIP);
+        return nullptr;
+    }
+    // The market stays open under the reward: its dismissal returns there.
+    set_meta_flag(page, "preserve_reward_source");
+    if (TextureRef picture = item_icon(game, bundle))
+        for (Control* cell : page->reward_cells())
+            if (auto* icon = cell->get_node_as<TextureRect>("Icon")) icon->set_texture(picture);
+    return page;
 }
 
 void refresh_fangshi_market(shell::GameHost& game) {

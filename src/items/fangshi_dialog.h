@@ -10,6 +10,10 @@
 #include "engine/control.h"
 #include "items/rewarded_ad_service.h"
 
+namespace veltmar::ui {
+class SettlementDialog;
+}
+
 namespace veltmar::shell {
 class GameHost;
 }
@@ -37,6 +41,10 @@ Control* fangshi_dialog(shell::GameHost& game);
 void populate_fangshi_dialog(shell::GameHost& game, const std::string& message = {});
 float fangshi_popup_frame_height(Control* dialog);
 void purchase_fangshi_item(shell::GameHost& game, int slot_index);
+// The page a bought formation-stone bundle opens: `reward` is what the purchase rolled.
+ui::SettlementDialog* open_market_formation_stone_settlement(shell::GameHost& game,
+                                                             const Dict& bundle,
+                                                             const Dict& reward);
 void open_market_item_detail(shell::GameHost& game, int slot_index);
 void refresh_fangshi_market(shell::GameHost& game);
 void update_fangshi_auto_refresh(shell::GameHost& game, double delta);

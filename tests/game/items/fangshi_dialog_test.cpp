@@ -13,6 +13,7 @@
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "ui/secondary_popup.h"
+#include "ui/settlement_launcher.h"
 #include "ui/small_widgets.h"
 
 namespace veltmar::items {
@@ -130,6 +131,53 @@ TEST_F(FangshiScreenTest, RowsPricesAndPurchase) {
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(game().dialogs().depth(), 0);
     EXPECT_FALSE(session->visible_text_contains("确定要退出"));
+}
+
+// A bought formation-stone bundle opens its own page: the bundle's picture in its tier's
+// frame, the stones counted up and then named with their amount, and one 确定 that alone
+// leaves it (a tap beside it does not); the market is still open under it.
+TEST_F(FangshiScreenTest, AFormationStoneBundleShowsItsOwnRewardPage) {
+    state().set("funds", 200000);
+    state().set("formation_stone", 0);
+    state().set("market_slots", Array{slot("inventory_material_02_01"), slot("facility_herb_1"),
+                                      slot("formation_stone_bundle"), slot("facility_herb_1"),
+                                      slot("luck_accessory_01")});
+    game().open_feature("market", Dict());
+    session->frames(5);
+    ASSERT_NE(dialog(), nullptr);
+    auto* market_icon = node<TextureRect>(row(2, "ItemSlot/Icon"));
+    ASSERT_TRUE(market_icon && market_icon->texture);
+    const TextureRef bundle_picture = market_icon->texture;
+    tap(row(2, "PurchaseButton"));
+    const int64_t stones = state().get_int("formation_stone");
+    ASSERT_GT(stones, 0);
+    ui::SettlementDialog* page = game().settlement_launcher().settlement_dialog();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->reward_cells().size(), 1u);
+    Control* cell = page->reward_cells().front();
+    auto* icon = cell->get_node_as<TextureRect>("Icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->texture, bundle_picture) << "the bundle's own picture";
+    session->wait(3.0);  // the page reveals, the count runs up, then the name shows
+    auto* left = page->get_node_as<Control>("ActionRow/LeftActionButton");
+    auto* right = page->get_node_as<Control>("ActionRow/RightActionButton");
+    ASSERT_TRUE(left && right);
+    EXPECT_TRUE(left->is_visible_in_tree());
+    EXPECT_FALSE(right->is_visible_in_tree());
+    EXPECT_EQ(left->get_node_as<Label>("Label")->get_text(), "确定");
+    auto* name = cell->get_node_as<Label>("ItemName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->is_visible_in_tree());
+    EXPECT_EQ(name->get_text(), "阵法石 x " + std::to_string(stones));
+    session->tap_point({375, 200});  // beside the reward
+    session->frames(20);
+    EXPECT_EQ(game().settlement_launcher().settlement_dialog(), page) << "only 确定 leaves it";
+    capture("items/formation_stone_bundle_reward.png");
+    std::string why;
+    ASSERT_TRUE(session->tap_path(left->get_path(), why)) << why;
+    session->wait(2.0);
+    EXPECT_EQ(game().settlement_launcher().settlement_dialog(), nullptr);
+    EXPECT_NE(dialog(), nullptr) << "the market stays open under it";
 }
 
 TEST_F(FangshiScreenTest, RefreshAndTimer) {
