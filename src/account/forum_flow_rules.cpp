@@ -14,7 +14,7 @@ ForumWorld forum_world(Host& host, platform::PluginRegistry& plugins) {
     w.plugins = &plugins;
     Host* h = &host;
     w.state = [h] { return h->roster.state; };
-    w.commit = [h](Dict candidate) { return shell::commit_relic_state(*h, std::move(candidate)); };
+    w.commit = [h](Dict candidate) { return shell::commit_state(*h, std::move(candidate)); };
     w.save_failure_reason = [h] { return shell::save_failure_reason(*h); };
     w.tip = [h](const std::string& text) { shell::show_small_tip(*h, text); };
     w.refresh_hud = [h] {

@@ -248,8 +248,8 @@ int64_t BattleFields::sect_battle_power(const Dict& person) {
     // A member is a living, non-vacant record of the rosters itself (not a copy), or a
     // person of the relic preview: those are cached, anybody else is computed afresh.
     return power_cache.sect_battle_power(person, &host->people_host,
-                                         shell::relic_collection_member(*host, person),
-                                         shell::relic_collection_effects(*host));
+                                         host->people_host.is_relic_collection_member(person),
+                                         host->people_host.relic_collection_effects());
 }
 
 int64_t BattleFields::sect_total_battle_power() {

@@ -18,6 +18,7 @@
 #include "shell/feature_unlock_service.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
+#include "yunyou/relic_effects_rules.h"
 
 namespace veltmar::daily {
 
@@ -88,7 +89,7 @@ void ensure_daily_reward_state(Host& host) {
 
 Dict offline_multipliers(Host& host, int64_t from_unix, int64_t to_unix) {
     const Dict& state = host.roster.state;
-    if (auto* relics = host.features.service<shell::RelicEffectsSource>()) {
+    if (auto* relics = host.features.service<yunyou::RelicEffectsSource>()) {
         Dict out = relics->offline_multipliers(state, from_unix, to_unix);
         if (!out.empty()) return out;
     }
@@ -197,7 +198,7 @@ OfflineClaim claim_offline_rewards(Host& host) {
     const int64_t last = std::max(state.get_int("last_offline_reward_unix", 0), now);
     state.set("last_offline_reward_unix", last);
     if (Value stored = state.get("relic_collection"); stored.is_dict())
-        if (auto* relics = host.features.service<shell::RelicEffectsSource>()) {
+        if (auto* relics = host.features.service<yunyou::RelicEffectsSource>()) {
             Dict collection = stored.as_dict();
             relics->prune_economy_periods(collection, last);
         }
@@ -237,7 +238,7 @@ bool commit_sign_in_picks(Host& host) {
     ensure_daily_reward_state(host);
     DailyFields& f = daily_fields(host);
     if (!f.sign_in_rewards_need_save) return true;
-    if (!shell::commit_relic_state(host, host.roster.state.duplicate(true))) return false;
+    if (!shell::commit_state(host, host.roster.state.duplicate(true))) return false;
     f.sign_in_rewards_need_save = false;
     return true;
 }
@@ -269,7 +270,7 @@ SignInClaim claim_sign_in_reward(Host& host) {
         out.tip = granted.get_string("reason");
         return out;
     }
-    if (!shell::commit_relic_state(host, candidate)) {
+    if (!shell::commit_state(host, candidate)) {
         out.outcome = ClaimOutcome::SAVE_FAILED;
         out.tip = SIGN_IN_COMMIT_FAILED;
         return out;
@@ -338,7 +339,7 @@ RedeemSubmission submit_redeem_code(Host& host, const std::string& text, int64_t
         }
         return out;
     }
-    if (!shell::commit_relic_state(host, candidate)) {
+    if (!shell::commit_state(host, candidate)) {
         out.kind = RedeemSubmission::TIP;
         out.message = REDEEM_COMMIT_FAILED;
         return out;

@@ -318,7 +318,7 @@ void DaoyouGiftsDialog::claim() {
     Host& host = game.host();
     daoyou_gifts::GiftWorld world;
     world.state = [&host] { return host.roster.state; };
-    world.commit = [&host](Dict candidate) { return shell::commit_relic_state(host, candidate); };
+    world.commit = [&host](Dict candidate) { return shell::commit_state(host, candidate); };
     world.supply_funds = [&host] {
         auto* flow = host.features.service<xunyuan::XunyuanFlowService>();
         return flow ? flow->xunyuan_ad_resource_reward("funds") : int64_t{0};

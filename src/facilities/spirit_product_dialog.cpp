@@ -47,7 +47,7 @@ std::string slot_name(int i) {
 }
 
 double relic_bonus(shell::GameHost& game) {
-    return shell::relic_collection_effects(game.host()).get_float("spirit_products");
+    return game.host().people_host.relic_collection_effects().get_float("spirit_products");
 }
 
 int64_t gain(shell::GameHost& game, std::string_view type, int level) {

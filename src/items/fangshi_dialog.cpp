@@ -892,7 +892,7 @@ bool grant_fangshi_refresh_count(shell::GameHost& game) {
     ensure_state(candidate);
     candidate.set("market_bonus_refreshes",
                   candidate.get_int("market_bonus_refreshes") + REFRESH_GRANT);
-    if (!shell::commit_relic_state(host, candidate)) {
+    if (!shell::commit_state(host, candidate)) {
         game.show_small_tip("进货次数保存失败，请点击重试领取。" + shell::save_failure_reason(host),
                             RED_TIP);
         return false;
@@ -1194,7 +1194,7 @@ void upgrade_fangshi_market_confirmed(shell::GameHost& game, Control* popup) {
     }
     add_metric(candidate, "funds_spent", result.get_int("cost"));
     add_metric(candidate, "market_upgrades", 1);
-    if (!shell::commit_relic_state(host, candidate)) {
+    if (!shell::commit_state(host, candidate)) {
         game.show_small_tip("升级保存失败，灵石未扣除，请重试。" + shell::save_failure_reason(host),
                             RED_TIP);
         return;

@@ -79,7 +79,8 @@ const registry::FeatureModule& items_module() {
                  items::add_monthly_refresh(host.roster.state);
              }},
             {registry::AdvancePoint::AFTER_PAY, [](Host& host, registry::MonthlyAdvance& advance) {
-                 double relic = shell::relic_collection_effects(host).get_float("spirit_products");
+                 double relic =
+                     host.people_host.relic_collection_effects().get_float("spirit_products");
                  int64_t income = items::spirit_product_monthly_income(host.roster.state, relic);
                  if (income > 0) advance.incomes.push_back({"spirit_product", income});
              }}};

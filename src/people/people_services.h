@@ -94,4 +94,16 @@ class ExperienceReports {
     virtual void record_exp(const Dict& person, int64_t amount) = 0;
 };
 
+// The relic collection's effects, its members and the monthly dividend. Offered by the relic
+// collection's feature.
+class RelicEffects {
+  public:
+    virtual ~RelicEffects() = default;
+    virtual Dict collection_effects() = 0;
+    virtual bool collection_member(const Dict& person) = 0;
+    // The people a comparison previews as members (empty ends the preview).
+    virtual void set_preview_people(const Array& people) = 0;
+    virtual int64_t monthly_dividend() = 0;
+};
+
 }  // namespace veltmar::people

@@ -35,27 +35,6 @@ inline constexpr const char* S11_TIP = "存档写入失败，上一份存档已�
 inline constexpr const char* S12_REASON = "存档数据未就绪，请重新进入游戏。[S12]";
 inline constexpr const char* S13_REASON = "存档写入失败，物品和进度未改变。[S13]";
 
-// What the relic glue below needs of the relic collection feature; that feature offers it
-// as a service (`host.features.provide<RelicEffectsSource>`). Without one the collection
-// gives no effects.
-class RelicEffectsSource {
-  public:
-    virtual ~RelicEffectsSource() = default;
-    // The summed effects of a collection record (its `version` and its `entries` map).
-    virtual Dict relic_effects(const Dict& collection) = 0;
-    virtual bool blessing_active() = 0;
-    virtual int64_t total_monthly_martial_points(bool include_blessing) = 0;
-    // The offline reward's time-weighted factors over [from, to): `passive_exp`,
-    // `spirit_products`, `role_income_dividend`, each (1 + the relic effect in force) x 1.05
-    // inside a blessing. Empty (the default) leaves the offline reward the blessing's share.
-    virtual Dict offline_multipliers(const Dict& /*state*/, int64_t /*from_unix*/,
-                                     int64_t /*to_unix*/) {
-        return {};
-    }
-    // Drops the economy periods an offline claim at `from_unix` no longer needs.
-    virtual void prune_economy_periods(Dict& /*collection*/, int64_t /*from_unix*/) {}
-};
-
 struct AutosaveResult {
     bool saved = false;
     int64_t fingerprint = 0;
@@ -75,15 +54,6 @@ struct HostPersistence {
     std::string last_save_failure_reason;
     bool save_warning_shown = false;
 
-    // Relic effect cache: a deep copy of the `entries` map it was computed from, and the
-    // live map it was read from with its change counts (an unmoved map skips the compare).
-    Dict relic_effect_entries_cache;
-    Dict relic_effect_entries_seen;
-    uint64_t relic_effect_entries_stamp = 0;
-    int64_t relic_effect_version_cache = -1;
-    Dict relic_effect_values_cache;
-    Array relic_preview_people;
-
     // Autosave.
     int64_t gameplay_save_snapshot_hash = 0;
     double autosave_scan_elapsed = 0.0;
@@ -98,22 +68,19 @@ struct HostPersistence {
 Dict game_save_payload(Host& host, bool deep_copy = true);
 bool save_game(Host& host);
 const std::string& save_failure_reason(const Host& host);
-bool commit_relic_state(Host& host, Dict candidate_state);
-bool commit_relic_expedition(Host& host, Dict candidate_state, Dict candidate_collection);
+// The transactional commit: writes a save of `candidate_state` and adopts it only once the
+// write holds (then the modules' `after_commit`); false with the reason, nothing changed.
+bool commit_state(Host& host, Dict candidate_state);
 bool load_game(Host& host);
 Dict dictionary_from_save(const Value& value);
 void ensure_loaded_save_defaults(Host& host);
 void reset_progress_calculation_caches(Host& host);
 Array default_roster(const Host& host);
 
-// Relic glue (membership reads the roster calculation scope when one is open).
-Dict relic_collection_effects(Host& host);
-bool relic_collection_member(Host& host, const Dict& person);
 // The halves of the roster calculation scope over the host's roster
 // (`sect::RosterCalculationScope` is the guard).
 void begin_roster_calculation(Host& host);
 void end_roster_calculation(Host& host);
-int64_t relic_monthly_dividend(Host& host, bool include_blessing = true);
 
 // Autosave.
 void monitor_gameplay_autosave(Host& host, double delta);

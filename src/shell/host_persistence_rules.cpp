@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "people/immortal_blessing_rules.h"
 #include "people/person_rules.h"
 #include "platform/clock.h"
 #include "platform/worker_thread.h"
@@ -142,7 +141,7 @@ bool save_game(Host& host) {
     return true;
 }
 
-bool commit_relic_state(Host& host, Dict candidate_state) {
+bool commit_state(Host& host, Dict candidate_state) {
     auto& ps = host.persistence;
     settle_autosave(host);
     ps.last_save_failure_reason.clear();
@@ -165,11 +164,6 @@ bool commit_relic_state(Host& host, Dict candidate_state) {
     ps.gameplay_save_snapshot_hash = gameplay_payload_hash(payload);
     ps.autosave_dirty_elapsed = -1.0;
     return true;
-}
-
-bool commit_relic_expedition(Host& host, Dict candidate_state, Dict candidate_collection) {
-    candidate_state.set("relic_collection", Value(candidate_collection));
-    return commit_relic_state(host, candidate_state);
 }
 
 bool load_game(Host& host) {
@@ -258,74 +252,8 @@ void reset_progress_calculation_caches(Host& host) {
     auto& ps = host.persistence;
     ++host.progress_epoch;
     run_module_step(host, &registry::FeatureModule::reset_caches);
-    ps.relic_effect_entries_cache = Dict();
-    ps.relic_effect_entries_seen = Dict();
-    ps.relic_effect_entries_stamp = 0;
-    ps.relic_effect_version_cache = -1;
-    ps.relic_effect_values_cache = Dict();
     host.immortal_blessing_ad_pending = false;
     ++host.immortal_blessing_ad_serial;
-}
-
-namespace {
-
-// The change counts of an entries map and of each entry in it.
-uint64_t entries_stamp(const Dict& entries) {
-    uint64_t stamp = entries.version();
-    for (const auto& [id, entry] : entries)
-        if (entry.is_dict()) stamp += entry.as_dict().version() + 1;
-    return stamp;
-}
-
-}  // namespace
-
-Dict relic_collection_effects(Host& host) {
-    auto& ps = host.persistence;
-    const Dict collection = host.roster.state.get_dict("relic_collection");
-    const Value* stored = collection.find("entries");
-    const Dict entries = stored && stored->is_dict() ? stored->as_dict() : Dict();
-    const int64_t version = collection.get_int("version", 1);
-    const uint64_t stamp = entries_stamp(entries);
-    const bool unmoved = version == ps.relic_effect_version_cache &&
-                         entries.same(ps.relic_effect_entries_seen) &&
-                         stamp == ps.relic_effect_entries_stamp;
-    if (!unmoved) {
-        if (version != ps.relic_effect_version_cache ||
-            !(entries == ps.relic_effect_entries_cache)) {
-            ps.relic_effect_entries_cache = entries.duplicate(true);
-            ps.relic_effect_version_cache = version;
-            auto* relics = host.features.service<RelicEffectsSource>();
-            ps.relic_effect_values_cache = relics ? relics->relic_effects(collection) : Dict();
-        }
-        ps.relic_effect_entries_seen = entries;
-        ps.relic_effect_entries_stamp = stamp;
-    }
-    return ps.relic_effect_values_cache.duplicate(false);
-}
-
-bool relic_collection_member(Host& host, const Dict& person) {
-    auto& ps = host.persistence;
-    if (person.empty() || people::is_person_deceased(person) || person.get_bool("vacant", false))
-        return false;
-    if (host.roster.roster_calculation_depth > 0) {
-        if (sect::roster_contains_in_scope(host.roster, person)) return true;
-    } else {
-        for (const auto& candidate : roster_of(host))
-            if (candidate.is_dict() && candidate.as_dict().same(person)) return true;
-    }
-    for (const auto& preview : ps.relic_preview_people)
-        if (preview.is_dict() && preview.as_dict().same(person)) return true;
-    return false;
-}
-
-int64_t relic_monthly_dividend(Host& host, bool include_blessing) {
-    double multiplier = relic_collection_effects(host).get_float("role_income_dividend", 0.0);
-    if (multiplier == 0.0) return 0;
-    auto* relics = host.features.service<RelicEffectsSource>();
-    if (include_blessing && relics && relics->blessing_active())
-        multiplier *= 1.0 + people::immortal_blessing::BONUS_RATE;
-    const int64_t income = relics ? relics->total_monthly_martial_points(false) : 0;
-    return static_cast<int64_t>(std::floor(static_cast<double>(income) * multiplier));
 }
 
 void begin_roster_calculation(Host& host) {

@@ -133,15 +133,18 @@ void HostPeople::add_person_experience(Dict person, const std::string& tier_name
 }
 
 bool HostPeople::is_relic_collection_member(const Dict& person) {
-    return relic_collection_member(host_, person);
+    auto* relics = host_.features.service<people::RelicEffects>();
+    return relics && relics->collection_member(person);
 }
 
 Dict HostPeople::relic_collection_effects() {
-    return shell::relic_collection_effects(host_);
+    auto* relics = host_.features.service<people::RelicEffects>();
+    return relics ? relics->collection_effects() : Dict();
 }
 
 void HostPeople::set_relic_preview_people(const Array& people) {
-    host_.persistence.relic_preview_people = people;
+    if (auto* relics = host_.features.service<people::RelicEffects>())
+        relics->set_preview_people(people);
 }
 
 HostSect::HostSect(Host& host)
@@ -202,7 +205,8 @@ void HostSect::remove_from_host_selections(int64_t registry_no) {
 }
 
 int64_t HostSect::relic_monthly_dividend() {
-    return shell::relic_monthly_dividend(host_);
+    auto* relics = host_.features.service<people::RelicEffects>();
+    return relics ? relics->monthly_dividend() : 0;
 }
 
 void HostSect::refresh_formation_dialog_deferred() {

@@ -714,7 +714,7 @@ void compose_map(shell::GameHost& game, const Dict& context) {
             RED_TIP);
         return;
     }
-    if (!shell::commit_relic_state(host, work)) {
+    if (!shell::commit_state(host, work)) {
         tip(game, "合成保存失败，碎片已保留，请重试");
         return;
     }

@@ -23,7 +23,9 @@ void HostRun::request_gameplay_checkpoint() {
 }
 
 bool HostRun::commit_relic_expedition(const Dict& candidate, const Dict& collection) {
-    return shell::commit_relic_expedition(host_, candidate, collection);
+    Dict state = candidate;
+    state.set("relic_collection", Value(collection));
+    return shell::commit_state(host_, state);
 }
 
 RelicRunProgress* HostRun::relic_progress() {

@@ -20,7 +20,7 @@ struct GearHost {
     virtual SeededRandom& rng() = 0;
     // Writes a save whose state is the candidate; on success the candidate is the live state.
     virtual bool can_commit() { return true; }
-    virtual bool commit_relic_state(const Dict& candidate) = 0;
+    virtual bool commit_state(const Dict& candidate) = 0;
     virtual void show_tip(const std::string& /*text*/, bool /*success*/) {}
 
     virtual Dict formation_by_id(const std::string& /*id*/) { return Dict(); }

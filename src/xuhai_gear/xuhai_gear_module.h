@@ -17,7 +17,7 @@ class HostGear : public GearHost {
     Dict& state() override;
     void set_state(Dict state) override;
     SeededRandom& rng() override;
-    bool commit_relic_state(const Dict& candidate) override;
+    bool commit_state(const Dict& candidate) override;
     Dict formation_by_id(const std::string& id) override;
     Array formation_configured_members(const std::string& id) override;
     Dict formation_bonus_values(const std::string& id) override;

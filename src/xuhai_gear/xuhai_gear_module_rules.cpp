@@ -23,8 +23,8 @@ SeededRandom& HostGear::rng() {
     return host_.rng;
 }
 
-bool HostGear::commit_relic_state(const Dict& candidate) {
-    return shell::commit_relic_state(host_, candidate);
+bool HostGear::commit_state(const Dict& candidate) {
+    return shell::commit_state(host_, candidate);
 }
 
 Dict HostGear::formation_by_id(const std::string& id) {
@@ -51,7 +51,7 @@ int64_t HostGear::character_combat_health(const Dict& person) {
 }
 
 Dict HostGear::relic_collection_effects() {
-    return shell::relic_collection_effects(host_);
+    return host_.people_host.relic_collection_effects();
 }
 
 void HostGear::begin_roster_calculation() {

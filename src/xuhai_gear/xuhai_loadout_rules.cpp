@@ -392,7 +392,7 @@ bool move_item_to_equipment(GearHost& host, Dict& run, const std::string& target
     }
     Dict candidate = host.state();
     host.set_state(live);
-    if (moved && host.commit_relic_state(candidate)) return true;
+    if (moved && host.commit_state(candidate)) return true;
     std::vector<std::string> added;
     for (const auto& [k, v] : run)
         if (!recorded.has(k)) added.push_back(k);

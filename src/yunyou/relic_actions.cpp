@@ -113,7 +113,7 @@ Dict collect_relic(shell::GameHost& game, const std::string& source, const std::
     set_transaction_busy(game, true);
     Dict work = state.duplicate(true);
     Dict result = collect(work, source, instance_id);
-    if (result.get_bool("ok", false) && !shell::commit_relic_state(game.host(), work))
+    if (result.get_bool("ok", false) && !shell::commit_state(game.host(), work))
         result = Dict{{"ok", false}, {"reason", shell::save_failure_reason(game.host())}};
     set_transaction_busy(game, false);
     const bool ok = result.get_bool("ok", false);
@@ -140,7 +140,7 @@ Dict sell_relic_instance(shell::GameHost& game, const std::string& source,
     Dict work = game.host().roster.state.duplicate(true);
     Dict result = source == "inventory" ? items::sell_inventory_instance(work, instance_id, 1)
                                         : Dict{{"ok", false}};
-    if (result.get_bool("ok", false) && !shell::commit_relic_state(game.host(), work))
+    if (result.get_bool("ok", false) && !shell::commit_state(game.host(), work))
         result = Dict{{"ok", false}, {"reason", shell::save_failure_reason(game.host())}};
     if (result.get_bool("ok", false)) {
         game.show_small_tip("获得灵石 " + ui::formatted_resource_value(result.get_int("gained")));

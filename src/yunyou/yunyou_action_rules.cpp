@@ -22,7 +22,7 @@ Dict refused(const std::string& reason) {
 }
 
 Dict committed(YunyouHost& host, Dict candidate) {
-    if (!host.commit_relic_state(std::move(candidate))) return refused(host.save_failure_reason());
+    if (!host.commit_state(std::move(candidate))) return refused(host.save_failure_reason());
     return Dict{{"ok", true}};
 }
 
@@ -59,7 +59,7 @@ bool clear_assignment(YunyouHost& host, int64_t index, int64_t slot) {
     Array slots = candidate_squad(candidate, index).get_array("slots");
     for (int s = 0; s < SQUAD_SEATS; ++s)
         if (slot < 0 || s == slot) slots[s] = Value(-1);
-    return host.commit_relic_state(candidate);
+    return host.commit_state(candidate);
 }
 
 bool assign(YunyouHost& host, int64_t index, int64_t slot, int64_t registry_no) {
@@ -75,7 +75,7 @@ bool assign(YunyouHost& host, int64_t index, int64_t slot, int64_t registry_no) 
     Dict candidate = host.state().duplicate(true);
     candidate_squad(candidate, index).get_array("slots")[slot] =
         Value(registry_no < 0 ? int64_t{-1} : registry_no);
-    return host.commit_relic_state(candidate);
+    return host.commit_state(candidate);
 }
 
 Dict autofill(YunyouHost& host, int64_t index) {

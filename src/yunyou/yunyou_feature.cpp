@@ -8,6 +8,7 @@
 #include "xunyuan/xunyuan_character_select_dialog.h"
 #include "yunyou/relic_actions.h"
 #include "yunyou/relic_collection_dialog.h"
+#include "yunyou/relic_effects_rules.h"
 #include "yunyou/yunyou_action_rules.h"
 #include "yunyou/yunyou_dialog.h"
 #include "yunyou/yunyou_module.h"
@@ -52,7 +53,7 @@ const shell::GameFeature& yunyou_game_feature() {
                       }}};
         f.reset_dialog_state = [](shell::GameHost& game) {
             relics::set_transaction_busy(game, false);
-            game.host().persistence.relic_preview_people = Array();
+            game.host().features.fields<yunyou::RelicEffectCache>().preview_people = Array();
         };
         f.install = [](shell::GameHost& game) {
             Host& host = game.host();

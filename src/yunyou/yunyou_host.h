@@ -26,7 +26,7 @@ class YunyouHost {
     // The highest realm the sect has reached (0..7); may raise the state's key of that name.
     virtual int xuhai_highest_realm_reached() = 0;
     // Writes a save of `candidate` and adopts it when the write succeeds.
-    virtual bool commit_relic_state(Dict candidate) = 0;
+    virtual bool commit_state(Dict candidate) = 0;
     virtual std::string save_failure_reason() = 0;
     // The seed of one departure's generator (squad `index` leaving at `start`), a stream of
     // its own: a departure never moves the game's generator.

@@ -22,7 +22,7 @@ class HostYunyou : public YunyouHost {
     Dict find_person_by_registry(int64_t registry_no) override;
     int64_t base_attribute_value(const Dict& person, std::string_view stat) override;
     int xuhai_highest_realm_reached() override;
-    bool commit_relic_state(Dict candidate) override;
+    bool commit_state(Dict candidate) override;
     std::string save_failure_reason() override;
     uint64_t departure_seed(int64_t index, int64_t start) override;
 

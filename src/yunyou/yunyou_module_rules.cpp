@@ -6,6 +6,7 @@
 
 #include "items/fangshi_rules.h"
 #include "people/attribute_rules.h"
+#include "people/people_services.h"
 #include "people/person_rules.h"
 #include "platform/clock.h"
 #include "registry/feature_module.h"
@@ -13,11 +14,11 @@
 #include "sect/stipend_rules.h"
 #include "shell/game_state_rules.h"
 #include "shell/host.h"
-#include "shell/host_persistence.h"
 #include "shell/loading_task_rules.h"
 #include "xuhai/xuhai_relic_progress.h"
 #include "yunyou/relic_collection_catalog.h"
 #include "yunyou/relic_collection_rules.h"
+#include "yunyou/relic_effects_rules.h"
 #include "yunyou/relic_expedition_progress_rules.h"
 #include "yunyou/yunyou_module.h"
 #include "yunyou/yunyou_rules.h"
@@ -54,8 +55,8 @@ int HostYunyou::xuhai_highest_realm_reached() {
     return shell::xuhai_highest_realm_reached(host_.roster.state, strongest);
 }
 
-bool HostYunyou::commit_relic_state(Dict candidate) {
-    return shell::commit_relic_state(host_, std::move(candidate));
+bool HostYunyou::commit_state(Dict candidate) {
+    return shell::commit_state(host_, std::move(candidate));
 }
 
 std::string HostYunyou::save_failure_reason() {
@@ -70,9 +71,17 @@ uint64_t HostYunyou::departure_seed(int64_t index, int64_t start) {
 
 namespace {
 
-// The shell's relic glue asks the collection's effects and the dividend's parts here.
-struct RelicSource : shell::RelicEffectsSource {
+// The collection's effects and the dividend's parts, and the people's view of them.
+struct RelicSource : RelicEffectsSource, people::RelicEffects {
     Host* host = nullptr;
+    Dict collection_effects() override { return relic_collection_effects(*host); }
+    bool collection_member(const Dict& person) override {
+        return relic_collection_member(*host, person);
+    }
+    void set_preview_people(const Array& people) override {
+        host->features.fields<RelicEffectCache>().preview_people = people;
+    }
+    int64_t monthly_dividend() override { return relic_monthly_dividend(*host); }
     Dict relic_effects(const Dict& collection) override { return relics::effects(collection); }
     bool blessing_active() override { return host && items::blessing_active(host->roster.state); }
     int64_t total_monthly_martial_points(bool include_blessing) override {
@@ -144,6 +153,9 @@ const registry::FeatureModule& yunyou_module() {
             };
             tasks.push_back(std::move(task));
         };
+        m.reset_caches = [](Host& host) {
+            host.features.fields<yunyou::RelicEffectCache>().clear();
+        };
         m.after_commit = [](Host& host) {
             auto* views = host.features.find_fields<yunyou::ReturnStorageViews>();
             if (views && views->sync) views->sync();
@@ -151,7 +163,8 @@ const registry::FeatureModule& yunyou_module() {
         m.install = [](Host& host) {
             auto& source = host.features.fields<yunyou::RelicSource>();
             source.host = &host;
-            host.features.provide<shell::RelicEffectsSource>(source);
+            host.features.provide<yunyou::RelicEffectsSource>(source);
+            host.features.provide<people::RelicEffects>(source);
             host.features.provide<xuhai::RelicRunProgress>(
                 host.features.fields<yunyou::RunProgress>());
             items::fangshi_hooks().relic_effect = [](const Dict& state, const std::string& key) {

@@ -35,7 +35,7 @@ TEST(BlessingClaim, LateAnswersAreDroppedOnlyByTheSerialAndThePendingFlag) {
     // A transactional commit during the video replaces the state record; the watched ad
     // still pays into the record that is live now.
     serial = begin_blessing_request(d.host);
-    ASSERT_TRUE(shell::commit_relic_state(d.host, d.state().duplicate(true)));
+    ASSERT_TRUE(shell::commit_state(d.host, d.state().duplicate(true)));
     EXPECT_EQ(answer_blessing_request(d.host, serial, true), BlessingAnswer::ACTIVATED);
     EXPECT_TRUE(boosts::active(d.host.roster.state, d.now));
 

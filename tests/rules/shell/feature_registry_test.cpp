@@ -176,7 +176,7 @@ TEST_F(FeatureHostTest, SaveLoadAndNewGameRunTheModuleStepsInOrder) {
     EXPECT_EQ(host->roster.state.get_int("probe_level"), 3) << "a saved value is kept";
 
     probe.calls.clear();
-    ASSERT_TRUE(commit_relic_state(*host, host->roster.state.duplicate(true)));
+    ASSERT_TRUE(commit_state(*host, host->roster.state.duplicate(true)));
     persistence_on_host_exit(*host);
     EXPECT_EQ(probe.calls, (std::vector<std::string>{"save", "after_commit", "on_exit"}));
 }

@@ -117,7 +117,7 @@ TEST_F(HostSaveTest, SaveWithoutAStoreMessageUsesS11) {
     EXPECT_EQ(save_failure_reason(host), "存档服务暂不可用，原存档已保留。[S11]");
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_EQ(tips[0].first, "存档写入失败，上一份存档已保留。[S11]");
-    EXPECT_FALSE(commit_relic_state(host, host.roster.state.duplicate(true)));
+    EXPECT_FALSE(commit_state(host, host.roster.state.duplicate(true)));
     EXPECT_EQ(save_failure_reason(host), "存档写入失败，物品和进度未改变。[S13]");
 }
 
@@ -128,7 +128,7 @@ TEST_F(HostSaveTest, CommitAdoptsTheCandidateOnlyAfterAWrite) {
     candidate.set("funds", 100);
 
     fs.fail(FileOp::Open, ENOSPC, ".writing");
-    EXPECT_FALSE(commit_relic_state(host, candidate));
+    EXPECT_FALSE(commit_state(host, candidate));
     EXPECT_TRUE(host.roster.state.same(before)) << "the live state stays the same object";
     EXPECT_EQ(host.roster.state.get_int("funds"), 500);
     EXPECT_EQ(save_failure_reason(host), "无法写入存档，请检查可用存储空间。[S03:28]");
@@ -136,18 +136,20 @@ TEST_F(HostSaveTest, CommitAdoptsTheCandidateOnlyAfterAWrite) {
     EXPECT_EQ(read_back().get_dict("state").get_int("funds"), 500);
 
     fs.clear_faults();
-    ASSERT_TRUE(commit_relic_state(host, candidate));
+    ASSERT_TRUE(commit_state(host, candidate));
     EXPECT_TRUE(host.roster.state.same(candidate));
     EXPECT_EQ(read_back().get_dict("state").get_int("funds"), 100);
     EXPECT_EQ(host.persistence.gameplay_save_snapshot_hash, capture_gameplay_save_hash(host));
 
     Dict collection{{"entries", Value(Array{Value(Dict{{"id", "r1"}})})}};
-    ASSERT_TRUE(commit_relic_expedition(host, host.roster.state.duplicate(true), collection));
+    Dict with_collection = host.roster.state.duplicate(true);
+    with_collection.set("relic_collection", Value(collection));
+    ASSERT_TRUE(commit_state(host, with_collection));
     EXPECT_TRUE(host.roster.state.get_dict("relic_collection").same(collection));
     EXPECT_EQ(read_back().get_dict("state").get_dict("relic_collection"), collection);
 
     host.roster.leader = Dict();
-    EXPECT_FALSE(commit_relic_state(host, host.roster.state.duplicate(true)));
+    EXPECT_FALSE(commit_state(host, host.roster.state.duplicate(true)));
     EXPECT_EQ(save_failure_reason(host), "存档数据未就绪，请重新进入游戏。[S12]");
 }
 
@@ -207,7 +209,6 @@ TEST_F(HostLoadTest, RestoresRecordsAndClampsAndDefaults) {
     p.set("user_time_paused", true);
     p.set("rng_state", int64_t{-7});
     host.roster.external_hall_prompt_pending = true;
-    host.persistence.relic_effect_version_cache = 4;
 
     ASSERT_TRUE(load(p));
     EXPECT_EQ(host.roster.state.get_int("funds"), 500);
@@ -222,7 +223,6 @@ TEST_F(HostLoadTest, RestoresRecordsAndClampsAndDefaults) {
     EXPECT_TRUE(host.user_time_paused);
     EXPECT_TRUE(host.is_time_paused);
     EXPECT_EQ(host.rng.state(), static_cast<uint64_t>(int64_t{-7}));
-    EXPECT_EQ(host.persistence.relic_effect_version_cache, -1);
     EXPECT_EQ(host.persistence.gameplay_save_snapshot_hash, capture_gameplay_save_hash(host));
 
     p.set("month_timer", -1.0);
@@ -277,66 +277,6 @@ TEST_F(HostLoadTest, StepsRunInOrderAndDeadPeopleLeaveTheRosters) {
         << "left the rosters";
     EXPECT_TRUE(loaded.roster.state.has("department_splits")) << "the sect's load default";
     EXPECT_TRUE(loaded.roster.state.has("warehouse")) << "the shell's load default";
-}
-
-TEST_F(HostSaveTest, RelicMembershipIsIdentityAndTheDividendFloors) {
-    Dict member = host.roster.members[0].as_dict();
-    EXPECT_TRUE(relic_collection_member(host, member));
-    EXPECT_FALSE(relic_collection_member(host, member.duplicate(true))) << "equal is not enough";
-    Dict preview{{"registry_no", 9}};
-    host.persistence.relic_preview_people.push_back(Value(preview));
-    EXPECT_TRUE(relic_collection_member(host, preview));
-
-    {
-        sect::RosterCalculationScope outer(host.roster);
-        sect::RosterCalculationScope inner(host.sect_host);
-        EXPECT_EQ(host.roster.roster_calculation_depth, 2);
-        EXPECT_TRUE(relic_collection_member(host, member));
-        EXPECT_FALSE(relic_collection_member(host, member.duplicate(true)));
-        EXPECT_TRUE(relic_collection_member(host, preview)) << "previews count in a scope too";
-    }
-    EXPECT_TRUE(host.roster.roster_calculation.empty());
-    member.set("vacant", true);
-    EXPECT_FALSE(relic_collection_member(host, member));
-
-    struct Relics : RelicEffectsSource {
-        double multiplier = 0.0;
-        int effect_runs = 0;
-        Dict seen;
-        Dict relic_effects(const Dict& collection) override {
-            ++effect_runs;
-            seen = collection;
-            return Dict{{"role_income_dividend", multiplier}};
-        }
-        bool blessing_active() override { return true; }
-        int64_t total_monthly_martial_points(bool with_blessing) override {
-            return with_blessing ? 9999 : 1234;
-        }
-    } relics;
-    double& multiplier = relics.multiplier;
-    const int& effect_runs = relics.effect_runs;
-    host.features.provide<RelicEffectsSource>(relics);
-    EXPECT_EQ(relic_monthly_dividend(host), 0);
-    multiplier = 0.1;
-    EXPECT_EQ(relic_monthly_dividend(host), 0) << "cached until the collection changes";
-    host.roster.state.set("relic_collection", Value(Dict{{"version", 2}}));
-    EXPECT_EQ(relic_monthly_dividend(host), 129);
-    EXPECT_EQ(relic_monthly_dividend(host, false), 123);
-    EXPECT_EQ(effect_runs, 2);
-    // The record keeps its entries as a map: a collect that changes one is seen, in place or
-    // through a new record, and the source gets the map.
-    Dict entries{{"loot_top_rainbow_9", Dict{{"natural_copies", 1}}}};
-    host.roster.state.set("relic_collection", Value(Dict{{"version", 2}, {"entries", entries}}));
-    multiplier = 0.2;
-    EXPECT_EQ(relic_monthly_dividend(host, false), 246);
-    EXPECT_EQ(effect_runs, 3);
-    EXPECT_EQ(relics.seen.get_dict("entries"), entries);
-    entries.get_dict("loot_top_rainbow_9").set("natural_copies", 3);
-    multiplier = 0.3;
-    EXPECT_EQ(relic_monthly_dividend(host, false), 370);
-    EXPECT_EQ(relic_monthly_dividend(host, false), 370);
-    EXPECT_EQ(effect_runs, 4) << "an unmoved map is not computed again";
-    host.features.withdraw<RelicEffectsSource>();
 }
 
 }  // namespace

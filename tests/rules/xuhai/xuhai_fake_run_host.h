@@ -60,7 +60,7 @@ struct FakeRunHost : RunHost {
     bool commit_relic_expedition(const Dict& candidate, const Dict& collection) override {
         Dict c = candidate;
         c.set("relic_collection", collection);
-        return g.commit_relic_state(c);
+        return g.commit_state(c);
     }
     RelicRunProgress* relic_progress() override { return relics; }
     int strongest_living_realm() override { return realm; }

@@ -23,7 +23,7 @@ struct FakeGearHost : GearHost {
     Dict& state() override { return live; }
     void set_state(Dict s) override { live = s; }
     SeededRandom& rng() override { return random; }
-    bool commit_relic_state(const Dict& candidate) override {
+    bool commit_state(const Dict& candidate) override {
         ++commits;
         if (!commit_ok) return false;
         live = candidate;

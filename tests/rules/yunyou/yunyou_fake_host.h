@@ -44,7 +44,7 @@ struct FakeYunyouHost : YunyouHost {
     int xuhai_highest_realm_reached() override {
         return static_cast<int>(live.get_int("xuhai_highest_realm_reached", 0));
     }
-    bool commit_relic_state(Dict candidate) override {
+    bool commit_state(Dict candidate) override {
         if (fail_commit) return false;
         live = candidate;
         ++commits;
