@@ -1,8 +1,10 @@
 // The rarity dress of the popup: the breathing title glow, the contour glow that hugs the
 // frame's pictures and the title frame, and the halo of motes. The contour glow is worked out
 // on the processor from a mask of the pictures and kept as a picture (the bake); while the
-// frame moves, the bake of the finished frame is cut at the moving bottom roll and the roll's
-// own glow rides with it, so the glow follows what is visible without being made again.
+// frame moves, the bake of the finished frame is cut a little above the moving bottom roll and
+// the glow of the roll with the paper just above it rides with the roll, joining the bake
+// where both are the glow of a plain paper edge; so the glow follows what is visible without
+// being made again.
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +134,11 @@ void set_blend_additive(Control* c) {
 }
 
 constexpr int GLOW_STRIP_ROWS = 96;  // picture rows per strip
+// The glow's reach beyond a picture's edge, in popup units (three blur passes of the halo
+// radius, at the compute scale): the seam lies that far above the moving roll, and the
+// riding glow carries that much more paper above the seam.
+constexpr float GLOW_RIDE_SEAM = 3.0f * GLOW_HALO_RADIUS / GLOW_COMPUTE_SCALE;
+constexpr float GLOW_RIDE_PAPER = 2.0f * GLOW_RIDE_SEAM;
 
 // One strip of the contour glow; it keeps its whole picture while it shows a part of it.
 class GlowStrip : public TextureRect {
@@ -167,34 +174,24 @@ void show_in_strips(Control* holder, const TextureRef& texture, Vector2 size) {
     }
 }
 
-constexpr int GLOW_CUT_STEP_ROWS = 8;  // the cut moves in steps of this many picture rows
-
-// A strip cut at `cut` (popup units; none: whole): hidden below it, shortened where the cut
-// crosses it. Shortened copies come from the shared cache by row count, so a moving cut
-// makes only a few of them.
+// A strip cut at `cut` (display units; none: whole): hidden below it, shown down to it
+// exactly where the cut crosses it (a region of its picture, so nothing is made anew).
 void show_strip_above(GlowStrip* strip, std::optional<float> cut) {
     if (!strip->full || strip->rows <= 0) return;
-    int shown = strip->rows;
+    float shown = static_cast<float>(strip->rows);
     if (cut) {
-        float visible = *cut + POPUP_GLOW_PADDING - strip->top;
+        const float visible = *cut - strip->top;
         if (visible <= 0) {
             strip->hide();
             return;
         }
-        int want = static_cast<int>(std::ceil(visible / strip->per_row / GLOW_CUT_STEP_ROWS)) *
-                   GLOW_CUT_STEP_ROWS;
-        shown = std::clamp(want, 1, strip->rows);
+        shown = std::min(shown, visible / strip->per_row);
     }
     strip->show();
     strip->set_size({strip->get_size().x, shown * strip->per_row});
-    if (shown == strip->rows) {
-        strip->set_texture(strip->full);
-        return;
-    }
-    strip->set_texture(texture_cache().variant(
-        strip->full, "xunyuan_glow_rows_" + std::to_string(shown), [shown](const Image& i) {
-            return image_crop(i, Rect2i{0, 0, i.width, shown});
-        }));
+    strip->region = shown < static_cast<float>(strip->rows)
+                        ? Rect2(0, 0, static_cast<float>(strip->full->width()), shown)
+                        : Rect2();
 }
 
 Color popup_colour(int rarity) {
@@ -281,19 +278,26 @@ void XunyuanTemplateDialog::resize_contour_targets() {
         display->set_size(wanted);
         display->hide();
     }
-    // The bottom roll's own glow, cut at the roll's middle: it rides with the roll.
-    if (const Control* bottom = frame_piece("BottomPiece")) {
-        float cut = bottom->get_size().y * 0.5f;
+    // The glow that rides with the bottom roll: the roll's own, with the paper's edges for
+    // GLOW_RIDE_PAPER above it, so that where it meets the finished frame's (GLOW_RIDE_SEAM
+    // above the roll) both are the glow of the same plain paper edge.
+    const auto* bottom = dynamic_cast<const TextureRect*>(frame_piece("BottomPiece"));
+    const auto* middle = dynamic_cast<const TextureRect*>(frame_piece("MiddlePiece01"));
+    if (bottom && middle && bottom->texture && middle->texture) {
+        const float h = bottom->get_size().y;
         std::vector<GlowSource> src = {
-            {tex(frame_piece_path(current_rarity_, 3)),
-             Rect2(bottom->get_position().x, 0, bottom->get_size().x, bottom->get_size().y),
-             bottom->get_size().y}};
-        Vector2 origin{-POPUP_GLOW_PADDING, cut};
-        Vector2 size{wanted.x, bottom->get_size().y - cut + POPUP_GLOW_PADDING};
+            {middle->texture,
+             Rect2(middle->get_position().x, 0, middle->get_size().x, GLOW_RIDE_PAPER + h * 0.5f),
+             GLOW_RIDE_PAPER + h * 0.5f},
+            {bottom->texture,
+             Rect2(bottom->get_position().x, GLOW_RIDE_PAPER, bottom->get_size().x, h), h}};
+        Vector2 origin{-POPUP_GLOW_PADDING, 0};
+        Vector2 size{wanted.x, GLOW_RIDE_PAPER + h + POPUP_GLOW_PADDING};
         Image foot = contour_glow_image(src, origin, size, rarity_glow(current_rarity_),
                                         popup_colour(current_rarity_));
         glow_foot_ = Texture::create(std::move(foot), "xunyuan_contour_foot");
-        glow_foot_top_ = cut;
+        glow_foot_top_ = GLOW_RIDE_PAPER;
+        glow_foot_size_ = size;
         if (auto* f = container->get_node_as<TextureRect>("ContourFootGlow")) {
             f->set_texture(glow_foot_);
             f->set_size(size);
@@ -373,16 +377,27 @@ void XunyuanTemplateDialog::update_glow_display() {
     auto* display = container->get_node_as<Control>("UnifiedContourGlow");
     auto* foot = container->get_node_as<TextureRect>("ContourFootGlow");
     const Control* bottom = frame_piece("BottomPiece");
+    const Control* top = frame_piece("TopPiece");
     if (!display || !foot) return;
     bool visible = bake_.display_visible() && glow_full_;
     display->set_visible(visible);
     bool live = !bake_.use_cached_glow() && bottom &&
                 std::fabs(bottom->get_position().y - final_bottom_y_) > 0.5f && layout_moving();
     std::optional<float> cut;
-    if (visible && live) {
-        cut = bottom->get_position().y + static_cast<float>(glow_foot_top_);
-        foot->set_position({-POPUP_GLOW_PADDING, *cut});
-        foot->set_visible(glow_foot_ != nullptr);
+    if (visible && live && glow_foot_ && glow_foot_size_.y > 0) {
+        // The seam: GLOW_RIDE_SEAM above the roll, never above the paper's top.
+        const float roll = bottom->get_position().y;
+        const float ride_top = roll - static_cast<float>(glow_foot_top_);
+        float seam = roll - GLOW_RIDE_SEAM;
+        if (top) seam = std::max(seam, top->get_position().y + top->get_size().y);
+        const float skipped = std::clamp(seam - ride_top, 0.0f, glow_foot_size_.y);
+        const float scale = static_cast<float>(glow_foot_->height()) / glow_foot_size_.y;
+        foot->set_position({-POPUP_GLOW_PADDING, ride_top + skipped});
+        foot->set_size({glow_foot_size_.x, glow_foot_size_.y - skipped});
+        foot->region = Rect2(0, skipped * scale, static_cast<float>(glow_foot_->width()),
+                             (glow_foot_size_.y - skipped) * scale);
+        foot->show();
+        cut = ride_top + skipped + POPUP_GLOW_PADDING;  // display units
     } else {
         foot->hide();
     }

@@ -201,9 +201,13 @@ void XunyuanTemplateDialog::begin_sequence(std::vector<Stage> stages) {
     speed_ = 1.0;
     reveal_in_progress_ = true;
     effects_closing_ = false;
-    // The finished frame's glow, before the frame collapses.
-    if (get_node("BackEffects/PopupOuterGlow")) render_contour_glow();
+    // The frame collapses, keeping where its bottom roll ends; the glow shown while it grows
+    // is the finished frame's, worked out from that end (not from the page before).
     prepare_progressive_frame();
+    if (get_node("BackEffects/PopupOuterGlow")) {
+        render_contour_glow();
+        update_glow_display();
+    }
     if (!ui::ui_effects_enabled() || !is_inside_tree()) {
         finish_reveal_sequence(stages);
         return;

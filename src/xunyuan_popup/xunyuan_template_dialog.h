@@ -291,7 +291,8 @@ class XunyuanTemplateDialog : public Control,
     std::string glow_signature_;
     Rect2 glow_rect_;
     Vector2 glow_target_size_;
-    double glow_foot_top_ = 0;
+    double glow_foot_top_ = 0;  // the roll's top within the riding glow
+    Vector2 glow_foot_size_;    // the riding glow's size, popup units
     double glow_scale_ = 0.5;
 };
 

@@ -108,6 +108,56 @@ TEST_F(XunyuanPopupRevealTest, TheChoicePageGrowsStageByStage) {
     EXPECT_TRUE(d->contour_bake().use_cached_glow());
 }
 
+// While the frame grows, the contour glow beside the visible paper is there, about as strong
+// as beside the finished frame, at every height of the paper shown (no gap, no hard edge).
+TEST_F(XunyuanPopupRevealTest, TheGlowFollowsThePaperWhileTheFrameGrows) {
+    auto* d = open_popup();
+    show_choice(d, rain_template(6, 3));
+    const Control* top = d->get_node_as<Control>("FramePieces/TopPiece");
+    const Control* middle = d->get_node_as<Control>("FramePieces/MiddlePiece01");
+    auto* glow = d->get_node_as<Control>("BackEffects/PopupOuterGlow");
+    ASSERT_TRUE(top && middle && glow);
+    const float start = top->get_position().y + top->get_size().y;
+    // Half way down its run.
+    for (int i = 0; i < 400 && d->reveal_in_progress(); ++i) {
+        if (bottom(d)->get_position().y > start + (d->sequence_final_bottom_y() - start) * 0.5)
+            break;
+        session->frames(1);
+    }
+    ASSERT_TRUE(d->reveal_in_progress());
+    const float paper_bottom = bottom(d)->get_position().y;
+    ASSERT_GT(paper_bottom - start, 150.0f);
+    // Canvas points just outside the paper's left edge, from high to low on the paper shown.
+    std::vector<Vector2> beside;
+    for (float k : {0.2f, 0.4f, 0.6f, 0.8f})
+        beside.push_back(d->get_global_transform().xform(
+            Vector2{middle->get_position().x - 12.0f, start + (paper_bottom - start) * k}));
+    // The glow's light at a point: the picture with it less the picture without it.
+    auto light = [&](const Vector2& at) {
+        const Image with = session->capture_image();
+        glow->hide();
+        const Image without = session->capture_image();
+        glow->show();
+        int sum = 0;
+        for (int c = 0; c < 3; ++c)
+            sum += with.pixel(static_cast<int>(at.x), static_cast<int>(at.y))[c] -
+                   without.pixel(static_cast<int>(at.x), static_cast<int>(at.y))[c];
+        return sum;
+    };
+    std::vector<int> moving;
+    for (const Vector2& at : beside) moving.push_back(light(at));
+    for (int i = 0; i < 600 && d->reveal_in_progress(); ++i) session->frames(1);
+    session->frames(6);
+    ASSERT_FALSE(d->reveal_in_progress());
+    for (size_t i = 0; i < beside.size(); ++i) {
+        const int finished = light(beside[i]);
+        SCOPED_TRACE(i);
+        ASSERT_GT(finished, 15) << "the finished frame glows there";
+        EXPECT_GE(moving[i], finished / 2) << "no glow beside the paper while it grows";
+        EXPECT_LE(moving[i], finished * 3 / 2) << "two glows laid over each other";
+    }
+}
+
 TEST_F(XunyuanPopupRevealTest, ATapSpeedsTheRevealUpAndPressesNothing) {
     auto* d = open_popup();
     show_choice(d, rain_template(3, 3));
