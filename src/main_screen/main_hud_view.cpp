@@ -7,10 +7,10 @@
 #include "engine/tween.h"
 #include "main_screen/main_hud_rules.h"
 #include "main_screen/main_screen.h"
+#include "main_screen/sect_dialogs.h"
 #include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
 #include "sect/sect_dialog_rules.h"
-#include "sect/sect_dialogs.h"
 #include "sect/sect_stage_rules.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
@@ -119,7 +119,7 @@ void MainHudView::build_top() {
         wire(rank, [this] {
             MainScreen* s = screen();
             if (!s) return;
-            sect::open_sect_upgrade_dialog(s->host(), [ref = screen_ref()](const Dict&) {
+            main_screen::open_sect_upgrade_dialog(s->host(), [ref = screen_ref()](const Dict&) {
                 if (MainScreen* s = ref.get()) s->show_main_screen();
             });
         });

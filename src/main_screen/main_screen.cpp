@@ -13,13 +13,13 @@
 #include "main_screen/main_hud_view.h"
 #include "main_screen/main_map_view.h"
 #include "main_screen/navigation_cache_rules.h"
+#include "main_screen/sect_dialogs.h"
 #include "main_screen/sect_home_flow_effect.h"
 #include "main_screen/sect_home_view.h"
 #include "main_screen/time_panel_view.h"
 #include "platform/clock.h"
 #include "sect/lifespan_death_rules.h"
 #include "sect/roster_rules.h"
-#include "sect/sect_dialogs.h"
 #include "ui/button_feedback.h"
 #include "ui/floating_gain.h"
 #include "ui/responsive_game_layout.h"
@@ -784,13 +784,13 @@ void MainScreen::update_continuous_time_ui(double delta) {
             }
         }
     }
-    if (sect::death_notice_opening(host_)) return;
+    if (main_screen::death_notice_opening(host_)) return;
     Dict& shortfall = host_.sect_host().pending_yearly_stipend_shortfall();
     if (!shortfall.empty() && !shortfall.get_bool("prompted")) {
         host_.open_yearly_stipend_shortfall_dialog();  // before any death notice
         return;
     }
-    sect::open_next_lifespan_death_notice(host_, *this);
+    main_screen::open_next_lifespan_death_notice(host_, *this);
 }
 
 void MainScreen::advance_frame(double delta) {

@@ -4,8 +4,8 @@
 
 #include "engine/tween.h"
 #include "main_screen/main_screen.h"
+#include "main_screen/sect_dialogs.h"
 #include "main_screen/sect_home_view.h"
-#include "sect/sect_dialogs.h"
 #include "ui/button_feedback.h"
 #include "ui/node_util.h"
 #include "ui/text_styling.h"
@@ -62,7 +62,7 @@ void SectHomeView::build() {
     }
     ScreenRef ref = screen_ref();
     configure_facility("ZongmenHall", [ref] {
-        if (MainScreen* s = ref.get()) sect::open_sect_detail_dialog(s->host());
+        if (MainScreen* s = ref.get()) main_screen::open_sect_detail_dialog(s->host());
     });
     configure_facility("CaveWorld", [ref] {
         if (MainScreen* s = ref.get()) s->host().open_feature("CaveWorld");

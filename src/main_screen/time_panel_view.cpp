@@ -5,7 +5,7 @@
 #include "main_screen/main_hud_rules.h"
 #include "main_screen/main_screen.h"
 #include "main_screen/time_panel_rules.h"
-#include "shell/text_catalog.h"
+#include "platform/text_catalog.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -137,7 +137,7 @@ void TimePanelView::refresh() {
         if (Control* parent = to_control(d->get_parent())) {
             auto* note = dynamic_cast<Label*>(parent->get_node("TimePausedLabel"));
             if (!note) {
-                auto made = centred_label(shell::authored_text("main.time_paused"), 22);
+                auto made = centred_label(platform::authored_text("main.time_paused"), 22);
                 made->set_name("TimePausedLabel");
                 made->set_rect(Rect2(d->get_position() - Vector2{0, 38}, {d->get_size().x, 34}));
                 made->mouse_filter = MouseFilter::Ignore;

@@ -8,6 +8,7 @@
 #include "core/int_math.h"
 #include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
+#include "ui/promotion_seal_catalog.h"
 
 namespace veltmar::sect {
 
@@ -39,25 +40,6 @@ constexpr std::array<std::array<int, 5>, 11> TOTAL_CAPACITY{{
     {193, 202, 211, 220, 229},
     {237, 245, 253, 261, 269},
     {271, 273, 275, 277, 279},
-}};
-
-struct Seal {
-    const char* id;
-    const char* name;
-};
-
-// Seal needed to enter levels 1..10.
-constexpr std::array<Seal, 10> LEVEL_SEALS{{
-    {"qi_refining_full", "开宗玉牒"},
-    {"foundation_full", "灵脉法契"},
-    {"core_formation_full", "山河盟书"},
-    {"nascent_soul_full", "玄门金印"},
-    {"spirit_transformation_full", "道统玉册"},
-    {"void_refining_full", "虚天法契"},
-    {"body_integration_full", "镇界玄章"},
-    {"mahayana_full", "登仙玉牒"},
-    {"tribulation_trial", "渡劫天诏"},
-    {"ascension_trial", "飞升仙箓"},
 }};
 
 constexpr std::array<std::array<int, 5>, 3> HIGH_REALM_MEMBER_REQUIREMENTS{{
@@ -124,9 +106,7 @@ int sect_stage_total_capacity(int stage) {
 
 std::string required_sect_promotion_credential_for_stage(int stage) {
     if (stage <= 0 || stage % 5 != 0) return std::string();
-    int level = stage / 5;
-    if (level < 1 || level > 10) return std::string();
-    return LEVEL_SEALS[static_cast<size_t>(level - 1)].id;
+    return ui::promotion_seal_for_level(stage / 5);
 }
 
 std::string next_sect_promotion_credential(const Dict& state) {
@@ -155,9 +135,7 @@ bool grant_sect_promotion_credential(Dict& state, const std::string& seal_id) {
 }
 
 std::string sect_promotion_credential_name(const std::string& seal_id) {
-    for (const Seal& seal : LEVEL_SEALS)
-        if (seal_id == seal.id) return seal.name;
-    return seal_id;
+    return ui::promotion_seal_name(seal_id);
 }
 
 Dict sect_stage_member_requirement(int stage) {

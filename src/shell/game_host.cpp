@@ -17,7 +17,6 @@
 #include "main_screen/main_screen.h"
 #include "main_screen/map_zoom_rules.h"
 #include "people/equipment_rules.h"
-#include "people/name_edit_dialog.h"
 #include "people/people_services.h"
 #include "platform/clock.h"
 #include "platform/crypto.h"
@@ -33,6 +32,7 @@
 #include "shell/text_catalog.h"
 #include "ui/floating_gain.h"
 #include "ui/modal_backdrop_service.h"
+#include "ui/name_edit_dialog.h"
 #include "ui/notice_dialog.h"
 #include "ui/settlement_launcher.h"
 #include "ui/tip_box.h"
@@ -90,8 +90,8 @@ GameHost::GameHost(GameOptions options)
     dialogs_ = std::make_unique<ui::DialogStack>(*this);
     name_edit_opener = [this](const std::string& title, const std::string& current, int max,
                               std::function<void(const std::string&)> done) {
-        people::open_name_edit_dialog({*dialogs_, host_->rng, this}, title, current, max,
-                                      std::move(done), Dict{{"type", "sect"}});
+        ui::open_name_edit_dialog({*dialogs_, host_->rng, this}, title, current, max,
+                                  std::move(done), Dict{{"type", "sect"}});
     };
     settlement_launcher_ = std::make_unique<ui::SettlementLauncher>(*this);
     floating_gains_ = std::make_unique<ui::FloatingGains>(*this);
@@ -814,9 +814,9 @@ void GameHost::open_sect_name_edit(const std::string& current,
 
 void GameHost::open_person_name_edit(Dict person, std::function<void()> after) {
     if (person.empty()) return;
-    people::open_name_edit_dialog(
+    ui::open_name_edit_dialog(
         {*dialogs_, host_->rng, this}, PERSON_NAME_EDIT_TITLE, person.get_string("name"),
-        people::PERSON_NAME_MAX_LENGTH,
+        ui::PERSON_NAME_MAX_LENGTH,
         [this, person, after](const std::string& name) mutable {
             // The autosave picks the change up; nothing is written here.
             person.set("name", name);

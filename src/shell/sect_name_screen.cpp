@@ -11,9 +11,9 @@
 #include "shell/shell_services.h"
 
 #include "main_screen/main_screen.h"
+#include "people/sect_name_rules.h"
 #include "platform/clock.h"
 #include "shell/game_state_rules.h"
-#include "shell/sect_name_rules.h"
 #include "ui/role_card_placement.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -21,6 +21,14 @@
 namespace veltmar::shell {
 
 namespace {
+
+constexpr const char* SECT_NAME_TITLE = "开宗立派";
+constexpr const char* SECT_NAME_DEFAULT_TIP = "点击随机，更换宗门名";
+constexpr const char* SECT_NAME_WAIT_TIP = "正在开宗立派…";
+constexpr const char* SECT_NAME_INVALID_TIP = "请使用中文为宗门取名";
+using people::random_sect_name;
+using people::sanitize_chinese_name;
+using people::SECT_NAME_MAX_LENGTH;
 
 constexpr float DESIGN_W = 750.0f;
 constexpr float DESIGN_H = 1334.0f;

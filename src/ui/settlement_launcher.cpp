@@ -1,7 +1,7 @@
 #include "ui/settlement_launcher.h"
 
 #include "engine/scene_tree.h"
-#include "shell/text_catalog.h"
+#include "platform/text_catalog.h"
 #include "ui/button_feedback.h"
 #include "ui/node_util.h"
 #include "ui/tip_box.h"
@@ -134,7 +134,7 @@ SettlementDialog* SettlementLauncher::open_reward_settlement(const Dict& bundle,
     if (!screen) {
         // The rewards are already granted: say so rather than stay silent, and let the
         // caller's follow-up run.
-        show_small_tip_box(host_, shell::authored_text("settlement.rewards_granted"),
+        show_small_tip_box(host_, platform::authored_text("settlement.rewards_granted"),
                            Color::from_html("#2b8f4c"));
         if (on_dismiss) on_dismiss();
     }

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "sect/sect_stage_rules.h"
 #include "ui/item_icon_catalog.h"
+#include "ui/promotion_seal_catalog.h"
 #include "ui/resource_value_rules.h"
 
 namespace veltmar::ui {
@@ -114,7 +114,7 @@ Array settlement_reward_entries(const Dict& bundle) {
     }
     std::string credential = bundle.get_string("promotion_credential");
     if (!credential.empty()) {
-        built.push_back(Dict{{"name", sect::sect_promotion_credential_name(credential)},
+        built.push_back(Dict{{"name", promotion_seal_name(credential)},
                              {"icon", settlement_resource_icon_path("promotion_credential")},
                              {"amount", 1},
                              {"amount_text", "1"}});

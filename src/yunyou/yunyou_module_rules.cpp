@@ -1,6 +1,6 @@
 // The yunyou feature's rules side: the state keys `yunyou` and `relic_collection` with their
-// start values, their repair at a new game and after every load, the relic effects the
-// shell's relic glue reads, and the relic effect the market's safe box reads.
+// start values, their repair at a new game and after every load, the relic effects it
+// offers the people, and the relic effect the market's safe box reads.
 
 #include <algorithm>
 

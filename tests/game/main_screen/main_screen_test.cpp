@@ -13,11 +13,11 @@
 #include "engine/render/font.h"
 #include "main_screen/flying_riders_effect.h"
 #include "main_screen/main_map_view.h"
+#include "main_screen/sect_dialogs.h"
 #include "main_screen/sect_home_flow_effect.h"
 #include "main_screen_fixture.h"
 #include "people/chatter_catalog.h"
 #include "sect/monthly_advance_rules.h"
-#include "sect/sect_dialogs.h"
 #include "ui/covered_text.h"
 #include "ui/floating_gain.h"
 #include "ui/role_card_placement.h"
@@ -390,7 +390,7 @@ TEST_F(MainScreenTest, RankAndDetailDialogsOpenAndClose) {
     EXPECT_EQ(host->dialog_stack()->dialog("sect_upgrade_dialog"), nullptr);
     EXPECT_EQ(host->dialog_stack()->depth(), 0);
 
-    sect::open_sect_detail_dialog(*host);
+    main_screen::open_sect_detail_dialog(*host);
     Node* detail = host->dialog_stack()->dialog("sect_detail_dialog");
     ASSERT_NE(detail, nullptr);
     auto* first = detail->get_node_as<Label>("Panel/BasicInfoRows/InfoRow01/Label");
@@ -401,7 +401,7 @@ TEST_F(MainScreenTest, RankAndDetailDialogsOpenAndClose) {
               "年奉");
     EXPECT_FALSE(
         detail->get_node_as<Control>("Panel/BasicInfoRows/InfoRow06")->get_node("Missing"));
-    sect::open_sect_detail_dialog(*host);  // opening again replaces it
+    main_screen::open_sect_detail_dialog(*host);  // opening again replaces it
     driver.frame();
     EXPECT_EQ(host->dialog_stack()->depth(), 1);
 }
@@ -428,14 +428,15 @@ TEST_F(MainScreenTest, DeathNoticeLeavesTheListOnlyOnceShown) {
     MainScreenHost& h = *host;
     host->dialog_stack()->reset_dialog_runtime_state();
     host->dialog_stack()->set_root_layer(nullptr);
-    EXPECT_FALSE(sect::open_next_lifespan_death_notice(h, *screen));
+    EXPECT_FALSE(main_screen::open_next_lifespan_death_notice(h, *screen));
     EXPECT_EQ(host->state().get_array("pending_lifespan_notices").size(), 1u);
 }
 
 TEST_F(MainScreenTest, UnlockNoticeForOpenedHallsShowsNoReputation) {
     screen->show_main_screen();
     bool closed = false;
-    sect::open_department_unlock_dialog(*host, {"执法堂", "传法堂"}, "", [&] { closed = true; });
+    main_screen::open_department_unlock_dialog(*host, {"执法堂", "传法堂"}, "",
+                                               [&] { closed = true; });
     Node* dialog = host->dialog_stack()->dialog("notice_dialog");
     ASSERT_NE(dialog, nullptr);
     auto* power = to_control(dialog->find_child("PowerContent"));
@@ -537,7 +538,7 @@ TEST_F(MainScreenTest, UnlockNoticesDrainOneAtATimeThenRebuild) {
     std::deque<sect::DepartmentUnlockNotice> queue = {{{"山门院", "游历堂"}, "外务堂"},
                                                       {{"执法堂"}, ""}};
     int rebuilds = 0;
-    sect::open_next_department_unlock_dialog(*host, queue, [&] { ++rebuilds; });
+    main_screen::open_next_department_unlock_dialog(*host, queue, [&] { ++rebuilds; });
     for (int shown = 0; shown < 2; ++shown) {
         Node* dialog = host->dialog_stack()->dialog("notice_dialog");
         ASSERT_NE(dialog, nullptr) << shown;
@@ -767,7 +768,7 @@ TEST_F(MainScreenPicture, CapturesTheMainScreenAndTheSectHome) {
     std::string main_png = (dir / "main_screen.png").string();
     ASSERT_TRUE(driver.capture_png(main_png));
     EXPECT_GT(std::filesystem::file_size(main_png), 1000u);
-    sect::open_sect_upgrade_dialog(*host);
+    main_screen::open_sect_upgrade_dialog(*host);
     driver.advance(0.3);
     std::string rank_png = (dir / "rank.png").string();
     ASSERT_TRUE(driver.capture_png(rank_png));

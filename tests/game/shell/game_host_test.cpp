@@ -14,10 +14,10 @@
 #include "main_screen/main_hud_rules.h"
 #include "main_screen/main_screen.h"
 #include "people/recruit_rules.h"
+#include "people/sect_name_rules.h"
 #include "platform/file_system.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
-#include "shell/sect_name_rules.h"
 #include "shell/settings_dialog.h"
 #include "ui/settlement_launcher.h"
 #include "ui/tip_box.h"
@@ -75,7 +75,7 @@ TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {
     LineEdit* field = game().sect_name_input();
     ASSERT_NE(field, nullptr);
     const std::string drawn = field->get_text();
-    EXPECT_EQ(sanitize_chinese_name(drawn, 6), drawn);
+    EXPECT_EQ(people::sanitize_chinese_name(drawn, 6), drawn);
     const Dict first_leader = host().roster.leader;
     tap("随机");
     EXPECT_NE(field->get_text(), drawn);

@@ -1,4 +1,4 @@
-#include "people/name_edit_dialog.h"
+#include "ui/name_edit_dialog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "engine/line_edit.h"
 #include "engine/widgets.h"
 #include "people/name_rules.h"
-#include "shell/sect_name_rules.h"
+#include "people/sect_name_rules.h"
 #include "ui/dialog_stack.h"
 #include "ui/node_util.h"
 #include "ui/role_card_rules.h"
@@ -17,7 +17,7 @@
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 
-namespace veltmar::people {
+namespace veltmar::ui {
 
 namespace {
 
@@ -68,7 +68,7 @@ void configure_field(LineEdit* field, const Wiring& w, const std::string& curren
         LineEdit* f = weak.get();
         if (!f) return;
         const std::string text = f->get_text();
-        const std::string clean = shell::sanitize_chinese_name(text, max_length);
+        const std::string clean = people::sanitize_chinese_name(text, max_length);
         if (clean == text) return;
         f->set_text(clean);
         f->set_caret_column(utf8_length(clean));
@@ -104,7 +104,7 @@ void wire_buttons(Control* dialog, BaseButton* cancel, BaseButton* ok, LineEdit*
             Control* d = weak_dialog.get();
             LineEdit* f = weak_field.get();
             if (!d || !f || ui::meta_flag(d, "name_edit_closing")) return;
-            const std::string clean = shell::sanitize_chinese_name(f->get_text(), w.max_length);
+            const std::string clean = people::sanitize_chinese_name(f->get_text(), w.max_length);
             if (clean.empty()) return;  // the dialog stays for another try
             ui::set_meta_flag(d, "name_edit_closing");
             // Closed at once, its pause level given back, then the name is taken: nothing
@@ -242,11 +242,11 @@ int effective_name_max_length(const std::string& title_text, int max_length, con
 std::string random_edit_name(SeededRandom& rng, const Dict& context, int max_length,
                              const std::string& excluded) {
     if (is_sect(context))
-        return shell::sanitize_chinese_name(shell::random_sect_name(rng, excluded), max_length);
+        return people::sanitize_chinese_name(people::random_sect_name(rng, excluded), max_length);
     const std::string gender = context.get_dict("person").get_string("gender", "男");
-    const std::string surname = random_surname(rng);
-    const std::string given = safe_generated_given_name(rng, surname, gender);
-    return shell::sanitize_chinese_name(surname + given, max_length);
+    const std::string surname = people::random_surname(rng);
+    const std::string given = people::safe_generated_given_name(rng, surname, gender);
+    return people::sanitize_chinese_name(surname + given, max_length);
 }
 
 Control* open_name_edit_dialog(NameEditServices services, const std::string& title_text,
@@ -261,4 +261,4 @@ Control* open_name_edit_dialog(NameEditServices services, const std::string& tit
     return services.stack.open_dialog(FIELD, std::move(dialog));
 }
 
-}  // namespace veltmar::people
+}  // namespace veltmar::ui

@@ -1,4 +1,4 @@
-#include "sect/sect_dialogs.h"
+#include "main_screen/sect_dialogs.h"
 
 #include <chrono>
 #include <cstdio>
@@ -19,7 +19,7 @@
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 
-namespace veltmar::sect {
+namespace veltmar::main_screen {
 
 namespace {
 
@@ -27,7 +27,7 @@ namespace {
 constexpr const char* TREASURE_HOUSE_FEATURE = "sect_treasure_house";
 constexpr Vector2 SECT_DETAIL_TREASURE_BUTTON_SIZE{220, 66};
 
-Color hex(const char* t) {
+Color dialog_colour(const char* t) {
     return Color::from_html(t);
 }
 
@@ -42,14 +42,14 @@ Label* add_label(Control* parent, const std::string& name, const std::string& te
     // A layout's node of that name is reused in place; otherwise one is built.
     if (auto* existing = dynamic_cast<Label*>(parent->get_node(name))) {
         existing->set_text(text);
-        ui::style_scene_label(existing, size, hex(colour), hex("#fff8df"), 1);
+        ui::style_scene_label(existing, size, dialog_colour(colour), dialog_colour("#fff8df"), 1);
         return existing;
     }
     auto l = ui::make_label(text, size, align);
     l->set_name(name);
     l->vertical_alignment = VAlign::Center;
     l->set_rect(rect);
-    ui::style_scene_label(l.get(), size, hex(colour), hex("#fff8df"), 1);
+    ui::style_scene_label(l.get(), size, dialog_colour(colour), dialog_colour("#fff8df"), 1);
     return parent->add_child(std::move(l));
 }
 
@@ -124,25 +124,25 @@ void add_close_button(main_screen::MainScreenHost& host, Control* panel, Control
     });
 }
 
-void add_rows(Control* panel, const std::string& group, const std::vector<InfoRow>& rows,
+void add_rows(Control* panel, const std::string& group, const std::vector<sect::InfoRow>& rows,
               float& y) {
     Control* box = ensure_control(panel, group, Rect2());
-    box->set_position({SECT_DETAIL_ROW_MARGIN_X, y});
-    box->set_scale({SECT_DETAIL_ROW_SCALE, SECT_DETAIL_ROW_SCALE});
+    box->set_position({sect::SECT_DETAIL_ROW_MARGIN_X, y});
+    box->set_scale({sect::SECT_DETAIL_ROW_SCALE, sect::SECT_DETAIL_ROW_SCALE});
     // Rows beyond the data hide; existing rows are reused.
     for (const auto& child : box->children())
         if (Control* c = child->as_control()) c->hide();
     for (size_t i = 0; i < rows.size(); ++i) {
         Control* row = ensure_control(box, ui_row_name(static_cast<int>(i)), Rect2());
-        row->set_rect(Rect2(sect_detail_basic_row_position(static_cast<int>(i)), {290, 46}));
+        row->set_rect(Rect2(sect::sect_detail_basic_row_position(static_cast<int>(i)), {290, 46}));
         row->show();
         add_label(row, "Label", rows[i].label, Rect2(0, 0, 140, 46), 21, HAlign::Left);
         add_label(row, "Value", rows[i].value, Rect2(140, 0, 150, 46), 21, HAlign::Right,
                   "#6b3a12");
     }
-    Vector2 size = sect_detail_basic_group_size(static_cast<int>(rows.size()));
+    Vector2 size = sect::sect_detail_basic_group_size(static_cast<int>(rows.size()));
     box->set_size(size);
-    y += size.y * SECT_DETAIL_ROW_SCALE + SECT_DETAIL_SECTION_GAP;
+    y += size.y * sect::SECT_DETAIL_ROW_SCALE + sect::SECT_DETAIL_SECTION_GAP;
 }
 
 }  // namespace
@@ -158,8 +158,9 @@ void open_sect_detail_dialog(main_screen::MainScreenHost& host) {
     Control* raw = dialog.get();
     add_label(panel, "TitleLabel", "宗门详情", Rect2(0, 20, 676, 56), 34);
     add_close_button(host, panel, raw);
-    float y = layout ? SECT_DETAIL_FIRST_TITLE_Y - SECT_DETAIL_TITLE_ROW_GAP + 20 : 96;
-    auto section = [&](const char* name, const char* title, const std::vector<InfoRow>& rows) {
+    float y = layout ? sect::SECT_DETAIL_FIRST_TITLE_Y - sect::SECT_DETAIL_TITLE_ROW_GAP + 20 : 96;
+    auto section = [&](const char* name, const char* title,
+                       const std::vector<sect::InfoRow>& rows) {
         Label* t = add_label(panel, name, title, Rect2(0, y, 676, 40), 26);
         t->set_position({(panel->get_size().x - t->get_size().x) / 2.0f, y});
         y += 48;
@@ -171,12 +172,12 @@ void open_sect_detail_dialog(main_screen::MainScreenHost& host) {
     };
     section("BasicTitle", "基础信息", sect_detail_basic_rows(host.sect_host(), layout));
     section("RealmTitle", "境界概览", sect_detail_realm_rows(host.roster()));
-    section("ChronicleTitle", "宗门纪事", sect_detail_chronicle_rows(host.state()));
+    section("ChronicleTitle", "宗门纪事", sect::sect_detail_chronicle_rows(host.state()));
     if (!layout) {
-        std::vector<InfoRow> affairs = {{"山门玉帖", "广邀道友"},
-                                        {"讲法道台", "论道扬名"},
-                                        {"丹药义棚", "结缘乡里"},
-                                        {"听风茶棚", "探问灵闻"}};
+        std::vector<sect::InfoRow> affairs = {{"山门玉帖", "广邀道友"},
+                                              {"讲法道台", "论道扬名"},
+                                              {"丹药义棚", "结缘乡里"},
+                                              {"听风茶棚", "探问灵闻"}};
         add_label(panel, "AffairsTitle", "宗门事务", Rect2(0, y, 676, 40), 26);
         y += 48;
         add_rows(panel, "AffairsRows", affairs, y);
@@ -200,7 +201,7 @@ void open_sect_upgrade_dialog(main_screen::MainScreenHost& host,
     ui::DialogStack* stack = host.dialog_stack();
     if (!stack) return;
     if (Node* open = stack->dialog("sect_upgrade_dialog")) stack->close_dialog_node(open);
-    RankDialogView view = build_sect_rank_view(host.sect_host());
+    sect::RankDialogView view = build_sect_rank_view(host.sect_host());
     Control* panel = nullptr;
     bool layout = false;
     auto dialog = make_dialog_shell("SectUpgradeDialog", "scenes/sect_upgrade_dialog", {650, 820},
@@ -209,13 +210,13 @@ void open_sect_upgrade_dialog(main_screen::MainScreenHost& host,
     add_label(panel, "TitleLabel", "宗门品阶", Rect2(0, 20, 650, 56), 34);
     add_close_button(host, panel, raw);
     Control* comparison = ensure_control(panel, "RankComparison", Rect2(0, 96, 650, 150));
-    auto preview = [&](const char* name, const RankPreview& p, float x) {
+    auto preview = [&](const char* name, const sect::RankPreview& p, float x) {
         Control* box = ensure_control(comparison, name, Rect2(x, 0, 300, 150));
         Label* rank = add_label(box, "RankName", p.rank_name, Rect2(0, 20, 300, 50), 29,
                                 HAlign::Center, "#1c150d");
-        ui::style_scene_label(rank, 29, hex("#1c150d"), hex("#fff7d3"), 2);
+        ui::style_scene_label(rank, 29, dialog_colour("#1c150d"), dialog_colour("#fff7d3"), 2);
         Control* stars = ensure_control(box, "Stars", Rect2(40, 90, 220, 31));
-        auto positions = rank_star_positions(p.stars, stars->get_size().x);
+        auto positions = sect::rank_star_positions(p.stars, stars->get_size().x);
         for (size_t i = 0; i < positions.size(); ++i) {
             auto* star = dynamic_cast<TextureRect*>(stars->get_child(static_cast<int>(i)));
             if (!star) {
@@ -236,14 +237,14 @@ void open_sect_upgrade_dialog(main_screen::MainScreenHost& host,
     if (!comparison->get_node("Arrow"))
         add_label(comparison, "Arrow", "→", Rect2(295, 20, 60, 50), 34, HAlign::Center, "#1c150d");
     Label* change =
-        add_label(comparison, "ChangeLabel", sect_rank_change_text(view.current, view.next),
+        add_label(comparison, "ChangeLabel", sect::sect_rank_change_text(view.current, view.next),
                   Rect2(0, 124, comparison->get_size().x, 30), 22, HAlign::Center, "#1c150d");
     change->set_position({(comparison->get_size().x - change->get_size().x) / 2.0f, 124});
 
     Control* conditions = ensure_control(panel, "ConditionRows", Rect2(40, 270, 570, 194));
     conditions->set_size({conditions->get_size().x, view.condition_block_height});
     float cy = 0;
-    auto condition = [&](const char* name, const ConditionRow& row) {
+    auto condition = [&](const char* name, const sect::ConditionRow& row) {
         Control* box = ensure_control(conditions, name, Rect2(0, cy, 570, 86));
         box->set_position({box->get_position().x, cy});
         box->set_visible(row.shown);
@@ -302,14 +303,15 @@ void open_sect_upgrade_dialog(main_screen::MainScreenHost& host,
         }
         Label* amount = add_label(card, "Amount", NumberFormatter::compact(rewards[i].amount),
                                   Rect2(0, 52, 140, 40), 28, HAlign::Right);
-        ui::style_scene_label(amount, 28, hex("#92ff83"), hex("#090906"), 4);
+        ui::style_scene_label(amount, 28, dialog_colour("#92ff83"), dialog_colour("#090906"), 4);
         amount->horizontal_alignment = HAlign::Right;
     }
 
     auto* upgrade = dynamic_cast<BaseButton*>(panel->get_node("UpgradeButton"));
     if (!upgrade) {
-        auto made = ui::make_labeled_texture_button("button_primary", "升级宗门", {240, 72}, 30,
-                                                    hex("#2b1d10"), hex("#fff4be"), 3);
+        auto made =
+            ui::make_labeled_texture_button("button_primary", "升级宗门", {240, 72}, 30,
+                                            dialog_colour("#2b1d10"), dialog_colour("#fff4be"), 3);
         made->set_name("UpgradeButton");
         upgrade = panel->add_child(std::move(made));
     } else if (auto* label = upgrade->get_node_as<Label>("Label")) {
@@ -364,7 +366,7 @@ void open_department_unlock_dialog(main_screen::MainScreenHost& host,
     Label* title = dynamic_cast<Label*>(panel->get_node("TitleLabel"));
     if (!title) title = add_label(panel, "TitleLabel", "", Rect2(0, 24, 590, 56), 35);
     title->set_text("新的分脉");
-    ui::style_scene_label(title, 35, hex("#fff4be"), hex("#173324"), 4);
+    ui::style_scene_label(title, 35, dialog_colour("#fff4be"), dialog_colour("#173324"), 4);
     Control* tags = to_control(panel->get_node("DepartmentTags"));
     if (!tags) {
         auto made = std::make_unique<Control>("DepartmentTags");
@@ -374,22 +376,23 @@ void open_department_unlock_dialog(main_screen::MainScreenHost& host,
     }
     for (const auto& child : tags->children())
         if (Control* c = child->as_control()) c->hide();
-    auto positions =
-        department_unlock_tag_positions(static_cast<int>(departments.size()), tags->get_size().x);
+    auto positions = sect::department_unlock_tag_positions(static_cast<int>(departments.size()),
+                                                           tags->get_size().x);
     for (size_t i = 0; i < departments.size(); ++i) {
-        std::string tag_name = department_unlock_tag_name(static_cast<int>(i) + 1);
+        std::string tag_name = sect::department_unlock_tag_name(static_cast<int>(i) + 1);
         Control* tag = to_control(tags->get_node(tag_name));
         if (!tag) {
-            auto made = ui::make_main_texture_rect("character_tab_inactive", {}, UNLOCK_TAG_SIZE);
+            auto made =
+                ui::make_main_texture_rect("character_tab_inactive", {}, sect::UNLOCK_TAG_SIZE);
             made->set_name(tag_name);
             tag = tags->add_child(std::move(made));
             add_label(tag, "Label", "", Rect2(12, 10, 126, 54), 30);
         }
-        tag->set_rect(Rect2(positions[i], UNLOCK_TAG_SIZE));
+        tag->set_rect(Rect2(positions[i], sect::UNLOCK_TAG_SIZE));
         tag->show();
         if (auto* l = tag->get_node_as<Label>("Label")) {
-            l->set_text(department_display_name(departments[i]));
-            ui::style_scene_label(l, 30, hex("#fff4be"), hex("#111111"), 4);
+            l->set_text(sect::department_display_name(departments[i]));
+            ui::style_scene_label(l, 30, dialog_colour("#fff4be"), dialog_colour("#111111"), 4);
         }
     }
     bool split = !split_parent.empty();
@@ -406,7 +409,7 @@ void open_department_unlock_dialog(main_screen::MainScreenHost& host,
         add_label(power, "PowerValue", "", Rect2(206, 8, 54, 40), 25, HAlign::Center, "#21160d");
     power->get_node_as<Label>("PowerLabel")->set_text("宗门声望");
     power->get_node_as<Label>("PowerValue")
-        ->set_text(department_unlock_power_text(static_cast<int>(departments.size()), split));
+        ->set_text(sect::department_unlock_power_text(static_cast<int>(departments.size()), split));
     if (!power->get_node("ReputationIcon")) {
         auto icon = ui::make_main_texture_rect("main_reputation", {166, 12}, {36, 36});
         icon->set_name("ReputationIcon");
@@ -416,8 +419,9 @@ void open_department_unlock_dialog(main_screen::MainScreenHost& host,
     power->set_visible(split);
     auto* confirm = dynamic_cast<BaseButton*>(panel->get_node("ConfirmButton"));
     if (!confirm) {
-        auto made = ui::make_labeled_texture_button("button_primary", "确定", {220, 64}, 30,
-                                                    hex("#2b1d10"), hex("#fff4be"), 3);
+        auto made =
+            ui::make_labeled_texture_button("button_primary", "确定", {220, 64}, 30,
+                                            dialog_colour("#2b1d10"), dialog_colour("#fff4be"), 3);
         made->set_name("ConfirmButton");
         made->set_position({(panel->get_size().x - 220) / 2.0f, panel->get_size().y - 116});
         confirm = panel->add_child(std::move(made));
@@ -465,7 +469,7 @@ Control* open_death_popup(main_screen::MainScreenHost& host, const Dict& person)
     preview->set_position({136, 0});
     content->add_child(std::move(preview));
     Label* body =
-        popup->add_body_label("LifespanDeathBody", lifespan_death_body(person, host.state()),
+        popup->add_body_label("LifespanDeathBody", sect::lifespan_death_body(person, host.state()),
                               Rect2(10, 210, 472, 92), HAlign::Center);
     body->add_theme_font_size_override("font_size", 23);
     body->set_wrap(WrapMode::Word);
@@ -511,13 +515,13 @@ bool open_next_lifespan_death_notice(main_screen::MainScreenHost& host,
 }
 
 void open_next_department_unlock_dialog(main_screen::MainScreenHost& host,
-                                        std::deque<DepartmentUnlockNotice>& queue,
+                                        std::deque<sect::DepartmentUnlockNotice>& queue,
                                         std::function<void()> rebuild_main_screen) {
     if (queue.empty()) return;
-    DepartmentUnlockNotice notice = queue.front();
+    sect::DepartmentUnlockNotice notice = queue.front();
     queue.pop_front();
     main_screen::MainScreenHost* h = &host;
-    std::deque<DepartmentUnlockNotice>* q = &queue;
+    std::deque<sect::DepartmentUnlockNotice>* q = &queue;
     open_department_unlock_dialog(
         host, notice.departments, notice.split_parent, [h, q, rebuild_main_screen] {
             if (!q->empty())
@@ -527,4 +531,4 @@ void open_next_department_unlock_dialog(main_screen::MainScreenHost& host,
         });
 }
 
-}  // namespace veltmar::sect
+}  // namespace veltmar::main_screen

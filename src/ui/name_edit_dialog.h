@@ -14,11 +14,9 @@ class SeededRandom;
 }  // namespace veltmar
 
 namespace veltmar::ui {
+
 class DialogStack;
 class SettlementHost;
-}  // namespace veltmar::ui
-
-namespace veltmar::people {
 
 inline constexpr const char* NAME_EDIT_SCENE_PATH = "scenes/name_edit_dialog";
 inline constexpr const char* NAME_EDIT_DEFAULT_TITLE = "更改名字";
@@ -53,4 +51,4 @@ int effective_name_max_length(const std::string& title_text, int max_length, con
 std::string random_edit_name(SeededRandom& rng, const Dict& context, int max_length,
                              const std::string& excluded = {});
 
-}  // namespace veltmar::people
+}  // namespace veltmar::ui

@@ -1,8 +1,8 @@
-#include "shell/sect_name_rules.h"
+#include "people/sect_name_rules.h"
 
 #include "core/utf8.h"
 
-namespace veltmar::shell {
+namespace veltmar::people {
 
 std::string sanitize_chinese_name(std::string_view text, int max_length) {
     std::string out;
@@ -32,4 +32,4 @@ std::string random_sect_name(SeededRandom& rng, std::string_view excluded) {
     return {};
 }
 
-}  // namespace veltmar::shell
+}  // namespace veltmar::people

@@ -1,6 +1,6 @@
 // The rank dialog's climb and the death notice over the main screen.
 
-#include "sect/sect_dialogs.h"
+#include "main_screen/sect_dialogs.h"
 #include "engine/effects/canvas_effects.h"
 #include "game/main_screen/main_screen_fixture.h"
 #include "sect/sect_stage_rules.h"
@@ -24,7 +24,7 @@ TEST_F(SectDialogsTest, ClimbingARankOpensItsSettlementThenClosesTheDialog) {
     host->state().set("sect_power", 20);
     screen->show_main_screen();
     int upgraded = 0;
-    sect::open_sect_upgrade_dialog(*host, [&](const Dict&) { ++upgraded; });
+    main_screen::open_sect_upgrade_dialog(*host, [&](const Dict&) { ++upgraded; });
     Node* rank = host->dialog_stack()->dialog("sect_upgrade_dialog");
     ASSERT_NE(rank, nullptr);
     auto* button = rank->get_node_as<BaseButton>("Panel/UpgradeButton");
@@ -45,7 +45,7 @@ TEST_F(SectDialogsTest, ClimbingARankOpensItsSettlementThenClosesTheDialog) {
     EXPECT_EQ(host->dialog_stack()->dialog("sect_upgrade_dialog"), nullptr);
 
     // Now short of reputation: the button is disabled and dimmed, the rows desaturated.
-    sect::open_sect_upgrade_dialog(*host);
+    main_screen::open_sect_upgrade_dialog(*host);
     rank = host->dialog_stack()->dialog("sect_upgrade_dialog");
     button = rank->get_node_as<BaseButton>("Panel/UpgradeButton");
     EXPECT_TRUE(button->is_disabled());
@@ -56,7 +56,7 @@ TEST_F(SectDialogsTest, ClimbingARankOpensItsSettlementThenClosesTheDialog) {
     EXPECT_FLOAT_EQ(reputation->get_node_as<Control>("Text")->modulate.r, 1.0f)
         << "greyed, not darkened";
     host->state().set("sect_power", 999);
-    sect::open_sect_upgrade_dialog(*host);
+    main_screen::open_sect_upgrade_dialog(*host);
     rank = host->dialog_stack()->dialog("sect_upgrade_dialog");
     reputation = rank->get_node_as<Control>("Panel/ConditionRows/ReputationCondition");
     EXPECT_FLOAT_EQ(inherited_saturation(reputation), 1.0f);

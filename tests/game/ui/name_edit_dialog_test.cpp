@@ -11,12 +11,12 @@
 #include "engine/layout.h"
 #include "engine/line_edit.h"
 #include "engine/render/asset_path.h"
-#include "people/name_edit_dialog.h"
+#include "people/sect_name_rules.h"
 #include "platform/folders.h"
-#include "shell/sect_name_rules.h"
+#include "ui/name_edit_dialog.h"
 #include "ui/ui_effects.h"
 
-namespace veltmar::people {
+namespace veltmar::ui {
 namespace {
 
 class NameEditDialogTest : public ui::testing::UiFixture {
@@ -168,7 +168,7 @@ TEST_F(NameEditDialogTest, TheSectNameIsDrawnNeverTypedAndADrawNeverRepeatsIt) {
         tap(dialog, "RandomButton");
         const std::string drawn = input->get_text();
         ASSERT_NE(drawn, shown);
-        ASSERT_EQ(shell::sanitize_chinese_name(drawn, 10), drawn);
+        ASSERT_EQ(people::sanitize_chinese_name(drawn, 10), drawn);
     }
     const std::string last = input->get_text();
     tap(dialog, "OkButton");
@@ -180,7 +180,7 @@ TEST_F(NameEditDialogTest, ARandomPersonNameIsChineseAndWithinTheLimit) {
     for (int i = 0; i < 30; ++i) {
         const std::string name = random_edit_name(rng, woman, 3);
         EXPECT_FALSE(name.empty());
-        EXPECT_EQ(shell::sanitize_chinese_name(name, 3), name);
+        EXPECT_EQ(people::sanitize_chinese_name(name, 3), name);
     }
 }
 
@@ -261,11 +261,11 @@ TEST_F(NameEditDialogTest, TheLayoutVersionFillsItsNamedNodesAndSkipsMissingOnes
     tap(dialog, "RandomButton");
     const std::string drawn = input->get_text();
     EXPECT_FALSE(drawn.empty());
-    EXPECT_EQ(shell::sanitize_chinese_name(drawn, 6), drawn);
+    EXPECT_EQ(people::sanitize_chinese_name(drawn, 6), drawn);
     EXPECT_EQ(input->get_caret_column(), static_cast<int>(drawn.size() / 3));
     tap(dialog, "Buttons/OkButton");
     EXPECT_EQ(submitted, std::vector<std::string>{drawn});
 }
 
 }  // namespace
-}  // namespace veltmar::people
+}  // namespace veltmar::ui

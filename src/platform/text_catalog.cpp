@@ -1,4 +1,4 @@
-#include "shell/text_catalog.h"
+#include "platform/text_catalog.h"
 
 #include <cstdio>
 #include <map>
@@ -7,7 +7,7 @@
 #include "core/value.h"
 #include "platform/packaged_data.h"
 
-namespace veltmar::shell {
+namespace veltmar::platform {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::string authored_text(
     return out;
 }
 
-}  // namespace veltmar::shell
+}  // namespace veltmar::platform

@@ -9,7 +9,7 @@
 
 #include "core/random.h"
 
-namespace veltmar::shell {
+namespace veltmar::people {
 
 inline constexpr std::array<const char*, 24> SECT_NAME_PREFIXES = {
     "青云", "玄霜", "太虚", "赤霞", "归元", "藏锋", "映月", "凌霄", "问玄", "飞星", "紫府", "天衍",
@@ -19,10 +19,6 @@ inline constexpr std::array<const char*, 20> SECT_NAME_SUFFIXES = {
     "仙门", "灵谷", "道宫", "仙府", "灵山", "剑阁", "丹阁", "道庭", "仙盟", "灵院"};
 
 inline constexpr int SECT_NAME_MAX_LENGTH = 6;
-inline constexpr const char* SECT_NAME_TITLE = "开宗立派";
-inline constexpr const char* SECT_NAME_DEFAULT_TIP = "点击随机，更换宗门名";
-inline constexpr const char* SECT_NAME_WAIT_TIP = "正在开宗立派…";
-inline constexpr const char* SECT_NAME_INVALID_TIP = "请使用中文为宗门取名";
 
 // Keeps, in order, the characters U+4E00..U+9FFF, stopping at `max_length` of them.
 std::string sanitize_chinese_name(std::string_view text, int max_length = 10);
@@ -31,4 +27,4 @@ std::string sanitize_chinese_name(std::string_view text, int max_length = 10);
 // table order that differs).
 std::string random_sect_name(SeededRandom& rng, std::string_view excluded = {});
 
-}  // namespace veltmar::shell
+}  // namespace veltmar::people

@@ -4,9 +4,9 @@
 
 #include "core/utf8.h"
 #include "platform/packaged_data.h"
-#include "shell/text_catalog.h"
+#include "platform/text_catalog.h"
 
-namespace veltmar::shell {
+namespace veltmar::platform {
 namespace {
 
 // Every row of the authored-text table: a dotted lower-case id, and a Chinese text that
@@ -46,4 +46,4 @@ TEST(TextCatalog, FieldsFillTheirBraces) {
 }
 
 }  // namespace
-}  // namespace veltmar::shell
+}  // namespace veltmar::platform

@@ -15,7 +15,7 @@ namespace veltmar::main_screen {
 class MainScreen;
 }
 
-namespace veltmar::sect {
+namespace veltmar::main_screen {
 
 void open_sect_detail_dialog(main_screen::MainScreenHost& host);
 // `on_upgraded` runs after a climb (the caller shows its rewards and the main screen).
@@ -29,7 +29,7 @@ void open_department_unlock_dialog(main_screen::MainScreenHost& host,
 // Opens the first queued notice; confirming it opens the next, and the last one rebuilds
 // the main screen.
 void open_next_department_unlock_dialog(main_screen::MainScreenHost& host,
-                                        std::deque<DepartmentUnlockNotice>& queue,
+                                        std::deque<sect::DepartmentUnlockNotice>& queue,
                                         std::function<void()> rebuild_main_screen);
 
 // True while a death notice is being opened.
@@ -39,4 +39,4 @@ bool death_notice_opening(main_screen::MainScreenHost& host);
 bool open_next_lifespan_death_notice(main_screen::MainScreenHost& host,
                                      main_screen::MainScreen& screen);
 
-}  // namespace veltmar::sect
+}  // namespace veltmar::main_screen

@@ -3,9 +3,9 @@
 #include <set>
 
 #include "core/utf8.h"
-#include "shell/sect_name_rules.h"
+#include "people/sect_name_rules.h"
 
-namespace veltmar::shell {
+namespace veltmar::people {
 namespace {
 
 TEST(SanitizeChineseName, KeepsOnlyIdeographsUpToTheLimit) {
@@ -40,4 +40,4 @@ TEST(RandomSectName, IsAPrefixAndSuffixAndNeverTheExcludedName) {
 }
 
 }  // namespace
-}  // namespace veltmar::shell
+}  // namespace veltmar::people
