@@ -1,7 +1,9 @@
 // Start-up of a saved game up to the main screen, as the window build runs it: the loading
 // screen first, the save read and loaded on a worker meanwhile, then the screen's task list
 // frame by frame and the hand-over. Reports the frames it took, the longest of them and the
-// main thread's start before the first (beside the 16.7 ms frame). Every frame is paced to
+// main thread's start before the first (beside the 16.7 ms frame); the longest frame by the
+// main thread's CPU too (a busy machine does not lengthen it), over the loading and the first
+// second of play after the hand-over. Every frame is paced to
 // the 16.7 ms frame as the display would (the workers run meanwhile), so the time column is
 // the wait to the main screen and the CPU column the main thread's work.
 // The label names the stage the longest frame ran: a task of the list, a step of the main
@@ -66,20 +68,24 @@ void BM_StartupToMain(benchmark::State& st) {
     bool loading_captured = false;
 
     int64_t frames = 0, read_frames = 0;
-    double longest_ms = 0, start_ms = 0;
-    std::string longest_stage;
+    double longest_ms = 0, start_ms = 0, longest_cpu_ms = 0, start_cpu_ms = 0;
+    std::string longest_stage, longest_cpu_stage;
     auto ms_since = [](std::chrono::steady_clock::time_point t) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t)
             .count();
     };
     for (auto _ : st) {
         auto began = std::chrono::steady_clock::now();
+        const double start_cpu_began = thread_cpu_ms();
         session.start();
         start_ms = ms_since(began);
+        start_cpu_ms = thread_cpu_ms() - start_cpu_began;
         frames = 0;
         read_frames = 0;
         longest_ms = 0;
+        longest_cpu_ms = 0;
         longest_stage.clear();
+        longest_cpu_stage.clear();
         shell::GameHost& game = session.game();
         while ((game.save_load_pending() || game.host().screen_mode == ScreenMode::LOADING) &&
                frames < 100000) {
@@ -104,6 +110,10 @@ void BM_StartupToMain(benchmark::State& st) {
                 longest_ms = ms;
                 longest_stage = stage;
             }
+            if (cpu_ms > longest_cpu_ms) {
+                longest_cpu_ms = cpu_ms;
+                longest_cpu_stage = stage;
+            }
             if (trace)
                 std::fprintf(stderr, "frame %lld %.2f ms (main thread CPU %.2f) %s\n",
                              static_cast<long long>(frames), ms, cpu_ms, stage.c_str());
@@ -118,6 +128,16 @@ void BM_StartupToMain(benchmark::State& st) {
             }
             std::this_thread::sleep_until(frame_began + std::chrono::microseconds(16667));
         }
+        // The first second of play: what the hand-over left to its next frames.
+        for (int i = 0; i < 60; ++i) {
+            const double cpu_began = thread_cpu_ms();
+            session.frames(1);
+            const double cpu_ms = thread_cpu_ms() - cpu_began;
+            if (cpu_ms > longest_cpu_ms) {
+                longest_cpu_ms = cpu_ms;
+                longest_cpu_stage = "play, frame " + std::to_string(i + 1);
+            }
+        }
         if (capture_dir) {
             session.capture(std::string(capture_dir) + "/startup_handover.png");
             session.frames(30);
@@ -128,9 +148,11 @@ void BM_StartupToMain(benchmark::State& st) {
     st.counters["loading_frames"] = static_cast<double>(frames);
     st.counters["longest_frame_ms"] = longest_ms;
     st.counters["start_ms"] = start_ms;
+    st.counters["longest_cpu_ms"] = longest_cpu_ms;
+    st.counters["start_cpu_ms"] = start_cpu_ms;
     st.counters["read_frames"] = static_cast<double>(read_frames);
     st.counters["frame_budget_ms"] = 16.7;
-    st.SetLabel("longest: " + longest_stage);
+    st.SetLabel("longest: " + longest_stage + "; by CPU: " + longest_cpu_stage);
     std::filesystem::remove_all(dir);
 }
 

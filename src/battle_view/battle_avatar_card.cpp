@@ -290,7 +290,7 @@ TextureRef xuhai_boss_art_texture(int64_t art_index) {
     BossArtCell cell = xuhai_boss_art_cell(art_index, sheet->size());
     Rect2i r{static_cast<int>(cell.region.position.x), static_cast<int>(cell.region.position.y),
              static_cast<int>(cell.region.size.x), static_cast<int>(cell.region.size.y)};
-    return Texture::create(image_crop(sheet->image(), r), sheet->name() + "#boss");
+    return texture_crop(sheet, r, sheet->name() + "#boss");
 }
 
 std::unique_ptr<Control> make_formation_avatar_card(ui::SettlementHost& host, const Dict& fighter,

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -81,6 +82,11 @@ std::vector<std::string> find_overlay_dirs() {
     if (VELTMAR_GENERATED_ASSETS[0] != '\0') add(fs::path(VELTMAR_GENERATED_ASSETS));
     return out;
 }
+
+// Packaged paths found present, by root and relative path: the checks behind a result (four
+// canonical forms, each a walk of the folders) cost more than decoding a small picture, and
+// the packaged folders do not change under a running game. Emptied when the folders change.
+std::map<std::string, PathResult, std::less<>> packaged_found;
 
 bool path_present(const std::string& path) {
     std::error_code ec;
@@ -212,6 +218,7 @@ std::string packaged_dir() {
 void set_packaged_dir(std::string dir) {
     std::lock_guard lock(folders_mutex);
     packaged_dir_cached = std::move(dir);
+    packaged_found.clear();
 }
 
 std::vector<std::string> packaged_overlay_dirs() {
@@ -223,11 +230,23 @@ std::vector<std::string> packaged_overlay_dirs() {
 void set_packaged_overlay_dirs(std::vector<std::string> dirs) {
     std::lock_guard lock(folders_mutex);
     overlays_override = std::move(dirs);
+    packaged_found.clear();
 }
 
 PathResult resolve_packaged_path_in(std::string_view root, std::string_view relative) {
+    std::string key = std::string(root) + '\0' + std::string(relative);
+    {
+        std::lock_guard lock(folders_mutex);
+        if (auto it = packaged_found.find(key); it != packaged_found.end()) return it->second;
+    }
+    auto remember = [&key](const PathResult& r) {
+        std::lock_guard lock(folders_mutex);
+        packaged_found.emplace(std::move(key), r);
+        return r;
+    };
     PathResult first = resolve_within(root, relative);
-    if (!first.ok || path_present(first.path)) return first;
+    if (!first.ok) return first;
+    if (path_present(first.path)) return remember(first);
     std::vector<std::string> overlays;
     {
         std::lock_guard lock(folders_mutex);
@@ -235,7 +254,7 @@ PathResult resolve_packaged_path_in(std::string_view root, std::string_view rela
     }
     for (const std::string& overlay : overlays) {
         PathResult r = resolve_within(overlay, relative);
-        if (r.ok && path_present(r.path)) return r;
+        if (r.ok && path_present(r.path)) return remember(r);
     }
     return first;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "core/record_io.h"
 
@@ -37,6 +38,8 @@ void use_game_folders() {
     set_asset_root(platform::packaged_dir());
     SettingsDialog::register_layout_type();
     ui::SecondaryPopup::register_layout_type();
+    // The game's pictures decode on workers: a tap that opens a screen shows it at once.
+    set_pictures_decode_later(true);
 }
 
 void use_fresh_user_folder(const std::filesystem::path& dir) {
@@ -92,7 +95,7 @@ GameSession::~GameSession() {
     driver_.reset();
 }
 
-void GameSession::start(bool sandbox_reads_save) {
+void GameSession::stop() {
     if (auto* old = dynamic_cast<GameHost*>(driver_->tree().current_scene())) {
         old->finish_save_load();
         // A restart as a fresh start would see it: no save on the way out.
@@ -101,6 +104,12 @@ void GameSession::start(bool sandbox_reads_save) {
         finish_gameplay_autosave(h, true, false);
         h.autosave_ready = false;
     }
+    driver_->tree().change_scene(nullptr);
+    driver_->tree().flush_end_of_frame();
+}
+
+void GameSession::start(bool sandbox_reads_save) {
+    stop();
     GameOptions o;
     o.args = args_;
     o.headless = true;
@@ -366,8 +375,10 @@ bool GameSession::set_value(const std::string& key, const Value& value) {
 
 void GameSession::run_until_loaded(int64_t max_frames) {
     for (int64_t i = 0; i < max_frames && !stopping(); ++i) {
-        if (!current_game() || game().host().screen_mode != ScreenMode::LOADING ||
-            !game().update_enabled())
+        // The host is the save worker's until its read is taken in.
+        const bool reading = current_game() && game().save_load_pending();
+        if (!reading && (!current_game() || game().host().screen_mode != ScreenMode::LOADING ||
+                         !game().update_enabled()))
             return;
         frames(1);
         // A loading that waits on its workers (the save, the pictures) spins through cheap
@@ -482,10 +493,15 @@ PlayResult GameSession::play(const PlayScript& script) {
                     command_failed(c, "save: " + save_failure_reason(game().host()));
                 break;
             case PlayOp::RELOAD: {
-                // The new host is made in one go, as a frame of the window would make it.
+                // As a quit and a new start: the old game goes first (a new process has none
+                // to take down), then the start counts as a frame and reads the save on a
+                // worker, as the window does.
+                stop();
+                const bool background = std::exchange(load_in_background, true);
                 const int64_t began = platform::thread_cpu_usec();
                 start(true);
                 note_frame(platform::thread_cpu_usec() - began, c);
+                load_in_background = background;
                 run_until_loaded();
                 break;
             }

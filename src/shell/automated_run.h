@@ -54,6 +54,8 @@ class GameSession {
 
     // Starts (or restarts) the game: a fresh host on a fresh screen.
     void start(bool sandbox_reads_save = false);
+    // Takes the running game down without saving, as a restart does first.
+    void stop();
     // Starts read the save on a worker while the loading screen draws, as the window does.
     bool load_in_background = false;
     // The generator's seed for every start (a new game then replays exactly).

@@ -73,6 +73,9 @@ struct GameFeature {
     std::function<void(GameHost&, double delta)> frame;
     // Once, when the game host is made.
     std::function<void(GameHost&)> install;
+    // A new sect's main screen, made behind the naming screen, has just shown: what it left
+    // out until it shows (before its first frame of play).
+    std::function<void(GameHost&)> founded_main_screen;
     // At the end of the frame in which a loaded save's main screen first shows (a run left
     // open offers itself again).
     std::function<void(GameHost&)> after_loaded_main_screen;

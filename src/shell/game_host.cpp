@@ -33,11 +33,13 @@
 #include "ui/floating_gain.h"
 #include "ui/modal_backdrop_service.h"
 #include "ui/name_edit_dialog.h"
+#include "ui/node_util.h"
 #include "ui/notice_dialog.h"
 #include "ui/settlement_launcher.h"
 #include "ui/tip_box.h"
 #include "ui/ui_sound_manager.h"
 #include "ui/ui_textures.h"
+#include "ui/widget_factory.h"
 #include "ui/window_layout_service.h"
 
 namespace veltmar::shell {
@@ -386,7 +388,9 @@ void GameHost::update(double delta) {
     if (!update_enabled_) return;
     if (h.screen_mode == ScreenMode::NAME_SECT) {
         // The new game's world is made while the sect is named; a start waits for it.
-        if (starting_new_game_) {
+        if (founding_build_) {
+            step_founding_build();
+        } else if (starting_new_game_) {
             if (step_new_world_preparation(LOADING_FRAME_BUDGET_USEC)) finish_start_game();
         } else if (!prepared_new_world_) {
             step_new_world_preparation(2000);
@@ -555,7 +559,14 @@ std::vector<registry::LoadingTask> GameHost::build_loading_tasks() {
     a.prepare_leader = [this] {
         assets_.feature_scene("scenes/character_detail_dialog");
         if (host_->roster.leader.empty()) roll_host_leader(*host_);
+        // The leader's card, made once to start its pictures decoding: the naming screen
+        // then shows it without waiting on them.
+        std::unique_ptr<Control> probe =
+            ui::make_node_card(*this, host_->roster.leader.get_string("name", ""), "掌门", "", true,
+                               host_->roster.leader, true, false);
+        leader_pictures_ = ui::pictures_of(probe.get());
     };
+    a.leader_pictures_ready = [this] { return ui::pictures_ready(leader_pictures_); };
     a.preload_layout = [this](const std::string& path) { assets_.feature_scene(path); };
     a.preload_texture = [this](const std::string& path) { assets_.cached_feature_texture(path); };
     if (options_.load_in_background)

@@ -398,6 +398,13 @@ class GameHost : public Control,
     WeakRef<LineEdit> sect_name_input_;
     WeakRef<Label> sect_name_tip_;
     WeakRef<Control> leader_preview_;
+    // The leader's pictures, decoding while the loading screen shows.
+    std::vector<TextureRef> leader_pictures_;
+    // The sect is founded and its main screen is being made behind the naming screen.
+    bool founding_build_ = false;
+    bool founding_view_ready_ = false;
+    bool founding_saving_ = false;
+    void step_founding_build();
     // The prepared ranking world is complete; a start waits for it with the name chosen.
     bool prepared_new_world_ = false;
     bool starting_new_game_ = false;

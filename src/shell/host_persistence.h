@@ -60,6 +60,7 @@ struct HostPersistence {
     std::optional<GameplayFingerprint> autosave_fingerprint;
     double autosave_dirty_elapsed = -1.0;
     bool gameplay_checkpoint_pending = false;
+    bool gameplay_checkpoint_when_warm = false;
     std::unique_ptr<AutosaveWorker> autosave_worker;
     HistorySaveSnapshot autosave_history_snapshot;
 };
@@ -84,7 +85,9 @@ void end_roster_calculation(Host& host);
 
 // Autosave.
 void monitor_gameplay_autosave(Host& host, double delta);
-void request_gameplay_checkpoint(Host& host);
+// With `when_warm`, the save starts once the history cache holds the payload's long lists
+// (it fills a little a frame), so its capture copies little.
+void request_gameplay_checkpoint(Host& host, bool when_warm = false);
 void start_gameplay_autosave(Host& host);
 void finish_gameplay_autosave(Host& host, bool wait = false, bool report_failure = true);
 bool autosave_worker_running(const Host& host);

@@ -91,6 +91,7 @@ Dict build_payload(Host& host, bool deep, const Dict* state_override) {
 void settle_autosave(Host& host) {
     auto& ps = host.persistence;
     ps.gameplay_checkpoint_pending = false;
+    ps.gameplay_checkpoint_when_warm = false;
     ps.autosave_fingerprint.reset();
     finish_gameplay_autosave(host, true);
 }
@@ -331,9 +332,11 @@ void finish_gameplay_autosave(Host& host, bool wait, bool report_failure) {
     ps.autosave_dirty_elapsed = 0.0;
 }
 
-void request_gameplay_checkpoint(Host& host) {
+void request_gameplay_checkpoint(Host& host, bool when_warm) {
     auto& ps = host.persistence;
     ps.gameplay_checkpoint_pending = true;
+    ps.gameplay_checkpoint_when_warm = when_warm;
+    if (when_warm) return;
     if (!ps.autosave_worker) {
         ps.gameplay_checkpoint_pending = false;
         start_gameplay_autosave(host);
@@ -347,7 +350,11 @@ void monitor_gameplay_autosave(Host& host, double delta) {
         ps.autosave_history_snapshot.needs_warm(host.roster.state))
         ps.autosave_history_snapshot.warm(game_save_payload(host, false));
     finish_gameplay_autosave(host, false);
-    if (ps.gameplay_checkpoint_pending && !ps.autosave_worker) {
+    if (ps.gameplay_checkpoint_when_warm &&
+        !ps.autosave_history_snapshot.needs_warm(host.roster.state))
+        ps.gameplay_checkpoint_when_warm = false;
+    if (ps.gameplay_checkpoint_pending && !ps.gameplay_checkpoint_when_warm &&
+        !ps.autosave_worker) {
         ps.gameplay_checkpoint_pending = false;
         start_gameplay_autosave(host);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "people/equipment_name_catalog.h"
 #include "people/equipment_rules.h"
@@ -26,6 +27,18 @@ std::vector<registry::LoadingTask> build_loading_tasks(const LoadingTaskActions&
                      {},
                      {}});
     tasks.push_back({"掌门", 1, registry::LoadingStep::ONE_STEP, a.prepare_leader, {}});
+    if (a.leader_pictures_ready) {
+        registry::LoadingTask& t = tasks.back();
+        t.kind = registry::LoadingStep::TEXTURE;
+        t.step = [ready = a.leader_pictures_ready, act = std::move(t.action),
+                  started = false](double& progress) mutable {
+            if (!std::exchange(started, true) && act) act();
+            if (!ready()) return false;
+            progress = 1;
+            return true;
+        };
+        t.action = {};
+    }
     for (const registry::LoadingTask& t : a.feature_tasks)
         if (t.kind != registry::LoadingStep::EVENTS) tasks.push_back(t);
     auto preload = [&tasks](const std::function<void(const std::string&)>& f,

@@ -53,6 +53,9 @@ std::string loading_texture_path(const char* group, const char* file);
 
 struct LoadingTaskActions {
     std::function<void()> prepare_leader;  // "掌门"
+    // When set, the leader's task goes on (a frame at a time) until it says the leader's
+    // pictures, decoding on workers, are in.
+    std::function<bool()> leader_pictures_ready;
     std::function<void(const std::string&)> preload_layout;
     std::function<void(const std::string&)> preload_texture;
     std::function<bool(double& progress)> visuals_step;  // the render warm-up

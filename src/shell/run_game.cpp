@@ -292,8 +292,6 @@ int run_game(int argc, char** argv) {
         return 1;
     }
     use_game_folders();
-    // The game's pictures decode on workers: a tap that opens a screen shows it at once.
-    set_pictures_decode_later(true);
 
     if (options.headless || !options.script.empty()) {
         // A seeded headless run replays exactly: its wall clock starts at a fixed moment and

@@ -114,6 +114,7 @@ void GameHost::refresh_sect_name_leader_preview(Control* slot) {
                            host_->roster.leader, true, false));
     ui::place_scaled_role_card_in_holder(card, slot->get_size());
     leader_preview_ = card_holder->weak_ref<Control>();
+    leader_pictures_.clear();
 }
 
 bool GameHost::show_name_screen_scene() {
@@ -183,6 +184,7 @@ bool GameHost::show_name_screen_scene() {
         if (auto* tb = dynamic_cast<TextureButton*>(random))
             ui::apply_scene_texture_button(tb, "button_short_secondary");
         random->pressed.connect_bound(random->life_token(), [this, weak_slot] {
+            if (founding_build_) return;  // the sect is founded with this leader already
             roll_host_leader(*host_);
             refresh_sect_name_leader_preview(weak_slot.get());
             randomize_sect_name_field();
@@ -264,7 +266,7 @@ void GameHost::start_game() {
 
 void GameHost::finish_start_game() {
     Host& h = *host_;
-    if (!starting_new_game_ || h.screen_mode != ScreenMode::NAME_SECT) return;
+    if (!starting_new_game_ || h.screen_mode != ScreenMode::NAME_SECT || founding_build_) return;
     const std::string clean = std::exchange(pending_sect_name_, std::string());
     found_sect(h, clean, unix_seconds());
     // The prepared world becomes the game's; the next new game prepares its own.
@@ -278,10 +280,39 @@ void GameHost::finish_start_game() {
     for (const auto& child : children())
         if (child->has_meta(PARKED_ROOT_META)) child->queue_free();
     main_screen().set_map_zoom(main_screen::MAIN_DEFAULT_MAP_ZOOM);
+    // The main screen is made behind the naming screen a frame's budget at a time, as a
+    // loaded game's is behind the loading screen: the founding tap's frame stays short.
+    founding_build_ = true;
+    founding_view_ready_ = founding_saving_ = false;
+    step_founding_build();
+}
+
+void GameHost::step_founding_build() {
+    if (!founding_build_) return;
+    Host& h = *host_;
+    HostPersistence& ps = h.persistence;
+    if (!founding_saving_) {
+        // The save's copy of the new world is made meanwhile, so its capture copies little.
+        if (ps.autosave_history_snapshot.needs_warm(h.roster.state))
+            ps.autosave_history_snapshot.warm(game_save_payload(h, false),
+                                              LOADING_FRAME_BUDGET_USEC / 3);
+        if (!founding_view_ready_)
+            founding_view_ready_ = main_screen().prepare_main_view(LOADING_FRAME_BUDGET_USEC, true);
+        if (!founding_view_ready_ || ps.autosave_history_snapshot.needs_warm(h.roster.state))
+            return;
+        // Written on the save worker; the main screen shows once the sect is on the disk.
+        founding_saving_ = true;
+        start_gameplay_autosave(h);
+        return;
+    }
+    finish_gameplay_autosave(h, false);
+    if (ps.autosave_worker) return;
+    founding_build_ = founding_view_ready_ = founding_saving_ = false;
     show_main_screen();
     main_screen().center_on_leader();
+    for (const GameFeature* f : game_features())
+        if (f->founded_main_screen) f->founded_main_screen(*this);
     h.autosave_ready = true;
-    save_game(h);
     starting_new_game_ = false;
 }
 

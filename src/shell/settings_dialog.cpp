@@ -253,6 +253,7 @@ bool GameHost::delete_save_and_restart() {
     reset_progress_calculation_caches(h);
     prepared_new_world_ = false;
     starting_new_game_ = false;
+    founding_build_ = founding_view_ready_ = founding_saving_ = false;
     pending_sect_name_.clear();
     // Both ranking worlds go with the deleted game.
     if (auto* tianji = h.features.service<shell::WorldPreparation>()) tianji->drop_systems();

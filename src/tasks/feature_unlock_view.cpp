@@ -291,7 +291,7 @@ void FeatureUnlockPresenter::end(shell::GameHost& game, int64_t epoch) {
     game.main_screen().refresh_main_upgrade_notices();
     if (auto* shortcut = game.host().features.service<TaskShortcutService>())
         shortcut->refresh_main_task_shortcut(game);
-    if (game.host().autosave_ready) shell::save_game(game.host());
+    if (game.host().autosave_ready) shell::request_gameplay_checkpoint(game.host());
 }
 
 // The game was loaded or started anew meanwhile: nothing of the old presentation holds

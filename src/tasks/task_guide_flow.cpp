@@ -306,7 +306,8 @@ void TaskGuideFlow::remember_presented_lesson() {
 }
 
 void TaskGuideFlow::save_if_ready() {
-    if (host_ && host_->host().autosave_ready) shell::save_game(host_->host());
+    // On the save worker: a large sect's save would hold the frame that shows a lesson.
+    if (host_ && host_->host().autosave_ready) shell::request_gameplay_checkpoint(host_->host());
 }
 
 bool TaskGuideFlow::step_seen(const std::string& step) const {

@@ -88,6 +88,10 @@ const shell::GameFeature& tasks_game_feature() {
             tasks::build_task_shortcut(game, hud);
         };
         f.reset_dialog_state = [](shell::GameHost& game) { tasks::reset_xunyuan_idle_guide(game); };
+        // A view made ahead has no shortcut yet (see `frame`); a new sect's shows at once.
+        f.founded_main_screen = [](shell::GameHost& game) {
+            tasks::refresh_main_task_shortcut(game);
+        };
         f.frame = [](shell::GameHost& game, double delta) {
             watch_activity(game, game.host().features.fields<GameTaskFields>());
             tasks::feature_unlock_presenter(game).tick(game, delta);

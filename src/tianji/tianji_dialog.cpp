@@ -390,8 +390,8 @@ TextureRef TianjiDialog::sect_icon(int64_t index) {
         const auto [col, row] = sect_icon_cell(index);
         const int w = atlas->width() / ICON_COLUMNS;
         const int h = atlas->height() / ICON_ROWS;
-        cell = Texture::create(image_crop(atlas->image(), Rect2i{col * w, row * h, w, h}),
-                               atlas->name() + "#" + std::to_string(index));
+        cell = texture_crop(atlas, Rect2i{col * w, row * h, w, h},
+                            atlas->name() + "#" + std::to_string(index));
     }
     icons_[index] = cell;
     return cell;

@@ -105,6 +105,16 @@ Task<void> warm_task(WeakRef<shell::GameHost> ref, TianjiSystem* system) {
         Dict person = entry.get_dict("person");
         if (person.empty() && entry.has("actor"))
             person = system->person_for(entry.get_dict("actor"), true);
+        // The portrait's pictures decode on workers first: placing it reads their pixels.
+        const TextureRef pictures[] = {
+            art_texture(visuals, people::role_template_background_path(person)),
+            art_texture(visuals, people::shown_portrait_card_path(person)),
+            art_texture(visuals, people::role_template_dharma_badge_path(person))};
+        while (!std::all_of(std::begin(pictures), std::end(pictures),
+                            [](const TextureRef& t) { return !t || t->ready(); })) {
+            co_await next_frame();
+            if (!warm_may_go_on(ref, system)) co_return;
+        }
         std::unique_ptr<Control> portrait = make_ranking_portrait(visuals, person);
         smooth_portrait(visuals, portrait.get());
         focus_portrait(visuals, portrait.get());

@@ -24,14 +24,30 @@ std::string region_key(const std::string& sheet, IconRegion r) {
 
 }  // namespace
 
+namespace {
+
+// `cell` placed at (x, y) on a clear w x h picture; made on a decode worker while the cell's
+// pixels are still to come.
+TextureRef padded_cell(const TextureRef& cell, int w, int h, int x, int y, std::string key) {
+    if (!cell) return nullptr;
+    auto make = [cell, w, h, x, y] {
+        Image padded = Image::create(w, h);
+        image_blend(padded, cell->image(), x, y);
+        return padded;
+    };
+    if (cell->ready()) return Texture::create(make(), std::move(key));
+    return Texture::create_later(w, h, std::move(key), make);
+}
+
+}  // namespace
+
 TextureRef sheet_cell_texture(const std::string& sheet, IconRegion region) {
     std::string key = region_key(sheet, region);
     auto& cache = cell_cache();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     TextureRef source = load_ui_image(sheet);
     if (!source) return nullptr;  // not remembered: the art may arrive later
-    TextureRef cell =
-        Texture::create(image_crop(source->image(), {region.x, region.y, region.w, region.h}), key);
+    TextureRef cell = texture_crop(source, {region.x, region.y, region.w, region.h}, key);
     cache[key] = cell;
     return cell;
 }
@@ -48,13 +64,12 @@ TextureRef facility_cell(const std::string& sheet, const std::string& key) {
     TextureRef source = load_ui_image(sheet);
     if (!source) return nullptr;
     auto px = [](float v) { return static_cast<int>(std::lround(v)); };
-    Image cut =
-        image_crop(source->image(), {px(entry.region.position.x), px(entry.region.position.y),
-                                     px(entry.region.size.x), px(entry.region.size.y)});
-    Image padded =
-        Image::create(cut.width + px(entry.margin.size.x), cut.height + px(entry.margin.size.y));
-    image_blend(padded, cut, px(entry.margin.position.x), px(entry.margin.position.y));
-    TextureRef made = Texture::create(std::move(padded), cache_key);
+    TextureRef cut = texture_crop(source, {px(entry.region.position.x), px(entry.region.position.y),
+                                           px(entry.region.size.x), px(entry.region.size.y)});
+    if (!cut) return nullptr;
+    TextureRef made = padded_cell(
+        cut, cut->width() + px(entry.margin.size.x), cut->height() + px(entry.margin.size.y),
+        px(entry.margin.position.x), px(entry.margin.position.y), cache_key);
     cache[cache_key] = made;
     return made;
 }
@@ -120,9 +135,7 @@ TextureRef ItemBadgeAtlas::texture(int kind) {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     TextureRef cell = sheet_cell_texture(ITEM_BADGE_SHEET, r);
     if (!cell) return nullptr;
-    Image padded = Image::create(21, r.h);
-    image_blend(padded, cell->image(), 1, 0);
-    TextureRef made = Texture::create(std::move(padded), key);
+    TextureRef made = padded_cell(cell, 21, r.h, 1, 0, key);
     cache[key] = made;
     return made;
 }
@@ -150,9 +163,7 @@ TextureRef RefinementStarAtlas::texture(int64_t star) {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     TextureRef cell = sheet_cell_texture(REFINEMENT_STAR_SHEET, r);
     if (!cell) return nullptr;
-    Image roomy = Image::create(r.w + 6, r.h + 10);
-    image_blend(roomy, cell->image(), 3, 5);
-    TextureRef made = Texture::create(std::move(roomy), key);
+    TextureRef made = padded_cell(cell, r.w + 6, r.h + 10, 3, 5, key);
     cache[key] = made;
     return made;
 }
@@ -188,9 +199,8 @@ TextureRef FormationStoneAtlas::texture(int64_t index) {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     TextureRef cell = sheet_cell_texture(FORMATION_STONE_SHEET, p.region);
     if (!cell) return nullptr;
-    Image square = Image::create(p.region.w + p.pad_total_x, p.region.h + p.pad_total_y);
-    image_blend(square, cell->image(), p.pad_before_x, p.pad_before_y);
-    TextureRef made = Texture::create(std::move(square), key);
+    TextureRef made = padded_cell(cell, p.region.w + p.pad_total_x, p.region.h + p.pad_total_y,
+                                  p.pad_before_x, p.pad_before_y, key);
     cache[key] = made;
     return made;
 }

@@ -1,5 +1,6 @@
 #include "ui/node_util.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/containers.h"
@@ -43,6 +44,25 @@ void detach_and_free_deferred(Node* node) {
     if (!tree) return;    // freed here, with nobody left to do it later
     auto holder = std::make_shared<std::unique_ptr<Node>>(std::move(owned));
     tree->call_deferred([holder] { holder->reset(); });
+}
+
+std::vector<TextureRef> pictures_of(Node* root) {
+    std::vector<TextureRef> out;
+    walk_tree(root, [&out](Node* n) {
+        if (auto* r = dynamic_cast<TextureRect*>(n)) out.push_back(r->texture);
+        if (auto* p = dynamic_cast<NinePatchRect*>(n)) out.push_back(p->texture);
+        if (auto* b = dynamic_cast<TextureButton*>(n))
+            for (const TextureRef& t : {b->texture_normal, b->texture_pressed, b->texture_hover,
+                                        b->texture_disabled, b->texture_focused})
+                out.push_back(t);
+    });
+    std::erase(out, nullptr);
+    return out;
+}
+
+bool pictures_ready(const std::vector<TextureRef>& pictures) {
+    return std::all_of(pictures.begin(), pictures.end(),
+                       [](const TextureRef& t) { return t->ready(); });
 }
 
 void set_label_text(Node* root, std::string_view path, const std::string& text) {

@@ -3,10 +3,12 @@
 // Small node helpers the interface kit shares.
 
 #include <string_view>
+#include <vector>
 
 #include "core/value.h"
 #include "engine/control.h"
 #include "engine/node.h"
+#include "engine/render/texture.h"
 
 namespace veltmar::ui {
 
@@ -22,6 +24,10 @@ void set_meta_flag(Node* node, std::string_view key, bool value = true);
 void detach_and_free_deferred(Node* node);
 // Sets the text of the label at `path` below `root`, when there is one.
 void set_label_text(Node* root, std::string_view path, const std::string& text);
+// The pictures the subtree's picture rects, picture buttons and nine-patches show.
+std::vector<TextureRef> pictures_of(Node* root);
+// Every one of them has its pixels in (a decode worker may still be making some).
+bool pictures_ready(const std::vector<TextureRef>& pictures);
 // Every node of the subtree, the root included, depth first in child order.
 template <class Fn>
 void walk_tree(Node* root, Fn&& fn) {

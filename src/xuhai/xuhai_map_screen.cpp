@@ -509,6 +509,14 @@ Vector2 scale_texture_to_width(const ArtCell& a, float width) {
     return {width, width * s.y / s.x};
 }
 
+void prefetch_node_art() {
+    static std::vector<TextureRef> held;
+    if (!held.empty()) return;
+    for (const char* file : {"节点图标1.png", "节点图标2.png", "节点图标3.png", "节点图标4.png",
+                             "秘境节点名称框.png", "撤离航标.png", "撤离航标框.png"})
+        if (TextureRef t = texture_cache().get(art(file))) held.push_back(std::move(t));
+}
+
 NodeArt node_art(const Dict& route, const Dict& node) {
     bool extract = node.get_string("t") == "extract";
     ArtCell icon = extract ? extract_icon_art() : node_icon_art(route, node);

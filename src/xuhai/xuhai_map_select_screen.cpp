@@ -109,6 +109,7 @@ XuhaiMapSelectScreen::XuhaiMapSelectScreen() {
     set_name(MAP_SELECT_NAME);
     set_rect({0, 0, 750, 1334});
     mouse_filter = MouseFilter::Stop;
+    prefetch_node_art();
     build();
 }
 

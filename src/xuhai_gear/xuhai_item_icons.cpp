@@ -217,8 +217,8 @@ TextureRef loot_icon_texture(const Dict& item) {
         if (!atlas) return nullptr;
         int cell = static_cast<int>(extra.get_int("atlas_cell", 0));
         int cw = atlas->width() / 6, ch = atlas->height() / 4;
-        Image region = image_crop(atlas->image(), Rect2i{(cell % 6) * cw, (cell / 6) * ch, cw, ch});
-        TextureRef t = Texture::create(std::move(region), "xuhai_extra_" + id);
+        TextureRef t = texture_crop(atlas, Rect2i{(cell % 6) * cw, (cell / 6) * ch, cw, ch},
+                                    "xuhai_extra_" + id);
         loot_icons().emplace(id, t);
         return t;
     }

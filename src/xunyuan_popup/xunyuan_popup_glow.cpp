@@ -66,24 +66,25 @@ void box_blur(std::vector<float>& plane, int w, int h, int radius, int passes = 
     }
 }
 
+int glow_pixels(float units) {
+    return std::max(1, static_cast<int>(std::ceil(units * GLOW_COMPUTE_SCALE)));
+}
+
 // The glow around the opaque parts of the sources, in an area `size` (popup units) whose
-// origin lies `origin` above and left of the popup's.
+// origin lies `origin` above and left of the popup's. Pure: it runs on a decode worker.
 Image contour_glow_image(const std::vector<GlowSource>& sources, Vector2 origin, Vector2 size,
                          const RarityGlow& g, Color colour) {
-    int w = std::max(1, static_cast<int>(std::ceil(size.x * GLOW_COMPUTE_SCALE)));
-    int h = std::max(1, static_cast<int>(std::ceil(size.y * GLOW_COMPUTE_SCALE)));
+    int w = glow_pixels(size.x);
+    int h = glow_pixels(size.y);
     std::vector<float> mask(static_cast<size_t>(w) * h, 0.0f);
     for (const GlowSource& s : sources) {
         if (!s.texture || s.rect.size.x <= 0 || s.rect.size.y <= 0 || s.visible_height <= 0.5f)
             continue;
         int rw = std::max(1, static_cast<int>(std::lround(s.rect.size.x * GLOW_COMPUTE_SCALE)));
         int rh = std::max(1, static_cast<int>(std::lround(s.rect.size.y * GLOW_COMPUTE_SCALE)));
-        // The pictures at the mask's scale, kept in the shared cache by size.
-        TextureRef scaled = texture_cache().variant(
-            s.texture, "xunyuan_glow_mask_" + std::to_string(rw) + "x" + std::to_string(rh),
-            [rw, rh](const Image& i) { return image_resize(i, rw, rh, true); });
-        if (!scaled) continue;
-        const Image& small = scaled->image();
+        // The picture at the mask's scale.
+        const Image small = image_resize(s.texture->image(), rw, rh, true);
+        if (small.empty()) continue;
         int ox = static_cast<int>(std::lround((s.rect.position.x - origin.x) * GLOW_COMPUTE_SCALE));
         int oy = static_cast<int>(std::lround((s.rect.position.y - origin.y) * GLOW_COMPUTE_SCALE));
         int rows =
@@ -154,17 +155,17 @@ void show_in_strips(Control* holder, const TextureRef& texture, Vector2 size) {
     while (holder->get_child_count() > 0) holder->remove_child(holder->get_child(0));
     holder->set_size(size);
     if (!texture || texture->height() <= 0) return;
-    const Image& image = texture->image();
-    float scale = size.y / static_cast<float>(image.height);
-    for (int y = 0, i = 0; y < image.height; y += GLOW_STRIP_ROWS, ++i) {
-        int rows = std::min(GLOW_STRIP_ROWS, image.height - y);
+    const int width = texture->width(), height = texture->height();
+    float scale = size.y / static_cast<float>(height);
+    for (int y = 0, i = 0; y < height; y += GLOW_STRIP_ROWS, ++i) {
+        int rows = std::min(GLOW_STRIP_ROWS, height - y);
         auto strip = std::make_unique<GlowStrip>();
         strip->set_name("GlowStrip" + std::to_string(i));
         strip->ignore_texture_size = true;
         strip->stretch_mode = StretchMode::Scale;
         strip->mouse_filter = MouseFilter::Ignore;
-        strip->full = Texture::create(image_crop(image, Rect2i{0, y, image.width, rows}),
-                                      "xunyuan_contour_glow_strip");
+        strip->full =
+            texture_crop(texture, Rect2i{0, y, width, rows}, "xunyuan_contour_glow_strip");
         strip->set_texture(strip->full);
         strip->rows = rows;
         strip->per_row = scale;
@@ -293,9 +294,12 @@ void XunyuanTemplateDialog::resize_contour_targets() {
              Rect2(bottom->get_position().x, GLOW_RIDE_PAPER, bottom->get_size().x, h), h}};
         Vector2 origin{-POPUP_GLOW_PADDING, 0};
         Vector2 size{wanted.x, GLOW_RIDE_PAPER + h + POPUP_GLOW_PADDING};
-        Image foot = contour_glow_image(src, origin, size, rarity_glow(current_rarity_),
-                                        popup_colour(current_rarity_));
-        glow_foot_ = Texture::create(std::move(foot), "xunyuan_contour_foot");
+        glow_foot_ =
+            Texture::create_later(glow_pixels(size.x), glow_pixels(size.y), "xunyuan_contour_foot",
+                                  [src, origin, size, g = rarity_glow(current_rarity_),
+                                   colour = popup_colour(current_rarity_)] {
+                                      return contour_glow_image(src, origin, size, g, colour);
+                                  });
         glow_foot_top_ = GLOW_RIDE_PAPER;
         glow_foot_size_ = size;
         if (auto* f = container->get_node_as<TextureRect>("ContourFootGlow")) {
@@ -364,9 +368,13 @@ void XunyuanTemplateDialog::render_contour_glow(bool force) {
     if (!force && glow_full_ && signature == glow_signature_) return;
     glow_signature_ = signature;
     Vector2 origin{-POPUP_GLOW_PADDING, -POPUP_GLOW_PADDING};
-    Image full = contour_glow_image(sources, origin, glow_target_size_,
-                                    rarity_glow(current_rarity_), popup_colour(current_rarity_));
-    glow_full_ = Texture::create(std::move(full), "xunyuan_contour_glow");
+    // Blurred on a decode worker, with the frame's pictures; shown once it is in.
+    glow_full_ = Texture::create_later(
+        glow_pixels(glow_target_size_.x), glow_pixels(glow_target_size_.y), "xunyuan_contour_glow",
+        [sources, origin, size = glow_target_size_, g = rarity_glow(current_rarity_),
+         colour = popup_colour(current_rarity_)] {
+            return contour_glow_image(sources, origin, size, g, colour);
+        });
     if (auto* display = container->get_node_as<Control>("UnifiedContourGlow"))
         show_in_strips(display, glow_full_, glow_target_size_);
 }

@@ -359,9 +359,10 @@ Vector2 XunyuanTemplateDialog::texture_size(const std::string& path) const {
 TextureRef XunyuanTemplateDialog::middle_texture(const std::string& path) const {
     TextureRef t = tex(path);
     if (!t || t->height() <= 2) return t;
-    return texture_cache().variant(t, "xunyuan_middle_without_first_row", [](const Image& i) {
-        return image_crop(i, Rect2i{0, 1, i.width, i.height - 1});
-    });
+    return texture_cache().variant(t, "xunyuan_middle_without_first_row", t->width(),
+                                   t->height() - 1, [](const Image& i) {
+                                       return image_crop(i, Rect2i{0, 1, i.width, i.height - 1});
+                                   });
 }
 
 std::unique_ptr<Label> XunyuanTemplateDialog::make_label(const std::string& text, int size,

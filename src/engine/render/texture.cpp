@@ -11,8 +11,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -97,9 +95,14 @@ Image image_decode(const void* bytes, size_t size) {
 Image image_decode_file(const std::string& file_path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file_path, ec)) return {};
-    std::ifstream in(file_path, std::ios::binary);
-    if (!in) return {};
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::FILE* f = std::fopen(file_path.c_str(), "rb");
+    if (!f) return {};
+    // One read of the whole file: a stream read byte by byte cost more than many a decode.
+    std::vector<char> bytes;
+    char chunk[65536];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(f);
     Image img = image_decode(bytes.data(), bytes.size());
     if (img.empty()) std::fprintf(stderr, "image: cannot decode %s\n", file_path.c_str());
     return img;
@@ -365,7 +368,7 @@ DecodeWorkers& decode_workers() {
 std::atomic<bool> pictures_decode_later{false};
 
 // Pictures at least this large are worth a worker's trip.
-constexpr int64_t DECODE_LATER_MIN_PIXELS = 128 * 128;
+constexpr int64_t DECODE_LATER_MIN_PIXELS = 64 * 64;
 
 uint32_t read_be32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
@@ -373,10 +376,13 @@ uint32_t read_be32(const unsigned char* p) {
 
 // A PNG's or a JPEG's pixel size from its header, without decoding.
 bool image_file_header_size(const std::string& file_path, int& width, int& height) {
-    std::ifstream in(file_path, std::ios::binary);
-    if (!in) return false;
-    unsigned char head[24];
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    std::FILE* f = std::fopen(file_path.c_str(), "rb");
+    if (!f) return false;
+    // Enough for a PNG's header, and for a JPEG's frame header behind its usual segments.
+    unsigned char head[4096];
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (got < 24) return false;
     static const unsigned char PNG[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (std::memcmp(head, PNG, 8) == 0) {
         if (std::memcmp(head + 12, "IHDR", 4) != 0) return false;
@@ -385,25 +391,20 @@ bool image_file_header_size(const std::string& file_path, int& width, int& heigh
         return width > 0 && height > 0 && width < (1 << 15) && height < (1 << 15);
     }
     if (head[0] != 0xFF || head[1] != 0xD8) return false;
-    // JPEG: walk the segments to the first frame header.
-    in.clear();
-    in.seekg(2);
-    for (int segments = 0; segments < 256; ++segments) {
-        unsigned char m[4];
-        if (!in.read(reinterpret_cast<char*>(m), 4) || m[0] != 0xFF) return false;
-        const int marker = m[1];
-        const int length = (m[2] << 8) | m[3];
+    // JPEG: the segments up to the first frame header.
+    for (size_t at = 2; at + 9 <= got;) {
+        if (head[at] != 0xFF) return false;
+        const int marker = head[at + 1];
+        const size_t length = (size_t(head[at + 2]) << 8) | head[at + 3];
         if (length < 2) return false;
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
-            unsigned char f[5];
-            if (!in.read(reinterpret_cast<char*>(f), 5)) return false;
-            height = (f[1] << 8) | f[2];
-            width = (f[3] << 8) | f[4];
+            height = (head[at + 5] << 8) | head[at + 6];
+            width = (head[at + 7] << 8) | head[at + 8];
             return width > 0 && height > 0;
         }
-        in.seekg(length - 2, std::ios::cur);
+        at += 2 + length;
     }
     return false;
 }
@@ -475,6 +476,18 @@ const Image& Texture::image() const {
 
 bool Texture::ready() const {
     return !later_ || later_->state.load(std::memory_order_acquire) == Later::DONE;
+}
+
+TextureRef texture_crop(const TextureRef& source, Rect2i region, std::string name) {
+    if (!source) return nullptr;
+    const int x0 = std::max(region.x, 0), y0 = std::max(region.y, 0);
+    const int x1 = std::min(region.x + region.w, source->width());
+    const int y1 = std::min(region.y + region.h, source->height());
+    if (x1 <= x0 || y1 <= y0) return nullptr;
+    if (source->ready())
+        return Texture::create(image_crop(source->image(), region), std::move(name));
+    return Texture::create_later(x1 - x0, y1 - y0, std::move(name),
+                                 [source, region] { return image_crop(source->image(), region); });
 }
 
 Rect2i Texture::opaque_bounds() const {
@@ -627,6 +640,21 @@ TextureRef TextureCache::variant(const TextureRef& source, std::string_view vari
         if (e.key == key) return e.texture;
     TextureRef made =
         Texture::create(derive(source->image()), source->name() + "#" + std::string(variant_key));
+    if (!made) return nullptr;
+    insert(variants_, variant_bytes_, variant_limits_, std::move(key), made);
+    return made;
+}
+
+TextureRef TextureCache::variant(const TextureRef& source, std::string_view variant_key, int width,
+                                 int height, std::function<Image(const Image&)> derive) {
+    if (!source || !derive) return nullptr;
+    if (source->ready()) return variant(source, variant_key, derive);
+    std::string key = std::to_string(source->id()) + "|" + std::string(variant_key);
+    for (const Entry& e : variants_)
+        if (e.key == key) return e.texture;
+    TextureRef made = Texture::create_later(
+        width, height, source->name() + "#" + std::string(variant_key),
+        [source, derive = std::move(derive)] { return derive(source->image()); });
     if (!made) return nullptr;
     insert(variants_, variant_bytes_, variant_limits_, std::move(key), made);
     return made;

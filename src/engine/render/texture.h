@@ -120,11 +120,15 @@ class Texture {
     mutable Rect2i bounds_;
 };
 
-// While on, a picture file of 128 x 128 pixels or more whose header gives its size loads as
+// While on, a picture file of 64 x 64 pixels or more whose header gives its size loads as
 // a texture of that size whose pixels decode on a worker (see Texture::create_later): a
 // screen that opens does not wait for its pictures. Off by default.
 void set_pictures_decode_later(bool later);
 bool pictures_decode_later_on();
+
+// The part of `source` inside `region` (clamped to it), as image_crop; cut on a decode
+// worker while the source is still to come. Null when nothing is left.
+TextureRef texture_crop(const TextureRef& source, Rect2i region, std::string name = {});
 
 // Loads a packaged image by path (see resolve_asset_path), uncached. Null when the path is
 // refused, the file is missing or it does not decode.
@@ -186,6 +190,10 @@ class TextureCache {
     // source gives null.
     TextureRef variant(const TextureRef& source, std::string_view variant_key,
                        const std::function<Image(const Image&)>& derive);
+    // The same for a variant of a known size: while the source is still to come, made on a
+    // decode worker (`derive` must then be safe on any thread).
+    TextureRef variant(const TextureRef& source, std::string_view variant_key, int width,
+                       int height, std::function<Image(const Image&)> derive);
     void set_variant_limits(Limits limits);
     size_t variant_count() const { return variants_.size(); }
 

@@ -54,6 +54,7 @@ TEST_F(ChallengeFeatureTest, TheTournamentForecastsLinesStayApart) {
     session->start();
     session->run_until_loaded();
     game().start_game();
+    session->settle();    // the main screen is made behind the naming screen
     open_all_features();  // the forecast waits for formations
     // A member under the leader: the map's second row of cards.
     ASSERT_TRUE(session->set_value(

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 
 #include "engine/render/texture.h"
@@ -216,6 +219,12 @@ TEST_F(TianjiDialogTest, TheWorldFollowsTheGameAndSettlesEveryTenYears) {
 TEST_F(TianjiDialogTest, PortraitsShareTheirSmoothedCopiesAndFocusAndTheWarmUpRunsOnce) {
     session->frames(400);
     ASSERT_NE(system(), nullptr);
+    // Each portrait waits for its pictures, which decode on workers as fast as they go.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (system()->ui_warming && std::chrono::steady_clock::now() < give_up) {
+        session->frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_TRUE(system()->ui_warmed);
     EXPECT_FALSE(system()->ui_warming);
     TianjiVisuals& v = visuals_of(*system());
