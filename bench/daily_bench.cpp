@@ -112,7 +112,8 @@ void BM_GiftsRefreshUnchanged(benchmark::State& st) {
         report_against_frame(st);
     }
     ui::set_ui_effects_override(std::nullopt);
-    std::filesystem::remove_all(dir);
+    std::error_code ec;  // the session is gone, its save worker with it
+    std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_GiftsRefreshUnchanged)->Unit(benchmark::kMicrosecond);
 

@@ -153,7 +153,9 @@ void BM_StartupToMain(benchmark::State& st) {
     st.counters["read_frames"] = static_cast<double>(read_frames);
     st.counters["frame_budget_ms"] = 16.7;
     st.SetLabel("longest: " + longest_stage + "; by CPU: " + longest_cpu_stage);
-    std::filesystem::remove_all(dir);
+    session.stop();  // the save worker may still be writing in the folder
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace
