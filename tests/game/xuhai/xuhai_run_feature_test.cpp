@@ -406,10 +406,13 @@ TEST_F(XuhaiRunFeatureTest, EquippingDuringARunSavesTheRunWithTheMove) {
             return ForwardingFileSystem::write_file(p, b, o);
         }
     } files;
+    // The save worker writes through the store it started with: none runs across a swap.
+    shell::finish_gameplay_autosave(host(), true, false);
     auto kept = std::move(host().persistence.protected_save);
     host().persistence.protected_save = std::make_unique<shell::AuthenticatedSave>(files);
     session->drag(card->get_global_rect().center(), slot->get_global_rect().center());
     session->frames(30);
+    shell::finish_gameplay_autosave(host(), true, false);
     auto recording = std::move(host().persistence.protected_save);
     host().persistence.protected_save = std::move(kept);
     ASSERT_FALSE(run->get_dict("equipment").get_dict("screen").empty()) << "the drop equipped it";
