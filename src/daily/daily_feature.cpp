@@ -32,8 +32,7 @@ const shell::GameFeature& daily_game_feature() {
              [](shell::GameHost& game) {
                  Host& host = game.host();
                  daily::ensure_daily_reward_state(host);
-                 return main_screen::offline_reward_claimable(host.roster.state,
-                                                              daily::daily_now(host));
+                 return daily::offline_reward_claimable(host.roster.state, daily::daily_now(host));
              }},
             {"SignInButton",
              [](shell::GameHost& game) {

@@ -107,6 +107,16 @@ int64_t offline_person_cultivation_reward(Host& host, const Dict& person, int64_
     return round_to_int(base * static_cast<double>(exp_months) * collection_multiplier * cave);
 }
 
+int64_t offline_seconds_away(const Dict& state, int64_t now_unix) {
+    int64_t stamp = state.get_int("last_offline_reward_unix", now_unix);
+    if (stamp <= 0) stamp = now_unix;
+    return std::max<int64_t>(0, now_unix - stamp);
+}
+
+bool offline_reward_claimable(const Dict& state, int64_t now_unix) {
+    return offline_seconds_away(state, now_unix) >= OFFLINE_REWARD_MIN_SECONDS;
+}
+
 OfflineRewardPreview offline_reward_preview(Host& host) {
     ensure_daily_reward_state(host);
     // One walk of the roster with its departments kept, not one per person.
@@ -115,8 +125,8 @@ OfflineRewardPreview offline_reward_preview(Host& host) {
     OfflineRewardPreview p;
     const int64_t now = daily_now(host);
     const int64_t last = state.get_int("last_offline_reward_unix", now);
-    const int64_t elapsed = std::max<int64_t>(0, now - last);
-    p.eligible = elapsed >= OFFLINE_REWARD_MIN_SECONDS;
+    const int64_t elapsed = offline_seconds_away(state, now);
+    p.eligible = offline_reward_claimable(state, now);
     p.clock_behind = now < last;
     p.counted_hours = whole_hours(elapsed);
     const double h = p.eligible ? p.counted_hours : 0.0;

@@ -65,6 +65,13 @@ int64_t current_calendar_day_id(Host& host);
 // The clock's date as a day id (9 March 2026 gives 20260309).
 int64_t calendar_day_id_at(int64_t unix_seconds);
 
+// Seconds since the last offline claim (`last_offline_reward_unix`; a missing or
+// non-positive stamp counts as now), 0 when the clock reads earlier than the claim.
+int64_t offline_seconds_away(const Dict& state, int64_t now_unix);
+// At least an hour away: the one test of the claim's preview and of the welfare shortcut's
+// notice (which leaves the starter supply out).
+bool offline_reward_claimable(const Dict& state, int64_t now_unix);
+
 // The stamp set to now when missing or not positive; the sign-in state ensured for today.
 void ensure_daily_reward_state(Host& host);
 

@@ -192,13 +192,6 @@ bool can_upgrade_fangshi_market(int64_t market_level, int64_t max_level, int64_t
     return level < max_level && funds >= upgrade_cost;
 }
 
-bool offline_reward_claimable(const Dict& state, int64_t now_unix) {
-    int64_t stamp = state.get_int("last_offline_reward_unix", now_unix);
-    if (stamp <= 0) stamp = now_unix;
-    int64_t elapsed = std::max<int64_t>(0, now_unix - stamp);
-    return elapsed >= OFFLINE_REWARD_MIN_SECONDS;
-}
-
 int64_t calendar_day_id(int year, int month, int day) {
     return static_cast<int64_t>(year) * 10000 + month * 100 + day;
 }

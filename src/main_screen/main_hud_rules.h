@@ -60,7 +60,6 @@ inline constexpr int MAIN_NOTICE_LAYER = 100;
 inline constexpr float SECT_NAMEPLATE_NOTICE_Y = 106.0f;
 
 inline constexpr int FANGSHI_REFRESH_COUNT_CAP = 10;
-inline constexpr int64_t OFFLINE_REWARD_MIN_SECONDS = 3600;
 
 inline constexpr Vector2 RANK_PULSE_PIVOT{85, 48};
 inline constexpr double RANK_PULSE_STEP_SECONDS = 0.45;
@@ -141,8 +140,6 @@ int fangshi_refresh_cap(bool blessing_active);
 bool has_fangshi_notice(int64_t free_refreshes, bool blessing_active, bool can_upgrade_market);
 bool can_upgrade_fangshi_market(int64_t market_level, int64_t max_level, int64_t funds,
                                 int64_t upgrade_cost);
-// A missing stamp counts as now.
-bool offline_reward_claimable(const Dict& state, int64_t now_unix);
 int64_t calendar_day_id(int year, int month, int day);
 bool sign_in_reward_claimable(const Dict& state, int64_t today_day_id);
 

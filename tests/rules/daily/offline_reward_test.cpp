@@ -59,6 +59,27 @@ TEST(OfflineReward, TimeAwayGoldens) {
     }
 }
 
+// The welfare shortcut's notice and the claim test the same hour; the notice leaves the
+// starter supply out, so a fresh sect ten minutes in has a claim and no dot.
+TEST(OfflineReward, TheNoticeTestsTheHourAlone) {
+    Dict state{{"last_offline_reward_unix", 1000}};
+    EXPECT_FALSE(offline_reward_claimable(state, 1000 + 3599));
+    EXPECT_TRUE(offline_reward_claimable(state, 1000 + 3600));
+    EXPECT_FALSE(offline_reward_claimable(Dict(), 5000));  // a missing stamp counts as now
+    EXPECT_FALSE(offline_reward_claimable(state, 10));     // clock went back: 0 seconds
+
+    for (const int64_t away : {int64_t{600}, int64_t{3599}, int64_t{3600}, int64_t{72000}}) {
+        SCOPED_TRACE(away);
+        DailyHost d;
+        d.now = T0 + away;
+        EXPECT_TRUE(offline_reward_preview(d.host).eligible) << "the starter supply";
+        EXPECT_EQ(offline_reward_claimable(d.state(), d.now), away >= 3600);
+        d.state().set("feature_welfare_starter_claimed", true);
+        EXPECT_EQ(offline_reward_preview(d.host).eligible,
+                  offline_reward_claimable(d.state(), d.now));
+    }
+}
+
 TEST(OfflineReward, TheStarterSupplyOncePerSave) {
     DailyHost d;
     d.now = T0 + 600;

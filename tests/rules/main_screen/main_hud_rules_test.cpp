@@ -87,12 +87,6 @@ TEST(MainHud, NoticeConditions) {
     EXPECT_FALSE(can_upgrade_fangshi_market(5, 5, 1000, 1));
     EXPECT_FALSE(can_upgrade_fangshi_market(2, 5, 99, 100));
 
-    Dict state{{"last_offline_reward_unix", 1000}};
-    EXPECT_FALSE(offline_reward_claimable(state, 1000 + 3599));
-    EXPECT_TRUE(offline_reward_claimable(state, 1000 + 3600));
-    EXPECT_FALSE(offline_reward_claimable(Dict(), 5000));  // a missing stamp counts as now
-    EXPECT_FALSE(offline_reward_claimable(state, 10));     // clock went back: 0 seconds
-
     Dict claimed{{"sign_in_last_claim_day", calendar_day_id(2026, 12, 31)}};
     EXPECT_FALSE(sign_in_reward_claimable(claimed, calendar_day_id(2026, 12, 31)));
     EXPECT_TRUE(sign_in_reward_claimable(claimed, calendar_day_id(2027, 1, 1)));
