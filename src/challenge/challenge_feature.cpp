@@ -9,6 +9,7 @@
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_module.h"
 #include "challenge/challenge_feature.h"
+#include "challenge/challenge_guide_targets.h"
 #include "challenge/challenge_module.h"
 #include "challenge/challenge_screen.h"
 #include "challenge/member_select_dialog.h"
@@ -613,6 +614,7 @@ const shell::GameFeature& challenge_game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "challenge";
+        f.guide_targets = challenge::guide_targets();
         f.opens = {
             // The main screen's challenge tab: the page of the sect challenge and the
             // expedition, behind the feature gate.

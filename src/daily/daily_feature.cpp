@@ -2,6 +2,7 @@
 // dialogs, their notice dots are this feature's, the settings' 兑换码 opens the redeem
 // popup, and the blessing's views are refreshed once a second.
 
+#include "daily/daily_guide_targets.h"
 #include "daily/daily_reward_rules.h"
 #include "daily/daily_screens.h"
 #include "main_screen/main_hud_rules.h"
@@ -15,6 +16,7 @@ const shell::GameFeature& daily_game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "daily";
+        f.guide_targets = daily::guide_targets();
         f.opens = {
             {"welfare",
              [](shell::GameHost& game, const Dict&) { daily::open_offline_reward_dialog(game); }},

@@ -1,3 +1,4 @@
+#include "facilities/facility_guide_targets.h"
 #include "facilities/facility_module.h"
 #include "facilities/facility_notice_rules.h"
 #include "facilities/sect_facility_dialog.h"
@@ -42,6 +43,7 @@ const shell::GameFeature& facilities_game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "facilities";
+        f.guide_targets = facilities::guide_targets();
         // The sect home's buildings, the construction shortcut, and any facility page by
         // name (`page`, with `tier` for the alchemy grade).
         auto page = [](const char* name) {

@@ -154,4 +154,11 @@ SpiritProductUpgrade submit_spirit_product_upgrade(Dict& state, std::string_view
     return out;
 }
 
+bool spirit_product_upgrade_available(const Dict& state, std::string_view type) {
+    Dict copy = state.duplicate(true);
+    const int level = spirit_product_level(copy, type);
+    if (level >= SPIRIT_PRODUCT_MAX_LEVEL) return false;
+    return has_material_requirements(spirit_product_material_requirements(copy, type, level));
+}
+
 }  // namespace veltmar::facilities

@@ -41,6 +41,9 @@ std::vector<MaterialRequirement> spirit_product_material_requirements(Dict& stat
                                                                       int level);
 bool has_material_requirement(const MaterialRequirement& r);
 bool has_material_requirements(const std::vector<MaterialRequirement>& list);
+// The product is below its top level and the materials of its next level are held (read on
+// a copy of the state).
+bool spirit_product_upgrade_available(const Dict& state, std::string_view type);
 bool consume_material_requirement(Dict& state, const MaterialRequirement& r);
 // All or nothing: the removals run on a copy of the treasury that is adopted only when
 // every one succeeded.

@@ -3,6 +3,7 @@
 
 #include "battle/battle_module.h"
 #include "formations/formation_dialog_rules.h"
+#include "formations/formation_guide_targets.h"
 #include "formations/formation_module.h"
 #include "formations/formation_screen_host.h"
 #include "formations/host_formations.h"
@@ -98,6 +99,7 @@ const shell::GameFeature& formations_game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "formations";
+        f.guide_targets = formations::guide_targets();
         // The main screen's formation shortcut.
         f.opens = {{formations::FORMATION_FEATURE_ID, [](shell::GameHost& game, const Dict& args) {
                         formations::open_formation_dialog(formations::screens(game),

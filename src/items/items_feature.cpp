@@ -1,4 +1,5 @@
 #include "items/fangshi_dialog.h"
+#include "items/fangshi_guide_targets.h"
 #include "items/market_view_service.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
@@ -19,6 +20,7 @@ const shell::GameFeature& items_game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "items";
+        f.guide_targets = items::guide_targets();
         f.opens = {{"market",
                     [](shell::GameHost& game, const Dict&) { items::open_fangshi_dialog(game); }}};
         f.preload_scenes = {{"坊市页面", "scenes/fangshi_dialog"}};

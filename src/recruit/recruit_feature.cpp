@@ -1,4 +1,5 @@
 #include "recruit/recruit_dialog.h"
+#include "recruit/recruit_guide_targets.h"
 #include "recruit/recruit_module.h"
 #include "sect/roster_rules.h"
 #include "shell/game_feature.h"
@@ -12,6 +13,7 @@ const shell::GameFeature& recruit_game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "recruit";
+        f.guide_targets = recruit::guide_targets();
         f.opens = {
             // The encounter's recruit choice, its costs already charged:
             // {roll_mode, charged: {resource: amount}}.

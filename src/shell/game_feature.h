@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "shell/guide_targets.h"
 
 namespace veltmar {
 class Control;
@@ -65,6 +66,8 @@ struct GameFeature {
     std::vector<Preload> preload_scenes;
     std::vector<Preload> preload_textures;
     std::vector<NoticeCondition> notices;
+    // Where the task guide points on the feature's own screens.
+    std::vector<GuideTarget> guide_targets;
     // Adds the feature's controls to a freshly built main HUD.
     std::function<void(GameHost&, Control& hud)> add_to_hud;
     // The root was rebuilt: forget dialogs the feature held.

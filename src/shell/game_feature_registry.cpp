@@ -31,6 +31,9 @@ std::string check_game_feature(const GameFeature& feature) {
     for (const NoticeCondition& c : feature.notices)
         if (c.control_path.empty() || !c.shows)
             return n + ": a notice lacks its control path or its condition";
+    for (const GuideTarget& t : feature.guide_targets)
+        if (t.surface.empty() || !t.find)
+            return n + ": a guide target lacks its screen or its finder";
     return {};
 }
 

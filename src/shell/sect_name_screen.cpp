@@ -30,8 +30,8 @@ using people::random_sect_name;
 using people::sanitize_chinese_name;
 using people::SECT_NAME_MAX_LENGTH;
 
-constexpr float DESIGN_W = 750.0f;
-constexpr float DESIGN_H = 1334.0f;
+constexpr float SECT_NAME_DESIGN_W = 750.0f;
+constexpr float SECT_NAME_DESIGN_H = 1334.0f;
 
 int64_t unix_seconds() {
     return platform::unix_time();
@@ -125,7 +125,7 @@ bool GameHost::show_name_screen_scene() {
     std::unique_ptr<Control> screen(made.root.release()->as_control());
     if (screen->get_size().x <= 0 || screen->get_size().y <= 0) screen->set_size({668, 880});
     const Vector2 size = screen->get_size();
-    screen->set_position({(DESIGN_W - size.x) / 2, (DESIGN_H - size.y) / 2});
+    screen->set_position({(SECT_NAME_DESIGN_W - size.x) / 2, (SECT_NAME_DESIGN_H - size.y) / 2});
     screen->theme = ui::game_theme();
     Control* s = screen_root()->add_child(std::move(screen));
 
@@ -202,7 +202,7 @@ void GameHost::build_name_screen_code() {
     Control* root = screen_root();
     auto* panel = root->create_named<Panel>("SectNamePanel");
     const Vector2 size{610, 760};
-    panel->set_rect({{(DESIGN_W - size.x) / 2, (DESIGN_H - size.y) / 2}, size});
+    panel->set_rect({{(SECT_NAME_DESIGN_W - size.x) / 2, (SECT_NAME_DESIGN_H - size.y) / 2}, size});
     panel->add_theme_stylebox_override("panel", ui::make_ui_style("panel", 24));
     auto* title_frame = panel->create_named<ColorRect>("TitleFrame", Color::from_html("#6b4a26"));
     title_frame->mouse_filter = MouseFilter::Ignore;

@@ -4,14 +4,7 @@
 
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
-#include "facilities/facility_rules.h"
-#include "formations/formation_catalog.h"
-#include "formations/formation_dialog_rules.h"
-#include "formations/formation_module.h"
-#include "formations/formation_rules.h"
-#include "items/fangshi_rules.h"
 #include "main_screen/main_screen.h"
-#include "people/person_rules.h"
 #include "sect/roster_rules.h"
 #include "sect/sect_stage_rules.h"
 #include "shell/game_host.h"
@@ -34,12 +27,6 @@
 namespace veltmar::tasks {
 
 namespace {
-
-constexpr const char* SPIRIT_PRODUCT_TYPES[] = {"spirit_vein", "spirit_field", "spirit_spring"};
-
-Node* node_at(Node* root, std::string_view path) {
-    return root ? root->get_node(path) : nullptr;
-}
 
 bool counts(const Node* n) {
     const Control* c = n ? n->as_control() : nullptr;
@@ -83,26 +70,8 @@ void keep_deeper(Control*& kept, Control* candidate) {
     if (later_in_tree(candidate, kept)) kept = candidate;
 }
 
-std::string text_of(const Value& v) {
-    if (v.is_string()) return v.str();
-    if (v.is_int()) return std::to_string(v.as_int());
-    return std::string();
-}
-
 HostTasks& tasks_of(shell::GameHost& game) {
     return host_tasks(game);
-}
-
-// The facility of a card can rise a level for the funds held now.
-bool facility_action_possible(const Dict& state, const sect::SectRoster& roster,
-                              const std::string& id) {
-    Dict facility = facilities::facility_by_id(id);
-    if (facility.empty() ||
-        !facilities::facility_department_unlocked(roster, facility.get_string("department")))
-        return false;
-    const int level = facilities::facility_level(state, id);
-    if (level >= 100) return false;
-    return facilities::facility_upgrade_cost(facility, level) <= state.get_int("funds", 0);
 }
 
 }  // namespace
@@ -697,347 +666,111 @@ void TaskGuideFlow::on_target_activated(const std::string& step, bool ends_extra
 
 // ---------------------------------------------------------------- resolution
 
+namespace {
+
+// The guide's question as the features' declarations read it, over the visible screen.
+class FlowAsk : public shell::GuideAsk {
+  public:
+    FlowAsk(shell::GameHost& game, Control* surface, const Dict& task, const std::string& name,
+            Rect2 screen)
+        : GuideAsk(game, surface, task), tree_{screen} {
+        metric_ = task.get_string("metric");
+        guide_ = task.get_string("guide");
+        name_ = name;
+    }
+
+    Control* pick(Node* root, std::initializer_list<std::string_view> names,
+                  std::initializer_list<std::string_view> prefixes = {}) override {
+        Node* n = tasks::pick(tree_, root, names, prefixes);
+        return n ? n->as_control() : nullptr;
+    }
+    Control* find_button(Node* root, const std::function<bool(Control*)>& accept) override {
+        Node* n = find_descendant(tree_, root, [&](Node* c) {
+            return tree_.is_button(c) && tasks::usable(tree_, c) && accept(c->as_control());
+        });
+        return n ? n->as_control() : nullptr;
+    }
+    bool usable(const Control* control) override {
+        return control && tasks::usable(tree_, const_cast<Control*>(control));
+    }
+    std::string loadout_slot(const Dict& definition) override {
+        return guide_xuhai_slot(tasks_of(game), definition, metric_);
+    }
+    void drag_to(Control* destination) override { dragged_to = destination; }
+
+    Control* dragged_to = nullptr;
+
+  private:
+    EngineGuideTree tree_;
+};
+
+// The screen's key among the features' declarations: its dialog field, "FIELD/*" for a popup
+// inside the expedition, or its node name.
+std::string declared_surface(const SurfaceInfo& info) {
+    switch (info.kind) {
+        case SurfaceKind::DIALOG:
+            return info.field;
+        case SurfaceKind::INSIDE_XUHAI:
+            return "xuhai_dialog/*";
+        case SurfaceKind::SECT_FACILITY:
+        case SurfaceKind::XUHAI_RESUME:
+            return info.name;
+        default:
+            return std::string();
+    }
+}
+
+}  // namespace
+
+// The main screen and the base layers' popups are the guide's own; every other screen is
+// answered by the feature that declared it.
 Control* TaskGuideFlow::resolve(Control* surface) {
     if (!surface || !host_) return nullptr;
-    EngineGuideTree tree{visible_screen()};
-    auto pick = [&](Node* root, std::initializer_list<std::string_view> names,
-                    std::initializer_list<std::string_view> prefixes = {}) -> Control* {
-        Node* n = tasks::pick(tree, root, names, prefixes);
-        return n ? n->as_control() : nullptr;
-    };
-    Host& h = host_->host();
-    Dict& state = h.roster.state;
-    HostTasks& tasks = tasks_of(*host_);
-    const std::string metric = task_.get_string("metric");
-    const std::string guide = task_.get_string("guide");
     const SurfaceInfo info = surface_info(surface);
-
-    if (info.field == "yunyou_dialog" && metric == "yunyou_dispatches")
-        return pick(surface, {}, {"确认出发", "一键派遣"});
-    if (info.kind == SurfaceKind::XUHAI_RESUME) return pick(surface, {"ResumeButton"});
-    if (info.kind == SurfaceKind::INSIDE_XUHAI) {
-        if (info.name == "StorageNotEmptyPopup") return pick(surface, {"ConfirmEnterButton"});
-        if (info.name == "EncounterPopup") return pick(surface, {"AttackButton"});
-        return nullptr;
-    }
-    if (info.kind == SurfaceKind::MAIN_SCREEN) {
-        // The market tab in either view; a sect home without it shows the way back.
-        if (metric == "market_purchases")
-            if (Control* tab = host_->main_screen_control(task_guide_target_path("market")))
-                return tab;
-        if (h.screen_mode == ScreenMode::SECT_HOME) {
-            if (guide == "spirit_product")
-                return host_->main_screen_control("Buildings/SpiritProduct/BuildingButton");
-            const char* building = guide == "caves"     ? "CaveWorld"
-                                   : guide == "refine"  ? "ForgePavilion"
-                                   : guide == "alchemy" ? "AlchemyPavilion"
-                                                        : nullptr;
-            if (building)
-                return host_->main_screen_control(std::string("Buildings/") + building +
-                                                  "/BuildingButton");
-            if (guide == "sect_rank") return host_->main_screen_control("RankButton");
-            return pick(surface, {"ReturnButton", "BackButton"});
+    FlowAsk ask(*host_, surface, task_, info.name, visible_screen());
+    if (info.kind == SurfaceKind::MAIN_SCREEN) return main_screen_target(ask);
+    const std::string key = declared_surface(info);
+    if (key.empty()) return nullptr;
+    for (const shell::GameFeature* feature : host_->game_features())
+        for (const shell::GuideTarget& target : feature->guide_targets) {
+            if (target.surface != key) continue;
+            const std::optional<Control*> found = target.find(ask);
+            if (!found) continue;
+            if (ask.dragged_to) drag_target_ = ask.dragged_to->weak_ref<Control>();
+            return *found;
         }
-        return host_->main_screen_control(task_guide_target_path(guide));
-    }
-    if (info.kind == SurfaceKind::SECT_FACILITY) {
-        if (metric == "cave_residents") return pick(surface, {"AutoAssign", "Seat0"});
-        if (metric == "cave_upgrades") return pick(surface, {"Upgrade"});
-        if (metric == "refinement_stars" || metric == "refinement_attempts")
-            return pick(surface, {"StartRefine", "CharacterPicker"});
-        if (metric == "alchemy_enqueued") return pick(surface, {"BrewButton"});
-        if (metric == "alchemy_claimed") return pick(surface, {"Claim"});
-        return nullptr;
-    }
-    const std::string& f = info.field;
-    if (f == "notice_dialog") {
-        if (metric == "cave_upgrades" || metric == "alchemy_enqueued" ||
-            metric == "refinement_stars" || metric == "refinement_attempts")
-            return pick(surface, {"ConfirmUpgrade", "ConfirmBrew", "Character_*"},
-                        {"选择", "确认"});
-        if (info.name == "XunyuanSettingsDialog" && metric == "xunyuan_settings_saved") {
-            Dict draft = surface->get_meta("draft_settings").as_dict();
-            const int64_t funds = draft.get_int("xunyuan_funds_multiplier", 1);
-            if (funds != 5)
-                return surface->get_meta("_active_multiplier_key").str() ==
-                               "xunyuan_funds_multiplier"
-                           ? pick(surface, {"Option5"})
-                           : pick(surface, {"xunyuan_funds_multiplierButton"});
-            return pick(surface, {"ConfirmButton"});
-        }
-        if (metric == "spirit_product_upgrades") {
-            std::string type = info.name;
-            const std::string end = "UpgradeDialog";
-            if (type.size() >= end.size()) type = type.substr(0, type.size() - end.size());
-            if (!spirit_product_upgrade_available(state, type)) return nullptr;
-        }
-        return pick(surface, {"ConfirmButton", "ConfirmEnterButton", "UpgradeConfirmButton"},
-                    {"确认", "升级", "激活", "使用", "穿戴"});
-    }
-    if (f == "item_detail_dialog") {
-        Dict context = surface->get_meta("item_context").as_dict();
-        if (metric == "market_purchases") {
-            if (context.get_string("source") != "market") return nullptr;
-            Dict copy = state.duplicate(true);
-            if (!items::market_slot_purchase_reason(
-                     copy, static_cast<int>(context.get_int("slot_index", -1)))
-                     .empty())
-                return nullptr;
-            return pick(surface, {}, {"购买"});
-        }
-        Dict entry;
-        const std::string source = context.get_string("source");
-        if (source == "return_storage") {
-            const std::string key = context.get_string("storage_zone") == "safe"
-                                        ? "xuhai_return_safe_items"
-                                        : "xuhai_return_cargo_items";
-            for (const Value& v : state.get_array(key))
-                if (items::instance_id_text(v.as_dict().get("instance_id")) ==
-                    text_of(context.get("instance_id")))
-                    entry = v.as_dict();
-        } else if (source == "inventory") {
-            const int64_t index = context.get_int("slot_index", -1);
-            Array inv = state.get_array("inventory_items");
-            if (index >= 0 && index < static_cast<int64_t>(inv.size())) {
-                Dict e = inv.get_dict(index);
-                const bool id_matches = !context.has("instance_id") ||
-                                        text_of(context.get("instance_id")) ==
-                                            items::instance_id_text(e.get("instance_id"));
-                if (e.get_int("quantity", 1) > 0 && id_matches) entry = e;
-            }
-        }
-        if (entry.empty()) return nullptr;
-        Dict definition = items::inventory_entry_definition_from_entry(entry);
-        const std::string category = definition.get_string("category");
-        if ((metric == "smith_installed" && category == "refining_furnace") ||
-            (metric == "furnace_installed" && category == "alchemy_material"))
-            return pick(surface, {}, {"使用"});
-        if (metric == "formations_unlocked" && category == "formation_complete") {
-            const std::string formation = definition.get_string("formation_id");
-            if (formation.empty() ||
-                state.get_dict("formations").get_dict(formation).get_bool("unlocked"))
-                return nullptr;
-            return pick(surface, {}, {"解锁阵法"});
-        }
-        if ((metric == "xuhai_equipped_slots" || metric == "xuhai_prepared_slots") &&
-            !guide_xuhai_slot(tasks, definition, metric).empty())
-            return pick(surface, {}, {"穿戴", "装备", "装配"});
-        return nullptr;
-    }
-    if (f == "formation_dialog") {
-        if (Control* confirm = pick(surface, {"ConfirmButton"})) return confirm;
-        formations::FormationHost& fh = formations::host_formations(h);
-        auto candidates = [&](const std::string& id) {
-            std::vector<int64_t> out;
-            if (id.empty() || !state.get_dict("formations").get_dict(id).get_bool("unlocked"))
-                return out;
-            Array seated = formations::formation_registry_numbers(fh, id);
-            if (static_cast<int64_t>(seated.size()) >= formations::formation_member_limit(fh, id))
-                return out;
-            for (const Value& v : sect::get_roster(h.roster)) {
-                Dict p = v.as_dict();
-                const int64_t no = p.get_int("registry_no", -1);
-                if (no < 0 || seated.has(Value(no)) || people::is_person_vacant(p) ||
-                    people::is_person_deceased(p))
-                    continue;
-                out.push_back(no);
-            }
-            return out;
-        };
-        auto upgradable = [&](const std::string& id) {
-            Dict record = state.get_dict("formations").get_dict(id);
-            if (id.empty() || !record.get_bool("unlocked")) return false;
-            const int64_t level = record.get_int("level", 1);
-            if (level >= formations::MAX_LEVEL) return false;
-            return state.get_int("formation_stone", 0) >=
-                   formations::upgrade_stone_cost(formations::formation_by_id(id), level);
-        };
-        auto configured = [&](const std::string& id) {
-            return !formations::formation_configured_members(fh, id).empty();
-        };
-        if (surface->get_name() == "FormationConfigDialog") {
-            std::string id = text_of(surface->get_meta("_formation_id"));
-            if (id.empty()) id = state.get_string("active_formation_id");
-            if (metric == "formation_upgrades")
-                return upgradable(id) ? pick(surface, {"UpgradeButton"}, {"升级阵法"}) : nullptr;
-            if (metric == "formation_configurations" || !configured(id)) {
-                const std::vector<int64_t> open = candidates(id);
-                Control* free_card = nullptr;
-                Control* seated_elsewhere = nullptr;
-                find_descendant(tree, static_cast<Node*>(surface), [&](Node* n) {
-                    if (!tree.is_button(n) || !glob_match("RoleCard*", n->get_name()) ||
-                        !tasks::usable(tree, n))
-                        return false;
-                    const int64_t no = std::atoll(n->get_name().c_str() + 8);
-                    if (std::find(open.begin(), open.end(), no) == open.end()) return false;
-                    const std::string occupied =
-                        formations::occupied_formation_id(state.get_dict("formations"), id, no);
-                    if (occupied.empty()) {
-                        free_card = n->as_control();
-                        return true;
-                    }
-                    if (!seated_elsewhere) seated_elsewhere = n->as_control();
-                    return false;
-                });
-                return free_card ? free_card : seated_elsewhere;
-            }
-            return pick(surface, {"StartBattleButton"});
-        }
-        Control* chosen = nullptr;
-        Control* fallback = nullptr;
-        find_descendant(tree, static_cast<Node*>(surface), [&](Node* n) {
-            if (!tree.is_button(n) || n->get_name() != "ConfigButton" || !tasks::usable(tree, n))
-                return false;
-            Node* card = n->get_parent();
-            if (!card || !card->has_meta("_formation_id")) return false;
-            const std::string id = text_of(card->get_meta("_formation_id"));
-            if (metric == "formation_upgrades") {
-                if (upgradable(id)) chosen = n->as_control();
-            } else if (metric == "formation_configurations") {
-                if (!candidates(id).empty()) chosen = n->as_control();
-            } else if (configured(id)) {
-                chosen = n->as_control();
-            } else if (!fallback && !candidates(id).empty()) {
-                fallback = n->as_control();
-            }
-            return chosen != nullptr;
-        });
-        return chosen ? chosen : fallback;
-    }
-    if (f == "offline_reward_dialog") return pick(surface, {"ClaimButton"});
-    if (f == "sign_in_dialog") return pick(surface, {"ClaimButton"}, {"领取", "签到"});
-    if (f == "spirit_product_dialog") {
-        for (const char* type : SPIRIT_PRODUCT_TYPES) {
-            const char* card = std::string_view(type) == "spirit_field"    ? "SpiritFieldCard"
-                               : std::string_view(type) == "spirit_spring" ? "SpiritSpringCard"
-                                                                           : "SpiritVeinCard";
-            auto* button = dynamic_cast<Control*>(
-                node_at(surface, std::string("ProductCards/") + card + "/UpgradeButton"));
-            if (usable(button) && spirit_product_upgrade_available(state, type)) return button;
-        }
-        return nullptr;
-    }
-    if (f == "facility_dialog") {
-        Node* found = find_descendant(tree, static_cast<Node*>(surface), [&](Node* n) {
-            if (!tree.is_button(n) || n->get_name() != "ActionButton" || !tasks::usable(tree, n))
-                return false;
-            Node* card = n->get_parent();
-            const std::string id = card ? text_of(card->get_meta("facility_id")) : std::string();
-            return !id.empty() && facility_action_possible(state, h.roster, id);
-        });
-        return found ? found->as_control() : nullptr;
-    }
-    if (f == "sect_upgrade_dialog")
-        return sect::can_upgrade_sect(h.sect_host) ? pick(surface, {"UpgradeButton"}) : nullptr;
-    if (f == "fangshi_dialog") {
-        if (metric == "market_upgrades") return pick(surface, {"UpgradeButton"});
-        Node* list = node_at(surface, "ProductsScroll/ProductsList");
-        if (!list) return nullptr;
-        Dict copy = state.duplicate(true);
-        const int64_t slots = static_cast<int64_t>(copy.get_array("market_slots").size());
-        for (int64_t i = 0; i < slots; ++i) {
-            char row[48];
-            std::snprintf(row, sizeof row, "ProductRow%02d/PurchaseButton",
-                          static_cast<int>(i + 1));
-            auto* button = dynamic_cast<Control*>(list->get_node(row));
-            if (usable(button) &&
-                items::market_slot_purchase_reason(copy, static_cast<int>(i)).empty())
-                return button;
-        }
-        return nullptr;
-    }
-    if (f == "inventory_dialog") {
-        Control* found = nullptr;
-        Control* destination = nullptr;
-        find_descendant(tree, static_cast<Node*>(surface), [&](Node* n) {
-            if (!tree.is_button(n) || !tasks::usable(tree, n)) return false;
-            Dict definition;
-            if (n->get_name().rfind("TreasuryItem_", 0) == 0)
-                definition =
-                    items::inventory_entry_definition_from_entry(n->get_meta("loot").as_dict());
-            else if (const int64_t index = n->get_meta("inventory_slot_index", Value(-1)).as_int();
-                     index >= 0)
-                definition = items::inventory_entry_definition(state, static_cast<int>(index));
-            if (definition.empty()) return false;
-            const std::string category = definition.get_string("category");
-            if ((metric == "smith_installed" && category == "refining_furnace") ||
-                (metric == "furnace_installed" && category == "alchemy_material")) {
-                found = n->as_control();
-                return true;
-            }
-            if (metric == "formations_unlocked" && category == "formation_complete") {
-                const std::string formation = definition.get_string("formation_id");
-                if (!formation.empty() &&
-                    !state.get_dict("formations").get_dict(formation).get_bool("unlocked")) {
-                    found = n->as_control();
-                    return true;
-                }
-                return false;
-            }
-            if (metric == "xuhai_equipped_slots" || metric == "xuhai_prepared_slots") {
-                const std::string slot = guide_xuhai_slot(tasks, definition, metric);
-                if (slot.empty()) return false;
-                std::string name;
-                if (slot == "support_1" || slot == "support_2")
-                    name = "LoadoutSupport" + slot.substr(8);
-                else
-                    name = "Loadout" + std::string(1, static_cast<char>(std::toupper(slot[0]))) +
-                           slot.substr(1);
-                auto* drop = surface->get_node_as<Control>(name);
-                if (!usable(drop)) return false;
-                found = n->as_control();
-                destination = drop;
-                return true;
-            }
-            return false;
-        });
-        if (destination) drag_target_ = destination->weak_ref<Control>();
-        return found;
-    }
-    if (f == "xunyuan_dialog")
-        return pick(surface, {"SettlementConfirmButton", "CloseResultButton"});
-    if (f == "recruit_dialog")
-        return host_->recruit_transition_running() ? nullptr : pick(surface, {"CloseButton"});
-    if (f == "sect_battle_dialog") {
-        if (Node* center = node_at(surface, "CardsViewport/CardsLayer/CenterCard"))
-            return pick(center, {"ChallengeButton"});
-        return pick(surface, {"ChallengeButton"});
-    }
-    if (f == "xuhai_dialog") {
-        if (surface->has_meta("current")) return extraction_step(surface);
-        if (node_at(surface, "PrepScreen/EnterButton")) {
-            const std::string formation = text_of(surface->get_meta("formation_id"));
-            const bool ready =
-                !formation.empty() &&
-                state.get_dict("formations").get_dict(formation).get_bool("unlocked") &&
-                !formations::formation_configured_members(formations::host_formations(h), formation)
-                     .empty();
-            return pick(
-                node_at(surface, ready ? "PrepScreen/EnterButton" : "PrepScreen/FormationButton"),
-                {"Action"});
-        }
-        if (Control* c = pick(surface, {"ConfirmEnterButton", "AttackButton"})) return c;
-        if (Control* c = pick(surface, {"EnterButton"})) return c;
-        if (metric.rfind("xuhai_", 0) == 0)
-            return pick(surface, {"XuhaiChallengeButton", "QinglanButton"},
-                        {"远征秘境", "Orlen秘境"});
-        return pick(surface, {"SectChallengeButton"}, {"宗门挑战"});
+    if (key == "notice_dialog")
+        return ask.pick(surface, {"ConfirmButton", "ConfirmEnterButton", "UpgradeConfirmButton"},
+                        {"确认", "升级", "激活", "使用", "穿戴"});
+    if (key == "sect_upgrade_dialog") {
+        Host& h = host_->host();
+        return sect::can_upgrade_sect(h.sect_host) ? ask.pick(surface, {"UpgradeButton"}) : nullptr;
     }
     return nullptr;
 }
 
-Control* TaskGuideFlow::extraction_step(Control* dialog) {
-    EngineGuideTree tree{visible_screen()};
-    if (Node* n =
-            tasks::pick(tree, static_cast<Node*>(dialog),
-                        {"AttackButton", "ExtractButton", "ConfirmButton"}, {"撤离", "立即撤离"}))
-        return n->as_control();
-    if (dialog->get_meta("moving").as_bool()) return nullptr;
-    const std::string next = extraction_next_node(dialog->get_meta("route").as_dict(),
-                                                  text_of(dialog->get_meta("current")));
-    if (next.empty()) return nullptr;
-    return dialog->get_node_as<Control>("MapScreen/MapViewport/MapContent/Nodes/MapNode_" + next +
-                                        "/HitArea");
+// The market tab in either view; the sect home's buildings and rank; else the main screen's
+// path of the task's guide.
+Control* TaskGuideFlow::main_screen_target(shell::GuideAsk& ask) {
+    Host& h = host_->host();
+    const std::string& metric = ask.metric();
+    const std::string& guide = ask.guide();
+    if (metric == "market_purchases")
+        if (Control* tab = host_->main_screen_control(task_guide_target_path("market"))) return tab;
+    if (h.screen_mode == ScreenMode::SECT_HOME) {
+        if (guide == "spirit_product")
+            return host_->main_screen_control("Buildings/SpiritProduct/BuildingButton");
+        const char* building = guide == "caves"     ? "CaveWorld"
+                               : guide == "refine"  ? "ForgePavilion"
+                               : guide == "alchemy" ? "AlchemyPavilion"
+                                                    : nullptr;
+        if (building)
+            return host_->main_screen_control(std::string("Buildings/") + building +
+                                              "/BuildingButton");
+        if (guide == "sect_rank") return host_->main_screen_control("RankButton");
+        return ask.pick(ask.surface, {"ReturnButton", "BackButton"});
+    }
+    return host_->main_screen_control(task_guide_target_path(guide));
 }
 
 // ---------------------------------------------------------------- input

@@ -15,6 +15,7 @@
 #include "core/value.h"
 #include "engine/control.h"
 #include "engine/input.h"
+#include "shell/guide_targets.h"
 #include "tasks/guide_rules.h"
 
 namespace veltmar {
@@ -104,7 +105,7 @@ class TaskGuideFlow : public CanvasLayer {
     void refresh_target();
     void update_visuals();
     Control* resolve(Control* surface);
-    Control* extraction_step(Control* dialog);
+    Control* main_screen_target(shell::GuideAsk& ask);
 
     // Input, ahead of the screens; true when handled (kept from them).
     bool handle_input(const InputEvent& event);

@@ -115,17 +115,9 @@ bool market_purchase_available(const Dict& state) {
     return false;
 }
 
-bool spirit_product_upgrade_available(const Dict& state, std::string_view type) {
-    Dict copy = state.duplicate(true);
-    const int level = facilities::spirit_product_level(copy, type);
-    if (level >= facilities::SPIRIT_PRODUCT_MAX_LEVEL) return false;
-    return facilities::has_material_requirements(
-        facilities::spirit_product_material_requirements(copy, type, level));
-}
-
 bool any_spirit_product_upgrade_available(const Dict& state) {
     for (const char* type : TUTORIAL_PRODUCT_TYPES)
-        if (spirit_product_upgrade_available(state, type)) return true;
+        if (facilities::spirit_product_upgrade_available(state, type)) return true;
     return false;
 }
 

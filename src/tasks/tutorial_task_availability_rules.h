@@ -22,7 +22,6 @@ bool formation_upgrade_available(const Dict& state);
 bool configurable_formation(TaskHost& host);
 bool market_upgrade_available(const Dict& state);
 bool market_purchase_available(const Dict& state);
-bool spirit_product_upgrade_available(const Dict& state, std::string_view type);
 bool any_spirit_product_upgrade_available(const Dict& state);
 bool facility_upgrade_available(TaskHost& host);
 // The loadout slot an item would fill for the loadout tasks ("ship", "screen", "banner",

@@ -3,6 +3,7 @@
 #include "treasury/host_treasury.h"
 #include "treasury/item_detail_service.h"
 #include "treasury/treasury_dialog.h"
+#include "treasury/treasury_guide_targets.h"
 
 namespace veltmar::features {
 
@@ -41,6 +42,7 @@ const shell::GameFeature& treasury_game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "treasury";
+        f.guide_targets = treasury::guide_targets();
         // The bottom tab 宝库.
         // `{"xuhai_prep": RECORDS}` opens it as the expedition preparation's storage view,
         // over a stand-in for that screen's working records.

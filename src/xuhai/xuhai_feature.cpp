@@ -7,6 +7,7 @@
 #include "shell/game_host.h"
 #include "shell/host.h"
 #include "xuhai/xuhai_flow.h"
+#include "xuhai/xuhai_guide_targets.h"
 #include "xuhai/xuhai_map_screen.h"
 #include "xuhai/xuhai_resume.h"
 #include "xuhai/xuhai_route_catalog.h"
@@ -69,6 +70,7 @@ const shell::GameFeature& xuhai_game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "xuhai";
+        f.guide_targets = xuhai::guide_targets();
         f.opens = {
             // The challenge page's expedition entry: the route select, {"formation_id"}.
             {xuhai::MAP_FEATURE,

@@ -5,6 +5,7 @@
 #include "xunyuan/xunyuan_character_select_dialog.h"
 #include "xunyuan/xunyuan_detail_openers.h"
 #include "xunyuan/xunyuan_flow.h"
+#include "xunyuan/xunyuan_guide_targets.h"
 #include "xunyuan/xunyuan_settings_dialog.h"
 
 namespace veltmar::xunyuan {
@@ -30,6 +31,7 @@ const shell::GameFeature& xunyuan_game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "xunyuan";
+        f.guide_targets = xunyuan::guide_targets();
         f.opens = {
             // The detail of a person met in an encounter (an opponent, the person of a story)
             // or of a sect member shown from an encounter; {"person": record}.

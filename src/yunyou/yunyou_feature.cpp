@@ -11,6 +11,7 @@
 #include "yunyou/relic_effects_rules.h"
 #include "yunyou/yunyou_action_rules.h"
 #include "yunyou/yunyou_dialog.h"
+#include "yunyou/yunyou_guide_targets.h"
 #include "yunyou/yunyou_module.h"
 #include "yunyou/yunyou_rules.h"
 
@@ -42,6 +43,7 @@ const shell::GameFeature& yunyou_game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "yunyou";
+        f.guide_targets = yunyou::guide_targets();
         f.opens = {{"yunyou",
                     [](shell::GameHost& game, const Dict&) { yunyou::open_yunyou_dialog(game); }},
                    {"relic_collection", [](shell::GameHost& game, const Dict& args) {

@@ -60,6 +60,11 @@ TEST(GameFeatureRegistry, FaultyFeaturesAreRefused) {
     }
     {
         GameFeature f = named("one");
+        f.guide_targets = {{"shop_dialog", nullptr}};
+        cases.push_back({"a guide target without its finder", f, "guide target lacks"});
+    }
+    {
+        GameFeature f = named("one");
         f.preload_scenes = {{"商店", ""}};
         cases.push_back({"a preload without its path", f, "preload lacks"});
     }
