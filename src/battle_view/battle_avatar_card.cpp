@@ -342,6 +342,18 @@ Rect2 formation_avatar_visible_rect(Control* card) {
     return Rect2(tpl->get_position() + bounds.position * s, bounds.size * s);
 }
 
+Rect2 formation_avatar_rect_with_words(Control* card) {
+    Rect2 out = formation_avatar_visible_rect(card);
+    Control* tpl = battle_role_template_card(card);
+    if (!tpl) return out;
+    for (const char* path : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
+        if (auto* l = tpl->get_node_as<Label>(path); l && l->is_visible_in_tree())
+            out = out.merge(control_local_rect_in_ancestor(l, card, Rect2({}, l->get_size())));
+    if (auto* v = card->get_node_as<Label>("RoleHpBar/ValueLabel"); v && v->is_visible_in_tree())
+        out = out.merge(control_local_rect_in_ancestor(v, card, Rect2({}, v->get_size())));
+    return out;
+}
+
 Rect2 control_local_rect_in_ancestor(const Control* control, const Control* ancestor, Rect2 rect) {
     if (!control) return rect;
     Transform2D t = control->get_transform_to(ancestor);

@@ -27,6 +27,9 @@ std::unique_ptr<Control> make_formation_avatar_card(ui::SettlementHost& host, co
 Vector2 formation_avatar_visible_anchor(Control* card);
 // The card's visible art in card coordinates (the whole card without a template card).
 Rect2 formation_avatar_visible_rect(Control* card);
+// The visible art with the words grown to hang under it (HP figure, name, realm), card
+// coordinates.
+Rect2 formation_avatar_rect_with_words(Control* card);
 // The card's anchor at rest, in `layer`'s coordinates; (0, 0) without card or layer.
 Vector2 battle_card_anchor_in_layer(Control* card, Control* layer);
 // The rectangle of `rect` (local to `control`) in `ancestor`'s coordinates.

@@ -410,9 +410,12 @@ void layout_fixed_duel(BattleSession& s) {
     layer->set_position({0, 0});
     Rect2 view = viewport_of(s);
     for (const std::string side : {"enemy", "player"}) {
-        Rect2 b = field->side_visible_bounds(side);
         if (field->cards(side).empty()) continue;
-        Vector2 offset{view.center().x - b.center().x, 0};
+        // The words that hang under a small card count as the card's: the player's would
+        // otherwise run under the bar below it.
+        for (Control* card : field->cards(side)) keep_battle_card_text_readable(card);
+        Rect2 b = field->side_bounds_with_words(side);
+        Vector2 offset{view.center().x - field->side_visible_bounds(side).center().x, 0};
         Control* bar = side == "enemy" ? s.ui.enemy_bar.get() : s.ui.player_bar.get();
         if (bar && bar->is_inside_tree()) {
             Rect2 r = rect_in_layer(bar, layer);

@@ -186,19 +186,34 @@ Control* FormationBattleField::card_for_fighter(const Dict& fighter) const {
     return nullptr;
 }
 
-Rect2 FormationBattleField::side_visible_bounds(const std::string& side) const {
+namespace {
+
+template <typename Cards, typename Measure>
+Rect2 side_bounds(const Cards& cards, Measure measure) {
     Rect2 out;
     bool any = false;
-    for (const auto& ref : side == "enemy" ? enemy_cards_ : player_cards_) {
+    for (const auto& ref : cards) {
         Control* card = ref.get();
         if (!card) continue;
-        Rect2 r = formation_avatar_visible_rect(card);
+        Rect2 r = measure(card);
         r.position +=
             record_point(card->get_meta("battle_hit_base_position"), card->get_position());
         out = any ? out.merge(r) : r;
         any = true;
     }
     return out;
+}
+
+}  // namespace
+
+Rect2 FormationBattleField::side_visible_bounds(const std::string& side) const {
+    return side_bounds(side == "enemy" ? enemy_cards_ : player_cards_,
+                       formation_avatar_visible_rect);
+}
+
+Rect2 FormationBattleField::side_bounds_with_words(const std::string& side) const {
+    return side_bounds(side == "enemy" ? enemy_cards_ : player_cards_,
+                       formation_avatar_rect_with_words);
 }
 
 void FormationBattleField::move_side(const std::string& side, Vector2 offset) {

@@ -69,6 +69,8 @@ class FormationBattleField : public Control {
     Control* card_for_fighter(const Dict& fighter) const;
     // The union of a side's visible card art, in the formation layer; empty without cards.
     Rect2 side_visible_bounds(const std::string& side) const;
+    // The same with the words hanging under the cards.
+    Rect2 side_bounds_with_words(const std::string& side) const;
     // Moves a side's cards (and their rest points), its fighters' seats and its art.
     void move_side(const std::string& side, Vector2 offset);
     // The fighter's card anchor in the effects layer (where artifacts strike).

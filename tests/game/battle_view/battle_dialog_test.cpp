@@ -11,6 +11,7 @@
 #include "battle/battle_template_rules.h"
 #include "battle/sect_battle_system_rules.h"
 #include "battle_view/artifact_flight_effect.h"
+#include "battle_view/battle_avatar_card.h"
 #include "battle_view/battle_dialog.h"
 #include "battle_view/battle_start_gate.h"
 #include "battle_view/formation_battle_field.h"
@@ -307,7 +308,23 @@ TEST_F(BattleDialogTest, FixedDuelShowsBothBarsByNameAndTheSpeedCycles) {
         return t.xform_rect(Rect2({}, c->get_size()));
     };
     EXPECT_NEAR(enemy_cards.position.y, in_layer(enemy).end().y + 20.0f, 0.5f);
-    EXPECT_NEAR(player_cards.end().y, in_layer(player).position.y - 30.0f, 0.5f);
+    EXPECT_LE(player_cards.end().y, in_layer(player).position.y - 30.0f + 0.5f);
+    // The player's card stands over its bar with the words hanging under it (HP figure,
+    // name, realm): none of them runs under the bar.
+    EXPECT_NEAR(field->side_bounds_with_words("player").end().y,
+                in_layer(player).position.y - 30.0f, 0.5f);
+    Control* seat = battle_role_template_card(field->cards("player").at(0));
+    ASSERT_NE(seat, nullptr);
+    int words = 0;
+    for (Label* l : {seat->get_node_as<Label>("CharacterPreview/RoleLabel"),
+                     seat->get_node_as<Label>("CharacterPreview/LevelBadge"),
+                     field->cards("player").at(0)->get_node_as<Label>("RoleHpBar/ValueLabel")}) {
+        if (!l || !l->is_visible_in_tree()) continue;
+        ++words;
+        // A few points of give for the card's hit shake.
+        EXPECT_LE(in_layer(l).end().y, in_layer(player).position.y - 20.0f) << l->get_text();
+    }
+    EXPECT_EQ(words, 3);
     EXPECT_NEAR(enemy_cards.center().x, 375.0f, 0.5f);
     EXPECT_NEAR(player_cards.center().x, 375.0f, 0.5f);
     std::filesystem::path out = std::filesystem::path("captures") / "battle_view";
