@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "core/record_io.h"
@@ -222,31 +223,10 @@ bool read_wrap(const Value& v, WrapMode& out) {
     return true;
 }
 
-// Applies one property; false when unknown or of the wrong type.
-bool apply_property(Node& node, const std::string& key, const Value& v) {
-    for (auto& h : handlers())
-        if (h(node, key, v)) return true;
-    if (key == "process_priority" && v.is_int()) {
-        node.set_process_priority(static_cast<int>(v.as_int()));
-        return true;
-    }
-    if (auto* layer = to_canvas_layer(&node)) {
-        if (key == "layer" && v.is_int()) {
-            layer->layer = static_cast<int>(v.as_int());
-            return true;
-        }
-        if (key == "visible" && v.is_bool()) {
-            layer->visible = v.as_bool();
-            return true;
-        }
-        return false;
-    }
-    auto* c = to_control(&node);
-    if (!c) return false;
-    Vector2 v2;
+// A key of the control's own widget kind; no answer when the kind has no such key.
+std::optional<bool> apply_widget_property(Control* c, const std::string& key, const Value& v) {
     float f4[4];
     Color col;
-    // Widget-specific keys first.
     if (auto* l = dynamic_cast<Label*>(c)) {
         if (key == "text" && v.is_string()) return l->set_text(v.str()), true;
         if (key == "horizontal_alignment") return read_halign(v, l->horizontal_alignment);
@@ -393,7 +373,14 @@ bool apply_property(Node& node, const std::string& key, const Value& v) {
         if (key == "horizontal_scroll_mode") return mode(s->horizontal_scroll_mode);
         if (key == "vertical_scroll_mode") return mode(s->vertical_scroll_mode);
     }
-    // Every control.
+    return std::nullopt;
+}
+
+// A key every control has; false when unknown or of the wrong type.
+bool apply_control_property(Control* c, const std::string& key, const Value& v) {
+    Vector2 v2;
+    float f4[4];
+    Color col;
     if (key == "position" && read_vec2(v, v2)) return c->set_position(v2), true;
     if (key == "size" && read_vec2(v, v2)) return c->set_size(v2), true;
     if (key == "custom_minimum_size" && read_vec2(v, v2))
@@ -467,6 +454,30 @@ bool apply_property(Node& node, const std::string& key, const Value& v) {
         return true;
     }
     return false;
+}
+// Applies one property; false when unknown or of the wrong type.
+bool apply_property(Node& node, const std::string& key, const Value& v) {
+    for (auto& h : handlers())
+        if (h(node, key, v)) return true;
+    if (key == "process_priority" && v.is_int()) {
+        node.set_process_priority(static_cast<int>(v.as_int()));
+        return true;
+    }
+    if (auto* layer = to_canvas_layer(&node)) {
+        if (key == "layer" && v.is_int()) {
+            layer->layer = static_cast<int>(v.as_int());
+            return true;
+        }
+        if (key == "visible" && v.is_bool()) {
+            layer->visible = v.as_bool();
+            return true;
+        }
+        return false;
+    }
+    auto* c = to_control(&node);
+    if (!c) return false;
+    if (std::optional<bool> applied = apply_widget_property(c, key, v)) return *applied;
+    return apply_control_property(c, key, v);
 }
 
 void collect_texture_paths(const Dict& props, std::vector<std::string>& out) {

@@ -118,17 +118,7 @@ void RefinementDialog::clock() {
         render();
 }
 
-void RefinementDialog::render() {
-    Control* content = clear_content();
-    if (!content) return;
-    star_row_.reset();
-    Host& host = game().host();
-    sync_facility_roster(host);
-    Dict f = ensure(host.roster.state, facility_now(host));
-    const Dict person = chosen_person();
-    const int smith = std::clamp(static_cast<int>(f.get_int("smith", 1)), 1, 8);
-    WeakRef<RefinementDialog> weak = weak_ref<RefinementDialog>();
-
+void RefinementDialog::render_smith(Control* content, int smith) {
     // The smith's box.
     TextureRect* head =
         picture(content, "美术素材/UI控件/丹鼎阁/器物展示框.png", Rect2(80, 200, 590, 130));
@@ -143,7 +133,10 @@ void RefinementDialog::render() {
         left_label(content, fmt("成功率+%d%%\n淬灵上限：%d星", SMITH_SUCCESS[smith - 1], 5 * smith),
                    Rect2(210, 262, 260, 56), 20, "#086b50");
     bonus->set_wrap(WrapMode::Word);
+}
 
+void RefinementDialog::render_person(Control* content, const Dict& person) {
+    WeakRef<RefinementDialog> weak = weak_ref<RefinementDialog>();
     // The person card.
     TextureButton* card = art_button(content, "", "美术素材/UI控件/寻缘设置/角色加号.png",
                                      Rect2(80, 350, 190, 190), [weak] {
@@ -212,7 +205,10 @@ void RefinementDialog::render() {
         label_at(content, SLOT_NAMES[k], caption, 16, chosen ? "#fff2ca" : "#292318")
             ->set_name(fmt("SlotCaption%d", k));
     }
+}
 
+int RefinementDialog::render_item(Control* content, const Dict& person) {
+    Host& host = game().host();
     // The item box.
     asset(content, "装备展示框.png", Rect2(80, 560, 590, 250), "#3d3427");
     const Dict item = person.empty() ? Dict() : equipment(person, equipment_kind);
@@ -316,6 +312,23 @@ void RefinementDialog::render() {
         sl->set_name("RefineSandCost");
         sl->shrink_to_fit(14);
     }
+    return shown;
+}
+
+void RefinementDialog::render() {
+    Control* content = clear_content();
+    if (!content) return;
+    star_row_.reset();
+    Host& host = game().host();
+    sync_facility_roster(host);
+    Dict f = ensure(host.roster.state, facility_now(host));
+    const Dict person = chosen_person();
+    const int smith = std::clamp(static_cast<int>(f.get_int("smith", 1)), 1, 8);
+    WeakRef<RefinementDialog> weak = weak_ref<RefinementDialog>();
+
+    render_smith(content, smith);
+    render_person(content, person);
+    const int shown = render_item(content, person);
 
     // The start button.
     const std::string reason = validation_reason();

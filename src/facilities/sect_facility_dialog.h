@@ -202,6 +202,11 @@ class RefinementDialog : public CaveWorldDialog {
     Task<> play_star_result(bool success, int old_star);
     Task<> merge_star_tier(int new_star);
     Dict chosen_person() const;
+    // The parts of `render`: the smith's box, the person with their equipment slots, and the
+    // chosen item with its next star and costs (the stars shown come back).
+    void render_smith(Control* content, int smith);
+    void render_person(Control* content, const Dict& person);
+    int render_item(Control* content, const Dict& person);
     WeakRef<Control> star_row_;
     WeakRef<BaseButton> start_button_;
     int visual_star_ = -1;

@@ -402,6 +402,75 @@ void GameSession::settle() {
     }
 }
 
+namespace {
+
+// A look check passes with nothing found, else fails with a line for each finding.
+void report_findings(PlayResult& result, const PlayCommand& c,
+                     const std::vector<std::string>& found, const char* what) {
+    if (found.empty()) {
+        ++result.passed;
+        return;
+    }
+    ++result.failed;
+    for (const std::string& l : found)
+        std::printf("FAIL line %d: %s: %s\n", c.line, what, l.c_str());
+}
+
+}  // namespace
+
+void GameSession::run_check(const PlayCommand& c, PlayResult& result) {
+    switch (c.op) {
+        case PlayOp::EXPECT: {
+            auto actual = value_at_path(Value(live_record()), c.text);
+            const bool ok = actual && expect_holds(*actual, c.compare, c.value);
+            if (ok) {
+                ++result.passed;
+            } else {
+                ++result.failed;
+                std::printf("FAIL line %d: expect %s %s %s (it is %s)\n", c.line, c.text.c_str(),
+                            c.compare.c_str(), to_json(c.value).c_str(),
+                            actual ? to_json(*actual).c_str() : "missing");
+            }
+            break;
+        }
+        case PlayOp::EXPECT_TEXT:
+        case PlayOp::EXPECT_NO_TEXT: {
+            const bool wanted = c.op == PlayOp::EXPECT_TEXT;
+            if (visible_text_contains(c.text) == wanted) {
+                ++result.passed;
+            } else {
+                ++result.failed;
+                std::printf("FAIL line %d: %s visible text contains \"%s\"\n", c.line,
+                            wanted ? "no" : "a", c.text.c_str());
+            }
+            break;
+        }
+        case PlayOp::EXPECT_CONTRAST:
+            report_findings(result, c,
+                            c.value.is_array()
+                                ? low_contrast_text(static_cast<int>(c.value.as_array().get_int(0)),
+                                                    static_cast<int>(c.value.as_array().get_int(1)))
+                                : low_contrast_text(),
+                            "low contrast");
+            break;
+        case PlayOp::EXPECT_TEXT_SIZE:
+            report_findings(result, c, small_text(), "text too small");
+            break;
+        case PlayOp::EXPECT_ART: {
+            std::vector<std::string> wrong = ui::find_art_stand_ins(top_scope());
+            for (const std::string& card : ui::find_cards_without_portrait(top_scope()))
+                wrong.push_back(card + " (a role card without its portrait)");
+            report_findings(result, c, wrong, "stand-in art");
+            break;
+        }
+        case PlayOp::EXPECT_NO_OVERLAP:
+            report_findings(result, c, covered_text(), "covered text");
+            break;
+        default:
+            break;
+    }
+}
+
 PlayResult GameSession::play(const PlayScript& script) {
     PlayResult result;
     // The longest frame since the script's start or the last frame check, and its step.
@@ -426,16 +495,6 @@ PlayResult GameSession::play(const PlayScript& script) {
             result.quit = true;
             break;
         }
-        // A look check passes with nothing found, else fails with a line for each finding.
-        auto report = [&](const std::vector<std::string>& found, const char* what) {
-            if (found.empty()) {
-                ++result.passed;
-                return;
-            }
-            ++result.failed;
-            for (const std::string& l : found)
-                std::printf("FAIL line %d: %s: %s\n", c.line, what, l.c_str());
-        };
         std::string reason;
         switch (c.op) {
             case PlayOp::WAIT:
@@ -458,31 +517,6 @@ PlayResult GameSession::play(const PlayScript& script) {
             case PlayOp::BACK:
                 back();
                 break;
-            case PlayOp::EXPECT: {
-                auto actual = value_at_path(Value(live_record()), c.text);
-                const bool ok = actual && expect_holds(*actual, c.compare, c.value);
-                if (ok) {
-                    ++result.passed;
-                } else {
-                    ++result.failed;
-                    std::printf("FAIL line %d: expect %s %s %s (it is %s)\n", c.line,
-                                c.text.c_str(), c.compare.c_str(), to_json(c.value).c_str(),
-                                actual ? to_json(*actual).c_str() : "missing");
-                }
-                break;
-            }
-            case PlayOp::EXPECT_TEXT:
-            case PlayOp::EXPECT_NO_TEXT: {
-                const bool wanted = c.op == PlayOp::EXPECT_TEXT;
-                if (visible_text_contains(c.text) == wanted) {
-                    ++result.passed;
-                } else {
-                    ++result.failed;
-                    std::printf("FAIL line %d: %s visible text contains \"%s\"\n", c.line,
-                                wanted ? "no" : "a", c.text.c_str());
-                }
-                break;
-            }
             case PlayOp::SET:
                 if (!set_value(c.text, c.value)) command_failed(c, "set: cannot set " + c.text);
                 break;
@@ -553,32 +587,21 @@ PlayResult GameSession::play(const PlayScript& script) {
                 game().open_feature(id, Dict{{"roll_mode", c.text}, {"charged", Value(charged)}});
                 break;
             }
-            case PlayOp::EXPECT_CONTRAST:
-                report(c.value.is_array()
-                           ? low_contrast_text(static_cast<int>(c.value.as_array().get_int(0)),
-                                               static_cast<int>(c.value.as_array().get_int(1)))
-                           : low_contrast_text(),
-                       "low contrast");
-                break;
-            case PlayOp::EXPECT_TEXT_SIZE:
-                report(small_text(), "text too small");
-                break;
-            case PlayOp::EXPECT_ART: {
-                std::vector<std::string> wrong = ui::find_art_stand_ins(top_scope());
-                for (const std::string& card : ui::find_cards_without_portrait(top_scope()))
-                    wrong.push_back(card + " (a role card without its portrait)");
-                report(wrong, "stand-in art");
-                break;
-            }
-            case PlayOp::EXPECT_NO_OVERLAP:
-                report(covered_text(), "covered text");
-                break;
             case PlayOp::OPEN:
                 if (!game().game_features().opens(c.text)) {
                     command_failed(c, "open: no feature opens " + c.text);
                     break;
                 }
                 game().open_feature(c.text, c.value.as_dict());
+                break;
+            case PlayOp::EXPECT:
+            case PlayOp::EXPECT_TEXT:
+            case PlayOp::EXPECT_NO_TEXT:
+            case PlayOp::EXPECT_CONTRAST:
+            case PlayOp::EXPECT_TEXT_SIZE:
+            case PlayOp::EXPECT_ART:
+            case PlayOp::EXPECT_NO_OVERLAP:
+                run_check(c, result);
                 break;
             case PlayOp::SHOT:
                 if (c.value.is_array()
@@ -588,7 +611,7 @@ PlayResult GameSession::play(const PlayScript& script) {
                     command_failed(c, "shot: cannot write " + c.text);
                 // Every capture is also looked at for words hidden under something else.
                 else
-                    report(covered_text(), "covered text");
+                    report_findings(result, c, covered_text(), "covered text");
                 break;
         }
         // Steps that run frames or hand the game input; the checks look at the game as is.

@@ -109,6 +109,8 @@ class GameSession {
     void settle();
 
     PlayResult play(const PlayScript& script);
+    // One of the script's checks of the game as it stands, counted into `result`.
+    void run_check(const PlayCommand& c, PlayResult& result);
 
   private:
     // The top dialog, or the screen with none open: what the text checks look at.

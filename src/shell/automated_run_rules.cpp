@@ -127,11 +127,200 @@ bool is_expect_operator(std::string_view op) {
            op == "contains";
 }
 
+// One command line's fields into `c`; the reason when the line does not parse, else empty.
+std::string parse_play_command(const std::string& line, const std::vector<std::string>& words,
+                               PlayCommand& c) {
+    const std::string& cmd = words[0];
+    std::string reason;
+    if (cmd == "wait") {
+        if (words.size() != 2) return ("wait needs SECONDS");
+        char* e = nullptr;
+        c.seconds = std::strtod(words[1].c_str(), &e);
+        if (!e || *e || !std::isfinite(c.seconds) || c.seconds < 0 ||
+            c.seconds * 60.0 > static_cast<double>(MAX_RUN_FRAMES))
+            return ("wait needs a number of seconds from 0 to " +
+                    std::to_string(MAX_RUN_FRAMES / 60) + ", not \"" + words[1] + "\"");
+        c.op = PlayOp::WAIT;
+    } else if (cmd == "frames") {
+        if (words.size() != 2) return ("frames needs N");
+        char* e = nullptr;
+        errno = 0;
+        long long n = std::strtoll(words[1].c_str(), &e, 10);
+        if (!e || *e || errno == ERANGE || n < 0 || n > MAX_RUN_FRAMES)
+            return ("frames needs a whole number from 0 to " + std::to_string(MAX_RUN_FRAMES) +
+                    ", not \"" + words[1] + "\"");
+        c.op = PlayOp::FRAMES;
+        c.frames = n;
+    } else if (cmd == "tap_text" || cmd == "expect_text" || cmd == "expect_no_text") {
+        // expect_no_text TEXT: no visible text holds TEXT (a placeholder left unfilled).
+        c.text = rest_after_words(line, 1);
+        if (c.text.empty()) return (cmd + " needs TEXT");
+        c.op = cmd == "tap_text"      ? PlayOp::TAP_TEXT
+               : cmd == "expect_text" ? PlayOp::EXPECT_TEXT
+                                      : PlayOp::EXPECT_NO_TEXT;
+    } else if (cmd == "shot") {
+        // shot FILE [WIDTH HEIGHT]: the picture at another window size (pixels)
+        if (words.size() != 2 && words.size() != 4) return ("shot needs FILE [W H]");
+        c.text = words[1];
+        c.op = PlayOp::SHOT;
+        if (words.size() == 4) {
+            Array size;
+            if (!parse_window_size(words, 2, size, reason))
+                return ("shot needs a size in pixels, not " + reason);
+            c.value = size;
+        }
+    } else if (cmd == "tap") {
+        // tap PATH, or tap X Y in design-canvas points: what a player sees, where it is.
+        if (words.size() == 3) {
+            Array point;
+            for (size_t w = 1; w < 3; ++w) {
+                char* e = nullptr;
+                double v = std::strtod(words[w].c_str(), &e);
+                if (!e || *e || !std::isfinite(v))
+                    return ("tap X Y needs numbers, not \"" + words[w] + "\"");
+                point.push_back(Value(v));
+            }
+            c.op = PlayOp::TAP_POINT;
+            c.value = Value(point);
+        } else if (words.size() == 2) {
+            c.text = words[1];
+            c.op = PlayOp::TAP;
+        } else {
+            return ("tap needs a PATH or X Y");
+        }
+    } else if (cmd == "type") {
+        // type TEXT: the rest of the line, as the platform's text input (an IME commit)
+        // delivers it to the focused control.
+        if (words.size() < 2) return ("type needs the text");
+        c.text = rest_after_words(line, 1);
+        c.op = PlayOp::TYPE;
+    } else if (cmd == "key") {
+        // key NAME [COUNT]: an editing key pressed COUNT times (1 by default).
+        static const std::set<std::string> names = {"backspace", "delete", "enter", "left",
+                                                    "right",     "home",   "end"};
+        if (words.size() != 2 && words.size() != 3) return ("key needs NAME [COUNT]");
+        if (!names.count(words[1])) return ("unknown key \"" + words[1] + "\"");
+        c.text = words[1];
+        c.frames = 1;
+        if (words.size() == 3) {
+            char* e = nullptr;
+            long long n = std::strtoll(words[2].c_str(), &e, 10);
+            if (!e || *e || n < 1 || n > 60)
+                return ("key COUNT must be 1..60, not \"" + words[2] + "\"");
+            c.frames = n;
+        }
+        c.op = PlayOp::KEY;
+    } else if (cmd == "drag") {
+        // drag X1 Y1 X2 Y2 [STEPS], design canvas points
+        if (words.size() != 5 && words.size() != 6) return ("drag needs X1 Y1 X2 Y2");
+        Array points;
+        for (size_t w = 1; w < 5; ++w) {
+            char* e = nullptr;
+            double v = std::strtod(words[w].c_str(), &e);
+            if (!e || *e || !std::isfinite(v))
+                return ("drag needs numbers, not \"" + words[w] + "\"");
+            points.push_back(Value(v));
+        }
+        c.frames = 8;
+        if (words.size() == 6) {
+            char* e = nullptr;
+            long long n = std::strtoll(words[5].c_str(), &e, 10);
+            if (!e || *e || n < 1 || n > 600)
+                return ("drag STEPS must be 1..600, not \"" + words[5] + "\"");
+            c.frames = n;
+        }
+        c.op = PlayOp::DRAG;
+        c.value = Value(points);
+    } else if (cmd == "recruit_offer") {
+        // recruit_offer [MODE [CHARGE]]: an encounter's recruit choice, CHARGE (a JSON
+        // record of resource amounts) taken before the offer opens.
+        c.op = PlayOp::RECRUIT_OFFER;
+        c.text = words.size() > 1 ? words[1] : "xunyuan_normal";
+        c.value = Value(Dict());
+        if (words.size() > 2) {
+            RecordResult v = parse_json(rest_after_words(line, 2));
+            if (!v.ok || !v.value.is_dict()) return ("recruit_offer CHARGE is not a JSON record");
+            c.value = v.value;
+        }
+    } else if (cmd == "expect_contrast") {
+        // expect_contrast [WIDTH HEIGHT]: every label of the top dialog (or of the screen,
+        // with none open) reads at 4.5 : 1 (3 : 1 from 24 px) in a window of that size.
+        if (words.size() != 1 && words.size() != 3) return ("expect_contrast takes nothing or W H");
+        c.op = PlayOp::EXPECT_CONTRAST;
+        if (words.size() == 3) {
+            Array size;
+            if (!parse_window_size(words, 1, size, reason))
+                return ("expect_contrast needs a size in pixels, not " + reason);
+            c.value = size;
+        }
+    } else if (cmd == "expect_text_size") {
+        // Every text of the top dialog (or of the screen) is drawn at 12 px or more in the
+        // default 450 x 800 window.
+        if (words.size() != 1) return ("expect_text_size takes no argument");
+        c.op = PlayOp::EXPECT_TEXT_SIZE;
+    } else if (cmd == "expect_art") {
+        // The top dialog (or the screen) draws its own pictures: no item as the first
+        // character of its name, no panel for missing art, no stand-in for a person, a
+        // portrait on every role card.
+        if (words.size() != 1) return ("expect_art takes no argument");
+        c.op = PlayOp::EXPECT_ART;
+    } else if (cmd == "expect_no_overlap") {
+        // No text of the top dialog (or the screen) lies under another control's opaque
+        // pixels drawn after it. Every shot checks this too.
+        if (words.size() != 1) return ("expect_no_overlap takes no argument");
+        c.op = PlayOp::EXPECT_NO_OVERLAP;
+    } else if (cmd == "open") {
+        // open ID [ARGS]: opens a registered feature as a screen not built yet would
+        // (the treasury's pill detail, say), ARGS a JSON record of the opener's options.
+        if (words.size() < 2) return ("open needs a feature id");
+        c.op = PlayOp::OPEN;
+        c.text = words[1];
+        c.value = Value(Dict());
+        if (words.size() > 2) {
+            RecordResult v = parse_json(rest_after_words(line, 2));
+            if (!v.ok || !v.value.is_dict()) return ("open ARGS is not a JSON record");
+            c.value = v.value;
+        }
+    } else if (cmd == "back" || cmd == "save" || cmd == "reload") {
+        if (words.size() != 1) return (cmd + " takes no argument");
+        c.op = cmd == "back" ? PlayOp::BACK : cmd == "save" ? PlayOp::SAVE : PlayOp::RELOAD;
+    } else if (cmd == "expect" && words.size() >= 2 && words[1] == FRAME_MS_MAX_KEY) {
+        // expect frame_ms_max < N: no frame since the start or the last such line took N
+        // ms or more of the main thread's CPU.
+        if (words.size() != 4 || words[2] != "<")
+            return (std::string("expect ") + FRAME_MS_MAX_KEY + " takes < MS");
+        char* e = nullptr;
+        const double ms = std::strtod(words[3].c_str(), &e);
+        if (!e || *e || !std::isfinite(ms) || ms <= 0)
+            return ("frame bound must be a positive number of ms, not \"" + words[3] + "\"");
+        c.op = PlayOp::EXPECT_FRAME_MS;
+        c.value = Value(ms);
+    } else if (cmd == "expect") {
+        if (words.size() < 4) return ("expect needs KEY OP VALUE");
+        if (!is_expect_operator(words[2])) return ("unknown operator \"" + words[2] + "\"");
+        RecordResult v = parse_json(rest_after_words(line, 3));
+        if (!v.ok) return ("VALUE is not a JSON literal: " + v.reason);
+        c.op = PlayOp::EXPECT;
+        c.text = words[1];
+        c.compare = words[2];
+        c.value = v.value;
+    } else if (cmd == "set") {
+        if (words.size() < 3) return ("set needs KEY VALUE");
+        RecordResult v = parse_json(rest_after_words(line, 2));
+        if (!v.ok) return ("VALUE is not a JSON literal: " + v.reason);
+        c.op = PlayOp::SET;
+        c.text = words[1];
+        c.value = v.value;
+    } else {
+        return ("unknown command \"" + cmd + "\"");
+    }
+    return {};
+}
+
 PlayScript parse_play_script(std::string_view text) {
     PlayScript script;
     int number = 0;
     size_t pos = 0;
-    std::string reason;
     auto fail = [&](const std::string& why) {
         script.ok = false;
         script.reason = "line " + std::to_string(number) + ": " + why;
@@ -150,195 +339,10 @@ PlayScript parse_play_script(std::string_view text) {
             continue;
         }
         auto words = split_words(line);
-        const std::string& cmd = words[0];
         PlayCommand c;
         c.line = number;
         c.source = line;
-        if (cmd == "wait") {
-            if (words.size() != 2) return fail("wait needs SECONDS");
-            char* e = nullptr;
-            c.seconds = std::strtod(words[1].c_str(), &e);
-            if (!e || *e || !std::isfinite(c.seconds) || c.seconds < 0 ||
-                c.seconds * 60.0 > static_cast<double>(MAX_RUN_FRAMES))
-                return fail("wait needs a number of seconds from 0 to " +
-                            std::to_string(MAX_RUN_FRAMES / 60) + ", not \"" + words[1] + "\"");
-            c.op = PlayOp::WAIT;
-        } else if (cmd == "frames") {
-            if (words.size() != 2) return fail("frames needs N");
-            char* e = nullptr;
-            errno = 0;
-            long long n = std::strtoll(words[1].c_str(), &e, 10);
-            if (!e || *e || errno == ERANGE || n < 0 || n > MAX_RUN_FRAMES)
-                return fail("frames needs a whole number from 0 to " +
-                            std::to_string(MAX_RUN_FRAMES) + ", not \"" + words[1] + "\"");
-            c.op = PlayOp::FRAMES;
-            c.frames = n;
-        } else if (cmd == "tap_text" || cmd == "expect_text" || cmd == "expect_no_text") {
-            // expect_no_text TEXT: no visible text holds TEXT (a placeholder left unfilled).
-            c.text = rest_after_words(line, 1);
-            if (c.text.empty()) return fail(cmd + " needs TEXT");
-            c.op = cmd == "tap_text"      ? PlayOp::TAP_TEXT
-                   : cmd == "expect_text" ? PlayOp::EXPECT_TEXT
-                                          : PlayOp::EXPECT_NO_TEXT;
-        } else if (cmd == "shot") {
-            // shot FILE [WIDTH HEIGHT]: the picture at another window size (pixels)
-            if (words.size() != 2 && words.size() != 4) return fail("shot needs FILE [W H]");
-            c.text = words[1];
-            c.op = PlayOp::SHOT;
-            if (words.size() == 4) {
-                Array size;
-                if (!parse_window_size(words, 2, size, reason))
-                    return fail("shot needs a size in pixels, not " + reason);
-                c.value = size;
-            }
-        } else if (cmd == "tap") {
-            // tap PATH, or tap X Y in design-canvas points: what a player sees, where it is.
-            if (words.size() == 3) {
-                Array point;
-                for (size_t w = 1; w < 3; ++w) {
-                    char* e = nullptr;
-                    double v = std::strtod(words[w].c_str(), &e);
-                    if (!e || *e || !std::isfinite(v))
-                        return fail("tap X Y needs numbers, not \"" + words[w] + "\"");
-                    point.push_back(Value(v));
-                }
-                c.op = PlayOp::TAP_POINT;
-                c.value = Value(point);
-            } else if (words.size() == 2) {
-                c.text = words[1];
-                c.op = PlayOp::TAP;
-            } else {
-                return fail("tap needs a PATH or X Y");
-            }
-        } else if (cmd == "type") {
-            // type TEXT: the rest of the line, as the platform's text input (an IME commit)
-            // delivers it to the focused control.
-            if (words.size() < 2) return fail("type needs the text");
-            c.text = rest_after_words(line, 1);
-            c.op = PlayOp::TYPE;
-        } else if (cmd == "key") {
-            // key NAME [COUNT]: an editing key pressed COUNT times (1 by default).
-            static const std::set<std::string> names = {"backspace", "delete", "enter", "left",
-                                                        "right",     "home",   "end"};
-            if (words.size() != 2 && words.size() != 3) return fail("key needs NAME [COUNT]");
-            if (!names.count(words[1])) return fail("unknown key \"" + words[1] + "\"");
-            c.text = words[1];
-            c.frames = 1;
-            if (words.size() == 3) {
-                char* e = nullptr;
-                long long n = std::strtoll(words[2].c_str(), &e, 10);
-                if (!e || *e || n < 1 || n > 60)
-                    return fail("key COUNT must be 1..60, not \"" + words[2] + "\"");
-                c.frames = n;
-            }
-            c.op = PlayOp::KEY;
-        } else if (cmd == "drag") {
-            // drag X1 Y1 X2 Y2 [STEPS], design canvas points
-            if (words.size() != 5 && words.size() != 6) return fail("drag needs X1 Y1 X2 Y2");
-            Array points;
-            for (size_t w = 1; w < 5; ++w) {
-                char* e = nullptr;
-                double v = std::strtod(words[w].c_str(), &e);
-                if (!e || *e || !std::isfinite(v))
-                    return fail("drag needs numbers, not \"" + words[w] + "\"");
-                points.push_back(Value(v));
-            }
-            c.frames = 8;
-            if (words.size() == 6) {
-                char* e = nullptr;
-                long long n = std::strtoll(words[5].c_str(), &e, 10);
-                if (!e || *e || n < 1 || n > 600)
-                    return fail("drag STEPS must be 1..600, not \"" + words[5] + "\"");
-                c.frames = n;
-            }
-            c.op = PlayOp::DRAG;
-            c.value = Value(points);
-        } else if (cmd == "recruit_offer") {
-            // recruit_offer [MODE [CHARGE]]: an encounter's recruit choice, CHARGE (a JSON
-            // record of resource amounts) taken before the offer opens.
-            c.op = PlayOp::RECRUIT_OFFER;
-            c.text = words.size() > 1 ? words[1] : "xunyuan_normal";
-            c.value = Value(Dict());
-            if (words.size() > 2) {
-                RecordResult v = parse_json(rest_after_words(line, 2));
-                if (!v.ok || !v.value.is_dict())
-                    return fail("recruit_offer CHARGE is not a JSON record");
-                c.value = v.value;
-            }
-        } else if (cmd == "expect_contrast") {
-            // expect_contrast [WIDTH HEIGHT]: every label of the top dialog (or of the screen,
-            // with none open) reads at 4.5 : 1 (3 : 1 from 24 px) in a window of that size.
-            if (words.size() != 1 && words.size() != 3)
-                return fail("expect_contrast takes nothing or W H");
-            c.op = PlayOp::EXPECT_CONTRAST;
-            if (words.size() == 3) {
-                Array size;
-                if (!parse_window_size(words, 1, size, reason))
-                    return fail("expect_contrast needs a size in pixels, not " + reason);
-                c.value = size;
-            }
-        } else if (cmd == "expect_text_size") {
-            // Every text of the top dialog (or of the screen) is drawn at 12 px or more in the
-            // default 450 x 800 window.
-            if (words.size() != 1) return fail("expect_text_size takes no argument");
-            c.op = PlayOp::EXPECT_TEXT_SIZE;
-        } else if (cmd == "expect_art") {
-            // The top dialog (or the screen) draws its own pictures: no item as the first
-            // character of its name, no panel for missing art, no stand-in for a person, a
-            // portrait on every role card.
-            if (words.size() != 1) return fail("expect_art takes no argument");
-            c.op = PlayOp::EXPECT_ART;
-        } else if (cmd == "expect_no_overlap") {
-            // No text of the top dialog (or the screen) lies under another control's opaque
-            // pixels drawn after it. Every shot checks this too.
-            if (words.size() != 1) return fail("expect_no_overlap takes no argument");
-            c.op = PlayOp::EXPECT_NO_OVERLAP;
-        } else if (cmd == "open") {
-            // open ID [ARGS]: opens a registered feature as a screen not built yet would
-            // (the treasury's pill detail, say), ARGS a JSON record of the opener's options.
-            if (words.size() < 2) return fail("open needs a feature id");
-            c.op = PlayOp::OPEN;
-            c.text = words[1];
-            c.value = Value(Dict());
-            if (words.size() > 2) {
-                RecordResult v = parse_json(rest_after_words(line, 2));
-                if (!v.ok || !v.value.is_dict()) return fail("open ARGS is not a JSON record");
-                c.value = v.value;
-            }
-        } else if (cmd == "back" || cmd == "save" || cmd == "reload") {
-            if (words.size() != 1) return fail(cmd + " takes no argument");
-            c.op = cmd == "back" ? PlayOp::BACK : cmd == "save" ? PlayOp::SAVE : PlayOp::RELOAD;
-        } else if (cmd == "expect" && words.size() >= 2 && words[1] == FRAME_MS_MAX_KEY) {
-            // expect frame_ms_max < N: no frame since the start or the last such line took N
-            // ms or more of the main thread's CPU.
-            if (words.size() != 4 || words[2] != "<")
-                return fail(std::string("expect ") + FRAME_MS_MAX_KEY + " takes < MS");
-            char* e = nullptr;
-            const double ms = std::strtod(words[3].c_str(), &e);
-            if (!e || *e || !std::isfinite(ms) || ms <= 0)
-                return fail("frame bound must be a positive number of ms, not \"" + words[3] +
-                            "\"");
-            c.op = PlayOp::EXPECT_FRAME_MS;
-            c.value = Value(ms);
-        } else if (cmd == "expect") {
-            if (words.size() < 4) return fail("expect needs KEY OP VALUE");
-            if (!is_expect_operator(words[2])) return fail("unknown operator \"" + words[2] + "\"");
-            RecordResult v = parse_json(rest_after_words(line, 3));
-            if (!v.ok) return fail("VALUE is not a JSON literal: " + v.reason);
-            c.op = PlayOp::EXPECT;
-            c.text = words[1];
-            c.compare = words[2];
-            c.value = v.value;
-        } else if (cmd == "set") {
-            if (words.size() < 3) return fail("set needs KEY VALUE");
-            RecordResult v = parse_json(rest_after_words(line, 2));
-            if (!v.ok) return fail("VALUE is not a JSON literal: " + v.reason);
-            c.op = PlayOp::SET;
-            c.text = words[1];
-            c.value = v.value;
-        } else {
-            return fail("unknown command \"" + cmd + "\"");
-        }
+        if (std::string why = parse_play_command(line, words, c); !why.empty()) return fail(why);
         script.commands.push_back(std::move(c));
         if (end == text.size()) break;
     }

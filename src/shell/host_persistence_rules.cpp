@@ -250,7 +250,6 @@ void ensure_loaded_save_defaults(Host& host) {
 }
 
 void reset_progress_calculation_caches(Host& host) {
-    auto& ps = host.persistence;
     ++host.progress_epoch;
     run_module_step(host, &registry::FeatureModule::reset_caches);
     host.immortal_blessing_ad_pending = false;

@@ -145,6 +145,87 @@ void add_row_value(ui::SecondaryPopup* popup, Control* root, size_t i, const std
                   HAlign::Center, Color::from_html("#1d6b39"));
 }
 
+// The detail's button row from `y` down; the content's height comes back.
+float add_detail_buttons(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict& definition,
+                         const Dict& shown, const Dict& context, bool relic, float y) {
+    Dict& state = game.host().roster.state;
+    const std::string source = context.get_string("source");
+    ButtonFacts facts;
+    Dict ret = item_detail_return_entry(game, context);
+    facts.return_entry_found = !ret.empty();
+    facts.return_entry_protected = ret.get_bool("tutorial_protected");
+    if (source == "inventory") {
+        Array inv = state.get_array("inventory_items");
+        int64_t index = context.get_int("slot_index", -1);
+        if (index >= 0 && index < static_cast<int64_t>(inv.size()))
+            facts.inventory_entry_protected = inv.get_dict(index).get_bool("tutorial_protected");
+    }
+    TreasuryDialog* treasury = inventory_dialog(game);
+    facts.treasury_alive = context.get_bool("treasury_dialog") && treasury;
+    facts.repair_possible = facts.treasury_alive && treasury->is_visible_in_tree() &&
+                            !items::expedition_in_progress(state);
+    facts.repair_needed = items::maintenance_quote(shown).needed;
+    facts.relic = relic;
+    if (source == "market")
+        facts.market_reason = items::market_slot_purchase_reason(
+            state, static_cast<int>(context.get_int("slot_index", -1)));
+    std::vector<DetailButton> buttons = item_detail_buttons(shown, context, facts);
+    float top = y + 15;
+    float bottom = y;
+    if (!buttons.empty()) {
+        Vector2 size{214 * 0.45f * 2, 49};
+        float bw = 96, bh = 49;
+        TextureRef primary_tex = ui::load_ui_image(PRIMARY_ART);
+        // Our button art is drawn at half the size the layout was planned for.
+        if (primary_tex) {
+            bw = primary_tex->size().x * 0.9f;
+            bh = primary_tex->size().y * 0.9f;
+        }
+        (void)size;
+        // A caption keeps the art's rim clear on both sides: a long one widens every button.
+        for (const DetailButton& b : buttons)
+            bw = std::max(bw, ui::text_width_for_font(b.label, 25) + 2 * BUTTON_CAPTION_MARGIN);
+        float total = bw * buttons.size() + 24 * (buttons.size() - 1);
+        float x = (CONTENT_WIDTH - total) / 2;
+        shell::GameHost* g = &game;
+        for (const DetailButton& b : buttons) {
+            TextureButton* button = popup->add_texture_button(
+                b.node, b.label, b.node == "SecondaryButton" ? SELL_ART : PRIMARY_ART,
+                {x, top, bw, bh}, 25, Color::from_html("#fff7dc"));
+            button->set_size({bw, bh});
+            // A widened button stretches its art to its width rather than centring it.
+            button->stretch_mode = StretchMode::Scale;
+            if (Label* l = dynamic_cast<Label*>(button->get_node("Label"))) l->set_size({bw, bh});
+            if (!ui::load_ui_image(b.node == "SecondaryButton" ? SELL_ART : PRIMARY_ART)) {
+                auto panel = std::make_unique<Panel>();
+                panel->set_name("ArtFallback");
+                panel->mouse_filter = MouseFilter::Ignore;
+                panel->set_full_rect();
+                bool red = b.node == "SecondaryButton";
+                panel->add_theme_stylebox_override(
+                    "panel", ui::make_style(Color::from_html(red ? "#b3382a" : "#2f8a68"),
+                                            Color::from_html(red ? "#f3c7a0" : "#9fd6bb"), 2, 12));
+                button->add_child(std::move(panel));
+                button->move_child(button->get_node("ArtFallback"), 0);
+            }
+            if (!b.enabled) {
+                button->set_disabled(true);
+                button->modulate = Color::from_html("#777777");
+            } else {
+                std::string action = b.action;
+                Dict def = definition, ctx = context;
+                ui::connect_pressed_once(button, [g, action, def, ctx] {
+                    g->call_deferred(
+                        [g, action, def, ctx] { run_item_detail_action(*g, action, def, ctx); });
+                });
+            }
+            bottom = top + bh;
+            x += bw + 24;
+        }
+    }
+    return std::max(bottom, top - 15);
+}
+
 void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict& definition,
                    const Dict& context) {
     Dict& state = game.host().roster.state;
@@ -289,81 +370,7 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
         }
     }
 
-    // The button row.
-    ButtonFacts facts;
-    Dict ret = item_detail_return_entry(game, context);
-    facts.return_entry_found = !ret.empty();
-    facts.return_entry_protected = ret.get_bool("tutorial_protected");
-    if (source == "inventory") {
-        Array inv = state.get_array("inventory_items");
-        int64_t index = context.get_int("slot_index", -1);
-        if (index >= 0 && index < static_cast<int64_t>(inv.size()))
-            facts.inventory_entry_protected = inv.get_dict(index).get_bool("tutorial_protected");
-    }
-    TreasuryDialog* treasury = inventory_dialog(game);
-    facts.treasury_alive = context.get_bool("treasury_dialog") && treasury;
-    facts.repair_possible = facts.treasury_alive && treasury->is_visible_in_tree() &&
-                            !items::expedition_in_progress(state);
-    facts.repair_needed = items::maintenance_quote(shown).needed;
-    facts.relic = relic;
-    if (source == "market")
-        facts.market_reason = items::market_slot_purchase_reason(
-            state, static_cast<int>(context.get_int("slot_index", -1)));
-    std::vector<DetailButton> buttons = item_detail_buttons(shown, context, facts);
-    float top = y + 15;
-    float bottom = y;
-    if (!buttons.empty()) {
-        Vector2 size{214 * 0.45f * 2, 49};
-        float bw = 96, bh = 49;
-        TextureRef primary_tex = ui::load_ui_image(PRIMARY_ART);
-        // Our button art is drawn at half the size the layout was planned for.
-        if (primary_tex) {
-            bw = primary_tex->size().x * 0.9f;
-            bh = primary_tex->size().y * 0.9f;
-        }
-        (void)size;
-        // A caption keeps the art's rim clear on both sides: a long one widens every button.
-        for (const DetailButton& b : buttons)
-            bw = std::max(bw, ui::text_width_for_font(b.label, 25) + 2 * BUTTON_CAPTION_MARGIN);
-        float total = bw * buttons.size() + 24 * (buttons.size() - 1);
-        float x = (CONTENT_WIDTH - total) / 2;
-        shell::GameHost* g = &game;
-        for (const DetailButton& b : buttons) {
-            TextureButton* button = popup->add_texture_button(
-                b.node, b.label, b.node == "SecondaryButton" ? SELL_ART : PRIMARY_ART,
-                {x, top, bw, bh}, 25, Color::from_html("#fff7dc"));
-            button->set_size({bw, bh});
-            // A widened button stretches its art to its width rather than centring it.
-            button->stretch_mode = StretchMode::Scale;
-            if (Label* l = dynamic_cast<Label*>(button->get_node("Label"))) l->set_size({bw, bh});
-            if (!ui::load_ui_image(b.node == "SecondaryButton" ? SELL_ART : PRIMARY_ART)) {
-                auto panel = std::make_unique<Panel>();
-                panel->set_name("ArtFallback");
-                panel->mouse_filter = MouseFilter::Ignore;
-                panel->set_full_rect();
-                bool red = b.node == "SecondaryButton";
-                panel->add_theme_stylebox_override(
-                    "panel", ui::make_style(Color::from_html(red ? "#b3382a" : "#2f8a68"),
-                                            Color::from_html(red ? "#f3c7a0" : "#9fd6bb"), 2, 12));
-                button->add_child(std::move(panel));
-                button->move_child(button->get_node("ArtFallback"), 0);
-            }
-            if (!b.enabled) {
-                button->set_disabled(true);
-                button->modulate = Color::from_html("#777777");
-            } else {
-                std::string action = b.action;
-                Dict def = definition, ctx = context;
-                ui::connect_pressed_once(button, [g, action, def, ctx] {
-                    g->call_deferred(
-                        [g, action, def, ctx] { run_item_detail_action(*g, action, def, ctx); });
-                });
-            }
-            bottom = top + bh;
-            x += bw + 24;
-        }
-    }
-    popup->configure(title, std::max(bottom, top - 15));
+    popup->configure(title, add_detail_buttons(game, popup, definition, shown, context, relic, y));
     popup->center_on({750, 1334});
 }
 
