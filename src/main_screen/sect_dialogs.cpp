@@ -10,8 +10,10 @@
 #include "sect/org_chart_rules.h"
 #include "sect/sect_dialog_rules.h"
 #include "sect/sect_stage_rules.h"
+#include "ui/dialog_template.h"
 #include "ui/node_util.h"
 #include "ui/notice_dialog.h"
+#include "ui/popup_template.h"
 #include "ui/role_card_placement.h"
 #include "ui/role_card_scene.h"
 #include "ui/secondary_popup.h"
@@ -327,6 +329,20 @@ void open_sect_upgrade_dialog(main_screen::MainScreenHost& host,
     upgrade->set_disabled(!view.can_upgrade);
     // Without the grey art a disabled button would look like the live one: dim it too.
     upgrade->self_modulate = view.can_upgrade ? Color{1, 1, 1, 1} : Color::from_html("#8a8a8a");
+    if (layout) {
+        // The scroll frame grows to the rows shown; its plate carries the title, and the
+        // close button hangs under the bottom roll.
+        const Dict frame{{"resize_dialog", false},
+                         {"fit_frame_to_content", true},
+                         {"content_to_bottom_roll_gap", 50.0},
+                         {"bottom_roll_visual_top", 95.0},
+                         {"exclude_nodes", Array{"CloseButton"}},
+                         {"close_button_size", Vector2(86, 86)},
+                         {"close_button_bottom_gap", 0.0},
+                         {"close_button_extra_y", 70.0}};
+        ui::fit_long_dialog_to_screen(stack->layout_service(), panel, frame);
+        ui::PopupTemplate::layout_close_button(panel, frame);
+    }
     ui::DialogStack* s = stack;
     auto weak = raw->weak_ref<Control>();
     main_screen::MainScreenHost* h = &host;

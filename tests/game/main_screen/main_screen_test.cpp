@@ -20,6 +20,7 @@
 #include "sect/monthly_advance_rules.h"
 #include "ui/covered_text.h"
 #include "ui/floating_gain.h"
+#include "ui/popup_template.h"
 #include "ui/role_card_placement.h"
 #include "ui/text_size.h"
 
@@ -385,6 +386,30 @@ TEST_F(MainScreenTest, RankAndDetailDialogsOpenAndClose) {
     ASSERT_NE(rank, nullptr);
     EXPECT_EQ(rank->get_node_as<Label>("Panel/TitleLabel")->get_text(), "宗门品阶");
     EXPECT_EQ(host->dialog_stack()->depth(), 1);
+    // It wears the scroll frame: the title on the frame's plate, every row on the paper
+    // between the rolls, the close button under the bottom roll.
+    driver.advance(0.6);
+    auto* frame = rank->get_node_as<Control>(std::string("Panel/") + ui::TEMPLATE_NODE_NAME);
+    ASSERT_NE(frame, nullptr);
+    auto canvas = [](const Node* n) {
+        auto* c = static_cast<const Control*>(n);
+        return c->get_global_transform().xform_rect(Rect2({}, c->get_size()));
+    };
+    const Rect2 plate = canvas(frame->get_node("TitleSlice"));
+    const Rect2 title = canvas(rank->get_node("Panel/TitleLabel"));
+    EXPECT_TRUE(plate.has_point(title.center())) << "title at " << title.center().y << ", plate "
+                                                 << plate.position.y << ".." << plate.end().y;
+    const Rect2 roll = canvas(frame->get_node("BottomSlice"));
+    const float paper_bottom =
+        roll.position.y + ui::DEFAULT_BOTTOM_ROLL_VISUAL_TOP * roll.size.y / ui::BASE_BOTTOM_SIZE.y;
+    for (const char* part :
+         {"RankComparison/CurrentRank/RankName", "ConditionRows/RealmCondition/Text",
+          "RewardsTitle", "RewardCards", "UpgradeButton"}) {
+        const Rect2 r = canvas(rank->get_node(std::string("Panel/") + part));
+        EXPECT_GE(r.position.y, plate.end().y) << part;
+        EXPECT_LE(r.end().y, paper_bottom) << part;
+    }
+    EXPECT_GE(canvas(rank->get_node("Panel/CloseButton")).position.y, paper_bottom) << "close";
     ASSERT_TRUE(driver.tap(path_of(rank->get_node("Panel/CloseButton"))).ok);
     driver.advance(0.5);
     EXPECT_EQ(host->dialog_stack()->dialog("sect_upgrade_dialog"), nullptr);
