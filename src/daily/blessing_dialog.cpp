@@ -7,6 +7,7 @@
 #include "daily/daily_screens.h"
 #include "daily/daily_widgets.h"
 #include "daily/immortal_blessing_rules.h"
+#include "engine/effects/effect_library.h"
 #include "items/market_view_service.h"
 #include "main_screen/main_screen.h"
 #include "shell/game_host.h"
@@ -121,6 +122,14 @@ void ImmortalBlessingDialog::apply_state(bool is_active, int64_t remaining, bool
             account::apply_video_button(claim, v.label, 42);
         }
         claim->modulate = v.claim_disabled ? Color(0.82f, 0.82f, 0.82f, 1) : Color(1, 1, 1, 1);
+        // A claim the clock refuses is drawn without colour, as the offline reward's is: a
+        // green 无法领取 reads as one that would pay.
+        TextureRef art = ui::load_ui_image(blessing_art("领取按钮"));
+        if (art && v.remaining_refusal)
+            art = apply_effect(art, "desaturate", {{"saturation", 0.0f}});
+        if (art)
+            claim->texture_normal = claim->texture_pressed = claim->texture_hover =
+                claim->texture_disabled = art;
     }
     if (auto* r = get_node_as<Label>("RemainingLabel")) {
         r->set_visible(v.remaining_shown);

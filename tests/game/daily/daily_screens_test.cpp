@@ -116,6 +116,7 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim)
         const char* offered;  // shown once the clock passes the last claim
         std::function<void()> claimed_later;
         std::function<std::string()> kept;  // what a claim would change
+        bool refused_look;  // the dialog's one claim control: drawn without colour while refused
     };
     const int64_t later = set_back + 2 * 86400;
     const Case cases[] = {
@@ -125,7 +126,8 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim)
          [&] {
              return std::to_string(state.get_int("funds")) + "/" +
                     std::to_string(state.get_int("last_offline_reward_unix"));
-         }},
+         },
+         true},
         {"the blessing", "ImmortalBlessingButton", "ImmortalBlessingDialog/ClaimButton",
          daily::BLESSING_CLOCK_BEHIND, "赐福三日",
          [&] {
@@ -133,7 +135,7 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim)
              state.set("immortal_blessing_started_at", later);
              state.set("immortal_blessing_expires_at", later + 3 * 86400);
          },
-         [&] { return std::to_string(state.get_int("immortal_blessing_started_at")); }},
+         [&] { return std::to_string(state.get_int("immortal_blessing_started_at")); }, true},
         {"the sign-in", "SignInButton", "SevenDaySignInDialog/Cards/Card2/ClaimButton",
          daily::sign_in::DATE_BEFORE_LAST, "签到领奖",
          [&] {
@@ -143,7 +145,31 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim)
          [&] {
              return std::to_string(state.get_int("recruit_jade")) + "/" +
                     std::to_string(state.get_int("sign_in_cycle_day"));
-         }},
+         },
+         false},  // a card's button: a day not due yet keeps that day's look
+    };
+    // How colourful the control draws, its caption hidden: the mean spread of a pixel's
+    // channels over its rectangle (a grey picture stays near 0).
+    auto colourfulness = [&](const std::string& path) {
+        const size_t slash = path.find('/');
+        Node* dialog = session->driver().tree().root()->find_child(path.substr(0, slash));
+        auto* control = dialog ? dialog->get_node_as<Control>(path.substr(slash + 1)) : nullptr;
+        if (!control) return -1.0;
+        auto* caption = control->get_node_as<Control>("Label");
+        if (caption) caption->hide();
+        session->frames(1);
+        const Image shot = session->capture_image();
+        if (caption) caption->show();
+        const Rect2 r = control->get_global_transform().xform_rect(Rect2({}, control->get_size()));
+        double sum = 0;
+        int count = 0;
+        for (int y = static_cast<int>(r.position.y); y < static_cast<int>(r.end().y); ++y)
+            for (int x = static_cast<int>(r.position.x); x < static_cast<int>(r.end().x); ++x) {
+                const uint8_t* p = shot.pixel(x, y);
+                sum += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+                ++count;
+            }
+        return count > 0 ? sum / count : -1.0;
     };
     std::string why;
     // The player's way out, until the main screen shows again.
@@ -164,6 +190,11 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim)
         EXPECT_FALSE(session->visible_text_contains(c.offered)) << "a claim it would refuse";
         for (const std::string& low : session->low_contrast_text(450, 800))
             ADD_FAILURE() << "low contrast: " << low;
+        if (c.refused_look) {
+            const double colour = colourfulness(c.claim);
+            EXPECT_GE(colour, 0.0) << "no claim control";
+            EXPECT_LT(colour, 24.0) << "a refused claim drawn as a live one";
+        }
         const std::string before = c.kept();
         ASSERT_TRUE(session->tap_path(c.claim, why)) << why;
         session->wait(3);
