@@ -17,6 +17,35 @@ namespace {
 
 using S = SectBattleSystem;
 
+// The base damage: mitigation = 4 x attack / (4 x attack + defense), damage = attack x 5.5 x
+// mitigation, then the realm-gap factor, and below a gap of 3 a floor of attack x ratio.
+constexpr double MITIGATION_ATTACK_WEIGHT = 4.0;
+constexpr double BASE_DAMAGE_SCALE = 5.5;
+struct RealmGapRow {
+    double factor;
+    double floor_ratio;
+};
+// Gaps 0 (or less), 1 and 2; from 3 on the factor is 0.18 to the power (gap - 2), no floor.
+constexpr RealmGapRow REALM_GAP_ROWS[] = {{1.0, 0.18}, {0.72, 0.12}, {0.42, 0.07}};
+constexpr int64_t FLOORED_GAPS = 3;
+constexpr double FAR_GAP_FACTOR = 0.18;
+
+// One hit.
+constexpr double STRONG_BUFF_BONUS = 1.3;
+constexpr double LOW_HP_DAMAGE_RATIO = 0.5;
+constexpr double DAMAGE_SPREAD_MIN = 0.9;
+constexpr double DAMAGE_SPREAD_MAX = 1.1;
+constexpr double LOW_HP_GUARD_RATIO = 0.35;
+constexpr double CRIT_BASE_MULTIPLIER = 1.5;
+constexpr double RESCUE_GUARD_FACTOR = 0.65;
+
+// The headless command policy.
+constexpr double SHIELD_REFILL_RATIO = 0.38;
+constexpr double SHIELD_REFILL_SHARE = 0.25;
+constexpr double RESCUE_HEALTH_RATIO = 0.22;
+constexpr double RESCUE_HEAL_SHARE = 0.15;
+constexpr double GUARD_SURVIVAL_RATIO = 0.48;
+
 bool is_player(const Dict& f) {
     return f.get_string("side", "player") == "player";
 }
@@ -32,22 +61,15 @@ int64_t own_realm(const Dict& f, int64_t fallback) {
 double balanced_battle_base_damage(double attack, double defense, int64_t gap) {
     attack = std::max(1.0, attack);
     defense = std::max(0.0, defense);
-    double mitigation = 4.0 * attack / (4.0 * attack + defense);
-    double damage = attack * 5.5 * mitigation;
-    double factor = 1.0, floor_ratio = 0.0;
-    if (gap <= 0) {
-        floor_ratio = 0.18;
-    } else if (gap == 1) {
-        factor = 0.72;
-        floor_ratio = 0.12;
-    } else if (gap == 2) {
-        factor = 0.42;
-        floor_ratio = 0.07;
+    double mitigation =
+        MITIGATION_ATTACK_WEIGHT * attack / (MITIGATION_ATTACK_WEIGHT * attack + defense);
+    double damage = attack * BASE_DAMAGE_SCALE * mitigation;
+    if (gap < FLOORED_GAPS) {
+        const RealmGapRow& row = REALM_GAP_ROWS[std::max<int64_t>(0, gap)];
+        damage = std::max(damage * row.factor, attack * row.floor_ratio);
     } else {
-        factor = std::pow(0.18, static_cast<double>(gap - 2));
+        damage *= std::pow(FAR_GAP_FACTOR, static_cast<double>(gap - (FLOORED_GAPS - 1)));
     }
-    damage *= factor;
-    if (gap < 3) damage = std::max(damage, attack * floor_ratio);
     return std::max(1.0, damage);
 }
 
@@ -79,14 +101,15 @@ Dict perform_sect_battle_attack(Dict actor, Dict target, Dict run, SeededRandom&
     double bonus = 1.0;
     Array buffs = actor.get_array("buffs");
     if (buffs.has(Value("strong"))) {
-        bonus *= 1.3;
+        bonus *= STRONG_BUFF_BONUS;
         buffs.erase(Value("strong"));
         actor.set("buffs", buffs);
     }
     if (player_attacker) {
         bonus *= 1.0 + card("damage_percent");
         if (shield_active) bonus *= 1.0 + card("shield_damage_percent");
-        if (fighter_hp_ratio(target) <= 0.5) bonus *= 1.0 + card("low_hp_damage_percent");
+        if (fighter_hp_ratio(target) <= LOW_HP_DAMAGE_RATIO)
+            bonus *= 1.0 + card("low_hp_damage_percent");
     }
     double defense = shield_active ? static_cast<double>(S::formation_defense(run, tside))
                                    : target.get_float("defense", 1.0);
@@ -96,26 +119,27 @@ Dict perform_sect_battle_attack(Dict actor, Dict target, Dict run, SeededRandom&
     int64_t target_realm = shield_active
                                ? S::formation_realm_index(run, tside)
                                : own_realm(target, battle_side_realm_index(run, tside.c_str()));
-    double u = rng.randf_range(0.9, 1.1);
+    double u = rng.randf_range(DAMAGE_SPREAD_MIN, DAMAGE_SPREAD_MAX);
     int64_t damage = std::max<int64_t>(
         1, round_to_int(balanced_battle_base_damage(actor.get_float("attack", 1.0), pierced,
                                                     target_realm - attacker_realm) *
                         bonus * u));
-    if (player_target && fighter_hp_ratio(target) <= 0.35)
+    if (player_target && fighter_hp_ratio(target) <= LOW_HP_GUARD_RATIO)
         damage =
             std::max<int64_t>(1, round_to_int(static_cast<double>(damage) *
                                               (1.0 - S::card_bonus(run, "low_hp_guard_percent"))));
     bool crit = S::roll_crit(actor, target, run, rng);
     if (crit) {
-        double mult =
-            1.5 + actor.get_float("crit_damage_percent", 0.0) + card("crit_damage_percent");
+        double mult = CRIT_BASE_MULTIPLIER + actor.get_float("crit_damage_percent", 0.0) +
+                      card("crit_damage_percent");
         damage = round_to_int(static_cast<double>(damage) * mult);
     }
     int64_t shield_part = 0, hp_part = 0;
     if (shield_active) {
         if (player_target &&
             run.get_float("player_rescue_guard_until", -1.0) >= run.get_float("battle_clock", 0.0))
-            damage = std::max<int64_t>(1, round_to_int(static_cast<double>(damage) * 0.65));
+            damage = std::max<int64_t>(
+                1, round_to_int(static_cast<double>(damage) * RESCUE_GUARD_FACTOR));
         CombatAttributeRules::Split split = CombatAttributeRules::split_protected_damage(
             damage, S::side_shield_current(run, tside), S::formation_damage_reduction(run, tside),
             target.get_float("damage_reduction", 0.0));
@@ -263,9 +287,10 @@ void apply_simulated_battle_command(Dict run) {
         // A broken formation cannot be restored: spend no point on it and let the other
         // commands act instead.
         bool restorable = !run.get_bool("player_formation_broken");
-        if (ratio <= 0.38 && restorable) {
+        if (ratio <= SHIELD_REFILL_RATIO && restorable) {
             spend_simulated_command(run);
-            S::restore_side_shield(run, "player", round_to_int(0.25 * static_cast<double>(cap)));
+            S::restore_side_shield(run, "player",
+                                   round_to_int(SHIELD_REFILL_SHARE * static_cast<double>(cap)));
             return;
         }
     }
@@ -276,18 +301,19 @@ void apply_simulated_battle_command(Dict run) {
         std::max(1.0, survivor.get_float("max_hp", 1.0) + survivor.get_float("max_shield", 1.0));
     Dict weakest = S::lowest_hp_fighter(team, true);
     double health = weakest.empty() ? 1.0 : fighter_hp_ratio(weakest);
-    if (health <= 0.22 && !weakest.empty()) {
+    if (health <= RESCUE_HEALTH_RATIO && !weakest.empty()) {
         spend_simulated_command(run);
         int64_t max_hp = weakest.get_int("max_hp", 1);
         weakest.set("hp", std::min(max_hp, weakest.get_int("hp", 0) +
-                                               round_to_int(0.15 * static_cast<double>(max_hp))));
+                                               round_to_int(RESCUE_HEAL_SHARE *
+                                                            static_cast<double>(max_hp))));
         Dict flags = weakest.get_dict("battle_flags");
         flags.set("avoid", true);
         flags.set("rescued", true);
         weakest.set("battle_flags", flags);
         return;
     }
-    if (survival <= 0.48) {
+    if (survival <= GUARD_SURVIVAL_RATIO) {
         spend_simulated_command(run);
         S::apply_guardian_shield(run);
         return;

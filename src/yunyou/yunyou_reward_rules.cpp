@@ -14,7 +14,25 @@ namespace veltmar::yunyou {
 
 namespace {
 
+// The unique extra's tries before the fallback.
 constexpr int ATTEMPTS = 128;
+// What the full rates are measured against: six members who each contribute fully.
+constexpr int FULL_SQUAD = 6;
+// A weaker squad is still paid at least this share of the full rate.
+constexpr double MIN_REWARD_FACTOR = 0.2;
+// The item budget prices the item extras at 72 months of the tier's income.
+constexpr double ITEM_BUDGET_INCOMES = 72.0;
+// An item extra brings a quarter of the budget's worth, at most three pieces.
+constexpr double ITEM_BUDGET_SHARE = 0.25;
+constexpr int MAX_ITEM_QUANTITY = 3;
+// The higher grade of a material or pill comes with 0.2 x the reward factor squared.
+constexpr double HIGH_GRADE_CHANCE = 0.2;
+// The jackpot takes extra place 1 or 2 with equal chance.
+constexpr double FIRST_PLACE_CHANCE = 0.5;
+// Guards against a product landing a hair below a whole number; the resource snap's step.
+constexpr double FLOOR_EPSILON = 0.000001;
+constexpr double GRADE_EPSILON = 0.00000001;
+constexpr double RESOURCE_STEP = 0.00000001;
 
 int clamp_tier(int64_t t) {
     return static_cast<int>(std::clamp<int64_t>(t, 0, TIER_COUNT - 1));
@@ -103,13 +121,13 @@ double reward_factor(const Array& snapshot) {
         }
     }
     if (n == 0) return 0.0;
-    return std::clamp(t / 6.0, 0.2, 1.0);
+    return std::clamp(t / FULL_SQUAD, MIN_REWARD_FACTOR, 1.0);
 }
 
 double minimum_factor(const Array& snapshot) {
     const double sum = multiplier_sum(snapshot);
     if (sum <= 0) return 0.0;
-    return reward_factor(snapshot) * 6.0 / sum;
+    return reward_factor(snapshot) * FULL_SQUAD / sum;
 }
 
 int64_t expected(const Array& snapshot, bool item_budget) {
@@ -117,11 +135,11 @@ int64_t expected(const Array& snapshot, bool item_budget) {
     for (const Value& v : snapshot) {
         Dict row = v.as_dict();
         const RewardTier& t = tier_row(row_tier(row));
-        const double full =
-            item_budget ? 72.0 * static_cast<double>(t.income) : static_cast<double>(t.full_gold);
-        gold += full / 6.0 * std::max(0.0, multiplier(row));
+        const double full = item_budget ? ITEM_BUDGET_INCOMES * static_cast<double>(t.income)
+                                        : static_cast<double>(t.full_gold);
+        gold += full / FULL_SQUAD * std::max(0.0, multiplier(row));
     }
-    return static_cast<int64_t>(std::floor(gold * minimum_factor(snapshot) + 0.000001));
+    return static_cast<int64_t>(std::floor(gold * minimum_factor(snapshot) + FLOOR_EPSILON));
 }
 
 double resource_expected(const Array& snapshot, const std::string& key) {
@@ -129,25 +147,26 @@ double resource_expected(const Array& snapshot, const std::string& key) {
     for (const Value& v : snapshot) {
         Dict row = v.as_dict();
         sum += static_cast<double>(resource_full(tier_row(row_tier(row)), key)) *
-               std::max(0.0, multiplier(row)) / 6.0;
+               std::max(0.0, multiplier(row)) / FULL_SQUAD;
     }
     const double value = sum * minimum_factor(snapshot);
-    return std::round(value / 0.00000001) * 0.00000001;
+    return std::round(value / RESOURCE_STEP) * RESOURCE_STEP;
 }
 
 int grade_cap(int full_cap, double factor) {
     if (factor >= 1.0) return full_cap;
     if (full_cap <= 0 || factor <= 0) return 0;
     return std::max(
-        1, std::min(full_cap - 1,
-                    static_cast<int>(std::floor(static_cast<double>(full_cap) * factor + 1e-8))));
+        1, std::min(full_cap - 1, static_cast<int>(std::floor(
+                                      static_cast<double>(full_cap) * factor + GRADE_EPSILON))));
 }
 
 int item_quantity_cap(const Array& snapshot) {
     int n = 0;
     for (const Value& v : snapshot)
         if (multiplier(v.as_dict()) > 0) ++n;
-    return std::min({3, n, std::max(1, grade_cap(6, reward_factor(snapshot)))});
+    return std::min(
+        {MAX_ITEM_QUANTITY, n, std::max(1, grade_cap(FULL_SQUAD, reward_factor(snapshot)))});
 }
 
 int route_for_realm(int64_t tier) {
@@ -296,7 +315,7 @@ Dict material(int tier, const Dict& context, SeededRandom& rng) {
         low = std::min(low, e.get_int("tier", 0));
     }
     const double rf = context.get_float("reward_factor", 1.0);
-    const int64_t grade = rng.randf() < 0.2 * rf * rf ? high : low;
+    const int64_t grade = rng.randf() < HIGH_GRADE_CHANCE * rf * rf ? high : low;
     std::vector<const Dict*> of_grade;
     for (const Dict& e : pool.entries)
         if (e.get_int("tier", 0) == grade) of_grade.push_back(&e);
@@ -345,7 +364,7 @@ std::optional<Dict> roll_extra(const Array& snapshot, SeededRandom& rng, int64_t
     } else if (kind == "pill") {
         const int cap = grade_cap(tier + 1, rf);
         if (cap <= 0) return std::nullopt;
-        const int grade = rng.randf() < 0.2 * rf * rf ? cap : std::max(1, cap - 1);
+        const int grade = rng.randf() < HIGH_GRADE_CHANCE * rf * rf ? cap : std::max(1, cap - 1);
         const int pill_kind = std::max(0, weighted_index(t.pill_kind_weights, rng));
         item = pill_record(pill_kind, grade);
         reward_kind = "pill";
@@ -354,7 +373,8 @@ std::optional<Dict> roll_extra(const Array& snapshot, SeededRandom& rng, int64_t
     const int64_t cost = item_cost(item, reward_kind, budget);
     const int64_t amount = std::min<int64_t>(
         item_quantity_cap(snapshot),
-        round_random(static_cast<double>(budget) * 0.25 / static_cast<double>(cost), rng));
+        round_random(static_cast<double>(budget) * ITEM_BUDGET_SHARE / static_cast<double>(cost),
+                     rng));
     if (amount <= 0) return std::nullopt;
     return item_reward(reward_kind, item, amount);
 }
@@ -404,7 +424,7 @@ std::pair<std::string, int> jackpot_quality(const Array& snapshot, int64_t unloc
         const RewardTier& t = tier_row(capped);
         const std::pair<const char*, double> chances[] = {{"red", t.red}, {"rainbow", t.rainbow}};
         for (const auto& [quality, chance] : chances) {
-            r -= chance * multiplier(row) * mf / 6.0;
+            r -= chance * multiplier(row) * mf / FULL_SQUAD;
             if (r < 0) return {quality, capped};
         }
     }
@@ -434,7 +454,7 @@ Array roll(const Array& snapshot, SeededRandom& rng, int64_t unlocked_route, con
     std::optional<Dict> jackpot = detail::roll_jackpot(rows, rng, unlocked_route);
     int jackpot_place = 0;
     if (jackpot) {
-        jackpot_place = rng.randf() < 0.5 ? 1 : 2;
+        jackpot_place = rng.randf() < FIRST_PLACE_CHANCE ? 1 : 2;
         taken.push_back(reward_identity(*jackpot));
     }
     for (int place = 1; place <= 2; ++place) {
