@@ -694,7 +694,11 @@ void XuhaiExpeditionDialog::draw_prep() {
                            ? Vector2{static_cast<float>(28 + (695 - cargo_px.first) / 2), CARGO_TOP}
                            : Vector2{375, CARGO_TOP};
     run_.set("prep_cargo_origin", Array{cargo_at.x, cargo_at.y});
-    if (cargo_grid.first > 0) draw_grid_cells(page, cargo_at, cargo_grid, 68, 67, -1, "CargoCell");
+    if (cargo_grid.first > 0)
+        draw_grid_cells(page, cargo_at, cargo_grid, 68, 67, -1, "CargoCell");
+    else  // the hold view's words: an empty frame would look like a hold with nothing in it
+        add_label(page, "NoCargoHint", "未装备货舱", {78, 791, 594, 96}, 24,
+                  Color::from_html("#3f3122"), HAlign::Center, Color::from_html("#fbf1d6"), 2);
     draw_loadout(page, PREP_EQUIPMENT_ORIGIN, true);
 
     auto weak = weak_ref<XuhaiExpeditionDialog>();

@@ -39,6 +39,20 @@ class XuhaiPrepLayoutTest : public game_test::GameHostFixture {
     // A new game with a seated formation and a hold in the treasury, on qingming's page with
     // the hold fitted.
     void open_prep_with_hold() {
+        open_prep();
+        std::string reason;
+        ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/PrepScreen/LoadoutCargo", reason))
+            << reason;
+        session->frames(20);
+        ASSERT_TRUE(session->tap_path(
+            "XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/EquipmentIcon_0", reason))
+            << reason;
+        session->frames(30);
+        ASSERT_NE(part("CargoGridViewport"), nullptr) << "the hold is fitted";
+    }
+
+    // The same page before the hold is fitted.
+    void open_prep() {
         start_new_game();
         open_all_features();
         formations::unlock_formation(state(), "formation_01");
@@ -60,15 +74,6 @@ class XuhaiPrepLayoutTest : public game_test::GameHostFixture {
         ASSERT_NE(service, nullptr);
         service->show_prep(game(), "formation_01", xuhai::route_by_id("qingming"));
         session->frames(5);
-        std::string reason;
-        ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/PrepScreen/LoadoutCargo", reason))
-            << reason;
-        session->frames(20);
-        ASSERT_TRUE(session->tap_path(
-            "XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/EquipmentIcon_0", reason))
-            << reason;
-        session->frames(30);
-        ASSERT_NE(part("CargoGridViewport"), nullptr) << "the hold is fitted";
     }
 
     // Every part where the safe area puts it (page coordinates are design coordinates).
@@ -119,6 +124,34 @@ class XuhaiPrepLayoutTest : public game_test::GameHostFixture {
         EXPECT_NEAR(part("CargoGridViewport/Clip")->get_size().y, 403 + extra, 1e-3);
     }
 };
+
+// Without a hold the hold's frame says so, as the expedition's hold view does, instead of
+// standing empty; fitting one puts its grid in the hint's place.
+TEST_F(XuhaiPrepLayoutTest, AnEmptyHoldFrameSaysNoHoldIsFitted) {
+    open_prep();
+    ASSERT_EQ(part("CargoGridViewport"), nullptr) << "no hold yet";
+    auto* hint = dynamic_cast<Label*>(part("NoCargoHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->is_visible_in_tree());
+    EXPECT_EQ(hint->get_text(), "未装备货舱");
+    const Rect2 frame = part("CargoFrame")->get_global_rect();
+    const Rect2 words = hint->get_global_rect();
+    EXPECT_TRUE(frame.has_point(words.position) && frame.has_point(words.end()))
+        << "inside the hold's frame";
+    EXPECT_TRUE(session->visible_text_contains("未装备货舱"));
+    EXPECT_TRUE(session->small_text().empty());
+
+    std::string reason;
+    ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/PrepScreen/LoadoutCargo", reason))
+        << reason;
+    session->frames(20);
+    ASSERT_TRUE(session->tap_path(
+        "XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/EquipmentIcon_0", reason))
+        << reason;
+    session->frames(30);
+    ASSERT_NE(part("CargoGridViewport"), nullptr) << "the hold is fitted";
+    EXPECT_FALSE(session->visible_text_contains("未装备货舱"));
+}
 
 TEST_F(XuhaiPrepLayoutTest, ThePageFollowsTheSafeArea) {
     open_prep_with_hold();
