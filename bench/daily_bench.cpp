@@ -6,9 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "daily/daily_reward_rules.h"
@@ -16,6 +20,8 @@
 #include "daily/daoyou_gifts_dialog.h"
 #include "engine/render/asset_path.h"
 #include "people/recruit_rules.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/folders.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
@@ -42,11 +48,12 @@ void report_against_frame(benchmark::State& st) {
 }
 
 // A founded sect of `members` persons whose every save fails, so each claim takes the
-// restore path too.
+// restore path too; with `store`, saved to a real file in a fresh folder instead.
 struct ClaimHost {
     Host host;
     int64_t now = T0;
-    explicit ClaimHost(int members) {
+    std::filesystem::path dir;
+    explicit ClaimHost(int members, bool store = false) {
         host.seed_generator(5);
         daily::daily_fields(host).clock = {[this] { return now; },
                                            [] { return int64_t{20260922}; }};
@@ -60,10 +67,84 @@ struct ClaimHost {
         host.roster.state.set("feature_unlock_seen", tasks::all_feature_ids());
         host.roster.state.set("feature_welfare_starter_claimed", true);
         host.persistence.protected_save.reset();
+        if (store) {
+            dir = std::filesystem::temp_directory_path() /
+                  ("veltmar-claim-bench-" + std::to_string(::getpid()));
+            std::filesystem::create_directories(dir);
+            host.persistence.protected_save =
+                std::make_unique<shell::AuthenticatedSave>(platform::real_file_system());
+            host.save_path = (dir / "autosave.dat").string();
+            shell::save_game(host);  // the autosave's cache is warm, as in a running game
+        }
         host.autosave_ready = true;
         now = T0 + 12 * 3600;
     }
+    ~ClaimHost() {
+        shell::finish_gameplay_autosave(host, true, false);
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
 };
+
+double thread_cpu_ms() {
+    return static_cast<double>(platform::thread_cpu_usec()) / 1000.0;
+}
+
+// A claim that is written: in one step as the tap's frame did it (the pay, the rollback's
+// copy and the save), and over frames with the save on the save worker, whose longest step
+// (the main thread's CPU) is what a player's frame holds. Each claim comes a day later.
+// One claim before the measured ones: the records' heap then hands out memory already touched
+// (the first touch of fresh pages costs this machine several ms a 2 MB page).
+void warm_claims(ClaimHost& c) {
+    c.now += 86400;
+    daily::claim_offline_rewards(c.host);
+}
+
+void BM_OfflineClaimSavedInOneStep(benchmark::State& st) {
+    ClaimHost c(static_cast<int>(st.range(0)), true);
+    warm_claims(c);
+    double longest = 0;
+    for (auto _ : st) {
+        c.now += 86400;
+        const double began = thread_cpu_ms();
+        const daily::OfflineClaim claim = daily::claim_offline_rewards(c.host);
+        longest = std::max(longest, thread_cpu_ms() - began);
+        if (claim.outcome != daily::ClaimOutcome::PAID) st.SkipWithError("not paid");
+    }
+    st.counters["longest_step_cpu_ms"] = longest;
+    report_against_frame(st);
+}
+BENCHMARK(BM_OfflineClaimSavedInOneStep)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_OfflineClaimOverFrames(benchmark::State& st) {
+    ClaimHost c(static_cast<int>(st.range(0)), true);
+    warm_claims(c);
+    double longest = 0, frames = 0;
+    for (auto _ : st) {
+        c.now += 86400;
+        daily::OfflineClaimInFlight flight;
+        double began = thread_cpu_ms();
+        if (daily::begin_offline_claim(c.host, flight).outcome != daily::ClaimOutcome::PAID)
+            st.SkipWithError("not paid");
+        longest = std::max(longest, thread_cpu_ms() - began);
+        int n = 1;
+        for (;; ++n) {
+            began = thread_cpu_ms();
+            std::optional<daily::OfflineClaim> answer = daily::poll_offline_claim(c.host, flight);
+            longest = std::max(longest, thread_cpu_ms() - began);
+            if (answer) {
+                if (answer->outcome != daily::ClaimOutcome::PAID) st.SkipWithError("not saved");
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+        }
+        frames = n + 1;
+    }
+    st.counters["longest_step_cpu_ms"] = longest;
+    st.counters["frames"] = frames;
+    report_against_frame(st);
+}
+BENCHMARK(BM_OfflineClaimOverFrames)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_OfflineClaimRolledBack(benchmark::State& st) {
     ClaimHost c(static_cast<int>(st.range(0)));

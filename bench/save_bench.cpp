@@ -158,4 +158,22 @@ void BM_HistorySnapshotCapture(benchmark::State& state) {
 }
 BENCHMARK(BM_HistorySnapshotCapture)->Unit(benchmark::kMillisecond);
 
+// The same after every person changed one field (a claim that pays each of them).
+void BM_HistorySnapshotCaptureAllChanged(benchmark::State& state) {
+    Dict payload = payload_of(1999, 10);
+    shell::HistorySaveSnapshot cache;
+    cache.warm(payload, 1000000000);
+    cache.capture(payload);
+    int64_t round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        for (const Value& v : payload.get_array("members")) v.as_dict().set("attr_1", round);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(cache.capture(payload));
+    }
+    state.counters["frame_budget_ms"] = 16.7;
+}
+BENCHMARK(BM_HistorySnapshotCaptureAllChanged)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -52,7 +52,10 @@ const shell::GameFeature& daily_game_feature() {
             {"DaoyouGiftsButton",
              [](shell::GameHost& game) { return daily::daoyou_gifts_available(game); }},
         };
-        f.frame = [](shell::GameHost& game, double delta) { daily::daily_frame(game, delta); };
+        f.frame = [](shell::GameHost& game, double delta) {
+            daily::poll_offline_claim_on_screen(game);
+            daily::daily_frame(game, delta);
+        };
         return f;
     }();
     return feature;

@@ -24,6 +24,10 @@ const registry::FeatureModule& daily_module() {
         registry::FeatureModule m;
         m.name = "daily";
         m.ensure_loaded = [](Host& host) { daily::ensure_daily_reward_state(host); };
+        // No save holds half a claim: the persons it still owes are paid first.
+        m.before_save = [](Host& host) {
+            daily::finish_offline_claim_payments(host, daily::daily_fields(host).offline_claim);
+        };
         m.install = [](Host& host) {
             auto& service = host.features.fields<daily::HostDailyRewards>();
             service.host = &host;

@@ -31,16 +31,6 @@ bool welfare_unlocked(Host& host) {
     return !unlocks || unlocks->unlocked("welfare");
 }
 
-// Puts `target` back to `snapshot` keeping its identity: keys added since disappear, every
-// other key takes its snapshot value.
-void restore_in_place(Dict target, const Dict& snapshot) {
-    std::vector<std::string> added;
-    for (const auto& [key, value] : target)
-        if (!snapshot.has(key)) added.push_back(key);
-    for (const std::string& key : added) target.erase(key);
-    for (const auto& [key, value] : snapshot) target.set(key, value);
-}
-
 double whole_hours(int64_t elapsed) {
     return std::clamp(static_cast<double>(elapsed) / 3600.0, 0.0, OFFLINE_REWARD_MAX_HOURS);
 }
@@ -169,8 +159,13 @@ OfflineRewardPreview offline_reward_preview(Host& host) {
     return p;
 }
 
-OfflineClaim claim_offline_rewards(Host& host) {
+namespace {
+constexpr int64_t CLAIM_STEP_BUDGET_USEC = 4000;
+}  // namespace
+
+OfflineClaim begin_offline_claim(Host& host, OfflineClaimInFlight& claim) {
     OfflineClaim out;
+    claim = {};
     const OfflineRewardPreview p = offline_reward_preview(host);
     out.paid = p;
     if (!p.eligible) {
@@ -181,27 +176,22 @@ OfflineClaim claim_offline_rewards(Host& host) {
         out.tip = OFFLINE_NOTHING;
         return out;
     }
+    // The copy to put back from comes from the autosave's copy-on-write cache: the persons
+    // it copied at its last save are shared, not copied again.
+    if (host.autosave_ready) claim.rollback = shell::capture_rollback_payload(host);
     Dict state = host.roster.state;
-    const Dict snapshot = state.duplicate(true);
-    Array roster = sect::get_roster(host.roster);
-    std::vector<Dict> persons, copies;
-    persons.reserve(roster.size());
-    copies.reserve(roster.size());
-    for (const Value& v : roster)
-        if (v.is_dict()) {
-            persons.push_back(v.as_dict());
-            copies.push_back(v.as_dict().duplicate(true));
-        }
-
     state.set("funds", saturating_add(state.get_int("funds", 0), p.funds));
     state.set("aptitude_jade", saturating_add(state.get_int("aptitude_jade", 0), p.tokens));
     if (p.exp_months > 0) {
+        // The amounts as the preview counted them; the persons are paid over the next frames.
         sect::RosterCalculationScope scope(host.sect_host, true);
-        for (Dict& person : persons) {
+        for (const Value& v : sect::get_roster(host.roster)) {
+            if (!v.is_dict()) continue;
+            Dict person = v.as_dict();
             if (people::is_person_deceased(person)) continue;
-            const int64_t amount = offline_person_cultivation_reward(host, person, p.exp_months,
-                                                                     p.collection_exp_multiplier);
-            people::apply_monthly_cultivation(person, amount, &host.people_host);
+            claim.unpaid.emplace_back(
+                person, offline_person_cultivation_reward(host, person, p.exp_months,
+                                                          p.collection_exp_multiplier));
         }
     }
     const int64_t now = daily_now(host);
@@ -214,17 +204,73 @@ OfflineClaim claim_offline_rewards(Host& host) {
         }
     state.set("feature_welfare_starter_claimed", true);
     host.sect_host.increment_task_metric("welfare_claims", 1);
+    claim.active = true;
+    claim.paid = p;
+    host.claim_holds_time = true;
+    out.outcome = ClaimOutcome::PAID;
+    return out;
+}
 
-    if (host.autosave_ready && !shell::save_game(host)) {
-        restore_in_place(state, snapshot);
-        for (size_t i = 0; i < persons.size(); ++i) restore_in_place(persons[i], copies[i]);
-        people::reset_progress_calculation_caches(host.people_caches);
+namespace {
+
+// Pays the persons still to pay, for `budget_usec` at most (all of them with a negative one).
+bool pay_claim_persons(Host& host, OfflineClaimInFlight& claim, int64_t budget_usec) {
+    if (claim.next >= claim.unpaid.size()) return true;
+    const int64_t began = platform::ticks_usec();
+    sect::RosterCalculationScope scope(host.sect_host, true);
+    while (claim.next < claim.unpaid.size()) {
+        auto& [person, amount] = claim.unpaid[claim.next++];
+        people::apply_monthly_cultivation(person, amount, &host.people_host);
+        if (budget_usec >= 0 && platform::ticks_usec() - began >= budget_usec) break;
+    }
+    if (claim.next < claim.unpaid.size()) return false;
+    claim.unpaid.clear();
+    claim.next = 0;
+    return true;
+}
+
+}  // namespace
+
+void finish_offline_claim_payments(Host& host, OfflineClaimInFlight& claim) {
+    if (claim.active) pay_claim_persons(host, claim, -1);
+}
+
+std::optional<OfflineClaim> poll_offline_claim(Host& host, OfflineClaimInFlight& claim, bool wait) {
+    if (!claim.active) return std::nullopt;
+    if (!pay_claim_persons(host, claim, wait ? -1 : CLAIM_STEP_BUDGET_USEC)) return std::nullopt;
+    OfflineClaim out;
+    out.paid = claim.paid;
+    shell::SaveProgress progress = shell::SaveProgress::SAVED;
+    if (host.autosave_ready) {
+        // The save's copy of the paid persons is made a little a frame first.
+        if (!claim.saving && !wait && !shell::prepare_tracked_save(host, CLAIM_STEP_BUDGET_USEC))
+            return std::nullopt;
+        progress = claim.saving ? shell::tracked_save_progress(host, wait)
+                                : shell::start_tracked_save(host);
+        claim.saving = true;
+        if (progress == shell::SaveProgress::WRITING && wait)
+            progress = shell::tracked_save_progress(host, true);
+        if (progress == shell::SaveProgress::WRITING) return std::nullopt;
+    }
+    claim.active = false;
+    host.claim_holds_time = false;
+    if (progress == shell::SaveProgress::FAILED) {
+        shell::restore_rollback_payload(host, claim.rollback);
+        claim.rollback = Dict();
         out.outcome = ClaimOutcome::SAVE_FAILED;
         out.tip = OFFLINE_UNSAVED;
         return out;
     }
+    claim.rollback = Dict();
     out.outcome = ClaimOutcome::PAID;
     return out;
+}
+
+OfflineClaim claim_offline_rewards(Host& host) {
+    OfflineClaimInFlight claim;
+    OfflineClaim out = begin_offline_claim(host, claim);
+    if (out.outcome != ClaimOutcome::PAID) return out;
+    return *poll_offline_claim(host, claim, true);
 }
 
 // ---------------------------------------------------------------- sign-in

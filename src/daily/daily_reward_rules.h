@@ -13,7 +13,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/value.h"
 #include "daily/redeem_code_rules.h"
@@ -52,14 +55,6 @@ struct DailyClock {
     std::function<int64_t()> today;     // year x 10000 + month x 100 + day; the platform's
 };
 
-// The module's fields on the host (run time only).
-struct DailyFields {
-    DailyClock clock;
-    // The sign-in rules changed the state during an ensure and it is not committed yet.
-    bool sign_in_rewards_need_save = false;
-};
-DailyFields& daily_fields(Host& host);
-
 int64_t daily_now(Host& host);
 int64_t current_calendar_day_id(Host& host);
 // The clock's date as a day id (9 March 2026 gives 20260309).
@@ -90,6 +85,28 @@ struct OfflineRewardPreview {
     int64_t total_exp = 0;
 };
 
+// An offline claim paid over frames (see begin_offline_claim): the persons still to pay with
+// their amounts, the copy to put back from, and whether its save has started.
+struct OfflineClaimInFlight {
+    bool active = false;
+    bool saving = false;
+    OfflineRewardPreview paid;
+    Dict rollback;
+    std::vector<std::pair<Dict, int64_t>> unpaid;
+    size_t next = 0;
+};
+
+// The module's fields on the host (run time only).
+struct DailyFields {
+    DailyClock clock;
+    // The sign-in rules changed the state during an ensure and it is not committed yet.
+    bool sign_in_rewards_need_save = false;
+    // The screen's claim in flight.
+    OfflineClaimInFlight offline_claim;
+};
+
+DailyFields& daily_fields(Host& host);
+
 OfflineRewardPreview offline_reward_preview(Host& host);
 int64_t offline_person_cultivation_reward(Host& host, const Dict& person, int64_t exp_months,
                                           double collection_multiplier);
@@ -106,6 +123,17 @@ struct OfflineClaim {
 // Pays the preview into the live state and the roster, then saves; on a failed save the
 // state and every person are restored in place and the claim can be made again.
 OfflineClaim claim_offline_rewards(Host& host);
+
+// The same over frames, the save on the save worker. `begin` pays the state in memory (PAID
+// while the persons and the save are still to come; REFUSED with the tip, nothing paid);
+// `poll` pays the persons a budget at a time, then starts the save, and answers once it is
+// written: PAID, or SAVE_FAILED with everything put back. The world's clock stops meanwhile,
+// so putting back loses nothing else; any save that starts before pays the rest first
+// (`finish_offline_claim_payments`), so no save holds half a claim.
+OfflineClaim begin_offline_claim(Host& host, OfflineClaimInFlight& claim);
+std::optional<OfflineClaim> poll_offline_claim(Host& host, OfflineClaimInFlight& claim,
+                                               bool wait = false);
+void finish_offline_claim_payments(Host& host, OfflineClaimInFlight& claim);
 
 // ---- the seven-day sign-in on the host
 Dict sign_in_reward_for_day(Host& host, int day_index);

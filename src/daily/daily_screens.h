@@ -22,7 +22,10 @@ inline constexpr const char* REDEEM_FEATURE = "redeem_code";
 
 // ---- the offline reward
 void open_offline_reward_dialog(shell::GameHost& game);
+// Pays in memory at once; the outcome (the rewards, or the tip of a save that failed and put
+// everything back) shows once the save is written, polled each frame.
 void claim_offline_rewards_on_screen(shell::GameHost& game);
+void poll_offline_claim_on_screen(shell::GameHost& game);
 
 // ---- the seven-day sign-in
 void open_sign_in_dialog(shell::GameHost& game);

@@ -169,12 +169,32 @@ void refresh_task_shortcut(shell::GameHost& game) {
         shortcut->refresh_main_task_shortcut(game);
 }
 
+namespace {
+
+void show_claim_outcome(shell::GameHost& game, const OfflineClaim& c);
+
+}  // namespace
+
 void claim_offline_rewards_on_screen(shell::GameHost& game) {
-    const OfflineClaim c = claim_offline_rewards(game.host());
+    OfflineClaimInFlight& claim = daily_fields(game.host()).offline_claim;
+    if (claim.active) return;  // the one in flight answers first
+    const OfflineClaim c = begin_offline_claim(game.host(), claim);
     if (c.outcome == ClaimOutcome::REFUSED) {
         game.show_small_tip(c.tip, REFUSAL_RED);
         return;
     }
+    // The save starts in the next frame and the outcome shows once it is written.
+}
+
+void poll_offline_claim_on_screen(shell::GameHost& game) {
+    OfflineClaimInFlight& claim = daily_fields(game.host()).offline_claim;
+    if (std::optional<OfflineClaim> c = poll_offline_claim(game.host(), claim))
+        show_claim_outcome(game, *c);
+}
+
+namespace {
+
+void show_claim_outcome(shell::GameHost& game, const OfflineClaim& c) {
     // A rolled-back claim also took its counter back: the shortcut is drawn again.
     refresh_task_shortcut(game);
     if (c.outcome == ClaimOutcome::SAVE_FAILED) {
@@ -202,5 +222,7 @@ void claim_offline_rewards_on_screen(shell::GameHost& game) {
             g->dialogs().close_dialog_node(open);
     });
 }
+
+}  // namespace
 
 }  // namespace veltmar::daily

@@ -239,7 +239,10 @@ bool sync_roster(Dict& state, const Array& roster, int64_t now) {
     for (Dict& p : active_people(roster)) {
         const int64_t realm = std::clamp<int64_t>(p.get_int("jianghu_level_index") + 1, 1, 8);
         const int64_t mine = std::max(p.get_int("facility_highest_realm", realm), realm);
-        p.set("facility_highest_realm", mine);
+        // Written only when it moves: a person left as is keeps its change count, so the
+        // autosave's copy of them is handed out again.
+        if (!p.has("facility_highest_realm") || p.get_int("facility_highest_realm") != mine)
+            p.set("facility_highest_realm", mine);
         f.set("highest_realm", std::max(f.get_int("highest_realm", 1), std::min<int64_t>(mine, 8)));
         valid.insert(registry_text(p));
     }

@@ -369,7 +369,8 @@ std::unique_ptr<Node> first_scene(SceneTree& tree, const GameOptions& options,
 // ---------------------------------------------------------------- the frame
 
 bool GameHost::waiting_on_workers() const {
-    if (save_load_.is_started()) return true;
+    // A claim waiting for its save holds the world's clock: frames spent on it change nothing.
+    if (save_load_.is_started() || host_->claim_holds_time) return true;
     const ScreenMode mode = host_->screen_mode;
     return mode == ScreenMode::LOADING || (mode == ScreenMode::NAME_SECT && starting_new_game_);
 }

@@ -33,6 +33,10 @@ class HistorySaveSnapshot {
     }
     // A payload that shares no record with the live one.
     Dict capture(const Dict& payload);
+    // Copies the persons changed since the last capture into their seats, a budget at a
+    // time, so that the next capture hands them out: true once every seat holds (a capture
+    // of a bound payload first).
+    bool warm_persons(const Dict& payload, int64_t budget_usec);
 
     size_t cache_size() const { return cache_.size(); }
     size_t person_cache_size() const;

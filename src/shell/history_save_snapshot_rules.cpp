@@ -217,6 +217,39 @@ Dict HistorySaveSnapshot::copy_person(const std::string& path, const Dict& perso
     return out;
 }
 
+bool HistorySaveSnapshot::warm_persons(const Dict& payload, int64_t budget_usec) {
+    bind(payload);
+    if (generation_ == 0) return true;  // no capture yet: nothing to hand out again
+    const int64_t started = steady_usec();
+    bool spent = false;
+    auto seat = [&](const std::string& list, size_t index, bool single, const Value& person) {
+        if (spent || !person.is_dict()) return;
+        std::vector<PersonSlot>& seats = person_cache_[list];
+        if (seats.size() > index && seats[index].filled && seats[index].marks.hold_for(person))
+            return;
+        capture_person_value(seats, index, list, single, person);
+        spent = steady_usec() - started >= budget_usec;
+    };
+    for (const auto& [key, val] : payload) {
+        if (key == "leader" || key == "external_hall_member" || key == "inner_hall_member") {
+            seat(key, 0, true, val);
+        } else if ((key == "members" || key == "leader_guards") && val.is_array()) {
+            const Array& live = *val.if_array();
+            for (size_t i = 0; i < live.size(); ++i) seat(key, i, false, live[i]);
+        } else if (key == "department_members" && val.is_dict()) {
+            for (const auto& [dept, lv] : *val.if_dict())
+                if (const Array* live = lv.if_array())
+                    for (size_t i = 0; i < live->size(); ++i)
+                        seat(key + "/" + dept, i, false, (*live)[i]);
+        } else if (key == "department_leaders" && val.is_dict()) {
+            for (const auto& [dept, person] : *val.if_dict())
+                seat(key + "/" + dept, 0, false, person);
+        }
+        if (spent) return false;
+    }
+    return true;
+}
+
 Dict HistorySaveSnapshot::capture(const Dict& payload) {
     bind(payload);
     if (cache_.empty() && cursor_ < warm_.size()) {

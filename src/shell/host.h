@@ -114,6 +114,8 @@ class Host {
     double month_timer = 0.0;
     bool user_time_paused = false;
     bool reward_flight_active = false;
+    // A claim paid in memory waits for its save, which may yet put it back: the world waits.
+    bool claim_holds_time = false;
     bool is_time_paused = false;
     bool monthly_ui_dirty = false;
     ScreenMode screen_mode = ScreenMode::LOADING;

@@ -62,6 +62,9 @@ struct HostPersistence {
     bool gameplay_checkpoint_pending = false;
     bool gameplay_checkpoint_when_warm = false;
     std::unique_ptr<AutosaveWorker> autosave_worker;
+    // A save whose outcome a caller waits for (start_tracked_save): writing, and how it ended.
+    bool tracked_save_running = false;
+    bool tracked_save_saved = false;
     HistorySaveSnapshot autosave_history_snapshot;
 };
 
@@ -82,6 +85,23 @@ Array default_roster(const Host& host);
 // (`sect::RosterCalculationScope` is the guard).
 void begin_roster_calculation(Host& host);
 void end_roster_calculation(Host& host);
+
+// A save of the payload as it stands, written on the save worker (a running autosave is
+// waited for first); a store that cannot start one writes here and the outcome is known at
+// once. The payload is what `save_game` would write.
+enum class SaveProgress { WRITING, SAVED, FAILED };
+// Makes the save's copy of what changed a budget at a time (its lists, then its persons):
+// true once `start_tracked_save` would copy little.
+bool prepare_tracked_save(Host& host, int64_t budget_usec);
+SaveProgress start_tracked_save(Host& host);
+// Where that save stands (its worker joined once done); SAVED or FAILED stay until the next.
+SaveProgress tracked_save_progress(Host& host, bool wait = false);
+
+// A copy of the payload for putting the game back, from the autosave's copy-on-write cache
+// (only records changed since its last capture are copied), and the putting back: the state
+// and every person take their copy's contents again, keeping their identities.
+Dict capture_rollback_payload(Host& host);
+void restore_rollback_payload(Host& host, const Dict& rollback);
 
 // Autosave.
 void monitor_gameplay_autosave(Host& host, double delta);

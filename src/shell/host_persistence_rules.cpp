@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "people/person_rules.h"
 #include "platform/clock.h"
@@ -314,6 +316,7 @@ void finish_gameplay_autosave(Host& host, bool wait, bool report_failure) {
     if (!wait && !ps.autosave_worker->is_finished()) return;
     AutosaveResult result = ps.autosave_worker->join();
     ps.autosave_worker.reset();
+    if (std::exchange(ps.tracked_save_running, false)) ps.tracked_save_saved = result.saved;
     if (result.saved) {
         ps.gameplay_save_snapshot_hash = result.fingerprint;
         host.has_loaded_save = true;
@@ -329,6 +332,85 @@ void finish_gameplay_autosave(Host& host, bool wait, bool report_failure) {
         show_tip(host, error);
     }
     ps.autosave_dirty_elapsed = 0.0;
+}
+
+bool prepare_tracked_save(Host& host, int64_t budget_usec) {
+    auto& ps = host.persistence;
+    if (host.roster.leader.empty()) return true;
+    HistorySaveSnapshot& copy = ps.autosave_history_snapshot;
+    const Dict payload = game_save_payload(host, false);
+    if (copy.needs_warm(host.roster.state)) {
+        copy.warm(payload, budget_usec);
+        return false;
+    }
+    return copy.warm_persons(payload, budget_usec);
+}
+
+SaveProgress start_tracked_save(Host& host) {
+    auto& ps = host.persistence;
+    settle_autosave(host);
+    ps.tracked_save_running = false;
+    ps.last_save_failure_reason.clear();
+    start_gameplay_autosave(host);
+    if (ps.autosave_worker) {
+        ps.tracked_save_running = true;
+        return SaveProgress::WRITING;
+    }
+    // Written here (no store, no thread): `save_game` told how it went.
+    ps.tracked_save_saved = ps.last_save_failure_reason.empty();
+    return ps.tracked_save_saved ? SaveProgress::SAVED : SaveProgress::FAILED;
+}
+
+SaveProgress tracked_save_progress(Host& host, bool wait) {
+    auto& ps = host.persistence;
+    if (ps.tracked_save_running) finish_gameplay_autosave(host, wait);
+    if (ps.tracked_save_running) return SaveProgress::WRITING;
+    return ps.tracked_save_saved ? SaveProgress::SAVED : SaveProgress::FAILED;
+}
+
+Dict capture_rollback_payload(Host& host) {
+    return host.persistence.autosave_history_snapshot.capture(game_save_payload(host, false));
+}
+
+namespace {
+
+// Puts `live` back to `copy` keeping its identity: keys added since go, every other key
+// takes (a copy of) its value in `copy`.
+void restore_record(Dict live, const Dict& copy) {
+    std::vector<std::string> added;
+    for (const auto& [key, value] : live)
+        if (!copy.has(key)) added.push_back(key);
+    for (const std::string& key : added) live.erase(key);
+    for (const auto& [key, value] : copy) live.set(key, value.duplicate(true));
+}
+
+// The records of `live` (the state, each person) back to their copies in the same place of
+// the rollback payload; containers of persons are walked.
+void restore_tree(const Value& live, const Value& copy, bool record) {
+    if (live.is_dict() && copy.is_dict()) {
+        const Dict l = live.as_dict();
+        const Dict c = copy.as_dict();
+        if (record || l.has("registry_no")) {
+            restore_record(l, c);
+            return;
+        }
+        for (const auto& [key, value] : l)
+            if (const Value* v = c.find(key)) restore_tree(value, *v, false);
+    } else if (live.is_array() && copy.is_array()) {
+        const Array l = live.as_array();
+        const Array c = copy.as_array();
+        if (l.size() != c.size()) return;
+        for (size_t i = 0; i < l.size(); ++i) restore_tree(l[i], c[i], false);
+    }
+}
+
+}  // namespace
+
+void restore_rollback_payload(Host& host, const Dict& rollback) {
+    const Dict live = game_save_payload(host, false);
+    for (const auto& [key, value] : live)
+        if (const Value* copy = rollback.find(key)) restore_tree(value, *copy, key == "state");
+    reset_progress_calculation_caches(host);
 }
 
 void request_gameplay_checkpoint(Host& host, bool when_warm) {

@@ -49,6 +49,7 @@ TEST_F(DailyScreensTest, AFailedSaveKeepsEachClaimOpenAndSaysSo) {
     session->frames(5);
     ASSERT_NE(game().dialogs().dialog(daily::OFFLINE_DIALOG_FIELD), nullptr);
     daily::claim_offline_rewards_on_screen(game());
+    session->frames(2);  // its save starts in the next frame, and fails there at once
     EXPECT_TRUE(tip_shown("领取未保存，收益仍可重新领取"));
     EXPECT_EQ(state.get_int("funds"), funds);
     EXPECT_FALSE(state.get_bool("feature_welfare_starter_claimed", false));

@@ -247,7 +247,11 @@ TEST_F(XunyuanPopupDialogTest, ComparisonPageStaysOpenUntilItsButtonsDecide) {
     d->set_meta("xunyuan_result_data", result.duplicate(true));
     d->setup_result(&flow, person, simple_template(4, Array()), Dict(), result);
     d->fit_to_design_screen({750, 1334});
+    // No autosave meanwhile: its save steps put records in shape, which is not the page's doing
+    // (whether one starts in these frames depends on how fast its worker ended the last).
+    host().autosave_ready = false;
     session->frames(2);
+    host().autosave_ready = true;
     // The page showed both items without writing a record.
     EXPECT_EQ(encode_cbor(Value(person)), person_before);
     EXPECT_EQ(encode_cbor(Value(result)), result_before);

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "daily/daily_reward_rules.h"
 #include "daily/immortal_blessing_rules.h"
 #include "daily_test_host.h"
 #include "items/spirit_product_rules.h"
+#include "platform/fault_file_system.h"
 #include "sect/roster_rules.h"
 #include "sect/stipend_rules.h"
+#include "shell/host.h"
 #include "tasks/task_rules.h"
 #include "tasks/task_service.h"
 
@@ -178,6 +185,78 @@ TEST(OfflineReward, AFailedSaveRestoresStateAndRosterInPlace) {
 
     d.mend_saves();
     EXPECT_EQ(claim_offline_rewards(d.host).outcome, ClaimOutcome::PAID);
+}
+
+// Over frames: paid in memory at once, the world's clock held, and the answer once the save
+// worker is done: kept when the file is written, everything put back when it is not.
+TEST(OfflineReward, AClaimOverFramesHoldsTheClockUntilItsSaveAnswers) {
+    for (const bool writes : {true, false}) {
+        SCOPED_TRACE(writes ? "the save is written" : "the save fails on the worker");
+        DailyHost d(2);
+        d.now = T0 + 5 * 3600;
+        ensure_daily_reward_state(d.host);
+        platform::FaultFileSystem faults(unsynced_file_system());
+        if (!writes) {
+            faults.fail(platform::FileOp::Rename, EIO);
+            d.host.persistence.protected_save = std::make_unique<shell::AuthenticatedSave>(faults);
+        }
+        Dict state = d.state();
+        const Dict snapshot = state.duplicate(true);
+        Array roster = sect::get_roster(d.host.roster);
+        std::vector<Dict> before;
+        for (const Value& v : roster) before.push_back(v.as_dict().duplicate(true));
+        const OfflineRewardPreview p = offline_reward_preview(d.host);
+
+        OfflineClaimInFlight claim;
+        ASSERT_EQ(begin_offline_claim(d.host, claim).outcome, ClaimOutcome::PAID);
+        EXPECT_EQ(d.state().get_int("funds"), snapshot.get_int("funds") + p.funds);
+        EXPECT_TRUE(shell::world_time_stopped(d.host));
+        EXPECT_FALSE(shell::advance_world_clock(d.host, 30.0)) << "no month while it saves";
+        std::optional<OfflineClaim> answer;
+        for (int frame = 0; frame < 100000 && !answer; ++frame) {
+            answer = poll_offline_claim(d.host, claim);
+            if (!answer) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_FALSE(shell::world_time_stopped(d.host));
+        EXPECT_FALSE(poll_offline_claim(d.host, claim).has_value()) << "answered once";
+        if (writes) {
+            EXPECT_EQ(answer->outcome, ClaimOutcome::PAID);
+            EXPECT_TRUE(d.state().get_bool("feature_welfare_starter_claimed"));
+            shell::finish_gameplay_autosave(d.host, true);
+            EXPECT_TRUE(std::filesystem::exists(d.host.save_path));
+        } else {
+            EXPECT_EQ(answer->outcome, ClaimOutcome::SAVE_FAILED);
+            EXPECT_EQ(answer->tip, OFFLINE_UNSAVED);
+            EXPECT_TRUE(d.state().same(state));
+            EXPECT_EQ(d.state(), snapshot);
+            for (size_t i = 0; i < before.size(); ++i) {
+                EXPECT_EQ(roster.get_dict(i), before[i]);
+                EXPECT_TRUE(sect::get_roster(d.host.roster).get_dict(i).same(roster.get_dict(i)));
+            }
+            d.mend_saves();
+        }
+    }
+}
+
+// A save that starts while a claim still owes persons (a quit, another reward) pays them
+// first: no save holds half a claim.
+TEST(OfflineReward, ASaveDuringAClaimPaysItsPersonsFirst) {
+    DailyHost d(3);
+    d.now = T0 + 5 * 3600;
+    std::vector<Dict> before;
+    for (const Value& v : sect::get_roster(d.host.roster))
+        before.push_back(v.as_dict().duplicate(true));
+    OfflineClaimInFlight& claim = daily_fields(d.host).offline_claim;
+    ASSERT_EQ(begin_offline_claim(d.host, claim).outcome, ClaimOutcome::PAID);
+    EXPECT_EQ(sect::get_roster(d.host.roster).get_dict(1), before[1]) << "persons paid later";
+    ASSERT_TRUE(shell::save_game(d.host));
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_FALSE(sect::get_roster(d.host.roster).get_dict(i) == before[i]) << "person " << i;
+    std::optional<OfflineClaim> answer;
+    while (!(answer = poll_offline_claim(d.host, claim, true))) {
+    }
+    EXPECT_EQ(answer->outcome, ClaimOutcome::PAID);
 }
 
 TEST(OfflineReward, AClockSetBackHoldsTheRewardUntilItPassesTheClaim) {
