@@ -234,7 +234,9 @@ TEST_F(XunyuanPopupDialogTest, ComparisonPageStaysOpenUntilItsButtonsDecide) {
     // Records as they may come: not normalised yet.
     current.erase("combat_bonuses");
     fresh.erase("combat_bonuses");
-    Dict person = leader();
+    // A copy of the leader: what the game does with its own leader meanwhile (its power read
+    // for the ranking, say) is not the page's doing.
+    Dict person = leader().duplicate(true);
     person.set("equipment", Array{Value(current)});
     Dict result{
         {"summary", "得一柄新剑。"},
@@ -247,11 +249,7 @@ TEST_F(XunyuanPopupDialogTest, ComparisonPageStaysOpenUntilItsButtonsDecide) {
     d->set_meta("xunyuan_result_data", result.duplicate(true));
     d->setup_result(&flow, person, simple_template(4, Array()), Dict(), result);
     d->fit_to_design_screen({750, 1334});
-    // No autosave meanwhile: its save steps put records in shape, which is not the page's doing
-    // (whether one starts in these frames depends on how fast its worker ended the last).
-    host().autosave_ready = false;
     session->frames(2);
-    host().autosave_ready = true;
     // The page showed both items without writing a record.
     EXPECT_EQ(encode_cbor(Value(person)), person_before);
     EXPECT_EQ(encode_cbor(Value(result)), result_before);
