@@ -298,10 +298,14 @@ std::string portrait(bool female, int index) {
                     num(oy + 24 + k * 6).c_str(), ink::GOLD_DEEP, num(ox + 14 + k * 5).c_str(),
                     num(oy + 26 + k * 6).c_str(), ink::JADE_LIGHT));
         } else {  // ribbon
+            // Both tails fall away from the face, past its edge, so neither crosses the brow.
+            const double d = ox < cx ? -1 : 1;
             s.add(fmt(
-                "<path d=\"M%s,%s q-30,20 -34,60 M%s,%s q24,26 18,64\" fill=\"none\" stroke=\"%s\" "
+                "<path d=\"M%s,%s q%s,22 %s,60 M%s,%s q%s,24 %s,62\" fill=\"none\" stroke=\"%s\" "
                 "stroke-width=\"6\" stroke-linecap=\"round\"/>",
-                num(ox).c_str(), num(oy).c_str(), num(ox).c_str(), num(oy).c_str(), robe.main));
+                num(ox).c_str(), num(oy).c_str(), num(d * 16).c_str(), num(d * 24).c_str(),
+                num(ox).c_str(), num(oy).c_str(), num(d * 36).c_str(), num(d * 42).c_str(),
+                robe.main));
         }
     } else if (rng.chance(0.3)) {
         // An elder's beard, tapering below the chin.

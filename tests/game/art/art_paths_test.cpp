@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/render/texture.h"
 #include "people/portrait_rules.h"
 #include "platform/folders.h"
 #include "shell/game_feature.h"
@@ -130,6 +131,61 @@ TEST(ArtPathsTest, EveryPictureTheGameNamesIsRendered) {
     people::PortraitDeck deck;
     EXPECT_GE(deck.portrait_card_paths("男").size(), 48u);
     EXPECT_GE(deck.portrait_card_paths("女").size(), 56u);
+}
+
+// A hair ribbon is drawn in the robe's colour: none of it may lie across the face. Each
+// female portrait's brow (the first 40 rows of skin under the hair, between the row's skin
+// edges) holds next to nothing of any robe colour.
+TEST(ArtPathsTest, NoHairOrnamentCrossesAPortraitsFace) {
+    platform::set_packaged_dir("");
+    if (platform::packaged_overlay_dirs().empty())
+        GTEST_SKIP() << "no generated_assets folder: the art was not rendered";
+    // The robes' main colours (tools/artgen/art_people.cpp).
+    static const char* const ROBES[] = {"#2f8a68", "#2c4a7a", "#6b3a5e", "#a33a2c",
+                                        "#b08a3e", "#ebe4d4", "#2a2622", "#3f7f86",
+                                        "#8c7bb0", "#d98c8c", "#5d7a3a", "#4a5a6e"};
+    auto skin = [](const uint8_t* p) {
+        return p[0] >= 200 && p[0] - p[1] >= 12 && p[0] - p[1] <= 50 && p[1] - p[2] >= 12 &&
+               p[1] - p[2] <= 45;
+    };
+    auto robe = [](const uint8_t* p) {
+        for (const char* hex : ROBES) {
+            const Color c = Color::from_html(hex);
+            const int rgb[3] = {static_cast<int>(std::lround(c.r * 255)),
+                                static_cast<int>(std::lround(c.g * 255)),
+                                static_cast<int>(std::lround(c.b * 255))};
+            if (std::abs(p[0] - rgb[0]) <= 3 && std::abs(p[1] - rgb[1]) <= 3 &&
+                std::abs(p[2] - rgb[2]) <= 3)
+                return true;
+        }
+        return false;
+    };
+    int checked = 0;
+    char number[16];
+    for (int i = 1; i <= 60; ++i) {
+        std::snprintf(number, sizeof number, "%02d", i);
+        const std::string path = std::string(people::PORTRAIT_FOLDER) + "/女/" + number + ".png";
+        if (!platform::packaged_exists(path)) continue;
+        const Image face = image_decode_file(platform::resolve_packaged_path(path).path);
+        ASSERT_FALSE(face.empty()) << path;
+        int top = -1, crossing = 0;
+        for (int y = 0; y < std::min(face.height, 230); ++y) {
+            int left = -1, right = -1;
+            for (int x = face.width / 4; x < face.width * 3 / 4; ++x)
+                if (skin(face.pixel(x, y))) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+            if (left < 0) continue;
+            if (top < 0) top = y;
+            if (y > top + 40) break;
+            for (int x = left; x <= right; ++x) crossing += robe(face.pixel(x, y)) ? 1 : 0;
+        }
+        EXPECT_GE(top, 0) << path << ": no face found";
+        EXPECT_LE(crossing, 20) << path << ": an ornament lies across the face";
+        ++checked;
+    }
+    EXPECT_GE(checked, 56);
 }
 
 }  // namespace
