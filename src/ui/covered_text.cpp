@@ -138,13 +138,22 @@ bool covers(const DrawCommand& c, Control* owner) {
     return !dynamic_cast<CpuParticles*>(owner);
 }
 
-// A backdrop: a draw over the whole canvas that dims most of it (a modal's shade, the
-// guide's spotlight mask). What lies under it is not what the player reads now. A full-screen
-// frame or vignette with a clear middle is not one.
-bool is_backdrop(const DrawList& list, const DrawCommand& c, Rect2 bounds, Rect2 canvas) {
-    if (c.blend != BlendMode::Normal && c.blend != BlendMode::Premultiplied) return false;
-    if (bounds.position.x > canvas.position.x + 1 || bounds.position.y > canvas.position.y + 1 ||
-        bounds.end().x < canvas.end().x - 1 || bounds.end().y < canvas.end().y - 1)
+// A backdrop: what one control draws over the whole canvas to dim most of it (a modal's
+// shade, the guide's spotlight mask, in one draw or in several). What lies under it is not
+// what the player reads now. A full-screen frame or vignette with a clear middle is not one.
+bool is_backdrop(const DrawList& list, const std::vector<size_t>& draws,
+                 const std::vector<Rect2>& bounds, Rect2 canvas) {
+    Rect2 reach;
+    bool any = false;
+    for (size_t i : draws) {
+        const DrawCommand& c = list.commands()[i];
+        if (c.blend != BlendMode::Normal && c.blend != BlendMode::Premultiplied) return false;
+        reach = any ? reach.merge(bounds[i]) : bounds[i];
+        any = true;
+    }
+    if (!any || reach.position.x > canvas.position.x + 1 ||
+        reach.position.y > canvas.position.y + 1 || reach.end().x < canvas.end().x - 1 ||
+        reach.end().y < canvas.end().y - 1)
         return false;
     constexpr int GRID = 7;
     constexpr float DIM = 0.15f;
@@ -155,7 +164,7 @@ bool is_backdrop(const DrawList& list, const DrawCommand& c, Rect2 bounds, Rect2
             int x = static_cast<int>(canvas.position.x + canvas.size.x * (gx + 0.5f) / GRID);
             int y = static_cast<int>(canvas.position.y + canvas.size.y * (gy + 0.5f) / GRID);
             a[0] = 0;
-            raster(list, c, {x, y, x + 1, y + 1}, a);
+            for (size_t i : draws) raster(list, list.commands()[i], {x, y, x + 1, y + 1}, a);
             tinted += a[0] >= DIM;
         }
     return tinted * 5 >= GRID * GRID * 4;
@@ -188,12 +197,13 @@ std::vector<CoveredText> find_covered_text(SceneTree* tree, Node* scope, Rect2 c
     for (size_t i = 0; i < commands.size(); ++i) bounds[i] = bounds_of(list, commands[i]);
     // Only what is drawn after the last backdrop is on top.
     size_t first = 0;
-    for (size_t i = commands.size(); i-- > 0;)
-        if (owner[i] && covers(commands[i], owner[i]) &&
-            is_backdrop(list, commands[i], bounds[i], canvas)) {
-            first = i + 1;
-            break;
-        }
+    for (size_t k = spans.size(); k-- > 0 && first == 0;) {
+        const DrawnSpan& s = spans[k];
+        std::vector<size_t> draws;
+        for (size_t i = s.first; i < s.end && i < commands.size(); ++i)
+            if (owner[i] == s.control && covers(commands[i], owner[i])) draws.push_back(i);
+        if (is_backdrop(list, draws, bounds, canvas)) first = std::min(s.end, commands.size());
+    }
 
     // Per text control: its glyph pixels, and how many of them each cover hides.
     struct Tally {

@@ -28,6 +28,25 @@ void ring(std::vector<Vertex>& v, std::vector<uint32_t>& idx, Vector2 c, float r
     }
 }
 
+// From the circle of radius `r` about `c` out to the square of half side `half` about it,
+// all in `colour`. The segments' points include the square's corners (72 steps of 5 degrees
+// reach 45), so the bands between them follow its sides.
+void circle_to_square(std::vector<Vertex>& v, std::vector<uint32_t>& idx, Vector2 c, float r,
+                      float half, Color colour) {
+    const uint32_t base = static_cast<uint32_t>(v.size());
+    for (int i = 0; i <= SEGMENTS; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / SEGMENTS;
+        const Vector2 d{std::cos(a), std::sin(a)};
+        const float to_side = half / std::max(std::fabs(d.x), std::fabs(d.y));
+        v.push_back({c + d * r, colour, {}});
+        v.push_back({c + d * to_side, colour, {}});
+    }
+    for (uint32_t i = 0; i < SEGMENTS; ++i) {
+        const uint32_t a = base + 2 * i;
+        idx.insert(idx.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
+    }
+}
+
 }  // namespace
 
 void SpotlightMask::on_draw(DrawList& list) {
@@ -38,11 +57,6 @@ void SpotlightMask::on_draw(DrawList& list) {
     }
     const float outer = std::max(1.0f, focus_radius);
     const float inner = std::max(0.0f, outer - std::max(0.0f, feather_width));
-    // Far enough to cover every corner of the rectangle.
-    float reach = 0;
-    for (Vector2 corner : {Vector2{0, 0}, Vector2{size.x, 0}, Vector2{0, size.y}, size})
-        reach = std::max(reach, (corner - focus_center).length());
-    reach = std::max(reach, outer) + 2.0f;
     Color clear = dim_color;
     clear.a = 0;
     std::vector<Vertex> v;
@@ -53,8 +67,25 @@ void SpotlightMask::on_draw(DrawList& list) {
     half.a = dim_color.a * 0.35f;
     ring(v, idx, focus_center, inner, mid, clear, half);
     ring(v, idx, focus_center, mid, outer, half, dim_color);
-    ring(v, idx, focus_center, outer, reach, dim_color, dim_color);
+    // The flat dim: out to a square about the circle, then the rest of the rectangle as four
+    // rectangles, which a software renderer fills instead of rasterising a fan of thin
+    // triangles over the whole window every frame.
+    const float side = outer + 1.0f;
+    circle_to_square(v, idx, focus_center, outer, side, dim_color);
     list.draw_triangles(v, idx);
+    const float top = focus_center.y - side, bottom = focus_center.y + side;
+    const float left = focus_center.x - side, right = focus_center.x + side;
+    auto band = [&](float x0, float y0, float x1, float y1) {
+        x0 = std::clamp(x0, 0.0f, size.x);
+        x1 = std::clamp(x1, 0.0f, size.x);
+        y0 = std::clamp(y0, 0.0f, size.y);
+        y1 = std::clamp(y1, 0.0f, size.y);
+        if (x1 > x0 && y1 > y0) list.draw_rect(Rect2(x0, y0, x1 - x0, y1 - y0), dim_color);
+    };
+    band(0, 0, size.x, top);
+    band(0, bottom, size.x, size.y);
+    band(0, top, left, bottom);
+    band(right, top, size.x, bottom);
 }
 
 }  // namespace veltmar

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <future>
 
+#include "engine/effects/spotlight_mask.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
 #include "engine/render/renderer.h"
@@ -87,6 +88,40 @@ TEST_F(CaptureTest, APictureStillDecodingIsLeftOutOnlyWhereNotWaitedFor) {
         {10, 10});
     EXPECT_TRUE(test::near_color(render(waited).get_pixel(15, 15), BLUE));
     EXPECT_FALSE(renderer->frame_lacked_pictures());
+}
+
+// The tutorial's shade: dim everywhere but the focus, the same dim on both sides of the
+// square about the focus where its drawn fan meets the plain rectangles, and no triangle far
+// from the focus (a fan over the whole window cost a software renderer most of a frame).
+TEST_F(CaptureTest, TheSpotlightShadeRasterisesOnlyAboutItsFocus) {
+    SpotlightMask mask;
+    mask.viewport_size = {200, 200};
+    mask.focus_center = {60, 80};
+    mask.focus_radius = 30;
+    mask.feather_width = 10;
+    mask.dim_color = Color(0, 0, 0, 0.5f);
+    mask.on_draw(list);
+    for (const DrawCommand& c : list.commands()) {
+        if (c.kind == DrawCommandKind::Rect) continue;
+        for (uint32_t i = 0; i < c.vertex_count; ++i) {
+            const Vector2 p = list.vertices()[c.vertex_offset + i].position;
+            EXPECT_LE(std::fabs(p.x - 60), 31.5f);
+            EXPECT_LE(std::fabs(p.y - 80), 31.5f);
+        }
+    }
+    const Image img = render(list);
+    const Color dim = over(Color(0, 0, 0, 0.5f), CLEAR);
+    struct Probe {
+        int x, y;
+        bool dimmed;
+    };
+    const Probe probes[] = {{60, 80, false}, {5, 5, true},    {195, 195, true}, {90, 49, true},
+                            {92, 80, true},  {29, 111, true}, {28, 80, true},   {60, 113, true},
+                            {84, 104, true}, {120, 80, true}};
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_TRUE(test::near_color(img.get_pixel(p.x, p.y), p.dimmed ? dim : CLEAR, 3));
+    }
 }
 
 TEST_F(CaptureTest, ClipRectsNestAndFollowTransforms) {
