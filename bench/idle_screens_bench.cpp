@@ -1,0 +1,198 @@
+// Screens left open, as the window loop draws them with the software backend at 450 x 800
+// (step, draw list, present only when the list changed): the share of a core each costs
+// (the process's CPU, every thread included, over the span, beside the 16.7 ms frame) and
+// its longest frame (the main thread's CPU). Each state is reached from the main screen by
+// the taps of a play script, as a player reaches it:
+//   lesson:    a new game's first lesson (the shade, the ring and the finger)
+//   encounter: an encounter's choice page
+//   ranking:   the ranking (天机榜)
+//   route map: the expedition's route map, a voyage started
+//   battle:    a sect challenge's battle field at its gate, before the fight
+//   squads:    the wandering squads (云游寻珍), one squad out
+// VELTMAR_IDLE_FRAMES=N sets the span (a long one for a profiler).
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/headless_driver.h"
+#include "engine/render/renderer.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "shell/automated_run.h"
+#include "shell/game_host.h"
+
+using namespace veltmar;
+
+namespace {
+
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+constexpr const char* OPEN_ALL =
+    "set state.feature_unlock_seen "
+    "[\"formation\",\"warehouse\",\"challenge\",\"market\",\"sect\",\"welfare\",\"sign_in\","
+    "\"blessing\",\"construction\",\"settings\",\"batch\",\"relic_collection\",\"yunyou\","
+    "\"tianji\",\"daoyou_gifts\"]\n";
+
+constexpr const char* FOUNDED_QUIET =
+    "wait 2\ntap_text 开始游戏\nset state.tutorials_skipped_all true\n"
+    "set user_time_paused true\n";
+
+struct OpenState {
+    const char* name;
+    uint64_t seed;
+    std::string script;
+};
+
+std::vector<OpenState> states() {
+    const std::string quiet = std::string(FOUNDED_QUIET) + OPEN_ALL + "frames 10\n";
+    const std::string team =
+        "set members [{\"registry_no\":2,\"name\":\"林青\",\"member_post\":\"外门弟子\","
+        "\"gender\":\"男\",\"age_months\":240,\"attack\":120,\"defense\":120,\"vitality\":3000,"
+        "\"speed\":600},{\"registry_no\":3,\"name\":\"苏婉\",\"member_post\":\"外门弟子\","
+        "\"gender\":\"女\",\"age_months\":230,\"attack\":120,\"defense\":120,\"vitality\":3000,"
+        "\"speed\":600}]\n"
+        "set state.formations.formation_01.unlocked true\n"
+        "set state.formations.formation_01.members [2,3]\n"
+        "set state.active_formation_id \"formation_01\"\nframes 5\n";
+    return {
+        {"lesson", 1, "wait 2\ntap_text 开始游戏\nwait 1.5\n"},
+        {"encounter", 7,
+         "wait 2\ntap_text 开始游戏\nset state.tutorials_skipped_all true\n"
+         "set state.xunyuan_intro_draw_count -1\nframes 10\ntap BottomTabs/XunyuanButton\n"
+         "wait 3\n"},
+        {"ranking", 21, quiet + "tap TianjiButton\nframes 60\n"},
+        {"route map", 11,
+         quiet +
+             "set members "
+             "[{\"registry_no\":2,\"name\":\"林青\",\"member_post\":\"外门弟子\",\"gender\":\"男\","
+             "\"age_months\":240,\"attack\":120,\"defense\":120,\"vitality\":120,\"speed\":60}]\n"
+             "set state.formations.formation_01.unlocked true\n"
+             "set state.formations.formation_01.members [2]\n"
+             "set state.active_formation_id \"formation_01\"\n"
+             "set state.inventory_items "
+             "[{\"instance_id\":41,\"definition_id\":\"xuhai_ship_green_1\",\"quantity\":1,"
+             "\"inventory_page\":0,\"gx\":0,\"gy\":0,\"storage_w\":3,\"storage_h\":3}]\n"
+             "set state.xuhai_return_safe_items "
+             "[{\"instance_id\":\"r1\",\"id\":\"loot_top_red_2\",\"name\":\"真龙逆鳞\",\"quality\":"
+             "\"red\",\"top_tier\":true,\"w\":1,\"h\":2,\"gx\":0,\"gy\":0,\"searched\":true,"
+             "\"return_zone\":\"safe\"}]\n"
+             "frames 5\n"
+             "tap BottomTabs/FightButton\n"
+             "frames 30\n"
+             "tap XuhaiChallengeButton\n"
+             "frames 40\n"
+             "tap XuhaiExpeditionDialog/MapSelect/JiuweiButton\n"
+             "frames 20\n"
+             "tap XuhaiExpeditionDialog/XuhaiSecondaryNotice/ContentRoot/AcknowledgeButton\n"
+             "frames 20\n"
+             "tap 300 1080\n"
+             "frames 30\n"
+             "tap XuhaiExpeditionDialog/PrepScreen/LoadoutShip\n"
+             "frames 20\n"
+             "tap XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/EquipmentIcon_0\n"
+             "frames 30\n"
+             "tap XuhaiExpeditionDialog/PrepScreen/EnterButton/Action\n"
+             "frames 20\n"
+             "tap XuhaiExpeditionDialog/LowPowerPopup/ContentRoot/ConfirmEnterButton\n"
+             "frames 20\n"
+             "set rng_state 2\n"
+             "tap XuhaiExpeditionDialog/StorageNotEmptyPopup/ContentRoot/ConfirmEnterButton\n"
+             "frames 60\n"},
+        {"battle", 1,
+         quiet + team +
+             "tap BottomTabs/FightButton\nframes 30\ntap SectChallengeButton\nframes 30\n"
+             "tap SectBattleRivalDialog/CardsViewport/CardsLayer/CenterCard/ChallengeButton\n"
+             "wait 1\ntap FormationConfigDialog/StartBattleButton\nframes 60\n"},
+        {"squads", 31,
+         quiet + "tap YunyouTreasureButton\nframes 40\ntap_text 一键派遣\nframes 10\n"
+                 "tap_text 确认出发\nframes 30\n"},
+    };
+}
+
+void BM_IdleScreen(benchmark::State& st) {
+    const OpenState open = states()[static_cast<size_t>(st.range(0))];
+    const char* span = std::getenv("VELTMAR_IDLE_FRAMES");
+    const int frames = span ? std::max(1, std::atoi(span)) : static_cast<int>(st.range(1));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("veltmar-idle-screens-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    platform::set_user_dir(dir.string());
+    shell::use_game_folders();  // the UI effects stay on: their motion is what is measured
+    double cpu_ms = 0, longest_ms = 0;
+    int presented = 0;
+    {
+        shell::GameSession session({});
+        session.seed = open.seed;
+        session.start();
+        const shell::PlayScript script = shell::parse_play_script(open.script);
+        if (!script.ok) st.SkipWithError(script.reason.c_str());
+        const shell::PlayResult reached = session.play(script);
+        if (reached.exit_code() != 0) st.SkipWithError("the state was not reached");
+        // Settle: fades and flights that follow the last tap are over.
+        session.frames(120);
+        auto renderer = create_offscreen_renderer(450, 800);
+        SceneTree& tree = session.driver().tree();
+        for (auto _ : st) {
+            DrawList shown;
+            bool must_present = true;
+            presented = 0;
+            longest_ms = 0;
+            const double began = process_cpu_ms();
+            for (int f = 0; f < frames; ++f) {
+                const int64_t frame_began = platform::thread_cpu_usec();
+                tree.step(1.0 / 60.0);
+                DrawList list;
+                list.set_text_raster_scale(renderer->mapping().scale);
+                draw_tree(&tree, list);
+                if (must_present || !list.same_as(shown)) {
+                    renderer->begin_frame(Color(0.08f, 0.07f, 0.07f, 1));
+                    renderer->submit(list);
+                    renderer->end_frame();
+                    shown = std::move(list);
+                    must_present = false;
+                    ++presented;
+                }
+                longest_ms = std::max(
+                    longest_ms,
+                    static_cast<double>(platform::thread_cpu_usec() - frame_began) / 1000.0);
+            }
+            cpu_ms = process_cpu_ms() - began;
+        }
+        session.stop();
+    }
+    st.counters["cpu_ms_per_frame"] = cpu_ms / frames;
+    st.counters["frame_ms"] = 1000.0 / 60.0;
+    st.counters["core_share"] = cpu_ms / frames / (1000.0 / 60.0);
+    st.counters["longest_frame_ms"] = longest_ms;
+    st.counters["presented"] = presented;
+    st.SetLabel(open.name);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
+
+BENCHMARK(BM_IdleScreen)
+    ->ArgNames({"state", "frames"})
+    ->Args({0, 240})
+    ->Args({1, 240})
+    ->Args({2, 240})
+    ->Args({3, 240})
+    ->Args({4, 240})
+    ->Args({5, 240})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
