@@ -126,6 +126,27 @@ void add_close_button(main_screen::MainScreenHost& host, Control* panel, Control
     });
 }
 
+// A sect dialog begun anew (an open one of its key closed first), its title and close
+// button on its panel; `dialog` is empty without a dialog stack.
+struct SectDialog {
+    std::unique_ptr<Control> dialog;
+    Control* panel = nullptr;
+    bool layout = false;
+};
+
+SectDialog begin_sect_dialog(main_screen::MainScreenHost& host, const char* key,
+                             const std::string& name, const char* layout, Vector2 size,
+                             const char* title) {
+    SectDialog d;
+    ui::DialogStack* stack = host.dialog_stack();
+    if (!stack) return d;
+    if (Node* open = stack->dialog(key)) stack->close_dialog_node(open);
+    d.dialog = make_dialog_shell(name, layout, size, d.panel, d.layout);
+    add_label(d.panel, "TitleLabel", title, Rect2(0, 20, size.x, 56), 34);
+    add_close_button(host, d.panel, d.dialog.get());
+    return d;
+}
+
 void add_rows(Control* panel, const std::string& group, const std::vector<sect::InfoRow>& rows,
               float& y) {
     Control* box = ensure_control(panel, group, Rect2());
@@ -150,16 +171,12 @@ void add_rows(Control* panel, const std::string& group, const std::vector<sect::
 }  // namespace
 
 void open_sect_detail_dialog(main_screen::MainScreenHost& host) {
+    SectDialog made = begin_sect_dialog(host, "sect_detail_dialog", "SectDetailDialog",
+                                        "scenes/sect_detail_dialog", {676, 1020}, "宗门详情");
+    if (!made.dialog) return;
+    Control* panel = made.panel;
+    const bool layout = made.layout;
     ui::DialogStack* stack = host.dialog_stack();
-    if (!stack) return;
-    if (Node* open = stack->dialog("sect_detail_dialog")) stack->close_dialog_node(open);
-    Control* panel = nullptr;
-    bool layout = false;
-    auto dialog = make_dialog_shell("SectDetailDialog", "scenes/sect_detail_dialog", {676, 1020},
-                                    panel, layout);
-    Control* raw = dialog.get();
-    add_label(panel, "TitleLabel", "宗门详情", Rect2(0, 20, 676, 56), 34);
-    add_close_button(host, panel, raw);
     float y = layout ? sect::SECT_DETAIL_FIRST_TITLE_Y - sect::SECT_DETAIL_TITLE_ROW_GAP + 20 : 96;
     auto section = [&](const char* name, const char* title,
                        const std::vector<sect::InfoRow>& rows) {
@@ -195,22 +212,19 @@ void open_sect_detail_dialog(main_screen::MainScreenHost& host) {
         button->pressed.connect([h] { h->open_feature(TREASURE_HOUSE_FEATURE); });
         panel->add_child(std::move(button));
     }
-    stack->open_dialog("sect_detail_dialog", std::move(dialog));
+    stack->open_dialog("sect_detail_dialog", std::move(made.dialog));
 }
 
 void open_sect_upgrade_dialog(main_screen::MainScreenHost& host,
                               std::function<void(const Dict&)> on_upgraded) {
-    ui::DialogStack* stack = host.dialog_stack();
-    if (!stack) return;
-    if (Node* open = stack->dialog("sect_upgrade_dialog")) stack->close_dialog_node(open);
+    SectDialog made = begin_sect_dialog(host, "sect_upgrade_dialog", "SectUpgradeDialog",
+                                        "scenes/sect_upgrade_dialog", {650, 820}, "宗门品阶");
+    if (!made.dialog) return;
     sect::RankDialogView view = build_sect_rank_view(host.sect_host());
-    Control* panel = nullptr;
-    bool layout = false;
-    auto dialog = make_dialog_shell("SectUpgradeDialog", "scenes/sect_upgrade_dialog", {650, 820},
-                                    panel, layout);
-    Control* raw = dialog.get();
-    add_label(panel, "TitleLabel", "宗门品阶", Rect2(0, 20, 650, 56), 34);
-    add_close_button(host, panel, raw);
+    Control* panel = made.panel;
+    const bool layout = made.layout;
+    Control* raw = made.dialog.get();
+    ui::DialogStack* stack = host.dialog_stack();
     Control* comparison = ensure_control(panel, "RankComparison", Rect2(0, 96, 650, 150));
     auto preview = [&](const char* name, const sect::RankPreview& p, float x) {
         Control* box = ensure_control(comparison, name, Rect2(x, 0, 300, 150));
@@ -359,7 +373,7 @@ void open_sect_upgrade_dialog(main_screen::MainScreenHost& host,
             if (on_upgraded) on_upgraded(rewards);
         });
     });
-    stack->open_dialog("sect_upgrade_dialog", std::move(dialog));
+    stack->open_dialog("sect_upgrade_dialog", std::move(made.dialog));
 }
 
 void open_department_unlock_dialog(main_screen::MainScreenHost& host,

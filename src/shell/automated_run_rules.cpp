@@ -94,6 +94,21 @@ bool as_number(const Value& v, double& out) {
     return false;
 }
 
+// `word` as a whole number in lo..hi, or false.
+bool whole_number(const std::string& word, long long lo, long long hi, long long& out) {
+    char* e = nullptr;
+    errno = 0;
+    out = std::strtoll(word.c_str(), &e, 10);
+    return e && !*e && errno != ERANGE && out >= lo && out <= hi;
+}
+
+// `word` as a finite number, or false.
+bool finite_number(const std::string& word, double& out) {
+    char* e = nullptr;
+    out = std::strtod(word.c_str(), &e);
+    return e && !*e && std::isfinite(out);
+}
+
 }  // namespace
 
 bool is_sandbox_script_argument(std::string_view arg) {
@@ -143,10 +158,8 @@ std::string parse_play_command(const std::string& line, const std::vector<std::s
         c.op = PlayOp::WAIT;
     } else if (cmd == "frames") {
         if (words.size() != 2) return ("frames needs N");
-        char* e = nullptr;
-        errno = 0;
-        long long n = std::strtoll(words[1].c_str(), &e, 10);
-        if (!e || *e || errno == ERANGE || n < 0 || n > MAX_RUN_FRAMES)
+        long long n = 0;
+        if (!whole_number(words[1], 0, MAX_RUN_FRAMES, n))
             return ("frames needs a whole number from 0 to " + std::to_string(MAX_RUN_FRAMES) +
                     ", not \"" + words[1] + "\"");
         c.op = PlayOp::FRAMES;
@@ -174,9 +187,8 @@ std::string parse_play_command(const std::string& line, const std::vector<std::s
         if (words.size() == 3) {
             Array point;
             for (size_t w = 1; w < 3; ++w) {
-                char* e = nullptr;
-                double v = std::strtod(words[w].c_str(), &e);
-                if (!e || *e || !std::isfinite(v))
+                double v = 0;
+                if (!finite_number(words[w], v))
                     return ("tap X Y needs numbers, not \"" + words[w] + "\"");
                 point.push_back(Value(v));
             }
@@ -203,9 +215,8 @@ std::string parse_play_command(const std::string& line, const std::vector<std::s
         c.text = words[1];
         c.frames = 1;
         if (words.size() == 3) {
-            char* e = nullptr;
-            long long n = std::strtoll(words[2].c_str(), &e, 10);
-            if (!e || *e || n < 1 || n > 60)
+            long long n = 0;
+            if (!whole_number(words[2], 1, 60, n))
                 return ("key COUNT must be 1..60, not \"" + words[2] + "\"");
             c.frames = n;
         }
@@ -215,17 +226,15 @@ std::string parse_play_command(const std::string& line, const std::vector<std::s
         if (words.size() != 5 && words.size() != 6) return ("drag needs X1 Y1 X2 Y2");
         Array points;
         for (size_t w = 1; w < 5; ++w) {
-            char* e = nullptr;
-            double v = std::strtod(words[w].c_str(), &e);
-            if (!e || *e || !std::isfinite(v))
+            double v = 0;
+            if (!finite_number(words[w], v))
                 return ("drag needs numbers, not \"" + words[w] + "\"");
             points.push_back(Value(v));
         }
         c.frames = 8;
         if (words.size() == 6) {
-            char* e = nullptr;
-            long long n = std::strtoll(words[5].c_str(), &e, 10);
-            if (!e || *e || n < 1 || n > 600)
+            long long n = 0;
+            if (!whole_number(words[5], 1, 600, n))
                 return ("drag STEPS must be 1..600, not \"" + words[5] + "\"");
             c.frames = n;
         }

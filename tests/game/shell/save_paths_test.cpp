@@ -33,6 +33,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The save at `save` holds the day, month and month timer of the state the run dumped to
+// `dump` when it stopped; `live_state` is that state.
+void expect_saved_as_live(const std::string& dump, const std::string& user, const std::string& save,
+                          Dict& live_state) {
+    std::ifstream in(dump);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    RecordResult live = parse_json(text);
+    ASSERT_TRUE(live.ok) << text.substr(0, 200);
+    AuthenticatedSave reader(platform::real_file_system());
+    reader.set_user_root(user);
+    Dict saved = reader.read_save(save);
+    ASSERT_FALSE(saved.empty()) << reader.error;
+    live_state = live.value.as_dict().get_dict("state");
+    EXPECT_EQ(saved.get_dict("state").get_int("month", 0), live_state.get_int("month", -1));
+    EXPECT_EQ(saved.get_dict("state").get_int("day", 0), live_state.get_int("day", -1));
+    EXPECT_NEAR(saved.get_float("month_timer", -1),
+                live.value.as_dict().get_float("month_timer", -2), 1e-6);
+}
+
 class SavePathsTest : public ::testing::Test {
   public:
     SavePathsTest() {
@@ -652,21 +671,11 @@ TEST_F(SavePathsTest, QuitSignalsDuringPlaySaveTheLastChangeAndExitZero) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
         EXPECT_EQ(WEXITSTATUS(status), 0);
 
-        std::ifstream in(dump);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        RecordResult live = parse_json(text);
-        ASSERT_TRUE(live.ok) << text.substr(0, 200);
-        AuthenticatedSave reader(platform::real_file_system());
-        reader.set_user_root(user);
-        Dict saved = reader.read_save(user + "/autosave.dat");
-        ASSERT_FALSE(saved.empty()) << reader.error;
-        const Dict live_state = live.value.as_dict().get_dict("state");
+        Dict live_state;
+        ASSERT_NO_FATAL_FAILURE(
+            expect_saved_as_live(dump, user, user + "/autosave.dat", live_state));
         EXPECT_GT(live_state.get_int("month", 0) + 12 * live_state.get_int("year", 0), 1)
             << "the run played";
-        EXPECT_EQ(saved.get_dict("state").get_int("month", 0), live_state.get_int("month", -1));
-        EXPECT_EQ(saved.get_dict("state").get_int("day", 0), live_state.get_int("day", -1));
-        EXPECT_NEAR(saved.get_float("month_timer", -1),
-                    live.value.as_dict().get_float("month_timer", -2), 1e-6);
     }
 }
 
@@ -715,20 +724,8 @@ TEST_F(SavePathsTest, AQuitSignalEndsAPlayScriptInALongWaitWithTheQuitSave) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
         EXPECT_EQ(WEXITSTATUS(status), 0);
 
-        // The save holds what the run held when it stopped.
-        std::ifstream in(dump);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        RecordResult live = parse_json(text);
-        ASSERT_TRUE(live.ok) << text.substr(0, 200);
-        AuthenticatedSave reader(platform::real_file_system());
-        reader.set_user_root(user);
-        Dict saved = reader.read_save(save);
-        ASSERT_FALSE(saved.empty()) << reader.error;
-        const Dict live_state = live.value.as_dict().get_dict("state");
-        EXPECT_EQ(saved.get_dict("state").get_int("month", 0), live_state.get_int("month", -1));
-        EXPECT_EQ(saved.get_dict("state").get_int("day", 0), live_state.get_int("day", -1));
-        EXPECT_NEAR(saved.get_float("month_timer", -1),
-                    live.value.as_dict().get_float("month_timer", -2), 1e-6);
+        Dict live_state;
+        ASSERT_NO_FATAL_FAILURE(expect_saved_as_live(dump, user, save, live_state));
     }
 }
 

@@ -39,7 +39,12 @@ class XuhaiPrepLayoutTest : public game_test::GameHostFixture {
     // A new game with a seated formation and a hold in the treasury, on qingming's page with
     // the hold fitted.
     void open_prep_with_hold() {
-        open_prep();
+        ASSERT_NO_FATAL_FAILURE(open_prep());
+        fit_hold();
+    }
+
+    // On the open page: the hold's slot tapped, the treasury's first hold picked.
+    void fit_hold() {
         std::string reason;
         ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/PrepScreen/LoadoutCargo", reason))
             << reason;
@@ -141,15 +146,7 @@ TEST_F(XuhaiPrepLayoutTest, AnEmptyHoldFrameSaysNoHoldIsFitted) {
     EXPECT_TRUE(session->visible_text_contains("未装备货舱"));
     EXPECT_TRUE(session->small_text().empty());
 
-    std::string reason;
-    ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/PrepScreen/LoadoutCargo", reason))
-        << reason;
-    session->frames(20);
-    ASSERT_TRUE(session->tap_path(
-        "XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/EquipmentIcon_0", reason))
-        << reason;
-    session->frames(30);
-    ASSERT_NE(part("CargoGridViewport"), nullptr) << "the hold is fitted";
+    ASSERT_NO_FATAL_FAILURE(fit_hold());
     EXPECT_FALSE(session->visible_text_contains("未装备货舱"));
 }
 

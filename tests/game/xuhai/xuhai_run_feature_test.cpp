@@ -42,7 +42,10 @@ class XuhaiRunFeatureTest : public game_test::GameHostFixture {
     }
     Control* dialog() { return gear_service()->expedition_dialog(game()); }
 
-    void seat_formation() {
+    // A new sect with every feature open and its leader alone in the first formation.
+    void found_with_formation() {
+        start_new_game();
+        open_all_features();
         formations::unlock_formation(state(), "formation_01");
         const int64_t leader = host().roster.leader.get_int("registry_no");
         ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
@@ -63,12 +66,19 @@ class XuhaiRunFeatureTest : public game_test::GameHostFixture {
         run_service()->start_map(game(), *run, "formation_01", route_by_id("qingming"));
         session->frames(10);
     }
+
+    // The qingming run started on its map: its dialog and its run record.
+    void open_run(Control*& d, Dict*& run) {
+        ASSERT_NO_FATAL_FAILURE(start_qingming());
+        d = dialog();
+        ASSERT_NE(d, nullptr);
+        run = gear_service()->run_record(d);
+        ASSERT_NE(run, nullptr);
+    }
 };
 
 TEST_F(XuhaiRunFeatureTest, BackKeepsTheVoyageAndAReloadKeepsItsSavedRun) {
-    start_new_game();
-    open_all_features();
-    seat_formation();
+    found_with_formation();
     ASSERT_NE(run_service(), nullptr);
     EXPECT_EQ(run_service()->attempts_remaining(game()), 2);
     EXPECT_TRUE(run_service()->route_unlocked(game(), "qingming"));
@@ -119,9 +129,7 @@ TEST_F(XuhaiRunFeatureTest, BackKeepsTheVoyageAndAReloadKeepsItsSavedRun) {
 
 // The hold view's organise button keeps its words inside, clear of the art's rims and curls.
 TEST_F(XuhaiRunFeatureTest, TheHoldsOrganiseCaptionKeepsAMarginInside) {
-    start_new_game();
-    open_all_features();
-    seat_formation();
+    found_with_formation();
     state()
         .get_dict("xuhai_equipment_loadout")
         .set("cargo", Dict{{"instance_id", "hold"},
@@ -141,9 +149,7 @@ TEST_F(XuhaiRunFeatureTest, TheHoldsOrganiseCaptionKeepsAMarginInside) {
 // The questions before sailing stand their message in the middle of the paper above their
 // buttons, one line or two.
 TEST_F(XuhaiRunFeatureTest, TheQuestionsBeforeSailingCentreTheirMessage) {
-    start_new_game();
-    open_all_features();
-    seat_formation();
+    found_with_formation();
     state().set("xuhai_return_safe_items", Array{Dict{{"instance_id", "r1"},
                                                       {"id", "loot_top_red_2"},
                                                       {"name", "真龙逆鳞"},
@@ -187,14 +193,10 @@ TEST_F(XuhaiRunFeatureTest, TheQuestionsBeforeSailingCentreTheirMessage) {
 // one as frames pass (the magnifier on the card being searched), the same box shown again
 // as it was left after the hold view, and the close back to the map.
 TEST_F(XuhaiRunFeatureTest, TheLootBoxIsSearchedItemByItemAndKeptThroughTheRun) {
-    start_new_game();
-    open_all_features();
-    seat_formation();
-    start_qingming();
-    Control* d = dialog();
-    ASSERT_NE(d, nullptr);
-    Dict* run = gear_service()->run_record(d);
-    ASSERT_NE(run, nullptr);
+    found_with_formation();
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
     Dict node = route_node(run->get_dict("route"), run->get_string("current"));
     ASSERT_FALSE(node.empty());
 
@@ -255,14 +257,10 @@ TEST_F(XuhaiRunFeatureTest, TheLootBoxIsSearchedItemByItemAndKeptThroughTheRun) 
 // Both support slots show on the map: an empty one as a gray box, a filled one in its
 // item's quality colour, each standing out from the status panel around them.
 TEST_F(XuhaiRunFeatureTest, BothSupportSlotsShowFilledOrEmpty) {
-    start_new_game();
-    open_all_features();
-    seat_formation();
-    start_qingming();
-    Control* d = dialog();
-    ASSERT_NE(d, nullptr);
-    Dict* run = gear_service()->run_record(d);
-    ASSERT_NE(run, nullptr);
+    found_with_formation();
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
     run->set("support_1_item", Dict{{"id", "xuhai_escape_blue"},
                                     {"definition_id", "xuhai_escape_blue"},
                                     {"name", "遁空符"},
@@ -316,14 +314,10 @@ TEST_F(XuhaiRunFeatureTest, BothSupportSlotsShowFilledOrEmpty) {
 // are tapped: each popup offers 使用, each use acts on the run (the shield restored from the
 // reserve, the voyage time added) and the hold view is drawn again, not the map.
 TEST_F(XuhaiRunFeatureTest, SupportsAreUsedFromTheirPopupsOnTheHoldView) {
-    start_new_game();
-    open_all_features();
-    seat_formation();
-    start_qingming();
-    Control* d = dialog();
-    ASSERT_NE(d, nullptr);
-    Dict* run = gear_service()->run_record(d);
-    ASSERT_NE(run, nullptr);
+    found_with_formation();
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
     Dict talisman;
     for (const Value& v : items::support_options("repair"))
         if (v.as_dict().get_string("id") == "xuhai_repair_blue") talisman = v.as_dict();
@@ -377,14 +371,10 @@ TEST_F(XuhaiRunFeatureTest, SupportsAreUsedFromTheirPopupsOnTheHoldView) {
 // one save of the move, so every save written after it has them agreeing (a game killed
 // between two saves finds the gear once, not in the loadout and the old run both).
 TEST_F(XuhaiRunFeatureTest, EquippingDuringARunSavesTheRunWithTheMove) {
-    start_new_game();
-    open_all_features();
-    seat_formation();
-    start_qingming();
-    Control* d = dialog();
-    ASSERT_NE(d, nullptr);
-    Dict* run = gear_service()->run_record(d);
-    ASSERT_NE(run, nullptr);
+    found_with_formation();
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
     Array screens = items::equipment_options("screen");
     ASSERT_FALSE(screens.empty());
     Dict screen = screens.get_dict(0).duplicate(true);

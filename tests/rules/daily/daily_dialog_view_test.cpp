@@ -108,7 +108,9 @@ TEST(DailyDialogView, TheBlessingClaimsLook) {
         EXPECT_EQ(v.remaining_shown, c.remaining) << c.label;
         EXPECT_EQ(v.hint_shown, c.hint) << c.label;
         EXPECT_EQ(v.remaining_refusal, c.behind && c.remaining) << c.label;
-        if (v.remaining_refusal) EXPECT_EQ(v.remaining, BLESSING_CLOCK_BEHIND);
+        if (v.remaining_refusal) {
+            EXPECT_EQ(v.remaining, BLESSING_CLOCK_BEHIND);
+        }
     }
     EXPECT_EQ(blessing_view(true, 259200, false, false, false, 0).remaining,
               "赐福剩余 72时00分00秒");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "daily/immortal_blessing_rules.h"
+#include "rules/people/blessing_fixture.h"
 
 using namespace veltmar;
 namespace ib = veltmar::daily::immortal_blessing;
@@ -8,13 +9,8 @@ namespace boosts = veltmar::people::immortal_blessing;
 
 namespace {
 
-constexpr int64_t T = 1'800'000'000;
-
-Dict blessed_at(int64_t start) {
-    return Dict{{"immortal_blessing_started_at", start},
-                {"immortal_blessing_expires_at", start + ib::DURATION_SECONDS},
-                {"immortal_blessing_periods", Array()}};
-}
+constexpr int64_t T = test::BLESSING_T;
+using test::blessed_from;
 
 }  // namespace
 
@@ -41,7 +37,7 @@ TEST(ImmortalBlessing, ActivationNeverStacksAndPrunesPastPeriods) {
 }
 
 TEST(ImmortalBlessing, TheCountdownFormat) {
-    EXPECT_EQ(ib::countdown_text(boosts::remaining_seconds(blessed_at(T), T)),
+    EXPECT_EQ(ib::countdown_text(boosts::remaining_seconds(blessed_from(T), T)),
               "赐福剩余 72时00分00秒");
     EXPECT_EQ(ib::countdown_text(3661), "赐福剩余 01时01分01秒");
 }

@@ -1,19 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "people/immortal_blessing_rules.h"
+#include "rules/people/blessing_fixture.h"
 
 using namespace veltmar;
 namespace boosts = veltmar::people::immortal_blessing;
 
 namespace {
 
-constexpr int64_t T = 1'800'000'000;
-
-Dict blessed_from(int64_t start) {
-    return Dict{{"immortal_blessing_started_at", start},
-                {"immortal_blessing_expires_at", start + boosts::DURATION_SECONDS},
-                {"immortal_blessing_periods", Array()}};
-}
+constexpr int64_t T = test::BLESSING_T;
+using test::blessed_from;
 
 }  // namespace
 

@@ -174,15 +174,23 @@ Way way_of(const std::u32string& clause, size_t at, size_t length) {
     return Way::NEITHER;
 }
 
-std::vector<Claim> claims(std::string_view text) {
-    static const std::vector<Resource> list = resources();
-    std::vector<Claim> out;
+// Each clause of a text, between its stops and commas, in order.
+template <class Fn>
+void for_each_clause(std::string_view text, Fn&& fn) {
     const std::u32string all = u32(text);
     size_t start = 0;
     while (start <= all.size()) {
         size_t end = all.find_first_of(CLAUSE_ENDS, start);
         if (end == std::u32string::npos) end = all.size();
-        const std::u32string clause = all.substr(start, end - start);
+        fn(all.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+std::vector<Claim> claims(std::string_view text) {
+    static const std::vector<Resource> list = resources();
+    std::vector<Claim> out;
+    for_each_clause(text, [&](const std::u32string& clause) {
         for (const Resource& r : list) {
             const std::u32string w = u32(r.word);
             for (size_t at = clause.find(w); at != std::u32string::npos;
@@ -204,8 +212,7 @@ std::vector<Claim> claims(std::string_view text) {
                 out.push_back(claim);
             }
         }
-        start = end + 1;
-    }
+    });
     return out;
 }
 
@@ -293,12 +300,7 @@ struct StrongPromise {
 std::vector<StrongPromise> strong_promises(std::string_view text) {
     static const auto words = attribute_words();
     std::vector<StrongPromise> out;
-    const std::u32string all = u32(text);
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find_first_of(CLAUSE_ENDS, start);
-        if (end == std::u32string::npos) end = all.size();
-        const std::u32string clause = all.substr(start, end - start);
+    for_each_clause(text, [&](const std::u32string& clause) {
         std::vector<std::string> keys;
         for (const auto& [word, key] : words)
             for (size_t at = clause.find(word); at != std::u32string::npos;
@@ -313,8 +315,7 @@ std::vector<StrongPromise> strong_promises(std::string_view text) {
                     keys.push_back(key);
             }
         for (const std::string& key : keys) out.push_back({key, utf8_encode(clause)});
-        start = end + 1;
-    }
+    });
     return out;
 }
 
