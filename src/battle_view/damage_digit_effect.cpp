@@ -5,6 +5,7 @@
 #include "battle_view/damage_digit_rules.h"
 #include "battle_view/formation_battle_field_rules.h"
 #include "engine/tween.h"
+#include "ui/covered_text.h"
 #include "ui/ui_textures.h"
 
 namespace veltmar::battle_view {
@@ -58,6 +59,7 @@ Control* show_formation_damage_float(Control* parent, const Dict& fighter, const
     if (style.kind == FloatKind::Dodge) {
         auto badge = std::make_unique<TextureRect>();
         badge->set_name("BattleFloat");
+        ui::mark_over_page(badge.get());  // rises off the fighter and fades
         badge->set_texture(ui::ui_texture("battle_dodge"));
         badge->ignore_texture_size = true;
         badge->mouse_filter = MouseFilter::Ignore;
@@ -81,6 +83,7 @@ Control* show_formation_damage_float(Control* parent, const Dict& fighter, const
     }
     auto holder = std::make_unique<Control>("BattleFloat");
     holder->mouse_filter = MouseFilter::Ignore;
+    ui::mark_over_page(holder.get());  // the hit's figure rises off the fighter and fades
     holder->set_size(l.size);
     holder->set_z_index(style.z);
     holder->set_position(l.rest + Vector2(0, static_cast<float>(FLOAT_START_DROP)));

@@ -53,6 +53,14 @@ std::string fallback_portrait_card_path(std::string_view gender) {
     return std::string(PORTRAIT_FOLDER) + "/" + portrait_gender(gender) + "/01.png";
 }
 
+bool is_person_portrait(std::string_view path) {
+    for (const char* gender : {"男", "女"}) {
+        const std::string folder = std::string(PORTRAIT_FOLDER) + "/" + gender + "/";
+        if (path.substr(0, folder.size()) == folder) return true;
+    }
+    return false;
+}
+
 std::string shown_portrait_card_path(const Dict& person) {
     std::string own = person.get_string("portrait_card_path");
     return own.empty() ? fallback_portrait_card_path(person.get_string("gender")) : own;

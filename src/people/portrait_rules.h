@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/math_types.h"
 #include "core/value.h"
 
 namespace veltmar {
@@ -30,6 +31,12 @@ inline constexpr std::string_view ROLE_TEMPLATE_BACKGROUND_NORMAL_PATH =
 inline constexpr std::string_view ROLE_TEMPLATE_BADGE_FOLDER = "美术素材/UI控件/角色模板";
 // The question-mark placeholder picture of unknown encounter characters.
 inline constexpr std::string_view PORTRAIT_PLACEHOLDER_MARK = "问号";
+
+// Where a person's portrait picture has the face, brow to mouth, as a part (0..1) of the
+// picture: the art generator draws every head there (tools/artgen/art_people.cpp).
+inline constexpr Rect2 PORTRAIT_FACE_UV{0.43f, 0.26f, 0.14f, 0.17f};
+// A portrait of a person from the gender folders (not a creature's picture).
+bool is_person_portrait(std::string_view path);
 
 // "女" stays "女"; anything else is "男".
 std::string portrait_gender(std::string_view gender);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "engine/control.h"
@@ -23,6 +24,9 @@ constexpr float MIN_TEXT_ALPHA = 0.9f;
 // stroke of a glyph is not a defect a player sees.
 constexpr int MIN_COVERED_PIXELS = 6;
 constexpr float MIN_COVERED_SHARE = 0.03f;
+// A face this hidden lies out of view (a card scrolled under the map's frame), not under
+// something laid on it.
+constexpr float OUT_OF_VIEW_SHARE = 0.9f;
 
 struct PixelRect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -65,8 +69,9 @@ float texture_alpha(const Texture& t, Vector2 uv) {
 }
 
 // The command's alpha at every pixel of `area`, kept as the largest seen in `out`
-// (row-major over `area`).
-void raster(const DrawList& list, const DrawCommand& c, PixelRect area, std::vector<float>& out) {
+// (row-major over `area`). With `uv_box`, only where the texture coordinates fall inside it.
+void raster(const DrawList& list, const DrawCommand& c, PixelRect area, std::vector<float>& out,
+            const Rect2* uv_box = nullptr) {
     if (c.clipped) area = meet(area, pixels_of(c.clip));
     if (area.empty()) return;
     const Vertex* v = list.vertices().data() + c.vertex_offset;
@@ -98,8 +103,9 @@ void raster(const DrawList& list, const DrawCommand& c, PixelRect area, std::vec
                 constexpr float EDGE = -1e-4f;
                 if (w0 < EDGE || w1 < EDGE || w2 < EDGE) continue;
                 float alpha = w0 * a.color.a + w1 * b.color.a + w2 * d.color.a;
-                if (tex && alpha > 0)
-                    alpha *= texture_alpha(*tex, a.uv * w0 + b.uv * w1 + d.uv * w2);
+                const Vector2 uv = a.uv * w0 + b.uv * w1 + d.uv * w2;
+                if (uv_box && !uv_box->has_point(uv)) continue;
+                if (tex && alpha > 0) alpha *= texture_alpha(*tex, uv);
                 float& o = out[(y - area.y0) * area.width() + (x - area.x0)];
                 o = std::max(o, alpha);
             }
@@ -119,6 +125,16 @@ bool in_scope(Node* scope, Control* c) {
 }
 
 constexpr const char* OVER_PAGE_META = "over_page";
+constexpr const char* FACE_META = "face_uv";
+
+// The face part of a marked picture's texture, or nothing.
+std::optional<Rect2> face_of(const Control* c) {
+    if (!c || !c->has_meta(FACE_META)) return std::nullopt;
+    const Array a = c->get_meta(FACE_META).as_array();
+    if (a.size() != 4) return std::nullopt;
+    return Rect2(static_cast<float>(a.get_float(0)), static_cast<float>(a.get_float(1)),
+                 static_cast<float>(a.get_float(2)), static_cast<float>(a.get_float(3)));
+}
 
 bool ends_with(const std::string& s, std::string_view tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -180,6 +196,15 @@ void mark_over_page(Node* node, bool over) {
         node->remove_meta(OVER_PAGE_META);
 }
 
+void mark_face(Control* picture, Rect2 uv) {
+    if (!picture) return;
+    if (!uv.has_area()) {
+        picture->remove_meta(FACE_META);
+        return;
+    }
+    picture->set_meta(FACE_META, Value(Array{uv.position.x, uv.position.y, uv.size.x, uv.size.y}));
+}
+
 std::vector<CoveredText> find_covered_text(SceneTree* tree, Node* scope, Rect2 canvas) {
     std::vector<CoveredText> found;
     if (!tree || !scope) return found;
@@ -208,28 +233,37 @@ std::vector<CoveredText> find_covered_text(SceneTree* tree, Node* scope, Rect2 c
     // Per text control: its glyph pixels, and how many of them each cover hides.
     struct Tally {
         int ink = 0;
+        int hidden = 0;  // glyph pixels under any cover
         std::map<Control*, int> covered;
     };
     std::map<Control*, Tally> tallies;
     std::vector<Control*> order;
     const PixelRect screen = pixels_of(canvas);
     std::vector<float> ink, cover;
+    std::vector<char> under;
     for (size_t i = first; i < commands.size(); ++i) {
         Control* text_owner = owner[i];
-        if (commands[i].kind != DrawCommandKind::Text || !text_owner) continue;
+        if (!text_owner) continue;
+        // A text's glyphs, or the face part of a marked picture.
+        std::optional<Rect2> face;
+        if (commands[i].kind != DrawCommandKind::Text) {
+            face = commands[i].texture ? face_of(text_owner) : std::nullopt;
+            if (!face) continue;
+        }
         if (!in_scope(scope, text_owner) || text_owner->modulate_in_tree().a < MIN_TEXT_ALPHA)
             continue;
         PixelRect area = meet(screen, pixels_of(bounds[i]));
         if (area.empty()) continue;
         const size_t n = static_cast<size_t>(area.width()) * (area.y1 - area.y0);
         ink.assign(n, 0.0f);
-        raster(list, commands[i], area, ink);
+        raster(list, commands[i], area, ink, face ? &*face : nullptr);
         int ink_count = 0;
         for (float a : ink) ink_count += a >= INK_ALPHA;
         if (ink_count == 0) continue;
         auto [it, fresh] = tallies.try_emplace(text_owner);
         if (fresh) order.push_back(text_owner);
         it->second.ink += ink_count;
+        under.assign(n, 0);
         for (size_t j = i + 1; j < commands.size(); ++j) {
             Control* by = owner[j];
             if (!by || by == text_owner || passing[by] || !covers(commands[j], by)) continue;
@@ -237,15 +271,22 @@ std::vector<CoveredText> find_covered_text(SceneTree* tree, Node* scope, Rect2 c
             cover.assign(n, 0.0f);
             raster(list, commands[j], area, cover);
             int hidden = 0;
-            for (size_t k = 0; k < n; ++k) hidden += ink[k] >= INK_ALPHA && cover[k] >= COVER_ALPHA;
+            for (size_t k = 0; k < n; ++k)
+                if (ink[k] >= INK_ALPHA && cover[k] >= COVER_ALPHA) {
+                    ++hidden;
+                    under[k] = 1;
+                }
             if (hidden > 0) it->second.covered[by] += hidden;
         }
+        for (char u : under) it->second.hidden += u;
     }
     for (Control* c : order) {
         const Tally& t = tallies[c];
+        if (face_of(c) && t.hidden >= OUT_OF_VIEW_SHARE * t.ink) continue;
         for (const auto& [by, hidden] : t.covered) {
             if (hidden < MIN_COVERED_PIXELS || hidden < MIN_COVERED_SHARE * t.ink) continue;
-            found.push_back({text_of(c), c->get_path(), by->get_path(), hidden, t.ink});
+            found.push_back({face_of(c) ? std::string(FACE_TEXT) : text_of(c), c->get_path(),
+                             by->get_path(), hidden, t.ink});
         }
     }
     return found;

@@ -4,7 +4,8 @@
 // badge's words, a pill on a figure. The tree is drawn once with a note of which control drew
 // which commands; every glyph pixel of a text is then tested against the opaque pixels that
 // other controls draw after it. What a text's own control draws, and anything drawn before
-// the text (its panel, its frame), never counts.
+// the text (its panel, its frame), never counts. A portrait's face is looked at as a text is:
+// a badge or a caption on a face hides the person as a pill on a figure hides the number.
 //
 // Not counted as covering: a translucent shade (below COVER_ALPHA where it lies), glows and
 // tints (additive and multiplied draws), particle emitters (the drifting motes), and anything
@@ -41,6 +42,14 @@ struct CoveredText {
 // list or a tip the player opened, the guide's finger bobbing on its target, an effect in
 // flight. What it covers is not counted. A control named "...Tooltip" counts as marked.
 void mark_over_page(Node* node, bool over = true);
+
+// Marks a picture that shows a face a player must see: `uv` is the part of its texture
+// (0..1) the face fills. The picture's own opaque pixels there count as a text's glyphs; a
+// face hidden almost whole lies out of view (a card scrolled under the map's frame).
+// An empty `uv` takes the mark away.
+void mark_face(Control* picture, Rect2 uv);
+// The text a finding names for a covered face.
+inline constexpr const char* FACE_TEXT = "(face)";
 
 // Texts of controls under `scope` (the top dialog or screen) covered by anything drawn after
 // them, anywhere in the tree. `canvas` is the design canvas; text outside it is not looked at.

@@ -10,6 +10,7 @@
 #include "engine/render/font.h"
 #include "people/portrait_rules.h"
 #include "ui/button_feedback.h"
+#include "ui/covered_text.h"
 #include "ui/node_util.h"
 #include "ui/role_card_placement.h"
 #include "ui/ui_textures.h"
@@ -187,8 +188,11 @@ void configure_role_card_portrait(Control* card, const Dict& person, bool with_p
 
     TextureRect* mask = ensure_role_card_texture_rect(preview, "AvatarMask");
     mask->set_visible(with_portrait);
-    mask->set_texture_path(people::shown_portrait_card_path(person));
+    const std::string portrait = people::shown_portrait_card_path(person);
+    mask->set_texture_path(portrait);
     mask->clip_contents = false;
+    // The face is what the card is for: the look checks find anything drawn over it.
+    mark_face(mask, people::is_person_portrait(portrait) ? people::PORTRAIT_FACE_UV : Rect2());
     preview->move_child(mask, 2);
     if (auto* inner = mask->get_node_as<TextureRect>("PortraitPreview")) {
         inner->hide();

@@ -3,6 +3,7 @@
 #include "engine/layout.h"
 #include "engine/render/font.h"
 #include "engine/tween.h"
+#include "ui/covered_text.h"
 #include "ui/node_util.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
@@ -88,6 +89,7 @@ Control* show_long_info_float(SettlementHost& host, const std::string& message, 
     if (!tip || !tip->get_node("Frame/Content/Prefix")) tip = build_tip_box_fallback();
     tip->set_name("SmallTipBox");
     tip->set_meta("small_tip_box", true);
+    mark_over_page(tip.get());  // a message that rises over the screen and fades
     tip->theme = game_theme();
     tip->set_z_index(FLOATING_UI_LAYER);
     tip->mouse_filter = MouseFilter::Ignore;

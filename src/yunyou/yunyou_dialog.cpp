@@ -507,8 +507,10 @@ void YunyouDialog::build_row(Control* card, int64_t index) {
                 portrait->set_position(made->get_position());
                 portrait->configure(person, {94, 94});
                 card->add_child(std::move(portrait));
+                // Under the caption's band, which runs a little below the portrait, and
+                // above the strip.
                 add_label(card, "Contribution" + std::to_string(seat + 1), "贡献" + share,
-                          Rect2(made->get_position() + Vector2{-4, 94}, {102, 25}), 22, INK,
+                          Rect2(made->get_position() + Vector2{-4, 97}, {102, 22}), 22, INK,
                           HAlign::Center, PAPER_RIM);
             }
         }

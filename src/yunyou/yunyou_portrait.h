@@ -15,9 +15,14 @@ namespace veltmar::yunyou {
 // (0.65 of the side high) when it has any, else on `used`; kept inside `used`.
 Rect2i head_crop_rect(const Image& image, Rect2i used);
 // The caption's sizes: no smaller than a phone screen reads (a caption that does not fit at
-// the smallest size puts the realm on a line of its own above the name).
+// the smallest size puts the realm on a line of its own at the seat's top, above the face).
 inline constexpr int CAPTION_LARGEST = 24;
 inline constexpr int CAPTION_SMALLEST = 22;
+// The caption's band: 5 units beyond each side, its top this far above the portrait's foot
+// (it runs a little below the foot: higher, it would reach the mouth).
+inline constexpr float CAPTION_BAND_RISE = 20;
+inline constexpr float CAPTION_BAND_HEIGHT = 24;
+Rect2 caption_band(Vector2 extent);
 // The caption's font size: the largest down to the smallest while wider than `max_width`.
 int caption_font_size(const std::string& text, float max_width);
 

@@ -665,6 +665,8 @@ TEST_F(MainScreenTest, MonthlyGainsRiseOverTheCardsAndTheFundsSixAFrame) {
 
 TEST_F(MainScreenTest, ThePowerPillNeverReadsAsOneWithTheFigureItLandsOn) {
     screen->show_main_screen();
+    // The map where a loaded game puts it: the leader's card in view, not under the plate.
+    screen->center_on_leader();
     driver.frame(2);
     // New members raise the total: the next full refresh rolls the figure, and the pill
     // flies onto it, lands and fades.

@@ -128,5 +128,42 @@ TEST_F(CoveredTextTest, OnlyWhatIsVisibleOnTopOfAModalCounts) {
     EXPECT_NE(found[0].cover.find("Seal"), std::string::npos);
 }
 
+// A portrait marked with its face: a badge or a caption laid on the face is found as a
+// covered text is; one on the robe below is not, and a face hidden almost whole (a card
+// scrolled under the frame) lies out of view.
+TEST_F(CoveredTextTest, FindsWhatLiesOnAMarkedFace) {
+    struct Case {
+        const char* what;
+        Rect2 cover;  // on the 200 x 200 portrait at (100, 400); empty for none
+        bool found;
+    } cases[] = {
+        {"nothing over it", {}, false},
+        {"a caption across the face", {100, 470, 200, 30}, true},
+        {"a caption over the robe under the face", {100, 560, 200, 40}, false},
+        {"the frame over the whole card", {80, 380, 240, 240}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = root->get_child_count() - 1; i >= 0; --i)
+            root->remove_child(root->get_child(i)).reset();
+        auto picture = std::make_unique<TextureRect>();
+        picture->set_name("Portrait");
+        picture->ignore_texture_size = true;
+        picture->set_texture(Texture::create(Image::create(50, 50, Color(0.9f, 0.8f, 0.7f, 1))));
+        picture->set_rect({100, 400, 200, 200});
+        // The face: the middle of the picture's upper half.
+        mark_face(picture.get(), Rect2(0.3f, 0.2f, 0.4f, 0.3f));
+        TextureRect* portrait = root->add_child(std::move(picture));
+        if (c.cover.has_area()) rect_over(c.cover, Color(0.2f, 0.15f, 0.1f, 1), "Caption");
+        std::vector<CoveredText> found = covered();
+        ASSERT_EQ(found.size(), c.found ? 1u : 0u);
+        if (c.found) {
+            EXPECT_EQ(found[0].text, FACE_TEXT);
+            EXPECT_EQ(found[0].path, portrait->get_path());
+            EXPECT_NE(found[0].cover.find("Caption"), std::string::npos);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace veltmar::ui::testing

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/headless_driver.h"
 #include "engine/widgets.h"
 #include "game/game_host_fixture.h"
 #include "items/fangshi_catalog.h"
@@ -16,6 +17,7 @@
 #include "tasks/task_catalog.h"
 #include "tasks/task_guide_flow.h"
 #include "treasury/host_treasury.h"
+#include "ui/covered_text.h"
 #include "ui/dialog_stack.h"
 #include "ui/text_styling.h"
 #include "yunyou/relic_actions.h"
@@ -96,7 +98,8 @@ TEST_F(YunyouScreensTest, ASeatShowsAFaceWithOrWithoutItsOwnPortrait) {
 }
 
 // A seat's caption keeps the realm whatever the name's length: on one line while both fit
-// at the smallest readable size, else on a line of its own above the name.
+// at the smallest readable size, else on a line of its own above the name, and the face
+// stays clear of both.
 TEST_F(YunyouScreensTest, ASeatCaptionNeverDropsTheRealm) {
     struct Case {
         const char* name;
@@ -125,6 +128,9 @@ TEST_F(YunyouScreensTest, ASeatCaptionNeverDropsTheRealm) {
         // Every line fits the seat at that size.
         for (const char* line : {c.name, "炼气"})
             EXPECT_LE(ui::text_width_for_font(line, size), 94 + 8) << line;
+        // Neither line lies on the face.
+        for (const ui::CoveredText& t : ui::find_covered_text(&session->driver().tree(), d))
+            ADD_FAILURE() << c.name << ": " << ui::describe(t);
         game().handle_back_request();
         session->frames(40);
         ASSERT_EQ(yunyou_dialog(game()), nullptr);
