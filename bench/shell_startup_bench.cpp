@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/headless_driver.h"
 #include "engine/render/asset_path.h"
 #include "main_screen/main_screen.h"
 #include "people/recruit_rules.h"
@@ -161,3 +162,75 @@ void BM_StartupToMain(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(BM_StartupToMain)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// A new game as a player starts it: the loading screen with no save, the naming screen,
+// the tap on 开始游戏 and the frames until the main screen shows, then its first second.
+// Reports the longest frame by the main thread's CPU of each phase, beside the 16.7 ms frame,
+// with the stage it ran (VELTMAR_STARTUP_TRACE=1 prints every frame), and the main thread's
+// start before the first frame. One run: a player meets the process's first.
+void BM_NewGameToMain(benchmark::State& st) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("veltmar-new-game-bench-" + std::to_string(::getpid()));
+    const bool trace = std::getenv("VELTMAR_STARTUP_TRACE") != nullptr;
+    double start_ms = 0, loading_ms = 0, founding_ms = 0, play_ms = 0;
+    std::string start_stage, loading_stage, founding_stage, play_stage;
+    int64_t founding_frames = 0;
+    for (auto _ : st) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        platform::set_user_dir(dir.string());
+        shell::use_game_folders();
+        shell::GameSession session({});
+        session.seed = 11;
+        start_ms = loading_ms = founding_ms = play_ms = 0;
+        founding_frames = 0;
+        // A tap is two frames (the press and the release): the longest step counts.
+        auto frame = [&](double& longest, std::string& at, const std::string& stage, auto&& step) {
+            const double began = thread_cpu_ms();
+            session.driver().tree().take_longest_step_cpu_usec();
+            step();
+            const int64_t step_usec = session.driver().tree().take_longest_step_cpu_usec();
+            const double ms =
+                step_usec > 0 ? static_cast<double>(step_usec) / 1000.0 : thread_cpu_ms() - began;
+            if (trace) std::fprintf(stderr, "frame %.2f ms %s\n", ms, stage.c_str());
+            if (ms > longest) {
+                longest = ms;
+                at = stage;
+            }
+        };
+        frame(start_ms, start_stage, "start", [&] { session.start(); });
+        shell::GameHost* game = &session.game();
+        for (int i = 0; i < 100000 && game->host().screen_mode == ScreenMode::LOADING; ++i) {
+            const std::string stage = game->loading().status().name;
+            frame(loading_ms, loading_stage, stage, [&] { session.frames(1); });
+        }
+        // The naming screen's first second, as a player reads it before the tap.
+        for (int i = 0; i < 60; ++i)
+            frame(loading_ms, loading_stage, "naming screen", [&] { session.frames(1); });
+        std::string reason;
+        frame(founding_ms, founding_stage, "the tap on 开始游戏",
+              [&] { session.tap_text("开始游戏", reason); });
+        while (game->host().screen_mode != ScreenMode::MAIN && founding_frames < 100000) {
+            frame(founding_ms, founding_stage, "founding, frame " + std::to_string(founding_frames),
+                  [&] { session.frames(1); });
+            ++founding_frames;
+        }
+        for (int i = 0; i < 60; ++i)
+            frame(play_ms, play_stage, "play, frame " + std::to_string(i + 1),
+                  [&] { session.frames(1); });
+        if (game->host().screen_mode != ScreenMode::MAIN) st.SkipWithError("not in MAIN");
+        session.stop();  // the save worker may still be writing in the folder
+    }
+    st.counters["start_cpu_ms"] = start_ms;
+    st.counters["loading_longest_cpu_ms"] = loading_ms;
+    st.counters["founding_longest_cpu_ms"] = founding_ms;
+    st.counters["founding_frames"] = static_cast<double>(founding_frames);
+    st.counters["play_longest_cpu_ms"] = play_ms;
+    st.counters["frame_budget_ms"] = 16.7;
+    st.SetLabel("loading: " + loading_stage + "; founding: " + founding_stage +
+                "; play: " + play_stage);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+BENCHMARK(BM_NewGameToMain)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -234,6 +234,7 @@ void MainScreen::swap_ahead_view() {
 bool MainScreen::build_main_ahead(int64_t budget_usec) {
     if (ahead_step_ == AheadStep::DONE || ahead_step_ == AheadStep::UNAVAILABLE) return true;
     prepare_stage_ = ahead_step_ == AheadStep::NONE    ? "view: scene"
+                     : ahead_step_ == AheadStep::PARTS ? "view: parts"
                      : ahead_step_ == AheadStep::FRAME ? "view: frame"
                      : ahead_step_ == AheadStep::CARDS ? "view: cards"
                                                        : "view: buttons";
@@ -252,11 +253,9 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
         if (!build_scene(MAIN_SCREEN_SCENE))
             std::fprintf(stderr, "Main screen scene not found, falling back to generated UI: %s\n",
                          MAIN_SCREEN_SCENE);
-        build_main_parts();
-        if (MainMapView* m = map()) m->build(true);
         building_ = false;
         swap_ahead_view();
-        ahead_step_ = AheadStep::FRAME;
+        ahead_step_ = AheadStep::PARTS;
         return false;
     }
     if (!ahead_.root.valid()) {
@@ -267,7 +266,12 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
     }
     swap_ahead_view();
     building_ = true;
-    if (ahead_step_ == AheadStep::FRAME) {
+    if (ahead_step_ == AheadStep::PARTS) {
+        // A frame of its own: a process's first build meets its fonts' sizes here.
+        build_main_parts();
+        if (MainMapView* m = map()) m->build(true);
+        ahead_step_ = AheadStep::FRAME;
+    } else if (ahead_step_ == AheadStep::FRAME) {
         build_main_frame();
         ahead_step_ = AheadStep::CARDS;
     } else if (ahead_step_ == AheadStep::CARDS) {

@@ -240,7 +240,7 @@ class MainScreen {
     std::optional<Array> power_roster_;  // the roster being summed ahead
     size_t power_next_ = 0;
     int64_t power_sum_ = 0;
-    enum class AheadStep { NONE, FRAME, CARDS, BUTTONS, DONE, UNAVAILABLE };
+    enum class AheadStep { NONE, PARTS, FRAME, CARDS, BUTTONS, DONE, UNAVAILABLE };
     AheadStep ahead_step_ = AheadStep::NONE;
     struct ViewRefs {
         WeakRef<Control> root;

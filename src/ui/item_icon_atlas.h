@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/render/texture.h"
@@ -62,6 +63,9 @@ class CleanItemIconCache {
     using Cleaner = std::function<Image(const Image& source, Rect2i rect, bool remove_edges)>;
 
     explicit CleanItemIconCache(platform::FileSystem& fs = platform::real_file_system());
+    ~CleanItemIconCache();
+    CleanItemIconCache(const CleanItemIconCache&) = delete;
+    CleanItemIconCache& operator=(const CleanItemIconCache&) = delete;
 
     // The folder files go to (by default the user folder's clean_item_icons_v1).
     void set_folder(std::string folder) { folder_ = std::move(folder); }
@@ -70,10 +74,19 @@ class CleanItemIconCache {
     TextureRef texture(const TextureRef& sheet, Rect2i rect, bool remove_edges,
                        const Cleaner& clean);
     void release_sources() { sources_.clear(); }
+    // While on, a cleaned cell's file is written by a thread of the cache's own, in the order
+    // made, and texture() returns without waiting on the PNG's encoding (1-3 ms a cell, which
+    // a screen building icons would pay in its frame). Off (the default), before it returns.
+    void write_later(bool later) { write_later_ = later; }
+    // Waits for the files still to be written.
+    void finish_writes();
     int build_count() const { return builds_; }
     size_t held_sources() const { return sources_.size(); }
 
   private:
+    class Writer;
+    void write(Image cleaned, const std::string& path);
+
     struct Source {
         std::string digest;
         Image image;
@@ -85,6 +98,8 @@ class CleanItemIconCache {
     std::map<std::string, std::string> digests_;  // source key -> digest
     std::map<std::string, TextureRef> made_;      // by cell key
     int builds_ = 0;
+    bool write_later_ = false;
+    std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace veltmar::ui

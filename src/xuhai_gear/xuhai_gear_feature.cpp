@@ -47,6 +47,7 @@ struct GameGear : XuhaiGearService, XuhaiPrepResume {
                           item.get_string("inventory_kind") == "xuhai_loot";
         return expedition ? xuhai_gear::loot_icon_texture(item) : nullptr;
     }
+    bool loot_icon_ready(const Dict& item) override { return xuhai_gear::loot_icon_ready(item); }
     TextureRef equipment_icon_texture(const Dict& item) override {
         return xuhai_gear::equipment_icon_texture(item);
     }

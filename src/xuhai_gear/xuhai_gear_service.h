@@ -26,6 +26,8 @@ struct XuhaiGearService {
     virtual ~XuhaiGearService() = default;
     // A loot, material, gear or support record's icon; null for other items.
     virtual TextureRef loot_icon_texture(const Dict& item) = 0;
+    // False while making that icon would wait for its sheet to decode (asking starts it).
+    virtual bool loot_icon_ready(const Dict& /*item*/) { return true; }
     // A gear or support record's icon (by slot, tier and variant); null for other items.
     virtual TextureRef equipment_icon_texture(const Dict& item) = 0;
     // A support slot button's quality box (the pickers' look); an empty slot shows gray.

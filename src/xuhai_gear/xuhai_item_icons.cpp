@@ -19,8 +19,10 @@ namespace {
 constexpr const char* GEAR_DIR = "美术素材/UI控件/搜刮页/秘境装备/";
 constexpr const char* LOOT_DIR = "美术素材/UI控件/搜刮页/搜刮物资/";
 
+// The game's pictures decode on workers; its cleaned cells are written on one too.
 ui::CleanItemIconCache& clean_cache() {
     static ui::CleanItemIconCache cache;
+    cache.write_later(pictures_decode_later_on());
     return cache;
 }
 
@@ -47,6 +49,15 @@ Rect2i cell_rect(int w, int h, int columns, int rows, int index) {
 std::string id_of(const Dict& item) {
     std::string id = item.get_string("definition_id");
     return id.empty() ? item.get_string("id") : id;
+}
+
+std::string gear_icon_key(const Dict& item, const GearSheetCell& cell) {
+    return xuhai_item_slot(item) + "_" + std::to_string(cell.index) + "_" +
+           std::to_string(cell.path.find("飞舟2") != std::string::npos ? 1 : 0);
+}
+
+std::string loot_icon_key(const LootSheetCell& cell) {
+    return cell.path + "_" + std::to_string(cell.index);
 }
 
 }  // namespace
@@ -171,8 +182,7 @@ GearSheetCell gear_sheet_cell(const Dict& item) {
 TextureRef equipment_icon_texture(const Dict& item) {
     GearSheetCell cell = gear_sheet_cell(item);
     if (cell.path.empty()) return nullptr;
-    std::string key = xuhai_item_slot(item) + "_" + std::to_string(cell.index) + "_" +
-                      std::to_string(cell.path.find("飞舟2") != std::string::npos ? 1 : 0);
+    const std::string key = gear_icon_key(item, cell);
     if (auto it = gear_icons().find(key); it != gear_icons().end()) return it->second;
     TextureRef sheet = ui::load_ui_image(cell.path);
     if (!sheet) return nullptr;
@@ -223,7 +233,7 @@ TextureRef loot_icon_texture(const Dict& item) {
         return t;
     }
     LootSheetCell cell = loot_sheet_cell(item);
-    std::string key = cell.path + "_" + std::to_string(cell.index);
+    const std::string key = loot_icon_key(cell);
     if (auto it = loot_icons().find(key); it != loot_icons().end()) return it->second;
     TextureRef sheet = ui::load_ui_image(cell.path);
     if (!sheet) return nullptr;
@@ -231,6 +241,23 @@ TextureRef loot_icon_texture(const Dict& item) {
     TextureRef t = clean_cache().texture(sheet, r, false, clean_loot_icon_cell);
     if (t) loot_icons().emplace(key, t);
     return t;
+}
+
+bool loot_icon_ready(const Dict& item) {
+    if (ui::FacilityIconAtlas::for_item(item)) return true;  // cut on a worker when it must wait
+    std::string sheet_path;
+    if (GearSheetCell gear = gear_sheet_cell(item); !gear.path.empty()) {
+        if (gear_icons().count(gear_icon_key(item, gear))) return true;
+        sheet_path = gear.path;
+    } else if (!items::extra_loot_by_id(id_of(item)).empty()) {
+        return true;  // its cell is cut on a worker
+    } else {
+        LootSheetCell cell = loot_sheet_cell(item);
+        if (loot_icons().count(loot_icon_key(cell))) return true;
+        sheet_path = cell.path;
+    }
+    TextureRef sheet = ui::load_ui_image(sheet_path);
+    return !sheet || sheet->ready();
 }
 
 FrameColors loot_frame_gradient_colors(const std::string& quality) {

@@ -19,6 +19,9 @@ Image clean_loot_icon_cell(const Image& sheet, Rect2i cell, bool remove_edge_res
 
 TextureRef equipment_icon_texture(const Dict& item);
 TextureRef loot_icon_texture(const Dict& item);
+// False while making the record's icon would wait for its sheet's pixels; asking starts
+// their decoding on a worker. True once the icon is made, and for a record without one.
+bool loot_icon_ready(const Dict& item);
 // The sheet of a loot record (by its upright footprint, width x height) and its cell index.
 struct LootSheetCell {
     std::string path;

@@ -149,11 +149,19 @@ bool step_warmup(shell::GameHost& game, int budget_usec) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::microseconds(std::max(0, budget_usec));
     const int pages = static_cast<int>(page_textures().size());
+    auto* gear = game.host().features.service<xuhai_gear::XuhaiGearService>();
+    // The icons' sheets decode on the workers from the first step on; an icon whose sheet is
+    // not in yet waits for a later frame instead of decoding it here.
+    if (w.completed == 0 && gear)
+        for (const std::string& id : ids()) gear->loot_icon_ready(definition(id));
     while (w.completed < warmup_total()) {
-        if (w.completed < pages)
+        if (w.completed < pages) {
             w.pages.push_back(ui::load_ui_image(page_textures()[w.completed]));
-        else
-            relic_icon(&game, ids()[w.completed - pages]);
+        } else {
+            const std::string& id = ids()[w.completed - pages];
+            if (gear && !gear->loot_icon_ready(definition(id))) return false;
+            relic_icon(&game, id);
+        }
         ++w.completed;
         // The budget only spreads the loading over frames; every texture is loaded in the end.
         if (w.completed < warmup_total() && std::chrono::steady_clock::now() >= deadline)

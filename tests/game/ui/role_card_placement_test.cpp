@@ -214,5 +214,42 @@ TEST_F(CleanIconCacheTest, CellsAreCleanedOnceAndReloadedFromDisk) {
     EXPECT_EQ(third.texture(nullptr, {0, 0, 1, 1}, false, clean), nullptr);
 }
 
+// Written on the cache's own thread, the files are the same once the writes are through:
+// every cell's file is there whole, and a later cache reads them instead of cleaning.
+TEST_F(CleanIconCacheTest, CellsWrittenLaterReachTheDiskWhole) {
+    TextureRef sheet = art(16, 16, {2, 2, 8, 8}, "sheet.png");
+    auto clean = [](const Image& src, Rect2i r, bool) { return image_crop(src, r); };
+    const Rect2i cells[] = {{0, 0, 8, 8}, {8, 0, 8, 8}, {0, 8, 8, 8}, {8, 8, 8, 8}};
+    {
+        CleanItemIconCache first;
+        first.set_folder((dir / "clean_item_icons_v1").string());
+        first.write_later(true);
+        for (Rect2i r : cells) ASSERT_NE(first.texture(sheet, r, false, clean), nullptr);
+        first.finish_writes();
+        size_t files = 0;
+        for (auto& e : std::filesystem::directory_iterator(dir / "clean_item_icons_v1")) {
+            EXPECT_EQ(e.path().extension(), ".png");
+            ++files;
+        }
+        EXPECT_EQ(files, std::size(cells));
+        // Writes still queued when a cache goes are finished first.
+        CleanItemIconCache other;
+        other.set_folder((dir / "other").string());
+        other.write_later(true);
+        other.texture(sheet, cells[0], true, clean);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "other"),
+                            std::filesystem::directory_iterator()),
+              1);
+    CleanItemIconCache second;
+    second.set_folder((dir / "clean_item_icons_v1").string());
+    for (Rect2i r : cells) {
+        TextureRef t = second.texture(sheet, r, false, clean);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->image().pixels, image_crop(sheet->image(), r).pixels);
+    }
+    EXPECT_EQ(second.build_count(), 0);
+}
+
 }  // namespace
 }  // namespace veltmar::ui::testing
