@@ -119,11 +119,15 @@ BENCHMARK(BM_OfflineClaimSavedInOneStep)->Arg(200)->Arg(2000)->Unit(benchmark::k
 void BM_OfflineClaimOverFrames(benchmark::State& st) {
     ClaimHost c(static_cast<int>(st.range(0)), true);
     warm_claims(c);
-    double longest = 0, frames = 0;
+    double longest = 0, frames = 0, opened = 0;
     for (auto _ : st) {
         c.now += 86400;
-        daily::OfflineClaimInFlight flight;
+        // The dialog shows the preview in the frame it opens, before the tap on its button.
         double began = thread_cpu_ms();
+        benchmark::DoNotOptimize(daily::offline_reward_preview(c.host).total_exp);
+        opened = std::max(opened, thread_cpu_ms() - began);
+        daily::OfflineClaimInFlight flight;
+        began = thread_cpu_ms();
         if (daily::begin_offline_claim(c.host, flight).outcome != daily::ClaimOutcome::PAID)
             st.SkipWithError("not paid");
         longest = std::max(longest, thread_cpu_ms() - began);
@@ -141,6 +145,7 @@ void BM_OfflineClaimOverFrames(benchmark::State& st) {
         frames = n + 1;
     }
     st.counters["longest_step_cpu_ms"] = longest;
+    st.counters["dialog_open_cpu_ms"] = opened;
     st.counters["frames"] = frames;
     report_against_frame(st);
 }

@@ -107,7 +107,10 @@ bool offline_reward_claimable(const Dict& state, int64_t now_unix) {
     return offline_seconds_away(state, now_unix) >= OFFLINE_REWARD_MIN_SECONDS;
 }
 
-OfflineRewardPreview offline_reward_preview(Host& host) {
+namespace {
+
+// The preview; with `amounts`, each living person's share too, as counted in its total.
+OfflineRewardPreview preview_of(Host& host, std::vector<std::pair<Dict, int64_t>>* amounts) {
     ensure_daily_reward_state(host);
     // One walk of the roster with its departments kept, not one per person.
     sect::RosterCalculationScope scope(host.sect_host, true);
@@ -151,12 +154,19 @@ OfflineRewardPreview offline_reward_preview(Host& host) {
     if (p.exp_months > 0)
         for (const Value& v : sect::get_roster(host.roster)) {
             if (!v.is_dict() || people::is_person_deceased(v.as_dict())) continue;
-            p.total_exp = saturating_add(
-                p.total_exp, offline_person_cultivation_reward(host, v.as_dict(), p.exp_months,
-                                                               p.collection_exp_multiplier));
+            const int64_t amount = offline_person_cultivation_reward(
+                host, v.as_dict(), p.exp_months, p.collection_exp_multiplier);
+            p.total_exp = saturating_add(p.total_exp, amount);
+            if (amounts) amounts->emplace_back(v.as_dict(), amount);
         }
     p.exp_years = h;
     return p;
+}
+
+}  // namespace
+
+OfflineRewardPreview offline_reward_preview(Host& host) {
+    return preview_of(host, nullptr);
 }
 
 namespace {
@@ -166,13 +176,16 @@ constexpr int64_t CLAIM_STEP_BUDGET_USEC = 4000;
 OfflineClaim begin_offline_claim(Host& host, OfflineClaimInFlight& claim) {
     OfflineClaim out;
     claim = {};
-    const OfflineRewardPreview p = offline_reward_preview(host);
+    // The persons' amounts as the preview counts them, paid over the next frames.
+    const OfflineRewardPreview p = preview_of(host, &claim.unpaid);
     out.paid = p;
     if (!p.eligible) {
+        claim.unpaid.clear();
         out.tip = p.clock_behind ? OFFLINE_CLOCK_BEHIND : OFFLINE_TOO_EARLY;
         return out;
     }
     if (p.funds <= 0 && p.tokens <= 0 && p.exp_months <= 0) {
+        claim.unpaid.clear();
         out.tip = OFFLINE_NOTHING;
         return out;
     }
@@ -182,18 +195,6 @@ OfflineClaim begin_offline_claim(Host& host, OfflineClaimInFlight& claim) {
     Dict state = host.roster.state;
     state.set("funds", saturating_add(state.get_int("funds", 0), p.funds));
     state.set("aptitude_jade", saturating_add(state.get_int("aptitude_jade", 0), p.tokens));
-    if (p.exp_months > 0) {
-        // The amounts as the preview counted them; the persons are paid over the next frames.
-        sect::RosterCalculationScope scope(host.sect_host, true);
-        for (const Value& v : sect::get_roster(host.roster)) {
-            if (!v.is_dict()) continue;
-            Dict person = v.as_dict();
-            if (people::is_person_deceased(person)) continue;
-            claim.unpaid.emplace_back(
-                person, offline_person_cultivation_reward(host, person, p.exp_months,
-                                                          p.collection_exp_multiplier));
-        }
-    }
     const int64_t now = daily_now(host);
     const int64_t last = std::max(state.get_int("last_offline_reward_unix", 0), now);
     state.set("last_offline_reward_unix", last);
