@@ -12,6 +12,7 @@
 #include "sect/roster_rules.h"
 #include "sect/sect_dialog_rules.h"
 #include "sect/sect_stage_rules.h"
+#include "ui/covered_text.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -115,6 +116,9 @@ void MainHudView::build_top() {
                  button && !button->texture_normal)
             ui::apply_scene_texture_button(button, a.key);
     }
+    // The map scrolls under the top and bottom frames: a card under them is out of view.
+    for (const char* edge : {"TopFrame", "BottomFrame"})
+        ui::mark_view_edge(s->main_screen_node(edge));
     if (auto* rank = dynamic_cast<BaseButton*>(s->main_screen_node("RankButton"))) {
         wire(rank, [this] {
             MainScreen* s = screen();
@@ -326,6 +330,7 @@ void MainHudView::build_navigation() {
         auto frame = ui::make_main_texture_rect("main_bottom_frame", MAIN_BOTTOM_FRAME_POSITION,
                                                 MAIN_BOTTOM_FRAME_SIZE);
         frame->set_name("BottomFrame");
+        ui::mark_view_edge(frame.get());
         root->add_child(std::move(frame));
         origin = MAIN_BOTTOM_TABS_POSITION;
     } else if (auto* frame = dynamic_cast<TextureRect*>(s->main_screen_node("BottomFrame"))) {

@@ -12,6 +12,7 @@
 #include "main_screen/main_hud_rules.h"
 #include "main_screen/main_hud_view.h"
 #include "main_screen/main_map_view.h"
+#include "main_screen/map_motion_rules.h"
 #include "main_screen/navigation_cache_rules.h"
 #include "main_screen/sect_dialogs.h"
 #include "main_screen/sect_home_flow_effect.h"
@@ -21,6 +22,7 @@
 #include "sect/lifespan_death_rules.h"
 #include "sect/roster_rules.h"
 #include "ui/button_feedback.h"
+#include "ui/covered_text.h"
 #include "ui/floating_gain.h"
 #include "ui/responsive_game_layout.h"
 #include "ui/role_card_placement.h"
@@ -631,33 +633,78 @@ void MainScreen::focus_map_point(Vector2 p) {
     set_map_offset(focus_map_offset(p, zoom_));
 }
 
+namespace {
+
+// The part of a frame (its own coordinates) that hides what passes under it: the rows nearly
+// all opaque, counted from the side that meets the screen's edge. A frame's curls and
+// fringes toward the map let the map show between them.
+Rect2 solid_part(const TextureRect& frame, bool from_top) {
+    const Rect2 whole{{0, 0}, frame.get_size()};
+    if (!frame.texture) return whole;
+    const Image& image = frame.texture->image();
+    const StretchPlacement p = place_texture(frame.stretch_mode, frame.texture->size(), whole.size);
+    if (image.empty() || !p.src.has_area() || !p.dst.has_area()) return whole;
+    const int x0 = static_cast<int>(p.src.position.x), x1 = static_cast<int>(p.src.end().x);
+    const int y0 = static_cast<int>(p.src.position.y), y1 = static_cast<int>(p.src.end().y);
+    int rows = 0;
+    for (; rows < y1 - y0; ++rows) {
+        const int y = from_top ? y0 + rows : y1 - 1 - rows;
+        int solid = 0;
+        for (int x = x0; x < x1; ++x) solid += image.pixel(x, y)[3] >= 180;
+        if (solid * 10 < (x1 - x0) * 9) break;
+    }
+    const float h = p.dst.size.y * static_cast<float>(rows) / p.src.size.y;
+    return from_top ? Rect2(p.dst.position.x, p.dst.position.y, p.dst.size.x, h)
+                    : Rect2(p.dst.position.x, p.dst.end().y - h, p.dst.size.x, h);
+}
+
+}  // namespace
+
 Vector2 MainScreen::open_view_focus_offset(Control* card) const {
     const Vector2 point = card ? ui::role_card_visible_center_position(card) : Vector2{};
     const Vector2 centred = focus_map_offset(point, zoom_);
     Control* root = screen_.get();
-    auto* layer = card ? dynamic_cast<Control*>(card->get_parent()) : nullptr;
-    if (!layer || !root) return centred;
+    MainMapView* m = const_cast<MainScreen*>(this)->map();
+    if (!card || !root || !m) return centred;
     const Transform2D to_screen = root->get_global_transform().affine_inverse();
-    auto rect_of = [&](std::string_view name) -> std::optional<Rect2> {
+    auto on_screen = [&](const Control* c) { return to_screen.xform_rect(c->get_global_rect()); };
+    auto shown = [&](std::string_view name) -> std::optional<Rect2> {
         auto* c = root->find_child_as<Control>(name);
         if (!c || !c->is_visible_in_tree()) return std::nullopt;
-        return to_screen.xform_rect(c->get_global_rect());
+        return on_screen(c);
     };
-    const Rect2 view = MAIN_SCENE_RECT_DEFAULT;
-    float top = view.position.y, bottom = view.end().y;
-    for (const char* name : {"SectNameFrame", "TournamentForecastBand"})
-        if (std::optional<Rect2> r = rect_of(name)) top = std::max(top, r->end().y);
-    if (std::optional<Rect2> r = rect_of("TaskShortcutButton"))
-        bottom = std::min(bottom, r->position.y);
-    // Too little left open (a HUD laid out for another window): the whole view.
-    if (bottom - top < view.size.y * 0.4f) return centred;
-    // The card, and the one it hangs from when both fit: a new member is seen under the
-    // head of the hall, not with the head's card half under the HUD.
-    Rect2 framed = card->get_rect();
+    FocusScene scene;
+    scene.view = MAIN_SCENE_RECT_DEFAULT;
+    auto add = [&](std::vector<Rect2>& to, std::string_view name) {
+        if (std::optional<Rect2> r = shown(name)) to.push_back(*r);
+    };
+    for (const char* name : {"SectNameFrame", "BattlePowerFrame"}) add(scene.hud_top, name);
+    // The power's pill waits under the figure while it rolls, as a new member makes it do.
+    if (auto* figure = root->find_child_as<Control>("BattlePowerValue"))
+        if (auto* hud = dynamic_cast<Control*>(figure->get_parent()))
+            scene.hud_top.push_back(to_screen.xform_rect(hud->get_global_transform().xform_rect(
+                Rect2(POWER_BADGE_CENTER - POWER_BADGE_SIZE * 0.5f, POWER_BADGE_SIZE))));
+    // The tournament lines, also while a rebuilt screen waits for them to come back.
+    if (forecast_area_) scene.yielding.push_back(*forecast_area_);
+    add(scene.yielding, "TournamentForecastBand");
+    for (const char* name : {"TaskShortcutButton", "TaskListButton", "TimePanel", "XunyuanButton"})
+        add(scene.hud_bottom, name);
+    // The frames, as far as they hide what passes under them.
+    for (const auto& [name, from_top] : {std::pair{"TopFrame", true}, {"BottomFrame", false}})
+        if (auto* frame = root->find_child_as<TextureRect>(name);
+            frame && frame->is_visible_in_tree())
+            scene.hud_edges.push_back(to_screen.xform_rect(
+                frame->get_global_transform().xform_rect(solid_part(*frame, from_top))));
+    // Everything on screen as it will stand with the card centred.
+    const Vector2 by = centred - offset_;
+    auto moved = [&](Rect2 r) { return Rect2(r.position + by, r.size); };
+    scene.card = moved(on_screen(card));
+    auto* layer = dynamic_cast<Control*>(card->get_parent());
+    // The card it hangs from: the nearest card of the row above.
     const Vector2 slot = card->get_meta("slot_position").as_vector2(card->get_position());
     Control* above = nullptr;
     Vector2 above_slot;
-    for (int i = 0; i < layer->get_child_count(); ++i) {
+    for (int i = 0; layer && i < layer->get_child_count(); ++i) {
         auto* other = dynamic_cast<Control*>(layer->get_child(i));
         if (!other || other == card || !other->has_meta("slot_position")) continue;
         const Vector2 at = other->get_meta("slot_position").as_vector2();
@@ -668,13 +715,21 @@ Vector2 MainScreen::open_view_focus_offset(Control* card) const {
             above_slot = at;
         }
     }
-    if (above) {
-        const Rect2 both = framed.merge(above->get_rect());
-        if (both.size.y * static_cast<float>(zoom_) <= bottom - top) framed = both;
+    if (above) scene.above = moved(on_screen(above));
+    // Every card near the view: its words and its face.
+    const Rect2 near = scene.view.grow(scene.view.size.y);
+    for (const auto& [no, ref] : m->role_cards()) {
+        Control* c = ref.get();
+        if (!c || (c != card && !c->is_visible_in_tree())) continue;
+        if (!moved(on_screen(c)).intersects(near)) continue;
+        for (const char* words : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
+            if (auto* w = c->get_node_as<Control>(words); w && w->is_visible())
+                scene.words.push_back(moved(on_screen(w)));
+        if (auto* face = c->get_node_as<Control>("CharacterPreview/AvatarMask"))
+            if (std::optional<Rect2> f = ui::face_rect(face); f && face->is_visible())
+                scene.faces.push_back(moved(to_screen.xform_rect(*f)));
     }
-    const float framed_centre = framed.position.y + framed.size.y * 0.5f;
-    return centred + Vector2(0, (top + bottom) * 0.5f - view.center().y +
-                                    (point.y - framed_centre) * static_cast<float>(zoom_));
+    return centred + Vector2(0, focus_shift(scene));
 }
 
 void MainScreen::animate_focus_on_person_card(const Dict& person, double seconds,
@@ -810,6 +865,13 @@ void MainScreen::keep_forecast_off_cards(double delta) {
     if (!root || !m) return;
     auto* lines = root->find_child_as<Control>("TournamentForecast");
     auto* band = root->find_child_as<Control>("TournamentForecastBand");
+    if (band) {
+        // Kept while the screen is built anew: the lines come back where they stood.
+        forecast_area_.reset();
+        if (band->is_visible_in_tree())
+            forecast_area_ =
+                root->get_global_transform().affine_inverse().xform_rect(band->get_global_rect());
+    }
     if (!lines || !band || !lines->is_visible_in_tree()) return;
     // The tournament lines are news; a card's name and realm are the chart itself. Where a
     // card's words pass under the lines (the map panned up), the lines fade away until the
@@ -822,6 +884,10 @@ void MainScreen::keep_forecast_off_cards(double delta) {
         for (const char* words : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
             if (auto* w = card->get_node_as<Control>(words);
                 w && w->is_visible_in_tree() && w->get_global_rect().intersects(over))
+                under = true;
+        if (auto* face = card->get_node_as<Control>("CharacterPreview/AvatarMask");
+            face && face->is_visible_in_tree())
+            if (std::optional<Rect2> f = ui::face_rect(face); f && f->intersects(over))
                 under = true;
     }
     constexpr float FADE_PER_SECOND = 6.0f;

@@ -108,11 +108,14 @@ class MainScreen {
     // The offset as the map clamped it, without placing the layer again.
     void keep_map_offset(Vector2 offset) { offset_ = offset; }
     void focus_map_point(Vector2 map_point);
-    // The map offset that puts a role card in the middle of the map view the HUD leaves open:
-    // below the sect's name plate and the tournament lines, above the task strip. Centred in
-    // the whole view, the card above it lay under the lines and the plate.
+    // The map offset that puts a role card in the map view the HUD leaves open: below the
+    // sect's name plate, the power figure and the tournament lines, above the task strip,
+    // with the words of every card clear of the HUD and as little of any face under it as
+    // the room allows (see focus_shift). Centred in the whole view, the card above it lay
+    // under the lines and the plate.
     Vector2 open_view_focus_offset(Control* card) const;
-    // Fades the tournament lines out while a card's words lie under them, back in after.
+    // Fades the tournament lines out while a card's words or face lie under them, back in
+    // after.
     void keep_forecast_off_cards(double delta);
     // Moves the map so the person's card stands in the open view (above) over `seconds` (sine
     // in and out, running while the tree is paused), then runs `done`; at once without a card.
@@ -253,6 +256,8 @@ class MainScreen {
     uint64_t ahead_signature_ = 0;
     double zoom_ = MAIN_DEFAULT_MAP_ZOOM;
     Vector2 offset_;
+    // Where the tournament lines stand (screen coordinates), while they have any.
+    std::optional<Rect2> forecast_area_;
     MapDrag drag_;
     bool zoom_handle_dragging_ = false;
 

@@ -180,4 +180,103 @@ PowerCoverAlphas power_cover_alphas(bool over, float badge_alpha) {
     return {std::clamp(2.0f * a - 1.0f, 0.0f, 1.0f), std::clamp(1.0f - 2.0f * a, 0.0f, 1.0f)};
 }
 
+namespace {
+
+bool spans_meet(float a0, float a1, float b0, float b1) {
+    return a0 < b1 && b0 < a1;
+}
+
+// The room between the HUD above and below a rect's columns.
+std::pair<float, float> open_room(const FocusScene& s, Rect2 r) {
+    float top = s.view.position.y, bottom = s.view.end().y;
+    for (const std::vector<Rect2>* list : {&s.hud_top, &s.yielding})
+        for (const Rect2& h : *list)
+            if (spans_meet(h.position.x, h.end().x, r.position.x, r.end().x))
+                top = std::max(top, h.end().y);
+    for (const Rect2& h : s.hud_bottom)
+        if (spans_meet(h.position.x, h.end().x, r.position.x, r.end().x))
+            bottom = std::min(bottom, h.position.y);
+    return {top, bottom};
+}
+
+// The share of `r` under the pieces (their overlaps added, at most all of it).
+float share_under(Rect2 r, const std::vector<const std::vector<Rect2>*>& pieces) {
+    const float area = r.size.x * r.size.y;
+    if (area <= 0) return 0;
+    float under = 0;
+    for (const std::vector<Rect2>* list : pieces)
+        for (const Rect2& h : *list) {
+            const Rect2 m = r.intersection(h);
+            if (m.size.x > 0 && m.size.y > 0) under += m.size.x * m.size.y;
+        }
+    return std::min(1.0f, under / area);
+}
+
+}  // namespace
+
+float focus_shift(const FocusScene& s) {
+    // The card, with the one above while both fit the room under their columns.
+    Rect2 framed = s.card;
+    auto [top, bottom] = open_room(s, framed);
+    if (s.above) {
+        const Rect2 both = s.card.merge(*s.above);
+        const auto [t, b] = open_room(s, both);
+        if (both.size.y <= b - t) {
+            framed = both;
+            top = t;
+            bottom = b;
+        }
+    }
+    if (bottom - top < s.view.size.y * 0.4f) return 0;
+    const float middle = (top + bottom) * 0.5f - framed.center().y;
+    float lo = top - framed.position.y, hi = bottom - framed.end().y;
+    if (lo > hi) return middle;
+    const std::vector<const std::vector<Rect2>*> hud = {&s.hud_top, &s.hud_bottom, &s.hud_edges};
+    struct Cost {
+        int words = 0;
+        float faces = 0;
+        float cramp = 0;
+        float away = 0;
+        bool operator<(const Cost& o) const {
+            if (words != o.words) return words < o.words;
+            if (std::fabs(faces - o.faces) > 1e-3f) return faces < o.faces;
+            if (std::fabs(cramp - o.cramp) > 0.5f) return cramp < o.cramp;
+            return away < o.away;
+        }
+    };
+    auto cost_at = [&](float shift) {
+        Cost c;
+        c.away = std::fabs(shift - middle);
+        // Short of a margin from the HUD around the room, the cards read as touching it.
+        c.cramp = std::max(0.0f, FOCUS_MARGIN - (shift - lo)) +
+                  std::max(0.0f, FOCUS_MARGIN - (hi - shift));
+        const Vector2 by{0, shift};
+        // Words and faces off the screen or under the frames the map scrolls under are out
+        // of view; in view, no words may lie under the HUD, and a face as little as can be.
+        auto in_view = [&](const Rect2& at) {
+            return at.intersects(s.screen) && share_under(at, {&s.hud_edges}) < 0.9f;
+        };
+        for (const Rect2& w : s.words) {
+            const Rect2 at{w.position + by, w.size};
+            if (in_view(at) && share_under(at, hud) > 0) ++c.words;
+        }
+        for (const Rect2& f : s.faces) {
+            const Rect2 at{f.position + by, f.size};
+            if (in_view(at)) c.faces += share_under(at, hud);
+        }
+        return c;
+    };
+    float best = std::clamp(middle, lo, hi);
+    Cost best_cost = cost_at(best);
+    for (float shift = lo; shift <= hi + 0.5f; shift += 1.0f) {
+        const float at = std::min(shift, hi);
+        const Cost c = cost_at(at);
+        if (c < best_cost) {
+            best = at;
+            best_cost = c;
+        }
+    }
+    return best;
+}
+
 }  // namespace veltmar::main_screen

@@ -1,9 +1,11 @@
 #pragma once
 
-// The maths of the chatter bubbles and of the rolling battle-power number.
+// The maths of the chatter bubbles, of the rolling battle-power number and of where the map
+// stands when it moves to a person.
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,5 +138,34 @@ class PowerMotionState {
     double roll_duration_ = POWER_ROLL_DURATION;
     double cooldown_ = 0.0;
 };
+
+// ---- focus on a person's card
+// What the map's view holds when the map moves to a person's card (a new recruit's seat, a
+// department's new head, a death notice), all in screen coordinates with the card centred.
+struct FocusScene {
+    Rect2 screen{0, 0, 750, 1334};  // the whole canvas
+    Rect2 view;                     // the part of it the map shows
+    std::vector<Rect2> hud_top;     // HUD drawn over the map's upper part: the name plate,
+                                    // the power figure and its pill
+    std::vector<Rect2> yielding;    // HUD that fades where a card passes under it (the
+                                    // tournament lines): it bounds the focused cards' room,
+                                    // no other card is kept from it
+    std::vector<Rect2> hud_bottom;  // and over its lower part: the task strip, the tabs
+    std::vector<Rect2> hud_edges;   // the frames the map scrolls under, top and bottom:
+                                    // what they hide whole is out of view
+    Rect2 card;                     // the focused card
+    std::optional<Rect2> above;     // the card it hangs from
+    std::vector<Rect2> words;       // the name and realm of every card in or near the view
+    std::vector<Rect2> faces;       // and the faces
+};
+// How far to move the map down (negative: up) from the centred place. The card, with the
+// card it hangs from while both fit, stands whole between the HUD above and below it; within
+// that room, no card's words lie under any of the HUD, as little of any face as can be (a
+// face wholly out of view is not in the way), then a margin from the HUD where it can be had,
+// then as near the room's middle as can be. With too little room left (a HUD laid out for
+// another window), no move.
+float focus_shift(const FocusScene& scene);
+// The room the focused cards keep from the HUD around them, where it can be had.
+inline constexpr float FOCUS_MARGIN = 16;
 
 }  // namespace veltmar::main_screen

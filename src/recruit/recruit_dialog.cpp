@@ -847,6 +847,8 @@ void sign_recruit_candidate(shell::GameHost& game) {
     }
     if (dialog) stack.close_dialog_node(dialog);
     game.show_main_screen();
+    // Where the flight would have left the map: on the new person's card.
+    game.main_screen().animate_focus_on_person_card(person, 0.0, {});
     after();
 }
 

@@ -24,8 +24,8 @@ constexpr float MIN_TEXT_ALPHA = 0.9f;
 // stroke of a glyph is not a defect a player sees.
 constexpr int MIN_COVERED_PIXELS = 6;
 constexpr float MIN_COVERED_SHARE = 0.03f;
-// A face this hidden lies out of view (a card scrolled under the map's frame), not under
-// something laid on it.
+// A text or face this hidden under the frames a page scrolls under lies out of view, not
+// under something laid on it.
 constexpr float OUT_OF_VIEW_SHARE = 0.9f;
 
 struct PixelRect {
@@ -72,8 +72,9 @@ float texture_alpha(const Texture& t, Vector2 uv) {
 // (row-major over `area`). With `uv_box`, only where the texture coordinates fall inside it.
 void raster(const DrawList& list, const DrawCommand& c, PixelRect area, std::vector<float>& out,
             const Rect2* uv_box = nullptr) {
-    if (c.clipped) area = meet(area, pixels_of(c.clip));
-    if (area.empty()) return;
+    // `out` is laid over the whole `area`; a clipped command reaches only its clip of it.
+    const PixelRect reach = c.clipped ? meet(area, pixels_of(c.clip)) : area;
+    if (reach.empty()) return;
     const Vertex* v = list.vertices().data() + c.vertex_offset;
     const uint32_t* idx = list.indices().data() + c.index_offset;
     const Texture* tex = c.texture.get();
@@ -88,7 +89,7 @@ void raster(const DrawList& list, const DrawCommand& c, PixelRect area, std::vec
                    std::min({a.position.y, b.position.y, d.position.y})};
         Vector2 hi{std::max({a.position.x, b.position.x, d.position.x}),
                    std::max({a.position.y, b.position.y, d.position.y})};
-        PixelRect box = meet(area, pixels_of({lo, hi - lo}));
+        PixelRect box = meet(reach, pixels_of({lo, hi - lo}));
         for (int y = box.y0; y < box.y1; ++y) {
             const float py = y + 0.5f;
             for (int x = box.x0; x < box.x1; ++x) {
@@ -126,6 +127,13 @@ bool in_scope(Node* scope, Control* c) {
 
 constexpr const char* OVER_PAGE_META = "over_page";
 constexpr const char* FACE_META = "face_uv";
+constexpr const char* VIEW_EDGE_META = "view_edge";
+
+bool view_edge(const Node* node) {
+    for (const Node* n = node; n; n = n->get_parent())
+        if (n->get_meta(VIEW_EDGE_META, Value(false)).as_bool()) return true;
+    return false;
+}
 
 // The face part of a marked picture's texture, or nothing.
 std::optional<Rect2> face_of(const Control* c) {
@@ -196,6 +204,10 @@ void mark_over_page(Node* node, bool over) {
         node->remove_meta(OVER_PAGE_META);
 }
 
+void mark_view_edge(Node* node) {
+    if (node) node->set_meta(VIEW_EDGE_META, Value(true));
+}
+
 void mark_face(Control* picture, Rect2 uv) {
     if (!picture) return;
     if (!uv.has_area()) {
@@ -203,6 +215,20 @@ void mark_face(Control* picture, Rect2 uv) {
         return;
     }
     picture->set_meta(FACE_META, Value(Array{uv.position.x, uv.position.y, uv.size.x, uv.size.y}));
+}
+
+std::optional<Rect2> face_rect(const Control* picture) {
+    const std::optional<Rect2> uv = face_of(picture);
+    auto* shown = dynamic_cast<const TextureRect*>(picture);
+    if (!uv || !shown || !shown->texture) return std::nullopt;
+    const Vector2 size = shown->texture->size();
+    const StretchPlacement p = place_texture(shown->stretch_mode, size, shown->get_size());
+    if (!p.src.has_area() || !p.dst.has_area()) return std::nullopt;
+    // The face in texture pixels, carried onto where those pixels land.
+    const Rect2 face{uv->position * size, uv->size * size};
+    const Vector2 scale{p.dst.size.x / p.src.size.x, p.dst.size.y / p.src.size.y};
+    const Rect2 local{p.dst.position + (face.position - p.src.position) * scale, face.size * scale};
+    return picture->get_global_transform().xform_rect(local);
 }
 
 std::vector<CoveredText> find_covered_text(SceneTree* tree, Node* scope, Rect2 canvas) {
@@ -213,9 +239,10 @@ std::vector<CoveredText> find_covered_text(SceneTree* tree, Node* scope, Rect2 c
     draw_tree(tree, list, &spans);
     const std::vector<DrawCommand>& commands = list.commands();
     std::vector<Control*> owner(commands.size(), nullptr);
-    std::map<Control*, bool> passing;
+    std::map<Control*, bool> passing, edges;
     for (const DrawnSpan& s : spans) {
         passing.try_emplace(s.control, over_page(s.control));
+        edges.try_emplace(s.control, view_edge(s.control));
         for (size_t i = s.first; i < s.end && i < commands.size(); ++i) owner[i] = s.control;
     }
     std::vector<Rect2> bounds(commands.size());
@@ -233,7 +260,7 @@ std::vector<CoveredText> find_covered_text(SceneTree* tree, Node* scope, Rect2 c
     // Per text control: its glyph pixels, and how many of them each cover hides.
     struct Tally {
         int ink = 0;
-        int hidden = 0;  // glyph pixels under any cover
+        int out_of_view = 0;  // glyph pixels under the frames the page scrolls under
         std::map<Control*, int> covered;
     };
     std::map<Control*, Tally> tallies;
@@ -271,18 +298,19 @@ std::vector<CoveredText> find_covered_text(SceneTree* tree, Node* scope, Rect2 c
             cover.assign(n, 0.0f);
             raster(list, commands[j], area, cover);
             int hidden = 0;
-            for (size_t k = 0; k < n; ++k)
-                if (ink[k] >= INK_ALPHA && cover[k] >= COVER_ALPHA) {
-                    ++hidden;
-                    under[k] = 1;
-                }
+            const bool edge = edges[by];
+            for (size_t k = 0; k < n; ++k) {
+                if (cover[k] < COVER_ALPHA || ink[k] < INK_ALPHA) continue;
+                ++hidden;
+                if (edge) under[k] = 1;
+            }
             if (hidden > 0) it->second.covered[by] += hidden;
         }
-        for (char u : under) it->second.hidden += u;
+        for (char u : under) it->second.out_of_view += u;
     }
     for (Control* c : order) {
         const Tally& t = tallies[c];
-        if (face_of(c) && t.hidden >= OUT_OF_VIEW_SHARE * t.ink) continue;
+        if (t.out_of_view >= OUT_OF_VIEW_SHARE * t.ink) continue;
         for (const auto& [by, hidden] : t.covered) {
             if (hidden < MIN_COVERED_PIXELS || hidden < MIN_COVERED_SHARE * t.ink) continue;
             found.push_back({face_of(c) ? std::string(FACE_TEXT) : text_of(c), c->get_path(),

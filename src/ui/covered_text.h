@@ -14,6 +14,7 @@
 // top, so the screen under a dialog is not looked at. Texts fading in or out are judged once
 // they have arrived, as the contrast check does.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,17 @@ struct CoveredText {
 // flight. What it covers is not counted. A control named "...Tooltip" counts as marked.
 void mark_over_page(Node* node, bool over = true);
 
+// Marks a frame a page scrolls under (the main map's top and bottom frames): a text or face
+// it hides almost whole (90 %) lies out of view, a card scrolled away, not one covered.
+void mark_view_edge(Node* node);
+
 // Marks a picture that shows a face a player must see: `uv` is the part of its texture
-// (0..1) the face fills. The picture's own opaque pixels there count as a text's glyphs; a
-// face hidden almost whole lies out of view (a card scrolled under the map's frame).
+// (0..1) the face fills. The picture's own opaque pixels there count as a text's glyphs.
 // An empty `uv` takes the mark away.
 void mark_face(Control* picture, Rect2 uv);
+// Where a marked picture (a TextureRect) shows its face, in canvas coordinates; nothing for
+// an unmarked one or one without a texture.
+std::optional<Rect2> face_rect(const Control* picture);
 // The text a finding names for a covered face.
 inline constexpr const char* FACE_TEXT = "(face)";
 

@@ -128,19 +128,22 @@ TEST_F(CoveredTextTest, OnlyWhatIsVisibleOnTopOfAModalCounts) {
     EXPECT_NE(found[0].cover.find("Seal"), std::string::npos);
 }
 
-// A portrait marked with its face: a badge or a caption laid on the face is found as a
-// covered text is; one on the robe below is not, and a face hidden almost whole (a card
-// scrolled under the frame) lies out of view.
+// A portrait marked with its face: a badge, a caption or a plate laid on the face is found
+// as a covered text is; one on the robe below is not, and a frame the page scrolls under
+// hiding the face lies over a card out of view.
 TEST_F(CoveredTextTest, FindsWhatLiesOnAMarkedFace) {
     struct Case {
         const char* what;
         Rect2 cover;  // on the 200 x 200 portrait at (100, 400); empty for none
+        bool edge;    // the cover is a frame the page scrolls under
         bool found;
     } cases[] = {
-        {"nothing over it", {}, false},
-        {"a caption across the face", {100, 470, 200, 30}, true},
-        {"a caption over the robe under the face", {100, 560, 200, 40}, false},
-        {"the frame over the whole card", {80, 380, 240, 240}, false},
+        {"nothing over it", {}, false, false},
+        {"a caption across the face", {100, 470, 200, 30}, false, true},
+        {"a caption over the robe under the face", {100, 560, 200, 40}, false, false},
+        {"a plate over the head", {80, 380, 240, 130}, false, true},
+        {"the frame the map scrolls under, over the head", {80, 380, 240, 130}, true, false},
+        {"that frame over the lower face only", {80, 480, 240, 140}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,7 +157,10 @@ TEST_F(CoveredTextTest, FindsWhatLiesOnAMarkedFace) {
         // The face: the middle of the picture's upper half.
         mark_face(picture.get(), Rect2(0.3f, 0.2f, 0.4f, 0.3f));
         TextureRect* portrait = root->add_child(std::move(picture));
-        if (c.cover.has_area()) rect_over(c.cover, Color(0.2f, 0.15f, 0.1f, 1), "Caption");
+        if (c.cover.has_area()) {
+            ColorRect* cover = rect_over(c.cover, Color(0.2f, 0.15f, 0.1f, 1), "Caption");
+            if (c.edge) mark_view_edge(cover);
+        }
         std::vector<CoveredText> found = covered();
         ASSERT_EQ(found.size(), c.found ? 1u : 0u);
         if (c.found) {

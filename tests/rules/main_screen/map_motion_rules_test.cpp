@@ -168,3 +168,89 @@ TEST(PowerMotion, FirstBindShowsWithoutARollThenRollsOnce) {
     EXPECT_FALSE(m.rolling());
     EXPECT_EQ(m.displayed(), 2000);
 }
+
+// The main screen at 750 x 1334 as the focus sees it: the HUD over the map and a column of
+// cards, each hanging from the one above it, the lowest focused and centred in the view.
+struct ChainScene {
+    static constexpr float CARD_H = 233, PITCH = 297;
+    FocusScene scene;
+    std::vector<Rect2> cards;
+    ChainScene(int levels, bool lines) {
+        scene.view = {0, 192, 750, 1004};
+        scene.hud_top = {{191, 184, 368, 140}, {560, 176, 180, 56}, {428, 272, 268, 44}};
+        if (lines) scene.yielding = {{188, 389, 388, 59}};
+        scene.hud_bottom = {{39, 1106, 264, 70}, {181, 1052, 59, 60}, {299, 1138, 152, 176}};
+        scene.hud_edges = {{0, 16, 750, 155}, {16, 1231, 718, 105}};
+        const float centre = scene.view.center().y;
+        for (int i = 0; i < levels; ++i) {
+            const Rect2 card{248, centre - CARD_H / 2 - (levels - 1 - i) * PITCH, 254, CARD_H};
+            cards.push_back(card);
+            scene.words.push_back({card.position.x + 8, card.position.y + 150, 238, 78});
+            scene.faces.push_back({357, card.position.y + 60, 36, 40});
+        }
+        scene.card = cards.back();
+        if (levels > 1) scene.above = cards[levels - 2];
+    }
+    static Rect2 moved(Rect2 r, float by) { return {r.position + Vector2(0, by), r.size}; }
+    static bool meets(Rect2 r, const std::vector<Rect2>& list) {
+        for (const Rect2& h : list)
+            if (r.intersects(h)) return true;
+        return false;
+    }
+};
+
+TEST(FocusOnACard, TheCardAndItsHeadStandInTheOpenRoomAndNoCardsWordsUnderTheHud) {
+    struct Case {
+        const char* what;
+        int levels;
+        bool lines;
+    } cases[] = {
+        {"a disciple under the leader, the tournament lines shown", 2, true},
+        {"a disciple under a head under the leader", 3, false},
+        {"the same with the tournament lines", 3, true},
+        {"a chain of four", 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChainScene chain(c.levels, c.lines);
+        const FocusScene& s = chain.scene;
+        const float by = focus_shift(s);
+        // The focused card and the one it hangs from, whole between the HUD above and below.
+        float top = 324;
+        if (c.lines) top = 448;
+        for (const Rect2& framed : {s.card, *s.above}) {
+            const Rect2 at = ChainScene::moved(framed, by);
+            EXPECT_GE(at.position.y, top);
+            EXPECT_LE(at.end().y, 1106.0f);
+        }
+        // Every card's words in view stand clear of the HUD (the lines fade for them).
+        for (const Rect2& w : s.words) {
+            const Rect2 at = ChainScene::moved(w, by);
+            const bool gone = at.end().y <= 0 || at.position.y >= 1334 ||
+                              (at.position.y >= 16 && at.end().y <= 171);
+            if (gone) continue;
+            EXPECT_FALSE(ChainScene::meets(at, s.hud_top)) << at.position.y;
+            EXPECT_FALSE(ChainScene::meets(at, s.hud_bottom)) << at.position.y;
+            EXPECT_FALSE(ChainScene::meets(at, s.hud_edges)) << at.position.y;
+        }
+    }
+}
+
+TEST(FocusOnACard, TheLeadersFaceIsKeptOffThePlateWhereTheRoomAllows) {
+    // Two cards with room to spare: the leader's face clear of the plate and the pill.
+    ChainScene chain(2, false);
+    const float by = focus_shift(chain.scene);
+    const Rect2 face = ChainScene::moved(chain.scene.faces[0], by);
+    EXPECT_FALSE(ChainScene::meets(face, chain.scene.hud_top));
+    // A margin from the HUD, and the middle of the room otherwise.
+    const Rect2 leader = ChainScene::moved(chain.cards[0], by);
+    const Rect2 disciple = ChainScene::moved(chain.cards[1], by);
+    EXPECT_GE(leader.position.y, 324 + FOCUS_MARGIN);
+    EXPECT_LE(disciple.end().y, 1106 - FOCUS_MARGIN);
+}
+
+TEST(FocusOnACard, AHudWithTooLittleRoomLeavesTheCardCentred) {
+    ChainScene chain(2, false);
+    chain.scene.hud_top.push_back({0, 192, 750, 700});
+    EXPECT_EQ(focus_shift(chain.scene), 0.0f);
+}
