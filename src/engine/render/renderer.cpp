@@ -234,13 +234,6 @@ class SdlBackend : public Renderer {
         }
         SDL_Texture* tex = nullptr;
         SDL_BlendMode blend = sdl_blend(head.blend);
-        if (software_ && head.blend != BlendMode::Normal) {
-            // SDL's software renderer turns axis-aligned quads into fills and copies that
-            // ignore the blend mode. Nudging one corner of each triangle by a thousandth of
-            // a pixel sends them down the general triangle path, which blends correctly.
-            for (size_t k = 0; k + 2 < sdl_indices_.size(); k += 3)
-                sdl_vertices_[static_cast<size_t>(sdl_indices_[k])].position.x += 0.001f;
-        }
         TextureRef texture = head.texture;
         if (texture && software_ && head.kind == DrawCommandKind::Text && to == from + 1 &&
             !sdl_vertices_.empty()) {
@@ -286,6 +279,13 @@ class SdlBackend : public Renderer {
             ++stats_.batches;
             return;
         }
+        if (software_ && head.blend != BlendMode::Normal) {
+            // SDL's software renderer turns axis-aligned quads into fills and copies that
+            // ignore the blend mode. Nudging one corner of each triangle by a thousandth of
+            // a pixel sends them down the general triangle path, which blends correctly.
+            for (size_t k = 0; k + 2 < sdl_indices_.size(); k += 3)
+                sdl_vertices_[static_cast<size_t>(sdl_indices_[k])].position.x += 0.001f;
+        }
         SDL_RenderGeometry(renderer_, tex, sdl_vertices_.data(),
                            static_cast<int>(sdl_vertices_.size()), sdl_indices_.data(),
                            static_cast<int>(sdl_indices_.size()));
@@ -304,6 +304,10 @@ class SdlBackend : public Renderer {
         if (!software_ || !stretched_copies_kept || cmd.filter != TextureFilter::Linear ||
             sdl_vertices_.size() != 4 || sdl_indices_.size() != 6)
             return false;
+        // An added glow too: a copy blits it with its blend, where the general triangle path
+        // would sample the picture again at every pixel of every frame (a glow a third of
+        // the window wide cost that path half a millisecond).
+        if (cmd.blend != BlendMode::Normal && cmd.blend != BlendMode::Additive) return false;
         static constexpr int QUAD[6] = {0, 1, 2, 0, 2, 3};
         for (int k = 0; k < 6; ++k)
             if (sdl_indices_[static_cast<size_t>(k)] != QUAD[k]) return false;
@@ -324,8 +328,15 @@ class SdlBackend : public Renderer {
                            static_cast<int>(y1 - y0)};
         if (dst.w <= 0 || dst.h <= 0 || (dst.w == texture->width() && dst.h == texture->height()))
             return false;
-        if (dst.x < clip.x || dst.y < clip.y || dst.x + dst.w > clip.x + clip.w ||
-            dst.y + dst.h > clip.y + clip.h)
+        // A quad that reaches past the target SDL stretches whole, then copies as the clip
+        // cuts it: so does the kept copy. One cut by a clip inside the target SDL stretches
+        // from the part left, which no kept copy gives.
+        int target_w = 0, target_h = 0;
+        SDL_GetRendererOutputSize(renderer_, &target_w, &target_h);
+        const bool past_target =
+            dst.x < 0 || dst.y < 0 || dst.x + dst.w > target_w || dst.y + dst.h > target_h;
+        if (!past_target && (dst.x < clip.x || dst.y < clip.y || dst.x + dst.w > clip.x + clip.w ||
+                             dst.y + dst.h > clip.y + clip.h))
             return false;
         const uint64_t key = texture->id() * 0x9E3779B97F4A7C15ull ^
                              (static_cast<uint64_t>(dst.w) << 32 | static_cast<uint32_t>(dst.h));

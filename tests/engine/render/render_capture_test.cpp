@@ -220,8 +220,9 @@ TEST_F(CaptureTest, OpaqueTexturesCopiedUnblendedGiveTheBlendedPixels) {
 }
 
 // A quad that scales a whole picture is drawn from a copy stretched once to its size: over
-// many sizes and places, tinted, faded, opaque or not, in the window and past its edge, the
-// pixels are the ones stretching at every draw gives, frame after frame.
+// many sizes and places, tinted, faded, opaque or not, in the window, past its edge and cut
+// by a clip inside it, the pixels are the ones stretching at every draw gives, frame after
+// frame.
 TEST_F(CaptureTest, KeptStretchedCopiesGiveTheStretchedPixels) {
     Image img = Image::create(37, 23, RED);
     for (int y = 0; y < 23; ++y)
@@ -248,6 +249,14 @@ TEST_F(CaptureTest, KeptStretchedCopiesGiveTheStretchedPixels) {
         list.draw_rect({next(200), next(200), 2, 2}, RED);  // each copy a batch of its own
     }
     list.draw_texture_rect(soft, {10.5f, 10.25f, 37, 23});  // its own size: no copy kept
+    // Cut by a clip inside the window: SDL stretches the part left, so these stretch again.
+    list.push_clip_rect({40, 40, 100, 100});
+    const Rect2 cut[] = {{30, 50, 50, 40}, {100, 60, 60, 50}, {50, 30, 40, 50}, {60, 120, 50, 40}};
+    for (const Rect2& at : cut) {
+        list.draw_texture_rect(soft, at);
+        list.draw_rect({at.position.x + 12, at.position.y + 12, 2, 2}, RED);
+    }
+    list.pop_clip_rect();
 
     const Image first = render(list);
     const Image again = render(list);  // the kept copies now
@@ -255,12 +264,80 @@ TEST_F(CaptureTest, KeptStretchedCopiesGiveTheStretchedPixels) {
     set_stretched_copies_kept(false);
     const Image stretched = render(list);
     set_stretched_copies_kept(true);
-    EXPECT_GT(kept, 20) << "copies inside the window";
-    EXPECT_LT(kept, 60) << "copies a clip cuts stretch again";
+    EXPECT_GT(kept, 50) << "copies in the window and past its edge";
+    EXPECT_LE(kept, 60) << "copies a clip inside the window cuts stretch again";
     EXPECT_EQ(renderer->last_frame_stats().stretched_copies, 0);
     ASSERT_EQ(stretched.pixels.size(), first.pixels.size());
     EXPECT_TRUE(first.pixels == stretched.pixels);
     EXPECT_TRUE(again.pixels == stretched.pixels);
+}
+
+// An added glow that scales its picture is blitted from a kept copy with its blend and its
+// fading: over a backdrop it adds the light the per-pixel path adds (that path samples the
+// nearest texel, the copy is filtered, so they agree about each glow's middle and, to a
+// tenth, its sum, not texel for texel) and nothing outside the glows; past the window's edge
+// it shows the very pixels of its part inside.
+TEST_F(CaptureTest, AddedGlowsFromKeptCopiesAddWhatTheyAdd) {
+    Image img = Image::create(48, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const float dx = (x - 23.5f) / 24, dy = (y - 11.5f) / 12;
+            const float a = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
+            img.set_pixel(x, y, Color(1, 0.8f, 0.3f, a));
+        }
+    TextureRef glow = Texture::create(img, "soft glow");
+    const Color backdrop(0.1f, 0.2f, 0.4f, 1);
+    auto glows = [&](std::initializer_list<std::pair<Rect2, float>> places) {
+        DrawList out;
+        out.draw_rect({0, 0, 200, 200}, backdrop);
+        for (const auto& [at, fade] : places) {
+            out.set_blend_mode(BlendMode::Additive);
+            TextureDraw how;
+            how.modulate = Color(1, 1, 1, fade);
+            out.draw_texture_rect(glow, at, how);
+            out.set_blend_mode(BlendMode::Normal);
+            out.draw_rect({0, 195, 2, 2}, RED);  // each glow a batch of its own
+        }
+        return out;
+    };
+    const Rect2 inside[] = {{20, 20, 90, 45}, {100, 110, 90, 70}};
+    const DrawList two = glows({{inside[0], 1.0f}, {inside[1], 0.5f}});
+    const Image first = render(two);
+    const Image kept = render(two);
+    EXPECT_EQ(renderer->last_frame_stats().stretched_copies, 2);
+    set_stretched_copies_kept(false);
+    const Image sampled = render(two);
+    set_stretched_copies_kept(true);
+    EXPECT_TRUE(kept.pixels == first.pixels) << "the copy made in the first frame";
+    auto light = [&](const Image& out, Rect2 at) {
+        double sum = 0;
+        for (int y = static_cast<int>(at.position.y); y < static_cast<int>(at.end().y); ++y)
+            for (int x = static_cast<int>(at.position.x); x < static_cast<int>(at.end().x); ++x) {
+                const Color c = out.get_pixel(x, y);
+                sum += (c.r - backdrop.r) + (c.g - backdrop.g) + (c.b - backdrop.b);
+            }
+        return sum;
+    };
+    for (const Rect2& at : inside) {
+        SCOPED_TRACE(std::to_string(at.position.x) + "," + std::to_string(at.position.y));
+        const double added = light(sampled, at);
+        EXPECT_GT(added, 100.0);
+        EXPECT_NEAR(light(kept, at), added, added * 0.1);
+        const Vector2 mid = at.center();
+        EXPECT_TRUE(test::near_color(
+            kept.get_pixel(static_cast<int>(mid.x), static_cast<int>(mid.y)),
+            sampled.get_pixel(static_cast<int>(mid.x), static_cast<int>(mid.y)), 6));
+    }
+    EXPECT_TRUE(test::near_color(kept.get_pixel(5, 150), backdrop, 1));
+
+    // Past the left edge: the part inside is the same glow's, moved.
+    render(glows({{{-30, 60, 110, 60}, 0.7f}}));
+    const Image cut = render(glows({{{-30, 60, 110, 60}, 0.7f}}));
+    EXPECT_EQ(renderer->last_frame_stats().stretched_copies, 1);
+    const Image whole = render(glows({{{50, 60, 110, 60}, 0.7f}}));
+    for (int y = 55; y < 125; ++y)
+        for (int x = 0; x < 85; ++x)
+            ASSERT_TRUE(cut.get_pixel(x, y) == whole.get_pixel(x + 80, y)) << x << "," << y;
 }
 
 TEST_F(CaptureTest, NinePatchKeepsCornersAndStretchesTheMiddle) {
