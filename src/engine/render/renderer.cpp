@@ -426,8 +426,10 @@ class OffscreenBackend : public SdlBackend {
     bool init(int width, int height) {
         release_renderer();
         if (surface_) SDL_FreeSurface(surface_);
+        // A window's surface holds its pixels in this order: SDL's software renderer has its
+        // fast fills and blits for it, and a capture costs what a window's frame costs.
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
-                                                  SDL_PIXELFORMAT_RGBA32);
+                                                  SDL_PIXELFORMAT_ARGB8888);
         if (!surface_) return false;
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         if (!renderer_) return false;
@@ -448,10 +450,9 @@ class OffscreenBackend : public SdlBackend {
         if (!surface_) return {};
         Image img = Image::create(surface_->w, surface_->h);
         SDL_LockSurface(surface_);
-        for (int y = 0; y < surface_->h; ++y)
-            std::memcpy(img.pixel(0, y),
-                        static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch,
-                        static_cast<size_t>(surface_->w) * 4);
+        SDL_ConvertPixels(surface_->w, surface_->h, surface_->format->format, surface_->pixels,
+                          surface_->pitch, SDL_PIXELFORMAT_RGBA32, img.pixels.data(),
+                          surface_->w * 4);
         SDL_UnlockSurface(surface_);
         return img;
     }
