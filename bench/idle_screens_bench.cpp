@@ -9,7 +9,10 @@
 //   route map: the expedition's route map, a voyage started
 //   battle:    a sect challenge's battle field at its gate, before the fight
 //   squads:    the wandering squads (云游寻珍), one squad out
-// VELTMAR_IDLE_FRAMES=N sets the span (a long one for a profiler).
+// VELTMAR_IDLE_FRAMES=N sets the span (a long one for a profiler); VELTMAR_IDLE_CAPTURE=DIR
+// writes each state as it was left, to look at. VELTMAR_IDLE_WINDOW=1 draws into a window of
+// the software backend instead (a virtual display's: `Xvfb :57 -screen 0 450x800x24`,
+// DISPLAY=:57 SDL_VIDEODRIVER=x11), whose surface a real window presents.
 
 #include <benchmark/benchmark.h>
 
@@ -144,8 +147,26 @@ void BM_IdleScreen(benchmark::State& st) {
         if (reached.exit_code() != 0) st.SkipWithError("the state was not reached");
         // Settle: fades and flights that follow the last tap are over.
         session.frames(120);
-        auto renderer = create_offscreen_renderer(450, 800);
+        std::unique_ptr<Renderer> renderer;
+        if (std::getenv("VELTMAR_IDLE_WINDOW")) {
+            WindowOptions window;
+            window.prefer_software = true;
+            renderer = create_window_renderer(window);
+            if (!renderer) st.SkipWithError("no window");
+        } else {
+            renderer = create_offscreen_renderer(450, 800);
+        }
         SceneTree& tree = session.driver().tree();
+        {
+            // The new renderer's first frame uploads every picture (the game's window did so
+            // as each first showed): not what an open screen costs.
+            DrawList list;
+            list.set_text_raster_scale(renderer->mapping().scale);
+            draw_tree(&tree, list);
+            renderer->begin_frame(Color(0.08f, 0.07f, 0.07f, 1));
+            renderer->submit(list);
+            renderer->end_frame();
+        }
         for (auto _ : st) {
             DrawList shown;
             bool must_present = true;
@@ -172,6 +193,9 @@ void BM_IdleScreen(benchmark::State& st) {
             }
             cpu_ms = process_cpu_ms() - began;
         }
+        if (const char* to = std::getenv("VELTMAR_IDLE_CAPTURE"))
+            session.capture(std::string(to) + "/idle_" + std::to_string(st.range(0)) + ".png", 450,
+                            800);
         session.stop();
     }
     st.counters["cpu_ms_per_frame"] = cpu_ms / frames;
