@@ -7,7 +7,7 @@
 //   encounter: an encounter's choice page
 //   ranking:   the ranking (天机榜)
 //   route map: the expedition's route map, a voyage started
-//   battle:    a sect challenge's battle field at its gate, before the fight
+//   battle:    a sect challenge's battle field, its fight running
 //   squads:    the wandering squads (云游寻珍), one squad out
 // VELTMAR_IDLE_FRAMES=N sets the span (a long one for a profiler); VELTMAR_IDLE_CAPTURE=DIR
 // writes each state as it was left, to look at. VELTMAR_IDLE_WINDOW=1 draws into a window of
