@@ -55,9 +55,12 @@ namespace {
 constexpr double FRAME_STEP = 1.0 / 60.0;
 
 // The sanitizers' checks, not the game, set a frame's length in their build (three to
-// eight times the plain build's): there the frame checks allow that much.
+// eight times the plain build's with AddressSanitizer, up to twenty with ThreadSanitizer):
+// there the frame checks allow that much.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double FRAME_BOUND_SCALE = 8.0;
+#elif defined(__SANITIZE_THREAD__)
+constexpr double FRAME_BOUND_SCALE = 20.0;
 #else
 constexpr double FRAME_BOUND_SCALE = 1.0;
 #endif
