@@ -201,6 +201,11 @@ DelayedBarPair* add_battle_role_hp_bar(Control* holder) {
         add_label(bar.get(), "ValueLabel", "0/0",
                   Rect2(1, (l.rect.size.y - line) / 2.0f, std::max(1.0f, l.rect.size.x - 2), line),
                   l.value_font_size, Color(1, 1, 1, 1), hex(0x27160f), 1);
+    // A figure read at a glance on the bar's fill and, grown, under the card on the field's
+    // paint: inside a heavy dark outline, as the tips' words.
+    ui::style_scene_label(value, l.value_font_size, Color(1, 1, 1, 1), hex(0x27160f), 3);
+    value->horizontal_alignment = HAlign::Center;
+    value->vertical_alignment = VAlign::Center;
     value->clip_text = false;
     value->set_z_index(3);
 
