@@ -236,34 +236,20 @@ BubbleLayout bubble_layout(const SpotlightGeometry& g, Rect2 safe, Rect2 full, f
     x = std::clamp(x, safe.position.x + 8.0f,
                    std::max(safe.position.x + 8.0f, safe.end().x - width - 8.0f));
     float y = g.center.y - g.radius - height - 14.0f;
-    const bool above = y >= safe.position.y + 76.0f;
-    if (!above) y = g.center.y + g.radius + 14.0f;
-    // Off the skip buttons: further from the ring on the side it stands, or past the buttons
-    // below it when there is no room above.
-    const Rect2 row = skip_row(safe);
-    auto on_row = [&](float at) { return Rect2(x, at, width, height).intersects(row); };
-    if (on_row(y)) {
-        const float over = row.position.y - height;
-        y = above && over >= safe.position.y + 76.0f ? over : std::max(y, row.end().y);
-    }
+    if (y < safe.position.y + 76.0f) y = g.center.y + g.radius + 14.0f;
     y = std::clamp(y, safe.position.y + 76.0f,
                    std::max(safe.position.y + 76.0f, safe.end().y - height - 8.0f));
     out.bubble = Rect2(Vector2{x, y} - full.position, {width, height});
     return out;
 }
 
-Rect2 skip_row(Rect2 safe) {
-    const float width = 2 * SKIP_BUTTON_SIZE.x + SKIP_BUTTON_GAP;
-    return Rect2(safe.center().x - width / 2, safe.position.y + SKIP_ROW_TOP, width,
-                 SKIP_BUTTON_SIZE.y);
-}
-
 Vector2 skip_button_position(Rect2 safe, Rect2 full) {
-    return skip_all_button_position(safe, full) + Vector2{SKIP_BUTTON_SIZE.x + SKIP_BUTTON_GAP, 0};
+    return Vector2{safe.end().x - SKIP_BUTTON_SIZE.x - 8.0f, safe.position.y + 8.0f} -
+           full.position;
 }
 
 Vector2 skip_all_button_position(Rect2 safe, Rect2 full) {
-    return skip_row(safe).position - full.position;
+    return skip_button_position(safe, full) - Vector2{SKIP_BUTTON_SIZE.x + SKIP_BUTTON_GAP, 0};
 }
 
 // ---------------------------------------------------------------- the finger

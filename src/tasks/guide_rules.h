@@ -90,12 +90,6 @@ inline constexpr float BUBBLE_MAX_WIDTH = 424;
 inline constexpr Vector2 BUBBLE_PADDING{28, 15};
 inline constexpr Vector2 SKIP_BUTTON_SIZE{166, 56};
 inline constexpr float SKIP_BUTTON_GAP = 12;
-// The skip buttons' row, this far under the safe area's top: below the sect's name plate, in
-// the middle, clear of the resource bar's figures and the power figure (the top right corner
-// lay on them) and of the side buttons.
-inline constexpr float SKIP_ROW_TOP = 320;
-// Both buttons, 全部跳过 on the left, 跳过 on the right.
-Rect2 skip_row(Rect2 safe);
 float bubble_width(Rect2 safe);
 float bubble_text_width(Rect2 safe);
 struct BubbleLayout {

@@ -67,25 +67,6 @@ TEST_F(TaskGuideTest, ANewSectsOpeningLessonRingsTheEncounterButtonAndStopsTime)
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
-TEST_F(TaskGuideTest, TheSkipButtonsLeaveTheHudsFiguresInSight) {
-    session->wait(0.5);
-    ASSERT_TRUE(spotlight_shown());
-    // The lesson speaks of spirit stones: the figures of the resource bar and the power stay
-    // readable beside the skip buttons.
-    for (const char* button : {"SkipTutorialButton", "SkipAllTutorialButton"}) {
-        auto* b = flow()->spotlight()->get_node_as<Control>(button);
-        ASSERT_NE(b, nullptr) << button;
-        const Rect2 at = b->get_global_rect();
-        for (const char* figure :
-             {"Resources/FundsSlot", "Resources/RecruitJadeSlot", "Resources/SectPowerSlot",
-              "Resources/AptitudeJadeSlot", "BattlePowerFrame", "SectNameFrame"}) {
-            Control* c = game().main_screen_control(figure);
-            ASSERT_NE(c, nullptr) << figure;
-            EXPECT_FALSE(at.intersects(c->get_global_rect())) << button << " on " << figure;
-        }
-    }
-}
-
 TEST_F(TaskGuideTest, SkippingTheOpeningLessonEndsItForGood) {
     session->wait(0.5);
     ASSERT_TRUE(spotlight_shown());

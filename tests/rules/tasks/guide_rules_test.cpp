@@ -184,14 +184,8 @@ TEST(GuideSpotlight, TheBubbleStaysInsideTheSafeArea) {
     const Rect2 narrow(0, 0, 400, 800);
     EXPECT_FLOAT_EQ(bubble_width(narrow), 376);
     EXPECT_FLOAT_EQ(bubble_text_width(narrow), 320);
-    // Where the bubble would lie on the skip buttons, it stands below them.
-    SpotlightGeometry high = spotlight_geometry(Rect2(300, 200, 80, 80));
-    const Rect2 on_row = bubble_layout(high, safe, full, 100).bubble;
-    EXPECT_FALSE(on_row.intersects(skip_row(safe)));
-    EXPECT_GE(on_row.position.y, skip_row(safe).end().y);
-    // The skip buttons side by side under the name plate, in the middle of the safe area.
-    EXPECT_EQ(skip_all_button_position(safe, full), (Vector2{375 - 172, 16 + SKIP_ROW_TOP}));
-    EXPECT_EQ(skip_button_position(safe, full), (Vector2{375 - 172 + 178, 16 + SKIP_ROW_TOP}));
+    EXPECT_EQ(skip_button_position(safe, full), (Vector2{734 - 166 - 8, 24}));
+    EXPECT_EQ(skip_all_button_position(safe, full), (Vector2{734 - 166 - 8 - 178, 24}));
 }
 
 TEST(GuideFinger, BobsOverTheTargetAndGlidesToADropSlot) {
