@@ -8,12 +8,13 @@
 //     to the same state.
 // Prints the wall time, the resident memory and the save's size at each century.
 //
-//   soak [--years N] [--members N] [--restart-every N] [--report-every N]
+//   soak [--years N] [--members N] [--persons N] [--restart-every N] [--report-every N]
 //   (defaults: 1000 years, 30 members, a restart each 100 years, 0 for none; a report row
-//   each century, and each N years with --report-every)
+//   each century, and each N years with --report-every; --persons seats that many made
+//   persons at the start, past what the halls would recruit)
 //
-// Exits 1 at the first broken invariant, or when resident memory grows by more than 10 %
-// from year 100 to the end.
+// Exits 1 at the first broken invariant, or when resident memory at the end, before the last
+// restart, is more than 10 % above year 10's.
 
 #include <malloc.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include "engine/render/asset_path.h"
 #include "people/cultivation_rules.h"
 #include "people/person_rules.h"
+#include "people/recruit_rules.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "sect/monthly_advance_rules.h"
@@ -39,6 +41,7 @@
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "shell/settings_dialog.h"
+#include "tasks/feature_unlock_rules.h"
 #include "ui/secondary_popup.h"
 #include "ui/ui_effects.h"
 
@@ -139,8 +142,10 @@ int main(int argc, char** argv) {
     int target_members = 30;
     int restart_every = 100;
     int report_every = 0;  // extra report rows between the centuries
+    int persons = 0;
     const std::pair<const char*, int*> flags[] = {{"--years", &years},
                                                   {"--members", &target_members},
+                                                  {"--persons", &persons},
                                                   {"--restart-every", &restart_every},
                                                   {"--report-every", &report_every}};
     for (int i = 1; i < argc; ++i) {
@@ -149,8 +154,8 @@ int main(int argc, char** argv) {
             if (argv[i] == std::string(name)) target = value;
         if (!target || i + 1 >= argc) {
             std::fprintf(stderr,
-                         "usage: soak [--years N] [--members N] [--restart-every N] "
-                         "[--report-every N]\n");
+                         "usage: soak [--years N] [--members N] [--persons N] "
+                         "[--restart-every N] [--report-every N]\n");
             return 2;
         }
         *target = std::atoi(argv[++i]);
@@ -171,11 +176,33 @@ int main(int argc, char** argv) {
     session.run_until_loaded();
     session.game().start_game();
     session.settle();  // the world may still be in the making
+    {
+        // A player who skipped the guide and has seen every feature's unlock: nothing waits
+        // on a tap the soak does not know.
+        Host& host = session.game().host();
+        host.roster.state.set("tutorials_skipped_all", true);
+        host.roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
+        // Made persons, numbered after whoever is there.
+        int64_t next_no = 2;
+        for (const Dict& p : living_seated(host))
+            next_no = std::max(next_no, p.get_int("registry_no", 0) + 1);
+        for (int i = 0; i < persons; ++i) {
+            Dict p = people::generate_recruit_candidate(&host.people_host);
+            p.set("registry_no", next_no++);
+            host.roster.members.push_back(Value(p));
+        }
+        if (persons > 0) {
+            // Read back from the save, as a game of that many comes to the screen.
+            shell::save_game(host);
+            session.start();
+            session.run_until_loaded();
+        }
+    }
     session.game().set_user_time_paused(false);
 
     const auto t0 = std::chrono::steady_clock::now();
     const double rss_start = resident_mb();
-    double rss_at_100 = 0;
+    double rss_at_10 = 0, rss_before_restart = 0;
     std::printf("soak: %d years, %d members; resident at start %.1f MB\n", years, target_members,
                 rss_start);
     std::printf("%6s %10s %12s %10s %10s %10s %8s\n", "year", "wall s", "resident MB", "malloc MB",
@@ -199,6 +226,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         const bool century = year % 100 == 0 || year == years;
+        if (year == 10) rss_at_10 = resident_mb();
+        if (year == years) rss_before_restart = resident_mb();
         if (restart_every > 0 && (year % restart_every == 0 || year == years)) {
             // A real restart reads the save back to the same state: every key kept, every
             // counter, text and flag as it was (the load may add the defaults of keys a new
@@ -238,7 +267,6 @@ int main(int argc, char** argv) {
             std::error_code ec;
             const auto bytes = fs::file_size(platform::user_path("autosave.dat"), ec);
             const double rss = resident_mb();
-            if (year == 100) rss_at_100 = rss;
             std::printf("%6d %10.1f %12.1f %10.1f %10.1f %10.1f %8zu\n", year, wall, rss,
                         malloc_in_use_mb(), records_carved_mb(),
                         ec ? -1.0 : static_cast<double>(bytes) / 1024.0,
@@ -247,11 +275,13 @@ int main(int argc, char** argv) {
         }
     }
     const double rss_end = resident_mb();
-    std::printf("resident: start %.1f MB, end %.1f MB", rss_start, rss_end);
+    std::printf(
+        "resident: start %.1f MB, year 10 %.1f MB, end %.1f MB before its restart, %.1f MB after",
+        rss_start, rss_at_10, rss_before_restart, rss_end);
     int code = 0;
-    if (rss_at_100 > 0) {
-        const double growth = (rss_end - rss_at_100) / rss_at_100;
-        std::printf(", growth from year 100 %.1f %% (at most 10 %%)", growth * 100.0);
+    if (rss_at_10 > 0 && years > 10) {
+        const double growth = (rss_before_restart - rss_at_10) / rss_at_10;
+        std::printf(", growth from year 10 %.1f %% (at most 10 %%)", growth * 100.0);
         if (growth > 0.10) code = 1;
     }
     std::printf("\n");
