@@ -14,7 +14,8 @@
 //   persons at the start, past what the halls would recruit)
 //
 // Exits 1 at the first broken invariant, or when resident memory at the end, before the last
-// restart, is more than 10 % above year 10's.
+// restart, is more than 10 % above year 10's (above the first restart's, when one comes
+// before the end).
 
 #include <malloc.h>
 #include <unistd.h>
@@ -202,7 +203,11 @@ int main(int argc, char** argv) {
 
     const auto t0 = std::chrono::steady_clock::now();
     const double rss_start = resident_mb();
-    double rss_at_10 = 0, rss_before_restart = 0;
+    // The mark the end is held to: year 10's, or after the first restart when one comes
+    // before the end (a restart leaves the allocators' free lists fuller).
+    double rss_mark = 0, rss_before_restart = 0;
+    int mark_year = 0;
+    bool marked_after_restart = false;
     std::printf("soak: %d years, %d members; resident at start %.1f MB\n", years, target_members,
                 rss_start);
     std::printf("%6s %10s %12s %10s %10s %10s %8s\n", "year", "wall s", "resident MB", "malloc MB",
@@ -226,7 +231,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         const bool century = year % 100 == 0 || year == years;
-        if (year == 10) rss_at_10 = resident_mb();
+        if (year == 10) {
+            rss_mark = resident_mb();
+            mark_year = 10;
+        }
         if (year == years) rss_before_restart = resident_mb();
         if (restart_every > 0 && (year % restart_every == 0 || year == years)) {
             // A real restart reads the save back to the same state: every key kept, every
@@ -260,6 +268,11 @@ int main(int argc, char** argv) {
                 before = after;
             }
             answer_dialogs(session);
+            if (year < years && !marked_after_restart) {
+                rss_mark = resident_mb();
+                mark_year = year;
+                marked_after_restart = true;
+            }
         }
         if (century || (report_every > 0 && year % report_every == 0)) {
             const double wall =
@@ -275,13 +288,13 @@ int main(int argc, char** argv) {
         }
     }
     const double rss_end = resident_mb();
-    std::printf(
-        "resident: start %.1f MB, year 10 %.1f MB, end %.1f MB before its restart, %.1f MB after",
-        rss_start, rss_at_10, rss_before_restart, rss_end);
+    std::printf("resident: start %.1f MB, end %.1f MB before its restart, %.1f MB after", rss_start,
+                rss_before_restart, rss_end);
     int code = 0;
-    if (rss_at_10 > 0 && years > 10) {
-        const double growth = (rss_before_restart - rss_at_10) / rss_at_10;
-        std::printf(", growth from year 10 %.1f %% (at most 10 %%)", growth * 100.0);
+    if (rss_mark > 0 && mark_year < years) {
+        const double growth = (rss_before_restart - rss_mark) / rss_mark;
+        std::printf("; year %d %.1f MB, growth from it %.1f %% (at most 10 %%)", mark_year,
+                    rss_mark, growth * 100.0);
         if (growth > 0.10) code = 1;
     }
     std::printf("\n");
