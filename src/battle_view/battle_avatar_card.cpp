@@ -123,6 +123,8 @@ namespace {
 // On-canvas glyph size the seat cards' name and HP figures keep at any zoom; the card
 // itself is a portrait drawn small, so its own lettering would shrink past reading.
 constexpr float READABLE_CARD_TEXT = 22.0f;
+// On-canvas width of the dark rim around those words.
+constexpr float READABLE_CARD_RIM = 3.0f;
 
 float drawn_scale(const Control* c) {
     Transform2D t = c->get_global_transform();
@@ -130,6 +132,35 @@ float drawn_scale(const Control* c) {
 }
 
 enum class Place { Centred, Below };
+
+// The size and rim `label` was laid out at, before grow_label grew it.
+int base_size(Label* label) {
+    return label->has_meta("readable_base")
+               ? static_cast<int>(label->get_meta("readable_base").as_array().get_int(4))
+               : label->get_theme_font_size();
+}
+int base_outline(Label* label) {
+    return label->has_meta("readable_base")
+               ? static_cast<int>(label->get_meta("readable_base").as_array().get_int(5))
+               : label->get_theme_constant("outline_size", 0);
+}
+
+// The size grow_label gives `label` (its laid-out size where that already reads).
+int readable_size(Label* label) {
+    float s = drawn_scale(label);
+    if (s <= 0.0f) return base_size(label);
+    return std::max(base_size(label), static_cast<int>(std::ceil(READABLE_CARD_TEXT / s)));
+}
+
+// Light words on the field's paint read by their strokes inside a dark rim. Grown, they keep
+// a rim as heavy on screen as the HP figure's, not the card's own hairline drawn small; the
+// name and realm under the card take the heavy brush face, whose strokes stay light there.
+int grown_outline(Label* label) {
+    float s = drawn_scale(label);
+    int base = base_outline(label);
+    if (base <= 0 || s <= 0.0f) return base;
+    return std::max(base, static_cast<int>(std::ceil(READABLE_CARD_RIM / s)));
+}
 
 // Grows `label` to READABLE_CARD_TEXT on the canvas, centred where it was laid out, or with
 // Below hanging from `edge` (in its parent), clear of the portrait.
@@ -139,13 +170,13 @@ void grow_label(Label* label, float edge, Place place) {
     if (!label->has_meta("readable_base")) {
         Rect2 r = label->get_rect();
         label->set_meta("readable_base", Array{r.position.x, r.position.y, r.size.x, r.size.y,
-                                               label->get_theme_font_size()});
+                                               label->get_theme_font_size(),
+                                               label->get_theme_constant("outline_size", 0)});
     }
     Array b = label->get_meta("readable_base").as_array();
     Rect2 base(static_cast<float>(b.get_float(0)), static_cast<float>(b.get_float(1)),
                static_cast<float>(b.get_float(2)), static_cast<float>(b.get_float(3)));
-    int size = std::max(static_cast<int>(b.get_int(4)),
-                        static_cast<int>(std::ceil(READABLE_CARD_TEXT / s)));
+    int size = readable_size(label);
     if (label->get_meta("readable_size", 0).as_int() == size &&
         label->get_meta("readable_edge", 0.0).as_float() == edge &&
         label->get_meta("readable_text", "").str() == label->get_text())
@@ -154,7 +185,12 @@ void grow_label(Label* label, float edge, Place place) {
     label->set_meta("readable_text", label->get_text());
     label->set_meta("readable_size", size);
     label->add_theme_font_size_override("font_size", size);
-    if (size == b.get_int(4)) {
+    const bool grown = size != base_size(label);
+    label->add_theme_constant_override("outline_size",
+                                       grown ? grown_outline(label) : base_outline(label));
+    if (place == Place::Below)
+        label->add_theme_font_override("font", grown ? ui::heavy_font() : nullptr);
+    if (!grown) {
         // Readable where it was laid out (a close camera, the duel's large cards): left there.
         label->set_position(base.position);
         label->set_size(base.size);
@@ -173,25 +209,13 @@ void grow_label(Label* label, float edge, Place place) {
     label->set_size({w, h});
 }
 
-// The size `label` was laid out at, before grow_label grew it.
-int base_size(Label* label) {
-    return label->has_meta("readable_base")
-               ? static_cast<int>(label->get_meta("readable_base").as_array().get_int(4))
-               : label->get_theme_font_size();
-}
-
-// The size grow_label gives `label` (its laid-out size where that already reads).
-int readable_size(Label* label) {
-    float s = drawn_scale(label);
-    if (s <= 0.0f) return base_size(label);
-    return std::max(base_size(label), static_cast<int>(std::ceil(READABLE_CARD_TEXT / s)));
-}
-
-float width_at(Label* label, const std::string& text, int size) {
+// The width `text` takes in `label` grown to `size` (as grow_label will draw it).
+float width_at(Label* label, const std::string& text, int size, Place place) {
     TextStyle style = label->text_style();
     style.size = size;
-    return text_width(text, style) +
-           2.0f * static_cast<float>(label->get_theme_constant("outline_size", 0));
+    style.outline_size = grown_outline(label);
+    if (place == Place::Below) style.font = ui::heavy_font();
+    return text_width(text, style) + 2.0f * static_cast<float>(style.outline_size);
 }
 
 // Neighbouring seats stand about 1.4 card widths apart: grown words wider than this would run
@@ -213,7 +237,7 @@ void fit_grown_words(Control* holder, Control* tpl, Label* value, Label* title, 
         size_t slash = full.find('/');
         int size = readable_size(value);
         bool crowded = slash != std::string::npos && size > base_size(value) &&
-                       width_at(value, full, size) > room_of(value);
+                       width_at(value, full, size, Place::Centred) > room_of(value);
         value->set_text(crowded ? full.substr(0, slash) : full);
     }
     if (realm) {
@@ -231,7 +255,8 @@ void fit_grown_words(Control* holder, Control* tpl, Label* value, Label* title, 
         std::string stage = full.substr(0, cut);
         realm->set_meta("battle_realm_short", stage);
         int size = readable_size(realm);
-        bool crowded = size > base_size(realm) && width_at(realm, full, size) > room_of(realm);
+        bool crowded =
+            size > base_size(realm) && width_at(realm, full, size, Place::Below) > room_of(realm);
         realm->set_text(crowded ? stage : full);
     }
     if (title && holder->has_meta("battle_name")) {
@@ -241,7 +266,8 @@ void fit_grown_words(Control* holder, Control* tpl, Label* value, Label* title, 
         if (size > base_size(title))
             title->set_text(ui::readable_role_title(post, name, 0, size, room_of(title),
                                                     [&](const std::string& text, int at) {
-                                                        return width_at(title, text, at);
+                                                        return width_at(title, text, at,
+                                                                        Place::Below);
                                                     })
                                 .text);
         else

@@ -16,6 +16,7 @@ struct UiTextureState {
     std::map<std::string, TextureRef, std::less<>> cache;  // null: missing, not retried
     FontRef font;
     FontRef figure_font;
+    FontRef heavy_font;
     ThemeRef theme;
 };
 
@@ -70,6 +71,19 @@ FontRef figure_font() {
         if (!s.figure_font) s.figure_font = ui_font();
     }
     return s.figure_font;
+}
+
+FontRef heavy_font() {
+    UiTextureState& s = state();
+    if (!s.heavy_font) {
+        std::vector<Font::FaceSource> faces;
+        if (FontRef game = ui_font())
+            for (int i = 0; i < game->face_count(); ++i)
+                faces.push_back({game->face_path(i), 0, i == 0});
+        s.heavy_font = faces.empty() ? nullptr : Font::open(faces);
+        if (!s.heavy_font) s.heavy_font = ui_font();
+    }
+    return s.heavy_font;
 }
 
 ThemeRef apply_game_font_theme(Control* root) {

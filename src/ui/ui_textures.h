@@ -21,6 +21,8 @@ FontRef ui_font();
 // brush face's strokes thin out to antialiased edge at 12 to 14 px, the plain one's stay
 // solid. The game font covers what the plain face lacks; `ui_font` when it is missing.
 FontRef figure_font();
+// The brush face with its strokes thickened, for light names drawn small on busy art.
+FontRef heavy_font();
 // Builds the game theme once; applies it to `root` when given.
 ThemeRef apply_game_font_theme(Control* root = nullptr);
 ThemeRef game_theme();

@@ -1,9 +1,11 @@
 // The live battle dialog in the real game, headless: a battle stepped at 30, 60 and 144
 // frames a second ends in the same state, leaving mid-battle is a loss, the start gate
-// plays out while the tree is paused, and a fixed duel shows both bars by name.
+// plays out while the tree is paused, a fixed duel shows both bars by name, and the words
+// under small seat cards read by their strokes on the field's paint.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "game/game_host_fixture.h"
 #include "shell/host.h"
 #include "shell/settings_file.h"
+#include "ui/text_contrast_rules.h"
 
 namespace veltmar::battle_view {
 namespace {
@@ -380,6 +383,71 @@ TEST(WallBounceEffectTest, BouncesSettlesRestartsAndSkipsHiddenControls) {
     card->set_position({40, 40});
     WallBounceEffect::reset(card);
     EXPECT_EQ(card->get_position(), (Vector2{100, 200}));
+}
+
+}  // namespace
+}  // namespace veltmar::battle_view
+
+namespace veltmar::battle_view {
+namespace {
+
+// Light words read by their strokes inside a dark rim: the median of the pixels the word
+// drew lighter than the field behind it against the median of those it drew darker. A rim
+// or strokes too thin to hold their colour come out grey and close together; 0 where the
+// strokes vanished altogether.
+double strokes_against_rim(const Image& with, const Image& without, Rect2 box) {
+    std::vector<double> light, dark;
+    for (int y = std::max(0, static_cast<int>(box.position.y));
+         y < std::min(with.height, static_cast<int>(box.end().y)); ++y)
+        for (int x = std::max(0, static_cast<int>(box.position.x));
+             x < std::min(with.width, static_cast<int>(box.end().x)); ++x) {
+            const uint8_t* a = with.pixel(x, y);
+            const uint8_t* b = without.pixel(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 48)
+                continue;  // not drawn by the word
+            double la = ui::relative_luminance(Color(a[0] / 255.0f, a[1] / 255.0f, a[2] / 255.0f));
+            double lb = ui::relative_luminance(Color(b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f));
+            (la > lb ? light : dark).push_back(la);
+        }
+    if (light.empty() || dark.empty()) return 0.0;
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return (median(light) + 0.05) / (median(dark) + 0.05);
+}
+
+TEST_F(BattleDialogTest, SeatCardWordsReadByTheirStrokesOnTheFieldsPaint) {
+    // A formation battle drawn far enough out that the cards' words hang grown under them.
+    Dict run = make_run(2, 2);
+    run.set("player_uses_formation", true);
+    run.set("enemy_uses_formation", true);
+    open(run);
+    step(1.0 / 60.0, 3.0);
+    auto s = current_battle_session(game());
+    FormationBattleField* field = s->ui.battle_field.get();
+    ASSERT_NE(field, nullptr);
+    int words = 0;
+    for (const char* side : {"player", "enemy"})
+        for (Control* card : field->cards(side)) {
+            Control* tpl = battle_role_template_card(card);
+            ASSERT_NE(tpl, nullptr);
+            for (Label* l : {tpl->get_node_as<Label>("CharacterPreview/RoleLabel"),
+                             tpl->get_node_as<Label>("CharacterPreview/LevelBadge"),
+                             card->get_node_as<Label>("RoleHpBar/ValueLabel")}) {
+                ASSERT_NE(l, nullptr);
+                if (!l->is_visible_in_tree()) continue;
+                ++words;
+                Image with = session->capture_image();
+                l->set_visible(false);
+                Image without = session->capture_image();
+                l->set_visible(true);
+                Rect2 box = l->get_global_transform().xform_rect({{0, 0}, l->get_size()});
+                EXPECT_GE(strokes_against_rim(with, without, box), ui::MIN_TEXT_CONTRAST)
+                    << side << " " << l->get_text();
+            }
+        }
+    EXPECT_EQ(words, 12);
 }
 
 }  // namespace
