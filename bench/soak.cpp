@@ -32,6 +32,7 @@
 #include "core/record_io.h"
 #include "core/value.h"
 #include "engine/render/asset_path.h"
+#include "engine/render/texture.h"
 #include "people/cultivation_rules.h"
 #include "people/person_rules.h"
 #include "people/recruit_rules.h"
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const bool century = year % 100 == 0 || year == years;
-        if (year == 10) {
+        if (year == 10 && !marked_after_restart) {
             rss_mark = resident_mb();
             mark_year = 10;
         }
@@ -245,6 +246,9 @@ int main(int argc, char** argv) {
             Dict before = shell::live_payload(session.game()).get_dict("state").duplicate(true);
             for (int restart = 0; restart < 2; ++restart) {
                 shell::save_game(session.game().host());
+                // A restart of the game is a new process: its shared picture cache starts
+                // empty (kept across, it fills with each world's portraits toward its bound).
+                texture_cache().clear();
                 session.start();
                 session.run_until_loaded();
                 const Dict after =
