@@ -39,7 +39,9 @@ constexpr LayerRow MAIN_HUD_LAYERS[] = {
     {"SectNameFrame", 30, PointerInput::PASSES},
     {"SectLabel", 31, PointerInput::PASSES},
     {"EditNameButton", 32, PointerInput::STOPS},
-    {"SettingsButton", 32, PointerInput::STOPS},
+    // The month's power pill counts up beside the sect's plate and flies past the gear onto
+    // the figure: it passes behind the gear, which stays a whole button in front of it.
+    {"SettingsButton", MAIN_LAYER_TOP_COVER + 4, PointerInput::STOPS},
     {"WelfareButton", 32, PointerInput::STOPS},
     {"SignInButton", 32, PointerInput::STOPS},
     {"ImmortalBlessingButton", 32, PointerInput::STOPS},
