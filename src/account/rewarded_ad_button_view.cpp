@@ -133,9 +133,8 @@ void bind_ad_status(Control* owner, BaseButton* button, Label* hint, AdButtonBin
 
 Label* add_ad_hint(ui::SecondaryPopup* popup, Rect2 rect) {
     if (!popup) return nullptr;
-    Label* hint = popup->add_body_label(AD_HINT_NAME, "", rect, HAlign::Center);
+    Label* hint = popup->add_body_label(AD_HINT_NAME, "", rect, HAlign::Center, 21);
     if (!hint) return nullptr;
-    hint->add_theme_font_size_override("font_size", 21);
     hint->vertical_alignment = VAlign::Center;
     return hint;
 }

@@ -500,8 +500,7 @@ Control* open_death_popup(main_screen::MainScreenHost& host, const Dict& person)
     content->add_child(std::move(preview));
     Label* body =
         popup->add_body_label("LifespanDeathBody", sect::lifespan_death_body(person, host.state()),
-                              Rect2(10, 210, 472, 92), HAlign::Center);
-    body->add_theme_font_size_override("font_size", 23);
+                              Rect2(10, 210, 472, 92), HAlign::Center, 23);
     body->set_wrap(WrapMode::Word);
     TextureButton* ack = popup->add_texture_button(
         "AcknowledgeButton", "知道了", ui::NOTICE_BUTTON_IMAGE, Rect2(135, 320, 222, 70), 27);

@@ -190,7 +190,7 @@ std::string SecondaryPopup::wrap_body_text(const std::string& text, float width,
 }
 
 Label* SecondaryPopup::add_body_label(const std::string& name, const std::string& text, Rect2 rect,
-                                      HAlign align) {
+                                      HAlign align, int font_size) {
     ensure_children();
     auto label = std::make_unique<Label>(text);
     label->set_name(name);
@@ -200,7 +200,7 @@ Label* SecondaryPopup::add_body_label(const std::string& name, const std::string
     label->set_wrap(WrapMode::Any);
     label->clip_text = true;
     label->set_ellipsis(false);
-    text_look(label.get(), font_, 25, BODY_TEXT_COLOR);
+    text_look(label.get(), font_, font_size, BODY_TEXT_COLOR);
     // A paper rim keeps the body clear over the sheet's grain in the small window.
     label->add_theme_constant_override("outline_size", 2);
     label->add_theme_color_override("font_outline_color", Color::from_rgba8(0xfb, 0xf1, 0xd6));

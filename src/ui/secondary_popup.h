@@ -38,8 +38,10 @@ class SecondaryPopup : public Control {
     std::string wrap_body_text(const std::string& text, float width, int font_size = 25) const;
     Vector2 texture_size(const std::string& path);
 
+    // A body text at `font_size` from the start: a label grows to the height its text asks
+    // at its first size and keeps it, so a size set afterwards would sit off its lines.
     Label* add_body_label(const std::string& name, const std::string& text, Rect2 rect,
-                          HAlign align = HAlign::Left);
+                          HAlign align = HAlign::Left, int font_size = 25);
     TextureButton* add_texture_button(const std::string& name, const std::string& text,
                                       const std::string& image_path, Rect2 rect, int font_size = 27,
                                       Color text_color = Color::from_rgba8(0xff, 0xf7, 0xdc));

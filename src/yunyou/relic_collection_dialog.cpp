@@ -378,8 +378,8 @@ void RelicCollectionDialog::open_help() {
                 StretchMode::KeepAspectCentered);
         add_label(content, "ExampleBadge", "真", Rect2(262, 0, 28, 28), 20, "#ffffff", "#8a1c12");
     }
-    Label* body = popup->add_body_label("HelpText", wrapped, {12, 100, 468, height}, HAlign::Left);
-    body->add_theme_font_size_override("font_size", 23);
+    Label* body =
+        popup->add_body_label("HelpText", wrapped, {12, 100, 468, height}, HAlign::Left, 23);
     body->add_theme_color_override("font_color", Color::from_html("#1d130a"));
     WeakRef<RelicCollectionDialog> weak = weak_ref<RelicCollectionDialog>();
     popup->install_backdrop(PAGE, [weak] {

@@ -292,6 +292,29 @@ TEST_F(RelicScreensTest, ACollectFliesHomeAndOpensTheBookOnTheRelic) {
     EXPECT_NE(lines[0].find("（1/5）："), std::string::npos);
 }
 
+TEST_F(RelicScreensTest, TheHelpShowsEveryLineOfItsTextInsideItsPaper) {
+    ASSERT_NE(relics::open_relic_collection_dialog(game()), nullptr);
+    session->frames(30);
+    std::string why;
+    ASSERT_TRUE(session->tap_path("RelicCollectionDialog/HelpButton", why)) << why;
+    session->frames(30);
+    auto* popup =
+        dynamic_cast<Control*>(session->driver().tree().root()->find_child("RelicHelpPopup", true));
+    ASSERT_NE(popup, nullptr);
+    auto* text = dynamic_cast<Label*>(popup->find_child("HelpText", true));
+    auto* paper = dynamic_cast<Control*>(popup->find_child("ContentRoot", true));
+    ASSERT_TRUE(text && paper);
+    // The lines as the label lays them out, centred in its box, against the paper's clip.
+    const TextLayout lines = layout_text(text->get_text(), text->text_style(), text->get_size());
+    ASSERT_EQ(lines.lines.size(), 7u);
+    const float top = (text->get_size().y - lines.content_size.y) / 2.0f;
+    const Rect2 drawn = text->get_global_transform().xform_rect(
+        Rect2(0, top, text->get_size().x, lines.content_size.y));
+    const Rect2 shown = paper->get_global_rect();
+    EXPECT_GE(drawn.position.y, shown.position.y - 0.5f);
+    EXPECT_LE(drawn.end().y, shown.end().y + 0.5f) << "the last line is cut at the paper's foot";
+}
+
 TEST_F(RelicScreensTest, ASaleConfirmedAfterTheRecordMovedSellsNothing) {
     give_relic("loot_top_red_1", 3, 2);
     const int64_t funds = state().get_int("funds");
