@@ -302,6 +302,12 @@ void keep_battle_card_text_readable(Control* holder) {
         if (label->get_theme_font_size() != label->get_meta("readable_base").as_array().get_int(4))
             below = label->get_position().y + label->get_size().y;
     }
+    // A boss card's realm words sit in its badge (other cards hold their HP bar over it):
+    // grown and hanging under the card, they would leave the badge an empty plate.
+    auto* realm = tpl->get_node_as<Label>("CharacterPreview/LevelBadge");
+    if (auto* badge = tpl->get_node_as<Control>("CharacterPreview/RealmTag"); badge && !value)
+        badge->set_visible(!realm || !realm->is_visible() ||
+                           realm->get_theme_font_size() == base_size(realm));
 }
 
 Control* battle_role_template_card(Control* holder) {

@@ -450,5 +450,33 @@ TEST_F(BattleDialogTest, SeatCardWordsReadByTheirStrokesOnTheFieldsPaint) {
     EXPECT_EQ(words, 12);
 }
 
+TEST_F(BattleDialogTest, ABossDrawnSmallShowsNoEmptyRealmBadge) {
+    Dict run = make_run(3, 1);
+    Dict boss = battle::side_team(run, "enemy").get_dict(0);
+    boss.set("xuhai_boss", true);
+    boss.set("boss_art_index", 2);
+    boss.set("name", "负甲旋龟");
+    run.set("player_uses_formation", true);
+    open(run);
+    step(1.0 / 60.0, 3.0);
+    auto s = current_battle_session(game());
+    FormationBattleField* field = s->ui.battle_field.get();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->cards("enemy").size(), 1u);
+    Control* tpl = battle_role_template_card(field->cards("enemy").at(0));
+    ASSERT_NE(tpl, nullptr);
+    auto* badge = tpl->get_node_as<Control>("CharacterPreview/RealmTag");
+    auto* realm = tpl->get_node_as<Label>("CharacterPreview/LevelBadge");
+    ASSERT_TRUE(badge && realm);
+    ASSERT_TRUE(realm->is_visible_in_tree());
+    EXPECT_FALSE(realm->get_text().empty());
+    // The realm reads in its badge, or, grown and hanging under the card, without the badge
+    // left behind as an empty plate.
+    const Rect2 words = realm->get_global_rect();
+    const Rect2 plate = badge->get_global_rect();
+    const bool inside = plate.grow(2.0f).has_point(words.center());
+    EXPECT_TRUE(inside || !badge->is_visible_in_tree()) << realm->get_text();
+}
+
 }  // namespace
 }  // namespace veltmar::battle_view
