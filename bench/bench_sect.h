@@ -3,6 +3,7 @@
 // A founded sect in a headless game with a user folder of its own, for the benchmarks that
 // measure a screen of the running game; the folder goes with it.
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,6 +22,13 @@
 #include "ui/ui_effects.h"
 
 namespace veltmar::bench {
+
+// The process's CPU time in ms, every thread's: what a screen left open costs the device.
+inline double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 struct BenchSect {
     std::filesystem::path dir;

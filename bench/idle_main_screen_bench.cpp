@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_sect.h"
 #include "engine/control.h"
 #include "engine/headless_driver.h"
 #include "engine/render/asset_path.h"
@@ -33,11 +34,7 @@ using namespace veltmar;
 
 namespace {
 
-double process_cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using bench::process_cpu_ms;
 
 // A sect saved with `members` people and loaded again, up to the main screen.
 struct OpenSect {

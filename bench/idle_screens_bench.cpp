@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_sect.h"
 #include "engine/headless_driver.h"
 #include "engine/render/renderer.h"
 #include "platform/clock.h"
@@ -37,11 +38,7 @@ using namespace veltmar;
 
 namespace {
 
-double process_cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using bench::process_cpu_ms;
 
 constexpr const char* OPEN_ALL =
     "set state.feature_unlock_seen "
