@@ -1107,8 +1107,14 @@ float DrawList::on_screen_text_scale() const {
     float sy = std::sqrt(transform_.y.x * transform_.y.x + transform_.y.y * transform_.y.y);
     float s = text_raster_scale_ * std::max(sx, sy);
     if (!(s > 0) || !std::isfinite(s)) return text_raster_scale_;
-    // Stepped, so a zoom in progress reuses the cached lines.
-    s = std::round(s * 16.0f) / 16.0f;
+    // Stepped, so a zoom in progress reuses the cached lines. Below half size a sixteenth
+    // would be a large share of the scale (a far zoom's cards drawn at 0.15 were rasterised
+    // at 0.125 and blurred up): there the steps are a share of the scale, taken upwards, so
+    // text is rasterised a little larger than it is seen and drawn shrunk.
+    if (s < 0.5f)
+        s = std::exp2(std::ceil(std::log2(std::max(s, 1.0f / 16.0f)) * 16.0f - 1e-3f) / 16.0f);
+    else
+        s = std::round(s * 16.0f) / 16.0f;
     return std::clamp(s, 1.0f / 16.0f, 4.0f);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/render/draw_list.h"
 #include "engine/render/font.h"
 
 namespace veltmar {
@@ -140,6 +143,33 @@ TEST_F(FontTest, LinesRasteriseAtTheRasterScale) {
     EXPECT_EQ(font->line_image("   ", 32).texture, nullptr);  // blank: nothing to draw
     EXPECT_TRUE(render_text_image(" ", style, {0, 0}).empty());
     EXPECT_FALSE(render_text_image("宗", style, {0, 0}).empty());
+}
+
+// A word drawn on a layer zoomed far out (the battle field's small cards) is rasterised at
+// about the size it is seen, never rounded far smaller and blurred up to it.
+TEST_F(FontTest, ZoomedTextRasterisesAtTheSizeItIsSeen) {
+    TextStyle big = style;
+    big.size = 149;
+    big.outline_size = 16;
+    big.outline_color = Color(0, 0, 0);
+    for (float zoom : {0.1f, 0.148f, 0.21f, 0.29f, 0.37f, 0.45f}) {
+        DrawList list;
+        list.set_transform(Transform2D::make({10, 10}, 0.0f, {zoom, zoom}));
+        list.draw_text({0, 0, 400, 200}, "宗门", big);
+        ASSERT_FALSE(list.commands().empty()) << zoom;
+        for (const DrawCommand& c : list.commands()) {
+            ASSERT_NE(c.texture, nullptr);
+            float left = 1e9f, right = -1e9f;
+            for (uint32_t i = 0; i < c.vertex_count; ++i) {
+                left = std::min(left, list.vertices()[c.vertex_offset + i].position.x);
+                right = std::max(right, list.vertices()[c.vertex_offset + i].position.x);
+            }
+            // Texture pixels per window pixel: 1 drawn as seen, a little more drawn shrunk.
+            const float density = static_cast<float>(c.texture->width()) / (right - left);
+            EXPECT_GE(density, 0.97f) << "zoom " << zoom;
+            EXPECT_LE(density, 1.07f) << "zoom " << zoom;
+        }
+    }
 }
 
 TEST_F(FontTest, BrokenUtf8StillMeasures) {
