@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/control.h"
 #include "engine/render/asset_path.h"
+#include "engine/render/renderer.h"
 #include "platform/folders.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
@@ -28,6 +30,22 @@ inline double process_cpu_ms() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The tree's draw list as the window loop makes it, at the renderer's text scale.
+inline DrawList draw_list_of(SceneTree& tree, Renderer& renderer) {
+    DrawList list;
+    list.set_text_raster_scale(renderer.mapping().scale);
+    draw_tree(&tree, list);
+    return list;
+}
+
+// Puts `list` on the screen and keeps it as `shown`.
+inline void present(Renderer& renderer, DrawList list, DrawList& shown) {
+    renderer.begin_frame(Color(0.08f, 0.07f, 0.07f, 1));
+    renderer.submit(list);
+    renderer.end_frame();
+    shown = std::move(list);
 }
 
 struct BenchSect {

@@ -131,15 +131,10 @@ void BM_IdleMainScreen(benchmark::State& st) {
         const double began = process_cpu_ms();
         for (int f = 0; f < frames; ++f) {
             if (moving) tree.step(1.0 / 60.0);
-            DrawList list;
-            list.set_text_raster_scale(renderer->mapping().scale);
-            draw_tree(&tree, list);
+            DrawList list = bench::draw_list_of(tree, *renderer);
             if (must_present || !list.same_as(shown)) {
                 if (trace && !must_present) trace_changes(shown, list, f);
-                renderer->begin_frame(Color(0.08f, 0.07f, 0.07f, 1));
-                renderer->submit(list);
-                renderer->end_frame();
-                shown = std::move(list);
+                bench::present(*renderer, std::move(list), shown);
                 must_present = false;
                 ++presented;
             }

@@ -157,12 +157,8 @@ void BM_IdleScreen(benchmark::State& st) {
         {
             // The new renderer's first frame uploads every picture (the game's window did so
             // as each first showed): not what an open screen costs.
-            DrawList list;
-            list.set_text_raster_scale(renderer->mapping().scale);
-            draw_tree(&tree, list);
-            renderer->begin_frame(Color(0.08f, 0.07f, 0.07f, 1));
-            renderer->submit(list);
-            renderer->end_frame();
+            DrawList first;
+            bench::present(*renderer, bench::draw_list_of(tree, *renderer), first);
         }
         for (auto _ : st) {
             DrawList shown;
@@ -173,14 +169,9 @@ void BM_IdleScreen(benchmark::State& st) {
             for (int f = 0; f < frames; ++f) {
                 const int64_t frame_began = platform::thread_cpu_usec();
                 tree.step(1.0 / 60.0);
-                DrawList list;
-                list.set_text_raster_scale(renderer->mapping().scale);
-                draw_tree(&tree, list);
+                DrawList list = bench::draw_list_of(tree, *renderer);
                 if (must_present || !list.same_as(shown)) {
-                    renderer->begin_frame(Color(0.08f, 0.07f, 0.07f, 1));
-                    renderer->submit(list);
-                    renderer->end_frame();
-                    shown = std::move(list);
+                    bench::present(*renderer, std::move(list), shown);
                     must_present = false;
                     ++presented;
                 }

@@ -76,6 +76,13 @@ class BattleDialogTest : public game_test::GameHostFixture {
         }
     }
     bool decided(const Dict& run) { return run.has("battle_result"); }
+    // The battle opened and stepped past its start gate: its formation field.
+    void open_field(Dict run, FormationBattleField*& field) {
+        open(run);
+        step(1.0 / 60.0, 3.0);
+        field = current_battle_session(game())->ui.battle_field.get();
+        ASSERT_NE(field, nullptr);
+    }
 };
 
 TEST_F(BattleDialogTest, FrameRatesEndInTheSameState) {
@@ -422,11 +429,8 @@ TEST_F(BattleDialogTest, SeatCardWordsReadByTheirStrokesOnTheFieldsPaint) {
     Dict run = make_run(2, 2);
     run.set("player_uses_formation", true);
     run.set("enemy_uses_formation", true);
-    open(run);
-    step(1.0 / 60.0, 3.0);
-    auto s = current_battle_session(game());
-    FormationBattleField* field = s->ui.battle_field.get();
-    ASSERT_NE(field, nullptr);
+    FormationBattleField* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_field(run, field));
     int words = 0;
     for (const char* side : {"player", "enemy"})
         for (Control* card : field->cards(side)) {
@@ -457,11 +461,8 @@ TEST_F(BattleDialogTest, ABossDrawnSmallShowsNoEmptyRealmBadge) {
     boss.set("boss_art_index", 2);
     boss.set("name", "负甲旋龟");
     run.set("player_uses_formation", true);
-    open(run);
-    step(1.0 / 60.0, 3.0);
-    auto s = current_battle_session(game());
-    FormationBattleField* field = s->ui.battle_field.get();
-    ASSERT_NE(field, nullptr);
+    FormationBattleField* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_field(run, field));
     ASSERT_EQ(field->cards("enemy").size(), 1u);
     Control* tpl = battle_role_template_card(field->cards("enemy").at(0));
     ASSERT_NE(tpl, nullptr);
