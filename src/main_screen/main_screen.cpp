@@ -863,8 +863,12 @@ void MainScreen::keep_forecast_off_cards(double delta) {
     Control* root = screen_.get();
     MainMapView* m = map();
     if (!root || !m) return;
-    auto* lines = root->find_child_as<Control>("TournamentForecast");
-    auto* band = root->find_child_as<Control>("TournamentForecastBand");
+    // Beside the time panel, where the tournament puts them: no walk of the whole screen
+    // every frame.
+    Control* panel = to_control(main_screen_node("MapArea/TimePanel"));
+    Node* area = panel ? panel->get_parent() : nullptr;
+    Control* lines = area ? to_control(area->get_node("TournamentForecast")) : nullptr;
+    Control* band = area ? to_control(area->get_node("TournamentForecastBand")) : nullptr;
     if (band) {
         // Kept while the screen is built anew: the lines come back where they stood.
         forecast_area_.reset();

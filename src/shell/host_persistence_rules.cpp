@@ -251,9 +251,18 @@ void ensure_loaded_save_defaults(Host& host) {
     }
 }
 
-void reset_progress_calculation_caches(Host& host) {
+namespace {
+
+// What was worked out from the state before it changed under it.
+void reset_calculation_caches(Host& host) {
     ++host.progress_epoch;
     run_module_step(host, &registry::FeatureModule::reset_caches);
+}
+
+}  // namespace
+
+void reset_progress_calculation_caches(Host& host) {
+    reset_calculation_caches(host);
     host.immortal_blessing_ad_pending = false;
     ++host.immortal_blessing_ad_serial;
 }
@@ -410,7 +419,8 @@ void restore_rollback_payload(Host& host, const Dict& rollback) {
     const Dict live = game_save_payload(host, false);
     for (const auto& [key, value] : live)
         if (const Value* copy = rollback.find(key)) restore_tree(value, *copy, key == "state");
-    reset_progress_calculation_caches(host);
+    // Only the caches: a blessing ad still showing keeps its answer.
+    reset_calculation_caches(host);
 }
 
 void request_gameplay_checkpoint(Host& host, bool when_warm) {
@@ -426,9 +436,10 @@ void request_gameplay_checkpoint(Host& host, bool when_warm) {
 
 void monitor_gameplay_autosave(Host& host, double delta) {
     auto& ps = host.persistence;
-    // The payload is built only while the history cache has work to do.
+    // The payload is built only while the history cache has work to do, and not while an
+    // offline claim's save warms the cache itself.
     if (!host.roster.leader.empty() && host.screen_mode != ScreenMode::LOADING &&
-        ps.autosave_history_snapshot.needs_warm(host.roster.state))
+        !host.claim_holds_time && ps.autosave_history_snapshot.needs_warm(host.roster.state))
         ps.autosave_history_snapshot.warm(game_save_payload(host, false));
     finish_gameplay_autosave(host, false);
     if (ps.gameplay_checkpoint_when_warm &&

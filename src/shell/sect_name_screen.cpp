@@ -290,23 +290,19 @@ void GameHost::finish_start_game() {
 void GameHost::step_founding_build() {
     if (!founding_build_) return;
     Host& h = *host_;
-    HostPersistence& ps = h.persistence;
     if (!founding_saving_) {
         // The save's copy of the new world is made meanwhile, so its capture copies little.
-        if (ps.autosave_history_snapshot.needs_warm(h.roster.state))
-            ps.autosave_history_snapshot.warm(game_save_payload(h, false),
-                                              LOADING_FRAME_BUDGET_USEC / 3);
+        const bool copy_ready = prepare_tracked_save(h, LOADING_FRAME_BUDGET_USEC / 3);
         if (!founding_view_ready_)
             founding_view_ready_ = main_screen().prepare_main_view(LOADING_FRAME_BUDGET_USEC, true);
-        if (!founding_view_ready_ || ps.autosave_history_snapshot.needs_warm(h.roster.state))
-            return;
-        // Written on the save worker; the main screen shows once the sect is on the disk.
+        if (!founding_view_ready_ || !copy_ready) return;
+        // Written on the save worker; the main screen shows once the sect is on the disk (a
+        // failed save says so in its tip, and the sect plays on unsaved as after any).
         founding_saving_ = true;
-        start_gameplay_autosave(h);
+        start_tracked_save(h);
         return;
     }
-    finish_gameplay_autosave(h, false);
-    if (ps.autosave_worker) return;
+    if (tracked_save_progress(h) == SaveProgress::WRITING) return;
     founding_build_ = founding_view_ready_ = founding_saving_ = false;
     show_main_screen();
     main_screen().center_on_leader();
