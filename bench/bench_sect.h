@@ -16,6 +16,7 @@
 #include "engine/control.h"
 #include "engine/render/asset_path.h"
 #include "engine/render/renderer.h"
+#include "platform/clock.h"
 #include "platform/folders.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
@@ -30,6 +31,11 @@ inline double process_cpu_ms() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The calling thread's CPU time in ms: what a frame costs the main thread.
+inline double thread_cpu_ms() {
+    return static_cast<double>(platform::thread_cpu_usec()) / 1000.0;
 }
 
 // The tree's draw list as the window loop makes it, at the renderer's text scale.

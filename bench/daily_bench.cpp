@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_sect.h"
 #include "daily/daily_reward_rules.h"
 #include "daily/daily_screens.h"
 #include "daily/daoyou_gifts_dialog.h"
@@ -86,9 +87,7 @@ struct ClaimHost {
     }
 };
 
-double thread_cpu_ms() {
-    return static_cast<double>(platform::thread_cpu_usec()) / 1000.0;
-}
+using bench::thread_cpu_ms;
 
 // A claim that is written: in one step as the tap's frame did it (the pay, the rollback's
 // copy and the save), and over frames with the save on the save worker, whose longest step

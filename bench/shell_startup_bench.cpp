@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_sect.h"
 #include "engine/headless_driver.h"
 #include "engine/render/asset_path.h"
 #include "main_screen/main_screen.h"
@@ -36,11 +37,7 @@ using namespace veltmar;
 
 namespace {
 
-double thread_cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using bench::thread_cpu_ms;
 
 void BM_StartupToMain(benchmark::State& st) {
     const auto dir = std::filesystem::temp_directory_path() /

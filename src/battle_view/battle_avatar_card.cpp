@@ -299,7 +299,7 @@ void keep_battle_card_text_readable(Control* holder) {
         if (!label || !label->is_visible()) continue;
         label->set_z_index(60);
         grow_label(label, below, Place::Below);
-        if (label->get_theme_font_size() != label->get_meta("readable_base").as_array().get_int(4))
+        if (label->get_theme_font_size() != base_size(label))
             below = label->get_position().y + label->get_size().y;
     }
     // A boss card's realm words sit in its badge (other cards hold their HP bar over it):

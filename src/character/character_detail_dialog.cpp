@@ -991,8 +991,7 @@ void CharacterDetailDialog::update_talents() {
     if (!panel) return;
     const Array traits = character_detail_shown_traits(person_, {});
     for (int i = 0; i < 4; ++i) {
-        const Dict entry =
-            i < static_cast<int>(traits.size()) ? traits.get_dict(i) : builtin_talent_entry();
+        const Dict entry = traits.get_dict(i);  // the shown list is always four long
         const int tier = static_cast<int>(std::clamp<int64_t>(entry.get_int("tier", 0), 0, 5));
         const int k = std::clamp(tier + 2, 2, 7);
         auto* frame = at<TextureRect>(panel, "TalentFrame" + std::to_string(i));

@@ -22,12 +22,6 @@ bool facility_action_possible(const Dict& state, const sect::SectRoster& roster,
     return facility_upgrade_cost(facility, level) <= state.get_int("funds", 0);
 }
 
-std::string guide_meta_text(const Value& v) {
-    if (v.is_string()) return v.str();
-    if (v.is_int()) return std::to_string(v.as_int());
-    return std::string();
-}
-
 }  // namespace
 
 std::vector<shell::GuideTarget> guide_targets() {
@@ -83,7 +77,7 @@ std::vector<shell::GuideTarget> guide_targets() {
                  if (n->get_name() != "ActionButton") return false;
                  Node* card = n->get_parent();
                  const std::string id =
-                     card ? guide_meta_text(card->get_meta("facility_id")) : std::string();
+                     card ? shell::guide_text(card->get_meta("facility_id")) : std::string();
                  return !id.empty() && facility_action_possible(h.roster.state, h.roster, id);
              });
          }},

@@ -17,12 +17,6 @@ namespace veltmar::formations {
 
 namespace {
 
-std::string formation_meta_text(const Value& v) {
-    if (v.is_string()) return v.str();
-    if (v.is_int()) return std::to_string(v.as_int());
-    return std::string();
-}
-
 // The formation list and its configuration: the confirmation first, then a card to seat, the
 // upgrade, or the battle's start.
 std::optional<Control*> formation_dialog_target(shell::GuideAsk& a) {
@@ -60,7 +54,7 @@ std::optional<Control*> formation_dialog_target(shell::GuideAsk& a) {
         return !formation_configured_members(fh, id).empty();
     };
     if (surface->get_name() == "FormationConfigDialog") {
-        std::string id = formation_meta_text(surface->get_meta("_formation_id"));
+        std::string id = shell::guide_text(surface->get_meta("_formation_id"));
         if (id.empty()) id = state.get_string("active_formation_id");
         if (metric == "formation_upgrades")
             return upgradable(id) ? a.pick(surface, {"UpgradeButton"}, {"升级阵法"}) : nullptr;
@@ -91,7 +85,7 @@ std::optional<Control*> formation_dialog_target(shell::GuideAsk& a) {
         if (n->get_name() != "ConfigButton") return false;
         Node* card = n->get_parent();
         if (!card || !card->has_meta("_formation_id")) return false;
-        const std::string id = formation_meta_text(card->get_meta("_formation_id"));
+        const std::string id = shell::guide_text(card->get_meta("_formation_id"));
         if (metric == "formation_upgrades") {
             if (upgradable(id)) chosen = n;
         } else if (metric == "formation_configurations") {

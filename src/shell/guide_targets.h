@@ -21,6 +21,13 @@ namespace veltmar::shell {
 
 class GameHost;
 
+// A mark a screen leaves for the guide (an id as text or number), as text; empty otherwise.
+inline std::string guide_text(const Value& v) {
+    if (v.is_string()) return v.str();
+    if (v.is_int()) return std::to_string(v.as_int());
+    return std::string();
+}
+
 // The guide's question about one screen, with its searches over that screen's tree.
 class GuideAsk {
   public:

@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "shell/guide_targets.h"
+
 namespace veltmar::tasks {
 
 namespace {
@@ -24,12 +26,6 @@ bool ends_with(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-std::string text_of(const Value& v) {
-    if (v.is_string()) return v.str();
-    if (v.is_int()) return std::to_string(v.as_int());
-    return std::string();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- lessons
@@ -44,7 +40,7 @@ bool is_startup_lesson(const Dict& task) {
 
 std::string lesson_id(const Dict& task) {
     if (is_startup_lesson(task)) return "tutorial_xunyuan";
-    return text_of(task.get("id"));
+    return shell::guide_text(task.get("id"));
 }
 
 bool lesson_seen(const Dict& state, const Dict& task) {
@@ -167,7 +163,7 @@ std::string extraction_next_node(const Dict& route, const std::string& current) 
     std::map<std::string, Dict> nodes;
     for (const Value& v : route.get_array("nodes")) {
         Dict node = v.as_dict();
-        nodes.emplace(text_of(node.get("id")), node);
+        nodes.emplace(shell::guide_text(node.get("id")), node);
     }
     std::map<std::string, std::string> previous;
     std::set<std::string> reached{current};
@@ -183,7 +179,7 @@ std::string extraction_next_node(const Dict& route, const std::string& current) 
         }
         if (it == nodes.end()) continue;  // an id without a node has no neighbours
         for (const Value& n : it->second.get_array("n")) {
-            std::string next = text_of(n);
+            std::string next = shell::guide_text(n);
             if (reached.insert(next).second) {
                 previous[next] = id;
                 queue.push_back(next);

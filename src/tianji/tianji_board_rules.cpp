@@ -39,18 +39,6 @@
 
 namespace veltmar::tianji {
 
-namespace {
-
-int board_step(int64_t step) {
-    return static_cast<int>(std::clamp<int64_t>(step, 0, MAX_STEP));
-}
-
-std::string board_number(int64_t v) {
-    return std::to_string(v);
-}
-
-}  // namespace
-
 bool TianjiSystem::rank_precedes(const Dict& a, const Dict& b) {
     const int64_t va = a.get_int("value", 0), vb = b.get_int("value", 0);
     if (va != vb) return va > vb;
@@ -102,8 +90,8 @@ Array TianjiSystem::own_people() {
         const Dict p = v.as_dict();
         if (p.empty() || p.get_bool("vacant", false) || people::is_person_deceased(p)) continue;
         const std::string key = p.has("registry_no")
-                                    ? board_number(p.get_int("registry_no", 0))
-                                    : board_number(static_cast<int64_t>(taken.size()));
+                                    ? std::to_string(p.get_int("registry_no", 0))
+                                    : std::to_string(static_cast<int64_t>(taken.size()));
         if (!taken.insert(key).second) continue;
         out.push_back(p);
     }
@@ -126,7 +114,7 @@ Array TianjiSystem::internal(int board) {
     host_->begin_roster_calculation();
     for (const Value& v : own_people()) {
         const Dict p = v.as_dict();
-        Dict e{{"id", "own:" + board_number(p.get_int("registry_no", 0))},
+        Dict e{{"id", "own:" + std::to_string(p.get_int("registry_no", 0))},
                {"person", p},
                {"own", true}};
         int64_t value = 0;
@@ -195,7 +183,7 @@ Array TianjiSystem::world_board(std::string_view board, int limit) {
             e.set("progress", 0.0);
             e.set("gain", 0);
         } else {
-            const int step = board_step(actor.get_int("step", 0));
+            const int step = clamp_step(actor.get_int("step", 0));
             e.set("value", step);
             e.set("progress", std::clamp(static_cast<double>(actor.get_int("progress", 0)) /
                                              static_cast<double>(std::max<int64_t>(
@@ -214,7 +202,8 @@ Array TianjiSystem::world_board(std::string_view board, int limit) {
         player_total += power;
         if (sect_board) continue;
         const int64_t registry = p.get_int("registry_no", 0);
-        Dict e{{"id", "own:" + board_number(registry)}, {"person", p}, {"own", true}, {"sect", 0}};
+        Dict e{
+            {"id", "own:" + std::to_string(registry)}, {"person", p}, {"own", true}, {"sect", 0}};
         if (person_board) {
             e.set("value", power);
             e.set("progress", 0.0);
@@ -223,7 +212,7 @@ Array TianjiSystem::world_board(std::string_view board, int limit) {
             const auto [step, fraction] = realm_values(p);
             e.set("value", step);
             e.set("progress", fraction);
-            e.set("gain", own_gain.get_int(board_number(registry), 0));
+            e.set("gain", own_gain.get_int(std::to_string(registry), 0));
         }
         add_rank_candidate(entries, e, limit);
     }
@@ -263,7 +252,7 @@ void TianjiSystem::invalidate_snapshots_if_stale() {
 
 Array TianjiSystem::monthly_internal(int board) {
     invalidate_snapshots_if_stale();
-    const std::string key = "internal:" + board_number(board);
+    const std::string key = "internal:" + std::to_string(board);
     auto it = snapshots_.find(key);
     if (it != snapshots_.end()) return it->second;
     Array entries = internal(board);
@@ -368,7 +357,7 @@ int64_t TianjiSystem::sect_grade(int index) {
         const Dict a = v.as_dict();
         if (a.get_int("sect", -1) == index)
             grade = std::max<int64_t>(
-                grade, cal[static_cast<size_t>(board_step(a.get_int("step", 0)))].realm);
+                grade, cal[static_cast<size_t>(clamp_step(a.get_int("step", 0)))].realm);
     }
     return grade;
 }
@@ -379,7 +368,7 @@ void TianjiSystem::record_exp(const Dict& person, int64_t amount) {
     if (!w.get("own_gain").is_dict()) w.set("own_gain", Dict());
     Dict gains = w.get_dict("own_gain");
     const std::string key =
-        person.has("registry_no") ? board_number(person.get_int("registry_no", 0)) : "-1";
+        person.has("registry_no") ? std::to_string(person.get_int("registry_no", 0)) : "-1";
     gains.set(key, saturating_add(gains.get_int(key, 0), std::max<int64_t>(0, amount)));
 }
 

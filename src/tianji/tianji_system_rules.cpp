@@ -40,10 +40,6 @@ namespace {
 
 constexpr int64_t ONE_CALL_BUDGET = std::numeric_limits<int64_t>::max() / 4;
 
-int clamp_step(int64_t step) {
-    return static_cast<int>(std::clamp<int64_t>(step, 0, MAX_STEP));
-}
-
 std::string num(int64_t v) {
     return std::to_string(v);
 }

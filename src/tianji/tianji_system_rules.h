@@ -10,6 +10,7 @@
 // World records are plain records: an actor is a small dict of numbers; the person shown
 // for it is a full person record built on demand and cached by the values that change it.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,10 @@ inline constexpr int64_t TIANJI_VERSION = 11;
 inline constexpr int64_t RESERVES_VERSION = 8;
 inline constexpr int64_t PERIOD = 120;
 inline constexpr int MAX_STEP = 218;
+// A realm step held to the calendar's rows, 0..MAX_STEP.
+inline int clamp_step(int64_t step) {
+    return static_cast<int>(std::clamp<int64_t>(step, 0, MAX_STEP));
+}
 inline constexpr int FRONT_RUNNER_COUNT = 20;
 inline constexpr int RESERVE_SLOT = 1000;
 inline constexpr int BOARD_LIMIT = 30;

@@ -173,7 +173,6 @@ float add_detail_buttons(shell::GameHost& game, ui::SecondaryPopup* popup, const
     float top = y + 15;
     float bottom = y;
     if (!buttons.empty()) {
-        Vector2 size{214 * 0.45f * 2, 49};
         float bw = 96, bh = 49;
         TextureRef primary_tex = ui::load_ui_image(PRIMARY_ART);
         // Our button art is drawn at half the size the layout was planned for.
@@ -181,7 +180,6 @@ float add_detail_buttons(shell::GameHost& game, ui::SecondaryPopup* popup, const
             bw = primary_tex->size().x * 0.9f;
             bh = primary_tex->size().y * 0.9f;
         }
-        (void)size;
         // A caption keeps the art's rim clear on both sides: a long one widens every button.
         for (const DetailButton& b : buttons)
             bw = std::max(bw, ui::text_width_for_font(b.label, 25) + 2 * BUTTON_CAPTION_MARGIN);

@@ -11,12 +11,6 @@ namespace veltmar::treasury {
 
 namespace {
 
-std::string detail_meta_text(const Value& v) {
-    if (v.is_string()) return v.str();
-    if (v.is_int()) return std::to_string(v.as_int());
-    return std::string();
-}
-
 // An item's detail: buying it from the market, using a furnace or formation scroll, or
 // fitting expedition gear into the slot the lesson wants.
 std::optional<Control*> item_detail_target(shell::GuideAsk& a) {
@@ -41,7 +35,7 @@ std::optional<Control*> item_detail_target(shell::GuideAsk& a) {
                                     : "xuhai_return_cargo_items";
         for (const Value& v : state.get_array(key))
             if (items::instance_id_text(v.as_dict().get("instance_id")) ==
-                detail_meta_text(context.get("instance_id")))
+                shell::guide_text(context.get("instance_id")))
                 entry = v.as_dict();
     } else if (source == "inventory") {
         const int64_t index = context.get_int("slot_index", -1);
@@ -49,7 +43,7 @@ std::optional<Control*> item_detail_target(shell::GuideAsk& a) {
         if (index >= 0 && index < static_cast<int64_t>(inv.size())) {
             Dict e = inv.get_dict(index);
             const bool id_matches =
-                !context.has("instance_id") || detail_meta_text(context.get("instance_id")) ==
+                !context.has("instance_id") || shell::guide_text(context.get("instance_id")) ==
                                                    items::instance_id_text(e.get("instance_id"));
             if (e.get_int("quantity", 1) > 0 && id_matches) entry = e;
         }

@@ -144,14 +144,10 @@ std::optional<Rect2> face_of(const Control* c) {
                  static_cast<float>(a.get_float(2)), static_cast<float>(a.get_float(3)));
 }
 
-bool ends_with(const std::string& s, std::string_view tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 bool over_page(const Node* node) {
     for (const Node* n = node; n; n = n->get_parent())
         if (n->get_meta(OVER_PAGE_META, Value(false)).as_bool() ||
-            ends_with(n->get_name(), "Tooltip"))
+            n->get_name().ends_with("Tooltip"))
             return true;
     return false;
 }

@@ -11,12 +11,6 @@ namespace veltmar::xuhai {
 
 namespace {
 
-std::string voyage_meta_text(const Value& v) {
-    if (v.is_string()) return v.str();
-    if (v.is_int()) return std::to_string(v.as_int());
-    return std::string();
-}
-
 // On the map: a fight or the extraction's buttons, else the next node toward the nearest
 // extraction point (nothing while the ship moves).
 Control* extraction_step(shell::GuideAsk& a, Control* dialog) {
@@ -25,7 +19,7 @@ Control* extraction_step(shell::GuideAsk& a, Control* dialog) {
         return c;
     if (dialog->get_meta("moving").as_bool()) return nullptr;
     const std::string next = tasks::extraction_next_node(
-        dialog->get_meta("route").as_dict(), voyage_meta_text(dialog->get_meta("current")));
+        dialog->get_meta("route").as_dict(), shell::guide_text(dialog->get_meta("current")));
     if (next.empty()) return nullptr;
     return dialog->get_node_as<Control>("MapScreen/MapViewport/MapContent/Nodes/MapNode_" + next +
                                         "/HitArea");
@@ -38,7 +32,7 @@ std::optional<Control*> xuhai_dialog_target(shell::GuideAsk& a) {
     if (surface->has_meta("current")) return extraction_step(a, surface);
     if (surface->get_node("PrepScreen/EnterButton")) {
         Host& h = a.game.host();
-        const std::string formation = voyage_meta_text(surface->get_meta("formation_id"));
+        const std::string formation = shell::guide_text(surface->get_meta("formation_id"));
         const bool ready =
             !formation.empty() &&
             h.roster.state.get_dict("formations").get_dict(formation).get_bool("unlocked") &&

@@ -139,8 +139,8 @@ Vector2 fit_texture_size(const ArtCell& art, float largest);
 Vector2 scale_texture_to_width(const ArtCell& art, float width);
 // The node's pictures as the map shows them, with their alpha.
 NodeArt node_art(const Dict& route, const Dict& node);
-// Starts the route maps' node pictures decoding (held while the run lasts): a map's links
-// read their pixels when a voyage starts.
+// Starts the route maps' node pictures decoding, kept for the rest of the game (seven small
+// pictures every route map draws): a map's links read their pixels when a voyage starts.
 void prefetch_node_art();
 
 // The map's node widget "MapNode_<id>" at its point; its "HitArea" sails there.

@@ -93,17 +93,10 @@ Image image_decode(const void* bytes, size_t size) {
 }
 
 Image image_decode_file(const std::string& file_path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file_path, ec)) return {};
-    std::FILE* f = std::fopen(file_path.c_str(), "rb");
-    if (!f) return {};
     // One read of the whole file: a stream read byte by byte cost more than many a decode.
-    std::vector<char> bytes;
-    char chunk[65536];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(f);
-    Image img = image_decode(bytes.data(), bytes.size());
+    const platform::ReadResult file = platform::real_file_system().read_file(file_path);
+    if (!file.ok()) return {};
+    Image img = image_decode(file.bytes.data(), file.bytes.size());
     if (img.empty()) std::fprintf(stderr, "image: cannot decode %s\n", file_path.c_str());
     return img;
 }

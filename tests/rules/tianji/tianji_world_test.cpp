@@ -393,7 +393,9 @@ TEST(TianjiWorld, SixHundredMonthsOfTheWorld) {
             system.step_monthly_update(2000);
         const Dict world = host.state().get_dict("tianji");
         // A world that lived on still holds together: a load would not rebuild it.
-        if (month % 100 == 0) ASSERT_EQ(world_fault(world), "") << month;
+        if (month % 100 == 0) {
+            ASSERT_EQ(world_fault(world), "") << month;
+        }
         const Array actors = world.get_array("actors");
         ASSERT_EQ(actors.size(), places.size());
         int stars[9] = {};
