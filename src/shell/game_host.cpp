@@ -571,7 +571,7 @@ std::vector<registry::LoadingTask> GameHost::build_loading_tasks() {
     a.preload_layout = [this](const std::string& path) { assets_.feature_scene(path); };
     a.preload_texture = [this](const std::string& path) { assets_.cached_feature_texture(path); };
     if (options_.load_in_background)
-        a.textures_ready = [this] { return assets_.decode_ahead_settled(); };
+        a.textures_ready = [this] { return ui::pictures_ready(feature_pictures_); };
     for (const registry::FeatureModule* m : host_->modules)
         if (m->loading_tasks) m->loading_tasks(*host_, a.feature_tasks);
     for (const GameFeature* f : game_features()) {
@@ -607,13 +607,14 @@ void GameHost::show_loading_screen() {
     clear_root();
     build_loading_screen_nodes();
     update_loading_visuals();
-    // The screen's own pictures were decoded here; the features' pictures decode meanwhile.
-    if (options_.load_in_background) {
-        std::vector<std::string> paths;
+    // The screen's own pictures were decoded here; the features' pictures decode meanwhile on
+    // the picture workers, and the texture steps wait for them.
+    feature_pictures_.clear();
+    if (options_.load_in_background)
         for (const GameFeature* f : game_features())
-            for (const Preload& p : f->preload_textures) paths.push_back(p.path);
-        assets_.decode_ahead(std::move(paths));
-    }
+            for (const Preload& p : f->preload_textures)
+                if (TextureRef t = assets_.cached_feature_texture(p.path))
+                    feature_pictures_.push_back(std::move(t));
 }
 
 void GameHost::build_loading_screen_nodes() {
@@ -674,6 +675,7 @@ void GameHost::update_loading_progress(double delta) {
 }
 
 void GameHost::finish_loading_flow() {
+    feature_pictures_.clear();  // the texture cache keeps what it has room for
     if (host_->has_loaded_save) {
         show_main_screen();
         main_screen_->center_on_leader();

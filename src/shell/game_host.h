@@ -400,6 +400,7 @@ class GameHost : public Control,
     WeakRef<Control> leader_preview_;
     // The leader's pictures, decoding while the loading screen shows.
     std::vector<TextureRef> leader_pictures_;
+    std::vector<TextureRef> feature_pictures_;  // the loading's, until it ends
     // The sect is founded and its main screen is being made behind the naming screen.
     bool founding_build_ = false;
     bool founding_view_ready_ = false;

@@ -26,41 +26,9 @@ LayoutRef HostAssets::feature_scene(const std::string& path) {
     return layout;
 }
 
-class HostAssets::AheadWorker : public platform::WorkerThread<std::vector<Decoded>> {};
-
-void HostAssets::decode_ahead(std::vector<std::string> paths) {
-    if (ahead_) return;
-    ahead_ = std::make_shared<AheadWorker>();
-    const bool started = ahead_->start([paths = std::move(paths)] {
-        std::vector<Decoded> out;
-        for (const std::string& path : paths) {
-            if (path.empty() || path[0] == '/') continue;  // contained paths are checked later
-            ResolvedPath r = resolve_asset_path(path);
-            if (!r.ok) continue;
-            Image image = image_decode_file(r.path);
-            if (!image.empty()) out.push_back({path, std::move(image)});
-        }
-        return out;
-    });
-    if (!started) ahead_.reset();
-}
-
-bool HostAssets::decode_ahead_settled() {
-    if (!ahead_) return true;
-    if (!ahead_->is_finished()) return false;
-    for (Decoded& d : ahead_->join()) decoded_.emplace(std::move(d.path), std::move(d.image));
-    ahead_.reset();
-    return true;
-}
-
 TextureRef HostAssets::cached_feature_texture(const std::string& path) {
     if (TextureRef hit = textures_.peek(path)) return hit;
-    TextureRef t;
-    if (auto it = decoded_.find(path); it != decoded_.end()) {
-        t = Texture::create(std::move(it->second), path);
-        decoded_.erase(it);
-    }
-    if (!t) t = load_image_texture(path);
+    TextureRef t = load_image_texture(path);
     if (!t) return nullptr;
     textures_.put(path, t);  // FIFO within the count and byte limits; too big stays out
     return t;

@@ -32,14 +32,6 @@ class HostAssets {
     // first out would drop it behind the preloads and decode it again on a screen change.
     TextureRef held_texture(const std::string& path);
 
-    // Decodes the files of these pictures (packaged paths) on a worker while the loading
-    // screen draws; `cached_feature_texture` makes a decoded one its texture on the main
-    // thread. A picture that does not resolve or decode there is read as before. An image
-    // must have been decoded on the main thread first (the image library starts there).
-    void decode_ahead(std::vector<std::string> paths);
-    // No decode ahead is running: its pictures are in, or none was asked for.
-    bool decode_ahead_settled();
-
     const std::map<std::string, LayoutRef>& feature_scene_cache() const { return scenes_; }
     TextureCache& feature_texture_cache() { return textures_; }
 
@@ -47,13 +39,6 @@ class HostAssets {
     std::map<std::string, LayoutRef> scenes_;
     TextureCache textures_;
     std::map<std::string, TextureRef> held_;
-    struct Decoded {
-        std::string path;
-        Image image;
-    };
-    class AheadWorker;
-    std::shared_ptr<AheadWorker> ahead_;
-    std::map<std::string, Image> decoded_;
 };
 
 // The screen background: a full-rect image that covers, ignores input.
