@@ -1,10 +1,6 @@
 #include "ui/item_icon_atlas.h"
 
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 #include "engine/effects/canvas_effects.h"
 #include "engine/effects/image_effects.h"
@@ -226,60 +222,12 @@ void character_detail_apply_text_gradient(Label* label, const std::array<Color, 
 
 // ---------------------------------------------------------------- cleaned icons
 
-// The files to write, taken in order by one thread, started with the first.
-class CleanItemIconCache::Writer {
-  public:
-    using Job = std::function<void()>;
-    ~Writer() {
-        finish();
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-    void add(Job job) {
-        {
-            std::lock_guard lock(mutex_);
-            if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
-            jobs_.push_back(std::move(job));
-        }
-        wake_.notify_one();
-    }
-    void finish() {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
-    }
-
-  private:
-    void work() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;
-            Job job = std::move(jobs_.front());
-            jobs_.pop_front();
-            busy_ = true;
-            lock.unlock();
-            job();
-            lock.lock();
-            busy_ = false;
-            if (jobs_.empty()) idle_.notify_all();
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::deque<Job> jobs_;
-    std::thread thread_;
-    bool busy_ = false;
-    bool stopping_ = false;
-};
-
 CleanItemIconCache::CleanItemIconCache(platform::FileSystem& fs)
     : fs_(fs), folder_(platform::user_path(CLEAN_ITEM_ICON_FOLDER)) {}
 
-CleanItemIconCache::~CleanItemIconCache() = default;
+CleanItemIconCache::~CleanItemIconCache() {
+    finish_writes();  // every file asked for is written
+}
 
 void CleanItemIconCache::finish_writes() {
     if (writer_) writer_->finish();
@@ -294,7 +242,8 @@ void CleanItemIconCache::write(Image cleaned, const std::string& path) {
             fs_.remove_file(staging);
     };
     if (!write_later_) return job();
-    if (!writer_) writer_ = std::make_unique<Writer>();
+    // The files to write, taken in order by one thread.
+    if (!writer_) writer_ = std::make_unique<platform::JobQueue>(1);
     writer_->add(std::move(job));
 }
 

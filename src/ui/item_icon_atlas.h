@@ -12,6 +12,7 @@
 #include "engine/render/texture.h"
 #include "engine/widgets.h"
 #include "platform/file_system.h"
+#include "platform/job_queue.h"
 #include "ui/item_icon_catalog.h"
 
 namespace veltmar::ui {
@@ -84,7 +85,6 @@ class CleanItemIconCache {
     size_t held_sources() const { return sources_.size(); }
 
   private:
-    class Writer;
     void write(Image cleaned, const std::string& path);
 
     struct Source {
@@ -99,7 +99,7 @@ class CleanItemIconCache {
     std::map<std::string, TextureRef> made_;      // by cell key
     int builds_ = 0;
     bool write_later_ = false;
-    std::unique_ptr<Writer> writer_;
+    std::unique_ptr<platform::JobQueue> writer_;
 };
 
 }  // namespace veltmar::ui

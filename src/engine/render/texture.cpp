@@ -9,12 +9,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
 #include "platform/file_system.h"
+#include "platform/job_queue.h"
 
 namespace veltmar {
 
@@ -310,51 +310,8 @@ namespace {
 
 // The decode workers: a few threads taking pictures first come, first served. A picture
 // dropped before its turn is skipped.
-class DecodeWorkers {
-  public:
-    static constexpr int THREADS = 2;
-    ~DecodeWorkers() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            queue_.clear();
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-    void add(std::weak_ptr<Texture::Later> job) {
-        {
-            std::lock_guard lock(mutex_);
-            if (threads_.empty())
-                for (int i = 0; i < THREADS; ++i) threads_.emplace_back([this] { work(); });
-            queue_.push_back(std::move(job));
-        }
-        wake_.notify_one();
-    }
-
-  private:
-    void work() {
-        for (;;) {
-            std::shared_ptr<Texture::Later> job;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                if (stopping_) return;
-                job = queue_.front().lock();
-                queue_.pop_front();
-            }
-            if (job) job->run();
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::weak_ptr<Texture::Later>> queue_;
-    std::vector<std::thread> threads_;
-    bool stopping_ = false;
-};
-
-DecodeWorkers& decode_workers() {
-    static DecodeWorkers workers;
+platform::JobQueue& decode_workers() {
+    static platform::JobQueue workers(2);
     return workers;
 }
 
@@ -459,7 +416,9 @@ TextureRef Texture::create_later(int width, int height, std::string name,
     later->height = height;
     later->name = std::move(name);
     later->make = std::move(make);
-    decode_workers().add(later);
+    decode_workers().add([weak = std::weak_ptr<Texture::Later>(later)] {
+        if (std::shared_ptr<Texture::Later> job = weak.lock()) job->run();
+    });
     return std::make_shared<const Texture>(std::move(later));
 }
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
+#include "platform/job_queue.h"
 #include "platform/worker_thread.h"
 
 using namespace veltmar;
@@ -43,4 +47,21 @@ TEST(WorkerThread, AThrowingJobEndsWithTheDefaultResult) {
     EXPECT_EQ(worker.join(), "");
     EXPECT_TRUE(worker.failed());
     EXPECT_FALSE(worker.start(nullptr));
+}
+
+// Jobs spread over the threads; `finish` returns only once every one has run, the running
+// ones included, and the queue takes more after it.
+TEST(JobQueue, FinishWaitsForEveryJobAdded) {
+    JobQueue queue(3);
+    std::atomic<int> done{0};
+    for (int i = 0; i < 40; ++i)
+        queue.add([&done] {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ++done;
+        });
+    queue.finish();
+    EXPECT_EQ(done.load(), 40);
+    queue.add([&done] { ++done; });
+    queue.finish();
+    EXPECT_EQ(done.load(), 41);
 }
