@@ -799,10 +799,7 @@ bool XunyuanFlow::reopen_open_encounter() {
     Dict person = flow().find_person(open.get_int("registry_no", -1));
     if (person.empty() || people::is_person_deceased(person) || tpl.empty()) {
         // Nobody left to go on with it: the token it cost comes back instead.
-        const int64_t spent = std::max<int64_t>(0, open.get_int("token_cost", 0));
-        forget_open_encounter();
-        if (spent > 0) {
-            state.set("aptitude_jade", saturating_add(state.get_int("aptitude_jade", 0), spent));
+        if (const int64_t spent = refund_open_encounter(state); spent > 0) {
             game_.refresh_resource_hud();
             game_.show_small_tip(shell::authored_text(
                 "xunyuan.encounter.refunded", {{"count", NumberFormatter::compact(spent)}}));

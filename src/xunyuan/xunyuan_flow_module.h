@@ -56,5 +56,8 @@ HostXunyuanFlow& xunyuan_flow(Host& host);
 // The module's steps for the flow's keys.
 void add_flow_start_state(Dict& state);
 void ensure_flow_state_loaded(Host& host);
+// Gives back the sect tokens the open encounter cost and forgets it: nobody can go on with
+// it. The amount given back.
+int64_t refund_open_encounter(Dict state);
 
 }  // namespace veltmar::xunyuan

@@ -67,10 +67,17 @@ void ensure_flow_state_loaded(Host& host) {
         state.set(OPEN_ENCOUNTER_KEY, Dict());
     } else if (!open.empty() &&
                (!open.get("template").is_dict() || !open.get("registry_no").is_int())) {
-        const int64_t spent = std::max<int64_t>(0, open.get_int("token_cost", 0));
-        state.set("aptitude_jade", saturating_add(state.get_int("aptitude_jade", 0), spent));
-        state.set(OPEN_ENCOUNTER_KEY, Dict());
+        refund_open_encounter(state);
     }
+}
+
+int64_t refund_open_encounter(Dict state) {
+    const int64_t spent =
+        std::max<int64_t>(0, state.get_dict(OPEN_ENCOUNTER_KEY).get_int("token_cost", 0));
+    state.set(OPEN_ENCOUNTER_KEY, Dict());
+    if (spent > 0)
+        state.set("aptitude_jade", saturating_add(state.get_int("aptitude_jade", 0), spent));
+    return spent;
 }
 
 }  // namespace veltmar::xunyuan
