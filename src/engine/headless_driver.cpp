@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/control.h"
 #include "engine/input.h"
+#include "platform/clock.h"
 
 namespace veltmar {
 
@@ -15,6 +17,7 @@ HeadlessDriver::HeadlessDriver(HeadlessOptions options) : options_(options) {
     else
         renderer_ = create_offscreen_renderer(options_.width, options_.height);
     if (!renderer_) renderer_ = create_null_renderer(options_.width, options_.height);
+    if (options_.as_window) renderer_->set_waits_for_pictures(false);
     tree_ = std::make_unique<SceneTree>(Vector2{CANVAS_WIDTH, CANVAS_HEIGHT});
     tree_->set_headless(true);
     const CanvasMapping& m = renderer_->mapping();
@@ -32,14 +35,41 @@ void HeadlessDriver::frame(int count) {
         auto whole = static_cast<uint64_t>(clock_rest_);
         clock_ms_ += whole;
         clock_rest_ -= static_cast<double>(whole);
+        const int64_t began = platform::thread_cpu_usec();
         tree_->step(options_.frame_step);
         DrawList list;
         list.set_text_raster_scale(renderer_->mapping().scale);
         draw_tree(tree_.get(), list);
-        renderer_->begin_frame(options_.clear_color);
-        renderer_->submit(list);
-        renderer_->end_frame();
+        bool render = true;
+        if (options_.as_window && !must_draw_) {
+            if (list.same_as(shown_))
+                render = false;
+            else if (!shows_new_texture(list))
+                render = ++moved_frames_skipped_ >= options_.moved_frame_stride;
+        }
+        if (render) {
+            renderer_->begin_frame(options_.clear_color);
+            renderer_->submit(list);
+            renderer_->end_frame();
+            if (options_.as_window) {
+                // Bounded: past it every texture counts as new once more.
+                if (drawn_textures_.size() > (1u << 16)) drawn_textures_.clear();
+                for (const DrawCommand& c : list.commands())
+                    if (c.texture) drawn_textures_.insert(c.texture->id());
+                shown_ = std::move(list);
+                must_draw_ = renderer_->frame_lacked_pictures();
+                moved_frames_skipped_ = 0;
+            }
+        }
+        longest_frame_cpu_usec_ =
+            std::max(longest_frame_cpu_usec_, platform::thread_cpu_usec() - began);
     }
+}
+
+bool HeadlessDriver::shows_new_texture(const DrawList& list) const {
+    for (const DrawCommand& c : list.commands())
+        if (c.texture && !drawn_textures_.count(c.texture->id())) return true;
+    return false;
 }
 
 void HeadlessDriver::advance(double seconds) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/math_types.h"
 #include "engine/render/renderer.h"
@@ -23,6 +24,14 @@ struct HeadlessOptions {
     int height = 1334;
     double frame_step = 1.0 / 60.0;
     Color clear_color{0.08f, 0.07f, 0.07f, 1};
+    // As the window loop: a frame whose draw list equals the one drawn last is not rendered
+    // again (the surface still holds it), and pictures still decoding are left out for a
+    // later frame instead of waited for.
+    bool as_window = false;
+    // With `as_window`: of the frames that changed but draw no texture a rendered frame has
+    // not drawn before (things moved, faded, came and went), one in this many is rendered.
+    // A frame with a new texture (an upload to pay) is always rendered; every list is built.
+    int moved_frame_stride = 1;
 };
 
 struct TapResult {
@@ -44,6 +53,14 @@ class HeadlessDriver {
 
     // Steps the tree by the fixed step and draws, `count` times.
     void frame(int count = 1);
+    // The main thread's CPU time of the longest whole frame (step, draw list, rendering)
+    // since the last call, in microseconds (0 when none ran): a busy machine does not
+    // lengthen it.
+    int64_t take_longest_frame_cpu_usec() {
+        const int64_t longest = longest_frame_cpu_usec_;
+        longest_frame_cpu_usec_ = 0;
+        return longest;
+    }
     // Advances frames until `seconds` of fixed steps have passed.
     void advance(double seconds);
 
@@ -77,11 +94,19 @@ class HeadlessDriver {
     }
 
   private:
+    // `list` draws a texture no frame rendered before (its upload is still to come).
+    bool shows_new_texture(const DrawList& list) const;
+
     HeadlessOptions options_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<SceneTree> tree_;
     uint64_t clock_ms_ = 1000;
     double clock_rest_ = 0;
+    int64_t longest_frame_cpu_usec_ = 0;
+    DrawList shown_;
+    bool must_draw_ = true;
+    int moved_frames_skipped_ = 0;
+    std::unordered_set<uint64_t> drawn_textures_;  // by texture id
 };
 
 }  // namespace veltmar

@@ -142,7 +142,6 @@ void SceneTree::run_physics(double delta) {
 }
 
 void SceneTree::step(double delta) {
-    const int64_t cpu_began = platform::thread_cpu_usec();
     if (delta < 0.0) delta = 0.0;
     last_unscaled_delta_ = delta;
     // A replayed run's wall clock moves with the frames (no-op on the system clock).
@@ -165,8 +164,6 @@ void SceneTree::step(double delta) {
     flush_end_of_frame();
     flush_layout();
     ++frame_count_;
-    longest_step_cpu_usec_ =
-        std::max(longest_step_cpu_usec_, platform::thread_cpu_usec() - cpu_began);
 }
 
 void SceneTree::flush_end_of_frame() {

@@ -73,13 +73,6 @@ class SceneTree {
     uint64_t physics_frame_count() const { return physics_frame_count_; }
     double elapsed_time() const { return elapsed_; }  // scaled seconds of processing
     double last_unscaled_delta() const { return last_unscaled_delta_; }
-    // The main thread's CPU time of the longest step since the last call, in microseconds
-    // (0 when no step ran): a busy machine does not lengthen it.
-    int64_t take_longest_step_cpu_usec() {
-        const int64_t longest = longest_step_cpu_usec_;
-        longest_step_cpu_usec_ = 0;
-        return longest;
-    }
 
     // Emitted each frame before nodes process, with the scaled delta.
     Signal<double> process_frame;
@@ -160,7 +153,6 @@ class SceneTree {
     uint64_t physics_frame_count_ = 0;
     double elapsed_ = 0.0;
     double last_unscaled_delta_ = 0.0;
-    int64_t longest_step_cpu_usec_ = 0;
     bool back_pending_ = false;
     bool tree_order_dirty_ = true;
 

@@ -54,6 +54,11 @@ namespace {
 
 constexpr double FRAME_STEP = 1.0 / 60.0;
 
+// Of the frames where things only moved, a run renders one in this many (7.5 a second):
+// drawing every one of an hour's frames would take minutes, and a frame that shows anything
+// new is rendered whatever the count. Every frame's list is built.
+constexpr int MOVED_FRAME_STRIDE = 8;
+
 // The sanitizers' checks, not the game, set a frame's length in their build (three to
 // eight times the plain build's with AddressSanitizer, up to twenty with ThreadSanitizer):
 // there the frame checks allow that much.
@@ -87,8 +92,14 @@ const char* screen_mode_name(int mode) {
 }
 
 GameSession::GameSession(std::vector<std::string> args) : args_(std::move(args)) {
+    // Every frame is drawn as the window draws it, in the window's first size with the
+    // software renderer: a first open pays here what it pays on screen.
     HeadlessOptions o;
-    o.renderer = RendererKind::Null;
+    o.renderer = RendererKind::Offscreen;
+    o.width = WindowOptions{}.width;
+    o.height = WindowOptions{}.height;
+    o.as_window = true;
+    o.moved_frame_stride = MOVED_FRAME_STRIDE;
     o.frame_step = FRAME_STEP;
     driver_ = std::make_unique<HeadlessDriver>(o);
 }
@@ -137,9 +148,13 @@ bool GameSession::stopping() const {
 }
 
 void GameSession::frames(int64_t count) {
-    SceneTree& tree = driver_->tree();
     // A quit signal is heard on every frame, so a long `wait` ends as the window would.
-    for (int64_t i = 0; i < count && !stopping(); ++i) tree.step(FRAME_STEP);
+    for (int64_t i = 0; i < count && !stopping(); ++i) {
+        if (draws_frames)
+            driver_->frame();
+        else
+            driver_->tree().step(FRAME_STEP);
+    }
 }
 
 void GameSession::wait(double seconds) {
@@ -479,7 +494,7 @@ PlayResult GameSession::play(const PlayScript& script) {
     // The longest frame since the script's start or the last frame check, and its step.
     int64_t longest_usec = 0;
     const PlayCommand* longest_during = nullptr;
-    driver_->tree().take_longest_step_cpu_usec();
+    driver_->take_longest_frame_cpu_usec();
     auto note_frame = [&](int64_t usec, const PlayCommand& during) {
         if (usec <= longest_usec) return;
         longest_usec = usec;
@@ -543,7 +558,7 @@ PlayResult GameSession::play(const PlayScript& script) {
                 break;
             }
             case PlayOp::EXPECT_FRAME_MS: {
-                note_frame(driver_->tree().take_longest_step_cpu_usec(), c);
+                note_frame(driver_->take_longest_frame_cpu_usec(), c);
                 const double bound = c.value.as_float() * FRAME_BOUND_SCALE;
                 const double ms = static_cast<double>(longest_usec) / 1000.0;
                 if (ms < bound) {
@@ -634,7 +649,7 @@ PlayResult GameSession::play(const PlayScript& script) {
             default:
                 settle();
         }
-        note_frame(driver_->tree().take_longest_step_cpu_usec(), c);
+        note_frame(driver_->take_longest_frame_cpu_usec(), c);
     }
     if (quit_) result.quit = true;
     return result;

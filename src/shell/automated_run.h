@@ -2,7 +2,8 @@
 
 // Plays a script against the live game in a headless engine with a fixed 1/60 s step:
 // taps through the real input path, waits, checks on the live save payload, saves,
-// reloads and captures. Frames are drawn only when a capture asks for one.
+// reloads and captures. Every frame is drawn offscreen as the window draws it; a capture
+// draws the frame again at its own size.
 
 #include <filesystem>
 #include <memory>
@@ -60,6 +61,9 @@ class GameSession {
     bool load_in_background = false;
     // The generator's seed for every start (a new game then replays exactly).
     std::optional<uint64_t> seed;
+    // Every frame drawn as the window draws it; off, frames only step (a soak of centuries
+    // checks the game, not the screen).
+    bool draws_frames = true;
     GameHost& game();
     // The game host when it is the current scene (not before the account gate lets it in).
     GameHost* current_game() const;
@@ -68,7 +72,7 @@ class GameSession {
     // The game asked to quit, or a quit signal arrived: frames and waits stop at once.
     bool stopping() const;
 
-    // Fixed steps without drawing.
+    // Fixed steps, each drawn.
     void frames(int64_t count);
     void wait(double seconds);
 

@@ -109,5 +109,37 @@ TEST(WidgetCapture, ALayoutDrawsLikeTheSameScreenBuiltInCode) {
     EXPECT_EQ(differing_share(a, back, 0), 0.0);
 }
 
+// A driver drawing as the window: what only moved is rendered one frame in the stride, what
+// shows a texture not drawn before at once, and a frame like the last not again.
+TEST(WidgetCapture, AsTheWindowMovedFramesWaitForTheStrideANewTextureDoesNot) {
+    HeadlessOptions o;
+    o.as_window = true;
+    o.moved_frame_stride = 3;
+    HeadlessDriver driver(o);
+    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
+    static_cast<Control*>(screen)->set_full_rect();
+    auto* box = screen->create_named<ColorRect>("Box", Color(1, 0, 0, 1));
+    box->set_rect({0, 0, 100, 100});
+    driver.frame();
+    auto red_at = [&](float x) {
+        return test::near_color(pixel(driver.capture(), {x + 50, 50}), Color(1, 0, 0, 1));
+    };
+    ASSERT_TRUE(red_at(0));
+    driver.frame();  // nothing changed: no count toward the stride
+    for (int moved = 1; moved <= 3; ++moved) {
+        box->set_position({100.0f * static_cast<float>(moved), 0});
+        driver.frame();
+        EXPECT_EQ(red_at(100.0f * static_cast<float>(moved)), moved == 3) << moved;
+    }
+    box->set_position({400, 0});
+    auto* picture = screen->create_named<TextureRect>("Picture");
+    picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), "blue"));
+    picture->set_rect({0, 600, 100, 100});
+    driver.frame();
+    EXPECT_TRUE(red_at(400));
+    EXPECT_TRUE(test::near_color(pixel(driver.capture(), {50, 650}), Color(0, 0, 1, 1)));
+    EXPECT_GT(driver.take_longest_frame_cpu_usec(), 0);
+}
+
 }  // namespace
 }  // namespace veltmar
