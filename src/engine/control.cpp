@@ -694,6 +694,39 @@ std::vector<CanvasItem> collect_canvas_items(SceneTree* tree) {
     return items;
 }
 
+std::vector<CanvasItem> collect_canvas_items_under(Node* root) {
+    std::vector<CanvasItem> items;
+    if (!root) return items;
+    uint64_t order = 0;
+    WalkContext ctx;
+    if (CanvasLayer* layer = to_canvas_layer(root)) {
+        ctx.layer = layer->layer;
+        ctx.layer_xf = layer->transform;
+        ctx.parent_xf = layer->transform;
+    } else if (Control* ctl = to_control(root)) {
+        CanvasItem item;
+        item.control = ctl;
+        item.order = order++;
+        item.transform = ctl->get_global_transform();
+        item.modulate = ctl->modulate;
+        items.push_back(item);
+        ctx.parent_xf = item.transform;
+        ctx.has_parent_control = true;
+        ctx.modulate = item.modulate;
+        if (ctl->clip_contents) {
+            ctx.clipped = true;
+            ctx.clip = item.transform.xform_rect(Rect2({0, 0}, ctl->get_size()));
+        }
+    }
+    walk_items(root, ctx, order, items);
+    std::stable_sort(items.begin(), items.end(), [](const CanvasItem& a, const CanvasItem& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.z != b.z) return a.z < b.z;
+        return a.order < b.order;
+    });
+    return items;
+}
+
 namespace {
 CanvasItemPainter canvas_item_painter = nullptr;
 }
@@ -712,6 +745,11 @@ void draw_canvas_item(const CanvasItem& item, Control* ctl, DrawList& list) {
     ctl->custom_draw.emit(list);
     list.set_transform(Transform2D());
     if (item.clipped) list.pop_clip_rect();
+}
+
+void draw_canvas_item_painted(const CanvasItem& item, Control* ctl, DrawList& list) {
+    if (!canvas_item_painter || !canvas_item_painter(item, ctl, list))
+        draw_canvas_item(item, ctl, list);
 }
 
 void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans) {

@@ -61,6 +61,7 @@ void HeadlessDriver::frame(int count) {
                 moved_frames_skipped_ = 0;
             }
         }
+        draw_ahead_.step(*tree_, *renderer_, began + DRAW_AHEAD_FRAME_USEC);
         longest_frame_cpu_usec_ =
             std::max(longest_frame_cpu_usec_, platform::thread_cpu_usec() - began);
     }

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "core/math_types.h"
+#include "engine/draw_ahead.h"
 #include "engine/render/renderer.h"
 #include "engine/scene_tree.h"
 
@@ -104,6 +105,7 @@ class HeadlessDriver {
     double clock_rest_ = 0;
     int64_t longest_frame_cpu_usec_ = 0;
     DrawList shown_;
+    DrawAhead draw_ahead_;
     bool must_draw_ = true;
     int moved_frames_skipped_ = 0;
     std::unordered_set<uint64_t> drawn_textures_;  // by texture id

@@ -166,6 +166,12 @@ void SceneTree::step(double delta) {
     ++frame_count_;
 }
 
+Node* SceneTree::draw_ahead_root() {
+    while (!draw_ahead_.empty() && !draw_ahead_.front().get())
+        draw_ahead_.erase(draw_ahead_.begin());
+    return draw_ahead_.empty() ? nullptr : draw_ahead_.front().get();
+}
+
 void SceneTree::flush_end_of_frame() {
     // Deferred calls may defer more or free nodes; a bounded number of rounds.
     for (int round = 0; round < 16; ++round) {

@@ -97,6 +97,27 @@ class SceneTree {
     void notify_focus_lost();
     void notify_focus_gained();
 
+    // ---- drawing ahead
+    // A screen built hidden, to be drawn ahead in the frames' spare time (its text
+    // rasterised, its pictures uploaded) before it shows, so the frame that shows it does
+    // not pay for that; the frame loop draws it (engine/draw_ahead.h).
+    void draw_ahead(Node* root) {
+        if (draws_ahead_) draw_ahead_.push_back(root->weak_ref());
+    }
+    // Whether a frame loop draws ahead for this tree (it says so at every step); without
+    // one nothing is queued, so nothing waits on it.
+    bool draws_ahead() const { return draws_ahead_; }
+    void set_draws_ahead(bool on) {
+        draws_ahead_ = on;
+        if (!on) draw_ahead_.clear();
+    }
+    // The first root asked for that is still alive and not yet drawn ahead; null when none.
+    Node* draw_ahead_root();
+    void finish_draw_ahead() {
+        if (!draw_ahead_.empty()) draw_ahead_.erase(draw_ahead_.begin());
+    }
+    bool drawing_ahead() { return draw_ahead_root() != nullptr; }
+
     // ---- global service nodes (children of the root, reached by name from anywhere)
     Node* add_service(std::unique_ptr<Node> node);
     Node* service(const std::string& name) const;
@@ -153,6 +174,8 @@ class SceneTree {
     uint64_t physics_frame_count_ = 0;
     double elapsed_ = 0.0;
     double last_unscaled_delta_ = 0.0;
+    std::vector<WeakRef<Node>> draw_ahead_;
+    bool draws_ahead_ = false;
     bool back_pending_ = false;
     bool tree_order_dirty_ = true;
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "engine/control.h"
+#include "engine/draw_ahead.h"
 #include "engine/input.h"
+#include "platform/clock.h"
 
 namespace veltmar {
 
@@ -72,8 +74,10 @@ int run_window_loop(SceneTree& tree, Renderer& renderer, const WindowLoopOptions
     const uint64_t frame_ticks = std::max<uint64_t>(1, freq / 60);
     uint64_t next_frame = last;
     DrawList shown;
+    DrawAhead ahead;
     bool must_present = true;
     while (running) {
+        const int64_t frame_began = platform::thread_cpu_usec();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
@@ -129,6 +133,7 @@ int run_window_loop(SceneTree& tree, Renderer& renderer, const WindowLoopOptions
             must_present = renderer.frame_lacked_pictures();
             presented = true;
         }
+        ahead.step(tree, renderer, frame_began + DRAW_AHEAD_FRAME_USEC);
         update_cursor(tree.gui());
         ++frames;
         if (options.max_frames > 0 && frames >= options.max_frames) running = false;

@@ -287,6 +287,9 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
         // What the sect is once built for (its readiness checks may have written to it).
         ahead_signature_ = main_map_content_signature(host_.roster());
         ahead_step_ = AheadStep::DONE;
+        // The staged root is the view's while it builds.
+        if (Control* root = root_.get(); root && root->get_tree())
+            root->get_tree()->draw_ahead(root);
     }
     building_ = false;
     swap_ahead_view();
@@ -596,6 +599,14 @@ bool MainScreen::prepare_main_view(int64_t budget_usec, bool decode_portraits) {
         return false;
     }
     if (!build_main_ahead(budget_usec)) return false;
+    // Its text and pictures drawn ahead as well, so the hand-over's frame only draws; a
+    // caller that runs no frame between its calls does not wait for that.
+    if (SceneTree* tree = SceneTree::current();
+        tree && tree->drawing_ahead() && tree->frame_count() != drawn_ahead_frame_) {
+        drawn_ahead_frame_ = tree->frame_count();
+        prepare_stage_ = "view: drawn ahead";
+        return false;
+    }
     cards_ahead_done_ = false;
     power_ahead_done_ = false;
     return true;

@@ -239,6 +239,7 @@ class MainScreen {
     std::optional<int64_t> power_ahead_;
     bool cards_ahead_done_ = false;
     bool power_ahead_done_ = false;
+    uint64_t drawn_ahead_frame_ = 0;  // the last frame that waited for the view drawn ahead
     const char* prepare_stage_ = "";
     std::optional<Array> power_roster_;  // the roster being summed ahead
     size_t power_next_ = 0;

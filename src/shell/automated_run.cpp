@@ -54,20 +54,22 @@ namespace {
 
 constexpr double FRAME_STEP = 1.0 / 60.0;
 
-// Of the frames where things only moved, a run renders one in this many (7.5 a second):
-// drawing every one of an hour's frames would take minutes, and a frame that shows anything
-// new is rendered whatever the count. Every frame's list is built.
-constexpr int MOVED_FRAME_STRIDE = 8;
-
 // The sanitizers' checks, not the game, set a frame's length in their build (three to
 // eight times the plain build's with AddressSanitizer, up to twenty with ThreadSanitizer):
 // there the frame checks allow that much.
+// Of the frames where things only moved, a run renders one in MOVED_FRAME_STRIDE (7.5 a
+// second): drawing every one of an hour's frames would take minutes, and a frame that shows
+// anything new is rendered whatever the count. Every frame's list is built. The sanitizer
+// builds render one in 32: their checks are after the memory, their frames eight times longer.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double FRAME_BOUND_SCALE = 8.0;
+constexpr int MOVED_FRAME_STRIDE = 32;
 #elif defined(__SANITIZE_THREAD__)
 constexpr double FRAME_BOUND_SCALE = 20.0;
+constexpr int MOVED_FRAME_STRIDE = 32;
 #else
 constexpr double FRAME_BOUND_SCALE = 1.0;
+constexpr int MOVED_FRAME_STRIDE = 8;
 #endif
 
 std::string own_text(const Control* c) {
@@ -150,10 +152,13 @@ bool GameSession::stopping() const {
 void GameSession::frames(int64_t count) {
     // A quit signal is heard on every frame, so a long `wait` ends as the window would.
     for (int64_t i = 0; i < count && !stopping(); ++i) {
-        if (draws_frames)
+        if (draws_frames) {
             driver_->frame();
-        else
+        } else {
+            // Undrawn, nothing is drawn ahead either: a screen waiting on that goes on.
+            driver_->tree().set_draws_ahead(false);
             driver_->tree().step(FRAME_STEP);
+        }
     }
 }
 

@@ -141,5 +141,37 @@ TEST(WidgetCapture, AsTheWindowMovedFramesWaitForTheStrideANewTextureDoesNot) {
     EXPECT_GT(driver.take_longest_frame_cpu_usec(), 0);
 }
 
+// A screen built hidden and drawn ahead: the frame that shows it uploads nothing; one that
+// was not drawn ahead uploads its picture and its text there.
+TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
+    HeadlessOptions o;
+    o.as_window = true;
+    HeadlessDriver driver(o);
+    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
+    static_cast<Control*>(screen)->set_full_rect();
+    driver.frame();
+    auto hidden_view = [&](const char* name) {
+        auto* view = screen->create_named<Control>(name);
+        view->set_full_rect();
+        view->hide();
+        auto* picture = view->create_named<TextureRect>("Picture");
+        picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), name));
+        picture->set_rect({0, 600, 300, 100});
+        view->create_named<Label>("Title", name)->set_rect({0, 0, 300, 60});
+        return view;
+    };
+    Control* ahead = hidden_view("ahead");
+    driver.tree().draw_ahead(ahead);
+    for (int i = 0; i < 100 && driver.tree().drawing_ahead(); ++i) driver.frame();
+    ASSERT_FALSE(driver.tree().drawing_ahead());
+    ahead->show();
+    driver.frame();
+    EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 0);
+    ahead->hide();
+    hidden_view("shown at once")->show();
+    driver.frame();
+    EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 2);
+}
+
 }  // namespace
 }  // namespace veltmar

@@ -62,6 +62,16 @@ class Renderer {
     virtual void submit(const DrawList& list) = 0;
     // Finishes the frame (presents it on a window).
     virtual void end_frame() = 0;
+    // Pays ahead what drawing `list` would first cost (its uploads; on a software backend
+    // its tinted text and stretched copies too) without drawing it, from command `next` on
+    // while the main thread's CPU clock is below `deadline_usec` (at least one batch a call).
+    // True once the whole list is done; a picture still decoding stops it there for a later
+    // call.
+    virtual bool prepare(const DrawList& list, size_t& next, int64_t deadline_usec) {
+        (void)deadline_usec;
+        next = list.commands().size();
+        return true;
+    }
 
     // The pixels of the last finished frame at output size; empty on the null backend. A
     // window keeps its frames only after set_capture_enabled(true) (reading back costs).
