@@ -343,7 +343,6 @@ int64_t begin_blessing_request(Host& host) {
     if (host.immortal_blessing_ad_pending) return -1;
     const int64_t now = daily_now(host);
     if (people::immortal_blessing::active(host.roster.state, now)) return -1;
-    if (immortal_blessing::clock_behind(host.roster.state, now)) return -1;
     host.immortal_blessing_ad_pending = true;
     return ++host.immortal_blessing_ad_serial;
 }
