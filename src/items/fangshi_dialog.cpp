@@ -360,10 +360,11 @@ void refresh_product_row(shell::GameHost& game, Control* row, int i) {
     if (use) {
         use->set_rect({169, 62, 272, 32});
         std::string text = fangshi_item_card_description(def);
-        // Never below 21, the least that reads at the default window; a paper rim over the
-        // row's grain.
+        // Large enough to read at the default window while the line fits its 272; a longer
+        // line shrinks, down to 16, rather than run under the purchase button. A paper rim
+        // over the row's grain.
         int size = 22;
-        while (size > 21 && ui::text_width_for_font(text, size) > 272) --size;
+        while (size > 16 && ui::text_width_for_font(text, size) > 272) --size;
         set_label(use, text, size, "#3b2a14", HAlign::Left, "#fbf1d6", 2);
     }
     auto* price_icon = find<TextureRect>(row, "PriceIcon");
