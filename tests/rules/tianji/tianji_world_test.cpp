@@ -233,6 +233,130 @@ TEST(TianjiWorld, AWorldWhosePartsDoNotHoldTogetherIsRebuiltLikeAMissingOne) {
     EXPECT_EQ(to_json(Value(kept.state().get_dict("tianji"))), intact_json);
 }
 
+// A ranking part of the save that is no world at all (a text, a number, a list, an empty
+// record), or whose numbers lie outside their ranges (a negative month, an unknown version),
+// is made anew as a missing one is, and the log says why; a state without the part has no
+// world yet and is made without a word.
+TEST(TianjiWorld, APartThatIsNoWorldOrOutOfRangeIsRebuiltAndTheLogSaysWhy) {
+    TianjiTestHost fresh;
+    fresh.set_month(37);
+    TianjiSystem made(&fresh);
+    ASSERT_TRUE(made.ensure());
+    const Dict intact = fresh.state().get_dict("tianji");
+    const std::string intact_json = to_json(Value(intact));
+    auto damaged = [&](const char* key, Value v) {
+        Dict w = intact.duplicate(true);
+        w.set(key, v);
+        return Value(w);
+    };
+    const std::pair<const char*, Value> parts[] = {
+        {"a text", Value("tianji")},
+        {"a number", Value(11)},
+        {"a list", Value(Array{1, 2})},
+        {"null", Value()},
+        {"an empty record", Value(Dict())},
+        {"month negative", damaged("month", -5)},
+        {"anchor negative", damaged("anchor", -120)},
+        {"settled negative", damaged("settled", -3)},
+        {"seed zero", damaged("seed", 0)},
+        {"version zero", damaged("version", 0)},
+        {"version unknown", damaged("version", TIANJI_VERSION + 1)}};
+    for (const auto& [what, part] : parts) {
+        SCOPED_TRACE(what);
+        TianjiTestHost host;
+        host.set_month(37);
+        host.state().set("tianji", part);
+        TianjiSystem system(&host);
+        ::testing::internal::CaptureStderr();
+        // The creation is staged as for a missing world; one is carried out to the end.
+        ASSERT_TRUE(system.begin_staged_ensure());
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("the ranking world in the save is rebuilt"), std::string::npos) << log;
+        EXPECT_GT(system.staged_ensure_total(), 900u);
+        if (&part != &parts[0].second) continue;
+        while (!system.step_staged_ensure(6000)) {
+        }
+        EXPECT_EQ(to_json(Value(host.state().get_dict("tianji"))), intact_json);
+    }
+    TianjiTestHost missing;
+    missing.set_month(37);
+    missing.state().erase("tianji");
+    TianjiSystem system(&missing);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(system.ensure());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(to_json(Value(missing.state().get_dict("tianji"))), intact_json);
+}
+
+// A world that holds together but whose pending rewards or experience tally name what is not
+// there (a board the ranking has not, a resource its board never pays, no amount, a person
+// not of the sect) keeps everything else: only those parts go, the log says why, and the
+// mended record is saved.
+TEST(TianjiWorld, RewardsAndTalliesNamingWhatIsNotThereAreMended) {
+    TianjiTestHost host;
+    host.set_month(37);
+    TianjiSystem made(&host);
+    ASSERT_TRUE(made.ensure());
+    Dict world = host.state().get_dict("tianji");
+    const std::string own = std::to_string(host.game.roster.leader.get_int("registry_no", 0));
+    world.set("pending",
+              Dict{{"sect", Dict{{"rewards", Dict{{"aptitude_jade", 300}, {"funds", 30000}}},
+                                 {"cycles", 1},
+                                 {"rank", 1},
+                                 {"name", ""}}},
+                   {"person",
+                    Dict{{"rewards",
+                          Dict{{"aptitude_jade", 240}, {"funds", 99999}, {"recruit_jade", "many"}}},
+                         {"cycles", 1},
+                         {"rank", 2}}},
+                   {"realm", Dict{{"rewards", Dict{{"formation_stone", -30}}}, {"cycles", 1}}},
+                   {"treasure", Dict{{"rewards", Dict{{"aptitude_jade", 50}}}, {"cycles", 1}}}});
+    world.set("own_gain", Dict{{own, 1200}, {"99999", 5000}, {"abc", 7}});
+    const Dict before = world.duplicate(true);
+
+    TianjiSystem system(&host);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(system.begin_staged_ensure()) << "a current world needs no staged work";
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("the ranking world in the save is repaired"), std::string::npos) << log;
+    EXPECT_NE(log.find("treasure"), std::string::npos) << log;
+    EXPECT_NE(log.find("99999"), std::string::npos) << log;
+    EXPECT_TRUE(system.needs_save);
+
+    const Dict mended = host.state().get_dict("tianji");
+    EXPECT_EQ(mended.get_dict("pending").get_dict("sect"),
+              before.get_dict("pending").get_dict("sect"));
+    EXPECT_EQ(to_json(Value(mended.get_dict("pending").get_dict("person").get_dict("rewards"))),
+              to_json(Value(Dict{{"aptitude_jade", 240}})));
+    EXPECT_EQ(mended.get_dict("pending").get_dict("person").get_int("rank"), 2);
+    EXPECT_FALSE(mended.get_dict("pending").has("realm"));
+    EXPECT_FALSE(mended.get_dict("pending").has("treasure"));
+    EXPECT_EQ(to_json(Value(mended.get_dict("own_gain"))), to_json(Value(Dict{{own, 1200}})));
+    // Everything else is as it was, and the mended world is current.
+    Dict rest = mended.duplicate(true), rest_before = before.duplicate(true);
+    for (Dict* d : {&rest, &rest_before}) {
+        d->erase("pending");
+        d->erase("own_gain");
+    }
+    EXPECT_EQ(to_json(Value(rest)), to_json(Value(rest_before)));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(system.ensure());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    // Through the one-call form the mend is a change the host saves.
+    TianjiTestHost other;
+    other.set_month(37);
+    Dict copy = before.duplicate(true);
+    copy.set("own_gain", Dict{{"99999", 5000}});
+    copy.set("pending", Dict());
+    other.state().set("tianji", copy);
+    TianjiSystem one_call(&other);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(one_call.ensure());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(other.state().get_dict("tianji").get_dict("own_gain").empty());
+}
+
 TEST(TianjiWorld, TheStagedEnsureBuildsTheSameWorldBehindTheLoadingScreen) {
     TianjiTestHost one_call;
     one_call.set_month(25);
