@@ -13,13 +13,13 @@
 #include "people/cultivation_rules.h"
 #include "people/person_rules.h"
 #include "registry/feature_module.h"
+#include "registry/xuhai_prep_resume.h"
+#include "registry/xuhai_voyage_service.h"
+#include "registry/xunyuan_service.h"
 #include "sect/roster_rules.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
-#include "xuhai/xuhai_voyage_service.h"
-#include "xuhai_gear/xuhai_prep_resume.h"
 #include "xunyuan/xunyuan_flow_service.h"
-#include "xunyuan/xunyuan_service.h"
 
 namespace veltmar {
 
