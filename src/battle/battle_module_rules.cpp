@@ -7,6 +7,7 @@
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_template_rules.h"
 #include "battle/combat_attribute_rules.h"
+#include "battle/xunyuan_flow_service.h"
 #include "formations/formation_catalog.h"
 #include "formations/formation_rules.h"
 #include "items/fangshi_rules.h"
@@ -19,7 +20,6 @@
 #include "sect/roster_rules.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
-#include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar {
 

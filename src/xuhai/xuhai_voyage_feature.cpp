@@ -15,7 +15,6 @@
 #include "registry/xuhai_voyage_service.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
-#include "tasks/task_service.h"
 #include "xuhai/xuhai_encounter_popup.h"
 #include "xuhai/xuhai_enemy_catalog.h"
 #include "xuhai/xuhai_flow.h"
@@ -26,6 +25,7 @@
 #include "xuhai/xuhai_voyage_host.h"
 #include "xuhai/xuhai_voyage_rules.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
+#include "xunyuan/task_service.h"
 
 namespace veltmar::xuhai {
 
