@@ -15,7 +15,6 @@
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
-#include "treasury/cargo_grid_view.h"
 #include "treasury/host_treasury.h"
 #include "treasury/item_detail_rules.h"
 #include "treasury/relic_collection_service.h"
@@ -29,6 +28,7 @@
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 #include "ui/window_layout_service.h"
+#include "xuhai_gear/cargo_grid_view.h"
 #include "xuhai_gear/xuhai_loadout_caption_rules.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
 

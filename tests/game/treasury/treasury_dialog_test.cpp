@@ -20,7 +20,6 @@
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
-#include "treasury/cargo_grid_view.h"
 #include "treasury/host_treasury.h"
 #include "treasury/inventory_slot_view.h"
 #include "treasury/relic_collection_service.h"
@@ -29,6 +28,7 @@
 #include "treasury/treasury_rules.h"
 #include "ui/dialog_stack.h"
 #include "ui/secondary_popup.h"
+#include "xuhai_gear/cargo_grid_view.h"
 #include "xuhai_gear/xuhai_loadout_caption_rules.h"
 
 namespace veltmar::treasury {

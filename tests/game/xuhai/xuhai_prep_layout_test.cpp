@@ -12,9 +12,9 @@
 #include "items/formation_catalog.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
-#include "treasury/cargo_grid_view.h"
 #include "ui/window_layout_service.h"
 #include "xuhai/xuhai_route_catalog.h"
+#include "xuhai_gear/cargo_grid_view.h"
 #include "xuhai_gear/xuhai_expedition_dialog.h"
 #include "xuhai_gear/xuhai_gear_service.h"
 
