@@ -2,6 +2,7 @@
 
 #include "account/rewarded_ad_button_view.h"
 #include "account/rewarded_ad_rules.h"
+#include "battle/xunyuan_flow_service.h"
 #include "daily/daily_dialog_rules.h"
 #include "daily/daily_reward_rules.h"
 #include "daily/daily_screens.h"
@@ -19,7 +20,6 @@
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 #include "xuhai_gear/xuhai_gear_service.h"
-#include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar::daily {
 

@@ -6,6 +6,7 @@
 
 #include "core/int_math.h"
 #include "daily/immortal_blessing_rules.h"
+#include "daily/relic_effects_rules.h"
 #include "daily/seven_day_sign_in_rules.h"
 #include "items/spirit_product_rules.h"
 #include "main_screen/main_hud_rules.h"
@@ -18,7 +19,6 @@
 #include "shell/feature_unlock_service.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
-#include "yunyou/relic_effects_rules.h"
 
 namespace veltmar::daily {
 

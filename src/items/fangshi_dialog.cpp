@@ -12,11 +12,12 @@
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
 #include "items/fangshi_screen_rules.h"
+#include "people/people_services.h"
+#include "registry/item_detail_service.h"
+#include "registry/task_shortcut_service.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
-#include "tasks/task_shortcut_service.h"
-#include "treasury/item_detail_service.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/item_icon_atlas.h"
@@ -33,7 +34,6 @@
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 #include "ui/window_layout_service.h"
-#include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar::items {
 
@@ -42,7 +42,7 @@ namespace {
 // A purchase or upgrade short of spirit stones offers the rewarded-ad supply; a game
 // without it says so in a tip.
 void open_funds_supply_or_tip(shell::GameHost& game) {
-    if (auto* supply = game.host().features.service<xunyuan::XunyuanFlowService>())
+    if (auto* supply = game.host().features.service<people::FundsSupply>())
         supply->open_funds_supply_dialog();
     else
         game.show_small_tip("灵石不足", "#c4233e");
