@@ -36,6 +36,23 @@ Dict created(TianjiTestHost& host, TianjiSystem& system, int64_t seed, int64_t b
     return host.state().get_dict("tianji");
 }
 
+// The month the rebuilds play at, and the world a state without one is made there.
+constexpr int64_t REBUILD_MONTH = 37;
+Dict made_at_rebuild_month(TianjiTestHost& host) {
+    host.set_month(REBUILD_MONTH);
+    TianjiSystem made(&host);
+    EXPECT_TRUE(made.ensure());
+    return host.state().get_dict("tianji");
+}
+
+// What `fn` writes to stderr.
+template <class Fn>
+std::string stderr_of(Fn&& fn) {
+    ::testing::internal::CaptureStderr();
+    fn();
+    return ::testing::internal::GetCapturedStderr();
+}
+
 TEST(TianjiWorld, ANewWorldHasItsSectsGroupsAndFreeCultivators) {
     TianjiTestHost host;
     TianjiSystem system(&host);
@@ -152,10 +169,7 @@ TEST(TianjiWorld, EnsureLeavesACurrentWorldAndMakesAMissingOneFromTheSect) {
 // why; before, it loaded as a world of no persons and stayed so.
 TEST(TianjiWorld, AWorldWhosePartsDoNotHoldTogetherIsRebuiltLikeAMissingOne) {
     TianjiTestHost fresh;
-    fresh.set_month(37);
-    TianjiSystem made(&fresh);
-    ASSERT_TRUE(made.ensure());
-    const Dict intact = fresh.state().get_dict("tianji");
+    const Dict intact = made_at_rebuild_month(fresh);
     const std::string intact_json = to_json(Value(intact));
     ASSERT_EQ(world_fault(intact), "");
 
@@ -208,16 +222,16 @@ TEST(TianjiWorld, AWorldWhosePartsDoNotHoldTogetherIsRebuiltLikeAMissingOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TianjiTestHost host;
-        host.set_month(37);
+        host.set_month(REBUILD_MONTH);
         Dict damaged = intact.duplicate(true);
         c.damage(damaged);
         host.state().set("tianji", damaged);
         TianjiSystem system(&host);
-        ::testing::internal::CaptureStderr();
-        ASSERT_TRUE(system.begin_staged_ensure());
-        while (!system.step_staged_ensure(6000)) {
-        }
-        const std::string log = ::testing::internal::GetCapturedStderr();
+        const std::string log = stderr_of([&] {
+            ASSERT_TRUE(system.begin_staged_ensure());
+            while (!system.step_staged_ensure(6000)) {
+            }
+        });
         EXPECT_NE(log.find("the ranking world in the save is rebuilt"), std::string::npos) << log;
         // The world a missing one would have been: the same seed, month and persons.
         EXPECT_EQ(to_json(Value(host.state().get_dict("tianji"))), intact_json);
@@ -226,7 +240,7 @@ TEST(TianjiWorld, AWorldWhosePartsDoNotHoldTogetherIsRebuiltLikeAMissingOne) {
 
     // A world that holds together is left as it is.
     TianjiTestHost kept;
-    kept.set_month(37);
+    kept.set_month(REBUILD_MONTH);
     kept.state().set("tianji", intact.duplicate(true));
     TianjiSystem system(&kept);
     EXPECT_FALSE(system.begin_staged_ensure());
@@ -239,10 +253,7 @@ TEST(TianjiWorld, AWorldWhosePartsDoNotHoldTogetherIsRebuiltLikeAMissingOne) {
 // world yet and is made without a word.
 TEST(TianjiWorld, APartThatIsNoWorldOrOutOfRangeIsRebuiltAndTheLogSaysWhy) {
     TianjiTestHost fresh;
-    fresh.set_month(37);
-    TianjiSystem made(&fresh);
-    ASSERT_TRUE(made.ensure());
-    const Dict intact = fresh.state().get_dict("tianji");
+    const Dict intact = made_at_rebuild_month(fresh);
     const std::string intact_json = to_json(Value(intact));
     auto damaged = [&](const char* key, Value v) {
         Dict w = intact.duplicate(true);
@@ -264,13 +275,11 @@ TEST(TianjiWorld, APartThatIsNoWorldOrOutOfRangeIsRebuiltAndTheLogSaysWhy) {
     for (const auto& [what, part] : parts) {
         SCOPED_TRACE(what);
         TianjiTestHost host;
-        host.set_month(37);
+        host.set_month(REBUILD_MONTH);
         host.state().set("tianji", part);
         TianjiSystem system(&host);
-        ::testing::internal::CaptureStderr();
         // The creation is staged as for a missing world; one is carried out to the end.
-        ASSERT_TRUE(system.begin_staged_ensure());
-        const std::string log = ::testing::internal::GetCapturedStderr();
+        const std::string log = stderr_of([&] { ASSERT_TRUE(system.begin_staged_ensure()); });
         EXPECT_NE(log.find("the ranking world in the save is rebuilt"), std::string::npos) << log;
         EXPECT_GT(system.staged_ensure_total(), 900u);
         if (&part != &parts[0].second) continue;
@@ -279,12 +288,8 @@ TEST(TianjiWorld, APartThatIsNoWorldOrOutOfRangeIsRebuiltAndTheLogSaysWhy) {
         EXPECT_EQ(to_json(Value(host.state().get_dict("tianji"))), intact_json);
     }
     TianjiTestHost missing;
-    missing.set_month(37);
     missing.state().erase("tianji");
-    TianjiSystem system(&missing);
-    ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(system.ensure());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(stderr_of([&] { made_at_rebuild_month(missing); }), "");
     EXPECT_EQ(to_json(Value(missing.state().get_dict("tianji"))), intact_json);
 }
 
@@ -294,10 +299,7 @@ TEST(TianjiWorld, APartThatIsNoWorldOrOutOfRangeIsRebuiltAndTheLogSaysWhy) {
 // mended record is saved.
 TEST(TianjiWorld, RewardsAndTalliesNamingWhatIsNotThereAreMended) {
     TianjiTestHost host;
-    host.set_month(37);
-    TianjiSystem made(&host);
-    ASSERT_TRUE(made.ensure());
-    Dict world = host.state().get_dict("tianji");
+    Dict world = made_at_rebuild_month(host);
     const std::string own = std::to_string(host.game.roster.leader.get_int("registry_no", 0));
     world.set("pending",
               Dict{{"sect", Dict{{"rewards", Dict{{"aptitude_jade", 300}, {"funds", 30000}}},
@@ -315,9 +317,9 @@ TEST(TianjiWorld, RewardsAndTalliesNamingWhatIsNotThereAreMended) {
     const Dict before = world.duplicate(true);
 
     TianjiSystem system(&host);
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(system.begin_staged_ensure()) << "a current world needs no staged work";
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = stderr_of([&] {
+        EXPECT_FALSE(system.begin_staged_ensure()) << "a current world needs no staged work";
+    });
     EXPECT_NE(log.find("the ranking world in the save is repaired"), std::string::npos) << log;
     EXPECT_NE(log.find("treasure"), std::string::npos) << log;
     EXPECT_NE(log.find("99999"), std::string::npos) << log;
@@ -339,21 +341,17 @@ TEST(TianjiWorld, RewardsAndTalliesNamingWhatIsNotThereAreMended) {
         d->erase("own_gain");
     }
     EXPECT_EQ(to_json(Value(rest)), to_json(Value(rest_before)));
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(system.ensure());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(stderr_of([&] { EXPECT_FALSE(system.ensure()); }), "");
 
     // Through the one-call form the mend is a change the host saves.
     TianjiTestHost other;
-    other.set_month(37);
+    other.set_month(REBUILD_MONTH);
     Dict copy = before.duplicate(true);
     copy.set("own_gain", Dict{{"99999", 5000}});
     copy.set("pending", Dict());
     other.state().set("tianji", copy);
     TianjiSystem one_call(&other);
-    ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(one_call.ensure());
-    ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(stderr_of([&] { EXPECT_TRUE(one_call.ensure()); }), "");
     EXPECT_TRUE(other.state().get_dict("tianji").get_dict("own_gain").empty());
 }
 
