@@ -15,8 +15,8 @@
 #include "engine/headless_driver.h"
 #include "engine/scene_tree.h"
 #include "facilities/sect_facility_rules.h"
-#include "formations/formation_catalog.h"
 #include "game/game_host_fixture.h"
+#include "items/formation_catalog.h"
 #include "shell/game_feature.h"
 
 namespace veltmar::game_test {
