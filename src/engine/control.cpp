@@ -679,6 +679,16 @@ void walk_items(Node* node, const WalkContext& ctx, uint64_t& order, std::vector
         walk_items(child, next, order, out);
     }
 }
+
+// By layer, then z, then tree order.
+void sort_draw_order(std::vector<CanvasItem>& items) {
+    std::stable_sort(items.begin(), items.end(), [](const CanvasItem& a, const CanvasItem& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.z != b.z) return a.z < b.z;
+        return a.order < b.order;
+    });
+}
+
 }  // namespace
 
 std::vector<CanvasItem> collect_canvas_items(SceneTree* tree) {
@@ -686,11 +696,7 @@ std::vector<CanvasItem> collect_canvas_items(SceneTree* tree) {
     if (!tree) return items;
     uint64_t order = 0;
     walk_items(tree->root(), WalkContext{}, order, items);
-    std::stable_sort(items.begin(), items.end(), [](const CanvasItem& a, const CanvasItem& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.z != b.z) return a.z < b.z;
-        return a.order < b.order;
-    });
+    sort_draw_order(items);
     return items;
 }
 
@@ -719,11 +725,7 @@ std::vector<CanvasItem> collect_canvas_items_under(Node* root) {
         }
     }
     walk_items(root, ctx, order, items);
-    std::stable_sort(items.begin(), items.end(), [](const CanvasItem& a, const CanvasItem& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.z != b.z) return a.z < b.z;
-        return a.order < b.order;
-    });
+    sort_draw_order(items);
     return items;
 }
 
