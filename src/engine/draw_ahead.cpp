@@ -4,6 +4,7 @@
 
 #include "engine/render/renderer.h"
 #include "engine/scene_tree.h"
+#include "engine/widgets.h"
 #include "platform/clock.h"
 
 namespace veltmar {
@@ -19,6 +20,12 @@ void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec)
         tree.flush_layout();
         root_ = root->weak_ref();
         items_ = collect_canvas_items_under(root);
+        if (tree.draw_ahead_pictures_and_words())
+            std::erase_if(items_, [](const CanvasItem& item) {
+                const Control* c = item.control;
+                return !dynamic_cast<const TextureRect*>(c) && !dynamic_cast<const Label*>(c) &&
+                       !dynamic_cast<const RichTextLabel*>(c) && !dynamic_cast<const Button*>(c);
+            });
         refs_.clear();
         refs_.reserve(items_.size());
         for (const CanvasItem& item : items_) refs_.push_back(item.control->weak_ref<Control>());

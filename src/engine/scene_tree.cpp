@@ -167,9 +167,9 @@ void SceneTree::step(double delta) {
 }
 
 Node* SceneTree::draw_ahead_root() {
-    while (!draw_ahead_.empty() && !draw_ahead_.front().get())
+    while (!draw_ahead_.empty() && !draw_ahead_.front().root.get())
         draw_ahead_.erase(draw_ahead_.begin());
-    return draw_ahead_.empty() ? nullptr : draw_ahead_.front().get();
+    return draw_ahead_.empty() ? nullptr : draw_ahead_.front().root.get();
 }
 
 void SceneTree::flush_end_of_frame() {

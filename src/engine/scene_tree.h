@@ -101,8 +101,14 @@ class SceneTree {
     // A screen built hidden, to be drawn ahead in the frames' spare time (its text
     // rasterised, its pictures uploaded) before it shows, so the frame that shows it does
     // not pay for that; the frame loop draws it (engine/draw_ahead.h).
-    void draw_ahead(Node* root) {
-        if (draws_ahead_) draw_ahead_.push_back(root->weak_ref());
+    // `pictures_and_words`: only its pictures and texts (a copy of a screen made from its
+    // layout alone, whose panels its code restyles).
+    void draw_ahead(Node* root, bool pictures_and_words = false) {
+        if (draws_ahead_) draw_ahead_.push_back({root->weak_ref(), pictures_and_words});
+    }
+    // Whether the root drawing ahead wants only its pictures and texts.
+    bool draw_ahead_pictures_and_words() const {
+        return !draw_ahead_.empty() && draw_ahead_.front().pictures_and_words;
     }
     // Whether a frame loop draws ahead for this tree (it says so at every step); without
     // one nothing is queued, so nothing waits on it.
@@ -174,7 +180,11 @@ class SceneTree {
     uint64_t physics_frame_count_ = 0;
     double elapsed_ = 0.0;
     double last_unscaled_delta_ = 0.0;
-    std::vector<WeakRef<Node>> draw_ahead_;
+    struct DrawAheadRoot {
+        WeakRef<Node> root;
+        bool pictures_and_words = false;
+    };
+    std::vector<DrawAheadRoot> draw_ahead_;
     bool draws_ahead_ = false;
     bool back_pending_ = false;
     bool tree_order_dirty_ = true;

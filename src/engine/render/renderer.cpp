@@ -270,9 +270,15 @@ class SdlBackend : public Renderer {
                 for (SDL_Vertex& v : sdl_vertices_) v.color = {255, 255, 255, 255};
             }
         }
-        if (texture && preparing_ && !texture->ready()) {
-            prepare_blocked_ = true;
-            return;
+        if (texture && preparing_) {
+            // A picture too large to upload and stretch within a frame's spare time waits
+            // for its first draw.
+            if (static_cast<int64_t>(texture->width()) * texture->height() > PREPARE_PIXEL_LIMIT)
+                return;
+            if (!texture->ready()) {
+                prepare_blocked_ = true;
+                return;
+            }
         }
         if (texture && !waits_for_pictures_ && !texture->ready()) {
             ++stats_.pictures_pending;
@@ -442,6 +448,7 @@ class SdlBackend : public Renderer {
     std::vector<SDL_Vertex> sdl_vertices_;
     std::vector<int> sdl_indices_;
     bool keep_frames_ = false;
+    static constexpr int64_t PREPARE_PIXEL_LIMIT = 2'000'000;
     bool preparing_ = false;        // in prepare(): everything but the drawing
     bool prepare_blocked_ = false;  // prepare() met a picture still decoding
     Image kept_;
