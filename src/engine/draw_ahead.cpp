@@ -24,7 +24,10 @@ void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec)
             std::erase_if(items_, [](const CanvasItem& item) {
                 const Control* c = item.control;
                 return !dynamic_cast<const TextureRect*>(c) && !dynamic_cast<const Label*>(c) &&
-                       !dynamic_cast<const RichTextLabel*>(c) && !dynamic_cast<const Button*>(c);
+                       !dynamic_cast<const RichTextLabel*>(c) && !dynamic_cast<const Button*>(c) &&
+                       !dynamic_cast<const TextureButton*>(c) &&
+                       !dynamic_cast<const NinePatchRect*>(c) &&
+                       !dynamic_cast<const TextureProgressBar*>(c);
             });
         refs_.clear();
         refs_.reserve(items_.size());

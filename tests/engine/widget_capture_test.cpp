@@ -173,5 +173,31 @@ TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
     EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 2);
 }
 
+// A copy drawn ahead for its pictures and words only leaves its panels undrawn.
+TEST(WidgetCapture, ACopyDrawnAheadForItsPicturesAndWordsLeavesItsPanels) {
+    HeadlessOptions o;
+    o.as_window = true;
+    HeadlessDriver driver(o);
+    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
+    driver.frame();
+    auto* copy = screen->create_named<Control>("Copy");
+    copy->hide();
+    auto* panel = copy->create_named<Panel>("Frame");
+    panel->set_rect({10, 10, 300, 200});
+    panel->add_theme_stylebox_override("panel",
+                                       StyleBox::make_flat(Color(0.3f, 0.2f, 0.1f, 1), 17));
+    auto* picture = copy->create_named<TextureRect>("Picture");
+    picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), "copy"));
+    picture->set_rect({0, 600, 300, 100});
+    const size_t boxes = style_box_cache_size();
+    driver.tree().draw_ahead(copy, true);
+    for (int i = 0; i < 100 && driver.tree().drawing_ahead(); ++i) driver.frame();
+    ASSERT_FALSE(driver.tree().drawing_ahead());
+    EXPECT_EQ(style_box_cache_size(), boxes);
+    copy->show();
+    driver.frame();
+    EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 1) << "the panel's box only";
+}
+
 }  // namespace
 }  // namespace veltmar
