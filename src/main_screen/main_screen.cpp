@@ -284,6 +284,8 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
         if (Control* root = root_layer())
             for (const auto& child : root->children()) ui::prepare_buttons_in_tree(child.get());
         if (DecorationsView* d = decorations_.get()) d->read_pictures_ahead();
+        // Placed and zoomed as it will show, so its pictures are drawn ahead at their size.
+        if (MainMapView* m = map()) m->reposition();
         // What the sect is once built for (its readiness checks may have written to it).
         ahead_signature_ = main_map_content_signature(host_.roster());
         ahead_step_ = AheadStep::DONE;
