@@ -37,6 +37,13 @@ void HeadlessDriver::frame(int count) {
         clock_rest_ -= static_cast<double>(whole);
         const int64_t began = platform::thread_cpu_usec();
         tree_->step(options_.frame_step);
+        if (!input_since_drawn_ && ++frames_undrawn_ < options_.drawn_frame_stride) {
+            longest_frame_cpu_usec_ =
+                std::max(longest_frame_cpu_usec_, platform::thread_cpu_usec() - began);
+            continue;
+        }
+        input_since_drawn_ = false;
+        frames_undrawn_ = 0;
         DrawList list;
         list.set_text_raster_scale(renderer_->mapping().scale);
         draw_tree(tree_.get(), list);
@@ -79,6 +86,7 @@ void HeadlessDriver::advance(double seconds) {
 }
 
 void HeadlessDriver::send(const InputEvent& event) {
+    input_since_drawn_ = true;
     InputEvent e = event;
     if (e.timestamp_ms == 0) e.timestamp_ms = clock_ms_;
     tree_->gui().push_event(e);

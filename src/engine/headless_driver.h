@@ -33,6 +33,10 @@ struct HeadlessOptions {
     // not drawn before (things moved, faded, came and went), one in this many is rendered.
     // A frame with a new texture (an upload to pay) is always rendered; every list is built.
     int moved_frame_stride = 1;
+    // Of the frames with no input since the last drawn one, one in this many is drawn at
+    // all (its list built, rendered, drawn ahead); the others only step. For runs whose
+    // frames are not timed, the sanitizers' builds.
+    int drawn_frame_stride = 1;
 };
 
 struct TapResult {
@@ -108,6 +112,8 @@ class HeadlessDriver {
     DrawAhead draw_ahead_;
     bool must_draw_ = true;
     int moved_frames_skipped_ = 0;
+    int frames_undrawn_ = 0;
+    bool input_since_drawn_ = false;
     std::unordered_set<uint64_t> drawn_textures_;  // by texture id
 };
 

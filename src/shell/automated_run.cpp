@@ -59,17 +59,21 @@ constexpr double FRAME_STEP = 1.0 / 60.0;
 // there the frame checks allow that much.
 // Of the frames where things only moved, a run renders one in MOVED_FRAME_STRIDE (7.5 a
 // second): drawing every one of an hour's frames would take minutes, and a frame that shows
-// anything new is rendered whatever the count. Every frame's list is built. The sanitizer
-// builds render one in 32: their checks are after the memory, their frames eight times longer.
+// anything new is rendered whatever the count. Every frame's list is built, except in the
+// sanitizer builds: their checks are after the memory and their frames several times longer,
+// so of the frames with no input they draw one in DRAWN_FRAME_STRIDE and render fewer still.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double FRAME_BOUND_SCALE = 8.0;
-constexpr int MOVED_FRAME_STRIDE = 32;
+constexpr int MOVED_FRAME_STRIDE = 8;
+constexpr int DRAWN_FRAME_STRIDE = 4;
 #elif defined(__SANITIZE_THREAD__)
 constexpr double FRAME_BOUND_SCALE = 20.0;
-constexpr int MOVED_FRAME_STRIDE = 32;
+constexpr int MOVED_FRAME_STRIDE = 8;
+constexpr int DRAWN_FRAME_STRIDE = 4;
 #else
 constexpr double FRAME_BOUND_SCALE = 1.0;
 constexpr int MOVED_FRAME_STRIDE = 8;
+constexpr int DRAWN_FRAME_STRIDE = 1;
 #endif
 
 std::string own_text(const Control* c) {
@@ -102,6 +106,7 @@ GameSession::GameSession(std::vector<std::string> args) : args_(std::move(args))
     o.height = WindowOptions{}.height;
     o.as_window = true;
     o.moved_frame_stride = MOVED_FRAME_STRIDE;
+    o.drawn_frame_stride = DRAWN_FRAME_STRIDE;
     o.frame_step = FRAME_STEP;
     driver_ = std::make_unique<HeadlessDriver>(o);
 }
