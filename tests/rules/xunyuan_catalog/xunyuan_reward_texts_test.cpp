@@ -658,6 +658,24 @@ Dict raising(const char* attribute, double amount = 1.0) {
     return Dict{{"stats", Dict{{attribute, amount}}}};
 }
 
+// One text, what its choice pays and asks, who tells it, and whether the reader lets it pass.
+struct Reading {
+    const char* text;
+    Dict reward;
+    Dict choice;
+    Teller teller;
+    bool agrees;
+};
+
+void expect_readings(const std::vector<Reading>& readings) {
+    for (const Reading& c : readings) {
+        const std::vector<std::string> found =
+            contradictions(c.text, c.reward, c.choice, nullptr, c.teller);
+        EXPECT_EQ(found.empty(), c.agrees)
+            << c.text << (found.empty() ? std::string() : " -> " + found.front());
+    }
+}
+
 // The tests live in the namespace too: a unity batch must not see the reader's names.
 TEST(RewardTexts, ReaderIsStrictWhereExplicitAndSilentWhereVague) {
     const Dict none;
@@ -742,13 +760,7 @@ TEST(RewardTexts, ReaderKnowsPurchasesLossesAndHandBacks) {
     const Dict free_choice{{"cost", "none"}};
     const Teller label{true, "墨轻眉"};
     const Teller result{false, "商红绫"};
-    const struct {
-        const char* text;
-        Dict reward;
-        Dict choice;
-        Teller teller;
-        bool agrees;
-    } cases[] = {
+    expect_readings({
         // A purchase, in a label or a result, costs a price.
         {"买下画轴", raising("defense"), free_choice, label, false},
         {"买下画轴", raising("defense"), stone_price, label, true},
@@ -786,13 +798,7 @@ TEST(RewardTexts, ReaderKnowsPurchasesLossesAndHandBacks) {
         {"{actor}一路奔走，脚程大进。", reward_of("funds", "small_reward"), free_choice, result,
          false},
         {"{actor}借火势锤炼出手，攻伐大进。", raising("vitality"), free_choice, result, false},
-    };
-    for (const auto& c : cases) {
-        const std::vector<std::string> found =
-            contradictions(c.text, c.reward, c.choice, nullptr, c.teller);
-        EXPECT_EQ(found.empty(), c.agrees)
-            << c.text << (found.empty() ? std::string() : " -> " + found.front());
-    }
+    });
 }
 
 // A harm told of the actor, by the body ("扭伤了脚踝", "元气大伤") or by an attribute's word
@@ -807,13 +813,7 @@ TEST(RewardTexts, ReaderKnowsHarmsToTheActor) {
     const Teller with_person{false, "青魇"};
     const Teller with_enemy{false, "", "蔓娘"};
     const Teller lost{false, "", "闻烬", true};
-    const struct {
-        const char* text;
-        Dict reward;
-        Dict choice;
-        Teller teller;
-        bool agrees;
-    } cases[] = {
+    expect_readings({
         // The body or an attribute hurt while the choice takes nothing.
         {"{actor}想把石缝撬大些，乱石崩落砸伤了脚踝，步法迟滞了好几日。",
          reward_of("funds", "tiny_reward"), free_choice, result, false},
@@ -857,13 +857,7 @@ TEST(RewardTexts, ReaderKnowsHarmsToTheActor) {
          reward_of("martial_exp", "large_exp"), free_choice, lost, true},
         {"{actor}拼尽全力才挣出古殿，伤了元气。", reward_of("martial_exp", "large_exp"),
          free_choice, result, false},
-    };
-    for (const auto& c : cases) {
-        const std::vector<std::string> found =
-            contradictions(c.text, c.reward, c.choice, nullptr, c.teller);
-        EXPECT_EQ(found.empty(), c.agrees)
-            << c.text << (found.empty() ? std::string() : " -> " + found.front());
-    }
+    });
 }
 
 // Over what players get, after every story layer and the attribute layers that set the
