@@ -1,7 +1,10 @@
 // A story never tells a player something its reward contradicts: what it says was gained
-// is in the reward, a count it names is the amount paid out, and what it says was spent is
-// a price the choice asks. The reader below is strict where a story is explicit and says
-// nothing where it is vague ("些许灵石" names no amount; "两枚玄晶" does).
+// is in the reward, a count it names is the amount paid out, what it says was spent is a
+// price the choice asks (a purchase that names no resource, "买下画轴", too), what it says
+// was handed back or came to nothing is not paid out, and an attribute it says grew greatly,
+// by whatever word ("臂力大增"), is one the reward raises. The reader below is strict where a
+// story is explicit and says nothing where it is vague ("些许灵石" names no amount; "两枚玄晶"
+// does).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/utf8.h"
@@ -174,15 +178,22 @@ Way way_of(const std::u32string& clause, size_t at, size_t length) {
     return Way::NEITHER;
 }
 
-// Each clause of a text, between its stops and commas, in order.
+// Each clause of a text, between its stops and commas, in order; `fn` is also told whether
+// the clause opens a sentence.
 template <class Fn>
 void for_each_clause(std::string_view text, Fn&& fn) {
     const std::u32string all = u32(text);
+    static const std::u32string SENTENCE_ENDS = U"。！？!?";
     size_t start = 0;
+    bool opens = true;
     while (start <= all.size()) {
         size_t end = all.find_first_of(CLAUSE_ENDS, start);
         if (end == std::u32string::npos) end = all.size();
-        fn(all.substr(start, end - start));
+        if constexpr (std::is_invocable_v<Fn, const std::u32string&, bool>)
+            fn(all.substr(start, end - start), opens);
+        else
+            fn(all.substr(start, end - start));
+        opens = end < all.size() && SENTENCE_ENDS.find(all[end]) != std::u32string::npos;
         start = end + 1;
     }
 }
@@ -275,8 +286,22 @@ const char* const STRONG_GROWTH[] = {"突飞猛进", "大有长进", "大有进�
 // How far a growth word may stand behind the attribute it tells of ("悟性与修为俱是暴涨").
 constexpr size_t STRONG_REACH = 6;
 
-// Every word a story uses for an attribute: its name and the plain words the attribute
-// layer puts in its place.
+// The stories' own words for an attribute, beside its name and the attribute layer's plain
+// words: a great gain said with any of them is a promise of that attribute.
+const struct {
+    const char* attribute;
+    std::vector<const char*> words;
+} STORY_ATTRIBUTE_WORDS[] = {
+    {"attack", {"出手", "攻伐", "臂力", "腕力", "力道", "锋芒", "杀伐", "攻势", "剑势"}},
+    {"defense", {"守势", "护体", "防御"}},
+    {"speed", {"脚程", "身形", "脚力", "轻功", "遁法"}},
+    {"vitality", {"体格", "肉身"}},
+    {"initiative", {"心性", "定力", "心神"}},
+    {"comprehension", {"领悟", "眼界"}},
+};
+
+// Every word a story uses for an attribute: its name, the plain words the attribute layer
+// puts in its place, and the stories' own words.
 std::vector<std::pair<std::u32string, std::string>> attribute_words() {
     const Dict data = platform::packaged_data_table("data/xunyuan_attribute_words.json").as_dict();
     std::vector<std::pair<std::u32string, std::string>> out;
@@ -287,6 +312,8 @@ std::vector<std::pair<std::u32string, std::string>> attribute_words() {
         const Array row = v.as_array();
         for (int64_t i : {1, 2}) out.emplace_back(u32(row.get_string(i)), row.get_string(0));
     }
+    for (const auto& row : STORY_ATTRIBUTE_WORDS)
+        for (const char* word : row.words) out.emplace_back(u32(word), row.attribute);
     return out;
 }
 
@@ -319,10 +346,141 @@ std::vector<StrongPromise> strong_promises(std::string_view text) {
     return out;
 }
 
+// Words that tell a purchase or a payment without naming what was paid ("买下画轴"): the
+// actor's, they need a price of the choice.
+const char* const SPENDING[] = {"买下", "买了", "买来", "买回", "购下", "购得", "付了",
+                                "付清", "照付", "照价", "花钱", "付钱", "掏钱", "出钱",
+                                "破费", "解囊", "付账", "结账", "赎下", "赎回", "采买"};
+// Words that tell the actor's money lost ("白亏了一笔"): a payment, and no spirit stones won.
+const char* const MONEY_LOST[] = {"亏了一笔", "亏了一截", "白亏",     "账上亏",
+                                  "破财",     "蚀本",     "打了水漂", "血本无归"};
+// Words that tell a choice came to nothing ("一无所获"): its reward pays nothing.
+const char* const NOTHING_GAINED[] = {"一无所获", "两手空空", "空手而归", "一场空",
+                                      "毫无所得", "白跑一趟", "白忙一场", "白白闭"};
+// Words that hand a resource back ("退还灵石", "把灵石退还"): the reward pays none of it.
+const char* const HANDED_BACK[] = {"退还", "退回", "还给", "归还", "奉还", "退给", "交还", "送还"};
+// How far behind a resource a hand-back word may stand ("灵石如数退还").
+constexpr size_t HANDED_BACK_REACH = 2;
+// Who else may head a clause and pay: the encounter's person by name, or one of these.
+const char* const OTHER_PAYERS[] = {"他", "她", "对方", "众人", "旁人", "围观"};
+
+// Who a text is told of: a choice's label is the actor's own action; `person` is the name of
+// the encounter's person.
+struct Teller {
+    bool label = false;
+    std::string person;
+};
+
+// The actor pays in a clause unless someone else heads it or the clause before it in the
+// sentence ("商红绫虽觉扫兴，仍替他付了酒钱").
+class Payer {
+  public:
+    explicit Payer(const Teller& teller) : teller_(teller), person_(u32(teller.person)) {}
+    void next(const std::u32string& clause, bool opens_sentence) {
+        if (opens_sentence) actor_ = true;
+        if (clause.rfind(U"{actor}", 0) == 0) {
+            actor_ = true;
+            return;
+        }
+        bool other = !person_.empty() && clause.rfind(person_, 0) == 0;
+        for (const char* who : OTHER_PAYERS) other = other || clause.rfind(u32(who), 0) == 0;
+        if (other) actor_ = false;
+    }
+    bool actor() const { return teller_.label || actor_; }
+
+  private:
+    const Teller& teller_;
+    std::u32string person_;
+    bool actor_ = true;
+};
+
+bool mentions_a_resource(const std::u32string& text) {
+    static const std::vector<Resource> list = resources();
+    for (const Resource& r : list)
+        if (r.price != Price::UNCHECKED && text.find(u32(r.word)) != std::u32string::npos)
+            return true;
+    return false;
+}
+
+// Where a word stands as an action in the clause, not as "买来的符" or inside another word.
+std::vector<size_t> actions_of(const std::u32string& clause, const char* word) {
+    std::vector<size_t> out;
+    const std::u32string w = u32(word);
+    for (size_t at = clause.find(w); at != std::u32string::npos; at = clause.find(w, at + 1)) {
+        const size_t end = at + w.size();
+        if (end < clause.size() && clause[end] == U'的') continue;
+        if (inside_not_cue(clause, at)) continue;
+        out.push_back(at);
+    }
+    return out;
+}
+
+bool pays_anything(const Dict& reward) {
+    for (const auto& [key, v] : reward) {
+        if (key.rfind("xunyuan_", 0) == 0) continue;
+        if (key == "stats") {
+            for (const auto& [stat, amount] : v.as_dict())
+                if (amount.is_number() && amount.as_float() > 0) return true;
+            continue;
+        }
+        if ((v.is_number() && v.as_float() > 0) || (v.is_string() && !v.str().empty()) ||
+            v.is_dict())
+            return true;
+    }
+    return false;
+}
+
+// What the payments, losses and hand-backs a text tells contradict in its reward or price.
+void spending_contradictions(std::string_view text, const Dict& reward, const Dict& choice,
+                             const Teller& teller, Tally* tally, std::vector<std::string>& out) {
+    static const std::vector<Resource> list = resources();
+    const bool priced = asks(choice, Price::STONES) || asks(choice, Price::JADE);
+    Payer payer(teller);
+    for_each_clause(text, [&](const std::u32string& clause, bool opens) {
+        payer.next(clause, opens);
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
+        if (payer.actor()) {
+            // One reading a clause: "照付了事" is one payment.
+            bool purchase = false, lost = false;
+            for (const char* word : SPENDING)
+                for (size_t at : actions_of(clause, word))
+                    // "付灵石买下" names what was paid: the resource's own reading holds it.
+                    purchase = purchase || !mentions_a_resource(clause.substr(at));
+            for (const char* word : MONEY_LOST) lost = lost || !actions_of(clause, word).empty();
+            if ((purchase || lost) && tally) ++tally->spendings;
+            if ((purchase || lost) && !priced)
+                out.push_back(where + (lost ? "money lost" : "a purchase") +
+                              ", but the choice asks no price");
+            if (lost && granted(reward, "funds"))
+                out.push_back(where + "money lost, but the reward pays spirit stones");
+        }
+        for (const char* word : NOTHING_GAINED)
+            if (!actions_of(clause, word).empty() && pays_anything(reward))
+                out.push_back(where + "nothing gained, but the reward pays");
+        for (const Resource& r : list) {
+            const std::u32string w = u32(r.word);
+            for (size_t at = clause.find(w); at != std::u32string::npos;
+                 at = clause.find(w, at + 1)) {
+                bool back = false;
+                for (const char* word : HANDED_BACK)
+                    for (size_t cue : actions_of(clause, word))
+                        back = back || cue < at ||
+                               (cue >= at + w.size() && cue - at - w.size() <= HANDED_BACK_REACH);
+                if (!back) continue;
+                bool paid = false;
+                for (const std::string& key : r.grants) paid = paid || granted(reward, key);
+                if (paid) out.push_back(where + r.word + " handed back, but the reward pays it");
+            }
+        }
+    });
+}
+
 // What a text tells that its reward or its choice's price contradicts; empty when it agrees.
 std::vector<std::string> contradictions(std::string_view text, const Dict& reward,
-                                        const Dict& choice, Tally* tally = nullptr) {
+                                        const Dict& choice, Tally* tally = nullptr,
+                                        const Teller& teller = Teller()) {
     std::vector<std::string> out;
+    spending_contradictions(text, reward, choice, teller, tally, out);
     for (const StrongPromise& p : strong_promises(text)) {
         if (tally) ++tally->strong;
         if (!granted(reward, "stats/" + p.attribute))
@@ -451,6 +609,68 @@ TEST(RewardTexts, ReaderIsStrictWhereExplicitAndSilentWhereVague) {
     }
 }
 
+// Purchases and payments that name no resource, money told lost, a choice told to come to
+// nothing, a resource told handed back, and a great gain told by a story's own word for an
+// attribute. Who pays is who heads the clause: the actor unless another is named.
+TEST(RewardTexts, ReaderKnowsPurchasesLossesAndHandBacks) {
+    const Dict none;
+    const Dict stone_price{{"cost", "low"}};
+    const Dict free_choice{{"cost", "none"}};
+    const Teller label{true, "墨轻眉"};
+    const Teller result{false, "商红绫"};
+    const struct {
+        const char* text;
+        Dict reward;
+        Dict choice;
+        Teller teller;
+        bool agrees;
+    } cases[] = {
+        // A purchase, in a label or a result, costs a price.
+        {"买下画轴", raising("defense"), free_choice, label, false},
+        {"买下画轴", raising("defense"), stone_price, label, true},
+        {"{actor}付了茶钱离开，身后传来醒木一响。", none, free_choice, result, false},
+        {"{actor}碍于情面买下假料，回山被同门笑话。", none, free_choice, result, false},
+        {"{actor}照价买下剑谱。", none, stone_price, result, true},
+        {"{actor}替他凑足银钱赎回妹妹。", none, free_choice, result, false},
+        // Someone else pays, or the purchase is no action of the story.
+        {"{actor}拱手说不宜动剑，商红绫虽觉扫兴，仍替他付了酒钱。", none, free_choice, result,
+         true},
+        {"{actor}出言留下他，替他付了房钱。", none, free_choice, result, false},
+        {"围观的修士纷纷解囊。", none, free_choice, result, true},
+        {"外门弟子纷纷退掉了买来的符。", none, free_choice, result, true},
+        // Money lost is a payment, and no gain of spirit stones.
+        {"{actor}照价收下骨料，白亏了一笔。", none, free_choice, result, false},
+        {"{actor}另花灵石买下，只是账上亏了一截。", reward_of("funds", "small_reward"), stone_price,
+         result, false},
+        {"{actor}另花灵石买下，只是账上亏了一截。", none, stone_price, result, true},
+        // Nothing gained while the reward pays.
+        {"{actor}去别处寻药一无所获。", reward_of("martial_exp", "large_exp"), free_choice, result,
+         false},
+        {"{actor}去别处寻药一无所获。", none, free_choice, result, true},
+        {"{actor}把入门的条件说得明明白白。", reward_of("funds", "small_reward"), free_choice,
+         result, true},
+        // A resource handed back is not paid out.
+        {"退还灵石", reward_of("funds", "tiny_reward"), free_choice, label, false},
+        {"{actor}把多出的灵石退还药童。", reward_of("funds", "tiny_reward"), free_choice, result,
+         false},
+        {"{actor}把多出的灵石退还药童。", raising("speed"), free_choice, result, true},
+        {"{actor}将玄晶如数交还。", reward_of("recruit_jade", 10), free_choice, result, false},
+        // A story's own word for an attribute promises that attribute.
+        {"{actor}锤打百遍，臂力大增。", raising("vitality"), free_choice, result, false},
+        {"{actor}锤打百遍，臂力大增。", raising("attack"), free_choice, result, true},
+        {"{actor}一路奔走，脚程大进。", raising("speed"), free_choice, result, true},
+        {"{actor}一路奔走，脚程大进。", reward_of("funds", "small_reward"), free_choice, result,
+         false},
+        {"{actor}借火势锤炼出手，攻伐大进。", raising("vitality"), free_choice, result, false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> found =
+            contradictions(c.text, c.reward, c.choice, nullptr, c.teller);
+        EXPECT_EQ(found.empty(), c.agrees)
+            << c.text << (found.empty() ? std::string() : " -> " + found.front());
+    }
+}
+
 // Over what players get, after every story layer and the attribute layers that set the
 // amounts last: labels, results, route texts and both ends of every duel.
 TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
@@ -461,11 +681,13 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
     Tally tally;
     size_t texts = 0;
     std::string report;
+    Teller teller;
     auto check = [&](const std::string& where, const std::string& text, const Dict& reward,
                      const Dict& choice) {
         if (text.empty()) return;
         ++texts;
-        for (const std::string& c : contradictions(text, reward, choice, &tally))
+        teller.label = where.size() >= 6 && where.compare(where.size() - 6, 6, " label") == 0;
+        for (const std::string& c : contradictions(text, reward, choice, &tally, teller))
             report += where + " " + c + "\n";
     };
     xunyuan_catalog::visit_enabled_choices(
@@ -473,6 +695,7 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
         {[&](const Dict& tpl, const std::string& node_id, int64_t index, const Dict& choice) {
              const std::string where =
                  tpl.get_string("id") + "/" + node_id + "/" + std::to_string(index);
+             teller.person = tpl.get_dict("encounter").get_string("name");
              const Dict effects = choice.get_dict("effects");
              const Dict battle = effects.get_dict("battle");
              const bool leads_on = choice.has("next");
