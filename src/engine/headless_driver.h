@@ -35,7 +35,7 @@ struct TapResult {
 class HeadlessDriver {
   public:
     explicit HeadlessDriver(HeadlessOptions options = {});
-    ~HeadlessDriver();
+    virtual ~HeadlessDriver();
 
     SceneTree& tree() { return *tree_; }
     Renderer& renderer() { return *renderer_; }
@@ -43,7 +43,7 @@ class HeadlessDriver {
     uint64_t clock_ms() const { return clock_ms_; }
 
     // Steps the tree by the fixed step and draws, `count` times.
-    void frame(int count = 1);
+    virtual void frame(int count = 1);
     // Advances frames until `seconds` of fixed steps have passed.
     void advance(double seconds);
 
@@ -65,7 +65,7 @@ class HeadlessDriver {
     bool key_named(std::string_view name);
     // The back request, as Escape or the Android back key gives it.
     void back();
-    void send(const struct InputEvent& event);
+    virtual void send(const struct InputEvent& event);
 
     // The visible centre of a control: its global rect cut by the clips above it.
     bool visible_center(const Control* control, Vector2& out) const;
@@ -75,6 +75,12 @@ class HeadlessDriver {
     bool capture_png(const std::string& file_path) const {
         return renderer_->capture_png(file_path);
     }
+
+  protected:
+    // Drives the tree through `renderer` (a window's, say) instead of one of its own.
+    HeadlessDriver(HeadlessOptions options, std::unique_ptr<Renderer> renderer);
+    // The driver's clock moved on by one fixed step.
+    void advance_clock();
 
   private:
     HeadlessOptions options_;
