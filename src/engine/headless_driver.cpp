@@ -11,12 +11,20 @@
 
 namespace veltmar {
 
-HeadlessDriver::HeadlessDriver(HeadlessOptions options) : options_(options) {
-    if (options_.renderer == RendererKind::Null)
-        renderer_ = create_null_renderer(options_.width, options_.height);
-    else
-        renderer_ = create_offscreen_renderer(options_.width, options_.height);
-    if (!renderer_) renderer_ = create_null_renderer(options_.width, options_.height);
+namespace {
+std::unique_ptr<Renderer> own_renderer(const HeadlessOptions& o) {
+    std::unique_ptr<Renderer> r = o.renderer == RendererKind::Null
+                                      ? create_null_renderer(o.width, o.height)
+                                      : create_offscreen_renderer(o.width, o.height);
+    return r ? std::move(r) : create_null_renderer(o.width, o.height);
+}
+}  // namespace
+
+HeadlessDriver::HeadlessDriver(HeadlessOptions options)
+    : HeadlessDriver(options, own_renderer(options)) {}
+
+HeadlessDriver::HeadlessDriver(HeadlessOptions options, std::unique_ptr<Renderer> renderer)
+    : options_(options), renderer_(std::move(renderer)) {
     if (options_.as_window) renderer_->set_waits_for_pictures(false);
     tree_ = std::make_unique<SceneTree>(Vector2{CANVAS_WIDTH, CANVAS_HEIGHT});
     tree_->set_headless(true);
@@ -29,13 +37,17 @@ HeadlessDriver::~HeadlessDriver() {
     renderer_.reset();
 }
 
+void HeadlessDriver::advance_clock() {
+    clock_rest_ += options_.frame_step * 1000.0;
+    auto whole = static_cast<uint64_t>(clock_rest_);
+    clock_ms_ += whole;
+    clock_rest_ -= static_cast<double>(whole);
+}
+
 void HeadlessDriver::frame(int count) {
     for (int i = 0; i < count; ++i) {
-        clock_rest_ += options_.frame_step * 1000.0;
-        auto whole = static_cast<uint64_t>(clock_rest_);
-        clock_ms_ += whole;
-        clock_rest_ -= static_cast<double>(whole);
         const int64_t began = platform::thread_cpu_usec();
+        advance_clock();
         tree_->step(options_.frame_step);
         if (!input_since_drawn_ && ++frames_undrawn_ < options_.drawn_frame_stride) {
             longest_frame_cpu_usec_ =

@@ -49,7 +49,7 @@ struct TapResult {
 class HeadlessDriver {
   public:
     explicit HeadlessDriver(HeadlessOptions options = {});
-    ~HeadlessDriver();
+    virtual ~HeadlessDriver();
 
     SceneTree& tree() { return *tree_; }
     Renderer& renderer() { return *renderer_; }
@@ -57,11 +57,11 @@ class HeadlessDriver {
     uint64_t clock_ms() const { return clock_ms_; }
 
     // Steps the tree by the fixed step and draws, `count` times.
-    void frame(int count = 1);
+    virtual void frame(int count = 1);
     // The main thread's CPU time of the longest whole frame (step, draw list, rendering)
     // since the last call, in microseconds (0 when none ran): a busy machine does not
     // lengthen it.
-    int64_t take_longest_frame_cpu_usec() {
+    virtual int64_t take_longest_frame_cpu_usec() {
         const int64_t longest = longest_frame_cpu_usec_;
         longest_frame_cpu_usec_ = 0;
         return longest;
@@ -87,7 +87,7 @@ class HeadlessDriver {
     bool key_named(std::string_view name);
     // The back request, as Escape or the Android back key gives it.
     void back();
-    void send(const struct InputEvent& event);
+    virtual void send(const struct InputEvent& event);
 
     // The visible centre of a control: its global rect cut by the clips above it.
     bool visible_center(const Control* control, Vector2& out) const;
@@ -97,6 +97,12 @@ class HeadlessDriver {
     bool capture_png(const std::string& file_path) const {
         return renderer_->capture_png(file_path);
     }
+
+  protected:
+    // Drives the tree through `renderer` (a window's, say) instead of one of its own.
+    HeadlessDriver(HeadlessOptions options, std::unique_ptr<Renderer> renderer);
+    // The driver's clock moved on by one fixed step.
+    void advance_clock();
 
   private:
     // `list` draws a texture no frame rendered before (its upload is still to come).

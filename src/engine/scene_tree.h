@@ -123,6 +123,10 @@ class SceneTree {
         if (!draw_ahead_.empty()) draw_ahead_.erase(draw_ahead_.begin());
     }
     bool drawing_ahead() { return draw_ahead_root() != nullptr; }
+    // `root` no longer to be drawn ahead (it shows already).
+    void cancel_draw_ahead(const Node* root) {
+        std::erase_if(draw_ahead_, [root](const DrawAheadRoot& r) { return r.root.get() == root; });
+    }
 
     // ---- global service nodes (children of the root, reached by name from anywhere)
     Node* add_service(std::unique_ptr<Node> node);

@@ -13,8 +13,10 @@
 #include "engine/headless_driver.h"
 #include "engine/line_edit.h"
 #include "engine/render/asset_path.h"
+#include "engine/render/image_compare.h"
 #include "engine/render/renderer.h"
 #include "engine/widgets.h"
+#include "engine/window_driver.h"
 #include "main_screen/main_screen.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
@@ -111,6 +113,11 @@ GameSession::GameSession(std::vector<std::string> args) : args_(std::move(args))
     driver_ = std::make_unique<HeadlessDriver>(o);
 }
 
+GameSession::GameSession(std::vector<std::string> args, std::unique_ptr<WindowDriver> window)
+    : args_(std::move(args)), window_(window.get()) {
+    driver_ = std::move(window);
+}
+
 GameSession::~GameSession() {
     driver_->tree().change_scene(nullptr);
     driver_.reset();
@@ -151,13 +158,16 @@ GameHost* GameSession::current_game() const {
 }
 
 bool GameSession::stopping() const {
-    return quit_ || platform::quit_signal_received();
+    return quit_ || platform::quit_signal_received() || (window_ && window_->closed());
 }
 
 void GameSession::frames(int64_t count) {
     // A quit signal is heard on every frame, so a long `wait` ends as the window would.
     for (int64_t i = 0; i < count && !stopping(); ++i) {
-        if (draws_frames) {
+        if (window_) {
+            // In a window every frame is the window's whole frame: drawn, and presented.
+            window_->frame();
+        } else if (draws_frames) {
             driver_->frame();
         } else {
             // Undrawn, nothing is drawn ahead either: a screen waiting on that goes on.
@@ -165,6 +175,10 @@ void GameSession::frames(int64_t count) {
             driver_->tree().step(FRAME_STEP);
         }
     }
+}
+
+int64_t GameSession::take_longest_frame_usec() {
+    return driver_->take_longest_frame_cpu_usec();
 }
 
 void GameSession::wait(double seconds) {
@@ -254,6 +268,10 @@ void GameSession::back() {
 }
 
 Image GameSession::capture_image(int width, int height) {
+    if (window_) {
+        driver_->tree().flush_layout();
+        return window_->capture_at(width, height);
+    }
     if (capture_renderer_ && capture_renderer_->mapping().output_size !=
                                  Vector2(static_cast<float>(width), static_cast<float>(height)))
         capture_renderer_.reset();
@@ -272,7 +290,8 @@ Image GameSession::capture_image(int width, int height) {
 
 bool GameSession::capture(const std::string& file, int width, int height) {
     Image image = capture_image(width, height);
-    return !image.empty() && capture_renderer_->capture_png(file);
+    if (window_) window_->restore_size();
+    return !image.empty() && image_write_png(image, file);
 }
 
 Node* GameSession::top_scope() {
@@ -319,13 +338,16 @@ std::vector<std::string> GameSession::low_contrast_text(int width, int height) {
     std::vector<std::string> lines;
     char ratio[32];
     capture_image(width, height);
-    CanvasMapping mapping = capture_renderer_ ? capture_renderer_->mapping() : CanvasMapping();
+    CanvasMapping mapping = window_             ? window_->renderer().mapping()
+                            : capture_renderer_ ? capture_renderer_->mapping()
+                                                : CanvasMapping();
     for (const ui::LowContrastText& t : ui::find_low_contrast_text(
              scope, [this, width, height] { return capture_image(width, height); }, mapping.scale,
              mapping.offset)) {
         std::snprintf(ratio, sizeof ratio, "%.2f", t.ratio);
         lines.push_back("\"" + t.text + "\" at " + t.path + " reads " + ratio + " : 1");
     }
+    if (window_) window_->restore_size();
     return lines;
 }
 
@@ -499,12 +521,39 @@ void GameSession::run_check(const PlayCommand& c, PlayResult& result) {
     }
 }
 
+void GameSession::shoot(const PlayCommand& c, PlayResult& result) {
+    const bool sized = c.value.is_array();
+    const int w = sized ? static_cast<int>(c.value.as_array().get_int(0)) : 750;
+    const int h = sized ? static_cast<int>(c.value.as_array().get_int(1)) : 1334;
+    Image image = capture_image(w, h);
+    if (window_) window_->restore_size();
+    if (image.empty() || !image_write_png(image, c.text)) {
+        ++result.command_failures;
+        std::printf("FAIL line %d: shot: cannot write %s\n", c.line, c.text.c_str());
+        return;
+    }
+    if (!shots_like.empty()) {
+        const std::string other = (std::filesystem::path(shots_like) / c.text).string();
+        const Image like = image_decode_file(other);
+        const ImageDifference d = compare_images(image, like);
+        if (like.empty() || !d.within_bound()) {
+            ++result.failed;
+            std::printf("FAIL line %d: shot %s differs from %s: %s\n", c.line, c.text.c_str(),
+                        other.c_str(), like.empty() ? "no such picture" : d.describe().c_str());
+        } else {
+            ++result.passed;
+        }
+    }
+    // Every capture is also looked at for words hidden under something else.
+    report_findings(result, c, covered_text(), "covered text");
+}
+
 PlayResult GameSession::play(const PlayScript& script) {
     PlayResult result;
     // The longest frame since the script's start or the last frame check, and its step.
     int64_t longest_usec = 0;
     const PlayCommand* longest_during = nullptr;
-    driver_->take_longest_frame_cpu_usec();
+    take_longest_frame_usec();
     auto note_frame = [&](int64_t usec, const PlayCommand& during) {
         if (usec <= longest_usec) return;
         longest_usec = usec;
@@ -517,6 +566,10 @@ PlayResult GameSession::play(const PlayScript& script) {
     for (const PlayCommand& c : script.commands) {
         if (platform::quit_signal_received()) {
             std::printf("stopped by a quit signal before line %d\n", c.line);
+            break;
+        }
+        if (window_ && window_->closed()) {
+            std::printf("stopped: the window was closed before line %d\n", c.line);
             break;
         }
         if (quit_) {
@@ -568,7 +621,7 @@ PlayResult GameSession::play(const PlayScript& script) {
                 break;
             }
             case PlayOp::EXPECT_FRAME_MS: {
-                note_frame(driver_->take_longest_frame_cpu_usec(), c);
+                note_frame(take_longest_frame_usec(), c);
                 const double bound = c.value.as_float() * FRAME_BOUND_SCALE;
                 const double ms = static_cast<double>(longest_usec) / 1000.0;
                 if (ms < bound) {
@@ -632,14 +685,7 @@ PlayResult GameSession::play(const PlayScript& script) {
                 run_check(c, result);
                 break;
             case PlayOp::SHOT:
-                if (c.value.is_array()
-                        ? !capture(c.text, static_cast<int>(c.value.as_array().get_int(0)),
-                                   static_cast<int>(c.value.as_array().get_int(1)))
-                        : !capture(c.text))
-                    command_failed(c, "shot: cannot write " + c.text);
-                // Every capture is also looked at for words hidden under something else.
-                else
-                    report_findings(result, c, covered_text(), "covered text");
+                shoot(c, result);
                 break;
         }
         // Steps that run frames or hand the game input; the checks look at the game as is.
@@ -659,7 +705,7 @@ PlayResult GameSession::play(const PlayScript& script) {
             default:
                 settle();
         }
-        note_frame(driver_->take_longest_frame_cpu_usec(), c);
+        note_frame(take_longest_frame_usec(), c);
     }
     if (quit_) result.quit = true;
     return result;

@@ -1,9 +1,10 @@
 #pragma once
 
-// Plays a script against the live game in a headless engine with a fixed 1/60 s step:
-// taps through the real input path, waits, checks on the live save payload, saves,
-// reloads and captures. Every frame is drawn offscreen as the window draws it; a capture
-// draws the frame again at its own size.
+// Plays a script against the live game with a fixed 1/60 s step, in a headless engine or in a
+// real window: taps through the real input path, waits, checks on the live save payload,
+// saves, reloads and captures. Headless, every frame is drawn offscreen as the window draws
+// it (a capture draws the frame again at its own size); in a window each frame is the window
+// loop's own.
 
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 
 namespace veltmar {
 class HeadlessDriver;
+class WindowDriver;
 class Renderer;
 class Control;
 class Node;
@@ -51,6 +53,9 @@ class GameSession {
   public:
     // `args` are the process arguments (the sandbox rule reads them).
     explicit GameSession(std::vector<std::string> args);
+    // The same in a real window: its own loop's frames, input through SDL's queue, shots
+    // and the contrast check from the window's pixels.
+    GameSession(std::vector<std::string> args, std::unique_ptr<WindowDriver> window);
     ~GameSession();
 
     // Starts (or restarts) the game: a fresh host on a fresh screen.
@@ -68,6 +73,9 @@ class GameSession {
     // The game host when it is the current scene (not before the account gate lets it in).
     GameHost* current_game() const;
     HeadlessDriver& driver() { return *driver_; }
+    // Every `shot FILE` is also compared with `shots_like`/FILE (the same line's picture of
+    // another run); a shot that differs beyond a small bound fails its line.
+    std::string shots_like;
     bool quit_requested() const { return quit_; }
     // The game asked to quit, or a quit signal arrived: frames and waits stop at once.
     bool stopping() const;
@@ -119,8 +127,13 @@ class GameSession {
   private:
     // The top dialog, or the screen with none open: what the text checks look at.
     Node* top_scope();
+    // The longest frame since the last call, in the main thread's CPU microseconds.
+    int64_t take_longest_frame_usec();
+    // The `shot` command: the capture, its comparison and the covered-text look.
+    void shoot(const PlayCommand& c, PlayResult& result);
     std::vector<std::string> args_;
     std::unique_ptr<HeadlessDriver> driver_;
+    WindowDriver* window_ = nullptr;
     std::unique_ptr<Renderer> capture_renderer_;
     bool quit_ = false;
 };

@@ -522,11 +522,14 @@ class WindowBackend : public SdlBackend {
         }
         Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
         window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   o.width, o.height, flags);
+                                   std::max(o.width, o.min_width), std::max(o.height, o.min_height),
+                                   flags);
         if (!window_) {
             std::fprintf(stderr, "render: cannot open a window: %s\n", SDL_GetError());
             return false;
         }
+        if (o.min_width > 0 || o.min_height > 0)
+            SDL_SetWindowMinimumSize(window_, std::max(1, o.min_width), std::max(1, o.min_height));
         // Software asked for, by the options or the environment's render driver.
         const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
         const bool software =
@@ -572,7 +575,12 @@ class WindowBackend : public SdlBackend {
     }
 
     RendererKind kind() const override { return RendererKind::Window; }
-    Image capture() const override { return kept_; }
+    // A software renderer's window surface still holds the frame it presented; another's
+    // back buffer is undefined once presented, so its frames are kept as they are made.
+    Image capture() const override {
+        if (keep_frames_) return kept_;
+        return software_ ? read_pixels() : Image{};
+    }
     void set_capture_enabled(bool on) override { keep_frames_ = on; }
     SDL_Window* sdl_window() const override { return window_; }
 

@@ -74,7 +74,8 @@ class Renderer {
     }
 
     // The pixels of the last finished frame at output size; empty on the null backend. A
-    // window keeps its frames only after set_capture_enabled(true) (reading back costs).
+    // software window reads them from its surface; an accelerated one keeps its frames only
+    // after set_capture_enabled(true) (reading back costs).
     virtual Image capture() const = 0;
     virtual void set_capture_enabled(bool) {}
     // capture() written as PNG to a file system path; false on failure or a null backend.
@@ -114,6 +115,9 @@ struct WindowOptions {
     std::string title = "Veltmar";
     int width = 450;  // a comfortable portrait window on desktop
     int height = 800;
+    // The window is never smaller than this, opened or resized (0: no bound).
+    int min_width = 0;
+    int min_height = 0;
     bool resizable = true;
     bool vsync = true;
     bool prefer_software = false;  // otherwise accelerated when available
