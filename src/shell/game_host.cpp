@@ -372,7 +372,8 @@ bool GameHost::waiting_on_workers() const {
     // A claim waiting for its save holds the world's clock: frames spent on it change nothing.
     if (save_load_.is_started() || host_->claim_holds_time) return true;
     const ScreenMode mode = host_->screen_mode;
-    return mode == ScreenMode::LOADING || (mode == ScreenMode::NAME_SECT && starting_new_game_);
+    if (mode == ScreenMode::LOADING) return loading_.index < loading_.tasks.size();
+    return mode == ScreenMode::NAME_SECT && (starting_new_game_ || !prepared_new_world_);
 }
 
 void GameHost::update(double delta) {

@@ -322,7 +322,10 @@ void start_gameplay_autosave(Host& host) {
 void finish_gameplay_autosave(Host& host, bool wait, bool report_failure) {
     auto& ps = host.persistence;
     if (!ps.autosave_worker) return;
-    if (!wait && !ps.autosave_worker->is_finished()) return;
+    if (!wait && !ps.autosave_worker->is_finished()) {
+        platform::note_work_left();
+        return;
+    }
     AutosaveResult result = ps.autosave_worker->join();
     ps.autosave_worker.reset();
     if (std::exchange(ps.tracked_save_running, false)) ps.tracked_save_saved = result.saved;

@@ -86,6 +86,7 @@ Task<void> warm_task(WeakRef<shell::GameHost> ref, TianjiSystem* system) {
         if (actor.get_int("power", 0) > 0) continue;
         system->person_for(actor, false);
         if (platform::ticks_usec() - batch_start >= PERSON_BATCH_USEC) {
+            platform::note_work_left();
             co_await next_frame();
             if (!warm_may_go_on(ref, system)) co_return;
             batch_start = platform::ticks_usec();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "engine/headless_driver.h"
 #include "engine/render/texture.h"
 #include "game/game_host_fixture.h"
 #include "shell/game_host.h"
@@ -313,9 +314,11 @@ TEST_F(TianjiDialogTest, AnOldSaveWithoutAWorldGetsItBehindTheLoadingScreen) {
         ASSERT_TRUE(shell::save_game(host()));
         session->start(true);
         int world_frames = 0;
+        // The driver's own frames, the loading's work not finished ahead of each.
+        session->driver().set_settle({});
         for (int i = 0; i < 1000000 && host().screen_mode == ScreenMode::LOADING; ++i) {
             if (game().loading().status().name == LOADING_WORLD_TASK) ++world_frames;
-            session->frames(1);
+            session->driver().frame();
         }
         EXPECT_GT(world_frames, 1);  // in budgeted steps, not one frame
         ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
