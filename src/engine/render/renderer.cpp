@@ -379,7 +379,11 @@ class SdlBackend : public Renderer {
                 stretched_.erase(it);
             }
             const size_t pixels = static_cast<size_t>(dst.w) * static_cast<size_t>(dst.h);
-            if (stretched_pixels_ + pixels > STRETCHED_PIXEL_BUDGET) return false;
+            // Drawing ahead takes only room that is free: what it would drop, the next
+            // frame may show.
+            if (preparing_ ? stretched_pixels_ + pixels > STRETCHED_PIXEL_BUDGET
+                           : !make_room_for_stretched(pixels))
+                return false;
             SDL_Texture* made = stretch(texture, dst.w, dst.h);
             if (!made) return false;
             stretched_pixels_ += pixels;
@@ -396,6 +400,26 @@ class SdlBackend : public Renderer {
         SDL_SetTextureBlendMode(copy.texture, blend);
         SDL_RenderCopy(renderer_, copy.texture, nullptr, &dst);
         ++stats_.stretched_copies;
+        return true;
+    }
+
+    // Drops the copies longest unused, none of this frame's, until `pixels` more fit the
+    // budget. Which quads get a copy then depends only on the frame's own list, not on what
+    // earlier frames (or drawing ahead) left: the copy and the triangle path it spares do
+    // not give quite the same pixels, and a run's shots must not depend on its history.
+    bool make_room_for_stretched(size_t pixels) {
+        while (stretched_pixels_ + pixels > STRETCHED_PIXEL_BUDGET) {
+            auto oldest = stretched_.end();
+            for (auto it = stretched_.begin(); it != stretched_.end(); ++it)
+                if (it->second.last_frame < frame_count_ &&
+                    (oldest == stretched_.end() ||
+                     it->second.last_frame < oldest->second.last_frame))
+                    oldest = it;
+            if (oldest == stretched_.end()) return false;
+            stretched_pixels_ -= oldest->second.pixels;
+            SDL_DestroyTexture(oldest->second.texture);
+            stretched_.erase(oldest);
+        }
         return true;
     }
 
@@ -440,7 +464,8 @@ class SdlBackend : public Renderer {
         uint64_t last_frame = 0;
     };
     // Kept stretched copies, by texture and size; dropped with their texture or after two
-    // seconds unused, and bounded in pixels (zooming makes new sizes every frame).
+    // seconds unused, and bounded in pixels (zooming makes new sizes every frame: the
+    // longest unused go first).
     static constexpr size_t STRETCHED_PIXEL_BUDGET = 8u << 20;
     std::unordered_map<uint64_t, Stretched> stretched_;
     size_t stretched_pixels_ = 0;
