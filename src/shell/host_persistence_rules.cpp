@@ -317,6 +317,9 @@ void start_gameplay_autosave(Host& host) {
         return;
     }
     ps.autosave_worker = std::move(worker);
+    // Its end is polled in the frames to come: until then they differ (they do not count
+    // towards the next scan).
+    platform::note_work_left();
 }
 
 void finish_gameplay_autosave(Host& host, bool wait, bool report_failure) {
