@@ -430,7 +430,9 @@ void GameHost::update(double delta) {
     main_screen_->update_continuous_time_ui(delta);
     sync_time_pause_state();
     if (world_time_stopped(h)) return;
-    if (advance_world_clock(h, delta)) {
+    // A month still owed is taken in the next frame of time, not in the frames of no time in
+    // which an automated run finishes the work a frame left.
+    if (delta > 0 && advance_world_clock(h, delta)) {
         ++months_advanced_;
         h.monthly_ui_dirty = false;
         main_screen_->mark_month_passed();
