@@ -123,13 +123,15 @@ void BM_IdleMainScreen(benchmark::State& st) {
     SceneTree& tree = sect.session.driver().tree();
     const bool trace = std::getenv("VELTMAR_IDLE_TRACE") != nullptr;
     int presented = 0;
-    double cpu_ms = 0;
+    double cpu_ms = 0, longest_ms = 0;
     for (auto _ : st) {
         DrawList shown;
         bool must_present = true;
         presented = 0;
+        longest_ms = 0;
         const double began = process_cpu_ms();
         for (int f = 0; f < frames; ++f) {
+            const double frame_began = bench::thread_cpu_ms();
             if (moving) tree.step(1.0 / 60.0);
             DrawList list = bench::draw_list_of(tree, *renderer);
             if (must_present || !list.same_as(shown)) {
@@ -138,6 +140,8 @@ void BM_IdleMainScreen(benchmark::State& st) {
                 must_present = false;
                 ++presented;
             }
+            // The renderer's first frame uploads every picture: not what an open screen costs.
+            if (f > 0) longest_ms = std::max(longest_ms, bench::thread_cpu_ms() - frame_began);
         }
         cpu_ms = process_cpu_ms() - began;
     }
@@ -147,6 +151,7 @@ void BM_IdleMainScreen(benchmark::State& st) {
     st.counters["frame_ms"] = 1000.0 / 60.0;
     st.counters["core_share"] = cpu_ms / frames / (1000.0 / 60.0);
     st.counters["presented"] = presented;
+    st.counters["longest_frame_ms"] = longest_ms;
 }
 
 }  // namespace

@@ -181,14 +181,14 @@ void BM_NewGameToMain(benchmark::State& st) {
         session.seed = 11;
         start_ms = loading_ms = founding_ms = play_ms = 0;
         founding_frames = 0;
-        // A tap is two frames (the press and the release): the longest step counts.
+        // A tap is two frames (the press and the release): the longest whole frame counts.
         auto frame = [&](double& longest, std::string& at, const std::string& stage, auto&& step) {
             const double began = thread_cpu_ms();
-            session.driver().tree().take_longest_step_cpu_usec();
+            session.driver().take_longest_frame_cpu_usec();
             step();
-            const int64_t step_usec = session.driver().tree().take_longest_step_cpu_usec();
+            const int64_t frame_usec = session.driver().take_longest_frame_cpu_usec();
             const double ms =
-                step_usec > 0 ? static_cast<double>(step_usec) / 1000.0 : thread_cpu_ms() - began;
+                frame_usec > 0 ? static_cast<double>(frame_usec) / 1000.0 : thread_cpu_ms() - began;
             if (trace) std::fprintf(stderr, "frame %.2f ms %s\n", ms, stage.c_str());
             if (ms > longest) {
                 longest = ms;

@@ -9,9 +9,11 @@
 // Prints the wall time, the resident memory and the save's size at each century.
 //
 //   soak [--years N] [--members N] [--persons N] [--restart-every N] [--report-every N]
+//        [--no-draw]
 //   (defaults: 1000 years, 30 members, a restart each 100 years, 0 for none; a report row
 //   each century, and each N years with --report-every; --persons seats that many made
-//   persons at the start, past what the halls would recruit)
+//   persons at the start, past what the halls would recruit; every frame is drawn as the
+//   window draws it, unless --no-draw)
 //
 // Exits 1 at the first broken invariant, or when resident memory at the end, before the last
 // restart, is more than 10 % above year 10's (above the first restart's, when one comes
@@ -150,14 +152,19 @@ int main(int argc, char** argv) {
                                                   {"--persons", &persons},
                                                   {"--restart-every", &restart_every},
                                                   {"--report-every", &report_every}};
+    bool draw = true;
     for (int i = 1; i < argc; ++i) {
+        if (argv[i] == std::string("--no-draw")) {
+            draw = false;
+            continue;
+        }
         int* target = nullptr;
         for (const auto& [name, value] : flags)
             if (argv[i] == std::string(name)) target = value;
         if (!target || i + 1 >= argc) {
             std::fprintf(stderr,
                          "usage: soak [--years N] [--members N] [--persons N] "
-                         "[--restart-every N] [--report-every N]\n");
+                         "[--restart-every N] [--report-every N] [--no-draw]\n");
             return 2;
         }
         *target = std::atoi(argv[++i]);
@@ -174,6 +181,7 @@ int main(int argc, char** argv) {
 
     shell::GameSession session({});
     session.seed = 20270101;
+    session.draws_frames = draw;
     session.start();
     session.run_until_loaded();
     session.game().start_game();

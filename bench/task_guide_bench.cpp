@@ -11,8 +11,8 @@
 
 #include "bench_sect.h"
 #include "engine/render/asset_path.h"
-#include "formations/formation_catalog.h"
 #include "items/fangshi_rules.h"
+#include "items/formation_catalog.h"
 #include "platform/folders.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"

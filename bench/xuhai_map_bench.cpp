@@ -14,13 +14,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "battle/formation_rules.h"
 #include "bench_sect.h"
 #include "engine/curve2d.h"
 #include "engine/render/asset_path.h"
 #include "engine/widgets.h"
-#include "formations/formation_catalog.h"
 #include "formations/formation_module.h"
-#include "formations/formation_rules.h"
+#include "items/formation_catalog.h"
 #include "platform/folders.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"

@@ -17,8 +17,8 @@
 #include "account/account_gate_rules.h"
 #include "account/forum_flow_rules.h"
 #include "account/rewarded_ad_rules.h"
-#include "items/rewarded_ad_service.h"
 #include "platform/plugin_registry.h"
+#include "registry/rewarded_ad_service.h"
 
 namespace veltmar {
 struct Host;

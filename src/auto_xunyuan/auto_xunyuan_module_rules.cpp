@@ -4,9 +4,9 @@
 #include "auto_xunyuan/auto_xunyuan_rules.h"
 #include "battle/battle_module.h"
 #include "registry/feature_module.h"
+#include "registry/xunyuan_service.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
-#include "xunyuan/xunyuan_service.h"
 
 namespace veltmar {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "battle/sect_battle_system_rules.h"
-#include "formations/formation_catalog.h"
+#include "items/formation_catalog.h"
 
 namespace veltmar::battle_view {
 

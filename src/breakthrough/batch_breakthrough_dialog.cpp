@@ -7,6 +7,7 @@
 #include "engine/layout.h"
 #include "engine/widgets.h"
 #include "people/breakthrough_rules.h"
+#include "people/people_services.h"
 #include "people/person_rules.h"
 #include "sect/roster_rules.h"
 #include "shell/game_host.h"
@@ -20,7 +21,6 @@
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
-#include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar::breakthrough {
 
@@ -695,7 +695,7 @@ void BreakthroughScreens::on_batch_dialog_exit() {
 void BreakthroughScreens::open_funds_supply_dialog() {
     // The funds supply offer belongs to the encounter feature; without it the player is
     // told plainly why nothing happened.
-    if (auto* supply = game_.host().features.service<xunyuan::XunyuanFlowService>()) {
+    if (auto* supply = game_.host().features.service<people::FundsSupply>()) {
         supply->open_funds_supply_dialog();
         return;
     }

@@ -8,10 +8,10 @@
 #include "battle/battle_host.h"
 #include "battle/battle_run_factory_rules.h"
 #include "battle/battle_template_rules.h"
+#include "battle/formation_rules.h"
 #include "battle/sect_battle_system_rules.h"
 #include "challenge/tournament_training_rules.h"
 #include "core/random.h"
-#include "formations/formation_rules.h"
 
 namespace veltmar::challenge {
 

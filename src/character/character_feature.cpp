@@ -1,7 +1,7 @@
 #include "character/character_detail_dialog.h"
 #include "character/character_detail_rules.h"
 #include "character/character_detail_service.h"
-#include "character/character_tooltip_service.h"
+#include "registry/character_tooltip_service.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 #include "ui/node_util.h"

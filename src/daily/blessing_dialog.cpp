@@ -2,12 +2,12 @@
 
 #include "account/rewarded_ad_button_view.h"
 #include "account/rewarded_ad_rules.h"
+#include "battle/xunyuan_flow_service.h"
 #include "daily/daily_dialog_rules.h"
 #include "daily/daily_reward_rules.h"
 #include "daily/daily_screens.h"
 #include "daily/daily_widgets.h"
 #include "daily/immortal_blessing_rules.h"
-#include "engine/effects/effect_library.h"
 #include "items/market_view_service.h"
 #include "main_screen/main_screen.h"
 #include "shell/game_host.h"
@@ -20,7 +20,6 @@
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 #include "xuhai_gear/xuhai_gear_service.h"
-#include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar::daily {
 
@@ -93,8 +92,7 @@ void ImmortalBlessingDialog::build() {
     apply_state(false, 0, false);
 }
 
-void ImmortalBlessingDialog::apply_state(bool is_active, int64_t remaining, bool pending,
-                                         bool clock_behind) {
+void ImmortalBlessingDialog::apply_state(bool is_active, int64_t remaining, bool pending) {
     bool ad_free = false;
     int watched = 0;
     if (ads) {
@@ -102,8 +100,8 @@ void ImmortalBlessingDialog::apply_state(bool is_active, int64_t remaining, bool
         ad_free = status.free;
         watched = status.watched;
     }
-    const view::BlessingView v = view::blessing_view(is_active, remaining, pending, ads != nullptr,
-                                                     ad_free, watched, clock_behind);
+    const view::BlessingView v =
+        view::blessing_view(is_active, remaining, pending, ads != nullptr, ad_free, watched);
     auto* claim = get_node_as<TextureButton>("ClaimButton");
     if (claim) {
         claim->set_disabled(v.claim_disabled);
@@ -122,24 +120,10 @@ void ImmortalBlessingDialog::apply_state(bool is_active, int64_t remaining, bool
             account::apply_video_button(claim, v.label, 42);
         }
         claim->modulate = v.claim_disabled ? Color(0.82f, 0.82f, 0.82f, 1) : Color(1, 1, 1, 1);
-        // A claim the clock refuses is drawn without colour, as the offline reward's is: a
-        // green 无法领取 reads as one that would pay.
-        TextureRef art = ui::load_ui_image(blessing_art("领取按钮"));
-        if (art && v.remaining_refusal)
-            art = apply_effect(art, "desaturate", {{"saturation", 0.0f}});
-        if (art)
-            claim->texture_normal = claim->texture_pressed = claim->texture_hover =
-                claim->texture_disabled = art;
     }
     if (auto* r = get_node_as<Label>("RemainingLabel")) {
         r->set_visible(v.remaining_shown);
         r->set_text(v.remaining);
-        r->add_theme_color_override(
-            "font_color",
-            Color::from_html(v.remaining_refusal ? REFUSAL_RED : widgets::VALUE_GREEN));
-        int size = 30;
-        while (size > 22 && ui::text_width_for_font(v.remaining, size) > 500) --size;
-        r->add_theme_font_size_override("font_size", size);
     }
     if (auto* hint = get_node_as<Label>(account::AD_HINT_NAME)) {
         hint->set_visible(v.hint_shown);
@@ -176,8 +160,7 @@ void refresh_immortal_blessing_state(shell::GameHost& game) {
     const bool active = people::immortal_blessing::active(host.roster.state, now);
     if (ImmortalBlessingDialog* d = open_dialog(game))
         d->apply_state(active, people::immortal_blessing::remaining_seconds(host.roster.state, now),
-                       host.immortal_blessing_ad_pending,
-                       immortal_blessing::clock_behind(host.roster.state, now));
+                       host.immortal_blessing_ad_pending);
     BlessingScreenFields& f = screen_fields(game);
     if (active == f.was_active) return;
     f.was_active = active;
@@ -211,13 +194,6 @@ void open_immortal_blessing_dialog(shell::GameHost& game) {
 void claim_immortal_blessing(shell::GameHost& game) {
     if (!game.feature_entry_allowed("blessing")) return;
     Host& host = game.host();
-    // A clock set back before the last blessing: refused, and the dialog says why.
-    if (immortal_blessing::clock_behind(host.roster.state, daily_now(host)) &&
-        !people::immortal_blessing::active(host.roster.state, daily_now(host))) {
-        game.show_small_tip(BLESSING_CLOCK_BEHIND, REFUSAL_RED);
-        refresh_immortal_blessing_state(game);
-        return;
-    }
     const int64_t serial = begin_blessing_request(host);
     if (serial < 0) return;
     refresh_immortal_blessing_state(game);

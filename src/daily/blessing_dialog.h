@@ -27,9 +27,7 @@ class ImmortalBlessingDialog : public Control {
     // The daily hint's source; none: no hint.
     account::RewardedAdService* ads = nullptr;
 
-    // `clock_behind`: the device clock reads earlier than the last blessing's start.
-    void apply_state(bool is_active, int64_t remaining, bool pending = false,
-                     bool clock_behind = false);
+    void apply_state(bool is_active, int64_t remaining, bool pending = false);
 
   private:
     void build();

@@ -75,19 +75,14 @@ std::string sign_in_claim_caption(CardState state) {
 }
 
 BlessingView blessing_view(bool active, int64_t remaining, bool pending, bool ads,
-                           bool ad_free_today, int watched, bool clock_behind) {
+                           bool ad_free_today, int watched) {
     BlessingView v;
-    const bool behind = clock_behind && !active && !pending;
-    v.claim_disabled = active || pending || behind;
-    v.video_icon = !active && !pending && !behind;
-    v.label = active ? "已激活" : pending ? "请稍候" : behind ? "无法领取" : "赐福三日";
-    v.plain_label = active || pending || behind;
-    v.remaining_shown = active || behind;
+    v.claim_disabled = active || pending;
+    v.video_icon = !active && !pending;
+    v.label = active ? "已激活" : pending ? "请稍候" : "赐福三日";
+    v.plain_label = active || pending;
+    v.remaining_shown = active;
     if (active) v.remaining = immortal_blessing::countdown_text(remaining);
-    if (behind) {
-        v.remaining = BLESSING_CLOCK_BEHIND;
-        v.remaining_refusal = true;
-    }
     if (ads) {
         v.hint_shown = !active;
         if (ad_free_today) {
@@ -98,7 +93,7 @@ BlessingView blessing_view(bool active, int64_t remaining, bool pending, bool ad
                           std::max(0, watched));
             v.hint = text;
         }
-        if (ad_free_today && !active && !pending && !behind) {
+        if (ad_free_today && !active && !pending) {
             v.video_icon = false;
             v.label = "免广告领取";
             v.plain_label = true;

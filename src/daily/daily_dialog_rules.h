@@ -44,14 +44,13 @@ struct BlessingView {
     bool plain_label = false;  // the label spans the control, centred (no video layout)
     bool remaining_shown = false;
     std::string remaining;
-    bool remaining_refusal = false;  // the line says why no claim is offered (in red)
     bool hint_shown = false;
     std::string hint;
 };
-// `ads` false: no ad service, so no hint. `watched` are today's videos. `clock_behind`: the
-// device clock reads earlier than the last blessing's start, so no claim is offered.
+// `ads` false: no ad service, so no hint. `watched` are today's videos. A clock set back
+// before the last blessing's start reads as no blessing: the claim is offered as ever.
 BlessingView blessing_view(bool active, int64_t remaining, bool pending, bool ads,
-                           bool ad_free_today, int watched, bool clock_behind = false);
+                           bool ad_free_today, int watched);
 
 // ---- the gifts table
 inline constexpr const char* GIFT_CLAIMED = "已领取";

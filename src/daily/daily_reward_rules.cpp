@@ -6,6 +6,7 @@
 
 #include "core/int_math.h"
 #include "daily/immortal_blessing_rules.h"
+#include "daily/relic_effects_rules.h"
 #include "daily/seven_day_sign_in_rules.h"
 #include "items/spirit_product_rules.h"
 #include "main_screen/main_hud_rules.h"
@@ -18,7 +19,6 @@
 #include "shell/feature_unlock_service.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
-#include "yunyou/relic_effects_rules.h"
 
 namespace veltmar::daily {
 
@@ -343,7 +343,6 @@ int64_t begin_blessing_request(Host& host) {
     if (host.immortal_blessing_ad_pending) return -1;
     const int64_t now = daily_now(host);
     if (people::immortal_blessing::active(host.roster.state, now)) return -1;
-    if (immortal_blessing::clock_behind(host.roster.state, now)) return -1;
     host.immortal_blessing_ad_pending = true;
     return ++host.immortal_blessing_ad_serial;
 }

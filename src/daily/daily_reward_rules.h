@@ -42,7 +42,6 @@ inline constexpr const char* GAIN_GREEN = "#39d353";
 inline constexpr const char* OFFLINE_TOO_EARLY = "离线满1小时后可领取";
 inline constexpr const char* OFFLINE_NOTHING = "暂无可领取收益";
 inline constexpr const char* OFFLINE_CLOCK_BEHIND = "设备时间早于上次领取，请校准后再试";
-inline constexpr const char* BLESSING_CLOCK_BEHIND = "设备时间早于上次赐福，请校准后再试";
 inline constexpr const char* OFFLINE_UNSAVED = "领取未保存，收益仍可重新领取";
 inline constexpr const char* SIGN_IN_COMMIT_FAILED = "签到保存失败，奖励未领取，请重试";
 inline constexpr const char* SIGN_IN_PICKS_FAILED = "签到奖励保存失败，请重试";

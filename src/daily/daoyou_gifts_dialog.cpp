@@ -9,6 +9,7 @@
 #include "account/account_feature.h"
 #include "account/account_services.h"
 #include "account/rewarded_ad_rules.h"
+#include "battle/xunyuan_flow_service.h"
 #include "daily/daily_dialog_rules.h"
 #include "daily/daily_screens.h"
 #include "daily/daily_widgets.h"
@@ -26,7 +27,6 @@
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
-#include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar::daily {
 

@@ -8,10 +8,6 @@ namespace veltmar::daily::immortal_blessing {
 using people::immortal_blessing::active;
 using people::immortal_blessing::now_unix;
 
-bool clock_behind(const Dict& state, int64_t now) {
-    return state.get_int("immortal_blessing_started_at", 0) > now_unix(now);
-}
-
 bool activate(Dict& state, int64_t now) {
     const int64_t t = now_unix(now);
     if (active(state, t)) return false;

@@ -15,10 +15,8 @@ namespace veltmar::daily::immortal_blessing {
 using people::immortal_blessing::DURATION_SECONDS;
 inline constexpr const char* PLACEMENT = "immortal_blessing";
 
-// The device clock reads earlier than the start of the last blessing claimed: a claim now
-// is refused until the clock passes it again.
-bool clock_behind(const Dict& state, int64_t now = -1);
-// Starts a blessing of 72 hours unless one runs; drops the periods that ended at or before
+// Starts a blessing of 72 hours unless one runs (a clock set back before the last start reads
+// as none, so it starts from the device's time); drops the periods that ended at or before
 // the last offline claim and appends the new one. False (nothing changed) while active.
 bool activate(Dict& state, int64_t now = -1);
 

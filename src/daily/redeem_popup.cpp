@@ -1,5 +1,6 @@
 // The settings' 兑换码: the entry popup, its submission and the result popup.
 
+#include "battle/xunyuan_flow_service.h"
 #include "daily/daily_reward_rules.h"
 #include "daily/daily_rewards_catalog.h"
 #include "daily/daily_screens.h"
@@ -13,7 +14,6 @@
 #include "ui/secondary_popup.h"
 #include "ui/settlement_launcher.h"
 #include "ui/text_styling.h"
-#include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar::daily {
 

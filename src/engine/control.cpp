@@ -679,6 +679,16 @@ void walk_items(Node* node, const WalkContext& ctx, uint64_t& order, std::vector
         walk_items(child, next, order, out);
     }
 }
+
+// By layer, then z, then tree order.
+void sort_draw_order(std::vector<CanvasItem>& items) {
+    std::stable_sort(items.begin(), items.end(), [](const CanvasItem& a, const CanvasItem& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.z != b.z) return a.z < b.z;
+        return a.order < b.order;
+    });
+}
+
 }  // namespace
 
 std::vector<CanvasItem> collect_canvas_items(SceneTree* tree) {
@@ -686,11 +696,36 @@ std::vector<CanvasItem> collect_canvas_items(SceneTree* tree) {
     if (!tree) return items;
     uint64_t order = 0;
     walk_items(tree->root(), WalkContext{}, order, items);
-    std::stable_sort(items.begin(), items.end(), [](const CanvasItem& a, const CanvasItem& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.z != b.z) return a.z < b.z;
-        return a.order < b.order;
-    });
+    sort_draw_order(items);
+    return items;
+}
+
+std::vector<CanvasItem> collect_canvas_items_under(Node* root) {
+    std::vector<CanvasItem> items;
+    if (!root) return items;
+    uint64_t order = 0;
+    WalkContext ctx;
+    if (CanvasLayer* layer = to_canvas_layer(root)) {
+        ctx.layer = layer->layer;
+        ctx.layer_xf = layer->transform;
+        ctx.parent_xf = layer->transform;
+    } else if (Control* ctl = to_control(root)) {
+        CanvasItem item;
+        item.control = ctl;
+        item.order = order++;
+        item.transform = ctl->get_global_transform();
+        item.modulate = ctl->modulate;
+        items.push_back(item);
+        ctx.parent_xf = item.transform;
+        ctx.has_parent_control = true;
+        ctx.modulate = item.modulate;
+        if (ctl->clip_contents) {
+            ctx.clipped = true;
+            ctx.clip = item.transform.xform_rect(Rect2({0, 0}, ctl->get_size()));
+        }
+    }
+    walk_items(root, ctx, order, items);
+    sort_draw_order(items);
     return items;
 }
 
@@ -712,6 +747,11 @@ void draw_canvas_item(const CanvasItem& item, Control* ctl, DrawList& list) {
     ctl->custom_draw.emit(list);
     list.set_transform(Transform2D());
     if (item.clipped) list.pop_clip_rect();
+}
+
+void draw_canvas_item_painted(const CanvasItem& item, Control* ctl, DrawList& list) {
+    if (!canvas_item_painter || !canvas_item_painter(item, ctl, list))
+        draw_canvas_item(item, ctl, list);
 }
 
 void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans) {

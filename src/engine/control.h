@@ -337,6 +337,9 @@ std::vector<CanvasItem> collect_canvas_items(SceneTree* tree);
 
 // Draws one item the plain way: its clip, transform and modulate, then its draw hooks.
 void draw_canvas_item(const CanvasItem& item, Control* control, DrawList& list);
+// Draws one item as draw_tree does: by the painter when it takes the item, else the plain
+// way (overlays aside).
+void draw_canvas_item_painted(const CanvasItem& item, Control* control, DrawList& list);
 
 // A painter may take over an item (the effects do, for greyscale and gradients); it
 // returns false to leave the item to the plain way.
@@ -353,5 +356,8 @@ struct DrawnSpan {
 // Draws the tree into `list`: every canvas item in order, then the drag preview. With
 // `spans`, also says which control drew which commands (the look checks read it).
 void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans = nullptr);
+// The controls under `root` that would draw were it shown (its own visibility, or its canvas
+// layer's, aside), in draw order: what a screen built hidden will draw.
+std::vector<CanvasItem> collect_canvas_items_under(Node* root);
 
 }  // namespace veltmar

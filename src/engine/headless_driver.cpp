@@ -2,19 +2,30 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/control.h"
 #include "engine/input.h"
+#include "platform/clock.h"
 
 namespace veltmar {
 
-HeadlessDriver::HeadlessDriver(HeadlessOptions options) : options_(options) {
-    if (options_.renderer == RendererKind::Null)
-        renderer_ = create_null_renderer(options_.width, options_.height);
-    else
-        renderer_ = create_offscreen_renderer(options_.width, options_.height);
-    if (!renderer_) renderer_ = create_null_renderer(options_.width, options_.height);
+namespace {
+std::unique_ptr<Renderer> own_renderer(const HeadlessOptions& o) {
+    std::unique_ptr<Renderer> r = o.renderer == RendererKind::Null
+                                      ? create_null_renderer(o.width, o.height)
+                                      : create_offscreen_renderer(o.width, o.height);
+    return r ? std::move(r) : create_null_renderer(o.width, o.height);
+}
+}  // namespace
+
+HeadlessDriver::HeadlessDriver(HeadlessOptions options)
+    : HeadlessDriver(options, own_renderer(options)) {}
+
+HeadlessDriver::HeadlessDriver(HeadlessOptions options, std::unique_ptr<Renderer> renderer)
+    : options_(options), renderer_(std::move(renderer)) {
+    if (options_.as_window) renderer_->set_waits_for_pictures(false);
     tree_ = std::make_unique<SceneTree>(Vector2{CANVAS_WIDTH, CANVAS_HEIGHT});
     tree_->set_headless(true);
     const CanvasMapping& m = renderer_->mapping();
@@ -26,20 +37,59 @@ HeadlessDriver::~HeadlessDriver() {
     renderer_.reset();
 }
 
+void HeadlessDriver::advance_clock() {
+    clock_rest_ += options_.frame_step * 1000.0;
+    auto whole = static_cast<uint64_t>(clock_rest_);
+    clock_ms_ += whole;
+    clock_rest_ -= static_cast<double>(whole);
+}
+
 void HeadlessDriver::frame(int count) {
     for (int i = 0; i < count; ++i) {
-        clock_rest_ += options_.frame_step * 1000.0;
-        auto whole = static_cast<uint64_t>(clock_rest_);
-        clock_ms_ += whole;
-        clock_rest_ -= static_cast<double>(whole);
+        const int64_t began = platform::thread_cpu_usec();
+        advance_clock();
         tree_->step(options_.frame_step);
+        if (!input_since_drawn_ && ++frames_undrawn_ < options_.drawn_frame_stride) {
+            longest_frame_cpu_usec_ =
+                std::max(longest_frame_cpu_usec_, platform::thread_cpu_usec() - began);
+            continue;
+        }
+        input_since_drawn_ = false;
+        frames_undrawn_ = 0;
         DrawList list;
         list.set_text_raster_scale(renderer_->mapping().scale);
         draw_tree(tree_.get(), list);
-        renderer_->begin_frame(options_.clear_color);
-        renderer_->submit(list);
-        renderer_->end_frame();
+        bool render = true;
+        if (options_.as_window && !must_draw_) {
+            if (list.same_as(shown_))
+                render = false;
+            else if (!shows_new_texture(list))
+                render = ++moved_frames_skipped_ >= options_.moved_frame_stride;
+        }
+        if (render) {
+            renderer_->begin_frame(options_.clear_color);
+            renderer_->submit(list);
+            renderer_->end_frame();
+            if (options_.as_window) {
+                // Bounded: past it every texture counts as new once more.
+                if (drawn_textures_.size() > (1u << 16)) drawn_textures_.clear();
+                for (const DrawCommand& c : list.commands())
+                    if (c.texture) drawn_textures_.insert(c.texture->id());
+                shown_ = std::move(list);
+                must_draw_ = renderer_->frame_lacked_pictures();
+                moved_frames_skipped_ = 0;
+            }
+        }
+        draw_ahead_.step(*tree_, *renderer_, began + DRAW_AHEAD_FRAME_USEC);
+        longest_frame_cpu_usec_ =
+            std::max(longest_frame_cpu_usec_, platform::thread_cpu_usec() - began);
     }
+}
+
+bool HeadlessDriver::shows_new_texture(const DrawList& list) const {
+    for (const DrawCommand& c : list.commands())
+        if (c.texture && !drawn_textures_.count(c.texture->id())) return true;
+    return false;
 }
 
 void HeadlessDriver::advance(double seconds) {
@@ -48,6 +98,7 @@ void HeadlessDriver::advance(double seconds) {
 }
 
 void HeadlessDriver::send(const InputEvent& event) {
+    input_since_drawn_ = true;
     InputEvent e = event;
     if (e.timestamp_ms == 0) e.timestamp_ms = clock_ms_;
     tree_->gui().push_event(e);

@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/math_types.h"
+#include "engine/draw_ahead.h"
 #include "engine/render/renderer.h"
 #include "engine/scene_tree.h"
 
@@ -23,6 +25,18 @@ struct HeadlessOptions {
     int height = 1334;
     double frame_step = 1.0 / 60.0;
     Color clear_color{0.08f, 0.07f, 0.07f, 1};
+    // As the window loop: a frame whose draw list equals the one drawn last is not rendered
+    // again (the surface still holds it), and pictures still decoding are left out for a
+    // later frame instead of waited for.
+    bool as_window = false;
+    // With `as_window`: of the frames that changed but draw no texture a rendered frame has
+    // not drawn before (things moved, faded, came and went), one in this many is rendered.
+    // A frame with a new texture (an upload to pay) is always rendered; every list is built.
+    int moved_frame_stride = 1;
+    // Of the frames with no input since the last drawn one, one in this many is drawn at
+    // all (its list built, rendered, drawn ahead); the others only step. For runs whose
+    // frames are not timed, the sanitizers' builds.
+    int drawn_frame_stride = 1;
 };
 
 struct TapResult {
@@ -35,7 +49,7 @@ struct TapResult {
 class HeadlessDriver {
   public:
     explicit HeadlessDriver(HeadlessOptions options = {});
-    ~HeadlessDriver();
+    virtual ~HeadlessDriver();
 
     SceneTree& tree() { return *tree_; }
     Renderer& renderer() { return *renderer_; }
@@ -43,7 +57,15 @@ class HeadlessDriver {
     uint64_t clock_ms() const { return clock_ms_; }
 
     // Steps the tree by the fixed step and draws, `count` times.
-    void frame(int count = 1);
+    virtual void frame(int count = 1);
+    // The main thread's CPU time of the longest whole frame (step, draw list, rendering)
+    // since the last call, in microseconds (0 when none ran): a busy machine does not
+    // lengthen it.
+    virtual int64_t take_longest_frame_cpu_usec() {
+        const int64_t longest = longest_frame_cpu_usec_;
+        longest_frame_cpu_usec_ = 0;
+        return longest;
+    }
     // Advances frames until `seconds` of fixed steps have passed.
     void advance(double seconds);
 
@@ -65,7 +87,7 @@ class HeadlessDriver {
     bool key_named(std::string_view name);
     // The back request, as Escape or the Android back key gives it.
     void back();
-    void send(const struct InputEvent& event);
+    virtual void send(const struct InputEvent& event);
 
     // The visible centre of a control: its global rect cut by the clips above it.
     bool visible_center(const Control* control, Vector2& out) const;
@@ -76,12 +98,29 @@ class HeadlessDriver {
         return renderer_->capture_png(file_path);
     }
 
+  protected:
+    // Drives the tree through `renderer` (a window's, say) instead of one of its own.
+    HeadlessDriver(HeadlessOptions options, std::unique_ptr<Renderer> renderer);
+    // The driver's clock moved on by one fixed step.
+    void advance_clock();
+
   private:
+    // `list` draws a texture no frame rendered before (its upload is still to come).
+    bool shows_new_texture(const DrawList& list) const;
+
     HeadlessOptions options_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<SceneTree> tree_;
     uint64_t clock_ms_ = 1000;
     double clock_rest_ = 0;
+    int64_t longest_frame_cpu_usec_ = 0;
+    DrawList shown_;
+    DrawAhead draw_ahead_;
+    bool must_draw_ = true;
+    int moved_frames_skipped_ = 0;
+    int frames_undrawn_ = 0;
+    bool input_since_drawn_ = false;
+    std::unordered_set<uint64_t> drawn_textures_;  // by texture id
 };
 
 }  // namespace veltmar

@@ -7,7 +7,18 @@ namespace veltmar {
 
 namespace {
 constexpr float DEG = 3.14159265358979f / 180.0f;
+
+// A fixed draw in [0, 1) for a slot of a seeded system: the same slot keeps its place in the
+// cycle, so a slot is never emitted again before its particle's life is over.
+double slot_draw(uint32_t seed, int slot) {
+    uint64_t z =
+        (static_cast<uint64_t>(seed) << 32 | static_cast<uint32_t>(slot)) + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) / 9007199254740992.0;  // 2^53
 }
+}  // namespace
 
 ParticleSystem::ParticleSystem(ParticleParams params) : params_(std::move(params)) {
     restart();
@@ -19,9 +30,14 @@ void ParticleSystem::set_params(ParticleParams params) {
 }
 
 void ParticleSystem::restart() {
+    particles_.clear();
+    restart_emission();
+}
+
+void ParticleSystem::restart_emission() {
     params_.amount = std::max(0, params_.amount);
     if (!(params_.lifetime > 0.0)) params_.lifetime = 0.001;
-    particles_.assign(static_cast<size_t>(params_.amount), Particle{});
+    particles_.resize(static_cast<size_t>(params_.amount));
     rng_.seed(params_.seed);
     time_ = 0.0;
     emitting_ = true;
@@ -144,11 +160,14 @@ void ParticleSystem::step(double delta, const Transform2D& emitter) {
         const double life = params_.lifetime;
         const double window = life * (1.0 - std::clamp(params_.explosiveness, 0.0f, 1.0f));
         const int amount = params_.amount;
+        const double gap = window / amount;
+        const double randomness = std::clamp(params_.randomness, 0.0f, 1.0f);
         double t0 = time_, t1 = time_ + delta;
-        // Slot i is emitted at cycle * life + i * window / amount; a long frame emits each
-        // slot at most once, at its latest time in the frame.
+        // Slot i is emitted at cycle * life + (i + its random share) * window / amount; a long
+        // frame emits each slot at most once, at its latest time in the frame.
         for (int i = 0; i < amount; ++i) {
-            double offset = window * i / amount;
+            double offset = gap * i;
+            if (randomness > 0.0) offset += gap * randomness * slot_draw(params_.seed, i);
             double k = std::floor((t1 - offset) / life);
             double te = k * life + offset;
             if (te >= t1) te -= life;

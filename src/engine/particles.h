@@ -24,6 +24,8 @@ struct ParticleParams {
     double lifetime = 1.0;
     bool one_shot = false;
     float explosiveness = 0.0f;        // 0 spreads emission over the lifetime, 1 emits at once
+    float randomness = 0.0f;           // each slot's emission moves later by up to this share
+                                       // of the gap between two slots; every life stays whole
     float lifetime_randomness = 0.0f;  // each life is shortened by up to this fraction
     uint32_t seed = 1;
 
@@ -86,6 +88,10 @@ class ParticleSystem {
 
     // Clears every particle and starts emitting from the beginning (one-shots too).
     void restart();
+    // Starts emitting from the beginning while the particles in flight live out their lives
+    // (a burst repeated sooner than its sparks die); a slot's particle is replaced only when
+    // that slot is emitted again.
+    void restart_emission();
     // Stops emitting new particles; live ones fade out over their remaining life.
     void set_emitting(bool emitting);
     bool is_emitting() const { return emitting_; }

@@ -142,7 +142,6 @@ void SceneTree::run_physics(double delta) {
 }
 
 void SceneTree::step(double delta) {
-    const int64_t cpu_began = platform::thread_cpu_usec();
     if (delta < 0.0) delta = 0.0;
     last_unscaled_delta_ = delta;
     // A replayed run's wall clock moves with the frames (no-op on the system clock).
@@ -165,8 +164,12 @@ void SceneTree::step(double delta) {
     flush_end_of_frame();
     flush_layout();
     ++frame_count_;
-    longest_step_cpu_usec_ =
-        std::max(longest_step_cpu_usec_, platform::thread_cpu_usec() - cpu_began);
+}
+
+Node* SceneTree::draw_ahead_root() {
+    while (!draw_ahead_.empty() && !draw_ahead_.front().root.get())
+        draw_ahead_.erase(draw_ahead_.begin());
+    return draw_ahead_.empty() ? nullptr : draw_ahead_.front().root.get();
 }
 
 void SceneTree::flush_end_of_frame() {

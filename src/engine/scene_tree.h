@@ -73,13 +73,6 @@ class SceneTree {
     uint64_t physics_frame_count() const { return physics_frame_count_; }
     double elapsed_time() const { return elapsed_; }  // scaled seconds of processing
     double last_unscaled_delta() const { return last_unscaled_delta_; }
-    // The main thread's CPU time of the longest step since the last call, in microseconds
-    // (0 when no step ran): a busy machine does not lengthen it.
-    int64_t take_longest_step_cpu_usec() {
-        const int64_t longest = longest_step_cpu_usec_;
-        longest_step_cpu_usec_ = 0;
-        return longest;
-    }
 
     // Emitted each frame before nodes process, with the scaled delta.
     Signal<double> process_frame;
@@ -103,6 +96,37 @@ class SceneTree {
     void notify_app_resumed();
     void notify_focus_lost();
     void notify_focus_gained();
+
+    // ---- drawing ahead
+    // A screen built hidden, to be drawn ahead in the frames' spare time (its text
+    // rasterised, its pictures uploaded) before it shows, so the frame that shows it does
+    // not pay for that; the frame loop draws it (engine/draw_ahead.h).
+    // `pictures_and_words`: only its pictures and texts (a copy of a screen made from its
+    // layout alone, whose panels its code restyles).
+    void draw_ahead(Node* root, bool pictures_and_words = false) {
+        if (draws_ahead_) draw_ahead_.push_back({root->weak_ref(), pictures_and_words});
+    }
+    // Whether the root drawing ahead wants only its pictures and texts.
+    bool draw_ahead_pictures_and_words() const {
+        return !draw_ahead_.empty() && draw_ahead_.front().pictures_and_words;
+    }
+    // Whether a frame loop draws ahead for this tree (it says so at every step); without
+    // one nothing is queued, so nothing waits on it.
+    bool draws_ahead() const { return draws_ahead_; }
+    void set_draws_ahead(bool on) {
+        draws_ahead_ = on;
+        if (!on) draw_ahead_.clear();
+    }
+    // The first root asked for that is still alive and not yet drawn ahead; null when none.
+    Node* draw_ahead_root();
+    void finish_draw_ahead() {
+        if (!draw_ahead_.empty()) draw_ahead_.erase(draw_ahead_.begin());
+    }
+    bool drawing_ahead() { return draw_ahead_root() != nullptr; }
+    // `root` no longer to be drawn ahead (it shows already).
+    void cancel_draw_ahead(const Node* root) {
+        std::erase_if(draw_ahead_, [root](const DrawAheadRoot& r) { return r.root.get() == root; });
+    }
 
     // ---- global service nodes (children of the root, reached by name from anywhere)
     Node* add_service(std::unique_ptr<Node> node);
@@ -160,7 +184,12 @@ class SceneTree {
     uint64_t physics_frame_count_ = 0;
     double elapsed_ = 0.0;
     double last_unscaled_delta_ = 0.0;
-    int64_t longest_step_cpu_usec_ = 0;
+    struct DrawAheadRoot {
+        WeakRef<Node> root;
+        bool pictures_and_words = false;
+    };
+    std::vector<DrawAheadRoot> draw_ahead_;
+    bool draws_ahead_ = false;
     bool back_pending_ = false;
     bool tree_order_dirty_ = true;
 

@@ -6,6 +6,7 @@
 
 #include "engine/control.h"
 #include "engine/input.h"
+#include "platform/clock.h"
 
 namespace veltmar {
 
@@ -58,82 +59,123 @@ bool presents_with_vsync(Renderer& renderer) {
     return r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
            !(info.flags & SDL_RENDERER_SOFTWARE);
 }
+
+// A window made smaller than its minimum behind SDL's back (a window manager that ignores the
+// hint, a resize by another program) is put back to it: below it the texts are too small.
+void keep_minimum_size(Renderer& renderer) {
+    SDL_Window* win = renderer.sdl_window();
+    if (!win) return;
+    int w = 0, h = 0, min_w = 0, min_h = 0;
+    SDL_GetWindowSize(win, &w, &h);
+    SDL_GetWindowMinimumSize(win, &min_w, &min_h);
+    if (w < min_w || h < min_h) SDL_SetWindowSize(win, std::max(w, min_w), std::max(h, min_h));
+}
 }  // namespace
 
-int run_window_loop(SceneTree& tree, Renderer& renderer, const WindowLoopOptions& options) {
-    sync_output_size(tree, renderer);
+WindowLoop::WindowLoop(SceneTree& tree, Renderer& renderer, WindowLoopOptions options)
+    : tree_(tree), renderer_(renderer), options_(std::move(options)) {
+    sync_output_size(tree_, renderer_);
+}
+
+bool WindowLoop::pump_events() {
+    bool open = true;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_WINDOWEVENT:
+                must_present_ = true;  // exposed, resized or moved: draw again
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    keep_minimum_size(renderer_);
+                    sync_output_size(tree_, renderer_);
+                }
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) tree_.notify_focus_lost();
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) tree_.notify_focus_gained();
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                tree_.notify_app_paused();
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                tree_.notify_app_resumed();
+                break;
+            default: {
+                // Mouse coordinates come in window points; the mapping is in pixels.
+                float s = point_scale(renderer_);
+                if (s != 1.0f) {
+                    if (ev.type == SDL_MOUSEMOTION) {
+                        ev.motion.x = static_cast<int>(ev.motion.x * s);
+                        ev.motion.y = static_cast<int>(ev.motion.y * s);
+                    } else if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) {
+                        ev.button.x = static_cast<int>(ev.button.x * s);
+                        ev.button.y = static_cast<int>(ev.button.y * s);
+                    }
+                }
+                InputEvent e;
+                if (translate_sdl_event(ev, renderer_.mapping(), e, options_.drop_touch_mouse)) {
+                    if (options_.event_clock_ms) e.timestamp_ms = options_.event_clock_ms();
+                    tree_.gui().push_event(e);
+                }
+            }
+        }
+    }
+    return open;
+}
+
+void WindowLoop::present(DrawList& list) {
+    if (!must_present_ && list.same_as(shown_)) return;
+    renderer_.begin_frame(options_.clear_color);
+    renderer_.submit(list);
+    renderer_.end_frame();
+    shown_ = std::move(list);
+    must_present_ = renderer_.frame_lacked_pictures();
+    ++presents_;
+}
+
+void WindowLoop::run_frame(double delta) {
+    const int64_t began = platform::thread_cpu_usec();
+    tree_.step(delta);
+    DrawList list;
+    list.set_text_raster_scale(renderer_.mapping().scale);
+    draw_tree(&tree_, list);
+    present(list);
+    ahead_.step(tree_, renderer_, began + DRAW_AHEAD_FRAME_USEC);
+    update_cursor(tree_.gui());
+}
+
+void WindowLoop::present_now() {
+    tree_.flush_layout();
+    DrawList list;
+    list.set_text_raster_scale(renderer_.mapping().scale);
+    draw_tree(&tree_, list);
+    present(list);
+}
+
+int WindowLoop::run() {
     uint64_t freq = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
     bool running = true;
     int frames = 0;
     // Without vsync the loop sleeps until the next 1/60 s instead of spinning; a frame
     // that draws what the window already shows is not presented again.
-    const bool vsync = presents_with_vsync(renderer);
+    const bool vsync = presents_with_vsync(renderer_) && renderer_.kind() == RendererKind::Window;
     const uint64_t frame_ticks = std::max<uint64_t>(1, freq / 60);
     uint64_t next_frame = last;
-    DrawList shown;
-    bool must_present = true;
     while (running) {
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            switch (ev.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_WINDOWEVENT:
-                    must_present = true;  // exposed, resized or moved: draw again
-                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                        sync_output_size(tree, renderer);
-                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) tree.notify_focus_lost();
-                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) tree.notify_focus_gained();
-                    break;
-                case SDL_APP_WILLENTERBACKGROUND:
-                    tree.notify_app_paused();
-                    break;
-                case SDL_APP_DIDENTERFOREGROUND:
-                    tree.notify_app_resumed();
-                    break;
-                default: {
-                    // Mouse coordinates come in window points; the mapping is in pixels.
-                    float s = point_scale(renderer);
-                    if (s != 1.0f) {
-                        if (ev.type == SDL_MOUSEMOTION) {
-                            ev.motion.x = static_cast<int>(ev.motion.x * s);
-                            ev.motion.y = static_cast<int>(ev.motion.y * s);
-                        } else if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) {
-                            ev.button.x = static_cast<int>(ev.button.x * s);
-                            ev.button.y = static_cast<int>(ev.button.y * s);
-                        }
-                    }
-                    InputEvent e;
-                    if (translate_sdl_event(ev, renderer.mapping(), e, options.drop_touch_mouse))
-                        tree.gui().push_event(e);
-                }
-            }
-        }
+        if (!pump_events()) running = false;
         uint64_t now = SDL_GetPerformanceCounter();
         double delta = static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
         // A stall (dragging the window, a breakpoint) is not replayed as one huge step.
         delta = std::clamp(delta, 0.0, 0.25);
-        tree.step(delta);
-        DrawList list;
-        list.set_text_raster_scale(renderer.mapping().scale);
-        draw_tree(&tree, list);
-        bool presented = false;
-        if (must_present || !list.same_as(shown)) {
-            renderer.begin_frame(options.clear_color);
-            renderer.submit(list);
-            renderer.end_frame();
-            shown = std::move(list);
-            must_present = renderer.frame_lacked_pictures();
-            presented = true;
-        }
-        update_cursor(tree.gui());
+        const uint64_t presented_before = presents_;
+        run_frame(delta);
+        const bool presented = presents_ != presented_before;
         ++frames;
-        if (options.max_frames > 0 && frames >= options.max_frames) running = false;
-        if (options.stop_requested && options.stop_requested()) running = false;
-        if (vsync && presented && renderer.kind() == RendererKind::Window) continue;
+        if (options_.max_frames > 0 && frames >= options_.max_frames) running = false;
+        if (options_.stop_requested && options_.stop_requested()) running = false;
+        if (vsync && presented) continue;
         next_frame += frame_ticks;
         uint64_t after = SDL_GetPerformanceCounter();
         if (after + frame_ticks < next_frame || after > next_frame + frame_ticks) {
@@ -144,6 +186,10 @@ int run_window_loop(SceneTree& tree, Renderer& renderer, const WindowLoopOptions
         }
     }
     return 0;
+}
+
+int run_window_loop(SceneTree& tree, Renderer& renderer, const WindowLoopOptions& options) {
+    return WindowLoop(tree, renderer, options).run();
 }
 
 }  // namespace veltmar

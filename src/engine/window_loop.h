@@ -3,9 +3,11 @@
 // The desktop (and phone) main loop: pumps SDL events into the tree's input path, steps
 // the tree by real time, draws and presents, until the window closes.
 
+#include <cstdint>
 #include <functional>
 
 #include "core/math_types.h"
+#include "engine/draw_ahead.h"
 #include "engine/render/renderer.h"
 #include "engine/scene_tree.h"
 
@@ -17,6 +19,37 @@ struct WindowLoopOptions {
     bool drop_touch_mouse = true;  // the system's mouse copies of touches
     // Polled once a frame; true ends the loop as closing the window does.
     std::function<bool()> stop_requested;
+    // When set, input carries this clock's milliseconds instead of SDL's: a run of fixed
+    // steps, faster than real time, keeps its double taps as the steps time them.
+    std::function<uint64_t()> event_clock_ms;
+};
+
+// The loop's parts, for a caller that paces the frames itself (a play script in a window).
+class WindowLoop {
+  public:
+    WindowLoop(SceneTree& tree, Renderer& renderer, WindowLoopOptions options = {});
+
+    // Takes every queued SDL event into the tree; false once the window was closed.
+    bool pump_events();
+    // Steps the tree by `delta`, draws, and presents unless the window shows that already.
+    void run_frame(double delta);
+    // Draws the tree as it stands, without a step, and presents it unless the window shows
+    // that already (after a resize it does not).
+    void present_now();
+    // Real-time frames until the window closes; the process exit code (0).
+    int run();
+    // Frames presented so far (a frame that changed nothing is not).
+    uint64_t presents() const { return presents_; }
+
+  private:
+    void present(DrawList& list);
+    SceneTree& tree_;
+    Renderer& renderer_;
+    WindowLoopOptions options_;
+    DrawList shown_;
+    DrawAhead ahead_;
+    bool must_present_ = true;
+    uint64_t presents_ = 0;
 };
 
 // Returns the process exit code (0).

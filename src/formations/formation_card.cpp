@@ -7,8 +7,8 @@
 #include "engine/effects/canvas_effects.h"
 #include "engine/layout.h"
 #include "engine/widgets.h"
-#include "formations/formation_catalog.h"
 #include "formations/formation_screen_host.h"
+#include "items/formation_catalog.h"
 #include "ui/node_util.h"
 #include "ui/text_contrast.h"
 

@@ -4,17 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "battle/formation_rules.h"
 #include "core/utf8.h"
 #include "engine/containers.h"
 #include "engine/input.h"
 #include "engine/layout.h"
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
-#include "formations/formation_catalog.h"
 #include "formations/formation_dialog.h"
-#include "formations/formation_rules.h"
 #include "formations/formation_screen_host.h"
 #include "formations/host_formations.h"
+#include "items/formation_catalog.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/node_util.h"

@@ -8,9 +8,9 @@
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
 #include "formations/formation_card.h"
-#include "formations/formation_catalog.h"
 #include "formations/formation_dialog_rules.h"
 #include "formations/formation_screen_host.h"
+#include "items/formation_catalog.h"
 
 namespace veltmar::formations {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/utf8.h"
-#include "formations/formation_catalog.h"
+#include "items/formation_catalog.h"
 #include "ui/resource_value_rules.h"
 
 namespace veltmar::formations {

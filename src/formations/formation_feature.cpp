@@ -7,10 +7,10 @@
 #include "formations/formation_module.h"
 #include "formations/formation_screen_host.h"
 #include "formations/host_formations.h"
+#include "registry/xuhai_prep_resume.h"
 #include "sect/sect_services.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
-#include "xuhai_gear/xuhai_prep_resume.h"
 
 namespace veltmar {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "battle/formation_rules.h"
 #include "engine/control.h"
-#include "formations/formation_catalog.h"
 #include "formations/formation_dialog_rules.h"
 #include "formations/formation_module.h"
-#include "formations/formation_rules.h"
+#include "items/formation_catalog.h"
 #include "people/person_rules.h"
 #include "sect/roster_rules.h"
 #include "shell/game_host.h"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string_view>
 
+#include "battle/formation_rules.h"
 #include "core/value.h"
-#include "formations/formation_rules.h"
 
 namespace veltmar {
 class Host;

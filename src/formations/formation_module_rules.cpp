@@ -2,7 +2,7 @@
 
 #include "battle/battle_module.h"
 
-#include "formations/formation_catalog.h"
+#include "items/formation_catalog.h"
 #include "people/person_rules.h"
 #include "registry/feature_module.h"
 #include "sect/roster_rules.h"

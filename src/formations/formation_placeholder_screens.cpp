@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
+#include "battle/formation_rules.h"
 #include "core/utf8.h"
 #include "engine/containers.h"
 #include "engine/widgets.h"
-#include "formations/formation_catalog.h"
 #include "formations/formation_dialog_rules.h"
-#include "formations/formation_rules.h"
 #include "formations/formation_screen_host.h"
 #include "formations/host_formations.h"
+#include "items/formation_catalog.h"
 #include "ui/dialog_stack.h"
 #include "ui/resource_value_rules.h"
 #include "ui/widget_factory.h"

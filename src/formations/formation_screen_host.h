@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "battle/formation_rules.h"
 #include "core/value.h"
 #include "engine/theme.h"
-#include "formations/formation_rules.h"
 
 namespace veltmar::ui {
 class DialogStack;

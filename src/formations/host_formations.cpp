@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
+#include "battle/formation_rules.h"
 #include "engine/layout.h"
-#include "formations/formation_catalog.h"
 #include "formations/formation_config_dialog.h"
 #include "formations/formation_dialog.h"
 #include "formations/formation_placeholder_screens.h"
-#include "formations/formation_rules.h"
 #include "formations/formation_screen_host.h"
+#include "items/formation_catalog.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/notice_dialog.h"

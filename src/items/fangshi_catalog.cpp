@@ -6,7 +6,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "formations/formation_catalog.h"
+#include "items/formation_catalog.h"
 #include "items/xuhai_item_catalog.h"
 #include "platform/packaged_data.h"
 

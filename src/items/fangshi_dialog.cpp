@@ -12,11 +12,12 @@
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
 #include "items/fangshi_screen_rules.h"
+#include "people/people_services.h"
+#include "registry/item_detail_service.h"
+#include "registry/task_shortcut_service.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
-#include "tasks/task_shortcut_service.h"
-#include "treasury/item_detail_service.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/item_icon_atlas.h"
@@ -33,7 +34,6 @@
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 #include "ui/window_layout_service.h"
-#include "xunyuan/xunyuan_flow_service.h"
 
 namespace veltmar::items {
 
@@ -42,7 +42,7 @@ namespace {
 // A purchase or upgrade short of spirit stones offers the rewarded-ad supply; a game
 // without it says so in a tip.
 void open_funds_supply_or_tip(shell::GameHost& game) {
-    if (auto* supply = game.host().features.service<xunyuan::XunyuanFlowService>())
+    if (auto* supply = game.host().features.service<people::FundsSupply>())
         supply->open_funds_supply_dialog();
     else
         game.show_small_tip("灵石不足", "#c4233e");
@@ -360,10 +360,11 @@ void refresh_product_row(shell::GameHost& game, Control* row, int i) {
     if (use) {
         use->set_rect({169, 62, 272, 32});
         std::string text = fangshi_item_card_description(def);
-        // Never below 21, the least that reads at the default window; a paper rim over the
-        // row's grain.
+        // Large enough to read at the default window while the line fits its 272; a longer
+        // line shrinks, down to 16, rather than run under the purchase button. A paper rim
+        // over the row's grain.
         int size = 22;
-        while (size > 21 && ui::text_width_for_font(text, size) > 272) --size;
+        while (size > 16 && ui::text_width_for_font(text, size) > 272) --size;
         set_label(use, text, size, "#3b2a14", HAlign::Left, "#fbf1d6", 2);
     }
     auto* price_icon = find<TextureRect>(row, "PriceIcon");

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/control.h"
-#include "items/rewarded_ad_service.h"
+#include "registry/rewarded_ad_service.h"
 
 namespace veltmar::ui {
 class SettlementDialog;

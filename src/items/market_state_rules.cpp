@@ -2,9 +2,9 @@
 #include <cmath>
 #include <vector>
 
-#include "formations/formation_catalog.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
+#include "items/formation_catalog.h"
 #include "items/xuhai_item_catalog.h"
 #include "people/immortal_blessing_rules.h"
 #include "platform/clock.h"

@@ -30,6 +30,17 @@ float sect_name_label_width(float text_width) {
                       SECT_NAME_MAX_WIDTH);
 }
 
+int sect_name_font_size(const std::function<float(int)>& width_at) {
+    // A name that fills the widest plate keeps a padding's room on each side, so its outline
+    // stays off the plate's rim.
+    int size = SECT_NAME_FONT_SIZE;
+    if (std::ceil(width_at(size)) + SECT_NAME_PADDING <= SECT_NAME_MAX_WIDTH) return size;
+    while (size > SECT_NAME_MIN_FONT_SIZE &&
+           std::ceil(width_at(size)) + 2 * SECT_NAME_PADDING > SECT_NAME_MAX_WIDTH)
+        --size;
+    return size;
+}
+
 SectNameGroupLayout layout_sect_name_group(float text_width, Rect2 frame) {
     float label_w = sect_name_label_width(text_width);
     float group_w = label_w + EDIT_NAME_GAP + EDIT_NAME_BUTTON_SIZE.x;

@@ -4,6 +4,7 @@
 // tables, and the notice badge with its conditions.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ inline constexpr float GENERATED_STAR_ROW_Y = 72.0f;
 inline constexpr int MAX_SECT_STARS = 5;
 
 inline constexpr int SECT_NAME_FONT_SIZE = 31;
+// A name wider than the plate shrinks down to this (12 px at the default window).
+inline constexpr int SECT_NAME_MIN_FONT_SIZE = 20;
 inline constexpr float SECT_NAME_MIN_WIDTH = 104.0f;
 inline constexpr float SECT_NAME_MAX_WIDTH = 282.0f;
 inline constexpr float SECT_NAME_PADDING = 12.0f;
@@ -76,6 +79,10 @@ float star_row_width(int count);
 
 // The name label's width for a measured text width.
 float sect_name_label_width(float text_width);
+// The name's font size: 31 while the name fits its plate, else the largest size down to 20 at
+// which it fits the widest plate with room on each side (`width_at(size)` measures it); a
+// name wider even then is cut with an ellipsis.
+int sect_name_font_size(const std::function<float(int)>& width_at);
 struct SectNameGroupLayout {
     Rect2 label;
     Rect2 edit_button;

@@ -314,6 +314,14 @@ void MainHudView::layout_sect_name_group() {
     ui::style_scene_label(name, SECT_NAME_FONT_SIZE, hex("#fff1b8"), hex("#1f3b29"), 5);
     name->horizontal_alignment = HAlign::Center;
     name->vertical_alignment = VAlign::Center;
+    // A long name shrinks to its plate rather than run under the edit button.
+    const int size = main_screen::sect_name_font_size([name](int at) {
+        TextStyle s = name->text_style();
+        s.size = at;
+        return text_width(name->get_text(), s);
+    });
+    name->add_theme_font_size_override("font_size", size);
+    name->set_ellipsis(true);
     TextStyle style = name->text_style();
     float width = text_width(name->get_text(), style);
     Rect2 frame = SECT_NAME_FRAME_DEFAULT;

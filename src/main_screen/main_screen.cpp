@@ -284,9 +284,14 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
         if (Control* root = root_layer())
             for (const auto& child : root->children()) ui::prepare_buttons_in_tree(child.get());
         if (DecorationsView* d = decorations_.get()) d->read_pictures_ahead();
+        // Placed and zoomed as it will show, so its pictures are drawn ahead at their size.
+        if (MainMapView* m = map()) m->reposition();
         // What the sect is once built for (its readiness checks may have written to it).
         ahead_signature_ = main_map_content_signature(host_.roster());
         ahead_step_ = AheadStep::DONE;
+        // The staged root is the view's while it builds.
+        if (Control* root = root_.get(); root && root->get_tree())
+            root->get_tree()->draw_ahead(root);
     }
     building_ = false;
     swap_ahead_view();
@@ -306,6 +311,9 @@ bool MainScreen::show_main_ahead() {
     begin_building(MainView::MAIN);
     clear_bubbles();
     park_decorative_nodes();
+    // Shown now: what was not drawn ahead yet is drawn as it shows.
+    if (Control* root = ahead_.root.get(); root && root->get_tree())
+        root->get_tree()->cancel_draw_ahead(root);
     if (host_.show_staged_root() != ahead_.root.get()) {
         building_ = false;
         discard_main_ahead();
@@ -562,7 +570,8 @@ void MainScreen::play_card_animations(Node* card, bool play) {
     if (MainMapView* m = map()) m->play_animations(card, play);
 }
 
-bool MainScreen::prepare_main_view(int64_t budget_usec, bool decode_portraits) {
+bool MainScreen::prepare_main_view(int64_t budget_usec, bool decode_portraits,
+                                   bool wait_drawn_ahead) {
     if (!cards_ahead_done_) {
         const CardStock& stock = *card_stock_;
         prepare_stage_ = !stock.ahead          ? "cards ahead: chart"
@@ -596,6 +605,14 @@ bool MainScreen::prepare_main_view(int64_t budget_usec, bool decode_portraits) {
         return false;
     }
     if (!build_main_ahead(budget_usec)) return false;
+    // Its text and pictures drawn ahead as well, so the hand-over's frame only draws; a
+    // caller that runs no frame between its calls does not wait for that.
+    if (SceneTree* tree = SceneTree::current(); wait_drawn_ahead && tree && tree->drawing_ahead() &&
+                                                tree->frame_count() != drawn_ahead_frame_) {
+        drawn_ahead_frame_ = tree->frame_count();
+        prepare_stage_ = "view: drawn ahead";
+        return false;
+    }
     cards_ahead_done_ = false;
     power_ahead_done_ = false;
     return true;

@@ -155,8 +155,10 @@ class MainScreen {
     // Builds the main view ahead while the game loads, within `budget_usec` a step: the
     // map's cards (with `decode_portraits` their portraits decode on workers meanwhile), the
     // battle power, then the view itself, hidden under the loading screen where the host can
-    // stage a root. True once all is ready, so the first show only swaps the view in.
-    bool prepare_main_view(int64_t budget_usec, bool decode_portraits = false);
+    // stage a root. True once all is ready, so the first show only swaps the view in (with
+    // `wait_drawn_ahead`, once the view's text and pictures are drawn ahead too).
+    bool prepare_main_view(int64_t budget_usec, bool decode_portraits = false,
+                           bool wait_drawn_ahead = true);
     // Which step of that the last call ran ("hand-over" once the view was swapped in), so a
     // slow loading frame can be named.
     const char* prepare_stage() const { return prepare_stage_; }
@@ -246,6 +248,7 @@ class MainScreen {
     std::optional<int64_t> power_ahead_;
     bool cards_ahead_done_ = false;
     bool power_ahead_done_ = false;
+    uint64_t drawn_ahead_frame_ = 0;  // the last frame that waited for the view drawn ahead
     const char* prepare_stage_ = "";
     std::optional<Array> power_roster_;  // the roster being summed ahead
     size_t power_next_ = 0;

@@ -13,8 +13,10 @@
 #include "engine/headless_driver.h"
 #include "engine/line_edit.h"
 #include "engine/render/asset_path.h"
+#include "engine/render/image_compare.h"
 #include "engine/render/renderer.h"
 #include "engine/widgets.h"
+#include "engine/window_driver.h"
 #include "main_screen/main_screen.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
@@ -72,12 +74,23 @@ void report_findings(PlayResult& result, const PlayCommand& c,
 // The sanitizers' checks, not the game, set a frame's length in their build (three to
 // eight times the plain build's with AddressSanitizer, up to twenty with ThreadSanitizer):
 // there the frame checks allow that much.
+// Of the frames where things only moved, a run renders one in MOVED_FRAME_STRIDE (7.5 a
+// second): drawing every one of an hour's frames would take minutes, and a frame that shows
+// anything new is rendered whatever the count. Every frame's list is built, except in the
+// sanitizer builds: their checks are after the memory and their frames several times longer,
+// so of the frames with no input they draw one in DRAWN_FRAME_STRIDE and render fewer still.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double FRAME_BOUND_SCALE = 8.0;
+constexpr int MOVED_FRAME_STRIDE = 8;
+constexpr int DRAWN_FRAME_STRIDE = 4;
 #elif defined(__SANITIZE_THREAD__)
 constexpr double FRAME_BOUND_SCALE = 20.0;
+constexpr int MOVED_FRAME_STRIDE = 8;
+constexpr int DRAWN_FRAME_STRIDE = 4;
 #else
 constexpr double FRAME_BOUND_SCALE = 1.0;
+constexpr int MOVED_FRAME_STRIDE = 8;
+constexpr int DRAWN_FRAME_STRIDE = 1;
 #endif
 
 std::string own_text(const Control* c) {
@@ -102,10 +115,22 @@ const char* screen_mode_name(int mode) {
 }
 
 GameSession::GameSession(std::vector<std::string> args) : args_(std::move(args)) {
+    // Every frame is drawn as the window draws it, in the window's first size with the
+    // software renderer: a first open pays here what it pays on screen.
     HeadlessOptions o;
-    o.renderer = RendererKind::Null;
+    o.renderer = RendererKind::Offscreen;
+    o.width = WindowOptions{}.width;
+    o.height = WindowOptions{}.height;
+    o.as_window = true;
+    o.moved_frame_stride = MOVED_FRAME_STRIDE;
+    o.drawn_frame_stride = DRAWN_FRAME_STRIDE;
     o.frame_step = FRAME_STEP;
     driver_ = std::make_unique<HeadlessDriver>(o);
+}
+
+GameSession::GameSession(std::vector<std::string> args, std::unique_ptr<WindowDriver> window)
+    : args_(std::move(args)), window_(window.get()) {
+    driver_ = std::move(window);
 }
 
 GameSession::~GameSession() {
@@ -148,13 +173,27 @@ GameHost* GameSession::current_game() const {
 }
 
 bool GameSession::stopping() const {
-    return quit_ || platform::quit_signal_received();
+    return quit_ || platform::quit_signal_received() || (window_ && window_->closed());
 }
 
 void GameSession::frames(int64_t count) {
-    SceneTree& tree = driver_->tree();
     // A quit signal is heard on every frame, so a long `wait` ends as the window would.
-    for (int64_t i = 0; i < count && !stopping(); ++i) tree.step(FRAME_STEP);
+    for (int64_t i = 0; i < count && !stopping(); ++i) {
+        if (window_) {
+            // In a window every frame is the window's whole frame: drawn, and presented.
+            window_->frame();
+        } else if (draws_frames) {
+            driver_->frame();
+        } else {
+            // Undrawn, nothing is drawn ahead either: a screen waiting on that goes on.
+            driver_->tree().set_draws_ahead(false);
+            driver_->tree().step(FRAME_STEP);
+        }
+    }
+}
+
+int64_t GameSession::take_longest_frame_usec() {
+    return driver_->take_longest_frame_cpu_usec();
 }
 
 void GameSession::wait(double seconds) {
@@ -266,6 +305,10 @@ Image GameSession::render_list(const DrawList& list, int width, int height) {
 }
 
 Image GameSession::capture_image(int width, int height) {
+    if (window_) {
+        driver_->tree().flush_layout();
+        return window_->capture_at(width, height);
+    }
     Renderer* r = capture_renderer(width, height);
     if (!r) return {};
     SceneTree& tree = driver_->tree();
@@ -278,7 +321,8 @@ Image GameSession::capture_image(int width, int height) {
 
 bool GameSession::capture(const std::string& file, int width, int height) {
     Image image = capture_image(width, height);
-    return !image.empty() && capture_renderer(width, height)->capture_png(file);
+    if (window_) window_->restore_size();
+    return !image.empty() && image_write_png(image, file);
 }
 
 Node* GameSession::top_scope() {
@@ -337,6 +381,7 @@ std::vector<std::string> GameSession::low_contrast_text(int width, int height) {
         std::snprintf(ratio, sizeof ratio, "%.2f", t.ratio);
         lines.push_back("\"" + t.text + "\" at " + t.path + " reads " + ratio + " : 1");
     }
+    if (window_) window_->restore_size();
     return lines;
 }
 
@@ -510,12 +555,40 @@ void GameSession::run_check(const PlayCommand& c, PlayResult& result) {
     }
 }
 
+void GameSession::shoot(const PlayCommand& c, PlayResult& result) {
+    const bool sized = c.value.is_array();
+    const int w = sized ? static_cast<int>(c.value.as_array().get_int(0)) : 750;
+    const int h = sized ? static_cast<int>(c.value.as_array().get_int(1)) : 1334;
+    Image image = capture_image(w, h);
+    if (window_) window_->restore_size();
+    if (image.empty() || !image_write_png(image, c.text)) {
+        ++result.command_failures;
+        std::printf("FAIL line %d: shot: cannot write %s\n", c.line, c.text.c_str());
+        return;
+    }
+    if (!shots_like.empty()) {
+        const std::string other = (std::filesystem::path(shots_like) / c.text).string();
+        const Image like = image_decode_file(other);
+        const ImageDifference d = compare_images(image, like);
+        if (like.empty() || !d.within_bound()) {
+            ++result.failed;
+            std::printf("FAIL line %d: shot %s differs from %s: %s\n", c.line, c.text.c_str(),
+                        other.c_str(), like.empty() ? "no such picture" : d.describe().c_str());
+        } else {
+            ++result.passed;
+        }
+    }
+    // Every capture is also looked at as a player reads it: words hidden under something
+    // else, too small or too faint in the default window.
+    report_look(result, c);
+}
+
 PlayResult GameSession::play(const PlayScript& script) {
     PlayResult result;
     // The longest frame since the script's start or the last frame check, and its step.
     int64_t longest_usec = 0;
     const PlayCommand* longest_during = nullptr;
-    driver_->tree().take_longest_step_cpu_usec();
+    take_longest_frame_usec();
     auto note_frame = [&](int64_t usec, const PlayCommand& during) {
         if (usec <= longest_usec) return;
         longest_usec = usec;
@@ -528,6 +601,10 @@ PlayResult GameSession::play(const PlayScript& script) {
     for (const PlayCommand& c : script.commands) {
         if (platform::quit_signal_received()) {
             std::printf("stopped by a quit signal before line %d\n", c.line);
+            break;
+        }
+        if (window_ && window_->closed()) {
+            std::printf("stopped: the window was closed before line %d\n", c.line);
             break;
         }
         if (quit_) {
@@ -579,7 +656,7 @@ PlayResult GameSession::play(const PlayScript& script) {
                 break;
             }
             case PlayOp::EXPECT_FRAME_MS: {
-                note_frame(driver_->tree().take_longest_step_cpu_usec(), c);
+                note_frame(take_longest_frame_usec(), c);
                 const double bound = c.value.as_float() * FRAME_BOUND_SCALE;
                 const double ms = static_cast<double>(longest_usec) / 1000.0;
                 if (ms < bound) {
@@ -643,15 +720,7 @@ PlayResult GameSession::play(const PlayScript& script) {
                 run_check(c, result);
                 break;
             case PlayOp::SHOT:
-                if (c.value.is_array()
-                        ? !capture(c.text, static_cast<int>(c.value.as_array().get_int(0)),
-                                   static_cast<int>(c.value.as_array().get_int(1)))
-                        : !capture(c.text))
-                    command_failed(c, "shot: cannot write " + c.text);
-                // Every capture is also looked at as a player reads it: words hidden under
-                // something else, too small or too faint in the default window.
-                else
-                    report_look(result, c);
+                shoot(c, result);
                 break;
         }
         // Steps that run frames or hand the game input; the checks look at the game as is.
@@ -671,7 +740,7 @@ PlayResult GameSession::play(const PlayScript& script) {
             default:
                 settle();
         }
-        note_frame(driver_->tree().take_longest_step_cpu_usec(), c);
+        note_frame(take_longest_frame_usec(), c);
     }
     if (quit_) result.quit = true;
     return result;

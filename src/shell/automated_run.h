@@ -1,8 +1,10 @@
 #pragma once
 
-// Plays a script against the live game in a headless engine with a fixed 1/60 s step:
-// taps through the real input path, waits, checks on the live save payload, saves,
-// reloads and captures. Frames are drawn only when a capture asks for one.
+// Plays a script against the live game with a fixed 1/60 s step, in a headless engine or in a
+// real window: taps through the real input path, waits, checks on the live save payload,
+// saves, reloads and captures. Headless, every frame is drawn offscreen as the window draws
+// it (a capture draws the frame again at its own size); in a window each frame is the window
+// loop's own.
 
 #include <filesystem>
 #include <memory>
@@ -18,6 +20,7 @@
 namespace veltmar {
 class DrawList;
 class HeadlessDriver;
+class WindowDriver;
 class Renderer;
 class Control;
 class Node;
@@ -51,6 +54,9 @@ class GameSession {
   public:
     // `args` are the process arguments (the sandbox rule reads them).
     explicit GameSession(std::vector<std::string> args);
+    // The same in a real window: its own loop's frames, input through SDL's queue, shots
+    // and the contrast check from the window's pixels.
+    GameSession(std::vector<std::string> args, std::unique_ptr<WindowDriver> window);
     ~GameSession();
 
     // Starts (or restarts) the game: a fresh host on a fresh screen.
@@ -61,15 +67,21 @@ class GameSession {
     bool load_in_background = false;
     // The generator's seed for every start (a new game then replays exactly).
     std::optional<uint64_t> seed;
+    // Every frame drawn as the window draws it; off, frames only step (a soak of centuries
+    // checks the game, not the screen).
+    bool draws_frames = true;
     GameHost& game();
     // The game host when it is the current scene (not before the account gate lets it in).
     GameHost* current_game() const;
     HeadlessDriver& driver() { return *driver_; }
+    // Every `shot FILE` is also compared with `shots_like`/FILE (the same line's picture of
+    // another run); a shot that differs beyond a small bound fails its line.
+    std::string shots_like;
     bool quit_requested() const { return quit_; }
     // The game asked to quit, or a quit signal arrived: frames and waits stop at once.
     bool stopping() const;
 
-    // Fixed steps without drawing.
+    // Fixed steps, each drawn.
     void frames(int64_t count);
     void wait(double seconds);
 
@@ -123,8 +135,13 @@ class GameSession {
     Renderer* capture_renderer(int width, int height);
     // Every look check a shot runs, counted into `result`.
     void report_look(PlayResult& result, const PlayCommand& c);
+    // The longest frame since the last call, in the main thread's CPU microseconds.
+    int64_t take_longest_frame_usec();
+    // The `shot` command: the capture, its comparison and the look checks.
+    void shoot(const PlayCommand& c, PlayResult& result);
     std::vector<std::string> args_;
     std::unique_ptr<HeadlessDriver> driver_;
+    WindowDriver* window_ = nullptr;
     std::vector<std::unique_ptr<Renderer>> capture_renderers_;
     bool quit_ = false;
 };

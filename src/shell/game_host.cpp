@@ -568,7 +568,9 @@ std::vector<registry::LoadingTask> GameHost::build_loading_tasks() {
         leader_pictures_ = ui::pictures_of(probe.get());
     };
     a.leader_pictures_ready = [this] { return ui::pictures_ready(leader_pictures_); };
-    a.preload_layout = [this](const std::string& path) { assets_.feature_scene(path); };
+    a.preload_layout = [this](const std::string& path) {
+        draw_scene_ahead(assets_.feature_scene(path));
+    };
     a.preload_texture = [this](const std::string& path) { assets_.cached_feature_texture(path); };
     if (options_.load_in_background)
         a.textures_ready = [this] { return ui::pictures_ready(feature_pictures_); };
@@ -583,11 +585,32 @@ std::vector<registry::LoadingTask> GameHost::build_loading_tasks() {
     // budget at a time (its cards, the battle power, the view), so the hand-over only swaps
     // it in.
     a.visuals_step = [this](double&) {
-        return !host_->has_loaded_save ||
-               main_screen_->prepare_main_view(LOADING_FRAME_BUDGET_USEC,
-                                               options_.load_in_background);
+        if (host_->has_loaded_save)
+            return main_screen_->prepare_main_view(LOADING_FRAME_BUDGET_USEC,
+                                                   options_.load_in_background);
+        // The screens' copies drawn ahead go with the loading screen: drawn first.
+        return !get_tree() || !get_tree()->drawing_ahead();
     };
     return shell::build_loading_tasks(a);
+}
+
+void GameHost::draw_scene_ahead(const LayoutRef& layout) {
+    // A copy of the screen, hidden on the loading screen and gone with it, its pictures and
+    // words drawn ahead: its first open finds them uploaded and rasterised.
+    SceneTree* tree = get_tree();
+    Control* loading = screen_root();
+    if (!layout || !tree || !tree->draws_ahead() || !loading) return;
+    LayoutResult made = layout->instance();
+    if (!made.ok || !made.root || !made.root->as_control()) return;
+    auto* holder = dynamic_cast<Control*>(loading->get_node("ScenesDrawnAhead"));
+    if (!holder) {
+        holder = loading->create_named<Control>("ScenesDrawnAhead");
+        holder->mouse_filter = MouseFilter::Ignore;
+        holder->hide();
+    }
+    std::unique_ptr<Control> copy(made.root.release()->as_control());
+    copy->theme = ui::game_theme();
+    tree->draw_ahead(holder->add_child(std::move(copy)), true);
 }
 
 void GameHost::show_loading_screen() {

@@ -159,6 +159,8 @@ class GameHost : public Control,
     // ---- screens
     // The current screen's root layer (the restored one after a cached main map returns).
     Control* screen_root() const;
+    // Drawn ahead under the loading screen: a copy of a feature's screen.
+    void draw_scene_ahead(const LayoutRef& layout);
     // Frees the screen and mounts a fresh root layer, which it returns.
     Control* clear_root() override;
     // A fresh root layer mounted hidden beside the screen, for a view built ahead; the one

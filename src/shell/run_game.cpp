@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "engine/headless_driver.h"
 #include "engine/render/asset_path.h"
 #include "engine/render/renderer.h"
+#include "engine/window_driver.h"
 #include "engine/window_loop.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -30,6 +32,8 @@
 #include "shell/settings_dialog.h"
 #include "shell/text_catalog.h"
 #include "ui/secondary_popup.h"
+#include "ui/text_size.h"
+#include "ui/ui_effects.h"
 
 namespace veltmar::shell {
 
@@ -47,6 +51,9 @@ const char* USAGE =
     "  --platform NAME    desktop (the default) or android: the Android paths with the\n"
     "                     simulated store and ad services\n"
     "  --demo             show the engine demo screen\n"
+    "  --window           play the script in a real window (needs a display)\n"
+    "  --motions          play the interface's motions in a play script, as the game does\n"
+    "  --compare-shots DIR  compare each shot of the script with DIR's of that name\n"
     "  --help             show this text\n"
     "A play script under a tests/ folder runs as an automated run in a sandboxed save.\n";
 
@@ -62,8 +69,17 @@ struct Options {
     std::string script;
     std::string platform = "desktop";
     bool demo = false;
+    bool window = false;
+    bool motions = false;
+    std::string compare_shots;
     std::optional<uint64_t> seed;
 };
+
+// The smallest window: below it a text the size check passes in the default window (its
+// scale of the canvas) would come out under the readable size.
+const int MIN_WINDOW_WIDTH = static_cast<int>(std::lround(CANVAS_WIDTH * ui::DEFAULT_WINDOW_SCALE));
+const int MIN_WINDOW_HEIGHT =
+    static_cast<int>(std::lround(CANVAS_HEIGHT * ui::DEFAULT_WINDOW_SCALE));
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "veltmar: %s\n%s", message.c_str(), USAGE);
@@ -86,6 +102,12 @@ int parse_options(const std::vector<std::string>& args, Options& o) {
             o.headless = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--motions") {
+            o.motions = true;
+        } else if (a == "--compare-shots") {
+            if (!value(o.compare_shots)) return usage_error("--compare-shots needs a folder");
         } else if (a == "--frames") {
             std::string v;
             if (!value(v)) return usage_error("--frames needs a value");
@@ -123,6 +145,10 @@ int parse_options(const std::vector<std::string>& args, Options& o) {
     }
     if (!o.screenshot.empty() && !o.headless && o.script.empty())
         return usage_error("--screenshot needs --headless");
+    if (o.window && (o.script.empty() || o.headless))
+        return usage_error("--window plays a play script, and not with --headless");
+    if ((!o.compare_shots.empty() || o.motions) && o.script.empty())
+        return usage_error("--compare-shots and --motions need a play script");
     if (!o.script.empty() && find_sandbox_script({o.script}).empty())
         return usage_error("the play script \"" + o.script +
                            "\" must be an existing file under a tests/ folder");
@@ -143,7 +169,18 @@ bool dump_state(GameHost* game, const std::string& file) {
     return true;
 }
 
-int run_script(const Options& o, const std::vector<std::string>& args) {
+// The display SDL's video driver opened, or why there is none: the offscreen and dummy
+// drivers show nothing, so a windowed run there would go on unseen.
+bool display_opened(std::string& why) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (!name.empty() && name != "offscreen" && name != "dummy") return true;
+    why = "no display to open the window on (video driver \"" + name + "\")";
+    return false;
+}
+
+int run_script(const Options& o, const std::vector<std::string>& args,
+               std::unique_ptr<WindowDriver> window = nullptr) {
     std::ifstream in(o.script, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -152,18 +189,55 @@ int run_script(const Options& o, const std::vector<std::string>& args) {
         std::printf("%s: %s\n0 passed, 1 failed\n", o.script.c_str(), script.reason.c_str());
         return 1;
     }
-    GameSession session(args);
+    const bool windowed = window != nullptr;
+    // A script meets settled screens: dialogs open and close at once, in a window too,
+    // unless it asks for the motions.
+    ui::set_ui_effects_override(o.motions);
+    std::unique_ptr<GameSession> made = windowed
+                                            ? std::make_unique<GameSession>(args, std::move(window))
+                                            : std::make_unique<GameSession>(args);
+    GameSession& session = *made;
     session.seed = o.seed;
+    session.shots_like = o.compare_shots;
+    // The first start loads as a headless run's does, so that the two runs of a script take
+    // the same frames; a `reload` reads the save on a worker, as the window build does.
     session.start();
     PlayResult r = session.play(script);
-    // A quit signal ends the script with the quit save, as it ends the window.
-    if (platform::quit_signal_received())
+    // A quit signal, or the window closed, ends the script with the quit save, as it ends
+    // the game's own window.
+    if (platform::quit_signal_received() ||
+        (windowed && session.stopping() && !session.quit_requested()))
         if (GameHost* game = session.current_game(); game && !game->save_on_close())
             ++r.command_failures;
     if (!o.screenshot.empty() && !session.capture(o.screenshot)) ++r.command_failures;
-    if (!dump_state(&session.game(), o.dump_state)) ++r.command_failures;
+    if (!dump_state(session.current_game(), o.dump_state)) ++r.command_failures;
     std::printf("%s\n", r.closing_line().c_str());
     return r.exit_code();
+}
+
+// A play script in a real window: the window's own loop, renderer and present, input through
+// SDL's event queue, shots from the window's pixels.
+int run_script_in_window(const Options& o, const std::vector<std::string>& args) {
+    std::string why;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) why = SDL_GetError();
+    if (!why.empty() || !display_opened(why)) {
+        std::fprintf(stderr, "veltmar: --window: %s; run the script with --headless instead\n",
+                     why.c_str());
+        SDL_Quit();
+        return 1;
+    }
+    // The window a player first gets; a shot of another size resizes it for the shot.
+    const WindowOptions player;
+    std::unique_ptr<WindowDriver> window =
+        WindowDriver::open(player.width, player.height, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT, why);
+    if (!window) {
+        std::fprintf(stderr, "veltmar: --window: cannot open a window: %s\n", why.c_str());
+        SDL_Quit();
+        return 1;
+    }
+    const int code = run_script(o, args, std::move(window));
+    SDL_Quit();
+    return code;
 }
 
 int run_headless(const Options& o, const std::vector<std::string>& args) {
@@ -207,15 +281,8 @@ int run_window(const Options& o, const std::vector<std::string>& args) {
         std::fprintf(stderr, "veltmar: cannot start SDL: %s\n", SDL_GetError());
         return 1;
     }
-    // The offscreen and dummy drivers show nothing: a windowed run there would go on
-    // unseen, so it stops and says why.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string driver_name = driver ? driver : "";
-    if (driver_name.empty() || driver_name == "offscreen" || driver_name == "dummy") {
-        std::fprintf(stderr,
-                     "veltmar: no display to open the window on (video driver \"%s\"); run "
-                     "with --headless to play without one\n",
-                     driver_name.c_str());
+    if (std::string why; !display_opened(why)) {
+        std::fprintf(stderr, "veltmar: %s; run with --headless to play without one\n", why.c_str());
         SDL_Quit();
         return 1;
     }
@@ -223,7 +290,10 @@ int run_window(const Options& o, const std::vector<std::string>& args) {
     // One sound device for the music and the effects, open while the tree lives.
     set_audio_device(AudioDevice::open());
     {
-        std::unique_ptr<Renderer> renderer = create_window_renderer();
+        WindowOptions wo;
+        wo.min_width = MIN_WINDOW_WIDTH;
+        wo.min_height = MIN_WINDOW_HEIGHT;
+        std::unique_ptr<Renderer> renderer = create_window_renderer(wo);
         if (!renderer) {
             std::fprintf(stderr, "veltmar: cannot open a window: %s\n", SDL_GetError());
         } else {
@@ -293,10 +363,15 @@ int run_game(int argc, char** argv) {
     }
     use_game_folders();
 
+    // A seeded headless run, and a seeded play script, replays exactly: its wall clock
+    // starts at a fixed moment and moves with the frames.
+    if (options.seed && (options.headless || !options.script.empty()))
+        platform::set_replay_wall_clock(REPLAY_START_UNIX);
+    if (options.window) {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        return run_script_in_window(options, args);
+    }
     if (options.headless || !options.script.empty()) {
-        // A seeded headless run replays exactly: its wall clock starts at a fixed moment and
-        // moves with the frames.
-        if (options.seed) platform::set_replay_wall_clock(REPLAY_START_UNIX);
         // No display and no sound device, whatever the environment says.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);

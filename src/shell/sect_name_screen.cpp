@@ -294,7 +294,10 @@ void GameHost::step_founding_build() {
         // The save's copy of the new world is made meanwhile, so its capture copies little.
         const bool copy_ready = prepare_tracked_save(h, LOADING_FRAME_BUDGET_USEC / 3);
         if (!founding_view_ready_)
-            founding_view_ready_ = main_screen().prepare_main_view(LOADING_FRAME_BUDGET_USEC, true);
+            // Not waiting for it to be drawn ahead: the founding's frames stay as few as
+            // they were, and what is left is drawn as it shows.
+            founding_view_ready_ =
+                main_screen().prepare_main_view(LOADING_FRAME_BUDGET_USEC, true, false);
         if (!founding_view_ready_ || !copy_ready) return;
         // Written on the save worker; the main screen shows once the sect is on the disk (a
         // failed save says so in its tip, and the sect plays on unsaved as after any).

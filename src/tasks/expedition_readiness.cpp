@@ -1,8 +1,8 @@
 #include "tasks/expedition_readiness.h"
 
-#include "formations/formation_catalog.h"
+#include "battle/formation_rules.h"
 #include "formations/formation_module.h"
-#include "formations/formation_rules.h"
+#include "items/formation_catalog.h"
 #include "items/xuhai_item_catalog.h"
 #include "shell/game_host.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"

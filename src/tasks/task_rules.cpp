@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "facilities/facility_notice_rules.h"
-#include "formations/formation_catalog.h"
 #include "items/fangshi_rules.h"
+#include "items/formation_catalog.h"
 #include "items/spirit_product_rules.h"
 #include "people/breakthrough_rules.h"
 #include "people/cultivation_rules.h"

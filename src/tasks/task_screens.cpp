@@ -4,12 +4,12 @@
 
 #include "engine/widgets.h"
 #include "main_screen/main_screen.h"
+#include "registry/item_detail_service.h"
 #include "shell/game_host.h"
 #include "tasks/task_guide_flow.h"
 #include "tasks/task_reward_rules.h"
 #include "tasks/tasks_module.h"
 #include "treasury/item_detail_rules.h"
-#include "treasury/item_detail_service.h"
 #include "ui/button_feedback.h"
 #include "ui/item_icon_atlas.h"
 #include "ui/resource_value_rules.h"

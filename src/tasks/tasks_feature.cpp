@@ -2,6 +2,7 @@
 // unlocks' covers, columns and presentation.
 
 #include "engine/scene_tree.h"
+#include "registry/task_shortcut_service.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 #include "shell/guide_service.h"
@@ -9,7 +10,6 @@
 #include "tasks/feature_unlock_view.h"
 #include "tasks/task_guide_flow.h"
 #include "tasks/task_screens.h"
-#include "tasks/task_shortcut_service.h"
 #include "tasks/tasks_module.h"
 #include "tasks/xunyuan_idle_guide.h"
 #include "ui/dialog_stack.h"

@@ -9,7 +9,7 @@
 #include "shell/feature_unlock_service.h"
 #include "tasks/feature_unlock_rules.h"
 #include "tasks/task_rules.h"
-#include "tasks/task_service.h"
+#include "xunyuan/task_service.h"
 
 namespace veltmar {
 class Host;

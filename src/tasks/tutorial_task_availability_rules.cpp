@@ -2,9 +2,9 @@
 
 #include "facilities/facility_notice_rules.h"
 #include "facilities/spirit_product_rules.h"
-#include "formations/formation_catalog.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
+#include "items/formation_catalog.h"
 #include "people/breakthrough_rules.h"
 #include "people/people_host.h"
 #include "people/person_rules.h"

@@ -7,11 +7,11 @@
 #include "people/portrait_rules.h"
 #include "platform/clock.h"
 #include "registry/feature_module.h"
+#include "registry/xunyuan_service.h"
 #include "sect/roster_rules.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "shell/loading_task_rules.h"
-#include "xunyuan/xunyuan_service.h"
 
 namespace veltmar {
 

@@ -409,6 +409,12 @@ std::string world_fault(const Dict& world) {
     for (const char* key : {"anchor", "settled"})
         if (world.has(key) && !world.get(key).is_int())
             return std::string("its ") + key + " is not a number";
+    const int64_t version = world.get_int("version");
+    if (version < 1 || version > TIANJI_VERSION)
+        return "its version " + std::to_string(version) + " is unknown";
+    if (world.get_int("seed") < 1) return "its seed is not positive";
+    for (const char* key : {"month", "anchor", "settled"})
+        if (world.get_int(key, 0) < 0) return std::string("its ") + key + " is negative";
     for (const char* key : {"pending", "own_gain", "reserves"})
         if (world.has(key) && !world.get(key).is_dict())
             return std::string("its ") + key + " is not a record";
@@ -443,18 +449,92 @@ std::string world_fault(const Dict& world) {
     return {};
 }
 
+std::vector<std::string> repair_world(Dict world, const Array& roster) {
+    std::vector<std::string> why;
+    if (Value* found = world.find("pending"); found && found->is_dict()) {
+        Dict pending = found->as_dict();
+        std::vector<std::string> dropped;
+        for (const auto& [board, v] : pending) {
+            if (!is_world_board(board)) {
+                why.push_back("a pending reward of the board \"" + board + "\", which is no board");
+                dropped.push_back(board);
+                continue;
+            }
+            if (!v.is_dict() || !v.as_dict().get("rewards").is_dict()) {
+                why.push_back("the pending reward of the " + board + " board holds no rewards");
+                dropped.push_back(board);
+                continue;
+            }
+            const Dict paid = rewards(board, 1, 0);
+            Dict amounts = v.as_dict().get_dict("rewards");
+            std::vector<std::string> wrong;
+            for (const auto& [key, amount] : amounts)
+                if (!paid.has(key) || !amount.is_int() || amount.as_int() <= 0)
+                    wrong.push_back(key);
+            for (const std::string& key : wrong) {
+                why.push_back("the pending reward of the " + board + " board pays \"" + key +
+                              "\", which it never pays, or no amount of it");
+                amounts.erase(key);
+            }
+            if (amounts.empty()) {
+                if (wrong.empty())
+                    why.push_back("the pending reward of the " + board + " board pays nothing");
+                dropped.push_back(board);
+            }
+        }
+        for (const std::string& board : dropped) pending.erase(board);
+    }
+    if (Value* found = world.find("own_gain"); found && found->is_dict()) {
+        std::unordered_set<std::string> present;
+        for (const Value& v : roster) {
+            if (!v.is_dict()) continue;
+            const Dict p = v.as_dict();
+            present.insert(p.has("registry_no") ? std::to_string(p.get_int("registry_no", 0))
+                                                : "-1");
+        }
+        Dict gains = found->as_dict();
+        std::vector<std::string> dropped;
+        for (const auto& [key, amount] : gains)
+            if (!present.count(key) || !amount.is_int() || amount.as_int() < 0)
+                dropped.push_back(key);
+        for (const std::string& key : dropped) {
+            why.push_back("the experience tally names \"" + key +
+                          "\", no person of the sect, or holds no amount");
+            gains.erase(key);
+        }
+    }
+    return why;
+}
+
 bool TianjiSystem::begin_staged_ensure() {
     if (staged_ensure_ != StagedEnsure::NONE) return true;
+    repaired_ = false;
     if (!host_ || staged_active_) return false;
+    const Value* saved = host_->state().find(TIANJI_STATE_KEY);
     Dict world = state_world(host_);
     // A world whose parts do not hold together is made anew like a missing one: working on
-    // it would show an empty or half ranking for good.
+    // it would show an empty or half ranking for good. A state without the key has no world
+    // yet and is made without a word.
+    std::string fault;
+    if (saved && !saved->is_dict())
+        fault = "it is not a record";
+    else if (saved && world.empty())
+        fault = "it is an empty record";
+    else if (!world.empty())
+        fault = world_fault(world);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "veltmar: the ranking world in the save is rebuilt: %s\n",
+                     fault.c_str());
+        world = Dict();
+    }
+    // One whose parts hold together but name what is not there keeps the rest.
     if (!world.empty()) {
-        if (const std::string fault = world_fault(world); !fault.empty()) {
-            std::fprintf(stderr, "veltmar: the ranking world in the save is rebuilt: %s\n",
-                         fault.c_str());
-            world = Dict();
+        for (const std::string& why : repair_world(world, host_->roster())) {
+            std::fprintf(stderr, "veltmar: the ranking world in the save is repaired: %s\n",
+                         why.c_str());
+            repaired_ = true;
         }
+        if (repaired_) needs_save = true;
     }
     if (world.empty()) {
         const int64_t seed = loaded_world_seed();
@@ -588,7 +668,7 @@ void TianjiSystem::talent_rate_migration(Dict world) {
 
 bool TianjiSystem::ensure() {
     if (!host_) return false;
-    if (staged_ensure_ == StagedEnsure::NONE && !begin_staged_ensure()) return false;
+    if (staged_ensure_ == StagedEnsure::NONE && !begin_staged_ensure()) return repaired_;
     while (!step_staged_ensure(ONE_CALL_BUDGET)) {
     }
     return true;

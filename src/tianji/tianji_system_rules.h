@@ -92,9 +92,13 @@ class Budget {
     int64_t budget_;
 };
 
-// Why a stored world record cannot be worked on (its numbers, its lists of sects and persons
-// and how they refer to each other); empty when its parts hold together.
+// Why a stored world record cannot be worked on (its numbers and their ranges, its lists of
+// sects and persons and how they refer to each other); empty when its parts hold together.
 std::string world_fault(const Dict& world);
+// Mends the parts of a world that hold together which name what is not there: a pending
+// reward of no world board, or of a resource its board never pays, or of no amount, and a
+// tally of experience of a person not in `roster`. Returns why, one line a mend.
+std::vector<std::string> repair_world(Dict world, const Array& roster);
 
 class TianjiSystem {
   public:
@@ -251,6 +255,7 @@ class TianjiSystem {
     bool creation_complete_ = false;
 
     StagedEnsure staged_ensure_ = StagedEnsure::NONE;
+    bool repaired_ = false;  // the last `begin_staged_ensure` mended the stored record
     int migration_phase_ = 0;
     size_t migration_index_ = 0;
     int64_t migration_from_version_ = 0;

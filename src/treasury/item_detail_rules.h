@@ -78,22 +78,4 @@ struct UnlockCardPlace {
 UnlockCardPlace unlock_card_place(int index, int count);
 float unlock_button_top(int count);
 
-// ---- cargo viewport ----
-struct CargoScroll {
-    float content_height = 0;
-    float view_height = 403;
-    float offset = 0;
-    float range() const;
-    float track_height() const { return view_height + 55; }
-    float travel() const;
-    float handle_top(float track_top) const;
-    void set_offset(float value);
-    void set_view_height(float height);
-    void strip_drag(float movement);
-    void track_jump(float y_on_track);
-    // Edge scrolling while an item is dragged; `y` is the pointer in the window.
-    void drag_edge_step(float y, double delta);
-};
-float cargo_content_height(int rows);
-
 }  // namespace veltmar::treasury

@@ -1,7 +1,7 @@
+#include "registry/item_detail_service.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 #include "treasury/host_treasury.h"
-#include "treasury/item_detail_service.h"
 #include "treasury/treasury_dialog.h"
 #include "treasury/treasury_guide_targets.h"
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "xuhai_gear/cargo_grid_rules.h"
 
 namespace veltmar {
 struct Host;
@@ -20,31 +21,9 @@ struct Host;
 
 namespace veltmar::treasury {
 
-// Cells of 68 placed at a step of 67 in every item grid.
-constexpr int CELL_SIZE = 68;
-constexpr int CELL_STEP = 67;
-constexpr int PAGE_COLUMNS = 10;
-constexpr int PAGE_ROWS = 12;
-constexpr int PAGE_CONTENT_HEIGHT = 805;
-constexpr int PAGE_VIEW_WIDTH = 671;
-constexpr int PAGE_VIEW_HEIGHT = 403;
-constexpr int PAGE_SCROLL_RANGE = PAGE_CONTENT_HEIGHT - PAGE_VIEW_HEIGHT;
-constexpr float HANDLE_TRAVEL = 380.0f;
-constexpr float HANDLE_HEIGHT = 78.0f;
-constexpr float SMALL_CELL = 67.5f;
-constexpr float SMALL_STEP = 66.5f;
-constexpr float SAFE_FOUR_ROW_CELL = 50.5f;
-constexpr float SAFE_FOUR_ROW_STEP = 49.5f;
-constexpr int SAFE_COLUMNS = 4;
-
 inline constexpr const char* GREEN_TIP = "#2b8f4c";
 inline constexpr const char* RED_TIP = "#c4233e";
 inline constexpr const char* INK_TIP = "#3b2a14";
-
-// Pixel side of a run of `cells` cells at a step.
-inline float span(int cells, float step = CELL_STEP, float cell = CELL_SIZE) {
-    return cells <= 0 ? 0.0f : (cells - 1) * step + cell;
-}
 
 // ---- cards ----
 std::string display_quality(const Dict& entry, const Dict& definition);

@@ -63,7 +63,11 @@ void PopupRevealEffect::on_enter_tree() {
 }
 
 void PopupRevealEffect::on_exit_tree() {
+    // Taken away mid-reveal (a dialog that rebuilds its children retires it too), the dialog
+    // is left as it rests, not at the reveal's first frame: small and see-through.
+    if (tween_ && tween_->is_valid()) reset_reveal_transform();
     if (tween_) tween_->kill();
+    if (scroll_tween_ && scroll_tween_->is_valid()) apply_manual(1);
     if (scroll_tween_) scroll_tween_->kill();
     restore_manual();
 }
@@ -231,17 +235,20 @@ TweenRef PopupRevealEffect::create_scroll_close_tween() {
 
 // ---------------------------------------------------------------- host operations
 
+// A child on its way out (retired by its dialog's rebuild) reveals nothing any more.
 RevealBehaviour* find_reveal_behaviour(Node* dialog) {
     if (!dialog) return nullptr;
     if (auto* own = dynamic_cast<RevealBehaviour*>(dialog)) return own;
     for (const auto& c : dialog->children())
-        if (auto* e = dynamic_cast<PopupRevealEffect*>(c.get())) return e;
+        if (auto* e = dynamic_cast<PopupRevealEffect*>(c.get()); e && !e->is_queued_for_deletion())
+            return e;
     return nullptr;
 }
 
 ScrollRevealController* find_popup_scroll_controller(Node* root) {
     if (!root) return nullptr;
     for (const auto& c : root->children()) {
+        if (c->is_queued_for_deletion()) continue;
         if (auto* s = dynamic_cast<ScrollRevealController*>(c.get())) return s;
         if (auto* s = find_popup_scroll_controller(c.get())) return s;
     }
@@ -252,6 +259,18 @@ void disable_popup_effects(Node* dialog) {
     set_meta_flag(dialog, "disable_popup_effects");
     set_meta_flag(dialog, "suppress_popup_reveal");
 }
+
+namespace {
+// The dialog's reveal behaviour with the popup timing; a control without one gets one.
+RevealBehaviour* popup_reveal_behaviour(Node* dialog) {
+    RevealBehaviour* behaviour = find_reveal_behaviour(dialog);
+    if (!behaviour && dynamic_cast<Control*>(dialog))
+        behaviour = dialog->add_child(std::make_unique<PopupRevealEffect>());
+    if (behaviour && behaviour->offers_play_reveal())
+        behaviour->set_reveal_timing({0.18f, 0.18f}, {1.035f, 1.035f}, 0.18, 0.12, 0.0f);
+    return behaviour;
+}
+}  // namespace
 
 void play_popup_reveal(Node* dialog) {
     if (!dialog || meta_flag(dialog, "disable_popup_effects") ||
@@ -269,22 +288,20 @@ void play_popup_reveal(Node* dialog) {
         return;
     }
     auto* control = dynamic_cast<Control*>(dialog);
-    RevealBehaviour* behaviour = find_reveal_behaviour(dialog);
-    if (!behaviour && control) {
-        auto effect = std::make_unique<PopupRevealEffect>();
-        behaviour = dialog->add_child(std::move(effect));
-    }
+    RevealBehaviour* behaviour = popup_reveal_behaviour(dialog);
     if (!behaviour || !behaviour->offers_play_reveal()) return;
     set_meta_flag(dialog, "popup_reveal_started");
-    behaviour->set_reveal_timing({0.18f, 0.18f}, {1.035f, 1.035f}, 0.18, 0.12, 0.0f);
     if (!ui_effects_enabled()) {
         if (control) behaviour->set_reveal_base_state(control->get_scale(), control->modulate);
         return;
     }
+    // The dialog may rebuild its children before the end of the frame, the behaviour with
+    // them: the reveal plays on the one it has then.
     WeakRef<Node> weak = dialog->weak_ref();
     dialog->call_deferred([weak] {
         if (Node* d = weak.get())
-            if (RevealBehaviour* r = find_reveal_behaviour(d)) r->play_reveal();
+            if (RevealBehaviour* r = popup_reveal_behaviour(d); r && r->offers_play_reveal())
+                r->play_reveal();
     });
 }
 

@@ -6,7 +6,7 @@
 
 #include "battle/battle_run_factory_rules.h"
 #include "core/utf8.h"
-#include "formations/formation_catalog.h"
+#include "items/formation_catalog.h"
 #include "items/xuhai_item_catalog.h"
 #include "people/sect_identity_rules.h"
 #include "platform/packaged_data.h"

@@ -1,8 +1,8 @@
 #include "xuhai/xuhai_guide_targets.h"
 
+#include "battle/formation_rules.h"
 #include "engine/control.h"
 #include "formations/formation_module.h"
-#include "formations/formation_rules.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
 #include "tasks/guide_rules.h"

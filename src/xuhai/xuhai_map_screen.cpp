@@ -425,7 +425,10 @@ void XuhaiShipMarkerRingParticles::configure() {
         p.lifetime = RING_BURST_LIFETIME + 0.025 * b;
         p.one_shot = true;
         p.explosiveness = b % 2 == 0 ? 0.3f : 0.38f;
-        p.lifetime_randomness = 0.62f + 0.05f * b;
+        // The randomness spreads the sparks' births over the burst; each lives its batch's
+        // whole lifetime.
+        p.randomness = 0.62f + 0.05f * b;
+        p.lifetime_randomness = 0.0f;
         p.seed = static_cast<uint32_t>(31 + b);
         p.shape = EmissionShape::Points;
         p.emission_points.clear();
@@ -473,8 +476,9 @@ void XuhaiShipMarkerRingParticles::configure() {
 
 void XuhaiShipMarkerRingParticles::emit(int batch) {
     if (batch < 0 || batch >= static_cast<int>(batches_.size())) return;
+    // The last burst of this batch is still in flight: its sparks live out their lives.
     if (CpuParticles* e = batches_[static_cast<size_t>(batch)].get()) {
-        e->system.restart();
+        e->system.restart_emission();
         e->set_emitting(true);
     }
 }

@@ -3,8 +3,8 @@
 #include "registry/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
-#include "tasks/task_service.h"
 #include "xuhai/xuhai_route_catalog.h"
+#include "xunyuan/task_service.h"
 
 namespace veltmar {
 

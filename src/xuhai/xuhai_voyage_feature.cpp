@@ -10,11 +10,11 @@
 #include "battle/battle_run_factory_rules.h"
 #include "engine/render/texture.h"
 #include "engine/widgets.h"
+#include "registry/expedition_screen.h"
+#include "registry/item_detail_service.h"
+#include "registry/xuhai_voyage_service.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
-#include "tasks/task_service.h"
-#include "treasury/expedition_screen.h"
-#include "treasury/item_detail_service.h"
 #include "ui/covered_text.h"
 #include "xuhai/xuhai_encounter_popup.h"
 #include "xuhai/xuhai_enemy_catalog.h"
@@ -25,8 +25,8 @@
 #include "xuhai/xuhai_voyage_flow.h"
 #include "xuhai/xuhai_voyage_host.h"
 #include "xuhai/xuhai_voyage_rules.h"
-#include "xuhai/xuhai_voyage_service.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
+#include "xunyuan/task_service.h"
 
 namespace veltmar::xuhai {
 

@@ -12,7 +12,7 @@
 
 #include "core/value.h"
 #include "engine/widgets.h"
-#include "treasury/expedition_screen.h"
+#include "registry/expedition_screen.h"
 #include "xuhai_gear/xuhai_gear_module.h"
 
 namespace veltmar::shell {

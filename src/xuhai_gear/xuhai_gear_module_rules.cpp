@@ -1,7 +1,7 @@
 #include "xuhai_gear/xuhai_gear_module.h"
 
-#include "formations/formation_catalog.h"
 #include "formations/formation_module.h"
+#include "items/formation_catalog.h"
 #include "people/combat_stats_rules.h"
 #include "registry/feature_module.h"
 #include "shell/host.h"

@@ -10,7 +10,7 @@
 
 #include "core/value.h"
 #include "engine/render/texture.h"
-#include "xuhai_gear/xuhai_prep_resume.h"
+#include "registry/xuhai_prep_resume.h"
 
 namespace veltmar {
 class Control;

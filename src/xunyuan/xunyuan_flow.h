@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "battle/xunyuan_flow_service.h"
 #include "core/value.h"
 #include "engine/node.h"
-#include "xunyuan/xunyuan_flow_service.h"
 #include "xunyuan/xunyuan_popup_service.h"
 #include "xunyuan/xunyuan_roster_picker_service.h"
 

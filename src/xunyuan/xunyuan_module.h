@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "registry/xunyuan_service.h"
 #include "xunyuan/xunyuan_host.h"
-#include "xunyuan/xunyuan_service.h"
 
 namespace veltmar {
 class Host;

@@ -3,7 +3,7 @@
 #include "battle/battle_actor_balance_rules.h"
 #include "registry/feature_module.h"
 #include "shell/host.h"
-#include "tasks/task_service.h"
+#include "xunyuan/task_service.h"
 #include "xunyuan/xunyuan_choice_rules.h"
 #include "xunyuan/xunyuan_detail_rules.h"
 #include "xunyuan/xunyuan_flow_module.h"

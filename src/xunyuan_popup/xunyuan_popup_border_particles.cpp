@@ -68,7 +68,9 @@ void XunyuanPopupBorderParticles::add_radial_emitter(Control* source, const Part
     ParticleParams p = emitter->system.params();
     p.one_shot = false;
     p.explosiveness = 0.0f;
-    p.lifetime_randomness = 0.86f;
+    // The randomness spreads when the motes are born; each lives its layer's whole lifetime.
+    p.randomness = 0.86f;
+    p.lifetime_randomness = 0.0f;
     p.amount = layer.amount;
     p.lifetime = m.lifetime;
     p.shape = EmissionShape::Circle;

@@ -5,10 +5,10 @@
 
 #include "battle/battle_module.h"
 #include "items/fangshi_rules.h"
+#include "registry/expedition_screen.h"
+#include "registry/item_detail_service.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
-#include "treasury/expedition_screen.h"
-#include "treasury/item_detail_service.h"
 #include "ui/dialog_stack.h"
 #include "ui/notice_dialog.h"
 #include "ui/resource_value_rules.h"

@@ -3,12 +3,12 @@
 // picker shows in squad mode, the relic actions the treasury asks for and the relic page's
 // warm-up on the loading screen.
 
+#include "daily/relic_effects_rules.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 #include "xunyuan/xunyuan_character_select_dialog.h"
 #include "yunyou/relic_actions.h"
 #include "yunyou/relic_collection_dialog.h"
-#include "yunyou/relic_effects_rules.h"
 #include "yunyou/yunyou_action_rules.h"
 #include "yunyou/yunyou_dialog.h"
 #include "yunyou/yunyou_guide_targets.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "daily/relic_effects_rules.h"
 #include "items/fangshi_rules.h"
 #include "people/attribute_rules.h"
 #include "people/people_services.h"
@@ -18,7 +19,6 @@
 #include "xuhai/xuhai_relic_progress.h"
 #include "yunyou/relic_collection_catalog.h"
 #include "yunyou/relic_collection_rules.h"
-#include "yunyou/relic_effects_rules.h"
 #include "yunyou/relic_expedition_progress_rules.h"
 #include "yunyou/yunyou_module.h"
 #include "yunyou/yunyou_rules.h"

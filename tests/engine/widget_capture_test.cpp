@@ -109,5 +109,95 @@ TEST(WidgetCapture, ALayoutDrawsLikeTheSameScreenBuiltInCode) {
     EXPECT_EQ(differing_share(a, back, 0), 0.0);
 }
 
+// A driver drawing as the window: what only moved is rendered one frame in the stride, what
+// shows a texture not drawn before at once, and a frame like the last not again.
+TEST(WidgetCapture, AsTheWindowMovedFramesWaitForTheStrideANewTextureDoesNot) {
+    HeadlessOptions o;
+    o.as_window = true;
+    o.moved_frame_stride = 3;
+    HeadlessDriver driver(o);
+    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
+    static_cast<Control*>(screen)->set_full_rect();
+    auto* box = screen->create_named<ColorRect>("Box", Color(1, 0, 0, 1));
+    box->set_rect({0, 0, 100, 100});
+    driver.frame();
+    auto red_at = [&](float x) {
+        return test::near_color(pixel(driver.capture(), {x + 50, 50}), Color(1, 0, 0, 1));
+    };
+    ASSERT_TRUE(red_at(0));
+    driver.frame();  // nothing changed: no count toward the stride
+    for (int moved = 1; moved <= 3; ++moved) {
+        box->set_position({100.0f * static_cast<float>(moved), 0});
+        driver.frame();
+        EXPECT_EQ(red_at(100.0f * static_cast<float>(moved)), moved == 3) << moved;
+    }
+    box->set_position({400, 0});
+    auto* picture = screen->create_named<TextureRect>("Picture");
+    picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), "blue"));
+    picture->set_rect({0, 600, 100, 100});
+    driver.frame();
+    EXPECT_TRUE(red_at(400));
+    EXPECT_TRUE(test::near_color(pixel(driver.capture(), {50, 650}), Color(0, 0, 1, 1)));
+    EXPECT_GT(driver.take_longest_frame_cpu_usec(), 0);
+}
+
+// A screen built hidden and drawn ahead: the frame that shows it uploads nothing; one that
+// was not drawn ahead uploads its picture and its text there.
+TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
+    HeadlessOptions o;
+    o.as_window = true;
+    HeadlessDriver driver(o);
+    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
+    static_cast<Control*>(screen)->set_full_rect();
+    driver.frame();
+    auto hidden_view = [&](const char* name) {
+        auto* view = screen->create_named<Control>(name);
+        view->set_full_rect();
+        view->hide();
+        auto* picture = view->create_named<TextureRect>("Picture");
+        picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), name));
+        picture->set_rect({0, 600, 300, 100});
+        view->create_named<Label>("Title", name)->set_rect({0, 0, 300, 60});
+        return view;
+    };
+    Control* ahead = hidden_view("ahead");
+    driver.tree().draw_ahead(ahead);
+    for (int i = 0; i < 100 && driver.tree().drawing_ahead(); ++i) driver.frame();
+    ASSERT_FALSE(driver.tree().drawing_ahead());
+    ahead->show();
+    driver.frame();
+    EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 0);
+    ahead->hide();
+    hidden_view("shown at once")->show();
+    driver.frame();
+    EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 2);
+}
+
+// A copy drawn ahead for its pictures and words only leaves its panels undrawn.
+TEST(WidgetCapture, ACopyDrawnAheadForItsPicturesAndWordsLeavesItsPanels) {
+    HeadlessOptions o;
+    o.as_window = true;
+    HeadlessDriver driver(o);
+    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
+    driver.frame();
+    auto* copy = screen->create_named<Control>("Copy");
+    copy->hide();
+    auto* panel = copy->create_named<Panel>("Frame");
+    panel->set_rect({10, 10, 300, 200});
+    panel->add_theme_stylebox_override("panel",
+                                       StyleBox::make_flat(Color(0.3f, 0.2f, 0.1f, 1), 17));
+    auto* picture = copy->create_named<TextureRect>("Picture");
+    picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), "copy"));
+    picture->set_rect({0, 600, 300, 100});
+    const size_t boxes = style_box_cache_size();
+    driver.tree().draw_ahead(copy, true);
+    for (int i = 0; i < 100 && driver.tree().drawing_ahead(); ++i) driver.frame();
+    ASSERT_FALSE(driver.tree().drawing_ahead());
+    EXPECT_EQ(style_box_cache_size(), boxes);
+    copy->show();
+    driver.frame();
+    EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 1) << "the panel's box only";
+}
+
 }  // namespace
 }  // namespace veltmar

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace veltmar {
 
 CanvasMapping CanvasMapping::fit(Vector2 canvas_size, Vector2 output_size) {
@@ -74,6 +76,23 @@ class SdlBackend : public Renderer {
             stats_.commands += static_cast<int>(j - i);
             i = j;
         }
+    }
+
+    bool prepare(const DrawList& list, size_t& next, int64_t deadline_usec) override {
+        const auto& cmds = list.commands();
+        if (!renderer_) next = cmds.size();
+        preparing_ = true;
+        prepare_blocked_ = false;
+        for (bool first = true; next < cmds.size() && !prepare_blocked_; first = false) {
+            if (!first && platform::thread_cpu_usec() >= deadline_usec) break;
+            size_t j = next + 1;
+            const bool tint = software_ && cmds[next].kind == DrawCommandKind::Text;
+            while (!tint && j < cmds.size() && same_batch(cmds[next], cmds[j])) ++j;
+            draw_batch(cmds, list.vertices(), list.indices(), next, j);
+            if (!prepare_blocked_) next = j;
+        }
+        preparing_ = false;
+        return next >= cmds.size();
     }
 
     void end_frame() override {
@@ -251,6 +270,16 @@ class SdlBackend : public Renderer {
                 for (SDL_Vertex& v : sdl_vertices_) v.color = {255, 255, 255, 255};
             }
         }
+        if (texture && preparing_) {
+            // A picture too large to upload and stretch within a frame's spare time waits
+            // for its first draw.
+            if (static_cast<int64_t>(texture->width()) * texture->height() > PREPARE_PIXEL_LIMIT)
+                return;
+            if (!texture->ready()) {
+                prepare_blocked_ = true;
+                return;
+            }
+        }
         if (texture && !waits_for_pictures_ && !texture->ready()) {
             ++stats_.pictures_pending;
             return;
@@ -279,6 +308,7 @@ class SdlBackend : public Renderer {
             ++stats_.batches;
             return;
         }
+        if (preparing_) return;
         if (software_ && head.blend != BlendMode::Normal) {
             // SDL's software renderer turns axis-aligned quads into fills and copies that
             // ignore the blend mode. Nudging one corner of each triangle by a thousandth of
@@ -359,6 +389,7 @@ class SdlBackend : public Renderer {
         }
         Stretched& copy = it->second;
         copy.last_frame = frame_count_;
+        if (preparing_) return true;
         const SDL_Color c = v[0].color;
         SDL_SetTextureColorMod(copy.texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(copy.texture, c.a);
@@ -417,6 +448,9 @@ class SdlBackend : public Renderer {
     std::vector<SDL_Vertex> sdl_vertices_;
     std::vector<int> sdl_indices_;
     bool keep_frames_ = false;
+    static constexpr int64_t PREPARE_PIXEL_LIMIT = 2'000'000;
+    bool preparing_ = false;        // in prepare(): everything but the drawing
+    bool prepare_blocked_ = false;  // prepare() met a picture still decoding
     Image kept_;
     int frames_since_trim_ = 0;
 };
@@ -488,11 +522,14 @@ class WindowBackend : public SdlBackend {
         }
         Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
         window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   o.width, o.height, flags);
+                                   std::max(o.width, o.min_width), std::max(o.height, o.min_height),
+                                   flags);
         if (!window_) {
             std::fprintf(stderr, "render: cannot open a window: %s\n", SDL_GetError());
             return false;
         }
+        if (o.min_width > 0 || o.min_height > 0)
+            SDL_SetWindowMinimumSize(window_, std::max(1, o.min_width), std::max(1, o.min_height));
         // Software asked for, by the options or the environment's render driver.
         const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
         const bool software =
@@ -538,7 +575,12 @@ class WindowBackend : public SdlBackend {
     }
 
     RendererKind kind() const override { return RendererKind::Window; }
-    Image capture() const override { return kept_; }
+    // A software renderer's window surface still holds the frame it presented; another's
+    // back buffer is undefined once presented, so its frames are kept as they are made.
+    Image capture() const override {
+        if (keep_frames_) return kept_;
+        return software_ ? read_pixels() : Image{};
+    }
     void set_capture_enabled(bool on) override { keep_frames_ = on; }
     SDL_Window* sdl_window() const override { return window_; }
 

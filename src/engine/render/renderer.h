@@ -62,9 +62,20 @@ class Renderer {
     virtual void submit(const DrawList& list) = 0;
     // Finishes the frame (presents it on a window).
     virtual void end_frame() = 0;
+    // Pays ahead what drawing `list` would first cost (its uploads; on a software backend
+    // its tinted text and stretched copies too) without drawing it, from command `next` on
+    // while the main thread's CPU clock is below `deadline_usec` (at least one batch a call).
+    // True once the whole list is done; a picture still decoding stops it there for a later
+    // call.
+    virtual bool prepare(const DrawList& list, size_t& next, int64_t deadline_usec) {
+        (void)deadline_usec;
+        next = list.commands().size();
+        return true;
+    }
 
     // The pixels of the last finished frame at output size; empty on the null backend. A
-    // window keeps its frames only after set_capture_enabled(true) (reading back costs).
+    // software window reads them from its surface; an accelerated one keeps its frames only
+    // after set_capture_enabled(true) (reading back costs).
     virtual Image capture() const = 0;
     virtual void set_capture_enabled(bool) {}
     // capture() written as PNG to a file system path; false on failure or a null backend.
@@ -104,6 +115,9 @@ struct WindowOptions {
     std::string title = "Veltmar";
     int width = 450;  // a comfortable portrait window on desktop
     int height = 800;
+    // The window is never smaller than this, opened or resized (0: no bound).
+    int min_width = 0;
+    int min_height = 0;
     bool resizable = true;
     bool vsync = true;
     bool prefer_software = false;  // otherwise accelerated when available

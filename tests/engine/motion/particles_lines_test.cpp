@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/animated_sprite.h"
 #include "engine/line_strip.h"
@@ -51,6 +53,72 @@ TEST(Particles, CountsOverALifetime) {
     continuous.params().amount = 3;
     continuous.step(0.5);
     EXPECT_LE(continuous.active_count(), 3);
+}
+
+// The randomness moves when each slot is born, never how long it lives: births leave their
+// even spacing, stay one per slot per cycle, and every particle lives the whole lifetime.
+TEST(Particles, RandomnessSpreadsBirthsAndKeepsEveryLifeWhole) {
+    ParticleParams p;
+    p.amount = 10;
+    p.lifetime = 1.0;
+    p.randomness = 0.86f;
+    ParticleSystem s(p);
+    std::vector<double> births;
+    std::vector<Particle> last(10);
+    int ended = 0;
+    for (int f = 0; f < 300; ++f) {
+        s.step(0.01);
+        for (size_t i = 0; i < 10; ++i) {
+            const Particle& now = s.particles()[i];
+            const bool reborn = last[i].active && now.active && now.age < last[i].age;
+            if (last[i].active && (reborn || !now.active)) {
+                ++ended;
+                EXPECT_GE(last[i].age + 0.01, 1.0 - 1e-9) << "cut short";
+            }
+            if (now.active && (reborn || !last[i].active) && f < 100)
+                births.push_back(0.01 * (f + 1) - now.age);
+            EXPECT_DOUBLE_EQ(now.life, 1.0);
+            last[i] = now;
+        }
+    }
+    EXPECT_EQ(ended, 20);
+    ASSERT_EQ(births.size(), 10u);
+    std::sort(births.begin(), births.end());
+    int even = 0;
+    for (size_t i = 0; i < births.size(); ++i) {
+        EXPECT_GE(births[i], 0.1 * static_cast<double>(i) - 1e-9);
+        EXPECT_LT(births[i], 0.1 * static_cast<double>(i) + 0.086 + 1e-9);
+        if (std::abs(births[i] - 0.1 * static_cast<double>(i)) < 1e-6) ++even;
+    }
+    EXPECT_LT(even, 3) << "births still evenly spaced";
+
+    // The life's own randomness still shortens lives.
+    p.randomness = 0.0f;
+    p.lifetime_randomness = 0.5f;
+    ParticleSystem shortened(p);
+    shortened.step(0.95);
+    double shortest = 1.0;
+    for (const Particle& q : shortened.particles()) shortest = std::min(shortest, q.life);
+    EXPECT_LT(shortest, 0.9);
+}
+
+// A burst repeated before its sparks die: a restart of the emission lets them live out their
+// lives, a full restart clears them.
+TEST(Particles, RestartingTheEmissionLetsParticlesInFlightLiveOn) {
+    ParticleParams p;
+    p.amount = 4;
+    p.lifetime = 1.0;
+    p.one_shot = true;
+    ParticleSystem s(p);
+    s.step(0.8);  // born at 0, 0.25, 0.5, 0.75
+    ASSERT_EQ(s.active_count(), 4);
+    s.restart_emission();
+    s.step(0.1);  // slot 0 born again; slots 1 to 3 still in flight
+    EXPECT_EQ(s.active_count(), 4);
+    EXPECT_NEAR(s.particles()[3].age, 0.15, 1e-9);
+    EXPECT_NEAR(s.particles()[0].age, 0.1, 1e-9);
+    s.restart();
+    EXPECT_EQ(s.active_count(), 0);
 }
 
 TEST(Particles, MotionColourAndScaleFollowTheParameters) {

@@ -96,9 +96,9 @@ TEST_F(DailyScreensTest, TheBlessingRedrawsAnOpenMarket) {
     EXPECT_EQ(times->get_text(), before);
 }
 
-// The device clock set back before the last claim: each dialog, opened from the main screen,
-// says why in place of a claim, its claim control pays nothing when tapped, and once the
-// clock passes the claim again the claim is offered.
+// The device clock set back before the last claim: the offline reward and the sign-in, each
+// opened from the main screen, say why in place of a claim, a tap on the claim pays nothing,
+// and once the clock passes the claim again the claim is offered.
 TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim) {
     const int64_t set_back = 1'800'000'000;
     int64_t now = set_back;
@@ -129,14 +129,6 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim)
                     std::to_string(state.get_int("last_offline_reward_unix"));
          },
          true},
-        {"the blessing", "ImmortalBlessingButton", "ImmortalBlessingDialog/ClaimButton",
-         daily::BLESSING_CLOCK_BEHIND, "赐福三日",
-         [&] {
-             // Claimed on a clock that was ahead; run out by the time it is ahead again.
-             state.set("immortal_blessing_started_at", later);
-             state.set("immortal_blessing_expires_at", later + 3 * 86400);
-         },
-         [&] { return std::to_string(state.get_int("immortal_blessing_started_at")); }, true},
         {"the sign-in", "SignInButton", "SevenDaySignInDialog/Cards/Card2/ClaimButton",
          daily::sign_in::DATE_BEFORE_LAST, "签到领奖",
          [&] {
@@ -214,6 +206,36 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim)
         EXPECT_TRUE(session->visible_text_contains(c.offered));
         close_dialogs();
     }
+}
+
+// A blessing claimed while the device clock ran ahead: once the clock reads earlier than its
+// start the blessing reads as none, the dialog opened from the main screen offers the claim,
+// and a tap starts a new blessing of 72 hours from the device's time.
+TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastBlessingStartsANewOne) {
+    const int64_t now = 1'800'000'000;
+    daily::DailyClock& clock = daily::daily_fields(host()).clock;
+    clock.now_unix = [now] { return now; };
+    clock.today = [now] { return daily::calendar_day_id_at(now); };
+    Dict& state = host().roster.state;
+    const int64_t ahead = now + 40 * 86400;
+    state.set("immortal_blessing_started_at", ahead);
+    state.set("immortal_blessing_expires_at", ahead + daily::immortal_blessing::DURATION_SECONDS);
+    session->frames(10);
+
+    std::string why;
+    ASSERT_TRUE(session->tap_path("ImmortalBlessingButton", why)) << why;
+    session->frames(40);
+    EXPECT_TRUE(session->visible_text_contains("赐福三日"));
+    EXPECT_FALSE(session->visible_text_contains("设备时间早于"));
+    EXPECT_FALSE(session->visible_text_contains("无法领取"));
+    ASSERT_TRUE(session->tap_path("ImmortalBlessingDialog/ClaimButton", why)) << why;
+    session->wait(3);
+    session->frames(30);
+    EXPECT_EQ(state.get_int("immortal_blessing_started_at"), now);
+    EXPECT_EQ(state.get_int("immortal_blessing_expires_at"),
+              now + daily::immortal_blessing::DURATION_SECONDS);
+    EXPECT_TRUE(session->visible_text_contains("已激活"));
+    EXPECT_TRUE(session->visible_text_contains("赐福剩余 72时00分00秒"));
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "formations/formation_catalog.h"
 #include "formations/formation_config_dialog.h"
 #include "formations/formation_dialog.h"
 #include "formations/formation_screen_host.h"
 #include "formations/host_formations.h"
 #include "game/ui/ui_fixture.h"
+#include "items/formation_catalog.h"
 #include "rules/formations/power_roster.h"
 #include "sect/roster_rules.h"
 

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/formation_rules.h"
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
-#include "formations/formation_catalog.h"
 #include "formations/formation_module.h"
-#include "formations/formation_rules.h"
 #include "game/game_host_fixture.h"
 #include "items/fangshi_rules.h"
+#include "items/formation_catalog.h"
 #include "main_screen/main_screen.h"
 #include "shell/game_host.h"
 #include "tasks/guide_engine_tree.h"

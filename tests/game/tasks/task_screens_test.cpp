@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/widgets.h"
-#include "formations/formation_catalog.h"
 #include "game/game_host_fixture.h"
 #include "items/fangshi_rules.h"
+#include "items/formation_catalog.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "tasks/task_catalog.h"

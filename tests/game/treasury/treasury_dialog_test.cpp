@@ -15,12 +15,11 @@
 #include "game/game_host_fixture.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
+#include "registry/expedition_screen.h"
 #include "shell/authenticated_save.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
-#include "treasury/cargo_grid_view.h"
-#include "treasury/expedition_screen.h"
 #include "treasury/host_treasury.h"
 #include "treasury/inventory_slot_view.h"
 #include "treasury/relic_collection_service.h"
@@ -29,6 +28,7 @@
 #include "treasury/treasury_rules.h"
 #include "ui/dialog_stack.h"
 #include "ui/secondary_popup.h"
+#include "xuhai_gear/cargo_grid_view.h"
 #include "xuhai_gear/xuhai_loadout_caption_rules.h"
 
 namespace veltmar::treasury {

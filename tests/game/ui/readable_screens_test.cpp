@@ -15,9 +15,11 @@
 #include "engine/headless_driver.h"
 #include "engine/scene_tree.h"
 #include "facilities/sect_facility_rules.h"
-#include "formations/formation_catalog.h"
 #include "game/game_host_fixture.h"
+#include "items/formation_catalog.h"
 #include "shell/game_feature.h"
+#include "ui/dialog_stack.h"
+#include "ui/ui_effects.h"
 
 namespace veltmar::game_test {
 namespace {
@@ -170,38 +172,65 @@ class ReadableScreensTest : public GameHostFixture,
                             public ::testing::WithParamInterface<ScreenCase> {
   protected:
     ReadableScreensTest() : GameHostFixture("readable") {}
+
+    // The case's screen opened on a new game with every feature met, settled; the control
+    // it shows (its `shows`, else the dialog on top).
+    Control* open_screen(const ScreenCase& c) {
+        start_new_game();
+        open_all_features();
+        session->frames(10);
+        session->settle();
+        const int64_t depth = game().dialogs().depth();
+        if (*c.opener) {
+            EXPECT_TRUE(game().game_features().opens(c.opener)) << c.opener;
+            game().open_feature(c.opener, c.args(*session));
+        } else {
+            c.open(*session);
+        }
+        // Long enough for a dialog's opening motion and a reveal to end; a tip is looked at
+        // while it stands, before it fades.
+        const bool tip = std::string_view(c.shows) == "SmallTipBox";
+        session->frames(tip ? 30 : 150);
+        session->settle();
+        if (*c.shows) {
+            auto* shown = session->driver().tree().root()->find_child_as<Control>(c.shows);
+            EXPECT_TRUE(shown && shown->is_visible_in_tree()) << c.name << " shows no " << c.shows;
+            return shown;
+        }
+        EXPECT_GT(game().dialogs().depth(), depth) << c.name << " opened no dialog";
+        return dynamic_cast<Control*>(game().dialogs().top_most_dialog());
+    }
 };
 
 TEST_P(ReadableScreensTest, EveryTextReadsAtTheDefaultWindow) {
     const ScreenCase& c = GetParam();
-    start_new_game();
-    open_all_features();
-    session->frames(10);
-    session->settle();
-    const int64_t depth = game().dialogs().depth();
-    if (*c.opener) {
-        ASSERT_TRUE(game().game_features().opens(c.opener)) << c.opener;
-        game().open_feature(c.opener, c.args(*session));
-    } else {
-        c.open(*session);
-    }
-    // Long enough for a dialog's opening motion and a reveal to end; a tip is looked at while
-    // it stands, before it fades.
-    const bool tip = std::string_view(c.shows) == "SmallTipBox";
-    session->frames(tip ? 30 : 150);
-    session->settle();
-    if (*c.shows) {
-        auto* shown = session->driver().tree().root()->find_child_as<Control>(c.shows);
-        ASSERT_TRUE(shown && shown->is_visible_in_tree()) << c.name << " shows no " << c.shows;
-    } else {
-        ASSERT_GT(game().dialogs().depth(), depth) << c.name << " opened no dialog";
-    }
+    open_screen(c);
+    if (HasFailure()) return;
     std::string found;
     for (const std::string& line : session->small_text()) found += "\n  " + line;
     EXPECT_TRUE(found.empty()) << c.name << ": text too small at 450 x 800:" << found;
     std::string faint;
     for (const std::string& line : session->low_contrast_text(450, 800)) faint += "\n  " + line;
     EXPECT_TRUE(faint.empty()) << c.name << ": low contrast at 450 x 800:" << faint;
+}
+
+// A window plays the interface's motions: each screen ends its opening drawn whole, not
+// stopped at a reveal's first frame (a sixth of its size and see-through), where the treasury
+// once stayed because its rebuild retired the reveal the dialog stack had just started.
+TEST_P(ReadableScreensTest, EveryScreenEndsItsOpeningMotionDrawnWhole) {
+    struct Motions {
+        Motions() { ui::set_ui_effects_override(true); }
+        ~Motions() { ui::set_ui_effects_override(false); }
+    } motions;
+    const ScreenCase& c = GetParam();
+    Control* seen = open_screen(c);
+    if (HasFailure() || !seen) return;
+    float alpha = 1;
+    for (Node* n = seen; n; n = n->get_parent())
+        if (auto* control = dynamic_cast<Control*>(n)) alpha *= control->modulate.a;
+    const Vector2 axis = seen->get_global_transform().x;
+    EXPECT_GT(alpha, 0.99f) << c.name << ": " << seen->get_name() << " is see-through";
+    EXPECT_GT(axis.length(), 0.5f) << c.name << ": " << seen->get_name() << " is drawn shrunk";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ReadableScreensTest, ::testing::ValuesIn(screens()),

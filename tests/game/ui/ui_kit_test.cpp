@@ -204,6 +204,28 @@ TEST_F(PopupRevealTest, RevealEndsAtTheFittedScaleAndPlaysOnce) {
     EXPECT_FALSE(weak.valid());
 }
 
+// A dialog that rebuilds its children as it opens (the treasury does) retires the reveal
+// behaviour the stack gave it; one cut short leaves its dialog at rest. Either way the dialog
+// ends drawn at its fitted scale, not at the reveal's first frame (small and see-through).
+TEST_F(PopupRevealTest, ADialogWhoseRevealBehaviourGoesStillEndsAtRest) {
+    set_ui_effects_override(true);
+    const float fitted = 718.0f / 750.0f;
+    Control* rebuilt = open("sect_detail_dialog", {750, 1334});
+    for (const auto& child : rebuilt->children()) child->queue_free();
+    driver.advance(0.5);
+    EXPECT_NEAR(rebuilt->get_scale().x, fitted, 1e-4);
+    EXPECT_FLOAT_EQ(rebuilt->modulate.a, 1);
+
+    Control* cut = open("character_dialog", {750, 1334});
+    driver.frame();
+    driver.advance(0.05);
+    ASSERT_LT(cut->modulate.a, 0.9f);
+    cut->get_node("PopupRevealEffect")->queue_free();
+    driver.frame();
+    EXPECT_NEAR(cut->get_scale().x, fitted, 1e-4);
+    EXPECT_FLOAT_EQ(cut->modulate.a, 1);
+}
+
 TEST_F(PopupRevealTest, ClosingALevelOverADimmedOneKeepsItsBackdrop) {
     set_ui_effects_override(true);
     open("sect_detail_dialog");

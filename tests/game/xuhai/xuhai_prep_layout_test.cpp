@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/formation_rules.h"
 #include "engine/headless_driver.h"
 #include "engine/widgets.h"
-#include "formations/formation_catalog.h"
 #include "formations/formation_module.h"
-#include "formations/formation_rules.h"
 #include "game/game_host_fixture.h"
+#include "items/formation_catalog.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
-#include "treasury/cargo_grid_view.h"
 #include "ui/window_layout_service.h"
 #include "xuhai/xuhai_route_catalog.h"
+#include "xuhai_gear/cargo_grid_view.h"
 #include "xuhai_gear/xuhai_expedition_dialog.h"
 #include "xuhai_gear/xuhai_gear_service.h"
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formations/formation_catalog.h"
+#include "battle/formation_rules.h"
 #include "formations/formation_module.h"
-#include "formations/formation_rules.h"
 #include "game/game_host_fixture.h"
+#include "items/formation_catalog.h"
 #include "items/xuhai_item_catalog.h"
 #include "rules/shell/shell_test_support.h"
 #include "shell/authenticated_save.h"

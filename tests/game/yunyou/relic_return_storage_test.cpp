@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/formation_rules.h"
 #include "engine/node.h"
-#include "formations/formation_catalog.h"
 #include "formations/formation_module.h"
-#include "formations/formation_rules.h"
 #include "game/game_host_fixture.h"
+#include "items/formation_catalog.h"
+#include "registry/expedition_screen.h"
+#include "registry/item_detail_service.h"
 #include "shell/game_host.h"
-#include "treasury/expedition_screen.h"
-#include "treasury/item_detail_service.h"
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "yunyou/relic_actions.h"

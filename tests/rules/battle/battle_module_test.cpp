@@ -3,8 +3,8 @@
 #include "battle/battle_catalog.h"
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_module.h"
-#include "formations/formation_catalog.h"
-#include "formations/formation_rules.h"
+#include "battle/formation_rules.h"
+#include "items/formation_catalog.h"
 #include "sect/roster_rules.h"
 #include "shell/host.h"
 

@@ -23,6 +23,29 @@ TEST(BlessingClaim, OneRequestAtATimeAndNoneWhileBlessed) {
     EXPECT_EQ(begin_blessing_request(d.host), -1);
 }
 
+// A blessing claimed while the clock ran ahead does not hold the device back: once the clock
+// reads earlier than its start it is no blessing, and a claim starts one from the device's
+// time, keeping the period a later offline reward may still weigh.
+TEST(BlessingClaim, AClockSetBackBeforeTheLastStartStartsANewBlessing) {
+    DailyHost d;
+    const int64_t ahead = d.now + 30 * 86400;
+    d.state().set("immortal_blessing_started_at", ahead);
+    d.state().set("immortal_blessing_expires_at", ahead + ib::DURATION_SECONDS);
+    d.state().set("immortal_blessing_periods",
+                  Array{Dict{{"start", ahead}, {"end", ahead + ib::DURATION_SECONDS}}});
+    EXPECT_FALSE(boosts::active(d.state(), d.now));
+    const int64_t serial = begin_blessing_request(d.host);
+    ASSERT_GT(serial, 0);
+    EXPECT_EQ(answer_blessing_request(d.host, serial, true), BlessingAnswer::ACTIVATED);
+    EXPECT_EQ(d.state().get_int("immortal_blessing_started_at"), d.now);
+    EXPECT_EQ(d.state().get_int("immortal_blessing_expires_at"), d.now + ib::DURATION_SECONDS);
+    EXPECT_TRUE(boosts::active(d.state(), d.now));
+    EXPECT_EQ(boosts::remaining_seconds(d.state(), d.now), ib::DURATION_SECONDS);
+    const Array periods = d.state().get_array("immortal_blessing_periods");
+    ASSERT_EQ(periods.size(), 2u);
+    EXPECT_EQ(periods.get_dict(1).get_int("start"), d.now);
+}
+
 TEST(BlessingClaim, LateAnswersAreDroppedOnlyByTheSerialAndThePendingFlag) {
     // A load (and a new game, a restart) raises the serial: the old answer is dropped.
     DailyHost d;

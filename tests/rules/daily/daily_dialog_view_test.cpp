@@ -84,33 +84,24 @@ TEST(DailyDialogView, SignInCardsFollowTheCycleDayAndToday) {
 
 TEST(DailyDialogView, TheBlessingClaimsLook) {
     struct Case {
-        bool active, pending, ads, free, behind;
+        bool active, pending, ads, free;
         const char* label;
         bool disabled, icon, remaining, hint;
     };
     const Case cases[] = {
-        {false, false, true, false, false, "赐福三日", false, true, false, true},
-        {false, true, true, false, false, "请稍候", true, false, false, true},
-        {true, false, true, false, false, "已激活", true, false, true, false},
-        {false, false, true, true, false, "免广告领取", false, false, false, true},
-        {false, false, false, false, false, "赐福三日", false, true, false, false},
-        // A clock set back before the last start: no claim, and the line says why.
-        {false, false, true, false, true, "无法领取", true, false, true, true},
-        {false, false, true, true, true, "无法领取", true, false, true, true},
-        {false, true, true, false, true, "请稍候", true, false, false, true},
+        {false, false, true, false, "赐福三日", false, true, false, true},
+        {false, true, true, false, "请稍候", true, false, false, true},
+        {true, false, true, false, "已激活", true, false, true, false},
+        {false, false, true, true, "免广告领取", false, false, false, true},
+        {false, false, false, false, "赐福三日", false, true, false, false},
     };
     for (const Case& c : cases) {
-        const BlessingView v =
-            blessing_view(c.active, 259200, c.pending, c.ads, c.free, 3, c.behind);
+        const BlessingView v = blessing_view(c.active, 259200, c.pending, c.ads, c.free, 3);
         EXPECT_EQ(v.label, c.label);
         EXPECT_EQ(v.claim_disabled, c.disabled) << c.label;
         EXPECT_EQ(v.video_icon, c.icon) << c.label;
         EXPECT_EQ(v.remaining_shown, c.remaining) << c.label;
         EXPECT_EQ(v.hint_shown, c.hint) << c.label;
-        EXPECT_EQ(v.remaining_refusal, c.behind && c.remaining) << c.label;
-        if (v.remaining_refusal) {
-            EXPECT_EQ(v.remaining, BLESSING_CLOCK_BEHIND);
-        }
     }
     EXPECT_EQ(blessing_view(true, 259200, false, false, false, 0).remaining,
               "赐福剩余 72时00分00秒");

@@ -16,7 +16,7 @@
 #include "sect/stipend_rules.h"
 #include "shell/host.h"
 #include "tasks/task_rules.h"
-#include "tasks/task_service.h"
+#include "xunyuan/task_service.h"
 
 using namespace veltmar;
 using namespace veltmar::daily;

@@ -23,7 +23,7 @@ namespace {
 
 struct FacilityHost {
     Host host;
-    int64_t clock = T0;
+    int64_t clock = FACILITY_T0;
     shell::testing::TempDir dir;
 
     explicit FacilityHost(int members) {
@@ -33,7 +33,7 @@ struct FacilityHost {
         host.seed_generator(99);
         facility_fields(host).now_unix = [this] { return clock; };
         shell::roll_host_leader(host);
-        shell::found_sect(host, "青云宗", T0);
+        shell::found_sect(host, "青云宗", FACILITY_T0);
         for (int i = 0; i < members; ++i) {
             Dict p = people::generate_recruit_candidate(&host.people_host);
             p.set("registry_no", i + 2);

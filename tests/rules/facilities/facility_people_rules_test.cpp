@@ -29,31 +29,32 @@ Dict armed(int64_t no, int realm_index, std::initializer_list<const char*> kinds
 
 TEST(Refinement, CapsAndRefusals) {
     Dict s = fresh_state(100000);
-    ensure(s, T0);
+    ensure(s, FACILITY_T0);
     give(s, "sand", 1, 6);
     Dict p = armed(2, 0, {"artifact", "armor"});
     Array roster{p};
     SeededRandom rng(1);
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(refine(s, roster, "2", "artifact", rng, T0), "") << i;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(refine(s, roster, "2", "artifact", rng, FACILITY_T0), "") << i;
     EXPECT_EQ(stars(p, "artifact"), 5);
     EXPECT_EQ(s.get_int("funds"), 100000 - (100 + 250 + 450 + 700 + 1000));
-    EXPECT_EQ(refine(s, roster, "2", "artifact", rng, T0), "已达锻台或角色境界的淬灵上限");
-    EXPECT_EQ(refine(s, roster, "9", "artifact", rng, T0), "角色或部位不存在");
-    EXPECT_EQ(refine(s, roster, "2", "hat", rng, T0), "角色或部位不存在");
+    EXPECT_EQ(refine(s, roster, "2", "artifact", rng, FACILITY_T0), "已达锻台或角色境界的淬灵上限");
+    EXPECT_EQ(refine(s, roster, "9", "artifact", rng, FACILITY_T0), "角色或部位不存在");
+    EXPECT_EQ(refine(s, roster, "2", "hat", rng, FACILITY_T0), "角色或部位不存在");
 
     // A tier-8 smith: a person of realm 2 stops at ten stars, and armor needs realm 3.
     s.get_dict("sect_facilities").set("smith", 8);
     p.set("jianghu_level_index", 1);
     p.get_dict("facility_refinement").set("artifact", 10);
-    EXPECT_EQ(refine(s, roster, "2", "artifact", rng, T0), "已达锻台或角色境界的淬灵上限");
-    EXPECT_EQ(refine(s, roster, "2", "armor", rng, T0), "部位未解锁或尚无装备");
-    EXPECT_EQ(refine(s, roster, "2", "crown", rng, T0), "部位未解锁或尚无装备");
+    EXPECT_EQ(refine(s, roster, "2", "artifact", rng, FACILITY_T0), "已达锻台或角色境界的淬灵上限");
+    EXPECT_EQ(refine(s, roster, "2", "armor", rng, FACILITY_T0), "部位未解锁或尚无装备");
+    EXPECT_EQ(refine(s, roster, "2", "crown", rng, FACILITY_T0), "部位未解锁或尚无装备");
     // An 11th star wants a tier-2 sand; tier-1 sands do not serve.
     p.set("jianghu_level_index", 2);
-    EXPECT_EQ(refine(s, roster, "2", "artifact", rng, T0), "灵砂不足");
+    EXPECT_EQ(refine(s, roster, "2", "artifact", rng, FACILITY_T0), "灵砂不足");
     give(s, "sand", 2, 1);
     s.set("funds", 9999);
-    EXPECT_EQ(refine(s, roster, "2", "artifact", rng, T0), "灵石不足");
+    EXPECT_EQ(refine(s, roster, "2", "artifact", rng, FACILITY_T0), "灵石不足");
     EXPECT_EQ(material_count(s, "sand", 2), 1);
     // Stored stars read clamped.
     p.get_dict("facility_refinement").set("boots", 99);
@@ -62,7 +63,7 @@ TEST(Refinement, CapsAndRefusals) {
 
 TEST(Refinement, SeededOutcomesAtTheSixteenthStar) {
     Dict s = fresh_state(0);
-    ensure(s, T0).set("smith", 4);
+    ensure(s, FACILITY_T0).set("smith", 4);
     Dict p = armed(2, 3, {"artifact"});
     Array roster{p};
     SeededRandom rng(20260101);
@@ -72,7 +73,7 @@ TEST(Refinement, SeededOutcomesAtTheSixteenthStar) {
         p.set("facility_refinement", Dict{{"artifact", 15}});
         give(s, "sand", 2, 1);
         s.set("funds", refine_gold(16));
-        const std::string r = refine(s, roster, "2", "artifact", rng, T0);
+        const std::string r = refine(s, roster, "2", "artifact", rng, FACILITY_T0);
         EXPECT_EQ(s.get_int("funds"), 0);
         EXPECT_EQ(material_count(s, "sand", 2), 0) << "the sand is spent whatever the outcome";
         if (r.empty()) {
@@ -102,8 +103,8 @@ TEST(Refinement, SeededOutcomesAtTheSixteenthStar) {
         give(s2, "sand", 2, 1);
         s.set("funds", 20000);
         s2.set("funds", 20000);
-        EXPECT_EQ(refine(s, roster, "2", "artifact", a, T0),
-                  refine(s2, roster2, "2", "artifact", b, T0));
+        EXPECT_EQ(refine(s, roster, "2", "artifact", a, FACILITY_T0),
+                  refine(s2, roster2, "2", "artifact", b, FACILITY_T0));
     }
     // Below the sixteenth star a failure never costs a star.
     int failures = 0;
@@ -111,7 +112,7 @@ TEST(Refinement, SeededOutcomesAtTheSixteenthStar) {
         p.set("facility_refinement", Dict{{"artifact", 14}});
         give(s, "sand", 2, 1);
         s.set("funds", refine_gold(15));
-        if (refine(s, roster, "2", "artifact", rng, T0) == "淬灵失败") {
+        if (refine(s, roster, "2", "artifact", rng, FACILITY_T0) == "淬灵失败") {
             ++failures;
             EXPECT_EQ(stars(p, "artifact"), 14);
         }
@@ -134,11 +135,11 @@ TEST(Refinement, BonusesOnlyForEquippedSlots) {
 
 TEST(Pills, TakingPillsWithinTheirCaps) {
     Dict s = fresh_state();
-    ensure(s, T0);
+    ensure(s, FACILITY_T0);
     Dict p = person(2, 2);
     Array roster{p};
     ASSERT_TRUE(grant_pills(s, Dict{{"1:3", 12}, {"1:2", 1}}));
-    PillUseResult r = use_pills(s, roster, "2", 1, 3, "", false, nullptr, T0);
+    PillUseResult r = use_pills(s, roster, "2", 1, 3, "", false, nullptr, FACILITY_T0);
     EXPECT_EQ(r.reason, "");
     EXPECT_EQ(r.count, 1);
     EXPECT_EQ(p.get_dict("facility_innate").get_int("comprehension"), 3);
@@ -148,37 +149,39 @@ TEST(Pills, TakingPillsWithinTheirCaps) {
     const int64_t cap = people::base_attribute_cap(p);
     const int64_t now_value = people::base_attribute_value(p, "comprehension", nullptr);
     p.set("comprehension", p.get_int("comprehension") + (cap - now_value) - 7);
-    r = use_pills(s, roster, "2", 1, 3, "", true, nullptr, T0);
+    r = use_pills(s, roster, "2", 1, 3, "", true, nullptr, FACILITY_T0);
     EXPECT_EQ(r.count, 2);
-    r = use_pills(s, roster, "2", 1, 3, "", true, nullptr, T0);
+    r = use_pills(s, roster, "2", 1, 3, "", true, nullptr, FACILITY_T0);
     EXPECT_EQ(r.reason, "先天属性上限不足以完整吸收此丹");
     EXPECT_EQ(p.get_dict("facility_pill_uses").get_int("1:3"), 3);
 
     // Realm, the ten-dose limit, counted per tier.
     Dict q = person(3, 1);
     roster.push_back(q);
-    EXPECT_EQ(use_pills(s, roster, "3", 1, 3, "", false, nullptr, T0).reason,
+    EXPECT_EQ(use_pills(s, roster, "3", 1, 3, "", false, nullptr, FACILITY_T0).reason,
               "当前境界不能服用此品丹药");
     q.set("jianghu_level_index", 2);
     q.set("facility_pill_uses", Dict{{"1:3", 10}});
-    EXPECT_EQ(use_pills(s, roster, "3", 1, 3, "", false, nullptr, T0).reason,
+    EXPECT_EQ(use_pills(s, roster, "3", 1, 3, "", false, nullptr, FACILITY_T0).reason,
               "本角色该种该品丹药已服满十枚");
-    EXPECT_EQ(use_pills(s, roster, "3", 1, 2, "", false, nullptr, T0).reason, "");
-    EXPECT_EQ(use_pills(s, roster, "3", 1, 2, "", false, nullptr, T0).reason, "丹药不足");
-    EXPECT_EQ(use_pills(s, roster, "3", 8, 2, "", false, nullptr, T0).reason, "丹药或角色无效");
-    EXPECT_EQ(use_pills(s, roster, "3", 1, 3, "nope", false, nullptr, T0).reason,
+    EXPECT_EQ(use_pills(s, roster, "3", 1, 2, "", false, nullptr, FACILITY_T0).reason, "");
+    EXPECT_EQ(use_pills(s, roster, "3", 1, 2, "", false, nullptr, FACILITY_T0).reason, "丹药不足");
+    EXPECT_EQ(use_pills(s, roster, "3", 8, 2, "", false, nullptr, FACILITY_T0).reason,
+              "丹药或角色无效");
+    EXPECT_EQ(use_pills(s, roster, "3", 1, 3, "nope", false, nullptr, FACILITY_T0).reason,
               "该丹药已不在宝库");
 }
 
 TEST(Pills, LongevityForAllButTheLeaderAndTheChosenEntryFirst) {
     Dict s = fresh_state();
-    Dict f = ensure(s, T0);
+    Dict f = ensure(s, FACILITY_T0);
     Dict p = person(2, 0), leader = person(1, 0);
     leader.set("member_post", "掌门");
     Array roster{leader, p};
     ASSERT_TRUE(grant_pills(s, Dict{{"7:1", 15}}));
-    EXPECT_EQ(use_pills(s, roster, "1", 7, 1, "", true, nullptr, T0).reason, "掌门无需服用延寿丹");
-    PillUseResult r = use_pills(s, roster, "2", 7, 1, "", true, nullptr, T0);
+    EXPECT_EQ(use_pills(s, roster, "1", 7, 1, "", true, nullptr, FACILITY_T0).reason,
+              "掌门无需服用延寿丹");
+    PillUseResult r = use_pills(s, roster, "2", 7, 1, "", true, nullptr, FACILITY_T0);
     EXPECT_EQ(r.count, 15);
     EXPECT_EQ(p.get_int("facility_lifespan"), 1500);
     EXPECT_EQ(p.get_dict("facility_pill_uses").get_int("7:1"), 15);
@@ -189,14 +192,15 @@ TEST(Pills, LongevityForAllButTheLeaderAndTheChosenEntryFirst) {
     f.get_dict("pills").set("2:1", 1);
     Array inv = s.get_array("inventory_items");
     const Value first_id = inv.get_dict(inv.size() - 3).get("instance_id");
-    r = use_pills(s, roster, "2", 2, 1, items::instance_id_text(first_id), false, nullptr, T0);
+    r = use_pills(s, roster, "2", 2, 1, items::instance_id_text(first_id), false, nullptr,
+                  FACILITY_T0);
     ASSERT_EQ(r.reason, "");
     bool first_left = false;
     for (const Value& v : s.get_array("inventory_items"))
         if (v.as_dict().get("instance_id") == first_id) first_left = true;
     EXPECT_FALSE(first_left);
     EXPECT_EQ(f.get_dict("pills").get_int("2:1"), 1);
-    r = use_pills(s, roster, "2", 2, 1, "", false, nullptr, T0);
+    r = use_pills(s, roster, "2", 2, 1, "", false, nullptr, FACILITY_T0);
     EXPECT_EQ(f.get_dict("pills").get_int("2:1"), 0) << "the older stock before the treasury";
     EXPECT_EQ(pill_count(s, 2, 1), 2);
 }
@@ -214,11 +218,11 @@ TEST(CaveCredit, MonthlyMultiplierFromTheCreditedStretches) {
                  {"upgraded at second 5", 0.0, 5.0, 11.0}};
     for (const Case& c : cases) {
         Dict s = fresh_state();
-        ensure(s, T0);
+        ensure(s, FACILITY_T0);
         Dict p = person(2);
         Array roster{p};
         checkpoint(s, roster, c.seat_at);
-        ASSERT_EQ(assign(s, roster, c.seat_at, 0, "2", T0), "");
+        ASSERT_EQ(assign(s, roster, c.seat_at, 0, "2", FACILITY_T0), "");
         if (c.upgrade_at >= 0) {
             checkpoint(s, roster, c.upgrade_at);
             people_cave(s, 0).set("level", 2);
@@ -233,10 +237,10 @@ TEST(CaveCredit, MonthlyMultiplierFromTheCreditedStretches) {
 
 TEST(CaveCredit, APausedClockCreditsNothingAndANewMonthStartsAfresh) {
     Dict s = fresh_state();
-    ensure(s, T0);
+    ensure(s, FACILITY_T0);
     Dict p = person(2);
     Array roster{p};
-    assign(s, roster, 0.0, 0, "2", T0);
+    assign(s, roster, 0.0, 0, "2", FACILITY_T0);
     checkpoint(s, roster, 3.0);
     checkpoint(s, roster, 3.0);  // the timer stood still however long
     checkpoint(s, roster, 2.0);  // and never runs back
@@ -259,57 +263,58 @@ TEST(CaveCredit, APausedClockCreditsNothingAndANewMonthStartsAfresh) {
 
 TEST(CaveSeats, AssignMovesTogglesAndRefuses) {
     Dict s = fresh_state();
-    Dict f = ensure(s, T0);
+    Dict f = ensure(s, FACILITY_T0);
     Dict a = person(2, 1), b = person(3), c = person(4);
     Array roster{a, b, c};
-    sync_roster(s, roster, T0);  // realm 2 opens cave 1
+    sync_roster(s, roster, FACILITY_T0);  // realm 2 opens cave 1
     people_cave(s, 0).set("level", 2);
-    EXPECT_EQ(assign(s, roster, 0, 9, "2", T0), "洞天不存在");
-    ASSERT_EQ(assign(s, roster, 0, 0, "2", T0), "");
-    ASSERT_EQ(assign(s, roster, 0, 0, "3", T0), "");
-    EXPECT_EQ(assign(s, roster, 0, 0, "4", T0), "洞天席位已满");
-    ASSERT_EQ(assign(s, roster, 0, 1, "2", T0), "") << "moves from cave 0";
+    EXPECT_EQ(assign(s, roster, 0, 9, "2", FACILITY_T0), "洞天不存在");
+    ASSERT_EQ(assign(s, roster, 0, 0, "2", FACILITY_T0), "");
+    ASSERT_EQ(assign(s, roster, 0, 0, "3", FACILITY_T0), "");
+    EXPECT_EQ(assign(s, roster, 0, 0, "4", FACILITY_T0), "洞天席位已满");
+    ASSERT_EQ(assign(s, roster, 0, 1, "2", FACILITY_T0), "") << "moves from cave 0";
     EXPECT_EQ(people_cave(s, 0).get_array("residents"), (Array{"", "3"}));
     EXPECT_EQ(people_cave(s, 1).get_array("residents"), (Array{"2"}));
-    ASSERT_EQ(assign(s, roster, 0, 1, "2", T0), "") << "the toggle removes";
+    ASSERT_EQ(assign(s, roster, 0, 1, "2", FACILITY_T0), "") << "the toggle removes";
     EXPECT_TRUE(people_cave(s, 1).get_array("residents").empty());
 
-    EXPECT_EQ(assign_seat(s, roster, 0, 0, 2, "4", T0), "席位尚未解锁");
-    EXPECT_EQ(assign_seat(s, roster, 0, 0, 0, "77", T0), "角色已离宗或圆寂");
-    ASSERT_EQ(assign_seat(s, roster, 0, 0, 0, "4", T0), "");
-    ASSERT_EQ(assign_seat(s, roster, 0, 0, 1, "", T0), "") << "an empty id clears the seat";
+    EXPECT_EQ(assign_seat(s, roster, 0, 0, 2, "4", FACILITY_T0), "席位尚未解锁");
+    EXPECT_EQ(assign_seat(s, roster, 0, 0, 0, "77", FACILITY_T0), "角色已离宗或圆寂");
+    ASSERT_EQ(assign_seat(s, roster, 0, 0, 0, "4", FACILITY_T0), "");
+    ASSERT_EQ(assign_seat(s, roster, 0, 0, 1, "", FACILITY_T0), "")
+        << "an empty id clears the seat";
     EXPECT_EQ(people_cave(s, 0).get_array("residents"), (Array{"4"}));
 
-    EXPECT_EQ(choose_empty_seat(s, roster, 0, 2, 0, "3", T0), "洞天尚未解锁");
-    EXPECT_EQ(choose_empty_seat(s, roster, 0, 0, 0, "3", T0), "此席位已有弟子");
-    EXPECT_EQ(choose_empty_seat(s, roster, 0, 1, 0, "4", T0), "该弟子已入驻洞天");
-    EXPECT_EQ(choose_empty_seat(s, roster, 0, 1, 0, "", T0), "该弟子已入驻洞天");
-    EXPECT_EQ(choose_empty_seat(s, roster, 0, 1, 1, "3", T0), "席位尚未解锁");
-    EXPECT_EQ(choose_empty_seat(s, roster, 0, 1, 0, "3", T0), "");
+    EXPECT_EQ(choose_empty_seat(s, roster, 0, 2, 0, "3", FACILITY_T0), "洞天尚未解锁");
+    EXPECT_EQ(choose_empty_seat(s, roster, 0, 0, 0, "3", FACILITY_T0), "此席位已有弟子");
+    EXPECT_EQ(choose_empty_seat(s, roster, 0, 1, 0, "4", FACILITY_T0), "该弟子已入驻洞天");
+    EXPECT_EQ(choose_empty_seat(s, roster, 0, 1, 0, "", FACILITY_T0), "该弟子已入驻洞天");
+    EXPECT_EQ(choose_empty_seat(s, roster, 0, 1, 1, "3", FACILITY_T0), "席位尚未解锁");
+    EXPECT_EQ(choose_empty_seat(s, roster, 0, 1, 0, "3", FACILITY_T0), "");
     EXPECT_EQ(assigned_ids(s), (std::vector<std::string>{"4", "3"}));
     (void)f;
 }
 
 TEST(CaveSeats, RefillAndPlans) {
     Dict s = fresh_state();
-    ensure(s, T0);
+    ensure(s, FACILITY_T0);
     Array roster{person(2, 0, 5), person(3, 1, 0), person(4, 1, 3), person(5, 0, 5),
                  person(6, 0, 1)};
-    sync_roster(s, roster, T0);
+    sync_roster(s, roster, FACILITY_T0);
     people_cave(s, 0).set("level", 3);
-    EXPECT_EQ(auto_assign_cave(s, roster, 0, 3, T0), "请先开辟洞天");
-    ASSERT_EQ(auto_assign_cave(s, roster, 0, 0, T0), "");
+    EXPECT_EQ(auto_assign_cave(s, roster, 0, 3, FACILITY_T0), "请先开辟洞天");
+    ASSERT_EQ(auto_assign_cave(s, roster, 0, 0, FACILITY_T0), "");
     EXPECT_EQ(people_cave(s, 0).get_array("residents"), (Array{"4", "3", "2"}));
-    ASSERT_EQ(auto_assign_cave(s, roster, 0, 1, T0), "");
+    ASSERT_EQ(auto_assign_cave(s, roster, 0, 1, FACILITY_T0), "");
     EXPECT_EQ(people_cave(s, 1).get_array("residents"), (Array{"5"}))
         << "others stay where they are";
 
-    std::vector<CavePlanRow> plan = auto_plan(s, roster, nullptr, T0);
+    std::vector<CavePlanRow> plan = auto_plan(s, roster, nullptr, FACILITY_T0);
     ASSERT_EQ(plan.size(), 4u) << "three seats in cave 0, one in cave 1";
     EXPECT_EQ(plan[0].cave, 0) << "the best seats first: 2.4 in cave 0, then 2.2";
     EXPECT_EQ(plan[3].cave, 1);
-    EXPECT_EQ(plan, auto_plan(s, roster, nullptr, T0)) << "the same every call";
-    ASSERT_EQ(apply_plan(s, roster, 0, plan, nullptr, T0), "");
+    EXPECT_EQ(plan, auto_plan(s, roster, nullptr, FACILITY_T0)) << "the same every call";
+    ASSERT_EQ(apply_plan(s, roster, 0, plan, nullptr, FACILITY_T0), "");
     std::vector<std::string> seated = assigned_ids(s);
     EXPECT_EQ(seated.size(), 4u);
     for (const CavePlanRow& row : plan)
@@ -317,7 +322,8 @@ TEST(CaveSeats, RefillAndPlans) {
     // A changed sect makes the preview stale.
     roster.get_dict(4).set("deceased", true);
     roster.get_dict(3).set("deceased", true);
-    std::vector<CavePlanRow> fresh = auto_plan(s, roster, nullptr, T0);
+    std::vector<CavePlanRow> fresh = auto_plan(s, roster, nullptr, FACILITY_T0);
     roster.get_dict(2).set("deceased", true);
-    EXPECT_EQ(apply_plan(s, roster, 0, fresh, nullptr, T0), "角色或洞天已有变化，请重新预览");
+    EXPECT_EQ(apply_plan(s, roster, 0, fresh, nullptr, FACILITY_T0),
+              "角色或洞天已有变化，请重新预览");
 }

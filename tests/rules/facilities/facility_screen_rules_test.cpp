@@ -46,9 +46,9 @@ TEST(FacilityScreenTexts, NumbersAndTimesReadAsThePavilionsShowThem) {
 
 TEST(FacilityScreenTexts, TheFingerprintIgnoresTheClockAlone) {
     Dict state = fresh_state(500);
-    ensure(state, T0);
+    ensure(state, FACILITY_T0);
     const int64_t before = facility_fingerprint(state);
-    state.get_dict("sect_facilities").set("clock", T0 + 99);
+    state.get_dict("sect_facilities").set("clock", FACILITY_T0 + 99);
     EXPECT_EQ(facility_fingerprint(state), before) << "an idle second never redraws";
     state.set("funds", 501);
     EXPECT_NE(facility_fingerprint(state), before);
@@ -57,7 +57,7 @@ TEST(FacilityScreenTexts, TheFingerprintIgnoresTheClockAlone) {
 // A host whose saves land in a folder of its own, until its store is taken away.
 struct ScreenHost {
     Host host;
-    int64_t clock = T0;
+    int64_t clock = FACILITY_T0;
     shell::testing::TempDir dir;
 
     ScreenHost() {
@@ -67,7 +67,7 @@ struct ScreenHost {
         host.seed_generator(7);
         facility_fields(host).now_unix = [this] { return clock; };
         shell::roll_host_leader(host);
-        shell::found_sect(host, "青云宗", T0);
+        shell::found_sect(host, "青云宗", FACILITY_T0);
         Dict p = people::generate_recruit_candidate(&host.people_host);
         p.set("registry_no", 2);
         p.set("lifespan", 100000);
@@ -119,20 +119,20 @@ TEST(FacilityTransaction, ARefusalIsSavedAndShownAsTheRulesWords) {
 TEST(AlchemyQueueView, ABrewReadsWaitingThenCountsDownThenOffersItsClaim) {
     Dict state = fresh_state(100000);
     give(state, "herb", 1, 6);
-    ensure(state, T0);
-    ASSERT_EQ(enqueue_pill(state, 0, 1, T0), "");
-    ASSERT_EQ(enqueue_pill(state, 1, 1, T0), "");
+    ensure(state, FACILITY_T0);
+    ASSERT_EQ(enqueue_pill(state, 0, 1, FACILITY_T0), "");
+    ASSERT_EQ(enqueue_pill(state, 1, 1, FACILITY_T0), "");
     Array queue = state.get_dict("sect_facilities").get_array("alchemy_queue");
-    QueueCardView first = queue_card_view(queue.get_dict(0), T0);
-    QueueCardView second = queue_card_view(queue.get_dict(1), T0);
+    QueueCardView first = queue_card_view(queue.get_dict(0), FACILITY_T0);
+    QueueCardView second = queue_card_view(queue.get_dict(1), FACILITY_T0);
     EXPECT_TRUE(first.brewing);
     EXPECT_EQ(first.status, "炼制中");
     EXPECT_EQ(first.tooltip, "一品 · " + pill(0, 1).name);
     EXPECT_EQ(second.status, "等待中") << "one brew at a time";
     const int64_t end = queue.get_dict(0).get_int("end");
-    EXPECT_EQ(first.countdown, clock_text(end - T0));
+    EXPECT_EQ(first.countdown, clock_text(end - FACILITY_T0));
     EXPECT_EQ(queue_card_view(queue.get_dict(0), end + 50).countdown, "00:00");
-    EXPECT_EQ(queue_card_view(queue.get_dict(4), T0).status, "空闲");
+    EXPECT_EQ(queue_card_view(queue.get_dict(4), FACILITY_T0).status, "空闲");
 
     tick(state, end);
     queue = state.get_dict("sect_facilities").get_array("alchemy_queue");
@@ -145,7 +145,7 @@ TEST(AlchemyQueueView, ABrewReadsWaitingThenCountsDownThenOffersItsClaim) {
 
 TEST(RefinementStart, TheFirstReasonThatHoldsIsShown) {
     Dict state = fresh_state(0);
-    ensure(state, T0);
+    ensure(state, FACILITY_T0);
     Dict p = person(2);
     EXPECT_EQ(refinement_validation_reason(state, Dict(), "artifact"), "请选择角色");
     EXPECT_EQ(refinement_validation_reason(state, p, "artifact"), "请选择已有装备");

@@ -6,7 +6,7 @@
 
 namespace veltmar::facilities::testing {
 
-inline constexpr int64_t T0 = 1'800'000'000;
+inline constexpr int64_t FACILITY_T0 = 1'800'000'000;
 
 inline Dict fresh_state(int64_t funds = 0) {
     Dict s{{"funds", funds}, {"year", 0}, {"month", 1}};

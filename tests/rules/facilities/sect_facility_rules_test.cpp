@@ -18,8 +18,8 @@ Dict facility_cave(Dict& state, int i) {
 
 TEST(FacilityState, EnsureCreatesAndRepairsTheRecord) {
     Dict s = fresh_state();
-    Dict f = ensure(s, T0);
-    EXPECT_EQ(f.get_int("clock"), T0);
+    Dict f = ensure(s, FACILITY_T0);
+    EXPECT_EQ(f.get_int("clock"), FACILITY_T0);
     EXPECT_EQ(f.get_array("caves").size(), 8u);
     EXPECT_EQ(facility_cave(s, 0).get_int("level"), 1);
     for (int i = 1; i < 8; ++i) EXPECT_EQ(facility_cave(s, i).get_int("level"), 0);
@@ -28,18 +28,19 @@ TEST(FacilityState, EnsureCreatesAndRepairsTheRecord) {
 
     Dict old = fresh_state();
     old.set("refining_furnaces", Array{Dict{{"tier", 3}}, Dict{{"tier", 2}}});
-    EXPECT_EQ(ensure(old, T0).get_int("smith"), 3);
-    EXPECT_EQ(ensure(old, T0).get_int("furnace"), 1);
+    EXPECT_EQ(ensure(old, FACILITY_T0).get_int("smith"), 3);
+    EXPECT_EQ(ensure(old, FACILITY_T0).get_int("furnace"), 1);
 }
 
 TEST(FacilityState, RealmsOpenCavesAndTidySeats) {
     Dict s = fresh_state(0);
-    Dict f = ensure(s, T0);
-    f.get_array("jobs").push_back(Dict{{"id", 1}, {"cave", 1}, {"target", 1}, {"end", T0 + 99}});
+    Dict f = ensure(s, FACILITY_T0);
+    f.get_array("jobs").push_back(
+        Dict{{"id", 1}, {"cave", 1}, {"target", 1}, {"end", FACILITY_T0 + 99}});
     Dict a = person(2, 2), b = person(3), c = person(4), dead = person(5);
     dead.set("deceased", true);
     Array roster{a, b, c, dead};
-    EXPECT_TRUE(sync_roster(s, roster, T0));
+    EXPECT_TRUE(sync_roster(s, roster, FACILITY_T0));
     EXPECT_EQ(f.get_int("highest_realm"), 3);
     EXPECT_EQ(facility_cave(s, 1).get_int("level"), 1);
     EXPECT_EQ(facility_cave(s, 2).get_int("level"), 1);
@@ -54,13 +55,13 @@ TEST(FacilityState, RealmsOpenCavesAndTidySeats) {
     facility_cave(s, 0).set("residents", Array{"3", "5", "4", "99", ""});
     facility_cave(s, 1).set("level", 2);
     facility_cave(s, 1).set("residents", Array{"2", "3", "4"});
-    sync_roster(s, roster, T0);
+    sync_roster(s, roster, FACILITY_T0);
     EXPECT_EQ(facility_cave(s, 0).get_array("residents"), (Array{"3", "", "4"}));
     EXPECT_EQ(facility_cave(s, 1).get_array("residents"), (Array{"2"}));
-    EXPECT_FALSE(sync_roster(s, roster, T0)) << "nothing left to change";
+    EXPECT_FALSE(sync_roster(s, roster, FACILITY_T0)) << "nothing left to change";
     // Realms never fall.
     a.set("jianghu_level_index", 0);
-    sync_roster(s, roster, T0);
+    sync_roster(s, roster, FACILITY_T0);
     EXPECT_EQ(f.get_int("highest_realm"), 3);
 }
 
@@ -88,101 +89,102 @@ TEST(FacilityState, MaterialsAndStonesAreNeverTakenInPart) {
 
 TEST(FacilityState, CaveJobsPayQueueAndComplete) {
     Dict s = fresh_state(600000);
-    Dict f = ensure(s, T0);
+    Dict f = ensure(s, FACILITY_T0);
     f.set("highest_realm", 3);
-    ensure(s, T0);
+    ensure(s, FACILITY_T0);
     facility_cave(s, 2).set("level", 3);
     give(s, "crystal", 2, 1);
-    EXPECT_EQ(cave_start_reason(s, 3, T0), "洞天尚未解锁");
+    EXPECT_EQ(cave_start_reason(s, 3, FACILITY_T0), "洞天尚未解锁");
     s.set("funds", 599999);
-    EXPECT_EQ(start_cave(s, 2, T0), "灵石不足");
+    EXPECT_EQ(start_cave(s, 2, FACILITY_T0), "灵石不足");
     EXPECT_EQ(material_count(s, "crystal", 2), 1);
     EXPECT_TRUE(f.get_array("jobs").empty());
     s.set("funds", 600000);
     take_material(s, "crystal", 2, 1);
-    EXPECT_EQ(start_cave(s, 2, T0), "界晶不足");
+    EXPECT_EQ(start_cave(s, 2, FACILITY_T0), "界晶不足");
     give(s, "crystal", 2, 1);
-    f.set("clock", T0 + 100);
-    ASSERT_EQ(start_cave(s, 2, T0), "");
+    f.set("clock", FACILITY_T0 + 100);
+    ASSERT_EQ(start_cave(s, 2, FACILITY_T0), "");
     EXPECT_EQ(s.get_int("funds"), 0);
     EXPECT_EQ(material_count(s, "crystal", 2), 0);
     Dict job = f.get_array("jobs").get_dict(0);
-    EXPECT_EQ(job.get_int("end"), T0 + 100 + 14400) << "from max(now, clock)";
-    EXPECT_EQ(start_cave(s, 2, T0), "正在开辟或升级");
+    EXPECT_EQ(job.get_int("end"), FACILITY_T0 + 100 + 14400) << "from max(now, clock)";
+    EXPECT_EQ(start_cave(s, 2, FACILITY_T0), "正在开辟或升级");
     facility_cave(s, 0).set("level", 8);
-    EXPECT_EQ(cave_start_reason(s, 0, T0), "洞天已满级");
+    EXPECT_EQ(cave_start_reason(s, 0, FACILITY_T0), "洞天已满级");
 
-    EXPECT_FALSE(cave_completion_due(s, T0 + 14499));
-    EXPECT_FALSE(tick(s, T0 + 14499) && facility_cave(s, 2).get_int("level") == 4);
+    EXPECT_FALSE(cave_completion_due(s, FACILITY_T0 + 14499));
+    EXPECT_FALSE(tick(s, FACILITY_T0 + 14499) && facility_cave(s, 2).get_int("level") == 4);
     EXPECT_EQ(facility_cave(s, 2).get_int("level"), 3);
-    EXPECT_TRUE(cave_completion_due(s, T0 + 14500));
-    EXPECT_TRUE(tick(s, T0 + 14500));
+    EXPECT_TRUE(cave_completion_due(s, FACILITY_T0 + 14500));
+    EXPECT_TRUE(tick(s, FACILITY_T0 + 14500));
     EXPECT_EQ(facility_cave(s, 2).get_int("level"), 4);
     EXPECT_TRUE(f.get_array("jobs").empty());
 }
 
 TEST(FacilityClock, SettingTheClockBackUndoesNothing) {
     Dict s = fresh_state(16000);
-    Dict f = ensure(s, T0);
-    ASSERT_EQ(start_cave(s, 0, T0), "");  // level 2: 1800 s
-    f.set("clock", T0 + 300);             // something ran at T0 + 300
+    Dict f = ensure(s, FACILITY_T0);
+    ASSERT_EQ(start_cave(s, 0, FACILITY_T0), "");  // level 2: 1800 s
+    f.set("clock", FACILITY_T0 + 300);             // something ran at FACILITY_T0 + 300
     // Back by five minutes: the stored clock stands, the job keeps its end.
-    EXPECT_FALSE(tick(s, T0 + 10));
-    EXPECT_EQ(f.get_int("clock"), T0 + 300);
-    EXPECT_EQ(f.get_array("jobs").get_dict(0).get_int("end"), T0 + 1800);
-    tick(s, T0 + 1800);
+    EXPECT_FALSE(tick(s, FACILITY_T0 + 10));
+    EXPECT_EQ(f.get_int("clock"), FACILITY_T0 + 300);
+    EXPECT_EQ(f.get_array("jobs").get_dict(0).get_int("end"), FACILITY_T0 + 1800);
+    tick(s, FACILITY_T0 + 1800);
     EXPECT_EQ(facility_cave(s, 0).get_int("level"), 2);
-    tick(s, T0 + 1000);
+    tick(s, FACILITY_T0 + 1000);
     EXPECT_EQ(facility_cave(s, 0).get_int("level"), 2) << "a finished job stays finished";
 }
 
 TEST(FacilityClock, AClockSetTo2099AndBackDoesNotFreezeLaterJobs) {
     const int64_t y2099 = 4'070'908'800;
     Dict s = fresh_state(16000 + 100000);
-    Dict f = ensure(s, T0);
-    ASSERT_EQ(start_cave(s, 0, T0), "");
+    Dict f = ensure(s, FACILITY_T0);
+    ASSERT_EQ(start_cave(s, 0, FACILITY_T0), "");
     EXPECT_TRUE(tick(s, y2099));
     EXPECT_EQ(facility_cave(s, 0).get_int("level"), 2) << "the forward jump completes the job";
     EXPECT_EQ(f.get_int("clock"), y2099);
     // Back to the real time: the next job runs on real time, not from 2099.
-    ASSERT_EQ(start_cave(s, 0, T0 + 60), "");
-    EXPECT_EQ(f.get_int("clock"), T0 + 60);
-    EXPECT_EQ(f.get_array("jobs").get_dict(0).get_int("end"), T0 + 60 + 7200);
-    tick(s, T0 + 60 + 7200);
+    ASSERT_EQ(start_cave(s, 0, FACILITY_T0 + 60), "");
+    EXPECT_EQ(f.get_int("clock"), FACILITY_T0 + 60);
+    EXPECT_EQ(f.get_array("jobs").get_dict(0).get_int("end"), FACILITY_T0 + 60 + 7200);
+    tick(s, FACILITY_T0 + 60 + 7200);
     EXPECT_EQ(facility_cave(s, 0).get_int("level"), 3);
 
     // A job already running when the clock comes back keeps its remaining time.
     Dict t = fresh_state(16000);
     Dict g = ensure(t, y2099);
     ASSERT_EQ(start_cave(t, 0, y2099), "");
-    EXPECT_TRUE(tick(t, T0));
-    EXPECT_EQ(g.get_int("clock"), T0);
-    EXPECT_EQ(g.get_array("jobs").get_dict(0).get_int("end"), T0 + 1800);
+    EXPECT_TRUE(tick(t, FACILITY_T0));
+    EXPECT_EQ(g.get_int("clock"), FACILITY_T0);
+    EXPECT_EQ(g.get_array("jobs").get_dict(0).get_int("end"), FACILITY_T0 + 1800);
     // Within the allowed lead nothing is moved.
-    g.set("clock", T0 + CLOCK_MAX_LEAD);
-    EXPECT_FALSE(rebase_clock(g, T0));
+    g.set("clock", FACILITY_T0 + CLOCK_MAX_LEAD);
+    EXPECT_FALSE(rebase_clock(g, FACILITY_T0));
 }
 
 TEST(FacilityClock, OneTickHandlesAtMost128EventTimes) {
     Dict s = fresh_state();
-    Dict f = ensure(s, T0);
+    Dict f = ensure(s, FACILITY_T0);
     Array jobs = f.get_array("jobs");
     // An older record with more pending jobs than one call may handle.
     for (int i = 0; i < 200; ++i)
-        jobs.push_back(Dict{{"id", i + 1}, {"cave", 0}, {"target", 2}, {"end", T0 + 1 + i}});
-    EXPECT_TRUE(tick(s, T0 + 1000));
+        jobs.push_back(
+            Dict{{"id", i + 1}, {"cave", 0}, {"target", 2}, {"end", FACILITY_T0 + 1 + i}});
+    EXPECT_TRUE(tick(s, FACILITY_T0 + 1000));
     EXPECT_EQ(jobs.size(), 200u - TICK_EVENT_LIMIT);
-    EXPECT_TRUE(tick(s, T0 + 1000));
+    EXPECT_TRUE(tick(s, FACILITY_T0 + 1000));
     EXPECT_TRUE(jobs.empty());
 }
 
 TEST(FacilityState, PendingMaterialsAreClaimedAllOrNothing) {
     Dict s = fresh_state();
-    Dict f = ensure(s, T0);
-    EXPECT_EQ(claim_pending(s, T0), "");
+    Dict f = ensure(s, FACILITY_T0);
+    EXPECT_EQ(claim_pending(s, FACILITY_T0), "");
     f.get_array("pending_materials").push_back(material("crystal", 1));
     f.get_array("pending_materials").push_back(material("crystal", 2));
-    ASSERT_EQ(claim_pending(s, T0), "");
+    ASSERT_EQ(claim_pending(s, FACILITY_T0), "");
     EXPECT_EQ(material_count(s, "crystal", 1) + material_count(s, "crystal", 2), 2);
     EXPECT_TRUE(f.get_array("pending_materials").empty());
 }
@@ -193,7 +195,7 @@ namespace {
 
 Dict alchemy_state(int furnace, int64_t funds) {
     Dict s = fresh_state(funds);
-    ensure(s, T0).set("furnace", furnace);
+    ensure(s, FACILITY_T0).set("furnace", furnace);
     return s;
 }
 
@@ -212,13 +214,13 @@ TEST(Alchemy, RefusalsInTheirOrder) {
     give(s, "herb", 3, 2);
     EXPECT_EQ(alchemy_reason(s, 7, 3), "");
     s.set("funds", 99999);
-    EXPECT_EQ(enqueue_pill(s, 7, 3, T0), "灵石不足");
+    EXPECT_EQ(enqueue_pill(s, 7, 3, FACILITY_T0), "灵石不足");
     EXPECT_EQ(material_count(s, "herb", 3), 2);
     s.set("funds", 100000);
-    EXPECT_EQ(enqueue_pill(s, 7, 3, T0), "");
+    EXPECT_EQ(enqueue_pill(s, 7, 3, FACILITY_T0), "");
     EXPECT_EQ(s.get_int("funds"), 0);
     EXPECT_EQ(material_count(s, "herb", 3), 0);
-    EXPECT_EQ(queue_pills(s, 0, 0, 1, 2, T0), "每次炼制一枚丹药");
+    EXPECT_EQ(queue_pills(s, 0, 0, 1, 2, FACILITY_T0), "每次炼制一枚丹药");
 }
 
 TEST(Alchemy, BrewTimesByFurnace) {
@@ -236,28 +238,29 @@ TEST(Alchemy, BrewTimesByFurnace) {
 TEST(Alchemy, TheQueueBrewsBackToBackWhileClosedAndSurvivesAReload) {
     Dict s = alchemy_state(1, 100000);
     give(s, "herb", 1, 6);
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(enqueue_pill(s, 0, 1, T0), "");
-    EXPECT_EQ(queue(s).get_dict(0).get_int("end"), T0 + 250);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(enqueue_pill(s, 0, 1, FACILITY_T0), "");
+    EXPECT_EQ(queue(s).get_dict(0).get_int("end"), FACILITY_T0 + 250);
     // Save and reload as the save file does.
     RecordResult back = decode_cbor(encode_cbor(Value(s)));
     ASSERT_TRUE(back.ok);
     Dict r = back.value.as_dict();
-    EXPECT_TRUE(tick(r, T0 + 800));
+    EXPECT_TRUE(tick(r, FACILITY_T0 + 800));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(queue(r).get_dict(i).get_string("status"), "ready");
-    // The third ended at T0 + 750: each started when the one before ended.
-    EXPECT_EQ(queue(r).get_dict(2).get_int("end"), T0 + 750);
-    EXPECT_EQ(queue(r).get_dict(1).get_int("end"), T0 + 500);
+    // The third ended at FACILITY_T0 + 750: each started when the one before ended.
+    EXPECT_EQ(queue(r).get_dict(2).get_int("end"), FACILITY_T0 + 750);
+    EXPECT_EQ(queue(r).get_dict(1).get_int("end"), FACILITY_T0 + 500);
 
-    for (int i = 0; i < 2; ++i) ASSERT_EQ(enqueue_pill(r, 0, 1, T0 + 800), "");
-    EXPECT_EQ(enqueue_pill(r, 0, 1, T0 + 800), "队列已满") << "ready pills keep their slots";
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(enqueue_pill(r, 0, 1, FACILITY_T0 + 800), "");
+    EXPECT_EQ(enqueue_pill(r, 0, 1, FACILITY_T0 + 800), "队列已满")
+        << "ready pills keep their slots";
     const int64_t id = queue(r).get_dict(0).get_int("id");
-    EXPECT_EQ(claim_pill(r, 0, id + 1, T0 + 800), "丹药尚未完成或已领取");
-    EXPECT_EQ(claim_pill(r, 5, id, T0 + 800), "队列不存在");
-    ASSERT_EQ(claim_pill(r, 0, id, T0 + 800), "");
-    EXPECT_EQ(claim_pill(r, 0, id, T0 + 800), "丹药尚未完成或已领取");
+    EXPECT_EQ(claim_pill(r, 0, id + 1, FACILITY_T0 + 800), "丹药尚未完成或已领取");
+    EXPECT_EQ(claim_pill(r, 5, id, FACILITY_T0 + 800), "队列不存在");
+    ASSERT_EQ(claim_pill(r, 0, id, FACILITY_T0 + 800), "");
+    EXPECT_EQ(claim_pill(r, 0, id, FACILITY_T0 + 800), "丹药尚未完成或已领取");
     EXPECT_EQ(pill_count(r, 0, 1), 1);
     EXPECT_EQ(r.get_dict("sect_facilities").get_int("claimed_pills"), 1);
-    EXPECT_EQ(enqueue_pill(r, 0, 1, T0 + 800), "");
+    EXPECT_EQ(enqueue_pill(r, 0, 1, FACILITY_T0 + 800), "");
 }
 
 TEST(Alchemy, RoundRobinFromTheSlotAfterTheLastFinished) {
@@ -265,17 +268,18 @@ TEST(Alchemy, RoundRobinFromTheSlotAfterTheLastFinished) {
     Dict f = s.get_dict("sect_facilities");
     Array q = queue(s);
     q.set(0, Dict{{"id", 1}, {"kind", 0}, {"tier", 1}, {"status", "waiting"}, {"end", 0}});
-    q.set(2, Dict{{"id", 2}, {"kind", 0}, {"tier", 1}, {"status", "brewing"}, {"end", T0}});
+    q.set(2,
+          Dict{{"id", 2}, {"kind", 0}, {"tier", 1}, {"status", "brewing"}, {"end", FACILITY_T0}});
     q.set(3, Dict{{"id", 3}, {"kind", 0}, {"tier", 1}, {"status", "waiting"}, {"end", 0}});
-    tick(s, T0);
+    tick(s, FACILITY_T0);
     EXPECT_EQ(queue(s).get_dict(3).get_string("status"), "brewing");
     EXPECT_EQ(queue(s).get_dict(0).get_string("status"), "waiting");
     EXPECT_EQ(f.get_int("alchemy_cursor"), 3);
     // At most five completions in one call.
     Dict t = alchemy_state(1, 1'000'000);
     give(t, "herb", 1, 5);
-    for (int i = 0; i < 5; ++i) enqueue_pill(t, 0, 1, T0);
-    tick(t, T0 + 100000);
+    for (int i = 0; i < 5; ++i) enqueue_pill(t, 0, 1, FACILITY_T0);
+    tick(t, FACILITY_T0 + 100000);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(queue(t).get_dict(i).get_string("status"), "ready");
 }
 
@@ -284,18 +288,18 @@ TEST(Alchemy, LegacySlotsFinishWhatOlderSavesStarted) {
     give(s, "herb", 1, 3);
     Dict f = s.get_dict("sect_facilities");
     f.get_array("brews").set(0, Dict{{"kind", 0}, {"tier", 1}, {"remaining", 3}, {"end", 0}});
-    tick(s, T0);
+    tick(s, FACILITY_T0);
     EXPECT_EQ(s.get_int("funds"), 8000) << "each pill is paid when it starts";
-    tick(s, T0 + 60);
+    tick(s, FACILITY_T0 + 60);
     EXPECT_EQ(f.get_dict("pills").get_int("0:1"), 1);
-    EXPECT_EQ(cancel_pills(s, 0, T0 + 70), "");
-    tick(s, T0 + 120);
+    EXPECT_EQ(cancel_pills(s, 0, FACILITY_T0 + 70), "");
+    tick(s, FACILITY_T0 + 120);
     EXPECT_EQ(f.get_dict("pills").get_int("0:1"), 2);
-    tick(s, T0 + 500);
+    tick(s, FACILITY_T0 + 500);
     EXPECT_EQ(f.get_dict("pills").get_int("0:1"), 2) << "the third was cancelled";
     EXPECT_TRUE(f.get_array("brews").get_dict(0).empty());
-    EXPECT_EQ(cancel_pills(s, 0, T0), "炉位空闲");
-    EXPECT_EQ(cancel_pills(s, 3, T0), "炉位不存在");
+    EXPECT_EQ(cancel_pills(s, 0, FACILITY_T0), "炉位空闲");
+    EXPECT_EQ(cancel_pills(s, 3, FACILITY_T0), "炉位不存在");
     // The older stock counts with the treasury's pills.
     ASSERT_TRUE(grant_pills(s, Dict{{"0:1", 3}}));
     EXPECT_EQ(pill_count(s, 0, 1), 5);
@@ -303,7 +307,7 @@ TEST(Alchemy, LegacySlotsFinishWhatOlderSavesStarted) {
 
 TEST(Alchemy, GrantsAreAllOrNothing) {
     Dict s = fresh_state();
-    ensure(s, T0);
+    ensure(s, FACILITY_T0);
     EXPECT_TRUE(grant_pills(s, Dict()));
     const size_t before = s.get_array("inventory_items").size();
     EXPECT_FALSE(grant_pills(s, Dict{{"1:2", 3}, {"9:1", 1}}));
@@ -317,14 +321,14 @@ TEST(Alchemy, GrantsAreAllOrNothing) {
 TEST(Alchemy, HerbRepositoryMovesIntoTheTreasury) {
     Dict s = fresh_state();
     s.set("herb_repository", Dict{{"1", 2}, {"3", -4}});
-    ensure(s, T0);
+    ensure(s, FACILITY_T0);
     EXPECT_FALSE(s.has("herb_repository"));
     EXPECT_EQ(material_count(s, "herb", 1), 2);
 }
 
 TEST(Alchemy, FurnacesInstallOnlyUpwards) {
     Dict s = fresh_state();
-    Dict f = ensure(s, T0);
+    Dict f = ensure(s, FACILITY_T0);
     f.set("smith", 2);
     ASSERT_TRUE(items::add_item(s, "refining_furnace_02"));
     ASSERT_TRUE(items::add_item(s, "refining_furnace_03"));
@@ -333,8 +337,8 @@ TEST(Alchemy, FurnacesInstallOnlyUpwards) {
         items::instance_id_text(inv.get_dict(inv.size() - 2).get("instance_id"));
     const std::string three =
         items::instance_id_text(inv.get_dict(inv.size() - 1).get("instance_id"));
-    EXPECT_EQ(use_furnace(s, two, T0), "已有更高级的锻造炉，无法使用");
-    EXPECT_EQ(use_furnace(s, three, T0), "");
+    EXPECT_EQ(use_furnace(s, two, FACILITY_T0), "已有更高级的锻造炉，无法使用");
+    EXPECT_EQ(use_furnace(s, three, FACILITY_T0), "");
     EXPECT_EQ(f.get_int("smith"), 3);
-    EXPECT_EQ(use_furnace(s, three, T0), "物品已不存在");
+    EXPECT_EQ(use_furnace(s, three, FACILITY_T0), "物品已不存在");
 }

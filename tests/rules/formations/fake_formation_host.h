@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "formations/formation_catalog.h"
-#include "formations/formation_rules.h"
+#include "battle/formation_rules.h"
+#include "items/formation_catalog.h"
 #include "rules/formations/power_roster.h"
 #include "sect/roster_rules.h"
 #include "sect/sect_roster.h"

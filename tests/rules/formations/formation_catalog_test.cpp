@@ -1,4 +1,4 @@
-#include "formations/formation_catalog.h"
+#include "items/formation_catalog.h"
 
 #include <gtest/gtest.h>
 

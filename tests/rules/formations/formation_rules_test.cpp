@@ -1,9 +1,9 @@
-#include "formations/formation_rules.h"
+#include "battle/formation_rules.h"
 
 #include <gtest/gtest.h>
 
 #include "fake_formation_host.h"
-#include "formations/formation_catalog.h"
+#include "items/formation_catalog.h"
 
 namespace veltmar::formations::testing {
 namespace {

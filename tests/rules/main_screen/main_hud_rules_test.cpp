@@ -35,6 +35,15 @@ TEST(MainHud, SectNamePlateWidthAndEditButton) {
     EXPECT_FLOAT_EQ(g.label.position.x + (282 + 6 + 33) / 2.0f, 191 + 184);
     EXPECT_FLOAT_EQ(g.label.position.y, 158 + (140 - 42) / 2.0f);
     EXPECT_FLOAT_EQ(g.edit_button.center().y, g.label.center().y);
+    // A name too wide for the plate at 31 shrinks to fit it with room on each side, never
+    // below 20 (the rename's ten characters fit at 25).
+    const struct {
+        int characters;
+        int size;
+    } names[] = {{4, 31}, {8, 31}, {9, 28}, {10, 25}, {13, 20}, {30, 20}};
+    for (const auto& n : names)
+        EXPECT_EQ(sect_name_font_size([&](int size) { return float(size * n.characters); }), n.size)
+            << n.characters;
     EXPECT_EQ(rank_title_text("外门\n宗门"), "外门宗门");
 }
 

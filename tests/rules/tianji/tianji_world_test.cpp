@@ -36,6 +36,23 @@ Dict created(TianjiTestHost& host, TianjiSystem& system, int64_t seed, int64_t b
     return host.state().get_dict("tianji");
 }
 
+// The month the rebuilds play at, and the world a state without one is made there.
+constexpr int64_t REBUILD_MONTH = 37;
+Dict made_at_rebuild_month(TianjiTestHost& host) {
+    host.set_month(REBUILD_MONTH);
+    TianjiSystem made(&host);
+    EXPECT_TRUE(made.ensure());
+    return host.state().get_dict("tianji");
+}
+
+// What `fn` writes to stderr.
+template <class Fn>
+std::string stderr_of(Fn&& fn) {
+    ::testing::internal::CaptureStderr();
+    fn();
+    return ::testing::internal::GetCapturedStderr();
+}
+
 TEST(TianjiWorld, ANewWorldHasItsSectsGroupsAndFreeCultivators) {
     TianjiTestHost host;
     TianjiSystem system(&host);
@@ -152,10 +169,7 @@ TEST(TianjiWorld, EnsureLeavesACurrentWorldAndMakesAMissingOneFromTheSect) {
 // why; before, it loaded as a world of no persons and stayed so.
 TEST(TianjiWorld, AWorldWhosePartsDoNotHoldTogetherIsRebuiltLikeAMissingOne) {
     TianjiTestHost fresh;
-    fresh.set_month(37);
-    TianjiSystem made(&fresh);
-    ASSERT_TRUE(made.ensure());
-    const Dict intact = fresh.state().get_dict("tianji");
+    const Dict intact = made_at_rebuild_month(fresh);
     const std::string intact_json = to_json(Value(intact));
     ASSERT_EQ(world_fault(intact), "");
 
@@ -208,16 +222,16 @@ TEST(TianjiWorld, AWorldWhosePartsDoNotHoldTogetherIsRebuiltLikeAMissingOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TianjiTestHost host;
-        host.set_month(37);
+        host.set_month(REBUILD_MONTH);
         Dict damaged = intact.duplicate(true);
         c.damage(damaged);
         host.state().set("tianji", damaged);
         TianjiSystem system(&host);
-        ::testing::internal::CaptureStderr();
-        ASSERT_TRUE(system.begin_staged_ensure());
-        while (!system.step_staged_ensure(6000)) {
-        }
-        const std::string log = ::testing::internal::GetCapturedStderr();
+        const std::string log = stderr_of([&] {
+            ASSERT_TRUE(system.begin_staged_ensure());
+            while (!system.step_staged_ensure(6000)) {
+            }
+        });
         EXPECT_NE(log.find("the ranking world in the save is rebuilt"), std::string::npos) << log;
         // The world a missing one would have been: the same seed, month and persons.
         EXPECT_EQ(to_json(Value(host.state().get_dict("tianji"))), intact_json);
@@ -226,11 +240,119 @@ TEST(TianjiWorld, AWorldWhosePartsDoNotHoldTogetherIsRebuiltLikeAMissingOne) {
 
     // A world that holds together is left as it is.
     TianjiTestHost kept;
-    kept.set_month(37);
+    kept.set_month(REBUILD_MONTH);
     kept.state().set("tianji", intact.duplicate(true));
     TianjiSystem system(&kept);
     EXPECT_FALSE(system.begin_staged_ensure());
     EXPECT_EQ(to_json(Value(kept.state().get_dict("tianji"))), intact_json);
+}
+
+// A ranking part of the save that is no world at all (a text, a number, a list, an empty
+// record), or whose numbers lie outside their ranges (a negative month, an unknown version),
+// is made anew as a missing one is, and the log says why; a state without the part has no
+// world yet and is made without a word.
+TEST(TianjiWorld, APartThatIsNoWorldOrOutOfRangeIsRebuiltAndTheLogSaysWhy) {
+    TianjiTestHost fresh;
+    const Dict intact = made_at_rebuild_month(fresh);
+    const std::string intact_json = to_json(Value(intact));
+    auto damaged = [&](const char* key, Value v) {
+        Dict w = intact.duplicate(true);
+        w.set(key, v);
+        return Value(w);
+    };
+    const std::pair<const char*, Value> parts[] = {
+        {"a text", Value("tianji")},
+        {"a number", Value(11)},
+        {"a list", Value(Array{1, 2})},
+        {"null", Value()},
+        {"an empty record", Value(Dict())},
+        {"month negative", damaged("month", -5)},
+        {"anchor negative", damaged("anchor", -120)},
+        {"settled negative", damaged("settled", -3)},
+        {"seed zero", damaged("seed", 0)},
+        {"version zero", damaged("version", 0)},
+        {"version unknown", damaged("version", TIANJI_VERSION + 1)}};
+    for (const auto& [what, part] : parts) {
+        SCOPED_TRACE(what);
+        TianjiTestHost host;
+        host.set_month(REBUILD_MONTH);
+        host.state().set("tianji", part);
+        TianjiSystem system(&host);
+        // The creation is staged as for a missing world; one is carried out to the end.
+        const std::string log = stderr_of([&] { ASSERT_TRUE(system.begin_staged_ensure()); });
+        EXPECT_NE(log.find("the ranking world in the save is rebuilt"), std::string::npos) << log;
+        EXPECT_GT(system.staged_ensure_total(), 900u);
+        if (&part != &parts[0].second) continue;
+        while (!system.step_staged_ensure(6000)) {
+        }
+        EXPECT_EQ(to_json(Value(host.state().get_dict("tianji"))), intact_json);
+    }
+    TianjiTestHost missing;
+    missing.state().erase("tianji");
+    EXPECT_EQ(stderr_of([&] { made_at_rebuild_month(missing); }), "");
+    EXPECT_EQ(to_json(Value(missing.state().get_dict("tianji"))), intact_json);
+}
+
+// A world that holds together but whose pending rewards or experience tally name what is not
+// there (a board the ranking has not, a resource its board never pays, no amount, a person
+// not of the sect) keeps everything else: only those parts go, the log says why, and the
+// mended record is saved.
+TEST(TianjiWorld, RewardsAndTalliesNamingWhatIsNotThereAreMended) {
+    TianjiTestHost host;
+    Dict world = made_at_rebuild_month(host);
+    const std::string own = std::to_string(host.game.roster.leader.get_int("registry_no", 0));
+    world.set("pending",
+              Dict{{"sect", Dict{{"rewards", Dict{{"aptitude_jade", 300}, {"funds", 30000}}},
+                                 {"cycles", 1},
+                                 {"rank", 1},
+                                 {"name", ""}}},
+                   {"person",
+                    Dict{{"rewards",
+                          Dict{{"aptitude_jade", 240}, {"funds", 99999}, {"recruit_jade", "many"}}},
+                         {"cycles", 1},
+                         {"rank", 2}}},
+                   {"realm", Dict{{"rewards", Dict{{"formation_stone", -30}}}, {"cycles", 1}}},
+                   {"treasure", Dict{{"rewards", Dict{{"aptitude_jade", 50}}}, {"cycles", 1}}}});
+    world.set("own_gain", Dict{{own, 1200}, {"99999", 5000}, {"abc", 7}});
+    const Dict before = world.duplicate(true);
+
+    TianjiSystem system(&host);
+    const std::string log = stderr_of([&] {
+        EXPECT_FALSE(system.begin_staged_ensure()) << "a current world needs no staged work";
+    });
+    EXPECT_NE(log.find("the ranking world in the save is repaired"), std::string::npos) << log;
+    EXPECT_NE(log.find("treasure"), std::string::npos) << log;
+    EXPECT_NE(log.find("99999"), std::string::npos) << log;
+    EXPECT_TRUE(system.needs_save);
+
+    const Dict mended = host.state().get_dict("tianji");
+    EXPECT_EQ(mended.get_dict("pending").get_dict("sect"),
+              before.get_dict("pending").get_dict("sect"));
+    EXPECT_EQ(to_json(Value(mended.get_dict("pending").get_dict("person").get_dict("rewards"))),
+              to_json(Value(Dict{{"aptitude_jade", 240}})));
+    EXPECT_EQ(mended.get_dict("pending").get_dict("person").get_int("rank"), 2);
+    EXPECT_FALSE(mended.get_dict("pending").has("realm"));
+    EXPECT_FALSE(mended.get_dict("pending").has("treasure"));
+    EXPECT_EQ(to_json(Value(mended.get_dict("own_gain"))), to_json(Value(Dict{{own, 1200}})));
+    // Everything else is as it was, and the mended world is current.
+    Dict rest = mended.duplicate(true), rest_before = before.duplicate(true);
+    for (Dict* d : {&rest, &rest_before}) {
+        d->erase("pending");
+        d->erase("own_gain");
+    }
+    EXPECT_EQ(to_json(Value(rest)), to_json(Value(rest_before)));
+    EXPECT_EQ(stderr_of([&] { EXPECT_FALSE(system.ensure()); }), "");
+
+    // Through the one-call form the mend is a change the host saves.
+    TianjiTestHost other;
+    other.set_month(REBUILD_MONTH);
+    Dict copy = before.duplicate(true);
+    copy.set("own_gain", Dict{{"99999", 5000}});
+    copy.set("pending", Dict());
+    other.state().set("tianji", copy);
+    TianjiSystem one_call(&other);
+    EXPECT_NE(stderr_of([&] { EXPECT_TRUE(one_call.ensure()); }), "");
+    EXPECT_TRUE(other.state().get_dict("tianji").get_dict("own_gain").empty());
 }
 
 TEST(TianjiWorld, TheStagedEnsureBuildsTheSameWorldBehindTheLoadingScreen) {

@@ -4,6 +4,7 @@
 
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
+#include "xuhai_gear/cargo_grid_rules.h"
 
 namespace veltmar::treasury {
 namespace {

@@ -35,6 +35,16 @@ TEST(XuhaiLootPity, RampAndNormalise) {
     EXPECT_DOUBLE_EQ(pity::chance(10, 10), 1.0);
     EXPECT_DOUBLE_EQ(pity::chance(7.5, 10), 0.375);
     EXPECT_DOUBLE_EQ(pity::chance(1, 1), 1.0);
+    // Where 0.7 x limit is no whole number the ramp starts at its ceiling, not its floor.
+    const struct {
+        double count;
+        int limit;
+        double chance;
+    } ramps[] = {{4, 7, 0.0},    {5, 7, 1.0 / 3}, {6, 7, 2.0 / 3},  {7, 7, 1.0}, {9, 13, 0.0},
+                 {10, 13, 0.25}, {13, 13, 1.0},   {2, 3, 0.0},      {3, 3, 1.0}, {4.5, 7, 0.0},
+                 {5.5, 7, 0.5},  {16, 23, 0.0},   {17, 23, 1.0 / 7}};
+    for (const auto& r : ramps)
+        EXPECT_DOUBLE_EQ(pity::chance(r.count, r.limit), r.chance) << r.count << " of " << r.limit;
     SeededRandom rng(3);
     Dict empty = pity::normalize(Value(), rng);
     for (const std::string& k : pity::keys()) {

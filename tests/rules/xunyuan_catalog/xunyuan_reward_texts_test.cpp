@@ -1,7 +1,10 @@
 // A story never tells a player something its reward contradicts: what it says was gained
-// is in the reward, a count it names is the amount paid out, and what it says was spent is
-// a price the choice asks. The reader below is strict where a story is explicit and says
-// nothing where it is vague ("些许灵石" names no amount; "两枚玄晶" does).
+// is in the reward, a count it names is the amount paid out, what it says was spent is a
+// price the choice asks (a purchase that names no resource, "买下画轴", too), what it says
+// was handed back or came to nothing is not paid out, an attribute it says grew greatly, by
+// whatever word ("臂力大增"), is one the reward raises, and a harm it says the actor took
+// ("扭伤了脚踝") is a loss the choice takes. The reader below is strict where a story is
+// explicit and says nothing where it is vague ("些许灵石" names no amount; "两枚玄晶" does).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/utf8.h"
@@ -174,15 +178,22 @@ Way way_of(const std::u32string& clause, size_t at, size_t length) {
     return Way::NEITHER;
 }
 
-// Each clause of a text, between its stops and commas, in order.
+// Each clause of a text, between its stops and commas, in order; `fn` is also told whether
+// the clause opens a sentence.
 template <class Fn>
 void for_each_clause(std::string_view text, Fn&& fn) {
     const std::u32string all = u32(text);
+    static const std::u32string SENTENCE_ENDS = U"。！？!?";
     size_t start = 0;
+    bool opens = true;
     while (start <= all.size()) {
         size_t end = all.find_first_of(CLAUSE_ENDS, start);
         if (end == std::u32string::npos) end = all.size();
-        fn(all.substr(start, end - start));
+        if constexpr (std::is_invocable_v<Fn, const std::u32string&, bool>)
+            fn(all.substr(start, end - start), opens);
+        else
+            fn(all.substr(start, end - start));
+        opens = end < all.size() && SENTENCE_ENDS.find(all[end]) != std::u32string::npos;
         start = end + 1;
     }
 }
@@ -275,8 +286,22 @@ const char* const STRONG_GROWTH[] = {"突飞猛进", "大有长进", "大有进�
 // How far a growth word may stand behind the attribute it tells of ("悟性与修为俱是暴涨").
 constexpr size_t STRONG_REACH = 6;
 
-// Every word a story uses for an attribute: its name and the plain words the attribute
-// layer puts in its place.
+// The stories' own words for an attribute, beside its name and the attribute layer's plain
+// words: a great gain said with any of them is a promise of that attribute.
+const struct {
+    const char* attribute;
+    std::vector<const char*> words;
+} STORY_ATTRIBUTE_WORDS[] = {
+    {"attack", {"出手", "攻伐", "臂力", "腕力", "力道", "锋芒", "杀伐", "攻势", "剑势"}},
+    {"defense", {"守势", "护体", "防御"}},
+    {"speed", {"脚程", "身形", "脚力", "轻功", "遁法"}},
+    {"vitality", {"体格", "肉身"}},
+    {"initiative", {"心性", "定力", "心神"}},
+    {"comprehension", {"领悟", "眼界"}},
+};
+
+// Every word a story uses for an attribute: its name, the plain words the attribute layer
+// puts in its place, and the stories' own words.
 std::vector<std::pair<std::u32string, std::string>> attribute_words() {
     const Dict data = platform::packaged_data_table("data/xunyuan_attribute_words.json").as_dict();
     std::vector<std::pair<std::u32string, std::string>> out;
@@ -287,6 +312,8 @@ std::vector<std::pair<std::u32string, std::string>> attribute_words() {
         const Array row = v.as_array();
         for (int64_t i : {1, 2}) out.emplace_back(u32(row.get_string(i)), row.get_string(0));
     }
+    for (const auto& row : STORY_ATTRIBUTE_WORDS)
+        for (const char* word : row.words) out.emplace_back(u32(word), row.attribute);
     return out;
 }
 
@@ -319,10 +346,265 @@ std::vector<StrongPromise> strong_promises(std::string_view text) {
     return out;
 }
 
+// Words that tell a purchase or a payment without naming what was paid ("买下画轴"): the
+// actor's, they need a price of the choice.
+const char* const SPENDING[] = {"买下", "买了", "买来", "买回", "购下", "购得", "付了",
+                                "付清", "照付", "照价", "花钱", "付钱", "掏钱", "出钱",
+                                "破费", "解囊", "付账", "结账", "赎下", "赎回", "采买"};
+// Words that tell the actor's money lost ("白亏了一笔"): a payment, and no spirit stones won.
+const char* const MONEY_LOST[] = {"亏了一笔", "亏了一截", "白亏",     "账上亏",
+                                  "破财",     "蚀本",     "打了水漂", "血本无归"};
+// Words that tell a choice came to nothing ("一无所获"): its reward pays nothing.
+const char* const NOTHING_GAINED[] = {"一无所获", "两手空空", "空手而归", "一场空",
+                                      "毫无所得", "白跑一趟", "白忙一场", "白白闭"};
+// Words that hand a resource back ("退还灵石", "把灵石退还"): the reward pays none of it.
+const char* const HANDED_BACK[] = {"退还", "退回", "还给", "归还", "奉还", "退给", "交还", "送还"};
+// How far behind a resource a hand-back word may stand ("灵石如数退还").
+constexpr size_t HANDED_BACK_REACH = 2;
+// Who else may head a clause and pay or be hurt: the encounter's person or the duel's
+// opponent by name, or one of these.
+const char* const OTHER_HEADS[] = {"他", "她", "对方", "众人", "旁人", "围观"};
+
+// Who a text is told of: a choice's label is the actor's own action; `person` is the name of
+// the encounter's person, `enemy` that of the duel's opponent.
+struct Teller {
+    bool label = false;
+    std::string person;
+    std::string enemy;
+    bool lost_duel = false;  // the story of a lost duel: the defeat is its harm
+};
+
+bool headed_by_another(const std::u32string& clause, const Teller& teller) {
+    for (const std::string* name : {&teller.person, &teller.enemy})
+        if (!name->empty() && clause.rfind(u32(*name), 0) == 0) return true;
+    for (const char* who : OTHER_HEADS)
+        if (clause.rfind(u32(who), 0) == 0) return true;
+    return false;
+}
+
+// The actor pays in a clause unless someone else heads it or the clause before it in the
+// sentence ("商红绫虽觉扫兴，仍替他付了酒钱").
+class Payer {
+  public:
+    explicit Payer(const Teller& teller) : teller_(teller) {}
+    void next(const std::u32string& clause, bool opens_sentence) {
+        if (opens_sentence) actor_ = true;
+        if (clause.rfind(U"{actor}", 0) == 0) {
+            actor_ = true;
+            return;
+        }
+        if (headed_by_another(clause, teller_)) actor_ = false;
+    }
+    bool actor() const { return teller_.label || actor_; }
+
+  private:
+    const Teller& teller_;
+    bool actor_ = true;
+};
+
+bool mentions_a_resource(const std::u32string& text) {
+    static const std::vector<Resource> list = resources();
+    for (const Resource& r : list)
+        if (r.price != Price::UNCHECKED && text.find(u32(r.word)) != std::u32string::npos)
+            return true;
+    return false;
+}
+
+// Where a word stands as an action in the clause, not as "买来的符" or inside another word.
+std::vector<size_t> actions_of(const std::u32string& clause, const char* word) {
+    std::vector<size_t> out;
+    const std::u32string w = u32(word);
+    for (size_t at = clause.find(w); at != std::u32string::npos; at = clause.find(w, at + 1)) {
+        const size_t end = at + w.size();
+        if (end < clause.size() && clause[end] == U'的') continue;
+        if (inside_not_cue(clause, at)) continue;
+        out.push_back(at);
+    }
+    return out;
+}
+
+bool pays_anything(const Dict& reward) {
+    for (const auto& [key, v] : reward) {
+        if (key.rfind("xunyuan_", 0) == 0) continue;
+        if (key == "stats") {
+            for (const auto& [stat, amount] : v.as_dict())
+                if (amount.is_number() && amount.as_float() > 0) return true;
+            continue;
+        }
+        if ((v.is_number() && v.as_float() > 0) || (v.is_string() && !v.str().empty()) ||
+            v.is_dict())
+            return true;
+    }
+    return false;
+}
+
+// What the payments, losses and hand-backs a text tells contradict in its reward or price.
+void spending_contradictions(std::string_view text, const Dict& reward, const Dict& choice,
+                             const Teller& teller, Tally* tally, std::vector<std::string>& out) {
+    static const std::vector<Resource> list = resources();
+    const bool priced = asks(choice, Price::STONES) || asks(choice, Price::JADE);
+    Payer payer(teller);
+    for_each_clause(text, [&](const std::u32string& clause, bool opens) {
+        payer.next(clause, opens);
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
+        if (payer.actor()) {
+            // One reading a clause: "照付了事" is one payment.
+            bool purchase = false, lost = false;
+            for (const char* word : SPENDING)
+                for (size_t at : actions_of(clause, word))
+                    // "付灵石买下" names what was paid: the resource's own reading holds it.
+                    purchase = purchase || !mentions_a_resource(clause.substr(at));
+            for (const char* word : MONEY_LOST) lost = lost || !actions_of(clause, word).empty();
+            if ((purchase || lost) && tally) ++tally->spendings;
+            if ((purchase || lost) && !priced)
+                out.push_back(where + (lost ? "money lost" : "a purchase") +
+                              ", but the choice asks no price");
+            if (lost && granted(reward, "funds"))
+                out.push_back(where + "money lost, but the reward pays spirit stones");
+        }
+        for (const char* word : NOTHING_GAINED)
+            if (!actions_of(clause, word).empty() && pays_anything(reward))
+                out.push_back(where + "nothing gained, but the reward pays");
+        for (const Resource& r : list) {
+            const std::u32string w = u32(r.word);
+            for (size_t at = clause.find(w); at != std::u32string::npos;
+                 at = clause.find(w, at + 1)) {
+                bool back = false;
+                for (const char* word : HANDED_BACK)
+                    for (size_t cue : actions_of(clause, word))
+                        back = back || cue < at ||
+                               (cue >= at + w.size() && cue - at - w.size() <= HANDED_BACK_REACH);
+                if (!back) continue;
+                bool paid = false;
+                for (const std::string& key : r.grants) paid = paid || granted(reward, key);
+                if (paid) out.push_back(where + r.word + " handed back, but the reward pays it");
+            }
+        }
+    });
+}
+
+// The actor's own body beside the attribute words, with the attribute a harm of it takes
+// from (empty for none): "伤了经脉", "元气大伤" and "扭伤了脚踝" tell the actor hurt.
+const struct {
+    const char* word;
+    const char* attribute;
+} BODY_WORDS[] = {
+    {"元气", "vitality"}, {"生命", "vitality"}, {"经脉", "vitality"}, {"经络", "vitality"},
+    {"肺腑", "vitality"}, {"五脏", "vitality"}, {"真气", ""},         {"护体灵气", ""},
+    {"灵台", ""},         {"心气", ""},         {"神思", ""},         {"心志", ""},
+    {"识海", ""},         {"手臂", ""},         {"手掌", ""},         {"手腕", ""},
+    {"右腕", ""},         {"手背", ""},         {"虎口", ""},         {"肩背", ""},
+    {"腰背", ""},         {"胸口", ""},         {"脚踝", ""},         {"腿脚", ""},
+    {"脚", ""},           {"浑身", ""},         {"半边身子", ""},
+};
+// Words that tell a harm, beside the attribute layer's own ("伤", "受损", "蒙" ...).
+const char* const MORE_HARM_WORDS[] = {"大乱", "无力", "反噬", "涣散", "虚浮", "散了", "乱了"};
+// A harm told of no part of the body ("{actor}也受了伤"), read where the actor heads the
+// clause.
+const char* const HURT[] = {"受了伤", "受了些伤", "受了点伤", "受伤", "负伤", "带了伤", "挂了彩"};
+const char* const HURT_HEADS[] = {"{actor}", "自己", "自身", "两人", "二人"};
+// Words before a harm that keep it from happening ("险些扭伤", "未曾动摇心志").
+const char* const AVERTED[] = {"险些", "差点", "几乎", "未曾", "未",   "没",
+                               "不曾", "不致", "无",   "免得", "以免", "避开"};
+// How far a harm word may stand behind its body word ("手腕也被火燎伤") or before it
+// ("伤了几分筋骨"), and an averting word before the harm ("险些砸伤").
+constexpr size_t HARM_REACH_AFTER = 4;
+constexpr size_t HARM_REACH_BEFORE = 3;
+constexpr size_t AVERTED_REACH = 2;
+
+struct Harm {
+    std::string attribute;  // empty when it is of no attribute
+    std::string clause;
+};
+
+std::vector<std::u32string> harm_words() {
+    std::vector<std::u32string> out;
+    const Dict data = platform::packaged_data_table("data/xunyuan_attribute_words.json").as_dict();
+    for (const Value& v : data.get_array("harm_words"))
+        if (v.is_string() && !v.str().empty()) out.push_back(u32(v.str()));
+    for (const char* word : MORE_HARM_WORDS) out.push_back(u32(word));
+    return out;
+}
+
+bool averted(const std::u32string& clause, size_t harm_at) {
+    for (const char* word : AVERTED) {
+        const std::u32string w = u32(word);
+        for (size_t i = clause.find(w); i != std::u32string::npos && i + w.size() <= harm_at;
+             i = clause.find(w, i + 1))
+            if (harm_at - i - w.size() <= AVERTED_REACH) return true;
+    }
+    return false;
+}
+
+// The harms a text tells of the actor: a harm word beside a word of the actor's body or
+// attributes, or a hurt told where the actor heads the clause, and not averted.
+std::vector<Harm> harms_to_actor(std::string_view text, const Teller& teller) {
+    static const std::vector<std::u32string> harms = harm_words();
+    static const auto subjects = [] {
+        auto out = attribute_words();
+        for (const auto& body : BODY_WORDS) out.emplace_back(u32(body.word), body.attribute);
+        return out;
+    }();
+    std::vector<Harm> out;
+    for_each_clause(text, [&](const std::u32string& clause) {
+        // "蔓娘元气大伤" is the opponent's; a clause headed by no one is the actor's, whoever
+        // spoke before ("鲁舟才把人拉回，筋骨受损").
+        if (!teller.label && headed_by_another(clause, teller)) return;
+        const std::string said = utf8_encode(clause);
+        auto add = [&](const std::string& attribute) {
+            for (const Harm& h : out)
+                if (h.clause == said && h.attribute == attribute) return;
+            out.push_back({attribute, said});
+        };
+        for (const auto& [word, attribute] : subjects)
+            for (size_t at = clause.find(word); at != std::u32string::npos;
+                 at = clause.find(word, at + 1)) {
+                const size_t after = at + word.size();
+                bool harmed = false;
+                for (const std::u32string& h : harms)
+                    for (size_t g = clause.find(h); g != std::u32string::npos && !harmed;
+                         g = clause.find(h, g + 1)) {
+                        const bool behind = g >= after && g - after <= HARM_REACH_AFTER;
+                        const bool before =
+                            g + h.size() <= at && at - g - h.size() <= HARM_REACH_BEFORE;
+                        harmed = (behind || before) && !averted(clause, g);
+                    }
+                if (harmed) add(attribute);
+            }
+        bool headed = false;
+        for (const char* head : HURT_HEADS) headed = headed || clause.rfind(u32(head), 0) == 0;
+        if (!headed) return;
+        for (const char* word : HURT)
+            for (size_t at : actions_of(clause, word))
+                if (!averted(clause, at)) add("");
+    });
+    return out;
+}
+
+// Whether a choice really takes something from the actor: an attribute lowered, years of
+// life, or a price.
+bool inflicts_loss(const Dict& reward, const Dict& choice) {
+    for (const auto& [key, amount] : reward.get_dict("stats"))
+        if (amount.is_number() && amount.as_float() < 0) return true;
+    return asks(choice, Price::LIFESPAN) || asks(choice, Price::STONES) ||
+           asks(choice, Price::JADE);
+}
+
 // What a text tells that its reward or its choice's price contradicts; empty when it agrees.
 std::vector<std::string> contradictions(std::string_view text, const Dict& reward,
-                                        const Dict& choice, Tally* tally = nullptr) {
+                                        const Dict& choice, Tally* tally = nullptr,
+                                        const Teller& teller = Teller()) {
     std::vector<std::string> out;
+    spending_contradictions(text, reward, choice, teller, tally, out);
+    // A lost duel's story tells of the defeat, which is its harm.
+    if (!teller.lost_duel)
+        for (const Harm& h : harms_to_actor(text, teller)) {
+            const std::string where = "“" + h.clause + "”: ";
+            if (!h.attribute.empty() && granted(reward, "stats/" + h.attribute))
+                out.push_back(where + "a harm to " + h.attribute + ", which the reward raises");
+            else if (!inflicts_loss(reward, choice))
+                out.push_back(where + "a harm to the actor, but the choice takes nothing");
+        }
     for (const StrongPromise& p : strong_promises(text)) {
         if (tally) ++tally->strong;
         if (!granted(reward, "stats/" + p.attribute))
@@ -374,6 +656,24 @@ Dict reward_of(const char* key, Value amount) {
 
 Dict raising(const char* attribute, double amount = 1.0) {
     return Dict{{"stats", Dict{{attribute, amount}}}};
+}
+
+// One text, what its choice pays and asks, who tells it, and whether the reader lets it pass.
+struct Reading {
+    const char* text;
+    Dict reward;
+    Dict choice;
+    Teller teller;
+    bool agrees;
+};
+
+void expect_readings(const std::vector<Reading>& readings) {
+    for (const Reading& c : readings) {
+        const std::vector<std::string> found =
+            contradictions(c.text, c.reward, c.choice, nullptr, c.teller);
+        EXPECT_EQ(found.empty(), c.agrees)
+            << c.text << (found.empty() ? std::string() : " -> " + found.front());
+    }
 }
 
 // The tests live in the namespace too: a unity batch must not see the reader's names.
@@ -451,6 +751,115 @@ TEST(RewardTexts, ReaderIsStrictWhereExplicitAndSilentWhereVague) {
     }
 }
 
+// Purchases and payments that name no resource, money told lost, a choice told to come to
+// nothing, a resource told handed back, and a great gain told by a story's own word for an
+// attribute. Who pays is who heads the clause: the actor unless another is named.
+TEST(RewardTexts, ReaderKnowsPurchasesLossesAndHandBacks) {
+    const Dict none;
+    const Dict stone_price{{"cost", "low"}};
+    const Dict free_choice{{"cost", "none"}};
+    const Teller label{true, "墨轻眉"};
+    const Teller result{false, "商红绫"};
+    expect_readings({
+        // A purchase, in a label or a result, costs a price.
+        {"买下画轴", raising("defense"), free_choice, label, false},
+        {"买下画轴", raising("defense"), stone_price, label, true},
+        {"{actor}付了茶钱离开，身后传来醒木一响。", none, free_choice, result, false},
+        {"{actor}碍于情面买下假料，回山被同门笑话。", none, free_choice, result, false},
+        {"{actor}照价买下剑谱。", none, stone_price, result, true},
+        {"{actor}替他凑足银钱赎回妹妹。", none, free_choice, result, false},
+        // Someone else pays, or the purchase is no action of the story.
+        {"{actor}拱手说不宜动剑，商红绫虽觉扫兴，仍替他付了酒钱。", none, free_choice, result,
+         true},
+        {"{actor}出言留下他，替他付了房钱。", none, free_choice, result, false},
+        {"围观的修士纷纷解囊。", none, free_choice, result, true},
+        {"外门弟子纷纷退掉了买来的符。", none, free_choice, result, true},
+        // Money lost is a payment, and no gain of spirit stones.
+        {"{actor}照价收下骨料，白亏了一笔。", none, free_choice, result, false},
+        {"{actor}另花灵石买下，只是账上亏了一截。", reward_of("funds", "small_reward"), stone_price,
+         result, false},
+        {"{actor}另花灵石买下，只是账上亏了一截。", none, stone_price, result, true},
+        // Nothing gained while the reward pays.
+        {"{actor}去别处寻药一无所获。", reward_of("martial_exp", "large_exp"), free_choice, result,
+         false},
+        {"{actor}去别处寻药一无所获。", none, free_choice, result, true},
+        {"{actor}把入门的条件说得明明白白。", reward_of("funds", "small_reward"), free_choice,
+         result, true},
+        // A resource handed back is not paid out.
+        {"退还灵石", reward_of("funds", "tiny_reward"), free_choice, label, false},
+        {"{actor}把多出的灵石退还药童。", reward_of("funds", "tiny_reward"), free_choice, result,
+         false},
+        {"{actor}把多出的灵石退还药童。", raising("speed"), free_choice, result, true},
+        {"{actor}将玄晶如数交还。", reward_of("recruit_jade", 10), free_choice, result, false},
+        // A story's own word for an attribute promises that attribute.
+        {"{actor}锤打百遍，臂力大增。", raising("vitality"), free_choice, result, false},
+        {"{actor}锤打百遍，臂力大增。", raising("attack"), free_choice, result, true},
+        {"{actor}一路奔走，脚程大进。", raising("speed"), free_choice, result, true},
+        {"{actor}一路奔走，脚程大进。", reward_of("funds", "small_reward"), free_choice, result,
+         false},
+        {"{actor}借火势锤炼出手，攻伐大进。", raising("vitality"), free_choice, result, false},
+    });
+}
+
+// A harm told of the actor, by the body ("扭伤了脚踝", "元气大伤") or by an attribute's word
+// ("守势大乱"), is a loss the choice must really take, and never of an attribute it raises.
+// A harm to another, a harm averted, a passing pain and a lost duel's story stay allowed.
+TEST(RewardTexts, ReaderKnowsHarmsToTheActor) {
+    const Dict none;
+    const Dict stone_price{{"cost", "low"}};
+    const Dict free_choice{{"cost", "none"}};
+    const Dict lifespan{{"cost", "none"}, {"lifespan_cost", true}};
+    const Teller result;
+    const Teller with_person{false, "青魇"};
+    const Teller with_enemy{false, "", "蔓娘"};
+    const Teller lost{false, "", "闻烬", true};
+    expect_readings({
+        // The body or an attribute hurt while the choice takes nothing.
+        {"{actor}想把石缝撬大些，乱石崩落砸伤了脚踝，步法迟滞了好几日。",
+         reward_of("funds", "tiny_reward"), free_choice, result, false},
+        {"{actor}运劲捏碎铁渣，银光炸开灼伤手掌，元气受损。", reward_of("aptitude_jade", 10),
+         free_choice, result, false},
+        {"{actor}暗在阵中留杀招，被青魇察觉，阵力反噬，守势大乱。", raising("comprehension"),
+         free_choice, with_person, false},
+        {"{actor}接过火钳，丹药焦了一半，手腕也被火燎伤。", reward_of("formation_stone", 20),
+         free_choice, result, false},
+        {"{actor}与厉无咎强破禁制，两人都受了些伤。", raising("defense", 2.0), free_choice, result,
+         false},
+        {"{actor}探身捞物，鲁舟好不容易才把人拉回，筋骨受损。",
+         reward_of("martial_exp", "small_exp"), free_choice, Teller{false, "鲁舟"}, false},
+        // A loss of the very attribute the reward raises, whatever the choice costs.
+        {"{actor}贪便宜签下血契，当夜便被抽走一缕精粹，元气大伤。", raising("vitality"),
+         free_choice, result, false},
+        {"{actor}贪便宜签下血契，当夜便被抽走一缕精粹，元气大伤。", raising("vitality"),
+         stone_price, result, false},
+        // A harm the choice really takes: an attribute lowered, years of life or a price.
+        {"{actor}运劲捏碎铁渣，银光炸开灼伤手掌，元气受损。", raising("vitality", -1.0),
+         free_choice, result, true},
+        {"{actor}耗去寿元，伤了几分元气，悟性见长。", raising("comprehension"), lifespan, result,
+         true},
+        {"{actor}花灵石买来烈药硬服，伤了肺腑。", none, stone_price, result, true},
+        // A harm to another, one averted, a passing pain or a near miss.
+        {"{actor}斩断藤根，蔓娘元气大伤，退回山外密林。", raising("vitality"), free_choice,
+         with_enemy, true},
+        {"{actor}逼退青魇，青魇按住伤口撤出大阵。", raising("attack"), free_choice, with_person,
+         true},
+        {"{actor}撕下衣角替雪团包扎伤腿。", raising("initiative"), free_choice, result, true},
+        {"{actor}与韩青禾截住盗修，盗修负伤逃走。", none, free_choice, result, true},
+        {"{actor}召集弟子避雷，一夜过去山门无一人受伤。", none, free_choice, result, true},
+        {"{actor}守在缺口旁直到天明，寒风未曾动摇心志。", raising("initiative"), free_choice,
+         result, true},
+        {"{actor}想纵身连跳数阶，被禁制拍落，险些扭伤脚踝。", reward_of("funds", "tiny_reward"),
+         free_choice, result, true},
+        {"{actor}误吞了泻火丹，腹痛一宿。", reward_of("funds", "tiny_reward"), free_choice, result,
+         true},
+        // A lost duel tells of its defeat.
+        {"闻烬的电蛇锁住{actor}的经脉，{actor}拼尽全力才挣出古殿，伤了元气。",
+         reward_of("martial_exp", "large_exp"), free_choice, lost, true},
+        {"{actor}拼尽全力才挣出古殿，伤了元气。", reward_of("martial_exp", "large_exp"),
+         free_choice, result, false},
+    });
+}
+
 // Over what players get, after every story layer and the attribute layers that set the
 // amounts last: labels, results, route texts and both ends of every duel.
 TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
@@ -461,11 +870,18 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
     Tally tally;
     size_t texts = 0;
     std::string report;
+    Teller teller;
     auto check = [&](const std::string& where, const std::string& text, const Dict& reward,
                      const Dict& choice) {
         if (text.empty()) return;
         ++texts;
-        for (const std::string& c : contradictions(text, reward, choice, &tally))
+        auto ends = [&](std::string_view tail) {
+            return where.size() >= tail.size() &&
+                   where.compare(where.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        teller.label = ends(" label");
+        teller.lost_duel = ends(" loss");
+        for (const std::string& c : contradictions(text, reward, choice, &tally, teller))
             report += where + " " + c + "\n";
     };
     xunyuan_catalog::visit_enabled_choices(
@@ -473,8 +889,10 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
         {[&](const Dict& tpl, const std::string& node_id, int64_t index, const Dict& choice) {
              const std::string where =
                  tpl.get_string("id") + "/" + node_id + "/" + std::to_string(index);
+             teller.person = tpl.get_dict("encounter").get_string("name");
              const Dict effects = choice.get_dict("effects");
              const Dict battle = effects.get_dict("battle");
+             teller.enemy = battle.get_string("enemy_name");
              const bool leads_on = choice.has("next");
              // A choice that leads on pays nothing itself.
              const Dict direct = leads_on         ? Dict()

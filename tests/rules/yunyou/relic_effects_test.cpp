@@ -1,7 +1,7 @@
 // The relic collection's effects as the game reads them: membership, the cached effects and
 // the dividend, and the cache emptied with the derived caches.
 
-#include "yunyou/relic_effects_rules.h"
+#include "daily/relic_effects_rules.h"
 
 #include <gtest/gtest.h>
 

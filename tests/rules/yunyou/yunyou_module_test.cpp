@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "../shell/shell_test_support.h"
+#include "daily/relic_effects_rules.h"
 #include "items/fangshi_rules.h"
 #include "people/combat_stats_rules.h"
 #include "people/equipment_rules.h"
@@ -15,7 +16,6 @@
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "yunyou/relic_collection_rules.h"
-#include "yunyou/relic_effects_rules.h"
 #include "yunyou/yunyou_action_rules.h"
 #include "yunyou/yunyou_module.h"
 #include "yunyou/yunyou_rules.h"

@@ -1,11 +1,11 @@
-#include "formations/formation_rules.h"
+#include "battle/formation_rules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
 #include "core/int_math.h"
-#include "formations/formation_catalog.h"
+#include "items/formation_catalog.h"
 #include "people/person_rules.h"
 #include "sect/sect_host.h"
 #include "ui/resource_value_rules.h"

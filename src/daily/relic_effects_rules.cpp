@@ -1,4 +1,4 @@
-#include "yunyou/relic_effects_rules.h"
+#include "daily/relic_effects_rules.h"
 
 #include <cmath>
 

@@ -1,11 +1,10 @@
-#include "treasury/cargo_grid_view.h"
+#include "xuhai_gear/cargo_grid_view.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
-#include "treasury/treasury_rules.h"
 #include "ui/node_util.h"
 #include "ui/widget_factory.h"
 

@@ -6,7 +6,7 @@
 // kept on an owner node, so it survives the callers' full rebuilds.
 
 #include "engine/control.h"
-#include "treasury/item_detail_rules.h"
+#include "xuhai_gear/cargo_grid_rules.h"
 
 namespace veltmar::treasury {
 

@@ -1,0 +1,59 @@
+#include "engine/draw_ahead.h"
+
+#include <utility>
+
+#include "engine/render/renderer.h"
+#include "engine/scene_tree.h"
+#include "engine/widgets.h"
+#include "platform/clock.h"
+
+namespace veltmar {
+
+void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec) {
+    tree.set_draws_ahead(true);
+    Node* root = tree.draw_ahead_root();
+    if (!root) {
+        root_ = nullptr;
+        return;
+    }
+    if (root != root_.get()) {
+        tree.flush_layout();
+        root_ = root->weak_ref();
+        items_ = collect_canvas_items_under(root);
+        if (tree.draw_ahead_pictures_and_words())
+            std::erase_if(items_, [](const CanvasItem& item) {
+                const Control* c = item.control;
+                return !dynamic_cast<const TextureRect*>(c) && !dynamic_cast<const Label*>(c) &&
+                       !dynamic_cast<const RichTextLabel*>(c) && !dynamic_cast<const Button*>(c) &&
+                       !dynamic_cast<const TextureButton*>(c) &&
+                       !dynamic_cast<const NinePatchRect*>(c) &&
+                       !dynamic_cast<const TextureProgressBar*>(c);
+            });
+        refs_.clear();
+        refs_.reserve(items_.size());
+        for (const CanvasItem& item : items_) refs_.push_back(item.control->weak_ref<Control>());
+        next_item_ = 0;
+        next_command_ = 0;
+        list_.clear();
+        list_.set_text_raster_scale(renderer.mapping().scale);
+    }
+    bool first = true;
+    auto more = [&] {
+        return std::exchange(first, false) || platform::thread_cpu_usec() < deadline_usec;
+    };
+    while (next_item_ < items_.size() && more()) {
+        if (Control* ctl = refs_[next_item_].get())
+            draw_canvas_item_painted(items_[next_item_], ctl, list_);
+        ++next_item_;
+    }
+    if (next_item_ < items_.size()) return;
+    if (!renderer.prepare(list_, next_command_, deadline_usec)) return;
+    // Done: the list's textures stay with the caches and the renderer's uploads.
+    items_.clear();
+    refs_.clear();
+    list_.clear();
+    root_ = nullptr;
+    tree.finish_draw_ahead();
+}
+
+}  // namespace veltmar

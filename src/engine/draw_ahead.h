@@ -1,0 +1,39 @@
+#pragma once
+
+// Draws a screen built hidden ahead of its showing (SceneTree::draw_ahead), a budget at a
+// time in the frames' spare time: its text is rasterised into the line caches and its
+// pictures are uploaded to the renderer (on a software renderer its text tinted and its
+// scaled pictures stretched too), so the frame that first shows it only draws. The frame
+// loops own one and step it after each frame.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/control.h"
+#include "engine/render/draw_list.h"
+
+namespace veltmar {
+
+class Renderer;
+class SceneTree;
+
+// A frame draws ahead until this much of the main thread's CPU from its start: the rest of
+// the 16.7 ms frame is a slower device's.
+inline constexpr int64_t DRAW_AHEAD_FRAME_USEC = 10000;
+
+class DrawAhead {
+  public:
+    // Works until the main thread's CPU clock (platform::thread_cpu_usec) reaches
+    // `deadline_usec`, at least one control or batch a call; nothing when no root waits.
+    void step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec);
+
+  private:
+    WeakRef<Node> root_;  // the root being drawn; checked against the tree's each step
+    std::vector<CanvasItem> items_;
+    std::vector<WeakRef<Control>> refs_;
+    size_t next_item_ = 0;
+    size_t next_command_ = 0;
+    DrawList list_;
+};
+
+}  // namespace veltmar

@@ -1,0 +1,1 @@
+// The bottom of the sample tree: everyone includes it, it includes nobody.

@@ -1,0 +1,1 @@
+// The top base layer's header.
