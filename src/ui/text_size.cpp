@@ -18,10 +18,10 @@ constexpr float VISIBLE_ALPHA = 0.05f;
 
 float transform_scale(const Control* c) {
     Transform2D t = c->get_global_transform();
-    // The shorter axis decides how tall a glyph is drawn.
+    // The glyphs' height reads, unless they are squeezed too narrow for it.
     float sx = std::hypot(t.x.x, t.x.y);
     float sy = std::hypot(t.y.x, t.y.y);
-    return std::min(sx, sy);
+    return std::min(sy, sx / MIN_CONDENSE);
 }
 
 // The smallest size a rich text draws: its base size, or a smaller [font_size] span.

@@ -19,6 +19,9 @@ namespace veltmar::ui {
 inline constexpr float DEFAULT_WINDOW_SCALE = 0.6f;
 // The smallest glyph a player can read, in window pixels.
 inline constexpr float MIN_TEXT_PIXELS = 12.0f;
+// A line may be drawn this much narrower than tall and still read at its height; narrower, its
+// width decides.
+inline constexpr float MIN_CONDENSE = 0.9f;
 
 // The lowest a line of figures may stand in window pixels: at a 12 px font the plain face's
 // figures stand 9 high, the brush face's 7.
