@@ -802,7 +802,7 @@ MapView MainScreen::open_view_focus(Control* card) const {
     // Every card that could come into view at any zoom tried: its words and its head.
     const Rect2 near =
         card_rect.grow(MAIN_SCENE_RECT_DEFAULT.size.y / static_cast<float>(ZOOM_MIN));
-    std::vector<Rect2> words, heads;
+    std::vector<Rect2> words, heads, head_cards;
     for (const auto& [no, ref] : m->role_cards()) {
         Control* c = ref.get();
         if (!c || (c != card && !c->is_visible_in_tree())) continue;
@@ -811,8 +811,10 @@ MapView MainScreen::open_view_focus(Control* card) const {
             if (auto* label = c->get_node_as<Control>(w); label && label->is_visible())
                 words.push_back(in_map(label->get_global_rect()));
         if (auto* face = c->get_node_as<Control>("CharacterPreview/AvatarMask"))
-            if (std::optional<Rect2> f = ui::face_rect(face); f && face->is_visible())
+            if (std::optional<Rect2> f = ui::face_rect(face); f && face->is_visible()) {
                 heads.push_back(in_map(*f));
+                head_cards.push_back(in_map(c->get_global_rect()));
+            }
     }
     const FocusScene hud = hud_over_map();
     auto view_at = [&](double zoom, FocusPlace& place) {
@@ -826,11 +828,21 @@ MapView MainScreen::open_view_focus(Control* card) const {
         if (above) scene.above = on_screen(in_map(above->get_global_rect()));
         for (const Rect2& w : words) scene.words.push_back(on_screen(w));
         for (const Rect2& f : heads) scene.faces.push_back(on_screen(f));
+        for (const Rect2& f : head_cards) scene.face_cards.push_back(on_screen(f));
         place = focus_place(scene);
         return MapView{zoom, offset + Vector2(0, place.shift)};
     };
+    // At the map's zoom where it leaves nothing in the way, else the nearest zoom further out
+    // that does; where none does, the map's zoom.
     FocusPlace place;
-    return view_at(zoom_, place);
+    const MapView kept = view_at(zoom_, place);
+    if (place.clear()) return kept;
+    constexpr double OUT_STEP = 0.02;
+    for (double zoom = zoom_ - OUT_STEP; zoom >= ZOOM_MIN - 1e-9; zoom -= OUT_STEP) {
+        const MapView further = view_at(zoom, place);
+        if (place.clear()) return further;
+    }
+    return kept;
 }
 
 void MainScreen::animate_focus_on_person_card(const Dict& person, double seconds,

@@ -276,13 +276,13 @@ FocusPlace focus_place(const FocusScene& s) {
             const Rect2 at{w.position + by, w.size};
             if (in_view(at) && share_under(at, hud) > 0) ++c.words;
         }
-        // A head cut by the HUD is in the way, the more so the nearer half of it shows; one
-        // that slips almost whole under the plate or a frame reads as a card scrolled away.
-        for (const Rect2& f : s.faces) {
-            const Rect2 at{f.position + by, f.size};
-            if (!in_view(at)) continue;
-            const float under = share_under(at, hud);
-            c.faces += under <= 0.5f ? under : 1.0f - under;
+        // A head cut by the HUD is in the way; only its card hidden whole (off the screen, under
+        // a frame or the plate) takes it out of view.
+        for (size_t i = 0; i < s.faces.size(); ++i) {
+            const Rect2 at{s.faces[i].position + by, s.faces[i].size};
+            const Rect2 whole = i < s.face_cards.size() ? s.face_cards[i] : s.faces[i];
+            if (!in_view({whole.position + by, whole.size})) continue;
+            c.faces += share_under(at, hud);
         }
         return c;
     };

@@ -191,9 +191,23 @@ std::vector<CoveredText> find_covered_text(const DrawnLook& look, Node* scope, R
         }
         for (char u : under) it->second.out_of_view += u;
     }
+    auto scrolled_away = [&](Control* c) {
+        const Tally& t = tallies[c];
+        return t.out_of_view >= OUT_OF_VIEW_SHARE * t.ink;
+    };
+    // A head is out of view with its card: while the card's words beside it show, a head under
+    // the frames or the plate is a head covered.
+    auto out_of_view = [&](Control* c) {
+        if (!scrolled_away(c)) return false;
+        const Node* card = face_of(c) ? c->get_parent() : nullptr;
+        if (!card) return true;
+        for (Control* d : order)
+            if (d != c && !face_of(d) && card->is_ancestor_of(d) && !scrolled_away(d)) return false;
+        return true;
+    };
     for (Control* c : order) {
         const Tally& t = tallies[c];
-        if (t.out_of_view >= OUT_OF_VIEW_SHARE * t.ink) continue;
+        if (out_of_view(c)) continue;
         for (const auto& [by, hidden] : t.covered) {
             if (hidden < MIN_COVERED_PIXELS || hidden < MIN_COVERED_SHARE * t.ink) continue;
             const std::string what = figure_of(c) ? std::string(FIGURE_TEXT)
