@@ -26,6 +26,7 @@
 #include "ui/floating_gain.h"
 #include "ui/responsive_game_layout.h"
 #include "ui/role_card_placement.h"
+#include "ui/text_size.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 
@@ -803,17 +804,32 @@ MapView MainScreen::open_view_focus(Control* card) const {
     const Rect2 near =
         card_rect.grow(MAIN_SCENE_RECT_DEFAULT.size.y / static_cast<float>(ZOOM_MIN));
     std::vector<Rect2> words, heads, head_cards;
+    // The map may zoom out only as far as every card's words stay at the readable size.
+    double readable_zoom = ZOOM_MIN;
     for (const auto& [no, ref] : m->role_cards()) {
         Control* c = ref.get();
         if (!c || (c != card && !c->is_visible_in_tree())) continue;
         if (!in_map(c->get_global_rect()).intersects(near)) continue;
+        // The card's words: with them gone under the frames or the plate, so is its head.
+        std::optional<Rect2> its_words;
         for (const char* w : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
-            if (auto* label = c->get_node_as<Control>(w); label && label->is_visible())
+            if (auto* label = c->get_node_as<Control>(w); label && label->is_visible()) {
                 words.push_back(in_map(label->get_global_rect()));
+                its_words = its_words ? its_words->merge(words.back()) : words.back();
+                if (auto* l = dynamic_cast<Label*>(label); l && zoom_ > 0) {
+                    const Transform2D t = l->get_global_transform();
+                    const double shown = l->text_style().size *
+                                         std::min(t.x.length(), t.y.length()) *
+                                         ui::DEFAULT_WINDOW_SCALE;
+                    if (shown > 0)
+                        readable_zoom =
+                            std::max(readable_zoom, zoom_ * ui::MIN_TEXT_PIXELS / shown);
+                }
+            }
         if (auto* face = c->get_node_as<Control>("CharacterPreview/AvatarMask"))
             if (std::optional<Rect2> f = ui::face_rect(face); f && face->is_visible()) {
                 heads.push_back(in_map(*f));
-                head_cards.push_back(in_map(c->get_global_rect()));
+                head_cards.push_back(its_words ? *its_words : in_map(c->get_global_rect()));
             }
     }
     const FocusScene hud = hud_over_map();
@@ -832,15 +848,17 @@ MapView MainScreen::open_view_focus(Control* card) const {
         place = focus_place(scene);
         return MapView{zoom, offset + Vector2(0, place.shift)};
     };
-    // At the map's zoom where it leaves nothing in the way, else the nearest zoom further out
-    // that does; where none does, the map's zoom.
+    // At the map's zoom, unless that leaves a card's words or head under the HUD: then at the
+    // nearest zoom further out, with every card's words still readable, that leaves none
+    // there; where none does, the map's zoom.
     FocusPlace place;
     const MapView kept = view_at(zoom_, place);
-    if (place.clear()) return kept;
+    auto unhidden = [](const FocusPlace& p) { return p.words == 0 && p.faces <= 1e-3f; };
+    if (unhidden(place)) return kept;
     constexpr double OUT_STEP = 0.02;
-    for (double zoom = zoom_ - OUT_STEP; zoom >= ZOOM_MIN - 1e-9; zoom -= OUT_STEP) {
+    for (double zoom = zoom_ - OUT_STEP; zoom >= readable_zoom - 1e-9; zoom -= OUT_STEP) {
         const MapView further = view_at(zoom, place);
-        if (place.clear()) return further;
+        if (unhidden(place) && place.room) return further;
     }
     return kept;
 }

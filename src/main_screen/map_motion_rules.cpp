@@ -276,8 +276,8 @@ FocusPlace focus_place(const FocusScene& s) {
             const Rect2 at{w.position + by, w.size};
             if (in_view(at) && share_under(at, hud) > 0) ++c.words;
         }
-        // A head cut by the HUD is in the way; only its card hidden whole (off the screen, under
-        // a frame or the plate) takes it out of view.
+        // A head cut by the HUD is in the way; only its card's words hidden too (off the
+        // screen, under a frame or the plate) take it out of view.
         for (size_t i = 0; i < s.faces.size(); ++i) {
             const Rect2 at{s.faces[i].position + by, s.faces[i].size};
             const Rect2 whole = i < s.face_cards.size() ? s.face_cards[i] : s.faces[i];

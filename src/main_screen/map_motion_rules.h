@@ -166,7 +166,7 @@ struct FocusScene {
     std::optional<Rect2> above;     // the card it hangs from
     std::vector<Rect2> words;       // the name and realm of every card in or near the view
     std::vector<Rect2> faces;       // and the heads
-    std::vector<Rect2> face_cards;  // the card of each head (where missing: the head alone)
+    std::vector<Rect2> face_cards;  // the words of each head's card (missing: the head alone)
 };
 // Where the map moves from the centred place, and what is left in the way there.
 struct FocusPlace {
