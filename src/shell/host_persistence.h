@@ -76,6 +76,7 @@ struct HostPersistence {
     // answers settled but not yet given.
     std::vector<BackgroundSave> background_saves;
     bool background_save_started = false;
+    bool background_save_starting = false;
     std::vector<std::pair<std::function<void(bool)>, bool>> background_answers;
 };
 

@@ -110,13 +110,24 @@ void give_background_answers(HostPersistence& ps) {
     for (auto& [answer, saved] : answers) answer(saved);
 }
 
+// Their save being started: one that falls back to writing at once (no store, no thread)
+// settles them by its own outcome, not a save inside it.
+SaveProgress start_background_save(Host& host) {
+    auto& ps = host.persistence;
+    ps.background_save_started = true;
+    ps.background_save_starting = true;
+    const SaveProgress progress = start_tracked_save(host);
+    ps.background_save_starting = false;
+    return progress;
+}
+
 // A synchronous path is about to touch the store: the changes waiting are written (or put
 // back) first, so the next payload is built on what that save decided.
 void finish_background_saves(Host& host) {
     auto& ps = host.persistence;
-    if (ps.background_saves.empty()) return;
-    SaveProgress progress =
-        ps.background_save_started ? tracked_save_progress(host, true) : start_tracked_save(host);
+    if (ps.background_saves.empty() || ps.background_save_starting) return;
+    SaveProgress progress = ps.background_save_started ? tracked_save_progress(host, true)
+                                                       : start_background_save(host);
     if (progress == SaveProgress::WRITING) progress = tracked_save_progress(host, true);
     settle_background_saves(ps, progress == SaveProgress::SAVED);
 }
@@ -450,8 +461,7 @@ void poll_background_saves(Host& host, bool wait) {
         }
         // The save's copy of what changed is made a budget a frame first.
         if (!prepare_tracked_save(host, BACKGROUND_SAVE_STEP_USEC)) return;
-        ps.background_save_started = true;
-        if (start_tracked_save(host) == SaveProgress::WRITING) return;
+        if (start_background_save(host) == SaveProgress::WRITING) return;
     } else if (tracked_save_progress(host) == SaveProgress::WRITING) {
         return;
     }

@@ -4,6 +4,7 @@
 // their text, the dry run of its items on a copy of the state, the payment with its undo,
 // and the two claims, each paid, moved on and saved as one step or not at all.
 
+#include <functional>
 #include <string>
 
 #include "core/value.h"
@@ -42,9 +43,11 @@ bool grant_task_reward(TaskHost& host, const Dict& task);
 // definition (amount 1; the screens add icons and frames).
 Dict task_settlement_rewards(TaskHost& host, const Dict& task);
 
-// A claim: the task that was paid, empty when nothing was claimed (not complete, not paid,
-// or not saved: then the state, generator included, is as it was).
-Dict claim_current_tutorial_task(TaskHost& host);
-Dict claim_cycle_task(TaskHost& host);
+// A claim, paid and moved on in memory and saved off the tap's frame: `done` gets the task
+// that was paid once its save holds, or an empty record when nothing was claimed (not
+// complete, not paid, or not saved: then the state, generator included, is as it was).
+using ClaimDone = std::function<void(const Dict& claimed)>;
+void claim_current_tutorial_task(TaskHost& host, ClaimDone done);
+void claim_cycle_task(TaskHost& host, ClaimDone done);
 
 }  // namespace veltmar::tasks
