@@ -314,6 +314,23 @@ TEST(TournamentFlow, CheckpointResumesMidRoundAfterAReload) {
     EXPECT_NE(quit.results[0].player_name.find("云岚宗的"), std::string::npos);
 }
 
+// The entry is saved before the first round opens: a failed save takes it back and the
+// event stays due, to be entered again.
+TEST(TournamentFlow, AnEntryWhoseSaveFailsOpensNoRound) {
+    FakeTournamentHost host;
+    TournamentFlow flow;
+    make_due(host);
+    host.save_ok = false;
+    EXPECT_TRUE(flow.start(host, host.people));
+    EXPECT_TRUE(TournamentFlow::active(host.battle_host.state_).empty());
+    EXPECT_FALSE(flow.busy);
+    EXPECT_TRUE(host.battle_host.calls.empty() || host.battle_host.calls.back() != "open_battle");
+    host.save_ok = true;
+    ASSERT_TRUE(flow.start(host, host.people));
+    EXPECT_EQ(TournamentFlow::active(host.battle_host.state_).get_string("phase"), "battle");
+    EXPECT_EQ(host.battle_host.calls.back(), "open_battle");
+}
+
 TEST(TournamentFlow, RewardGrantedOnceAndRolledBackOnAFailedSave) {
     FakeTournamentHost host;
     TournamentFlow flow;
