@@ -77,6 +77,8 @@ struct HostPersistence {
     std::vector<BackgroundSave> background_saves;
     bool background_save_started = false;
     bool background_save_starting = false;
+    // The modules' steps before a save ran in the frame before its copy (the world waiting).
+    bool before_save_ran = false;
     std::vector<std::pair<std::function<void(bool)>, bool>> background_answers;
 };
 

@@ -89,11 +89,12 @@ Dict build_payload(Host& host, bool deep, const Dict* state_override) {
     return p;
 }
 
-constexpr int64_t BACKGROUND_SAVE_STEP_USEC = 4000;
+constexpr int64_t BACKGROUND_SAVE_STEP_USEC = 2000;
 
 // The waiting changes settled by their save's outcome: failed ones put back, newest first;
 // the answers wait for the next poll, so no caller's continuation runs inside a save.
 void settle_background_saves(HostPersistence& ps, bool saved) {
+    ps.before_save_ran = false;
     std::vector<BackgroundSave> saves = std::move(ps.background_saves);
     ps.background_saves.clear();
     ps.background_save_started = false;
@@ -221,6 +222,7 @@ bool load_game(Host& host) {
     ps.background_saves.clear();
     ps.background_answers.clear();
     ps.background_save_started = false;
+    ps.before_save_ran = false;
     settle_autosave(host);
     if (!ps.protected_save) return false;
     Dict payload = ps.protected_save->read_save(host.save_path);
@@ -356,7 +358,8 @@ void start_gameplay_autosave(Host& host) {
         save_game(host);
         return;
     }
-    run_module_step(host, &registry::FeatureModule::before_save);
+    if (!std::exchange(ps.before_save_ran, false))
+        run_module_step(host, &registry::FeatureModule::before_save);
     Dict snapshot = ps.autosave_history_snapshot.capture(game_save_payload(host, false));
     auto worker = std::make_unique<AutosaveWorker>();
     AuthenticatedSave* store = ps.protected_save.get();
@@ -459,8 +462,14 @@ void poll_background_saves(Host& host, bool wait) {
             finish_gameplay_autosave(host, false);
             if (ps.autosave_worker) return;
         }
-        // The save's copy of what changed is made a budget a frame first.
+        // The save's copy of what changed is made a budget a frame first, and the modules'
+        // steps before a save take a frame of their own: the world waits meanwhile.
         if (!prepare_tracked_save(host, BACKGROUND_SAVE_STEP_USEC)) return;
+        if (!ps.before_save_ran) {
+            run_module_step(host, &registry::FeatureModule::before_save);
+            ps.before_save_ran = true;
+            return;
+        }
         if (start_background_save(host) == SaveProgress::WRITING) return;
     } else if (tracked_save_progress(host) == SaveProgress::WRITING) {
         return;
