@@ -69,6 +69,8 @@ Dict task_reward_item_definition(const Dict& task) {
 }
 
 bool items_fit(TaskHost& host, const Dict& task) {
+    // The copy of a large state costs ms: a task of no items fits without one.
+    if (task.get_array("items").empty()) return true;
     Dict copy = host.state().duplicate(true);
     SeededRandom dry(TASK_DRY_RUN_SEED);
     for (const Value& id : task.get_array("items"))
@@ -94,11 +96,9 @@ bool grant_task_items(TaskHost& host, const Dict& task) {
     return true;
 }
 
-bool grant_task_reward(TaskHost& host, const Dict& task) {
+bool grant_task_reward(TaskHost& host, const Dict& task, const Dict& copy, uint64_t rng_state) {
     if (!can_grant_task_reward(host, task)) return false;
     Dict& state = host.state();
-    const Dict copy = state.duplicate(true);
-    const uint64_t rng_state = host.rng().state();
     Dict rewards = normalized_task_rewards(host, task);
     for (const char* key : RESOURCE_ORDER)
         state.set(key, state.get_int(key, 0) + std::max<int64_t>(0, rewards.get_int(key, 0)));
@@ -162,7 +162,8 @@ void claim_current_tutorial_task(TaskHost& host, ClaimDone done) {
     // save puts it back with the state.
     const uint64_t rng_state = host.rng().state();
     Dict task = current_tutorial_task(host);
-    if (task.empty() || !task_complete(host, task, false) || !grant_task_reward(host, task)) {
+    if (task.empty() || !task_complete(host, task, false) ||
+        !grant_task_reward(host, task, copy, rng_state)) {
         if (done) done(Dict());
         return;
     }
@@ -189,7 +190,7 @@ void claim_cycle_task(TaskHost& host, ClaimDone done) {
     }
     const Dict copy = state.duplicate(true);
     const uint64_t rng_state = host.rng().state();
-    if (!grant_task_reward(host, task)) {
+    if (!grant_task_reward(host, task, copy, rng_state)) {
         if (done) done(Dict());
         return;
     }

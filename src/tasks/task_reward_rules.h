@@ -36,8 +36,9 @@ bool can_grant_task_reward(TaskHost& host, const Dict& task);
 // The items on the live state with the host's generator; on a failure everything (the
 // generator too) is as before.
 bool grant_task_items(TaskHost& host, const Dict& task);
-// Pays resources and items into the live state; false (the tip shown) leaves it unchanged.
-bool grant_task_reward(TaskHost& host, const Dict& task);
+// Pays resources and items into the live state; false (the tip shown) leaves it as in
+// `copy` and the generator at `rng_state`, taken by the caller before it changed anything.
+bool grant_task_reward(TaskHost& host, const Dict& task, const Dict& copy, uint64_t rng_state);
 
 // The normalised rewards and, for items of known definitions, `items` with one copy of each
 // definition (amount 1; the screens add icons and frames).
