@@ -26,6 +26,7 @@
 #include "shell/game_host.h"
 #include "shell/guide_service.h"
 #include "shell/host.h"
+#include "shell/host_persistence.h"
 #include "shell/settings_dialog.h"
 #include "ui/art_stand_ins.h"
 #include "ui/covered_text.h"
@@ -166,6 +167,10 @@ bool GameSession::stopping() const {
 void GameSession::frames(int64_t count) {
     // A quit signal is heard on every frame, so a long `wait` ends as the window would.
     for (int64_t i = 0; i < count && !stopping(); ++i) {
+        // A change waiting for its save holds the world's time until the save worker has
+        // written it: its write is waited for here, so the frames held are as many on a busy
+        // machine as on a quiet one, in a window as headless.
+        if (current_game()) join_background_save_write(game().host());
         if (window_) {
             // In a window every frame is the window's whole frame: drawn, and presented.
             window_->frame();
