@@ -365,6 +365,31 @@ TEST(TournamentFlow, RewardGrantedOnceAndRolledBackOnAFailedSave) {
     EXPECT_FALSE(flow.blocks_time(state));
 }
 
+// The event's close is saved off its frame too: a failed save puts the finished event back
+// (still to close, nothing scheduled twice), and the next close moves on once.
+TEST(TournamentFlow, ACloseWhoseSaveFailsKeepsTheEventToClose) {
+    FakeTournamentHost host;
+    TournamentFlow flow;
+    make_due(host);
+    ASSERT_TRUE(flow.start(host, host.people));
+    flow.finish_round(host, false);
+    flow.result_dismissed(host);
+    Dict state = host.battle_host.state_;
+    const Dict before = TournamentSystem::data(state).duplicate(true);
+    ASSERT_FALSE(before.get_dict("active").empty());
+
+    host.save_ok = false;
+    flow.finish_event(host);
+    EXPECT_EQ(TournamentSystem::data(state), before);
+    EXPECT_FALSE(flow.busy);
+
+    host.save_ok = true;
+    flow.finish_event(host);
+    const Dict record = TournamentSystem::data(state);
+    EXPECT_TRUE(record.get_dict("active").empty());
+    EXPECT_EQ(record.get_dict("event").get_int("id", 0), 2);
+}
+
 // A team event: the formation's entrants fight all three rounds as one team, each round
 // from the team as built, against larger teams; a sweep is 冠军 with the full reward, and
 // the names carry no fighter's name.
