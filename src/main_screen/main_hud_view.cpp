@@ -454,6 +454,17 @@ void MainHudView::refresh_resources(bool refresh_combat_power) {
     put("aptitude_jade", sect::sect_member_count_text(host.roster()));
     if (refresh_combat_power && power_label_.valid()) {
         const std::optional<int64_t> ahead = s->take_power_ahead();
+        if (!ahead) {
+            const Array roster = sect::get_roster(host.roster());
+            if (roster.size() > POWER_SUM_AT_ONCE_LIMIT) {
+                // A large sect's sum takes tens of ms: it is counted over the next frames.
+                std::vector<Dict> people;
+                people.reserve(roster.size());
+                for (const Value& v : roster) people.push_back(v.as_dict());
+                queue_power_refresh(std::move(people));
+                return;
+            }
+        }
         const int64_t total = ahead ? *ahead : s->sect_power_total();
         s->power_motion().bind(total);
         power_label_->set_text(NumberFormatter::compact(s->power_motion().displayed()));

@@ -18,12 +18,15 @@
 #include "engine/widgets.h"
 #include "engine/window_driver.h"
 #include "main_screen/main_screen.h"
+#include "people/recruit_rules.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/quit_signal.h"
+#include "sect/roster_rules.h"
 #include "shell/game_host.h"
 #include "shell/guide_service.h"
 #include "shell/host.h"
+#include "shell/host_persistence.h"
 #include "shell/settings_dialog.h"
 #include "ui/art_stand_ins.h"
 #include "ui/covered_text.h"
@@ -184,6 +187,10 @@ bool GameSession::stopping() const {
 void GameSession::frames(int64_t count) {
     // A quit signal is heard on every frame, so a long `wait` ends as the window would.
     for (int64_t i = 0; i < count && !stopping(); ++i) {
+        // A change waiting for its save holds the world's time until the save worker has
+        // written it: its write is waited for here, so the frames held are as many on a busy
+        // machine as on a quiet one, in a window as headless.
+        if (current_game()) join_background_save_write(game().host());
         // In a window every frame is the window's whole frame: drawn, and presented.
         // Undrawn, nothing is drawn ahead either: a screen waiting on that goes on.
         if (draws_frames || window_)
@@ -473,6 +480,10 @@ Dict GameSession::live_record() {
     return record;
 }
 
+namespace {
+constexpr int64_t MADE_MEMBERS_LIMIT = 10000;
+}  // namespace
+
 bool GameSession::set_value(const std::string& key, const Value& value) {
     if (!current_game()) return false;
     GameHost& g = game();
@@ -501,6 +512,21 @@ bool GameSession::set_value(const std::string& key, const Value& value) {
         h.roster.members.clear();
         for (const Value& v : value.as_array())
             if (v.is_dict()) h.roster.members.push_back(v.duplicate(true));
+        return true;
+    }
+    if (key == "made_members") {
+        // That many made persons join the regular members, numbered after everyone seated:
+        // a run's stand-in for a large sect.
+        if (!value.is_int() || value.as_int() < 0 || value.as_int() > MADE_MEMBERS_LIMIT)
+            return false;
+        int64_t next = 1;
+        for (const Value& v : sect::get_roster(h.roster))
+            if (v.is_dict()) next = std::max(next, v.as_dict().get_int("registry_no", 0) + 1);
+        for (int64_t i = 0; i < value.as_int(); ++i) {
+            Dict p = people::generate_recruit_candidate(&h.people_host);
+            p.set("registry_no", next++);
+            h.roster.members.push_back(Value(p));
+        }
         return true;
     }
     Dict root{{"state", Value(h.roster.state)}, {"leader", Value(h.roster.leader)}};

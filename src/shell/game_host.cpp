@@ -136,11 +136,14 @@ void GameHost::on_enter_tree() {
                 return main_screen_->handle_input(e);
             },
             life_token());
+    // A change waiting for its save may yet be put back: the player's taps wait for it.
+    get_tree()->gui().set_hold([this] { return background_saves_pending(*host_); });
 }
 
 void GameHost::on_exit_tree() {
     if (touch_hook_ && get_tree()) get_tree()->gui().remove_pre_gui_hook(touch_hook_);
     touch_hook_ = 0;
+    if (get_tree()) get_tree()->gui().set_hold({});
     touch_camera_->reset();
     Control::on_exit_tree();
 }
@@ -370,7 +373,8 @@ std::unique_ptr<Node> first_scene(SceneTree& tree, const GameOptions& options,
 
 bool GameHost::waiting_on_workers() const {
     // A claim waiting for its save holds the world's clock: frames spent on it change nothing.
-    if (save_load_.is_started() || host_->claim_holds_time) return true;
+    if (save_load_.is_started() || host_->claim_holds_time || background_saves_pending(*host_))
+        return true;
     const ScreenMode mode = host_->screen_mode;
     if (mode == ScreenMode::LOADING) return loading_.index < loading_.tasks.size();
     return mode == ScreenMode::NAME_SECT && (starting_new_game_ || !prepared_new_world_);
@@ -409,6 +413,7 @@ void GameHost::update(double delta) {
     // The power number and the chatter run on the frame clock in every view.
     main_screen_->advance_frame(delta);
     monitor_gameplay_autosave(h, delta);
+    poll_background_saves(h);
     const bool in_map_views =
         h.screen_mode == ScreenMode::MAIN || h.screen_mode == ScreenMode::SECT_HOME;
     button_effect_scan_timer_ += delta;

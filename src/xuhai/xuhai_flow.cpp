@@ -1,4 +1,5 @@
 #include "xuhai/xuhai_flow.h"
+#include "shell/host_persistence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -447,6 +448,17 @@ void complete_node_arrival(shell::GameHost& game, Control* dialog, const std::st
 GameRunHost::GameRunHost(shell::GameHost& game, Control* dialog)
     : HostRun(game.host()), game_(game), dialog_(dialog) {}
 
+void GameRunHost::save_game_in_background(std::function<void()> put_back, SaveAnswer answered) {
+    // The answer comes in a later frame: its host is made then, over the dialog if it lives.
+    shell::GameHost* game = &game_;
+    WeakRef<Control> dialog = dialog_ ? dialog_->weak_ref<Control>() : WeakRef<Control>();
+    shell::save_in_background(game_.host(), std::move(put_back),
+                              [game, dialog, answered = std::move(answered)](bool saved) {
+                                  GameRunHost fresh(*game, dialog.get());
+                                  if (answered) answered(fresh, saved);
+                              });
+}
+
 void GameRunHost::show_notice(const std::string& message, const std::string& title) {
     show_secondary_notice(game_, dialog_, message, title);
 }
@@ -559,8 +571,13 @@ void start_run(shell::GameHost& game, Dict& run, const std::string& formation_id
     Control* dialog = expedition_dialog(game);
     if (!dialog || run_of(game, dialog) != &run) return;
     GameRunHost host(game, dialog);
-    if (start_map(host, run, formation_id, route) != StartOutcome::Started) return;
-    draw_map(game, dialog, true);
+    // The map is drawn once the run's save holds.
+    shell::GameHost* g = &game;
+    WeakRef<Control> weak = dialog->weak_ref<Control>();
+    start_map(host, run, formation_id, route, [g, weak](RunHost&, StartOutcome outcome) {
+        Control* d = weak.get();
+        if (outcome == StartOutcome::Started && d && run_of(*g, d)) draw_map(*g, d, true);
+    });
 }
 
 void draw_map(shell::GameHost& game, Control* dialog, bool background) {

@@ -28,6 +28,7 @@ inline constexpr const char* NOTICE_POPUP = "XuhaiSecondaryNotice";
 class GameRunHost : public HostRun {
   public:
     GameRunHost(shell::GameHost& game, Control* dialog);
+    void save_game_in_background(std::function<void()> put_back, SaveAnswer answered) override;
     void show_notice(const std::string& message, const std::string& title) override;
     void resume_world_time_for_activity() override;
     void refresh_task_shortcut() override;

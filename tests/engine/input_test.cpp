@@ -168,6 +168,41 @@ TEST_F(InputTest, APrependedHookSeesAndMayConsumeEventsBeforeEarlierHooks) {
     EXPECT_EQ(seen, "npa");
 }
 
+// A held queue keeps its taps, in order, for the frame after the hold ends; a tap that
+// begins a hold holds the ones queued behind it.
+TEST_F(InputTest, HeldEventsWaitInOrderForTheRelease) {
+    std::string order;
+    bool hold = false;
+    button(screen, "A", {0, 0, 200, 100})->pressed.connect([&] {
+        order += "A";
+        hold = true;
+    });
+    button(screen, "B", {300, 0, 200, 100})->pressed.connect([&] { order += "B"; });
+    GuiInput& gui = driver.tree().gui();
+    gui.set_hold([&] { return hold; });
+    auto click = [&gui](Vector2 at) {
+        for (bool down : {true, false}) {
+            InputEvent e;
+            e.type = InputEventType::MouseButton;
+            e.button = MOUSE_BUTTON_LEFT;
+            e.pressed = down;
+            e.position = e.global_position = at;
+            gui.push_event(e);
+        }
+    };
+    click({100, 50});
+    click({400, 50});
+    click({100, 50});
+    gui.dispatch_pending();
+    EXPECT_EQ(order, "A") << "the taps behind the one that held wait";
+    gui.dispatch_pending();
+    EXPECT_EQ(order, "A");
+    hold = false;
+    gui.dispatch_pending();
+    EXPECT_EQ(order, "ABA");
+    gui.set_hold({});
+}
+
 TEST_F(InputTest, AButtonMayReplaceTheSceneItBelongsTo) {
     Button* go = button(screen, "Go", {0, 0, 200, 100});
     WeakRef<Control> old_screen = screen->weak_ref<Control>();

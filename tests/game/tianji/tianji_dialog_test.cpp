@@ -180,7 +180,7 @@ TEST_F(TianjiDialogTest, AClaimPaysOnceAndAFailedSaveKeepsTheRewardWithItsTip) {
     EXPECT_TRUE(session->visible_text_contains("本宗最佳第4名 · 待领取 · 累计2期"));
     auto store = std::move(host().persistence.protected_save);
     tap("TianjiDialog/Page/ClaimButton");
-    session->frames(3);
+    frames_until_saved();
     EXPECT_EQ(state().get_int("aptitude_jade"), 7);
     EXPECT_EQ(state().get_int("funds"), 100);
     EXPECT_TRUE(world().get_dict("pending").has("sect"));
@@ -191,7 +191,7 @@ TEST_F(TianjiDialogTest, AClaimPaysOnceAndAFailedSaveKeepsTheRewardWithItsTip) {
     EXPECT_FALSE(button->is_disabled());  // offered again
     host().persistence.protected_save = std::move(store);
     tap("TianjiDialog/Page/ClaimButton");
-    session->frames(3);
+    frames_until_saved();
     EXPECT_EQ(state().get_int("aptitude_jade"), 307);
     EXPECT_EQ(state().get_int("funds"), 42100);
     EXPECT_FALSE(world().get_dict("pending").has("sect"));

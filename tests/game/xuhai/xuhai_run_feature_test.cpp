@@ -41,6 +41,10 @@ class XuhaiRunFeatureTest : public game_test::GameHostFixture {
         return host().features.service<xuhai_gear::XuhaiGearService>();
     }
     Control* dialog() { return gear_service()->expedition_dialog(game()); }
+    void close_and_end_pause_for_test() {
+        run_service()->close_and_end_pause(game());
+        session->frames(5);
+    }
 
     // A new sect with every feature open and its leader alone in the first formation.
     void found_with_formation() {
@@ -64,7 +68,8 @@ class XuhaiRunFeatureTest : public game_test::GameHostFixture {
         Dict* run = gear_service()->run_record(dialog());
         ASSERT_NE(run, nullptr);
         run_service()->start_map(game(), *run, "formation_01", route_by_id("qingming"));
-        session->frames(10);
+        frames_until_saved();
+        session->frames(9);
     }
 
     // The qingming run started on its map: its dialog and its run record.
@@ -125,6 +130,25 @@ TEST_F(XuhaiRunFeatureTest, BackKeepsTheVoyageAndAReloadKeepsItsSavedRun) {
     EXPECT_TRUE(d == nullptr || d->get_node(MAP_SELECT_NAME) == nullptr);
     EXPECT_TRUE(session->visible_text_contains("秘境远征尚未结束，是否继续探索？"));
     EXPECT_EQ(state().get_dict("xuhai_saved_run"), reloaded);
+}
+
+// The start is saved off its frame: no map until the save holds, and a failed one puts the
+// attempt and the saved run back, tells why, and leaves the preparation page standing.
+TEST_F(XuhaiRunFeatureTest, AStartWhoseSaveFailsSpendsNoAttempt) {
+    found_with_formation();
+    fail_saves();
+    ASSERT_NO_FATAL_FAILURE(start_qingming());
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->get_node("MapScreen"), nullptr) << "no map drawn";
+    EXPECT_EQ(state().get_int("xuhai_attempts"), 2);
+    EXPECT_FALSE(state().get_dict("xuhai_saved_run").get_bool("active"));
+    EXPECT_TRUE(session->visible_text_contains("远征未开始，本次未消耗次数。"));
+
+    mend_saves();
+    close_and_end_pause_for_test();
+    ASSERT_NO_FATAL_FAILURE(start_qingming());
+    EXPECT_NE(dialog()->get_node("MapScreen/MapViewport/MapContent/Nodes"), nullptr);
+    EXPECT_EQ(state().get_int("xuhai_attempts"), 1);
 }
 
 // The hold view's organise button keeps its words inside, clear of the art's rims and curls.
