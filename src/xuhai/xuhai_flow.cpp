@@ -36,6 +36,7 @@
 #include "xuhai/xuhai_run_start_rules.h"
 #include "xuhai/xuhai_voyage_feature.h"
 #include "xuhai/xuhai_voyage_flow.h"
+#include "xuhai_gear/xuhai_expedition_dialog.h"
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "xuhai_gear/xuhai_item_icons.h"
 #include "xuhai_gear/xuhai_live_run.h"
@@ -644,6 +645,9 @@ void open_map_select(shell::GameHost& game, std::string formation_id) {
     if (!dialog) return;
     auto made = std::make_unique<XuhaiMapSelectScreen>();
     XuhaiMapSelectScreen* screen = dialog->add_child(std::move(made));
+    // The preparation page's pictures and words, drawn ahead while the routes show: the
+    // loading screen's copy is long gone, and the picture cache has let its pictures go.
+    game.draw_scene_ahead(load_layout(xuhai_gear::PREP_SCREEN_SCENE), screen);
     shell::GameHost* g = &game;
     auto weak = dialog->weak_ref<Control>();
     screen->route_requested.connect_bound(
