@@ -42,6 +42,7 @@
 #include "xuhai_gear/xuhai_live_run.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xuhai_gear/xuhai_loot_box_rules.h"
+#include "xuhai_gear/xuhai_run_service.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
 
 namespace veltmar::xuhai {
