@@ -602,11 +602,11 @@ std::vector<registry::LoadingTask> GameHost::build_loading_tasks() {
     return shell::build_loading_tasks(a);
 }
 
-void GameHost::draw_scene_ahead(const LayoutRef& layout) {
+void GameHost::draw_scene_ahead(const LayoutRef& layout, Control* under) {
     // A copy of the screen, hidden on the loading screen and gone with it, its pictures and
     // words drawn ahead: its first open finds them uploaded and rasterised.
     SceneTree* tree = get_tree();
-    Control* loading = screen_root();
+    Control* loading = under ? under : screen_root();
     if (!layout || !tree || !tree->draws_ahead() || !loading) return;
     LayoutResult made = layout->instance();
     if (!made.ok || !made.root || !made.root->as_control()) return;

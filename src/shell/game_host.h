@@ -160,8 +160,10 @@ class GameHost : public Control,
     // ---- screens
     // The current screen's root layer (the restored one after a cached main map returns).
     Control* screen_root() const;
-    // Drawn ahead under the loading screen: a copy of a feature's screen.
-    void draw_scene_ahead(const LayoutRef& layout);
+    // Drawn ahead under the loading screen: a copy of a feature's screen. With `under`, the
+    // copy is hidden there instead and goes with it (a screen's next page drawn ahead while
+    // the screen shows).
+    void draw_scene_ahead(const LayoutRef& layout, Control* under = nullptr);
     // Frees the screen and mounts a fresh root layer, which it returns.
     Control* clear_root() override;
     // A fresh root layer mounted hidden beside the screen, for a view built ahead; the one

@@ -56,6 +56,8 @@ const shell::GameFeature& treasury_game_feature() {
         f.frame = [](shell::GameHost& game, double) { treasury::watch_blessing(game); };
         f.preload_scenes = {{"宝库", "scenes/inventory_dialog"},
                             {"物品详情", "scenes/item_detail_dialog"}};
+        f.founded_main_screen = treasury::draw_inventory_dialog_ahead;
+        f.after_loaded_main_screen = treasury::draw_inventory_dialog_ahead;
         f.install = [](shell::GameHost& game) {
             static TreasuryItemDetail service;
             game.host().features.provide<treasury::ItemDetailService>(service);

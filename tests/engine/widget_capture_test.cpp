@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/containers.h"
 #include "engine/headless_driver.h"
 #include "engine/layout.h"
@@ -171,6 +174,55 @@ TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
     hidden_view("shown at once")->show();
     driver.frame();
     EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 2);
+}
+
+// A large picture scaled past the window, as a route map's, is stretched on a worker while
+// its screen is drawn ahead: the frame that shows it neither uploads nor stretches it, and
+// it shows the pixels SDL's own stretch gives.
+TEST(WidgetCapture, ALargePictureDrawnAheadIsStretchedOffTheFrame) {
+    HeadlessOptions o;
+    o.as_window = true;
+    o.width = 450;
+    o.height = 800;
+    HeadlessDriver driver(o);
+    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
+    static_cast<Control*>(screen)->set_full_rect();
+    driver.frame();
+    Image art = Image::create(1200, 1800);
+    for (int y = 0; y < art.height; ++y)
+        for (int x = 0; x < art.width; ++x)
+            art.set_pixel(x, y, Color((x % 97) / 97.0f, (y % 89) / 89.0f, ((x + y) % 7) / 7.0f));
+    auto* view = screen->create_named<Control>("Map");
+    view->set_full_rect();
+    view->hide();
+    auto* picture = view->create_named<TextureRect>("Background");
+    picture->ignore_texture_size = true;
+    picture->stretch_mode = StretchMode::Scale;
+    picture->set_texture(Texture::create(art, "large map"));
+    picture->set_rect({-130, -70, 1200, 1800});
+    driver.tree().draw_ahead(view);
+    for (int i = 0; i < 2000 && driver.tree().drawing_ahead(); ++i) {
+        driver.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the worker stretches
+    }
+    ASSERT_FALSE(driver.tree().drawing_ahead());
+    view->show();
+    driver.frame();
+    const RenderStats shown = driver.renderer().last_frame_stats();
+    EXPECT_EQ(shown.texture_uploads, 0);
+    EXPECT_EQ(shown.copies_stretched, 0);
+    EXPECT_EQ(shown.stretched_copies, 1);
+    const Image kept = driver.renderer().capture();
+    set_stretched_copies_kept(false);
+    picture->set_rect({-130, -70, 1200, 1800.5f});  // a list of its own, drawn again
+    picture->set_rect({-130, -70, 1200, 1800});
+    view->hide();
+    driver.frame();
+    view->show();
+    driver.frame();
+    set_stretched_copies_kept(true);
+    EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 1) << "drawn by SDL alone";
+    EXPECT_TRUE(kept.pixels == driver.renderer().capture().pixels);
 }
 
 // A copy drawn ahead for its pictures and words only leaves its panels undrawn.

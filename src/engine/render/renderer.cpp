@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -117,7 +119,9 @@ class SdlBackend : public Renderer {
             }
         }
         for (auto it = stretched_.begin(); it != stretched_.end();) {
-            if (it->second.source.expired() || it->second.last_frame + 120 < frame_count_) {
+            // A copy made ahead waits for the screen that shows it.
+            const uint64_t kept_for = it->second.drawn ? COPY_KEPT_FRAMES : PREPARED_KEPT_FRAMES;
+            if (it->second.source.expired() || it->second.last_frame + kept_for < frame_count_) {
                 stretched_pixels_ -= it->second.pixels;
                 SDL_DestroyTexture(it->second.texture);
                 it = stretched_.erase(it);
@@ -125,6 +129,7 @@ class SdlBackend : public Renderer {
                 ++it;
             }
         }
+        std::erase_if(stretching_, [](const auto& entry) { return entry.second.source.expired(); });
     }
 
     SDL_Renderer* sdl_renderer() const override { return renderer_; }
@@ -157,6 +162,7 @@ class SdlBackend : public Renderer {
         uploads_.clear();
         for (auto& [key, copy] : stretched_) SDL_DestroyTexture(copy.texture);
         stretched_.clear();
+        stretching_.clear();
         stretched_pixels_ = 0;
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
@@ -270,19 +276,29 @@ class SdlBackend : public Renderer {
                 for (SDL_Vertex& v : sdl_vertices_) v.color = {255, 255, 255, 255};
             }
         }
-        if (texture && preparing_) {
-            // A picture too large to upload and stretch within a frame's spare time waits
-            // for its first draw.
-            if (static_cast<int64_t>(texture->width()) * texture->height() > PREPARE_PIXEL_LIMIT)
-                return;
-            if (!texture->ready()) {
-                prepare_blocked_ = true;
-                return;
-            }
+        if (texture && preparing_ && !texture->ready()) {
+            prepare_blocked_ = true;
+            return;
         }
         if (texture && !waits_for_pictures_ && !texture->ready()) {
             ++stats_.pictures_pending;
             return;
+        }
+        if (texture && software_ && large(*texture)) {
+            // A large picture scaled whole draws from its stretched copy alone, made on a
+            // worker: no upload of its own (uploading and stretching it took a frame 15-30 ms).
+            switch (to == from + 1 ? draw_large_copy(texture, clip, head) : LargeCopy::NONE) {
+                case LargeCopy::DRAWN:
+                    ++stats_.batches;
+                    return;
+                case LargeCopy::MAKING:
+                    prepare_blocked_ = true;
+                    return;
+                case LargeCopy::NONE:
+                    break;
+            }
+            // Drawn otherwise, it is uploaded at its first draw.
+            if (preparing_) return;
         }
         if (texture) {
             const Upload* up = upload(texture);
@@ -291,9 +307,7 @@ class SdlBackend : public Renderer {
             // An opaque texture drawn opaque over anything gives its own pixels: a software
             // renderer copies it without the blending pass (the same pixels, a third less
             // work for a full-screen background).
-            if (up->opaque && opaque_unblended && head.blend == BlendMode::Normal &&
-                std::all_of(sdl_vertices_.begin(), sdl_vertices_.end(),
-                            [](const SDL_Vertex& v) { return v.color.a == 255; })) {
+            if (up->opaque && drawn_opaque(head)) {
                 blend = SDL_BLENDMODE_NONE;
                 ++stats_.unblended_batches;
             }
@@ -323,14 +337,26 @@ class SdlBackend : public Renderer {
         stats_.triangles += static_cast<int>(sdl_indices_.size() / 3);
     }
 
+    // Every corner opaque and the blend plain: an opaque picture's own pixels, copied.
+    bool drawn_opaque(const DrawCommand& cmd) const {
+        return opaque_unblended && cmd.blend == BlendMode::Normal &&
+               std::all_of(sdl_vertices_.begin(), sdl_vertices_.end(),
+                           [](const SDL_Vertex& v) { return v.color.a == 255; });
+    }
+
+    static bool large(const Texture& texture) {
+        return static_cast<int64_t>(texture.width()) * texture.height() > LARGE_PICTURE_PIXELS;
+    }
+
     // SDL's software renderer draws an axis-aligned quad over a whole texture as a copy to
     // the whole pixels of its corners, truncated, and stretches the texture again at every
     // copy (into a surface of its own format, then blitted with the blend and the tint).
     // A quad seen at the same size frame after frame is stretched once: the kept copy,
     // blitted one to one, gives the same pixels, unless a clip cuts it (SDL then stretches
-    // what is left). Linear filtering only; false when the quad does not qualify.
-    bool draw_stretched_copy(const TextureRef& texture, SDL_BlendMode blend, const SDL_Rect& clip,
-                             const DrawCommand& cmd) {
+    // what is left). Linear filtering only; false when the quad does not qualify, else its
+    // place in `dst`.
+    bool stretched_quad(const TextureRef& texture, const SDL_Rect& clip, const DrawCommand& cmd,
+                        SDL_Rect& dst) const {
         if (!software_ || !stretched_copies_kept || cmd.filter != TextureFilter::Linear ||
             sdl_vertices_.size() != 4 || sdl_indices_.size() != 6)
             return false;
@@ -354,8 +380,8 @@ class SdlBackend : public Renderer {
         const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (int k = 0; k < 4; ++k)
             if (v[k].tex_coord.x != uv[k][0] || v[k].tex_coord.y != uv[k][1]) return false;
-        const SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-                           static_cast<int>(y1 - y0)};
+        dst = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+               static_cast<int>(y1 - y0)};
         if (dst.w <= 0 || dst.h <= 0 || (dst.w == texture->width() && dst.h == texture->height()))
             return false;
         // A quad that reaches past the target SDL stretches whole, then copies as the clip
@@ -365,42 +391,47 @@ class SdlBackend : public Renderer {
         SDL_GetRendererOutputSize(renderer_, &target_w, &target_h);
         const bool past_target =
             dst.x < 0 || dst.y < 0 || dst.x + dst.w > target_w || dst.y + dst.h > target_h;
-        if (!past_target && (dst.x < clip.x || dst.y < clip.y || dst.x + dst.w > clip.x + clip.w ||
-                             dst.y + dst.h > clip.y + clip.h))
-            return false;
-        const uint64_t key = texture->id() * 0x9E3779B97F4A7C15ull ^
-                             (static_cast<uint64_t>(dst.w) << 32 | static_cast<uint32_t>(dst.h));
+        return past_target ||
+               (dst.x >= clip.x && dst.y >= clip.y && dst.x + dst.w <= clip.x + clip.w &&
+                dst.y + dst.h <= clip.y + clip.h);
+    }
+
+    static uint64_t copy_key(const Texture& texture, const SDL_Rect& dst) {
+        return texture.id() * 0x9E3779B97F4A7C15ull ^
+               (static_cast<uint64_t>(dst.w) << 32 | static_cast<uint32_t>(dst.h));
+    }
+
+    // The kept copy of `texture` at the size of `dst`; null when there is none (one of
+    // another texture under the key, or of a texture gone, is dropped).
+    struct Stretched;
+    Stretched* kept_copy(uint64_t key, const Texture& texture, const SDL_Rect& dst) {
         auto it = stretched_.find(key);
-        if (it == stretched_.end() || it->second.source.expired() || it->second.w != dst.w ||
-            it->second.h != dst.h || it->second.texture_id != texture->id()) {
-            if (it != stretched_.end()) {
-                stretched_pixels_ -= it->second.pixels;
-                SDL_DestroyTexture(it->second.texture);
-                stretched_.erase(it);
-            }
-            const size_t pixels = static_cast<size_t>(dst.w) * static_cast<size_t>(dst.h);
-            // Drawing ahead takes only room that is free: what it would drop, the next
-            // frame may show.
-            if (preparing_ ? stretched_pixels_ + pixels > STRETCHED_PIXEL_BUDGET
-                           : !make_room_for_stretched(pixels))
-                return false;
-            SDL_Texture* made = stretch(texture, dst.w, dst.h);
-            if (!made) return false;
-            stretched_pixels_ += pixels;
-            it = stretched_
-                     .emplace(key, Stretched{texture, texture->id(), dst.w, dst.h, made, pixels})
-                     .first;
-        }
-        Stretched& copy = it->second;
-        copy.last_frame = frame_count_;
-        if (preparing_) return true;
-        const SDL_Color c = v[0].color;
-        SDL_SetTextureColorMod(copy.texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(copy.texture, c.a);
-        SDL_SetTextureBlendMode(copy.texture, blend);
-        SDL_RenderCopy(renderer_, copy.texture, nullptr, &dst);
-        ++stats_.stretched_copies;
-        return true;
+        if (it == stretched_.end()) return nullptr;
+        if (!it->second.source.expired() && it->second.w == dst.w && it->second.h == dst.h &&
+            it->second.texture_id == texture.id())
+            return &it->second;
+        stretched_pixels_ -= it->second.pixels;
+        SDL_DestroyTexture(it->second.texture);
+        stretched_.erase(it);
+        return nullptr;
+    }
+
+    Stretched* keep_copy(uint64_t key, const TextureRef& texture, const SDL_Rect& dst,
+                         SDL_Texture* made, bool opaque) {
+        const size_t pixels = static_cast<size_t>(dst.w) * static_cast<size_t>(dst.h);
+        stretched_pixels_ += pixels;
+        ++stats_.copies_stretched;
+        Stretched kept{texture, texture->id(), dst.w, dst.h, made, pixels};
+        kept.opaque = opaque;
+        return &stretched_.emplace(key, kept).first->second;
+    }
+
+    // Room for a copy at the size of `dst`. Drawing ahead takes only room that is free: what
+    // it would drop, the next frame may show.
+    bool copy_fits(const SDL_Rect& dst) {
+        const size_t pixels = static_cast<size_t>(dst.w) * static_cast<size_t>(dst.h);
+        return preparing_ ? stretched_pixels_ + pixels <= STRETCHED_PIXEL_BUDGET
+                          : make_room_for_stretched(pixels);
     }
 
     // Drops the copies longest unused, none of this frame's, until `pixels` more fit the
@@ -423,21 +454,116 @@ class SdlBackend : public Renderer {
         return true;
     }
 
-    // The texture stretched to w x h as SDL's linear stretch makes it, in its own format.
-    SDL_Texture* stretch(const TextureRef& texture, int w, int h) {
-        const Image& image = texture->image();
+    void blit_copy(Stretched& copy, SDL_BlendMode blend, const SDL_Rect& dst) {
+        copy.drawn = true;
+        const SDL_Color c = sdl_vertices_.front().color;
+        SDL_SetTextureColorMod(copy.texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(copy.texture, c.a);
+        SDL_SetTextureBlendMode(copy.texture, blend);
+        SDL_RenderCopy(renderer_, copy.texture, nullptr, &dst);
+        ++stats_.stretched_copies;
+    }
+
+    bool draw_stretched_copy(const TextureRef& texture, SDL_BlendMode blend, const SDL_Rect& clip,
+                             const DrawCommand& cmd) {
+        SDL_Rect dst;
+        if (!stretched_quad(texture, clip, cmd, dst)) return false;
+        const uint64_t key = copy_key(*texture, dst);
+        Stretched* copy = kept_copy(key, *texture, dst);
+        if (!copy) {
+            if (!copy_fits(dst)) return false;
+            SDL_Texture* made = texture_of(stretched_image(texture->image(), dst.w, dst.h));
+            if (!made) return false;
+            copy = keep_copy(key, texture, dst, made, false);
+        }
+        copy->last_frame = frame_count_;
+        if (!preparing_) blit_copy(*copy, blend, dst);
+        return true;
+    }
+
+    // A large picture's copy: asked for while preparing, it is stretched on a decode worker
+    // (MAKING until it is in); a frame that draws it first waits for it, or stretches it.
+    enum class LargeCopy { NONE, DRAWN, MAKING };
+    LargeCopy draw_large_copy(const TextureRef& texture, const SDL_Rect& clip,
+                              const DrawCommand& cmd) {
+        SDL_Rect dst;
+        if (!stretched_quad(texture, clip, cmd, dst)) return LargeCopy::NONE;
+        const uint64_t key = copy_key(*texture, dst);
+        Stretched* copy = kept_copy(key, *texture, dst);
+        if (!copy) {
+            if (!copy_fits(dst)) return LargeCopy::NONE;
+            auto job = stretching_.find(key);
+            if (job != stretching_.end() && job->second.texture_id != texture->id()) {
+                stretching_.erase(job);
+                job = stretching_.end();
+            }
+            if (job == stretching_.end()) {
+                if (!preparing_) {
+                    const Image& image = texture->image();
+                    SDL_Texture* made = texture_of(stretched_image(image, dst.w, dst.h));
+                    if (!made) return LargeCopy::NONE;
+                    copy = keep_copy(key, texture, dst, made, every_pixel_opaque(image));
+                }
+                if (!copy) {
+                    auto opaque = std::make_shared<std::atomic<bool>>(false);
+                    const int w = dst.w, h = dst.h;
+                    TextureRef pixels = Texture::create_later(
+                        w, h, texture->name() + " stretched", [texture, w, h, opaque] {
+                            const Image& image = texture->image();
+                            opaque->store(every_pixel_opaque(image));
+                            return stretched_image(image, w, h);
+                        });
+                    if (!pixels) return LargeCopy::NONE;
+                    job = stretching_
+                              .emplace(key, Stretching{texture, texture->id(), std::move(pixels),
+                                                       std::move(opaque)})
+                              .first;
+                }
+            }
+            if (!copy) {
+                if (preparing_ && !job->second.pixels->ready()) return LargeCopy::MAKING;
+                SDL_Texture* made = texture_of(job->second.pixels->image());
+                const bool opaque = job->second.opaque->load();
+                stretching_.erase(job);
+                if (!made) return LargeCopy::NONE;
+                copy = keep_copy(key, texture, dst, made, opaque);
+            }
+        }
+        copy->last_frame = frame_count_;
+        if (!preparing_) {
+            const SDL_BlendMode blend =
+                copy->opaque && drawn_opaque(cmd) ? SDL_BLENDMODE_NONE : sdl_blend(cmd.blend);
+            if (blend == SDL_BLENDMODE_NONE) ++stats_.unblended_batches;
+            blit_copy(*copy, blend, dst);
+        }
+        return LargeCopy::DRAWN;
+    }
+
+    // The image stretched to w x h as SDL's linear stretch makes it (safe on any thread).
+    static Image stretched_image(const Image& image, int w, int h) {
+        Image out;
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint8_t*>(image.pixels.data()), image.width, image.height, 32,
             image.width * 4, SDL_PIXELFORMAT_RGBA32);
         SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_Texture* made = nullptr;
         if (from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0) {
-            made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w,
-                                     h);
-            if (made) SDL_UpdateTexture(made, nullptr, to->pixels, to->pitch);
+            out = Image::create(w, h);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(out.pixels.data() + static_cast<size_t>(y) * w * 4,
+                            static_cast<const uint8_t*>(to->pixels) +
+                                static_cast<size_t>(y) * static_cast<size_t>(to->pitch),
+                            static_cast<size_t>(w) * 4);
         }
         if (from) SDL_FreeSurface(from);
         if (to) SDL_FreeSurface(to);
+        return out;
+    }
+
+    SDL_Texture* texture_of(const Image& image) {
+        if (image.empty()) return nullptr;
+        SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                              SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+        if (made) SDL_UpdateTexture(made, nullptr, image.pixels.data(), image.width * 4);
         return made;
     }
 
@@ -462,18 +588,31 @@ class SdlBackend : public Renderer {
         SDL_Texture* texture = nullptr;
         size_t pixels = 0;
         uint64_t last_frame = 0;
+        bool drawn = false;   // blitted once (else only prepared)
+        bool opaque = false;  // a large picture's: every pixel of its source opaque
     };
     // Kept stretched copies, by texture and size; dropped with their texture or after two
-    // seconds unused, and bounded in pixels (zooming makes new sizes every frame: the
-    // longest unused go first).
+    // seconds unused (a minute while only prepared), and bounded in pixels (zooming makes new
+    // sizes every frame: the longest unused go first).
     static constexpr size_t STRETCHED_PIXEL_BUDGET = 8u << 20;
+    static constexpr uint64_t COPY_KEPT_FRAMES = 120;
+    static constexpr uint64_t PREPARED_KEPT_FRAMES = 3600;
     std::unordered_map<uint64_t, Stretched> stretched_;
+    // Large pictures' copies being stretched on the decode workers, by the same key.
+    struct Stretching {
+        std::weak_ptr<const Texture> source;
+        uint64_t texture_id = 0;
+        TextureRef pixels;
+        std::shared_ptr<std::atomic<bool>> opaque;
+    };
+    std::unordered_map<uint64_t, Stretching> stretching_;
     size_t stretched_pixels_ = 0;
     uint64_t frame_count_ = 0;
     std::vector<SDL_Vertex> sdl_vertices_;
     std::vector<int> sdl_indices_;
     bool keep_frames_ = false;
-    static constexpr int64_t PREPARE_PIXEL_LIMIT = 2'000'000;
+    // Larger pictures are never uploaded whole to be scaled (see draw_large_copy).
+    static constexpr int64_t LARGE_PICTURE_PIXELS = 2'000'000;
     bool preparing_ = false;        // in prepare(): everything but the drawing
     bool prepare_blocked_ = false;  // prepare() met a picture still decoding
     Image kept_;
