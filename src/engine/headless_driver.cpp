@@ -58,7 +58,7 @@ void HeadlessDriver::frame(int count) {
         frames_undrawn_ = 0;
         DrawList list;
         list.set_text_raster_scale(renderer_->mapping().scale);
-        draw_tree(tree_.get(), list);
+        draw_frame(tree_.get(), list);
         bool render = true;
         if (options_.as_window && !must_draw_) {
             if (list.same_as(shown_))

@@ -106,6 +106,16 @@ class SceneTree {
     void draw_ahead(Node* root, bool pictures_and_words = false) {
         if (draws_ahead_) draw_ahead_.push_back({root->weak_ref(), pictures_and_words});
     }
+    // A control built to show at once (a dialog just opened) is drawn ahead first, before
+    // the screens built hidden: the frame loops leave it out of their lists until then, at
+    // most HELD_FRAMES_MAX frames (engine/draw_ahead.h), so the frame that builds it does not also
+    // pay for its first drawing. Nothing is held where no frame loop draws ahead.
+    void hold_until_drawn_ahead(Control* root);
+    // Whether the root drawing ahead is held from the frames.
+    bool draw_ahead_held() const { return !draw_ahead_.empty() && draw_ahead_.front().held; }
+    bool holds_any() const;
+    // Every held control is drawn from the next frame on (a window's capture shows it).
+    void release_held();
     // Whether the root drawing ahead wants only its pictures and texts.
     bool draw_ahead_pictures_and_words() const {
         return !draw_ahead_.empty() && draw_ahead_.front().pictures_and_words;
@@ -115,13 +125,13 @@ class SceneTree {
     bool draws_ahead() const { return draws_ahead_; }
     void set_draws_ahead(bool on) {
         draws_ahead_ = on;
-        if (!on) draw_ahead_.clear();
+        if (on) return;
+        release_held();
+        draw_ahead_.clear();
     }
     // The first root asked for that is still alive and not yet drawn ahead; null when none.
     Node* draw_ahead_root();
-    void finish_draw_ahead() {
-        if (!draw_ahead_.empty()) draw_ahead_.erase(draw_ahead_.begin());
-    }
+    void finish_draw_ahead();
     bool drawing_ahead() { return draw_ahead_root() != nullptr; }
     // `root` no longer to be drawn ahead (it shows already).
     void cancel_draw_ahead(const Node* root) {
@@ -187,6 +197,7 @@ class SceneTree {
     struct DrawAheadRoot {
         WeakRef<Node> root;
         bool pictures_and_words = false;
+        bool held = false;
     };
     std::vector<DrawAheadRoot> draw_ahead_;
     bool draws_ahead_ = false;

@@ -183,6 +183,13 @@ Image WindowDriver::capture_at(int width, int height) {
     // At the window's size the pixels are the ones on screen; a new size shows the tree anew.
     const Vector2 before = renderer().mapping().output_size;
     if (!resize(width, height)) return {};
+    if (tree().holds_any()) {
+        // A control still held from the frames is shown whole first; that frame counts.
+        const int64_t began = platform::thread_cpu_usec();
+        tree().release_held();
+        loop_->present_now();
+        longest_frame_usec_ = std::max(longest_frame_usec_, platform::thread_cpu_usec() - began);
+    }
     if (renderer().mapping().output_size != before) loop_->present_now();
     // A window leaves out a picture still decoding and shows it once it is in: the shot waits
     // for that frame (the game does not step meanwhile), as a headless capture waits for it.

@@ -138,7 +138,7 @@ void WindowLoop::run_frame(double delta) {
     tree_.step(delta);
     DrawList list;
     list.set_text_raster_scale(renderer_.mapping().scale);
-    draw_tree(&tree_, list);
+    draw_frame(&tree_, list);
     present(list);
     ahead_.step(tree_, renderer_, began + DRAW_AHEAD_FRAME_USEC);
     update_cursor(tree_.gui());
@@ -148,7 +148,7 @@ void WindowLoop::present_now() {
     tree_.flush_layout();
     DrawList list;
     list.set_text_raster_scale(renderer_.mapping().scale);
-    draw_tree(&tree_, list);
+    draw_frame(&tree_, list);
     present(list);
 }
 

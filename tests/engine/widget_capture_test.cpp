@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/containers.h"
+#include "engine/draw_ahead.h"
 #include "engine/headless_driver.h"
 #include "engine/layout.h"
 #include "engine/render/render_test_support.h"
@@ -171,6 +172,45 @@ TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
     hidden_view("shown at once")->show();
     driver.frame();
     EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 2);
+}
+
+// A control held until drawn ahead is left out of the frames (not of captures) until then,
+// and its frame uploads nothing; a release shows a held one at the next frame.
+TEST(WidgetCapture, AHeldControlShowsOnceDrawnAheadWithNothingLeftToUpload) {
+    HeadlessOptions o;
+    o.as_window = true;
+    HeadlessDriver driver(o);
+    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
+    static_cast<Control*>(screen)->set_full_rect();
+    driver.frame();
+    auto dialog = [&](const char* name) {
+        auto* d = screen->create_named<Control>(name);
+        d->set_full_rect();
+        auto* picture = d->create_named<TextureRect>("Picture");
+        picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), name));
+        picture->set_rect({0, 600, 300, 100});
+        d->create_named<Label>("Title", name)->set_rect({0, 0, 300, 60});
+        driver.tree().hold_until_drawn_ahead(d);
+        return d;
+    };
+    const Vector2 at = driver.renderer().mapping().canvas_to_output({150, 650});
+    auto blue = [&] { return test::near_color(pixel(driver.capture(), at), Color(0, 0, 1, 1)); };
+    Control* held = dialog("held");
+    EXPECT_TRUE(held->held_from_frames);
+    driver.frame();
+    EXPECT_FALSE(blue()) << "left out of the frame that built it";
+    for (int i = 0; i < HELD_FRAMES_MAX && held->held_from_frames; ++i) driver.frame();
+    ASSERT_FALSE(held->held_from_frames);
+    driver.frame();
+    EXPECT_TRUE(blue());
+    EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 0);
+    held->queue_free();
+    Control* released = dialog("released");
+    driver.tree().release_held();
+    EXPECT_FALSE(released->held_from_frames);
+    EXPECT_FALSE(driver.tree().holds_any());
+    driver.frame();
+    EXPECT_TRUE(blue());
 }
 
 // A copy drawn ahead for its pictures and words only leaves its panels undrawn.
