@@ -623,7 +623,6 @@ struct WalkContext {
     Color modulate{1, 1, 1, 1};
     bool clipped = false;
     Rect2 clip;
-    bool held = false;
 };
 
 void walk_items(Node* node, const WalkContext& ctx, uint64_t& order, std::vector<CanvasItem>& out) {
@@ -662,7 +661,6 @@ void walk_items(Node* node, const WalkContext& ctx, uint64_t& order, std::vector
             item.clipped = true;
             item.clip = ctx.clip;
         }
-        item.held = ctx.held || ctl->held_from_frames;
         out.push_back(item);
         WalkContext next;
         next.layer = ctx.layer;
@@ -673,7 +671,6 @@ void walk_items(Node* node, const WalkContext& ctx, uint64_t& order, std::vector
         next.modulate = item.modulate;
         next.clipped = item.clipped;
         next.clip = item.clip;
-        next.held = item.held;
         if (ctl->clip_contents) {
             Rect2 own = item.transform.xform_rect(Rect2({0, 0}, ctl->get_size()));
             next.clip = next.clipped ? next.clip.intersection(own) : own;
@@ -757,13 +754,10 @@ void draw_canvas_item_painted(const CanvasItem& item, Control* ctl, DrawList& li
         draw_canvas_item(item, ctl, list);
 }
 
-namespace {
-
-void draw_items(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans, bool frame) {
+void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans) {
     if (!tree) return;
     tree->flush_layout();
     std::vector<CanvasItem> items = collect_canvas_items(tree);
-    if (frame) std::erase_if(items, [](const CanvasItem& item) { return item.held; });
     std::vector<WeakRef<Control>> refs;
     refs.reserve(items.size());
     for (auto& item : items) refs.push_back(item.control->weak_ref<Control>());
@@ -806,16 +800,6 @@ void draw_items(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans, 
     }
     list.set_transform(Transform2D());
     list.set_modulate(Color(1, 1, 1, 1));
-}
-
-}  // namespace
-
-void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans) {
-    draw_items(tree, list, spans, false);
-}
-
-void draw_frame(SceneTree* tree, DrawList& list) {
-    draw_items(tree, list, nullptr, true);
 }
 
 }  // namespace veltmar

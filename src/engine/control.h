@@ -169,9 +169,6 @@ class Control : public Node {
     bool is_visible_in_tree() const;
     bool clip_contents = false;
     bool top_level = false;  // ignores the parent's transform and clip
-    // Left out of the frames' draw lists, with everything under it, until it has been drawn
-    // ahead (SceneTree::hold_until_drawn_ahead); captures and checks still draw it.
-    bool held_from_frames = false;
     int get_z_index() const { return z_index_; }
     void set_z_index(int z);
     bool z_as_relative = true;
@@ -335,7 +332,6 @@ struct CanvasItem {
     Rect2 clip;
     Transform2D transform;       // local to canvas (layer transform included)
     Color modulate{1, 1, 1, 1};  // inherited modulate, self_modulate not included
-    bool held = false;           // it or an ancestor is held from the frames
 };
 std::vector<CanvasItem> collect_canvas_items(SceneTree* tree);
 
@@ -360,8 +356,6 @@ struct DrawnSpan {
 // Draws the tree into `list`: every canvas item in order, then the drag preview. With
 // `spans`, also says which control drew which commands (the look checks read it).
 void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans = nullptr);
-// A frame loop's list: the tree as draw_tree draws it, less the controls held from the frames.
-void draw_frame(SceneTree* tree, DrawList& list);
 // The controls under `root` that would draw were it shown (its own visibility, or its canvas
 // layer's, aside), in draw order: what a screen built hidden will draw.
 std::vector<CanvasItem> collect_canvas_items_under(Node* root);

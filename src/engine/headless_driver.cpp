@@ -49,40 +49,41 @@ void HeadlessDriver::frame(int count) {
         const int64_t began = platform::thread_cpu_usec();
         advance_clock();
         tree_->step(options_.frame_step);
-        if (!input_since_drawn_ && ++frames_undrawn_ < options_.drawn_frame_stride) {
-            longest_frame_cpu_usec_ =
-                std::max(longest_frame_cpu_usec_, platform::thread_cpu_usec() - began);
-            continue;
-        }
-        input_since_drawn_ = false;
-        frames_undrawn_ = 0;
-        DrawList list;
-        list.set_text_raster_scale(renderer_->mapping().scale);
-        draw_frame(tree_.get(), list);
-        bool render = true;
-        if (options_.as_window && !must_draw_) {
-            if (list.same_as(shown_))
-                render = false;
-            else if (!shows_new_texture(list))
-                render = ++moved_frames_skipped_ >= options_.moved_frame_stride;
-        }
-        if (render) {
-            renderer_->begin_frame(options_.clear_color);
-            renderer_->submit(list);
-            renderer_->end_frame();
-            if (options_.as_window) {
-                // Bounded: past it every texture counts as new once more.
-                if (drawn_textures_.size() > (1u << 16)) drawn_textures_.clear();
-                for (const DrawCommand& c : list.commands())
-                    if (c.texture) drawn_textures_.insert(c.texture->id());
-                shown_ = std::move(list);
-                must_draw_ = renderer_->frame_lacked_pictures();
-                moved_frames_skipped_ = 0;
-            }
-        }
+        // What was just built to show is drawn ahead first: the last frame stays meanwhile.
+        if (!tree_->holds_frames()) draw();
         draw_ahead_.step(*tree_, *renderer_, began + DRAW_AHEAD_FRAME_USEC);
         longest_frame_cpu_usec_ =
             std::max(longest_frame_cpu_usec_, platform::thread_cpu_usec() - began);
+    }
+}
+
+void HeadlessDriver::draw() {
+    if (!input_since_drawn_ && ++frames_undrawn_ < options_.drawn_frame_stride) return;
+    input_since_drawn_ = false;
+    frames_undrawn_ = 0;
+    DrawList list;
+    list.set_text_raster_scale(renderer_->mapping().scale);
+    draw_tree(tree_.get(), list);
+    bool render = true;
+    if (options_.as_window && !must_draw_) {
+        if (list.same_as(shown_))
+            render = false;
+        else if (!shows_new_texture(list))
+            render = ++moved_frames_skipped_ >= options_.moved_frame_stride;
+    }
+    if (render) {
+        renderer_->begin_frame(options_.clear_color);
+        renderer_->submit(list);
+        renderer_->end_frame();
+        if (options_.as_window) {
+            // Bounded: past it every texture counts as new once more.
+            if (drawn_textures_.size() > (1u << 16)) drawn_textures_.clear();
+            for (const DrawCommand& c : list.commands())
+                if (c.texture) drawn_textures_.insert(c.texture->id());
+            shown_ = std::move(list);
+            must_draw_ = renderer_->frame_lacked_pictures();
+            moved_frames_skipped_ = 0;
+        }
     }
 }
 

@@ -105,6 +105,8 @@ class HeadlessDriver {
     void advance_clock();
 
   private:
+    // Builds the frame's list and renders it, or passes where a window would not draw.
+    void draw();
     // `list` draws a texture no frame rendered before (its upload is still to come).
     bool shows_new_texture(const DrawList& list) const;
 

@@ -166,32 +166,23 @@ void SceneTree::step(double delta) {
     ++frame_count_;
 }
 
-void SceneTree::hold_until_drawn_ahead(Control* root) {
-    if (!draws_ahead_ || !root || root->held_from_frames) return;
-    root->held_from_frames = true;
+void SceneTree::hold_until_drawn_ahead(Node* root) {
+    if (!draws_ahead_ || !root) return;
+    for (const DrawAheadRoot& r : draw_ahead_)
+        if (r.held && r.root.get() == root) return;
     // After the roots held before it, ahead of the screens built hidden.
     auto at = std::find_if(draw_ahead_.begin(), draw_ahead_.end(),
                            [](const DrawAheadRoot& r) { return !r.held; });
     draw_ahead_.insert(at, {root->weak_ref(), false, true});
 }
 
-bool SceneTree::holds_any() const {
+bool SceneTree::holds_frames() const {
     return std::any_of(draw_ahead_.begin(), draw_ahead_.end(),
                        [](const DrawAheadRoot& r) { return r.held && r.root.get(); });
 }
 
 void SceneTree::release_held() {
-    for (const DrawAheadRoot& r : draw_ahead_)
-        if (Control* c = r.held ? to_control(r.root.get()) : nullptr) c->held_from_frames = false;
     std::erase_if(draw_ahead_, [](const DrawAheadRoot& r) { return r.held; });
-}
-
-void SceneTree::finish_draw_ahead() {
-    if (draw_ahead_.empty()) return;
-    if (Control* c =
-            draw_ahead_.front().held ? to_control(draw_ahead_.front().root.get()) : nullptr)
-        c->held_from_frames = false;
-    draw_ahead_.erase(draw_ahead_.begin());
 }
 
 Node* SceneTree::draw_ahead_root() {

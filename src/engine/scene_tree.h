@@ -106,15 +106,17 @@ class SceneTree {
     void draw_ahead(Node* root, bool pictures_and_words = false) {
         if (draws_ahead_) draw_ahead_.push_back({root->weak_ref(), pictures_and_words});
     }
-    // A control built to show at once (a dialog just opened) is drawn ahead first, before
-    // the screens built hidden: the frame loops leave it out of their lists until then, at
-    // most HELD_FRAMES_MAX frames (engine/draw_ahead.h), so the frame that builds it does not also
-    // pay for its first drawing. Nothing is held where no frame loop draws ahead.
-    void hold_until_drawn_ahead(Control* root);
-    // Whether the root drawing ahead is held from the frames.
+    // What was built to show at once (a dialog just opened, a new screen) is drawn ahead
+    // first, before the screens built hidden, and until then the frame loops hold the frame
+    // that shows (they draw nothing new), at most HELD_FRAMES_MAX frames (engine/draw_ahead.h):
+    // the frame that builds it does not also pay for its first drawing, and no frame shows
+    // half of it. Nothing is held where no frame loop draws ahead.
+    void hold_until_drawn_ahead(Node* root);
+    // Whether the root drawing ahead holds the frames.
     bool draw_ahead_held() const { return !draw_ahead_.empty() && draw_ahead_.front().held; }
-    bool holds_any() const;
-    // Every held control is drawn from the next frame on (a window's capture shows it).
+    // Some root drawing ahead holds the frames: the frame loops draw nothing new.
+    bool holds_frames() const;
+    // The frames are drawn again from the next one on (a window's capture shows them).
     void release_held();
     // Whether the root drawing ahead wants only its pictures and texts.
     bool draw_ahead_pictures_and_words() const {
@@ -131,7 +133,9 @@ class SceneTree {
     }
     // The first root asked for that is still alive and not yet drawn ahead; null when none.
     Node* draw_ahead_root();
-    void finish_draw_ahead();
+    void finish_draw_ahead() {
+        if (!draw_ahead_.empty()) draw_ahead_.erase(draw_ahead_.begin());
+    }
     bool drawing_ahead() { return draw_ahead_root() != nullptr; }
     // `root` no longer to be drawn ahead (it shows already).
     void cancel_draw_ahead(const Node* root) {

@@ -183,8 +183,8 @@ Image WindowDriver::capture_at(int width, int height) {
     // At the window's size the pixels are the ones on screen; a new size shows the tree anew.
     const Vector2 before = renderer().mapping().output_size;
     if (!resize(width, height)) return {};
-    if (tree().holds_any()) {
-        // A control still held from the frames is shown whole first; that frame counts.
+    if (tree().holds_frames()) {
+        // What still holds the frames is shown first, in a frame that counts.
         const int64_t began = platform::thread_cpu_usec();
         tree().release_held();
         loop_->present_now();

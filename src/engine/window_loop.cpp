@@ -136,10 +136,13 @@ void WindowLoop::present(DrawList& list) {
 void WindowLoop::run_frame(double delta) {
     const int64_t began = platform::thread_cpu_usec();
     tree_.step(delta);
-    DrawList list;
-    list.set_text_raster_scale(renderer_.mapping().scale);
-    draw_frame(&tree_, list);
-    present(list);
+    // What was just built to show is drawn ahead first: the window keeps the frame it shows.
+    if (!tree_.holds_frames()) {
+        DrawList list;
+        list.set_text_raster_scale(renderer_.mapping().scale);
+        draw_tree(&tree_, list);
+        present(list);
+    }
     ahead_.step(tree_, renderer_, began + DRAW_AHEAD_FRAME_USEC);
     update_cursor(tree_.gui());
 }
@@ -148,7 +151,7 @@ void WindowLoop::present_now() {
     tree_.flush_layout();
     DrawList list;
     list.set_text_raster_scale(renderer_.mapping().scale);
-    draw_frame(&tree_, list);
+    draw_tree(&tree_, list);
     present(list);
 }
 

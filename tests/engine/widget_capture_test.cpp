@@ -174,8 +174,8 @@ TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
     EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 2);
 }
 
-// A control held until drawn ahead is left out of the frames (not of captures) until then,
-// and its frame uploads nothing; a release shows a held one at the next frame.
+// What is held until drawn ahead holds the frames (not captures) until then: the last frame
+// stays, and the one that shows it uploads nothing; a release shows it at the next frame.
 TEST(WidgetCapture, AHeldControlShowsOnceDrawnAheadWithNothingLeftToUpload) {
     HeadlessOptions o;
     o.as_window = true;
@@ -196,19 +196,18 @@ TEST(WidgetCapture, AHeldControlShowsOnceDrawnAheadWithNothingLeftToUpload) {
     const Vector2 at = driver.renderer().mapping().canvas_to_output({150, 650});
     auto blue = [&] { return test::near_color(pixel(driver.capture(), at), Color(0, 0, 1, 1)); };
     Control* held = dialog("held");
-    EXPECT_TRUE(held->held_from_frames);
+    EXPECT_TRUE(driver.tree().holds_frames());
     driver.frame();
-    EXPECT_FALSE(blue()) << "left out of the frame that built it";
-    for (int i = 0; i < HELD_FRAMES_MAX && held->held_from_frames; ++i) driver.frame();
-    ASSERT_FALSE(held->held_from_frames);
+    EXPECT_FALSE(blue()) << "not in the frame that built it";
+    for (int i = 0; i < HELD_FRAMES_MAX && driver.tree().holds_frames(); ++i) driver.frame();
+    ASSERT_FALSE(driver.tree().holds_frames());
     driver.frame();
     EXPECT_TRUE(blue());
     EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 0);
     held->queue_free();
-    Control* released = dialog("released");
+    dialog("released");
     driver.tree().release_held();
-    EXPECT_FALSE(released->held_from_frames);
-    EXPECT_FALSE(driver.tree().holds_any());
+    EXPECT_FALSE(driver.tree().holds_frames());
     driver.frame();
     EXPECT_TRUE(blue());
 }
