@@ -142,6 +142,17 @@ TEST(WidgetCapture, AsTheWindowMovedFramesWaitForTheStrideANewTextureDoesNot) {
     EXPECT_GT(driver.take_longest_frame_cpu_usec(), 0);
 }
 
+// A full-screen view under `screen` with a blue picture at (0, 600) and a title of its name.
+Control* add_picture_view(Node* screen, const char* name) {
+    auto* view = screen->create_named<Control>(name);
+    view->set_full_rect();
+    auto* picture = view->create_named<TextureRect>("Picture");
+    picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), name));
+    picture->set_rect({0, 600, 300, 100});
+    view->create_named<Label>("Title", name)->set_rect({0, 0, 300, 60});
+    return view;
+}
+
 // A screen built hidden and drawn ahead: the frame that shows it uploads nothing; one that
 // was not drawn ahead uploads its picture and its text there.
 TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
@@ -152,13 +163,8 @@ TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
     static_cast<Control*>(screen)->set_full_rect();
     driver.frame();
     auto hidden_view = [&](const char* name) {
-        auto* view = screen->create_named<Control>(name);
-        view->set_full_rect();
+        Control* view = add_picture_view(screen, name);
         view->hide();
-        auto* picture = view->create_named<TextureRect>("Picture");
-        picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), name));
-        picture->set_rect({0, 600, 300, 100});
-        view->create_named<Label>("Title", name)->set_rect({0, 0, 300, 60});
         return view;
     };
     Control* ahead = hidden_view("ahead");
@@ -184,12 +190,7 @@ TEST(WidgetCapture, AHeldControlShowsOnceDrawnAheadWithNothingLeftToUpload) {
     static_cast<Control*>(screen)->set_full_rect();
     driver.frame();
     auto dialog = [&](const char* name) {
-        auto* d = screen->create_named<Control>(name);
-        d->set_full_rect();
-        auto* picture = d->create_named<TextureRect>("Picture");
-        picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), name));
-        picture->set_rect({0, 600, 300, 100});
-        d->create_named<Label>("Title", name)->set_rect({0, 0, 300, 60});
+        Control* d = add_picture_view(screen, name);
         driver.tree().hold_until_drawn_ahead(d);
         return d;
     };
