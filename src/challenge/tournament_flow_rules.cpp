@@ -70,7 +70,8 @@ void TournamentFlow::poll(TournamentFlowHost& host) {
         int64_t serial = record.get_int("serial", 0);
         SeededRandom rng(host.schedule_seed(serial));
         T::schedule(state, realms(host), rng);
-        if (record.get_int("serial", 0) != serial) host.save_game();
+        // Nothing to put back if it fails: the save worker writes it, off the frame.
+        if (record.get_int("serial", 0) != serial) host.request_background_save();
     }
     host.refresh_forecast();
     if (active_ui && record.get_dict("active").empty() && !host.has_invitation_view()) {

@@ -68,11 +68,15 @@ void HeadlessDriver::undrawn_frame(bool timed) {
 void HeadlessDriver::run_frame(double delta) {
     const int64_t began = platform::thread_cpu_usec();
     tree_->step(delta);
-    if (!input_since_drawn_ && ++frames_undrawn_ < options_.drawn_frame_stride) {
-        longest_frame_cpu_usec_ =
-            std::max(longest_frame_cpu_usec_, platform::thread_cpu_usec() - began);
-        return;
-    }
+    // What was just built to show is drawn ahead first: the last frame stays meanwhile.
+    if (!tree_->holds_frames()) draw();
+    draw_ahead_.step(*tree_, *renderer_, began + DRAW_AHEAD_FRAME_USEC);
+    longest_frame_cpu_usec_ =
+        std::max(longest_frame_cpu_usec_, platform::thread_cpu_usec() - began);
+}
+
+void HeadlessDriver::draw() {
+    if (!input_since_drawn_ && ++frames_undrawn_ < options_.drawn_frame_stride) return;
     input_since_drawn_ = false;
     frames_undrawn_ = 0;
     DrawList list;
@@ -84,9 +88,6 @@ void HeadlessDriver::run_frame(double delta) {
         renderer_->end_frame();
         if (options_.as_window) redraw_.drew(std::move(list), renderer_->frame_lacked_pictures());
     }
-    draw_ahead_.step(*tree_, *renderer_, began + DRAW_AHEAD_FRAME_USEC);
-    longest_frame_cpu_usec_ =
-        std::max(longest_frame_cpu_usec_, platform::thread_cpu_usec() - began);
 }
 
 void HeadlessDriver::advance(double seconds) {

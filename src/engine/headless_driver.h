@@ -120,6 +120,8 @@ class HeadlessDriver {
   private:
     // One frame of `delta` seconds: the step, the draw and the drawing ahead.
     void run_frame(double delta);
+    // Builds the frame's list and renders it, or passes where a window would not draw.
+    void draw();
     HeadlessOptions options_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<SceneTree> tree_;

@@ -193,9 +193,18 @@ Image WindowDriver::capture_at(int width, int height) {
     // At the window's size the pixels are the ones on screen; a new size shows the tree anew.
     const Vector2 before = renderer().mapping().output_size;
     if (!resize(width, height)) return {};
+    bool shown = false;
+    if (tree().holds_frames()) {
+        // What still holds the frames is shown first, in a frame that counts.
+        const int64_t began = platform::thread_cpu_usec();
+        tree().release_held();
+        loop_->present_now();
+        longest_frame_usec_ = std::max(longest_frame_usec_, platform::thread_cpu_usec() - began);
+        shown = true;
+    }
     if (renderer().mapping().output_size != before)
         loop_->present_now();
-    else
+    else if (!shown)
         loop_->present_last_frame();
     // A window leaves out a picture still decoding and shows it once it is in: the shot waits
     // for that frame (the game does not step meanwhile), as a headless capture waits for it.

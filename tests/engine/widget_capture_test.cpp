@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/containers.h"
+#include "engine/draw_ahead.h"
 #include "engine/headless_driver.h"
 #include "engine/layout.h"
 #include "engine/render/render_test_support.h"
@@ -144,6 +145,17 @@ TEST(WidgetCapture, AsTheWindowMovedFramesWaitForTheStrideANewTextureDoesNot) {
     EXPECT_GT(driver.take_longest_frame_cpu_usec(), 0);
 }
 
+// A full-screen view under `screen` with a blue picture at (0, 600) and a title of its name.
+Control* add_picture_view(Node* screen, const char* name) {
+    auto* view = screen->create_named<Control>(name);
+    view->set_full_rect();
+    auto* picture = view->create_named<TextureRect>("Picture");
+    picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), name));
+    picture->set_rect({0, 600, 300, 100});
+    view->create_named<Label>("Title", name)->set_rect({0, 0, 300, 60});
+    return view;
+}
+
 // A screen built hidden and drawn ahead: the frame that shows it uploads nothing; one that
 // was not drawn ahead uploads its picture and its text there.
 TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
@@ -154,13 +166,8 @@ TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
     static_cast<Control*>(screen)->set_full_rect();
     driver.frame();
     auto hidden_view = [&](const char* name) {
-        auto* view = screen->create_named<Control>(name);
-        view->set_full_rect();
+        Control* view = add_picture_view(screen, name);
         view->hide();
-        auto* picture = view->create_named<TextureRect>("Picture");
-        picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), name));
-        picture->set_rect({0, 600, 300, 100});
-        view->create_named<Label>("Title", name)->set_rect({0, 0, 300, 60});
         return view;
     };
     Control* ahead = hidden_view("ahead");
@@ -223,6 +230,39 @@ TEST(WidgetCapture, ALargePictureDrawnAheadIsStretchedOffTheFrame) {
     set_stretched_copies_kept(true);
     EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 1) << "drawn by SDL alone";
     EXPECT_TRUE(kept.pixels == driver.renderer().capture().pixels);
+}
+
+// What is held until drawn ahead holds the frames (not captures) until then: the last frame
+// stays, and the one that shows it uploads nothing; a release shows it at the next frame.
+TEST(WidgetCapture, AHeldControlShowsOnceDrawnAheadWithNothingLeftToUpload) {
+    HeadlessOptions o;
+    o.as_window = true;
+    HeadlessDriver driver(o);
+    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
+    static_cast<Control*>(screen)->set_full_rect();
+    driver.frame();
+    auto dialog = [&](const char* name) {
+        Control* d = add_picture_view(screen, name);
+        driver.tree().hold_until_drawn_ahead(d);
+        return d;
+    };
+    const Vector2 at = driver.renderer().mapping().canvas_to_output({150, 650});
+    auto blue = [&] { return test::near_color(pixel(driver.capture(), at), Color(0, 0, 1, 1)); };
+    Control* held = dialog("held");
+    EXPECT_TRUE(driver.tree().holds_frames());
+    driver.frame();
+    EXPECT_FALSE(blue()) << "not in the frame that built it";
+    for (int i = 0; i < HELD_FRAMES_MAX && driver.tree().holds_frames(); ++i) driver.frame();
+    ASSERT_FALSE(driver.tree().holds_frames());
+    driver.frame();
+    EXPECT_TRUE(blue());
+    EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 0);
+    held->queue_free();
+    dialog("released");
+    driver.tree().release_held();
+    EXPECT_FALSE(driver.tree().holds_frames());
+    driver.frame();
+    EXPECT_TRUE(blue());
 }
 
 // A copy drawn ahead for its pictures and words only leaves its panels undrawn.

@@ -83,19 +83,27 @@ class SdlBackend : public Renderer {
     bool prepare(const DrawList& list, size_t& next, int64_t deadline_usec) override {
         const auto& cmds = list.commands();
         if (!renderer_) next = cmds.size();
+        if (next == 0) prepare_pending_ = 0;
         preparing_ = true;
-        prepare_blocked_ = false;
-        for (bool first = true; next < cmds.size() && !prepare_blocked_; first = false) {
+        for (bool first = true; next < cmds.size(); first = false) {
             if (!first && platform::thread_cpu_usec() >= deadline_usec) break;
             size_t j = next + 1;
             const bool tint = software_ && cmds[next].kind == DrawCommandKind::Text;
             while (!tint && j < cmds.size() && same_batch(cmds[next], cmds[j])) ++j;
             draw_batch(cmds, list.vertices(), list.indices(), next, j);
-            if (!prepare_blocked_) next = j;
+            next = j;
         }
         preparing_ = false;
-        return next >= cmds.size();
+        waits_for_decoding_ = false;
+        if (next < cmds.size()) return false;
+        if (prepare_pending_ == 0) return true;
+        // Pictures still decoding were passed over: a later pass takes them (what is done
+        // already is found at once).
+        waits_for_decoding_ = true;
+        next = 0;
+        return false;
     }
+    bool prepare_waits_for_decoding() const override { return waits_for_decoding_; }
 
     void end_frame() override {
         if (renderer_) {
@@ -277,7 +285,7 @@ class SdlBackend : public Renderer {
             }
         }
         if (texture && preparing_ && !texture->ready()) {
-            prepare_blocked_ = true;
+            ++prepare_pending_;
             return;
         }
         if (texture && !waits_for_pictures_ && !texture->ready()) {
@@ -292,7 +300,7 @@ class SdlBackend : public Renderer {
                     ++stats_.batches;
                     return;
                 case LargeCopy::MAKING:
-                    prepare_blocked_ = true;
+                    ++prepare_pending_;
                     return;
                 case LargeCopy::NONE:
                     break;
@@ -613,8 +621,9 @@ class SdlBackend : public Renderer {
     bool keep_frames_ = false;
     // Larger pictures are never uploaded whole to be scaled (see draw_large_copy).
     static constexpr int64_t LARGE_PICTURE_PIXELS = 2'000'000;
-    bool preparing_ = false;        // in prepare(): everything but the drawing
-    bool prepare_blocked_ = false;  // prepare() met a picture still decoding
+    bool preparing_ = false;           // in prepare(): everything but the drawing
+    int prepare_pending_ = 0;          // pictures still decoding passed over in this pass
+    bool waits_for_decoding_ = false;  // the last pass ended with some
     Image kept_;
     int frames_since_trim_ = 0;
 };

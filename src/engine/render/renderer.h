@@ -67,12 +67,15 @@ class Renderer {
     // its tinted text and stretched copies too) without drawing it, from command `next` on
     // while the main thread's CPU clock is below `deadline_usec` (at least one batch a call).
     // True once the whole list is done; a picture still decoding, or a large picture's
-    // stretched copy still being made on a worker, stops it there for a later call.
+    // stretched copy still being made on a worker, is passed over, and taken by another pass
+    // from the start in a later call.
     virtual bool prepare(const DrawList& list, size_t& next, int64_t deadline_usec) {
         (void)deadline_usec;
         next = list.commands().size();
         return true;
     }
+    // The last prepare() call ended its pass with pictures still decoding.
+    virtual bool prepare_waits_for_decoding() const { return false; }
 
     // The pixels of the last finished frame at output size; empty on the null backend. A
     // software window reads them from its surface; an accelerated one keeps its frames only

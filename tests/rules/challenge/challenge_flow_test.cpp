@@ -238,6 +238,9 @@ TEST(TournamentFlow, DueEventHoldsTimeAndWaitsForOpenDialogs) {
     flow.frame(host, 0.3);
     EXPECT_EQ(host.invitations, 0);
     EXPECT_FALSE(TournamentSystem::data(host.battle_host.state_).get_dict("next_event").empty());
+    // The new schedule is written by the save worker, not in the frame.
+    EXPECT_EQ(host.saves, 0);
+    EXPECT_EQ(host.background_saves, 1);
     host.depth = 0;
     flow.frame(host, 0.1);
     EXPECT_EQ(host.invitations, 0);  // polled only every quarter second
