@@ -168,6 +168,9 @@ TEST_F(NoticeCaptureTest, NoticeOverADimmedBackdrop) {
     page->set_size({750, 1334});
     root->add_child(std::move(page));
     open_notice_dialog(stack, "山门告示：今日无事。", {});
+    // The frames keep the last one until the popup is drawn ahead (more frames on a busy
+    // machine), then show it.
+    for (int i = 0; i < 100 && driver.tree().holds_frames(); ++i) driver.frame();
     driver.frame(2);
     Image shot = driver.capture();
     ASSERT_FALSE(shot.empty());
