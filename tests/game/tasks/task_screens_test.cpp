@@ -128,7 +128,6 @@ TEST_F(TaskScreensTest, AClaimWhoseSaveFailsPutsTheRewardsBack) {
     Dict before = state().duplicate(true);
     fail_saves();
     tap("TaskShortcutButton/RewardButton");
-    session->frames(1);
     EXPECT_TRUE(shell::world_time_stopped(host())) << "the claim waits for its save";
     frames_until_saved();
     EXPECT_EQ(game().dialogs().dialog("settlement_dialog"), nullptr);
