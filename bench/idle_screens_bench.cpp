@@ -12,6 +12,7 @@
 //   squads:    the wandering squads (云游寻珍), one squad out
 //   main:      the main screen
 //   victory:   a sect challenge won, its victory page
+//   market:    the market (坊市)
 // VELTMAR_IDLE_FRAMES=N sets the span (a long one for a profiler); VELTMAR_IDLE_CAPTURE=DIR
 // writes each state as it was left, to look at. VELTMAR_IDLE_WINDOW=1 draws into a window of
 // the software backend instead (a virtual display's: `Xvfb :57 -screen 0 450x800x24`,
@@ -134,6 +135,7 @@ std::vector<OpenState> states() {
         {"victory", 1, quiet + winners,
          to_battle + "frames 120\ntap SpeedButton\nframes 10\ntap SpeedButton\nframes 10\n"
                      "wait 40\nframes 120\nexpect_text 击败了\n"},
+        {"market", 41, quiet, "tap BottomTabs/TrainButton\nframes 30\nexpect_text 坊市\n"},
     };
 }
 
@@ -241,5 +243,6 @@ BENCHMARK(BM_IdleScreen)
     ->Args({5, 240})
     ->Args({6, 240})
     ->Args({7, 240})
+    ->Args({8, 240})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
