@@ -86,7 +86,8 @@ bool WindowLoop::pump_events() {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
-                must_present_ = true;  // exposed, resized or moved: draw again
+                must_present_ = true;  // exposed, resized or moved: draw again, whole
+                renderer_.invalidate();
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     keep_minimum_size(renderer_);
                     sync_output_size(tree_, renderer_);

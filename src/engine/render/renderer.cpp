@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/changed_regions.h"
 #include "platform/clock.h"
 
 namespace veltmar {
@@ -42,6 +43,8 @@ namespace {
 
 bool opaque_unblended = true;
 bool stretched_copies_kept = true;
+// Counts the switches above turned: a kept frame drawn under others is drawn whole again.
+uint64_t switch_changes = 0;
 
 // Draws lists through an SDL_Renderer; textures are uploaded on first use and kept per
 // texture id while the texture lives.
@@ -52,31 +55,23 @@ class SdlBackend : public Renderer {
     void begin_frame(Color clear) override {
         stats_ = {};
         ++frame_count_;
-        if (!renderer_) return;
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, byte(clear.r), byte(clear.g), byte(clear.b),
-                               byte(clear.a));
-        SDL_RenderClear(renderer_);
+        frame_clear_ = clear;
+        lists_in_frame_ = 0;
     }
 
     void submit(const DrawList& list) override {
         if (!renderer_) return;
-        const auto& cmds = list.commands();
-        const auto& verts = list.vertices();
-        const auto& idx = list.indices();
-        size_t i = 0;
-        while (i < cmds.size()) {
-            // Merge runs of commands that share texture, blend, filter and clip.
-            size_t j = i + 1;
-            // Text on a software renderer is drawn one tinted line at a time.
-            const bool tint = software_ && cmds[i].kind == DrawCommandKind::Text;
-            while (!tint && j < cmds.size() && same_batch(cmds[i], cmds[j])) ++j;
-            draw_batch(cmds, verts, idx, i, j);
-            stats_.commands += static_cast<int>(j - i);
-            i = j;
+        if (lists_in_frame_++ == 0) {
+            draw_frame(list);
+            return;
         }
+        // A later list of the frame goes whole over the first; the next frame draws all.
+        kept_frame_ = false;
+        group_batches(list, 0);
+        for (const Batch& b : batches_) draw_batch(list, b.from, b.to, nullptr);
     }
+
+    void invalidate() override { kept_frame_ = false; }
 
     bool prepare(const DrawList& list, size_t& next, int64_t deadline_usec) override {
         const auto& cmds = list.commands();
@@ -85,10 +80,8 @@ class SdlBackend : public Renderer {
         prepare_blocked_ = false;
         for (bool first = true; next < cmds.size() && !prepare_blocked_; first = false) {
             if (!first && platform::thread_cpu_usec() >= deadline_usec) break;
-            size_t j = next + 1;
-            const bool tint = software_ && cmds[next].kind == DrawCommandKind::Text;
-            while (!tint && j < cmds.size() && same_batch(cmds[next], cmds[j])) ++j;
-            draw_batch(cmds, list.vertices(), list.indices(), next, j);
+            const size_t j = batch_end(cmds, next);
+            draw_batch(list, next, j, nullptr);
             if (!prepare_blocked_) next = j;
         }
         preparing_ = false;
@@ -97,6 +90,10 @@ class SdlBackend : public Renderer {
 
     void end_frame() override {
         if (renderer_) {
+            if (lists_in_frame_ == 0) {
+                clear_all();
+                kept_frame_ = false;
+            }
             if (keep_frames_) kept_ = read_pixels();
             SDL_RenderPresent(renderer_);
         }
@@ -135,6 +132,19 @@ class SdlBackend : public Renderer {
         SDL_Texture* texture = nullptr;
         bool opaque = false;  // every pixel's alpha is 255
     };
+    struct Stretched {
+        std::weak_ptr<const Texture> source;
+        uint64_t texture_id = 0;
+        int w = 0, h = 0;
+        SDL_Texture* texture = nullptr;
+        size_t pixels = 0;
+        uint64_t last_frame = 0;
+    };
+    // Commands drawn with one call, and the output pixels they can touch.
+    struct Batch {
+        size_t from = 0, to = 0;
+        Rect2i bounds;
+    };
 
     static bool every_pixel_opaque(const Image& image) {
         const std::vector<uint8_t>& px = image.pixels;
@@ -160,6 +170,7 @@ class SdlBackend : public Renderer {
         stretched_pixels_ = 0;
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
+        kept_frame_ = false;
     }
 
     SDL_BlendMode sdl_blend(BlendMode m) const {
@@ -211,19 +222,23 @@ class SdlBackend : public Renderer {
         return true;
     }
 
-    void draw_batch(const std::vector<DrawCommand>& cmds, const std::vector<Vertex>& verts,
-                    const std::vector<uint32_t>& idx, size_t from, size_t to) {
-        const DrawCommand& head = cmds[from];
-        // The canvas viewport bounds everything; a command clip narrows it.
+    // The output pixels a command may draw on: the canvas viewport, narrowed by its clip.
+    SDL_Rect clip_of(const DrawCommand& cmd) const {
         Rect2 area = mapping_.viewport();
-        if (head.clipped) area = area.intersection(mapping_.canvas_rect_to_output(head.clip));
+        if (cmd.clipped) area = area.intersection(mapping_.canvas_rect_to_output(cmd.clip));
         SDL_Rect clip{static_cast<int>(std::lround(area.position.x)),
                       static_cast<int>(std::lround(area.position.y)), 0, 0};
         clip.w = static_cast<int>(std::lround(area.end().x)) - clip.x;
         clip.h = static_cast<int>(std::lround(area.end().y)) - clip.y;
-        if (clip.w <= 0 || clip.h <= 0) return;
-        SDL_RenderSetClipRect(renderer_, &clip);
+        return clip;
+    }
 
+    // The batch's vertices in output pixels (into sdl_vertices_ and sdl_indices_) and the
+    // texture it draws: a line of text on a software renderer in its final colour.
+    TextureRef lay_out_batch(const DrawList& list, size_t from, size_t to) {
+        const auto& cmds = list.commands();
+        const auto& verts = list.vertices();
+        const auto& idx = list.indices();
         sdl_vertices_.clear();
         sdl_indices_.clear();
         for (size_t c = from; c < to; ++c) {
@@ -251,8 +266,7 @@ class SdlBackend : public Renderer {
             for (uint32_t k = 0; k < cmd.index_count; ++k)
                 sdl_indices_.push_back(base + static_cast<int>(idx[cmd.index_offset + k]));
         }
-        SDL_Texture* tex = nullptr;
-        SDL_BlendMode blend = sdl_blend(head.blend);
+        const DrawCommand& head = cmds[from];
         TextureRef texture = head.texture;
         if (texture && software_ && head.kind == DrawCommandKind::Text && to == from + 1 &&
             !sdl_vertices_.empty()) {
@@ -270,6 +284,21 @@ class SdlBackend : public Renderer {
                 for (SDL_Vertex& v : sdl_vertices_) v.color = {255, 255, 255, 255};
             }
         }
+        return texture;
+    }
+
+    // Draws commands [from, to) as one batch; within `region` only, when given.
+    void draw_batch(const DrawList& list, size_t from, size_t to, const SDL_Rect* region) {
+        const DrawCommand& head = list.commands()[from];
+        const SDL_Rect clip = clip_of(head);
+        if (clip.w <= 0 || clip.h <= 0) return;
+        SDL_Rect drawn = clip;
+        if (region && !SDL_IntersectRect(&clip, region, &drawn)) return;
+        SDL_RenderSetClipRect(renderer_, &drawn);
+
+        SDL_Texture* tex = nullptr;
+        SDL_BlendMode blend = sdl_blend(head.blend);
+        const TextureRef texture = lay_out_batch(list, from, to);
         if (texture && preparing_) {
             // A picture too large to upload and stretch within a frame's spare time waits
             // for its first draw.
@@ -304,9 +333,19 @@ class SdlBackend : public Renderer {
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, blend);
         }
-        if (tex && to == from + 1 && draw_stretched_copy(texture, blend, clip, head)) {
-            ++stats_.batches;
-            return;
+        SDL_Rect dst;
+        if (tex && to == from + 1) {
+            if (const Stretched* copy = kept_copy(texture, clip, head, dst)) {
+                ++stats_.batches;
+                if (preparing_) return;
+                const SDL_Color c = sdl_vertices_.front().color;
+                SDL_SetTextureColorMod(copy->texture, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(copy->texture, c.a);
+                SDL_SetTextureBlendMode(copy->texture, blend);
+                SDL_RenderCopy(renderer_, copy->texture, nullptr, &dst);
+                ++stats_.stretched_copies;
+                return;
+            }
         }
         if (preparing_) return;
         if (software_ && head.blend != BlendMode::Normal) {
@@ -316,6 +355,7 @@ class SdlBackend : public Renderer {
             for (size_t k = 0; k + 2 < sdl_indices_.size(); k += 3)
                 sdl_vertices_[static_cast<size_t>(sdl_indices_[k])].position.x += 0.001f;
         }
+        if (region && !keep_triangles_meeting(*region)) return;
         SDL_RenderGeometry(renderer_, tex, sdl_vertices_.data(),
                            static_cast<int>(sdl_vertices_.size()), sdl_indices_.data(),
                            static_cast<int>(sdl_indices_.size()));
@@ -323,21 +363,56 @@ class SdlBackend : public Renderer {
         stats_.triangles += static_cast<int>(sdl_indices_.size() / 3);
     }
 
-    // SDL's software renderer draws an axis-aligned quad over a whole texture as a copy to
-    // the whole pixels of its corners, truncated, and stretches the texture again at every
-    // copy (into a surface of its own format, then blitted with the blend and the tint).
-    // A quad seen at the same size frame after frame is stretched once: the kept copy,
-    // blitted one to one, gives the same pixels, unless a clip cuts it (SDL then stretches
-    // what is left). Linear filtering only; false when the quad does not qualify.
-    bool draw_stretched_copy(const TextureRef& texture, SDL_BlendMode blend, const SDL_Rect& clip,
-                             const DrawCommand& cmd) {
-        if (!software_ || !stretched_copies_kept || cmd.filter != TextureFilter::Linear ||
-            sdl_vertices_.size() != 4 || sdl_indices_.size() != 6)
-            return false;
-        // An added glow too: a copy blits it with its blend, where the general triangle path
-        // would sample the picture again at every pixel of every frame (a glow a third of
-        // the window wide cost that path half a millisecond).
-        if (cmd.blend != BlendMode::Normal && cmd.blend != BlendMode::Additive) return false;
+    // Leaves out of the laid out batch the triangles that draw nothing in `region`; false
+    // when none is left. SDL pairs two consecutive triangles that make an axis-aligned quad
+    // into a copy; the two have one box, so they stay or go together. Two that could pair
+    // but did not follow each other would come to: then nothing is left out.
+    bool keep_triangles_meeting(const SDL_Rect& region) {
+        const size_t count = sdl_indices_.size() / 3;
+        if (count <= 2) return true;
+        auto corner = [&](size_t t, size_t k) {
+            return sdl_vertices_[static_cast<size_t>(sdl_indices_[t * 3 + k])].position;
+        };
+        auto could_pair = [&](size_t a, size_t b) {
+            int shared = 0;
+            for (size_t i = 0; i < 3; ++i)
+                for (size_t k = 0; k < 3; ++k)
+                    shared += sdl_indices_[a * 3 + i] == sdl_indices_[b * 3 + k];
+            if (shared < 2) return false;
+            for (size_t t : {a, b}) {
+                const SDL_FPoint p = corner(t, 0), q = corner(t, 1), r = corner(t, 2);
+                if (!(p.x == q.x || q.x == r.x || p.x == r.x) ||
+                    !(p.y == q.y || q.y == r.y || p.y == r.y))
+                    return false;
+            }
+            return true;
+        };
+        const float lx = static_cast<float>(region.x - 1), ly = static_cast<float>(region.y - 1);
+        const float hx = static_cast<float>(region.x + region.w + 1);
+        const float hy = static_cast<float>(region.y + region.h + 1);
+        kept_indices_.clear();
+        size_t last_kept = SIZE_MAX;
+        for (size_t t = 0; t < count; ++t) {
+            const SDL_FPoint p = corner(t, 0), q = corner(t, 1), r = corner(t, 2);
+            if (std::max({p.x, q.x, r.x}) < lx || std::min({p.x, q.x, r.x}) > hx ||
+                std::max({p.y, q.y, r.y}) < ly || std::min({p.y, q.y, r.y}) > hy)
+                continue;
+            if (last_kept != SIZE_MAX && last_kept + 1 != t && could_pair(last_kept, t))
+                return true;
+            kept_indices_.insert(kept_indices_.end(),
+                                 sdl_indices_.begin() + static_cast<std::ptrdiff_t>(t * 3),
+                                 sdl_indices_.begin() + static_cast<std::ptrdiff_t>(t * 3 + 3));
+            last_kept = t;
+        }
+        if (kept_indices_.empty()) return false;
+        sdl_indices_.swap(kept_indices_);
+        return true;
+    }
+
+    // The laid out batch is one axis-aligned quad in one colour: its place as SDL's
+    // software path copies it, to the whole pixels of its corners.
+    bool quad_place(SDL_Rect& dst) const {
+        if (sdl_vertices_.size() != 4 || sdl_indices_.size() != 6) return false;
         static constexpr int QUAD[6] = {0, 1, 2, 0, 2, 3};
         for (int k = 0; k < 6; ++k)
             if (sdl_indices_[static_cast<size_t>(k)] != QUAD[k]) return false;
@@ -351,13 +426,309 @@ class SdlBackend : public Renderer {
             v[3].position.y != y1 || !(x1 > x0) || !(y1 > y0) || !same(v[0].color, v[1].color) ||
             !same(v[0].color, v[2].color) || !same(v[0].color, v[3].color))
             return false;
+        dst = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+               static_cast<int>(y1 - y0)};
+        return dst.w > 0 && dst.h > 0;
+    }
+
+    // The same over the whole texture.
+    bool whole_texture_quad(SDL_Rect& dst) const {
+        if (!quad_place(dst)) return false;
         const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (int k = 0; k < 4; ++k)
-            if (v[k].tex_coord.x != uv[k][0] || v[k].tex_coord.y != uv[k][1]) return false;
-        const SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-                           static_cast<int>(y1 - y0)};
-        if (dst.w <= 0 || dst.h <= 0 || (dst.w == texture->width() && dst.h == texture->height()))
-            return false;
+            if (sdl_vertices_[static_cast<size_t>(k)].tex_coord.x != uv[k][0] ||
+                sdl_vertices_[static_cast<size_t>(k)].tex_coord.y != uv[k][1])
+                return false;
+        return true;
+    }
+
+    size_t batch_end(const std::vector<DrawCommand>& cmds, size_t from) const {
+        // Runs of commands that share texture, blend, filter and clip go together; text on a
+        // software renderer goes one tinted line at a time.
+        size_t to = from + 1;
+        const bool tint = software_ && cmds[from].kind == DrawCommandKind::Text;
+        while (!tint && to < cmds.size() && same_batch(cmds[from], cmds[to])) ++to;
+        return to;
+    }
+
+    void group_batches(const DrawList& list, size_t first) {
+        const auto& cmds = list.commands();
+        batches_.clear();
+        for (size_t i = first; i < cmds.size();) {
+            const size_t j = batch_end(cmds, i);
+            batches_.push_back({i, j, {}});
+            stats_.commands += static_cast<int>(j - i);
+            i = j;
+        }
+    }
+
+    void clear_all() {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, byte(frame_clear_.r), byte(frame_clear_.g),
+                               byte(frame_clear_.b), byte(frame_clear_.a));
+        SDL_RenderClear(renderer_);
+    }
+
+    // A software backend keeps its last frame: it draws again only where the list changed,
+    // from the last command that covers the whole canvas with opaque pixels on.
+    void draw_frame(const DrawList& list) {
+        const bool keeps = software_ && draws_changes_only_;
+        const size_t first = keeps ? first_shown(list) : 0;
+        group_batches(list, first);
+        stats_.covered_commands = static_cast<int>(first);
+        bool drawn = false;
+        if (keeps) {
+            note_drawn(list, first);
+            const bool same_frame =
+                kept_frame_ && kept_switches_ == switch_changes && kept_clear_ == frame_clear_ &&
+                kept_mapping_.scale == mapping_.scale && kept_mapping_.offset == mapping_.offset &&
+                kept_mapping_.output_size == mapping_.output_size;
+            if (same_frame) drawn = draw_changes(list);
+        }
+        if (!drawn) {
+            clear_all();
+            for (const Batch& b : batches_) draw_batch(list, b.from, b.to, nullptr);
+        }
+        kept_frame_ = keeps;
+        if (!keeps) return;
+        stats_.pictures_pending = std::max(stats_.pictures_pending, pictures_missing_);
+        std::swap(drawn_, drawing_);
+        kept_switches_ = switch_changes;
+        kept_clear_ = frame_clear_;
+        kept_mapping_ = mapping_;
+        // Copies of what was not drawn (covered, or outside the changes) are kept alive too:
+        // a dialog closed over the main screen would otherwise stretch its cards again.
+        if (frame_count_ % 60 == 0) keep_copies(list);
+    }
+
+    // The last command, from which on the frame is seen: an opaque picture copied over the
+    // whole canvas, unblended, hides everything drawn before it.
+    size_t first_shown(const DrawList& list) {
+        if (!opaque_unblended) return 0;
+        const auto& cmds = list.commands();
+        const SDL_Rect view = clip_of(DrawCommand{});
+        const Rect2 canvas{{0, 0}, mapping_.canvas_size};
+        for (size_t i = cmds.size(); i-- > 0;) {
+            const DrawCommand& c = cmds[i];
+            if (c.kind != DrawCommandKind::Texture || !c.texture || c.blend != BlendMode::Normal ||
+                c.vertex_count != 4 || c.index_count != 6)
+                continue;
+            const Vertex* v = list.vertices().data() + c.vertex_offset;
+            if (!(v[0].position.x <= canvas.position.x && v[0].position.y <= canvas.position.y &&
+                  v[2].position.x >= canvas.end().x && v[2].position.y >= canvas.end().y))
+                continue;
+            if (!waits_for_pictures_ && !c.texture->ready()) continue;
+            const SDL_Rect clip = clip_of(c);
+            if (clip.x != view.x || clip.y != view.y || clip.w != view.w || clip.h != view.h)
+                continue;
+            lay_out_batch(list, i, i + 1);
+            SDL_Rect dst;
+            if (!quad_place(dst) || sdl_vertices_.front().color.a != 255 || dst.x > view.x ||
+                dst.y > view.y || dst.x + dst.w < view.x + view.w ||
+                dst.y + dst.h < view.y + view.h)
+                continue;
+            const Upload* up = upload(c.texture);
+            if (up->texture && up->opaque) return i;
+        }
+        return 0;
+    }
+
+    // What each command from `first` on draws, and each batch's bounds.
+    void note_drawn(const DrawList& list, size_t first) {
+        const auto& cmds = list.commands();
+        const auto& verts = list.vertices();
+        const auto& idx = list.indices();
+        drawing_.clear();
+        pictures_missing_ = 0;
+        drawing_.commands.resize(cmds.size() - first);
+        batch_of_.resize(cmds.size() - first);
+        for (size_t b = 0; b < batches_.size(); ++b) {
+            Batch& batch = batches_[b];
+            const SDL_Rect clip = clip_of(cmds[batch.from]);
+            const Rect2i area{clip.x, clip.y, clip.w, clip.h};
+            batch.bounds = {};
+            for (size_t c = batch.from; c < batch.to; ++c) {
+                const DrawCommand& cmd = cmds[c];
+                DrawnCommand& d = drawing_.commands[c - first];
+                const bool picture_in = !cmd.texture || waits_for_pictures_ || cmd.texture->ready();
+                // Left out or not drawn again, a picture still decoding asks for another
+                // frame once it is in.
+                if (!picture_in) ++pictures_missing_;
+                d.content = drawn_content(list, c, picture_in);
+                PixelBox box;
+                for (uint32_t k = 0; k < cmd.vertex_count; ++k)
+                    box.add(mapping_.canvas_to_output(verts[cmd.vertex_offset + k].position));
+                d.bounds = box.in(area);
+                batch.bounds = rect_union(batch.bounds, d.bounds);
+                batch_of_[c - first] = static_cast<uint32_t>(b);
+                // A large mesh (a particle system) in pieces: runs of triangles each sharing
+                // a side with the one before, as SDL pairs them into quads.
+                static constexpr int64_t PIECES_FROM = 64 * 64;
+                if (cmd.index_count <= 6 ||
+                    static_cast<int64_t>(d.bounds.w) * d.bounds.h < PIECES_FROM)
+                    continue;
+                d.first_part = static_cast<uint32_t>(drawing_.parts.size());
+                const uint32_t* ix = idx.data() + cmd.index_offset;
+                const Vertex* v = verts.data() + cmd.vertex_offset;
+                PixelBox piece;
+                for (uint32_t t = 0; t + 2 < cmd.index_count; t += 3) {
+                    if (t > 0 && !shares_side(ix + t - 3, ix + t)) {
+                        drawing_.parts.push_back(piece.in(area));
+                        piece = {};
+                    }
+                    for (int k = 0; k < 3; ++k)
+                        piece.add(mapping_.canvas_to_output(v[ix[t + k]].position));
+                }
+                drawing_.parts.push_back(piece.in(area));
+                d.parts = static_cast<uint32_t>(drawing_.parts.size()) - d.first_part;
+            }
+        }
+    }
+
+    static bool shares_side(const uint32_t* a, const uint32_t* b) {
+        int shared = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) shared += a[i] == b[k];
+        return shared >= 2;
+    }
+
+    // The output pixels points can touch: their box, a pixel wider each way (the copies'
+    // truncation, the snapping), inside an area.
+    struct PixelBox {
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        void add(Vector2 p) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        Rect2i in(const Rect2i& area) const {
+            if (area.empty() || !(x1 >= x0) || !(y1 >= y0)) return {};
+            if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) ||
+                !std::isfinite(y1))
+                return area;
+            const float lx = std::max(std::floor(x0) - 1, static_cast<float>(area.x));
+            const float ly = std::max(std::floor(y0) - 1, static_cast<float>(area.y));
+            const float hx = std::min(std::ceil(x1) + 1, static_cast<float>(area.x + area.w));
+            const float hy = std::min(std::ceil(y1) + 1, static_cast<float>(area.y + area.h));
+            if (!(hx > lx) || !(hy > ly)) return {};
+            return {static_cast<int>(lx), static_cast<int>(ly), static_cast<int>(hx - lx),
+                    static_cast<int>(hy - ly)};
+        }
+    };
+
+    // Draws the frame again where it differs from the last one; false when that is most of
+    // it (drawing it whole costs less).
+    bool draw_changes(const DrawList& list) {
+        changed_.clear();
+        find_changes(drawn_, drawing_, changed_);
+        const SDL_Rect view = clip_of(DrawCommand{});
+        const int64_t whole = static_cast<int64_t>(view.w) * view.h;
+        auto most = [&] { return changed_.area() * 5 > whole * 3; };
+        if (most()) return false;
+        // SDL stretches a scaled copy from the part of it a clip leaves: a change that cuts
+        // one takes it whole, so that it is drawn as in a whole frame.
+        exact_.assign(batches_.size(), -1);
+        for (bool grew = !changed_.rects().empty(); grew;) {
+            grew = false;
+            for (size_t c = 0; c < drawing_.commands.size(); ++c) {
+                const DrawnCommand& d = drawing_.commands[c];
+                if (d.bounds.empty() || !changed_.cuts(d.bounds)) continue;
+                const uint32_t b = batch_of_[c];
+                if (exact_[b] < 0) exact_[b] = cuts_exactly(list, batches_[b]) ? 1 : 0;
+                if (exact_[b]) continue;
+                if (d.parts == 0) {
+                    if (changed_.take_whole(d.bounds)) grew = true;
+                    continue;
+                }
+                for (uint32_t k = 0; k < d.parts; ++k) {
+                    const Rect2i& piece = drawing_.parts[d.first_part + k];
+                    if (changed_.cuts(piece) && changed_.take_whole(piece)) grew = true;
+                }
+            }
+            if (most()) return false;
+        }
+        for (const Rect2i& r : changed_.rects()) {
+            const SDL_Rect region{r.x, r.y, r.w, r.h};
+            SDL_RenderSetClipRect(renderer_, &region);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, byte(frame_clear_.r), byte(frame_clear_.g),
+                                   byte(frame_clear_.b), byte(frame_clear_.a));
+            SDL_RenderFillRect(renderer_, &region);
+            for (const Batch& b : batches_)
+                if (rects_intersect(b.bounds, r)) draw_batch(list, b.from, b.to, &region);
+        }
+        stats_.regions = static_cast<int>(changed_.rects().size());
+        stats_.region_pixels = changed_.area();
+        return true;
+    }
+
+    // A clip cutting the batch leaves the pixels inside it as they are drawn whole: fills,
+    // triangles, copies one to one (kept stretched copies too). SDL turns an axis-aligned
+    // quad into a copy, which it stretches from what a clip leaves of it.
+    bool cuts_exactly(const DrawList& list, const Batch& b) {
+        const DrawCommand& head = list.commands()[b.from];
+        if (!head.texture) return true;
+        const SDL_Rect clip = clip_of(head);
+        const TextureRef texture = lay_out_batch(list, b.from, b.to);
+        if (!waits_for_pictures_ && !texture->ready()) return true;  // left out
+        SDL_Rect dst;
+        if (b.to == b.from + 1) {
+            if (whole_texture_quad(dst) && dst.w == texture->width() && dst.h == texture->height())
+                return true;
+            if (kept_copy(texture, clip, head, dst)) return true;
+        }
+        if (head.blend != BlendMode::Normal) return true;  // nudged onto the triangle path
+        // Only a triangle with two sides along the axes can be half of such a quad.
+        for (size_t k = 0; k + 2 < sdl_indices_.size(); k += 3) {
+            const SDL_FPoint& p = sdl_vertices_[static_cast<size_t>(sdl_indices_[k])].position;
+            const SDL_FPoint& q = sdl_vertices_[static_cast<size_t>(sdl_indices_[k + 1])].position;
+            const SDL_FPoint& r = sdl_vertices_[static_cast<size_t>(sdl_indices_[k + 2])].position;
+            const bool column = p.x == q.x || q.x == r.x || p.x == r.x;
+            const bool row = p.y == q.y || q.y == r.y || p.y == r.y;
+            if (column && row) return false;
+        }
+        return true;
+    }
+
+    // Marks the kept stretched copies the list would draw as used.
+    void keep_copies(const DrawList& list) {
+        const auto& cmds = list.commands();
+        for (size_t i = 0; i < cmds.size(); ++i) {
+            const DrawCommand& c = cmds[i];
+            if (!c.texture || c.vertex_count != 4 || c.filter != TextureFilter::Linear) continue;
+            if (!waits_for_pictures_ && !c.texture->ready()) continue;
+            const TextureRef texture = lay_out_batch(list, i, i + 1);
+            SDL_Rect dst;
+            if (!whole_texture_quad(dst)) continue;
+            const uint64_t key = stretched_key(texture->id(), dst.w, dst.h);
+            if (auto it = stretched_.find(key); it != stretched_.end())
+                it->second.last_frame = frame_count_;
+        }
+    }
+
+    static uint64_t stretched_key(uint64_t texture_id, int w, int h) {
+        return texture_id * 0x9E3779B97F4A7C15ull ^
+               (static_cast<uint64_t>(w) << 32 | static_cast<uint32_t>(h));
+    }
+
+    // SDL's software renderer draws an axis-aligned quad over a whole texture as a copy to
+    // the whole pixels of its corners, truncated, and stretches the texture again at every
+    // copy (into a surface of its own format, then blitted with the blend and the tint).
+    // A quad seen at the same size frame after frame is stretched once: the kept copy,
+    // blitted one to one, gives the same pixels, unless a clip cuts it (SDL then stretches
+    // what is left). Linear filtering only; null when the laid out quad does not qualify.
+    const Stretched* kept_copy(const TextureRef& texture, const SDL_Rect& clip,
+                               const DrawCommand& cmd, SDL_Rect& dst) {
+        if (!software_ || !stretched_copies_kept || cmd.filter != TextureFilter::Linear)
+            return nullptr;
+        // An added glow too: a copy blits it with its blend, where the general triangle path
+        // would sample the picture again at every pixel of every frame (a glow a third of
+        // the window wide cost that path half a millisecond).
+        if (cmd.blend != BlendMode::Normal && cmd.blend != BlendMode::Additive) return nullptr;
+        if (!whole_texture_quad(dst) || (dst.w == texture->width() && dst.h == texture->height()))
+            return nullptr;
         // A quad that reaches past the target SDL stretches whole, then copies as the clip
         // cuts it: so does the kept copy. One cut by a clip inside the target SDL stretches
         // from the part left, which no kept copy gives.
@@ -367,9 +738,8 @@ class SdlBackend : public Renderer {
             dst.x < 0 || dst.y < 0 || dst.x + dst.w > target_w || dst.y + dst.h > target_h;
         if (!past_target && (dst.x < clip.x || dst.y < clip.y || dst.x + dst.w > clip.x + clip.w ||
                              dst.y + dst.h > clip.y + clip.h))
-            return false;
-        const uint64_t key = texture->id() * 0x9E3779B97F4A7C15ull ^
-                             (static_cast<uint64_t>(dst.w) << 32 | static_cast<uint32_t>(dst.h));
+            return nullptr;
+        const uint64_t key = stretched_key(texture->id(), dst.w, dst.h);
         auto it = stretched_.find(key);
         if (it == stretched_.end() || it->second.source.expired() || it->second.w != dst.w ||
             it->second.h != dst.h || it->second.texture_id != texture->id()) {
@@ -379,24 +749,16 @@ class SdlBackend : public Renderer {
                 stretched_.erase(it);
             }
             const size_t pixels = static_cast<size_t>(dst.w) * static_cast<size_t>(dst.h);
-            if (stretched_pixels_ + pixels > STRETCHED_PIXEL_BUDGET) return false;
+            if (stretched_pixels_ + pixels > STRETCHED_PIXEL_BUDGET) return nullptr;
             SDL_Texture* made = stretch(texture, dst.w, dst.h);
-            if (!made) return false;
+            if (!made) return nullptr;
             stretched_pixels_ += pixels;
             it = stretched_
                      .emplace(key, Stretched{texture, texture->id(), dst.w, dst.h, made, pixels})
                      .first;
         }
-        Stretched& copy = it->second;
-        copy.last_frame = frame_count_;
-        if (preparing_) return true;
-        const SDL_Color c = v[0].color;
-        SDL_SetTextureColorMod(copy.texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(copy.texture, c.a);
-        SDL_SetTextureBlendMode(copy.texture, blend);
-        SDL_RenderCopy(renderer_, copy.texture, nullptr, &dst);
-        ++stats_.stretched_copies;
-        return true;
+        it->second.last_frame = frame_count_;
+        return &it->second;
     }
 
     // The texture stretched to w x h as SDL's linear stretch makes it, in its own format.
@@ -431,14 +793,6 @@ class SdlBackend : public Renderer {
     bool software_ = false;
     SDL_BlendMode premultiplied_ = SDL_BLENDMODE_BLEND;
     std::unordered_map<uint64_t, Upload> uploads_;
-    struct Stretched {
-        std::weak_ptr<const Texture> source;
-        uint64_t texture_id = 0;
-        int w = 0, h = 0;
-        SDL_Texture* texture = nullptr;
-        size_t pixels = 0;
-        uint64_t last_frame = 0;
-    };
     // Kept stretched copies, by texture and size; dropped with their texture or after two
     // seconds unused, and bounded in pixels (zooming makes new sizes every frame).
     static constexpr size_t STRETCHED_PIXEL_BUDGET = 8u << 20;
@@ -447,6 +801,21 @@ class SdlBackend : public Renderer {
     uint64_t frame_count_ = 0;
     std::vector<SDL_Vertex> sdl_vertices_;
     std::vector<int> sdl_indices_;
+    std::vector<int> kept_indices_;
+    // The frame in the output, kept for the next one (a software backend).
+    std::vector<Batch> batches_;
+    DrawnFrame drawn_;                // the last frame's seen commands
+    DrawnFrame drawing_;              // this frame's
+    std::vector<uint32_t> batch_of_;  // the batch of each of this frame's seen commands
+    std::vector<signed char> exact_;  // per batch: cut exactly (1), not (0), unknown (-1)
+    ChangedRegions changed_;
+    bool kept_frame_ = false;  // the output holds the frame of drawn_
+    uint64_t kept_switches_ = 0;
+    Color kept_clear_;
+    CanvasMapping kept_mapping_;
+    Color frame_clear_;
+    int lists_in_frame_ = 0;
+    int pictures_missing_ = 0;
     bool keep_frames_ = false;
     static constexpr int64_t PREPARE_PIXEL_LIMIT = 2'000'000;
     bool preparing_ = false;        // in prepare(): everything but the drawing
@@ -493,7 +862,13 @@ class OffscreenBackend : public SdlBackend {
 
     void end_frame() override {
         // A software renderer on a surface draws immediately; flushing is enough.
-        if (renderer_) SDL_RenderFlush(renderer_);
+        if (renderer_) {
+            if (lists_in_frame_ == 0) {
+                clear_all();
+                kept_frame_ = false;
+            }
+            SDL_RenderFlush(renderer_);
+        }
         last_stats_ = stats_;
         if (++frames_since_trim_ >= 120) {
             frames_since_trim_ = 0;
@@ -597,6 +972,7 @@ class WindowBackend : public SdlBackend {
 
   private:
     void refresh_size() {
+        kept_frame_ = false;  // a new surface
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         mapping_ = CanvasMapping::fit(mapping_.canvas_size,
@@ -645,10 +1021,12 @@ class NullBackend : public Renderer {
 
 void set_opaque_textures_unblended(bool on) {
     opaque_unblended = on;
+    ++switch_changes;
 }
 
 void set_stretched_copies_kept(bool on) {
     stretched_copies_kept = on;
+    ++switch_changes;
 }
 
 std::unique_ptr<Renderer> create_window_renderer(const WindowOptions& options) {

@@ -224,6 +224,7 @@ TEST_F(CaptureTest, OpaqueTexturesCopiedUnblendedGiveTheBlendedPixels) {
 // by a clip inside it, the pixels are the ones stretching at every draw gives, frame after
 // frame.
 TEST_F(CaptureTest, KeptStretchedCopiesGiveTheStretchedPixels) {
+    renderer->set_draws_changes_only(false);  // each frame whole: its copies counted
     Image img = Image::create(37, 23, RED);
     for (int y = 0; y < 23; ++y)
         for (int x = 0; x < 37; ++x)
@@ -278,6 +279,7 @@ TEST_F(CaptureTest, KeptStretchedCopiesGiveTheStretchedPixels) {
 // tenth, its sum, not texel for texel) and nothing outside the glows; past the window's edge
 // it shows the very pixels of its part inside.
 TEST_F(CaptureTest, AddedGlowsFromKeptCopiesAddWhatTheyAdd) {
+    renderer->set_draws_changes_only(false);  // each frame whole: its copies counted
     Image img = Image::create(48, 24);
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 48; ++x) {
