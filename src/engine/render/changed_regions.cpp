@@ -35,8 +35,10 @@ int64_t union_waste(const Rect2i& a, const Rect2i& b) {
 // rectangle costs each batch over it a draw call.
 constexpr int64_t NEAR_WASTE = 48 * 48;
 
+// Overlapping rectangles whose union would waste more stay apart: the overlap is drawn
+// twice, which costs less.
 bool joins(const Rect2i& a, const Rect2i& b) {
-    return rects_intersect(a, b) || union_waste(a, b) <= NEAR_WASTE;
+    return union_waste(a, b) <= NEAR_WASTE;
 }
 
 }  // namespace

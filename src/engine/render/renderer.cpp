@@ -80,7 +80,7 @@ class SdlBackend : public Renderer {
         prepare_blocked_ = false;
         for (bool first = true; next < cmds.size() && !prepare_blocked_; first = false) {
             if (!first && platform::thread_cpu_usec() >= deadline_usec) break;
-            const size_t j = batch_end(cmds, next);
+            const size_t j = batch_end(list, next);
             draw_batch(list, next, j, nullptr);
             if (!prepare_blocked_) next = j;
         }
@@ -139,6 +139,7 @@ class SdlBackend : public Renderer {
         SDL_Texture* texture = nullptr;
         size_t pixels = 0;
         uint64_t last_frame = 0;
+        SDL_Rect cut{};  // the part of the quad it holds, in the quad's pixels
     };
     // Commands drawn with one call, and the output pixels they can touch.
     struct Batch {
@@ -342,7 +343,9 @@ class SdlBackend : public Renderer {
                 SDL_SetTextureColorMod(copy->texture, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(copy->texture, c.a);
                 SDL_SetTextureBlendMode(copy->texture, blend);
-                SDL_RenderCopy(renderer_, copy->texture, nullptr, &dst);
+                const SDL_Rect at{dst.x + copy->cut.x, dst.y + copy->cut.y, copy->cut.w,
+                                  copy->cut.h};
+                SDL_RenderCopy(renderer_, copy->texture, &copy->cut, &at);
                 ++stats_.stretched_copies;
                 return;
             }
@@ -442,20 +445,37 @@ class SdlBackend : public Renderer {
         return true;
     }
 
-    size_t batch_end(const std::vector<DrawCommand>& cmds, size_t from) const {
-        // Runs of commands that share texture, blend, filter and clip go together; text on a
-        // software renderer goes one tinted line at a time.
+    size_t batch_end(const DrawList& list, size_t from) const {
+        // Runs of commands that share texture, blend, filter and clip go together; on a
+        // software renderer a line of text goes alone (tinted), and so does a picture that
+        // may be drawn from a kept stretched copy.
+        const auto& cmds = list.commands();
         size_t to = from + 1;
-        const bool tint = software_ && cmds[from].kind == DrawCommandKind::Text;
-        while (!tint && to < cmds.size() && same_batch(cmds[from], cmds[to])) ++to;
+        if (software_ && (cmds[from].kind == DrawCommandKind::Text || may_keep_copy(list, from)))
+            return to;
+        while (to < cmds.size() && same_batch(cmds[from], cmds[to]) &&
+               !(software_ && may_keep_copy(list, to)))
+            ++to;
         return to;
+    }
+
+    // One quad over a whole texture, filtered, drawn over or added.
+    bool may_keep_copy(const DrawList& list, size_t index) const {
+        const DrawCommand& c = list.commands()[index];
+        if (!stretched_copies_kept || !c.texture || c.filter != TextureFilter::Linear ||
+            (c.blend != BlendMode::Normal && c.blend != BlendMode::Additive) ||
+            c.vertex_count != 4 || c.index_count != 6)
+            return false;
+        const Vertex* v = list.vertices().data() + c.vertex_offset;
+        return v[0].uv == Vector2{0, 0} && v[1].uv == Vector2{1, 0} && v[2].uv == Vector2{1, 1} &&
+               v[3].uv == Vector2{0, 1};
     }
 
     void group_batches(const DrawList& list, size_t first) {
         const auto& cmds = list.commands();
         batches_.clear();
         for (size_t i = first; i < cmds.size();) {
-            const size_t j = batch_end(cmds, i);
+            const size_t j = batch_end(list, i);
             batches_.push_back({i, j, {}});
             stats_.commands += static_cast<int>(j - i);
             i = j;
@@ -717,8 +737,9 @@ class SdlBackend : public Renderer {
     // the whole pixels of its corners, truncated, and stretches the texture again at every
     // copy (into a surface of its own format, then blitted with the blend and the tint).
     // A quad seen at the same size frame after frame is stretched once: the kept copy,
-    // blitted one to one, gives the same pixels, unless a clip cuts it (SDL then stretches
-    // what is left). Linear filtering only; null when the laid out quad does not qualify.
+    // blitted one to one, gives the same pixels (of a quad a clip cuts, SDL stretches what
+    // is left: that part is kept). Linear filtering only; null when the laid out quad does
+    // not qualify.
     const Stretched* kept_copy(const TextureRef& texture, const SDL_Rect& clip,
                                const DrawCommand& cmd, SDL_Rect& dst) {
         if (!software_ || !stretched_copies_kept || cmd.filter != TextureFilter::Linear)
@@ -731,18 +752,27 @@ class SdlBackend : public Renderer {
             return nullptr;
         // A quad that reaches past the target SDL stretches whole, then copies as the clip
         // cuts it: so does the kept copy. One cut by a clip inside the target SDL stretches
-        // from the part left, which no kept copy gives.
+        // from the part of the picture the clip leaves: its copy is that part, stretched so.
         int target_w = 0, target_h = 0;
         SDL_GetRendererOutputSize(renderer_, &target_w, &target_h);
         const bool past_target =
             dst.x < 0 || dst.y < 0 || dst.x + dst.w > target_w || dst.y + dst.h > target_h;
-        if (!past_target && (dst.x < clip.x || dst.y < clip.y || dst.x + dst.w > clip.x + clip.w ||
-                             dst.y + dst.h > clip.y + clip.h))
-            return nullptr;
-        const uint64_t key = stretched_key(texture->id(), dst.w, dst.h);
+        SDL_Rect cut{0, 0, dst.w, dst.h};
+        if (!past_target) {
+            SDL_Rect left;
+            if (!SDL_IntersectRect(&dst, &clip, &left)) return nullptr;
+            cut = {left.x - dst.x, left.y - dst.y, left.w, left.h};
+        }
+        const bool whole = cut.w == dst.w && cut.h == dst.h;
+        uint64_t key = stretched_key(texture->id(), dst.w, dst.h);
+        if (!whole)
+            key ^= stretched_key(static_cast<uint64_t>(cut.x) << 32 | static_cast<uint32_t>(cut.y),
+                                 cut.w, cut.h) *
+                   0xD6E8FEB86659FD93ull;
         auto it = stretched_.find(key);
         if (it == stretched_.end() || it->second.source.expired() || it->second.w != dst.w ||
-            it->second.h != dst.h || it->second.texture_id != texture->id()) {
+            it->second.h != dst.h || it->second.texture_id != texture->id() ||
+            !SDL_RectEquals(&it->second.cut, &cut)) {
             if (it != stretched_.end()) {
                 stretched_pixels_ -= it->second.pixels;
                 SDL_DestroyTexture(it->second.texture);
@@ -750,15 +780,60 @@ class SdlBackend : public Renderer {
             }
             const size_t pixels = static_cast<size_t>(dst.w) * static_cast<size_t>(dst.h);
             if (stretched_pixels_ + pixels > STRETCHED_PIXEL_BUDGET) return nullptr;
-            SDL_Texture* made = stretch(texture, dst.w, dst.h);
+            SDL_Texture* made =
+                whole ? stretch(texture, dst.w, dst.h) : stretch_cut(texture, dst, cut);
             if (!made) return nullptr;
             stretched_pixels_ += pixels;
             it = stretched_
-                     .emplace(key, Stretched{texture, texture->id(), dst.w, dst.h, made, pixels})
+                     .emplace(key,
+                              Stretched{texture, texture->id(), dst.w, dst.h, made, pixels, 0, cut})
                      .first;
         }
         it->second.last_frame = frame_count_;
         return &it->second;
+    }
+
+    // The part `cut` of a quad at `dst` as SDL's software renderer stretches it when a clip
+    // inside the target leaves only that part: drawn so, unblended, into a target of the
+    // quad's size (SDL clips alike wherever the quad lies).
+    SDL_Texture* stretch_cut(const TextureRef& texture, const SDL_Rect& dst, const SDL_Rect& cut) {
+        if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
+        const Upload* up = upload(texture);
+        if (!up->texture) return nullptr;
+        SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                              SDL_TEXTUREACCESS_TARGET, dst.w, dst.h);
+        if (!made) return nullptr;
+        SDL_Rect clip_before;
+        SDL_RenderGetClipRect(renderer_, &clip_before);
+        SDL_BlendMode blend_before = SDL_BLENDMODE_NONE;
+        SDL_GetTextureBlendMode(up->texture, &blend_before);
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+        SDL_GetTextureColorMod(up->texture, &r, &g, &b);
+        SDL_GetTextureAlphaMod(up->texture, &a);
+        bool ok = SDL_SetRenderTarget(renderer_, made) == 0;
+        if (ok) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+            SDL_RenderClear(renderer_);
+            SDL_RenderSetClipRect(renderer_, &cut);
+            SDL_SetTextureBlendMode(up->texture, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(up->texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(up->texture, 255);
+            SDL_SetTextureScaleMode(up->texture, SDL_ScaleModeLinear);
+            const SDL_Rect whole{0, 0, dst.w, dst.h};
+            ok = SDL_RenderCopy(renderer_, up->texture, nullptr, &whole) == 0;
+            SDL_RenderFlush(renderer_);
+            SDL_SetRenderTarget(renderer_, nullptr);
+        }
+        SDL_SetTextureBlendMode(up->texture, blend_before);
+        SDL_SetTextureColorMod(up->texture, r, g, b);
+        SDL_SetTextureAlphaMod(up->texture, a);
+        SDL_RenderSetClipRect(renderer_, SDL_RectEmpty(&clip_before) ? nullptr : &clip_before);
+        if (!ok) {
+            SDL_DestroyTexture(made);
+            return nullptr;
+        }
+        return made;
     }
 
     // The texture stretched to w x h as SDL's linear stretch makes it, in its own format.
