@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -131,7 +132,11 @@ class SdlBackend : public Renderer {
         std::weak_ptr<const Texture> source;
         SDL_Texture* texture = nullptr;
         bool opaque = false;  // every pixel's alpha is 255
+        // Per block of SOLID_BLOCK x SOLID_BLOCK pixels, all opaque (1) or not (0); made
+        // when the picture is first asked whether it hides a changed rectangle.
+        std::vector<uint8_t> solid;
     };
+    static constexpr int SOLID_BLOCK = 4;
     struct Stretched {
         std::weak_ptr<const Texture> source;
         uint64_t texture_id = 0;
@@ -188,7 +193,7 @@ class SdlBackend : public Renderer {
         return SDL_BLENDMODE_BLEND;
     }
 
-    const Upload* upload(const TextureRef& tex) {
+    Upload* upload(const TextureRef& tex) {
         auto it = uploads_.find(tex->id());
         if (it != uploads_.end()) return &it->second;
         SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
@@ -196,11 +201,11 @@ class SdlBackend : public Renderer {
         if (!t) {
             std::fprintf(stderr, "render: cannot upload %s (%dx%d): %s\n", tex->name().c_str(),
                          tex->width(), tex->height(), SDL_GetError());
-            return &(uploads_[tex->id()] = {tex, nullptr});
+            return &(uploads_[tex->id()] = {tex, nullptr, false, {}});
         }
         SDL_UpdateTexture(t, nullptr, tex->image().pixels.data(), tex->width() * 4);
         ++stats_.texture_uploads;
-        return &(uploads_[tex->id()] = {tex, t, software_ && every_pixel_opaque(tex->image())});
+        return &(uploads_[tex->id()] = {tex, t, software_ && every_pixel_opaque(tex->image()), {}});
     }
 
     // Every corner on one of two columns and one of two rows: a quad neither turned nor
@@ -312,6 +317,13 @@ class SdlBackend : public Renderer {
         }
         if (texture && !waits_for_pictures_ && !texture->ready()) {
             ++stats_.pictures_pending;
+            return;
+        }
+        // Drawn over or added with no alpha anywhere, a command leaves every pixel as it was
+        // (an invisible shade that takes taps, a fade at its start): a software renderer
+        // would still blend each one.
+        if (software_ && !preparing_ && to == from + 1 && invisible(list, from)) {
+            ++stats_.invisible_batches;
             return;
         }
         if (texture) {
@@ -451,12 +463,24 @@ class SdlBackend : public Renderer {
         // may be drawn from a kept stretched copy.
         const auto& cmds = list.commands();
         size_t to = from + 1;
-        if (software_ && (cmds[from].kind == DrawCommandKind::Text || may_keep_copy(list, from)))
+        if (software_ && (cmds[from].kind == DrawCommandKind::Text || may_keep_copy(list, from) ||
+                          invisible(list, from)))
             return to;
         while (to < cmds.size() && same_batch(cmds[from], cmds[to]) &&
-               !(software_ && may_keep_copy(list, to)))
+               !(software_ && (may_keep_copy(list, to) || invisible(list, to))))
             ++to;
         return to;
+    }
+
+    // Drawn over or added with no alpha anywhere: it changes no pixel, and goes alone.
+    static bool invisible(const DrawList& list, size_t index) {
+        const DrawCommand& c = list.commands()[index];
+        if ((c.blend != BlendMode::Normal && c.blend != BlendMode::Additive) || c.vertex_count == 0)
+            return false;
+        const Vertex* v = list.vertices().data() + c.vertex_offset;
+        for (uint32_t k = 0; k < c.vertex_count; ++k)
+            if (byte(v[k].color.a) != 0) return false;
+        return true;
     }
 
     // One quad over a whole texture, filtered, drawn over or added.
@@ -671,17 +695,149 @@ class SdlBackend : public Renderer {
         }
         for (const Rect2i& r : changed_.rects()) {
             const SDL_Rect region{r.x, r.y, r.w, r.h};
-            SDL_RenderSetClipRect(renderer_, &region);
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, byte(frame_clear_.r), byte(frame_clear_.g),
-                                   byte(frame_clear_.b), byte(frame_clear_.a));
-            SDL_RenderFillRect(renderer_, &region);
-            for (const Batch& b : batches_)
-                if (rects_intersect(b.bounds, r)) draw_batch(list, b.from, b.to, &region);
+            // What an opaque picture or fill over the whole rectangle hides is left out.
+            size_t from = batches_.size();
+            while (from > 0 && !(rect_contains(batches_[from - 1].bounds, r) &&
+                                 hides_under(list, batches_[from - 1], region)))
+                --from;
+            if (from == 0) {
+                SDL_RenderSetClipRect(renderer_, &region);
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, byte(frame_clear_.r), byte(frame_clear_.g),
+                                       byte(frame_clear_.b), byte(frame_clear_.a));
+                SDL_RenderFillRect(renderer_, &region);
+            } else {
+                --from;
+                stats_.hidden_in_regions += static_cast<int>(from);
+            }
+            for (size_t b = from; b < batches_.size(); ++b)
+                if (rects_intersect(batches_[b].bounds, r))
+                    draw_batch(list, batches_[b].from, batches_[b].to, &region);
         }
         stats_.regions = static_cast<int>(changed_.rects().size());
         stats_.region_pixels = changed_.area();
         return true;
+    }
+
+    // The batch gives every pixel of `region` its own opaque colour, whatever lies under it:
+    // one of its commands is an axis-aligned quad drawn over, its corners opaque, inside its
+    // clip, of a plain colour or of a picture whose pixels that reach the region (a filter's
+    // neighbours included) are all opaque. Drawn over with full alpha SDL writes the source
+    // as it is; the batch's commands before that one are drawn over.
+    bool hides_under(const DrawList& list, const Batch& b, const SDL_Rect& region) {
+        const Rect2i r{region.x, region.y, region.w, region.h};
+        const size_t first = list.commands().size() - drawing_.commands.size();
+        for (size_t c = b.to; c-- > b.from;)
+            if (rect_contains(drawing_.commands[c - first].bounds, r) &&
+                command_hides(list, c, region))
+                return true;
+        return false;
+    }
+
+    bool command_hides(const DrawList& list, size_t index, const SDL_Rect& region) {
+        const DrawCommand& c = list.commands()[index];
+        if (c.blend != BlendMode::Normal || c.vertex_count != 4 || c.index_count != 6 ||
+            c.kind == DrawCommandKind::Text)
+            return false;
+        if (c.texture && !c.texture->ready()) return false;
+        const SDL_Rect clip = clip_of(c);
+        SDL_Rect inside;
+        if (!SDL_IntersectRect(&clip, &region, &inside) || !SDL_RectEquals(&inside, &region))
+            return false;
+        lay_out_batch(list, index, index + 1);
+        const SDL_Vertex* v = sdl_vertices_.data();
+        for (int k = 0; k < 4; ++k)
+            if (v[k].color.a != 255) return false;
+        // Two opposite corners and the two others on their lines, the picture upright.
+        const SDL_Vertex *lo = &v[0], *hi = &v[0];
+        for (int k = 1; k < 4; ++k) {
+            if (v[k].position.x <= lo->position.x && v[k].position.y <= lo->position.y) lo = &v[k];
+            if (v[k].position.x >= hi->position.x && v[k].position.y >= hi->position.y) hi = &v[k];
+        }
+        const float x0 = lo->position.x, y0 = lo->position.y;
+        const float x1 = hi->position.x, y1 = hi->position.y;
+        if (!(x1 > x0) || !(y1 > y0)) return false;
+        int corners = 0;  // a bit for each corner met
+        for (int k = 0; k < 4; ++k) {
+            const SDL_FPoint p = v[k].position;
+            if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return false;
+            corners |= 1 << ((p.x == x1 ? 1 : 0) + (p.y == y1 ? 2 : 0));
+            if (!c.texture) continue;
+            const SDL_FPoint t = v[k].tex_coord;
+            if (t.x != (p.x == x0 ? lo : hi)->tex_coord.x ||
+                t.y != (p.y == y0 ? lo : hi)->tex_coord.y)
+                return false;
+        }
+        // Each corner once, and two triangles that share a diagonal: the whole rectangle.
+        if (corners != 0xF || !halves_share_a_diagonal()) return false;
+        // A pixel wholly inside the quad, a pixel's margin for the truncated corners.
+        if (region.x < x0 + 1 || region.y < y0 + 1 || region.x + region.w > x1 - 1 ||
+            region.y + region.h > y1 - 1)
+            return false;
+        if (!c.texture) return true;
+        const Image& image = c.texture->image();
+        if (image.empty() ||
+            image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4)
+            return false;
+        Upload* up = upload(c.texture);
+        if (!up->texture) return false;
+        const float u0 = lo->tex_coord.x * image.width, u1 = hi->tex_coord.x * image.width;
+        const float w0 = lo->tex_coord.y * image.height, w1 = hi->tex_coord.y * image.height;
+        if (!(u1 > u0) || !(w1 > w0)) return false;
+        const float per_x = (u1 - u0) / (x1 - x0), per_y = (w1 - w0) / (y1 - y0);
+        // The texels a stretch reads for the region: its span mapped, two texels (and a
+        // pixel's worth) more each way.
+        const float mx = 2 + std::ceil(per_x), my = 2 + std::ceil(per_y);
+        const int tx0 = std::max(0, static_cast<int>(u0 + (region.x - x0) * per_x - mx));
+        const int ty0 = std::max(0, static_cast<int>(w0 + (region.y - y0) * per_y - my));
+        const int tx1 = std::min(
+            image.width, static_cast<int>(u0 + (region.x + region.w - x0) * per_x + mx) + 1);
+        const int ty1 = std::min(
+            image.height, static_cast<int>(w0 + (region.y + region.h - y0) * per_y + my) + 1);
+        if (up->opaque) return true;
+        if (tx0 >= tx1 || ty0 >= ty1) return false;
+        const int blocks_w = (image.width + SOLID_BLOCK - 1) / SOLID_BLOCK;
+        if (up->solid.empty()) up->solid = solid_blocks(image);
+        for (int by = ty0 / SOLID_BLOCK; by <= (ty1 - 1) / SOLID_BLOCK; ++by)
+            for (int bx = tx0 / SOLID_BLOCK; bx <= (tx1 - 1) / SOLID_BLOCK; ++bx)
+                if (!up->solid[static_cast<size_t>(by) * blocks_w + bx]) return false;
+        return true;
+    }
+
+    bool halves_share_a_diagonal() const {
+        const int* ix = sdl_indices_.data();
+        int used = 0;
+        for (int t = 0; t < 6; t += 3) {
+            int mine = 0;
+            for (int k = t; k < t + 3; ++k) {
+                if (ix[k] < 0 || ix[k] > 3) return false;
+                mine |= 1 << ix[k];
+            }
+            if (std::popcount(static_cast<unsigned>(mine)) != 3) return false;
+            used = used ? (used & mine) | ((used ^ mine) << 4) : mine;
+        }
+        // `used` now holds the shared corners low, the two others high: all four met.
+        const int shared = used & 0xF;
+        if (std::popcount(static_cast<unsigned>(shared)) != 2 || (used >> 4) == 0) return false;
+        int pair[2], n = 0;
+        for (int k = 0; k < 4; ++k)
+            if (shared & (1 << k)) pair[n++] = k;
+        const SDL_FPoint a = sdl_vertices_[static_cast<size_t>(pair[0])].position;
+        const SDL_FPoint b = sdl_vertices_[static_cast<size_t>(pair[1])].position;
+        return a.x != b.x && a.y != b.y;
+    }
+
+    static std::vector<uint8_t> solid_blocks(const Image& image) {
+        const int blocks_w = (image.width + SOLID_BLOCK - 1) / SOLID_BLOCK;
+        const int blocks_h = (image.height + SOLID_BLOCK - 1) / SOLID_BLOCK;
+        std::vector<uint8_t> solid(static_cast<size_t>(blocks_w) * blocks_h, 1);
+        for (int y = 0; y < image.height; ++y) {
+            const uint8_t* row = image.pixel(0, y);
+            uint8_t* out = solid.data() + static_cast<size_t>(y / SOLID_BLOCK) * blocks_w;
+            for (int x = 0; x < image.width; ++x)
+                if (row[x * 4 + 3] != 255) out[x / SOLID_BLOCK] = 0;
+        }
+        return solid;
     }
 
     // A clip cutting the batch leaves the pixels inside it as they are drawn whole: fills,

@@ -50,6 +50,8 @@ struct RenderStats {
     int stretched_copies = 0;   // scaled quads drawn from a kept stretched copy
     int pictures_pending = 0;   // batches left out: their picture was still decoding
     int covered_commands = 0;   // left out under an opaque picture over the whole canvas
+    int hidden_in_regions = 0;  // batches left out of a changed rectangle a picture hides
+    int invisible_batches = 0;  // left out: no alpha anywhere, they change no pixel
     int regions = 0;            // rectangles drawn again over the last frame (0: all drawn)
     int64_t region_pixels = 0;  // their pixels
 };

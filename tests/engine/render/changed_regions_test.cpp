@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -116,7 +117,7 @@ struct Scene {
         bool shown = true;
     };
     std::vector<Thing> things;
-    TextureRef soft, opaque, glow, frame, sheet;
+    TextureRef soft, opaque, glow, frame, sheet, panel;
     uint32_t seed = 12345;
 
     float next(float range) {
@@ -153,7 +154,19 @@ struct Scene {
         }
         frame = Texture::create(f, "frame");
         sheet = Texture::create(img, "sheet");
-        const int kinds = 13;
+        // Opaque inside a soft edge, as a dialog's paper.
+        Image p = Image::create(40, 30);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const int edge = std::min({x, y, 39 - x, 29 - y});
+                p.set_pixel(x, y,
+                            Color(0.8f - y * 0.01f, 0.7f, 0.5f + x * 0.01f,
+                                  edge < 2   ? 0.0f
+                                  : edge < 4 ? 0.5f
+                                             : 1.0f));
+            }
+        panel = Texture::create(p, "panel");
+        const int kinds = 15;
         for (int i = 0; i < 3 * kinds; ++i) {
             Thing t;
             t.kind = i % kinds;
@@ -163,6 +176,7 @@ struct Scene {
             t.turn = next(6.28f);
             t.fade = 0.3f + next(0.7f);
             t.shown = t.kind != 11;  // the cover comes and goes by show_cover
+            if (t.kind >= 13) t.at.size = t.at.size * 1.5f;  // panels over the others
             things.push_back(t);
         }
     }
@@ -265,6 +279,13 @@ struct Scene {
                     break;
                 case 11:  // an opaque picture over the whole canvas
                     out.draw_texture_rect(opaque, {{0, 0}, canvas});
+                    break;
+                case 13:  // hides what is under its inside, unless faded
+                    how.modulate = Color(1, 1, 1, t.fade < 0.4f ? t.fade : 1);
+                    out.draw_texture_rect(panel, t.at, how);
+                    break;
+                case 14:
+                    out.draw_rect(t.at, Color(0.3f, 0.3f, 0.6f, t.fade < 0.4f ? t.fade : 1));
                     break;
                 case 12: {
                     StyleBoxFlat box;
@@ -375,6 +396,115 @@ TEST(KeptFrames, OnlyAnOpaquePictureOverTheWholeCanvasHidesWhatIsUnderIt) {
     EXPECT_EQ(window_like->last_frame_stats().covered_commands, 1);
     EXPECT_FALSE(after.get_pixel(15, 15) == Color(1, 0, 0));
     EXPECT_FALSE(after.get_pixel(50, 50) == before.get_pixel(50, 50));
+}
+
+// Under the inside of an opaque panel (a picture with a soft edge, stretched; a plain fill)
+// a change is drawn from the panel on; a faded panel, or a change reaching its edge, draws
+// everything under it. The pixels are a whole frame's either way.
+TEST(KeptFrames, APanelHidesWhatChangesUnderItsInside) {
+    Image p = Image::create(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const int edge = std::min({x, y, 39 - x, 29 - y});
+            p.set_pixel(x, y,
+                        Color(0.8f - y * 0.01f, 0.7f, 0.5f + x * 0.01f,
+                              edge < 2   ? 0.0f
+                              : edge < 4 ? 0.5f
+                                         : 1.0f));
+        }
+    const TextureRef panel = Texture::create(p, "panel");
+    const TextureRef spot = Texture::create(Image::create(6, 6, Color(1, 1, 1, 0.5f)), "spot");
+    struct Case {
+        const char* name;
+        Rect2 moving;  // where the change under the panel is
+        float panel_alpha;
+        bool fill;  // a plain fill as the panel
+        bool hides;
+    };
+    const Case cases[] = {
+        {"inside a picture", {60, 60, 12, 12}, 1, false, true},
+        {"inside a fill", {60, 60, 12, 12}, 1, true, true},
+        {"a faded picture", {60, 60, 12, 12}, 0.9f, false, false},
+        {"at the picture's soft edge", {27, 60, 12, 12}, 1, false, false},
+        {"past the fill's edge", {15, 60, 12, 12}, 1, true, false},
+    };
+    for (const Vector2 out : {Vector2{200, 200}, Vector2{150, 230}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(int(out.x)));
+            std::unique_ptr<Renderer> kept =
+                create_offscreen_renderer(static_cast<int>(out.x), static_cast<int>(out.y));
+            kept->set_canvas_size({200, 200});
+            int hidden = 0;
+            for (int frame = 0; frame < 6; ++frame) {
+                DrawList list;
+                list.draw_rect({0, 0, 200, 200}, Color(0.1f, 0.3f, 0.2f));
+                const Vector2 step{static_cast<float>(frame) * 1.5f, 0};
+                list.draw_texture_rect(spot, {c.moving.position + step, c.moving.size});
+                list.draw_rect({c.moving.position + Vector2{2, 3} - step, {5, 5}},
+                               Color(1, 0, 0, 0.7f));
+                const Rect2 at{20, 20, 150, 130};
+                if (c.fill) {
+                    list.draw_rect(at, Color(0.3f, 0.3f, 0.6f, c.panel_alpha));
+                } else {
+                    TextureDraw how;
+                    how.modulate = Color(0.9f, 1, 1, c.panel_alpha);
+                    list.draw_texture_rect(panel, at, how);
+                }
+                list.draw_rect({100, 100, 8, 8}, Color(1, 1, 0));  // over the panel
+                const Image shown = draw(*kept, list);
+                hidden += kept->last_frame_stats().hidden_in_regions;
+                std::unique_ptr<Renderer> whole =
+                    create_offscreen_renderer(static_cast<int>(out.x), static_cast<int>(out.y));
+                whole->set_canvas_size({200, 200});
+                whole->set_draws_changes_only(false);
+                ASSERT_TRUE(shown.pixels == draw(*whole, list).pixels) << "frame " << frame;
+            }
+            EXPECT_EQ(hidden > 0, c.hides) << hidden;
+        }
+    }
+}
+
+// A fill or a picture drawn over or added with no alpha anywhere changes no pixel: it is
+// left out. One that multiplies, or has some alpha in a corner, is drawn.
+TEST(KeptFrames, ABatchWithNoAlphaIsLeftOutItsPixelsTheSame) {
+    const TextureRef glow = Texture::create(Image::create(8, 8, Color(1, 0.8f, 0.3f)), "glow");
+    auto list_of = [&](bool invisible, float corner_alpha) {
+        DrawList list;
+        list.draw_rect({0, 0, 100, 100}, Color(0.1f, 0.3f, 0.2f));
+        list.draw_rect({10, 10, 30, 30}, Color(0.9f, 0.2f, 0.1f, 0.6f));
+        if (invisible) {
+            list.draw_rect({0, 0, 100, 100}, Color(0, 0, 0, 0));
+            TextureDraw how;
+            how.modulate = Color(1, 1, 1, 0);
+            list.set_blend_mode(BlendMode::Additive);
+            list.draw_texture_rect(glow, {5, 5, 50, 50}, how);
+            list.set_blend_mode(BlendMode::Multiply);
+            list.draw_texture_rect(glow, {60, 60, 20, 20}, how);
+            list.set_blend_mode(BlendMode::Normal);
+            const std::vector<Vertex> v = {{{50, 50}, Color(1, 1, 1, 0), {0, 0}},
+                                           {{90, 50}, Color(1, 1, 1, corner_alpha), {0, 0}},
+                                           {{70, 90}, Color(1, 1, 1, 0), {0, 0}}};
+            const std::vector<uint32_t> ix = {0, 1, 2};
+            list.draw_triangles(v, ix, nullptr);
+        }
+        list.draw_rect({20, 20, 8, 8}, Color(1, 1, 0));
+        return list;
+    };
+    std::unique_ptr<Renderer> r = create_offscreen_renderer(100, 100);
+    r->set_canvas_size({100, 100});
+    r->set_draws_changes_only(false);
+    const Image plain = draw(*r, list_of(false, 0));
+    const Image with_multiplied = draw(*r, list_of(true, 0));
+    EXPECT_EQ(r->last_frame_stats().invisible_batches, 3) << "the multiplied picture is drawn";
+    const Image with_corner = draw(*r, list_of(true, 1));
+    EXPECT_EQ(r->last_frame_stats().invisible_batches, 2);
+    EXPECT_FALSE(with_corner.pixels == with_multiplied.pixels);
+    // The multiplied one darkens its place only: elsewhere the same pixels as without them.
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (x < 59 || y < 59)
+                ASSERT_TRUE(with_multiplied.get_pixel(x, y) == plain.get_pixel(x, y))
+                    << x << "," << y;
 }
 
 }  // namespace
