@@ -108,6 +108,21 @@ TEST(ChangedRegions, TheContentHashSeesEveryVertexAndTheTexture) {
 
 // A scene of every kind of command a screen draws, some of which change from frame to
 // frame: moved a fraction of a pixel, faded, born, gone.
+// Opaque inside a soft edge (two clear pixels, two half clear), as a dialog's paper.
+TextureRef paper() {
+    Image p = Image::create(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const int edge = std::min({x, y, 39 - x, 29 - y});
+            p.set_pixel(x, y,
+                        Color(0.8f - y * 0.01f, 0.7f, 0.5f + x * 0.01f,
+                              edge < 2   ? 0.0f
+                              : edge < 4 ? 0.5f
+                                         : 1.0f));
+        }
+    return Texture::create(p, "panel");
+}
+
 struct Scene {
     struct Thing {
         int kind = 0;
@@ -154,18 +169,7 @@ struct Scene {
         }
         frame = Texture::create(f, "frame");
         sheet = Texture::create(img, "sheet");
-        // Opaque inside a soft edge, as a dialog's paper.
-        Image p = Image::create(40, 30);
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 40; ++x) {
-                const int edge = std::min({x, y, 39 - x, 29 - y});
-                p.set_pixel(x, y,
-                            Color(0.8f - y * 0.01f, 0.7f, 0.5f + x * 0.01f,
-                                  edge < 2   ? 0.0f
-                                  : edge < 4 ? 0.5f
-                                             : 1.0f));
-            }
-        panel = Texture::create(p, "panel");
+        panel = paper();
         const int kinds = 15;
         for (int i = 0; i < 3 * kinds; ++i) {
             Thing t;
@@ -402,17 +406,7 @@ TEST(KeptFrames, OnlyAnOpaquePictureOverTheWholeCanvasHidesWhatIsUnderIt) {
 // a change is drawn from the panel on; a faded panel, or a change reaching its edge, draws
 // everything under it. The pixels are a whole frame's either way.
 TEST(KeptFrames, APanelHidesWhatChangesUnderItsInside) {
-    Image p = Image::create(40, 30);
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) {
-            const int edge = std::min({x, y, 39 - x, 29 - y});
-            p.set_pixel(x, y,
-                        Color(0.8f - y * 0.01f, 0.7f, 0.5f + x * 0.01f,
-                              edge < 2   ? 0.0f
-                              : edge < 4 ? 0.5f
-                                         : 1.0f));
-        }
-    const TextureRef panel = Texture::create(p, "panel");
+    const TextureRef panel = paper();
     const TextureRef spot = Texture::create(Image::create(6, 6, Color(1, 1, 1, 0.5f)), "spot");
     struct Case {
         const char* name;
