@@ -406,6 +406,20 @@ def curve_for(a, b, pa, pb, along):
             [round(pb[0], 1), round(pb[1], 1), round(ix, 1), round(iy, 1), 0, 0]]
 
 
+# The route map's fixed HUD (the node's actions and the status bar) covers the content's lowest
+# 400 units whatever the pan, where the laid-out course reaches to 280 from the bottom: the
+# course is squeezed up into the room a pan can show, every node keeping its order from the top
+# (the rival crews' start points are picked in that order).
+TOP_EDGE = 240
+BOTTOM_EDGE = 280
+BOTTOM_KEEP = 400
+
+
+def squeezed(pos, h):
+    k = (h - TOP_EDGE - BOTTOM_KEEP) / (h - TOP_EDGE - BOTTOM_EDGE)
+    return {n: (p[0], TOP_EDGE + (p[1] - TOP_EDGE) * k) for n, p in pos.items()}
+
+
 def write_layout(route, pos, links, out_dir):
     rid = route["id"]
     order = [n["id"] for n in route["nodes"]]
@@ -440,6 +454,8 @@ def main():
             issues = problems(route["id"], pos, links)
             if not issues:
                 break
+        pos = squeezed(pos, route["content_size"][1])
+        issues += problems(route["id"], pos, links)
         for p in issues:
             print(p)
         failed = failed or bool(issues)

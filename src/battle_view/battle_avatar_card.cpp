@@ -12,6 +12,7 @@
 #include "ui/role_card_placement.h"
 #include "ui/role_card_rules.h"
 #include "ui/role_card_scene.h"
+#include "ui/text_contrast.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 
@@ -422,6 +423,8 @@ void set_battle_role_card_defeated(Control* card, bool defeated) {
     card->set_meta("battle_defeated", defeated);
     card->set_meta("battle_defeated_applied", true);
     card->modulate = battle_role_card_state_modulate(card);
+    // A fallen fighter's card is greyed on purpose.
+    ui::mark_dimmed(card, defeated);
     Control* tpl = battle_role_template_card(card);
     if (auto* name = tpl ? tpl->get_node_as<Label>("CharacterPreview/RoleLabel") : nullptr) {
         if (defeated) {

@@ -108,8 +108,10 @@ std::unique_ptr<DelayedBarPair> make_battle_shield_bar(const std::string& side,
     bar->set_name(enemy ? "EnemyShieldHud" : "PlayerShieldHud");
     bar->set_rect(Rect2(position, {410, 64}));
     add_picture(bar.get(), "NameFrame", "battle_name_frame", Rect2(5, 0, 400, 16));
+    // Heavy strokes: the brush face's thin ones greyed into the frame's light paper.
     add_label(bar.get(), "NameLabel", sect_name, Rect2(25, -10, 360, 36), 24, hex(0x1b160d),
-              hex(0xfff8df), 1);
+              hex(0xfff8df), 1)
+        ->add_theme_font_override("font", ui::heavy_font());
     add_picture(bar.get(), "ShieldFrame", "battle_shield_frame", Rect2(0, 31, 410, 29));
     auto* delayed =
         add_progress(bar.get(), "ShieldDecreaseProgress",

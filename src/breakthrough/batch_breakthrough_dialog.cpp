@@ -17,6 +17,7 @@
 #include "ui/notice_dialog.h"
 #include "ui/popup_effect.h"
 #include "ui/role_card_scene.h"
+#include "ui/text_contrast_rules.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -463,10 +464,17 @@ void BreakthroughScreens::set_batch_summary(Control* dialog) {
         while (size > 12 && ui::text_width_for_font(a + "/" + b, size) > summary->get_size().x - 8)
             --size;
         char buf[400];
+        // The Part's green and red, darkened just enough to read on the frame's light.
+        const Color shown = ui::readable_on(
+            Color::from_html(funds >= total ? "#355648" : "#9d4028"), Color::from_html("#f6ecd4"));
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<int>(shown.r * 255 + 0.5f),
+                      static_cast<int>(shown.g * 255 + 0.5f),
+                      static_cast<int>(shown.b * 255 + 0.5f));
         std::snprintf(buf, sizeof buf,
                       "[center][font_size=%d][color=%s]%s[/color][color=#2f2115]/%s[/color][/"
                       "font_size][/center]",
-                      size, funds >= total ? "#355648" : "#9d4028", a.c_str(), b.c_str());
+                      size, hex, a.c_str(), b.c_str());
         summary->set_text(buf);
     }
     if (auto* confirm = dynamic_cast<BaseButton*>(dialog->get_node("ConfirmButton"))) {

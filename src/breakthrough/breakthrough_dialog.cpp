@@ -470,6 +470,8 @@ void BreakthroughScreens::populate_grade_card(const Dict& person, const std::str
                   grade_title_outline_color(grade_id), 6);
     if (title) {
         title->set_ellipsis(true);
+        // The cream words on the grade's plate, drawn heavy: thin, they blurred into the gold.
+        title->add_theme_font_override("font", ui::heavy_font());
         title->show();
     }
     Control* lines = ensure<Control>(card, "StatLines", Rect2(12, 150, w - 24, 186));

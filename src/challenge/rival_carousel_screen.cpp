@@ -10,6 +10,7 @@
 #include "engine/scene_tree.h"
 #include "ui/button_feedback.h"
 #include "ui/responsive_game_layout.h"
+#include "ui/text_contrast.h"
 #include "ui/text_styling.h"
 #include "ui/ui_effects.h"
 #include "ui/window_layout_service.h"
@@ -310,6 +311,8 @@ void RivalCarouselScreen::place(Control* card, double distance) {
     card->set_position(p.position);
     card->set_scale({p.scale, p.scale});
     card->modulate = p.tint;
+    // The rivals beside the one in front are shown dimmed: the carousel points at its middle.
+    ui::mark_dimmed(card, p.tint.r < 0.99f || p.tint.g < 0.99f || p.tint.b < 0.99f);
     card->set_z_index(p.z);
     if (auto* glow = card->get_node_as<Control>("Glow")) {
         glow->set_visible(p.glow > 0.01f);

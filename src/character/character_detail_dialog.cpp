@@ -973,8 +973,9 @@ void CharacterDetailDialog::update_radar(Control* radar) {
             paper_back(mark, mark->texture != nullptr, "#1f7c3f", "#fff8df", 4);
         }
         if (auto* l = at<Label>(radar, RADAR_LABELS[i]))
+            // A deeper green than the chart's, on a paper rim over its lines and the page's grain.
             set_text(l, attribute_display_name(RADAR_KEYS[i]) + NumberFormatter::compact(v), 21,
-                     radar_value_low(v) ? RED : GREEN);
+                     radar_value_low(v) ? RED : Color::from_html("#165c30"), LIGHT, 3);
     }
     auto* fill = ensure<RadarFill>(radar, "ValuePolygon", Rect2({0, 0}, radar->get_size()), 1);
     fill->points = points;

@@ -99,6 +99,13 @@ inline void set_numeric(Label* l, const std::string& text, int size, Color colou
     set_text(l, text, size, colour, outline, outline_size);
     l->clip_text = true;
     ui::fit_label(l, size);
+    // Never below what the default window reads: a figure a little wider than its box runs
+    // past it rather than shrink.
+    constexpr int READABLE = 21;
+    if (l->get_theme_font_size() < std::min(size, READABLE)) {
+        l->add_theme_font_size_override("font_size", std::min(size, READABLE));
+        l->clip_text = false;
+    }
 }
 
 // A panel drawn behind art that is not there, so no control goes blank.

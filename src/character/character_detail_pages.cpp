@@ -41,6 +41,7 @@
 #include "ui/secondary_popup.h"
 #include "ui/small_widgets.h"
 #include "ui/text_styling.h"
+#include "ui/tip_box_rules.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 #include "ui/window_layout_service.h"
@@ -394,8 +395,10 @@ Control* show_equipment_tooltip_beside(shell::GameHost* host, const Dict& person
                            Color(0, 0, 0, 0), 0);
         line->set_text(people::combat_stat_label(sub_key) + " +" +
                        people::combat_value_text(sub_key, sub));
-        ui::character_detail_apply_text_gradient(
-            line, ui::character_detail_equipment_gradient_colors(sub_tier));
+        // The tier's colours, each lightened just enough to read on the tip's dark.
+        std::array<Color, 5> colours = ui::character_detail_equipment_gradient_colors(sub_tier);
+        for (Color& c : colours) c = ui::tip_text_color(c);
+        ui::character_detail_apply_text_gradient(line, colours);
     }
     if (stars <= 0) return tip;
     if (Control* row = ui::RefinementStarAtlas::add_to(tip, stars, {tx + name_w, 23},

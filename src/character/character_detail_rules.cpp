@@ -495,7 +495,7 @@ std::string character_detail_highlight_experience_text(std::string_view text,
         }
         if (at == std::string::npos) break;
         out += escaped(std::string_view(plain).substr(from, at - from));
-        out += "[color=#d64a22]" + escaped(std::string_view(plain).substr(at, length)) + "[/color]";
+        out += "[color=#a8351a]" + escaped(std::string_view(plain).substr(at, length)) + "[/color]";
         from = at + length;
     }
     out += escaped(std::string_view(plain).substr(std::min(from, plain.size())));

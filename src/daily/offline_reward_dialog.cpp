@@ -79,8 +79,10 @@ void OfflineRewardDialog::build() {
         TextureRect* card = picture(content, c.name, offline_art(c.art), Rect2(c.x, 188, 160, 236));
         picture(card, "Icon", ui::settlement_resource_icon_path(c.resource), Rect2(34, 34, 92, 92),
                 true);
-        label(card, "Caption", shell::authored_text(c.caption_id), Rect2(10, 128, 140, 40), 30,
-              widgets::INK);
+        // Heavy strokes over the card's picture.
+        Label* caption = label(card, "Caption", shell::authored_text(c.caption_id),
+                               Rect2(10, 128, 140, 40), 30, widgets::INK);
+        caption->add_theme_font_override("font", ui::heavy_font());
         label(card, "Amount", "+0", Rect2(8, 170, 144, 48), 34, widgets::VALUE_GREEN);
     }
 

@@ -323,6 +323,7 @@ void AlchemyDialog::refresh_recipe() {
             l->set_text("持有 " + NumberFormatter::compact(held[i]));
             l->add_theme_color_override("font_color",
                                         Color::from_html(held[i] >= price[i] ? GREEN : "#a43526"));
+            l->add_theme_font_override("font", ui::heavy_font());
         }
     const std::string reason = alchemy_reason(host.roster.state, pending_kind_, pending_tier_);
     if (Label* r = recipe_reason_.get()) r->set_text(reason);

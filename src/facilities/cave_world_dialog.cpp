@@ -22,6 +22,7 @@
 #include "ui/popup_template.h"
 #include "ui/role_card_scene.h"
 #include "ui/secondary_popup.h"
+#include "ui/text_contrast_rules.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 #include "ui/window_layout_service.h"
@@ -506,8 +507,11 @@ void CaveWorldDialog::refresh_upgrade() {
         if (Label* q = c.quantity.get()) q->set_text("× " + compact_count(price));
         if (Label* h = c.held.get()) {
             h->set_text("持有 " + NumberFormatter::compact(held));
-            h->add_theme_color_override("font_color",
-                                        Color::from_html(held < price ? "#a43526" : "#55725b"));
+            // The Part's red and green, the green darkened just enough to read on the paper.
+            h->add_theme_color_override(
+                "font_color", held < price ? Color::from_html("#a43526")
+                                           : ui::readable_on(Color::from_html("#55725b"),
+                                                             Color::from_html("#f3e6c8")));
         }
     }
     std::string reason = cave_start_reason(host.roster.state, upgrade_index_, facility_now(host));

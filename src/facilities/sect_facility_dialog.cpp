@@ -286,6 +286,7 @@ void SectFacilityDialog::render() {
         t->set_name("FacilityTitle");
         t->set_rect(Rect2(22, 14, 400, 48));
         t->add_theme_color_override("font_color", Color::from_html("#1f4d33"));
+        t->add_theme_font_override("font", ui::heavy_font());
         paper_rim(t.get());
         title = add_child(std::move(t));
     }

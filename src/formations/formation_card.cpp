@@ -10,6 +10,7 @@
 #include "formations/formation_screen_host.h"
 #include "items/formation_catalog.h"
 #include "ui/node_util.h"
+#include "ui/text_contrast.h"
 
 namespace veltmar::formations {
 
@@ -189,6 +190,7 @@ void FormationCard::apply_locked_look(bool locked) {
     modulate = locked ? LOCKED_CARD_TINT : Color{1, 1, 1, 1};
     set_subtree_saturation(this, locked ? 0.0f : 1.0f);
     mark_desaturated(this, locked);
+    ui::mark_dimmed(this, locked);
     if (!overlay_.valid()) {
         auto overlay = std::make_unique<ColorRect>(LOCKED_OVERLAY_COLOR);
         overlay->set_name("LockedGrayOverlay");

@@ -30,6 +30,7 @@
 #include "ui/settlement_launcher.h"
 #include "ui/settlement_reward_rules.h"
 #include "ui/small_widgets.h"
+#include "ui/text_size.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -361,11 +362,20 @@ void refresh_product_row(shell::GameHost& game, Control* row, int i) {
         use->set_rect({169, 62, 272, 32});
         std::string text = fangshi_item_card_description(def);
         // Large enough to read at the default window while the line fits its 272; a longer
-        // line shrinks, down to 16, rather than run under the purchase button. A paper rim
-        // over the row's grain.
+        // line shrinks to the readable 20, then is drawn a little narrower (its glyphs keep
+        // their height), and only past that shrinks on, down to 16, rather than run under the
+        // purchase button. A paper rim over the row's grain.
+        constexpr float COLUMN = 272;
         int size = 22;
-        while (size > 16 && ui::text_width_for_font(text, size) > 272) --size;
+        while (size > 20 && ui::text_width_for_font(text, size) > COLUMN) --size;
+        float narrow = std::min(1.0f, COLUMN / std::max(1.0f, ui::text_width_for_font(text, size)));
+        if (narrow < ui::MIN_CONDENSE) {
+            while (size > 16 && ui::text_width_for_font(text, size) > COLUMN) --size;
+            narrow = 1.0f;
+        }
         set_label(use, text, size, "#3b2a14", HAlign::Left, "#fbf1d6", 2);
+        use->set_size({COLUMN / narrow, 32});
+        use->set_scale({narrow, 1.0f});
     }
     auto* price_icon = find<TextureRect>(row, "PriceIcon");
     if (!price_icon) {

@@ -112,10 +112,20 @@ Control* ChatterView::show_for_person(const Dict& person) {
     const Vector2 size = bubble_size_for_text(words);
     Rect2 mine = bubble_rect(no, size);
     if (bubble_overlaps(mine, active)) return nullptr;
-    // A bubble never covers the right-hand shortcut column.
+    // A bubble never covers the right-hand shortcut column, and never lies under the HUD over
+    // the map (the name plate, the power figure and its pill, the bulletin, the task strip),
+    // its words cut there.
     if (Control* root = s->host().root_layer();
         root && mine.end().x > root->to_global({MAIN_RIGHT_SHORTCUT_X - 6.0f, 0}).x)
         return nullptr;
+    if (Control* view = s->main_screen()) {
+        const Rect2 at = view->get_global_transform().affine_inverse().xform_rect(mine);
+        const FocusScene hud = s->hud_over_map();
+        for (const std::vector<Rect2>* pieces :
+             {&hud.hud_top, &hud.yielding, &hud.hud_bottom, &hud.hud_edges})
+            for (const Rect2& piece : *pieces)
+                if (piece.intersects(at)) return nullptr;
+    }
     auto bubble = std::make_unique<Control>();
     bubble->set_size(size);
     auto back = std::make_unique<NinePatchRect>();
@@ -185,30 +195,45 @@ void ChatterView::advance(double delta) {
     if (pick >= 0) show_for_person(people[pick]);
 }
 
+std::optional<Rect2> ChatterView::strip_rect() const {
+    MainScreen* s = screen();
+    if (!s) return std::nullopt;
+    Control* frame = s->main_screen_control("SectNameFrame");
+    if (!frame) return std::nullopt;
+    Vector2 tex;
+    Rect2 used;
+    if (auto* t = dynamic_cast<TextureRect*>(frame); t && t->texture) {
+        tex = t->texture->size();
+        used = ui::texture_used_rect(t->texture);
+    }
+    Rect2 rect = main_annual_bulletin_rect(frame->get_global_rect(), tex, used);
+    std::vector<Rect2> buttons;
+    for (const SideShortcut& shortcut : side_shortcuts())
+        if (Control* b = s->main_screen_control(shortcut.node); b && b->is_visible_in_tree())
+            buttons.push_back(b->get_global_rect());
+    for (const char* name : {"ZoomBar", "ZoomLabel", "ZoomPlusButton", "ZoomMinusButton"})
+        if (Control* b = s->main_screen_control(name); b && b->is_visible_in_tree())
+            buttons.push_back(b->get_global_rect());
+    return bulletin_clear_of_buttons(rect, buttons);
+}
+
+std::optional<Rect2> ChatterView::bulletin_band() const {
+    if (Control* strip = bulletin_.get()) return strip->get_rect();
+    MainScreen* s = screen();
+    if (!s || s->host().state().get_array("annual_bulletins").empty()) return std::nullopt;
+    return strip_rect();
+}
+
 void ChatterView::advance_bulletin(double delta) {
     MainScreen* s = screen();
     if (!s) return;
     MainScreenHost& host = s->host();
     Array queue = host.state().get_array("annual_bulletins");
     if (!bulletin_.valid() && !queue.empty()) {
-        Control* frame = s->main_screen_control("SectNameFrame");
+        std::optional<Rect2> placed = strip_rect();
         Node* host_node = host.host_node();
-        if (!frame || !host_node) return;
-        Vector2 tex;
-        Rect2 used;
-        if (auto* t = dynamic_cast<TextureRect*>(frame); t && t->texture) {
-            tex = t->texture->size();
-            used = ui::texture_used_rect(t->texture);
-        }
-        Rect2 rect = main_annual_bulletin_rect(frame->get_global_rect(), tex, used);
-        std::vector<Rect2> buttons;
-        for (const SideShortcut& shortcut : side_shortcuts())
-            if (Control* b = s->main_screen_control(shortcut.node); b && b->is_visible_in_tree())
-                buttons.push_back(b->get_global_rect());
-        for (const char* name : {"ZoomBar", "ZoomLabel", "ZoomPlusButton", "ZoomMinusButton"})
-            if (Control* b = s->main_screen_control(name); b && b->is_visible_in_tree())
-                buttons.push_back(b->get_global_rect());
-        rect = bulletin_clear_of_buttons(rect, buttons);
+        if (!placed || !host_node) return;
+        const Rect2 rect = *placed;
         auto strip = std::make_unique<TextureRect>();
         strip->set_name("AnnualBulletin");
         strip->set_texture_path(BULLETIN_BACKGROUND);
@@ -239,6 +264,13 @@ void ChatterView::advance_bulletin(double delta) {
     Control* strip = bulletin_.get();
     if (!strip) return;
     strip->set_visible(host.view() == MainView::MAIN);
+    // News, as the tournament lines are: where a card's words or head pass under the strip
+    // (the map moved to a new member, or panned up), it fades until they move on, scrolling
+    // on meanwhile.
+    constexpr float FADE_PER_SECOND = 6.0f;
+    const float step = static_cast<float>(std::max(0.0, delta)) * FADE_PER_SECOND;
+    const bool under = s->card_words_or_head_meet(strip->get_global_rect());
+    strip->modulate.a = std::clamp(strip->modulate.a + (under ? -step : step), 0.0f, 1.0f);
     bulletin_scroll_.advance(delta);
     if (Label* l = bulletin_label_.get()) l->set_position({bulletin_scroll_.x, 0});
     if (bulletin_scroll_.finished) {

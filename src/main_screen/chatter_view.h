@@ -4,6 +4,7 @@
 // year-end bulletin strip that scrolls under the sect name. It lives on the host beside
 // the screen, so its stream and a running bulletin outlive every rebuild.
 
+#include <optional>
 #include <vector>
 
 #include "main_screen/main_screen_part.h"
@@ -26,11 +27,16 @@ class ChatterView : public MainScreenPart {
     void advance(double delta);
     // One frame of the bulletin strip: shown from the queue, scrolled, dropped at its end.
     void advance_bulletin(double delta);
+    // Where the bulletin strip stands, or will stand while a message waits for it, in the
+    // host's coordinates; none without either.
+    std::optional<Rect2> bulletin_band() const;
 
   private:
     Control* show_for_person(const Dict& person);
     bool speaker_visible(int64_t registry_no) const;
     Rect2 bubble_rect(int64_t registry_no, Vector2 size) const;
+    // The strip's rectangle for the screen as it stands; none without a sect name frame.
+    std::optional<Rect2> strip_rect() const;
     // How large a card is drawn on the canvas (the map's zoom times the card's own scale).
     float card_canvas_scale(Control* card) const;
 

@@ -118,8 +118,10 @@ void MainHudView::build_top() {
                  button && !button->texture_normal)
             ui::apply_scene_texture_button(button, a.key);
     }
-    // The map scrolls under the top and bottom frames: a card under them is out of view.
-    for (const char* edge : {"TopFrame", "BottomFrame"})
+    // The map scrolls under the top and bottom frames and the name plate hanging from the
+    // top one: what they hide whole is out of view, what they cut is covered.
+    for (const char* edge :
+         {"TopFrame", "BottomFrame", "SectNameFrame", "SectLabel", "EditNameButton"})
         ui::mark_view_edge(s->main_screen_node(edge));
     if (auto* rank = dynamic_cast<BaseButton*>(s->main_screen_node("RankButton"))) {
         wire(rank, [this] {
@@ -191,7 +193,10 @@ void MainHudView::build_top() {
             std::string name_path = std::string(slot.label_path);
             name_path.replace(name_path.size() - 5, 5, "Name");
             if (auto* name = dynamic_cast<Label*>(s->main_screen_node(name_path))) {
-                ui::style_scene_label(name, 22, hex("#fff6dc"), hex("#2a1b0e"), 3);
+                // Dark ink on the pill's paper: a cream word's thin dark rim blurred into the
+                // paper at the default window.
+                ui::style_scene_label(name, 22, hex("#2a1b0e"), hex("#fbf1d6"), 2);
+                name->add_theme_font_override("font", ui::heavy_font());
                 name->horizontal_alignment = HAlign::Left;
             }
         }
@@ -508,7 +513,9 @@ void MainHudView::advance_power(double delta, bool active) {
             made->set_texture_path(POWER_BADGE_TEXTURE);
             made->set_size(POWER_BADGE_SIZE);
             made->mouse_filter = MouseFilter::Ignore;
-            made->set_z_index(l->get_z_index() + 1);
+            // Above the figure, and above the shortcut column and name plate its start and
+            // flight pass over, which the screen's groups draw later.
+            made->set_z_index(std::max(l->get_z_index() + 1, POWER_BADGE_LAYER));
             auto amount = centred_label("", 28);
             amount->set_name("Amount");
             amount->set_rect(Rect2({0, 0}, POWER_BADGE_SIZE));
@@ -517,6 +524,8 @@ void MainHudView::advance_power(double delta, bool active) {
             made->add_child(std::move(amount));
             badge = l->get_parent()->add_child(std::move(made));
             power_badge_ = badge->weak_ref<Control>();
+            // The pill carries the figure: all of it shows while it rolls and flies.
+            ui::mark_figure(badge);
         }
         if (badge) {
             badge->set_position(f.badge_position);

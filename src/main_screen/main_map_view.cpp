@@ -816,19 +816,24 @@ void MainMapView::animate_focus(Control* card, double seconds, std::function<voi
         if (done) done();
         return;
     }
-    Vector2 target = s->open_view_focus_offset(card);
+    const MapView target = s->open_view_focus(card);
     if (seconds <= 0.0) {
-        s->set_map_offset(target);
+        s->set_map_zoom(target.zoom);
+        s->set_map_offset(target.offset);
         if (done) done();
         return;
     }
-    Vector2 from = s->map_offset();
+    const MapView from{s->map_zoom(), s->map_offset()};
     TweenRef tween = create_tween(layer);
     tween->set_pause_mode(TweenPauseMode::Process);
     tween
         ->tween_method(
             [ref = screen_ref(), from, target](float t) {
-                if (MainScreen* s = ref.get()) s->set_map_offset(from.lerp(target, t));
+                MainScreen* s = ref.get();
+                if (!s) return;
+                if (from.zoom != target.zoom)
+                    s->set_map_zoom(from.zoom + (target.zoom - from.zoom) * t);
+                s->set_map_offset(from.offset.lerp(target.offset, t));
             },
             0.0f, 1.0f, seconds)
         .set_trans(Transition::Sine)
@@ -877,9 +882,10 @@ void MainMapView::build_zoom_rail() {
     }
     if (zoom_label) {
         zoom_label->set_rect(ZOOM_LABEL_RECT);
-        // Dark ink on a paper rim: light words on a dark rim thinned to a grey blur on the
-        // map's paper at the default window.
-        ui::style_scene_label(zoom_label, ZOOM_LABEL_FONT_SIZE, hex("#1f3b29"), hex("#fbf1d6"), 2);
+        // Dark ink on a paper rim, the figure in the plain face: light words on a dark rim
+        // thinned to a grey blur on the map's paper at the default window, and the brush
+        // face's figures stand little more than half as tall as its words.
+        ui::style_figure_label(zoom_label, ZOOM_LABEL_FONT_SIZE, hex("#1f3b29"), hex("#fbf1d6"), 3);
         zoom_label->horizontal_alignment = HAlign::Center;
         zoom_label_ = zoom_label->weak_ref<Label>();
     }

@@ -26,6 +26,7 @@
 #include "ui/floating_gain.h"
 #include "ui/responsive_game_layout.h"
 #include "ui/role_card_placement.h"
+#include "ui/text_size.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 
@@ -677,52 +678,119 @@ Rect2 solid_part(const TextureRect& frame, bool from_top) {
 
 }  // namespace
 
-Vector2 MainScreen::open_view_focus_offset(Control* card) const {
-    const Vector2 point = card ? ui::role_card_visible_center_position(card) : Vector2{};
-    const Vector2 centred = focus_map_offset(point, zoom_);
-    Control* root = screen_.get();
-    MainMapView* m = const_cast<MainScreen*>(this)->map();
-    if (!card || !root || !m) return centred;
-    const Transform2D to_screen = root->get_global_transform().affine_inverse();
-    auto on_screen = [&](const Control* c) { return to_screen.xform_rect(c->get_global_rect()); };
-    auto shown = [&](std::string_view name) -> std::optional<Rect2> {
-        auto* c = root->find_child_as<Control>(name);
-        if (!c || !c->is_visible_in_tree()) return std::nullopt;
-        return on_screen(c);
-    };
+namespace {
+
+// A control and each visible piece it holds (a shortcut's reward mark beside its strip, the
+// time panel's pause line over it), in the root's coordinates, each as it is drawn.
+void add_pieces(const Control* c, const Transform2D& to_screen, std::vector<Rect2>& out) {
+    if (c->get_size().x > 0 && c->get_size().y > 0)
+        out.push_back(to_screen.xform_rect(c->get_global_rect()));
+    for (const auto& child : c->children())
+        if (auto* part = dynamic_cast<const Control*>(child.get()); part && part->is_visible())
+            add_pieces(part, to_screen, out);
+}
+
+// The rows of a picture's middle half that are nearly all opaque, as one band across the
+// picture as drawn (its own coordinates): what it hides of what passes under it.
+Rect2 solid_body(const TextureRect& picture) {
+    const Rect2 whole{{0, 0}, picture.get_size()};
+    if (!picture.texture) return whole;
+    const Image& image = picture.texture->image();
+    const StretchPlacement p =
+        place_texture(picture.stretch_mode, picture.texture->size(), whole.size);
+    if (image.empty() || !p.src.has_area() || !p.dst.has_area()) return whole;
+    const int x0 = static_cast<int>(p.src.position.x + p.src.size.x * 0.25f);
+    const int x1 = static_cast<int>(p.src.position.x + p.src.size.x * 0.75f);
+    const int y0 = static_cast<int>(p.src.position.y), y1 = static_cast<int>(p.src.end().y);
+    int first = -1, last = -1;
+    for (int y = y0; y < y1; ++y) {
+        int solid = 0;
+        for (int x = x0; x < x1; ++x) solid += image.pixel(x, y)[3] >= 180;
+        if (solid * 10 < (x1 - x0) * 9) continue;
+        if (first < 0) first = y;
+        last = y;
+    }
+    if (first < 0) return {};
+    const float k = p.dst.size.y / p.src.size.y;
+    return Rect2(p.dst.position.x, p.dst.position.y + (first - y0) * k, p.dst.size.x,
+                 (last - first + 1) * k);
+}
+
+}  // namespace
+
+FocusScene MainScreen::hud_over_map() const {
     FocusScene scene;
     scene.view = MAIN_SCENE_RECT_DEFAULT;
+    Control* root = screen_.get();
+    if (!root) return scene;
+    const Transform2D to_screen = root->get_global_transform().affine_inverse();
     auto add = [&](std::vector<Rect2>& to, std::string_view name) {
-        if (std::optional<Rect2> r = shown(name)) to.push_back(*r);
+        auto* c = root->find_child_as<Control>(name);
+        if (c && c->is_visible_in_tree()) to.push_back(to_screen.xform_rect(c->get_global_rect()));
     };
-    for (const char* name : {"SectNameFrame", "BattlePowerFrame"}) add(scene.hud_top, name);
+    // With the pieces each holds (the task's reward beside its strip, the pause line).
+    auto add_all = [&](std::vector<Rect2>& to, std::string_view name) {
+        auto* c = root->find_child_as<Control>(name);
+        if (c && c->is_visible_in_tree()) add_pieces(c, to_screen, to);
+    };
+    add(scene.hud_top, "BattlePowerFrame");
     // The power's pill waits under the figure while it rolls, as a new member makes it do.
     if (auto* figure = root->find_child_as<Control>("BattlePowerValue"))
         if (auto* hud = dynamic_cast<Control*>(figure->get_parent()))
             scene.hud_top.push_back(to_screen.xform_rect(hud->get_global_transform().xform_rect(
                 Rect2(POWER_BADGE_CENTER - POWER_BADGE_SIZE * 0.5f, POWER_BADGE_SIZE))));
+    // The year's bulletin, shown or waiting to be: news, as the tournament lines are, it
+    // fades where a card's words or head pass under it.
+    if (ChatterView* c = chatter_.get())
+        if (std::optional<Rect2> band = c->bulletin_band())
+            if (const Node* host = host_.host_node(); auto* h = dynamic_cast<const Control*>(host))
+                scene.yielding.push_back(
+                    to_screen.xform_rect(h->get_global_transform().xform_rect(*band)));
     // The tournament lines, also while a rebuilt screen waits for them to come back.
     if (forecast_area_) scene.yielding.push_back(*forecast_area_);
     add(scene.yielding, "TournamentForecastBand");
     for (const char* name : {"TaskShortcutButton", "TaskListButton", "TimePanel", "XunyuanButton"})
-        add(scene.hud_bottom, name);
-    // The frames, as far as they hide what passes under them.
+        add_all(scene.hud_bottom, name);
+    // The frames, as far as they hide what passes under them, and the plate hanging from the
+    // top one.
     for (const auto& [name, from_top] : {std::pair{"TopFrame", true}, {"BottomFrame", false}})
         if (auto* frame = root->find_child_as<TextureRect>(name);
             frame && frame->is_visible_in_tree())
             scene.hud_edges.push_back(to_screen.xform_rect(
                 frame->get_global_transform().xform_rect(solid_part(*frame, from_top))));
-    // Everything on screen as it will stand with the card centred.
-    const Vector2 by = centred - offset_;
-    auto moved = [&](Rect2 r) { return Rect2(r.position + by, r.size); };
-    scene.card = moved(on_screen(card));
-    auto* layer = dynamic_cast<Control*>(card->get_parent());
+    // The plate as much as it hides: its body, not the cords above it and the clouds at its
+    // ends; the map scrolls under it as under the frames.
+    if (auto* plate = root->find_child_as<TextureRect>("SectNameFrame");
+        plate && plate->is_visible_in_tree()) {
+        scene.hud_edges.push_back(
+            to_screen.xform_rect(plate->get_global_transform().xform_rect(solid_body(*plate))));
+    }
+    return scene;
+}
+
+MapView MainScreen::open_view_focus(Control* card) const {
+    const Vector2 point = card ? ui::role_card_visible_center_position(card) : Vector2{};
+    const MapView centred{zoom_, focus_map_offset(point, zoom_)};
+    Control* root = screen_.get();
+    MainMapView* m = const_cast<MainScreen*>(this)->map();
+    Control* layer = map_layer();
+    if (!card || !root || !m || !layer) return centred;
+    const Transform2D to_screen = root->get_global_transform().affine_inverse();
+    // The map's own rectangles in its unscaled space: each stands on screen at the layer's
+    // origin plus its place times the zoom, and the origin moves with the offset.
+    const Transform2D to_map = (to_screen * layer->get_global_transform()).affine_inverse();
+    const Vector2 origin = to_screen.xform(layer->get_global_transform().origin) - offset_;
+    auto in_map = [&](const Rect2& global) {
+        return to_map.xform_rect(to_screen.xform_rect(global));
+    };
+    const Rect2 card_rect = in_map(card->get_global_rect());
+    auto* cards = dynamic_cast<Control*>(card->get_parent());
     // The card it hangs from: the nearest card of the row above.
     const Vector2 slot = card->get_meta("slot_position").as_vector2(card->get_position());
     Control* above = nullptr;
     Vector2 above_slot;
-    for (int i = 0; layer && i < layer->get_child_count(); ++i) {
-        auto* other = dynamic_cast<Control*>(layer->get_child(i));
+    for (int i = 0; cards && i < cards->get_child_count(); ++i) {
+        auto* other = dynamic_cast<Control*>(cards->get_child(i));
         if (!other || other == card || !other->has_meta("slot_position")) continue;
         const Vector2 at = other->get_meta("slot_position").as_vector2();
         if (at.y >= slot.y) continue;
@@ -732,21 +800,67 @@ Vector2 MainScreen::open_view_focus_offset(Control* card) const {
             above_slot = at;
         }
     }
-    if (above) scene.above = moved(on_screen(above));
-    // Every card near the view: its words and its face.
-    const Rect2 near = scene.view.grow(scene.view.size.y);
+    // Every card that could come into view at any zoom tried: its words and its head.
+    const Rect2 near =
+        card_rect.grow(MAIN_SCENE_RECT_DEFAULT.size.y / static_cast<float>(ZOOM_MIN));
+    std::vector<Rect2> words, heads, head_cards;
+    // The map may zoom out only as far as every card's words stay at the readable size.
+    double readable_zoom = ZOOM_MIN;
     for (const auto& [no, ref] : m->role_cards()) {
         Control* c = ref.get();
         if (!c || (c != card && !c->is_visible_in_tree())) continue;
-        if (!moved(on_screen(c)).intersects(near)) continue;
-        for (const char* words : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
-            if (auto* w = c->get_node_as<Control>(words); w && w->is_visible())
-                scene.words.push_back(moved(on_screen(w)));
+        if (!in_map(c->get_global_rect()).intersects(near)) continue;
+        // The card's words: with them gone under the frames or the plate, so is its head.
+        std::optional<Rect2> its_words;
+        for (const char* w : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
+            if (auto* label = c->get_node_as<Control>(w); label && label->is_visible()) {
+                words.push_back(in_map(label->get_global_rect()));
+                its_words = its_words ? its_words->merge(words.back()) : words.back();
+                if (auto* l = dynamic_cast<Label*>(label); l && zoom_ > 0) {
+                    const Transform2D t = l->get_global_transform();
+                    const double shown = l->text_style().size *
+                                         std::min(t.x.length(), t.y.length()) *
+                                         ui::DEFAULT_WINDOW_SCALE;
+                    if (shown > 0)
+                        readable_zoom =
+                            std::max(readable_zoom, zoom_ * ui::MIN_TEXT_PIXELS / shown);
+                }
+            }
         if (auto* face = c->get_node_as<Control>("CharacterPreview/AvatarMask"))
-            if (std::optional<Rect2> f = ui::face_rect(face); f && face->is_visible())
-                scene.faces.push_back(moved(to_screen.xform_rect(*f)));
+            if (std::optional<Rect2> f = ui::face_rect(face); f && face->is_visible()) {
+                heads.push_back(in_map(*f));
+                head_cards.push_back(its_words ? *its_words : in_map(c->get_global_rect()));
+            }
     }
-    return centred + Vector2(0, focus_shift(scene));
+    const FocusScene hud = hud_over_map();
+    auto view_at = [&](double zoom, FocusPlace& place) {
+        const Vector2 offset = focus_map_offset(point, zoom);
+        const float z = static_cast<float>(zoom);
+        auto on_screen = [&](Rect2 r) {
+            return Rect2(origin + offset + r.position * z, r.size * z);
+        };
+        FocusScene scene = hud;
+        scene.card = on_screen(card_rect);
+        if (above) scene.above = on_screen(in_map(above->get_global_rect()));
+        for (const Rect2& w : words) scene.words.push_back(on_screen(w));
+        for (const Rect2& f : heads) scene.faces.push_back(on_screen(f));
+        for (const Rect2& f : head_cards) scene.face_cards.push_back(on_screen(f));
+        place = focus_place(scene);
+        return MapView{zoom, offset + Vector2(0, place.shift)};
+    };
+    // At the map's zoom, unless that leaves a card's words or head under the HUD: then at the
+    // nearest zoom further out, with every card's words still readable, that leaves none
+    // there; where none does, the map's zoom.
+    FocusPlace place;
+    const MapView kept = view_at(zoom_, place);
+    auto unhidden = [](const FocusPlace& p) { return p.words == 0 && p.faces <= 1e-3f; };
+    if (unhidden(place)) return kept;
+    constexpr double OUT_STEP = 0.02;
+    for (double zoom = zoom_ - OUT_STEP; zoom >= readable_zoom - 1e-9; zoom -= OUT_STEP) {
+        const MapView further = view_at(zoom, place);
+        if (unhidden(place) && place.room) return further;
+    }
+    return kept;
 }
 
 void MainScreen::animate_focus_on_person_card(const Dict& person, double seconds,
@@ -876,6 +990,23 @@ void MainScreen::advance_frame(double delta) {
     keep_forecast_off_cards(delta);
 }
 
+bool MainScreen::card_words_or_head_meet(Rect2 over) const {
+    MainMapView* m = const_cast<MainScreen*>(this)->map();
+    if (!m) return false;
+    for (const auto& [no, ref] : m->role_cards()) {
+        Control* card = ref.get();
+        if (!card || !card->is_visible_in_tree()) continue;
+        for (const char* words : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
+            if (auto* w = card->get_node_as<Control>(words);
+                w && w->is_visible_in_tree() && w->get_global_rect().intersects(over))
+                return true;
+        if (auto* face = card->get_node_as<Control>("CharacterPreview/AvatarMask");
+            face && face->is_visible_in_tree())
+            if (std::optional<Rect2> f = ui::face_rect(face); f && f->intersects(over)) return true;
+    }
+    return false;
+}
+
 void MainScreen::keep_forecast_off_cards(double delta) {
     Control* root = screen_.get();
     MainMapView* m = map();
@@ -897,20 +1028,8 @@ void MainScreen::keep_forecast_off_cards(double delta) {
     // The tournament lines are news; a card's name and realm are the chart itself. Where a
     // card's words pass under the lines (the map panned up), the lines fade away until the
     // words move on.
-    const Rect2 over = band->get_global_rect().merge(lines->get_global_rect());
-    bool under = false;
-    for (const auto& [no, ref] : m->role_cards()) {
-        Control* card = ref.get();
-        if (!card || !card->is_visible_in_tree()) continue;
-        for (const char* words : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
-            if (auto* w = card->get_node_as<Control>(words);
-                w && w->is_visible_in_tree() && w->get_global_rect().intersects(over))
-                under = true;
-        if (auto* face = card->get_node_as<Control>("CharacterPreview/AvatarMask");
-            face && face->is_visible_in_tree())
-            if (std::optional<Rect2> f = ui::face_rect(face); f && f->intersects(over))
-                under = true;
-    }
+    const bool under =
+        card_words_or_head_meet(band->get_global_rect().merge(lines->get_global_rect()));
     constexpr float FADE_PER_SECOND = 6.0f;
     const float step = static_cast<float>(std::max(0.0, delta)) * FADE_PER_SECOND;
     const float alpha = std::clamp(lines->modulate.a + (under ? -step : step), 0.0f, 1.0f);

@@ -108,12 +108,19 @@ class MainScreen {
     // The offset as the map clamped it, without placing the layer again.
     void keep_map_offset(Vector2 offset) { offset_ = offset; }
     void focus_map_point(Vector2 map_point);
-    // The map offset that puts a role card in the map view the HUD leaves open: below the
-    // sect's name plate, the power figure and the tournament lines, above the task strip,
-    // with the words of every card clear of the HUD and as little of any face under it as
-    // the room allows (see focus_shift). Centred in the whole view, the card above it lay
-    // under the lines and the plate.
-    Vector2 open_view_focus_offset(Control* card) const;
+    // The HUD drawn over the map, as the map's moves to a card and the chatter keep clear
+    // of it: the name plate, the power figure and its pill, the year's bulletin (shown or
+    // waiting), the tournament lines, the task strip, the time panel and the frames.
+    FocusScene hud_over_map() const;
+    // The map's zoom and offset that put a role card in the map view the HUD leaves open:
+    // below the name plate, the power figure, the bulletin and the tournament lines, above
+    // the task strip, with the words of every card clear of the HUD and as little of any
+    // head under it as the room allows (see focus_place), at the map's zoom, or a little
+    // further out where that leaves something under the HUD. Centred in the whole view, the
+    // card above it lay under the lines and the plate.
+    MapView open_view_focus(Control* card) const;
+    // Some visible card's name, realm or head meets `over` (canvas coordinates).
+    bool card_words_or_head_meet(Rect2 over) const;
     // Fades the tournament lines out while a card's words or face lie under them, back in
     // after.
     void keep_forecast_off_cards(double delta);

@@ -189,13 +189,17 @@ bool spans_meet(float a0, float a1, float b0, float b1) {
 // The room between the HUD above and below a rect's columns.
 std::pair<float, float> open_room(const FocusScene& s, Rect2 r) {
     float top = s.view.position.y, bottom = s.view.end().y;
-    for (const std::vector<Rect2>* list : {&s.hud_top, &s.yielding})
+    const float middle = s.view.center().y;
+    for (const std::vector<Rect2>* list : {&s.hud_top, &s.yielding, &s.hud_edges})
         for (const Rect2& h : *list)
-            if (spans_meet(h.position.x, h.end().x, r.position.x, r.end().x))
+            if (h.center().y < middle &&
+                spans_meet(h.position.x, h.end().x, r.position.x, r.end().x))
                 top = std::max(top, h.end().y);
-    for (const Rect2& h : s.hud_bottom)
-        if (spans_meet(h.position.x, h.end().x, r.position.x, r.end().x))
-            bottom = std::min(bottom, h.position.y);
+    for (const std::vector<Rect2>* list : {&s.hud_bottom, &s.hud_edges})
+        for (const Rect2& h : *list)
+            if (h.center().y >= middle &&
+                spans_meet(h.position.x, h.end().x, r.position.x, r.end().x))
+                bottom = std::min(bottom, h.position.y);
     return {top, bottom};
 }
 
@@ -214,7 +218,14 @@ float share_under(Rect2 r, const std::vector<const std::vector<Rect2>*>& pieces)
 
 }  // namespace
 
-float focus_shift(const FocusScene& s) {
+namespace {
+// Hidden this much by the frames and the plate, a rectangle is out of view: a little more
+// than the look checks ask of the pixels.
+constexpr float OUT_OF_VIEW = 0.9f;
+}  // namespace
+
+FocusPlace focus_place(const FocusScene& s) {
+    FocusPlace place;
     // The card, with the one above while both fit the room under their columns.
     Rect2 framed = s.card;
     auto [top, bottom] = open_room(s, framed);
@@ -227,10 +238,14 @@ float focus_shift(const FocusScene& s) {
             bottom = b;
         }
     }
-    if (bottom - top < s.view.size.y * 0.4f) return 0;
+    if (bottom - top < s.view.size.y * 0.4f) return place;
     const float middle = (top + bottom) * 0.5f - framed.center().y;
     float lo = top - framed.position.y, hi = bottom - framed.end().y;
-    if (lo > hi) return middle;
+    if (lo > hi) {
+        place.shift = middle;
+        return place;
+    }
+    place.room = true;
     const std::vector<const std::vector<Rect2>*> hud = {&s.hud_top, &s.hud_bottom, &s.hud_edges};
     struct Cost {
         int words = 0;
@@ -251,18 +266,23 @@ float focus_shift(const FocusScene& s) {
         c.cramp = std::max(0.0f, FOCUS_MARGIN - (shift - lo)) +
                   std::max(0.0f, FOCUS_MARGIN - (hi - shift));
         const Vector2 by{0, shift};
-        // Words and faces off the screen or under the frames the map scrolls under are out
-        // of view; in view, no words may lie under the HUD, and a face as little as can be.
+        // Words and heads off the screen or hidden whole under the frames the map scrolls
+        // under are out of view; in view, no words may lie under the HUD, and a head as little
+        // as can be.
         auto in_view = [&](const Rect2& at) {
-            return at.intersects(s.screen) && share_under(at, {&s.hud_edges}) < 0.9f;
+            return at.intersects(s.screen) && share_under(at, {&s.hud_edges}) < OUT_OF_VIEW;
         };
         for (const Rect2& w : s.words) {
             const Rect2 at{w.position + by, w.size};
             if (in_view(at) && share_under(at, hud) > 0) ++c.words;
         }
-        for (const Rect2& f : s.faces) {
-            const Rect2 at{f.position + by, f.size};
-            if (in_view(at)) c.faces += share_under(at, hud);
+        // A head cut by the HUD is in the way; only its card's words hidden too (off the
+        // screen, under a frame or the plate) take it out of view.
+        for (size_t i = 0; i < s.faces.size(); ++i) {
+            const Rect2 at{s.faces[i].position + by, s.faces[i].size};
+            const Rect2 whole = i < s.face_cards.size() ? s.face_cards[i] : s.faces[i];
+            if (!in_view({whole.position + by, whole.size})) continue;
+            c.faces += share_under(at, hud);
         }
         return c;
     };
@@ -276,7 +296,11 @@ float focus_shift(const FocusScene& s) {
             best_cost = c;
         }
     }
-    return best;
+    place.shift = best;
+    place.words = best_cost.words;
+    place.faces = best_cost.faces;
+    place.cramp = best_cost.cramp;
+    return place;
 }
 
 }  // namespace veltmar::main_screen

@@ -86,6 +86,9 @@ inline constexpr double POWER_FADE_DURATION = 0.32;
 inline constexpr double POWER_SHAKE_DURATION = 0.45;
 inline constexpr Vector2 POWER_BADGE_CENTER{562, 278};
 inline constexpr Vector2 POWER_BADGE_SIZE{268, 45};
+// The pill's layer: over the HUD it passes (the shortcut buttons draw at 84), under the
+// notice dots (100).
+inline constexpr int POWER_BADGE_LAYER = 90;
 inline constexpr float POWER_BADGE_EDGE = 8;  // the least room kept to the canvas's sides
 inline constexpr const char* POWER_BADGE_TEXTURE = "美术素材/UI控件/主界面/战力变动框.png";
 inline constexpr const char* POWER_RISE_COLOR = "#0c8e5f";
@@ -140,6 +143,12 @@ class PowerMotionState {
 };
 
 // ---- focus on a person's card
+// Where the map stands: its zoom and offset.
+struct MapView {
+    double zoom = 0;
+    Vector2 offset;
+};
+
 // What the map's view holds when the map moves to a person's card (a new recruit's seat, a
 // department's new head, a death notice), all in screen coordinates with the card centred.
 struct FocusScene {
@@ -156,15 +165,29 @@ struct FocusScene {
     Rect2 card;                     // the focused card
     std::optional<Rect2> above;     // the card it hangs from
     std::vector<Rect2> words;       // the name and realm of every card in or near the view
-    std::vector<Rect2> faces;       // and the faces
+    std::vector<Rect2> faces;       // and the heads
+    std::vector<Rect2> face_cards;  // the words of each head's card (missing: the head alone)
+};
+// Where the map moves from the centred place, and what is left in the way there.
+struct FocusPlace {
+    float shift = 0;    // how far down (negative: up)
+    int words = 0;      // cards' words in view under the HUD
+    float faces = 0;    // the share of heads in view under the HUD, added up
+    float cramp = 0;    // how much of the margin from the HUD the focused cards lack
+    bool room = false;  // the focused cards had room between the HUD above and below
+    // Nothing in view lies under the HUD and the focused cards keep their margin.
+    bool clear() const { return room && words == 0 && faces <= 1e-3f && cramp <= 0.5f; }
 };
 // How far to move the map down (negative: up) from the centred place. The card, with the
 // card it hangs from while both fit, stands whole between the HUD above and below it; within
-// that room, no card's words lie under any of the HUD, as little of any face as can be (a
-// face wholly out of view is not in the way), then a margin from the HUD where it can be had,
+// that room, no card's words lie under any of the HUD, as little of any head as can be (a
+// head wholly out of view is not in the way), then a margin from the HUD where it can be had,
 // then as near the room's middle as can be. With too little room left (a HUD laid out for
 // another window), no move.
-float focus_shift(const FocusScene& scene);
+FocusPlace focus_place(const FocusScene& scene);
+inline float focus_shift(const FocusScene& scene) {
+    return focus_place(scene).shift;
+}
 // The room the focused cards keep from the HUD around them, where it can be had.
 inline constexpr float FOCUS_MARGIN = 16;
 

@@ -32,9 +32,13 @@ inline constexpr std::string_view ROLE_TEMPLATE_BADGE_FOLDER = "美术素材/UI�
 // The question-mark placeholder picture of unknown encounter characters.
 inline constexpr std::string_view PORTRAIT_PLACEHOLDER_MARK = "问号";
 
-// Where a person's portrait picture has the face, brow to mouth, as a part (0..1) of the
-// picture: the art generator draws every head there (tools/artgen/art_people.cpp).
+// Where a person's portrait picture has the face, brow to mouth, and the head, crown (hat,
+// bun and hair) to mouth, as parts (0..1) of the picture: the art generator draws every head
+// there (tools/artgen/art_people.cpp); only the picture's own pixels in them count. A card
+// showing the whole figure must show the head; a close crop of the head, whose round edge
+// cuts the hair anyway, the face.
 inline constexpr Rect2 PORTRAIT_FACE_UV{0.43f, 0.26f, 0.14f, 0.17f};
+inline constexpr Rect2 PORTRAIT_HEAD_UV{0.36f, 0.03f, 0.28f, 0.40f};
 // A portrait of a person from the gender folders (not a creature's picture).
 bool is_person_portrait(std::string_view path);
 

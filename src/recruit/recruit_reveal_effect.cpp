@@ -498,8 +498,8 @@ class SignTransition : public Node {
     }
     const char* class_name() const override { return "RecruitSignTransition"; }
     WeakRef<Control> dialog, card;
-    Rect2 start;
-    Vector2 start_offset, target_offset;
+    Rect2 start_rect;
+    main_screen::MapView start, target;
     double elapsed = 0;
     int phase = 0;  // 0 fade, 1 wait, 2 travel, 3 settle
 
@@ -526,8 +526,8 @@ class SignTransition : public Node {
                 destination_ = dest->weak_ref<Control>();
             if (!destination_.valid()) return end();
             destination_->hide();
-            start_offset = game_.main_screen().map_offset();
-            target_offset = game_.main_screen().open_view_focus_offset(destination_.get());
+            start = {game_.main_screen().map_zoom(), game_.main_screen().map_offset()};
+            target = game_.main_screen().open_view_focus(destination_.get());
             phase = 2;
             elapsed = 0.44;
             return;
@@ -538,9 +538,13 @@ class SignTransition : public Node {
             const float p = ease_value(Transition::Sine, Ease::InOut,
                                        static_cast<float>(std::min(1.0, (elapsed - 0.44) / 0.62)));
             const float e = p < 0.5f ? 2 * p * p : 1 - 2 * (1 - p) * (1 - p);
-            game_.main_screen().set_map_offset(start_offset.lerp(target_offset, e));
-            place_card_on_rect(
-                card.get(), lerp_rect(start, card_visible_rect(destination_.get()), e), to_local);
+            main_screen::MainScreen& screen = game_.main_screen();
+            if (start.zoom != target.zoom)
+                screen.set_map_zoom(start.zoom + (target.zoom - start.zoom) * e);
+            screen.set_map_offset(start.offset.lerp(target.offset, e));
+            place_card_on_rect(card.get(),
+                               lerp_rect(start_rect, card_visible_rect(destination_.get()), e),
+                               to_local);
             if (elapsed >= 1.06) phase = 3;
             return;
         }
@@ -646,7 +650,7 @@ void play_recruit_sign_transition(shell::GameHost& game, const Dict& signed_pers
     auto transition = std::make_unique<SignTransition>(game, signed_person, std::move(done));
     transition->dialog = dialog->weak_ref<Control>();
     transition->card = card_raw->weak_ref<Control>();
-    transition->start = start;
+    transition->start_rect = start;
     game.add_child(std::move(transition));
 }
 

@@ -28,6 +28,7 @@
 #include "ui/art_stand_ins.h"
 #include "ui/covered_text.h"
 #include "ui/dialog_stack.h"
+#include "ui/drawn_look.h"
 #include "ui/secondary_popup.h"
 #include "ui/text_contrast.h"
 #include "ui/text_size.h"
@@ -55,6 +56,20 @@ void use_fresh_user_folder(const std::filesystem::path& dir) {
 namespace {
 
 constexpr double FRAME_STEP = 1.0 / 60.0;
+// The window the look checks of a shot read it in: the default one.
+constexpr int LOOK_WIDTH = 450, LOOK_HEIGHT = 800;
+
+// A look check passes with nothing found, else fails with a line for each finding.
+void report_findings(PlayResult& result, const PlayCommand& c,
+                     const std::vector<std::string>& found, const char* what) {
+    if (found.empty()) {
+        ++result.passed;
+        return;
+    }
+    ++result.failed;
+    for (const std::string& l : found)
+        std::printf("FAIL line %d: %s: %s\n", c.line, what, l.c_str());
+}
 
 // The sanitizers' checks, not the game, set a frame's length in their build (three to
 // eight times the plain build's with AddressSanitizer, up to twenty with ThreadSanitizer):
@@ -267,25 +282,41 @@ void GameSession::back() {
     driver_->frame();
 }
 
+Renderer* GameSession::capture_renderer(int width, int height) {
+    const Vector2 size(static_cast<float>(width), static_cast<float>(height));
+    for (const std::unique_ptr<Renderer>& r : capture_renderers_)
+        if (r->mapping().output_size == size) return r.get();
+    // A shot's size and the checks' window each keep theirs, with their textures.
+    constexpr size_t KEPT = 3;
+    if (capture_renderers_.size() >= KEPT) capture_renderers_.erase(capture_renderers_.begin());
+    std::unique_ptr<Renderer> made = create_offscreen_renderer(width, height);
+    if (!made) return nullptr;
+    capture_renderers_.push_back(std::move(made));
+    return capture_renderers_.back().get();
+}
+
+Image GameSession::render_list(const DrawList& list, int width, int height) {
+    Renderer* r = capture_renderer(width, height);
+    if (!r) return {};
+    r->begin_frame(Color(0.08f, 0.07f, 0.07f, 1));
+    r->submit(list);
+    r->end_frame();
+    return r->capture();
+}
+
 Image GameSession::capture_image(int width, int height) {
     if (window_) {
         driver_->tree().flush_layout();
         return window_->capture_at(width, height);
     }
-    if (capture_renderer_ && capture_renderer_->mapping().output_size !=
-                                 Vector2(static_cast<float>(width), static_cast<float>(height)))
-        capture_renderer_.reset();
-    if (!capture_renderer_) capture_renderer_ = create_offscreen_renderer(width, height);
-    if (!capture_renderer_) return {};
+    Renderer* r = capture_renderer(width, height);
+    if (!r) return {};
     SceneTree& tree = driver_->tree();
     tree.flush_layout();
     DrawList list;
-    list.set_text_raster_scale(capture_renderer_->mapping().scale);
+    list.set_text_raster_scale(r->mapping().scale);
     draw_tree(&tree, list);
-    capture_renderer_->begin_frame(Color(0.08f, 0.07f, 0.07f, 1));
-    capture_renderer_->submit(list);
-    capture_renderer_->end_frame();
-    return capture_renderer_->capture();
+    return render_list(list, width, height);
 }
 
 bool GameSession::capture(const std::string& file, int width, int height) {
@@ -336,14 +367,17 @@ Node* GameSession::top_scope() {
 std::vector<std::string> GameSession::low_contrast_text(int width, int height) {
     Node* scope = top_scope();
     std::vector<std::string> lines;
+    Renderer* r = capture_renderer(width, height);
+    if (!r) return lines;
+    driver_->tree().flush_layout();
+    const CanvasMapping mapping = r->mapping();
     char ratio[32];
-    capture_image(width, height);
-    CanvasMapping mapping = window_             ? window_->renderer().mapping()
-                            : capture_renderer_ ? capture_renderer_->mapping()
-                                                : CanvasMapping();
-    for (const ui::LowContrastText& t : ui::find_low_contrast_text(
-             scope, [this, width, height] { return capture_image(width, height); }, mapping.scale,
-             mapping.offset)) {
+    for (const ui::LowContrastText& t :
+         ui::find_low_contrast_text(&driver_->tree(), scope,
+                                    [this, width, height](const DrawList& list) {
+                                        return render_list(list, width, height);
+                                    },
+                                    {mapping.scale, mapping.offset})) {
         std::snprintf(ratio, sizeof ratio, "%.2f", t.ratio);
         lines.push_back("\"" + t.text + "\" at " + t.path + " reads " + ratio + " : 1");
     }
@@ -354,10 +388,20 @@ std::vector<std::string> GameSession::low_contrast_text(int width, int height) {
 std::vector<std::string> GameSession::small_text() {
     std::vector<std::string> lines;
     char pixels[32];
-    driver_->tree().flush_layout();
-    for (const ui::SmallText& t : ui::find_small_text(top_scope())) {
+    SceneTree& tree = driver_->tree();
+    tree.flush_layout();
+    Node* scope = top_scope();
+    for (const ui::SmallText& t : ui::find_small_text(scope)) {
         std::snprintf(pixels, sizeof pixels, "%.1f", t.pixels);
         lines.push_back("\"" + t.text + "\" at " + t.path + " is " + pixels + " px");
+    }
+    // As the default window draws it: the glyphs' own height after every scale.
+    const ui::DrawnLook look = ui::draw_for_look(&tree, ui::DEFAULT_WINDOW_SCALE);
+    for (const ui::SmallText& t : ui::find_small_glyphs(look, scope)) {
+        std::snprintf(pixels, sizeof pixels, "%.1f", t.pixels);
+        lines.push_back("\"" + t.text + "\" at " + t.path +
+                        (t.ink ? " stands " + std::string(pixels) + " px high"
+                               : " is drawn at " + std::string(pixels) + " px"));
     }
     return lines;
 }
@@ -367,6 +411,12 @@ std::vector<std::string> GameSession::covered_text() {
     for (const ui::CoveredText& t : ui::find_covered_text(&driver_->tree(), top_scope()))
         lines.push_back(ui::describe(t));
     return lines;
+}
+
+void GameSession::report_look(PlayResult& result, const PlayCommand& c) {
+    report_findings(result, c, covered_text(), "covered text");
+    report_findings(result, c, small_text(), "text too small");
+    report_findings(result, c, low_contrast_text(LOOK_WIDTH, LOOK_HEIGHT), "low contrast");
 }
 
 Dict GameSession::live_record() {
@@ -452,22 +502,6 @@ void GameSession::settle() {
     }
 }
 
-namespace {
-
-// A look check passes with nothing found, else fails with a line for each finding.
-void report_findings(PlayResult& result, const PlayCommand& c,
-                     const std::vector<std::string>& found, const char* what) {
-    if (found.empty()) {
-        ++result.passed;
-        return;
-    }
-    ++result.failed;
-    for (const std::string& l : found)
-        std::printf("FAIL line %d: %s: %s\n", c.line, what, l.c_str());
-}
-
-}  // namespace
-
 void GameSession::run_check(const PlayCommand& c, PlayResult& result) {
     switch (c.op) {
         case PlayOp::EXPECT: {
@@ -544,8 +578,9 @@ void GameSession::shoot(const PlayCommand& c, PlayResult& result) {
             ++result.passed;
         }
     }
-    // Every capture is also looked at for words hidden under something else.
-    report_findings(result, c, covered_text(), "covered text");
+    // Every capture is also looked at as a player reads it: words hidden under something
+    // else, too small or too faint in the default window.
+    report_look(result, c);
 }
 
 PlayResult GameSession::play(const PlayScript& script) {

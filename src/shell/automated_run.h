@@ -18,6 +18,7 @@
 #include "shell/automated_run_rules.h"
 
 namespace veltmar {
+class DrawList;
 class HeadlessDriver;
 class WindowDriver;
 class Renderer;
@@ -100,11 +101,14 @@ class GameSession {
     void type_text(const std::string& text);
     bool capture(const std::string& file, int width = 750, int height = 1334);
     Image capture_image(int width = 750, int height = 1334);
+    // A draw list rendered into a width x height window's pixels.
+    Image render_list(const DrawList& list, int width, int height);
     // The labels of the top dialog (of the screen, with none open) that read below 4.5 : 1
     // (3 : 1 from 24 px) in a window of the size given, one line each: text, node path and
     // ratio.
     std::vector<std::string> low_contrast_text(int width = 750, int height = 1334);
-    // The texts of the top dialog (of the screen) drawn below 12 px in the default window.
+    // The texts of the top dialog (of the screen) drawn below 12 px in the default window,
+    // and the lines whose glyphs stand lower than a player reads there.
     std::vector<std::string> small_text();
     // The texts of the top dialog (of the screen) that another control paints over.
     std::vector<std::string> covered_text();
@@ -127,14 +131,18 @@ class GameSession {
   private:
     // The top dialog, or the screen with none open: what the text checks look at.
     Node* top_scope();
+    // The offscreen renderer of that output size, made on first use.
+    Renderer* capture_renderer(int width, int height);
+    // Every look check a shot runs, counted into `result`.
+    void report_look(PlayResult& result, const PlayCommand& c);
     // The longest frame since the last call, in the main thread's CPU microseconds.
     int64_t take_longest_frame_usec();
-    // The `shot` command: the capture, its comparison and the covered-text look.
+    // The `shot` command: the capture, its comparison and the look checks.
     void shoot(const PlayCommand& c, PlayResult& result);
     std::vector<std::string> args_;
     std::unique_ptr<HeadlessDriver> driver_;
     WindowDriver* window_ = nullptr;
-    std::unique_ptr<Renderer> capture_renderer_;
+    std::vector<std::unique_ptr<Renderer>> capture_renderers_;
     bool quit_ = false;
 };
 

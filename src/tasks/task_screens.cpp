@@ -211,6 +211,13 @@ void refresh_main_task_shortcut(shell::GameHost& game) {
                           Color::from_html("#fbf1d6"), 2);
     progress_label->horizontal_alignment = HAlign::Right;
     progress_label->vertical_alignment = VAlign::Center;
+    // The title ends short of the progress's figures (their rim included), so a long one is
+    // cut there rather than run under them.
+    constexpr float GAP = 4;
+    const float figures = text_width(progress, progress_label->text_style()) + 2 * 2;
+    const float title_end = std::min(TITLE_RECT.end().x, PROGRESS_RECT.end().x - figures - GAP);
+    title_label->set_size({title_end - TITLE_RECT.position.x, TITLE_RECT.size.y});
+    fit_task_title(title_label, 22, 21);
     container->add_child(std::move(frame));
     PrimaryReward reward = task_primary_reward(game, task);
     if (reward.frame) {

@@ -363,7 +363,7 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
             content_label(
                 popup, "ValuePerCell",
                 formatted_item_value_per_cell(price, std::max(1, fp.first * fp.second)) + "/格",
-                {0, y, CONTENT_WIDTH, 30}, 21, HAlign::Center, Color(0.23f, 0.16f, 0.08f, 0.6f));
+                {0, y, CONTENT_WIDTH, 30}, 21, HAlign::Center, Color::from_html("#5a3d22"));
             y += 30;
         }
     }

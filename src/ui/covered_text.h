@@ -3,9 +3,12 @@
 // Finds text a player cannot read because another control paints over it: a button on a
 // badge's words, a pill on a figure. The tree is drawn once with a note of which control drew
 // which commands; every glyph pixel of a text is then tested against the opaque pixels that
-// other controls draw after it. What a text's own control draws, and anything drawn before
-// the text (its panel, its frame), never counts. A portrait's face is looked at as a text is:
-// a badge or a caption on a face hides the person as a pill on a figure hides the number.
+// other controls draw after it, moving or not (a ticker running over the map, a chatter
+// bubble, a pill in flight). What a text's own control draws, and anything drawn before the
+// text (its panel, its frame), never counts. A portrait's head is looked at as a text is: a
+// badge or a caption on a face, a plate on the hat and hair, hide the person as a pill on a
+// figure hides the number; so is a picture marked as a figure a player must see whole (a
+// map node's picture, a pill carrying a figure).
 //
 // Not counted as covering: a translucent shade (below COVER_ALPHA where it lies), glows and
 // tints (additive and multiplied draws), particle emitters (the drifting motes), and anything
@@ -28,6 +31,8 @@ class SceneTree;
 
 namespace veltmar::ui {
 
+struct DrawnLook;
+
 // A pixel this opaque hides what lies under it.
 inline constexpr float COVER_ALPHA = 0.7f;
 
@@ -44,23 +49,36 @@ struct CoveredText {
 // flight. What it covers is not counted. A control named "...Tooltip" counts as marked.
 void mark_over_page(Node* node, bool over = true);
 
-// Marks a frame a page scrolls under (the main map's top and bottom frames): a text or face
-// it hides almost whole (90 %) lies out of view, a card scrolled away, not one covered.
+// The node, or one above it, is marked as lying over the page (or named "...Tooltip").
+bool lies_over_page(const Node* node);
+
+// Marks a frame a page scrolls under (the main map's top and bottom frames, the name plate
+// hanging from the top one): a text or face such frames hide almost whole (85 %) lies out of
+// view, a card scrolled away, not one covered.
 void mark_view_edge(Node* node);
 
-// Marks a picture that shows a face a player must see: `uv` is the part of its texture
-// (0..1) the face fills. The picture's own opaque pixels there count as a text's glyphs.
+// Marks a picture that shows a head a player must see: `uv` is the part of its texture
+// (0..1) the head fills. The picture's own opaque pixels there count as a text's glyphs.
 // An empty `uv` takes the mark away.
 void mark_face(Control* picture, Rect2 uv);
-// Where a marked picture (a TextureRect) shows its face, in canvas coordinates; nothing for
-// an unmarked one or one without a texture.
+// Marks a picture a player must see whole (a map node's picture, the pill of a figure in
+// flight): its opaque pixels count as a text's glyphs. What `own` holds (the picture itself
+// when null: the figure on a pill; the node for a map node's picture, whose own name plate
+// lies on its foot by design) never counts as covering it.
+void mark_figure(Control* picture, const Node* own = nullptr);
+// Where a marked picture (a TextureRect) shows its head, or all of it for a figure, in
+// canvas coordinates; nothing for an unmarked one or one without a texture.
 std::optional<Rect2> face_rect(const Control* picture);
-// The text a finding names for a covered face.
+// The texts a finding names for a covered head and a covered figure.
 inline constexpr const char* FACE_TEXT = "(face)";
+inline constexpr const char* FIGURE_TEXT = "(figure)";
 
 // Texts of controls under `scope` (the top dialog or screen) covered by anything drawn after
 // them, anywhere in the tree. `canvas` is the design canvas; text outside it is not looked at.
 std::vector<CoveredText> find_covered_text(SceneTree* tree, Node* scope,
+                                           Rect2 canvas = {0, 0, 750, 1334});
+// The same over a tree drawn already.
+std::vector<CoveredText> find_covered_text(const DrawnLook& look, Node* scope,
                                            Rect2 canvas = {0, 0, 750, 1334});
 
 // One line for a finding: "\"+96\" at PATH is covered by PATH (12 of 140 pixels)".

@@ -1,5 +1,7 @@
 #include "ui/floating_gain.h"
 
+#include "ui/covered_text.h"
+
 #include "ui/responsive_game_layout.h"
 
 #include "engine/scene_tree.h"
@@ -112,6 +114,7 @@ Control* FloatingGains::create_spirit_income_floater(Control* parent, const std:
     group->set_size({g.group_width, 44});
     group->set_z_index(1);
     group->mouse_filter = MouseFilter::Ignore;
+    mark_over_page(group.get());  // starts on the card's top and rises off it, fading
     auto label = make_label(text, FLOATING_GAIN_FONT_SIZE, HAlign::Center);
     style_scene_label(label.get(), FLOATING_GAIN_FONT_SIZE, color, hexc(GAIN_OUTLINE_COLOR), 5);
     label->set_position({0, 0});

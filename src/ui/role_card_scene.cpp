@@ -191,8 +191,8 @@ void configure_role_card_portrait(Control* card, const Dict& person, bool with_p
     const std::string portrait = people::shown_portrait_card_path(person);
     mask->set_texture_path(portrait);
     mask->clip_contents = false;
-    // The face is what the card is for: the look checks find anything drawn over it.
-    mark_face(mask, people::is_person_portrait(portrait) ? people::PORTRAIT_FACE_UV : Rect2());
+    // The head is what the card is for: the look checks find anything drawn over it.
+    mark_face(mask, people::is_person_portrait(portrait) ? people::PORTRAIT_HEAD_UV : Rect2());
     preview->move_child(mask, 2);
     if (auto* inner = mask->get_node_as<TextureRect>("PortraitPreview")) {
         inner->hide();
@@ -239,6 +239,43 @@ void apply_role_card_deceased_visuals(Control* card, const Dict& person) {
     card->set_meta("deceased_visual", dead);
 }
 
+WordsBand::WordsBand(std::string label) : label(std::move(label)) {
+    set_name(this->label + "Band");
+    mouse_filter = MouseFilter::Ignore;
+}
+
+void WordsBand::on_draw(DrawList& list) {
+    auto* parent = to_control(get_parent());
+    auto* words = parent ? parent->get_node_as<Label>(label) : nullptr;
+    if (!words || !words->is_visible() || words->get_text().empty()) return;
+    const TextStyle style = words->text_style();
+    const TextLayout layout = layout_text(words->get_text(), style, words->get_size());
+    // The label's own box carried into this band's space (the band covers the parent).
+    const Transform2D to_self = get_transform().affine_inverse() * words->get_transform();
+    for (const TextLine& line : layout.lines) {
+        if (line.text.empty() || line.width <= 0) continue;
+        const Rect2 at = to_self.xform_rect(Rect2(line.position, {line.width, line.height}));
+        const float pad = at.size.y * 0.18f;
+        StyleBoxFlat band;
+        band.bg_color = Color::from_html(ROLE_CARD_TITLE_OUTLINE_COLOR).with_alpha(0.6f);
+        band.set_corner_radius_all(at.size.y * 0.5f + pad);
+        band.shadow_color = band.bg_color.with_alpha(0.35f);
+        band.shadow_size = pad;
+        list.draw_style_box(at.grow(pad), band);
+    }
+}
+
+WordsBand* ensure_words_band(Label* label) {
+    auto* parent = label ? to_control(label->get_parent()) : nullptr;
+    if (!parent) return nullptr;
+    auto* band = dynamic_cast<WordsBand*>(parent->get_node(label->get_name() + "Band"));
+    if (!band) band = parent->add_child(std::make_unique<WordsBand>(label->get_name()));
+    band->set_rect(Rect2({0, 0}, parent->get_size()));
+    const int at = label->get_index();
+    if (band->get_index() != at - 1) parent->move_child(band, band->get_index() < at ? at - 1 : at);
+    return band;
+}
+
 void configure_role_card_labels(Control* card, const std::string& name_text,
                                 const std::string& role_text, const std::string& /*income*/) {
     if (!card) return;
@@ -250,6 +287,7 @@ void configure_role_card_labels(Control* card, const std::string& name_text,
         title->set_z_index(0);
         apply_role_card_title_label_layout(title);
         preview->move_child(title, preview->get_child_count() - 1);
+        ensure_words_band(title);
         card->set_meta("role_label", static_cast<int64_t>(title->get_instance_id()));
     }
     if (auto* name = card->find_child_as<Label>("NameLabel")) {

@@ -31,6 +31,21 @@ void configure_role_card_labels(Control* card, const std::string& name_text,
                                 const std::string& role_text, const std::string& income_text);
 void add_role_card_hit_area(SettlementHost& host, Control* card, const Dict& person);
 
+// A soft band of ink under each line of a sibling label's words, wherever the label stands and
+// however it is scaled: light words with a dark rim laid on a picture (a card's title on the
+// robe, a seat's realm on the hair) read the same on a dark robe, a white collar or a light
+// sky. It lies just before the label among its parent's children, as large as the parent.
+class WordsBand : public Control {
+    VELTMAR_NODE_CLASS(WordsBand)
+  public:
+    explicit WordsBand(std::string label = "RoleLabel");
+    void on_draw(DrawList& list) override;
+    std::string label;  // the sibling label's name
+};
+// Puts a band under `label` (just before it among its parent's children), or finds the one
+// there, as large as the parent.
+WordsBand* ensure_words_band(Label* label);
+
 // ---- the two text lines, scaled from what the layout authored for 500 x 460
 Vector2 role_template_preview_size_for_label(const Label* label);
 void apply_role_card_title_label_layout(Label* label);

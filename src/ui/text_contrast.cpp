@@ -2,29 +2,56 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 
+#include "engine/control.h"
 #include "engine/widgets.h"
+#include "ui/covered_text.h"
 #include "ui/text_contrast_rules.h"
 
 namespace veltmar::ui {
 
 namespace {
 
-// A pixel counts as part of a glyph when the text changed it visibly.
-constexpr int GLYPH_DIFFERENCE = 48;
-// Fewer drawn pixels than this: a label too small or covered to judge.
-constexpr size_t MIN_GLYPH_PIXELS = 12;
-// Labels fading in or out are judged when they have arrived.
+// A pixel is part of a stroke where the glyph covers at least this much of it.
+constexpr float STROKE_COVERAGE = 0.5f;
+// Fewer stroke pixels than this: a text too small or too covered to judge.
+constexpr size_t MIN_STROKE_PIXELS = 12;
+// Texts fading in or out are judged when they have arrived.
 constexpr float MIN_ALPHA = 0.9f;
+// A stroke pixel the render shows unchanged lies under something drawn later: not this check's
+// to judge (the covered-text finder's).
+constexpr int HIDDEN_DIFFERENCE = 3;
+// A stroke pixel under this much of a tip the player opened is the tip's.
+constexpr float TIPPED_ALPHA = 0.3f;
 
-void collect(Node* node, std::vector<Label*>& out) {
-    if (auto* c = dynamic_cast<Control*>(node); c && !c->is_visible_in_tree()) return;
+struct Looked {
+    Control* control;
+    int size;  // the font size in design units
+};
+
+int font_size_of(Control* c) {
+    if (auto* l = dynamic_cast<Label*>(c)) return l->text_style().size;
+    if (auto* r = dynamic_cast<RichTextLabel*>(c))
+        return r->get_theme_font_size("normal_font_size");
+    return c->get_theme_font_size();
+}
+
+constexpr const char* DIMMED_META = "dimmed_on_purpose";
+
+void collect(Node* node, std::vector<Looked>& out) {
+    auto* c = dynamic_cast<Control*>(node);
+    if (c && !c->is_visible_in_tree()) return;
     // A disabled button is dimmed on purpose; its state is what it shows.
     if (auto* b = dynamic_cast<BaseButton*>(node); b && b->is_disabled()) return;
-    if (auto* l = dynamic_cast<Label*>(node)) {
-        if (!l->get_text().empty() && l->modulate_in_tree().a >= MIN_ALPHA) out.push_back(l);
-    }
+    if (node->get_meta(DIMMED_META, Value(false)).as_bool()) return;
+    const bool text = dynamic_cast<Label*>(node) || dynamic_cast<Button*>(node) ||
+                      dynamic_cast<RichTextLabel*>(node);
+    if (c && text && !text_of(c).empty() && c->modulate_in_tree().a >= MIN_ALPHA)
+        out.push_back({c, font_size_of(c)});
     for (const auto& child : node->children()) collect(child.get(), out);
 }
 
@@ -35,47 +62,108 @@ Color at(const Image& image, int x, int y) {
 
 }  // namespace
 
-std::vector<LowContrastText> find_low_contrast_text(Node* scope, const std::function<Image()>& draw,
-                                                    float scale, Vector2 offset) {
+void mark_dimmed(Node* node, bool dimmed) {
+    if (!node) return;
+    if (dimmed)
+        node->set_meta(DIMMED_META, Value(true));
+    else
+        node->remove_meta(DIMMED_META);
+}
+
+std::vector<LowContrastText> find_low_contrast_text(
+    SceneTree* tree, Node* scope, const std::function<Image(const DrawList&)>& render,
+    OutputMapping out) {
     std::vector<LowContrastText> found;
-    if (!scope) return found;
-    std::vector<Label*> labels;
-    collect(scope, labels);
-    if (labels.empty()) return found;
-
-    const Image with_text = draw();
-    for (Label* l : labels) l->set_visible(false);
-    const Image without_text = draw();
-    for (Label* l : labels) l->set_visible(true);
+    if (!tree || !scope) return found;
+    std::vector<Looked> looked;
+    collect(scope, looked);
+    if (looked.empty()) return found;
+    const DrawnLook look = draw_for_look(tree, out.scale);
+    const std::vector<DrawCommand>& commands = look.list.commands();
+    std::map<const Control*, std::vector<size_t>> glyphs;
+    for (const Looked& l : looked) glyphs[l.control];
+    // The glyphs go, their outlines and shadows stay (they lie under the glyphs as drawn);
+    // then the halos go too, for the page under the whole text.
+    std::vector<bool> drop(commands.size(), false), bare(commands.size(), false);
+    std::set<const Control*> haloed;
+    // Text under a backdrop (a modal's shade, the tutorial's spotlight) is dimmed on purpose.
+    const size_t first = first_on_top(look);
+    for (size_t i = first; i < commands.size(); ++i) {
+        if (commands[i].kind != DrawCommandKind::Text) continue;
+        auto it = glyphs.find(look.owner[i]);
+        if (it == glyphs.end()) continue;
+        bare[i] = true;
+        if (commands[i].text_halo) {
+            haloed.insert(look.owner[i]);
+            continue;
+        }
+        it->second.push_back(i);
+        drop[i] = true;
+    }
+    const Image with_text = render(look.list);
+    const Image without_text = render(look.list.without(drop));
+    const Image page = haloed.empty() ? Image() : render(look.list.without(bare));
     if (with_text.empty() || with_text.width != without_text.width ||
-        with_text.height != without_text.height)
+        with_text.height != without_text.height ||
+        (!haloed.empty() && (page.width != with_text.width || page.height != with_text.height)))
         return found;
+    const PixelRect window{0, 0, with_text.width, with_text.height};
 
-    for (Label* l : labels) {
-        Transform2D t = l->get_global_transform();
-        Rect2 r = t.xform_rect({{0, 0}, l->get_size()});
-        r = {offset + r.position * scale, r.size * scale};
-        int x0 = std::max(0, static_cast<int>(r.position.x));
-        int y0 = std::max(0, static_cast<int>(r.position.y));
-        int x1 = std::min(with_text.width, static_cast<int>(r.end().x + 1));
-        int y1 = std::min(with_text.height, static_cast<int>(r.end().y + 1));
-        std::vector<GlyphPixel> pixels;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
+    // What lies over the page (a tip the player opened, a list dropped down) is read in its
+    // stead, and a light passing over it (a burst's flash, a glow) washes it for a moment: the
+    // words under either are not looked at where it lies.
+    std::vector<size_t> over;
+    for (size_t i = first; i < commands.size(); ++i)
+        if (commands[i].blend == BlendMode::Additive ||
+            (look.owner[i] && draws_over(commands[i], look.owner[i]) &&
+             lies_over_page(look.owner[i])))
+            over.push_back(i);
+
+    std::vector<float> cover, tipped;
+    for (const Looked& l : looked) {
+        const std::vector<size_t>& mine = glyphs[l.control];
+        if (mine.empty()) continue;
+        Rect2 reach;
+        for (size_t k = 0; k < mine.size(); ++k) {
+            const Rect2 b = out.place(command_bounds(look.list, commands[mine[k]]));
+            reach = k == 0 ? b : reach.merge(b);
+        }
+        const PixelRect area = meet(window, pixels_of(reach));
+        if (area.empty()) continue;
+        cover.assign(area.count(), 0.0f);
+        for (size_t i : mine) raster_alpha(look.list, commands[i], area, cover, nullptr, out);
+        tipped.assign(area.count(), 0.0f);
+        const Rect2 words = Rect2(Vector2(area.x0, area.y0), Vector2(area.width(), area.height()));
+        for (size_t i : over)
+            if (i > mine.front() &&
+                out.place(command_bounds(look.list, commands[i])).intersects(words))
+                raster_alpha(look.list, commands[i], area, tipped, nullptr, out);
+        std::vector<GlyphPixel> pixels, on_page;
+        const bool halo = haloed.count(l.control) > 0;
+        size_t strokes = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x) {
+                const size_t k = (y - area.y0) * area.width() + (x - area.x0);
+                if (cover[k] < STROKE_COVERAGE || tipped[k] >= TIPPED_ALPHA) continue;
+                ++strokes;
                 const uint8_t* a = with_text.pixel(x, y);
                 const uint8_t* b = without_text.pixel(x, y);
-                int d = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
-                if (d >= GLYPH_DIFFERENCE)
-                    pixels.push_back({at(with_text, x, y), at(without_text, x, y)});
+                const int d = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+                if (d <= HIDDEN_DIFFERENCE) continue;
+                pixels.push_back({at(with_text, x, y), at(without_text, x, y)});
+                if (halo) on_page.push_back({at(with_text, x, y), at(page, x, y)});
             }
-        if (pixels.size() < MIN_GLYPH_PIXELS) continue;
-        TextStyle style = l->text_style();
-        bool outlined = style.outline_size > 0 && style.outline_color.a >= MIN_ALPHA;
-        double ratio = text_contrast(pixels, outlined, style.color, style.outline_color);
-        float glyph = static_cast<float>(style.size) *
-                      std::min(std::hypot(t.x.x, t.x.y), std::hypot(t.y.x, t.y.y)) * scale;
-        double floor = glyph >= LARGE_TEXT_PIXELS ? MIN_LARGE_TEXT_CONTRAST : MIN_TEXT_CONTRAST;
-        if (ratio < floor) found.push_back({l->get_text(), l->get_path(), ratio});
+        if (pixels.size() < MIN_STROKE_PIXELS || pixels.size() * 2 < strokes) continue;
+        // The strokes read against their halo as drawn, or against the page under the text (a
+        // shadow in the words' own colour only thickens them).
+        const double ratio = std::max(text_contrast(pixels), text_contrast(on_page));
+        const Transform2D t = l.control->get_global_transform();
+        const float drawn = static_cast<float>(l.size) *
+                            std::min(std::hypot(t.x.x, t.x.y), std::hypot(t.y.x, t.y.y)) *
+                            out.scale;
+        const double floor =
+            drawn >= LARGE_TEXT_PIXELS ? MIN_LARGE_TEXT_CONTRAST : MIN_TEXT_CONTRAST;
+        if (ratio < floor) found.push_back({text_of(l.control), l.control->get_path(), ratio});
     }
     return found;
 }

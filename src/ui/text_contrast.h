@@ -1,20 +1,26 @@
 #pragma once
 
-// Finds the labels on screen whose text reads below 4.5 : 1 against what lies behind it
-// (3 : 1 for text drawn 24 px or larger).
-// The scene is drawn twice, with the labels and without them, so the background under every
-// glyph pixel is known exactly. Only labels are looked at (buttons draw their own text), and
-// none inside a disabled button, which is dimmed on purpose.
+// Finds the texts on screen whose strokes read below 4.5 : 1 against what lies under them
+// (3 : 1 for text drawn 24 px or larger), as a window of a given size draws them.
+// The tree is drawn once and rendered as it is, without the glyphs of the texts looked at
+// (their outlines and shadows stay, as they lie under the glyphs), and, for texts drawn with
+// one, without those halos too. Every pixel a glyph's stroke covers is then compared with
+// what the window shows there without the glyph, and with the page under the whole text: a
+// rim counts as far as it is drawn, a shadow of the words' own colour does not count against
+// them, and thin strokes blended into their surroundings count as the eye sees them. Labels, button
+// captions and rich texts are looked at, none inside a disabled button, which is dimmed on purpose.
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/render/texture.h"
+#include "ui/drawn_look.h"
 
 namespace veltmar {
 class Node;
-}
+class SceneTree;
+}  // namespace veltmar
 
 namespace veltmar::ui {
 
@@ -24,9 +30,13 @@ struct LowContrastText {
     double ratio = 0.0;
 };
 
-// `draw` renders the whole tree and returns the pixels; a design point lands at
-// `offset + point * scale` in them (1 and 0 at the design size).
-std::vector<LowContrastText> find_low_contrast_text(Node* scope, const std::function<Image()>& draw,
-                                                    float scale = 1.0f, Vector2 offset = {});
+// Marks a control shown dimmed on purpose (a locked card, greyed as its Part draws it): as in a
+// disabled button, its words are not looked at.
+void mark_dimmed(Node* node, bool dimmed = true);
+
+// `render` draws a list into the window's pixels, where a design point lands by `at`.
+std::vector<LowContrastText> find_low_contrast_text(
+    SceneTree* tree, Node* scope, const std::function<Image(const DrawList&)>& render,
+    OutputMapping at = {});
 
 }  // namespace veltmar::ui

@@ -23,10 +23,23 @@ double contrast_ratio(Color a, Color b) {
     return (la + 0.05) / (lb + 0.05);
 }
 
-double text_contrast(const std::vector<GlyphPixel>& pixels, bool outlined, Color fill,
-                     Color outline) {
-    double best = outlined ? contrast_ratio(fill, outline) : 0.0;
-    if (pixels.empty()) return best;
+Color readable_on(Color text, Color page, double target) {
+    if (contrast_ratio(text, page) >= target) return text;
+    const Color toward =
+        relative_luminance(page) > 0.18 ? Color(0, 0, 0, text.a) : Color(1, 1, 1, text.a);
+    float lo = 0.0f, hi = 1.0f;
+    for (int i = 0; i < 16; ++i) {
+        const float mid = (lo + hi) / 2.0f;
+        if (contrast_ratio(text.lerp(toward, mid), page) >= target)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return text.lerp(toward, hi);
+}
+
+double text_contrast(const std::vector<GlyphPixel>& pixels) {
+    if (pixels.empty()) return 0.0;
     std::vector<double> ratios;
     ratios.reserve(pixels.size());
     for (const GlyphPixel& p : pixels)
@@ -34,7 +47,7 @@ double text_contrast(const std::vector<GlyphPixel>& pixels, bool outlined, Color
     size_t at = static_cast<size_t>(0.9 * static_cast<double>(ratios.size() - 1));
     std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(at),
                      ratios.end());
-    return std::max(best, ratios[at]);
+    return ratios[at];
 }
 
 }  // namespace veltmar::ui

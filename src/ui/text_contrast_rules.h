@@ -17,6 +17,10 @@ inline constexpr float LARGE_TEXT_PIXELS = 24.0f;
 double relative_luminance(Color c);
 double contrast_ratio(Color a, Color b);
 
+// `text` moved the least way toward black (on a light `page`) or white (on a dark one) to read
+// at `target` against it: the hue a Part gives a text kept, its lightness made legible.
+Color readable_on(Color text, Color page, double target = MIN_TEXT_CONTRAST + 1.0);
+
 // One drawn glyph pixel: its colour with the text and the colour there without it.
 struct GlyphPixel {
     Color with_text;
@@ -24,9 +28,7 @@ struct GlyphPixel {
 };
 
 // The contrast a reader sees for a text: the 90th percentile of the per-pixel contrast over
-// its glyph pixels (the glyphs' cores; anti-aliased edges lie below it), or, for outlined
-// text, at least the fill against its own outline. 0 when no pixel was drawn.
-double text_contrast(const std::vector<GlyphPixel>& pixels, bool outlined = false, Color fill = {},
-                     Color outline = {});
+// the pixels its strokes cover. 0 when no pixel was drawn.
+double text_contrast(const std::vector<GlyphPixel>& pixels);
 
 }  // namespace veltmar::ui

@@ -56,7 +56,22 @@ TextureRef ui_texture(std::string_view key) {
 
 FontRef ui_font() {
     UiTextureState& s = state();
-    if (!s.font) s.font = Font::open({{GAME_FONT_FILE, 0}});
+    // The brush face's fine strokes blur to grey in a small window: its small print is drawn
+    // emboldened there (below 19 pixels: up to a 31 of the design at the default window). Its
+    // figures stand little more than half its size: figures and letters come from the plain
+    // face, which stands them three quarters high.
+    if (!s.font) {
+        std::vector<Font::FaceSource> faces{
+            {SYSTEM_FALLBACK_FONT, 0, false, SMALL_PRINT_PIXELS, true}};
+        if (asset_exists(GAME_FONT_FILE)) {
+            faces.push_back({GAME_FONT_FILE, 0, false, SMALL_PRINT_PIXELS});
+        } else if (FontRef fallback = Font::default_font()) {
+            for (int i = 0; i < fallback->face_count(); ++i)
+                faces.push_back(
+                    {fallback->face_path(i), 0, false, i == 0 ? SMALL_PRINT_PIXELS : 0});
+        }
+        s.font = Font::open(faces);
+    }
     if (!s.font) s.font = Font::default_font();
     return s.font;
 }
@@ -66,7 +81,7 @@ FontRef figure_font() {
     if (!s.figure_font) {
         std::vector<Font::FaceSource> faces{{SYSTEM_FALLBACK_FONT, 0, true}};
         if (FontRef game = ui_font())
-            for (int i = 0; i < game->face_count(); ++i) faces.push_back({game->face_path(i), 0});
+            for (int i = 0; i < game->face_count(); ++i) faces.push_back(game->face(i));
         s.figure_font = Font::open(faces);
         if (!s.figure_font) s.figure_font = ui_font();
     }
@@ -77,9 +92,13 @@ FontRef heavy_font() {
     UiTextureState& s = state();
     if (!s.heavy_font) {
         std::vector<Font::FaceSource> faces;
+        // The game font's faces, each drawn emboldened at every size.
         if (FontRef game = ui_font())
-            for (int i = 0; i < game->face_count(); ++i)
-                faces.push_back({game->face_path(i), 0, i == 0});
+            for (int i = 0; i < game->face_count(); ++i) {
+                Font::FaceSource face = game->face(i);
+                face.bold = face.bold || face.bold_below > 0;
+                faces.push_back(face);
+            }
         s.heavy_font = faces.empty() ? nullptr : Font::open(faces);
         if (!s.heavy_font) s.heavy_font = ui_font();
     }

@@ -15,7 +15,9 @@ namespace veltmar::ui {
 
 // The key's texture, or null when its art is missing (remembered; never retried).
 TextureRef ui_texture(std::string_view key);
-// The game font, else the system's kai font; never null once fonts load at all.
+// The game font, else the system's kai font; never null once fonts load at all. Drawn at fewer
+// pixels than SMALL_PRINT_PIXELS its strokes are thickened.
+inline constexpr int SMALL_PRINT_PIXELS = 19;
 FontRef ui_font();
 // The plain face for figures in small print (the HUD's counts and the power figure): the
 // brush face's strokes thin out to antialiased edge at 12 to 14 px, the plain one's stay

@@ -219,7 +219,10 @@ void refresh_map_state(shell::GameHost& game, Control* dialog, Dict& run, Contro
         for (const Value& v : route.get_array("nodes")) {
             std::string id = v.as_dict().get_string("id");
             auto* hit = dynamic_cast<BaseButton*>(nodes->get_node("MapNode_" + id + "/HitArea"));
-            if (hit) hit->set_disabled(id == current || !linked(route, current, id));
+            const bool open = id != current && linked(route, current, id);
+            if (hit) hit->set_disabled(!open);
+            mark_node_must_see(dynamic_cast<Control*>(nodes->get_node("MapNode_" + id)),
+                               id != current && (open || v.as_dict().get_string("t") == "extract"));
         }
     Control* content = child_control(screen, "MapViewport/MapContent");
     Vector2 at = node_point(run, route, current);

@@ -25,6 +25,44 @@ Point content_position_for_focus(Point view, Point content, Point focus) {
     return clamp_content_position(view, content, {view.x / 2 - focus.x, view.y / 2 - focus.y});
 }
 
+Point clear_view_position(Point view, Point content, Point focus, const std::vector<Rect2>& figures,
+                          const std::vector<Rect2>& hud) {
+    const Point centred = content_position_for_focus(view, content, focus);
+    if (figures.empty() || hud.empty()) return centred;
+    // How many pictures lie under the HUD with the content at `at`.
+    auto covered = [&](Point at) {
+        int n = 0;
+        const Vector2 by{static_cast<float>(at.x), static_cast<float>(at.y)};
+        for (const Rect2& f : figures) {
+            const Rect2 placed{f.position + by, f.size};
+            for (const Rect2& h : hud)
+                if (placed.intersects(h)) {
+                    ++n;
+                    break;
+                }
+        }
+        return n;
+    };
+    // A view moved this far still shows the ship near the middle.
+    constexpr double REACH = 240, STEP = 8;
+    Point best = centred;
+    int best_covered = covered(centred);
+    double best_away = 0;
+    for (double dy = -REACH; dy <= REACH; dy += STEP)
+        for (double dx = -REACH; dx <= REACH; dx += STEP) {
+            const Point at =
+                clamp_content_position(view, content, {centred.x + dx, centred.y + dy});
+            const double away = std::hypot(at.x - centred.x, at.y - centred.y);
+            const int n = covered(at);
+            if (n < best_covered || (n == best_covered && away < best_away)) {
+                best = at;
+                best_covered = n;
+                best_away = away;
+            }
+        }
+    return best;
+}
+
 void reset_bob(BobState& s, const BobSettings& b) {
     s.phase = 0;
     s.shown = 0;

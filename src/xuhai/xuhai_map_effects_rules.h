@@ -6,6 +6,9 @@
 // as the effect does.
 
 #include <array>
+#include <vector>
+
+#include "core/math_types.h"
 
 namespace veltmar::xuhai {
 
@@ -17,6 +20,13 @@ struct Point {
 // (x in min(0, view - content) .. 0, y alike).
 Point content_position_for_focus(Point view, Point content, Point focus);
 Point clamp_content_position(Point view, Point content, Point position);
+// The content position for the map's view of `focus`: centred, then moved as little as it
+// takes (within the pan bounds) for every picture the player must see (`figures`, in the
+// content's coordinates: the nodes the ship can sail to, the extraction beacons, the ship's
+// own node) to stand clear of the fixed HUD (`hud`, in the view's), else with as few of them
+// under it as can be. The HUD keeps its places; only the view moves.
+Point clear_view_position(Point view, Point content, Point focus, const std::vector<Rect2>& figures,
+                          const std::vector<Rect2>& hud);
 
 struct BobSettings {
     double bob_amplitude = 4.0;

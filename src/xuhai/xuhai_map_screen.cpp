@@ -14,6 +14,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene_tree.h"
 #include "ui/congratulations_particle_effect.h"
+#include "ui/covered_text.h"
 #include "ui/responsive_game_layout.h"
 #include "ui/text_styling.h"
 #include "ui/window_layout_service.h"
@@ -120,17 +121,39 @@ XuhaiMapPan::XuhaiMapPan() {
     set_process(true);
 }
 
-void XuhaiMapPan::on_process(double) {
+void XuhaiMapPan::on_process(double delta) {
     keep_name_plates_clear();
+    follow_hud(delta);
 }
 
-void XuhaiMapPan::keep_name_plates_clear() {
+void XuhaiMapPan::follow_hud(double delta) {
     Control* c = content_.get();
-    auto* hud = dynamic_cast<Control*>(get_parent() ? get_parent()->get_node("FixedHUD") : nullptr);
-    auto* nodes = c ? c->get_node_as<Control>("Nodes") : nullptr;
-    if (!nodes || !hud) return;
-    // The HUD's pieces as drawn; a group that draws nothing itself gives its members.
+    if (!following_ || !c) return;
+    // Someone else moved the map (the player's drag, the glide after a move): it is theirs.
+    if (c->get_position().distance_to(placed_) > 0.5f) {
+        following_ = false;
+        return;
+    }
+    // The HUD settles after the map opens (a node's actions slide in): the view follows it
+    // once it has changed, so what the player must see stays clear of it.
+    std::vector<Rect2> covers = hud_covers();
+    if (covers != followed_hud_) {
+        followed_hud_ = std::move(covers);
+        target_ = content_position_for_focus(focus_);
+    }
+    const Vector2 at = c->get_position();
+    if (at.distance_to(target_) <= 0.5f) return;
+    constexpr double FOLLOW_PER_SECOND = 12.0;
+    const float k = static_cast<float>(std::min(1.0, std::max(0.0, delta) * FOLLOW_PER_SECOND));
+    placed_ = at.distance_to(target_) < 1.0f ? target_ : at.lerp(target_, k);
+    c->set_position(placed_);
+}
+
+std::vector<Rect2> XuhaiMapPan::hud_covers() const {
     std::vector<Rect2> covers;
+    auto* hud = dynamic_cast<Control*>(get_parent() ? get_parent()->get_node("FixedHUD") : nullptr);
+    if (!hud) return covers;
+    // The HUD's pieces as drawn; a group that draws nothing itself gives its members.
     auto add = [&covers](Control* piece) {
         if (piece && piece->is_visible_in_tree())
             covers.push_back(
@@ -146,6 +169,15 @@ void XuhaiMapPan::keep_name_plates_clear() {
         for (int k = 0; k < piece->get_child_count(); ++k)
             add(dynamic_cast<Control*>(piece->get_child(k)));
     }
+    return covers;
+}
+
+void XuhaiMapPan::keep_name_plates_clear() {
+    Control* c = content_.get();
+    auto* nodes = c ? c->get_node_as<Control>("Nodes") : nullptr;
+    if (!nodes) return;
+    const std::vector<Rect2> covers = hud_covers();
+    if (covers.empty()) return;
     std::vector<Rect2> local;
     for (int i = 0; i < nodes->get_child_count(); ++i) {
         auto* w = dynamic_cast<Control*>(nodes->get_child(i));
@@ -165,8 +197,22 @@ void XuhaiMapPan::keep_name_plates_clear() {
 Vector2 XuhaiMapPan::content_position_for_focus(Vector2 focus) const {
     Control* c = content_.get();
     if (!c) return {};
-    return design(
-        xuhai::content_position_for_focus(point(get_size()), point(c->get_size()), point(focus)));
+    // The pictures the player must see, in the content's space: the ship's place and every
+    // node marked as one (where the ship can sail, the extraction beacons).
+    std::vector<Rect2> figures{Rect2(focus - Vector2(60, 60), {120, 120})};
+    if (auto* nodes = c->get_node_as<Control>("Nodes"))
+        for (int i = 0; i < nodes->get_child_count(); ++i) {
+            auto* w = dynamic_cast<Control*>(nodes->get_child(i));
+            auto* icon = w ? w->get_node_as<Control>("Icon") : nullptr;
+            if (icon && ui::face_rect(icon))
+                figures.push_back(
+                    Rect2(w->get_position() + icon->get_position(), icon->get_size()));
+        }
+    const Transform2D to_view = get_global_transform().affine_inverse();
+    std::vector<Rect2> hud;
+    for (const Rect2& r : hud_covers()) hud.push_back(to_view.xform_rect(r));
+    return design(xuhai::clear_view_position(point(get_size()), point(c->get_size()), point(focus),
+                                             figures, hud));
 }
 
 void XuhaiMapPan::configure(Control* content, Vector2 focus) {
@@ -175,12 +221,19 @@ void XuhaiMapPan::configure(Control* content, Vector2 focus) {
 }
 
 void XuhaiMapPan::center_on(Vector2 focus) {
-    if (Control* c = content_.get()) c->set_position(content_position_for_focus(focus));
+    Control* c = content_.get();
+    if (!c) return;
+    focus_ = focus;
+    followed_hud_ = hud_covers();
+    target_ = placed_ = content_position_for_focus(focus);
+    c->set_position(placed_);
+    following_ = true;
 }
 
 void XuhaiMapPan::pan_by(Vector2 motion) {
     Control* c = content_.get();
     if (!c) return;
+    following_ = false;
     c->set_position(design(clamp_content_position(point(get_size()), point(c->get_size()),
                                                   point(c->get_position() + motion))));
 }
@@ -537,6 +590,17 @@ NodeArt node_art(const Dict& route, const Dict& node) {
     return out;
 }
 
+void mark_node_must_see(Control* node, bool must_see) {
+    auto* icon = node ? node->get_node_as<Control>("Icon") : nullptr;
+    if (!icon) return;
+    // The picture of a node the ship can sail to, and of an extraction beacon, is what the
+    // player looks for: nothing but its own name plate (laid on its foot) may hide it.
+    if (must_see)
+        ui::mark_figure(icon, node);
+    else
+        ui::mark_face(icon, Rect2());
+}
+
 Control* create_map_node(Control* parent, const Dict& route, const Dict& node, Vector2 at,
                          bool reachable, const std::string& current,
                          std::function<void(const std::string&)> sail) {
@@ -565,6 +629,7 @@ Control* create_map_node(Control* parent, const Dict& route, const Dict& node, V
     pic->region = icon.region;
     pic->set_rect({65 - is.x / 2, 60 - is.y / 2, is.x, is.y});
     w->add_child(std::move(pic));
+    mark_node_must_see(w, (extract || reachable) && id != current);
 
     auto plate = std::make_unique<TextureRect>();
     plate->set_name("NameFrame");

@@ -45,6 +45,8 @@ class XuhaiMapPan : public Control {
     // Moves each node's name plate where the fixed HUD does not lie on it (see
     // xuhai_name_plate_rules.h); run every frame, since the map pans and the buttons slide.
     void keep_name_plates_clear();
+    // The fixed HUD's pieces over the map, in canvas coordinates.
+    std::vector<Rect2> hud_covers() const;
 
   protected:
     XuhaiMapPan(const XuhaiMapPan&) = default;
@@ -55,7 +57,14 @@ class XuhaiMapPan : public Control {
 
   private:
     void end_drag();
+    // Keeps the view of the last focus clear of the HUD as the HUD settles, until someone
+    // else moves the map.
+    void follow_hud(double delta);
     WeakRef<Control> content_;
+    Vector2 focus_{};
+    bool following_ = false;
+    Vector2 placed_{}, target_{};
+    std::vector<Rect2> followed_hud_;
     bool dragging_ = false;
     Vector2 last_{};
     int touch_ = -1;
@@ -144,6 +153,9 @@ NodeArt node_art(const Dict& route, const Dict& node);
 void prefetch_node_art();
 
 // The map's node widget "MapNode_<id>" at its point; its "HitArea" sails there.
+// Marks a node's picture as one the player must see (a node the ship can sail to, an
+// extraction beacon other than where the ship stands), or takes the mark away.
+void mark_node_must_see(Control* node, bool must_see);
 Control* create_map_node(Control* parent, const Dict& route, const Dict& node, Vector2 point,
                          bool reachable, const std::string& current,
                          std::function<void(const std::string&)> sail);

@@ -15,6 +15,7 @@
 #include "registry/xuhai_voyage_service.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
+#include "ui/covered_text.h"
 #include "xuhai/xuhai_encounter_popup.h"
 #include "xuhai/xuhai_enemy_catalog.h"
 #include "xuhai/xuhai_flow.h"
@@ -81,6 +82,8 @@ void draw_enemy_markers(Control& dialog, const Dict& run) {
     layer->set_name("EnemyMarkers");
     layer->set_rect(Rect2(Vector2(), content->get_size()));
     layer->mouse_filter = MouseFilter::Ignore;
+    // A crew's marker stands on its node's picture by design.
+    ui::mark_over_page(layer.get());
     Control* markers = content->add_child(std::move(layer));
     TextureRef sheet = texture_cache().get(MARKER_SHEET);  // decoded once, not at every draw
     Dict positions = run.get_dict("map_node_positions");

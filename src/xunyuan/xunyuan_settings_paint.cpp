@@ -27,7 +27,7 @@ void diamond(DrawList& list, Vector2 at, float r, Color color) {
 
 void draw_section(DrawList& list, Vector2 size) {
     StyleBoxFlat box;
-    box.bg_color = PAPER;
+    box.bg_color = paint::PAPER;
     box.border_color = Color::from_rgba8(0x8a, 0xa0, 0x93, 0xcc);
     box.set_border_width_all(1);
     box.set_corner_radius_all(10);

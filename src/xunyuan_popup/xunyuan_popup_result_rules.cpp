@@ -289,7 +289,7 @@ std::string readable_on_paper(std::string_view colour) {
     // The lightest paper a label sits on: the cream of the labels' own outline.
     const Color paper = Color::from_html("#fff3d7");
     Color c = Color::from_html(std::string(colour).c_str(), Color(0.17f, 0.13f, 0.09f, 1));
-    for (int i = 0; i < 40 && ui::contrast_ratio(c, paper) < 5.4; ++i)
+    for (int i = 0; i < 40 && ui::contrast_ratio(c, paper) < 7.5; ++i)
         c = Color(c.r * 0.93f, c.g * 0.93f, c.b * 0.93f, 1);
     auto byte = [](float v) {
         return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));

@@ -10,6 +10,7 @@
 #include "engine/render/font.h"
 #include "people/portrait_rules.h"
 #include "ui/covered_text.h"
+#include "ui/role_card_scene.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -160,7 +161,9 @@ void YunyouPortrait::configure(const Dict& person, Vector2 extent) {
     } else {
         name->set_rect(band);
     }
-    add_child(std::move(name));
+    // Each line on a band of ink: the realm over the hair and the frame, the name over the
+    // robe, read on whatever colour lies under them.
+    ui::ensure_words_band(add_child(std::move(name)));
 }
 
 }  // namespace veltmar::yunyou

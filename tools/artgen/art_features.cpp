@@ -449,16 +449,18 @@ void add_features(Pictures& out) {
     out.push_back(
         plate("UI控件/阵法/阵法展示框锁.png", 300, 360, "#b8b2a4", "#8a8478", "#6d6a64", 18, 402));
     {
-        Svg s(96, 96);  // an empty seat: a dashed ring with a faint figure
+        // An empty seat: a paper disc in a dashed ink ring, with a plus that says it can be
+        // filled, plain on the board's dark and on the roster's paper alike.
+        Svg s(96, 96);
         s.add(
-            fmt("<circle cx=\"48\" cy=\"48\" r=\"42\" fill=\"%s\" fill-opacity=\"0.6\" "
-                "stroke=\"%s\" stroke-width=\"3\" "
-                "stroke-dasharray=\"8 6\"/>",
-                ink::PAPER_DEEP, ink::INK_WASH));
+            fmt("<circle cx=\"48\" cy=\"48\" r=\"42\" fill=\"%s\" fill-opacity=\"0.9\" "
+                "stroke=\"%s\" stroke-width=\"4\" "
+                "stroke-dasharray=\"9 6\"/>",
+                ink::PAPER_LIGHT, ink::INK));
         s.add(
-            fmt("<path d=\"M28,78 C28,62 38,56 48,56 C58,56 68,62 68,78 Z M48,52 a12,12 0 1 0 "
-                "0.1,0 Z\" fill=\"%s\" opacity=\"0.6\"/>",
-                ink::INK_WASH));
+            fmt("<path d=\"M48,26 L48,70 M26,48 L70,48\" stroke=\"%s\" stroke-width=\"9\" "
+                "stroke-linecap=\"round\"/>",
+                ink::INK_SOFT));
         out.push_back({"UI控件/阵法/无角色.png", 96, 96, s.str()});
         Svg t(96, 96);  // a taken seat's ring
         t.add(

@@ -71,7 +71,7 @@ void rewrite_commands(DrawList& out, const DrawList& src, Edit edit,
         if (cmd.clipped) out.push_clip_rect(cmd.clip);
         out.push_blend_mode(cmd.blend);
         TextureRef tex = swap_texture ? swap_texture(cmd.texture) : cmd.texture;
-        out.add_canvas_triangles(cmd.kind, edited, order, tex, cmd.filter);
+        out.add_canvas_triangles(cmd.kind, edited, order, tex, cmd.filter, cmd.text_halo);
         out.pop_blend_mode();
         if (cmd.clipped) out.pop_clip_rect();
     }

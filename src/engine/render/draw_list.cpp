@@ -151,6 +151,14 @@ void DrawList::append(const DrawList& other) {
     }
 }
 
+DrawList DrawList::without(const std::vector<bool>& drop) const {
+    DrawList kept = *this;
+    kept.commands_.clear();
+    for (size_t i = 0; i < commands_.size(); ++i)
+        if (i >= drop.size() || !drop[i]) kept.commands_.push_back(commands_[i]);
+    return kept;
+}
+
 void DrawList::push_transform(const Transform2D& t) {
     transforms_.push_back(transform_);
     transform_ = transform_ * t;
@@ -846,11 +854,11 @@ void DrawList::draw_triangles(std::span<const Vertex> vertices, std::span<const 
 
 void DrawList::add_canvas_triangles(DrawCommandKind kind, std::span<const Vertex> vertices,
                                     std::span<const uint32_t> indices, const TextureRef& texture,
-                                    TextureFilter filter) {
+                                    TextureFilter filter, bool text_halo) {
     for (uint32_t i : indices)
         if (i >= vertices.size()) return;
     if (vertices.empty() || indices.size() < 3) return;
-    begin_command(kind, texture, filter);
+    begin_command(kind, texture, filter).text_halo = text_halo;
     vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
     for (size_t i = 0; i + 2 < indices.size(); i += 3)
         add_index(indices[i], indices[i + 1], indices[i + 2]);
@@ -1071,10 +1079,10 @@ TextureRef tinted_line(const TextureRef& line, const uint8_t c[4]) {
     return tinted;
 }
 
-void DrawList::add_text_quad(const TextureRef& line, Rect2 dst, Color color) {
+void DrawList::add_text_quad(const TextureRef& line, Rect2 dst, Color color, bool halo) {
     TextureDraw how;
     how.modulate = color;
-    begin_command(DrawCommandKind::Text, line, TextureFilter::Linear);
+    begin_command(DrawCommandKind::Text, line, TextureFilter::Linear).text_halo = halo;
     draw_texture_quad(line, dst, {{0, 0}, line->size()}, how);
     end_command();
 }
@@ -1124,14 +1132,16 @@ void DrawList::draw_text_layout(Vector2 origin, const TextLayout& layout, const 
     const float ascent = font->ascent(style.size);
     const float rs = on_screen_text_scale();
     if (style.clip) push_clip_rect({origin, layout.box_size});
-    for (const TextPass& pass :
-         text_passes(style.outline_size, style.color, style.outline_color, style)) {
+    const std::vector<TextPass> passes =
+        text_passes(style.outline_size, style.color, style.outline_color, style);
+    for (const TextPass& pass : passes) {
         for (const TextLine& line : layout.lines) {
             Font::LineImage img = font->line_image(line.text, style.size, pass.outline, rs);
             if (!img.texture) continue;
             Vector2 pos{origin.x + line.position.x - img.pad / rs + pass.shift.x,
                         origin.y + line.position.y + ascent - img.baseline / rs + pass.shift.y};
-            add_text_quad(img.texture, {pos, img.texture->size() / rs}, pass.color);
+            add_text_quad(img.texture, {pos, img.texture->size() / rs}, pass.color,
+                          &pass != &passes.back());
         }
     }
     if (style.clip) pop_clip_rect();
@@ -1177,7 +1187,8 @@ void DrawList::draw_rich_text(Vector2 origin, const RichTextLayout& layout, cons
             Vector2 pos{
                 origin.x + run.position.x - img.pad / rs + pass->shift.x,
                 origin.y + run.position.y + run.baseline - img.baseline / rs + pass->shift.y};
-            add_text_quad(img.texture, {pos, img.texture->size() / rs}, pass->color);
+            add_text_quad(img.texture, {pos, img.texture->size() / rs}, pass->color,
+                          pass != &passes.back());
         }
     }
 }

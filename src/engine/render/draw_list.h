@@ -97,6 +97,7 @@ struct DrawCommand {
     uint32_t vertex_count = 0;
     uint32_t index_offset = 0;
     uint32_t index_count = 0;  // indices are relative to vertex_offset
+    bool text_halo = false;    // a text's outline or shadow, drawn under its glyphs
 };
 
 // Style boxes drawn without rotation or zoom come from a bounded cache of rasterised boxes,
@@ -125,6 +126,8 @@ class DrawList {
     const std::vector<uint32_t>& indices() const { return indices_; }
     // Appends another list's commands (its clips and transforms are already baked in).
     void append(const DrawList& other);
+    // A copy without the commands `drop` marks (one flag per command; the rest stay).
+    DrawList without(const std::vector<bool>& drop) const;
 
     // State. Push composes with the current value; pop restores the previous one. Popping
     // an empty stack does nothing.
@@ -211,7 +214,7 @@ class DrawList {
     // command with the current blend and clip; transforms and modulate are NOT applied.
     void add_canvas_triangles(DrawCommandKind kind, std::span<const Vertex> vertices,
                               std::span<const uint32_t> indices, const TextureRef& texture,
-                              TextureFilter filter = TextureFilter::Linear);
+                              TextureFilter filter = TextureFilter::Linear, bool text_halo = false);
 
   private:
     // Starts a command with the current state; vertices added next are transformed and
@@ -230,8 +233,9 @@ class DrawList {
     // Draws the box as one copy of its rasterised look when the transform allows; false
     // when the caller must tessellate it.
     bool draw_cached_style_box(Rect2 r, const StyleBoxFlat& s);
-    // One line of text (white coverage) in `color` times the modulate.
-    void add_text_quad(const TextureRef& line, Rect2 dst, Color color);
+    // One line of text (white coverage) in `color` times the modulate; `halo` for an
+    // outline or shadow pass.
+    void add_text_quad(const TextureRef& line, Rect2 dst, Color color, bool halo);
     void draw_texture_quad(const TextureRef& texture, Rect2 dst, Rect2 src_px,
                            const TextureDraw& how);
 

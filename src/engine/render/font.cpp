@@ -156,9 +156,9 @@ FontRef Font::open(const std::vector<FaceSource>& faces) {
             std::fprintf(stderr, "font: cannot open %s: %s\n", path.c_str(), TTF_GetError());
             continue;
         }
-        if (src.bold) TTF_SetFontStyle(probe, TTF_STYLE_BOLD);
+        if (src.bold || 16 < src.bold_below) TTF_SetFontStyle(probe, TTF_STYLE_BOLD);
         font->caches_->sized[{static_cast<int>(font->faces_.size()), 16}] = probe;
-        font->faces_.push_back({path, src.index, src.bold});
+        font->faces_.push_back({path, src.index, src.bold, src.bold_below, src.ascii_only});
     }
     if (font->faces_.empty()) return nullptr;
     return font;
@@ -199,9 +199,13 @@ void* Font::ttf(int face, int size) const {
                      TTF_GetError());
         return nullptr;
     }
-    if (faces_[face].bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    if (bold_at(face, size)) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     caches_->sized[key] = f;
     return f;
+}
+
+bool Font::bold_at(int face, int size) const {
+    return faces_[face].bold || size < faces_[face].bold_below;
 }
 
 int Font::face_for(char32_t cp) const {
@@ -209,6 +213,7 @@ int Font::face_for(char32_t cp) const {
     if (it != caches_->face_of.end()) return it->second;
     int found = -1;
     for (int i = 0; i < face_count() && found < 0; ++i) {
+        if (faces_[i].ascii_only && (cp < 0x21 || cp > 0x7E)) continue;
         auto* f = static_cast<TTF_Font*>(ttf(i, 16));
         if (f && TTF_GlyphIsProvided32(f, cp)) found = i;
     }

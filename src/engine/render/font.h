@@ -84,6 +84,12 @@ class Font {
         std::string path;   // file system path or packaged path (resolved like textures)
         int index = 0;      // face inside a collection (.ttc)
         bool bold = false;  // strokes thickened by the rasteriser (a face with no bold cut)
+        // Strokes thickened where drawn at fewer pixels than this (0: never): a face of fine
+        // strokes, whose small print blurs to grey in a small window.
+        int bold_below = 0;
+        // The face draws only the printable ASCII (figures, Latin letters, their signs); the
+        // faces after it draw the rest.
+        bool ascii_only = false;
     };
 
     // Faces in fallback order; those that do not open are skipped. Null if none opens.
@@ -100,6 +106,7 @@ class Font {
     uint64_t id() const { return id_; }
     int face_count() const { return static_cast<int>(faces_.size()); }
     const std::string& face_path(int i) const { return faces_[i].path; }
+    const FaceSource& face(int i) const { return faces_[i]; }
     // Which face draws the code point: the first that provides it, else 0.
     int face_for(char32_t code_point) const;
     bool has_glyph(char32_t code_point) const;
@@ -138,6 +145,7 @@ class Font {
   private:
     Font() = default;
     void* ttf(int face, int size) const;  // TTF_Font*, opened on demand per size
+    bool bold_at(int face, int size) const;
 
     uint64_t id_ = 0;
     std::vector<FaceSource> faces_;

@@ -168,7 +168,10 @@ TEST_F(BattleFieldTest, RefreshShowsHpDefeatAndBrokenShields) {
     EXPECT_NEAR(bar->state().delayed(), 0.8, 1e-9) << "the strip waits before it drains";
     driver.advance(1.3);
     EXPECT_NEAR(bar->state().delayed(), 0.3, 1e-9);
-    EXPECT_EQ(bar->get_node_as<Label>("ValueLabel")->get_text(), "300/1000");
+    // The whole figure is kept; a field too crowded for it shows the HP alone.
+    auto* value = bar->get_node_as<Label>("ValueLabel");
+    EXPECT_EQ(value->get_meta("battle_hp_text", value->get_text()).str(), "300/1000");
+    EXPECT_TRUE(value->get_text() == "300/1000" || value->get_text() == "300") << value->get_text();
     EXPECT_FLOAT_EQ(field->formation_art("player")->modulate.a, 0.5f);
     EXPECT_FLOAT_EQ(field->formation_art("enemy")->modulate.a, 1.0f);
     EXPECT_GT(run.get_int("player_fall_shake_cooldown_until_ms", 0), 0);

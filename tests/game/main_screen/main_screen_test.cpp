@@ -527,6 +527,36 @@ TEST_F(MainScreenTest, ChatterBubblesHoldTheirLinesAndReadAtTheDefaultWindow) {
     }
 }
 
+// With the chart panned so cards stand under the name plate, the power figure and the task
+// strip, members still chatter, but never where the HUD would cut their words.
+TEST_F(MainScreenTest, ChatterBubblesNeverLieUnderTheHud) {
+    add_members(6);
+    screen->show_main_screen();
+    const Vector2 home = screen->map_offset();
+    int seen = 0;
+    for (float pan : {-250.0f, -380.0f, 350.0f}) {
+        screen->set_map_offset(home + Vector2(0, pan));
+        const int before = seen;
+        for (double waited = 0; waited < 90.0 && seen < before + 2; waited += driver.frame_step()) {
+            driver.frame();
+            for (Node* n : screen->root_layer()->find_children("Speech_*")) {
+                auto* bubble = dynamic_cast<Control*>(n);
+                if (!bubble || bubble->get_scale().x != 1.0f || bubble->has_meta("looked_at"))
+                    continue;
+                bubble->set_meta("looked_at", true);
+                ++seen;
+                for (const ui::CoveredText& t :
+                     ui::find_covered_text(&driver.tree(), screen->main_screen()))
+                    if (t.path.find("Speech_") != std::string::npos ||
+                        t.cover.find("Speech_") != std::string::npos)
+                        ADD_FAILURE() << "pan " << pan << ": " << ui::describe(t);
+            }
+        }
+        screen->clear_bubbles();
+    }
+    EXPECT_GT(seen, 0);
+}
+
 TEST_F(MainScreenTest, NoticeBadgesFollowTheirConditionsAndKeepTheirWobble) {
     screen->show_main_screen();
     Control* welfare = screen->main_screen_control("WelfareButton");
@@ -811,28 +841,35 @@ double share_painted_over(HeadlessDriver& driver, Control* shown, Control* over)
     return drawn ? static_cast<double>(changed) / drawn : 0.0;
 }
 
-TEST_F(MainScreenPicture, ThePowerPillPassesBehindTheSettingsGear) {
+TEST_F(MainScreenPicture, ThePowerPillPassesOverTheSettingsGearAndThePlate) {
     screen->show_main_screen();
     screen->center_on_leader();
     driver.frame(2);
     // Counting up beside the sect's plate and flying onto the figure, the pill passes the
-    // settings gear: the gear stays whole in front of it, never a button under a pill.
+    // settings gear and the plate's end: it stays whole in front of them, its figure read.
     add_members(3);
     screen->refresh_resource_hud(true);
     Control* gear = screen->main_screen_control("SettingsButton");
+    Control* plate = screen->main_screen_control("SectNameFrame");
     ASSERT_NE(gear, nullptr);
-    int pill_frames = 0, beside_gear = 0;
+    ASSERT_NE(plate, nullptr);
+    int pill_frames = 0, beside = 0;
     for (int frame = 0; frame < 60 * 4; ++frame) {
         driver.frame();
         auto* pill = screen->main_screen()->find_child_as<Control>("BattlePowerChangeBadge");
         if (!pill) continue;
         ++pill_frames;
-        if (!pill->get_global_rect().intersects(gear->get_global_rect())) continue;
-        ++beside_gear;
-        EXPECT_LT(share_painted_over(driver, gear, pill), 0.02) << "frame " << frame;
+        if (!pill->get_global_rect().intersects(gear->get_global_rect()) &&
+            !pill->get_global_rect().intersects(plate->get_global_rect()))
+            continue;
+        ++beside;
+        for (const ui::CoveredText& t :
+             ui::find_covered_text(&driver.tree(), screen->main_screen()))
+            if (t.path.find("BattlePowerChangeBadge") != std::string::npos)
+                ADD_FAILURE() << "frame " << frame << ": " << ui::describe(t);
     }
     EXPECT_GT(pill_frames, 30);
-    EXPECT_GT(beside_gear, 0);  // the roll did pass it
+    EXPECT_GT(beside, 0);  // the roll did pass them
 }
 
 TEST_F(MainScreenPicture, CapturesTheMainScreenAndTheSectHome) {

@@ -182,7 +182,7 @@ TEST(CharacterDetailExperience, DatesTextsAndTheRecorder) {
                   Dict{{"desc", "修仙历5年3月2日：张三拜入宗门"}}, "张三"),
               "张三拜入宗门");
     EXPECT_EQ(character_detail_highlight_experience_text("张三得[剑]", "张三", "剑"),
-              "[color=#d64a22]张三[/color]得[lb]剑]");
+              "[color=#a8351a]张三[/color]得[lb]剑]");
 
     Dict person{{"name", "张三"}};
     people::append_person_experience(person, Dict{{"year", 2}}, "宗门", "开宗", "创立宗门",
@@ -194,7 +194,7 @@ TEST(CharacterDetailExperience, DatesTextsAndTheRecorder) {
 
 // Names are coloured in the plain text and escaped around, whatever they spell.
 TEST(CharacterDetailExperience, HighlightedNamesNeverBreakTheMarkup) {
-    const std::string c = "[color=#d64a22]", e = "[/color]";
+    const std::string c = "[color=#a8351a]", e = "[/color]";
     const struct {
         const char* text;
         const char* person;

@@ -249,6 +249,29 @@ TEST(FocusOnACard, TheLeadersFaceIsKeptOffThePlateWhereTheRoomAllows) {
     EXPECT_LE(disciple.end().y, 1106 - FOCUS_MARGIN);
 }
 
+// A head slipped under the plate is out of view only with its card: while the card shows
+// below the plate, the map moves until the head is clear of it.
+TEST(FocusOnACard, AHeadUnderThePlateCountsWhileItsCardShows) {
+    ChainScene chain(2, false);
+    FocusScene s = chain.scene;
+    const Rect2 plate{191, 184, 368, 140};
+    s.hud_top.clear();
+    s.hud_edges.push_back(plate);
+    s.card = {248, 700, 254, 230};
+    s.above.reset();
+    s.words.clear();
+    const Rect2 head{357, 200, 36, 40};
+    s.faces = {head};
+    // Judged alone, the head lies whole under the plate and the frame: out of view, no move
+    // brings it out.
+    EXPECT_LT(focus_place(s).shift, 124.0f);
+    // With its card's words showing below the plate, it is moved clear.
+    s.face_cards = {{248, 180, 254, 230}};
+    const FocusPlace place = focus_place(s);
+    EXPECT_FALSE(ChainScene::moved(head, place.shift).intersects(plate)) << place.shift;
+    EXPECT_FLOAT_EQ(place.faces, 0.0f);
+}
+
 TEST(FocusOnACard, AHudWithTooLittleRoomLeavesTheCardCentred) {
     ChainScene chain(2, false);
     chain.scene.hud_top.push_back({0, 192, 750, 700});

@@ -235,6 +235,31 @@ TEST(XuhaiMapPan, FocusIsKeptWithinTheBounds) {
     EXPECT_DOUBLE_EQ(dragged.y, 0);
 }
 
+// The opening view moves as little as it takes for the pictures to clear the fixed buttons,
+// within reach of the ship; where nothing can clear them, it stays centred.
+TEST(XuhaiMapPan, TheOpeningViewClearsThePicturesOfTheButtons) {
+    const Point view{750, 1334}, content{1500, 2250}, ship{750, 1125};
+    const Point centred = content_position_for_focus(view, content, ship);
+    const std::vector<Rect2> buttons{{0, 1000, 750, 334}};
+    // A beacon that lies on the buttons when the ship is centred.
+    const std::vector<Rect2> beacon{{700, 1500, 100, 100}};
+    const Point at = clear_view_position(view, content, ship, beacon, buttons);
+    const Rect2 shown{
+        beacon[0].position + Vector2(static_cast<float>(at.x), static_cast<float>(at.y)),
+        beacon[0].size};
+    EXPECT_FALSE(shown.intersects(buttons[0]));
+    EXPECT_LE(std::hypot(at.x - centred.x, at.y - centred.y), 240.0 * std::sqrt(2.0));
+    EXPECT_LT(at.y, centred.y);  // moved up, no further than it takes
+    EXPECT_GT(at.y, centred.y - 160);
+    // Nothing in the way, or nothing that can clear: centred.
+    for (const std::vector<Rect2>& hud :
+         {std::vector<Rect2>{}, std::vector<Rect2>{{0, 0, 750, 1334}}}) {
+        const Point same = clear_view_position(view, content, ship, beacon, hud);
+        EXPECT_DOUBLE_EQ(same.x, centred.x);
+        EXPECT_DOUBLE_EQ(same.y, centred.y);
+    }
+}
+
 TEST(XuhaiShipMarker, RingBatchesFireOnTheirGaps) {
     RingSchedule ring;  // batch 0 went out at configure
     std::vector<std::pair<double, int>> fired = {{0.0, 0}};
