@@ -52,7 +52,8 @@ void report(benchmark::State& state, double goal_ms) {
 void BM_SixRoutesBuilt(benchmark::State& state) {
     size_t nodes = 0;
     for (auto _ : state) {
-        Array routes = build_routes();
+        Array routes;
+        for (size_t tier = 0; tier < 6; ++tier) routes.push_back(build_route(tier));
         nodes = 0;
         for (const Value& r : routes) nodes += r.as_dict().get_array("nodes").size();
         benchmark::DoNotOptimize(routes);

@@ -75,7 +75,7 @@ void BM_SeededVoyageOnGuixu(benchmark::State& state) {
             Dict here = route_node(run.get_dict("route"), run.get_string("current"));
             Array actions = voyage::available_treasure_actions(run, here);
             if (!actions.empty() && host.random.randf() < 0.4) {
-                voyage::try_search(host, run, here, actions.get_string(0));
+                voyage::try_search(host, run, here, actions.get_string(0), {});
                 continue;
             }
             Array n = here.get_array("n");

@@ -66,6 +66,10 @@ struct ScanCursor {
     // The record and month stamp of the last frame the step saw held.
     Dict held_owner;
     int64_t held_stamp = -1;
+    // The share of the frame under way: its visits (SCAN_LIMIT once the share is through)
+    // and whether its ticket was taken.
+    int visits = 0;
+    bool ticket_taken = false;
     void clear() { *this = ScanCursor(); }
 };
 

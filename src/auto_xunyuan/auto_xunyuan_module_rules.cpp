@@ -99,9 +99,9 @@ const registry::FeatureModule& auto_xunyuan_module() {
         // The cursor belongs to the record and month it walked: a load or a new game starts
         // the scan over from the leader.
         m.reset_caches = [](Host& host) { auto_xunyuan::auto_xunyuan_fields(host).cursor.clear(); };
-        m.frame_tick = [](Host& host, double) {
+        m.frame_tick = [](Host& host, double delta) {
             auto_xunyuan::HostAutoXunyuan& adapter = auto_xunyuan::auto_xunyuan_host(host);
-            if (adapter.ready()) auto_xunyuan::step(adapter);
+            if (adapter.ready()) auto_xunyuan::step(adapter, delta > 0);
         };
         return m;
     }();

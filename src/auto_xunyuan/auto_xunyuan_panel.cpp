@@ -740,12 +740,13 @@ void AutoXunyuanPanel::fill_visible_rows() {
     }
 }
 
-void AutoXunyuanPanel::on_process(double) {
+void AutoXunyuanPanel::on_process(double delta) {
     if (pending_rows_.empty() || pending_revision_ != journal_revision_ || !journal_mode_) {
         pending_rows_.clear();
         set_process(false);
         return;
     }
+    if (delta <= 0) return;  // a frame's rows come with its time (none in a frame of no time)
     for (int k = 0; k < JOURNAL_ROWS_PER_FRAME && !pending_rows_.empty(); ++k) {
         const size_t i = pending_rows_.front();
         pending_rows_.erase(pending_rows_.begin());

@@ -421,13 +421,19 @@ std::vector<ScanGroup> scan_sources(AutoXunyuanHost& host) {
     return groups;
 }
 
-void scan_due(AutoXunyuanHost& host, Dict data) {
+namespace {
+
+// `scan_due` with the visits its frame made so far; true when the budget ran out first.
+bool scan_due_until_budget(AutoXunyuanHost& host, Dict data, int& visits) {
     Dict state = host.state();
     ScanCursor& cursor = host.scan_cursor();
     Array queue = data.get_array("queue");
     const int64_t started = host.now_usec();
-    int visits = 0;
-    auto budget_spent = [&] { return host.now_usec() - started >= SCAN_BUDGET_USEC; };
+    auto budget_spent = [&] {
+        if (host.now_usec() - started < SCAN_BUDGET_USEC) return false;
+        platform::note_work_left();
+        return true;
+    };
 
     // A held month's draws first, within the same budget.
     MakeupPass& m = cursor.makeup;
@@ -452,9 +458,9 @@ void scan_due(AutoXunyuanHost& host, Dict data) {
             if (uniform("chance/" + key) < m.probability)
                 queue.push_back(ticket_for(registry, key, m.year, m.month));
         }
-        if (budget_spent()) return;
+        if (budget_spent()) return true;
     }
-    if (m.active) return;
+    if (m.active) return false;
 
     ScanPass& p = cursor.pass;
     const int64_t stamp = data.get_int("last_month", 0);
@@ -474,7 +480,7 @@ void scan_due(AutoXunyuanHost& host, Dict data) {
         if (p.group >= p.groups.size()) {
             p.groups = scan_sources(host);
             p.group = p.index = 0;
-            return;
+            return false;
         }
         if (p.index >= p.groups[p.group].size()) {
             ++p.group;
@@ -494,13 +500,24 @@ void scan_due(AutoXunyuanHost& host, Dict data) {
                                                state.get_int("month", 1)));
             }
         }
-        if (budget_spent()) return;
+        if (budget_spent()) return true;
     }
+    return false;
+}
+
+}  // namespace
+
+bool scan_due(AutoXunyuanHost& host, Dict data, bool timed) {
+    ScanCursor& cursor = host.scan_cursor();
+    if (timed) cursor.visits = 0;
+    if (scan_due_until_budget(host, data, cursor.visits)) return false;
+    cursor.visits = SCAN_LIMIT;
+    return true;
 }
 
 // ---------------------------------------------------------------- execution
 
-void step(AutoXunyuanHost& host) {
+void step(AutoXunyuanHost& host, bool timed) {
     Dict state = host.state();
     Dict data = ensure(state);
     if (!data.get_bool("enabled", false)) {
@@ -523,9 +540,11 @@ void step(AutoXunyuanHost& host) {
         data.get_array("queue").clear();
         return;
     }
-    scan_due(host, data);
+    if (timed) cursor.ticket_taken = false;
+    if (!scan_due(host, data, timed) || cursor.ticket_taken) return;
     Array queue = data.get_array("queue");
     if (queue.empty()) return;
+    cursor.ticket_taken = true;
     Value taken = queue.pop_front();
     if (!taken.is_dict()) return;
     Dict ticket = taken.as_dict();

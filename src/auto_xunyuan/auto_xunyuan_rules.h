@@ -68,10 +68,15 @@ uint32_t ticket_seed(std::string_view key);
 double trigger_seconds(const Dict& data, int64_t registry);
 double trigger_seconds_for_key(double start_seconds, std::string_view key);
 std::vector<ScanGroup> scan_sources(AutoXunyuanHost& host);
-void scan_due(AutoXunyuanHost& host, Dict data);
+// A frame's share of the walk: up to SCAN_LIMIT visits within SCAN_BUDGET_USEC. `timed`: a
+// frame of time began, with a share of its own; a frame of no time (an automated run's, see
+// platform::note_work_left) only goes on with what a spent budget left of the last one's.
+// True once the frame's share is through.
+bool scan_due(AutoXunyuanHost& host, Dict data, bool timed = true);
 
 // ---- execution --------------------------------------------------------------------------
-void step(AutoXunyuanHost& host);
+// A frame's scan, then its one ticket once the scan is through (`timed` as for `scan_due`).
+void step(AutoXunyuanHost& host, bool timed = true);
 // {choice, reason, tags}, or an empty record when nothing can be taken. Draws from the
 // host's generator once per choice that is scored.
 Dict choose(AutoXunyuanHost& host, const Dict& person, const Dict& tpl, const Array& choices,

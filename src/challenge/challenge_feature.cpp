@@ -314,6 +314,10 @@ class GameChallenge : public ChallengeFlowHost,
         return service ? service->sect_battle_power(person) : 0;
     }
     bool save_game() override { return shell::save_game(game_.host()); }
+    void save_game_in_background(std::function<void()> put_back,
+                                 std::function<void(bool saved)> answered) override {
+        shell::save_in_background(game_.host(), std::move(put_back), std::move(answered));
+    }
     // The wave checkpoint goes to the background writer; a failed write shows the save tip.
     void request_background_save() override { shell::request_gameplay_checkpoint(game_.host()); }
     int dialog_depth() override { return stack().depth(); }

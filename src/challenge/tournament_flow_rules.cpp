@@ -70,7 +70,8 @@ void TournamentFlow::poll(TournamentFlowHost& host) {
         int64_t serial = record.get_int("serial", 0);
         SeededRandom rng(host.schedule_seed(serial));
         T::schedule(state, realms(host), rng);
-        if (record.get_int("serial", 0) != serial) host.save_game();
+        // Nothing to put back if it fails: the save worker writes it, off the frame.
+        if (record.get_int("serial", 0) != serial) host.request_background_save();
     }
     host.refresh_forecast();
     if (active_ui && record.get_dict("active").empty() && !host.has_invitation_view()) {
@@ -136,17 +137,18 @@ bool TournamentFlow::start(TournamentFlowHost& host, const Array& team) {
     record.set("active", Dict{{"phase", "battle"},
                               {"run", run.duplicate(true)},
                               {"rng", static_cast<int64_t>(host.battle().rng().state())}});
-    if (!host.save_game()) {
-        record.set("active", Dict());
-        busy = false;
-        return false;
-    }
-    host.close_invitation_views();
-    active_ui = true;
-    host.sync_time_pause_state();
-    host.battle().set_sect_battle_run(run);
-    host.battle().open_team_battle_dialog(run);
-    busy = false;
+    // The first round opens once the entry is saved; a failed save takes it back.
+    TournamentFlowHost* h = &host;
+    host.save_game_in_background([record]() mutable { record.set("active", Dict()); },
+                                 [this, h, run](bool saved) {
+                                     busy = false;
+                                     if (!saved) return;
+                                     h->close_invitation_views();
+                                     active_ui = true;
+                                     h->sync_time_pause_state();
+                                     h->battle().set_sect_battle_run(run);
+                                     h->battle().open_team_battle_dialog(run);
+                                 });
     return true;
 }
 
@@ -218,8 +220,8 @@ void TournamentFlow::result_dismissed(TournamentFlowHost& host) {
     host.show_main_screen();
     Dict current = active(host.battle().state());
     if (current.empty()) return;
+    // Saved with the grant that follows.
     current.set("phase", "reward");
-    host.save_game();
     show_reward(host);
 }
 
@@ -228,25 +230,40 @@ bool TournamentFlow::show_reward(TournamentFlowHost& host) {
     Dict current = active(state);
     if (current.empty()) return false;
     Dict rewards = current.get_dict("rewards");
-    if (!current.get_bool("granted")) {
-        Dict before;
-        for (const char* key : T::KEYS) {
-            before.set(key, state.get_int(key, 0));
-            state.set(key, saturating_add(state.get_int(key, 0), rewards.get_int(key, 0)));
-        }
-        current.set("granted", true);
-        if (!host.save_game()) {
+    Dict event = current.get_dict("run").get_dict("tournament_event");
+    const std::string description = T::title(event) + " · " + placing(current.get_int("wins", 0));
+    TournamentFlowHost* h = &host;
+    auto shown = [h, description, rewards] {
+        h->refresh_resource_hud();
+        h->show_reward(description, rewards);
+    };
+    if (current.get_bool("granted")) {
+        shown();
+        return true;
+    }
+    Dict before;
+    for (const char* key : T::KEYS) {
+        before.set(key, state.get_int(key, 0));
+        state.set(key, saturating_add(state.get_int(key, 0), rewards.get_int(key, 0)));
+    }
+    current.set("granted", true);
+    // Shown once the grant is saved; a failed save takes it back and the next poll offers
+    // it again.
+    busy = true;
+    host.save_game_in_background(
+        [state, current, before]() mutable {
             for (const char* key : T::KEYS) state.set(key, before.get_int(key, 0));
             current.set("granted", false);
+        },
+        [this, h, shown](bool saved) {
+            busy = false;
+            if (saved) {
+                shown();
+                return;
+            }
             active_ui = false;
-            host.sync_time_pause_state();
-            return false;
-        }
-    }
-    host.refresh_resource_hud();
-    Dict event = current.get_dict("run").get_dict("tournament_event");
-    std::string description = T::title(event) + " · " + placing(current.get_int("wins", 0));
-    host.show_reward(description, rewards);
+            h->sync_time_pause_state();
+        });
     return true;
 }
 
@@ -256,11 +273,15 @@ void TournamentFlow::finish_event(TournamentFlowHost& host) {
     T::complete(state);
     SeededRandom rng(host.schedule_seed(T::data(state).get_int("serial", 0)));
     T::schedule(state, realms(host), rng);
-    if (!host.save_game()) state.set("tournament", copy);
     active_ui = false;
-    busy = false;
-    host.sync_time_pause_state();
-    host.refresh_forecast();
+    busy = true;
+    TournamentFlowHost* h = &host;
+    host.save_game_in_background([state, copy]() mutable { state.set("tournament", copy); },
+                                 [this, h](bool) {
+                                     busy = false;
+                                     h->sync_time_pause_state();
+                                     h->refresh_forecast();
+                                 });
 }
 
 void TournamentFlow::resume(TournamentFlowHost& host, bool continue_battle) {

@@ -7,6 +7,7 @@
 // restart. The decisions live here; the popups are the host's.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,15 @@ class TournamentFlowHost {
     virtual Array candidates(int64_t realm = -1) = 0;
     // The synchronous save; reports its own failure.
     virtual bool save_game() = 0;
+    // The save of a change already made in memory: `answered(saved)` once it is written or
+    // not, `put_back` run before it when not. The game's host writes it on the save worker
+    // and answers in a later frame; this one saves here.
+    virtual void save_game_in_background(std::function<void()> put_back,
+                                         std::function<void(bool saved)> answered) {
+        const bool saved = save_game();
+        if (!saved && put_back) put_back();
+        if (answered) answered(saved);
+    }
     // A save on the background writer (its failure shows the save tip).
     virtual void request_background_save() { save_game(); }
     virtual int dialog_depth() { return 0; }
@@ -83,7 +93,8 @@ class TournamentFlow {
     void poll(TournamentFlowHost& host);
 
     // The entrants: a formation's living members for a team event, one person of the
-    // event's realm for a solo event. False when refused (nothing changed).
+    // event's realm for a solo event. False when refused (nothing changed); else the entry
+    // is saved off the frame and the first round opens once it is written (busy meanwhile).
     bool start(TournamentFlowHost& host, const Array& team);
     // After a wave without an artifact in flight: the run copy is kept in memory at once,
     // the save goes to the background writer.
@@ -91,7 +102,8 @@ class TournamentFlow {
     void finish_round(TournamentFlowHost& host, bool success);
     // The result popup closed: the reward phase begins.
     void result_dismissed(TournamentFlowHost& host);
-    // Grants once; false when the save failed (the counters are restored).
+    // Grants once, saved off the frame: the reward shows once written; a failed save
+    // restores the counters and leaves it to the next poll. False when nothing is in play.
     bool show_reward(TournamentFlowHost& host);
     // The reward popup closed, or the event was skipped.
     void finish_event(TournamentFlowHost& host);

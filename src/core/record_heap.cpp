@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
@@ -162,6 +165,72 @@ FreeBlock* pop_batch(size_t c) {
     return first;
 }
 
+// Backing a large page on its first touch costs this machine several ms (the system clears
+// the 2 MB at once), and a frame that carves into it waits for that. A thread of the heap's
+// own backs each area's next pages ahead of its carving instead. Backing a page changes no
+// byte of it, so the page may already be in use when its turn comes.
+constexpr size_t PAGES_AHEAD = 2;
+constexpr size_t PENDING_PAGES = 32;
+
+class PageBacker {
+  public:
+    void ask(char* page) {
+        {
+            std::lock_guard guard(lock_);
+            if (!started_) {
+                started_ = true;
+                std::thread([this] { run(); }).detach();
+            }
+            // Far behind: the oldest asks are the carving's past, not its future.
+            if (pages_.size() >= PENDING_PAGES) pages_.pop_front();
+            pages_.push_back(page);
+        }
+        wake_.notify_one();
+    }
+
+  private:
+    void run() {
+        for (;;) {
+            char* page = nullptr;
+            {
+                std::unique_lock guard(lock_);
+                wake_.wait(guard, [this] { return !pages_.empty(); });
+                page = pages_.front();
+                pages_.pop_front();
+            }
+            back(page);
+        }
+    }
+    static void back(char* page) {
+#if VELTMAR_RECORD_HEAP_MMAP && defined(MADV_POPULATE_WRITE)
+        if (madvise(page, LARGE_PAGE, MADV_POPULATE_WRITE) == 0) return;
+#endif
+        // An older system: an atomic write of what is there backs the page just the same.
+        __atomic_fetch_or(reinterpret_cast<unsigned char*>(page), 0, __ATOMIC_RELAXED);
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<char*> pages_;
+    bool started_ = false;
+};
+
+// Never destroyed: its thread runs until the process ends.
+PageBacker& page_backer() {
+    static PageBacker* b = new PageBacker;
+    return *b;
+}
+
+inline char* page_of(const char* at) {
+    return reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(at) & ~(LARGE_PAGE - 1));
+}
+
+// The pages from `first` on, up to PAGES_AHEAD of them, before `end`.
+void back_ahead(char* first, const char* end, size_t count) {
+    for (size_t i = 0; i < count && first + LARGE_PAGE <= end; ++i, first += LARGE_PAGE)
+        page_backer().ask(first);
+}
+
 char* reserve_area() {
 #if VELTMAR_RECORD_HEAP_MMAP
     const size_t span = AREA + LARGE_PAGE;
@@ -193,19 +262,24 @@ void next_area(ThreadCache& t) {
             d.rests = r->next;
             t.at = reinterpret_cast<char*>(r);
             t.end = r->end;
+            back_ahead(page_of(t.at) + LARGE_PAGE, t.end, PAGES_AHEAD);
             return;
         }
         ++d.areas;
     }
     t.at = reserve_area();
     t.end = t.at + AREA;
+    back_ahead(t.at + LARGE_PAGE, t.end, PAGES_AHEAD);
 }
 
 // carve, spill and take_gone serve the pooled heap only (not a sanitizer build's).
 [[maybe_unused]] void* carve(ThreadCache& t, size_t size) {
     if (static_cast<size_t>(t.end - t.at) < size) next_area(t);
-    void* block = t.at;
+    char* const block = t.at;
     t.at += size;
+    // Into a new page: the one PAGES_AHEAD further is backed meanwhile.
+    if (page_of(block) != page_of(t.at))
+        back_ahead(page_of(t.at) + PAGES_AHEAD * LARGE_PAGE, t.end, 1);
     return block;
 }
 

@@ -34,8 +34,16 @@ void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec)
         for (const CanvasItem& item : items_) refs_.push_back(item.control->weak_ref<Control>());
         next_item_ = 0;
         next_command_ = 0;
+        steps_ = 0;
+        began_usec_ = platform::ticks_usec();
         list_.clear();
         list_.set_text_raster_scale(renderer.mapping().scale);
+    }
+    if (tree.draw_ahead_held() && ++steps_ > HELD_FRAMES_MAX &&
+        (!renderer.prepare_waits_for_decoding() ||
+         platform::ticks_usec() - began_usec_ > HELD_DECODING_WAIT_USEC)) {
+        finish(tree);
+        return;
     }
     bool first = true;
     auto more = [&] {
@@ -49,6 +57,10 @@ void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec)
     if (next_item_ < items_.size()) return;
     if (!renderer.prepare(list_, next_command_, deadline_usec)) return;
     // Done: the list's textures stay with the caches and the renderer's uploads.
+    finish(tree);
+}
+
+void DrawAhead::finish(SceneTree& tree) {
     items_.clear();
     refs_.clear();
     list_.clear();

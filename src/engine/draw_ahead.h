@@ -20,6 +20,11 @@ class SceneTree;
 // A frame draws ahead until this much of the main thread's CPU from its start: the rest of
 // the 16.7 ms frame is a slower device's.
 inline constexpr int64_t DRAW_AHEAD_FRAME_USEC = 10000;
+// A control held from the frames until drawn ahead shows after this many frames even if it
+// is not done (a tenth of a second); while its pictures are still decoding, after this much
+// time at most.
+inline constexpr int HELD_FRAMES_MAX = 6;
+inline constexpr int64_t HELD_DECODING_WAIT_USEC = 250000;
 
 class DrawAhead {
   public:
@@ -28,11 +33,15 @@ class DrawAhead {
     void step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec);
 
   private:
+    void finish(SceneTree& tree);
+
     WeakRef<Node> root_;  // the root being drawn; checked against the tree's each step
     std::vector<CanvasItem> items_;
     std::vector<WeakRef<Control>> refs_;
     size_t next_item_ = 0;
     size_t next_command_ = 0;
+    int steps_ = 0;           // on this root
+    int64_t began_usec_ = 0;  // platform::ticks_usec when it began
     DrawList list_;
 };
 

@@ -24,7 +24,7 @@ HeadlessDriver::HeadlessDriver(HeadlessOptions options)
     : HeadlessDriver(options, own_renderer(options)) {}
 
 HeadlessDriver::HeadlessDriver(HeadlessOptions options, std::unique_ptr<Renderer> renderer)
-    : options_(options), renderer_(std::move(renderer)) {
+    : options_(options), renderer_(std::move(renderer)), redraw_(options.moved_frame_stride) {
     if (options_.as_window) renderer_->set_waits_for_pictures(false);
     tree_ = std::make_unique<SceneTree>(Vector2{CANVAS_WIDTH, CANVAS_HEIGHT});
     tree_->set_headless(true);
@@ -46,50 +46,48 @@ void HeadlessDriver::advance_clock() {
 
 void HeadlessDriver::frame(int count) {
     for (int i = 0; i < count; ++i) {
-        const int64_t began = platform::thread_cpu_usec();
+        settle_first();
         advance_clock();
-        tree_->step(options_.frame_step);
-        if (!input_since_drawn_ && ++frames_undrawn_ < options_.drawn_frame_stride) {
-            longest_frame_cpu_usec_ =
-                std::max(longest_frame_cpu_usec_, platform::thread_cpu_usec() - began);
-            continue;
-        }
-        input_since_drawn_ = false;
-        frames_undrawn_ = 0;
-        DrawList list;
-        list.set_text_raster_scale(renderer_->mapping().scale);
-        draw_tree(tree_.get(), list);
-        bool render = true;
-        if (options_.as_window && !must_draw_) {
-            if (list.same_as(shown_))
-                render = false;
-            else if (!shows_new_texture(list))
-                render = ++moved_frames_skipped_ >= options_.moved_frame_stride;
-        }
-        if (render) {
-            renderer_->begin_frame(options_.clear_color);
-            renderer_->submit(list);
-            renderer_->end_frame();
-            if (options_.as_window) {
-                // Bounded: past it every texture counts as new once more.
-                if (drawn_textures_.size() > (1u << 16)) drawn_textures_.clear();
-                for (const DrawCommand& c : list.commands())
-                    if (c.texture) drawn_textures_.insert(c.texture->id());
-                shown_ = std::move(list);
-                must_draw_ = renderer_->frame_lacked_pictures();
-                moved_frames_skipped_ = 0;
-            }
-        }
-        draw_ahead_.step(*tree_, *renderer_, began + DRAW_AHEAD_FRAME_USEC);
-        longest_frame_cpu_usec_ =
-            std::max(longest_frame_cpu_usec_, platform::thread_cpu_usec() - began);
+        run_frame(options_.frame_step);
     }
 }
 
-bool HeadlessDriver::shows_new_texture(const DrawList& list) const {
-    for (const DrawCommand& c : list.commands())
-        if (c.texture && !drawn_textures_.count(c.texture->id())) return true;
-    return false;
+void HeadlessDriver::work_frame() {
+    run_frame(0);
+}
+
+void HeadlessDriver::undrawn_frame(bool timed) {
+    tree_->set_draws_ahead(false);
+    if (timed) {
+        settle_first();
+        advance_clock();
+    }
+    tree_->step(timed ? options_.frame_step : 0);
+}
+
+void HeadlessDriver::run_frame(double delta) {
+    const int64_t began = platform::thread_cpu_usec();
+    tree_->step(delta);
+    // What was just built to show is drawn ahead first: the last frame stays meanwhile.
+    if (!tree_->holds_frames()) draw();
+    draw_ahead_.step(*tree_, *renderer_, began + DRAW_AHEAD_FRAME_USEC);
+    longest_frame_cpu_usec_ =
+        std::max(longest_frame_cpu_usec_, platform::thread_cpu_usec() - began);
+}
+
+void HeadlessDriver::draw() {
+    if (!input_since_drawn_ && ++frames_undrawn_ < options_.drawn_frame_stride) return;
+    input_since_drawn_ = false;
+    frames_undrawn_ = 0;
+    DrawList list;
+    list.set_text_raster_scale(renderer_->mapping().scale);
+    draw_tree(tree_.get(), list);
+    if (!options_.as_window || redraw_.wants(list)) {
+        renderer_->begin_frame(options_.clear_color);
+        renderer_->submit(list);
+        renderer_->end_frame();
+        if (options_.as_window) redraw_.drew(std::move(list), renderer_->frame_lacked_pictures());
+    }
 }
 
 void HeadlessDriver::advance(double seconds) {
@@ -98,6 +96,7 @@ void HeadlessDriver::advance(double seconds) {
 }
 
 void HeadlessDriver::send(const InputEvent& event) {
+    settle_first();
     input_since_drawn_ = true;
     InputEvent e = event;
     if (e.timestamp_ms == 0) e.timestamp_ms = clock_ms_;

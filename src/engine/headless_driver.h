@@ -4,13 +4,14 @@
 // node path or point sent through the real input path, typed text, the back request and
 // PNG captures. Tests and automated runs stand on this.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "core/math_types.h"
 #include "engine/draw_ahead.h"
+#include "engine/render/redraw_policy.h"
 #include "engine/render/renderer.h"
 #include "engine/scene_tree.h"
 
@@ -58,6 +59,15 @@ class HeadlessDriver {
 
     // Steps the tree by the fixed step and draws, `count` times.
     virtual void frame(int count = 1);
+    // A frame in which no time passes: the tree stepped by zero (its budgets and workers go
+    // on; its clocks, motions and the input clock stand), drawn as any frame.
+    virtual void work_frame();
+    // A frame stepped but not drawn, nothing drawn ahead either (by the fixed step, or by
+    // zero): for runs that check the game, not the screen.
+    void undrawn_frame(bool timed = true);
+    // Runs before each frame of time and each input given (an automated run finishes the
+    // work left by the last frame there, in frames of no time).
+    void set_settle(std::function<void()> settle) { settle_ = std::move(settle); }
     // The main thread's CPU time of the longest whole frame (step, draw list, rendering)
     // since the last call, in microseconds (0 when none ran): a busy machine does not
     // lengthen it.
@@ -103,24 +113,26 @@ class HeadlessDriver {
     HeadlessDriver(HeadlessOptions options, std::unique_ptr<Renderer> renderer);
     // The driver's clock moved on by one fixed step.
     void advance_clock();
+    void settle_first() {
+        if (settle_) settle_();
+    }
 
   private:
-    // `list` draws a texture no frame rendered before (its upload is still to come).
-    bool shows_new_texture(const DrawList& list) const;
-
+    // One frame of `delta` seconds: the step, the draw and the drawing ahead.
+    void run_frame(double delta);
+    // Builds the frame's list and renders it, or passes where a window would not draw.
+    void draw();
     HeadlessOptions options_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<SceneTree> tree_;
     uint64_t clock_ms_ = 1000;
     double clock_rest_ = 0;
     int64_t longest_frame_cpu_usec_ = 0;
-    DrawList shown_;
+    std::function<void()> settle_;
+    RedrawPolicy redraw_;  // with `as_window`
     DrawAhead draw_ahead_;
-    bool must_draw_ = true;
-    int moved_frames_skipped_ = 0;
     int frames_undrawn_ = 0;
     bool input_since_drawn_ = false;
-    std::unordered_set<uint64_t> drawn_textures_;  // by texture id
 };
 
 }  // namespace veltmar

@@ -174,7 +174,15 @@ void GuiInput::remove_pre_gui_hook(ConnectionId id) {
 void GuiInput::dispatch_pending() {
     std::vector<InputEvent> events;
     events.swap(pending_);
-    for (auto& e : events) dispatch(e);
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (hold_ && hold_()) {
+            // The held ones go ahead of any queued meanwhile.
+            pending_.insert(pending_.begin(), events.begin() + static_cast<std::ptrdiff_t>(i),
+                            events.end());
+            return;
+        }
+        dispatch(events[i]);
+    }
 }
 
 void GuiInput::set_focus(Control* control) {

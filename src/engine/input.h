@@ -116,6 +116,10 @@ class GuiInput {
     // Queues an event for the next frame's dispatch (the real path).
     void push_event(const InputEvent& event) { pending_.push_back(event); }
     void dispatch_pending();
+    // While `hold` answers true, queued events wait, in order, for a dispatch after it no
+    // longer does; it is asked before each event, so the events after one that began a hold
+    // wait too. An empty function holds nothing.
+    void set_hold(std::function<bool()> hold) { hold_ = std::move(hold); }
     // Dispatches at once (tests and drivers that need a result now).
     bool dispatch(const InputEvent& event);
 
@@ -169,6 +173,7 @@ class GuiInput {
 
     SceneTree* tree_;
     std::vector<InputEvent> pending_;
+    std::function<bool()> hold_;
     struct Hook {
         ConnectionId id;
         std::function<bool(const InputEvent&)> fn;

@@ -106,6 +106,18 @@ class SceneTree {
     void draw_ahead(Node* root, bool pictures_and_words = false) {
         if (draws_ahead_) draw_ahead_.push_back({root->weak_ref(), pictures_and_words});
     }
+    // What was built to show at once (a dialog just opened, a new screen) is drawn ahead
+    // first, before the screens built hidden, and until then the frame loops hold the frame
+    // that shows (they draw nothing new), at most HELD_FRAMES_MAX frames (engine/draw_ahead.h):
+    // the frame that builds it does not also pay for its first drawing, and no frame shows
+    // half of it. Nothing is held where no frame loop draws ahead.
+    void hold_until_drawn_ahead(Node* root);
+    // Whether the root drawing ahead holds the frames.
+    bool draw_ahead_held() const { return !draw_ahead_.empty() && draw_ahead_.front().held; }
+    // Some root drawing ahead holds the frames: the frame loops draw nothing new.
+    bool holds_frames() const;
+    // The frames are drawn again from the next one on (a window's capture shows them).
+    void release_held();
     // Whether the root drawing ahead wants only its pictures and texts.
     bool draw_ahead_pictures_and_words() const {
         return !draw_ahead_.empty() && draw_ahead_.front().pictures_and_words;
@@ -115,7 +127,9 @@ class SceneTree {
     bool draws_ahead() const { return draws_ahead_; }
     void set_draws_ahead(bool on) {
         draws_ahead_ = on;
-        if (!on) draw_ahead_.clear();
+        if (on) return;
+        release_held();
+        draw_ahead_.clear();
     }
     // The first root asked for that is still alive and not yet drawn ahead; null when none.
     Node* draw_ahead_root();
@@ -187,6 +201,7 @@ class SceneTree {
     struct DrawAheadRoot {
         WeakRef<Node> root;
         bool pictures_and_words = false;
+        bool held = false;
     };
     std::vector<DrawAheadRoot> draw_ahead_;
     bool draws_ahead_ = false;

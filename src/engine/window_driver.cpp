@@ -75,12 +75,21 @@ WindowDriver::~WindowDriver() {
 
 void WindowDriver::frame(int count) {
     for (int i = 0; i < count; ++i) {
-        const int64_t began = platform::thread_cpu_usec();
+        settle_first();
         advance_clock();
-        if (!loop_->pump_events()) closed_ = true;
-        loop_->run_frame(frame_step());
-        longest_frame_usec_ = std::max(longest_frame_usec_, platform::thread_cpu_usec() - began);
+        run_window_frame(frame_step());
     }
+}
+
+void WindowDriver::work_frame() {
+    run_window_frame(0);
+}
+
+void WindowDriver::run_window_frame(double delta) {
+    const int64_t began = platform::thread_cpu_usec();
+    if (!loop_->pump_events()) closed_ = true;
+    loop_->run_frame(delta);
+    longest_frame_usec_ = std::max(longest_frame_usec_, platform::thread_cpu_usec() - began);
 }
 
 int64_t WindowDriver::take_longest_frame_cpu_usec() {
@@ -98,6 +107,7 @@ Vector2 WindowDriver::canvas_to_window(Vector2 canvas) {
 }
 
 void WindowDriver::send(const InputEvent& event) {
+    settle_first();
     SDL_Window* win = renderer().sdl_window();
     const uint32_t id = win ? SDL_GetWindowID(win) : 0;
     const Vector2 at = canvas_to_window(event.position);
@@ -183,7 +193,19 @@ Image WindowDriver::capture_at(int width, int height) {
     // At the window's size the pixels are the ones on screen; a new size shows the tree anew.
     const Vector2 before = renderer().mapping().output_size;
     if (!resize(width, height)) return {};
-    if (renderer().mapping().output_size != before) loop_->present_now();
+    bool shown = false;
+    if (tree().holds_frames()) {
+        // What still holds the frames is shown first, in a frame that counts.
+        const int64_t began = platform::thread_cpu_usec();
+        tree().release_held();
+        loop_->present_now();
+        longest_frame_usec_ = std::max(longest_frame_usec_, platform::thread_cpu_usec() - began);
+        shown = true;
+    }
+    if (renderer().mapping().output_size != before)
+        loop_->present_now();
+    else if (!shown)
+        loop_->present_last_frame();
     // A window leaves out a picture still decoding and shows it once it is in: the shot waits
     // for that frame (the game does not step meanwhile), as a headless capture waits for it.
     const int64_t give_up = platform::ticks_msec() + 10000;

@@ -23,12 +23,17 @@ class WindowDriver : public HeadlessDriver {
 
     // The window loop's frames at the fixed step, as fast as they run.
     void frame(int count = 1) override;
+    // The window loop's frame stepped by zero.
+    void work_frame() override;
     // Into SDL's queue, in window points; the next frame's pump takes it in.
     void send(const InputEvent& event) override;
+    // Of the frames where things only moved, one in `stride` is presented (RedrawPolicy); a
+    // capture presents the last frame first, so it shows what that frame drew.
+    void set_moved_frame_stride(int stride) { loop_->set_moved_frame_stride(stride); }
 
     // The window's pixels at `width` x `height`: the window takes that size first (and
-    // keeps it until `restore_size`) and shows the tree as it stands. Empty when the window
-    // cannot take that size (below its minimum).
+    // keeps it until `restore_size`) and shows the tree as it stands; at its size it shows
+    // the last frame. Empty when the window cannot take that size (below its minimum).
     Image capture_at(int width, int height);
     // Back to the size it was opened with.
     void restore_size();
@@ -40,6 +45,7 @@ class WindowDriver : public HeadlessDriver {
 
   private:
     WindowDriver(std::unique_ptr<Renderer> renderer, int width, int height);
+    void run_window_frame(double delta);
     bool resize(int width, int height);
     Vector2 canvas_to_window(Vector2 canvas);
     std::unique_ptr<WindowLoop> loop_;

@@ -73,7 +73,10 @@ void keep_minimum_size(Renderer& renderer) {
 }  // namespace
 
 WindowLoop::WindowLoop(SceneTree& tree, Renderer& renderer, WindowLoopOptions options)
-    : tree_(tree), renderer_(renderer), options_(std::move(options)) {
+    : tree_(tree),
+      renderer_(renderer),
+      options_(std::move(options)),
+      redraw_(options_.moved_frame_stride) {
     sync_output_size(tree_, renderer_);
 }
 
@@ -86,7 +89,7 @@ bool WindowLoop::pump_events() {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
-                must_present_ = true;  // exposed, resized or moved: draw again, whole
+                redraw_.redraw();  // exposed, resized or moved: draw again, whole
                 renderer_.invalidate();
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     keep_minimum_size(renderer_);
@@ -124,23 +127,36 @@ bool WindowLoop::pump_events() {
     return open;
 }
 
-void WindowLoop::present(DrawList& list) {
-    if (!must_present_ && list.same_as(shown_)) return;
+void WindowLoop::present(DrawList& list, bool every_change) {
+    if (!redraw_.wants(list, every_change)) {
+        left_out_ = std::move(list);
+        return;
+    }
+    left_out_.reset();
     renderer_.begin_frame(options_.clear_color);
     renderer_.submit(list);
     renderer_.end_frame();
-    shown_ = std::move(list);
-    must_present_ = renderer_.frame_lacked_pictures();
+    redraw_.drew(std::move(list), renderer_.frame_lacked_pictures());
     ++presents_;
+}
+
+void WindowLoop::present_last_frame() {
+    if (!left_out_) return;
+    DrawList list = std::move(*left_out_);
+    left_out_.reset();
+    present(list, true);
 }
 
 void WindowLoop::run_frame(double delta) {
     const int64_t began = platform::thread_cpu_usec();
     tree_.step(delta);
-    DrawList list;
-    list.set_text_raster_scale(renderer_.mapping().scale);
-    draw_tree(&tree_, list);
-    present(list);
+    // What was just built to show is drawn ahead first: the window keeps the frame it shows.
+    if (!tree_.holds_frames()) {
+        DrawList list;
+        list.set_text_raster_scale(renderer_.mapping().scale);
+        draw_tree(&tree_, list);
+        present(list);
+    }
     ahead_.step(tree_, renderer_, began + DRAW_AHEAD_FRAME_USEC);
     update_cursor(tree_.gui());
 }
@@ -150,7 +166,7 @@ void WindowLoop::present_now() {
     DrawList list;
     list.set_text_raster_scale(renderer_.mapping().scale);
     draw_tree(&tree_, list);
-    present(list);
+    present(list, true);
 }
 
 int WindowLoop::run() {

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "core/math_types.h"
 #include "engine/draw_ahead.h"
+#include "engine/render/redraw_policy.h"
 #include "engine/render/renderer.h"
 #include "engine/scene_tree.h"
 
@@ -22,6 +24,9 @@ struct WindowLoopOptions {
     // When set, input carries this clock's milliseconds instead of SDL's: a run of fixed
     // steps, faster than real time, keeps its double taps as the steps time them.
     std::function<uint64_t()> event_clock_ms;
+    // Of the frames where things only moved, one in this many is presented (see
+    // RedrawPolicy): a play script's run, whose shots present the last frame first.
+    int moved_frame_stride = 1;
 };
 
 // The loop's parts, for a caller that paces the frames itself (a play script in a window).
@@ -36,19 +41,23 @@ class WindowLoop {
     // Draws the tree as it stands, without a step, and presents it unless the window shows
     // that already (after a resize it does not).
     void present_now();
+    // Presents the last frame if the stride left it out: the window then shows what the
+    // last frame drew.
+    void present_last_frame();
     // Real-time frames until the window closes; the process exit code (0).
     int run();
     // Frames presented so far (a frame that changed nothing is not).
     uint64_t presents() const { return presents_; }
+    void set_moved_frame_stride(int stride) { redraw_.set_moved_stride(stride); }
 
   private:
-    void present(DrawList& list);
+    void present(DrawList& list, bool every_change = false);
     SceneTree& tree_;
     Renderer& renderer_;
     WindowLoopOptions options_;
-    DrawList shown_;
+    RedrawPolicy redraw_;
+    std::optional<DrawList> left_out_;  // the last frame's list, when the stride left it out
     DrawAhead ahead_;
-    bool must_present_ = true;
     uint64_t presents_ = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "facilities/sect_facility_rules.h"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
+#include <unordered_set>
 
 #include "core/int_math.h"
 #include "items/fangshi_rules.h"
@@ -213,12 +215,21 @@ std::string registry_text(const Dict& person) {
 
 std::vector<Dict> active_people(const Array& roster) {
     std::vector<Dict> out;
+    out.reserve(roster.size());
+    // Numbers are told apart as numbers (12 and "12" are one person): a large sect's texts
+    // in a tree cost ms at every save.
+    std::unordered_set<int64_t> seen_numbers;
     std::set<std::string> seen;
     for (const Value& v : roster) {
         Dict p = v.as_dict();
-        const std::string id = registry_text(p);
-        if (id.empty() || id == "0" || p.get_bool("deceased")) continue;
-        if (!seen.insert(id).second) continue;
+        if (p.get_bool("deceased")) continue;
+        const std::string id = value_text(p.get("registry_no"));
+        if (id.empty() || id == "0") continue;
+        int64_t number = 0;
+        const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
+        const bool numeric =
+            error == std::errc() && end == id.data() + id.size() && std::to_string(number) == id;
+        if (numeric ? !seen_numbers.insert(number).second : !seen.insert(id).second) continue;
         out.push_back(p);
     }
     return out;
@@ -235,6 +246,12 @@ bool sync_roster(Dict& state, const Array& roster, int64_t now) {
                             ? state.get_dict("sect_facilities").duplicate(true)
                             : Dict();
     Dict f = ensure(state, now);
+    // Only the persons the caves name are looked up: a large sect's numbers as texts took
+    // ms at every save.
+    std::set<std::string> named;
+    for (const Value& v : f.get_array("caves"))
+        for (const Value& r : v.as_dict().get_array("residents"))
+            if (std::string id = value_text(r); !id.empty()) named.insert(std::move(id));
     std::set<std::string> valid;
     for (Dict& p : active_people(roster)) {
         const int64_t realm = std::clamp<int64_t>(p.get_int("jianghu_level_index") + 1, 1, 8);
@@ -244,7 +261,8 @@ bool sync_roster(Dict& state, const Array& roster, int64_t now) {
         if (!p.has("facility_highest_realm") || p.get_int("facility_highest_realm") != mine)
             p.set("facility_highest_realm", mine);
         f.set("highest_realm", std::max(f.get_int("highest_realm", 1), std::min<int64_t>(mine, 8)));
-        valid.insert(registry_text(p));
+        if (!named.empty())
+            if (std::string id = registry_text(p); named.count(id)) valid.insert(std::move(id));
     }
     unlock_caves(state, f);
     std::set<std::string> kept;

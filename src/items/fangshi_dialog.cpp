@@ -672,6 +672,30 @@ void open_fangshi_dialog(shell::GameHost& game) {
     ui::play_popup_reveal(dialog);
 }
 
+void warm_fangshi_offer_icons(shell::GameHost& game) {
+    auto* treasury = game.host().features.service<treasury::ItemDetailService>();
+    if (!treasury || fangshi_dialog(game)) return;
+    Dict& state = game.host().roster.state;
+    const Value* slots = state.find("market_slots");
+    if (!slots || !slots->is_array()) return;
+    std::set<std::string>& warmed = fangshi_fields(game).warmed_icons;
+    const int count = std::min(MARKET_SLOT_COUNT, static_cast<int>(slots->as_array().size()));
+    for (int i = 0; i < count; ++i) {
+        const Value& slot = slots->as_array()[static_cast<size_t>(i)];
+        if (!slot.is_dict() || warmed.contains(slot.as_dict().get_string("definition_id")))
+            continue;
+        const bool made = read_view(state, [&] {
+            Dict def = market_slot_definition(state, i);
+            if (!treasury->inventory_icon_ready(game, def)) return false;
+            (void)item_icon(game, def);
+            return true;
+        });
+        if (!made) continue;
+        warmed.insert(slot.as_dict().get_string("definition_id"));
+        return;  // one a frame
+    }
+}
+
 void populate_fangshi_dialog(shell::GameHost& game, const std::string& message) {
     Control* dialog = fangshi_dialog(game);
     if (!dialog) return;

@@ -5,6 +5,7 @@
 // pie, the rewarded-ad refresh count popup, the market upgrade popup and the guest level
 // popup. All values come from the market rules on the live state.
 
+#include <set>
 #include <string>
 
 #include "engine/control.h"
@@ -32,6 +33,8 @@ struct FangshiFields {
     DesktopRewardedAds desktop_ads;
     // The generation of the loaded game an ad request belongs to (a reload drops answers).
     int64_t ad_epoch = 0;
+    // The offers whose icons are made already (by definition id).
+    std::set<std::string> warmed_icons;
 };
 FangshiFields& fangshi_fields(shell::GameHost& game);
 RewardedAdService& market_ads(shell::GameHost& game);
@@ -48,6 +51,9 @@ ui::SettlementDialog* open_market_formation_stone_settlement(shell::GameHost& ga
 void open_market_item_detail(shell::GameHost& game, int slot_index);
 void refresh_fangshi_market(shell::GameHost& game);
 void update_fangshi_auto_refresh(shell::GameHost& game, double delta);
+// Makes the icon of one offer not made yet whose sheet is in, while the market is closed: an
+// icon cut from its sheet took the market's opening 2-5 ms the first time.
+void warm_fangshi_offer_icons(shell::GameHost& game);
 void update_fangshi_refresh_progress_ui(shell::GameHost& game);
 int fangshi_auto_refresh_count(shell::GameHost& game);
 bool has_fangshi_notice(shell::GameHost& game);

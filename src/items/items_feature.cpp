@@ -36,8 +36,10 @@ const shell::GameFeature& items_game_feature() {
         // The free refresh timer runs on real time while the main screen shows, also with
         // game time paused.
         f.frame = [](shell::GameHost& game, double delta) {
-            if (game.host().screen_mode == ScreenMode::MAIN && game.host().autosave_ready)
+            if (game.host().screen_mode == ScreenMode::MAIN && game.host().autosave_ready) {
                 items::update_fangshi_auto_refresh(game, delta);
+                items::warm_fangshi_offer_icons(game);
+            }
         };
         return f;
     }();

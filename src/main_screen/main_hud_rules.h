@@ -153,5 +153,7 @@ bool sign_in_reward_claimable(const Dict& state, int64_t today_day_id);
 // The stepped battle-power recount after a month: at most 4 people or 1500 us a call.
 inline constexpr int MONTHLY_POWER_PEOPLE_PER_STEP = 4;
 inline constexpr int64_t MONTHLY_POWER_BUDGET_US = 1500;
+// Up to this many persons the HUD's power is summed in the frame that asks for it.
+inline constexpr size_t POWER_SUM_AT_ONCE_LIMIT = 64;
 
 }  // namespace veltmar::main_screen

@@ -8,6 +8,7 @@
 #include "main_screen/main_hud_rules.h"
 #include "main_screen/main_screen.h"
 #include "main_screen/sect_dialogs.h"
+#include "platform/clock.h"
 #include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
 #include "sect/sect_dialog_rules.h"
@@ -453,6 +454,17 @@ void MainHudView::refresh_resources(bool refresh_combat_power) {
     put("aptitude_jade", sect::sect_member_count_text(host.roster()));
     if (refresh_combat_power && power_label_.valid()) {
         const std::optional<int64_t> ahead = s->take_power_ahead();
+        if (!ahead) {
+            const Array roster = sect::get_roster(host.roster());
+            if (roster.size() > POWER_SUM_AT_ONCE_LIMIT) {
+                // A large sect's sum takes tens of ms: it is counted over the next frames.
+                std::vector<Dict> people;
+                people.reserve(roster.size());
+                for (const Value& v : roster) people.push_back(v.as_dict());
+                queue_power_refresh(std::move(people));
+                return;
+            }
+        }
         const int64_t total = ahead ? *ahead : s->sect_power_total();
         s->power_motion().bind(total);
         power_label_->set_text(NumberFormatter::compact(s->power_motion().displayed()));
@@ -468,25 +480,31 @@ void MainHudView::queue_power_refresh(std::vector<Dict> people) {
     power_queue_ = std::move(people);
     power_cursor_ = 0;
     power_total_ = 0;
+    power_taken_ = 0;
 }
 
-void MainHudView::advance_power_refresh() {
+void MainHudView::advance_power_refresh(bool timed) {
     MainScreen* s = screen();
+    if (timed) power_taken_ = 0;
     if (power_queue_.empty() || !s) return;
     MainScreenHost& host = s->host();
     auto began = std::chrono::steady_clock::now();
     sect::SectRoster& roster = host.roster();
     std::optional<sect::RosterCalculationScope> scope(std::in_place, roster);
-    int taken = 0;
-    while (power_cursor_ < power_queue_.size() && taken < MONTHLY_POWER_PEOPLE_PER_STEP) {
+    bool out_of_time = false;
+    while (power_cursor_ < power_queue_.size() && power_taken_ < MONTHLY_POWER_PEOPLE_PER_STEP) {
         Dict p = power_queue_[power_cursor_++];
-        ++taken;
+        ++power_taken_;
         if (sect::roster_contains_in_scope(roster, p)) power_total_ += host.living_battle_power(p);
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::steady_clock::now() - began)
                       .count();
-        if (us >= MONTHLY_POWER_BUDGET_US) break;
+        if (us >= MONTHLY_POWER_BUDGET_US) {
+            out_of_time = power_cursor_ < power_queue_.size();
+            break;
+        }
     }
+    if (out_of_time && power_taken_ < MONTHLY_POWER_PEOPLE_PER_STEP) platform::note_work_left();
     scope.reset();
     if (power_cursor_ >= power_queue_.size()) {
         power_queue_.clear();

@@ -31,7 +31,9 @@ class MainHudView : public MainScreenPart {
 
     // The month's battle power, summed a few people per frame within a time budget.
     void queue_power_refresh(std::vector<Dict> people);
-    void advance_power_refresh();
+    // `timed`: a frame of time began, with a share of its own (a frame of no time only goes
+    // on with what a spent budget left of the last one's).
+    void advance_power_refresh(bool timed = true);
     // The number's roll and its change badge.
     void advance_power(double delta, bool active);
 
@@ -49,6 +51,7 @@ class MainHudView : public MainScreenPart {
     std::vector<Dict> power_queue_;
     size_t power_cursor_ = 0;
     int64_t power_total_ = 0;
+    int power_taken_ = 0;  // of this frame's share (MONTHLY_POWER_PEOPLE_PER_STEP)
 };
 
 }  // namespace veltmar::main_screen

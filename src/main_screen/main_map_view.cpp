@@ -240,7 +240,10 @@ bool MainMapView::place_cards(int64_t budget_usec) {
             if (budget_usec >= 0 && platform::ticks_usec() - began >= budget_usec) break;
         }
     }
-    if (next_card_ < cards.size()) return false;
+    if (next_card_ < cards.size()) {
+        platform::note_work_left();
+        return false;
+    }
     // What was not used goes; so do the effects of cards that went.
     s->card_stock().cards.clear();
     std::erase_if(card_animations_,

@@ -941,6 +941,7 @@ void MainScreen::update_continuous_time_ui(double delta) {
         refresh_resource_hud(false);
         refresh_time_controls();
         role_refresh_queue_.clear();
+        upkeep_taken_ = 0;
         std::vector<Dict> people;
         for (const Value& v : sect::get_roster(host_.roster())) {
             role_refresh_queue_.push_back(v.as_dict());
@@ -948,23 +949,33 @@ void MainScreen::update_continuous_time_ui(double delta) {
         }
         if (MainHudView* h = hud()) h->queue_power_refresh(std::move(people));
     }
-    if (MainHudView* h = hud()) h->advance_power_refresh();
+    // A frame of no time (an automated run's, see platform::note_work_left) only goes on
+    // with what a spent budget left of the last frame's share.
+    const bool timed = delta > 0;
+    if (MainHudView* h = hud()) h->advance_power_refresh(timed);
+    if (timed) upkeep_taken_ = 0;
     auto began = std::chrono::steady_clock::now();
-    for (int i = 0; i < UPKEEP_CARDS_PER_FRAME && !role_refresh_queue_.empty(); ++i) {
+    bool out_of_time = false;
+    while (upkeep_taken_ < UPKEEP_CARDS_PER_FRAME && !role_refresh_queue_.empty()) {
         Dict p = role_refresh_queue_.front();
         role_refresh_queue_.pop_front();
+        ++upkeep_taken_;
         refresh_role_card(p, false);
         if (std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                   began)
-                .count() >= UPKEEP_CARD_BUDGET_US)
+                .count() >= UPKEEP_CARD_BUDGET_US) {
+            out_of_time = !role_refresh_queue_.empty();
             break;
+        }
     }
+    if (out_of_time && upkeep_taken_ < UPKEEP_CARDS_PER_FRAME) platform::note_work_left();
     // At most six gains start per frame; the rest wait in the list for the next frames.
     Array& pending = host_.sect_host().pending_monthly_point_gains();
-    if (floating_gains_ && !pending.empty())
-        floating_gains_->show_pending_monthly_gain_floaters(pending);
-    else
+    if (floating_gains_ && !pending.empty()) {
+        if (timed) floating_gains_->show_pending_monthly_gain_floaters(pending);
+    } else {
         pending.clear();
+    }
     if (role_refresh_queue_.empty()) {
         std::vector<int64_t> entries = pending_upgrades_.entries();
         for (int64_t no : entries) {

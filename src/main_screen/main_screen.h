@@ -275,6 +275,7 @@ class MainScreen {
     bool monthly_ui_dirty_ = false;
     ui::FloatingGains* floating_gains_ = nullptr;
     std::deque<Dict> role_refresh_queue_;
+    int upkeep_taken_ = 0;  // of this frame's share (UPKEEP_CARDS_PER_FRAME)
     PendingRoleUpgrades pending_upgrades_;
 
     // Navigation cache: the main view's root with its parts, waiting on the host.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace veltmar::platform {
 
@@ -62,6 +63,18 @@ double unix_time_precise() {
     if (int64_t replay = replay_usec.load(); replay >= 0) return static_cast<double>(replay) / 1e6;
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+bool work_left = false;
+}  // namespace
+
+void note_work_left() {
+    work_left = true;
+}
+
+bool take_work_left() {
+    return std::exchange(work_left, false);
 }
 
 LocalDateTime local_date_time() {

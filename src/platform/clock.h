@@ -29,6 +29,13 @@ void hold_replay_wall_clock(bool held);
 // Seconds with the fraction.
 double unix_time_precise();
 
+// Work that a main-thread budget or a worker left for a later frame. The game only notes it:
+// an automated run gives such work frames of its own, in which no time passes, until none is
+// left, so what its script meets does not depend on how fast the machine is. Main thread.
+void note_work_left();
+// Whether work was noted since the last call; forgets it.
+bool take_work_left();
+
 struct LocalDateTime {
     int year = 1970;
     int month = 1;  // 1..12

@@ -29,6 +29,11 @@ struct ItemDetailService {
     virtual void refresh_treasury(shell::GameHost& game) = 0;
     // An item's treasury icon (cached by definition id), or none.
     virtual TextureRef inventory_icon(shell::GameHost& game, const Dict& definition) = 0;
+    // False while making the icon would wait for its sheet's pixels (asking starts their
+    // decoding on a worker).
+    virtual bool inventory_icon_ready(shell::GameHost& /*game*/, const Dict& /*definition*/) {
+        return true;
+    }
     // Adds the item's icon at `rect` of `owner` as the treasury draws it (named "Icon"; the
     // first character of its name while it has no picture).
     virtual void fill_item_icon(shell::GameHost& game, Control* owner, const Dict& definition,

@@ -7,7 +7,7 @@
 
 namespace veltmar::registry {
 
-enum class LoadingStep { ONE_STEP, EVENTS, WORLD, GOODS, RELICS, VISUALS, TEXTURE };
+enum class LoadingStep { ONE_STEP, EVENTS, WORLD, GOODS, RELICS, ROUTES, VISUALS, TEXTURE };
 
 struct LoadingTask {
     std::string name;

@@ -18,12 +18,15 @@
 #include "engine/widgets.h"
 #include "engine/window_driver.h"
 #include "main_screen/main_screen.h"
+#include "people/recruit_rules.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/quit_signal.h"
+#include "sect/roster_rules.h"
 #include "shell/game_host.h"
 #include "shell/guide_service.h"
 #include "shell/host.h"
+#include "shell/host_persistence.h"
 #include "shell/settings_dialog.h"
 #include "ui/art_stand_ins.h"
 #include "ui/covered_text.h"
@@ -126,11 +129,16 @@ GameSession::GameSession(std::vector<std::string> args) : args_(std::move(args))
     o.drawn_frame_stride = DRAWN_FRAME_STRIDE;
     o.frame_step = FRAME_STEP;
     driver_ = std::make_unique<HeadlessDriver>(o);
+    driver_->set_settle([this] { finish_work(); });
 }
 
 GameSession::GameSession(std::vector<std::string> args, std::unique_ptr<WindowDriver> window)
     : args_(std::move(args)), window_(window.get()) {
+    // The window's frames are presented as the headless ones are drawn; its shots present
+    // the last frame first.
+    window_->set_moved_frame_stride(MOVED_FRAME_STRIDE);
     driver_ = std::move(window);
+    driver_->set_settle([this] { finish_work(); });
 }
 
 GameSession::~GameSession() {
@@ -179,17 +187,52 @@ bool GameSession::stopping() const {
 void GameSession::frames(int64_t count) {
     // A quit signal is heard on every frame, so a long `wait` ends as the window would.
     for (int64_t i = 0; i < count && !stopping(); ++i) {
-        if (window_) {
-            // In a window every frame is the window's whole frame: drawn, and presented.
-            window_->frame();
-        } else if (draws_frames) {
+        // A change waiting for its save holds the world's time until the save worker has
+        // written it: its write is waited for here, so the frames held are as many on a busy
+        // machine as on a quiet one, in a window as headless.
+        if (current_game()) join_background_save_write(game().host());
+        // In a window every frame is the window's whole frame: drawn, and presented.
+        // Undrawn, nothing is drawn ahead either: a screen waiting on that goes on.
+        if (draws_frames || window_)
             driver_->frame();
-        } else {
-            // Undrawn, nothing is drawn ahead either: a screen waiting on that goes on.
-            driver_->tree().set_draws_ahead(false);
-            driver_->tree().step(FRAME_STEP);
-        }
+        else
+            driver_->undrawn_frame();
     }
+}
+
+namespace {
+// Far beyond any wait seen, even under the sanitizers; a hung worker still ends the run.
+constexpr std::chrono::seconds WORK_LIMIT{300};
+}  // namespace
+
+bool GameSession::work_left() const {
+    if (platform::take_work_left()) return true;
+    const GameHost* g = current_game();
+    return g && g->update_enabled() && g->waiting_on_workers();
+}
+
+void GameSession::finish_work() {
+    if (finishing_work_) return;  // the work frames' own input and frames
+    const bool was = std::exchange(finishing_work_, true);
+    using clock = std::chrono::steady_clock;
+    const clock::time_point give_up = clock::now() + WORK_LIMIT;
+    while (!stopping() && work_left() && clock::now() < give_up) {
+        if (draws_frames || window_)
+            driver_->work_frame();
+        else
+            driver_->undrawn_frame(false);
+        // Room for the workers, on a machine whose cores are all busy.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    finishing_work_ = was;
+}
+
+void GameSession::settle() {
+    finish_work();
+    // What is left of a loading is its bar's last moment, a fixed number of frames.
+    while (!stopping() && current_game() && game().update_enabled() &&
+           game().host().screen_mode == ScreenMode::LOADING && !game().save_load_pending())
+        frames(1);
 }
 
 int64_t GameSession::take_longest_frame_usec() {
@@ -437,6 +480,10 @@ Dict GameSession::live_record() {
     return record;
 }
 
+namespace {
+constexpr int64_t MADE_MEMBERS_LIMIT = 10000;
+}  // namespace
+
 bool GameSession::set_value(const std::string& key, const Value& value) {
     if (!current_game()) return false;
     GameHost& g = game();
@@ -467,6 +514,21 @@ bool GameSession::set_value(const std::string& key, const Value& value) {
             if (v.is_dict()) h.roster.members.push_back(v.duplicate(true));
         return true;
     }
+    if (key == "made_members") {
+        // That many made persons join the regular members, numbered after everyone seated:
+        // a run's stand-in for a large sect.
+        if (!value.is_int() || value.as_int() < 0 || value.as_int() > MADE_MEMBERS_LIMIT)
+            return false;
+        int64_t next = 1;
+        for (const Value& v : sect::get_roster(h.roster))
+            if (v.is_dict()) next = std::max(next, v.as_dict().get_int("registry_no", 0) + 1);
+        for (int64_t i = 0; i < value.as_int(); ++i) {
+            Dict p = people::generate_recruit_candidate(&h.people_host);
+            p.set("registry_no", next++);
+            h.roster.members.push_back(Value(p));
+        }
+        return true;
+    }
     Dict root{{"state", Value(h.roster.state)}, {"leader", Value(h.roster.leader)}};
     const bool ok = assign_at_path(root, key, value);
     if (ok) g.refresh_time_controls();
@@ -475,30 +537,14 @@ bool GameSession::set_value(const std::string& key, const Value& value) {
 
 void GameSession::run_until_loaded(int64_t max_frames) {
     for (int64_t i = 0; i < max_frames && !stopping(); ++i) {
+        // The loading's work takes frames of no time; what is left is its bar's last moment.
+        finish_work();
         // The host is the save worker's until its read is taken in.
         const bool reading = current_game() && game().save_load_pending();
         if (!reading && (!current_game() || game().host().screen_mode != ScreenMode::LOADING ||
                          !game().update_enabled()))
             return;
         frames(1);
-        // A loading that waits on its workers (the save, the pictures) spins through cheap
-        // frames; on a busy machine those would use up the frames before the workers end.
-        if (i >= 1000) std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-}
-
-namespace {
-// Far beyond any loading seen, even under the sanitizers; a hung worker still ends the run.
-constexpr std::chrono::seconds SETTLE_LIMIT{300};
-}  // namespace
-
-void GameSession::settle() {
-    using clock = std::chrono::steady_clock;
-    const clock::time_point give_up = clock::now() + SETTLE_LIMIT;
-    while (!stopping() && current_game() && game().update_enabled() &&
-           game().waiting_on_workers() && clock::now() < give_up) {
-        frames(1);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
 
@@ -567,13 +613,11 @@ void GameSession::shoot(const PlayCommand& c, PlayResult& result) {
         return;
     }
     if (!shots_like.empty()) {
-        const std::string other = (std::filesystem::path(shots_like) / c.text).string();
-        const Image like = image_decode_file(other);
-        const ImageDifference d = compare_images(image, like);
-        if (like.empty() || !d.within_bound()) {
+        const std::string why =
+            shot_difference(image, (std::filesystem::path(shots_like) / c.text).string());
+        if (!why.empty()) {
             ++result.failed;
-            std::printf("FAIL line %d: shot %s differs from %s: %s\n", c.line, c.text.c_str(),
-                        other.c_str(), like.empty() ? "no such picture" : d.describe().c_str());
+            std::printf("FAIL line %d: shot %s %s\n", c.line, c.text.c_str(), why.c_str());
         } else {
             ++result.passed;
         }

@@ -119,9 +119,10 @@ class GameSession {
 
     // Runs until the screen mode is not LOADING, or `max_frames` have passed.
     void run_until_loaded(int64_t max_frames = 100000);
-    // Runs while the game waits on its workers (loading, a named sect's world), so that a
-    // script's next step finds the same screen on a slow machine as on a fast one. Bounded
-    // by real time, since the wait itself is.
+    // Runs frames in which no time passes while the game has work left (waits on its workers:
+    // loading, a named sect's world, a save; budgeted steps spread over frames), then a
+    // loading's last frames: a script's next step finds the game at the same moment on a slow
+    // machine as on a fast one. Every frame of `frames` and `wait` begins with that work done.
     void settle();
 
     PlayResult play(const PlayScript& script);
@@ -129,6 +130,10 @@ class GameSession {
     void run_check(const PlayCommand& c, PlayResult& result);
 
   private:
+    // The game noted work left for a later frame, or waits on its workers.
+    bool work_left() const;
+    // Frames of no time until no work is left. Bounded by real time, since the workers are.
+    void finish_work();
     // The top dialog, or the screen with none open: what the text checks look at.
     Node* top_scope();
     // The offscreen renderer of that output size, made on first use.
@@ -144,6 +149,7 @@ class GameSession {
     WindowDriver* window_ = nullptr;
     std::vector<std::unique_ptr<Renderer>> capture_renderers_;
     bool quit_ = false;
+    bool finishing_work_ = false;
 };
 
 const char* screen_mode_name(int mode);

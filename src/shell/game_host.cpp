@@ -136,11 +136,14 @@ void GameHost::on_enter_tree() {
                 return main_screen_->handle_input(e);
             },
             life_token());
+    // A change waiting for its save may yet be put back: the player's taps wait for it.
+    get_tree()->gui().set_hold([this] { return background_saves_pending(*host_); });
 }
 
 void GameHost::on_exit_tree() {
     if (touch_hook_ && get_tree()) get_tree()->gui().remove_pre_gui_hook(touch_hook_);
     touch_hook_ = 0;
+    if (get_tree()) get_tree()->gui().set_hold({});
     touch_camera_->reset();
     Control::on_exit_tree();
 }
@@ -370,9 +373,11 @@ std::unique_ptr<Node> first_scene(SceneTree& tree, const GameOptions& options,
 
 bool GameHost::waiting_on_workers() const {
     // A claim waiting for its save holds the world's clock: frames spent on it change nothing.
-    if (save_load_.is_started() || host_->claim_holds_time) return true;
+    if (save_load_.is_started() || host_->claim_holds_time || background_saves_pending(*host_))
+        return true;
     const ScreenMode mode = host_->screen_mode;
-    return mode == ScreenMode::LOADING || (mode == ScreenMode::NAME_SECT && starting_new_game_);
+    if (mode == ScreenMode::LOADING) return loading_.index < loading_.tasks.size();
+    return mode == ScreenMode::NAME_SECT && (starting_new_game_ || !prepared_new_world_);
 }
 
 void GameHost::update(double delta) {
@@ -408,6 +413,7 @@ void GameHost::update(double delta) {
     // The power number and the chatter run on the frame clock in every view.
     main_screen_->advance_frame(delta);
     monitor_gameplay_autosave(h, delta);
+    poll_background_saves(h);
     const bool in_map_views =
         h.screen_mode == ScreenMode::MAIN || h.screen_mode == ScreenMode::SECT_HOME;
     button_effect_scan_timer_ += delta;
@@ -429,7 +435,9 @@ void GameHost::update(double delta) {
     main_screen_->update_continuous_time_ui(delta);
     sync_time_pause_state();
     if (world_time_stopped(h)) return;
-    if (advance_world_clock(h, delta)) {
+    // A month still owed is taken in the next frame of time, not in the frames of no time in
+    // which an automated run finishes the work a frame left.
+    if (delta > 0 && advance_world_clock(h, delta)) {
         ++months_advanced_;
         h.monthly_ui_dirty = false;
         main_screen_->mark_month_passed();
@@ -594,11 +602,11 @@ std::vector<registry::LoadingTask> GameHost::build_loading_tasks() {
     return shell::build_loading_tasks(a);
 }
 
-void GameHost::draw_scene_ahead(const LayoutRef& layout) {
+void GameHost::draw_scene_ahead(const LayoutRef& layout, Control* under) {
     // A copy of the screen, hidden on the loading screen and gone with it, its pictures and
     // words drawn ahead: its first open finds them uploaded and rasterised.
     SceneTree* tree = get_tree();
-    Control* loading = screen_root();
+    Control* loading = under ? under : screen_root();
     if (!layout || !tree || !tree->draws_ahead() || !loading) return;
     LayoutResult made = layout->instance();
     if (!made.ok || !made.root || !made.root->as_control()) return;

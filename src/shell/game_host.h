@@ -142,8 +142,9 @@ class GameHost : public Control,
     bool update_enabled() const { return update_enabled_; }
     // The save is still being read on its worker; nothing of `host()` may be touched.
     bool save_load_pending() const { return save_load_.is_started(); }
-    // Loading, a named sect waiting for its world, or a claim for its save: frames go by until
-    // workers and budgeted steps end, as many as the machine's speed asks.
+    // Loading, the naming screen's world in the making, a named sect waiting for it, or a
+    // claim for its save: frames go by until workers and budgeted steps end, as many as the
+    // machine's speed asks. The loading's last moment, its bar full, is time, not work.
     bool waiting_on_workers() const;
     // Waits for a save read in the background and finishes start-up with it.
     void finish_save_load();
@@ -159,8 +160,10 @@ class GameHost : public Control,
     // ---- screens
     // The current screen's root layer (the restored one after a cached main map returns).
     Control* screen_root() const;
-    // Drawn ahead under the loading screen: a copy of a feature's screen.
-    void draw_scene_ahead(const LayoutRef& layout);
+    // Drawn ahead under the loading screen: a copy of a feature's screen. With `under`, the
+    // copy is hidden there instead and goes with it (a screen's next page drawn ahead while
+    // the screen shows).
+    void draw_scene_ahead(const LayoutRef& layout, Control* under = nullptr);
     // Frees the screen and mounts a fresh root layer, which it returns.
     Control* clear_root() override;
     // A fresh root layer mounted hidden beside the screen, for a view built ahead; the one

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/clock.h"
+
 namespace veltmar::shell {
 
 namespace {
@@ -251,7 +253,10 @@ bool GameplayFingerprint::step(int64_t budget_usec) {
                 break;
         }
         fold(part.h);
-        if (now_usec() - started >= budget_usec && !chunks_.empty()) return false;
+        if (now_usec() - started >= budget_usec && !chunks_.empty()) {
+            platform::note_work_left();
+            return false;
+        }
     }
     return true;
 }

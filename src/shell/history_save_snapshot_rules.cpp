@@ -3,6 +3,8 @@
 #include <chrono>
 #include <string_view>
 
+#include "platform/clock.h"
+
 namespace veltmar::shell {
 
 namespace {
@@ -169,6 +171,8 @@ void HistorySaveSnapshot::warm(const Dict& payload, int64_t budget_usec) {
     if (cursor_ >= warm_.size()) {
         warm_.clear();
         cursor_ = 0;
+    } else {
+        platform::note_work_left();
     }
 }
 
@@ -245,7 +249,10 @@ bool HistorySaveSnapshot::warm_persons(const Dict& payload, int64_t budget_usec)
             for (const auto& [dept, person] : *val.if_dict())
                 seat(key + "/" + dept, 0, false, person);
         }
-        if (spent) return false;
+        if (spent) {
+            platform::note_work_left();
+            return false;
+        }
     }
     return true;
 }

@@ -35,6 +35,12 @@ inline constexpr const char* S11_TIP = "存档写入失败，上一份存档已�
 inline constexpr const char* S12_REASON = "存档数据未就绪，请重新进入游戏。[S12]";
 inline constexpr const char* S13_REASON = "存档写入失败，物品和进度未改变。[S13]";
 
+// A change made in memory whose save the save worker writes (see save_in_background).
+struct BackgroundSave {
+    std::function<void()> put_back;
+    std::function<void(bool saved)> answered;
+};
+
 struct AutosaveResult {
     bool saved = false;
     int64_t fingerprint = 0;
@@ -66,6 +72,14 @@ struct HostPersistence {
     bool tracked_save_running = false;
     bool tracked_save_saved = false;
     HistorySaveSnapshot autosave_history_snapshot;
+    // Changes waiting for their save (all written by one), whether it has started, and the
+    // answers settled but not yet given.
+    std::vector<BackgroundSave> background_saves;
+    bool background_save_started = false;
+    bool background_save_starting = false;
+    // The modules' steps before a save ran in the frame before its copy (the world waiting).
+    bool before_save_ran = false;
+    std::vector<std::pair<std::function<void(bool)>, bool>> background_answers;
 };
 
 // Payload and saving.
@@ -96,6 +110,23 @@ bool prepare_tracked_save(Host& host, int64_t budget_usec);
 SaveProgress start_tracked_save(Host& host);
 // Where that save stands (its worker joined once done); SAVED or FAILED stay until the next.
 SaveProgress tracked_save_progress(Host& host, bool wait = false);
+
+// A change already made in memory, saved off the frame that made it as the offline claim
+// is: the save worker writes it, `answered(true)` follows in a later frame; when the write
+// fails `put_back` undoes the change first, then `answered(false)`. Meanwhile the world's
+// time waits, so putting back loses nothing else, and a save that starts first settles it
+// (a failed one is put back before the next payload is built). Without a worker (no store,
+// the autosave not ready) it is saved here and answered at once.
+void save_in_background(Host& host, std::function<void()> put_back,
+                        std::function<void(bool saved)> answered);
+bool background_saves_pending(const Host& host);
+// Each frame: warms the save's copy a budget at a time, starts its write, answers it once
+// written. `wait` joins the worker.
+void poll_background_saves(Host& host, bool wait = false);
+// With a change waiting for its save, the save worker's write (or an autosave's in its way)
+// is waited for: an automated run's frames then wait as many as the game's own steps take,
+// not as many as a busy machine's worker does.
+void join_background_save_write(Host& host);
 
 // A copy of the payload for putting the game back, from the autosave's copy-on-write cache
 // (only records changed since its last capture are copied), and the putting back: the state

@@ -89,6 +89,50 @@ Dict build_payload(Host& host, bool deep, const Dict* state_override) {
     return p;
 }
 
+constexpr int64_t BACKGROUND_SAVE_STEP_USEC = 2000;
+
+// The waiting changes settled by their save's outcome: failed ones put back, newest first;
+// the answers wait for the next poll, so no caller's continuation runs inside a save.
+void settle_background_saves(HostPersistence& ps, bool saved) {
+    ps.before_save_ran = false;
+    std::vector<BackgroundSave> saves = std::move(ps.background_saves);
+    ps.background_saves.clear();
+    ps.background_save_started = false;
+    if (!saved)
+        for (auto it = saves.rbegin(); it != saves.rend(); ++it)
+            if (it->put_back) it->put_back();
+    for (BackgroundSave& b : saves)
+        if (b.answered) ps.background_answers.emplace_back(std::move(b.answered), saved);
+}
+
+void give_background_answers(HostPersistence& ps) {
+    auto answers = std::move(ps.background_answers);
+    ps.background_answers.clear();
+    for (auto& [answer, saved] : answers) answer(saved);
+}
+
+// Their save being started: one that falls back to writing at once (no store, no thread)
+// settles them by its own outcome, not a save inside it.
+SaveProgress start_background_save(Host& host) {
+    auto& ps = host.persistence;
+    ps.background_save_started = true;
+    ps.background_save_starting = true;
+    const SaveProgress progress = start_tracked_save(host);
+    ps.background_save_starting = false;
+    return progress;
+}
+
+// A synchronous path is about to touch the store: the changes waiting are written (or put
+// back) first, so the next payload is built on what that save decided.
+void finish_background_saves(Host& host) {
+    auto& ps = host.persistence;
+    if (ps.background_saves.empty() || ps.background_save_starting) return;
+    SaveProgress progress = ps.background_save_started ? tracked_save_progress(host, true)
+                                                       : start_background_save(host);
+    if (progress == SaveProgress::WRITING) progress = tracked_save_progress(host, true);
+    settle_background_saves(ps, progress == SaveProgress::SAVED);
+}
+
 // Every synchronous path settles the autosave before it touches the save store.
 void settle_autosave(Host& host) {
     auto& ps = host.persistence;
@@ -118,6 +162,7 @@ Dict dictionary_from_save(const Value& value) {
 
 bool save_game(Host& host) {
     auto& ps = host.persistence;
+    finish_background_saves(host);
     settle_autosave(host);
     ps.last_save_failure_reason.clear();
     if (host.roster.leader.empty()) {
@@ -146,6 +191,7 @@ bool save_game(Host& host) {
 
 bool commit_state(Host& host, Dict candidate_state) {
     auto& ps = host.persistence;
+    finish_background_saves(host);
     settle_autosave(host);
     ps.last_save_failure_reason.clear();
     if (host.roster.leader.empty()) {
@@ -171,6 +217,12 @@ bool commit_state(Host& host, Dict candidate_state) {
 
 bool load_game(Host& host) {
     auto& ps = host.persistence;
+    // What waited for a save belongs to the game being replaced.
+    if (ps.background_save_started) tracked_save_progress(host, true);
+    ps.background_saves.clear();
+    ps.background_answers.clear();
+    ps.background_save_started = false;
+    ps.before_save_ran = false;
     settle_autosave(host);
     if (!ps.protected_save) return false;
     Dict payload = ps.protected_save->read_save(host.save_path);
@@ -306,7 +358,8 @@ void start_gameplay_autosave(Host& host) {
         save_game(host);
         return;
     }
-    run_module_step(host, &registry::FeatureModule::before_save);
+    if (!std::exchange(ps.before_save_ran, false))
+        run_module_step(host, &registry::FeatureModule::before_save);
     Dict snapshot = ps.autosave_history_snapshot.capture(game_save_payload(host, false));
     auto worker = std::make_unique<AutosaveWorker>();
     AuthenticatedSave* store = ps.protected_save.get();
@@ -317,12 +370,18 @@ void start_gameplay_autosave(Host& host) {
         return;
     }
     ps.autosave_worker = std::move(worker);
+    // Its end is polled in the frames to come: until then they differ (they do not count
+    // towards the next scan).
+    platform::note_work_left();
 }
 
 void finish_gameplay_autosave(Host& host, bool wait, bool report_failure) {
     auto& ps = host.persistence;
     if (!ps.autosave_worker) return;
-    if (!wait && !ps.autosave_worker->is_finished()) return;
+    if (!wait && !ps.autosave_worker->is_finished()) {
+        platform::note_work_left();
+        return;
+    }
     AutosaveResult result = ps.autosave_worker->join();
     ps.autosave_worker.reset();
     if (std::exchange(ps.tracked_save_running, false)) ps.tracked_save_saved = result.saved;
@@ -375,6 +434,59 @@ SaveProgress tracked_save_progress(Host& host, bool wait) {
     if (ps.tracked_save_running) finish_gameplay_autosave(host, wait);
     if (ps.tracked_save_running) return SaveProgress::WRITING;
     return ps.tracked_save_saved ? SaveProgress::SAVED : SaveProgress::FAILED;
+}
+
+void save_in_background(Host& host, std::function<void()> put_back,
+                        std::function<void(bool saved)> answered) {
+    auto& ps = host.persistence;
+    if (!host.autosave_ready || host.roster.leader.empty()) {
+        const bool saved = save_game(host);
+        if (!saved && put_back) put_back();
+        if (answered) answered(saved);
+        return;
+    }
+    ps.background_saves.push_back({std::move(put_back), std::move(answered)});
+}
+
+bool background_saves_pending(const Host& host) {
+    const auto& ps = host.persistence;
+    return !ps.background_saves.empty() || !ps.background_answers.empty();
+}
+
+void poll_background_saves(Host& host, bool wait) {
+    auto& ps = host.persistence;
+    give_background_answers(ps);
+    if (ps.background_saves.empty()) return;
+    if (wait) {
+        finish_background_saves(host);
+        give_background_answers(ps);
+        return;
+    }
+    if (!ps.background_save_started) {
+        // An autosave already writing is let finish first: starting now would wait for it.
+        if (ps.autosave_worker) {
+            finish_gameplay_autosave(host, false);
+            if (ps.autosave_worker) return;
+        }
+        // The save's copy of what changed is made a budget a frame first, and the modules'
+        // steps before a save take a frame of their own: the world waits meanwhile.
+        if (!prepare_tracked_save(host, BACKGROUND_SAVE_STEP_USEC)) return;
+        if (!ps.before_save_ran) {
+            run_module_step(host, &registry::FeatureModule::before_save);
+            ps.before_save_ran = true;
+            return;
+        }
+        if (start_background_save(host) == SaveProgress::WRITING) return;
+    } else if (tracked_save_progress(host) == SaveProgress::WRITING) {
+        return;
+    }
+    settle_background_saves(ps, ps.tracked_save_saved);
+    give_background_answers(ps);
+}
+
+void join_background_save_write(Host& host) {
+    auto& ps = host.persistence;
+    if (!ps.background_saves.empty() && ps.autosave_worker) finish_gameplay_autosave(host, true);
 }
 
 Dict capture_rollback_payload(Host& host) {
@@ -442,6 +554,8 @@ void monitor_gameplay_autosave(Host& host, double delta) {
         !host.claim_holds_time && ps.autosave_history_snapshot.needs_warm(host.roster.state))
         ps.autosave_history_snapshot.warm(game_save_payload(host, false));
     finish_gameplay_autosave(host, false);
+    // A change waiting for its own save: that save takes everything with it.
+    if (!ps.background_saves.empty()) return;
     if (ps.gameplay_checkpoint_when_warm &&
         !ps.autosave_history_snapshot.needs_warm(host.roster.state))
         ps.gameplay_checkpoint_when_warm = false;
@@ -479,6 +593,7 @@ void monitor_gameplay_autosave(Host& host, double delta) {
 }
 
 void persistence_on_host_exit(Host& host) {
+    finish_background_saves(host);
     run_module_step(host, &registry::FeatureModule::on_exit);
     if (host.persistence.gameplay_checkpoint_pending)
         save_game(host);

@@ -234,7 +234,8 @@ void show_small_tip(Host& host, const std::string& text, const std::string& colo
 }
 
 bool world_time_stopped(const Host& host) {
-    return host.is_time_paused || host.reward_flight_active || host.claim_holds_time;
+    return host.is_time_paused || host.reward_flight_active || host.claim_holds_time ||
+           background_saves_pending(host);
 }
 
 void sync_time_pause_state(Host& host) {

@@ -99,6 +99,8 @@ void GameHost::show_name_screen() {
     host_->screen_mode = ScreenMode::NAME_SECT;
     clear_root();
     if (!show_name_screen_scene()) build_name_screen_code();
+    // Its first drawing is paid ahead while the loading screen's last frame stays.
+    if (SceneTree* tree = get_tree()) tree->hold_until_drawn_ahead(screen_root());
 }
 
 // The leader's role card, as the org chart will show it, fitted into the slot.
@@ -256,8 +258,9 @@ void GameHost::start_game() {
     starting_new_game_ = true;
     if (auto* guide = h.features.service<shell::GuideService>()) guide->stop();
     pending_sect_name_ = clean;
-    // The world must be complete first: the frames go on stepping it until it is.
-    if (step_new_world_preparation(LOADING_FRAME_BUDGET_USEC)) {
+    // The world must be complete first: the frames go on stepping it until it is (not the
+    // tap's frame, which founds the sect when it is).
+    if (prepared_new_world_) {
         finish_start_game();
     } else {
         update_sect_name_tip(SECT_NAME_WAIT_TIP);
@@ -280,11 +283,11 @@ void GameHost::finish_start_game() {
     for (const auto& child : children())
         if (child->has_meta(PARKED_ROOT_META)) child->queue_free();
     main_screen().set_map_zoom(main_screen::MAIN_DEFAULT_MAP_ZOOM);
-    // The main screen is made behind the naming screen a frame's budget at a time, as a
-    // loaded game's is behind the loading screen: the founding tap's frame stays short.
+    // The main screen is made behind the naming screen a frame's budget at a time, from the
+    // next frame on, as a loaded game's is behind the loading screen: the founding tap's
+    // frame stays short.
     founding_build_ = true;
     founding_view_ready_ = founding_saving_ = false;
-    step_founding_build();
 }
 
 void GameHost::step_founding_build() {

@@ -360,6 +360,8 @@ void TaskGuideFlow::auto_begin_next_task() {
         active_main_task_is_cycle(state))
         return;
     if (h.reward_flight_active || host_->xunyuan_animation_running()) return;
+    // A claim waiting for its save opens its settlement first: the next lesson waits for it.
+    if (shell::background_saves_pending(h)) return;
     if (auto* unlocks = h.features.service<shell::FeatureUnlockService>();
         unlocks && unlocks->presenting())
         return;

@@ -69,6 +69,8 @@ Dict task_reward_item_definition(const Dict& task) {
 }
 
 bool items_fit(TaskHost& host, const Dict& task) {
+    // The copy of a large state costs ms: a task of no items fits without one.
+    if (task.get_array("items").empty()) return true;
     Dict copy = host.state().duplicate(true);
     SeededRandom dry(TASK_DRY_RUN_SEED);
     for (const Value& id : task.get_array("items"))
@@ -94,11 +96,9 @@ bool grant_task_items(TaskHost& host, const Dict& task) {
     return true;
 }
 
-bool grant_task_reward(TaskHost& host, const Dict& task) {
+bool grant_task_reward(TaskHost& host, const Dict& task, const Dict& copy, uint64_t rng_state) {
     if (!can_grant_task_reward(host, task)) return false;
     Dict& state = host.state();
-    const Dict copy = state.duplicate(true);
-    const uint64_t rng_state = host.rng().state();
     Dict rewards = normalized_task_rewards(host, task);
     for (const char* key : RESOURCE_ORDER)
         state.set(key, state.get_int(key, 0) + std::max<int64_t>(0, rewards.get_int(key, 0)));
@@ -133,15 +133,40 @@ Dict task_settlement_rewards(TaskHost& host, const Dict& task) {
     return out;
 }
 
-Dict claim_current_tutorial_task(TaskHost& host) {
+namespace {
+
+// The claim paid and moved on in memory is saved off the tap's frame: `done` gets the task
+// once the save holds; a failed save puts the state and the generator back first.
+void save_claim(TaskHost& host, Dict copy, uint64_t rng_state, Dict task, const char* failed_tip,
+                ClaimDone done) {
+    TaskHost* h = &host;
+    host.save_game_in_background([h, copy, rng_state] { roll_back(*h, copy, rng_state); },
+                                 [h, task, failed_tip, done = std::move(done)](bool saved) {
+                                     if (!saved) {
+                                         h->show_tip(failed_tip);
+                                         // The bar was drawn with the rewards before the
+                                         // save; it shows what is held again.
+                                         h->refresh_resource_hud();
+                                         h->refresh_main_task_shortcut();
+                                     }
+                                     if (done) done(saved ? task : Dict());
+                                 });
+}
+
+}  // namespace
+
+void claim_current_tutorial_task(TaskHost& host, ClaimDone done) {
     Dict& state = host.state();
     const Dict copy = state.duplicate(true);
     // The item grants and the first cycle task draw from the host's generator: a failed
     // save puts it back with the state.
     const uint64_t rng_state = host.rng().state();
     Dict task = current_tutorial_task(host);
-    if (task.empty() || !task_complete(host, task, false)) return Dict();
-    if (!grant_task_reward(host, task)) return Dict();
+    if (task.empty() || !task_complete(host, task, false) ||
+        !grant_task_reward(host, task, copy, rng_state)) {
+        if (done) done(Dict());
+        return;
+    }
     Value listed = state.get("tutorial_claimed_ids");
     Array claimed = listed.is_array() ? listed.as_array() : Array();
     if (!listed.is_array()) state.set("tutorial_claimed_ids", claimed);
@@ -152,36 +177,27 @@ Dict claim_current_tutorial_task(TaskHost& host) {
         ensure_cycle_task(host);
     else
         ensure_tutorial_task(host);
-    if (!host.save_game()) {
-        roll_back(host, copy, rng_state);
-        host.show_tip(TUTORIAL_SAVE_FAILED_TIP);
-        // The bar was drawn with the rewards before the save; it shows what is held again.
-        host.refresh_resource_hud();
-        host.refresh_main_task_shortcut();
-        return Dict();
-    }
-    return task;
+    save_claim(host, copy, rng_state, task, TUTORIAL_SAVE_FAILED_TIP, std::move(done));
 }
 
-Dict claim_cycle_task(TaskHost& host) {
+void claim_cycle_task(TaskHost& host, ClaimDone done) {
     ensure_task_state(host);
     Dict& state = host.state();
     Dict task = state.get_dict("cycle_task").duplicate(true);
-    if (task.empty() || !task_complete(host, task, true)) return Dict();
+    if (task.empty() || !task_complete(host, task, true)) {
+        if (done) done(Dict());
+        return;
+    }
     const Dict copy = state.duplicate(true);
     const uint64_t rng_state = host.rng().state();
-    if (!grant_task_reward(host, task)) return Dict();
+    if (!grant_task_reward(host, task, copy, rng_state)) {
+        if (done) done(Dict());
+        return;
+    }
     state.set("cycle_task_serial", state.get_int("cycle_task_serial", 0) + 1);
     state.set("cycle_task", Dict());
     ensure_cycle_task(host);
-    if (!host.save_game()) {
-        roll_back(host, copy, rng_state);
-        host.show_tip(CYCLE_SAVE_FAILED_TIP);
-        host.refresh_resource_hud();
-        host.refresh_main_task_shortcut();
-        return Dict();
-    }
-    return task;
+    save_claim(host, copy, rng_state, task, CYCLE_SAVE_FAILED_TIP, std::move(done));
 }
 
 }  // namespace veltmar::tasks

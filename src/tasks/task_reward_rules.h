@@ -4,6 +4,7 @@
 // their text, the dry run of its items on a copy of the state, the payment with its undo,
 // and the two claims, each paid, moved on and saved as one step or not at all.
 
+#include <functional>
 #include <string>
 
 #include "core/value.h"
@@ -35,16 +36,19 @@ bool can_grant_task_reward(TaskHost& host, const Dict& task);
 // The items on the live state with the host's generator; on a failure everything (the
 // generator too) is as before.
 bool grant_task_items(TaskHost& host, const Dict& task);
-// Pays resources and items into the live state; false (the tip shown) leaves it unchanged.
-bool grant_task_reward(TaskHost& host, const Dict& task);
+// Pays resources and items into the live state; false (the tip shown) leaves it as in
+// `copy` and the generator at `rng_state`, taken by the caller before it changed anything.
+bool grant_task_reward(TaskHost& host, const Dict& task, const Dict& copy, uint64_t rng_state);
 
 // The normalised rewards and, for items of known definitions, `items` with one copy of each
 // definition (amount 1; the screens add icons and frames).
 Dict task_settlement_rewards(TaskHost& host, const Dict& task);
 
-// A claim: the task that was paid, empty when nothing was claimed (not complete, not paid,
-// or not saved: then the state, generator included, is as it was).
-Dict claim_current_tutorial_task(TaskHost& host);
-Dict claim_cycle_task(TaskHost& host);
+// A claim, paid and moved on in memory and saved off the tap's frame: `done` gets the task
+// that was paid once its save holds, or an empty record when nothing was claimed (not
+// complete, not paid, or not saved: then the state, generator included, is as it was).
+using ClaimDone = std::function<void(const Dict& claimed)>;
+void claim_current_tutorial_task(TaskHost& host, ClaimDone done);
+void claim_cycle_task(TaskHost& host, ClaimDone done);
 
 }  // namespace veltmar::tasks

@@ -5,6 +5,7 @@
 // key's main-screen path. The host (the game's, or a test's) is reached through TaskHost.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,15 @@ class TaskHost {
     virtual void refresh_resource_hud() {}
     virtual void show_tip(const std::string& /*text*/) {}
     virtual bool save_game() { return true; }
+    // The save of a change already made in memory: `answered(saved)` once it is written or
+    // not, `put_back` run before it when not. The game's host writes it on the save worker
+    // and answers in a later frame; this one saves here.
+    virtual void save_game_in_background(std::function<void()> put_back,
+                                         std::function<void(bool saved)> answered) {
+        const bool saved = save_game();
+        if (!saved && put_back) put_back();
+        if (answered) answered(saved);
+    }
 
     // ---- what the guide's availability test asks beyond the state
     virtual bool can_upgrade_sect() { return false; }

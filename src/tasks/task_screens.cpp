@@ -312,22 +312,25 @@ Dict task_settlement_rewards(shell::GameHost& game, const Dict& task) {
 
 namespace {
 
-void after_claim(shell::GameHost& game, const Dict& claimed) {
-    populate_task_dialog(game);
-    refresh_main_task_shortcut(game);
-    game.settlement_launcher().open_reward_settlement(task_settlement_rewards(game, claimed), {});
+// The settlement shows once the claim's save holds.
+tasks::ClaimDone after_claim(shell::GameHost& game) {
+    return [ref = game.weak_ref<shell::GameHost>()](const Dict& claimed) {
+        shell::GameHost* g = ref.get();
+        if (!g || claimed.empty()) return;
+        populate_task_dialog(*g);
+        refresh_main_task_shortcut(*g);
+        g->settlement_launcher().open_reward_settlement(task_settlement_rewards(*g, claimed), {});
+    };
 }
 
 }  // namespace
 
 void claim_current_tutorial_task(shell::GameHost& game) {
-    Dict claimed = tasks::claim_current_tutorial_task(host_tasks(game));
-    if (!claimed.empty()) after_claim(game, claimed);
+    tasks::claim_current_tutorial_task(host_tasks(game), after_claim(game));
 }
 
 void claim_cycle_task(shell::GameHost& game) {
-    Dict claimed = tasks::claim_cycle_task(host_tasks(game));
-    if (!claimed.empty()) after_claim(game, claimed);
+    tasks::claim_cycle_task(host_tasks(game), after_claim(game));
 }
 
 // ---------------------------------------------------------------- the task dialog

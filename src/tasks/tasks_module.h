@@ -50,6 +50,8 @@ struct HostTasks : TaskHost, TaskService {
     void refresh_resource_hud() override;
     void show_tip(const std::string& text) override;
     bool save_game() override;
+    void save_game_in_background(std::function<void()> put_back,
+                                 std::function<void(bool saved)> answered) override;
     bool can_upgrade_sect() override;
     bool facility_action_available() override;
     bool challenge_rival_open() override;

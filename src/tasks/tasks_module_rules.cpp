@@ -74,6 +74,11 @@ bool HostTasks::save_game() {
     return shell::save_game(*host);
 }
 
+void HostTasks::save_game_in_background(std::function<void()> put_back,
+                                        std::function<void(bool saved)> answered) {
+    shell::save_in_background(*host, std::move(put_back), std::move(answered));
+}
+
 bool HostTasks::can_upgrade_sect() {
     return sect::can_upgrade_sect(host->sect_host);
 }

@@ -318,7 +318,7 @@ int64_t TianjiSystem::remaining() const {
     return std::max<int64_t>(0, next_settlement_month() - month_of(host_->state()));
 }
 
-bool TianjiSystem::claim(std::string_view board) {
+bool TianjiSystem::claim(std::string_view board, std::function<void(bool saved)> answered) {
     if (!host_ || !is_world_board(board)) return false;
     Dict pending = data().get_dict("pending");
     const std::string key(board);
@@ -333,15 +333,21 @@ bool TianjiSystem::claim(std::string_view board) {
         state.set(k, saturating_add(held ? held->as_int() : 0, std::max<int64_t>(0, v.as_int())));
     }
     pending.erase(key);
-    if (host_->save_game()) return true;
-    for (const auto& [k, old] : before) {
-        if (old)
-            state.set(k, *old);
-        else
-            state.erase(k);
-    }
-    pending.set(key, kept);
-    return false;
+    // The handles, not the system: a world replaced meanwhile still gets its record back.
+    host_->save_game_in_background(
+        [state, pending, key, kept, before] {
+            Dict live = state;
+            for (const auto& [k, old] : before) {
+                if (old)
+                    live.set(k, *old);
+                else
+                    live.erase(k);
+            }
+            Dict waiting = pending;
+            waiting.set(key, kept);
+        },
+        std::move(answered));
+    return true;
 }
 
 int64_t TianjiSystem::sect_grade(int index) {

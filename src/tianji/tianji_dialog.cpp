@@ -370,14 +370,22 @@ void TianjiDialog::claim() {
     const std::string board = world_board_key(selected_world_);
     const Dict rewards =
         system_->data().get_dict("pending").get_dict(board).get_dict("rewards").duplicate(true);
-    if (system_->claim(board)) {
-        host_->refresh_resource_hud();
+    // Paid in memory; the settlement shows once the save holds.
+    WeakRef<TianjiDialog> weak = weak_ref<TianjiDialog>();
+    shell::GameHost* game = host_;
+    auto answered = [weak, game, rewards](bool saved) {
+        if (TianjiDialog* d = weak.get()) d->request_render();
+        if (!saved) {
+            game->refresh_resource_hud();
+            game->show_small_tip(CLAIM_FAILED_TIP);
+            return;
+        }
+        game->refresh_resource_hud();
         if (ui::SettlementDialog* screen =
-                host_->settlement_launcher().open_reward_settlement(rewards))
+                game->settlement_launcher().open_reward_settlement(rewards))
             ui::set_meta_flag(screen, "preserve_reward_source");
-    } else {
-        host_->show_small_tip(CLAIM_FAILED_TIP);
-    }
+    };
+    if (!system_->claim(board, answered)) host_->show_small_tip(CLAIM_FAILED_TIP);
     request_render();
 }
 

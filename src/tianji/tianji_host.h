@@ -6,6 +6,7 @@
 // own.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,15 @@ class TianjiHost {
     virtual void end_roster_calculation() {}
     // A synchronous save of the whole game; false when it failed (nothing changed).
     virtual bool save_game() = 0;
+    // The save of a change already made in memory: `answered(saved)` once it is written or
+    // not, `put_back` run before it when not. The game's host writes it on the save worker
+    // and answers in a later frame; this one saves here.
+    virtual void save_game_in_background(std::function<void()> put_back,
+                                         std::function<void(bool saved)> answered) {
+        const bool saved = save_game();
+        if (!saved && put_back) put_back();
+        if (answered) answered(saved);
+    }
     // A monotonic clock in microseconds.
     virtual int64_t now_usec() = 0;
 };

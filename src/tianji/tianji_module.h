@@ -32,6 +32,8 @@ class HostTianji : public TianjiHost {
     void begin_roster_calculation() override;
     void end_roster_calculation() override;
     bool save_game() override;
+    void save_game_in_background(std::function<void()> put_back,
+                                 std::function<void(bool saved)> answered) override;
     int64_t now_usec() override;
 };
 

@@ -65,6 +65,11 @@ bool HostTianji::save_game() {
     return shell::save_game(*host);
 }
 
+void HostTianji::save_game_in_background(std::function<void()> put_back,
+                                         std::function<void(bool saved)> answered) {
+    shell::save_in_background(*host, std::move(put_back), std::move(answered));
+}
+
 int64_t HostTianji::now_usec() {
     return platform::ticks_usec();
 }

@@ -86,6 +86,7 @@ Task<void> warm_task(WeakRef<shell::GameHost> ref, TianjiSystem* system) {
         if (actor.get_int("power", 0) > 0) continue;
         system->person_for(actor, false);
         if (platform::ticks_usec() - batch_start >= PERSON_BATCH_USEC) {
+            platform::note_work_left();
             co_await next_frame();
             if (!warm_may_go_on(ref, system)) co_return;
             batch_start = platform::ticks_usec();
@@ -186,9 +187,9 @@ Vector2 measure_head_focus(const Image& image) {
     return focus;
 }
 
-TextureRef smoothed_copy(const TextureRef& source) {
-    if (!source || source->image().empty()) return nullptr;
-    const Image& src = source->image();
+namespace {
+
+Image smoothed_image(const Image& src) {
     const int w = std::max(1, src.width / 2);
     const int h = std::max(1, src.height / 2);
     Image out = Image::create(w, h);
@@ -214,7 +215,17 @@ TextureRef smoothed_copy(const TextureRef& source) {
             }
             q[3] = static_cast<uint8_t>(std::lround(a / 4 * 255));
         }
-    return Texture::create(std::move(out), source->name() + "#tianji_half");
+    return out;
+}
+
+}  // namespace
+
+TextureRef smoothed_copy(const TextureRef& source) {
+    if (!source || source->width() <= 0 || source->height() <= 0) return nullptr;
+    // Made on a decode worker: a dialog that shows it waits for its pixels as for a picture's.
+    return Texture::create_later(std::max(1, source->width() / 2),
+                                 std::max(1, source->height() / 2), source->name() + "#tianji_half",
+                                 [source] { return smoothed_image(source->image()); });
 }
 
 std::unique_ptr<Control> make_ranking_portrait(TianjiVisuals& visuals, const Dict& person) {
@@ -265,13 +276,23 @@ void focus_portrait(TianjiVisuals& visuals, Control* portrait) {
     auto* mask = dynamic_cast<TextureRect*>(portrait->find_child("AvatarMask", true));
     if (!mask || !mask->texture) return;
     const uint64_t key = mask->texture->id();
-    auto it = visuals.portrait_materials.find(key);
-    if (it == visuals.portrait_materials.end())
-        it = visuals.portrait_materials.emplace(key, measure_head_focus(mask->texture->image()))
+    auto it = visuals.portrait_framed.find(key);
+    if (it == visuals.portrait_framed.end()) {
+        // Measured and framed on a decode worker, as the effect would frame it.
+        const TextureRef shown = mask->texture;
+        it = visuals.portrait_framed
+                 .emplace(key, Texture::create_later(
+                                   shown->width(), shown->height(),
+                                   shown->name() + "#" + TIANJI_PORTRAIT_EFFECT,
+                                   [shown] {
+                                       const Image& image = shown->image();
+                                       const Vector2 focus = measure_head_focus(image);
+                                       return frame_head(image, EffectParams{{HEAD_X, focus.x},
+                                                                             {HEAD_Y, focus.y}});
+                                   }))
                  .first;
-    register_portrait_effect();
-    mask->set_texture(apply_effect(mask->texture, TIANJI_PORTRAIT_EFFECT,
-                                   EffectParams{{HEAD_X, it->second.x}, {HEAD_Y, it->second.y}}));
+    }
+    if (it->second) mask->set_texture(it->second);
     // The popup's unrolling clips this layer like every other drawn node.
     mask->set_meta("native_clip", true);
 }

@@ -2,8 +2,9 @@
 
 // The ranking rows' portraits: a person's role card shrunk into a 90 x 86 holder, its
 // layers given box-filtered smaller copies (no blur when a 500 x 460 card is drawn at a
-// fifth of its size), the portrait layer framed on the head by the "tianji_portrait" effect
-// with its `head_focus` measured from the picture once; and the warm-up that loads the
+// fifth of its size), the portrait layer framed on the head as the "tianji_portrait" effect
+// frames it, its head focus measured from the picture (both copies made once, on decode
+// workers); and the warm-up that loads the
 // dialog's art and its first rows ahead of the first opening. Every cache lives on the world
 // system, so it outlives the dialogs.
 
@@ -35,8 +36,8 @@ struct TianjiVisuals {
     // By the source texture's id: the source kept alive, and its smaller copy.
     std::map<uint64_t, TextureRef> portrait_sources;
     std::map<uint64_t, TextureRef> portrait_mipmaps;
-    // By the id of the portrait layer's shown texture: the head focus in unit coordinates.
-    std::map<uint64_t, Vector2> portrait_materials;
+    // By the id of the portrait layer's shown texture: its copy framed on the head.
+    std::map<uint64_t, TextureRef> portrait_framed;
 };
 TianjiVisuals& visuals_of(TianjiSystem& system);
 
@@ -48,7 +49,8 @@ const std::vector<std::string>& ranking_art_paths();
 // The head focus of a portrait picture: x the mean of the opaque columns of the head band
 // (12 % to 30 % of the used height), y at 27 %; (0.5, 0.28) for a picture without pixels.
 Vector2 measure_head_focus(const Image& image);
-// A box-filtered copy at half the size, or a null texture for a picture without pixels.
+// A box-filtered copy at half the size, made on a decode worker, or a null texture for a
+// picture without pixels.
 TextureRef smoothed_copy(const TextureRef& source);
 
 std::unique_ptr<Control> make_ranking_portrait(TianjiVisuals& visuals, const Dict& person);

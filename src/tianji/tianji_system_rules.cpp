@@ -28,6 +28,7 @@
 #include "people/spirit_root_rules.h"
 #include "people/stat_row_rules.h"
 #include "people/talent_catalog.h"
+#include "platform/clock.h"
 #include "tianji/tianji_equipment_rules.h"
 #include "tianji/tianji_innate_rules.h"
 #include "tianji/tianji_reserve_rules.h"
@@ -107,7 +108,10 @@ Budget::Budget(TianjiHost* host, int64_t budget_usec)
     : host_(host), start_(host ? host->now_usec() : 0), budget_(budget_usec) {}
 
 bool Budget::spent() {
-    return host_ && host_->now_usec() - start_ >= budget_;
+    // Asked with an item still to do: a spent budget leaves it for a later frame.
+    const bool over = host_ && host_->now_usec() - start_ >= budget_;
+    if (over) platform::note_work_left();
+    return over;
 }
 
 int64_t Budget::left() const {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -185,7 +186,10 @@ class TianjiSystem {
     void settle();
     int64_t next_settlement_month() const;
     int64_t remaining() const;
-    bool claim(std::string_view board);
+    // Pays a world board's pending reward in memory and saves it off the frame: false when
+    // there is none (nothing changed); else `answered(saved)` follows once the save is
+    // written or not, the reward put back and pending again when not.
+    bool claim(std::string_view board, std::function<void(bool saved)> answered = {});
     int64_t sect_grade(int index);
     void record_exp(const Dict& person, int64_t amount);
 

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/coroutine.h"
 #include "engine/layout.h"
+#include "engine/scene_tree.h"
 #include "engine/widgets.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
@@ -81,6 +83,63 @@ void open_inventory_dialog(shell::GameHost& game, LayoutResult scene) {
     else
         draw_inventory_slot_view(game, dialog);
     ui::play_popup_reveal(dialog);
+}
+
+namespace {
+
+// The main screen's first frames and its own drawing ahead go before the hidden treasury.
+constexpr int TREASURY_AHEAD_AFTER_FRAMES = 3;
+constexpr const char* TREASURY_AHEAD_NAME = "TreasuryDrawnAhead";
+constexpr const char* TREASURY_AHEAD_HOLDER = "TreasuryAheadHolder";
+
+Task<void> draw_treasury_ahead(shell::GameHost* game, WeakRef<Control> holder) {
+    SceneTree* tree = game->get_tree();
+    WaitClock clock;
+    clock.process_always = true;
+    for (int i = 0; i < TREASURY_AHEAD_AFTER_FRAMES; ++i) co_await next_frame(clock);
+    co_await wait_until([tree] { return !tree->drawing_ahead(); }, clock);
+    Control* parent = holder.get();
+    if (!parent || game->host().screen_mode != ScreenMode::MAIN || inventory_dialog_node(*game))
+        co_return;
+    TreasuryDialog::register_layout_type();
+    LayoutResult scene = instance_layout(TREASURY_LAYOUT);
+    if (!scene.ok || !dynamic_cast<TreasuryDialog*>(scene.root.get())) co_return;
+    std::unique_ptr<Control> owned(static_cast<Control*>(scene.root.release()));
+    if (ThemeRef theme = game->game_theme()) owned->theme = theme;
+    owned->set_name(TREASURY_AHEAD_NAME);
+    owned->set_rect({0, 0, 750, 1334});
+    auto* copy = static_cast<TreasuryDialog*>(parent->add_child(std::move(owned)));
+    // Let go when drawn, or with the task (its game gone first).
+    struct LetGo {
+        WeakRef<Control> copy;
+        ~LetGo() {
+            if (Control* c = copy.get()) c->queue_free();
+        }
+    } let_go{copy->weak_ref<Control>()};
+    copy->set_process_mode(ProcessMode::Disabled);
+    copy->setup(*game);
+    tree->draw_ahead(copy);
+    co_await wait_until([tree] { return !tree->drawing_ahead(); }, clock);
+}
+
+}  // namespace
+
+void draw_inventory_dialog_ahead(shell::GameHost& game) {
+    SceneTree* tree = game.get_tree();
+    if (!tree || !tree->draws_ahead()) return;
+    // Beside the game's scene, not in it: a search of the screens by name never finds the
+    // hidden copy's buttons.
+    Node* root = tree->root();
+    auto* holder = dynamic_cast<Control*>(root->get_node(TREASURY_AHEAD_HOLDER));
+    if (!holder) {
+        holder = root->create_named<Control>(TREASURY_AHEAD_HOLDER);
+        holder->mouse_filter = MouseFilter::Ignore;
+        holder->set_rect({0, 0, 750, 1334});
+        holder->hide();
+    }
+    // The game's own task: it ends with the game (a restart makes another), and so does the
+    // copy it made.
+    spawn(&game, draw_treasury_ahead(&game, holder->weak_ref<Control>()));
 }
 
 void open_inventory_dialog_for_prep(shell::GameHost& game, Node* prep_screen) {

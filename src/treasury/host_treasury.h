@@ -49,6 +49,10 @@ void open_inventory_dialog(shell::GameHost& game);
 void open_inventory_dialog(shell::GameHost& game, LayoutResult scene);
 // The open treasury whatever its kind, or null.
 Control* inventory_dialog_node(shell::GameHost& game);
+// Once the main screen shows: a treasury built hidden from the sect's records, drawn ahead
+// and let go, so the first open finds its pictures uploaded and stretched and its words
+// rasterised.
+void draw_inventory_dialog_ahead(shell::GameHost& game);
 // The preparation screen's treasury button: the treasury opened as that screen's storage
 // view (`prep_screen` implements XuhaiPrepScreen).
 void open_inventory_dialog_for_prep(shell::GameHost& game, Node* prep_screen);

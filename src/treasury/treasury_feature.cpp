@@ -4,6 +4,8 @@
 #include "treasury/host_treasury.h"
 #include "treasury/treasury_dialog.h"
 #include "treasury/treasury_guide_targets.h"
+#include "xuhai_gear/xuhai_gear_service.h"
+#include "xuhai_gear/xuhai_item_icons.h"
 
 namespace veltmar::features {
 
@@ -19,6 +21,12 @@ struct TreasuryItemDetail : treasury::ItemDetailService {
     }
     TextureRef inventory_icon(shell::GameHost& game, const Dict& definition) override {
         return treasury::inventory_icon_texture(game, definition);
+    }
+    bool inventory_icon_ready(shell::GameHost& game, const Dict& definition) override {
+        // Only a gear icon is cut from a sheet; the others are pictures of their own.
+        auto* gear = game.host().features.service<xuhai_gear::XuhaiGearService>();
+        return !gear || xuhai_gear::gear_sheet_cell(definition).path.empty() ||
+               gear->loot_icon_ready(definition);
     }
     void fill_item_icon(shell::GameHost& game, Control* owner, const Dict& definition,
                         Rect2 rect) override {
@@ -56,6 +64,8 @@ const shell::GameFeature& treasury_game_feature() {
         f.frame = [](shell::GameHost& game, double) { treasury::watch_blessing(game); };
         f.preload_scenes = {{"宝库", "scenes/inventory_dialog"},
                             {"物品详情", "scenes/item_detail_dialog"}};
+        f.founded_main_screen = treasury::draw_inventory_dialog_ahead;
+        f.after_loaded_main_screen = treasury::draw_inventory_dialog_ahead;
         f.install = [](shell::GameHost& game) {
             static TreasuryItemDetail service;
             game.host().features.provide<treasury::ItemDetailService>(service);

@@ -46,9 +46,13 @@ void DialogStack::adopt_root_layer(Control* root) {
 void DialogStack::on_root_child_entered(Node* child) {
     auto* control = dynamic_cast<Control*>(child);
     if (control && depth_ > 0) child->set_meta("dialog_input_depth", Value(depth_));
-    if (control && is_registered_dialog_node(child))
+    if (control && is_registered_dialog_node(child)) {
         child->set_meta("dialog_open_layer",
                         Value(std::max(control->get_z_index(), dialog_layer_for_current_pause())));
+        // Built in this frame to show at once: its first drawing is paid ahead, in the spare
+        // time of the frames before it shows, not on top of its building.
+        if (SceneTree* tree = child->get_tree()) tree->hold_until_drawn_ahead(control);
+    }
     bool reveal = should_auto_reveal_popup(child);
     WeakRef<Node> weak = child->weak_ref();
     std::shared_ptr<LifeToken> life = life_;

@@ -244,6 +244,11 @@ const std::vector<std::string>& strategies() {
     return v;
 }
 
+void prepare_catalog() {
+    raiders();
+    bosses();
+}
+
 Dict level_data(int64_t level) {
     return raiders()[static_cast<size_t>(std::clamp<int64_t>(level, 1, RAIDER_LEVELS) - 1)]
         .duplicate(true);

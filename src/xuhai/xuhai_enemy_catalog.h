@@ -26,6 +26,8 @@ const std::vector<std::string>& strategies();
 
 // Deep copy of the raider record of a level (kept within 1..16).
 Dict level_data(int64_t level);
+// Makes the raider and boss records now (once a process): a run start reads them all.
+void prepare_catalog();
 // 0..5 on green .. rainbow; any other text 0.
 int quality_index(const std::string& quality);
 int64_t group_count(int64_t route_tier);

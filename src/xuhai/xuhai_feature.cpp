@@ -48,6 +48,9 @@ struct GameRun : xuhai_gear::XuhaiRunService {
         xuhai::save_active_run(host, run, flush, background);
     }
     void write_active_run(Dict& run, Dict& state) override { xuhai::write_active_run(run, state); }
+    void prepare_map(shell::GameHost& game, Control* dialog, const Dict& route) override {
+        xuhai::prepare_map(game, dialog, route);
+    }
     void draw_map(shell::GameHost& game, Dict& run, bool background_checkpoint) override {
         Control* dialog = expedition_dialog(game);
         if (dialog && run_of(game, dialog) == &run)

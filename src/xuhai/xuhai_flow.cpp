@@ -1,25 +1,33 @@
 #include "xuhai/xuhai_flow.h"
+#include "shell/host_persistence.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "core/number_formatter.h"
 #include "core/utf8.h"
 #include "engine/containers.h"
+#include "engine/coroutine.h"
 #include "engine/easing.h"
 #include "engine/layout.h"
+#include "engine/scene_tree.h"
 #include "engine/tween.h"
 #include "items/xuhai_item_catalog.h"
+#include "platform/clock.h"
 #include "registry/task_shortcut_service.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
+#include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
 #include "ui/dialog_stack.h"
 #include "ui/node_util.h"
 #include "ui/notice_dialog.h"
 #include "ui/secondary_popup.h"
 #include "ui/text_styling.h"
+#include "xuhai/xuhai_enemy_catalog.h"
 #include "xuhai/xuhai_map_layout_rules.h"
 #include "xuhai/xuhai_map_screen.h"
 #include "xuhai/xuhai_map_select_screen.h"
@@ -29,11 +37,13 @@
 #include "xuhai/xuhai_run_start_rules.h"
 #include "xuhai/xuhai_voyage_feature.h"
 #include "xuhai/xuhai_voyage_flow.h"
+#include "xuhai_gear/xuhai_expedition_dialog.h"
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "xuhai_gear/xuhai_item_icons.h"
 #include "xuhai_gear/xuhai_live_run.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xuhai_gear/xuhai_loot_box_rules.h"
+#include "xuhai_gear/xuhai_run_service.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
 
 namespace veltmar::xuhai {
@@ -48,6 +58,15 @@ constexpr const char* TIP_RED_HTML = "#c4233e";
 
 xuhai_gear::XuhaiGearService* gear_service(shell::GameHost& game) {
     return game.host().features.service<xuhai_gear::XuhaiGearService>();
+}
+
+// Resumes in the next frame, however early in this one it is asked (a task waiting for the
+// next frame from the frame's input runs again in the same frame's processing).
+detail::WaitAwaiter later_frame(SceneTree* tree) {
+    const uint64_t frame = tree->frame_count();
+    WaitClock clock;
+    clock.process_always = true;
+    return wait_until([tree, frame] { return tree->frame_count() > frame; }, clock);
 }
 
 Control* child_control(Node* parent, const std::string& path) {
@@ -300,86 +319,117 @@ Control* make_map_screen() {
     return screen;
 }
 
-void build_map(shell::GameHost& game, Control* dialog, Dict& run, bool background) {
-    auto* gear = gear_service(game);
-    if (gear) gear->clear_expedition_dialog(dialog, false);
-    LiveRun live(run);
-    live.set_moving(false);
-    Dict route = live.route();
-    Control* screen = make_map_screen();
-    screen->set_name("MapScreen");
-    screen->set_meta("route_id", route.get_string("id"));
-    dialog->add_child(std::unique_ptr<Control>(screen));
-    screen->set_rect({0, 0, 750, 1334});
-    Control* hud = child_control(screen, "FixedHUD");
-    shell::GameHost* g = &game;
-    auto weak_dialog = dialog->weak_ref<Control>();
-    if (auto* abandon = dynamic_cast<BaseButton*>(child_control(hud, "AbandonExplorationButton"))) {
-        abandon->focus_mode = FocusMode::None;
-        abandon->pressed.connect([g, weak_dialog] {
-            if (Control* d = weak_dialog.get()) show_abandon_exploration(*g, d);
-        });
-    }
-    // The hold view over the parked map.
-    if (auto* cargo =
-            dynamic_cast<BaseButton*>(child_control(hud, "BottomGroup/OpenCargoButton"))) {
-        cargo->focus_mode = FocusMode::None;
-        cargo->pressed.connect([g, weak_dialog] {
-            g->call_deferred([g, weak_dialog] {
-                Control* d = weak_dialog.get();
-                Dict* run = run_of(*g, d);
-                if (!d || !run || LiveRun(*run).moving()) return;
-                if (auto* gear = gear_service(*g)) gear->show_cargo(d);
+// ---- the route's part of the map screen
+
+// Builds the map screen's parts that are the route's alone (the scene, the title, the
+// background, the links and the node widgets: what a refresh never touches) a piece at a
+// time. The run's parts (time row, hit areas, rivals, ship, status) are the refresh's.
+class MapScreenBuilder {
+  public:
+    MapScreenBuilder(shell::GameHost& game, Control* dialog, Dict route, const char* name,
+                     std::string current)
+        : route_(std::move(route)), current_(std::move(current)) {
+        Control* screen = make_map_screen();
+        screen->set_name(name);
+        screen->set_meta("route_id", route_.get_string("id"));
+        dialog->add_child(std::unique_ptr<Control>(screen));
+        screen->set_rect({0, 0, 750, 1334});
+        screen_ = screen->weak_ref<Control>();
+        Control* hud = child_control(screen, "FixedHUD");
+        shell::GameHost* g = &game;
+        auto weak_dialog = dialog->weak_ref<Control>();
+        sail_ = [g, weak_dialog](const std::string& to) {
+            if (Control* d = weak_dialog.get()) enter_node(*g, d, to);
+        };
+        if (auto* abandon =
+                dynamic_cast<BaseButton*>(child_control(hud, "AbandonExplorationButton"))) {
+            abandon->focus_mode = FocusMode::None;
+            abandon->pressed.connect([g, weak_dialog] {
+                if (Control* d = weak_dialog.get()) show_abandon_exploration(*g, d);
             });
-        });
-    }
-    std::string current = live.current();
-    Dict positions = build_map_layout(route);
-    run.set("map_node_positions", positions);
-    if (auto* title = dynamic_cast<Label*>(child_control(hud, "TitleFrame/MapTitle"))) {
-        std::string name = route.get_string("name");
-        title->set_text(name.empty() ? "秘境地图" : name);
-    }
-    draw_remaining_time_value(run, hud);
-    Control* content = child_control(screen, "MapViewport/MapContent");
-    Array size = route.get_array("content_size");
-    Vector2 csize{size.size() >= 2 ? static_cast<float>(size.get_float(0)) : 1500.0f,
-                  size.size() >= 2 ? static_cast<float>(size.get_float(1)) : 2250.0f};
-    if (content) {
-        content->set_custom_minimum_size(csize);
-        content->set_rect({0, 0, csize.x, csize.y});
-        if (auto* bg = dynamic_cast<TextureRect*>(content->get_node("Background"))) {
-            bg->set_rect({0, 0, csize.x, csize.y});
-            bg->ignore_texture_size = true;
-            bg->stretch_mode = StretchMode::Scale;
-            std::string path = route.get_string("background_path");
-            if (!path.empty()) {
-                bg->set_texture_path(path);
-            } else {
-                bg->texture = nullptr;
-                bg->self_modulate = Color::from_html("#ede1d1");
+        }
+        // The hold view over the parked map.
+        if (auto* cargo =
+                dynamic_cast<BaseButton*>(child_control(hud, "BottomGroup/OpenCargoButton"))) {
+            cargo->focus_mode = FocusMode::None;
+            cargo->pressed.connect([g, weak_dialog] {
+                g->call_deferred([g, weak_dialog] {
+                    Control* d = weak_dialog.get();
+                    Dict* run = run_of(*g, d);
+                    if (!d || !run || LiveRun(*run).moving()) return;
+                    if (auto* gear = gear_service(*g)) gear->show_cargo(d);
+                });
+            });
+        }
+        positions_ = build_map_layout(route_);
+        places_.set("map_node_positions", positions_);
+        if (auto* title = dynamic_cast<Label*>(child_control(hud, "TitleFrame/MapTitle"))) {
+            std::string title_text = route_.get_string("name");
+            title->set_text(title_text.empty() ? "秘境地图" : title_text);
+        }
+        content_ = child_control(screen, "MapViewport/MapContent")->weak_ref<Control>();
+        if (Control* content = content_.get()) {
+            Array size = route_.get_array("content_size");
+            Vector2 csize{size.size() >= 2 ? static_cast<float>(size.get_float(0)) : 1500.0f,
+                          size.size() >= 2 ? static_cast<float>(size.get_float(1)) : 2250.0f};
+            content->set_custom_minimum_size(csize);
+            content->set_rect({0, 0, csize.x, csize.y});
+            if (auto* bg = dynamic_cast<TextureRect*>(content->get_node("Background"))) {
+                bg->set_rect({0, 0, csize.x, csize.y});
+                bg->ignore_texture_size = true;
+                bg->stretch_mode = StretchMode::Scale;
+                std::string path = route_.get_string("background_path");
+                if (!path.empty()) {
+                    bg->set_texture_path(path);
+                } else {
+                    bg->texture = nullptr;
+                    bg->self_modulate = Color::from_html("#ede1d1");
+                }
             }
         }
+        route_id_ = route_.get_string("id");
+        curves_ = authored_curve_cache(route_id_);
+        nodes_ = route_.get_array("nodes");
     }
+
+    // Builds until the main thread's CPU clock reaches `deadline_usec`, at least one node's
+    // links or widget a call; true once the screen is whole, or gone.
+    bool step(int64_t deadline_usec) {
+        Control* content = content_.get();
+        if (!screen_.get() || !content) return true;
+        Control* links = child_control(content, "Links");
+        Control* nodes = child_control(content, "Nodes");
+        const size_t count = nodes_.size();
+        for (bool first = true; next_ < 2 * count; first = false) {
+            if (!first && platform::thread_cpu_usec() >= deadline_usec) return false;
+            if (next_ < count)
+                draw_links(links, nodes_.get_dict(static_cast<int64_t>(next_)));
+            else
+                draw_node(nodes, nodes_.get_dict(static_cast<int64_t>(next_ - count)));
+            ++next_;
+        }
+        return true;
+    }
+
+    Control* screen() const { return screen_.get(); }
+    const Dict& positions() const { return positions_; }
+
+  private:
     // Links, each once (from the end whose id sorts first).
-    Control* links = child_control(content, "Links");
-    std::string route_id = route.get_string("id");
-    Dict curve_set = authored_curve_cache(route_id);
-    bool authored = !curve_set.empty();
-    double gap = authored ? MAP_CONNECTION_ENDPOINT_GAP : MAP_LINE_ENDPOINT_GAP;
-    for (const Value& v : route.get_array("nodes")) {
-        Dict node = v.as_dict();
+    void draw_links(Control* links, const Dict& node) {
+        const bool authored = !curves_.empty();
+        const double gap = authored ? MAP_CONNECTION_ENDPOINT_GAP : MAP_LINE_ENDPOINT_GAP;
         std::string a = node.get_string("id");
         for (const Value& o : node.get_array("n")) {
             std::string b = o.str();
             if (!(a < b)) continue;
             std::string key = a + ">" + b;
-            Vector2 start = node_point(run, route, a), end = node_point(run, route, b);
+            Vector2 start = node_point(places_, route_, a), end = node_point(places_, route_, b);
             std::string start_id = a, end_id = b;
             Curve2D curve;
             bool has_curve = false;
             if (authored) {
-                CurveLookup look = authored_curve_between(route_id, a, b);
+                CurveLookup look = authored_curve_between(route_id_, a, b);
                 if (look.found) {
                     has_curve = true;
                     key = look.key;
@@ -399,31 +449,101 @@ void build_map(shell::GameHost& game, Control* dialog, Dict& run, bool backgroun
                 start_dir = end - start;
                 end_dir = start - end;
             }
-            double si = node_connection_inset(route, route_node(route, start_id), start_dir, gap);
-            double ei = node_connection_inset(route, route_node(route, end_id), end_dir, gap);
+            double si = node_connection_inset(route_, route_node(route_, start_id), start_dir, gap);
+            double ei = node_connection_inset(route_, route_node(route_, end_id), end_dir, gap);
             draw_map_connection(links, start, end, si, ei, authored, has_curve ? &curve : nullptr,
                                 key);
         }
     }
-    Control* nodes = child_control(content, "Nodes");
-    Dict current_node = route_node(route, current);
-    for (const Value& v : route.get_array("nodes")) {
-        Dict node = v.as_dict();
+
+    void draw_node(Control* nodes, const Dict& node) {
         std::string id = node.get_string("id");
-        create_map_node(nodes, route, node, node_point(run, route, id), linked(route, current, id),
-                        current, [g, weak_dialog](const std::string& to) {
-                            if (Control* d = weak_dialog.get()) enter_node(*g, d, to);
-                        });
+        create_map_node(nodes, route_, node, node_point(places_, route_, id),
+                        linked(route_, current_, id), current_, sail_);
     }
-    Vector2 at = node_point(run, route, current);
-    place_ship_marker(content, at, true);
-    center_map_later(screen, at);
-    if (Control* actions = child_control(hud, "SearchActions")) actions->show();
-    draw_run_status(game, dialog, run, hud);
-    mirror_run_marks(dialog, run);
-    draw_voyage_layer(game, *dialog, run);
-    GameRunHost host(game, dialog);
-    save_active_run(host, run, true, background);
+
+    Dict route_;
+    std::string route_id_;
+    std::string current_;
+    Dict positions_;
+    Dict places_;  // the positions where node_point reads them
+    Dict curves_;
+    Array nodes_;
+    size_t next_ = 0;  // the nodes' links, then their widgets
+    WeakRef<Control> screen_;
+    WeakRef<Control> content_;
+    std::function<void(const std::string&)> sail_;
+};
+
+// A frame of the preparation page builds the map ahead until this much of its CPU.
+constexpr int64_t MAP_AHEAD_STEP_USEC = 2000;
+constexpr const char* MAP_AHEAD_ROUTE = "map_ahead_route";
+
+// From the frame after the page's: the screen made (its scene), its pieces a budget a frame,
+// the run start's enemy tables, then the whole screen drawn ahead.
+Task<void> build_map_ahead(shell::GameHost& game, WeakRef<Control> dialog, Dict route) {
+    co_await later_frame(game.get_tree());
+    Control* d = dialog.get();
+    const std::string route_id = route.get_string("id");
+    if (!d || d->get_meta(MAP_AHEAD_ROUTE).str() != route_id || d->get_node("MapScreen")) co_return;
+    d->remove_meta(MAP_AHEAD_ROUTE);
+    MapScreenBuilder builder(game, d, route, xuhai_gear::MAP_SCREEN_AHEAD, std::string());
+    WeakRef<Control> screen = builder.screen()->weak_ref<Control>();
+    builder.screen()->hide();
+    builder.screen()->set_process_mode(ProcessMode::Disabled);
+    for (;;) {
+        co_await later_frame(game.get_tree());
+        if (!screen.get()) co_return;
+        if (builder.step(platform::thread_cpu_usec() + MAP_AHEAD_STEP_USEC)) break;
+    }
+    co_await later_frame(game.get_tree());
+    enemies::prepare_catalog();
+    if (Control* s = screen.get()) {
+        s->set_meta("built_ahead", true);
+        if (SceneTree* tree = s->get_tree()) tree->draw_ahead(s);
+    }
+}
+
+// The map built ahead for the run's route, now the dialog's map screen (parked, as the
+// dialog clearing leaves it); null when none was whole (one still building is dropped).
+Control* adopt_map_ahead(Control* dialog, const std::string& route_id) {
+    auto* ahead = child_control(dialog, xuhai_gear::MAP_SCREEN_AHEAD);
+    if (!ahead) return nullptr;
+    if (!ahead->get_meta("built_ahead").as_bool() ||
+        ahead->get_meta("route_id").str() != route_id) {
+        ahead->set_name(std::string(xuhai_gear::MAP_SCREEN_AHEAD) + "_retired");
+        ahead->queue_free();
+        return nullptr;
+    }
+    if (SceneTree* tree = ahead->get_tree()) tree->cancel_draw_ahead(ahead);
+    if (auto* old = child_control(dialog, "MapScreen")) {
+        old->set_name("MapScreen_retired");
+        old->queue_free();
+    }
+    ahead->set_name("MapScreen");
+    return ahead;
+}
+
+void build_map(shell::GameHost& game, Control* dialog, Dict& run, bool background) {
+    auto* gear = gear_service(game);
+    LiveRun live(run);
+    live.set_moving(false);
+    Dict route = live.route();
+    Control* screen = adopt_map_ahead(dialog, route.get_string("id"));
+    if (screen) {
+        if (gear) gear->clear_expedition_dialog(dialog, true);
+        run.set("map_node_positions", build_map_layout(route));
+        screen->show();
+        screen->set_process_mode(ProcessMode::Inherit);
+    } else {
+        if (gear) gear->clear_expedition_dialog(dialog, false);
+        dialog->remove_meta(MAP_AHEAD_ROUTE);
+        MapScreenBuilder builder(game, dialog, route, "MapScreen", live.current());
+        builder.step(INT64_MAX);
+        screen = builder.screen();
+        run.set("map_node_positions", builder.positions());
+    }
+    refresh_map_state(game, dialog, run, screen, background);
 }
 
 // ---- the return to the sect after a run ends without a result page
@@ -447,12 +567,36 @@ void complete_node_arrival(shell::GameHost& game, Control* dialog, const std::st
 GameRunHost::GameRunHost(shell::GameHost& game, Control* dialog)
     : HostRun(game.host()), game_(game), dialog_(dialog) {}
 
+void GameRunHost::save_game_in_background(std::function<void()> put_back, SaveAnswer answered) {
+    // The answer comes in a later frame: its host is made then, over the dialog if it lives.
+    shell::GameHost* game = &game_;
+    WeakRef<Control> dialog = dialog_ ? dialog_->weak_ref<Control>() : WeakRef<Control>();
+    shell::save_in_background(game_.host(), std::move(put_back),
+                              [game, dialog, answered = std::move(answered)](bool saved) {
+                                  GameRunHost fresh(*game, dialog.get());
+                                  if (answered) answered(fresh, saved);
+                              });
+}
+
 void GameRunHost::show_notice(const std::string& message, const std::string& title) {
     show_secondary_notice(game_, dialog_, message, title);
 }
 
 void GameRunHost::resume_world_time_for_activity() {
     game_.dialogs().resume_world_time_for_activity();
+}
+
+namespace {
+Task<void> checkpoint_next_frame(WeakRef<shell::GameHost> game, SceneTree* tree) {
+    co_await later_frame(tree);
+    if (shell::GameHost* g = game.get()) shell::request_gameplay_checkpoint(g->host());
+}
+}  // namespace
+
+void GameRunHost::request_gameplay_checkpoint() {
+    SceneTree* tree = game_.get_tree();
+    if (!tree) return HostRun::request_gameplay_checkpoint();
+    spawn(&game_, checkpoint_next_frame(game_.weak_ref<shell::GameHost>(), tree));
 }
 
 void GameRunHost::refresh_task_shortcut() {
@@ -517,6 +661,9 @@ void open_map_select(shell::GameHost& game, std::string formation_id) {
     if (!dialog) return;
     auto made = std::make_unique<XuhaiMapSelectScreen>();
     XuhaiMapSelectScreen* screen = dialog->add_child(std::move(made));
+    // The preparation page's pictures and words, drawn ahead while the routes show: the
+    // loading screen's copy is long gone, and the picture cache has let its pictures go.
+    game.draw_scene_ahead(load_layout(xuhai_gear::PREP_SCREEN_SCENE), screen);
     shell::GameHost* g = &game;
     auto weak = dialog->weak_ref<Control>();
     screen->route_requested.connect_bound(
@@ -559,8 +706,29 @@ void start_run(shell::GameHost& game, Dict& run, const std::string& formation_id
     Control* dialog = expedition_dialog(game);
     if (!dialog || run_of(game, dialog) != &run) return;
     GameRunHost host(game, dialog);
-    if (start_map(host, run, formation_id, route) != StartOutcome::Started) return;
-    draw_map(game, dialog, true);
+    // The map is drawn once the run's save holds.
+    shell::GameHost* g = &game;
+    WeakRef<Control> weak = dialog->weak_ref<Control>();
+    start_map(host, run, formation_id, route, [g, weak](RunHost&, StartOutcome outcome) {
+        Control* d = weak.get();
+        if (outcome == StartOutcome::Started && d && run_of(*g, d)) draw_map(*g, d, true);
+    });
+}
+
+void prepare_map(shell::GameHost& game, Control* dialog, const Dict& route) {
+    SceneTree* tree = dialog ? dialog->get_tree() : nullptr;
+    // Without a frame loop drawing ahead, the map would be built for nothing.
+    if (!tree || !tree->draws_ahead() || dialog->get_node("MapScreen")) return;
+    const std::string route_id = route.get_string("id");
+    Dict full = route_by_id(route_id);
+    if (full.empty() || dialog->get_meta(MAP_AHEAD_ROUTE).str() == route_id) return;
+    if (auto* old = child_control(dialog, xuhai_gear::MAP_SCREEN_AHEAD)) {
+        if (old->get_meta("route_id").str() == route_id) return;
+        old->set_name(std::string(xuhai_gear::MAP_SCREEN_AHEAD) + "_retired");
+        old->queue_free();
+    }
+    dialog->set_meta(MAP_AHEAD_ROUTE, route_id);
+    spawn(dialog, build_map_ahead(game, dialog->weak_ref<Control>(), full));
 }
 
 void draw_map(shell::GameHost& game, Control* dialog, bool background) {

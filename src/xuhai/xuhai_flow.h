@@ -28,9 +28,12 @@ inline constexpr const char* NOTICE_POPUP = "XuhaiSecondaryNotice";
 class GameRunHost : public HostRun {
   public:
     GameRunHost(shell::GameHost& game, Control* dialog);
+    void save_game_in_background(std::function<void()> put_back, SaveAnswer answered) override;
     void show_notice(const std::string& message, const std::string& title) override;
     void resume_world_time_for_activity() override;
     void refresh_task_shortcut() override;
+    // At the next frame: the frame that asks draws the map.
+    void request_gameplay_checkpoint() override;
 
   private:
     shell::GameHost& game_;
@@ -56,6 +59,10 @@ void show_saved_run_prompt(shell::GameHost& game);
 void start_run(shell::GameHost& game, Dict& run, const std::string& formation_id,
                const Dict& route);
 void draw_map(shell::GameHost& game, Control* dialog, bool background_checkpoint = false);
+// While the preparation page shows: the route's map screen built hidden a little each frame,
+// then drawn ahead, so that a run started from the page shows its map at once (the start
+// takes it; a start before it is whole builds the map itself).
+void prepare_map(shell::GameHost& game, Control* dialog, const Dict& route);
 void show_abandon_exploration(shell::GameHost& game, Control* dialog);
 // Sails to a linked node; the arrival spends a point and draws the map.
 void enter_node(shell::GameHost& game, Control* dialog, const std::string& node_id);

@@ -55,13 +55,18 @@ const registry::FeatureModule& xuhai_module() {
         m.start_state = [](Dict& s) {
             if (!s.has("xuhai_equipment_lost")) s.set("xuhai_equipment_lost", false);
         };
-        // The six route graphs, made once while the game loads.
+        // The six route graphs, made once while the game loads, one a frame.
         m.loading_tasks = [](Host&, std::vector<registry::LoadingTask>& tasks) {
             tasks.push_back({"秘境航线",
-                             1,
-                             registry::LoadingStep::ONE_STEP,
-                             [] { xuhai::route_options(); },
-                             {}});
+                             static_cast<int>(xuhai::route_definitions().size()),
+                             registry::LoadingStep::ROUTES,
+                             {},
+                             [](double& progress) {
+                                 int built = 0;
+                                 const bool all = xuhai::build_next_route_option(built);
+                                 progress = built;
+                                 return all;
+                             }});
         };
         return m;
     }();

@@ -1,8 +1,10 @@
 #include "xuhai/xuhai_route_catalog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 #include "core/stable_hash.h"
 #include "items/xuhai_item_catalog.h"
@@ -116,9 +118,46 @@ std::string authored_layout_scene(const std::string& route_id) {
     return "";
 }
 
+namespace {
+
+struct BuiltRoutes {
+    std::mutex lock;
+    Array routes;
+    std::atomic<bool> all{false};
+};
+
+BuiltRoutes& built_routes() {
+    static BuiltRoutes built;
+    return built;
+}
+
+// Under the lock.
+bool build_next(BuiltRoutes& built) {
+    const size_t count = route_definitions().size();
+    if (built.routes.size() < count) built.routes.push_back(build_route(built.routes.size()));
+    if (built.routes.size() < count) return false;
+    built.all = true;
+    return true;
+}
+
+}  // namespace
+
 const Array& route_options() {
-    static const Array routes = build_routes();
-    return routes;
+    BuiltRoutes& built = built_routes();
+    if (!built.all) {
+        std::lock_guard<std::mutex> hold(built.lock);
+        while (!build_next(built)) {
+        }
+    }
+    return built.routes;
+}
+
+bool build_next_route_option(int& count) {
+    BuiltRoutes& built = built_routes();
+    std::lock_guard<std::mutex> hold(built.lock);
+    const bool all = built.all || build_next(built);
+    count = static_cast<int>(built.routes.size());
+    return all;
 }
 
 Dict route_by_id(const std::string& id) {

@@ -57,6 +57,9 @@ std::string authored_layout_scene(const std::string& route_id);
 
 // The six built routes in tier order: the same records every call (read, never change).
 const Array& route_options();
+// Builds the next route not built yet (the loading screen spreads them over its frames);
+// true once all are. `built` says how many are.
+bool build_next_route_option(int& built);
 // The route with that id; any other id (the empty one too) gives the first route.
 Dict route_by_id(const std::string& id);
 // qingming 0 .. guixu 5 by the route's id; 0 when it names none.

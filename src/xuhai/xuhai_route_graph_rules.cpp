@@ -709,14 +709,10 @@ RouteBuild generate_route(const RouteDefinition& def, int tier, const AuthoredLa
     return out;
 }
 
-Array build_routes() {
-    Array out;
-    const std::vector<RouteDefinition>& definitions = route_definitions();
-    for (size_t i = 0; i < definitions.size(); ++i) {
-        AuthoredLayout layout = load_authored_layout(definitions[i].id);
-        out.push_back(generate_route(definitions[i], static_cast<int>(i), &layout).route);
-    }
-    return out;
+Dict build_route(size_t tier) {
+    const RouteDefinition& definition = route_definitions()[tier];
+    AuthoredLayout layout = load_authored_layout(definition.id);
+    return generate_route(definition, static_cast<int>(tier), &layout).route;
 }
 
 }  // namespace veltmar::xuhai

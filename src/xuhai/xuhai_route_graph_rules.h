@@ -45,8 +45,8 @@ struct RouteBuild {
     std::vector<std::string> refusals;
 };
 RouteBuild generate_route(const RouteDefinition& def, int tier, const AuthoredLayout* layout);
-// The six routes with their packaged layouts, in tier order.
-Array build_routes();
+// The route of that tier with its packaged layout.
+Dict build_route(size_t tier);
 
 // ---- geometry shared with the map
 double point_segment_distance(double px, double py, double ax, double ay, double bx, double by);

@@ -6,6 +6,7 @@
 // answer it with a small fake.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/value.h"
@@ -22,6 +23,15 @@ class RunHost {
 
     // A synchronous save of the whole game; false when it failed (the host reports it).
     virtual bool save_game() = 0;
+    // The save of a change already made in memory: `answered` gets a host to go on with
+    // (this one; the game's is made afresh in the later frame its save worker answers in)
+    // and whether the save was written, `put_back` run before it when not.
+    using SaveAnswer = std::function<void(RunHost& host, bool saved)>;
+    virtual void save_game_in_background(std::function<void()> put_back, SaveAnswer answered) {
+        const bool saved = save_game();
+        if (!saved && put_back) put_back();
+        if (answered) answered(*this, saved);
+    }
     // The reason of the last failed save or commit ("" after a success).
     virtual std::string save_failure_reason() { return ""; }
     // A background save of a snapshot; a host without one saves at once.

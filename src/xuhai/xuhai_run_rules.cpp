@@ -93,7 +93,7 @@ bool commit_expedition_state(RunHost& host, Dict candidate, const Dict& collecti
     return true;
 }
 
-bool commit_new_run_and_consume_attempt(RunHost& host, Dict& run) {
+bool commit_new_run_and_consume_attempt(RunHost& host, Dict& run, CommitDone done) {
     Dict& state = ensure_attempt_state(host.state());
     if (state.get_int("xuhai_attempts") <= 0) {
         host.show_notice(NO_ATTEMPTS_TEXT, NO_ATTEMPTS_TITLE);
@@ -123,33 +123,40 @@ bool commit_new_run_and_consume_attempt(RunHost& host, Dict& run) {
         if (const Value* v = begun.run.find(key)) run.set(key, *v);
     state.set("xuhai_attempts", attempts_before - 1);
     state.set(xuhai_gear::SAVED_RUN_KEY, active_run_snapshot(run).duplicate(true));
-    if (host.save_game()) return true;
-
-    Dict& live = host.state();
-    live.set("xuhai_attempts", attempts_before);
-    live.set("relic_collection", collection_before);
-    if (had_counts)
-        live.set(ROUTE_COUNT_KEY, counts_before);
-    else
-        live.erase(ROUTE_COUNT_KEY);
-    if (had_index)
-        run.set("route_exploration_index", index_before);
-    else
-        run.erase("route_exploration_index");
-    run.set("relic_attempt_consumed", false);
-    if (had_saved)
-        live.set(xuhai_gear::SAVED_RUN_KEY, saved_before);
-    else
-        live.erase(xuhai_gear::SAVED_RUN_KEY);
-    if (!saved_before.get_bool("active")) {
-        live.erase("xuhai_active_equipment");
-        live.erase("xuhai_active_supports");
-        run.set("item_detail_source", xuhai_gear::SOURCE_PREP);
-    }
-    std::string reason = host.save_failure_reason();
-    if (reason.empty()) reason = SAVE_FAILED_FALLBACK;
-    host.show_notice(std::string(SAVE_FAILED_TEXT) + "\n" + reason, SAVE_FAILED_TITLE);
-    return false;
+    // The handles: the answer may come in a later frame, past this host.
+    Dict live = state;
+    Dict run_record = run;
+    auto put_back = [=]() mutable {
+        live.set("xuhai_attempts", attempts_before);
+        live.set("relic_collection", collection_before);
+        if (had_counts)
+            live.set(ROUTE_COUNT_KEY, counts_before);
+        else
+            live.erase(ROUTE_COUNT_KEY);
+        if (had_index)
+            run_record.set("route_exploration_index", index_before);
+        else
+            run_record.erase("route_exploration_index");
+        run_record.set("relic_attempt_consumed", false);
+        if (had_saved)
+            live.set(xuhai_gear::SAVED_RUN_KEY, saved_before);
+        else
+            live.erase(xuhai_gear::SAVED_RUN_KEY);
+        if (!saved_before.get_bool("active")) {
+            live.erase("xuhai_active_equipment");
+            live.erase("xuhai_active_supports");
+            run_record.set("item_detail_source", xuhai_gear::SOURCE_PREP);
+        }
+    };
+    host.save_game_in_background(put_back, [done](RunHost& h, bool saved) {
+        if (!saved) {
+            std::string reason = h.save_failure_reason();
+            if (reason.empty()) reason = SAVE_FAILED_FALLBACK;
+            h.show_notice(std::string(SAVE_FAILED_TEXT) + "\n" + reason, SAVE_FAILED_TITLE);
+        }
+        if (done) done(h, saved);
+    });
+    return true;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // works on the live run record (xuhai_gear/xuhai_live_run.h) and the host's state.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/value.h"
@@ -36,9 +37,12 @@ void save_active_run(RunHost& host, Dict& run, bool flush = true, bool backgroun
 void store_pity(Dict& state, const Dict& snapshot);
 void restore_pity(RunHost& host, Dict& run);
 bool commit_expedition_state(RunHost& host, Dict candidate, const Dict& collection);
-// Spends an attempt and saves the new run; a failed save puts attempts, relics, route counts
-// and the saved run back, shows "存档失败" and returns false.
-bool commit_new_run_and_consume_attempt(RunHost& host, Dict& run);
+// Spends the attempt and saves the new run off the frame: false when there is no attempt
+// (nothing changed); else `done(host, saved)` follows once the save is written or not. A
+// failed save puts attempts, relics, route counts and the saved run back and shows "存档失败"
+// first.
+using CommitDone = std::function<void(RunHost& host, bool committed)>;
+bool commit_new_run_and_consume_attempt(RunHost& host, Dict& run, CommitDone done = {});
 // ok false: the commit failed and nothing changed. ok and duplicate: settled already.
 Dict settle_expedition(RunHost& host, Dict& run, bool success);
 // The saved run given up: settled as a failure and removed in one commit, even when its

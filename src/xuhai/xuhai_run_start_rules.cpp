@@ -109,9 +109,12 @@ Array spawn_enemy_groups(RunHost& host, const Dict& route, const std::string& st
     return rivals::spawn_enemy_groups(voyage, route, start, exploration_index, protect);
 }
 
-StartOutcome start_map(RunHost& host, Dict& run, const std::string& formation_id,
-                       const Dict& route) {
-    if (!gates_pass(host, run, route)) return StartOutcome::Refused;
+void start_map(RunHost& host, Dict& run, const std::string& formation_id, const Dict& route,
+               StartDone done) {
+    if (!gates_pass(host, run, route)) {
+        if (done) done(host, StartOutcome::Refused);
+        return;
+    }
     Dict& state = host.state();
     xuhai_gear::GearHost& gear = host.gear();
     run.set("formation_id", formation_id);
@@ -172,10 +175,15 @@ StartOutcome start_map(RunHost& host, Dict& run, const std::string& formation_id
     run.set("route_exploration_index", index);
     run.set("enemy_groups", spawn_enemy_groups(host, route, start, index));
     run.set("resolved", Array());
-    if (!commit_new_run_and_consume_attempt(host, run)) return StartOutcome::CommitFailed;
-    host.resume_world_time_for_activity();
-    host.increment_task_metric("xuhai_explorations", 1);
-    return StartOutcome::Started;
+    const bool committing =
+        commit_new_run_and_consume_attempt(host, run, [done](RunHost& h, bool committed) {
+            if (committed) {
+                h.resume_world_time_for_activity();
+                h.increment_task_metric("xuhai_explorations", 1);
+            }
+            if (done) done(h, committed ? StartOutcome::Started : StartOutcome::CommitFailed);
+        });
+    if (!committing && done) done(host, StartOutcome::CommitFailed);
 }
 
 }  // namespace veltmar::xuhai

@@ -6,6 +6,7 @@
 // the attempt, the calendar and the counter. The map is the caller's to draw.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/random.h"
@@ -22,8 +23,11 @@ enum class StartOutcome {
     Started,       // the run is open and saved: draw the map
 };
 
-StartOutcome start_map(RunHost& host, Dict& run, const std::string& formation_id,
-                       const Dict& route);
+// The run filled and committed; `done` gets the outcome with a host to go on with, at once
+// for a refusal, else once the commit's save answers (a later frame in the game).
+using StartDone = std::function<void(RunHost& host, StartOutcome outcome)>;
+void start_map(RunHost& host, Dict& run, const std::string& formation_id, const Dict& route,
+               StartDone done);
 
 // A start node drawn among the route's start points, in node order; "" when it has none.
 std::string random_spawn_id(const Dict& route, SeededRandom& rng);

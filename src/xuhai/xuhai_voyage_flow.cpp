@@ -102,24 +102,33 @@ std::string node_display_name(const Dict& route, const std::string& id) {
 
 // ---- the encounter's choices
 
-bool accept_choice(shell::GameHost& game, Control* dialog, XuhaiEncounterPopup* popup,
-                   bool with_tool) {
+// The choice's time is spent and saved; `then` goes on with the dialog once it holds.
+void accept_choice(shell::GameHost& game, Control* dialog, XuhaiEncounterPopup* popup,
+                   bool with_tool, std::function<void(Control*)> then) {
     Dict* run = run_of(game, dialog);
     if (!run || !popup || popup->is_queued_for_deletion() || popup->choice_handled ||
         run->get_bool("encounter_transition_locked"))
-        return false;
+        return;
     GameVoyageHost host(game, dialog);
-    voyage::ChoiceResult r = voyage::confirm_encounter_choice(host, *run, with_tool);
-    if (r.time_failure) {
-        show_time_failure(game, dialog);
-        return false;
-    }
-    if (!r.accepted) {
-        if (!r.tip.empty()) show_map_tip(game, dialog, r.tip, false);
-        return false;
-    }
-    popup->choice_handled = true;
-    return true;
+    shell::GameHost* g = &game;
+    auto weak = dialog->weak_ref<Control>();
+    auto weak_popup = popup->weak_ref<XuhaiEncounterPopup>();
+    voyage::confirm_encounter_choice(host, *run, with_tool,
+                                     [g, weak, weak_popup, then](const voyage::ChoiceResult& r) {
+                                         Control* d = weak.get();
+                                         if (!d || !dialog_live(*g, d)) return;
+                                         if (r.time_failure) {
+                                             show_time_failure(*g, d);
+                                             return;
+                                         }
+                                         if (!r.accepted) {
+                                             if (!r.tip.empty()) show_map_tip(*g, d, r.tip, false);
+                                             return;
+                                         }
+                                         if (XuhaiEncounterPopup* p = weak_popup.get())
+                                             p->choice_handled = true;
+                                         then(d);
+                                     });
 }
 
 void start_encounter_battle(shell::GameHost& game, Control* dialog, double factor,
@@ -153,28 +162,51 @@ void start_encounter_battle(shell::GameHost& game, Control* dialog, double facto
         run->get_float("shield_percent", 1.0), run->get_string("pending_encounter_node"), ship);
 }
 
+void escape_with(shell::GameHost& game, Control* dialog, double chance, bool use_tool,
+                 const Dict& talisman);
+
 void attempt_escape(shell::GameHost& game, Control* dialog, double chance, bool use_tool) {
     Dict* run = run_of(game, dialog);
     if (!run || run->get_bool("encounter_transition_locked")) return;
-    auto* popup = dynamic_cast<XuhaiEncounterPopup*>(dialog->get_node(ENCOUNTER_POPUP));
-    Dict talisman;
-    if (use_tool) {
-        std::string slot = voyage::support_slot_for_kind(*run, "escape");
-        GameVoyageHost host(game, dialog);
-        bool spent = !slot.empty() && voyage::consume_escape_charge(host, *run, slot);
-        if (!spent) {
-            voyage::restore_deferred_encounter_time(*run);
-            if (popup) popup->choice_handled = false;
+    if (!use_tool) {
+        escape_with(game, dialog, chance, false, Dict());
+        return;
+    }
+    // The talisman's use is saved first; the escape follows once it holds.
+    std::string slot = voyage::support_slot_for_kind(*run, "escape");
+    shell::GameHost* g = &game;
+    auto weak = dialog->weak_ref<Control>();
+    auto spent = [g, weak, chance, slot](bool ok) {
+        Control* d = weak.get();
+        Dict* r = d && dialog_live(*g, d) ? run_of(*g, d) : nullptr;
+        if (!r) return;
+        if (!ok) {
+            voyage::restore_deferred_encounter_time(*r);
+            if (auto* popup = dynamic_cast<XuhaiEncounterPopup*>(d->get_node(ENCOUNTER_POPUP)))
+                popup->choice_handled = false;
             show_map_tip(
-                game, dialog,
+                *g, d,
                 slot.empty() ? "未携带可用遁空符" : "遁空符使用失败，请检查剩余次数或存档后重试",
                 false);
             return;
         }
-        talisman = run->get_dict(slot + "_item");
+        Dict talisman = r->get_dict(slot + "_item");
         if (talisman.empty()) talisman = Dict{{"name", "遁空符"}};
-        run->erase("deferred_encounter_time");
+        r->erase("deferred_encounter_time");
+        escape_with(*g, d, chance, true, talisman);
+    };
+    if (slot.empty()) {
+        spent(false);
+        return;
     }
+    GameVoyageHost host(game, dialog);
+    voyage::consume_escape_charge(host, *run, slot, spent);
+}
+
+void escape_with(shell::GameHost& game, Control* dialog, double chance, bool use_tool,
+                 const Dict& talisman) {
+    Dict* run = run_of(game, dialog);
+    if (!run) return;
     set_encounter_transition_lock(dialog, *run, true);
     remove_child_named(dialog, ENCOUNTER_POPUP);
     GameVoyageHost host(game, dialog);
@@ -440,6 +472,16 @@ bool GameVoyageHost::save_game() {
     GameRunHost host(game_, dialog_);
     return host.save_game();
 }
+void GameVoyageHost::save_game_in_background(std::function<void()> put_back, SaveAnswer answered) {
+    // The answer comes in a later frame: its host is made then, over the dialog if it lives.
+    shell::GameHost* game = &game_;
+    WeakRef<Control> dialog = dialog_ ? dialog_->weak_ref<Control>() : WeakRef<Control>();
+    shell::save_in_background(game_.host(), std::move(put_back),
+                              [game, dialog, answered = std::move(answered)](bool saved) {
+                                  GameVoyageHost fresh(*game, dialog.get());
+                                  if (answered) answered(fresh, saved);
+                              });
+}
 
 // ---------------------------------------------------------------- arrival and encounters
 
@@ -526,32 +568,38 @@ void show_encounter_dialog(shell::GameHost& game, Control* dialog, const std::st
     auto weak_popup = popup->weak_ref<XuhaiEncounterPopup>();
     popup->attack_requested.connect([g, weak, weak_popup] {
         Control* d = weak.get();
-        if (!d || !accept_choice(*g, d, weak_popup.get(), false)) return;
-        Dict* r = run_of(*g, d);
-        bool passive = r && r->get_string("pending_encounter_mode") == "passive";
-        set_encounter_transition_lock(d, *r, true);
-        start_encounter_battle(*g, d, passive ? voyage::PASSIVE_ATTACK : voyage::ACTIVE_ATTACK,
-                               passive ? "后手应战" : "先机破阵");
+        if (!d) return;
+        accept_choice(*g, d, weak_popup.get(), false, [g](Control* d) {
+            Dict* r = run_of(*g, d);
+            if (!r) return;
+            bool passive = r->get_string("pending_encounter_mode") == "passive";
+            set_encounter_transition_lock(d, *r, true);
+            start_encounter_battle(*g, d, passive ? voyage::PASSIVE_ATTACK : voyage::ACTIVE_ATTACK,
+                                   passive ? "后手应战" : "先机破阵");
+        });
     });
     popup->bypass_requested.connect([g, weak, weak_popup] {
         Control* d = weak.get();
-        if (!d || !accept_choice(*g, d, weak_popup.get(), false)) return;
-        Dict* r = run_of(*g, d);
-        if (r->get_string("pending_encounter_mode") == "passive") {
-            attempt_escape(*g, d, voyage::PASSIVE_ESCAPE_CHANCE, false);
-            return;
-        }
-        remove_child_named(d, ENCOUNTER_POPUP);
-        std::string tip = voyage::bypass_encounter(*r);
-        draw_map(*g, d);
-        show_map_tip(*g, d, tip, true);
+        if (!d) return;
+        accept_choice(*g, d, weak_popup.get(), false, [g](Control* d) {
+            Dict* r = run_of(*g, d);
+            if (!r) return;
+            if (r->get_string("pending_encounter_mode") == "passive") {
+                attempt_escape(*g, d, voyage::PASSIVE_ESCAPE_CHANCE, false);
+                return;
+            }
+            remove_child_named(d, ENCOUNTER_POPUP);
+            std::string tip = voyage::bypass_encounter(*r);
+            draw_map(*g, d);
+            show_map_tip(*g, d, tip, true);
+        });
     });
     popup->escape_tool_requested.connect([g, weak, weak_popup] {
         Control* d = weak.get();
         Dict* r = d ? run_of(*g, d) : nullptr;
         if (!r || voyage::support_slot_for_kind(*r, "escape").empty()) return;
-        if (!accept_choice(*g, d, weak_popup.get(), true)) return;
-        attempt_escape(*g, d, 1.0, true);
+        accept_choice(*g, d, weak_popup.get(), true,
+                      [g](Control* d) { attempt_escape(*g, d, 1.0, true); });
     });
     popup->help_requested.connect([weak] {
         if (Control* d = weak.get()) show_encounter_help(d);
@@ -698,28 +746,33 @@ void search_container(shell::GameHost& game, Control* dialog, Dict& run, const s
     Dict* r = &run;
     Dict here = route_node(r->get_dict("route"), r->get_string("current"));
     GameVoyageHost host(*g, d);
-    voyage::SearchResult s = voyage::try_search(host, *r, here, name);
-    switch (s.step) {
-        case voyage::SearchStep::TimeFailure:
-        case voyage::SearchStep::ExhaustedFailure:
-            show_time_failure(*g, d);
-            return;
-        case voyage::SearchStep::Refused:
-            show_map_tip(*g, d, s.tip, false);
-            return;
-        case voyage::SearchStep::Encounter:
-            draw_map(*g, d);
-            show_encounter_dialog(*g, d, "passive");
-            return;
-        default:
-            if (!s.tip.empty()) show_map_tip(*g, d, s.tip, s.tip_success);
-            if (auto* gear = g->host().features.service<xuhai_gear::XuhaiGearService>()) {
-                gear->show_loot(d, here, s.key, name);
-                return;
+    auto weak = d->weak_ref<Control>();
+    voyage::try_search(
+        host, *r, here, name, [g, weak, here, name](VoyageHost&, const voyage::SearchResult& s) {
+            Control* d = weak.get();
+            if (!d || !dialog_live(*g, d) || !run_of(*g, d)) return;
+            switch (s.step) {
+                case voyage::SearchStep::TimeFailure:
+                case voyage::SearchStep::ExhaustedFailure:
+                    show_time_failure(*g, d);
+                    return;
+                case voyage::SearchStep::Refused:
+                    show_map_tip(*g, d, s.tip, false);
+                    return;
+                case voyage::SearchStep::Encounter:
+                    draw_map(*g, d);
+                    show_encounter_dialog(*g, d, "passive");
+                    return;
+                default:
+                    if (!s.tip.empty()) show_map_tip(*g, d, s.tip, s.tip_success);
+                    if (auto* gear = g->host().features.service<xuhai_gear::XuhaiGearService>()) {
+                        gear->show_loot(d, here, s.key, name);
+                        return;
+                    }
+                    draw_map(*g, d, true);
+                    return;
             }
-            draw_map(*g, d, true);
-            return;
-    }
+        });
 }
 
 }  // namespace

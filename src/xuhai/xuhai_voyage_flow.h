@@ -35,6 +35,7 @@ class GameVoyageHost : public VoyageHost {
     int64_t exploration_count(const std::string& route_id) override;
     void write_active_run(Dict& run) override;
     bool save_game() override;
+    void save_game_in_background(std::function<void()> put_back, SaveAnswer answered) override;
 
   private:
     shell::GameHost& game_;

@@ -31,6 +31,15 @@ class VoyageHost {
     // The run written into the state without a file write, then a synchronous save.
     virtual void write_active_run(Dict& /*run*/) {}
     virtual bool save_game() { return true; }
+    // The save of a change already made in memory: `answered` gets a host to go on with
+    // (this one; the game's is made afresh in the later frame its save worker answers in)
+    // and whether the save was written, `put_back` run before it when not.
+    using SaveAnswer = std::function<void(VoyageHost& host, bool saved)>;
+    virtual void save_game_in_background(std::function<void()> put_back, SaveAnswer answered) {
+        const bool saved = save_game();
+        if (!saved && put_back) put_back();
+        if (answered) answered(*this, saved);
+    }
 };
 
 // The game's answers for every voyage host, set once when the game installs the feature.

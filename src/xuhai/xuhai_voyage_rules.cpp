@@ -22,6 +22,16 @@ using rivals::is_extract;
 
 namespace {
 
+// Puts `live` back to `copy` in place, so every holder of the record sees it: keys added
+// since go, every other key takes its copy's value.
+void restore_in_place(Dict live, const Dict& copy) {
+    std::vector<std::string> added;
+    for (const auto& [key, value] : live)
+        if (!copy.has(key)) added.push_back(key);
+    for (const std::string& key : added) live.erase(key);
+    for (const auto& [key, value] : copy) live.set(key, value.duplicate(true));
+}
+
 std::string fmt(const char* f, auto... args) {
     char buf[512];
     std::snprintf(buf, sizeof buf, f, args...);
@@ -313,13 +323,15 @@ void set_enemy_bypass_move_delay(Dict& run, const std::string& group_id, int64_t
     }
 }
 
-ChoiceResult confirm_encounter_choice(VoyageHost& host, Dict& run, bool save_with_escape_tool) {
+void confirm_encounter_choice(VoyageHost& host, Dict& run, bool save_with_escape_tool,
+                              ChoiceDone done) {
     ChoiceResult r;
     int64_t cost = std::max<int64_t>(0, run.get_int("pending_encounter_time_cost"));
     if (cost > 0) {
         if (time_exhausted(run)) {
             r.time_failure = true;
-            return r;
+            if (done) done(r);
+            return;
         }
         int64_t before = run.get_int("time_remaining");
         spend_time(run, cost);
@@ -327,19 +339,27 @@ ChoiceResult confirm_encounter_choice(VoyageHost& host, Dict& run, bool save_wit
         if (save_with_escape_tool) {
             run.set("deferred_encounter_time", Dict{{"before", before}, {"cost", cost}});
         } else {
-            Dict kept = host.state().duplicate(true);
+            Dict live = host.state();
+            const Dict kept = live.duplicate(true);
+            Dict run_record = run;
             host.write_active_run(run);
-            if (!host.save_game()) {
-                host.state() = kept;
-                run.set("time_remaining", before);
-                run.set("pending_encounter_time_cost", cost);
-                r.tip = "保存失败，航时未扣除，请重试";
-                return r;
-            }
+            host.save_game_in_background(
+                [live, kept, run_record, before, cost]() mutable {
+                    restore_in_place(live, kept);
+                    run_record.set("time_remaining", before);
+                    run_record.set("pending_encounter_time_cost", cost);
+                },
+                [done](VoyageHost&, bool saved) {
+                    ChoiceResult out;
+                    out.accepted = saved;
+                    if (!saved) out.tip = "保存失败，航时未扣除，请重试";
+                    if (done) done(out);
+                });
+            return;
         }
     }
     r.accepted = true;
-    return r;
+    if (done) done(r);
 }
 
 void restore_deferred_encounter_time(Dict& run) {
@@ -563,11 +583,16 @@ bool consume_bound_support(Dict& state, Dict& run, const std::string& slot) {
     return true;
 }
 
-bool consume_escape_charge(VoyageHost& host, Dict& run, const std::string& slot) {
+void consume_escape_charge(VoyageHost& host, Dict& run, const std::string& slot,
+                           std::function<void(bool spent)> done) {
     Dict item = slot_item(run, slot);
     int uses = items::escape_remaining_uses(item);
-    if (item.empty() || uses <= 0) return false;
-    Dict kept_state = host.state().duplicate(true);
+    if (item.empty() || uses <= 0) {
+        if (done) done(false);
+        return;
+    }
+    Dict live = host.state();
+    const Dict kept_state = live.duplicate(true);
     Dict kept_item = item.duplicate(true);
     int64_t kept_charges = run.get_int(slot + "_charges");
     Dict next = item.duplicate(true);
@@ -576,13 +601,16 @@ bool consume_escape_charge(VoyageHost& host, Dict& run, const std::string& slot)
     if (uses - 1 <= 0) next = Dict();
     write_slot(host.state(), run, slot, next, std::max(0, uses - 1));
     host.write_active_run(run);
-    if (!host.save_game()) {
-        host.state() = kept_state;
-        run.set(slot + "_item", kept_item);
-        run.set(slot + "_charges", kept_charges);
-        return false;
-    }
-    return true;
+    Dict run_record = run;
+    host.save_game_in_background(
+        [live, kept_state, run_record, slot, kept_item, kept_charges]() mutable {
+            restore_in_place(live, kept_state);
+            run_record.set(slot + "_item", kept_item);
+            run_record.set(slot + "_charges", kept_charges);
+        },
+        [done](VoyageHost&, bool saved) {
+            if (done) done(saved);
+        });
 }
 
 SupportResult finish_time_core_use(Dict& run, int64_t points) {
@@ -687,12 +715,15 @@ std::string slot_press_refusal(const Dict& run, const std::string& slot) {
 
 // ---------------------------------------------------------------- the vault and searching
 
-Dict unlock_sealed_vault(VoyageHost& host, Dict& run, const Dict& node) {
-    auto refuse = [](const std::string& m) { return Dict{{"ok", false}, {"message", m}}; };
+void unlock_sealed_vault(VoyageHost& host, Dict& run, const Dict& node, VaultDone done) {
+    auto answer = [&host, &done](const Dict& result) {
+        if (done) done(host, result);
+    };
+    auto refuse = [&answer](const std::string& m) { answer(Dict{{"ok", false}, {"message", m}}); };
     if (!is_locked(node)) return refuse("此处不是封印宝库");
     std::string hoard = sealed_vault_source(node);
     std::string key = xuhai_gear::loot_box_key(node, hoard);
-    if (has_box(run, key)) return Dict{{"ok", true}, {"opened", false}};
+    if (has_box(run, key)) return answer(Dict{{"ok", true}, {"opened", false}});
     if (time_exhausted(run)) return refuse("探索航时不足");
     Dict talisman = items::unlock_for_route(run.get_dict("route").get_string("id"));
     if (talisman.empty()) return refuse("此秘境暂无对应破禁符");
@@ -726,7 +757,8 @@ Dict unlock_sealed_vault(VoyageHost& host, Dict& run, const Dict& node) {
     Dict kept;
     for (const char* k : kept_keys)
         if (run.has(k)) kept.set(k, run.get(k).duplicate(true));
-    Dict kept_state = host.state().duplicate(true);
+    Dict live = host.state();
+    const Dict kept_state = live.duplicate(true);
     int64_t left = 0;
     if (where == "support_1" || where == "support_2") {
         Dict item = slot_item(run, where).duplicate(true);
@@ -744,20 +776,51 @@ Dict unlock_sealed_vault(VoyageHost& host, Dict& run, const Dict& node) {
     xuhai_gear::ensure_loot_box(run, node, key, hoard, host.rng());
     spend_time(run, 1);
     host.write_active_run(run);
-    if (!host.save_game()) {
-        for (const char* k : kept_keys) {
-            if (kept.has(k))
-                run.set(k, kept.get(k));
-            else
-                run.erase(k);
-        }
-        host.state() = kept_state;
-        return refuse("破禁记录保存失败，未消耗次数，请重试");
-    }
-    return Dict{{"ok", true}, {"opened", true}, {"remaining_uses", std::max<int64_t>(0, left)}};
+    Dict run_record = run;
+    host.save_game_in_background(
+        [run_record, kept, live, kept_state]() mutable {
+            for (const char* k : kept_keys) {
+                if (kept.has(k))
+                    run_record.set(k, kept.get(k));
+                else
+                    run_record.erase(k);
+            }
+            restore_in_place(live, kept_state);
+        },
+        [done, left](VoyageHost& h, bool saved) {
+            if (!done) return;
+            if (!saved) {
+                done(h, Dict{{"ok", false}, {"message", "破禁记录保存失败，未消耗次数，请重试"}});
+                return;
+            }
+            done(h, Dict{{"ok", true},
+                         {"opened", true},
+                         {"remaining_uses", std::max<int64_t>(0, left)}});
+        });
 }
 
-SearchResult try_search(VoyageHost& host, Dict& run, const Dict& node, const std::string& source) {
+namespace {
+
+// What follows a search once its box is there: the revive's limit, the rivals' turn and
+// their encounter.
+void finish_search(VoyageHost& host, Dict run, const std::string& id, SearchResult r,
+                   const SearchDone& done) {
+    if (exhausted_after_revive(run)) {
+        r.step = SearchStep::ExhaustedFailure;
+    } else {
+        rivals::advance_enemy_turns(host, run, false);
+        r.step = !rivals::enemy_groups_at_node(run, id).empty() &&
+                         maybe_trigger_roaming_encounter(host, run, id, "passive")
+                     ? SearchStep::Encounter
+                     : SearchStep::OpenBox;
+    }
+    if (done) done(host, r);
+}
+
+}  // namespace
+
+void try_search(VoyageHost& host, Dict& run, const Dict& node, const std::string& source,
+                SearchDone done) {
     SearchResult r;
     std::string id = node.get_string("id");
     Dict defeated = xuhai_gear::defeated_enemy_for_source(run, id, source, boss_source_of(node));
@@ -766,40 +829,38 @@ SearchResult try_search(VoyageHost& host, Dict& run, const Dict& node, const std
     r.key = xuhai_gear::loot_box_key(node, name);
     if (has_box(run, r.key)) {
         r.step = SearchStep::Reopen;
-        return r;
+        if (done) done(host, r);
+        return;
     }
     if (time_exhausted(run)) {
         r.step = SearchStep::TimeFailure;
-        return r;
+        if (done) done(host, r);
+        return;
     }
     if (vault) {
-        Dict unlocked = unlock_sealed_vault(host, run, node);
-        if (!unlocked.get_bool("ok")) {
-            r.step = SearchStep::Refused;
-            r.tip = unlocked.get_string("message", "破禁失败");
-            return r;
-        }
-        if (unlocked.get_bool("opened") && unlocked.get_int("remaining_uses") == 0) {
-            Dict t = items::unlock_for_route(run.get_dict("route").get_string("id"));
-            r.tip = t.get_string("name", "破禁符") + "已用尽，物品已消失";
-            r.tip_success = true;
-        }
-    } else {
-        xuhai_gear::ensure_loot_box(run, node, r.key, name, host.rng());
-        spend_time(run, 1);
+        // The talisman's use is saved first; the search goes on once it holds.
+        Dict run_record = run;
+        unlock_sealed_vault(
+            host, run, node,
+            [r, run_record, id, done](VoyageHost& h, const Dict& unlocked) mutable {
+                if (!unlocked.get_bool("ok")) {
+                    r.step = SearchStep::Refused;
+                    r.tip = unlocked.get_string("message", "破禁失败");
+                    if (done) done(h, r);
+                    return;
+                }
+                if (unlocked.get_bool("opened") && unlocked.get_int("remaining_uses") == 0) {
+                    Dict t = items::unlock_for_route(run_record.get_dict("route").get_string("id"));
+                    r.tip = t.get_string("name", "破禁符") + "已用尽，物品已消失";
+                    r.tip_success = true;
+                }
+                finish_search(h, run_record, id, r, done);
+            });
+        return;
     }
-    if (exhausted_after_revive(run)) {
-        r.step = SearchStep::ExhaustedFailure;
-        return r;
-    }
-    rivals::advance_enemy_turns(host, run, false);
-    if (!rivals::enemy_groups_at_node(run, id).empty() &&
-        maybe_trigger_roaming_encounter(host, run, id, "passive")) {
-        r.step = SearchStep::Encounter;
-        return r;
-    }
-    r.step = SearchStep::OpenBox;
-    return r;
+    xuhai_gear::ensure_loot_box(run, node, r.key, name, host.rng());
+    spend_time(run, 1);
+    finish_search(host, run, id, r, done);
 }
 
 }  // namespace veltmar::xuhai::voyage

@@ -82,8 +82,11 @@ struct ChoiceResult {
     std::string tip;  // a refusal to show in red
 };
 // Takes a paid choice's time; without the escape talisman its commit must succeed or the
-// time is put back.
-ChoiceResult confirm_encounter_choice(VoyageHost& host, Dict& run, bool save_with_escape_tool);
+// time is put back. `done` gets the result: at once, or once the commit's save answers
+// (a later frame in the game).
+using ChoiceDone = std::function<void(const ChoiceResult& result)>;
+void confirm_encounter_choice(VoyageHost& host, Dict& run, bool save_with_escape_tool,
+                              ChoiceDone done);
 void restore_deferred_encounter_time(Dict& run);
 // "成功绕开敌方": the node's containers are lost, the group held or the node resolved.
 std::string bypass_encounter(Dict& run);
@@ -118,8 +121,10 @@ bool revive_run(Dict& run, const std::string& reason);
 // ---- supports
 std::string support_slot_for_kind(const Dict& run, const std::string& kind);
 bool consume_bound_support(Dict& state, Dict& run, const std::string& slot);
-// The escape talisman's one use, saved at once; false (all put back) when the save fails.
-bool consume_escape_charge(VoyageHost& host, Dict& run, const std::string& slot);
+// The escape talisman's one use, saved off the frame: `done(true)` once written; false (at
+// once when there is no use left, else once the save failed and all is put back).
+void consume_escape_charge(VoyageHost& host, Dict& run, const std::string& slot,
+                           std::function<void(bool spent)> done);
 struct SupportResult {
     bool ok = false;
     std::string tip;
@@ -134,7 +139,11 @@ SupportResult use_repair_slot(xuhai_gear::GearHost& gear, Dict& run, const std::
 std::string slot_press_refusal(const Dict& run, const std::string& slot);
 
 // ---- the vault
-Dict unlock_sealed_vault(VoyageHost& host, Dict& run, const Dict& node);
+// Opens a sealed vault with a carried talisman, its use saved off the frame: `done` gets a
+// host to go on with and the result ({"ok", "message"} or {"ok", "opened",
+// "remaining_uses"}), at once or once the save answers (all put back when it failed).
+using VaultDone = std::function<void(VoyageHost& host, const Dict& result)>;
+void unlock_sealed_vault(VoyageHost& host, Dict& run, const Dict& node, VaultDone done);
 enum class SearchStep { Reopen, TimeFailure, Refused, ExhaustedFailure, Encounter, OpenBox };
 struct SearchResult {
     SearchStep step = SearchStep::OpenBox;
@@ -142,6 +151,10 @@ struct SearchResult {
     std::string tip;
     bool tip_success = false;
 };
-SearchResult try_search(VoyageHost& host, Dict& run, const Dict& node, const std::string& source);
+// A search of one of the node's containers; `done` gets a host to go on with and the
+// result, at once or, for a sealed vault, once the talisman's save answers.
+using SearchDone = std::function<void(VoyageHost& host, const SearchResult& result)>;
+void try_search(VoyageHost& host, Dict& run, const Dict& node, const std::string& source,
+                SearchDone done);
 
 }  // namespace veltmar::xuhai::voyage

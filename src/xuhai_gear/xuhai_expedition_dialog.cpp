@@ -316,6 +316,7 @@ void XuhaiExpeditionDialog::clear_pages(bool keep_map) {
     for (int i = 0; i < get_child_count(); ++i) kids.push_back(get_child(i));
     for (Node* k : kids) {
         if (k->get_name() == SEARCH_AUDIO_NAME) continue;  // stopped by the search, kept
+        if (k->get_name() == MAP_SCREEN_AHEAD) continue;   // the run start takes it
         if (keep_map && k->get_name() == "MapScreen") {
             // Parked: hidden, and its per-frame work (the ship's bob, ring and glow) stopped.
             if (auto* map = dynamic_cast<Control*>(k)) map->hide();
@@ -774,6 +775,7 @@ void XuhaiExpeditionDialog::draw_prep() {
                                    : shell::xuhai_attempts_remaining(state);
     if (enter) enter->set_disabled(attempts <= 0);
     follow_prep_safe_layout(page);
+    if (run_service && attempts > 0) run_service->prepare_map(*game_, this, run_.get_dict("route"));
 }
 
 void XuhaiExpeditionDialog::defer_prep_refresh() {

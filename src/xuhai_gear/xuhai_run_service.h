@@ -18,7 +18,15 @@ namespace veltmar::shell {
 class GameHost;
 }
 
+namespace veltmar {
+class Control;
+}
+
 namespace veltmar::xuhai_gear {
+
+// The route's map screen built ahead under the expedition dialog, hidden; the dialog's
+// clearing of its pages keeps it.
+inline constexpr const char* MAP_SCREEN_AHEAD = "MapScreenAhead";
 
 struct XuhaiRunService : shell::OpenRun {
     virtual ~XuhaiRunService() = default;
@@ -46,6 +54,9 @@ struct XuhaiRunService : shell::OpenRun {
     virtual void save_active_run(shell::GameHost& game, Dict& run, bool flush, bool background) = 0;
     // The same into `state` (a candidate of a transactional move), no file write.
     virtual void write_active_run(Dict& /*run*/, Dict& /*state*/) {}
+    // The preparation page of `route` shows on the dialog: its map may be built ahead.
+    virtual void prepare_map(shell::GameHost& /*game*/, Control* /*dialog*/,
+                             const Dict& /*route*/) {}
     // Shows the map again (leaving a loot box or the hold view).
     virtual void draw_map(shell::GameHost& game, Dict& run, bool background_checkpoint) = 0;
     // Whether a run is under way and its save at once are the shell's `OpenRun`.

@@ -154,7 +154,12 @@ bool step_warmup(shell::GameHost& game, int budget_usec) {
     // not in yet waits for a later frame instead of decoding it here.
     if (w.completed == 0 && gear)
         for (const std::string& id : ids()) gear->loot_icon_ready(definition(id));
-    while (w.completed < warmup_total()) {
+    // The budget only spreads the loading over frames; every texture is loaded in the end.
+    // A picture that would not fit in what is left of it waits for the next frame.
+    std::chrono::steady_clock::duration longest{};
+    for (bool first = true; w.completed < warmup_total(); first = false) {
+        const auto began = std::chrono::steady_clock::now();
+        if (!first && began + longest >= deadline) return false;
         if (w.completed < pages) {
             w.pages.push_back(ui::load_ui_image(page_textures()[w.completed]));
         } else {
@@ -163,9 +168,7 @@ bool step_warmup(shell::GameHost& game, int budget_usec) {
             relic_icon(&game, id);
         }
         ++w.completed;
-        // The budget only spreads the loading over frames; every texture is loaded in the end.
-        if (w.completed < warmup_total() && std::chrono::steady_clock::now() >= deadline)
-            return false;
+        longest = std::max(longest, std::chrono::steady_clock::now() - began);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include "engine/layout.h"
 #include "engine/render/texture.h"
 #include "main_screen/main_screen.h"
+#include "platform/clock.h"
 #include "registry/item_detail_service.h"
 #include "registry/task_shortcut_service.h"
 #include "shell/game_host.h"
@@ -428,6 +429,7 @@ void YunyouDialog::build_visible_rows() {
                                                                   started)
                 .count() > ROW_BUILD_BUDGET_USEC) {
             rows_pending_ = true;
+            platform::note_work_left();
             break;
         }
         build_row(card, card->get_meta("squad_index").as_int());

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/containers.h"
 #include "engine/demo_screen.h"
@@ -167,6 +168,41 @@ TEST_F(InputTest, APrependedHookSeesAndMayConsumeEventsBeforeEarlierHooks) {
     EXPECT_EQ(seen, "npa");
 }
 
+// A held queue keeps its taps, in order, for the frame after the hold ends; a tap that
+// begins a hold holds the ones queued behind it.
+TEST_F(InputTest, HeldEventsWaitInOrderForTheRelease) {
+    std::string order;
+    bool hold = false;
+    button(screen, "A", {0, 0, 200, 100})->pressed.connect([&] {
+        order += "A";
+        hold = true;
+    });
+    button(screen, "B", {300, 0, 200, 100})->pressed.connect([&] { order += "B"; });
+    GuiInput& gui = driver.tree().gui();
+    gui.set_hold([&] { return hold; });
+    auto click = [&gui](Vector2 at) {
+        for (bool down : {true, false}) {
+            InputEvent e;
+            e.type = InputEventType::MouseButton;
+            e.button = MOUSE_BUTTON_LEFT;
+            e.pressed = down;
+            e.position = e.global_position = at;
+            gui.push_event(e);
+        }
+    };
+    click({100, 50});
+    click({400, 50});
+    click({100, 50});
+    gui.dispatch_pending();
+    EXPECT_EQ(order, "A") << "the taps behind the one that held wait";
+    gui.dispatch_pending();
+    EXPECT_EQ(order, "A");
+    hold = false;
+    gui.dispatch_pending();
+    EXPECT_EQ(order, "ABA");
+    gui.set_hold({});
+}
+
 TEST_F(InputTest, AButtonMayReplaceTheSceneItBelongsTo) {
     Button* go = button(screen, "Go", {0, 0, 200, 100});
     WeakRef<Control> old_screen = screen->weak_ref<Control>();
@@ -291,6 +327,42 @@ TEST_F(InputTest, BackRequestArrivesOnceAtTheEndOfTheFrame) {
     EXPECT_EQ(backs, 1);
     driver.frame();
     EXPECT_EQ(backs, 1);
+}
+
+// The input clock follows the frames, drawn or not, as a window's does: two taps at one spot
+// are a double tap only when the frames between them last no longer than its limit. Frames of
+// no time (an automated run's work frames) move no clock.
+TEST_F(InputTest, TheInputClockFollowsTheFramesBetweenTwoTaps) {
+    auto* pad = screen->create_named<Control>("Pad");
+    pad->set_rect({100, 100, 200, 200});
+    std::vector<bool> doubles;
+    pad->gui_input.connect([&](const InputEvent& e) {
+        if (e.is_press()) doubles.push_back(e.double_click);
+    });
+    struct Case {
+        const char* between;
+        std::function<void()> frame;
+        int frames;
+        bool double_tap;
+    };
+    const Case cases[] = {
+        {"drawn, 0.1 s", [&] { driver.frame(); }, 6, true},
+        {"drawn, 0.5 s", [&] { driver.frame(); }, 30, false},
+        {"undrawn, 0.1 s", [&] { driver.undrawn_frame(); }, 6, true},
+        {"undrawn, 0.5 s", [&] { driver.undrawn_frame(); }, 30, false},
+        {"of no time", [&] { driver.work_frame(); }, 600, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.between);
+        doubles.clear();
+        driver.frame(60);  // far from the last case's taps
+        driver.tap_at({200, 200});
+        for (int i = 0; i < c.frames; ++i) c.frame();
+        driver.tap_at({200, 200});
+        ASSERT_EQ(doubles.size(), 2u);
+        EXPECT_FALSE(doubles[0]);
+        EXPECT_EQ(doubles[1], c.double_tap);
+    }
 }
 
 TEST(SdlTranslation, TouchSynthesisedMouseIsDroppedAndTouchesMap) {

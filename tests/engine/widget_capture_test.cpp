@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/containers.h"
+#include "engine/draw_ahead.h"
 #include "engine/headless_driver.h"
 #include "engine/layout.h"
 #include "engine/render/render_test_support.h"
@@ -141,6 +145,17 @@ TEST(WidgetCapture, AsTheWindowMovedFramesWaitForTheStrideANewTextureDoesNot) {
     EXPECT_GT(driver.take_longest_frame_cpu_usec(), 0);
 }
 
+// A full-screen view under `screen` with a blue picture at (0, 600) and a title of its name.
+Control* add_picture_view(Node* screen, const char* name) {
+    auto* view = screen->create_named<Control>(name);
+    view->set_full_rect();
+    auto* picture = view->create_named<TextureRect>("Picture");
+    picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), name));
+    picture->set_rect({0, 600, 300, 100});
+    view->create_named<Label>("Title", name)->set_rect({0, 0, 300, 60});
+    return view;
+}
+
 // A screen built hidden and drawn ahead: the frame that shows it uploads nothing; one that
 // was not drawn ahead uploads its picture and its text there.
 TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
@@ -151,13 +166,8 @@ TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
     static_cast<Control*>(screen)->set_full_rect();
     driver.frame();
     auto hidden_view = [&](const char* name) {
-        auto* view = screen->create_named<Control>(name);
-        view->set_full_rect();
+        Control* view = add_picture_view(screen, name);
         view->hide();
-        auto* picture = view->create_named<TextureRect>("Picture");
-        picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), name));
-        picture->set_rect({0, 600, 300, 100});
-        view->create_named<Label>("Title", name)->set_rect({0, 0, 300, 60});
         return view;
     };
     Control* ahead = hidden_view("ahead");
@@ -171,6 +181,88 @@ TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
     hidden_view("shown at once")->show();
     driver.frame();
     EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 2);
+}
+
+// A large picture scaled past the window, as a route map's, is stretched on a worker while
+// its screen is drawn ahead: the frame that shows it neither uploads nor stretches it, and
+// it shows the pixels SDL's own stretch gives.
+TEST(WidgetCapture, ALargePictureDrawnAheadIsStretchedOffTheFrame) {
+    HeadlessOptions o;
+    o.as_window = true;
+    o.width = 450;
+    o.height = 800;
+    HeadlessDriver driver(o);
+    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
+    static_cast<Control*>(screen)->set_full_rect();
+    driver.frame();
+    Image art = Image::create(1200, 1800);
+    for (int y = 0; y < art.height; ++y)
+        for (int x = 0; x < art.width; ++x)
+            art.set_pixel(x, y, Color((x % 97) / 97.0f, (y % 89) / 89.0f, ((x + y) % 7) / 7.0f));
+    auto* view = screen->create_named<Control>("Map");
+    view->set_full_rect();
+    view->hide();
+    auto* picture = view->create_named<TextureRect>("Background");
+    picture->ignore_texture_size = true;
+    picture->stretch_mode = StretchMode::Scale;
+    picture->set_texture(Texture::create(art, "large map"));
+    picture->set_rect({-130, -70, 1200, 1800});
+    driver.tree().draw_ahead(view);
+    for (int i = 0; i < 2000 && driver.tree().drawing_ahead(); ++i) {
+        driver.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the worker stretches
+    }
+    ASSERT_FALSE(driver.tree().drawing_ahead());
+    view->show();
+    driver.frame();
+    const RenderStats shown = driver.renderer().last_frame_stats();
+    EXPECT_EQ(shown.texture_uploads, 0);
+    EXPECT_EQ(shown.copies_stretched, 0);
+    EXPECT_EQ(shown.stretched_copies, 1);
+    const Image kept = driver.renderer().capture();
+    set_stretched_copies_kept(false);
+    picture->set_rect({-130, -70, 1200, 1800.5f});  // a list of its own, drawn again
+    picture->set_rect({-130, -70, 1200, 1800});
+    view->hide();
+    driver.frame();
+    view->show();
+    driver.frame();
+    set_stretched_copies_kept(true);
+    EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 1) << "drawn by SDL alone";
+    EXPECT_TRUE(kept.pixels == driver.renderer().capture().pixels);
+}
+
+// What is held until drawn ahead holds the frames (not captures) until then: the last frame
+// stays, and the one that shows it uploads nothing; a release shows it at the next frame.
+TEST(WidgetCapture, AHeldControlShowsOnceDrawnAheadWithNothingLeftToUpload) {
+    HeadlessOptions o;
+    o.as_window = true;
+    HeadlessDriver driver(o);
+    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
+    static_cast<Control*>(screen)->set_full_rect();
+    driver.frame();
+    auto dialog = [&](const char* name) {
+        Control* d = add_picture_view(screen, name);
+        driver.tree().hold_until_drawn_ahead(d);
+        return d;
+    };
+    const Vector2 at = driver.renderer().mapping().canvas_to_output({150, 650});
+    auto blue = [&] { return test::near_color(pixel(driver.capture(), at), Color(0, 0, 1, 1)); };
+    Control* held = dialog("held");
+    EXPECT_TRUE(driver.tree().holds_frames());
+    driver.frame();
+    EXPECT_FALSE(blue()) << "not in the frame that built it";
+    for (int i = 0; i < HELD_FRAMES_MAX && driver.tree().holds_frames(); ++i) driver.frame();
+    ASSERT_FALSE(driver.tree().holds_frames());
+    driver.frame();
+    EXPECT_TRUE(blue());
+    EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 0);
+    held->queue_free();
+    dialog("released");
+    driver.tree().release_held();
+    EXPECT_FALSE(driver.tree().holds_frames());
+    driver.frame();
+    EXPECT_TRUE(blue());
 }
 
 // A copy drawn ahead for its pictures and words only leaves its panels undrawn.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "engine/render/asset_path.h"
+#include "platform/fault_file_system.h"
 #include "platform/folders.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
+#include "shell/host_persistence.h"
 #include "shell/settings_dialog.h"
 #include "tasks/feature_unlock_rules.h"
 #include "ui/secondary_popup.h"
@@ -106,8 +109,29 @@ class GameHostFixture : public ::testing::Test {
         game().refresh_feature_unlocks(-1);
     }
 
+    // Every later write of the save fails on its rename (as a disk error would), until
+    // `mend_saves`: what a failed save puts back shows through the screens.
+    void fail_saves() {
+        shell::finish_gameplay_autosave(host(), true);  // the worker holds the store it replaces
+        save_faults = std::make_unique<platform::FaultFileSystem>();
+        save_faults->fail(platform::FileOp::Rename, EIO);
+        auto store = std::make_unique<shell::AuthenticatedSave>(*save_faults);
+        store->set_user_root(platform::user_dir());
+        host().persistence.protected_save = std::move(store);
+    }
+    void mend_saves() {
+        shell::finish_gameplay_autosave(host(), true);
+        if (save_faults) save_faults->clear_faults();
+    }
+    // Frames until no change waits for its save (its answer given), then one more.
+    void frames_until_saved() {
+        session->settle();
+        session->frames(1);
+    }
+
     std::filesystem::path dir;
     std::unique_ptr<shell::GameSession> session;
+    std::unique_ptr<platform::FaultFileSystem> save_faults;
 };
 
 }  // namespace veltmar::game_test

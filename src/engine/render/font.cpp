@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,6 +47,44 @@ uint64_t glyph_key(int size, int outline, char32_t cp) {
     return (static_cast<uint64_t>(size) << 32) | (static_cast<uint64_t>(outline & 0x7FF) << 21) |
            (cp & 0x1FFFFF);
 }
+
+// A face file mapped into memory for every size opened from it: FreeType reads a glyph's
+// outline as it loads it, and from a file that is a seek and a read each time (a tenth of a
+// screen's first frame went to them).
+class FaceFile {
+  public:
+    explicit FaceFile(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            void* at =
+                ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (at != MAP_FAILED) {
+                data_ = at;
+                size_ = static_cast<size_t>(st.st_size);
+            }
+        }
+        ::close(fd);
+    }
+    ~FaceFile() {
+        if (data_) ::munmap(data_, size_);
+    }
+    FaceFile(const FaceFile&) = delete;
+    FaceFile& operator=(const FaceFile&) = delete;
+
+    // The face at a size, reading from the mapping; from the file when it could not be mapped.
+    TTF_Font* open(const std::string& path, int size, int index) const {
+        if (!data_ || size_ > static_cast<size_t>(INT32_MAX))
+            return TTF_OpenFontIndex(path.c_str(), size, index);
+        SDL_RWops* rw = SDL_RWFromConstMem(data_, static_cast<int>(size_));
+        return rw ? TTF_OpenFontIndexRW(rw, 1, size, index) : nullptr;
+    }
+
+  private:
+    void* data_ = nullptr;
+    size_t size_ = 0;
+};
 
 bool is_blank(char32_t cp) {
     return cp == ' ' || cp == 0x3000 || cp == '\t';
@@ -120,6 +162,7 @@ Image dilate(const Image& src, int r) {
 }  // namespace
 
 struct FontCaches {
+    std::vector<std::unique_ptr<FaceFile>> files;    // by face; outlive the sized fonts
     std::map<std::pair<int, int>, TTF_Font*> sized;  // (face, size)
     std::unordered_map<char32_t, int> face_of;
     std::unordered_map<uint64_t, float> advance;
@@ -151,13 +194,15 @@ FontRef Font::open(const std::vector<FaceSource>& faces) {
             path = r.path;
         }
         if (!std::filesystem::is_regular_file(path, ec)) continue;
-        TTF_Font* probe = TTF_OpenFontIndex(path.c_str(), 16, src.index);
+        auto file = std::make_unique<FaceFile>(path);
+        TTF_Font* probe = file->open(path, 16, src.index);
         if (!probe) {
             std::fprintf(stderr, "font: cannot open %s: %s\n", path.c_str(), TTF_GetError());
             continue;
         }
         if (src.bold || 16 < src.bold_below) TTF_SetFontStyle(probe, TTF_STYLE_BOLD);
         font->caches_->sized[{static_cast<int>(font->faces_.size()), 16}] = probe;
+        font->caches_->files.push_back(std::move(file));
         font->faces_.push_back({path, src.index, src.bold, src.bold_below, src.ascii_only});
     }
     if (font->faces_.empty()) return nullptr;
@@ -193,7 +238,7 @@ void* Font::ttf(int face, int size) const {
     auto key = std::pair{face, size};
     auto it = caches_->sized.find(key);
     if (it != caches_->sized.end()) return it->second;
-    TTF_Font* f = TTF_OpenFontIndex(faces_[face].path.c_str(), size, faces_[face].index);
+    TTF_Font* f = caches_->files[face]->open(faces_[face].path, size, faces_[face].index);
     if (!f) {
         std::fprintf(stderr, "font: cannot open %s at %d: %s\n", faces_[face].path.c_str(), size,
                      TTF_GetError());

@@ -54,4 +54,11 @@ ImageDifference compare_images(const Image& a, const Image& b, int border) {
     return d;
 }
 
+std::string shot_difference(const Image& shot, const std::string& like) {
+    const Image other = image_decode_file(like);
+    if (other.empty()) return "differs from " + like + ": no such picture";
+    const ImageDifference d = compare_images(shot, other);
+    return d.within_bound() ? std::string() : "differs from " + like + ": " + d.describe();
+}
+
 }  // namespace veltmar

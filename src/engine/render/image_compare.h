@@ -31,4 +31,8 @@ struct ImageDifference {
 // rounds as the output's size and the tree's visible rect happen to fall.
 ImageDifference compare_images(const Image& a, const Image& b, int border = 1);
 
+// A run's shot beside the picture file `like` of another run: empty when they match within
+// the bound, else why not ("differs from LIKE: ...", or that there is no such picture).
+std::string shot_difference(const Image& shot, const std::string& like);
+
 }  // namespace veltmar

@@ -3,10 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -77,17 +79,25 @@ class SdlBackend : public Renderer {
     bool prepare(const DrawList& list, size_t& next, int64_t deadline_usec) override {
         const auto& cmds = list.commands();
         if (!renderer_) next = cmds.size();
+        if (next == 0) prepare_pending_ = 0;
         preparing_ = true;
-        prepare_blocked_ = false;
-        for (bool first = true; next < cmds.size() && !prepare_blocked_; first = false) {
+        for (bool first = true; next < cmds.size(); first = false) {
             if (!first && platform::thread_cpu_usec() >= deadline_usec) break;
             const size_t j = batch_end(list, next);
             draw_batch(list, next, j, nullptr);
-            if (!prepare_blocked_) next = j;
+            next = j;
         }
         preparing_ = false;
-        return next >= cmds.size();
+        waits_for_decoding_ = false;
+        if (next < cmds.size()) return false;
+        if (prepare_pending_ == 0) return true;
+        // Pictures still decoding were passed over: a later pass takes them (what is done
+        // already is found at once).
+        waits_for_decoding_ = true;
+        next = 0;
+        return false;
     }
+    bool prepare_waits_for_decoding() const override { return waits_for_decoding_; }
 
     void end_frame() override {
         if (renderer_) {
@@ -115,7 +125,9 @@ class SdlBackend : public Renderer {
             }
         }
         for (auto it = stretched_.begin(); it != stretched_.end();) {
-            if (it->second.source.expired() || it->second.last_frame + 120 < frame_count_) {
+            // A copy made ahead waits for the screen that shows it.
+            const uint64_t kept_for = it->second.drawn ? COPY_KEPT_FRAMES : PREPARED_KEPT_FRAMES;
+            if (it->second.source.expired() || it->second.last_frame + kept_for < frame_count_) {
                 stretched_pixels_ -= it->second.pixels;
                 SDL_DestroyTexture(it->second.texture);
                 it = stretched_.erase(it);
@@ -123,6 +135,7 @@ class SdlBackend : public Renderer {
                 ++it;
             }
         }
+        std::erase_if(stretching_, [](const auto& entry) { return entry.second.source.expired(); });
     }
 
     SDL_Renderer* sdl_renderer() const override { return renderer_; }
@@ -144,7 +157,9 @@ class SdlBackend : public Renderer {
         SDL_Texture* texture = nullptr;
         size_t pixels = 0;
         uint64_t last_frame = 0;
-        SDL_Rect cut{};  // the part of the quad it holds, in the quad's pixels
+        SDL_Rect cut{};       // the part of the quad it holds, in the quad's pixels
+        bool drawn = false;   // blitted once (else only prepared)
+        bool opaque = false;  // a large picture's: every pixel of its source opaque
     };
     // Commands drawn with one call, and the output pixels they can touch.
     struct Batch {
@@ -173,6 +188,7 @@ class SdlBackend : public Renderer {
         uploads_.clear();
         for (auto& [key, copy] : stretched_) SDL_DestroyTexture(copy.texture);
         stretched_.clear();
+        stretching_.clear();
         stretched_pixels_ = 0;
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
@@ -305,15 +321,9 @@ class SdlBackend : public Renderer {
         SDL_Texture* tex = nullptr;
         SDL_BlendMode blend = sdl_blend(head.blend);
         const TextureRef texture = lay_out_batch(list, from, to);
-        if (texture && preparing_) {
-            // A picture too large to upload and stretch within a frame's spare time waits
-            // for its first draw.
-            if (static_cast<int64_t>(texture->width()) * texture->height() > PREPARE_PIXEL_LIMIT)
-                return;
-            if (!texture->ready()) {
-                prepare_blocked_ = true;
-                return;
-            }
+        if (texture && preparing_ && !texture->ready()) {
+            ++prepare_pending_;
+            return;
         }
         if (texture && !waits_for_pictures_ && !texture->ready()) {
             ++stats_.pictures_pending;
@@ -326,6 +336,22 @@ class SdlBackend : public Renderer {
             ++stats_.invisible_batches;
             return;
         }
+        if (texture && software_ && large(*texture)) {
+            // A large picture scaled whole draws from its stretched copy alone, made on a
+            // worker: no upload of its own (uploading and stretching it took a frame 15-30 ms).
+            switch (to == from + 1 ? draw_large_copy(texture, clip, head) : LargeCopy::NONE) {
+                case LargeCopy::DRAWN:
+                    ++stats_.batches;
+                    return;
+                case LargeCopy::MAKING:
+                    ++prepare_pending_;
+                    return;
+                case LargeCopy::NONE:
+                    break;
+            }
+            // Drawn otherwise, it is uploaded at its first draw.
+            if (preparing_) return;
+        }
         if (texture) {
             const Upload* up = upload(texture);
             tex = up->texture;
@@ -333,9 +359,7 @@ class SdlBackend : public Renderer {
             // An opaque texture drawn opaque over anything gives its own pixels: a software
             // renderer copies it without the blending pass (the same pixels, a third less
             // work for a full-screen background).
-            if (up->opaque && opaque_unblended && head.blend == BlendMode::Normal &&
-                std::all_of(sdl_vertices_.begin(), sdl_vertices_.end(),
-                            [](const SDL_Vertex& v) { return v.color.a == 255; })) {
+            if (up->opaque && drawn_opaque(head)) {
                 blend = SDL_BLENDMODE_NONE;
                 ++stats_.unblended_batches;
             }
@@ -348,17 +372,9 @@ class SdlBackend : public Renderer {
         }
         SDL_Rect dst;
         if (tex && to == from + 1) {
-            if (const Stretched* copy = kept_copy(texture, clip, head, dst)) {
+            if (Stretched* copy = stretched_copy(texture, clip, head, dst)) {
                 ++stats_.batches;
-                if (preparing_) return;
-                const SDL_Color c = sdl_vertices_.front().color;
-                SDL_SetTextureColorMod(copy->texture, c.r, c.g, c.b);
-                SDL_SetTextureAlphaMod(copy->texture, c.a);
-                SDL_SetTextureBlendMode(copy->texture, blend);
-                const SDL_Rect at{dst.x + copy->cut.x, dst.y + copy->cut.y, copy->cut.w,
-                                  copy->cut.h};
-                SDL_RenderCopy(renderer_, copy->texture, &copy->cut, &at);
-                ++stats_.stretched_copies;
+                if (!preparing_) blit_copy(*copy, blend, dst);
                 return;
             }
         }
@@ -376,6 +392,17 @@ class SdlBackend : public Renderer {
                            static_cast<int>(sdl_indices_.size()));
         ++stats_.batches;
         stats_.triangles += static_cast<int>(sdl_indices_.size() / 3);
+    }
+
+    // Every corner opaque and the blend plain: an opaque picture's own pixels, copied.
+    bool drawn_opaque(const DrawCommand& cmd) const {
+        return opaque_unblended && cmd.blend == BlendMode::Normal &&
+               std::all_of(sdl_vertices_.begin(), sdl_vertices_.end(),
+                           [](const SDL_Vertex& v) { return v.color.a == 255; });
+    }
+
+    static bool large(const Texture& texture) {
+        return static_cast<int64_t>(texture.width()) * texture.height() > LARGE_PICTURE_PIXELS;
     }
 
     // Leaves out of the laid out batch the triangles that draw nothing in `region`; false
@@ -572,6 +599,15 @@ class SdlBackend : public Renderer {
                 dst.y > view.y || dst.x + dst.w < view.x + view.w ||
                 dst.y + dst.h < view.y + view.h)
                 continue;
+            if (software_ && large(*c.texture)) {
+                // Drawn from its stretched copy, never uploaded whole.
+                bool qualifies = false;
+                const Stretched* copy = large_copy_kept(c.texture, clip, c, qualifies);
+                if (qualifies) {
+                    if (copy && copy->opaque) return i;
+                    continue;
+                }
+            }
             const Upload* up = upload(c.texture);
             if (up->texture && up->opaque) return i;
         }
@@ -779,6 +815,11 @@ class SdlBackend : public Renderer {
         if (image.empty() ||
             image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4)
             return false;
+        if (software_ && large(*c.texture)) {
+            bool qualifies = false;
+            const Stretched* copy = large_copy_kept(c.texture, clip, c, qualifies);
+            if (qualifies) return copy && copy->opaque;
+        }
         Upload* up = upload(c.texture);
         if (!up->texture) return false;
         const float u0 = lo->tex_coord.x * image.width, u1 = hi->tex_coord.x * image.width;
@@ -853,7 +894,13 @@ class SdlBackend : public Renderer {
         if (b.to == b.from + 1) {
             if (whole_texture_quad(dst) && dst.w == texture->width() && dst.h == texture->height())
                 return true;
-            if (kept_copy(texture, clip, head, dst)) return true;
+            if (software_ && large(*texture)) {
+                // Drawn from its copy made whole, it cuts exactly once the copy is kept.
+                bool qualifies = false;
+                const bool kept = large_copy_kept(texture, clip, head, qualifies) != nullptr;
+                if (qualifies) return kept;
+            }
+            if (stretched_copy(texture, clip, head, dst)) return true;
         }
         if (head.blend != BlendMode::Normal) return true;  // nudged onto the triangle path
         // Only a triangle with two sides along the axes can be half of such a quad.
@@ -894,18 +941,18 @@ class SdlBackend : public Renderer {
     // copy (into a surface of its own format, then blitted with the blend and the tint).
     // A quad seen at the same size frame after frame is stretched once: the kept copy,
     // blitted one to one, gives the same pixels (of a quad a clip cuts, SDL stretches what
-    // is left: that part is kept). Linear filtering only; null when the laid out quad does
-    // not qualify.
-    const Stretched* kept_copy(const TextureRef& texture, const SDL_Rect& clip,
-                               const DrawCommand& cmd, SDL_Rect& dst) {
+    // is left: that part, `cut`, is kept). Linear filtering only; false when the laid out
+    // quad does not qualify, else its place in `dst`.
+    bool stretched_quad(const TextureRef& texture, const SDL_Rect& clip, const DrawCommand& cmd,
+                        SDL_Rect& dst, SDL_Rect& cut) const {
         if (!software_ || !stretched_copies_kept || cmd.filter != TextureFilter::Linear)
-            return nullptr;
+            return false;
         // An added glow too: a copy blits it with its blend, where the general triangle path
         // would sample the picture again at every pixel of every frame (a glow a third of
         // the window wide cost that path half a millisecond).
-        if (cmd.blend != BlendMode::Normal && cmd.blend != BlendMode::Additive) return nullptr;
+        if (cmd.blend != BlendMode::Normal && cmd.blend != BlendMode::Additive) return false;
         if (!whole_texture_quad(dst) || (dst.w == texture->width() && dst.h == texture->height()))
-            return nullptr;
+            return false;
         // A quad that reaches past the target SDL stretches whole, then copies as the clip
         // cuts it: so does the kept copy. One cut by a clip inside the target SDL stretches
         // from the part of the picture the clip leaves: its copy is that part, stretched so.
@@ -913,40 +960,119 @@ class SdlBackend : public Renderer {
         SDL_GetRendererOutputSize(renderer_, &target_w, &target_h);
         const bool past_target =
             dst.x < 0 || dst.y < 0 || dst.x + dst.w > target_w || dst.y + dst.h > target_h;
-        SDL_Rect cut{0, 0, dst.w, dst.h};
-        if (!past_target) {
-            SDL_Rect left;
-            if (!SDL_IntersectRect(&dst, &clip, &left)) return nullptr;
-            cut = {left.x - dst.x, left.y - dst.y, left.w, left.h};
-        }
-        const bool whole = cut.w == dst.w && cut.h == dst.h;
-        uint64_t key = stretched_key(texture->id(), dst.w, dst.h);
-        if (!whole)
+        cut = {0, 0, dst.w, dst.h};
+        if (past_target) return true;
+        SDL_Rect left;
+        if (!SDL_IntersectRect(&dst, &clip, &left)) return false;
+        cut = {left.x - dst.x, left.y - dst.y, left.w, left.h};
+        return true;
+    }
+
+    static bool whole_cut(const SDL_Rect& dst, const SDL_Rect& cut) {
+        return cut.w == dst.w && cut.h == dst.h;
+    }
+
+    static uint64_t copy_key(const Texture& texture, const SDL_Rect& dst, const SDL_Rect& cut) {
+        uint64_t key = stretched_key(texture.id(), dst.w, dst.h);
+        if (!whole_cut(dst, cut))
             key ^= stretched_key(static_cast<uint64_t>(cut.x) << 32 | static_cast<uint32_t>(cut.y),
                                  cut.w, cut.h) *
                    0xD6E8FEB86659FD93ull;
+        return key;
+    }
+
+    // The kept copy of `texture` at the size of `dst`, of its part `cut`; null when there is
+    // none (one of another texture or part under the key, or of a texture gone, is dropped).
+    Stretched* kept_copy(uint64_t key, const Texture& texture, const SDL_Rect& dst,
+                         const SDL_Rect& cut) {
         auto it = stretched_.find(key);
-        if (it == stretched_.end() || it->second.source.expired() || it->second.w != dst.w ||
-            it->second.h != dst.h || it->second.texture_id != texture->id() ||
-            !SDL_RectEquals(&it->second.cut, &cut)) {
-            if (it != stretched_.end()) {
-                stretched_pixels_ -= it->second.pixels;
-                SDL_DestroyTexture(it->second.texture);
-                stretched_.erase(it);
-            }
-            const size_t pixels = static_cast<size_t>(dst.w) * static_cast<size_t>(dst.h);
-            if (stretched_pixels_ + pixels > STRETCHED_PIXEL_BUDGET) return nullptr;
-            SDL_Texture* made =
-                whole ? stretch(texture, dst.w, dst.h) : stretch_cut(texture, dst, cut);
-            if (!made) return nullptr;
-            stretched_pixels_ += pixels;
-            it = stretched_
-                     .emplace(key,
-                              Stretched{texture, texture->id(), dst.w, dst.h, made, pixels, 0, cut})
-                     .first;
+        if (it == stretched_.end()) return nullptr;
+        if (!it->second.source.expired() && it->second.w == dst.w && it->second.h == dst.h &&
+            it->second.texture_id == texture.id() && SDL_RectEquals(&it->second.cut, &cut))
+            return &it->second;
+        stretched_pixels_ -= it->second.pixels;
+        SDL_DestroyTexture(it->second.texture);
+        stretched_.erase(it);
+        return nullptr;
+    }
+
+    Stretched* keep_copy(uint64_t key, const TextureRef& texture, const SDL_Rect& dst,
+                         const SDL_Rect& cut, SDL_Texture* made, bool opaque) {
+        const size_t pixels = static_cast<size_t>(dst.w) * static_cast<size_t>(dst.h);
+        stretched_pixels_ += pixels;
+        ++stats_.copies_stretched;
+        Stretched kept{texture, texture->id(), dst.w, dst.h, made, pixels};
+        kept.cut = cut;
+        kept.opaque = opaque;
+        return &stretched_.emplace(key, kept).first->second;
+    }
+
+    // Room for a copy at the size of `dst`. Drawing ahead takes only room that is free: what
+    // it would drop, the next frame may show.
+    bool copy_fits(const SDL_Rect& dst) {
+        const size_t pixels = static_cast<size_t>(dst.w) * static_cast<size_t>(dst.h);
+        return preparing_ ? stretched_pixels_ + pixels <= STRETCHED_PIXEL_BUDGET
+                          : make_room_for_stretched(pixels);
+    }
+
+    // Drops the copies longest unused, none of this frame's, until `pixels` more fit the
+    // budget. Which quads get a copy then depends only on the frame's own list, not on what
+    // earlier frames (or drawing ahead) left: the copy and the triangle path it spares do
+    // not give quite the same pixels, and a run's shots must not depend on its history.
+    bool make_room_for_stretched(size_t pixels) {
+        while (stretched_pixels_ + pixels > STRETCHED_PIXEL_BUDGET) {
+            auto oldest = stretched_.end();
+            for (auto it = stretched_.begin(); it != stretched_.end(); ++it)
+                if (it->second.last_frame < frame_count_ &&
+                    (oldest == stretched_.end() ||
+                     it->second.last_frame < oldest->second.last_frame))
+                    oldest = it;
+            if (oldest == stretched_.end()) return false;
+            stretched_pixels_ -= oldest->second.pixels;
+            SDL_DestroyTexture(oldest->second.texture);
+            stretched_.erase(oldest);
         }
-        it->second.last_frame = frame_count_;
-        return &it->second;
+        return true;
+    }
+
+    void blit_copy(Stretched& copy, SDL_BlendMode blend, const SDL_Rect& dst) {
+        copy.drawn = true;
+        const SDL_Color c = sdl_vertices_.front().color;
+        SDL_SetTextureColorMod(copy.texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(copy.texture, c.a);
+        SDL_SetTextureBlendMode(copy.texture, blend);
+        const SDL_Rect at{dst.x + copy.cut.x, dst.y + copy.cut.y, copy.cut.w, copy.cut.h};
+        SDL_RenderCopy(renderer_, copy.texture, &copy.cut, &at);
+        ++stats_.stretched_copies;
+    }
+
+    // The kept copy the laid out quad is drawn from, made when there is none and it fits;
+    // null when the quad does not qualify.
+    Stretched* stretched_copy(const TextureRef& texture, const SDL_Rect& clip,
+                              const DrawCommand& cmd, SDL_Rect& dst) {
+        SDL_Rect cut;
+        if (!stretched_quad(texture, clip, cmd, dst, cut)) return nullptr;
+        const uint64_t key = copy_key(*texture, dst, cut);
+        Stretched* copy = kept_copy(key, *texture, dst, cut);
+        if (!copy) {
+            if (!copy_fits(dst)) return nullptr;
+            SDL_Texture* made = whole_cut(dst, cut)
+                                    ? texture_of(stretched_image(texture->image(), dst.w, dst.h))
+                                    : stretch_cut(texture, dst, cut);
+            if (!made) return nullptr;
+            copy = keep_copy(key, texture, dst, cut, made, false);
+        }
+        copy->last_frame = frame_count_;
+        return copy;
+    }
+
+    // A large picture's kept copy of the whole quad, if it is drawn from one (never cut: a
+    // cut copy is stretched from an upload).
+    const Stretched* large_copy_kept(const TextureRef& texture, const SDL_Rect& clip,
+                                     const DrawCommand& cmd, bool& qualifies) {
+        SDL_Rect dst, cut;
+        qualifies = stretched_quad(texture, clip, cmd, dst, cut) && whole_cut(dst, cut);
+        return qualifies ? kept_copy(copy_key(*texture, dst, cut), *texture, dst, cut) : nullptr;
     }
 
     // The part `cut` of a quad at `dst` as SDL's software renderer stretches it when a clip
@@ -992,21 +1118,90 @@ class SdlBackend : public Renderer {
         return made;
     }
 
-    // The texture stretched to w x h as SDL's linear stretch makes it, in its own format.
-    SDL_Texture* stretch(const TextureRef& texture, int w, int h) {
-        const Image& image = texture->image();
+    // A large picture's copy: asked for while preparing, it is stretched on a decode worker
+    // (MAKING until it is in); a frame that draws it first waits for it, or stretches it.
+    enum class LargeCopy { NONE, DRAWN, MAKING };
+    LargeCopy draw_large_copy(const TextureRef& texture, const SDL_Rect& clip,
+                              const DrawCommand& cmd) {
+        SDL_Rect dst, cut;
+        if (!stretched_quad(texture, clip, cmd, dst, cut) || !whole_cut(dst, cut))
+            return LargeCopy::NONE;
+        const uint64_t key = copy_key(*texture, dst, cut);
+        Stretched* copy = kept_copy(key, *texture, dst, cut);
+        if (!copy) {
+            if (!copy_fits(dst)) return LargeCopy::NONE;
+            auto job = stretching_.find(key);
+            if (job != stretching_.end() && job->second.texture_id != texture->id()) {
+                stretching_.erase(job);
+                job = stretching_.end();
+            }
+            if (job == stretching_.end()) {
+                if (!preparing_) {
+                    const Image& image = texture->image();
+                    SDL_Texture* made = texture_of(stretched_image(image, dst.w, dst.h));
+                    if (!made) return LargeCopy::NONE;
+                    copy = keep_copy(key, texture, dst, cut, made, every_pixel_opaque(image));
+                }
+                if (!copy) {
+                    auto opaque = std::make_shared<std::atomic<bool>>(false);
+                    const int w = dst.w, h = dst.h;
+                    TextureRef pixels = Texture::create_later(
+                        w, h, texture->name() + " stretched", [texture, w, h, opaque] {
+                            const Image& image = texture->image();
+                            opaque->store(every_pixel_opaque(image));
+                            return stretched_image(image, w, h);
+                        });
+                    if (!pixels) return LargeCopy::NONE;
+                    job = stretching_
+                              .emplace(key, Stretching{texture, texture->id(), std::move(pixels),
+                                                       std::move(opaque)})
+                              .first;
+                }
+            }
+            if (!copy) {
+                if (preparing_ && !job->second.pixels->ready()) return LargeCopy::MAKING;
+                SDL_Texture* made = texture_of(job->second.pixels->image());
+                const bool opaque = job->second.opaque->load();
+                stretching_.erase(job);
+                if (!made) return LargeCopy::NONE;
+                copy = keep_copy(key, texture, dst, cut, made, opaque);
+            }
+        }
+        copy->last_frame = frame_count_;
+        if (!preparing_) {
+            const SDL_BlendMode blend =
+                copy->opaque && drawn_opaque(cmd) ? SDL_BLENDMODE_NONE : sdl_blend(cmd.blend);
+            if (blend == SDL_BLENDMODE_NONE) ++stats_.unblended_batches;
+            blit_copy(*copy, blend, dst);
+        }
+        return LargeCopy::DRAWN;
+    }
+
+    // The image stretched to w x h as SDL's linear stretch makes it (safe on any thread).
+    static Image stretched_image(const Image& image, int w, int h) {
+        Image out;
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint8_t*>(image.pixels.data()), image.width, image.height, 32,
             image.width * 4, SDL_PIXELFORMAT_RGBA32);
         SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_Texture* made = nullptr;
         if (from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0) {
-            made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w,
-                                     h);
-            if (made) SDL_UpdateTexture(made, nullptr, to->pixels, to->pitch);
+            out = Image::create(w, h);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(out.pixels.data() + static_cast<size_t>(y) * w * 4,
+                            static_cast<const uint8_t*>(to->pixels) +
+                                static_cast<size_t>(y) * static_cast<size_t>(to->pitch),
+                            static_cast<size_t>(w) * 4);
         }
         if (from) SDL_FreeSurface(from);
         if (to) SDL_FreeSurface(to);
+        return out;
+    }
+
+    SDL_Texture* texture_of(const Image& image) {
+        if (image.empty()) return nullptr;
+        SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                              SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+        if (made) SDL_UpdateTexture(made, nullptr, image.pixels.data(), image.width * 4);
         return made;
     }
 
@@ -1025,9 +1220,20 @@ class SdlBackend : public Renderer {
     SDL_BlendMode premultiplied_ = SDL_BLENDMODE_BLEND;
     std::unordered_map<uint64_t, Upload> uploads_;
     // Kept stretched copies, by texture and size; dropped with their texture or after two
-    // seconds unused, and bounded in pixels (zooming makes new sizes every frame).
+    // seconds unused (a minute while only prepared), and bounded in pixels (zooming makes new
+    // sizes every frame: the longest unused go first).
     static constexpr size_t STRETCHED_PIXEL_BUDGET = 8u << 20;
+    static constexpr uint64_t COPY_KEPT_FRAMES = 120;
+    static constexpr uint64_t PREPARED_KEPT_FRAMES = 3600;
     std::unordered_map<uint64_t, Stretched> stretched_;
+    // Large pictures' copies being stretched on the decode workers, by the same key.
+    struct Stretching {
+        std::weak_ptr<const Texture> source;
+        uint64_t texture_id = 0;
+        TextureRef pixels;
+        std::shared_ptr<std::atomic<bool>> opaque;
+    };
+    std::unordered_map<uint64_t, Stretching> stretching_;
     size_t stretched_pixels_ = 0;
     uint64_t frame_count_ = 0;
     std::vector<SDL_Vertex> sdl_vertices_;
@@ -1048,9 +1254,11 @@ class SdlBackend : public Renderer {
     int lists_in_frame_ = 0;
     int pictures_missing_ = 0;
     bool keep_frames_ = false;
-    static constexpr int64_t PREPARE_PIXEL_LIMIT = 2'000'000;
-    bool preparing_ = false;        // in prepare(): everything but the drawing
-    bool prepare_blocked_ = false;  // prepare() met a picture still decoding
+    // Larger pictures are never uploaded whole to be scaled (see draw_large_copy).
+    static constexpr int64_t LARGE_PICTURE_PIXELS = 2'000'000;
+    bool preparing_ = false;           // in prepare(): everything but the drawing
+    int prepare_pending_ = 0;          // pictures still decoding passed over in this pass
+    bool waits_for_decoding_ = false;  // the last pass ended with some
     Image kept_;
     int frames_since_trim_ = 0;
 };

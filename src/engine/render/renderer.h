@@ -48,6 +48,7 @@ struct RenderStats {
     int texture_uploads = 0;
     int unblended_batches = 0;  // opaque textures copied without blending
     int stretched_copies = 0;   // scaled quads drawn from a kept stretched copy
+    int copies_stretched = 0;   // stretched copies made (the frame's or prepare's)
     int pictures_pending = 0;   // batches left out: their picture was still decoding
     int covered_commands = 0;   // left out under an opaque picture over the whole canvas
     int hidden_in_regions = 0;  // batches left out of a changed rectangle a picture hides
@@ -70,13 +71,16 @@ class Renderer {
     // Pays ahead what drawing `list` would first cost (its uploads; on a software backend
     // its tinted text and stretched copies too) without drawing it, from command `next` on
     // while the main thread's CPU clock is below `deadline_usec` (at least one batch a call).
-    // True once the whole list is done; a picture still decoding stops it there for a later
-    // call.
+    // True once the whole list is done; a picture still decoding, or a large picture's
+    // stretched copy still being made on a worker, is passed over, and taken by another pass
+    // from the start in a later call.
     virtual bool prepare(const DrawList& list, size_t& next, int64_t deadline_usec) {
         (void)deadline_usec;
         next = list.commands().size();
         return true;
     }
+    // The last prepare() call ended its pass with pictures still decoding.
+    virtual bool prepare_waits_for_decoding() const { return false; }
 
     // The pixels of the last finished frame at output size; empty on the null backend. A
     // software window reads them from its surface; an accelerated one keeps its frames only

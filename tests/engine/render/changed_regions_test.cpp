@@ -501,5 +501,47 @@ TEST(KeptFrames, ABatchWithNoAlphaIsLeftOutItsPixelsTheSame) {
                     << x << "," << y;
 }
 
+// A large picture is drawn from its stretched copy, never uploaded whole, in the frames drawn
+// over the last one too: under a change it gives the whole frame's pixels, and an opaque one
+// over the whole canvas hides what is under it.
+TEST(KeptFrames, ALargePictureKeptFramesDrawFromItsCopyAlone) {
+    Image art = Image::create(1500, 1400);
+    Image solid = Image::create(1500, 1400);
+    for (int y = 0; y < art.height; ++y)
+        for (int x = 0; x < art.width; ++x) {
+            art.set_pixel(x, y,
+                          Color((x % 97) / 97.0f, (y % 89) / 89.0f, 0.5f,
+                                (x / 100 + y / 100) % 2 ? 1.0f : 0.6f));
+            solid.set_pixel(x, y, Color(0.2f, (x % 31) / 31.0f, (y % 17) / 17.0f));
+        }
+    const TextureRef large = Texture::create(art, "large map");
+    const TextureRef cover = Texture::create(solid, "large cover");
+    auto list_of = [&](int frame) {
+        DrawList list;
+        list.draw_rect({0, 0, 200, 200}, Color(0.1f, 0.3f, 0.2f));
+        list.draw_texture_rect(large, {-20, -10, 240, 230});
+        if (frame >= 6) list.draw_texture_rect(cover, {-5, -5, 210, 210});
+        list.draw_rect({10.0f + frame * 7, 30, 25, 20}, Color(0.9f, 0.2f, 0.1f, 0.7f));
+        return list;
+    };
+    std::unique_ptr<Renderer> kept = create_offscreen_renderer(200, 200);
+    kept->set_canvas_size({200, 200});
+    int partial = 0, covered = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        const DrawList list = list_of(frame);
+        const Image shown = draw(*kept, list);
+        const RenderStats stats = kept->last_frame_stats();
+        EXPECT_EQ(stats.texture_uploads, 0) << "frame " << frame;
+        partial += stats.regions > 0;
+        covered += stats.covered_commands > 0;
+        std::unique_ptr<Renderer> whole = create_offscreen_renderer(200, 200);
+        whole->set_canvas_size({200, 200});
+        whole->set_draws_changes_only(false);
+        EXPECT_TRUE(shown.pixels == draw(*whole, list).pixels) << "frame " << frame;
+    }
+    EXPECT_GE(partial, 6);
+    EXPECT_GE(covered, 3) << "the cover's copy is known opaque";
+}
+
 }  // namespace
 }  // namespace veltmar

@@ -354,6 +354,39 @@ TEST_F(CaptureTest, AddedGlowsFromKeptCopiesAddWhatTheyAdd) {
             ASSERT_TRUE(cut.get_pixel(x, y) == whole.get_pixel(x + 80, y)) << x << "," << y;
 }
 
+// The kept copies are bounded in pixels: copies earlier frames left make room for the frame's
+// own, so a frame gives the pixels it gives on a fresh renderer, whatever came before it.
+TEST_F(CaptureTest, StretchedCopiesOfEarlierFramesMakeRoomForTheFramesOwn) {
+    Image img = Image::create(40, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) img.set_pixel(x, y, Color(1, 0.7f, 0.2f, (x % 7) / 6.0f));
+    TextureRef picture = Texture::create(img, "soft bars");
+    auto frame = [&](const std::vector<Rect2>& places) {
+        DrawList out;
+        out.draw_rect({0, 0, 200, 200}, Color(0.1f, 0.2f, 0.4f, 1));
+        for (const Rect2& at : places) {
+            out.set_blend_mode(BlendMode::Additive);
+            out.draw_texture_rect(picture, at);
+            out.set_blend_mode(BlendMode::Normal);
+            out.draw_rect({0, 195, 2, 2}, RED);  // each quad a batch of its own
+        }
+        return out;
+    };
+    const DrawList glow = frame({Rect2{5, 5, 190, 190}});
+    const Image fresh = render(glow);
+    SetUp();
+    // Smaller copies of many sizes fill the budget (8 M pixels), a frame at a time.
+    for (int f = 0; f < 6; ++f) {
+        std::vector<Rect2> sizes;
+        for (int i = 0; i < 80; ++i)
+            sizes.push_back({0, 0, 170.0f - static_cast<float>(i % 20), 160.0f - f * 4 - i / 20});
+        render(frame(sizes));
+    }
+    const Image after = render(glow);
+    EXPECT_EQ(renderer->last_frame_stats().stretched_copies, 1);
+    EXPECT_TRUE(after.pixels == fresh.pixels);
+}
+
 TEST_F(CaptureTest, NinePatchKeepsCornersAndStretchesTheMiddle) {
     // A 6x6 frame: 2-pixel red border, blue centre.
     Image img = Image::create(6, 6, RED);

@@ -326,6 +326,8 @@ TEST_F(FacilityScreensTest, AFailedSaveRollsTheCaveUpgradeBackAndSaysSo) {
     ASSERT_NE(cave, nullptr);
     tapped("Content/Upgrade");
     ASSERT_NE(cave->upgrade_popup(), nullptr);
+    // A save the worker is writing ends first: its store goes away here.
+    shell::finish_gameplay_autosave(host(), true);
     host().persistence.protected_save.reset();
     tapped("ConfirmUpgrade");
     EXPECT_TRUE(tip_shown(SAVE_ROLLBACK_TEXT));

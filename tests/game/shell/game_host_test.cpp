@@ -55,9 +55,11 @@ TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {
     EXPECT_TRUE(session->visible_text_contains("正在准备"));
     int frames = 0;
     std::map<std::string, int> frames_of;  // by the status the loading screen showed
+    // The driver's own frames, the loading's work not finished ahead of each.
+    session->driver().set_settle({});
     while (host().screen_mode == ScreenMode::LOADING && frames < 100000) {
         ++frames_of[game().loading().status().name];
-        session->frames(1);
+        session->driver().frame();
         ++frames;
     }
     // Every task (the shell's and the features') shows for a frame at least, then the 0.12 s

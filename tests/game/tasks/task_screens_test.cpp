@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/widgets.h"
 #include "game/game_host_fixture.h"
 #include "items/fangshi_rules.h"
@@ -10,6 +12,7 @@
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "tasks/task_catalog.h"
+#include "tasks/task_reward_rules.h"
 #include "tasks/task_screens.h"
 #include "tasks/tasks_module.h"
 #include "ui/dialog_stack.h"
@@ -97,7 +100,7 @@ TEST_F(TaskScreensTest, AFinishedTaskIsClaimedByTheDiamondInOneSaveThatSurvivesA
     EXPECT_EQ(text("TaskFrameButton/TaskProgress"), "3/3");
     const int64_t stones = state().get_int("formation_stone");
     tap("TaskShortcutButton/RewardButton");
-    session->frames(5);
+    frames_until_saved();
     auto* page = dynamic_cast<ui::SettlementDialog*>(game().dialogs().dialog("settlement_dialog"));
     ASSERT_NE(page, nullptr) << "the reward settlement";
     EXPECT_EQ(state().get_int("tutorial_task_index"), 1);
@@ -115,6 +118,33 @@ TEST_F(TaskScreensTest, AFinishedTaskIsClaimedByTheDiamondInOneSaveThatSurvivesA
                     .roster.state.get_array("inventory_items")
                     .get_dict(0)
                     .get_bool("tutorial_protected"));
+}
+
+// The claim is saved off the tap's frame: until the worker answers, the world waits; a
+// failed save puts the rewards and the chain back, says so, and opens no settlement.
+TEST_F(TaskScreensTest, AClaimWhoseSaveFailsPutsTheRewardsBack) {
+    set_metric("xunyuan_choices", 3);
+    refresh_main_task_shortcut(game());
+    Dict before = state().duplicate(true);
+    fail_saves();
+    tap("TaskShortcutButton/RewardButton");
+    session->frames(1);
+    EXPECT_TRUE(shell::world_time_stopped(host())) << "the claim waits for its save";
+    frames_until_saved();
+    EXPECT_EQ(game().dialogs().dialog("settlement_dialog"), nullptr);
+    EXPECT_EQ(state().get_int("tutorial_task_index"), 0);
+    EXPECT_EQ(state().get_int("formation_stone"), before.get_int("formation_stone"));
+    EXPECT_EQ(items::inventory_quantity(state(), "formation_01_complete"),
+              items::inventory_quantity(before, "formation_01_complete"));
+    const auto& tips = game().shown_tips();
+    EXPECT_NE(std::find(tips.begin(), tips.end(), TUTORIAL_SAVE_FAILED_TIP), tips.end());
+    EXPECT_EQ(text("TaskFrameButton/TaskProgress"), "3/3") << "still to claim";
+
+    mend_saves();
+    tap("TaskShortcutButton/RewardButton");
+    frames_until_saved();
+    EXPECT_NE(game().dialogs().dialog("settlement_dialog"), nullptr);
+    EXPECT_EQ(state().get_int("tutorial_task_index"), 1);
 }
 
 TEST_F(TaskScreensTest, TheTaskListButtonOpensTheDialogWithTheChainsCard) {
@@ -152,7 +182,7 @@ TEST_F(TaskScreensTest, TheChainCounterSkipsTheRetiredRow) {
     populate_task_dialog(game());
     EXPECT_TRUE(session->visible_text_contains("领取"));
     claim_current_tutorial_task(game());
-    session->frames(3);
+    frames_until_saved();
     populate_task_dialog(game());
     EXPECT_TRUE(session->visible_text_contains("新手引导 18/25"));
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "engine/headless_driver.h"
 #include "engine/render/texture.h"
 #include "game/game_host_fixture.h"
 #include "shell/game_host.h"
@@ -179,7 +180,7 @@ TEST_F(TianjiDialogTest, AClaimPaysOnceAndAFailedSaveKeepsTheRewardWithItsTip) {
     EXPECT_TRUE(session->visible_text_contains("本宗最佳第4名 · 待领取 · 累计2期"));
     auto store = std::move(host().persistence.protected_save);
     tap("TianjiDialog/Page/ClaimButton");
-    session->frames(3);
+    frames_until_saved();
     EXPECT_EQ(state().get_int("aptitude_jade"), 7);
     EXPECT_EQ(state().get_int("funds"), 100);
     EXPECT_TRUE(world().get_dict("pending").has("sect"));
@@ -190,7 +191,7 @@ TEST_F(TianjiDialogTest, AClaimPaysOnceAndAFailedSaveKeepsTheRewardWithItsTip) {
     EXPECT_FALSE(button->is_disabled());  // offered again
     host().persistence.protected_save = std::move(store);
     tap("TianjiDialog/Page/ClaimButton");
-    session->frames(3);
+    frames_until_saved();
     EXPECT_EQ(state().get_int("aptitude_jade"), 307);
     EXPECT_EQ(state().get_int("funds"), 42100);
     EXPECT_FALSE(world().get_dict("pending").has("sect"));
@@ -313,9 +314,11 @@ TEST_F(TianjiDialogTest, AnOldSaveWithoutAWorldGetsItBehindTheLoadingScreen) {
         ASSERT_TRUE(shell::save_game(host()));
         session->start(true);
         int world_frames = 0;
+        // The driver's own frames, the loading's work not finished ahead of each.
+        session->driver().set_settle({});
         for (int i = 0; i < 1000000 && host().screen_mode == ScreenMode::LOADING; ++i) {
             if (game().loading().status().name == LOADING_WORLD_TASK) ++world_frames;
-            session->frames(1);
+            session->driver().frame();
         }
         EXPECT_GT(world_frames, 1);  // in budgeted steps, not one frame
         ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);

@@ -166,6 +166,34 @@ class TreasuryScreenTest : public game_test::GameHostFixture {
     }
 };
 
+// Once the main screen shows, a treasury is built hidden and drawn ahead, then let go: the
+// tap that first opens the treasury uploads none of its pictures and words.
+TEST_F(TreasuryScreenTest, TheFirstOpenFindsItsPicturesUploadedAhead) {
+    put({});
+    SceneTree& tree = session->driver().tree();
+    Node* holder = nullptr;
+    bool built = false;  // the empty holder before the copy is made is no end
+    for (int i = 0; i < 600; ++i) {
+        session->frames(1);
+        holder = tree.root()->get_node("TreasuryAheadHolder");
+        if (holder && holder->get_child_count() > 0) built = true;
+        if (built && holder->get_child_count() == 0 && !tree.drawing_ahead()) break;
+    }
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(built);
+    // What the main screen held until the drawing ahead ended shows now, its pictures with it.
+    const Renderer& renderer = session->driver().renderer();
+    for (int i = 0; i < 60 && (renderer.last_frame_stats().texture_uploads > 0 ||
+                               renderer.frame_lacked_pictures());
+         ++i)
+        session->frames(1);
+    EXPECT_EQ(holder->get_child_count(), 0);
+    std::string why;
+    ASSERT_TRUE(session->tap_path("BottomTabs/WarehouseButton", why)) << why;
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(session->driver().renderer().last_frame_stats().texture_uploads, 0);
+}
+
 TEST_F(TreasuryScreenTest, TabsAndScrolling) {
     put({item(1, "luck_accessory_01", 0, 0, 10)});
     std::string why;

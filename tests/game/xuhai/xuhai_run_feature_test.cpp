@@ -41,6 +41,10 @@ class XuhaiRunFeatureTest : public game_test::GameHostFixture {
         return host().features.service<xuhai_gear::XuhaiGearService>();
     }
     Control* dialog() { return gear_service()->expedition_dialog(game()); }
+    void close_and_end_pause_for_test() {
+        run_service()->close_and_end_pause(game());
+        session->frames(5);
+    }
 
     // A new sect with every feature open and its leader alone in the first formation.
     void found_with_formation() {
@@ -64,7 +68,8 @@ class XuhaiRunFeatureTest : public game_test::GameHostFixture {
         Dict* run = gear_service()->run_record(dialog());
         ASSERT_NE(run, nullptr);
         run_service()->start_map(game(), *run, "formation_01", route_by_id("qingming"));
-        session->frames(10);
+        frames_until_saved();
+        session->frames(9);
     }
 
     // The qingming run started on its map: its dialog and its run record.
@@ -125,6 +130,99 @@ TEST_F(XuhaiRunFeatureTest, BackKeepsTheVoyageAndAReloadKeepsItsSavedRun) {
     EXPECT_TRUE(d == nullptr || d->get_node(MAP_SELECT_NAME) == nullptr);
     EXPECT_TRUE(session->visible_text_contains("秘境远征尚未结束，是否继续探索？"));
     EXPECT_EQ(state().get_dict("xuhai_saved_run"), reloaded);
+}
+
+// The start is saved off its frame: no map until the save holds, and a failed one puts the
+// attempt and the saved run back, tells why, and leaves the preparation page standing.
+TEST_F(XuhaiRunFeatureTest, AStartWhoseSaveFailsSpendsNoAttempt) {
+    found_with_formation();
+    fail_saves();
+    ASSERT_NO_FATAL_FAILURE(start_qingming());
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->get_node("MapScreen"), nullptr) << "no map drawn";
+    EXPECT_EQ(state().get_int("xuhai_attempts"), 2);
+    EXPECT_FALSE(state().get_dict("xuhai_saved_run").get_bool("active"));
+    EXPECT_TRUE(session->visible_text_contains("远征未开始，本次未消耗次数。"));
+
+    mend_saves();
+    close_and_end_pause_for_test();
+    ASSERT_NO_FATAL_FAILURE(start_qingming());
+    EXPECT_NE(dialog()->get_node("MapScreen/MapViewport/MapContent/Nodes"), nullptr);
+    EXPECT_EQ(state().get_int("xuhai_attempts"), 1);
+}
+
+// The map built hidden while the preparation page shows is the one the start shows: the
+// same nodes and links as a map built by the start itself, and the nodes the ship can reach
+// from where it starts open to a tap (the hidden copy knew no start point).
+TEST_F(XuhaiRunFeatureTest, AMapBuiltAheadIsTheMapAStartBuildsItself) {
+    struct Seen {
+        std::vector<std::string> nodes, links;
+    };
+    auto sail = [&](int frames_on_prep, bool built_ahead) {
+        Seen seen;
+        game().open_feature("xuhai_map", Dict{{"formation_id", "formation_01"}});
+        session->frames(5);
+        gear_service()->show_prep(game(), "formation_01", route_by_id("qingming"));
+        session->frames(frames_on_prep);
+        Control* ahead = dialog()->get_node_as<Control>(xuhai_gear::MAP_SCREEN_AHEAD);
+        EXPECT_EQ(ahead != nullptr && ahead->get_meta("built_ahead").as_bool(), built_ahead);
+        Dict* run = gear_service()->run_record(dialog());
+        if (!run) {
+            ADD_FAILURE() << "no run record";
+            return seen;
+        }
+        run_service()->start_map(game(), *run, "formation_01", route_by_id("qingming"));
+        session->frames(3);
+        Control* map = dialog()->get_node_as<Control>("MapScreen");
+        if (!map) {
+            ADD_FAILURE() << "no map";
+            return seen;
+        }
+        if (built_ahead) {
+            EXPECT_EQ(map, ahead);
+        }
+        EXPECT_TRUE(map->is_visible_in_tree());
+        EXPECT_EQ(dialog()->get_node(xuhai_gear::MAP_SCREEN_AHEAD), nullptr);
+        const Dict route = run->get_dict("route");
+        const std::string current = run->get_string("current");
+        Node* nodes = map->get_node("MapViewport/MapContent/Nodes");
+        Node* links = map->get_node("MapViewport/MapContent/Links");
+        if (!nodes || !links) {
+            ADD_FAILURE() << "no nodes or links";
+            return seen;
+        }
+        for (int i = 0; i < nodes->get_child_count(); ++i) {
+            Node* node = nodes->get_child(i);
+            const std::string id = node->get_meta("node_id").str();
+            auto* hit = node->get_node_as<BaseButton>("HitArea");
+            bool reachable = false;
+            for (const Value& n : route_node(route, current).get_array("n"))
+                reachable = reachable || n.str() == id;
+            if (hit) {
+                EXPECT_EQ(hit->is_disabled(), id == current || !reachable) << id;
+            }
+            seen.nodes.push_back(node->get_name());
+        }
+        for (int i = 0; i < links->get_child_count(); ++i)
+            seen.links.push_back(links->get_child(i)->get_name());
+        std::sort(seen.nodes.begin(), seen.nodes.end());
+        std::sort(seen.links.begin(), seen.links.end());
+        return seen;
+    };
+    found_with_formation();
+    const Seen built_at_start = sail(0, false);
+    // A second sect in a fresh folder: its start takes the map built ahead.
+    session.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    shell::use_fresh_user_folder(dir);
+    session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
+    found_with_formation();
+    const Seen taken = sail(120, true);
+    EXPECT_FALSE(built_at_start.nodes.empty());
+    EXPECT_FALSE(built_at_start.links.empty());
+    EXPECT_EQ(taken.nodes, built_at_start.nodes);
+    EXPECT_EQ(taken.links, built_at_start.links);
 }
 
 // The hold view's organise button keeps its words inside, clear of the art's rims and curls.

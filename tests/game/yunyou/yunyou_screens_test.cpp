@@ -365,6 +365,8 @@ TEST_F(RelicScreensTest, RelicActionsAreRefusedInOrderAndAFailedSaveChangesNothi
     EXPECT_EQ(relics::block_reason(game(), false), "") << "a sale before the unlock is allowed";
     open_all_features();
 
+    // A save the worker is writing ends first: its store goes away here.
+    shell::finish_gameplay_autosave(host(), true);
     host().persistence.protected_save.reset();
     const Dict result = relics::collect_relic(game(), "inventory", "4", true);
     EXPECT_FALSE(result.get_bool("ok", true));

@@ -67,6 +67,27 @@ TEST_F(AutoXunyuanExecute, SameTicketSameEntryAndTheGeneratorUntouched) {
     EXPECT_FALSE(state().has(ax::RESOLVING_KEY));
 }
 
+// A frame takes its ticket once its scan is through: after a scan its budget cut short, in
+// the frame of no time that finishes it, and not again before the next frame of time.
+TEST_F(AutoXunyuanExecute, AFramesTicketWaitsForItsScan) {
+    for (int64_t r = 2; r < 10; ++r) add_member(r, 30);
+    record().set("enabled", true);
+    ax::schedule(adapter);
+    host.month_timer = 0.0;  // nobody's time has come: the queue holds only our tickets
+    record().set("queue", Array{ticket(2, 1), ticket(3, 2), ticket(4, 3)});
+    auto queued = [&] { return record().get_array("queue").size(); };
+    adapter.step_usec = 200;  // the scan's budget runs out at its second visit
+    ax::step(adapter);
+    EXPECT_EQ(queued(), 3u);
+    adapter.step_usec = 0;
+    ax::step(adapter, false);
+    EXPECT_EQ(queued(), 2u);
+    ax::step(adapter, false);
+    EXPECT_EQ(queued(), 2u);
+    ax::step(adapter);
+    EXPECT_EQ(queued(), 1u);
+}
+
 TEST_F(AutoXunyuanExecute, HalfOfEachGainWaitsAndAttributesLandInFull) {
     Dict person = add_member(2);
     struct Row {

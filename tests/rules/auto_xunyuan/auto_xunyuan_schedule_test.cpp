@@ -301,11 +301,17 @@ TEST_F(AutoXunyuanSchedule, ScanSliceEndsWithItsBudget) {
     Dict data = record();
     host.month_timer = 9.99;
     adapter.step_usec = 200;  // 400 µs pass at the second visit
-    ax::scan_due(adapter, data);
+    EXPECT_FALSE(ax::scan_due(adapter, data));
     EXPECT_EQ(data.get_dict("considered").size(), 2u);
     adapter.step_usec = 0;
+    // A frame of no time goes on with the rest of that frame's visits and no more; the next
+    // frame of time makes a share of its own.
+    EXPECT_TRUE(ax::scan_due(adapter, data, false));
+    EXPECT_EQ(data.get_dict("considered").size(), static_cast<size_t>(ax::SCAN_LIMIT));
+    EXPECT_TRUE(ax::scan_due(adapter, data, false));
+    EXPECT_EQ(data.get_dict("considered").size(), static_cast<size_t>(ax::SCAN_LIMIT));
     ax::scan_due(adapter, data);
-    EXPECT_EQ(data.get_dict("considered").size(), 2u + ax::SCAN_LIMIT);
+    EXPECT_EQ(data.get_dict("considered").size(), 79u) << "the leader and 78 members";
 }
 
 }  // namespace

@@ -238,6 +238,9 @@ TEST(TournamentFlow, DueEventHoldsTimeAndWaitsForOpenDialogs) {
     flow.frame(host, 0.3);
     EXPECT_EQ(host.invitations, 0);
     EXPECT_FALSE(TournamentSystem::data(host.battle_host.state_).get_dict("next_event").empty());
+    // The new schedule is written by the save worker, not in the frame.
+    EXPECT_EQ(host.saves, 0);
+    EXPECT_EQ(host.background_saves, 1);
     host.depth = 0;
     flow.frame(host, 0.1);
     EXPECT_EQ(host.invitations, 0);  // polled only every quarter second
@@ -314,6 +317,23 @@ TEST(TournamentFlow, CheckpointResumesMidRoundAfterAReload) {
     EXPECT_NE(quit.results[0].player_name.find("云岚宗的"), std::string::npos);
 }
 
+// The entry is saved before the first round opens: a failed save takes it back and the
+// event stays due, to be entered again.
+TEST(TournamentFlow, AnEntryWhoseSaveFailsOpensNoRound) {
+    FakeTournamentHost host;
+    TournamentFlow flow;
+    make_due(host);
+    host.save_ok = false;
+    EXPECT_TRUE(flow.start(host, host.people));
+    EXPECT_TRUE(TournamentFlow::active(host.battle_host.state_).empty());
+    EXPECT_FALSE(flow.busy);
+    EXPECT_TRUE(host.battle_host.calls.empty() || host.battle_host.calls.back() != "open_battle");
+    host.save_ok = true;
+    ASSERT_TRUE(flow.start(host, host.people));
+    EXPECT_EQ(TournamentFlow::active(host.battle_host.state_).get_string("phase"), "battle");
+    EXPECT_EQ(host.battle_host.calls.back(), "open_battle");
+}
+
 TEST(TournamentFlow, RewardGrantedOnceAndRolledBackOnAFailedSave) {
     FakeTournamentHost host;
     TournamentFlow flow;
@@ -346,6 +366,31 @@ TEST(TournamentFlow, RewardGrantedOnceAndRolledBackOnAFailedSave) {
     EXPECT_EQ(record.get_dict("event").get_int("id", 0), 2);
     EXPECT_FALSE(record.get_dict("next_event").empty());
     EXPECT_FALSE(flow.blocks_time(state));
+}
+
+// The event's close is saved off its frame too: a failed save puts the finished event back
+// (still to close, nothing scheduled twice), and the next close moves on once.
+TEST(TournamentFlow, ACloseWhoseSaveFailsKeepsTheEventToClose) {
+    FakeTournamentHost host;
+    TournamentFlow flow;
+    make_due(host);
+    ASSERT_TRUE(flow.start(host, host.people));
+    flow.finish_round(host, false);
+    flow.result_dismissed(host);
+    Dict state = host.battle_host.state_;
+    const Dict before = TournamentSystem::data(state).duplicate(true);
+    ASSERT_FALSE(before.get_dict("active").empty());
+
+    host.save_ok = false;
+    flow.finish_event(host);
+    EXPECT_EQ(TournamentSystem::data(state), before);
+    EXPECT_FALSE(flow.busy);
+
+    host.save_ok = true;
+    flow.finish_event(host);
+    const Dict record = TournamentSystem::data(state);
+    EXPECT_TRUE(record.get_dict("active").empty());
+    EXPECT_EQ(record.get_dict("event").get_int("id", 0), 2);
 }
 
 // A team event: the formation's entrants fight all three rounds as one team, each round

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "core/record_heap.h"
 #include "core/value.h"
@@ -163,3 +168,36 @@ TEST(RecordHeap, RecordsReadOnWorkersAndReleasedOnTheMainThreadStayWhole) {
     for (int i = 0; i < 2000; ++i) again.set("k" + std::to_string(i), Dict{{"v", i}});
     EXPECT_EQ(again.get_dict("k1999").get_int("v"), 1999);
 }
+
+#if defined(__linux__)
+// Backing a large page on first touch stalls the thread that touches it for milliseconds:
+// the pages ahead of a thread's carving are backed before it gets there.
+TEST(RecordHeap, ThePagesAheadOfTheCarvingAreBackedBeforeItReachesThem) {
+    if (!record_heap::pooled()) GTEST_SKIP() << "the blocks come from the ordinary heap";
+    constexpr uintptr_t PAGE = uintptr_t{2} << 20;
+    std::vector<Taken> blocks;
+    uintptr_t ahead = 0;
+    std::thread([&] {
+        // Past a page boundary of this thread's area, with the next page whole in it.
+        uintptr_t first = 0;
+        for (int i = 0; i < 4000; ++i) {
+            blocks.push_back({static_cast<unsigned char*>(record_heap::take(1500)), 1500});
+            const uintptr_t at = reinterpret_cast<uintptr_t>(blocks.back().at);
+            if (!first) first = at / PAGE;
+            if (at / PAGE != first) {
+                ahead = (at / PAGE + 2) * PAGE;
+                break;
+            }
+        }
+        give_all(blocks);
+    }).join();
+    ASSERT_NE(ahead, 0u);
+    bool backed = false;
+    for (int tries = 0; tries < 500 && !backed; ++tries) {
+        unsigned char resident = 0;
+        backed = mincore(reinterpret_cast<void*>(ahead), 4096, &resident) == 0 && (resident & 1);
+        if (!backed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(backed) << "the page two ahead of the carving was never backed";
+}
+#endif

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "platform/fault_file_system.h"
 #include "sect/roster_rules.h"
@@ -151,6 +154,68 @@ TEST_F(HostSaveTest, CommitAdoptsTheCandidateOnlyAfterAWrite) {
     host.roster.leader = Dict();
     EXPECT_FALSE(commit_state(host, host.roster.state.duplicate(true)));
     EXPECT_EQ(save_failure_reason(host), "存档数据未就绪，请重新进入游戏。[S12]");
+}
+
+// A change made in memory is saved off its frame: the world's time waits for the worker's
+// answer, which keeps it when the file is written and puts it back when it is not.
+TEST_F(HostSaveTest, AChangeSavedInTheBackgroundIsKeptOrPutBackByItsAnswer) {
+    host.autosave_ready = true;
+    ASSERT_TRUE(save_game(host));
+    for (const bool writes : {true, false}) {
+        SCOPED_TRACE(writes ? "written" : "the write fails on the worker");
+        if (!writes) fs.fail(FileOp::Rename, EIO);
+        host.roster.state.set("funds", 600);
+        std::vector<bool> answers;
+        save_in_background(
+            host, [this] { host.roster.state.set("funds", 500); },
+            [&answers](bool saved) { answers.push_back(saved); });
+        EXPECT_TRUE(world_time_stopped(host));
+        EXPECT_FALSE(advance_world_clock(host, 30.0)) << "no month while it saves";
+        for (int frame = 0; frame < 100000 && answers.empty(); ++frame) {
+            poll_background_saves(host);
+            if (answers.empty()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_EQ(answers, std::vector<bool>{writes});
+        EXPECT_FALSE(world_time_stopped(host));
+        EXPECT_FALSE(background_saves_pending(host));
+        EXPECT_EQ(host.roster.state.get_int("funds"), writes ? 600 : 500);
+        EXPECT_EQ(read_back().get_dict("state").get_int("funds"), writes ? 600 : 500);
+        host.roster.state.set("funds", 500);
+        fs.clear_faults();
+        ASSERT_TRUE(save_game(host));
+    }
+}
+
+// A synchronous save settles what waits first, so the payload it builds holds no change
+// that its own save would put back; the answer still comes in a frame, never inside a save.
+TEST_F(HostSaveTest, ASaveThatStartsFirstSettlesTheChangesWaiting) {
+    host.autosave_ready = true;
+    ASSERT_TRUE(save_game(host));
+    for (const bool writes : {true, false}) {
+        SCOPED_TRACE(writes ? "written" : "every write fails");
+        if (!writes) fs.fail(FileOp::Rename, EIO);
+        host.roster.state.set("funds", 700);
+        std::vector<bool> answers;
+        save_in_background(
+            host, [this] { host.roster.state.set("funds", 500); },
+            [&answers](bool saved) { answers.push_back(saved); });
+        EXPECT_EQ(save_game(host), writes);
+        EXPECT_TRUE(answers.empty()) << "answered by the next frame's poll";
+        EXPECT_EQ(host.roster.state.get_int("funds"), writes ? 700 : 500);
+        poll_background_saves(host);
+        EXPECT_EQ(answers, std::vector<bool>{writes});
+        EXPECT_FALSE(background_saves_pending(host));
+        host.roster.state.set("funds", 500);
+        fs.clear_faults();
+        ASSERT_TRUE(save_game(host));
+    }
+    // Without a worker (the autosave not ready) it is saved at once.
+    host.autosave_ready = false;
+    host.roster.state.set("funds", 800);
+    bool answered = false;
+    save_in_background(host, {}, [&answered](bool saved) { answered = saved; });
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(read_back().get_dict("state").get_int("funds"), 800);
 }
 
 class HostLoadTest : public HostSaveTest {

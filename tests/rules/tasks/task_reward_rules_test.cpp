@@ -18,6 +18,24 @@ namespace {
 
 using testing::TaskTestHost;
 
+// The claims on a host that saves at once: answered before they return.
+Dict answered_claim(void (*claim)(TaskHost&, ClaimDone), TaskHost& host) {
+    Dict out;
+    bool answered = false;
+    claim(host, [&](const Dict& claimed) {
+        out = claimed;
+        answered = true;
+    });
+    EXPECT_TRUE(answered);
+    return out;
+}
+Dict claim_tutorial(TaskHost& host) {
+    return answered_claim(claim_current_tutorial_task, host);
+}
+Dict claim_cycle(TaskHost& host) {
+    return answered_claim(claim_cycle_task, host);
+}
+
 class TaskRewardTest : public ::testing::Test {
   protected:
     TaskTestHost host;
@@ -83,7 +101,7 @@ TEST_F(TaskRewardTest, AFullTreasuryPaysNothingOfTheFirstTask) {
     host.set_metric("xunyuan_choices", 3);
     fill_treasury();
     const Dict before = state().duplicate(true);
-    EXPECT_TRUE(claim_current_tutorial_task(host).empty());
+    EXPECT_TRUE(claim_tutorial(host).empty());
     EXPECT_EQ(host.tips.back(), INVENTORY_FULL_TIP);
     EXPECT_EQ(state(), before);
     EXPECT_EQ(host.saves, 0);
@@ -91,11 +109,11 @@ TEST_F(TaskRewardTest, AFullTreasuryPaysNothingOfTheFirstTask) {
 
 TEST_F(TaskRewardTest, ATutorialClaimPaysMovesOnSavesAndProtectsTheFormation) {
     Dict task = at_row(0);
-    EXPECT_TRUE(claim_current_tutorial_task(host).empty()) << "not complete: nothing";
+    EXPECT_TRUE(claim_tutorial(host).empty()) << "not complete: nothing";
     EXPECT_TRUE(host.tips.empty());
     host.set_metric("xunyuan_choices", 3);
     const int64_t stones = state().get_int("formation_stone");
-    Dict claimed = claim_current_tutorial_task(host);
+    Dict claimed = claim_tutorial(host);
     ASSERT_EQ(claimed.get_string("id"), "tutorial_xunyuan");
     EXPECT_EQ(host.saves, 1);
     EXPECT_EQ(state().get_int("formation_stone"), stones + 20);
@@ -119,7 +137,7 @@ TEST_F(TaskRewardTest, AFailedSaveLeavesStateAndGeneratorAsTheyWere) {
     const Dict before = state().duplicate(true);
     const uint64_t rng_before = host.rng().state();
     const int bars = host.bar_redraws;
-    EXPECT_TRUE(claim_current_tutorial_task(host).empty());
+    EXPECT_TRUE(claim_tutorial(host).empty());
     EXPECT_EQ(state(), before);
     EXPECT_EQ(host.rng().state(), rng_before);
     EXPECT_EQ(host.tips.back(), TUTORIAL_SAVE_FAILED_TIP);
@@ -127,7 +145,7 @@ TEST_F(TaskRewardTest, AFailedSaveLeavesStateAndGeneratorAsTheyWere) {
     EXPECT_GE(host.shortcut_redraws, 1);
     // Claimable again once the save works.
     host.save_ok = true;
-    EXPECT_EQ(claim_current_tutorial_task(host).get_string("id"), "tutorial_challenge");
+    EXPECT_EQ(claim_tutorial(host).get_string("id"), "tutorial_challenge");
 }
 
 TEST_F(TaskRewardTest, AFailedCycleSaveKeepsTheTaskClaimable) {
@@ -141,12 +159,12 @@ TEST_F(TaskRewardTest, AFailedCycleSaveKeepsTheTaskClaimable) {
     host.save_ok = false;
     const Dict before = state().duplicate(true);
     const uint64_t rng_before = host.rng().state();
-    EXPECT_TRUE(claim_cycle_task(host).empty());
+    EXPECT_TRUE(claim_cycle(host).empty());
     EXPECT_EQ(state(), before);
     EXPECT_EQ(host.rng().state(), rng_before);
     EXPECT_EQ(host.tips.back(), CYCLE_SAVE_FAILED_TIP);
     host.save_ok = true;
-    Dict claimed = claim_cycle_task(host);
+    Dict claimed = claim_cycle(host);
     EXPECT_EQ(claimed.get_string("id"), "cycle_refine");
     EXPECT_EQ(state().get_int("cycle_task_serial"), 13);
     EXPECT_EQ(state().get_dict("cycle_task").get_string("id"), "cycle_alchemy");
@@ -157,7 +175,7 @@ TEST_F(TaskRewardTest, TheLastTutorialClaimIssuesTheFirstCycleTaskInTheSameSave)
     ASSERT_EQ(task.get_string("id"), "tutorial_pill_claim");
     state().set("sect_facilities", Dict{{"claimed_pills", 1}});
     ASSERT_TRUE(task_complete(host, task, false));
-    ASSERT_FALSE(claim_current_tutorial_task(host).empty());
+    ASSERT_FALSE(claim_tutorial(host).empty());
     EXPECT_EQ(host.saves, 1);
     EXPECT_EQ(state().get_int("tutorial_task_index"), TUTORIAL_TASK_COUNT);
     EXPECT_TRUE(state().get_dict("tutorial_task").empty());
@@ -202,7 +220,7 @@ TEST_F(TaskRewardTest, ALongRunOfCountedActionsClaimsEachTaskOnce) {
         const int64_t funds = state().get_int("funds");
         const int64_t expected =
             funds + std::max<int64_t>(0, normalized_task_rewards(host, active).get_int("funds"));
-        Dict claimed = cycle_phase ? claim_cycle_task(host) : claim_current_tutorial_task(host);
+        Dict claimed = cycle_phase ? claim_cycle(host) : claim_tutorial(host);
         if (claimed.empty()) {
             EXPECT_EQ(state().get_int("funds"), funds) << "month " << month;
             if (!host.save_ok) ++refused;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 
 #include "core/record_io.h"
@@ -299,14 +301,18 @@ TEST(TianjiBoards, SettlementsGatherAndAClaimPaysOnceOrPutsItAllBack) {
     // A failed save restores the counters and the pending record.
     const Dict state_before = w.host.state().duplicate(true);
     w.host.save_ok = false;
-    EXPECT_FALSE(w.system.claim("realm"));
+    std::vector<bool> answers;
+    auto answer = [&answers](bool saved) { answers.push_back(saved); };
+    EXPECT_TRUE(w.system.claim("realm", answer)) << "paid in memory, then put back";
+    EXPECT_EQ(answers, std::vector<bool>{false});
     EXPECT_EQ(w.host.state().get_int("aptitude_jade"), state_before.get_int("aptitude_jade"));
     EXPECT_EQ(w.host.state().get_int("formation_stone"), state_before.get_int("formation_stone"));
     EXPECT_EQ(w.world().get_dict("pending").get_dict("realm"), realm);
     // Then it pays once.
     w.host.save_ok = true;
     const int64_t jade = w.host.state().get_int("aptitude_jade");
-    EXPECT_TRUE(w.system.claim("realm"));
+    EXPECT_TRUE(w.system.claim("realm", answer));
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
     EXPECT_EQ(w.host.state().get_int("aptitude_jade"),
               jade + realm.get_dict("rewards").get_int("aptitude_jade"));
     EXPECT_FALSE(w.world().get_dict("pending").has("realm"));

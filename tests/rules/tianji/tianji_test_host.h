@@ -22,6 +22,11 @@ struct TianjiTestHost : HostTianji {
         ++saves;
         return save_ok;
     }
+    // Saved at once, as the base host does.
+    void save_game_in_background(std::function<void()> put_back,
+                                 std::function<void(bool saved)> answered) override {
+        TianjiHost::save_game_in_background(std::move(put_back), std::move(answered));
+    }
     // Every reading moves the clock by `tick`, as if that much work had been done.
     int64_t now_usec() override { return clock += tick; }
 

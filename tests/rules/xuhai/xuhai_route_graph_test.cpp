@@ -299,9 +299,16 @@ TEST(XuhaiRouteGraph, NamesAndVariantsFollowTheLinks) {
     }
 }
 
+// Built one a step (the loading screen's way) or all at once, the routes are the same.
 TEST(XuhaiRouteGraph, BuildingTwiceGivesTheSameRoutes) {
-    Array again = build_routes();
-    ASSERT_EQ(again.size(), 6u);
+    int built = -1;
+    bool all = build_next_route_option(built);
+    EXPECT_GE(built, 1);
+    for (int steps = 0; !all && steps < 6; ++steps) all = build_next_route_option(built);
+    EXPECT_TRUE(all);
+    EXPECT_EQ(built, 6);
+    Array again;
+    for (size_t tier = 0; tier < 6; ++tier) again.push_back(build_route(tier));
     EXPECT_EQ(again, route_options());
     const char* ids[] = {"qingming", "suiyun", "xuanguan", "yunxing", "jiehuo", "guixu"};
     for (size_t i = 0; i < 6; ++i)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <map>
 #include <set>
 
@@ -19,6 +21,21 @@ using veltmar::xuhai::testing::FakeRelics;
 using veltmar::xuhai::testing::FakeRunHost;
 
 namespace {
+
+// The start and the commit on a host that saves at once: answered before they return.
+StartOutcome started(RunHost& host, Dict& run, const std::string& route) {
+    std::optional<StartOutcome> out;
+    start_map(host, run, "formation_01", route_by_id(route),
+              [&out](RunHost&, StartOutcome o) { out = o; });
+    EXPECT_TRUE(out.has_value());
+    return out.value_or(StartOutcome::Refused);
+}
+bool committed(RunHost& host, Dict& run) {
+    bool saved = false;
+    if (!commit_new_run_and_consume_attempt(host, run, [&saved](RunHost&, bool s) { saved = s; }))
+        return false;
+    return saved;
+}
 
 // ---- attempts
 
@@ -217,7 +234,7 @@ TEST(XuhaiNewRun, CommitSpendsAnAttemptAndCountsTheRoute) {
     host.g.live = prep_state();
     Dict run = running_run();
     run.set("relic_effects", Dict{{"voyage_time", 1}});
-    ASSERT_TRUE(commit_new_run_and_consume_attempt(host, run));
+    ASSERT_TRUE(committed(host, run));
     Dict& s = host.g.live;
     EXPECT_EQ(s.get_int("xuhai_attempts"), 1);
     EXPECT_EQ(s.get_dict("xuhai_route_explorations"), (Dict{{"qingming", 1}}));
@@ -242,7 +259,7 @@ TEST(XuhaiNewRun, AFailedSaveLeavesEverythingAsBefore) {
     before.erase("xuhai_active_equipment");
     before.erase("xuhai_active_supports");
     Dict run = running_run();
-    ASSERT_FALSE(commit_new_run_and_consume_attempt(host, run));
+    ASSERT_FALSE(committed(host, run));
     EXPECT_EQ(host.g.live, before);
     EXPECT_FALSE(run.has("route_exploration_index"));
     EXPECT_FALSE(run.get_bool("relic_attempt_consumed", true));
@@ -252,12 +269,12 @@ TEST(XuhaiNewRun, AFailedSaveLeavesEverythingAsBefore) {
     EXPECT_EQ(host.notices[0].second, "远征未开始，本次未消耗次数。\n磁盘已满。[S11]");
     // Without a reason the player is asked to keep the data; no attempt: refused at once.
     host.failure_reason = "";
-    commit_new_run_and_consume_attempt(host, run);
+    committed(host, run);
     EXPECT_EQ(host.notices[1].second,
               "远征未开始，本次未消耗次数。\n请保留游戏数据，并将此提示反馈给开发者。");
     host.g.live.set("xuhai_attempts", 0);
     int saves = host.saves;
-    EXPECT_FALSE(commit_new_run_and_consume_attempt(host, run));
+    EXPECT_FALSE(committed(host, run));
     EXPECT_EQ(host.saves, saves);
     EXPECT_EQ(host.notices.back().first, "秘境次数不足");
 }
@@ -267,7 +284,7 @@ TEST(XuhaiNewRun, WithoutTheRelicFeatureTheRunIsUnnumbered) {
     host.g.live = prep_state();
     Dict run = running_run();
     run.set("relic_effects", Dict{{"voyage_time", 2}});
-    ASSERT_TRUE(commit_new_run_and_consume_attempt(host, run));
+    ASSERT_TRUE(committed(host, run));
     EXPECT_EQ(run.get_int("run_sequence"), 0);
     EXPECT_EQ(run.get_int("relic_progress_version"), 0);
     EXPECT_TRUE(run.get_dict("relic_effects").empty());
@@ -457,7 +474,7 @@ TEST(XuhaiRunStart, GatesInTheirOrderAndARefusalChangesNothing) {
     run.set("route", route_by_id("suiyun"));
     Dict before_run = run.duplicate(true);
     Dict before_state = host.g.live.duplicate(true);
-    EXPECT_EQ(start_map(host, run, "formation_01", route_by_id("suiyun")), StartOutcome::Refused);
+    EXPECT_EQ(started(host, run, "suiyun"), StartOutcome::Refused);
     ASSERT_EQ(host.notices.size(), 1u);
     EXPECT_EQ(host.notices[0].first, "未达准入价值");
     EXPECT_EQ(run, before_run);
@@ -465,13 +482,13 @@ TEST(XuhaiRunStart, GatesInTheirOrderAndARefusalChangesNothing) {
     // A safe box beyond its capacity is checked before everything else.
     run.set("safe_items",
             Array{Dict{{"instance_id", "k"}, {"w", 1}, {"h", 1}, {"gx", 3}, {"gy", 3}}});
-    start_map(host, run, "formation_01", route_by_id("suiyun"));
+    started(host, run, "suiyun");
     EXPECT_EQ(host.notices.back().first, "临时容量已到期");
     run.set("safe_items", Array());
-    start_map(host, run, "formation_01", route_by_id("qingming"));
+    started(host, run, "qingming");
     EXPECT_EQ(host.notices.back().first, "秘境次数不足");
     host.g.live.set("xuhai_attempts", 1);
-    start_map(host, run, "formation_01", route_by_id("xuanguan"));
+    started(host, run, "xuanguan");
     EXPECT_EQ(host.notices.back().second, "未达到该地图准入价值，请整备后再来");
 }
 
@@ -480,7 +497,7 @@ TEST(XuhaiRunStart, FillsTheRunCommitsAndCounts) {
     host.g.live = prep_state();
     host.g.relics = Dict{{"voyage_time", -4}};
     Dict run = prep_run();
-    ASSERT_EQ(start_map(host, run, "formation_01", route_by_id("qingming")), StartOutcome::Started);
+    ASSERT_EQ(started(host, run, "qingming"), StartOutcome::Started);
     xuhai_gear::LiveRun live(run);
     EXPECT_TRUE(live.in_voyage());
     EXPECT_EQ(live.time_remaining(), 17);
@@ -505,8 +522,7 @@ TEST(XuhaiRunStart, FillsTheRunCommitsAndCounts) {
     failing.g.live = prep_state();
     failing.save_ok = false;
     Dict r2 = prep_run();
-    EXPECT_EQ(start_map(failing, r2, "formation_01", route_by_id("qingming")),
-              StartOutcome::CommitFailed);
+    EXPECT_EQ(started(failing, r2, "qingming"), StartOutcome::CommitFailed);
     EXPECT_EQ(r2.get_string("item_detail_source"), "xuhai_prep");
     EXPECT_EQ(failing.g.live.get_int("xuhai_attempts"), 2);
     EXPECT_FALSE(failing.g.live.has("xuhai_active_equipment"));

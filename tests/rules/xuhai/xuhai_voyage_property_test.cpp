@@ -107,7 +107,9 @@ TEST(XuhaiVoyageProperty, SeededVoyagesKeepTheirInvariants) {
                 if (!actions.empty() && rng.randf() < 0.4) {
                     std::string source = actions.get_string(
                         rng.randi_range(0, static_cast<int64_t>(actions.size()) - 1));
-                    SearchResult r = try_search(host, run, here, source);
+                    SearchResult r;
+                    try_search(host, run, here, source,
+                               [&r](VoyageHost&, const SearchResult& got) { r = got; });
                     over = r.step == SearchStep::ExhaustedFailure;
                 } else {
                     Array n = here.get_array("n");

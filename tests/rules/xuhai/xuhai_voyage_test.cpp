@@ -140,6 +140,25 @@ TEST(XuhaiVoyage, StealthScalesMeetingGroupsOnArrival) {
     EXPECT_LT(met, 430);
 }
 
+// The search and the vault on a host that saves at once: answered before they return.
+SearchResult searched(VoyageHost& host, Dict& run, const Dict& node, const std::string& source) {
+    SearchResult out;
+    try_search(host, run, node, source, [&out](VoyageHost&, const SearchResult& r) { out = r; });
+    return out;
+}
+Dict unlocked(VoyageHost& host, Dict& run, const Dict& node) {
+    Dict out;
+    unlock_sealed_vault(host, run, node, [&out](VoyageHost&, const Dict& r) { out = r; });
+    return out;
+}
+
+// The choice on a host that saves at once: answered before it returns.
+ChoiceResult confirmed(VoyageHost& host, Dict& run, bool with_tool) {
+    ChoiceResult out;
+    confirm_encounter_choice(host, run, with_tool, [&out](const ChoiceResult& r) { out = r; });
+    return out;
+}
+
 TEST(XuhaiVoyage, PaidChoicesBypassAndEscape) {
     FakeVoyageHost host;
     Dict run = make_run(chain_route(), "b", 5);
@@ -148,17 +167,17 @@ TEST(XuhaiVoyage, PaidChoicesBypassAndEscape) {
     ASSERT_TRUE(maybe_trigger_roaming_encounter(host, run, "b", "active"));
     run.set("pending_encounter_time_cost", 1);
     host.save_ok = false;
-    ChoiceResult failed = confirm_encounter_choice(host, run, false);
+    ChoiceResult failed = confirmed(host, run, false);
     EXPECT_FALSE(failed.accepted);
     EXPECT_EQ(failed.tip, "保存失败，航时未扣除，请重试");
     EXPECT_EQ(run.get_int("time_remaining"), 5);
     EXPECT_EQ(run.get_int("pending_encounter_time_cost"), 1);
     host.save_ok = true;
-    EXPECT_TRUE(confirm_encounter_choice(host, run, false).accepted);
+    EXPECT_TRUE(confirmed(host, run, false).accepted);
     EXPECT_EQ(run.get_int("time_remaining"), 4);
     // The talisman's deferred cost comes back when its use fails.
     run.set("pending_encounter_time_cost", 1);
-    EXPECT_TRUE(confirm_encounter_choice(host, run, true).accepted);
+    EXPECT_TRUE(confirmed(host, run, true).accepted);
     EXPECT_EQ(run.get_int("time_remaining"), 3);
     restore_deferred_encounter_time(run);
     EXPECT_EQ(run.get_int("time_remaining"), 4);
@@ -303,18 +322,18 @@ TEST(XuhaiVoyage, SearchingAndTheSealedVault) {
     Dict run = make_run(route, "b", 1);
     run.set("node_loot_actions", Dict{{"b", Array{Value("散落遗物")}}});
     Dict b = route_node(route, "b");
-    SearchResult first = try_search(host, run, b, "散落遗物");
+    SearchResult first = searched(host, run, b, "散落遗物");
     EXPECT_EQ(first.step, SearchStep::OpenBox);
     EXPECT_EQ(run.get_int("time_remaining"), 0);
-    EXPECT_EQ(try_search(host, run, b, "散落遗物").step, SearchStep::Reopen);  // free
-    EXPECT_EQ(try_search(host, run, b, "残存储袋").step, SearchStep::TimeFailure);
+    EXPECT_EQ(searched(host, run, b, "散落遗物").step, SearchStep::Reopen);  // free
+    EXPECT_EQ(searched(host, run, b, "残存储袋").step, SearchStep::TimeFailure);
 
     // The vault: the slot's talisman first; a failed save puts everything back.
     Dict v = route_node(route, "v");
     Dict vault_run = make_run(route, "v", 4);
     Dict unlock = items::unlock_for_route("qingming");
     ASSERT_FALSE(unlock.empty());
-    EXPECT_EQ(unlock_sealed_vault(host, vault_run, v).get_string("message"),
+    EXPECT_EQ(unlocked(host, vault_run, v).get_string("message"),
               "需携带对应破禁符：" + unlock.get_string("name") + "（消耗品栏、货舱或保命本匣）");
     Dict talisman = unlock.duplicate(true);
     talisman.set("remaining_uses", 1);
@@ -323,19 +342,19 @@ TEST(XuhaiVoyage, SearchingAndTheSealedVault) {
     vault_run.set("support_2_charges", 1);
     host.save_ok = false;
     Dict before = vault_run.duplicate(true);
-    Dict refused = unlock_sealed_vault(host, vault_run, v);
+    Dict refused = unlocked(host, vault_run, v);
     EXPECT_EQ(refused.get_string("message"), "破禁记录保存失败，未消耗次数，请重试");
     EXPECT_EQ(vault_run.get_int("time_remaining"), 4);
     EXPECT_TRUE(vault_run.get_dict("loot_boxes").empty());
     EXPECT_EQ(vault_run.get_dict("support_2_item"), before.get_dict("support_2_item"));
     EXPECT_FALSE(host.live.has("xuhai_saved_run"));
     host.save_ok = true;
-    SearchResult opened = try_search(host, vault_run, v, "镇云封印");
+    SearchResult opened = searched(host, vault_run, v, "镇云封印");
     EXPECT_EQ(opened.step, SearchStep::OpenBox);
     EXPECT_EQ(opened.tip, unlock.get_string("name") + "已用尽，物品已消失");
     EXPECT_TRUE(vault_run.get_dict("support_2_item").empty());  // the slot went first
     EXPECT_EQ(vault_run.get_array("cargo_items").size(), 1u);
-    EXPECT_EQ(try_search(host, vault_run, v, "镇云封印").step, SearchStep::Reopen);
+    EXPECT_EQ(searched(host, vault_run, v, "镇云封印").step, SearchStep::Reopen);
 }
 
 }  // namespace
