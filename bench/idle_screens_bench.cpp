@@ -1,6 +1,7 @@
 // Screens left open, as the window loop draws them with the software backend at 450 x 800
-// (step, draw list, present only when the list changed): the share of a core each costs
-// (the process's CPU, every thread included, over the span, beside the 16.7 ms frame) and
+// (step, draw list, present only when the list changed, the backend drawing again only where
+// it changed): the share of a core each costs (the process's CPU, every thread included,
+// over the span, beside the 16.7 ms frame), the share of the output drawn again a frame, and
 // its longest whole frame (the main thread's CPU). Each state is reached from the main screen
 // by the taps of a play script, as a player reaches it, in a sect of 200 made persons with its
 // time running (a month ends in the span):
@@ -12,6 +13,7 @@
 //   squads:    the wandering squads (云游寻珍), one squad out
 //   main:      the main screen
 //   victory:   a sect challenge won, its victory page
+//   market:    the market (坊市)
 // VELTMAR_IDLE_FRAMES=N sets the span (a long one for a profiler); VELTMAR_IDLE_CAPTURE=DIR
 // writes each state as it was left, to look at. VELTMAR_IDLE_WINDOW=1 draws into a window of
 // the software backend instead (a virtual display's: `Xvfb :57 -screen 0 450x800x24`,
@@ -134,6 +136,7 @@ std::vector<OpenState> states() {
         {"victory", 1, quiet + winners,
          to_battle + "frames 120\ntap SpeedButton\nframes 10\ntap SpeedButton\nframes 10\n"
                      "wait 40\nframes 120\nexpect_text 击败了\n"},
+        {"market", 41, quiet, "tap BottomTabs/TrainButton\nframes 30\nexpect_text 坊市\n"},
     };
 }
 
@@ -159,6 +162,8 @@ void BM_IdleScreen(benchmark::State& st) {
     shell::use_game_folders();  // the UI effects stay on: their motion is what is measured
     double cpu_ms = 0, longest_ms = 0;
     int presented = 0;
+    int64_t redrawn_pixels = 0;  // the pixels the backend drew again, over the span
+    double canvas_pixels = 1;
     {
         shell::GameSession session({});
         session.seed = open.seed;
@@ -193,11 +198,14 @@ void BM_IdleScreen(benchmark::State& st) {
             DrawList first;
             bench::present(*renderer, bench::draw_list_of(tree, *renderer), first);
         }
+        const Vector2 output = renderer->mapping().output_size;
+        canvas_pixels = static_cast<double>(output.x) * output.y;
         for (auto _ : st) {
             DrawList shown;
             bool must_present = true;
             presented = 0;
             longest_ms = 0;
+            redrawn_pixels = 0;
             const double began = process_cpu_ms();
             for (int f = 0; f < frames; ++f) {
                 const int64_t frame_began = platform::thread_cpu_usec();
@@ -207,6 +215,9 @@ void BM_IdleScreen(benchmark::State& st) {
                     bench::present(*renderer, std::move(list), shown);
                     must_present = false;
                     ++presented;
+                    const RenderStats& drawn = renderer->last_frame_stats();
+                    redrawn_pixels +=
+                        drawn.regions ? drawn.region_pixels : static_cast<int64_t>(canvas_pixels);
                 }
                 longest_ms = std::max(
                     longest_ms,
@@ -224,6 +235,8 @@ void BM_IdleScreen(benchmark::State& st) {
     st.counters["core_share"] = cpu_ms / frames / (1000.0 / 60.0);
     st.counters["longest_frame_ms"] = longest_ms;
     st.counters["presented"] = presented;
+    // The share of the output drawn again a frame: a screen where little moves draws little.
+    st.counters["redrawn_share"] = static_cast<double>(redrawn_pixels) / frames / canvas_pixels;
     st.SetLabel(open.name);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
@@ -241,5 +254,6 @@ BENCHMARK(BM_IdleScreen)
     ->Args({5, 240})
     ->Args({6, 240})
     ->Args({7, 240})
+    ->Args({8, 240})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -89,7 +89,8 @@ bool WindowLoop::pump_events() {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
-                redraw_.redraw();  // exposed, resized or moved: draw again
+                redraw_.redraw();  // exposed, resized or moved: draw again, whole
+                renderer_.invalidate();
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     keep_minimum_size(renderer_);
                     sync_output_size(tree_, renderer_);

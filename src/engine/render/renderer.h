@@ -50,6 +50,11 @@ struct RenderStats {
     int stretched_copies = 0;   // scaled quads drawn from a kept stretched copy
     int copies_stretched = 0;   // stretched copies made (the frame's or prepare's)
     int pictures_pending = 0;   // batches left out: their picture was still decoding
+    int covered_commands = 0;   // left out under an opaque picture over the whole canvas
+    int hidden_in_regions = 0;  // batches left out of a changed rectangle a picture hides
+    int invisible_batches = 0;  // left out: no alpha anywhere, they change no pixel
+    int regions = 0;            // rectangles drawn again over the last frame (0: all drawn)
+    int64_t region_pixels = 0;  // their pixels
 };
 
 class Renderer {
@@ -103,6 +108,13 @@ class Renderer {
     bool frame_lacked_pictures() const { return last_stats_.pictures_pending > 0; }
     // Frees this renderer's uploads of textures that no longer exist.
     virtual void trim_textures() {}
+    // A software backend keeps its last frame and draws again only where the list differs
+    // from the last one, leaving out what an opaque picture over the whole canvas hides: the
+    // same pixels. Off draws every command of every frame (tests of the drawing itself).
+    void set_draws_changes_only(bool on) { draws_changes_only_ = on; }
+    // The next frame is drawn whole: the output no longer holds the last one (a window
+    // exposed or made again).
+    virtual void invalidate() {}
 
     // The SDL objects behind the backend (null where there are none).
     virtual SDL_Window* sdl_window() const { return nullptr; }
@@ -111,6 +123,7 @@ class Renderer {
   protected:
     CanvasMapping mapping_;
     bool waits_for_pictures_ = true;
+    bool draws_changes_only_ = true;
     RenderStats stats_;
     RenderStats last_stats_;
 };
@@ -133,6 +146,7 @@ void set_opaque_textures_unblended(bool on);
 // On a software backend a quad that scales a whole texture is drawn from a kept copy
 // stretched to its size (the same pixels); off stretches it at every draw.
 void set_stretched_copies_kept(bool on);
+// Turning either switch makes the next frame of every backend draw whole.
 
 // A window with an SDL_Renderer (accelerated if available, else software). Initialises the
 // SDL video subsystem if needed. Null on failure, with the reason on stderr. The window's

@@ -224,6 +224,7 @@ TEST_F(CaptureTest, OpaqueTexturesCopiedUnblendedGiveTheBlendedPixels) {
 // by a clip inside it, the pixels are the ones stretching at every draw gives, frame after
 // frame.
 TEST_F(CaptureTest, KeptStretchedCopiesGiveTheStretchedPixels) {
+    renderer->set_draws_changes_only(false);  // each frame whole: its copies counted
     Image img = Image::create(37, 23, RED);
     for (int y = 0; y < 23; ++y)
         for (int x = 0; x < 37; ++x)
@@ -249,7 +250,8 @@ TEST_F(CaptureTest, KeptStretchedCopiesGiveTheStretchedPixels) {
         list.draw_rect({next(200), next(200), 2, 2}, RED);  // each copy a batch of its own
     }
     list.draw_texture_rect(soft, {10.5f, 10.25f, 37, 23});  // its own size: no copy kept
-    // Cut by a clip inside the window: SDL stretches the part left, so these stretch again.
+    // Cut by a clip inside the window: SDL stretches the part of the picture the clip
+    // leaves, and so is the copy kept of it.
     list.push_clip_rect({40, 40, 100, 100});
     const Rect2 cut[] = {{30, 50, 50, 40}, {100, 60, 60, 50}, {50, 30, 40, 50}, {60, 120, 50, 40}};
     for (const Rect2& at : cut) {
@@ -257,6 +259,18 @@ TEST_F(CaptureTest, KeptStretchedCopiesGiveTheStretchedPixels) {
         list.draw_rect({at.position.x + 12, at.position.y + 12, 2, 2}, RED);
     }
     list.pop_clip_rect();
+    for (int i = 0; i < 24; ++i) {
+        TextureDraw how;
+        if (i % 3 == 1) how.modulate = Color(0.9f, 0.5f, 0.7f, 1);
+        if (i % 3 == 2) how.modulate = Color(1, 1, 1, 0.6f);
+        const Rect2 at{next(150) + 5, next(150) + 5, 8 + next(60), 8 + next(60)};
+        list.push_clip_rect({at.position.x + next(at.size.x / 2),
+                             at.position.y + next(at.size.y / 2), 4 + next(at.size.x),
+                             4 + next(at.size.y)});
+        list.draw_texture_rect(i % 2 ? soft : opaque, at, how);
+        list.pop_clip_rect();
+        list.draw_rect({next(200), next(200), 2, 2}, RED);
+    }
 
     const Image first = render(list);
     const Image again = render(list);  // the kept copies now
@@ -264,8 +278,7 @@ TEST_F(CaptureTest, KeptStretchedCopiesGiveTheStretchedPixels) {
     set_stretched_copies_kept(false);
     const Image stretched = render(list);
     set_stretched_copies_kept(true);
-    EXPECT_GT(kept, 50) << "copies in the window and past its edge";
-    EXPECT_LE(kept, 60) << "copies a clip inside the window cuts stretch again";
+    EXPECT_GT(kept, 50 + 4 + 20) << "copies in the window, past its edge and cut by a clip";
     EXPECT_EQ(renderer->last_frame_stats().stretched_copies, 0);
     ASSERT_EQ(stretched.pixels.size(), first.pixels.size());
     EXPECT_TRUE(first.pixels == stretched.pixels);
@@ -278,6 +291,7 @@ TEST_F(CaptureTest, KeptStretchedCopiesGiveTheStretchedPixels) {
 // tenth, its sum, not texel for texel) and nothing outside the glows; past the window's edge
 // it shows the very pixels of its part inside.
 TEST_F(CaptureTest, AddedGlowsFromKeptCopiesAddWhatTheyAdd) {
+    renderer->set_draws_changes_only(false);  // each frame whole: its copies counted
     Image img = Image::create(48, 24);
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 48; ++x) {

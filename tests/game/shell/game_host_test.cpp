@@ -119,7 +119,8 @@ TEST_F(GameHostTest, ASavedSectsMainScreenIsBuiltUnderTheLoadingScreen) {
     ASSERT_EQ(game().start_up_end(), StartUpEnd::LOADING_SAVED);
     ObjectId staged = 0;
     int frames = 0;
-    while (host().screen_mode == ScreenMode::LOADING && frames < 2000) {
+    // Frames that draw little run far ahead of the decode workers the loading waits for.
+    while (host().screen_mode == ScreenMode::LOADING && frames < 20000) {
         int shown = 0;
         for (const auto& child : game().children()) {
             auto* canvas = child->as_canvas_layer();

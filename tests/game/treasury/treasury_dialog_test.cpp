@@ -174,12 +174,21 @@ TEST_F(TreasuryScreenTest, TheFirstOpenFindsItsPicturesUploadedAhead) {
     put({});
     SceneTree& tree = session->driver().tree();
     Node* holder = nullptr;
+    bool built = false;  // the empty holder before the copy is made is no end
     for (int i = 0; i < 600; ++i) {
         session->frames(1);
         holder = tree.root()->get_node("TreasuryAheadHolder");
-        if (i >= 10 && holder && holder->get_child_count() == 0 && !tree.drawing_ahead()) break;
+        if (holder && holder->get_child_count() > 0) built = true;
+        if (built && holder->get_child_count() == 0 && !tree.drawing_ahead()) break;
     }
     ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(built);
+    // What the main screen held until the drawing ahead ended shows now, its pictures with it.
+    const Renderer& renderer = session->driver().renderer();
+    for (int i = 0; i < 60 && (renderer.last_frame_stats().texture_uploads > 0 ||
+                               renderer.frame_lacked_pictures());
+         ++i)
+        session->frames(1);
     EXPECT_EQ(holder->get_child_count(), 0);
     std::string why;
     ASSERT_TRUE(session->tap_path("BottomTabs/WarehouseButton", why)) << why;
