@@ -167,9 +167,7 @@ class TreasuryScreenTest : public game_test::GameHostFixture {
 };
 
 // Once the main screen shows, a treasury is built hidden and drawn ahead, then let go: the
-// tap that first opens the treasury uploads almost none of its pictures and words (29
-// without the hidden copy; on a busy machine a few words of the new dialog are still made
-// in that frame, as its draw ahead runs on a time budget).
+// tap that first opens the treasury uploads none of its pictures and words.
 TEST_F(TreasuryScreenTest, TheFirstOpenFindsItsPicturesUploadedAhead) {
     put({});
     SceneTree& tree = session->driver().tree();
@@ -193,7 +191,7 @@ TEST_F(TreasuryScreenTest, TheFirstOpenFindsItsPicturesUploadedAhead) {
     std::string why;
     ASSERT_TRUE(session->tap_path("BottomTabs/WarehouseButton", why)) << why;
     ASSERT_NE(dialog(), nullptr);
-    EXPECT_LE(session->driver().renderer().last_frame_stats().texture_uploads, 8);
+    EXPECT_EQ(session->driver().renderer().last_frame_stats().texture_uploads, 0);
 }
 
 TEST_F(TreasuryScreenTest, TabsAndScrolling) {
