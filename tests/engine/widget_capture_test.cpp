@@ -145,6 +145,15 @@ TEST(WidgetCapture, AsTheWindowMovedFramesWaitForTheStrideANewTextureDoesNot) {
     EXPECT_GT(driver.take_longest_frame_cpu_usec(), 0);
 }
 
+// A full-window screen as the driver's scene, after its first frame.
+Control* add_screen(HeadlessDriver& driver) {
+    auto* screen =
+        static_cast<Control*>(driver.tree().change_scene(std::make_unique<Control>("Screen")));
+    screen->set_full_rect();
+    driver.frame();
+    return screen;
+}
+
 // A full-screen view under `screen` with a blue picture at (0, 600) and a title of its name.
 Control* add_picture_view(Node* screen, const char* name) {
     auto* view = screen->create_named<Control>(name);
@@ -162,9 +171,7 @@ TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
     HeadlessOptions o;
     o.as_window = true;
     HeadlessDriver driver(o);
-    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
-    static_cast<Control*>(screen)->set_full_rect();
-    driver.frame();
+    Control* screen = add_screen(driver);
     auto hidden_view = [&](const char* name) {
         Control* view = add_picture_view(screen, name);
         view->hide();
@@ -192,9 +199,7 @@ TEST(WidgetCapture, ALargePictureDrawnAheadIsStretchedOffTheFrame) {
     o.width = 450;
     o.height = 800;
     HeadlessDriver driver(o);
-    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
-    static_cast<Control*>(screen)->set_full_rect();
-    driver.frame();
+    Control* screen = add_screen(driver);
     Image art = Image::create(1200, 1800);
     for (int y = 0; y < art.height; ++y)
         for (int x = 0; x < art.width; ++x)
@@ -238,9 +243,7 @@ TEST(WidgetCapture, AHeldControlShowsOnceDrawnAheadWithNothingLeftToUpload) {
     HeadlessOptions o;
     o.as_window = true;
     HeadlessDriver driver(o);
-    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
-    static_cast<Control*>(screen)->set_full_rect();
-    driver.frame();
+    Control* screen = add_screen(driver);
     auto dialog = [&](const char* name) {
         Control* d = add_picture_view(screen, name);
         driver.tree().hold_until_drawn_ahead(d);
