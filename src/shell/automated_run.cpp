@@ -187,10 +187,6 @@ bool GameSession::stopping() const {
 void GameSession::frames(int64_t count) {
     // A quit signal is heard on every frame, so a long `wait` ends as the window would.
     for (int64_t i = 0; i < count && !stopping(); ++i) {
-        // A change waiting for its save holds the world's time until the save worker has
-        // written it: its write is waited for here, so the frames held are as many on a busy
-        // machine as on a quiet one, in a window as headless.
-        if (current_game()) join_background_save_write(game().host());
         // In a window every frame is the window's whole frame: drawn, and presented.
         // Undrawn, nothing is drawn ahead either: a screen waiting on that goes on.
         if (draws_frames || window_)

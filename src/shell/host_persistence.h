@@ -123,10 +123,6 @@ bool background_saves_pending(const Host& host);
 // Each frame: warms the save's copy a budget at a time, starts its write, answers it once
 // written. `wait` joins the worker.
 void poll_background_saves(Host& host, bool wait = false);
-// With a change waiting for its save, the save worker's write (or an autosave's in its way)
-// is waited for: an automated run's frames then wait as many as the game's own steps take,
-// not as many as a busy machine's worker does.
-void join_background_save_write(Host& host);
 
 // A copy of the payload for putting the game back, from the autosave's copy-on-write cache
 // (only records changed since its last capture are copied), and the putting back: the state

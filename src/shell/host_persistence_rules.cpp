@@ -484,11 +484,6 @@ void poll_background_saves(Host& host, bool wait) {
     give_background_answers(ps);
 }
 
-void join_background_save_write(Host& host) {
-    auto& ps = host.persistence;
-    if (!ps.background_saves.empty() && ps.autosave_worker) finish_gameplay_autosave(host, true);
-}
-
 Dict capture_rollback_payload(Host& host) {
     return host.persistence.autosave_history_snapshot.capture(game_save_payload(host, false));
 }
