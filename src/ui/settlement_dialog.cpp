@@ -481,9 +481,9 @@ void SettlementDialog::layout_rewards(const Array& rewards, bool multi_row) {
                     // show the tint's square ones over the dark page.
                     auto glow = std::make_unique<Panel>();
                     glow->add_theme_stylebox_override(
-                        "panel", make_style(Color::from_html(shimmer.frame_color.c_str())
-                                                .with_alpha(0.18f),
-                                            Color(0, 0, 0, 0), 0, REWARD_SHIMMER_RADIUS));
+                        "panel",
+                        make_style(Color::from_html(shimmer.frame_color.c_str()).with_alpha(0.18f),
+                                   Color(0, 0, 0, 0), 0, REWARD_SHIMMER_RADIUS));
                     glow->set_name("RewardQualityShimmer");
                     glow->set_rect({{0, 0}, frame->get_size()});
                     glow->mouse_filter = MouseFilter::Ignore;

@@ -97,20 +97,23 @@ std::string flash_frame(int size, double t, bool critical) {
 struct BeastInk {
     std::string out;
     void shape(const std::string& d, const std::string& fill, double w = 5) {
-        out += fmt("<path d=\"%s\" fill=\"%s\" stroke=\"#1b1a17\" stroke-width=\"%s\" "
-                   "stroke-linejoin=\"round\"/>",
-                   d.c_str(), fill.c_str(), num(w).c_str());
+        out +=
+            fmt("<path d=\"%s\" fill=\"%s\" stroke=\"#1b1a17\" stroke-width=\"%s\" "
+                "stroke-linejoin=\"round\"/>",
+                d.c_str(), fill.c_str(), num(w).c_str());
     }
     void line(const std::string& d, const std::string& colour, double w, double opacity = 1) {
-        out += fmt("<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\" "
-                   "stroke-linecap=\"round\" stroke-linejoin=\"round\" opacity=\"%s\"/>",
-                   d.c_str(), colour.c_str(), num(w).c_str(), num(opacity).c_str());
+        out +=
+            fmt("<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\" "
+                "stroke-linecap=\"round\" stroke-linejoin=\"round\" opacity=\"%s\"/>",
+                d.c_str(), colour.c_str(), num(w).c_str(), num(opacity).c_str());
     }
     void oval(double cx, double cy, double rx, double ry, const std::string& fill, double w = 5) {
-        out += fmt("<ellipse cx=\"%s\" cy=\"%s\" rx=\"%s\" ry=\"%s\" fill=\"%s\" "
-                   "stroke=\"#1b1a17\" stroke-width=\"%s\"/>",
-                   num(cx).c_str(), num(cy).c_str(), num(rx).c_str(), num(ry).c_str(),
-                   fill.c_str(), num(w).c_str());
+        out +=
+            fmt("<ellipse cx=\"%s\" cy=\"%s\" rx=\"%s\" ry=\"%s\" fill=\"%s\" "
+                "stroke=\"#1b1a17\" stroke-width=\"%s\"/>",
+                num(cx).c_str(), num(cy).c_str(), num(rx).c_str(), num(ry).c_str(), fill.c_str(),
+                num(w).c_str());
     }
     void dot(double cx, double cy, double r, const std::string& fill) {
         out += fmt("<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"%s\"/>", num(cx).c_str(),
@@ -139,8 +142,8 @@ struct BeastInk {
                       num(bx + side * lean).c_str(), num(tip_y).c_str(), num(bx + w).c_str(),
                       num(base_y).c_str()),
                   fill, 4);
-            shape(fmt("M%s,%s L%s,%s L%s,%s Z", num(bx - w * 0.45).c_str(),
-                      num(base_y - 4).c_str(), num(bx + side * lean * 0.8).c_str(),
+            shape(fmt("M%s,%s L%s,%s L%s,%s Z", num(bx - w * 0.45).c_str(), num(base_y - 4).c_str(),
+                      num(bx + side * lean * 0.8).c_str(),
                       num(tip_y + (base_y - tip_y) * 0.35).c_str(), num(bx + w * 0.45).c_str(),
                       num(base_y - 4).c_str()),
                   inner, 0);
@@ -154,12 +157,13 @@ struct BeastInk {
             double a = -1.5708 + t;
             double ex = 128 + std::cos(a) * length, ey = 200 + std::sin(a) * length;
             double nx = -std::sin(a) * 14, ny = std::cos(a) * 14;
-            shape(fmt("M%s,%s Q%s,%s %s,%s Q%s,%s %s,%s Z", num(128 - nx * 0.6).c_str(),
-                      num(200 - ny * 0.6).c_str(), num((128 + ex) / 2 - nx * 1.6).c_str(),
-                      num((200 + ey) / 2 - ny * 1.6).c_str(), num(ex).c_str(), num(ey).c_str(),
-                      num((128 + ex) / 2 + nx * 1.6).c_str(), num((200 + ey) / 2 + ny * 1.6).c_str(),
-                      num(128 + nx * 0.6).c_str(), num(200 + ny * 0.6).c_str()),
-                  fill, 3.5);
+            shape(
+                fmt("M%s,%s Q%s,%s %s,%s Q%s,%s %s,%s Z", num(128 - nx * 0.6).c_str(),
+                    num(200 - ny * 0.6).c_str(), num((128 + ex) / 2 - nx * 1.6).c_str(),
+                    num((200 + ey) / 2 - ny * 1.6).c_str(), num(ex).c_str(), num(ey).c_str(),
+                    num((128 + ex) / 2 + nx * 1.6).c_str(), num((200 + ey) / 2 + ny * 1.6).c_str(),
+                    num(128 + nx * 0.6).c_str(), num(200 + ny * 0.6).c_str()),
+                fill, 3.5);
             oval(ex - std::cos(a) * 10, ey - std::sin(a) * 10, 9, 9, tip, 0);
         }
     }
@@ -168,8 +172,8 @@ struct BeastInk {
         for (int side : {-1, 1}) {
             auto X = [side](double x) { return num(128 + side * x); };
             shape("M" + X(40) + ",150 C" + X(80) + ",80 " + X(110) + ",50 " + X(122) + ",40 L" +
-                      X(116) + ",86 L" + X(124) + ",92 L" + X(112) + ",128 L" + X(118) +
-                      ",136 L" + X(96) + ",170 L" + X(60) + ",188 Z",
+                      X(116) + ",86 L" + X(124) + ",92 L" + X(112) + ",128 L" + X(118) + ",136 L" +
+                      X(96) + ",170 L" + X(60) + ",188 Z",
                   fill, 4);
             line("M" + X(60) + ",140 L" + X(110) + ",66 M" + X(70) + ",160 L" + X(106) + ",118",
                  edge, 3, 0.8);
@@ -188,8 +192,8 @@ std::string beast_head(double x, double y, double size, int index) {
     const char* grounds[12] = {"#6f9a8a", "#b8846a", "#8a9a6a", "#c9a0c8", "#a08a5a", "#c08a4a",
                                "#d87a4a", "#8a7a5a", "#8a8aa0", "#b0a070", "#6a8ab8", "#6aa08a"};
     BeastInk b;
-    b.out = rrect(8, 8, 240, 240, 28,
-                  fmt("fill=\"%s\" fill-opacity=\"0.45\"", grounds[index % 12]));
+    b.out =
+        rrect(8, 8, 240, 240, 28, fmt("fill=\"%s\" fill-opacity=\"0.45\"", grounds[index % 12]));
     switch (index % 12) {
         case 0: {  // 负甲旋龟: a mossy domed shell, the old head thrust out below it.
             b.oval(128, 112, 96, 70, "#5e6e3a");
@@ -209,7 +213,8 @@ std::string beast_head(double x, double y, double size, int index) {
             b.fan(5, 2.4, 110, "#b0482a", "#f2d98e");
             b.ears(52, 110, 18, 10, 58, "#b0482a", "#f0c0a0");
             b.oval(128, 150, 70, 62, "#c4582e");
-            for (auto [dx, dy] : {std::pair{-40, 122}, {38, 118}, {-52, 160}, {50, 158}, {-20, 104}})
+            for (auto [dx, dy] :
+                 {std::pair{-40, 122}, {38, 118}, {-52, 160}, {50, 158}, {-20, 104}})
                 b.dot(128 + dx, dy, 6, "#5a1e10");
             b.shape("M120,96 L128,44 L136,96 Z", "#f2e6c0", 3);
             b.eyes(28, 142, 11, "#f2c040", true);
@@ -287,9 +292,10 @@ std::string beast_head(double x, double y, double size, int index) {
         }
         case 7: {  // 噬星饕餮: a bronze mask, curled horns, a maw that swallows stars.
             for (auto [sx, sy] : {std::pair{36, 44}, {214, 52}, {30, 210}, {222, 200}})
-                b.shape(fmt("M%d,%d l5,12 l12,2 l-10,8 l4,12 l-11,-7 l-11,7 l4,-12 l-10,-8 l12,-2 Z",
-                            sx, sy - 12),
-                        "#f2d98e", 2);
+                b.shape(
+                    fmt("M%d,%d l5,12 l12,2 l-10,8 l4,12 l-11,-7 l-11,7 l4,-12 l-10,-8 l12,-2 Z",
+                        sx, sy - 12),
+                    "#f2d98e", 2);
             for (int side : {-1, 1}) {
                 auto X = [side](double x) { return num(128 + side * x); };
                 b.shape("M" + X(30) + ",96 C" + X(60) + ",40 " + X(110) + ",50 " + X(98) + ",96 C" +
@@ -359,8 +365,7 @@ std::string beast_head(double x, double y, double size, int index) {
                            ",54 M" + X(38) + ",76 L" + X(20) + ",58",
                        "#c99a3c", 8);
             }
-            b.shape("M70,120 Q128,88 186,120 Q196,170 170,196 L86,196 Q60,170 70,120 Z",
-                    "#3a9a6a");
+            b.shape("M70,120 Q128,88 186,120 Q196,170 170,196 L86,196 Q60,170 70,120 Z", "#3a9a6a");
             b.line("M86,112 Q128,98 170,112", "#f2d98e", 4);
             b.eyes(30, 138, 11, "#ffd24a", true);
             b.oval(128, 184, 40, 24, "#7ac09a", 4);
