@@ -28,6 +28,7 @@
 #include "people/portrait_rules.h"
 #include "people/resource_rules.h"
 #include "people/spirit_root_rules.h"
+#include "people/stat_row_rules.h"
 #include "people/talent_catalog.h"
 #include "recruit/expulsion_rules.h"
 #include "sect/lifespan_death_rules.h"
@@ -36,10 +37,12 @@
 #include "ui/dialog_stack.h"
 #include "ui/item_icon_atlas.h"
 #include "ui/item_icon_catalog.h"
+#include "ui/level_color_rules.h"
 #include "ui/node_util.h"
 #include "ui/role_card_rules.h"
 #include "ui/secondary_popup.h"
 #include "ui/small_widgets.h"
+#include "ui/text_contrast_rules.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -896,11 +899,17 @@ void CharacterDetailDialog::populate_header() {
     Label* root = at<Label>(page, "RootValue");
     const int64_t tier = std::clamp<int64_t>(person_.get_int("mentorship_index", 0), 0, 7);
     // The higher roots take their level colour (the highest a gradient) over a dark outline,
-    // which keeps the light colours readable on the paper.
-    if (tier >= 2)
-        set_text(root, people::mentorship_display_name(person_), 22, INK,
-                 Color::from_html("#24150c"), 3);
-    else
+    // which keeps the light colours readable on the paper. A colour dark enough to read on
+    // the paper by itself goes without: under the outline it smears into one dark blot.
+    if (tier >= 2) {
+        bool reads_alone = !ui::is_level_rainbow_index(tier) &&
+                           ui::relative_luminance(people::level_color(tier)) < 0.12;
+        if (reads_alone)
+            set_text(root, people::mentorship_display_name(person_), 22, INK);
+        else
+            set_text(root, people::mentorship_display_name(person_), 22, INK,
+                     Color::from_html("#24150c"), 3);
+    } else
         set_text(root, people::mentorship_display_name(person_), 21, INK);
     if (root) {
         // The highest root's gradient runs over the label's height: kept 32 high about its

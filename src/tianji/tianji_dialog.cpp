@@ -479,8 +479,9 @@ std::unique_ptr<Control> TianjiDialog::make_row(const Dict& entry) {
             label(r, "Post", row_post(person), Rect2(250, 46, 173, 31), 23, INK);
         }
     }
+    // Fitted short of the row frame's corner scroll, a long realm ("合体前期10阶") too.
     label(r, "Value", board_value_text(world_page_, selected_board(), entry.get_int("value", 0)),
-          Rect2(440, 13, 157, 60), 28, VALUE_INK);
+          Rect2(446, 13, 145, 60), 28, VALUE_INK);
     ignore_pointer(r);
     return row;
 }

@@ -11,6 +11,7 @@
 #include "ui/ui_sound_manager.h"
 #include "ui/ui_sound_rules.h"
 #include "ui/ui_textures.h"
+#include "ui/widget_factory.h"
 
 namespace veltmar::ui {
 
@@ -56,6 +57,9 @@ void set_y(Control* c, float y) {
 }
 
 }  // namespace
+
+// The reward tiles' corner rounding, on their 120 frame.
+constexpr int REWARD_SHIMMER_RADIUS = 14;
 
 TextureRef settlement_frame_texture(const std::string& frame) {
     if (frame.empty()) return nullptr;
@@ -473,8 +477,13 @@ void SettlementDialog::layout_rewards(const Array& rewards, bool multi_row) {
             if (kind_ == "reward") {
                 ShimmerLook shimmer = reward_shimmer_look(settlement_entry_display_tier(entry));
                 if (shimmer.shown) {
-                    auto glow = std::make_unique<ColorRect>(
-                        Color::from_html(shimmer.frame_color.c_str()).with_alpha(0.18f));
+                    // Rounded like the tile art, whose transparent corners would otherwise
+                    // show the tint's square ones over the dark page.
+                    auto glow = std::make_unique<Panel>();
+                    glow->add_theme_stylebox_override(
+                        "panel",
+                        make_style(Color::from_html(shimmer.frame_color.c_str()).with_alpha(0.18f),
+                                   Color(0, 0, 0, 0), 0, REWARD_SHIMMER_RADIUS));
                     glow->set_name("RewardQualityShimmer");
                     glow->set_rect({{0, 0}, frame->get_size()});
                     glow->mouse_filter = MouseFilter::Ignore;

@@ -222,8 +222,9 @@ void XuhaiMapSelectScreen::configure(const Dict& unlocks, int64_t attempts, int6
         b->set_texture_paths(face(open), face(open), face(open));
         b->set_meta("route_unlocked", open);
         if (auto* label = b->get_node_as<Control>("Label")) {
-            label->set_offset(SIDE_TOP, open ? 23.0f : 43.0f);
-            label->set_offset(SIDE_BOTTOM, open ? -23.0f : -15.0f);
+            // A sealed banner's lock hangs from the rod: its name sits a little lower.
+            label->set_offset(SIDE_TOP, open ? 23.0f : 33.0f);
+            label->set_offset(SIDE_BOTTOM, open ? -23.0f : -17.0f);
         }
     }
 }

@@ -281,8 +281,10 @@ void XunyuanSettingsDialog::open_multiplier_list(const std::string& key) {
     active_selector_ = selector->weak_ref<Control>();
     ui::mark_over_page(list);  // an open list lies over the page until a pick closes it
     publish();
+    // Below the selector, over the page's lower rows: above it the list would cover the
+    // title and the tabs (the first row's even the top of the frame).
     list->set_position(
-        {selector->get_position().x, selector->get_position().y - 4 - list->get_size().y});
+        {selector->get_position().x, selector->get_position().y + selector->get_size().y + 4});
     list->show();
     if (Node* parent = list->get_parent())
         parent->move_child(list, static_cast<int>(parent->get_child_count()) - 1);

@@ -17,7 +17,8 @@
 namespace veltmar::xunyuan_popup {
 
 inline constexpr float SETTLEMENT_ROLE_TOP_GAP = 18;
-inline constexpr float SETTLEMENT_ROLE_SUMMARY_GAP = 4;
+// The card's realm plate hangs below its frame once its words grow to a readable size.
+inline constexpr float SETTLEMENT_ROLE_SUMMARY_GAP = 20;
 inline constexpr float SETTLEMENT_SUMMARY_HEIGHT = 82;
 inline constexpr float SETTLEMENT_AFTER_SUMMARY_GAP = 14;
 inline constexpr float SETTLEMENT_EQUIPMENT_STEP = 235;

@@ -665,9 +665,11 @@ Picture vertical_banner(const std::string& path, bool locked) {
             locked ? ink::INK_SOFT : ink::JADE));
     s.add(rrect(2, 4, 66, 14, 6, fmt("fill=\"%s\" %s", ink::GOLD, ink_stroke(3).c_str())));
     if (locked) {
-        s.add(rrect(23, 34, 24, 18, 3, fmt("fill=\"%s\" %s", ink::GOLD, ink_stroke(2).c_str())));
-        s.add(fmt("<path d=\"M28,34 L28,28 Q35,20 42,28 L42,34\" fill=\"none\" %s/>",
+        // Hung from the rod, clear of the name written down the banner.
+        s.add(fmt("<path d=\"M29,13 L29,8 Q35,0 41,8 L41,13\" fill=\"none\" %s/>",
                   ink_stroke(2.6).c_str()));
+        s.add(rrect(24, 12, 22, 15, 3, fmt("fill=\"#9ea3ab\" %s", ink_stroke(2).c_str())));
+        s.add("<circle cx=\"35\" cy=\"19\" r=\"2.2\" fill=\"#2a2622\"/>");
     }
     return {path, 70, 210, s.str()};
 }

@@ -979,9 +979,21 @@ void DrawList::draw_nine_patch(const TextureRef& texture, Rect2 dst, const float
             b *= f;
         }
     };
+    // Margins that use up the whole source leave nothing to stretch on that axis: a larger
+    // destination scales the whole picture there too (stretching the line where the margins
+    // meet drew a band of streaks across a textured button).
+    auto grow = [](float& a, float& b, float sa, float sb, float room, float source) {
+        if (source > 0 && room > source && sa + sb >= source - 0.01f) {
+            float f = room / source;
+            a *= f;
+            b *= f;
+        }
+    };
     float dm[4] = {sm[0], sm[1], sm[2], sm[3]};
     squeeze(dm[0], dm[2], dst.size.x, src.size.x);
     squeeze(dm[1], dm[3], dst.size.y, src.size.y);
+    grow(dm[0], dm[2], sm[0], sm[2], dst.size.x, src.size.x);
+    grow(dm[1], dm[3], sm[1], sm[3], dst.size.y, src.size.y);
     const float sx[4] = {src.position.x, src.position.x + sm[0], src.end().x - sm[2], src.end().x};
     const float sy[4] = {src.position.y, src.position.y + sm[1], src.end().y - sm[3], src.end().y};
     const float dx[4] = {dst.position.x, dst.position.x + dm[0], dst.end().x - dm[2], dst.end().x};

@@ -420,6 +420,23 @@ TEST_F(CaptureTest, NinePatchWhoseMarginsFillTheSourceLeavesNoGap) {
     EXPECT_TRUE(test::near_color(out.get_pixel(60, 12), RED));
 }
 
+// Margins that use up the source's height leave no middle row: a taller destination shows the
+// whole picture stretched, top half over bottom half, not one row of it drawn as a band.
+TEST_F(CaptureTest, NinePatchWithNoMiddleStretchesTheWholePicture) {
+    Image img = Image::create(6, 6, RED);
+    for (int y = 3; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) img.set_pixel(x, y, BLUE);
+    const float margins[4] = {1, 4, 1, 4};
+    TextureDraw how;
+    how.filter = TextureFilter::Nearest;
+    list.draw_nine_patch(Texture::create(img), {10, 10, 100, 60}, margins, true, how);
+    Image out = render(list);
+    for (int x : {12, 60, 107}) {
+        EXPECT_TRUE(test::near_color(out.get_pixel(x, 25), RED)) << x;
+        EXPECT_TRUE(test::near_color(out.get_pixel(x, 55), BLUE)) << x;
+    }
+}
+
 // A frame drawn narrower and lower than its margins shows its whole picture squeezed: the
 // middle stays between the sides (dropping it joined the left edge to the right one).
 TEST_F(CaptureTest, NinePatchSmallerThanItsMarginsKeepsItsMiddle) {

@@ -62,9 +62,9 @@ TEST(XunyuanPopupResults, SettlementPlan) {
     Dict bare{{"resource_changes", Array{row("funds", -100, "choice_cost")}}};
     SettlementPlan p = settlement_layout_plan(bare, 59, 203, 148, 3, estimate);
     EXPECT_DOUBLE_EQ(p.role_top, 77);
-    EXPECT_DOUBLE_EQ(p.summary_top, 77 + 203 + 4);
+    EXPECT_DOUBLE_EQ(p.summary_top, 77 + 203 + 20);
     EXPECT_DOUBLE_EQ(p.summary_height, 82);
-    EXPECT_DOUBLE_EQ(p.content_start, 284 + 82 + 14);
+    EXPECT_DOUBLE_EQ(p.content_start, 300 + 82 + 14);
     EXPECT_DOUBLE_EQ(p.content_bottom, p.content_start);
     EXPECT_DOUBLE_EQ(p.button_bottom, p.content_bottom + 18 + 73);
     EXPECT_DOUBLE_EQ(p.frame_height, frame_height_for_content_bottom(p.button_bottom + 18, 148, 3));
