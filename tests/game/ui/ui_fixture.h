@@ -10,6 +10,7 @@
 
 #include "engine/headless_driver.h"
 #include "engine/render/asset_path.h"
+#include "engine/render/texture.h"
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
 #include "platform/folders.h"
@@ -43,6 +44,9 @@ class UiFixture : public ::testing::Test {
     explicit UiFixture(RendererKind kind = RendererKind::Null)
         : driver(HeadlessOptions{kind}), stack(host) {
         set_ui_effects_override(false);
+        // A game test before this one in the process leaves the pictures decoding on workers;
+        // here a picture is in when its screen is drawn, however busy the machine.
+        set_pictures_decode_later(false);
         set_asset_root(platform::packaged_dir());
         SceneTree& tree = driver.tree();
         layout = WindowLayoutService::install(tree);
