@@ -168,6 +168,8 @@ void FormationCard::rebuild_seats(int64_t limit, const Array& members) {
         icon->mouse_filter = MouseFilter::Ignore;
         bool taken = i < static_cast<int>(members.size());
         icon->set_texture_path(taken ? TAKEN_SEAT_ART : EMPTY_SEAT_ART);
+        // An empty seat's plus says it can be filled: the look checks read it.
+        ui::mark_sign(icon.get(), !taken);
         cell->add_child(std::move(icon));
         if (taken) {
             auto mark = std::make_unique<Label>(seat_mark_text(members.get(i)));

@@ -24,6 +24,7 @@
 #include "ui/role_card_scene.h"
 #include "ui/secondary_popup.h"
 #include "ui/small_widgets.h"
+#include "ui/text_contrast.h"
 #include "ui/text_styling.h"
 #include "ui/widget_factory.h"
 
@@ -401,6 +402,7 @@ void FormationConfigDialog::refresh_seats(bool rebuild, int64_t limit, const Arr
             auto made = std::make_unique<TextureRect>();
             made->set_name("EmptyRole");
             made->set_texture_path(EMPTY_SEAT_ART);
+            ui::mark_sign(made.get());  // its plus says the seat can be filled
             made->set_rect(st.marker);
             made->mouse_filter = MouseFilter::Ignore;
             made->ignore_texture_size = true;

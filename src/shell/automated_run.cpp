@@ -418,7 +418,8 @@ std::vector<std::string> GameSession::low_contrast_text(int width, int height) {
                                     },
                                     {mapping.scale, mapping.offset})) {
         std::snprintf(ratio, sizeof ratio, "%.2f", t.ratio);
-        lines.push_back("\"" + t.text + "\" at " + t.path + " reads " + ratio + " : 1");
+        lines.push_back("\"" + t.text + "\" at " + t.path + " reads " + ratio + " : 1" +
+                        (t.on_portrait ? " on the portrait under it" : ""));
     }
     if (window_) window_->restore_size();
     return lines;

@@ -102,6 +102,10 @@ void mark_figure(Control* picture, const Node* own) {
     picture->set_meta(FIGURE_META, Value(to_own.empty() ? std::string(".") : to_own));
 }
 
+bool shows_head(const Control* picture) {
+    return face_of(picture).has_value() && !figure_of(picture);
+}
+
 std::optional<Rect2> face_rect(const Control* picture) {
     const std::optional<Rect2> uv = face_of(picture);
     auto* shown = dynamic_cast<const TextureRect*>(picture);

@@ -66,6 +66,8 @@ void mark_face(Control* picture, Rect2 uv);
 // when null: the figure on a pill; the node for a map node's picture, whose own name plate
 // lies on its foot by design) never counts as covering it.
 void mark_figure(Control* picture, const Node* own = nullptr);
+// The picture is marked as showing a person's head (a portrait, not a figure).
+bool shows_head(const Control* picture);
 // Where a marked picture (a TextureRect) shows its head, or all of it for a figure, in
 // canvas coordinates; nothing for an unmarked one or one without a texture.
 std::optional<Rect2> face_rect(const Control* picture);

@@ -27,6 +27,12 @@ constexpr float MIN_ALPHA = 0.9f;
 constexpr int HIDDEN_DIFFERENCE = 3;
 // A stroke pixel under this much of a tip the player opened is the tip's.
 constexpr float TIPPED_ALPHA = 0.3f;
+// A character whose strokes on a portrait are fewer than this share of the fullest one's is a
+// dot or a stroke's end poking onto the picture, not a character read there.
+constexpr size_t CHARACTER_SHARE = 4;
+// Small print's rim is a pixel or so wide: below this drawn size it does not carry a word
+// across a picture. Larger words' rims do.
+constexpr float THIN_RIM_PIXELS = 19.0f;
 
 struct Looked {
     Control* control;
@@ -41,8 +47,15 @@ int font_size_of(Control* c) {
 }
 
 constexpr const char* DIMMED_META = "dimmed_on_purpose";
+constexpr const char* PORTRAIT_GROUND_META = "portrait_ground";
+constexpr const char* SIGN_META = "sign";
 
-void collect(Node* node, std::vector<Looked>& out) {
+// A person's head, or the ground their portrait stands on.
+bool portrait_part(const Control* c) {
+    return shows_head(c) || c->get_meta(PORTRAIT_GROUND_META, Value(false)).as_bool();
+}
+
+void collect(Node* node, std::vector<Looked>& out, std::vector<Control*>& signs) {
     auto* c = dynamic_cast<Control*>(node);
     if (c && !c->is_visible_in_tree()) return;
     // A disabled button is dimmed on purpose; its state is what it shows.
@@ -52,7 +65,9 @@ void collect(Node* node, std::vector<Looked>& out) {
                       dynamic_cast<RichTextLabel*>(node);
     if (c && text && !text_of(c).empty() && c->modulate_in_tree().a >= MIN_ALPHA)
         out.push_back({c, font_size_of(c)});
-    for (const auto& child : node->children()) collect(child.get(), out);
+    if (c && c->get_meta(SIGN_META, Value(false)).as_bool() && c->modulate_in_tree().a >= MIN_ALPHA)
+        signs.push_back(c);
+    for (const auto& child : node->children()) collect(child.get(), out, signs);
 }
 
 Color at(const Image& image, int x, int y) {
@@ -70,14 +85,27 @@ void mark_dimmed(Node* node, bool dimmed) {
         node->remove_meta(DIMMED_META);
 }
 
+void mark_sign(Node* picture, bool sign) {
+    if (!picture) return;
+    if (sign)
+        picture->set_meta(SIGN_META, Value(true));
+    else
+        picture->remove_meta(SIGN_META);
+}
+
+void mark_portrait_ground(Node* picture) {
+    if (picture) picture->set_meta(PORTRAIT_GROUND_META, Value(true));
+}
+
 std::vector<LowContrastText> find_low_contrast_text(
     SceneTree* tree, Node* scope, const std::function<Image(const DrawList&)>& render,
     OutputMapping out) {
     std::vector<LowContrastText> found;
     if (!tree || !scope) return found;
     std::vector<Looked> looked;
-    collect(scope, looked);
-    if (looked.empty()) return found;
+    std::vector<Control*> signs;
+    collect(scope, looked, signs);
+    if (looked.empty() && signs.empty()) return found;
     const DrawnLook look = draw_for_look(tree, out.scale);
     const std::vector<DrawCommand>& commands = look.list.commands();
     std::map<const Control*, std::vector<size_t>> glyphs;
@@ -102,10 +130,20 @@ std::vector<LowContrastText> find_low_contrast_text(
     }
     const Image with_text = render(look.list);
     const Image without_text = render(look.list.without(drop));
-    const Image page = haloed.empty() ? Image() : render(look.list.without(bare));
+    // Small words laid on a person's portrait read against the picture, not their rim: face,
+    // hair, robe and sky change tone under every character, and a thin rim does not carry a
+    // light word across a white collar or a pale sky. There each character is judged against the
+    // page under the whole text (a band laid under the words counts, their own outline does not).
+    std::vector<size_t> heads;
+    for (size_t i = first; i < commands.size(); ++i)
+        if (commands[i].kind != DrawCommandKind::Text && look.owner[i] &&
+            portrait_part(look.owner[i]))
+            heads.push_back(i);
+    const Image page = haloed.empty() && heads.empty() ? Image() : render(look.list.without(bare));
     if (with_text.empty() || with_text.width != without_text.width ||
         with_text.height != without_text.height ||
-        (!haloed.empty() && (page.width != with_text.width || page.height != with_text.height)))
+        ((!haloed.empty() || !heads.empty()) &&
+         (page.width != with_text.width || page.height != with_text.height)))
         return found;
     const PixelRect window{0, 0, with_text.width, with_text.height};
 
@@ -119,7 +157,7 @@ std::vector<LowContrastText> find_low_contrast_text(
              lies_over_page(look.owner[i])))
             over.push_back(i);
 
-    std::vector<float> cover, tipped;
+    std::vector<float> cover, tipped, on_head, hidden;
     for (const Looked& l : looked) {
         const std::vector<size_t>& mine = glyphs[l.control];
         if (mine.empty()) continue;
@@ -138,6 +176,33 @@ std::vector<LowContrastText> find_low_contrast_text(
             if (i > mine.front() &&
                 out.place(command_bounds(look.list, commands[i])).intersects(words))
                 raster_alpha(look.list, commands[i], area, tipped, nullptr, out);
+        // Where a plate (a realm badge, a bar) is drawn over the picture, the words lie on it.
+        size_t head_from = 0;
+        bool over_head = false;
+        for (size_t i : heads)
+            if (i < mine.front() &&
+                out.place(command_bounds(look.list, commands[i])).intersects(words)) {
+                if (!over_head) {
+                    on_head.assign(area.count(), 0.0f);
+                    hidden.assign(area.count(), 0.0f);
+                    head_from = i;
+                }
+                over_head = true;
+                raster_alpha(look.list, commands[i], area, on_head, nullptr, out);
+            }
+        for (size_t i = head_from + 1; over_head && i < mine.front(); ++i)
+            if (commands[i].kind != DrawCommandKind::Text && look.owner[i] &&
+                !portrait_part(look.owner[i]) && draws_over(commands[i], look.owner[i]) &&
+                out.place(command_bounds(look.list, commands[i])).intersects(words))
+                raster_alpha(look.list, commands[i], area, hidden, nullptr, out);
+        const Transform2D t = l.control->get_global_transform();
+        const float drawn = static_cast<float>(l.size) *
+                            std::min(std::hypot(t.x.x, t.x.y), std::hypot(t.y.x, t.y.y)) *
+                            out.scale;
+        // A character's square: as high as the words are drawn.
+        const float side = std::max(4.0f, drawn);
+        std::map<std::pair<int, int>, std::vector<GlyphPixel>> characters;
+        size_t on_portrait = 0;
         std::vector<GlyphPixel> pixels, on_page;
         const bool halo = haloed.count(l.control) > 0;
         size_t strokes = 0;
@@ -152,18 +217,52 @@ std::vector<LowContrastText> find_low_contrast_text(
                 if (d <= HIDDEN_DIFFERENCE) continue;
                 pixels.push_back({at(with_text, x, y), at(without_text, x, y)});
                 if (halo) on_page.push_back({at(with_text, x, y), at(page, x, y)});
+                if (over_head && on_head[k] >= STROKE_COVERAGE && hidden[k] < COVER_ALPHA) {
+                    ++on_portrait;
+                    characters[{static_cast<int>((x - area.x0) / side),
+                                static_cast<int>((y - area.y0) / side)}]
+                        .push_back(
+                            {at(with_text, x, y), at(page.empty() ? without_text : page, x, y)});
+                }
             }
         if (pixels.size() < MIN_STROKE_PIXELS || pixels.size() * 2 < strokes) continue;
         // The strokes read against their halo as drawn, or against the page under the text (a
         // shadow in the words' own colour only thickens them).
-        const double ratio = std::max(text_contrast(pixels), text_contrast(on_page));
-        const Transform2D t = l.control->get_global_transform();
-        const float drawn = static_cast<float>(l.size) *
-                            std::min(std::hypot(t.x.x, t.x.y), std::hypot(t.y.x, t.y.y)) *
-                            out.scale;
+        double ratio = std::max(text_contrast(pixels), text_contrast(on_page));
         const double floor =
             drawn >= LARGE_TEXT_PIXELS ? MIN_LARGE_TEXT_CONTRAST : MIN_TEXT_CONTRAST;
-        if (ratio < floor) found.push_back({text_of(l.control), l.control->get_path(), ratio});
+        bool portrait = false;
+        if (on_portrait >= MIN_STROKE_PIXELS && drawn < THIN_RIM_PIXELS) {
+            size_t fullest = 0;
+            for (const auto& [square, glyph] : characters)
+                fullest = std::max(fullest, glyph.size());
+            for (const auto& [square, glyph] : characters) {
+                if (glyph.size() * CHARACTER_SHARE < fullest) continue;
+                const double read = text_contrast(glyph);
+                if (read < floor && read < ratio) {
+                    ratio = read;
+                    portrait = true;
+                }
+            }
+        }
+        if (ratio < floor)
+            found.push_back({text_of(l.control), l.control->get_path(), ratio, portrait});
+    }
+    // A sign's ink against its ground: the darkest and the lightest tenth of the middle half
+    // of the picture as the window shows it (its ring and rim lie outside).
+    for (Control* sign : signs) {
+        const Rect2 box = sign->get_global_transform().xform_rect(Rect2({0, 0}, sign->get_size()));
+        const Rect2 middle(box.position + box.size * 0.25f, box.size * 0.5f);
+        const PixelRect area = meet(window, pixels_of(out.place(middle)));
+        if (area.count() < MIN_STROKE_PIXELS) continue;
+        std::vector<double> light;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+                light.push_back(relative_luminance(at(with_text, x, y)));
+        std::sort(light.begin(), light.end());
+        const double dark = light[light.size() / 10], bright = light[light.size() * 9 / 10];
+        const double ratio = (bright + 0.05) / (dark + 0.05);
+        if (ratio < MIN_LARGE_TEXT_CONTRAST) found.push_back({SIGN_TEXT, sign->get_path(), ratio});
     }
     return found;
 }

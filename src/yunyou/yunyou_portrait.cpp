@@ -11,6 +11,7 @@
 #include "people/portrait_rules.h"
 #include "ui/covered_text.h"
 #include "ui/role_card_scene.h"
+#include "ui/text_contrast.h"
 #include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
@@ -119,9 +120,10 @@ size_t head_crop_count() {
 
 void YunyouPortrait::configure(const Dict& person, Vector2 extent) {
     set_size(extent);
-    layer(this, "Background",
-          background_crop(ui::load_ui_image(people::role_template_background_path(person))),
-          Rect2({0, 0}, extent));
+    ui::mark_portrait_ground(
+        layer(this, "Background",
+              background_crop(ui::load_ui_image(people::role_template_background_path(person))),
+              Rect2({0, 0}, extent)));
     // A person without a portrait of their own shows the gender's, as on a role card.
     const Head head = head_crop(people::shown_portrait_card_path(person));
     if (head.picture) {
