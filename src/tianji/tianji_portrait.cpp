@@ -113,9 +113,13 @@ Task<void> warm_task(WeakRef<shell::GameHost> ref, TianjiSystem* system) {
             art_texture(visuals, people::role_template_background_path(person)),
             art_texture(visuals, people::shown_portrait_card_path(person)),
             art_texture(visuals, people::role_template_dharma_badge_path(person))};
+        // A worker's wait: an automated run finishes it in frames of no time, so how many
+        // portraits stand by a given moment of the game (their nodes among the game's) does
+        // not follow the workers' speed.
         while (!std::all_of(std::begin(pictures), std::end(pictures),
                             [](const TextureRef& t) { return !t || t->ready(); })) {
-            co_await next_frame();
+            platform::note_work_left();
+            co_await next_frame(any_frame);
             if (!warm_may_go_on(ref, system)) co_return;
         }
         std::unique_ptr<Control> portrait = make_ranking_portrait(visuals, person);
