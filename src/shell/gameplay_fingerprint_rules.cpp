@@ -134,7 +134,7 @@ int64_t now_usec() {
 }
 
 // The clock is read once in this many items: a thread's CPU clock costs a system call.
-constexpr int CLOCK_EVERY_ITEMS = 8;
+constexpr int CLOCK_EVERY_ITEMS = 32;
 
 }  // namespace
 
