@@ -107,6 +107,11 @@ void TaskScheduler::process(double scaled_delta, double unscaled_delta, bool tre
             kept.push_back(std::move(w));
             continue;
         }
+        if ((w.kind == WaitKind::Frame || w.kind == WaitKind::Seconds) && unscaled_delta <= 0.0 &&
+            !w.clock.any_frame) {
+            kept.push_back(std::move(w));
+            continue;
+        }
         bool ready = false;
         switch (w.kind) {
             case WaitKind::Frame:

@@ -64,6 +64,11 @@ struct WaitClock {
     bool ignore_time_scale = false;
     // Multiplies the frame time (e.g. a battle's speed); unset means 1.
     std::function<double()> speed;
+    // A frame or seconds wait resumes only in a frame in which time passes, so a sequence
+    // keeps its timing through the frames of no time in which an automated run finishes a
+    // budget's work. Work spread over frames that notes what it leaves
+    // (platform::note_work_left) waits for any frame instead.
+    bool any_frame = false;
 };
 
 namespace detail {

@@ -537,6 +537,10 @@ void TweenList::process(double scaled_delta, double unscaled_delta, bool tree_pa
     std::vector<TweenRef> current = tweens_;
     for (auto& t : current) {
         if (!t->can_process(tree_paused)) continue;
+        // Begun in a frame of no time (an automated run's, finishing a budget's work) a tween
+        // would fire its first callbacks and take its start values there, and how many such
+        // frames follow its making depends on the machine.
+        if (unscaled_delta <= 0.0 && !t->has_started()) continue;
         t->step(t->ignores_time_scale() ? unscaled_delta : scaled_delta);
     }
     tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),

@@ -190,6 +190,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
     // False once finished or killed (or its node is gone).
     bool is_valid() const;
     bool is_finished() const { return finished_; }
+    // Whether a step has begun it (its first tweeners started).
+    bool has_started() const { return started_; }
     double total_elapsed_time() const { return total_time_; }
     int loops_left() const;
     int current_step() const { return current_step_; }
@@ -236,7 +238,8 @@ TweenRef create_tween(SceneTree* tree);
 class TweenList {
   public:
     void add(TweenRef tween);
-    // Advances each live tween; drops finished and killed ones.
+    // Advances each live tween; drops finished and killed ones. A tween not yet begun waits
+    // for a frame in which time passes.
     void process(double scaled_delta, double unscaled_delta, bool tree_paused);
     size_t size() const { return tweens_.size(); }
     void clear() { tweens_.clear(); }

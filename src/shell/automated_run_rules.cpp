@@ -1,5 +1,6 @@
 #include "shell/automated_run_rules.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -442,6 +443,61 @@ bool expect_holds(const Value& actual, std::string_view op, const Value& expecte
         if (op == ">=") return c >= 0;
     }
     return false;
+}
+
+namespace {
+
+constexpr size_t SHOWN_VALUE_CHARS = 80;
+
+std::string shown(const Value* v) {
+    if (!v) return "nothing";
+    std::string text = to_json(*v);
+    if (text.size() > SHOWN_VALUE_CHARS) text = text.substr(0, SHOWN_VALUE_CHARS) + "...";
+    return text;
+}
+
+std::string difference_at(const std::string& path, const Value* a, const Value* b,
+                          const std::vector<std::string>& ignored) {
+    auto where = [&path](const std::string& step) {
+        return path.empty() ? step : path + "." + step;
+    };
+    if (a && b && a->is_dict() && b->is_dict()) {
+        const Dict da = a->as_dict(), db = b->as_dict();
+        auto skipped = [&ignored](const std::string& key) {
+            return std::find(ignored.begin(), ignored.end(), key) != ignored.end();
+        };
+        for (const auto& [key, value] : da) {
+            if (skipped(key)) continue;
+            std::string d = difference_at(where(key), &value, db.find(key), ignored);
+            if (!d.empty()) return d;
+        }
+        for (const auto& [key, value] : db)
+            if (!skipped(key) && !da.has(key))
+                return difference_at(where(key), nullptr, &value, ignored);
+        return {};
+    }
+    if (a && b && a->is_array() && b->is_array()) {
+        const Array xa = a->as_array(), xb = b->as_array();
+        const size_t n = std::max(xa.size(), xb.size());
+        for (size_t i = 0; i < n; ++i) {
+            std::string d =
+                difference_at(where(std::to_string(i)), i < xa.size() ? &xa[i] : nullptr,
+                              i < xb.size() ? &xb[i] : nullptr, ignored);
+            if (!d.empty()) return d;
+        }
+        return {};
+    }
+    // Leaves as the dump writes them: a real compares to its last digit.
+    if (a && b && to_json(*a) == to_json(*b)) return {};
+    return (path.empty() ? std::string("the state") : path) + ": " + shown(a) + " against " +
+           shown(b);
+}
+
+}  // namespace
+
+std::string state_difference(const Value& a, const Value& b,
+                             const std::vector<std::string>& ignored) {
+    return difference_at({}, &a, &b, ignored);
 }
 
 }  // namespace veltmar::shell

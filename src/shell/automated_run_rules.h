@@ -89,4 +89,10 @@ bool assign_at_path(const Dict& root, std::string_view path, const Value& value)
 bool expect_holds(const Value& actual, std::string_view op, const Value& expected);
 bool is_expect_operator(std::string_view op);
 
+// Where two runs' end states (`--dump-state`) part: "" when they hold the same, else the first
+// path that differs with both values ("month_timer: 7.41 against 7.43"). Record keys named in
+// `ignored` are passed over at any depth: fields each run draws afresh on purpose.
+std::string state_difference(const Value& a, const Value& b,
+                             const std::vector<std::string>& ignored = {});
+
 }  // namespace veltmar::shell

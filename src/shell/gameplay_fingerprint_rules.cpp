@@ -1,7 +1,6 @@
 #include "shell/gameplay_fingerprint.h"
 
 #include <bit>
-#include <chrono>
 #include <cstring>
 #include <string_view>
 
@@ -127,11 +126,15 @@ Array key_list(const Dict& d) {
     return keys;
 }
 
+// The main thread's CPU time: another program taking the processor does not cut a slice
+// short, so on a busy machine a scan ends in the frame it ends in on an idle one (and the
+// autosave it decides copies the same game).
 int64_t now_usec() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return platform::thread_cpu_usec();
 }
+
+// The clock is read once in this many items: a thread's CPU clock costs a system call.
+constexpr int CLOCK_EVERY_ITEMS = 32;
 
 }  // namespace
 
@@ -215,6 +218,9 @@ void GameplayFingerprint::fold(uint64_t part_hash) {
 
 bool GameplayFingerprint::step(int64_t budget_usec) {
     const int64_t started = now_usec();
+    // No budget stops after every item.
+    const int clock_every = budget_usec > 0 ? CLOCK_EVERY_ITEMS : 1;
+    int items = 0;
     while (!chunks_.empty()) {
         Item item = std::move(chunks_.front());
         chunks_.pop_front();
@@ -253,7 +259,7 @@ bool GameplayFingerprint::step(int64_t budget_usec) {
                 break;
         }
         fold(part.h);
-        if (now_usec() - started >= budget_usec && !chunks_.empty()) {
+        if (++items % clock_every == 0 && !chunks_.empty() && now_usec() - started >= budget_usec) {
             platform::note_work_left();
             return false;
         }

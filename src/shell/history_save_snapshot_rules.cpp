@@ -1,6 +1,5 @@
 #include "shell/history_save_snapshot.h"
 
-#include <chrono>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -18,10 +17,10 @@ bool is_history(std::string_view key) {
     return false;
 }
 
-int64_t steady_usec() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+// The main thread's CPU time: on a busy machine the cache fills in as many frames as on an
+// idle one, so the saves that wait for it start where they start there.
+int64_t cpu_usec() {
+    return platform::thread_cpu_usec();
 }
 
 std::string log_key(const Value& record, size_t index) {
@@ -162,11 +161,11 @@ Value HistorySaveSnapshot::cache_entry(const std::string& key, const Value& live
 void HistorySaveSnapshot::warm(const Dict& payload, int64_t budget_usec) {
     bind(payload);
     if (cursor_ >= warm_.size()) return;
-    const int64_t started = steady_usec();
+    const int64_t started = cpu_usec();
     while (cursor_ < warm_.size()) {
         const WarmItem& item = warm_[cursor_++];
         cache_item(item.key, item.live);
-        if (steady_usec() - started >= budget_usec) break;
+        if (cpu_usec() - started >= budget_usec) break;
     }
     if (cursor_ >= warm_.size()) {
         warm_.clear();
@@ -224,7 +223,7 @@ Dict HistorySaveSnapshot::copy_person(const std::string& path, const Dict& perso
 bool HistorySaveSnapshot::warm_persons(const Dict& payload, int64_t budget_usec) {
     bind(payload);
     if (generation_ == 0) return true;  // no capture yet: nothing to hand out again
-    const int64_t started = steady_usec();
+    const int64_t started = cpu_usec();
     bool spent = false;
     auto seat = [&](const std::string& list, size_t index, bool single, const Value& person) {
         if (spent || !person.is_dict()) return;
@@ -232,7 +231,7 @@ bool HistorySaveSnapshot::warm_persons(const Dict& payload, int64_t budget_usec)
         if (seats.size() > index && seats[index].filled && seats[index].marks.hold_for(person))
             return;
         capture_person_value(seats, index, list, single, person);
-        spent = steady_usec() - started >= budget_usec;
+        spent = cpu_usec() - started >= budget_usec;
     };
     for (const auto& [key, val] : payload) {
         if (key == "leader" || key == "external_hall_member" || key == "inner_hall_member") {

@@ -79,6 +79,8 @@ Task<void> warm_task(WeakRef<shell::GameHost> ref, TianjiSystem* system) {
         if (!warm_may_go_on(ref, system)) co_return;
         art_texture(visuals, path);
     }
+    WaitClock any_frame;
+    any_frame.any_frame = true;  // the batches go on in frames of no time too
     int64_t batch_start = platform::ticks_usec();
     const Array actors = system->data().get_array("actors");
     for (const Value& v : actors) {
@@ -87,7 +89,7 @@ Task<void> warm_task(WeakRef<shell::GameHost> ref, TianjiSystem* system) {
         system->person_for(actor, false);
         if (platform::ticks_usec() - batch_start >= PERSON_BATCH_USEC) {
             platform::note_work_left();
-            co_await next_frame();
+            co_await next_frame(any_frame);
             if (!warm_may_go_on(ref, system)) co_return;
             batch_start = platform::ticks_usec();
         }
@@ -111,9 +113,13 @@ Task<void> warm_task(WeakRef<shell::GameHost> ref, TianjiSystem* system) {
             art_texture(visuals, people::role_template_background_path(person)),
             art_texture(visuals, people::shown_portrait_card_path(person)),
             art_texture(visuals, people::role_template_dharma_badge_path(person))};
+        // A worker's wait: an automated run finishes it in frames of no time, so how many
+        // portraits stand by a given moment of the game (their nodes among the game's) does
+        // not follow the workers' speed.
         while (!std::all_of(std::begin(pictures), std::end(pictures),
                             [](const TextureRef& t) { return !t || t->ready(); })) {
-            co_await next_frame();
+            platform::note_work_left();
+            co_await next_frame(any_frame);
             if (!warm_may_go_on(ref, system)) co_return;
         }
         std::unique_ptr<Control> portrait = make_ranking_portrait(visuals, person);

@@ -63,8 +63,10 @@ Control* detail_icon(shell::GameHost& game) {
     return icon ? icon : frame;
 }
 
-// Runs `fn` after `frames` frames, unless the node is gone by then. A deferred call would
-// not do: every deferred round runs at the end of the same frame.
+// Runs `fn` after `frames` frames of time, unless the node is gone by then. A deferred call
+// would not do: every deferred round runs at the end of the same frame. Frames in which no
+// time passes (an automated run's, finishing a budget's work) do not count: how many of them
+// there are depends on the machine, and the flight would land sooner on a slow one.
 void after_frames(Node* node, int frames, std::function<void()> fn) {
     SceneTree* tree = node->get_tree();
     if (frames <= 0 || !tree) {
@@ -74,8 +76,9 @@ void after_frames(Node* node, int frames, std::function<void()> fn) {
     WeakRef<Node> weak = node->weak_ref<Node>();
     tree->process_frame.connect_bound(
         node->life_token(),
-        [weak, frames, fn = std::move(fn)](double) mutable {
-            if (Node* n = weak.get()) after_frames(n, frames - 1, std::move(fn));
+        [weak, frames, fn = std::move(fn)](double delta) mutable {
+            if (Node* n = weak.get())
+                after_frames(n, delta > 0 ? frames - 1 : frames, std::move(fn));
         },
         true);
 }

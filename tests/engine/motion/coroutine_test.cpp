@@ -66,6 +66,46 @@ TEST_F(TaskTest, AwaitsATweenATimerAndAValue) {
     EXPECT_EQ(FrameScheduler::of(&tree)->tasks().task_count(), 0u);
 }
 
+// Frames in which no time passes (an automated run's, finishing a budget's work) neither begin
+// a tween nor end a frame's or seconds' wait: a sequence keeps its timing however many of them
+// a machine needs. Work that notes what it leaves goes on in them when it asks to.
+TEST_F(TaskTest, FramesOfNoTimeKeepASequenceWhereItWas) {
+    Control* c = add_control();
+    auto tween = create_tween(c);
+    tween->tween_callback([&] { log.push_back("tween began"); });
+    tween->tween_property(c, "position:x", 10.0f, 0.2);
+    auto run = [&]() -> Task<> {
+        co_await next_frame();
+        log.push_back("next frame");
+        co_await wait_seconds(0.0);
+        log.push_back("no seconds");
+    };
+    WaitClock any;
+    any.any_frame = true;
+    auto work = [&]() -> Task<> {
+        for (int i = 0; i < 2; ++i) {
+            co_await next_frame(any);
+            log.push_back("work");
+        }
+    };
+    TaskHandle h = spawn(c, run());
+    TaskHandle w = spawn(c, work());
+    frames(3, 0.0);
+    EXPECT_EQ(log, (std::vector<std::string>{"work", "work"}));
+    EXPECT_FALSE(tween->has_started());
+    EXPECT_FLOAT_EQ(c->get_position().x, 0.0f);
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"tween began", "next frame"}));
+    EXPECT_NEAR(c->get_position().x, 5.0f, 1e-3f);
+    frames(1, 0.0);
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_NEAR(c->get_position().x, 5.0f, 1e-3f) << "a begun tween stands still too";
+    frames(1);
+    EXPECT_EQ(log.back(), "no seconds");
+    EXPECT_FLOAT_EQ(c->get_position().x, 10.0f);
+}
+
 TEST_F(TaskTest, FreedOwnerEndsTheTaskWithoutResumeOrLeak) {
     Control* c = add_control();
     bool resumed = false;

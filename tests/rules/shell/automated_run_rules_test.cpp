@@ -143,5 +143,41 @@ TEST(PlayExpect, ComparesLikeTheScriptsSay) {
             << c.actual << " " << c.op << " " << c.expected;
 }
 
+// Two runs' end states: the first place they part, with both values, and the fields drawn
+// afresh on purpose passed over wherever they sit.
+TEST(StateDifference, NamesTheFirstPathThatParts) {
+    auto json = [](const char* text) {
+        RecordResult r = parse_json(text);
+        EXPECT_TRUE(r.ok) << text;
+        return r.value;
+    };
+    const Value base = json(
+        R"({"month_timer":7.416666666666667,"state":{"funds":10,"log":[1,2],"gift":{"receipt":"ab"}}})");
+    struct Case {
+        const char* other;
+        const char* found;
+    } cases[] = {
+        {R"({"month_timer":7.416666666666667,"state":{"funds":10,"log":[1,2],"gift":{"receipt":"ab"}}})",
+         ""},
+        {R"({"month_timer":7.433333333333334,"state":{"funds":10,"log":[1,2],"gift":{"receipt":"ab"}}})",
+         "month_timer: 7.416666666666667 against 7.433333333333334"},
+        {R"({"month_timer":7.416666666666667,"state":{"funds":10,"log":[1,3],"gift":{"receipt":"ab"}}})",
+         "state.log.1: 2 against 3"},
+        {R"({"month_timer":7.416666666666667,"state":{"funds":10,"log":[1],"gift":{"receipt":"ab"}}})",
+         "state.log.1: 2 against nothing"},
+        {R"({"month_timer":7.416666666666667,"state":{"funds":10,"log":[1,2],"gift":{"receipt":"ab"},"new":1}})",
+         "state.new: nothing against 1"},
+        {R"({"month_timer":7.416666666666667,"state":{"funds":"10","log":[1,2],"gift":{"receipt":"ab"}}})",
+         "state.funds: 10 against \"10\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(state_difference(base, json(c.other)), c.found) << c.other;
+
+    const Value drawn = json(
+        R"({"month_timer":7.416666666666667,"state":{"funds":10,"log":[1,2],"gift":{"receipt":"cd"}}})");
+    EXPECT_EQ(state_difference(base, drawn), "state.gift.receipt: \"ab\" against \"cd\"");
+    EXPECT_EQ(state_difference(base, drawn, {"receipt"}), "");
+}
+
 }  // namespace
 }  // namespace veltmar::shell
