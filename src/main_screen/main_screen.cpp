@@ -873,6 +873,53 @@ void MainScreen::animate_focus_on_person_card(const Dict& person, double seconds
     m->animate_focus(role_card(person.get_int("registry_no", -1)), seconds, std::move(done));
 }
 
+std::vector<std::string> MainScreen::cards_under_hud() {
+    std::vector<std::string> cut;
+    Control* root = screen_.get();
+    MainMapView* m = map();
+    SceneTree* tree = root ? root->get_tree() : nullptr;
+    if (!root || !m || !tree) return cut;
+    const Transform2D to_screen = root->get_global_transform().affine_inverse();
+    const FocusScene hud = hud_over_map();
+    // Words hidden this much under the frames and the plate are scrolled away with their card.
+    constexpr float OUT_OF_VIEW = 0.9f;
+    auto under_edges = [&](Rect2 r) {
+        const float area = r.size.x * r.size.y;
+        float hidden = 0;
+        for (const Rect2& e : hud.hud_edges) {
+            const Rect2 part = r.intersection(e);
+            if (part.size.x > 0 && part.size.y > 0) hidden += part.size.x * part.size.y;
+        }
+        return area > 0 ? hidden / area : 1.0f;
+    };
+    // The picture of each card whose words show, looked at once as a figure a player must see.
+    std::vector<Control*> pictures;
+    for (const auto& [no, ref] : m->role_cards()) {
+        Control* card = ref.get();
+        if (!card || !card->is_visible_in_tree()) continue;
+        auto* picture = card->get_node_as<Control>("CharacterPreview/RoleBg");
+        if (!picture || !picture->is_visible_in_tree() || ui::face_rect(picture)) continue;
+        std::optional<Rect2> words;
+        for (const char* w : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
+            if (auto* label = card->get_node_as<Control>(w); label && label->is_visible_in_tree()) {
+                const Rect2 r = to_screen.xform_rect(label->get_global_rect());
+                words = words ? words->merge(r) : r;
+            }
+        if (!words || !words->intersects(hud.screen) || under_edges(*words) >= OUT_OF_VIEW)
+            continue;
+        ui::mark_figure(picture, card);
+        pictures.push_back(picture);
+    }
+    if (pictures.empty()) return cut;
+    // Any cut at all: a corner under the task's reward shows as much as a side under the date.
+    for (const ui::CoveredText& t :
+         ui::find_covered_text(tree, root, {0, 0, 750, 1334}, 0.0f))
+        for (Control* picture : pictures)
+            if (t.path == picture->get_path()) cut.push_back(ui::describe(t));
+    for (Control* picture : pictures) ui::mark_face(picture, Rect2());
+    return cut;
+}
+
 void MainScreen::center_on_leader() {
     int64_t no = host_.roster().leader.get_int("registry_no", -1);
     Control* card = role_card(no);

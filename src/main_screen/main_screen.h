@@ -129,6 +129,9 @@ class MainScreen {
     void animate_focus_on_person_card(const Dict& person, double seconds,
                                       std::function<void()> done);
     void center_on_leader();
+    // The cards whose words show and whose picture the HUD draws over, each cut as the look
+    // checks tell it: the view the game opens on keeps them clear.
+    std::vector<std::string> cards_under_hud();
     Control* map_layer() const;
     Control* connector_layer() const;
     Control* role_card(int64_t registry_no) const;

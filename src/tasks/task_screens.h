@@ -25,7 +25,9 @@ namespace veltmar::tasks {
 struct HostTasks;
 
 inline constexpr const char* TASK_SHORTCUT_NODE = "TaskShortcutButton";
-inline constexpr Rect2 TASK_SHORTCUT_RECT{24, 1094, 276, 73};
+// Low beside the compass: higher, its reward's diamond lay on the frame of the card below the
+// leader's at the map's default zoom.
+inline constexpr Rect2 TASK_SHORTCUT_RECT{24, 1124, 276, 73};
 inline constexpr const char* TASK_LIST_BUTTON_NODE = "TaskListButton";
 inline constexpr const char* TASK_LIST_ICON = "美术素材/UI控件/主界面/任务.png";
 inline constexpr const char* TASK_DIALOG_FIELD = "task_dialog";
