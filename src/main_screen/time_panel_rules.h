@@ -12,9 +12,7 @@
 
 namespace veltmar::main_screen {
 
-// Low beside the compass, as the task strip across from it: higher, the date lay on the frame
-// of the card below the leader's at the map's default zoom.
-inline constexpr Vector2 MAIN_TIME_PANEL_POSITION{495, 1140};
+inline constexpr Vector2 MAIN_TIME_PANEL_POSITION{495, 1104};
 inline constexpr Vector2 MAIN_TIME_PANEL_SIZE{243, 29};
 inline constexpr Vector2 MAIN_TIME_FRAME_SIZE{224, 29};
 inline constexpr Rect2 TIME_DATE_LABEL_RECT{12, 0, 199, 29};  // inside the panel

@@ -25,9 +25,7 @@ namespace veltmar::tasks {
 struct HostTasks;
 
 inline constexpr const char* TASK_SHORTCUT_NODE = "TaskShortcutButton";
-// Low beside the compass: higher, its reward's diamond lay on the frame of the card below the
-// leader's at the map's default zoom.
-inline constexpr Rect2 TASK_SHORTCUT_RECT{24, 1124, 276, 73};
+inline constexpr Rect2 TASK_SHORTCUT_RECT{24, 1094, 276, 73};
 inline constexpr const char* TASK_LIST_BUTTON_NODE = "TaskListButton";
 inline constexpr const char* TASK_LIST_ICON = "美术素材/UI控件/主界面/任务.png";
 inline constexpr const char* TASK_DIALOG_FIELD = "task_dialog";
