@@ -119,10 +119,11 @@ void MainHudView::build_top() {
                  button && !button->texture_normal)
             ui::apply_scene_texture_button(button, a.key);
     }
-    // The map scrolls under the top and bottom frames and the name plate hanging from the
-    // top one: what they hide whole is out of view, what they cut is covered.
-    for (const char* edge :
-         {"TopFrame", "BottomFrame", "SectNameFrame", "SectLabel", "EditNameButton"})
+    // The map scrolls under the top and bottom frames, the name plate hanging from the top
+    // one and the compass standing on the bottom one: what they hide whole is out of view,
+    // what they cut is covered.
+    for (const char* edge : {"TopFrame", "BottomFrame", "SectNameFrame", "SectLabel",
+                             "EditNameButton", "BottomTabs/XunyuanButton"})
         ui::mark_view_edge(s->main_screen_node(edge));
     if (auto* rank = dynamic_cast<BaseButton*>(s->main_screen_node("RankButton"))) {
         wire(rank, [this] {

@@ -768,7 +768,7 @@ FocusScene MainScreen::hud_over_map() const {
     return scene;
 }
 
-MapView MainScreen::open_view_focus(Control* card) const {
+MapView MainScreen::open_view_focus(Control* card, bool opening) const {
     const Vector2 point = card ? ui::role_card_visible_center_position(card) : Vector2{};
     const MapView centred{zoom_, focus_map_offset(point, zoom_)};
     Control* root = screen_.get();
@@ -803,7 +803,7 @@ MapView MainScreen::open_view_focus(Control* card) const {
     // Every card that could come into view at any zoom tried: its words and its head.
     const Rect2 near =
         card_rect.grow(MAIN_SCENE_RECT_DEFAULT.size.y / static_cast<float>(ZOOM_MIN));
-    std::vector<Rect2> words, heads, head_cards;
+    std::vector<Rect2> words, heads, head_cards, pictures, picture_words;
     // The map may zoom out only as far as every card's words stay at the readable size.
     double readable_zoom = ZOOM_MIN;
     for (const auto& [no, ref] : m->role_cards()) {
@@ -831,6 +831,11 @@ MapView MainScreen::open_view_focus(Control* card) const {
                 heads.push_back(in_map(*f));
                 head_cards.push_back(its_words ? *its_words : in_map(c->get_global_rect()));
             }
+        if (auto* picture = c->get_node_as<Control>("CharacterPreview/RoleBg");
+            opening && its_words && picture && picture->is_visible()) {
+            pictures.push_back(in_map(picture->get_global_rect()));
+            picture_words.push_back(*its_words);
+        }
     }
     const FocusScene hud = hud_over_map();
     auto view_at = [&](double zoom, FocusPlace& place) {
@@ -845,20 +850,22 @@ MapView MainScreen::open_view_focus(Control* card) const {
         for (const Rect2& w : words) scene.words.push_back(on_screen(w));
         for (const Rect2& f : heads) scene.faces.push_back(on_screen(f));
         for (const Rect2& f : head_cards) scene.face_cards.push_back(on_screen(f));
+        scene.opening = opening;
+        for (const Rect2& p : pictures) scene.pictures.push_back(on_screen(p));
+        for (const Rect2& w : picture_words) scene.picture_words.push_back(on_screen(w));
         place = focus_place(scene);
         return MapView{zoom, offset + Vector2(0, place.shift)};
     };
-    // At the map's zoom, unless that leaves a card's words or head under the HUD: then at the
-    // nearest zoom further out, with every card's words still readable, that leaves none
-    // there; where none does, the map's zoom.
+    // At the map's zoom, unless that leaves a card's words or head (opening, its picture)
+    // under the HUD: then at the nearest zoom further out, with every card's words still
+    // readable, that leaves none there; where none does, the map's zoom.
     FocusPlace place;
     const MapView kept = view_at(zoom_, place);
-    auto unhidden = [](const FocusPlace& p) { return p.words == 0 && p.faces <= 1e-3f; };
-    if (unhidden(place)) return kept;
+    if (place.unhidden()) return kept;
     constexpr double OUT_STEP = 0.02;
     for (double zoom = zoom_ - OUT_STEP; zoom >= readable_zoom - 1e-9; zoom -= OUT_STEP) {
         const MapView further = view_at(zoom, place);
-        if (unhidden(place) && place.room) return further;
+        if (place.unhidden() && place.room) return further;
     }
     return kept;
 }
@@ -873,11 +880,62 @@ void MainScreen::animate_focus_on_person_card(const Dict& person, double seconds
     m->animate_focus(role_card(person.get_int("registry_no", -1)), seconds, std::move(done));
 }
 
+std::vector<std::string> MainScreen::cards_under_hud() {
+    std::vector<std::string> cut;
+    Control* root = screen_.get();
+    MainMapView* m = map();
+    SceneTree* tree = root ? root->get_tree() : nullptr;
+    if (!root || !m || !tree) return cut;
+    const Transform2D to_screen = root->get_global_transform().affine_inverse();
+    const FocusScene hud = hud_over_map();
+    // Words hidden this much under the frames and the plate are scrolled away with their card;
+    // what lies off the screen is not looked at.
+    constexpr float OUT_OF_VIEW = 0.9f;
+    auto under_edges = [&](Rect2 r) {
+        r = r.intersection(hud.screen);
+        const float area = r.size.x * r.size.y;
+        float hidden = 0;
+        for (const Rect2& e : hud.hud_edges) {
+            const Rect2 part = r.intersection(e);
+            if (part.size.x > 0 && part.size.y > 0) hidden += part.size.x * part.size.y;
+        }
+        return area > 0 ? hidden / area : 1.0f;
+    };
+    // The picture of each card whose words show, looked at once as a figure a player must see.
+    std::vector<Control*> pictures;
+    for (const auto& [no, ref] : m->role_cards()) {
+        Control* card = ref.get();
+        if (!card || !card->is_visible_in_tree()) continue;
+        auto* picture = card->get_node_as<Control>("CharacterPreview/RoleBg");
+        if (!picture || !picture->is_visible_in_tree() || ui::face_rect(picture)) continue;
+        std::optional<Rect2> words;
+        for (const char* w : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
+            if (auto* label = card->get_node_as<Control>(w); label && label->is_visible_in_tree()) {
+                const Rect2 r = to_screen.xform_rect(label->get_global_rect());
+                words = words ? words->merge(r) : r;
+            }
+        if (!words || !words->intersects(hud.screen) || under_edges(*words) >= OUT_OF_VIEW)
+            continue;
+        ui::mark_figure(picture, card);
+        pictures.push_back(picture);
+    }
+    if (pictures.empty()) return cut;
+    // Any cut at all: a corner under the task's reward shows as much as a side under the date.
+    for (const ui::CoveredText& t :
+         ui::find_covered_text(tree, root, {0, 0, 750, 1334}, 0.0f))
+        for (Control* picture : pictures)
+            if (t.path == picture->get_path()) cut.push_back(ui::describe(t));
+    for (Control* picture : pictures) ui::mark_face(picture, Rect2());
+    return cut;
+}
+
 void MainScreen::center_on_leader() {
     int64_t no = host_.roster().leader.get_int("registry_no", -1);
     Control* card = role_card(no);
     if (!card) return;
-    focus_map_point(ui::role_card_visible_center_position(card));
+    const MapView view = open_view_focus(card, true);
+    set_map_zoom(view.zoom);
+    set_map_offset(view.offset);
 }
 
 // ---------------------------------------------------------------- time panel

@@ -117,8 +117,10 @@ class MainScreen {
     // the task strip, with the words of every card clear of the HUD and as little of any
     // head under it as the room allows (see focus_place), at the map's zoom, or a little
     // further out where that leaves something under the HUD. Centred in the whole view, the
-    // card above it lay under the lines and the plate.
-    MapView open_view_focus(Control* card) const;
+    // card above it lay under the lines and the plate. The view the game opens on
+    // (`opening`) also keeps the picture of every card whose words show clear of the HUD and
+    // stays as near the card centred as that allows.
+    MapView open_view_focus(Control* card, bool opening = false) const;
     // Some visible card's name, realm or head meets `over` (canvas coordinates).
     bool card_words_or_head_meet(Rect2 over) const;
     // Fades the tournament lines out while a card's words or face lie under them, back in
@@ -128,7 +130,12 @@ class MainScreen {
     // in and out, running while the tree is paused), then runs `done`; at once without a card.
     void animate_focus_on_person_card(const Dict& person, double seconds,
                                       std::function<void()> done);
+    // The view the game opens on: the leader's card in the middle, as near as the cards
+    // below it allow (see open_view_focus).
     void center_on_leader();
+    // The cards whose words show and whose picture the HUD draws over, each cut as the look
+    // checks tell it: the view the game opens on keeps them clear.
+    std::vector<std::string> cards_under_hud();
     Control* map_layer() const;
     Control* connector_layer() const;
     Control* role_card(int64_t registry_no) const;

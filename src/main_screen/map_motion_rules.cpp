@@ -245,32 +245,38 @@ FocusPlace focus_place(const FocusScene& s) {
         place.shift = middle;
         return place;
     }
+    const float rest = s.opening ? 0.0f : middle;
     place.room = true;
     const std::vector<const std::vector<Rect2>*> hud = {&s.hud_top, &s.hud_bottom, &s.hud_edges};
     struct Cost {
         int words = 0;
         float faces = 0;
+        int pictures = 0;
         float cramp = 0;
         float away = 0;
         bool operator<(const Cost& o) const {
             if (words != o.words) return words < o.words;
             if (std::fabs(faces - o.faces) > 1e-3f) return faces < o.faces;
+            if (pictures != o.pictures) return pictures < o.pictures;
             if (std::fabs(cramp - o.cramp) > 0.5f) return cramp < o.cramp;
             return away < o.away;
         }
     };
     auto cost_at = [&](float shift) {
         Cost c;
-        c.away = std::fabs(shift - middle);
+        c.away = std::fabs(shift - rest);
         // Short of a margin from the HUD around the room, the cards read as touching it.
         c.cramp = std::max(0.0f, FOCUS_MARGIN - (shift - lo)) +
                   std::max(0.0f, FOCUS_MARGIN - (hi - shift));
         const Vector2 by{0, shift};
         // Words and heads off the screen or hidden whole under the frames the map scrolls
         // under are out of view; in view, no words may lie under the HUD, and a head as little
-        // as can be.
+        // as can be. The share hidden is of the part on the screen: what lies past it is not
+        // looked at.
         auto in_view = [&](const Rect2& at) {
-            return at.intersects(s.screen) && share_under(at, {&s.hud_edges}) < OUT_OF_VIEW;
+            const Rect2 shown = at.intersection(s.screen);
+            return shown.size.x > 0 && shown.size.y > 0 &&
+                   share_under(shown, {&s.hud_edges}) < OUT_OF_VIEW;
         };
         for (const Rect2& w : s.words) {
             const Rect2 at{w.position + by, w.size};
@@ -284,9 +290,23 @@ FocusPlace focus_place(const FocusScene& s) {
             if (!in_view({whole.position + by, whole.size})) continue;
             c.faces += share_under(at, hud);
         }
+        // A picture whose card's words show is cut by any of the HUD it meets by more than
+        // a pixel's sliver.
+        for (size_t i = 0; i < s.pictures.size() && i < s.picture_words.size(); ++i) {
+            const Rect2 words{s.picture_words[i].position + by, s.picture_words[i].size};
+            if (!in_view(words)) continue;
+            const Rect2 at{s.pictures[i].position + by, s.pictures[i].size};
+            bool cut = false;
+            for (const std::vector<Rect2>* list : hud)
+                for (const Rect2& h : *list) {
+                    const Rect2 m = at.intersection(h);
+                    cut = cut || (m.size.x > 1 && m.size.y > 1);
+                }
+            c.pictures += cut;
+        }
         return c;
     };
-    float best = std::clamp(middle, lo, hi);
+    float best = std::clamp(rest, lo, hi);
     Cost best_cost = cost_at(best);
     for (float shift = lo; shift <= hi + 0.5f; shift += 1.0f) {
         const float at = std::min(shift, hi);
@@ -299,6 +319,7 @@ FocusPlace focus_place(const FocusScene& s) {
     place.shift = best;
     place.words = best_cost.words;
     place.faces = best_cost.faces;
+    place.pictures = best_cost.pictures;
     place.cramp = best_cost.cramp;
     return place;
 }

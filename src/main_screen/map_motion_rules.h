@@ -167,23 +167,33 @@ struct FocusScene {
     std::vector<Rect2> words;       // the name and realm of every card in or near the view
     std::vector<Rect2> faces;       // and the heads
     std::vector<Rect2> face_cards;  // the words of each head's card (missing: the head alone)
+    // The view the game opens on: every card whose words show stands whole, nothing of the
+    // HUD on its picture, and the map stays as near the centred place as that allows.
+    bool opening = false;
+    std::vector<Rect2> pictures;       // each card's picture
+    std::vector<Rect2> picture_words;  // and the words of its card
 };
 // Where the map moves from the centred place, and what is left in the way there.
 struct FocusPlace {
     float shift = 0;    // how far down (negative: up)
     int words = 0;      // cards' words in view under the HUD
     float faces = 0;    // the share of heads in view under the HUD, added up
+    int pictures = 0;   // pictures of cards whose words show that the HUD cuts
     float cramp = 0;    // how much of the margin from the HUD the focused cards lack
     bool room = false;  // the focused cards had room between the HUD above and below
-    // Nothing in view lies under the HUD and the focused cards keep their margin.
-    bool clear() const { return room && words == 0 && faces <= 1e-3f && cramp <= 0.5f; }
+    // Nothing in view lies under the HUD.
+    bool unhidden() const { return words == 0 && faces <= 1e-3f && pictures == 0; }
+    // And the focused cards keep their margin.
+    bool clear() const { return room && unhidden() && cramp <= 0.5f; }
 };
 // How far to move the map down (negative: up) from the centred place. The card, with the
 // card it hangs from while both fit, stands whole between the HUD above and below it; within
 // that room, no card's words lie under any of the HUD, as little of any head as can be (a
 // head wholly out of view is not in the way), then a margin from the HUD where it can be had,
 // then as near the room's middle as can be. With too little room left (a HUD laid out for
-// another window), no move.
+// another window), no move. The view the game opens on also keeps the pictures of the cards
+// whose words show clear of the HUD (after the heads, before the margin) and stays as near
+// the centred place as can be instead of the room's middle.
 FocusPlace focus_place(const FocusScene& scene);
 inline float focus_shift(const FocusScene& scene) {
     return focus_place(scene).shift;

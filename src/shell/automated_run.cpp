@@ -459,18 +459,26 @@ void GameSession::report_look(PlayResult& result, const PlayCommand& c) {
     report_findings(result, c, low_contrast_text(LOOK_WIDTH, LOOK_HEIGHT), "low contrast");
 }
 
-Dict GameSession::live_record() {
+Dict GameSession::live_record(const std::string& path) {
     // Before the main screen (the account gate's screens) there is no game to read.
     if (!current_game()) return Dict{{"screen_mode", "GATE"}};
     Dict record = live_payload(game());
     record.set("screen_mode", screen_mode_name(static_cast<int>(game().host().screen_mode)));
     // What the screen shows but the save does not keep.
     main_screen::MainScreen& screen = game().main_screen();
-    record.set("main_map", Dict{{"zoom", screen.map_zoom()},
-                                {"offset_x", screen.map_offset().x},
-                                {"offset_y", screen.map_offset().y},
-                                {"role_cards", static_cast<int64_t>(screen.role_card_count())},
-                                {"bubbles", static_cast<int64_t>(screen.bubble_count())}});
+    Dict map{{"zoom", screen.map_zoom()},
+             {"offset_x", screen.map_offset().x},
+             {"offset_y", screen.map_offset().y},
+             {"role_cards", static_cast<int64_t>(screen.role_card_count())},
+             {"bubbles", static_cast<int64_t>(screen.bubble_count())}};
+    // The cards the HUD cuts, as the look checks tell them: a drawing of the tree, made only
+    // when asked for.
+    if (path.starts_with("main_map.cards_under_hud")) {
+        Array cut;
+        for (const std::string& line : screen.cards_under_hud()) cut.push_back(Value(line));
+        map.set("cards_under_hud", Value(cut));
+    }
+    record.set("main_map", map);
     record.set("dialog_depth", game().dialogs().depth());
     auto* guide = game().host().features.service<shell::GuideService>();
     record.set("guide_target", guide ? guide->target_name() : std::string());
@@ -548,7 +556,7 @@ void GameSession::run_until_loaded(int64_t max_frames) {
 void GameSession::run_check(const PlayCommand& c, PlayResult& result) {
     switch (c.op) {
         case PlayOp::EXPECT: {
-            auto actual = value_at_path(Value(live_record()), c.text);
+            auto actual = value_at_path(Value(live_record(c.text)), c.text);
             const bool ok = actual && expect_holds(*actual, c.compare, c.value);
             if (ok) {
                 ++result.passed;

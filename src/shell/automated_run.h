@@ -113,8 +113,9 @@ class GameSession {
     // The texts of the top dialog (of the screen) that another control paints over.
     std::vector<std::string> covered_text();
 
-    // The live save payload, with `screen_mode` beside it.
-    Dict live_record();
+    // The live save payload, with `screen_mode` and what the screen shows beside it; with
+    // `path` naming it, what costs a drawing of the tree too.
+    Dict live_record(const std::string& path = "");
     bool set_value(const std::string& key, const Value& value);
 
     // Runs until the screen mode is not LOADING, or `max_frames` have passed.

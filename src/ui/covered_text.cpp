@@ -20,10 +20,8 @@ namespace {
 constexpr float INK_ALPHA = 0.5f;
 // Labels fading in or out are judged when they have arrived.
 constexpr float MIN_TEXT_ALPHA = 0.9f;
-// A cover must hide this much of a text to count: an antialiased edge grazing the last
-// stroke of a glyph is not a defect a player sees.
+// A cover must hide at least this many of a text's pixels to count.
 constexpr int MIN_COVERED_PIXELS = 6;
-constexpr float MIN_COVERED_SHARE = 0.03f;
 // A text or face this hidden under the frames a page scrolls under lies out of view, not
 // under something laid on it.
 constexpr float OUT_OF_VIEW_SHARE = 0.85f;
@@ -120,12 +118,14 @@ std::optional<Rect2> face_rect(const Control* picture) {
     return picture->get_global_transform().xform_rect(local);
 }
 
-std::vector<CoveredText> find_covered_text(SceneTree* tree, Node* scope, Rect2 canvas) {
+std::vector<CoveredText> find_covered_text(SceneTree* tree, Node* scope, Rect2 canvas,
+                                           float min_share) {
     if (!tree || !scope) return {};
-    return find_covered_text(draw_for_look(tree), scope, canvas);
+    return find_covered_text(draw_for_look(tree), scope, canvas, min_share);
 }
 
-std::vector<CoveredText> find_covered_text(const DrawnLook& look, Node* scope, Rect2 canvas) {
+std::vector<CoveredText> find_covered_text(const DrawnLook& look, Node* scope, Rect2 canvas,
+                                           float min_share) {
     std::vector<CoveredText> found;
     if (!scope) return found;
     const DrawList& list = look.list;
@@ -213,7 +213,7 @@ std::vector<CoveredText> find_covered_text(const DrawnLook& look, Node* scope, R
         const Tally& t = tallies[c];
         if (out_of_view(c)) continue;
         for (const auto& [by, hidden] : t.covered) {
-            if (hidden < MIN_COVERED_PIXELS || hidden < MIN_COVERED_SHARE * t.ink) continue;
+            if (hidden < MIN_COVERED_PIXELS || hidden < min_share * t.ink) continue;
             const std::string what = figure_of(c) ? std::string(FIGURE_TEXT)
                                      : face_of(c) ? std::string(FACE_TEXT)
                                                   : text_of(c);

@@ -75,13 +75,20 @@ std::optional<Rect2> face_rect(const Control* picture);
 inline constexpr const char* FACE_TEXT = "(face)";
 inline constexpr const char* FIGURE_TEXT = "(figure)";
 
+// A cover must hide this share of a text's pixels to count: an antialiased edge grazing the
+// last stroke of a glyph is not a defect a player sees. A large figure looked at for any cut
+// at all (a card's frame under the HUD) asks for none.
+inline constexpr float MIN_COVERED_SHARE = 0.03f;
+
 // Texts of controls under `scope` (the top dialog or screen) covered by anything drawn after
 // them, anywhere in the tree. `canvas` is the design canvas; text outside it is not looked at.
 std::vector<CoveredText> find_covered_text(SceneTree* tree, Node* scope,
-                                           Rect2 canvas = {0, 0, 750, 1334});
+                                           Rect2 canvas = {0, 0, 750, 1334},
+                                           float min_share = MIN_COVERED_SHARE);
 // The same over a tree drawn already.
 std::vector<CoveredText> find_covered_text(const DrawnLook& look, Node* scope,
-                                           Rect2 canvas = {0, 0, 750, 1334});
+                                           Rect2 canvas = {0, 0, 750, 1334},
+                                           float min_share = MIN_COVERED_SHARE);
 
 // One line for a finding: "\"+96\" at PATH is covered by PATH (12 of 140 pixels)".
 std::string describe(const CoveredText& t);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "main_screen/map_motion_rules.h"
@@ -270,6 +271,54 @@ TEST(FocusOnACard, AHeadUnderThePlateCountsWhileItsCardShows) {
     const FocusPlace place = focus_place(s);
     EXPECT_FALSE(ChainScene::moved(head, place.shift).intersects(plate)) << place.shift;
     EXPECT_FLOAT_EQ(place.faces, 0.0f);
+}
+
+// The view the game opens on: the leader centred at the top of a column of cards, the first
+// one a longer step below it, as the chart lays them out at the default zoom.
+FocusScene opening_scene(int below) {
+    ChainScene chain(1, false);
+    FocusScene s = chain.scene;
+    s.opening = true;
+    s.words.clear();
+    s.faces.clear();
+    const Rect2 leader{248, 575.6f, 254, 233.3f};
+    s.card = leader;
+    for (int i = 0; i <= below; ++i) {
+        const float top = leader.position.y + (i == 0 ? 0 : 336.3f + (i - 1) * 296.5f);
+        const Rect2 words{256, top + 150, 238, 79};
+        s.words.push_back(words);
+        s.faces.push_back({339.5f, top + 7, 71, 93});
+        s.face_cards.push_back(words);
+        s.pictures.push_back({248, top, 254, 233.3f});
+        s.picture_words.push_back(words);
+    }
+    return s;
+}
+
+TEST(FocusOnACard, TheOpeningViewKeepsEveryCardWhoseWordsShowWholeAndStaysNearTheCentre) {
+    struct Case {
+        const char* what;
+        int below;
+        float shift_at_least;  // as near the centred place as that
+    } cases[] = {
+        {"the leader alone stays centred", 0, 0},
+        {"one card below, its foot on the task's reward: up as little as clears it", 1, -42},
+        // The third card's head goes behind the compass and its words under the bottom
+        // frame, partly past the screen's foot: out of view, not in the way.
+        {"a long column: the same", 6, -42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FocusScene s = opening_scene(c.below);
+        const FocusPlace place = focus_place(s);
+        EXPECT_TRUE(place.unhidden());
+        EXPECT_LE(place.shift, 0.0f);
+        EXPECT_GE(place.shift, c.shift_at_least);
+        if (c.below == 0) EXPECT_FLOAT_EQ(place.shift, 0.0f);
+        // The leader's and the next card's pictures whole above the task strip.
+        for (int i = 0; i <= std::min(c.below, 1); ++i)
+            EXPECT_LE(s.pictures[i].end().y + place.shift, 1107.0f) << i;
+    }
 }
 
 TEST(FocusOnACard, AHudWithTooLittleRoomLeavesTheCardCentred) {
