@@ -921,8 +921,7 @@ std::vector<std::string> MainScreen::cards_under_hud() {
     }
     if (pictures.empty()) return cut;
     // Any cut at all: a corner under the task's reward shows as much as a side under the date.
-    for (const ui::CoveredText& t :
-         ui::find_covered_text(tree, root, {0, 0, 750, 1334}, 0.0f))
+    for (const ui::CoveredText& t : ui::find_covered_text(tree, root, {0, 0, 750, 1334}, 0.0f))
         for (Control* picture : pictures)
             if (t.path == picture->get_path()) cut.push_back(ui::describe(t));
     for (Control* picture : pictures) ui::mark_face(picture, Rect2());

@@ -801,46 +801,6 @@ class MainScreenPicture : public MainScreenFixture {
     MainScreenPicture() : MainScreenFixture(RendererKind::Offscreen) {}
 };
 
-// The tree as it stands, drawn without stepping it.
-Image draw_now(HeadlessDriver& driver) {
-    driver.tree().flush_layout();
-    DrawList list;
-    draw_tree(&driver.tree(), list);
-    driver.renderer().begin_frame(Color(0.08f, 0.07f, 0.07f, 1));
-    driver.renderer().submit(list);
-    driver.renderer().end_frame();
-    return driver.renderer().capture();
-}
-
-bool pixels_differ(const Image& a, const Image& b, int x, int y) {
-    const uint8_t* p = a.pixel(x, y);
-    const uint8_t* q = b.pixel(x, y);
-    return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) >= 48;
-}
-
-// The share of `shown`'s drawn pixels that `over` changes: 0 where `over` passes beneath it
-// or beside it.
-double share_painted_over(HeadlessDriver& driver, Control* shown, Control* over) {
-    const Image both = draw_now(driver);
-    over->set_visible(false);
-    const Image alone = draw_now(driver);
-    shown->set_visible(false);
-    const Image neither = draw_now(driver);
-    shown->set_visible(true);
-    over->set_visible(true);
-    const Rect2 r = shown->get_global_rect();
-    int drawn = 0, changed = 0;
-    for (int y = std::max(0, static_cast<int>(r.position.y));
-         y < std::min(both.height, static_cast<int>(r.end().y)); ++y)
-        for (int x = std::max(0, static_cast<int>(r.position.x));
-             x < std::min(both.width, static_cast<int>(r.end().x)); ++x) {
-            if (!pixels_differ(alone, neither, x, y)) continue;
-            ++drawn;
-            changed += pixels_differ(both, alone, x, y);
-        }
-    return drawn ? static_cast<double>(changed) / drawn : 0.0;
-}
-
 TEST_F(MainScreenPicture, ThePowerPillPassesOverTheSettingsGearAndThePlate) {
     screen->show_main_screen();
     screen->center_on_leader();

@@ -314,7 +314,9 @@ TEST(FocusOnACard, TheOpeningViewKeepsEveryCardWhoseWordsShowWholeAndStaysNearTh
         EXPECT_TRUE(place.unhidden());
         EXPECT_LE(place.shift, 0.0f);
         EXPECT_GE(place.shift, c.shift_at_least);
-        if (c.below == 0) EXPECT_FLOAT_EQ(place.shift, 0.0f);
+        if (c.below == 0) {
+            EXPECT_FLOAT_EQ(place.shift, 0.0f);
+        }
         // The leader's and the next card's pictures whole above the task strip.
         for (int i = 0; i <= std::min(c.below, 1); ++i)
             EXPECT_LE(s.pictures[i].end().y + place.shift, 1107.0f) << i;
