@@ -559,7 +559,10 @@ class SdlBackend : public Renderer {
         }
         if (!drawn) {
             clear_all();
-            for (const Batch& b : batches_) draw_batch(list, b.from, b.to, nullptr);
+            // A batch that meets no pixel of its clip is passed over: 200 cards on the map
+            // left mostly outside the window cost a whole frame 7 ms of SDL's clipping.
+            for (const Batch& b : batches_)
+                if (!keeps || !b.bounds.empty()) draw_batch(list, b.from, b.to, nullptr);
         }
         kept_frame_ = keeps;
         if (!keeps) return;
