@@ -55,8 +55,6 @@ void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec)
         ++next_item_;
     }
     if (next_item_ < items_.size()) return;
-    // The controls drawn this call took the budget: the uploads wait for the next call.
-    if (!first && platform::thread_cpu_usec() >= deadline_usec) return;
     if (!renderer.prepare(list_, next_command_, deadline_usec)) return;
     // Done: the list's textures stay with the caches and the renderer's uploads.
     finish(tree);

@@ -82,13 +82,7 @@ class SdlBackend : public Renderer {
         if (next == 0) prepare_pending_ = 0;
         preparing_ = true;
         for (bool first = true; next < cmds.size(); first = false) {
-            // A picture not uploaded yet costs its upload and its stretched copy, about 4 ms
-            // for a full window's background here: one that would run past the deadline
-            // waits for the next call, where it goes first.
-            const int64_t now = platform::thread_cpu_usec();
-            if (!first &&
-                (now >= deadline_usec || now + upload_cost_usec(cmds[next]) > deadline_usec))
-                break;
+            if (!first && platform::thread_cpu_usec() >= deadline_usec) break;
             const size_t j = batch_end(list, next);
             draw_batch(list, next, j, nullptr);
             next = j;
@@ -228,15 +222,6 @@ class SdlBackend : public Renderer {
         SDL_UpdateTexture(t, nullptr, tex->image().pixels.data(), tex->width() * 4);
         ++stats_.texture_uploads;
         return &(uploads_[tex->id()] = {tex, t, software_ && every_pixel_opaque(tex->image()), {}});
-    }
-
-    // About what uploading a picture not uploaded yet, and stretching it once, costs the
-    // main thread (large ones are stretched on a worker instead).
-    int64_t upload_cost_usec(const DrawCommand& cmd) const {
-        static constexpr int64_t USEC_PER_MILLION_PIXELS = 4000;
-        const TextureRef& t = cmd.texture;
-        if (!software_ || !t || !t->ready() || large(*t) || uploads_.count(t->id())) return 0;
-        return static_cast<int64_t>(t->width()) * t->height() * USEC_PER_MILLION_PIXELS / 1'000'000;
     }
 
     // Every corner on one of two columns and one of two rows: a quad neither turned nor
