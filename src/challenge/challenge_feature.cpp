@@ -295,11 +295,11 @@ class GameChallenge : public ChallengeFlowHost,
     bool feature_available(const std::string& feature) override {
         return game_.feature_available(feature);
     }
+    // In the roster's order: working out each person's power to sort them took a 2,000-person
+    // sect's frame 40 ms when an event fell due, and every caller orders or looks up itself.
     Array candidates(int64_t realm) override {
-        auto* service = game_.host().features.service<battle::BattleService>();
         Array out;
-        if (!service) return out;
-        for (const Value& v : service->sorted_sect_battle_candidates("power")) {
+        for (const Value& v : battle().roster_people()) {
             Dict p = v.as_dict();
             if (p.empty() || p.get_bool("vacant") || people::is_person_deceased(p)) continue;
             if (realm >= 0 &&

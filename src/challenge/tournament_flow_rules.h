@@ -44,7 +44,7 @@ class TournamentFlowHost {
     // The screen mode is the main screen or the sect home.
     virtual bool main_mode() { return true; }
     virtual bool feature_available(const std::string& /*feature*/) { return true; }
-    // Living battle candidates sorted by power, of one realm when `realm` >= 0.
+    // Living battle candidates, of one realm when `realm` >= 0, in no promised order.
     virtual Array candidates(int64_t realm = -1) = 0;
     // The synchronous save; reports its own failure.
     virtual bool save_game() = 0;

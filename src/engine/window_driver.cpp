@@ -192,16 +192,27 @@ bool WindowDriver::resize(int width, int height) {
 Image WindowDriver::capture_at(int width, int height) {
     // At the window's size the pixels are the ones on screen; a new size shows the tree anew.
     const Vector2 before = renderer().mapping().output_size;
-    if (!resize(width, height)) return {};
     bool shown = false;
     if (tree().holds_frames()) {
-        // What still holds the frames is shown first, in a frame that counts.
+        // What still holds the frames is shown first, at the window's size, as the frames
+        // would show it: drawn ahead a frame's budget at a time until its hold ends (a
+        // picture still decoding holds it a quarter second at most), then drawn; each of
+        // those counts as a frame. A script's frames outrun the decoding workers.
+        const int64_t give_up = platform::ticks_msec() + 10000;
+        while (tree().holds_frames() && platform::ticks_msec() < give_up) {
+            const int64_t began = platform::thread_cpu_usec();
+            loop_->draw_ahead(began + DRAW_AHEAD_FRAME_USEC);
+            longest_frame_usec_ =
+                std::max(longest_frame_usec_, platform::thread_cpu_usec() - began);
+            if (tree().holds_frames()) SDL_Delay(1);
+        }
         const int64_t began = platform::thread_cpu_usec();
         tree().release_held();
         loop_->present_now();
         longest_frame_usec_ = std::max(longest_frame_usec_, platform::thread_cpu_usec() - began);
         shown = true;
     }
+    if (!resize(width, height)) return {};
     if (renderer().mapping().output_size != before)
         loop_->present_now();
     else if (!shown)

@@ -44,6 +44,8 @@ class WindowLoop {
     // Presents the last frame if the stride left it out: the window then shows what the
     // last frame drew.
     void present_last_frame();
+    // Draws ahead until the main thread's CPU clock reaches `deadline_usec`, without a step.
+    void draw_ahead(int64_t deadline_usec) { ahead_.step(tree_, renderer_, deadline_usec); }
     // Real-time frames until the window closes; the process exit code (0).
     int run();
     // Frames presented so far (a frame that changed nothing is not).

@@ -502,60 +502,97 @@ BoxCache& box_cache() {
 // strips neither double nor drop a pixel along them.
 Image rasterize_triangles(std::span<const Vertex> verts, std::span<const uint32_t> idx, int width,
                           int height) {
-    std::vector<float> acc(static_cast<size_t>(width) * height * 4, 0.0f);  // premultiplied
-    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
-        const Vertex* v[3] = {&verts[idx[t]], &verts[idx[t + 1]], &verts[idx[t + 2]]};
-        float area = cross(v[1]->position - v[0]->position, v[2]->position - v[0]->position);
-        if (!(std::fabs(area) > 1e-9f)) continue;
-        if (area < 0) {
-            std::swap(v[1], v[2]);
-            area = -area;
-        }
-        const Vector2 p0 = v[0]->position, p1 = v[1]->position, p2 = v[2]->position;
-        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({p0.x, p1.x, p2.x}))));
-        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({p0.y, p1.y, p2.y}))));
-        const int x1 = std::min(width, static_cast<int>(std::ceil(std::max({p0.x, p1.x, p2.x}))));
-        const int y1 = std::min(height, static_cast<int>(std::ceil(std::max({p0.y, p1.y, p2.y}))));
-        // An edge owns its own line when it runs one way; its twin runs the other.
-        auto owns = [](Vector2 a, Vector2 b) {
-            Vector2 d = b - a;
-            return d.y > 0 || (d.y == 0 && d.x > 0);
-        };
-        const bool own0 = owns(p1, p2), own1 = owns(p2, p0), own2 = owns(p0, p1);
-        const float inv = 1.0f / area;
-        const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                // Just past the centre: an edge through the centre itself (a box on a half
-                // pixel) then falls the same way all along, whatever rounding the ring's
-                // points carry.
-                const Vector2 p{x + 0.5f + 1.0f / 512, y + 0.5f + 1.0f / 512};
-                const float w0 = cross(p2 - p1, p - p1);
-                const float w1 = cross(p0 - p2, p - p2);
-                const float w2 = cross(p1 - p0, p - p0);
-                if (w0 < 0 || w1 < 0 || w2 < 0) continue;
-                if ((w0 == 0 && !own0) || (w1 == 0 && !own1) || (w2 == 0 && !own2)) continue;
-                const float b0 = w0 * inv, b1 = w1 * inv, b2 = 1.0f - b0 - b1;
-                const float a = std::clamp(c0.a * b0 + c1.a * b1 + c2.a * b2, 0.0f, 1.0f);
-                if (a <= 0) continue;
-                float* d = &acc[(static_cast<size_t>(y) * width + x) * 4];
-                const float keep = 1.0f - a;
-                d[0] = (c0.r * b0 + c1.r * b1 + c2.r * b2) * a + d[0] * keep;
-                d[1] = (c0.g * b0 + c1.g * b1 + c2.g * b2) * a + d[1] * keep;
-                d[2] = (c0.b * b0 + c1.b * b1 + c2.b * b2) * a + d[2] * keep;
-                d[3] = a + d[3] * keep;
+    // A band of rows at a time, every triangle over it in order: a small buffer stays in the
+    // cache where a whole box's (16 bytes a pixel) was a fresh allocation to fault in.
+    constexpr int BAND_ROWS = 32;
+    Image img = Image::create(width, height);
+    std::vector<float> acc(static_cast<size_t>(width) * BAND_ROWS * 4);  // premultiplied
+    for (int band = 0; band < height; band += BAND_ROWS) {
+        const int band_end = std::min(height, band + BAND_ROWS);
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            const Vertex* v[3] = {&verts[idx[t]], &verts[idx[t + 1]], &verts[idx[t + 2]]};
+            float area = cross(v[1]->position - v[0]->position, v[2]->position - v[0]->position);
+            if (!(std::fabs(area) > 1e-9f)) continue;
+            if (area < 0) {
+                std::swap(v[1], v[2]);
+                area = -area;
+            }
+            const Vector2 p0 = v[0]->position, p1 = v[1]->position, p2 = v[2]->position;
+            const int y0 =
+                std::max(band, static_cast<int>(std::floor(std::min({p0.y, p1.y, p2.y}))));
+            const int y1 =
+                std::min(band_end, static_cast<int>(std::ceil(std::max({p0.y, p1.y, p2.y}))));
+            if (y0 >= y1) continue;
+            const int x0 = std::max(0, static_cast<int>(std::floor(std::min({p0.x, p1.x, p2.x}))));
+            const int x1 =
+                std::min(width, static_cast<int>(std::ceil(std::max({p0.x, p1.x, p2.x}))));
+            // An edge owns its own line when it runs one way; its twin runs the other.
+            auto owns = [](Vector2 a, Vector2 b) {
+                Vector2 d = b - a;
+                return d.y > 0 || (d.y == 0 && d.x > 0);
+            };
+            const bool own0 = owns(p1, p2), own1 = owns(p2, p0), own2 = owns(p0, p1);
+            const float inv = 1.0f / area;
+            const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
+            // Each row scans only where its edges cross it, a pixel wider each side than the
+            // crossings; the test below still decides every pixel. A big box's fan from its
+            // centre made each thin slice scan a quarter of the box.
+            const Vector2 e[3][2] = {{p1, p2}, {p2, p0}, {p0, p1}};
+            const float fx0 = static_cast<float>(x0), fx1 = static_cast<float>(x1);
+            for (int y = y0; y < y1; ++y) {
+                const float py = y + 0.5f + 1.0f / 512;
+                float lo = fx0, hi = fx1;
+                for (const auto& [a, b] : e) {
+                    const Vector2 d = b - a;
+                    if (d.y == 0) continue;
+                    const float cross_x = a.x + d.x * (py - a.y) / d.y - 0.5f;
+                    if (!std::isfinite(cross_x)) continue;
+                    if (d.y < 0)
+                        lo = std::max(lo, std::floor(cross_x) - 1.0f);
+                    else
+                        hi = std::min(hi, std::floor(cross_x) + 2.0f);
+                }
+                const int row_x0 = static_cast<int>(std::clamp(lo, fx0, fx1));
+                const int row_x1 = static_cast<int>(std::clamp(hi, fx0, fx1));
+                float* row = &acc[static_cast<size_t>(y - band) * width * 4];
+                for (int x = row_x0; x < row_x1; ++x) {
+                    // Just past the centre: an edge through the centre itself (a box on a
+                    // half pixel) then falls the same way all along, whatever rounding the
+                    // ring's points carry.
+                    const Vector2 p{x + 0.5f + 1.0f / 512, py};
+                    const float w0 = cross(p2 - p1, p - p1);
+                    const float w1 = cross(p0 - p2, p - p2);
+                    const float w2 = cross(p1 - p0, p - p0);
+                    if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+                    if ((w0 == 0 && !own0) || (w1 == 0 && !own1) || (w2 == 0 && !own2)) continue;
+                    const float b0 = w0 * inv, b1 = w1 * inv, b2 = 1.0f - b0 - b1;
+                    const float a = std::clamp(c0.a * b0 + c1.a * b1 + c2.a * b2, 0.0f, 1.0f);
+                    if (a <= 0) continue;
+                    float* d = &row[static_cast<size_t>(x) * 4];
+                    const float keep = 1.0f - a;
+                    d[0] = (c0.r * b0 + c1.r * b1 + c2.r * b2) * a + d[0] * keep;
+                    d[1] = (c0.g * b0 + c1.g * b1 + c2.g * b2) * a + d[1] * keep;
+                    d[2] = (c0.b * b0 + c1.b * b1 + c2.b * b2) * a + d[2] * keep;
+                    d[3] = a + d[3] * keep;
+                }
             }
         }
-    }
-    Image img = Image::create(width, height);
-    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
-        const float* s = &acc[i * 4];
-        uint8_t* d = &img.pixels[i * 4];
-        if (s[3] <= 0) continue;
-        const float un = 1.0f / s[3];
-        for (int k = 0; k < 3; ++k)
-            d[k] = static_cast<uint8_t>(std::lround(std::clamp(s[k] * un, 0.0f, 1.0f) * 255.0f));
-        d[3] = static_cast<uint8_t>(std::lround(std::clamp(s[3], 0.0f, 1.0f) * 255.0f));
+        // Rounded half away from zero, as std::lround, of values never below zero: a float
+        // plus a half is exact as a double.
+        auto byte = [](float v) {
+            return static_cast<uint8_t>(static_cast<double>(std::clamp(v, 0.0f, 1.0f) * 255.0f) +
+                                        0.5);
+        };
+        const size_t first = static_cast<size_t>(band) * width;
+        for (size_t i = 0, n = static_cast<size_t>(band_end - band) * width; i < n; ++i) {
+            const float* s = &acc[i * 4];
+            if (s[3] <= 0) continue;
+            uint8_t* d = &img.pixels[(first + i) * 4];
+            const float un = 1.0f / s[3];
+            for (int k = 0; k < 3; ++k) d[k] = byte(s[k] * un);
+            d[3] = byte(s[3]);
+        }
     }
     return img;
 }

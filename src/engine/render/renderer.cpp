@@ -349,8 +349,9 @@ class SdlBackend : public Renderer {
                 case LargeCopy::NONE:
                     break;
             }
-            // Drawn otherwise, it is uploaded at its first draw.
-            if (preparing_) return;
+            // Drawn otherwise, it is uploaded at its first draw if it is over the size it is
+            // never uploaded at ahead of it; a smaller one is uploaded ahead as any.
+            if (preparing_ && never_uploaded_ahead(*texture)) return;
         }
         if (texture) {
             const Upload* up = upload(texture);
@@ -403,6 +404,9 @@ class SdlBackend : public Renderer {
 
     static bool large(const Texture& texture) {
         return static_cast<int64_t>(texture.width()) * texture.height() > LARGE_PICTURE_PIXELS;
+    }
+    static bool never_uploaded_ahead(const Texture& texture) {
+        return static_cast<int64_t>(texture.width()) * texture.height() > HUGE_PICTURE_PIXELS;
     }
 
     // Leaves out of the laid out batch the triangles that draw nothing in `region`; false
@@ -559,7 +563,10 @@ class SdlBackend : public Renderer {
         }
         if (!drawn) {
             clear_all();
-            for (const Batch& b : batches_) draw_batch(list, b.from, b.to, nullptr);
+            // A batch that meets no pixel of its clip is passed over: 200 cards on the map
+            // left mostly outside the window cost a whole frame 7 ms of SDL's clipping.
+            for (const Batch& b : batches_)
+                if (!keeps || !b.bounds.empty()) draw_batch(list, b.from, b.to, nullptr);
         }
         kept_frame_ = keeps;
         if (!keeps) return;
@@ -1254,8 +1261,13 @@ class SdlBackend : public Renderer {
     int lists_in_frame_ = 0;
     int pictures_missing_ = 0;
     bool keep_frames_ = false;
-    // Larger pictures are never uploaded whole to be scaled (see draw_large_copy).
-    static constexpr int64_t LARGE_PICTURE_PIXELS = 2'000'000;
+    // Larger pictures scaled whole are stretched on a worker, never uploaded whole to be
+    // scaled (see draw_large_copy): a full window's background, 750 x 1334, took a loaded
+    // machine's main thread 14-19 ms to upload and stretch (3.7 alone).
+    static constexpr int64_t LARGE_PICTURE_PIXELS = 900'000;
+    // Larger pictures drawn otherwise (a part of one, a clip inside the window cutting it)
+    // are uploaded at their first draw, not ahead of it.
+    static constexpr int64_t HUGE_PICTURE_PIXELS = 2'000'000;
     bool preparing_ = false;           // in prepare(): everything but the drawing
     int prepare_pending_ = 0;          // pictures still decoding passed over in this pass
     bool waits_for_decoding_ = false;  // the last pass ended with some
