@@ -129,7 +129,9 @@ TEST_F(TextureTest, PicturesDecodedLaterKeepTheirSizeAndPixels) {
         TextureRef t = load_texture(c.path);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->size(), c.size);
-        if (c.ready_at_once) EXPECT_TRUE(t->ready());
+        if (c.ready_at_once) {
+            EXPECT_TRUE(t->ready());
+        }
         Image direct = image_decode_file(assets.file(c.path));
         if (direct.empty()) direct = Image::create(200, 200);  // cut: drawn clear
         EXPECT_EQ(t->image().width, direct.width);
