@@ -75,7 +75,8 @@ void apply_video_button(BaseButton* button, const std::string& text, int font_si
         style.size = s;
         return text_width(text, style);
     };
-    while (font > VIDEO_MIN_FONT && width_at(font) + font * aspect + VIDEO_ICON_GAP > size.x - 20)
+    // The button art's rim takes about 20 of each side: words and icon stay inside it.
+    while (font > VIDEO_MIN_FONT && width_at(font) + font * aspect + VIDEO_ICON_GAP > size.x - 40)
         --font;
     label->add_theme_font_size_override("font_size", font);
     const float text_w = std::ceil(width_at(font));

@@ -638,7 +638,9 @@ void AutoXunyuanPanel::set_page_buttons(int pages) {
     for (const Side& s : {Side{"PrevButton", page_ <= 0}, Side{"NextButton", page_ >= pages - 1}})
         if (auto* b = root->get_node_as<BaseButton>(s.name)) {
             b->set_disabled(s.disabled);
-            b->modulate = s.disabled ? Color(0.84f, 0.84f, 0.8f, 1) : Color(1, 1, 1, 1);
+            // Greyed enough to read as off: a faint tint left the last page's buttons
+            // looking live.
+            b->modulate = s.disabled ? Color(0.62f, 0.62f, 0.6f, 1) : Color(1, 1, 1, 1);
         }
 }
 

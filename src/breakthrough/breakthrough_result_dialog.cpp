@@ -14,6 +14,7 @@
 #include "ui/text_styling.h"
 #include "ui/ui_sound_manager.h"
 #include "ui/ui_textures.h"
+#include "ui/widget_factory.h"
 
 namespace veltmar::breakthrough {
 
@@ -214,6 +215,21 @@ bool BreakthroughScreens::open_result_dialog(const Dict& person, bool succeeded,
 void BreakthroughScreens::populate_result_rows(Control* dialog, bool succeeded, const Array& rows) {
     Control* box = to_control(dialog->get_node("ResultRows"));
     if (!box) return;
+    // The table lies over the dimmed dialog below: a soft shade under it keeps that
+    // dialog's own words from showing between the figures.
+    auto* shade = dynamic_cast<Panel*>(box->get_node("TableShade"));
+    if (!shade) {
+        auto made = std::make_unique<Panel>();
+        made->set_name("TableShade");
+        made->mouse_filter = MouseFilter::Ignore;
+        made->add_theme_stylebox_override(
+            "panel", ui::make_style(Color(0.04f, 0.03f, 0.02f, 0.62f), Color(0, 0, 0, 0), 0, 28));
+        shade = box->add_child(std::move(made));
+        box->move_child(shade, 0);
+    }
+    shade->set_rect(Rect2(-30, -14, box->get_size().x + 60,
+                          RESULT_ROW_STEP * static_cast<float>(rows.size()) + 24));
+    shade->set_visible(!rows.empty());
     Color new_colour = Color::from_html(succeeded ? "#20ff62" : "#e32642");
     for (const auto& child : box->children())
         if (Control* c = child->as_control(); c && c->get_name().rfind("Row", 0) == 0) c->hide();

@@ -165,19 +165,21 @@ struct EquipmentStatPlace {
     Vector2 size;
     Vector2 icon_corner;  // 49 x 49 in the icon sheet
 };
+// The grid sits centred in the frame's drawn art (560 x 200 fitted into 617 x 237), its
+// last column clear of the frame's right rim.
 inline constexpr std::array<EquipmentStatPlace, 12> EQUIPMENT_STAT_PLACES = {{
-    {"artifact_damage", "法宝伤害", {80, 76}, {92, 26}, {0, 0}},
-    {"artifact_speed_percent", "法宝速度", {228, 76}, {92, 26}, {54, 0}},
-    {"crit_chance", "暴击率", {376, 76}, {92, 26}, {108, 0}},
-    {"crit_damage_percent", "暴击伤害", {524, 76}, {81, 26}, {161, 0}},
-    {"health_value", "气血", {80, 134}, {92, 26}, {214, 0}},
-    {"dodge_chance", "闪避率", {228, 134}, {92, 26}, {0, 49}},
-    {"battle_defense", "防御", {376, 134}, {92, 26}, {54, 49}},
-    {"lifesteal_percent", "吸血率", {524, 134}, {81, 26}, {108, 49}},
-    {"accuracy_rate", "命中率", {80, 192}, {92, 26}, {161, 49}},
-    {"crit_resistance", "抗暴", {228, 192}, {92, 26}, {214, 49}},
-    {"armor_penetration", "破甲率", {376, 192}, {92, 26}, {268, 0}},
-    {"damage_reduction", "减伤率", {524, 192}, {81, 26}, {268, 49}},
+    {"artifact_damage", "法宝伤害", {76, 62}, {92, 26}, {0, 0}},
+    {"artifact_speed_percent", "法宝速度", {220, 62}, {92, 26}, {54, 0}},
+    {"crit_chance", "暴击率", {364, 62}, {92, 26}, {108, 0}},
+    {"crit_damage_percent", "暴击伤害", {508, 62}, {81, 26}, {161, 0}},
+    {"health_value", "气血", {76, 120}, {92, 26}, {214, 0}},
+    {"dodge_chance", "闪避率", {220, 120}, {92, 26}, {0, 49}},
+    {"battle_defense", "防御", {364, 120}, {92, 26}, {54, 49}},
+    {"lifesteal_percent", "吸血率", {508, 120}, {81, 26}, {108, 49}},
+    {"accuracy_rate", "命中率", {76, 178}, {92, 26}, {161, 49}},
+    {"crit_resistance", "抗暴", {220, 178}, {92, 26}, {214, 49}},
+    {"armor_penetration", "破甲率", {364, 178}, {92, 26}, {268, 0}},
+    {"damage_reduction", "减伤率", {508, 178}, {81, 26}, {268, 49}},
 }};
 // The realm names of the locked slots' tip, by realm index 0..7.
 inline constexpr std::array<const char*, 8> EQUIPMENT_REALM_NAMES = {

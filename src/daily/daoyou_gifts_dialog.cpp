@@ -159,7 +159,7 @@ void DaoyouGiftsDialog::setup(shell::GameHost* host) {
           Rect2(COUNT_X + 18, HEADER_Y, REWARD_X - COUNT_X - 18, 48), 22);
     label(this, "RewardHeader", "达标奖励", Rect2(REWARD_X, HEADER_Y, REWARD_WIDTH, 48), 22);
     label(this, "StatusHeader", "领取状态",
-          Rect2(STATUS_X, HEADER_Y, TABLE_END - STATUS_X - 18, 48), 22);
+          Rect2(STATUS_X + 2, HEADER_Y, TABLE_END - STATUS_X - 28, 48), 21);
     for (float x : {REWARD_X, STATUS_X}) rule(this, Rect2(x, HEADER_Y + 10, 1.5f, 28));
     build_rows();
 

@@ -112,7 +112,8 @@ void LineEdit::on_draw(DrawList& list) {
         shown.insert(utf8_encode(text_.substr(0, static_cast<size_t>(caret_))).size(),
                      composition_);
     }
-    if (shown.empty() && !placeholder_text.empty()) {
+    const bool placeholder = shown.empty() && !placeholder_text.empty();
+    if (placeholder) {
         TextStyle p = s;
         p.color = get_theme_color("font_placeholder_color", Color(1, 1, 1, 0.5f));
         list.draw_text(inner, placeholder_text, p);
@@ -124,8 +125,10 @@ void LineEdit::on_draw(DrawList& list) {
                                     : utf8_encode(text_.substr(0, static_cast<size_t>(caret_)));
         float x = inner.position.x + text_width(before, s);
         if (alignment != HAlign::Left) {
-            float w = text_width(shown, s);
+            // Over an empty field the caret waits just before the placeholder, not in it.
+            float w = text_width(placeholder ? placeholder_text : shown, s);
             x += alignment == HAlign::Center ? (inner.size.x - w) * 0.5f : inner.size.x - w;
+            if (placeholder) x -= 4.0f;
         }
         float h = text_line_height(s);
         float y = inner.position.y + (inner.size.y - h) * 0.5f;

@@ -21,6 +21,7 @@
 #include "ui/popup_effect.h"
 #include "ui/resource_value_rules.h"
 #include "ui/role_card_placement.h"
+#include "ui/role_card_rules.h"
 #include "ui/role_card_scene.h"
 #include "ui/secondary_popup.h"
 #include "ui/small_widgets.h"
@@ -514,6 +515,25 @@ std::unique_ptr<Control> FormationConfigDialog::make_role_template(const Dict& p
                     l->set_pivot_offset({0, 0});
                     l->set_scale({1 / s, 1 / s});
                 }
+        // Held at the readable size, the two lines outgrow their authored boxes: stack them
+        // again so the name clears the realm and the realm stays on the card.
+        auto* role = cp->get_node_as<Label>("RoleLabel");
+        auto* realm = cp->get_node_as<Label>("LevelBadge");
+        if (s > 0 && s != 1.0f && role && realm && role->is_visible() && realm->is_visible()) {
+            // Positions are the card's units; sizes and fonts the label's own (1 / s).
+            auto centre = [s](const Label* l) {
+                return l->get_position().y + l->get_size().y / s / 2.0f;
+            };
+            auto card_units = [s](const Label* l) {
+                return static_cast<int>(std::lround(l->get_theme_font_size() / s));
+            };
+            ui::PreviewLines lines = ui::stack_preview_lines(
+                centre(role), card_units(role), centre(realm), card_units(realm), cp->get_size().y);
+            role->set_position(
+                {role->get_position().x, lines.title_centre - role->get_size().y / s / 2.0f});
+            realm->set_position(
+                {realm->get_position().x, lines.realm_centre - realm->get_size().y / s / 2.0f});
+        }
         if (selected || elsewhere) {
             Vector2 size = cp->get_size();
             if (!(size.x > 0 && size.y > 0)) size = base;

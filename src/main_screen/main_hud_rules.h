@@ -60,7 +60,9 @@ inline constexpr Rect2 MAIN_NOTICE_FRAME_RECT{2, 6, 25, 28};
 inline constexpr Rect2 MAIN_NOTICE_MARK_RECT{11, 11, 7, 20};
 inline constexpr Vector2 MAIN_NOTICE_MARK_PIVOT{3.5f, 16.4f};
 inline constexpr int MAIN_NOTICE_LAYER = 100;
-inline constexpr float SECT_NAMEPLATE_NOTICE_Y = 106.0f;
+// A building's notice hangs at its name plate's top right corner, clear of the name's
+// column (at the plate's foot it sat on the last character).
+inline constexpr Vector2 SECT_NAMEPLATE_NOTICE_FROM_TOP_RIGHT{-22.0f, -8.0f};
 
 inline constexpr int FANGSHI_REFRESH_COUNT_CAP = 10;
 

@@ -678,7 +678,7 @@ void MainHudView::refresh_notices() {
             Control* plate = s->main_screen_control(path);
             if (!plate) continue;
             set_notice(plate, host.notice_condition(path),
-                       Vector2{(plate->get_size().x - 29) / 2.0f, SECT_NAMEPLATE_NOTICE_Y});
+                       Vector2{plate->get_size().x, 0} + SECT_NAMEPLATE_NOTICE_FROM_TOP_RIGHT);
         }
     }
 }

@@ -113,6 +113,17 @@ ReadableRoleTitle readable_role_title(
     return {role_card_title_text("", name), floor};
 }
 
+PreviewLines stack_preview_lines(float title_centre, int title_size, float realm_centre,
+                                 int realm_size, float bottom) {
+    const float t = static_cast<float>(title_size), r = static_cast<float>(realm_size);
+    PreviewLines out{title_centre, realm_centre};
+    // Brush glyphs, their outline and the frame's rim take about 0.7 of the size below the centre.
+    out.realm_centre = std::min(realm_centre, bottom - 0.7f * r);
+    // Half of each line, plus the dark band's pad and outline under the title.
+    out.title_centre = std::min(title_centre, out.realm_centre - 0.5f * (t + r) - 0.25f * t);
+    return out;
+}
+
 Rect2 dharma_badge_rect(Vector2 preview_size) {
     Vector2 p = role_template_effective_base(preview_size);
     Vector2 ratio{p.x / ROLE_CARD_SIZE.x, p.y / ROLE_CARD_SIZE.y};

@@ -67,6 +67,15 @@ struct ReadableRoleTitle {
 ReadableRoleTitle readable_role_title(const std::string& post, const std::string& name,
                                       int font_size, int floor, float room,
                                       const std::function<float(const std::string&, int)>& measure);
+// A preview's title and realm lines (their centres, card units) once their sizes have grown
+// for reading: the realm kept whole above the card's `bottom` edge, the title moved up clear
+// of it with room for its band. Lines already apart stay where they are.
+struct PreviewLines {
+    float title_centre = 0;
+    float realm_centre = 0;
+};
+PreviewLines stack_preview_lines(float title_centre, int title_size, float realm_centre,
+                                 int realm_size, float bottom);
 // The dharma badge's rectangle on a preview of `preview_size` (zero counts as 500 x 460).
 Rect2 dharma_badge_rect(Vector2 preview_size);
 

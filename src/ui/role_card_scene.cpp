@@ -123,9 +123,20 @@ void keep_preview_text_readable(Control* card, const std::string& post, const st
         if (t.font_size != title->get_theme_font_size())
             refit_preview_label(title, t.text, t.font_size, width);
     }
-    if (auto* realm = card->get_node_as<Label>("CharacterPreview/LevelBadge");
-        realm && realm->is_visible() && realm->get_theme_font_size() < floor)
+    auto* realm = card->get_node_as<Label>("CharacterPreview/LevelBadge");
+    if (realm && realm->is_visible() && realm->get_theme_font_size() < floor)
         refit_preview_label(realm, realm->get_text(), floor, width);
+    // Grown about their own centres, the two lines would run into each other and the realm
+    // past the card's foot: stack them again.
+    auto* title = card->get_node_as<Label>("CharacterPreview/RoleLabel");
+    auto* preview = card->get_node_as<Control>("CharacterPreview");
+    if (!title || !realm || !preview || !title->is_visible() || !realm->is_visible()) return;
+    auto centre_y = [](const Label* l) { return l->get_position().y + l->get_size().y / 2.0f; };
+    PreviewLines lines =
+        stack_preview_lines(centre_y(title), title->get_theme_font_size(), centre_y(realm),
+                            realm->get_theme_font_size(), preview->get_size().y);
+    title->set_position({title->get_position().x, lines.title_centre - title->get_size().y / 2.0f});
+    realm->set_position({realm->get_position().x, lines.realm_centre - realm->get_size().y / 2.0f});
 }
 
 }  // namespace

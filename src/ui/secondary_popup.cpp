@@ -6,6 +6,7 @@
 #include "engine/scene_tree.h"
 #include "ui/dialog_stack.h"
 #include "ui/node_util.h"
+#include "ui/role_card_scene.h"
 #include "ui/ui_textures.h"
 
 namespace veltmar::ui {
@@ -142,6 +143,10 @@ void SecondaryPopup::configure(const std::string& title, float content_height) {
     Label* hint = dismiss_hint();
     hint->modulate.a = 0.7f;
     hint->set_rect(plan.dismiss_hint);
+    // The hint lies over whatever the page below shows through the backdrop; a soft band
+    // keeps the page's own words from running through it.
+    // (The band draws nothing while the hint is hidden.)
+    if (WordsBand* band = ensure_words_band(hint)) band->set_z_index(hint->get_z_index());
     configured_ = true;
 }
 

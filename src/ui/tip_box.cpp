@@ -119,6 +119,24 @@ Control* show_long_info_float(SettlementHost& host, const std::string& message, 
     Vector2 size = tip->get_size();
     tip->set_position(tip_start_position(size));
     tip->modulate.a = 0.0f;
+    tip->set_meta("small_tip_row", static_cast<int64_t>(row_index));
+    // A tip of this row still rising away would lie under the new one: lift its band a
+    // row higher, clear of it (its own motion carries on from there).
+    for (int i = 0; i < parent->get_child_count(); ++i) {
+        Node* older = parent->get_child(i);
+        if (!is_live(older) || !older->has_meta("small_tip_box") ||
+            older->get_meta("small_tip_row", -1).as_int() != row_index)
+            continue;
+        if (auto* frame = older->get_node_as<Control>("Frame")) {
+            TweenRef lift = create_tween(frame);
+            if (!lift) continue;
+            lift->set_pause_mode(TweenPauseMode::Process);
+            lift->tween_property(frame, "position:y", frame->get_position().y - TIP_ROW_PITCH,
+                                 TIP_RISE)
+                .set_trans(Transition::Cubic)
+                .set_ease(Ease::Out);
+        }
+    }
     Control* shown = parent->add_child(std::move(tip));
 
     float target_y = tip_target_y(row_index);

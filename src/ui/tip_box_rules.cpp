@@ -31,9 +31,10 @@ float tip_widening(float width_at_min) {
 
 namespace {
 
-// The band's grainy dark reads near a luminance of 0.016; words at this luminance or more
-// stand at 5.5 : 1 on it, a margin over the grain.
-constexpr double TIP_TEXT_MIN_LUMINANCE = 0.32;
+// The band's grain is not all dark: its lighter flecks (#524838, a luminance near 0.067)
+// lie under many stroke pixels. Words at this luminance or more stand at 4.5 : 1 on those
+// flecks and well over 6 : 1 on the band's dark.
+constexpr double TIP_TEXT_MIN_LUMINANCE = 0.48;
 
 }  // namespace
 

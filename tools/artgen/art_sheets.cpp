@@ -183,7 +183,9 @@ std::string dusty_design(int tier) {
                "opacity=\"0.35\"/>");
 }
 std::string star_design(const std::string& fill) {
-    return path("M50,6 L62,38 L96,38 L68,58 L78,92 L50,72 L22,92 L32,58 L4,38 L38,38 Z", fill, 4);
+    const char* d = "M50,6 L62,38 L96,38 L68,58 L78,92 L50,72 L22,92 L32,58 L4,38 L38,38 Z";
+    // A pale halo behind the inked star: a deep tier's star stays seen on a dark tip.
+    return path(d, "none", 10, ink::PAPER_LIGHT) + path(d, fill, 4);
 }
 std::string stone_pile(int n) {
     std::string out;

@@ -42,6 +42,13 @@ TEST_F(AdButtonViewTest, TheTextAndIconFormOneCentredGroupShrunkToFitDownTo16) {
 
     apply_video_button(button, "这是一段很长很长很长很长很长的领取文字", 30);
     EXPECT_EQ(label()->get_theme_font_size("font_size"), VIDEO_MIN_FONT);
+
+    // A big caption shrinks until it and the icon stay off the art's rim on both sides.
+    button->set_size({250, 100});
+    apply_video_button(button, "赐福三日", 42);
+    EXPECT_LT(label()->get_theme_font_size("font_size"), 42);
+    EXPECT_GE(label()->get_position().x, 20.0f - 0.5f);
+    EXPECT_LE(icon()->get_position().x + icon()->get_size().x, 230.0f + 0.5f);
 }
 
 TEST_F(AdButtonViewTest, TheBindingFollowsTheDaysStatus) {

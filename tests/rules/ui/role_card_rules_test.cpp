@@ -73,6 +73,25 @@ TEST(RoleCardRules, ReadableTitleGrowsAndDropsThePostOnlyWhenItMust) {
     }
 }
 
+TEST(RoleCardRules, GrownPreviewLinesStackInsideTheCard) {
+    // The authored card: lines already apart keep their places.
+    PreviewLines authored = stack_preview_lines(329.5f, 50, 408.0f, 65, 460.0f);
+    EXPECT_FLOAT_EQ(authored.title_centre, 329.5f);
+    EXPECT_FLOAT_EQ(authored.realm_centre, 408.0f);
+    // Previews drawn small grow both lines about the authored centres; they must come apart
+    // and the realm must stay above the card's foot.
+    struct Case {
+        int title, realm;
+    };
+    for (Case c : {Case{61, 65}, Case{88, 88}, Case{110, 110}, Case{88, 65}}) {
+        PreviewLines l = stack_preview_lines(329.5f, c.title, 408.0f, c.realm, 460.0f);
+        EXPECT_LE(l.realm_centre + 0.7f * c.realm, 460.0f + 1e-3f) << c.title << "/" << c.realm;
+        EXPECT_LE(l.title_centre + 0.5f * c.title, l.realm_centre - 0.5f * c.realm)
+            << c.title << "/" << c.realm;
+        EXPECT_LE(l.title_centre, 329.5f);
+    }
+}
+
 TEST(RoleCardRules, PlaceholderMetrics) {
     PlaceholderCardMetrics m = placeholder_card_metrics({118, 136});
     EXPECT_NEAR(m.emblem_side, 54.28f, 1e-4);

@@ -36,8 +36,9 @@ TEST(TipBoxRules, ALineTooLongAtTheFloorWidensTheTipUpToTheWidest) {
 }
 
 TEST(TipBoxRules, WordsReadOnTheDarkBandInTheHueAsked) {
-    // The band's dark, as drawn under a tip's words.
-    const Color band = Color::from_html("#251f16");
+    // The band's lighter flecks, as drawn under a tip's words: a jade that read on the
+    // band's dark read at 2.5 : 1 on these.
+    const Color band = Color::from_html("#524838");
     struct Case {
         const char* asked;
         bool kept;  // drawn exactly as asked
@@ -52,7 +53,7 @@ TEST(TipBoxRules, WordsReadOnTheDarkBandInTheHueAsked) {
     for (const Case& c : cases) {
         Color asked = Color::from_html(c.asked);
         Color drawn = tip_text_color(asked);
-        EXPECT_GE(contrast_ratio(drawn, band), MIN_TEXT_CONTRAST + 0.5) << c.asked;
+        EXPECT_GE(contrast_ratio(drawn, band), MIN_TEXT_CONTRAST) << c.asked;
         EXPECT_EQ(drawn == asked, c.kept) << c.asked;
     }
     // A lightened colour keeps its hue's order of channels.
