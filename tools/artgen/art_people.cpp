@@ -417,13 +417,12 @@ std::string dharma_badge(int tier, const char* word) {
     std::string w(word);
     // Two characters, one above the other (each UTF-8 character is three bytes).
     for (size_t i = 0; i * 3 < w.size(); ++i)
-        s.add(text(
-            50, 78 + i * 70, 54, w.substr(i * 3, 3),
-            // A broad dark rim laid under the light glyph: drawn small on a card, a thin rim
-            // over the glyph ate its light strokes and the word read dark on the blue.
-            fmt("fill=\"%s\" stroke=\"%s\" stroke-width=\"6\" paint-order=\"stroke\" "
-                "stroke-linejoin=\"round\" font-weight=\"bold\"",
-                ink::PAPER_LIGHT, ink::INK)));
+        s.add(text(50, 78 + i * 70, 54, w.substr(i * 3, 3),
+                   // A broad dark rim laid under the light glyph: drawn small on a card, a thin rim
+                   // over the glyph ate its light strokes and the word read dark on the blue.
+                   fmt("fill=\"%s\" stroke=\"%s\" stroke-width=\"6\" paint-order=\"stroke\" "
+                       "stroke-linejoin=\"round\" font-weight=\"bold\"",
+                       ink::PAPER_LIGHT, ink::INK)));
     return s.str();
 }
 

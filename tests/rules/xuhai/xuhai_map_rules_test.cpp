@@ -363,7 +363,9 @@ TEST(XuhaiNamePlate, TakesTheFirstPlaceTheHudLeavesOpen) {
         SCOPED_TRACE(c.what);
         std::optional<Rect2> got = clear_name_plate_place(icon, plate, 20, c.hud);
         ASSERT_EQ(got.has_value(), c.place.has_value());
-        if (got) EXPECT_EQ(*got, *c.place);
+        if (got) {
+            EXPECT_EQ(*got, *c.place);
+        }
     }
 }
 
