@@ -1063,42 +1063,40 @@ bool TianjiSystem::step_front_runners(int64_t budget_usec) {
         front_.running = true;
     }
     if (!front_.prepared) {
+        // Each actor is read into the ranking as the walk passes it, so the step that ends
+        // the walk only sorts (reading 900 records there was a few hundred µs in one piece).
+        if (front_.prep_index == 0) front_.order.reserve(actors.size());
         while (front_.prep_index < actors.size()) {
+            if (moved && budget.spent()) return false;
             Dict actor = actors.get_dict(static_cast<int64_t>(front_.prep_index));
-            if (actor.get_int("power", 0) <= 0 || !actor.has("base_power")) {
-                if (moved && budget.spent()) return false;
+            if (actor.get_int("power", 0) <= 0 || !actor.has("base_power"))
                 person_for(actor, false);
-                moved = true;
-            }
+            moved = true;
+            front_.order.push_back({actor.get_int("base_power", 0), actor.get_string("id"),
+                                    actor.get_int("front_training", 0), actor});
             ++front_.prep_index;
         }
-        struct Ranked {
-            int64_t base_power;
-            std::string id;
-            Dict actor;
-        };
-        std::vector<Ranked> order;
-        order.reserve(actors.size());
-        for (const Value& v : actors) {
-            const Dict a = v.as_dict();
-            order.push_back({a.get_int("base_power", 0), a.get_string("id"), a});
-        }
-        std::stable_sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
-            if (a.base_power != b.base_power) return a.base_power > b.base_power;
-            return a.id < b.id;
-        });
+        if (moved && budget.spent()) return false;
+        std::vector<FrontRunners::Ranked>& order = front_.order;
+        std::stable_sort(order.begin(), order.end(),
+                         [](const FrontRunners::Ranked& a, const FrontRunners::Ranked& b) {
+                             if (a.base_power != b.base_power) return a.base_power > b.base_power;
+                             return a.id < b.id;
+                         });
         std::vector<int> stars(order.size(), 0);
         size_t place = 0;
         for (const auto& [places, star] : catalog().front_runner_stars)
             for (int k = 0; k < places && place < order.size(); ++k) stars[place++] = star;
         for (size_t i = 0; i < order.size(); ++i) {
+            if (order[i].front_training == stars[i]) continue;
             Dict a = order[i].actor;
-            if (a.get_int("front_training", 0) == stars[i]) continue;
             a.set("front_training", stars[i]);
             a.set("power", 0);
             front_.queue.push_back(a);
         }
+        front_.order.clear();
         front_.prepared = true;
+        moved = true;
     }
     while (!front_.queue.empty()) {
         if (moved && budget.spent()) return false;

@@ -224,9 +224,16 @@ class TianjiSystem {
         void adopt(PersonCaches&& worker);
     };
     struct FrontRunners {
+        struct Ranked {
+            int64_t base_power;
+            std::string id;
+            int64_t front_training;
+            Dict actor;
+        };
         bool running = false;
         bool prepared = false;
         size_t prep_index = 0;
+        std::vector<Ranked> order;  // the actors walked so far
         std::vector<Dict> queue;
     };
 

@@ -106,7 +106,9 @@ TEST(TianjiWorld, ANewWorldHasItsSectsGroupsAndFreeCultivators) {
 
 TEST(TianjiWorld, OneSeedGivesOneWorldUnderEveryBudget) {
     std::string first;
-    for (int64_t budget : {1, 500, 2000, 6000}) {
+    // The first makes the world in one call, unbudgeted.
+    constexpr int64_t WHOLE = int64_t{1} << 40;
+    for (int64_t budget : {WHOLE, int64_t{1}, int64_t{500}, int64_t{2000}, int64_t{6000}}) {
         TianjiTestHost host;
         TianjiSystem system(&host);
         int calls = 0;
@@ -120,6 +122,7 @@ TEST(TianjiWorld, OneSeedGivesOneWorldUnderEveryBudget) {
         if (budget == 1) {
             EXPECT_GE(calls, static_cast<int>(world.get_array("actors").size()));
         }
+        if (budget == WHOLE) EXPECT_EQ(calls, 1);
     }
     TianjiTestHost host;
     TianjiSystem system(&host);
