@@ -129,6 +129,34 @@ TEST(TianjiWorld, OneSeedGivesOneWorldUnderEveryBudget) {
     EXPECT_NE(to_json(Value(created(host, system, 78, 6000))), first);
 }
 
+TEST(TianjiWorld, ABudgetIsSpentWhenWhatIsLeftWouldNotHoldAnItemLikeTheLast) {
+    TianjiTestHost host;
+    host.tick = 0;
+    auto at = [&host](int64_t usec) {
+        host.clock = usec;
+        return &host;
+    };
+    Budget even(at(0), 1000);
+    at(300);
+    EXPECT_FALSE(even.spent());  // 300 used, 300 more fit
+    at(600);
+    EXPECT_FALSE(even.spent());
+    at(900);
+    EXPECT_TRUE(even.spent());  // another 300 would end at 1200
+    Budget uneven(at(0), 1000);
+    at(100);
+    EXPECT_FALSE(uneven.spent());
+    at(800);
+    EXPECT_TRUE(uneven.spent());  // a 700 item leaves too little for its like
+    Budget cheap(at(0), 1000);
+    for (int64_t t = 50; t <= 900; t += 50) {
+        at(t);
+        EXPECT_FALSE(cheap.spent()) << t;
+    }
+    at(950);
+    EXPECT_TRUE(cheap.spent());
+}
+
 TEST(TianjiWorld, MonthNumbers) {
     EXPECT_EQ(TianjiSystem::month_of(Dict{{"year", 0}, {"month", 1}}), 0);
     EXPECT_EQ(TianjiSystem::month_of(Dict{{"year", 10}, {"month", 1}}), 120);
