@@ -55,6 +55,8 @@ struct RenderStats {
     int invisible_batches = 0;  // left out: no alpha anywhere, they change no pixel
     int regions = 0;            // rectangles drawn again over the last frame (0: all drawn)
     int64_t region_pixels = 0;  // their pixels
+    int under_layer_regions = 0;  // rectangles started from the kept layer of still batches
+    int under_layers_made = 0;
 };
 
 class Renderer {
