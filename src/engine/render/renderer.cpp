@@ -704,6 +704,7 @@ class SdlBackend : public Renderer {
     bool draw_changes(const DrawList& list) {
         changed_.clear();
         find_changes(drawn_, drawing_, changed_);
+        drop_hidden_changes(list);
         const SDL_Rect view = clip_of(DrawCommand{});
         const int64_t whole = static_cast<int64_t>(view.w) * view.h;
         auto most = [&] { return changed_.area() * 5 > whole * 3; };
@@ -760,6 +761,35 @@ class SdlBackend : public Renderer {
         stats_.regions = static_cast<int>(changed_.rects().size());
         stats_.region_pixels = changed_.area();
         return true;
+    }
+
+    // A changed rectangle that a batch of the frame's unchanged top hides (its commands, and
+    // all after them, the same as the last frame's) shows the same pixels as before: motes
+    // drifting under a dialog's paper. The last frame's same commands hid it alike.
+    void drop_hidden_changes(const DrawList& list) {
+        if (changed_.rects().empty()) return;
+        const size_t first = list.commands().size() - drawing_.commands.size();
+        size_t tail = 0;
+        const size_t common = std::min(drawn_.commands.size(), drawing_.commands.size());
+        while (tail < common) {
+            const DrawnCommand& was = drawn_.commands[drawn_.commands.size() - 1 - tail];
+            const DrawnCommand& is = drawing_.commands[drawing_.commands.size() - 1 - tail];
+            if (was.content != is.content || !(was.bounds == is.bounds)) break;
+            ++tail;
+        }
+        const size_t still_from = drawing_.commands.size() - tail;
+        size_t lowest = batches_.size();
+        while (lowest > 0 && batches_[lowest - 1].from - first >= still_from) --lowest;
+        if (lowest == batches_.size()) return;
+        changed_.drop_if([&](const Rect2i& r) {
+            const SDL_Rect region{r.x, r.y, r.w, r.h};
+            for (size_t b = batches_.size(); b-- > lowest;)
+                if (rect_contains(batches_[b].bounds, r) && hides_under(list, batches_[b], region)) {
+                    ++stats_.hidden_changes;
+                    return true;
+                }
+            return false;
+        });
     }
 
     // The batches under the first change of a frame that keeps changing above a still

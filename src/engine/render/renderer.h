@@ -57,6 +57,7 @@ struct RenderStats {
     int64_t region_pixels = 0;  // their pixels
     int under_layer_regions = 0;  // rectangles started from the kept layer of still batches
     int under_layers_made = 0;
+    int hidden_changes = 0;  // changed rectangles an unchanged picture over them hides
 };
 
 class Renderer {

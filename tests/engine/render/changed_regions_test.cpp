@@ -460,6 +460,7 @@ TEST(KeptFrames, APanelHidesWhatChangesUnderItsInside) {
                 create_offscreen_renderer(static_cast<int>(out.x), static_cast<int>(out.y));
             kept->set_canvas_size({200, 200});
             int hidden = 0;
+            int64_t drawn_again = 0;
             for (int frame = 0; frame < 6; ++frame) {
                 DrawList list;
                 list.draw_rect({0, 0, 200, 200}, Color(0.1f, 0.3f, 0.2f));
@@ -477,7 +478,9 @@ TEST(KeptFrames, APanelHidesWhatChangesUnderItsInside) {
                 }
                 list.draw_rect({100, 100, 8, 8}, Color(1, 1, 0));  // over the panel
                 const Image shown = draw(*kept, list);
-                hidden += kept->last_frame_stats().hidden_in_regions;
+                hidden += kept->last_frame_stats().hidden_in_regions +
+                          kept->last_frame_stats().hidden_changes;
+                if (frame > 0) drawn_again += kept->last_frame_stats().region_pixels;
                 std::unique_ptr<Renderer> whole =
                     create_offscreen_renderer(static_cast<int>(out.x), static_cast<int>(out.y));
                 whole->set_canvas_size({200, 200});
@@ -485,6 +488,9 @@ TEST(KeptFrames, APanelHidesWhatChangesUnderItsInside) {
                 ASSERT_TRUE(shown.pixels == draw(*whole, list).pixels) << "frame " << frame;
             }
             EXPECT_EQ(hidden > 0, c.hides) << hidden;
+            // Under an unchanged top that hides it, a change is not drawn again at all (the
+            // fill is drawn in one batch with the moving fill before it: that batch changed).
+            if (!c.fill) EXPECT_EQ(drawn_again == 0, c.hides) << drawn_again;
         }
     }
 }
