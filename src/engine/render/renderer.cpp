@@ -784,7 +784,8 @@ class SdlBackend : public Renderer {
         changed_.drop_if([&](const Rect2i& r) {
             const SDL_Rect region{r.x, r.y, r.w, r.h};
             for (size_t b = batches_.size(); b-- > lowest;)
-                if (rect_contains(batches_[b].bounds, r) && hides_under(list, batches_[b], region)) {
+                if (rect_contains(batches_[b].bounds, r) &&
+                    hides_under(list, batches_[b], region)) {
                     ++stats_.hidden_changes;
                     return true;
                 }
@@ -809,11 +810,11 @@ class SdlBackend : public Renderer {
         const size_t commands = still == 0 ? 0 : batches_[still - 1].to - first;
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
-        const bool held =
-            under_.texture && under_.w == w && under_.h == h && under_.switches == switch_changes &&
-            under_.clear == frame_clear_ && under_.mapping.scale == mapping_.scale &&
-            under_.mapping.offset == mapping_.offset &&
-            under_.mapping.output_size == mapping_.output_size;
+        const bool held = under_.texture && under_.w == w && under_.h == h &&
+                          under_.switches == switch_changes && under_.clear == frame_clear_ &&
+                          under_.mapping.scale == mapping_.scale &&
+                          under_.mapping.offset == mapping_.offset &&
+                          under_.mapping.output_size == mapping_.output_size;
         if (held && under_.contents.size() <= drawing_.commands.size()) {
             const size_t n = under_.contents.size();
             size_t batches = 0;
@@ -845,7 +846,8 @@ class SdlBackend : public Renderer {
             return 0;
         }
         clear_all();
-        for (size_t b = 0; b < layer; ++b) draw_batch(list, batches_[b].from, batches_[b].to, nullptr);
+        for (size_t b = 0; b < layer; ++b)
+            draw_batch(list, batches_[b].from, batches_[b].to, nullptr);
         SDL_RenderFlush(renderer_);
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_SetTextureBlendMode(made, SDL_BLENDMODE_NONE);
