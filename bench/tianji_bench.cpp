@@ -127,6 +127,9 @@ void BM_WorldCreation(benchmark::State& state) {
     state.counters["p98_step_us"] = p98(steps);
     state.counters["steps"] = calls;
     state.counters["one_person_us"] = person;
+    // The goal: at most one person build past the budget.
+    state.counters["over_budget_builds"] =
+        person > 0 ? std::max(0.0, longest - static_cast<double>(budget)) / person : 0;
     state.counters["frame_ms"] = FRAME_MS;
 }
 BENCHMARK(BM_WorldCreation)->Arg(2000)->Arg(6000)->Unit(benchmark::kMillisecond);

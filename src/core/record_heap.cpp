@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
@@ -121,6 +122,8 @@ struct ThreadCache {
     ThreadList lists[CLASSES];
     char* at;
     char* end;
+    char* begun;  // where the area (or rest) carved now began
+    char* spare;  // the next area, reserved ahead with its first pages backed
     bool registered;
     bool gone;  // past the thread's own teardown: straight to the depot
 };
@@ -256,20 +259,39 @@ char* reserve_area() {
 // The calling thread's next area: a gone thread's rest, else a new one.
 void next_area(ThreadCache& t) {
     Depot& d = depot();
+    if (t.spare) {
+        t.at = t.begun = std::exchange(t.spare, nullptr);
+        t.end = t.at + AREA;
+        return;
+    }
     {
         std::lock_guard guard(d.area_lock);
         if (Rest* r = d.rests) {
             d.rests = r->next;
-            t.at = reinterpret_cast<char*>(r);
+            t.at = t.begun = reinterpret_cast<char*>(r);
             t.end = r->end;
             back_ahead(page_of(t.at) + LARGE_PAGE, t.end, PAGES_AHEAD);
             return;
         }
         ++d.areas;
     }
-    t.at = reserve_area();
+    t.at = t.begun = reserve_area();
     t.end = t.at + AREA;
     back_ahead(t.at + LARGE_PAGE, t.end, PAGES_AHEAD);
+}
+
+// A thread carving much and near its area's end reserves the next one, its first pages
+// backed ahead like the rest: a new area's first page faulted in by the carving thread cost
+// this machine up to 4 ms (the system freeing a large page for it), in a budgeted step.
+void reserve_spare(ThreadCache& t) {
+    {
+        Depot& d = depot();
+        std::lock_guard guard(d.area_lock);
+        ++d.areas;
+    }
+    t.spare = reserve_area();
+    // Its first page too, and as many after it as a new area's.
+    back_ahead(t.spare, t.spare + AREA, PAGES_AHEAD + 1);
 }
 
 // carve, spill and take_gone serve the pooled heap only (not a sanitizer build's).
@@ -278,8 +300,13 @@ void next_area(ThreadCache& t) {
     char* const block = t.at;
     t.at += size;
     // Into a new page: the one PAGES_AHEAD further is backed meanwhile.
-    if (page_of(block) != page_of(t.at))
+    if (page_of(block) != page_of(t.at)) {
         back_ahead(page_of(t.at) + PAGES_AHEAD * LARGE_PAGE, t.end, 1);
+        const size_t ahead = PAGES_AHEAD * LARGE_PAGE;
+        if (!t.spare && static_cast<size_t>(t.at - t.begun) >= ahead &&
+            static_cast<size_t>(t.end - t.at) <= ahead)
+            reserve_spare(t);
+    }
     return block;
 }
 
@@ -315,7 +342,12 @@ void hand_over_thread() {
         std::lock_guard guard(d.area_lock);
         d.rests = new (t.at) Rest{t.end, d.rests};
     }
-    t.at = t.end = nullptr;
+    if (t.spare) {
+        Depot& d = depot();
+        std::lock_guard guard(d.area_lock);
+        d.rests = new (t.spare) Rest{t.spare + AREA, d.rests};
+    }
+    t.at = t.end = t.begun = t.spare = nullptr;
     t.gone = true;
 }
 

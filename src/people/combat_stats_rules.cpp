@@ -104,11 +104,10 @@ Dict character_combat_bonuses(Dict person, PeopleHost* host) {
         }
         if (host) {
             auto& cache = host->caches().normalized_equipment_bonus_cache;
-            if (cache.size() >= PeopleCaches::EQUIPMENT_BONUS_CACHE_LIMIT) cache.clear();
             // Stored after normalisation, so the next call with the same items matches.
             Array stored{person.get_array("equipment").duplicate(true),
                          person.get_array("martial_arts").duplicate(true)};
-            cache[key] = EquipmentBonusCacheEntry{stored, sum.duplicate(true)};
+            cache.put(key, EquipmentBonusCacheEntry{stored, sum.duplicate(true)});
         }
     }
     if (host) add_combat_bonuses(sum, Value(host->refinement_bonuses(person)));

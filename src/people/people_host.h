@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,41 @@ namespace veltmar::people {
 struct EquipmentBonusCacheEntry {
     Array inputs;  // deep copy of [equipment, martial_arts]
     Dict bonuses;
+};
+
+// The entries above by person, at most `limit`. A full cache lets go of its oldest entry
+// for each one added: emptying it at once freed hundreds of item lists in one person build
+// (about 1 ms, inside a step of the ranking world's budgeted creation).
+class EquipmentBonusCache {
+  public:
+    using Map = std::unordered_map<std::string, EquipmentBonusCacheEntry>;
+    explicit EquipmentBonusCache(size_t limit) : limit_(limit) {}
+    Map::iterator find(const std::string& key) { return entries_.find(key); }
+    Map::iterator begin() { return entries_.begin(); }
+    Map::iterator end() { return entries_.end(); }
+    void put(const std::string& key, EquipmentBonusCacheEntry entry) {
+        if (auto it = entries_.find(key); it != entries_.end()) {
+            it->second = std::move(entry);
+            return;
+        }
+        while (!order_.empty() && entries_.size() >= limit_) {
+            entries_.erase(order_.front());
+            order_.pop_front();
+        }
+        entries_.emplace(key, std::move(entry));
+        order_.push_back(key);
+    }
+    void clear() {
+        entries_.clear();
+        order_.clear();
+    }
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+  private:
+    size_t limit_;
+    Map entries_;
+    std::deque<std::string> order_;  // the keys, oldest first
 };
 
 // A month's answers by registry number (> 0). The table keeps its room from month to
@@ -236,7 +272,7 @@ struct PeopleCaches {
     std::array<size_t, 2> person_view_hint_at{};
     uint64_t person_view_generation = 0;
 
-    std::unordered_map<std::string, EquipmentBonusCacheEntry> normalized_equipment_bonus_cache;
+    EquipmentBonusCache normalized_equipment_bonus_cache{EQUIPMENT_BONUS_CACHE_LIMIT};
 
     void forget_last_view() {
         last_view_identity = nullptr;

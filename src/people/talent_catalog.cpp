@@ -306,7 +306,13 @@ struct TraitMemoCache {
 };
 
 TraitMemoCache& trait_memos() {
-    thread_local TraitMemoCache memos;
+    // Its table sized for the limit from the start: growing it moved every memo at once,
+    // up to a millisecond in the one call that crossed a size.
+    thread_local TraitMemoCache memos = [] {
+        TraitMemoCache m;
+        m.by_identity.reserve(TRAIT_MEMO_LIMIT);
+        return m;
+    }();
     return memos;
 }
 

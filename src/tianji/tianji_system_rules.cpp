@@ -105,11 +105,15 @@ Dict InnateProfile::to_dict() const {
 }
 
 Budget::Budget(TianjiHost* host, int64_t budget_usec)
-    : host_(host), start_(host ? host->now_usec() : 0), budget_(budget_usec) {}
+    : host_(host), start_(host ? host->now_usec() : 0), budget_(budget_usec), last_check_(start_) {}
 
 bool Budget::spent() {
     // Asked with an item still to do: a spent budget leaves it for a later frame.
-    const bool over = host_ && host_->now_usec() - start_ >= budget_;
+    if (!host_) return false;
+    const int64_t now = host_->now_usec();
+    const int64_t item = now - last_check_;
+    last_check_ = now;
+    const bool over = now - start_ + item >= budget_;
     if (over) platform::note_work_left();
     return over;
 }
@@ -1063,42 +1067,51 @@ bool TianjiSystem::step_front_runners(int64_t budget_usec) {
         front_.running = true;
     }
     if (!front_.prepared) {
+        // Each actor is read into the ranking as the walk passes it, so the step that ends
+        // the walk only sorts (reading 900 records there was a few hundred µs in one piece).
+        if (front_.prep_index == 0) front_.order.reserve(actors.size());
         while (front_.prep_index < actors.size()) {
+            if (moved && budget.spent()) return false;
             Dict actor = actors.get_dict(static_cast<int64_t>(front_.prep_index));
-            if (actor.get_int("power", 0) <= 0 || !actor.has("base_power")) {
-                if (moved && budget.spent()) return false;
+            if (actor.get_int("power", 0) <= 0 || !actor.has("base_power"))
                 person_for(actor, false);
-                moved = true;
-            }
+            moved = true;
+            front_.order.push_back({actor.get_int("base_power", 0), actor.get_string("id"),
+                                    actor.get_int("front_training", 0), actor});
             ++front_.prep_index;
         }
-        struct Ranked {
-            int64_t base_power;
-            std::string id;
-            Dict actor;
+        if (moved && budget.spent()) return false;
+        // Ids are unique, so this order is total. Only the places with stars need their
+        // order; of the rest only those that had stars are taken, in the same order.
+        const std::vector<FrontRunners::Ranked>& order = front_.order;
+        const auto before = [&order](uint32_t a, uint32_t b) {
+            if (order[a].base_power != order[b].base_power)
+                return order[a].base_power > order[b].base_power;
+            return order[a].id < order[b].id;
         };
-        std::vector<Ranked> order;
-        order.reserve(actors.size());
-        for (const Value& v : actors) {
-            const Dict a = v.as_dict();
-            order.push_back({a.get_int("base_power", 0), a.get_string("id"), a});
-        }
-        std::stable_sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
-            if (a.base_power != b.base_power) return a.base_power > b.base_power;
-            return a.id < b.id;
-        });
-        std::vector<int> stars(order.size(), 0);
-        size_t place = 0;
+        std::vector<int> stars;
         for (const auto& [places, star] : catalog().front_runner_stars)
-            for (int k = 0; k < places && place < order.size(); ++k) stars[place++] = star;
-        for (size_t i = 0; i < order.size(); ++i) {
+            for (int k = 0; k < places && stars.size() < order.size(); ++k) stars.push_back(star);
+        std::vector<uint32_t> ranked(order.size());
+        for (uint32_t i = 0; i < ranked.size(); ++i) ranked[i] = i;
+        const auto starred = ranked.begin() + static_cast<std::ptrdiff_t>(stars.size());
+        std::partial_sort(ranked.begin(), starred, ranked.end(), before);
+        std::vector<uint32_t> dropped;
+        for (auto it = starred; it != ranked.end(); ++it)
+            if (order[*it].front_training != 0) dropped.push_back(*it);
+        std::sort(dropped.begin(), dropped.end(), before);
+        auto give = [this, &order](uint32_t i, int star) {
+            if (order[i].front_training == star) return;
             Dict a = order[i].actor;
-            if (a.get_int("front_training", 0) == stars[i]) continue;
-            a.set("front_training", stars[i]);
+            a.set("front_training", star);
             a.set("power", 0);
             front_.queue.push_back(a);
-        }
+        };
+        for (size_t place = 0; place < stars.size(); ++place) give(ranked[place], stars[place]);
+        for (uint32_t i : dropped) give(i, 0);
+        front_.order.clear();
         front_.prepared = true;
+        moved = true;
     }
     while (!front_.queue.empty()) {
         if (moved && budget.spent()) return false;

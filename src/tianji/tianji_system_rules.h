@@ -81,6 +81,9 @@ int dharma_level_for_totals(const std::array<int64_t, STAT_COUNT>& totals);
 
 // The budget of one call on the host's microsecond clock. The loops check it before an item
 // only once the call has done one, so every call moves the work on, however small its budget.
+// It counts as spent once what is left would not hold another item as long as the one before
+// (neighbouring persons cost alike, a leader several times a disciple), so a call ends near
+// its budget rather than past it by its last item.
 class Budget {
   public:
     Budget(TianjiHost* host, int64_t budget_usec);
@@ -91,6 +94,7 @@ class Budget {
     TianjiHost* host_;
     int64_t start_;
     int64_t budget_;
+    int64_t last_check_;
 };
 
 // Why a stored world record cannot be worked on (its numbers and their ranges, its lists of
@@ -224,9 +228,16 @@ class TianjiSystem {
         void adopt(PersonCaches&& worker);
     };
     struct FrontRunners {
+        struct Ranked {
+            int64_t base_power;
+            std::string id;
+            int64_t front_training;
+            Dict actor;
+        };
         bool running = false;
         bool prepared = false;
         size_t prep_index = 0;
+        std::vector<Ranked> order;  // the actors walked so far
         std::vector<Dict> queue;
     };
 

@@ -33,6 +33,11 @@ class ChangedRegions {
     const std::vector<Rect2i>& rects() const { return rects_; }
     // The rectangles' areas summed (an overlap counts twice: it is drawn twice).
     int64_t area() const;
+    // Lets go of the rectangles `gone` picks.
+    template <class Pick>
+    void drop_if(Pick&& gone) {
+        std::erase_if(rects_, gone);
+    }
 
   private:
     void join_from(size_t at);

@@ -190,6 +190,7 @@ class SdlBackend : public Renderer {
         stretched_.clear();
         stretching_.clear();
         stretched_pixels_ = 0;
+        drop_under_layer();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
         kept_frame_ = false;
@@ -710,6 +711,7 @@ class SdlBackend : public Renderer {
     bool draw_changes(const DrawList& list) {
         changed_.clear();
         find_changes(drawn_, drawing_, changed_);
+        drop_hidden_changes(list);
         const SDL_Rect view = clip_of(DrawCommand{});
         const int64_t whole = static_cast<int64_t>(view.w) * view.h;
         auto most = [&] { return changed_.area() * 5 > whole * 3; };
@@ -736,14 +738,20 @@ class SdlBackend : public Renderer {
             }
             if (most()) return false;
         }
+        // Below the first change each rectangle starts from the kept layer's pixels.
+        const size_t under = changed_.rects().empty() ? 0 : under_layer(list);
         for (const Rect2i& r : changed_.rects()) {
             const SDL_Rect region{r.x, r.y, r.w, r.h};
             // What an opaque picture or fill over the whole rectangle hides is left out.
             size_t from = batches_.size();
-            while (from > 0 && !(rect_contains(batches_[from - 1].bounds, r) &&
-                                 hides_under(list, batches_[from - 1], region)))
+            while (from > under && !(rect_contains(batches_[from - 1].bounds, r) &&
+                                     hides_under(list, batches_[from - 1], region)))
                 --from;
-            if (from == 0) {
+            if (from == under && under > 0) {
+                SDL_RenderSetClipRect(renderer_, &region);
+                SDL_RenderCopy(renderer_, under_.texture, &region, &region);
+                ++stats_.under_layer_regions;
+            } else if (from == 0) {
                 SDL_RenderSetClipRect(renderer_, &region);
                 SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
                 SDL_SetRenderDrawColor(renderer_, byte(frame_clear_.r), byte(frame_clear_.g),
@@ -761,6 +769,116 @@ class SdlBackend : public Renderer {
         stats_.region_pixels = changed_.area();
         return true;
     }
+
+    // A changed rectangle that a batch of the frame's unchanged top hides (its commands, and
+    // all after them, the same as the last frame's) shows the same pixels as before: motes
+    // drifting under a dialog's paper. The last frame's same commands hid it alike.
+    void drop_hidden_changes(const DrawList& list) {
+        if (changed_.rects().empty()) return;
+        const size_t first = list.commands().size() - drawing_.commands.size();
+        size_t tail = 0;
+        const size_t common = std::min(drawn_.commands.size(), drawing_.commands.size());
+        while (tail < common) {
+            const DrawnCommand& was = drawn_.commands[drawn_.commands.size() - 1 - tail];
+            const DrawnCommand& is = drawing_.commands[drawing_.commands.size() - 1 - tail];
+            if (was.content != is.content || !(was.bounds == is.bounds)) break;
+            ++tail;
+        }
+        const size_t still_from = drawing_.commands.size() - tail;
+        size_t lowest = batches_.size();
+        while (lowest > 0 && batches_[lowest - 1].from - first >= still_from) --lowest;
+        if (lowest == batches_.size()) return;
+        changed_.drop_if([&](const Rect2i& r) {
+            const SDL_Rect region{r.x, r.y, r.w, r.h};
+            for (size_t b = batches_.size(); b-- > lowest;)
+                if (rect_contains(batches_[b].bounds, r) &&
+                    hides_under(list, batches_[b], region)) {
+                    ++stats_.hidden_changes;
+                    return true;
+                }
+            return false;
+        });
+    }
+
+    // The batches under the first change of a frame that keeps changing above a still
+    // part (sparks over a won battle's field) are drawn once into a layer of their own, in
+    // the output's pixel format, so the same blits give the same pixels; each changed
+    // rectangle then copies from it and draws only the batches above. Returns the number of
+    // batches the layer holds for this frame (0: none).
+    size_t under_layer(const DrawList& list) {
+        const size_t first = list.commands().size() - drawing_.commands.size();
+        // The batches whose commands are the same as the last frame's, from the bottom.
+        size_t same = 0;
+        const size_t common = std::min(drawn_.commands.size(), drawing_.commands.size());
+        while (same < common && drawn_.commands[same].content == drawing_.commands[same].content)
+            ++same;
+        size_t still = 0;
+        while (still < batches_.size() && batches_[still].to - first <= same) ++still;
+        const size_t commands = still == 0 ? 0 : batches_[still - 1].to - first;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        const bool held = under_.texture && under_.w == w && under_.h == h &&
+                          under_.switches == switch_changes && under_.clear == frame_clear_ &&
+                          under_.mapping.scale == mapping_.scale &&
+                          under_.mapping.offset == mapping_.offset &&
+                          under_.mapping.output_size == mapping_.output_size;
+        if (held && under_.contents.size() <= drawing_.commands.size()) {
+            const size_t n = under_.contents.size();
+            size_t batches = 0;
+            while (batches < batches_.size() && batches_[batches].to - first <= n) ++batches;
+            bool same_layer = batches > 0 && batches_[batches - 1].to - first == n;
+            for (size_t c = 0; same_layer && c < n; ++c)
+                same_layer = under_.contents[c] == drawing_.commands[c].content;
+            if (same_layer) {
+                last_still_ = commands;
+                return batches;
+            }
+        }
+        if (under_.texture) drop_under_layer();
+        // Made of what stayed still this frame and the last, when that is a good part of the
+        // frame: drawing the layer costs about a whole frame of those batches.
+        const size_t last = last_still_;
+        last_still_ = commands;
+        size_t layer = 0;
+        while (layer < still && batches_[layer].to - first <= last) ++layer;
+        const size_t held_commands = layer == 0 ? 0 : batches_[layer - 1].to - first;
+        const bool worth = held_commands >= 8 && held_commands * 4 >= drawing_.commands.size() &&
+                           held_commands < drawing_.commands.size();
+        if (!worth || !SDL_RenderTargetSupported(renderer_)) return 0;
+        SDL_Texture* made =
+            SDL_CreateTexture(renderer_, output_format(), SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!made) return 0;
+        if (SDL_SetRenderTarget(renderer_, made) != 0) {
+            SDL_DestroyTexture(made);
+            return 0;
+        }
+        clear_all();
+        for (size_t b = 0; b < layer; ++b)
+            draw_batch(list, batches_[b].from, batches_[b].to, nullptr);
+        SDL_RenderFlush(renderer_);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetTextureBlendMode(made, SDL_BLENDMODE_NONE);
+        under_.texture = made;
+        under_.w = w;
+        under_.h = h;
+        under_.switches = switch_changes;
+        under_.clear = frame_clear_;
+        under_.mapping = mapping_;
+        under_.contents.clear();
+        for (size_t c = 0; c < held_commands; ++c)
+            under_.contents.push_back(drawing_.commands[c].content);
+        ++stats_.under_layers_made;
+        return layer;
+    }
+
+    void drop_under_layer() {
+        if (under_.texture) SDL_DestroyTexture(under_.texture);
+        under_.texture = nullptr;
+        under_.contents.clear();
+    }
+
+    // The pixel format of what the renderer draws on (a layer blended alike needs it).
+    virtual Uint32 output_format() const { return SDL_PIXELFORMAT_ARGB8888; }
 
     // The batch gives every pixel of `region` its own opaque colour, whatever lies under it:
     // one of its commands is an axis-aligned quad drawn over, its corners opaque, inside its
@@ -1273,6 +1391,17 @@ class SdlBackend : public Renderer {
     bool waits_for_decoding_ = false;  // the last pass ended with some
     Image kept_;
     int frames_since_trim_ = 0;
+    // The layer of a frame's still batches (see under_layer).
+    struct UnderLayer {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        uint64_t switches = 0;
+        Color clear;
+        CanvasMapping mapping;
+        std::vector<uint64_t> contents;  // of the seen commands it holds
+    };
+    UnderLayer under_;
+    size_t last_still_ = 0;  // the last frame's still commands
 };
 
 class OffscreenBackend : public SdlBackend {
@@ -1333,6 +1462,9 @@ class OffscreenBackend : public SdlBackend {
     }
 
   private:
+    Uint32 output_format() const override {
+        return surface_ ? surface_->format->format : SDL_PIXELFORMAT_ARGB8888;
+    }
     SDL_Surface* surface_ = nullptr;
 };
 
@@ -1441,6 +1573,11 @@ class WindowBackend : public SdlBackend {
         for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
             if (text.find(soft) != std::string::npos) return true;
         return false;
+    }
+
+    Uint32 output_format() const override {
+        SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+        return surface ? surface->format->format : SDL_PIXELFORMAT_ARGB8888;
     }
 
     SDL_Window* window_ = nullptr;

@@ -46,15 +46,18 @@ struct RenderStats {
     int batches = 0;  // backend draw calls
     int triangles = 0;
     int texture_uploads = 0;
-    int unblended_batches = 0;  // opaque textures copied without blending
-    int stretched_copies = 0;   // scaled quads drawn from a kept stretched copy
-    int copies_stretched = 0;   // stretched copies made (the frame's or prepare's)
-    int pictures_pending = 0;   // batches left out: their picture was still decoding
-    int covered_commands = 0;   // left out under an opaque picture over the whole canvas
-    int hidden_in_regions = 0;  // batches left out of a changed rectangle a picture hides
-    int invisible_batches = 0;  // left out: no alpha anywhere, they change no pixel
-    int regions = 0;            // rectangles drawn again over the last frame (0: all drawn)
-    int64_t region_pixels = 0;  // their pixels
+    int unblended_batches = 0;    // opaque textures copied without blending
+    int stretched_copies = 0;     // scaled quads drawn from a kept stretched copy
+    int copies_stretched = 0;     // stretched copies made (the frame's or prepare's)
+    int pictures_pending = 0;     // batches left out: their picture was still decoding
+    int covered_commands = 0;     // left out under an opaque picture over the whole canvas
+    int hidden_in_regions = 0;    // batches left out of a changed rectangle a picture hides
+    int invisible_batches = 0;    // left out: no alpha anywhere, they change no pixel
+    int regions = 0;              // rectangles drawn again over the last frame (0: all drawn)
+    int64_t region_pixels = 0;    // their pixels
+    int under_layer_regions = 0;  // rectangles started from the kept layer of still batches
+    int under_layers_made = 0;
+    int hidden_changes = 0;  // changed rectangles an unchanged picture over them hides
 };
 
 class Renderer {

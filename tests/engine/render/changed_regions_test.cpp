@@ -187,11 +187,12 @@ struct Scene {
 
     void show_cover(bool on) { things[11].shown = on; }
 
-    // A few things change; now and then one comes or goes.
-    void change() {
+    // A few things change (of those from `lowest` up); now and then one comes or goes.
+    void change(size_t lowest = 0) {
         const int count = 1 + static_cast<int>(next(4));
         for (int k = 0; k < count; ++k) {
-            Thing& t = things[static_cast<size_t>(next(static_cast<float>(things.size())))];
+            Thing& t = things[lowest + static_cast<size_t>(
+                                           next(static_cast<float>(things.size() - lowest)))];
             if (t.kind == 11) continue;
             const int how = static_cast<int>(next(5));
             if (how == 0)
@@ -352,6 +353,36 @@ TEST(KeptFrames, EachFrameDrawnOverTheLastGivesTheWholeFramesPixels) {
     }
 }
 
+// A scene that changes only above a still part draws that part once into a layer of its
+// own and each changed rectangle from it; its frames keep the whole frames' pixels, and a
+// change under the layer's top makes it again.
+TEST(KeptFrames, WhatStaysStillUnderTheChangesIsDrawnOnceIntoALayer) {
+    const Vector2 canvas{300, 400};
+    std::unique_ptr<Renderer> kept = create_offscreen_renderer(180, 260);
+    kept->set_canvas_size(canvas);
+    Scene scene(canvas);
+    int partial = 0, from_layer = 0, made = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        const DrawList list = scene.list(canvas, kept->mapping().scale);
+        const Image shown = draw(*kept, list);
+        partial += kept->last_frame_stats().regions > 0;
+        from_layer += kept->last_frame_stats().under_layer_regions > 0;
+        made += kept->last_frame_stats().under_layers_made;
+        std::unique_ptr<Renderer> whole = create_offscreen_renderer(180, 260);
+        whole->set_canvas_size(canvas);
+        whole->set_draws_changes_only(false);
+        const Image expected = draw(*whole, list);
+        ASSERT_TRUE(shown.pixels == expected.pixels) << "frame " << frame;
+        // Once, something deep in the still part moves.
+        scene.change(frame == 30 ? 0 : 34);
+        if (frame == 30) scene.things[3].at.position += Vector2{5, 3};
+    }
+    EXPECT_GT(partial, 30);
+    EXPECT_GE(from_layer * 10, partial * 8) << "most frames drew their changes over the layer";
+    EXPECT_GE(made, 2) << "made at the start and again after the deep change";
+    EXPECT_LE(made, 6) << "and not every frame";
+}
+
 // What an opaque picture over the whole canvas hides is left out; a faded one, one that
 // leaves a strip, or one still decoding in a window hides nothing.
 TEST(KeptFrames, OnlyAnOpaquePictureOverTheWholeCanvasHidesWhatIsUnderIt) {
@@ -429,6 +460,7 @@ TEST(KeptFrames, APanelHidesWhatChangesUnderItsInside) {
                 create_offscreen_renderer(static_cast<int>(out.x), static_cast<int>(out.y));
             kept->set_canvas_size({200, 200});
             int hidden = 0;
+            int64_t drawn_again = 0;
             for (int frame = 0; frame < 6; ++frame) {
                 DrawList list;
                 list.draw_rect({0, 0, 200, 200}, Color(0.1f, 0.3f, 0.2f));
@@ -446,7 +478,9 @@ TEST(KeptFrames, APanelHidesWhatChangesUnderItsInside) {
                 }
                 list.draw_rect({100, 100, 8, 8}, Color(1, 1, 0));  // over the panel
                 const Image shown = draw(*kept, list);
-                hidden += kept->last_frame_stats().hidden_in_regions;
+                hidden += kept->last_frame_stats().hidden_in_regions +
+                          kept->last_frame_stats().hidden_changes;
+                if (frame > 0) drawn_again += kept->last_frame_stats().region_pixels;
                 std::unique_ptr<Renderer> whole =
                     create_offscreen_renderer(static_cast<int>(out.x), static_cast<int>(out.y));
                 whole->set_canvas_size({200, 200});
@@ -454,6 +488,9 @@ TEST(KeptFrames, APanelHidesWhatChangesUnderItsInside) {
                 ASSERT_TRUE(shown.pixels == draw(*whole, list).pixels) << "frame " << frame;
             }
             EXPECT_EQ(hidden > 0, c.hides) << hidden;
+            // Under an unchanged top that hides it, a change is not drawn again at all (the
+            // fill is drawn in one batch with the moving fill before it: that batch changed).
+            if (!c.fill) EXPECT_EQ(drawn_again == 0, c.hides) << drawn_again;
         }
     }
 }

@@ -200,4 +200,38 @@ TEST(RecordHeap, ThePagesAheadOfTheCarvingAreBackedBeforeItReachesThem) {
     }
     EXPECT_TRUE(backed) << "the page two ahead of the carving was never backed";
 }
+
+// A thread that carves through its whole area finds the first page of the next one already
+// backed when its carving gets there: the system's work of giving it a large page is done
+// off that thread.
+TEST(RecordHeap, TheNextAreasFirstPageIsBackedBeforeTheCarvingReachesIt) {
+    if (!record_heap::pooled()) GTEST_SKIP() << "the blocks come from the ordinary heap";
+    constexpr size_t BLOCK = record_heap::LARGEST_CLASS;
+    bool crossed = false, backed = false;
+    std::thread([&] {
+        std::vector<Taken> blocks;
+        const size_t areas = record_heap::figures().areas;
+        bool reserved = false;
+        // A block that does not follow the one before opens another area (or rest).
+        for (int i = 0; i < 2000 && !crossed; ++i) {
+            auto* at = static_cast<unsigned char*>(record_heap::take(BLOCK));
+            if (!blocks.empty() && at != blocks.back().at + BLOCK && reserved) {
+                crossed = true;
+                unsigned char resident = 0;
+                const uintptr_t page = reinterpret_cast<uintptr_t>(at) & ~uintptr_t{4095};
+                backed =
+                    mincore(reinterpret_cast<void*>(page), 4096, &resident) == 0 && (resident & 1);
+            }
+            blocks.push_back({at, BLOCK});
+            if (!reserved && record_heap::figures().areas > areas) {
+                reserved = true;
+                // The backing thread's turn (a busy machine may keep it waiting).
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }
+        give_all(blocks);
+    }).join();
+    ASSERT_TRUE(crossed) << "the carving never left its area";
+    EXPECT_TRUE(backed) << "the next area's first page was left to the carving thread";
+}
 #endif

@@ -104,6 +104,26 @@ TEST(CombatStats, BonusCacheIsSharedOnlyForEqualItems) {
     EXPECT_TRUE(host.cache_store.normalized_equipment_bonus_cache.empty());
 }
 
+TEST(CombatStats, AFullBonusCacheLetsGoOfItsOldestEntryOnly) {
+    EquipmentBonusCache cache(2);
+    auto entry = [](double marker) {
+        return EquipmentBonusCacheEntry{Array(), Dict{{"artifact_damage", marker}}};
+    };
+    cache.put("a", entry(1));
+    cache.put("b", entry(2));
+    cache.put("a", entry(3));  // a key held already is replaced, nothing let go
+    ASSERT_EQ(cache.size(), 2u);
+    EXPECT_DOUBLE_EQ(cache.find("a")->second.bonuses.get_float("artifact_damage"), 3);
+    cache.put("c", entry(4));
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.find("a"), cache.end());
+    EXPECT_NE(cache.find("b"), cache.end());
+    cache.put("d", entry(5));
+    EXPECT_EQ(cache.find("b"), cache.end());
+    EXPECT_NE(cache.find("c"), cache.end());
+    EXPECT_NE(cache.find("d"), cache.end());
+}
+
 TEST(CombatStats, MarginalPowerNeverNegative) {
     RatesHost host;
     Dict p = fighter();

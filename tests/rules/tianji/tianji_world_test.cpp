@@ -106,7 +106,9 @@ TEST(TianjiWorld, ANewWorldHasItsSectsGroupsAndFreeCultivators) {
 
 TEST(TianjiWorld, OneSeedGivesOneWorldUnderEveryBudget) {
     std::string first;
-    for (int64_t budget : {1, 500, 2000, 6000}) {
+    // The first makes the world in one call, unbudgeted.
+    constexpr int64_t WHOLE = int64_t{1} << 40;
+    for (int64_t budget : {WHOLE, int64_t{1}, int64_t{500}, int64_t{2000}, int64_t{6000}}) {
         TianjiTestHost host;
         TianjiSystem system(&host);
         int calls = 0;
@@ -120,10 +122,39 @@ TEST(TianjiWorld, OneSeedGivesOneWorldUnderEveryBudget) {
         if (budget == 1) {
             EXPECT_GE(calls, static_cast<int>(world.get_array("actors").size()));
         }
+        if (budget == WHOLE) EXPECT_EQ(calls, 1);
     }
     TianjiTestHost host;
     TianjiSystem system(&host);
     EXPECT_NE(to_json(Value(created(host, system, 78, 6000))), first);
+}
+
+TEST(TianjiWorld, ABudgetIsSpentWhenWhatIsLeftWouldNotHoldAnItemLikeTheLast) {
+    TianjiTestHost host;
+    host.tick = 0;
+    auto at = [&host](int64_t usec) {
+        host.clock = usec;
+        return &host;
+    };
+    Budget even(at(0), 1000);
+    at(300);
+    EXPECT_FALSE(even.spent());  // 300 used, 300 more fit
+    at(600);
+    EXPECT_FALSE(even.spent());
+    at(900);
+    EXPECT_TRUE(even.spent());  // another 300 would end at 1200
+    Budget uneven(at(0), 1000);
+    at(100);
+    EXPECT_FALSE(uneven.spent());
+    at(800);
+    EXPECT_TRUE(uneven.spent());  // a 700 item leaves too little for its like
+    Budget cheap(at(0), 1000);
+    for (int64_t t = 50; t <= 900; t += 50) {
+        at(t);
+        EXPECT_FALSE(cheap.spent()) << t;
+    }
+    at(950);
+    EXPECT_TRUE(cheap.spent());
 }
 
 TEST(TianjiWorld, MonthNumbers) {
