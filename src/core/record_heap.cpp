@@ -190,6 +190,11 @@ class PageBacker {
         }
         wake_.notify_one();
     }
+    // Pages asked for and not backed yet, the one being backed included.
+    size_t waiting() {
+        std::lock_guard guard(lock_);
+        return pages_.size() + (backing_ ? 1 : 0);
+    }
 
   private:
     void run() {
@@ -197,9 +202,11 @@ class PageBacker {
             char* page = nullptr;
             {
                 std::unique_lock guard(lock_);
+                backing_ = false;
                 wake_.wait(guard, [this] { return !pages_.empty(); });
                 page = pages_.front();
                 pages_.pop_front();
+                backing_ = true;
             }
             back(page);
         }
@@ -216,6 +223,7 @@ class PageBacker {
     std::condition_variable wake_;
     std::deque<char*> pages_;
     bool started_ = false;
+    bool backing_ = false;
 };
 
 // Never destroyed: its thread runs until the process ends.
@@ -442,6 +450,7 @@ Figures figures() {
     std::lock_guard guard(d.area_lock);
     f.carved_bytes = carved_bytes.load(std::memory_order_relaxed);
     f.areas = d.areas;
+    f.pages_to_back = page_backer().waiting();
     return f;
 }
 

@@ -32,6 +32,7 @@ struct Figures {
     size_t areas = 0;
     size_t thread_free_blocks = 0;
     size_t depot_free_blocks = 0;
+    size_t pages_to_back = 0;  // asked of the backing thread, not backed yet
 };
 Figures figures();
 

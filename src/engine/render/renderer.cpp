@@ -1463,7 +1463,7 @@ class OffscreenBackend : public SdlBackend {
 
   private:
     Uint32 output_format() const override {
-        return surface_ ? surface_->format->format : SDL_PIXELFORMAT_ARGB8888;
+        return surface_ ? surface_->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888};
     }
     SDL_Surface* surface_ = nullptr;
 };
@@ -1577,7 +1577,7 @@ class WindowBackend : public SdlBackend {
 
     Uint32 output_format() const override {
         SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
-        return surface ? surface->format->format : SDL_PIXELFORMAT_ARGB8888;
+        return surface ? surface->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888};
     }
 
     SDL_Window* window_ = nullptr;

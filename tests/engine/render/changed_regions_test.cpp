@@ -490,7 +490,9 @@ TEST(KeptFrames, APanelHidesWhatChangesUnderItsInside) {
             EXPECT_EQ(hidden > 0, c.hides) << hidden;
             // Under an unchanged top that hides it, a change is not drawn again at all (the
             // fill is drawn in one batch with the moving fill before it: that batch changed).
-            if (!c.fill) EXPECT_EQ(drawn_again == 0, c.hides) << drawn_again;
+            if (!c.fill) {
+                EXPECT_EQ(drawn_again == 0, c.hides) << drawn_again;
+            }
         }
     }
 }
@@ -533,9 +535,10 @@ TEST(KeptFrames, ABatchWithNoAlphaIsLeftOutItsPixelsTheSame) {
     // The multiplied one darkens its place only: elsewhere the same pixels as without them.
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x)
-            if (x < 59 || y < 59)
+            if (x < 59 || y < 59) {
                 ASSERT_TRUE(with_multiplied.get_pixel(x, y) == plain.get_pixel(x, y))
                     << x << "," << y;
+            }
 }
 
 // A large picture is drawn from its stretched copy, never uploaded whole, in the frames drawn

@@ -225,8 +225,10 @@ TEST(RecordHeap, TheNextAreasFirstPageIsBackedBeforeTheCarvingReachesIt) {
             blocks.push_back({at, BLOCK});
             if (!reserved && record_heap::figures().areas > areas) {
                 reserved = true;
-                // The backing thread's turn (a busy machine may keep it waiting).
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                // The backing thread's turn, however long a busy machine keeps it waiting.
+                for (int tries = 0; tries < 1000 && record_heap::figures().pages_to_back > 0;
+                     ++tries)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
         give_all(blocks);

@@ -122,7 +122,9 @@ TEST(TianjiWorld, OneSeedGivesOneWorldUnderEveryBudget) {
         if (budget == 1) {
             EXPECT_GE(calls, static_cast<int>(world.get_array("actors").size()));
         }
-        if (budget == WHOLE) EXPECT_EQ(calls, 1);
+        if (budget == WHOLE) {
+            EXPECT_EQ(calls, 1);
+        }
     }
     TianjiTestHost host;
     TianjiSystem system(&host);
