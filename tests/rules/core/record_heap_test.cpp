@@ -210,12 +210,14 @@ TEST(RecordHeap, TheNextAreasFirstPageIsBackedBeforeTheCarvingReachesIt) {
     bool crossed = false, backed = false;
     std::thread([&] {
         std::vector<Taken> blocks;
-        const size_t areas = record_heap::figures().areas;
-        bool reserved = false;
-        // A block that does not follow the one before opens another area (or rest).
+        size_t areas = record_heap::figures().areas;
+        // An area reserved while the carving goes on is the spare; one made where a block does
+        // not follow the last (the thread's first, or after a gone thread's short rest) is not.
+        bool spare = false;
         for (int i = 0; i < 2000 && !crossed; ++i) {
             auto* at = static_cast<unsigned char*>(record_heap::take(BLOCK));
-            if (!blocks.empty() && at != blocks.back().at + BLOCK && reserved) {
+            const bool follows = !blocks.empty() && at == blocks.back().at + BLOCK;
+            if (!blocks.empty() && !follows && spare) {
                 crossed = true;
                 unsigned char resident = 0;
                 const uintptr_t page = reinterpret_cast<uintptr_t>(at) & ~uintptr_t{4095};
@@ -223,13 +225,15 @@ TEST(RecordHeap, TheNextAreasFirstPageIsBackedBeforeTheCarvingReachesIt) {
                     mincore(reinterpret_cast<void*>(page), 4096, &resident) == 0 && (resident & 1);
             }
             blocks.push_back({at, BLOCK});
-            if (!reserved && record_heap::figures().areas > areas) {
-                reserved = true;
+            const size_t now = record_heap::figures().areas;
+            if (now > areas && follows) {
+                spare = true;
                 // The backing thread's turn, however long a busy machine keeps it waiting.
                 for (int tries = 0; tries < 1000 && record_heap::figures().pages_to_back > 0;
                      ++tries)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
+            areas = now;
         }
         give_all(blocks);
     }).join();
