@@ -120,9 +120,20 @@ int64_t SectBattlePowerCache::sect_battle_power(const Dict& person, people::Peop
     auto it = entries_.find(registry);
     if (it != entries_.end() && it->second.first == signature) return it->second.second;
     int64_t power = BattlePowerSystem::total(sect_battle_power_input(person, host));
-    if (entries_.size() >= LIMIT) entries_.clear();
+    if (it != entries_.end()) {
+        it->second = {signature, power};
+        return power;
+    }
+    if (entries_.size() >= limit_) make_room(host);
     entries_[registry] = {signature, power};
     return power;
+}
+
+void SectBattlePowerCache::make_room(people::PeopleHost* host) {
+    // Twice the sect, read only when full: a sect larger than the first bound keeps its
+    // persons between passes, and the dead go with the next clearing.
+    limit_ = std::max(LIMIT, host ? 2 * host->roster().size() : size_t{0});
+    if (entries_.size() >= limit_) entries_.clear();
 }
 
 int64_t sect_total_battle_power(const Array& roster, SectBattlePowerCache& cache,

@@ -27,7 +27,8 @@ int64_t battle_power_signature(const Dict& person, const Dict& relic_effects);
 // A content hash of any record tree (the same content gives the same number).
 uint64_t record_content_hash(const Value& value, uint64_t seed = 1469598103934665603ull);
 
-// `battle_power_display_cache`: registry number -> {signature, power}, at most 512 entries.
+// `battle_power_display_cache`: registry number -> {signature, power}, at most 512 entries
+// or twice the sect's roster when that is larger (a sect of thousands still hits).
 class SectBattlePowerCache {
   public:
     static constexpr size_t LIMIT = 512;
@@ -42,7 +43,9 @@ class SectBattlePowerCache {
     size_t size() const { return entries_.size(); }
 
   private:
+    void make_room(people::PeopleHost* host);
     std::unordered_map<int64_t, std::pair<int64_t, int64_t>> entries_;
+    size_t limit_ = LIMIT;
 };
 
 // The sect's total over the living, non-vacant roster people.
