@@ -1,13 +1,17 @@
 // Taps in a sect of 2,000 persons beside the 16.7 ms frame: the longest whole frame (step,
 // draw list, rendering; the main thread's CPU) from the tap until its save is answered and
-// the screen has settled. Each tap is made as a player makes it, on a headless game: a task's
-// reward claimed from the main screen, the ranking opened and switched to the world scope,
-// and a piece of the voyage's gear put on in the treasury. The label names the longest
-// frame's moment. One run each: the first tap is the one a player meets.
+// the screen has settled (200 persons beside them). Each tap is made as a player makes it, on
+// a headless game a month into play: a task's reward claimed from the main screen, the
+// ranking opened and switched to the world scope and its persons, and a ship put on from the
+// voyage preparation's picker. The label names the longest frame's moment. One run each:
+// the first tap is the one a player meets.
+// VELTMAR_TAPS_TRACE=1 prints every measured frame and its moment to stderr.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "bench_sect.h"
@@ -55,10 +59,17 @@ struct Longest {
         s.driver().take_longest_frame_cpu_usec();
         step();
         const double frame = static_cast<double>(s.driver().take_longest_frame_cpu_usec()) / 1e3;
+        if (std::getenv("VELTMAR_TAPS_TRACE"))
+            std::fprintf(stderr, "%.2f ms %s\n", frame, moment.c_str());
         if (frame > ms) {
             ms = frame;
             at = moment;
         }
+    }
+    // `count` frames, each its own moment ("the save, frame 3").
+    void over_frames(shell::GameSession& s, const std::string& moment, int count) {
+        for (int i = 1; i <= count; ++i)
+            over(s, moment + ", frame " + std::to_string(i), [&] { s.frames(1); });
     }
     void report(benchmark::State& st) const {
         st.counters["longest_frame_cpu_ms"] = ms;
@@ -82,8 +93,7 @@ void BM_TaskClaimFrames(benchmark::State& st) {
         s.set_value("state.task_metrics.xunyuan_choices", Value(int64_t{3}));
         s.frames(30);
         longest.over(s, "the tap", [&] { tap(st, s, "TaskShortcutButton/RewardButton"); });
-        longest.over(s, "the frame after", [&] { s.frames(1); });
-        longest.over(s, "the save and the settlement", [&] { s.frames(90); });
+        longest.over_frames(s, "the save and the settlement", 90);
         if (s.game().host().roster.state.get_int("tutorial_task_index") != 1)
             st.SkipWithError("the reward was not claimed");
     }
@@ -98,12 +108,12 @@ void BM_RankingBoardFrames(benchmark::State& st) {
         LargeSect sect(static_cast<int>(st.range(0)));
         shell::GameSession& s = *sect.session;
         longest.over(s, "the ranking's tap", [&] { tap(st, s, "TianjiButton"); });
-        longest.over(s, "the ranking opening", [&] { s.frames(40); });
+        longest.over_frames(s, "the ranking opening", 40);
         longest.over(s, "the world scope's tap", [&] { tap(st, s, "TianjiDialog/Page/Scope1"); });
-        longest.over(s, "the world's boards", [&] { s.frames(20); });
+        longest.over_frames(s, "the world's boards", 20);
         longest.over(s, "the world's persons' tap",
                      [&] { tap(st, s, "TianjiDialog/Page/Category1"); });
-        longest.over(s, "the world's persons", [&] { s.frames(20); });
+        longest.over_frames(s, "the world's persons", 20);
     }
     longest.report(st);
 }
@@ -139,7 +149,7 @@ void BM_EquipFrames(benchmark::State& st) {
         s.frames(20);
         longest.over(s, "the pick's tap",
                      [&] { tap(st, s, "XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/EquipmentIcon_0"); });
-        longest.over(s, "the save and the page", [&] { s.frames(30); });
+        longest.over_frames(s, "the save and the page", 30);
         const Dict ship = s.game().host().roster.state.get_dict("xuhai_equipment_loadout").get_dict("ship");
         if (ship.get_string("inventory_instance_id") != "41") st.SkipWithError("the ship was not put on");
     }
