@@ -303,6 +303,15 @@ TEST(SectBattlePower, CacheFollowsContent) {
     cache.clear();
     cache.sect_battle_power(copy, host.people_host());
     EXPECT_EQ(cache.size(), 0u);
+    // A change deep in the record (a talent's bonus edited in place) is seen too.
+    Dict talented = battle_test::make_person(8, 1, 3);
+    talented.set("traits", Array{Dict{{"name", "t"}, {"bonuses", Dict{{"attack", 0.5}}}}});
+    host.people.members.push_back(talented.identity());
+    const int64_t before_edit = cache.sect_battle_power(talented, host.people_host());
+    talented.get_array("traits").get_dict(0).get_dict("bonuses").set("attack", 3.0);
+    EXPECT_NE(cache.sect_battle_power(talented, host.people_host()), before_edit);
+    EXPECT_EQ(cache.sect_battle_power(talented, host.people_host()),
+              BattlePowerSystem::total(sect_battle_power_input(talented, host.people_host())));
     Dict dead = battle_test::make_person(7, 1, 3);
     dead.set("deceased", true);
     EXPECT_EQ(sect_total_battle_power(Array{a, dead}, cache, host.people_host()),
