@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/value.h"
 
@@ -27,7 +28,9 @@ int64_t battle_power_signature(const Dict& person, const Dict& relic_effects);
 // A content hash of any record tree (the same content gives the same number).
 uint64_t record_content_hash(const Value& value, uint64_t seed = 1469598103934665603ull);
 
-// `battle_power_display_cache`: registry number -> {signature, power}, at most 512 entries.
+// `battle_power_display_cache`: registry number -> {signature, power}, at most 512 entries
+// or twice the sect's roster when that is larger (a sect of thousands still hits). A look-up
+// of a record whose containers all stand at their versions skips the content hash.
 class SectBattlePowerCache {
   public:
     static constexpr size_t LIMIT = 512;
@@ -41,8 +44,25 @@ class SectBattlePowerCache {
     void clear() { entries_.clear(); }
     size_t size() const { return entries_.size(); }
 
+    // A person whose containers are more than this is hashed at every look-up.
+    static constexpr size_t MARKS_LIMIT = 512;
+
   private:
-    std::unordered_map<int64_t, std::pair<int64_t, int64_t>> entries_;
+    // The containers of the record the power was read from, at their versions then.
+    struct Marks {
+        std::vector<std::pair<Value, uint64_t>> seen;
+        void record(const Dict& person);
+        bool hold_for(const Dict& person) const;
+    };
+    struct Entry {
+        int64_t signature = 0;
+        int64_t power = 0;
+        uint64_t relic = 0;
+        Marks marks;
+    };
+    void make_room(people::PeopleHost* host);
+    std::unordered_map<int64_t, Entry> entries_;
+    size_t limit_ = LIMIT;
 };
 
 // The sect's total over the living, non-vacant roster people.

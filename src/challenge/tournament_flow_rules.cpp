@@ -179,10 +179,15 @@ void TournamentFlow::finish_round(TournamentFlowHost& host, bool success) {
         T::prepare_round(host.battle(), run, round + 1);
         run.erase("tournament_round_finished");
         host.battle().set_sect_battle_run(run);
-        // The round end is a checkpoint of its own, written before the next round opens.
+        // The round end is a checkpoint of its own, written (off the frame) before the next
+        // round opens; as before, a failed write shows the save's tip and the round goes on.
         save_active_round(host, run);
-        host.save_game();
-        host.battle().open_team_battle_dialog(run);
+        busy = true;
+        TournamentFlowHost* h = &host;
+        host.save_game_in_background({}, [this, h, run](bool) {
+            busy = false;
+            h->battle().open_team_battle_dialog(run);
+        });
         return;
     }
     int64_t wins = run.get_int("win_count", 0);
@@ -193,8 +198,13 @@ void TournamentFlow::finish_round(TournamentFlowHost& host, bool success) {
                               {"wins", wins},
                               {"rewards", T::rewards(run.get_dict("tournament_event"), wins)},
                               {"granted", false}});
-    host.save_game();
-    show_result(host);
+    // The result is shown once it is written (off the frame); a failed write still shows it.
+    busy = true;
+    TournamentFlowHost* h = &host;
+    host.save_game_in_background({}, [this, h](bool) {
+        busy = false;
+        show_result(*h);
+    });
 }
 
 void TournamentFlow::show_result(TournamentFlowHost& host) {

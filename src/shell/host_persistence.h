@@ -119,6 +119,11 @@ SaveProgress tracked_save_progress(Host& host, bool wait = false);
 // the autosave not ready) it is saved here and answered at once.
 void save_in_background(Host& host, std::function<void()> put_back,
                         std::function<void(bool saved)> answered);
+// The transactional commit saved off its frame: `candidate_state` is the live state at once
+// (then the modules' `after_commit`) and the save worker writes it; when the write fails the
+// state the candidate replaced is live again and `put_back` runs, then `answered(false)`.
+void commit_state_in_background(Host& host, Dict candidate_state, std::function<void()> put_back,
+                                std::function<void(bool saved)> answered);
 bool background_saves_pending(const Host& host);
 // Each frame: warms the save's copy a budget at a time, starts its write, answers it once
 // written. `wait` joins the worker.

@@ -448,6 +448,22 @@ void save_in_background(Host& host, std::function<void()> put_back,
     ps.background_saves.push_back({std::move(put_back), std::move(answered)});
 }
 
+void commit_state_in_background(Host& host, Dict candidate_state, std::function<void()> put_back,
+                                std::function<void(bool saved)> answered) {
+    Dict replaced = host.roster.state;
+    host.roster.state = std::move(candidate_state);
+    run_module_step(host, &registry::FeatureModule::after_commit);
+    Host* h = &host;
+    save_in_background(
+        host,
+        [h, replaced, put_back = std::move(put_back)] {
+            h->roster.state = replaced;
+            run_module_step(*h, &registry::FeatureModule::after_commit);
+            if (put_back) put_back();
+        },
+        std::move(answered));
+}
+
 bool background_saves_pending(const Host& host) {
     const auto& ps = host.persistence;
     return !ps.background_saves.empty() || !ps.background_answers.empty();

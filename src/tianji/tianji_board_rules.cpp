@@ -121,7 +121,7 @@ Array TianjiSystem::internal(int board) {
         double progress = 0.0;
         switch (board) {
             case 0:
-                value = host_->own_battle_power(p);
+                value = own_power(p);
                 break;
             case 1: {
                 const auto [step, fraction] = realm_values(p);
@@ -198,7 +198,7 @@ Array TianjiSystem::world_board(std::string_view board, int limit) {
     host_->begin_roster_calculation();
     for (const Value& v : own_people()) {
         const Dict p = v.as_dict();
-        const int64_t power = host_->own_battle_power(p);
+        const int64_t power = own_power(p);
         player_total += power;
         if (sect_board) continue;
         const int64_t registry = p.get_int("registry_no", 0);
@@ -245,9 +245,20 @@ void TianjiSystem::invalidate_snapshots_if_stale() {
         snapshot_version_ == w.get_int("version", -1))
         return;
     snapshots_.clear();
+    snapshot_own_powers_.clear();
     snapshot_record_ = w;
     snapshot_month_ = w.get_int("month", -1);
     snapshot_version_ = w.get_int("version", -1);
+}
+
+int64_t TianjiSystem::own_power(const Dict& person) {
+    if (!snapshot_building_ || !person.has("registry_no")) return host_->own_battle_power(person);
+    const int64_t registry = person.get_int("registry_no", 0);
+    auto it = snapshot_own_powers_.find(registry);
+    if (it != snapshot_own_powers_.end()) return it->second;
+    const int64_t power = host_->own_battle_power(person);
+    snapshot_own_powers_.emplace(registry, power);
+    return power;
 }
 
 Array TianjiSystem::monthly_internal(int board) {
@@ -255,7 +266,9 @@ Array TianjiSystem::monthly_internal(int board) {
     const std::string key = "internal:" + std::to_string(board);
     auto it = snapshots_.find(key);
     if (it != snapshots_.end()) return it->second;
+    snapshot_building_ = true;
     Array entries = internal(board);
+    snapshot_building_ = false;
     snapshots_[key] = entries;
     return entries;
 }
@@ -265,9 +278,13 @@ Array TianjiSystem::monthly_world(std::string_view board) {
     const std::string key = "world:" + std::string(board);
     auto it = snapshots_.find(key);
     if (it != snapshots_.end()) return it->second;
-    Array entries = world(board);
-    // `world` may have made the world current: the snapshot belongs to that record.
+    // `world` may make the world current first (then the powers belong to no snapshot yet).
+    if (!staged_active_) ensure();
     invalidate_snapshots_if_stale();
+    snapshot_building_ = true;
+    Array entries = world_board(board, BOARD_LIMIT);
+    snapshot_building_ = false;
+    // `world` may have made the world current: the snapshot belongs to that record.
     snapshots_[key] = entries;
     return entries;
 }

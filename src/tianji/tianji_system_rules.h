@@ -291,6 +291,11 @@ class TianjiSystem {
     Dict snapshot_record_;
     int64_t snapshot_month_ = -1;
     int64_t snapshot_version_ = -1;
+    // The own persons' powers the snapshots read, by registry number: the boards of one
+    // snapshot share them, so the second board of a large sect sums no person again.
+    std::unordered_map<int64_t, int64_t> snapshot_own_powers_;
+    bool snapshot_building_ = false;
+    int64_t own_power(const Dict& person);
 };
 
 }  // namespace veltmar::tianji

@@ -530,6 +530,12 @@ void equip(shell::GameHost& game, const Dict& context) {
                            ? "treasury"
                            : context.get_string("storage_zone");
     EquipOptions options;
+    options.put_back_shown = [g = &game] {
+        TreasuryDialog* t = inventory_dialog(*g);
+        if (!t) return;
+        if (XuhaiPrepScreen* shown_prep = t->xuhai_prep()) shown_prep->defer_prep_refresh();
+        t->defer_refresh_preserving_scroll();
+    };
     if (exploration) {
         options.persist = [exploration](Dict& working) { exploration->write_active_run(working); };
     }

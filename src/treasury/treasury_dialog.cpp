@@ -1248,7 +1248,14 @@ void TreasuryDialog::route_drop(const std::string& target, const Dict& p, int gx
         Dict& holder = prep ? prep->prep_records() : proxy;
         if (!prep) proxy = holder_from_state(host.roster.state);
         std::string zone = from == "loadout" ? "equipment:" + slot : from;
-        EquipResult r = equip_instance(host, holder, zone, id, EquipOptions{target.substr(8), {}});
+        EquipOptions options{target.substr(8), {}};
+        options.put_back_shown = [weak = weak_ref<TreasuryDialog>()] {
+            TreasuryDialog* t = weak.get();
+            if (!t) return;
+            if (XuhaiPrepScreen* shown_prep = t->xuhai_prep()) shown_prep->defer_prep_refresh();
+            t->defer_refresh_preserving_scroll();
+        };
+        EquipResult r = equip_instance(host, holder, zone, id, options);
         if (!r.ok) {
             game_->show_small_tip(r.reason, RED_TIP);
         } else if (prep) {

@@ -723,7 +723,9 @@ EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone, co
     if (!slot_takes(slot, kind) || (from_loadout && slot == zone.substr(10)))
         return {false, "装备类型与栏位不匹配。"};
     struct TipGear : xuhai_gear::HostGear {
-        TipGear(Host& host, const EquipOptions& options) : HostGear(host), options_(options) {}
+        TipGear(Host& host, const EquipOptions& options) : HostGear(host), options_(options) {
+            on_put_back = options.put_back_shown;
+        }
         std::string refusal;
         void show_tip(const std::string& text, bool) override { refusal = text; }
         void write_active_run(Dict&, Dict& state) override {

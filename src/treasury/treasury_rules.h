@@ -144,11 +144,15 @@ struct EquipOptions {
     // During a run, writes the running expedition into the working state before the commit;
     // outside one the holder's cargo and safe lists become the return lists.
     std::function<void(Dict& working)> persist = {};
+    // The equip is saved off its frame: what the screens do when its write fails and the
+    // state and the holder are put back.
+    std::function<void()> put_back_shown = {};
 };
 // Which loadout slots take an item of a kind.
 bool slot_takes(const std::string& slot, const std::string& kind);
-// The whole equip: on a working copy, committed with a transactional save; on any failure
-// the state and the holder are exactly as before.
+// The whole equip: on a working copy, committed with a transactional save written off the
+// frame; on any failure, then or when the write fails, the state and the holder are exactly
+// as before.
 struct EquipResult {
     bool ok = false;
     std::string reason;

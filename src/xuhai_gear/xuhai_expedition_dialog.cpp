@@ -305,6 +305,15 @@ XuhaiExpeditionDialog::XuhaiExpeditionDialog() {
 void XuhaiExpeditionDialog::setup(shell::GameHost* game) {
     game_ = game;
     gear_ = game ? std::make_shared<GameGearHost>(*game) : nullptr;
+    if (gear_)
+        gear_->on_put_back = [weak = weak_ref<XuhaiExpeditionDialog>()] {
+            XuhaiExpeditionDialog* d = weak.get();
+            if (!d) return;
+            if (d->storage_open())
+                d->defer_storage_refresh();
+            else
+                d->defer_prep_refresh();
+        };
 }
 
 GearHost& XuhaiExpeditionDialog::gear() {

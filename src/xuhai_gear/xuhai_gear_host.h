@@ -5,12 +5,15 @@
 // adapter answers it from the host; tests answer it with a small fake.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/random.h"
 #include "core/value.h"
 
 namespace veltmar::xuhai_gear {
+
+inline constexpr const char* EQUIP_SAVE_FAILED_TIP = "保存失败，装备和物品已恢复，请重试";
 
 struct GearHost {
     virtual ~GearHost() = default;
@@ -21,6 +24,13 @@ struct GearHost {
     // Writes a save whose state is the candidate; on success the candidate is the live state.
     virtual bool can_commit() { return true; }
     virtual bool commit_state(const Dict& candidate) = 0;
+    // The same off the frame where the host can: true with the candidate live at once; a
+    // write that fails later hands the state back, runs `put_back` and tells the player.
+    // False (nothing changed) when the commit here fails.
+    virtual bool commit_state_off_frame(const Dict& candidate, std::function<void()> put_back) {
+        (void)put_back;
+        return commit_state(candidate);
+    }
     virtual void show_tip(const std::string& /*text*/, bool /*success*/) {}
 
     virtual Dict formation_by_id(const std::string& /*id*/) { return Dict(); }

@@ -18,6 +18,9 @@ class HostGear : public GearHost {
     void set_state(Dict state) override;
     SeededRandom& rng() override;
     bool commit_state(const Dict& candidate) override;
+    bool commit_state_off_frame(const Dict& candidate, std::function<void()> put_back) override;
+    // What the screens that moved the gear do once a failed write put it back.
+    std::function<void()> on_put_back;
     Dict formation_by_id(const std::string& id) override;
     Array formation_configured_members(const std::string& id) override;
     Dict formation_bonus_values(const std::string& id) override;

@@ -27,6 +27,19 @@ bool HostGear::commit_state(const Dict& candidate) {
     return shell::commit_state(host_, candidate);
 }
 
+bool HostGear::commit_state_off_frame(const Dict& candidate, std::function<void()> put_back) {
+    // Without the save worker (or a leader to save) the commit is here, refused at once.
+    if (!host_.autosave_ready || host_.roster.leader.empty()) return commit_state(candidate);
+    Host* host = &host_;
+    shell::commit_state_in_background(
+        host_, candidate, std::move(put_back), [host, shown = on_put_back](bool saved) {
+            if (saved) return;
+            shell::show_small_tip(*host, EQUIP_SAVE_FAILED_TIP, shell::SAVE_TIP_COLOUR);
+            if (shown) shown();
+        });
+    return true;
+}
+
 Dict HostGear::formation_by_id(const std::string& id) {
     return formations::formation_by_id(id);
 }

@@ -392,13 +392,17 @@ bool move_item_to_equipment(GearHost& host, Dict& run, const std::string& target
     }
     Dict candidate = host.state();
     host.set_state(live);
-    if (moved && host.commit_state(candidate)) return true;
-    std::vector<std::string> added;
-    for (const auto& [k, v] : run)
-        if (!recorded.has(k)) added.push_back(k);
-    for (const auto& k : added) run.erase(k);
-    for (const auto& [k, v] : recorded) run.set(k, v);
-    if (moved) return equipment_move_error(host, run, "保存失败，装备和物品已恢复，请重试");
+    // The screen's values as they were: each key back to its record, the added ones gone.
+    auto put_run_back = [run, recorded]() mutable {
+        std::vector<std::string> added;
+        for (const auto& [k, v] : run)
+            if (!recorded.has(k)) added.push_back(k);
+        for (const auto& k : added) run.erase(k);
+        for (const auto& [k, v] : recorded) run.set(k, v);
+    };
+    if (moved && host.commit_state_off_frame(candidate, put_run_back)) return true;
+    put_run_back();
+    if (moved) return equipment_move_error(host, run, EQUIP_SAVE_FAILED_TIP);
     return false;
 }
 

@@ -303,8 +303,47 @@ TEST(SectBattlePower, CacheFollowsContent) {
     cache.clear();
     cache.sect_battle_power(copy, host.people_host());
     EXPECT_EQ(cache.size(), 0u);
+    // A change deep in the record (a talent's bonus edited in place) is seen too.
+    Dict talented = battle_test::make_person(8, 1, 3);
+    talented.set("traits", Array{Dict{{"name", "t"}, {"bonuses", Dict{{"attack", 0.5}}}}});
+    host.people.members.push_back(talented.identity());
+    const int64_t before_edit = cache.sect_battle_power(talented, host.people_host());
+    talented.get_array("traits").get_dict(0).get_dict("bonuses").set("attack", 3.0);
+    EXPECT_NE(cache.sect_battle_power(talented, host.people_host()), before_edit);
+    EXPECT_EQ(cache.sect_battle_power(talented, host.people_host()),
+              BattlePowerSystem::total(sect_battle_power_input(talented, host.people_host())));
     Dict dead = battle_test::make_person(7, 1, 3);
     dead.set("deceased", true);
     EXPECT_EQ(sect_total_battle_power(Array{a, dead}, cache, host.people_host()),
               cache.sect_battle_power(a, host.people_host()));
+}
+
+// A sect larger than the first bound keeps every person's power between passes (a pass
+// that cleared it would compute every person again); a sect that changes whole still
+// holds at most twice its roster.
+TEST(SectBattlePower, CacheHoldsALargeSect) {
+    TestBattleHost host;
+    constexpr int SECT = 1200;
+    SectBattlePowerCache cache;
+    auto seat = [&](int64_t first) {
+        host.people.roster_people = Array();
+        for (int64_t i = 0; i < SECT; ++i)
+            host.people.roster_people.push_back(battle_test::make_person(first + i, 1, 3));
+    };
+    auto pass = [&] {
+        for (const Value& p : host.people.roster_people)
+            cache.sect_battle_power(p.as_dict(), host.people_host(), true, Dict());
+    };
+    seat(1);
+    pass();
+    EXPECT_EQ(cache.size(), static_cast<size_t>(SECT));
+    pass();
+    EXPECT_EQ(cache.size(), static_cast<size_t>(SECT));
+    for (int64_t generation = 1; generation <= 4; ++generation) {
+        seat(generation * 10000);
+        pass();
+        pass();
+        EXPECT_GE(cache.size(), static_cast<size_t>(SECT)) << generation;
+        EXPECT_LE(cache.size(), static_cast<size_t>(2 * SECT)) << generation;
+    }
 }

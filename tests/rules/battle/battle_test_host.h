@@ -27,7 +27,8 @@ class TestPeopleHost : public people::PeopleHost {
     SeededRandom* rng() override { return &rng_; }
     people::PeopleCaches& caches() override { return caches_; }
     Dict leader() override { return Dict(); }
-    Array roster() override { return Array(); }
+    Array roster_people;
+    Array roster() override { return roster_people; }
     bool immortal_blessing_active() override { return false; }
     Dict combat_rates(int64_t speed, int64_t defense, int64_t attack, int64_t comprehension,
                       int64_t initiative, int64_t vitality, const Dict& equipment) override {

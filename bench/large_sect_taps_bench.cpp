@@ -1,0 +1,160 @@
+// Taps in a sect of 2,000 persons beside the 16.7 ms frame: the longest whole frame (step,
+// draw list, rendering; the main thread's CPU) from the tap until its save is answered and
+// the screen has settled (200 persons beside them). Each tap is made as a player makes it, on
+// a headless game a month into play: a task's reward claimed from the main screen, the
+// ranking opened and switched to the world scope and its persons, and a ship put on from the
+// voyage preparation's picker. The label names the longest frame's moment. One run each:
+// the first tap is the one a player meets.
+// VELTMAR_TAPS_TRACE=1 prints every measured frame and its moment to stderr.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench_sect.h"
+#include "engine/headless_driver.h"
+#include "main_screen/main_screen.h"
+#include "shell/automated_run.h"
+#include "shell/game_host.h"
+#include "shell/host.h"
+#include "shell/host_persistence.h"
+#include "tasks/feature_unlock_rules.h"
+
+using namespace veltmar;
+
+namespace {
+
+constexpr double FRAME_MS = 16.7;
+
+// A founded sect with `members` made persons beside its leader, every feature met, its
+// first second of play behind it.
+struct LargeSect : bench::BenchSect {
+    explicit LargeSect(int members) : BenchSect("large-sect-taps", 7) {
+        shell::GameSession& s = *session;
+        Host& host = s.game().host();
+        host.roster.state.set("tutorials_skipped_all", true);
+        host.roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
+        s.set_value("made_members", Value(int64_t{members}));
+        // A month's end: the persons as a sect played a while keeps them (their month's
+        // fields written), and the bar's power sum passed over them all (it counts a few
+        // persons a frame).
+        s.settle();
+        s.set_value("month_timer", Value(GAME_SECONDS_PER_MONTH - 0.1));
+        s.frames(60);
+        s.settle();
+        benchmark::DoNotOptimize(s.game().main_screen().sect_power_total());
+        s.frames(60);
+    }
+};
+
+// The longest whole frame of what `step` plays, in ms, kept with its moment when longest.
+struct Longest {
+    double ms = 0;
+    std::string at;
+    template <typename Step>
+    void over(shell::GameSession& s, const std::string& moment, Step&& step) {
+        s.driver().take_longest_frame_cpu_usec();
+        step();
+        const double frame = static_cast<double>(s.driver().take_longest_frame_cpu_usec()) / 1e3;
+        if (std::getenv("VELTMAR_TAPS_TRACE"))
+            std::fprintf(stderr, "%.2f ms %s\n", frame, moment.c_str());
+        if (frame > ms) {
+            ms = frame;
+            at = moment;
+        }
+    }
+    // `count` frames, each its own moment ("the save, frame 3").
+    void over_frames(shell::GameSession& s, const std::string& moment, int count) {
+        for (int i = 1; i <= count; ++i)
+            over(s, moment + ", frame " + std::to_string(i), [&] { s.frames(1); });
+    }
+    void report(benchmark::State& st) const {
+        st.counters["longest_frame_cpu_ms"] = ms;
+        st.counters["frame_ms"] = FRAME_MS;
+        st.SetLabel("longest: " + at);
+    }
+};
+
+void tap(benchmark::State& st, shell::GameSession& s, const std::string& path) {
+    std::string reason;
+    if (!s.tap_path(path, reason)) st.SkipWithError(("no tap on " + path + ": " + reason).c_str());
+}
+
+// The first task's reward: its condition met, the tap on the shortcut's reward button, the
+// claim's save and its settlement.
+void BM_TaskClaimFrames(benchmark::State& st) {
+    Longest longest;
+    for (auto _ : st) {
+        LargeSect sect(static_cast<int>(st.range(0)));
+        shell::GameSession& s = *sect.session;
+        s.set_value("state.task_metrics.xunyuan_choices", Value(int64_t{3}));
+        s.frames(30);
+        longest.over(s, "the tap", [&] { tap(st, s, "TaskShortcutButton/RewardButton"); });
+        longest.over_frames(s, "the save and the settlement", 90);
+        if (s.game().host().roster.state.get_int("tutorial_task_index") != 1)
+            st.SkipWithError("the reward was not claimed");
+    }
+    longest.report(st);
+}
+BENCHMARK(BM_TaskClaimFrames)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The ranking opened from its button, its own sect's board, then the world scope.
+void BM_RankingBoardFrames(benchmark::State& st) {
+    Longest longest;
+    for (auto _ : st) {
+        LargeSect sect(static_cast<int>(st.range(0)));
+        shell::GameSession& s = *sect.session;
+        longest.over(s, "the ranking's tap", [&] { tap(st, s, "TianjiButton"); });
+        longest.over_frames(s, "the ranking opening", 40);
+        longest.over(s, "the world scope's tap", [&] { tap(st, s, "TianjiDialog/Page/Scope1"); });
+        longest.over_frames(s, "the world's boards", 20);
+        longest.over(s, "the world's persons' tap",
+                     [&] { tap(st, s, "TianjiDialog/Page/Category1"); });
+        longest.over_frames(s, "the world's persons", 20);
+    }
+    longest.report(st);
+}
+BENCHMARK(BM_RankingBoardFrames)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A ship put on from the voyage preparation's picker: the tap on the pick, then its save
+// and the page's refresh.
+void BM_EquipFrames(benchmark::State& st) {
+    Longest longest;
+    for (auto _ : st) {
+        LargeSect sect(static_cast<int>(st.range(0)));
+        shell::GameSession& s = *sect.session;
+        s.set_value("state.inventory_items",
+                    Value(Array{Dict{{"instance_id", 41},
+                                     {"definition_id", "xuhai_ship_green_1"},
+                                     {"quantity", 1},
+                                     {"inventory_page", 0},
+                                     {"gx", 0},
+                                     {"gy", 0},
+                                     {"storage_w", 3},
+                                     {"storage_h", 3}}}));
+        s.set_value("state.formations.formation_01.unlocked", Value(true));
+        s.set_value("state.formations.formation_01.members", Value(Array{int64_t{2}}));
+        s.set_value("state.active_formation_id", Value("formation_01"));
+        s.frames(5);
+        tap(st, s, "BottomTabs/FightButton");
+        s.frames(30);
+        tap(st, s, "XuhaiChallengeButton");
+        s.frames(30);
+        tap(st, s, "XuhaiExpeditionDialog/MapSelect/QinglanButton");
+        s.frames(30);
+        tap(st, s, "XuhaiExpeditionDialog/PrepScreen/LoadoutShip");
+        s.frames(20);
+        longest.over(s, "the pick's tap",
+                     [&] { tap(st, s, "XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/EquipmentIcon_0"); });
+        longest.over_frames(s, "the save and the page", 30);
+        const Dict ship = s.game().host().roster.state.get_dict("xuhai_equipment_loadout").get_dict("ship");
+        if (ship.get_string("inventory_instance_id") != "41") st.SkipWithError("the ship was not put on");
+    }
+    longest.report(st);
+}
+BENCHMARK(BM_EquipFrames)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
