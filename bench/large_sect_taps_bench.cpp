@@ -147,11 +147,14 @@ void BM_EquipFrames(benchmark::State& st) {
         s.frames(30);
         tap(st, s, "XuhaiExpeditionDialog/PrepScreen/LoadoutShip");
         s.frames(20);
-        longest.over(s, "the pick's tap",
-                     [&] { tap(st, s, "XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/EquipmentIcon_0"); });
+        longest.over(s, "the pick's tap", [&] {
+            tap(st, s, "XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/EquipmentIcon_0");
+        });
         longest.over_frames(s, "the save and the page", 30);
-        const Dict ship = s.game().host().roster.state.get_dict("xuhai_equipment_loadout").get_dict("ship");
-        if (ship.get_string("inventory_instance_id") != "41") st.SkipWithError("the ship was not put on");
+        const Dict ship =
+            s.game().host().roster.state.get_dict("xuhai_equipment_loadout").get_dict("ship");
+        if (ship.get_string("inventory_instance_id") != "41")
+            st.SkipWithError("the ship was not put on");
     }
     longest.report(st);
 }

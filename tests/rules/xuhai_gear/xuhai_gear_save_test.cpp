@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "../shell/shell_test_support.h"
 #include "items/fangshi_rules.h"
 #include "platform/fault_file_system.h"
 #include "registry/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
-#include "../shell/shell_test_support.h"
 #include "xuhai_gear/xuhai_gear_module.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
@@ -41,12 +41,11 @@ class GearSaveTest : public ::testing::Test {
         host.small_tip_sink = [this](const std::string& t, const std::string&) {
             tips.push_back(t);
         };
-        Dict state{{"inventory_items",
-                    Array{Dict{{"definition_id", "xuhai_ship_gray_1"},
-                               {"instance_id", 5},
-                               {"inventory_page", 0},
-                               {"gx", 0},
-                               {"gy", 0}}}},
+        Dict state{{"inventory_items", Array{Dict{{"definition_id", "xuhai_ship_gray_1"},
+                                                  {"instance_id", 5},
+                                                  {"inventory_page", 0},
+                                                  {"gx", 0},
+                                                  {"gy", 0}}}},
                    {"next_item_instance_id", 100},
                    {"funds", 500}};
         items::ensure_state(state);
@@ -57,9 +56,12 @@ class GearSaveTest : public ::testing::Test {
     }
 
     static Dict loadout_run() {
-        return Dict{{"item_detail_source", "xuhai_prep"}, {"equipment", Dict()},
-                    {"support_1_item", Dict()},           {"support_2_item", Dict()},
-                    {"cargo_items", Array()},             {"safe_items", Array()}};
+        return Dict{{"item_detail_source", "xuhai_prep"},
+                    {"equipment", Dict()},
+                    {"support_1_item", Dict()},
+                    {"support_2_item", Dict()},
+                    {"cargo_items", Array()},
+                    {"safe_items", Array()}};
     }
 
     // Frames until the save worker's answer is given.
@@ -90,7 +92,8 @@ TEST_F(GearSaveTest, TheEquipShowsAtOnceAndItsWriteKeepsOrPutsItBack) {
         Dict run = loadout_run();
         const Dict run_before = run.duplicate(true);
 
-        ASSERT_TRUE(move_item_to_equipment(gear, run, "ship", Dict{{"instance_id", 5}}, "treasury"));
+        ASSERT_TRUE(
+            move_item_to_equipment(gear, run, "ship", Dict{{"instance_id", 5}}, "treasury"));
         // Shown before anything is written: the tap's frame holds no save.
         EXPECT_TRUE(shell::background_saves_pending(host));
         EXPECT_FALSE(inventory_instance_exists(host.roster.state, "5"));

@@ -758,8 +758,8 @@ TEST(RewardTexts, ReaderKnowsPurchasesLossesAndHandBacks) {
     const Dict none;
     const Dict stone_price{{"cost", "low"}};
     const Dict free_choice{{"cost", "none"}};
-    const Teller label{true, "墨轻眉"};
-    const Teller result{false, "商红绫"};
+    const Teller label{true, "墨轻眉", "", false};
+    const Teller result{false, "商红绫", "", false};
     expect_readings({
         // A purchase, in a label or a result, costs a price.
         {"买下画轴", raising("defense"), free_choice, label, false},
@@ -810,7 +810,7 @@ TEST(RewardTexts, ReaderKnowsHarmsToTheActor) {
     const Dict free_choice{{"cost", "none"}};
     const Dict lifespan{{"cost", "none"}, {"lifespan_cost", true}};
     const Teller result;
-    const Teller with_person{false, "青魇"};
+    const Teller with_person{false, "青魇", "", false};
     const Teller with_enemy{false, "", "蔓娘"};
     const Teller lost{false, "", "闻烬", true};
     expect_readings({
@@ -826,7 +826,8 @@ TEST(RewardTexts, ReaderKnowsHarmsToTheActor) {
         {"{actor}与厉无咎强破禁制，两人都受了些伤。", raising("defense", 2.0), free_choice, result,
          false},
         {"{actor}探身捞物，鲁舟好不容易才把人拉回，筋骨受损。",
-         reward_of("martial_exp", "small_exp"), free_choice, Teller{false, "鲁舟"}, false},
+         reward_of("martial_exp", "small_exp"), free_choice, Teller{false, "鲁舟", "", false},
+         false},
         // A loss of the very attribute the reward raises, whatever the choice costs.
         {"{actor}贪便宜签下血契，当夜便被抽走一缕精粹，元气大伤。", raising("vitality"),
          free_choice, result, false},
