@@ -456,7 +456,8 @@ void YunyouDialog::build_row(Control* card, int64_t index) {
     char title[64];
     std::snprintf(title, sizeof title, "%lld队 %d/6人", static_cast<long long>(index + 1),
                   locked ? 0 : filled);
-    add_label(card, "Title", title, Rect2(26, 12, 180, 40), 28, INK, HAlign::Left);
+    // Clear of the frame's corner curl.
+    add_label(card, "Title", title, Rect2(38, 12, 166, 40), 28, INK, HAlign::Left);
     add_art(
         card, "RealmBadge",
         ui::load_ui_image("美术素材/UI控件/角色详情/属性/d" + std::to_string(tier + 1) + ".png"),
