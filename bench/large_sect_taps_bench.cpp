@@ -3,7 +3,8 @@
 // the screen has settled (200 persons beside them). Each tap is made as a player makes it, on
 // a headless game a month into play: a task's reward claimed from the main screen, the
 // ranking opened and switched to the world scope and its persons, and a ship put on from the
-// voyage preparation's picker. The label names the longest frame's moment. One run each:
+// voyage preparation's picker, and a tournament from its invitation to its next event. The
+// label names the longest frame's moment. One run each:
 // the first tap is the one a player meets.
 // VELTMAR_TAPS_TRACE=1 prints every measured frame and its moment to stderr.
 
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "bench_sect.h"
+#include "core/record_io.h"
 #include "engine/headless_driver.h"
 #include "main_screen/main_screen.h"
 #include "shell/automated_run.h"
@@ -159,5 +161,64 @@ void BM_EquipFrames(benchmark::State& st) {
     longest.report(st);
 }
 BENCHMARK(BM_EquipFrames)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A solo event of the first realm falls due: the invitation's 参加, the entrant selector's
+// opening, the pick and its confirmation, the first round; then the game stops mid-round and
+// starts again from the save, leaves the round from the resume question, and shows the
+// result, the reward and the next event.
+void BM_TournamentFrames(benchmark::State& st) {
+    Longest longest;
+    for (auto _ : st) {
+        LargeSect sect(static_cast<int>(st.range(0)));
+        shell::GameSession& s = *sect.session;
+        s.set_value("state.tournament",
+                    parse_json(R"({"version":4,"serial":2,"personal_streak":0,"last_type":"",
+                    "last_realm":-1,"event":{"id":1,"type":"solo","realm":0,"year":0,"month":1,
+                    "day":1,"tier":0,"seed":20261231,"status":"preview"},"next_event":{"id":2,
+                    "type":"team","realm":0,"year":8,"month":1,"day":1,"tier":0,"seed":7,
+                    "status":"preview"},"active":{}})")
+                        .value);
+        s.frames(30);
+        longest.over(s, "the 参加 tap",
+                     [&] { tap(st, s, "TournamentInvitation/ParticipateButton"); });
+        longest.over_frames(s, "the selector opening", 20);
+        Node* scene = s.driver().tree().current_scene();
+        Node* select = scene ? scene->find_child("TournamentCharacterSelect", true) : nullptr;
+        Node* grid = select ? select->get_node("Content/CharacterScroll/CharacterGrid") : nullptr;
+        if (!grid || grid->get_child_count() == 0) {
+            st.SkipWithError("no entrant to pick");
+            break;
+        }
+        const std::string card = grid->get_child(0)->get_name();
+        longest.over(s, "the pick's tap", [&] {
+            tap(st, s, "TournamentCharacterSelect/Content/CharacterScroll/CharacterGrid/" + card);
+        });
+        longest.over_frames(s, "the confirmation", 10);
+        longest.over(s, "the 确定 tap", [&] {
+            std::string reason;
+            if (!s.tap_text("确定", reason)) st.SkipWithError(reason.c_str());
+        });
+        longest.over_frames(s, "the first round", 30);
+        shell::save_game(s.game().host());
+        s.stop();
+        s.load_in_background = true;
+        s.start(true);
+        s.run_until_loaded();
+        longest.over_frames(s, "the resume question", 30);
+        longest.over(s, "the 退出比赛 tap", [&] {
+            std::string reason;
+            if (!s.tap_text("退出比赛", reason)) st.SkipWithError(reason.c_str());
+        });
+        longest.over_frames(s, "the result", 150);
+        longest.over(s, "the result's dismissal", [&] { tap(st, s, "SettlementDialog/DismissHint"); });
+        longest.over_frames(s, "the reward", 150);
+        longest.over(s, "the reward's dismissal", [&] { tap(st, s, "SettlementDialog/DismissHint"); });
+        longest.over_frames(s, "the next event", 60);
+        if (s.game().host().roster.state.get_dict("tournament").get_dict("event").get_int("id") != 2)
+            st.SkipWithError("the event did not close");
+    }
+    longest.report(st);
+}
+BENCHMARK(BM_TournamentFrames)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
