@@ -34,7 +34,7 @@ constexpr double FRAME_MS = 16.7;
 // A founded sect with `members` made persons beside its leader, every feature met, its
 // first second of play behind it.
 struct LargeSect : bench::BenchSect {
-    explicit LargeSect(int members) : BenchSect("large-sect-taps", 7) {
+    explicit LargeSect(int members, bool month_settled = true) : BenchSect("large-sect-taps", 7) {
         shell::GameSession& s = *session;
         Host& host = s.game().host();
         host.roster.state.set("tutorials_skipped_all", true);
@@ -45,6 +45,11 @@ struct LargeSect : bench::BenchSect {
         // persons a frame).
         s.settle();
         s.set_value("month_timer", Value(GAME_SECONDS_PER_MONTH - 0.1));
+        if (!month_settled) {
+            // Just past the month's end: its recounts still under way.
+            s.frames(10);
+            return;
+        }
         s.frames(60);
         s.settle();
         benchmark::DoNotOptimize(s.game().main_screen().sect_power_total());
@@ -120,6 +125,24 @@ void BM_RankingBoardFrames(benchmark::State& st) {
     longest.report(st);
 }
 BENCHMARK(BM_RankingBoardFrames)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The ranking opened a few frames after a month's end, before the bar's recount of every
+// person's power has ended.
+void BM_RankingAfterMonthFrames(benchmark::State& st) {
+    Longest longest;
+    for (auto _ : st) {
+        LargeSect sect(static_cast<int>(st.range(0)), false);
+        shell::GameSession& s = *sect.session;
+        longest.over(s, "the ranking's tap", [&] { tap(st, s, "TianjiButton"); });
+        longest.over_frames(s, "the ranking opening", 60);
+    }
+    longest.report(st);
+}
+BENCHMARK(BM_RankingAfterMonthFrames)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A ship put on from the voyage preparation's picker: the tap on the pick, then its save
 // and the page's refresh.

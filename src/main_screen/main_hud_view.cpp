@@ -480,6 +480,7 @@ Label* MainHudView::resource_label(const std::string& key) const {
 void MainHudView::queue_power_refresh(std::vector<Dict> people) {
     power_queue_ = std::move(people);
     power_cursor_ = 0;
+    power_ahead_cursor_ = 0;
     power_total_ = 0;
     power_taken_ = 0;
 }
@@ -506,6 +507,21 @@ void MainHudView::advance_power_refresh(bool timed) {
         }
     }
     if (out_of_time && power_taken_ < MONTHLY_POWER_PEOPLE_PER_STEP) platform::note_work_left();
+    // The persons further on are computed ahead into the power cache with the rest of the
+    // budget (the figure still moves a few persons a frame): the ranking opened after a
+    // month's end then reads their powers instead of computing 2,000 in its tap.
+    power_ahead_cursor_ = std::max(power_ahead_cursor_, power_cursor_);
+    while (!out_of_time && power_ahead_cursor_ < power_queue_.size()) {
+        const Dict& p = power_queue_[power_ahead_cursor_++];
+        if (sect::roster_contains_in_scope(roster, p)) host.living_battle_power(p);
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - began)
+                            .count();
+        if (us >= MONTHLY_POWER_BUDGET_US && power_ahead_cursor_ < power_queue_.size()) {
+            platform::note_work_left();
+            break;
+        }
+    }
     scope.reset();
     if (power_cursor_ >= power_queue_.size()) {
         power_queue_.clear();

@@ -50,6 +50,7 @@ class MainHudView : public MainScreenPart {
     Vector2 power_rest_position_;
     std::vector<Dict> power_queue_;
     size_t power_cursor_ = 0;
+    size_t power_ahead_cursor_ = 0;  // computed ahead into the power cache up to here
     int64_t power_total_ = 0;
     int power_taken_ = 0;  // of this frame's share (MONTHLY_POWER_PEOPLE_PER_STEP)
 };

@@ -82,6 +82,7 @@ class HistorySaveSnapshot {
     Dict copy_person(const std::string& path, const Dict& person, PersonSlot& slot);
 
     Dict state_;
+    Dict leader_;  // the leader's record the copies were bound with
     bool bound_ = false;
     uint64_t generation_ = 0;
     std::unordered_map<std::string, CacheItem> cache_;

@@ -127,8 +127,16 @@ void HistorySaveSnapshot::bind(const Dict& payload) {
     if (bound_ && state.same(state_)) return;
     state_ = state;
     bound_ = true;
-    cache_.clear();
-    person_cache_.clear();
+    // A commit adopts a new state record on a tap's frame and keeps the roster's lists:
+    // the copies stay (each is handed out only while its marks hold or it equals the live
+    // record), as freeing 2,000 persons' copies there would take ~10 ms. A load, which
+    // makes a new leader record, starts cold.
+    const Dict leader = payload.get_dict("leader");
+    if (!leader.same(leader_)) {
+        cache_.clear();
+        person_cache_.clear();
+    }
+    leader_ = leader;
     warm_.clear();
     cursor_ = 0;
     for_each_history_item(payload, [this](const std::string& key, const Value& live) {

@@ -572,6 +572,12 @@ void monitor_gameplay_autosave(Host& host, double delta) {
         ps.gameplay_checkpoint_when_warm = false;
     if (ps.gameplay_checkpoint_pending && !ps.gameplay_checkpoint_when_warm &&
         !ps.autosave_worker) {
+        // The persons changed since the last copy are copied a budget a frame first: after
+        // a month's end that is every person, too many for one frame.
+        if (!prepare_tracked_save(host, BACKGROUND_SAVE_STEP_USEC)) {
+            platform::note_work_left();
+            return;
+        }
         ps.gameplay_checkpoint_pending = false;
         start_gameplay_autosave(host);
     }
@@ -597,7 +603,15 @@ void monitor_gameplay_autosave(Host& host, double delta) {
     }
     if (current != ps.gameplay_save_snapshot_hash) {
         if (ps.autosave_dirty_elapsed < 0.0) ps.autosave_dirty_elapsed = 0.0;
-        if (ps.autosave_dirty_elapsed >= AUTOSAVE_WRITE_DEBOUNCE) start_gameplay_autosave(host);
+        if (ps.autosave_dirty_elapsed >= AUTOSAVE_WRITE_DEBOUNCE) {
+            if (prepare_tracked_save(host, BACKGROUND_SAVE_STEP_USEC)) {
+                start_gameplay_autosave(host);
+            } else {
+                // Started as a checkpoint once its copy is ready.
+                ps.gameplay_checkpoint_pending = true;
+                platform::note_work_left();
+            }
+        }
     } else {
         ps.autosave_dirty_elapsed = -1.0;
     }

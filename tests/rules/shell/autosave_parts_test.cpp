@@ -233,22 +233,27 @@ TEST(HistorySaveSnapshot, LogsKeyedByIdActorsByIndex) {
     EXPECT_EQ(snap, live);
 }
 
-TEST(HistorySaveSnapshot, NewStateObjectStartsCold) {
+// A commit adopts a new state record: its lists are warmed again, the copies of what did
+// not change are handed out again, and what changed in the new record is copied.
+TEST(HistorySaveSnapshot, NewStateObjectKeepsUnchangedCopies) {
     Dict live = sample_payload();
     HistorySaveSnapshot cache;
     cache.warm(live, 1000000);
-    cache.capture(live);
+    Dict first = cache.capture(live);
     Value old_entry = cache.entry("leader/experiences");
     EXPECT_FALSE(cache.needs_warm(live.get_dict("state"))) << "warm and bound: nothing to build";
     live.set("state",
              Value(live.get_dict("state").duplicate(true)));  // a commit adopts a new record
+    live.get_dict("state").get_dict("tianji").get_array("actors").push_back(Value(7));
     EXPECT_TRUE(cache.needs_warm(live.get_dict("state")));
     cache.warm(live, 0);
-    EXPECT_LE(cache.cache_size(), 1u);
     EXPECT_TRUE(cache.needs_warm(live.get_dict("state"))) << "lists left to warm";
     Dict snap = cache.capture(live);
     EXPECT_EQ(snap, live);
-    EXPECT_FALSE(same(cache.entry("leader/experiences"), old_entry));
+    EXPECT_FALSE(snap.get_dict("state").same(live.get_dict("state")));
+    EXPECT_TRUE(same(cache.entry("leader/experiences"), old_entry));
+    EXPECT_TRUE(snap.get_dict("leader").same(first.get_dict("leader")));
+    EXPECT_NE(snap.get_dict("state"), first.get_dict("state"));
 }
 
 }  // namespace
