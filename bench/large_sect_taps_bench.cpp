@@ -233,11 +233,14 @@ void BM_TournamentFrames(benchmark::State& st) {
             if (!s.tap_text("退出比赛", reason)) st.SkipWithError(reason.c_str());
         });
         longest.over_frames(s, "the result", 150);
-        longest.over(s, "the result's dismissal", [&] { tap(st, s, "SettlementDialog/DismissHint"); });
+        longest.over(s, "the result's dismissal",
+                     [&] { tap(st, s, "SettlementDialog/DismissHint"); });
         longest.over_frames(s, "the reward", 150);
-        longest.over(s, "the reward's dismissal", [&] { tap(st, s, "SettlementDialog/DismissHint"); });
+        longest.over(s, "the reward's dismissal",
+                     [&] { tap(st, s, "SettlementDialog/DismissHint"); });
         longest.over_frames(s, "the next event", 60);
-        if (s.game().host().roster.state.get_dict("tournament").get_dict("event").get_int("id") != 2)
+        if (s.game().host().roster.state.get_dict("tournament").get_dict("event").get_int("id") !=
+            2)
             st.SkipWithError("the event did not close");
     }
     longest.report(st);
