@@ -120,12 +120,13 @@ int64_t SectBattlePowerCache::sect_battle_power(const Dict& person, people::Peop
     auto it = entries_.find(registry);
     // The same record with every container at the version it had: its content, and so its
     // power, is unchanged without hashing it again.
-    if (it != entries_.end() && it->second.relic == relic && it->second.marks.hold_for(person))
+    if (it != entries_.end() && it->second.relic == relic &&
+        it->second.marks.hold_for(Value(person)))
         return it->second.power;
     int64_t signature = battle_power_signature(person, relic_effects);
     if (it != entries_.end() && it->second.signature == signature) {
         it->second.relic = relic;
-        it->second.marks.record(person);
+        it->second.marks.record(Value(person), MARKS_LIMIT);
         return it->second.power;
     }
     int64_t power = BattlePowerSystem::total(sect_battle_power_input(person, host));
@@ -136,49 +137,8 @@ int64_t SectBattlePowerCache::sect_battle_power(const Dict& person, people::Peop
     it->second.signature = signature;
     it->second.power = power;
     it->second.relic = relic;
-    it->second.marks.record(person);
+    it->second.marks.record(Value(person), MARKS_LIMIT);
     return power;
-}
-
-namespace {
-
-uint64_t version_of(const Value& v) {
-    if (const Dict* d = v.if_dict()) return d->version();
-    if (const Array* a = v.if_array()) return a->version();
-    return 0;
-}
-
-// Every container of the record and its version; false past the bound (too many to keep).
-bool record_versions(const Value& v, std::vector<std::pair<Value, uint64_t>>& seen, int depth) {
-    const Dict* d = v.if_dict();
-    const Array* a = v.if_array();
-    if (!d && !a) return true;
-    if (depth > VALUE_MAX_DEPTH || seen.size() >= SectBattlePowerCache::MARKS_LIMIT) return false;
-    seen.emplace_back(v, version_of(v));
-    if (d) {
-        for (const auto& [k, child] : *d)
-            if (!record_versions(child, seen, depth + 1)) return false;
-    } else {
-        for (const Value& child : *a)
-            if (!record_versions(child, seen, depth + 1)) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-void SectBattlePowerCache::Marks::record(const Dict& person) {
-    seen.clear();
-    if (!record_versions(Value(person), seen, 0)) seen.clear();
-}
-
-bool SectBattlePowerCache::Marks::hold_for(const Dict& person) const {
-    if (seen.empty()) return false;
-    const Dict* first = seen.front().first.if_dict();
-    if (!first || !first->same(person)) return false;
-    for (const auto& [container, version] : seen)
-        if (version_of(container) != version) return false;
-    return true;
 }
 
 void SectBattlePowerCache::make_room(people::PeopleHost* host) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "core/value_marks.h"
 
 namespace veltmar::people {
 class PeopleHost;
@@ -49,11 +50,7 @@ class SectBattlePowerCache {
 
   private:
     // The containers of the record the power was read from, at their versions then.
-    struct Marks {
-        std::vector<std::pair<Value, uint64_t>> seen;
-        void record(const Dict& person);
-        bool hold_for(const Dict& person) const;
-    };
+    using Marks = ValueMarks;
     struct Entry {
         int64_t signature = 0;
         int64_t power = 0;

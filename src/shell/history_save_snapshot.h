@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "core/value_marks.h"
 
 namespace veltmar::shell {
 
@@ -50,13 +51,8 @@ class HistorySaveSnapshot {
         Value live;
     };
 
-    // The live containers of a record with their versions when it was copied; holding
-    // them keeps their addresses from being reused.
-    struct Marks {
-        std::vector<std::pair<Value, uint64_t>> seen;
-        void record(const Value& live);
-        bool hold_for(const Value& live) const;
-    };
+    // The live containers of a record with their versions when it was copied.
+    using Marks = ValueMarks;
 
     struct CacheItem {
         Value copy;

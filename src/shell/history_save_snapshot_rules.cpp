@@ -49,28 +49,6 @@ void visit_person(const std::string& path, const Value& person,
 // Marks beyond this many containers are not kept: such a record is compared instead.
 constexpr size_t MARKS_LIMIT = size_t{1} << 14;
 
-uint64_t version_of(const Value& v) {
-    if (const Dict* d = v.if_dict()) return d->version();
-    if (const Array* a = v.if_array()) return a->version();
-    return 0;
-}
-
-bool record_marks(const Value& v, std::vector<std::pair<Value, uint64_t>>& seen, int depth) {
-    const Dict* d = v.if_dict();
-    const Array* a = v.if_array();
-    if (!d && !a) return true;
-    if (depth > VALUE_MAX_DEPTH || seen.size() >= MARKS_LIMIT) return false;
-    seen.emplace_back(v, version_of(v));
-    if (d) {
-        for (const auto& [k, child] : *d)
-            if (!record_marks(child, seen, depth + 1)) return false;
-    } else {
-        for (const Value& child : *a)
-            if (!record_marks(child, seen, depth + 1)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void for_each_history_item(const Dict& payload,
@@ -95,19 +73,6 @@ void for_each_history_item(const Dict& payload,
     }
     for (const auto& [dept, person] : payload.get_dict("department_leaders"))
         visit_person("department_leaders/" + dept + "/0", person, visit);
-}
-
-void HistorySaveSnapshot::Marks::record(const Value& live) {
-    seen.clear();
-    if (!record_marks(live, seen, 0)) seen.clear();
-}
-
-// Every container of the copy's source still at the version it had: nothing changed.
-bool HistorySaveSnapshot::Marks::hold_for(const Value& live) const {
-    if (seen.empty() || !same(seen.front().first, live)) return false;
-    for (const auto& [container, version] : seen)
-        if (version_of(container) != version) return false;
-    return true;
 }
 
 size_t HistorySaveSnapshot::person_cache_size() const {
@@ -151,12 +116,12 @@ HistorySaveSnapshot::CacheItem& HistorySaveSnapshot::cache_item(const std::strin
     if (!fresh) {
         if (item.marks.hold_for(live)) return item;
         if (item.copy == live) {
-            item.marks.record(live);
+            item.marks.record(live, MARKS_LIMIT);
             return item;
         }
     }
     item.copy = live.duplicate(true);
-    item.marks.record(live);
+    item.marks.record(live, MARKS_LIMIT);
     return item;
 }
 
@@ -193,7 +158,7 @@ Value HistorySaveSnapshot::capture_person_value(std::vector<PersonSlot>& seats, 
     if (slot.filled) {
         bool holds = slot.marks.hold_for(person);
         if (!holds && slot.copy == *live) {
-            slot.marks.record(person);
+            slot.marks.record(person, MARKS_LIMIT);
             holds = true;
         }
         if (holds) {
@@ -205,7 +170,7 @@ Value HistorySaveSnapshot::capture_person_value(std::vector<PersonSlot>& seats, 
     const std::string path = single ? list_path : list_path + "/" + std::to_string(index);
     slot.histories.clear();
     slot.copy = copy_person(path, *live, slot);
-    slot.marks.record(person);
+    slot.marks.record(person, MARKS_LIMIT);
     slot.filled = true;
     slot.used = generation_;
     return Value(slot.copy);

@@ -1,0 +1,43 @@
+#include "core/value_marks.h"
+
+namespace veltmar {
+
+namespace {
+
+uint64_t version_of(const Value& v) {
+    if (const Dict* d = v.if_dict()) return d->version();
+    if (const Array* a = v.if_array()) return a->version();
+    return 0;
+}
+
+bool mark(const Value& v, std::vector<std::pair<Value, uint64_t>>& seen, size_t limit, int depth) {
+    const Dict* d = v.if_dict();
+    const Array* a = v.if_array();
+    if (!d && !a) return true;
+    if (depth > VALUE_MAX_DEPTH || seen.size() >= limit) return false;
+    seen.emplace_back(v, version_of(v));
+    if (d) {
+        for (const auto& [k, child] : *d)
+            if (!mark(child, seen, limit, depth + 1)) return false;
+    } else {
+        for (const Value& child : *a)
+            if (!mark(child, seen, limit, depth + 1)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ValueMarks::record(const Value& live, size_t limit) {
+    seen.clear();
+    if (!mark(live, seen, limit, 0)) seen.clear();
+}
+
+bool ValueMarks::hold_for(const Value& live) const {
+    if (seen.empty() || !same(seen.front().first, live)) return false;
+    for (const auto& [container, version] : seen)
+        if (version_of(container) != version) return false;
+    return true;
+}
+
+}  // namespace veltmar
