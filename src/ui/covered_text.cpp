@@ -11,6 +11,7 @@
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
 #include "ui/drawn_look.h"
+#include "ui/node_util.h"
 
 namespace veltmar::ui {
 
@@ -72,11 +73,7 @@ bool lies_over_page(const Node* node) {
 }
 
 void mark_over_page(Node* node, bool over) {
-    if (!node) return;
-    if (over)
-        node->set_meta(OVER_PAGE_META, Value(true));
-    else
-        node->remove_meta(OVER_PAGE_META);
+    set_meta_flag(node, OVER_PAGE_META, over);
 }
 
 void mark_view_edge(Node* node) {

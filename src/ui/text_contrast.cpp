@@ -10,6 +10,7 @@
 #include "engine/control.h"
 #include "engine/widgets.h"
 #include "ui/covered_text.h"
+#include "ui/node_util.h"
 #include "ui/text_contrast_rules.h"
 
 namespace veltmar::ui {
@@ -78,19 +79,11 @@ Color at(const Image& image, int x, int y) {
 }  // namespace
 
 void mark_dimmed(Node* node, bool dimmed) {
-    if (!node) return;
-    if (dimmed)
-        node->set_meta(DIMMED_META, Value(true));
-    else
-        node->remove_meta(DIMMED_META);
+    set_meta_flag(node, DIMMED_META, dimmed);
 }
 
 void mark_sign(Node* picture, bool sign) {
-    if (!picture) return;
-    if (sign)
-        picture->set_meta(SIGN_META, Value(true));
-    else
-        picture->remove_meta(SIGN_META);
+    set_meta_flag(picture, SIGN_META, sign);
 }
 
 void mark_portrait_ground(Node* picture) {
