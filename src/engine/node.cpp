@@ -77,6 +77,9 @@ Node::Node(const Node& other)
       process_priority_(other.process_priority_),
       process_(other.process_),
       physics_process_(other.physics_process_),
+      processing_below_(other.process_ ? 1 : 0),
+      physics_below_(other.physics_process_ ? 1 : 0),
+      grouped_below_(other.groups_.empty() ? 0 : 1),
       signals_blocked_(other.signals_blocked_) {
     life_->object = this;
     registry()[id_] = this;
@@ -196,6 +199,7 @@ void Node::add_child_node(std::unique_ptr<Node> child, int index) {
     if (raw->name_.empty()) raw->name_ = raw->class_name();
     raw->name_ = unique_child_name(clean_name(raw->name_), nullptr);
     raw->parent_ = this;
+    count_below(raw->processing_below_, raw->physics_below_, raw->grouped_below_);
     int n = static_cast<int>(children_.size());
     if (index < 0 || index > n) index = n;
     children_.insert(children_.begin() + index, std::move(child));
@@ -221,6 +225,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
             std::unique_ptr<Node> out = std::move(*it);
             children_.erase(it);
             out->parent_ = nullptr;
+            count_below(-out->processing_below_, -out->physics_below_, -out->grouped_below_);
             if (tree_) tree_->tree_order_dirty_ = true;
             on_children_changed();
             child_order_changed.emit();
@@ -391,11 +396,15 @@ void Node::exit_tree_recursive() {
 }
 
 void Node::add_to_group(const std::string& group) {
-    if (!is_in_group(group)) groups_.push_back(group);
+    if (is_in_group(group)) return;
+    groups_.push_back(group);
+    if (groups_.size() == 1) count_below(0, 0, 1);
 }
 
 void Node::remove_from_group(const std::string& group) {
+    if (!is_in_group(group)) return;
     groups_.erase(std::remove(groups_.begin(), groups_.end(), group), groups_.end());
+    if (groups_.empty()) count_below(0, 0, -1);
 }
 
 bool Node::is_in_group(const std::string& group) const {
@@ -416,6 +425,27 @@ bool Node::has_meta(std::string_view key) const {
 
 void Node::remove_meta(std::string_view key) {
     meta_.erase(key);
+}
+
+void Node::set_process(bool enabled) {
+    if (enabled == process_) return;
+    process_ = enabled;
+    count_below(enabled ? 1 : -1, 0, 0);
+}
+
+void Node::set_physics_process(bool enabled) {
+    if (enabled == physics_process_) return;
+    physics_process_ = enabled;
+    count_below(0, enabled ? 1 : -1, 0);
+}
+
+void Node::count_below(int process, int physics, int grouped) {
+    if (process == 0 && physics == 0 && grouped == 0) return;
+    for (Node* n = this; n; n = n->parent_) {
+        n->processing_below_ += process;
+        n->physics_below_ += physics;
+        n->grouped_below_ += grouped;
+    }
 }
 
 void Node::set_process_mode(ProcessMode mode) {

@@ -170,6 +170,9 @@ class Node {
     void remove_from_group(const std::string& group);
     bool is_in_group(const std::string& group) const;
     const std::vector<std::string>& get_groups() const { return groups_; }
+    // How many nodes of this subtree (itself included) are in a group: the tree's group
+    // look-ups skip a subtree where it is 0.
+    int grouped_in_subtree() const { return grouped_below_; }
 
     void set_meta(std::string_view key, Value value);
     Value get_meta(std::string_view key, const Value& fallback = {}) const;
@@ -178,10 +181,14 @@ class Node {
     std::vector<std::string> get_meta_list() const { return meta_.keys(); }
 
     // ---- processing
-    void set_process(bool enabled) { process_ = enabled; }
+    void set_process(bool enabled);
     bool is_processing() const { return process_; }
-    void set_physics_process(bool enabled) { physics_process_ = enabled; }
+    void set_physics_process(bool enabled);
     bool is_physics_processing() const { return physics_process_; }
+    // How many nodes of this subtree (itself included) process, or physics-process: the
+    // tree's frame walk skips a subtree where it is 0.
+    int processing_in_subtree() const { return processing_below_; }
+    int physics_processing_in_subtree() const { return physics_below_; }
     void set_process_priority(int priority) { process_priority_ = priority; }
     int get_process_priority() const { return process_priority_; }
     void set_process_mode(ProcessMode mode);
@@ -242,6 +249,8 @@ class Node {
     void ready_recursive();
     void exit_tree_recursive();
     std::string unique_child_name(const std::string& wanted, const Node* except) const;
+    // Adds to the subtree counts of this node and its ancestors.
+    void count_below(int process, int physics, int grouped);
 
     ObjectId id_ = 0;
     std::shared_ptr<LifeToken> life_;
@@ -255,6 +264,9 @@ class Node {
     int process_priority_ = 0;
     bool process_ = false;
     bool physics_process_ = false;
+    int processing_below_ = 0;
+    int physics_below_ = 0;
+    int grouped_below_ = 0;  // nodes of the subtree in any group
     bool ready_done_ = false;
     bool queued_for_deletion_ = false;
     bool signals_blocked_ = false;

@@ -102,6 +102,8 @@ void SceneTree::refresh_tree_order() {
 }
 
 void SceneTree::collect_processing(Node* node, std::vector<Node*>& out, bool physics) const {
+    // A subtree where nothing processes (a map's thousands of cards) is not walked.
+    if ((physics ? node->physics_below_ : node->processing_below_) == 0) return;
     if (physics ? node->physics_process_ : node->process_) out.push_back(node);
     for (const auto& c : node->children()) collect_processing(c.get(), out, physics);
 }
@@ -280,6 +282,7 @@ Node* SceneTree::change_scene(std::unique_ptr<Node> scene) {
 std::vector<Node*> SceneTree::get_nodes_in_group(const std::string& group) const {
     std::vector<Node*> out;
     std::function<void(Node*)> walk = [&](Node* n) {
+        if (n->grouped_below_ == 0) return;  // nothing under it is in any group
         if (n->is_in_group(group)) out.push_back(n);
         for (const auto& c : n->children()) walk(c.get());
     };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -321,6 +323,59 @@ TEST(SceneTreeFrames, DeferredCallsBackRequestGroupsAndServices) {
     EXPECT_EQ(tree.service("SoundManager"), sound);
     EXPECT_EQ(SceneTree::current()->service("SoundManager"), sound);
     EXPECT_EQ(added, std::vector<Node*>{sound});
+}
+
+// The subtree counts the frame walk and the group look-ups skip by, after each change, and
+// the walk's order against every processing node in tree order.
+TEST(SceneTreeFrames, SubtreeCountsFollowEveryChangeAndTheWalkKeepsTreeOrder) {
+    std::vector<std::string> log;
+    SceneTree tree;
+    Node* root = tree.root();
+    auto* a = root->create_child<Probe>("A", &log);
+    auto* b = a->create_child<Probe>("B", &log);
+    auto* c = root->create_child<Probe>("C", &log);
+    std::unique_ptr<Node> held;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int root_process, a_process, c_process, root_physics, root_grouped;
+    };
+    const std::vector<Step> steps = {
+        {"nothing yet", [] {}, 0, 0, 0, 0, 0},
+        {"B processes", [&] { b->set_process(true); }, 1, 1, 0, 0, 0},
+        {"set twice counts once", [&] { b->set_process(true); }, 1, 1, 0, 0, 0},
+        {"A processes too", [&] { a->set_process(true); }, 2, 2, 0, 0, 0},
+        {"B's physics", [&] { b->set_physics_process(true); }, 2, 2, 0, 1, 0},
+        {"B in a group", [&] { b->add_to_group("x"); }, 2, 2, 0, 1, 1},
+        {"and in a second", [&] { b->add_to_group("y"); }, 2, 2, 0, 1, 1},
+        {"B moves under C", [&] { b->reparent(c); }, 2, 1, 1, 1, 1},
+        {"B off again", [&] { b->set_process(false); }, 1, 1, 0, 1, 1},
+        {"C leaves the tree", [&] { held = root->remove_child(c); }, 1, 1, 0, 0, 0},
+        {"off the tree it still counts", [&] { b->set_process(true); }, 1, 1, 1, 0, 0},
+        {"C comes back under A", [&] { a->add_child(std::move(held)); }, 2, 2, 1, 1, 1},
+        {"C's copy counts its own", [&] { root->add_child_node(c->duplicate()); }, 3, 2, 1, 2, 2},
+        {"B leaves one group", [&] { b->remove_from_group("x"); }, 3, 2, 1, 2, 2},
+        {"and the other", [&] { b->remove_from_group("y"); }, 3, 2, 1, 2, 1},
+        {"a freed copy", [&] { root->remove_child(root->get_child(-1)).reset(); }, 2, 2, 1, 1, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(root->processing_in_subtree(), step.root_process);
+        EXPECT_EQ(a->processing_in_subtree(), step.a_process);
+        EXPECT_EQ(c->processing_in_subtree(), step.c_process);
+        EXPECT_EQ(root->physics_processing_in_subtree(), step.root_physics);
+        EXPECT_EQ(root->grouped_in_subtree(), step.root_grouped);
+    }
+    // Idle branches around the processing ones: the walk still goes in tree order.
+    for (int i = 0; i < 3; ++i) a->create_child<Probe>("Idle" + std::to_string(i), &log);
+    auto* last = root->create_child<Probe>("Last", &log);
+    last->set_process(true);
+    log.clear();
+    tree.step(1.0 / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"process A", "process B", "process Last"}));
+    c->add_to_group("z");
+    EXPECT_EQ(tree.get_nodes_in_group("z"), std::vector<Node*>{c});
 }
 
 }  // namespace
