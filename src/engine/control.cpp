@@ -50,6 +50,7 @@ Control::Control(const Control& o)
       scale_(o.scale_),
       rotation_(o.rotation_),
       z_index_(o.z_index_),
+      draw_reach_(o.draw_reach_),
       visible_(o.visible_) {
     std::copy(std::begin(o.anchors_), std::end(o.anchors_), anchors_);
     std::copy(std::begin(o.offsets_), std::end(o.offsets_), offsets_);
@@ -625,7 +626,10 @@ struct WalkContext {
     Rect2 clip;
 };
 
-void walk_items(Node* node, const WalkContext& ctx, uint64_t& order, std::vector<CanvasItem>& out) {
+// With `view`, a control whose draw reach lies wholly outside it (or its clip) is left out
+// with its subtree.
+void walk_items(Node* node, const WalkContext& ctx, uint64_t& order, std::vector<CanvasItem>& out,
+                const Rect2* view = nullptr) {
     for (const auto& child_ptr : node->children()) {
         Node* child = child_ptr.get();
         if (auto* layer = to_canvas_layer(child)) {
@@ -634,7 +638,7 @@ void walk_items(Node* node, const WalkContext& ctx, uint64_t& order, std::vector
             next.layer = layer->layer;
             next.layer_xf = layer->transform;
             next.parent_xf = layer->transform;
-            walk_items(child, next, order, out);
+            walk_items(child, next, order, out, view);
             continue;
         }
         auto* ctl = to_control(child);
@@ -644,7 +648,7 @@ void walk_items(Node* node, const WalkContext& ctx, uint64_t& order, std::vector
             next.layer = ctx.layer;
             next.layer_xf = ctx.layer_xf;
             next.parent_xf = ctx.layer_xf;
-            walk_items(child, next, order, out);
+            walk_items(child, next, order, out, view);
             continue;
         }
         if (!ctl->is_visible()) continue;
@@ -661,6 +665,11 @@ void walk_items(Node* node, const WalkContext& ctx, uint64_t& order, std::vector
             item.clipped = true;
             item.clip = ctx.clip;
         }
+        if (view && ctl->draw_reach() &&
+            !reach_may_show(
+                item.transform.xform_rect(Rect2({0, 0}, ctl->get_size()).grow(*ctl->draw_reach())),
+                *view, item.clipped ? &item.clip : nullptr))
+            continue;
         out.push_back(item);
         WalkContext next;
         next.layer = ctx.layer;
@@ -676,7 +685,7 @@ void walk_items(Node* node, const WalkContext& ctx, uint64_t& order, std::vector
             next.clip = next.clipped ? next.clip.intersection(own) : own;
             next.clipped = true;
         }
-        walk_items(child, next, order, out);
+        walk_items(child, next, order, out, view);
     }
 }
 
@@ -690,6 +699,14 @@ void sort_draw_order(std::vector<CanvasItem>& items) {
 }
 
 }  // namespace
+
+bool reach_may_show(Rect2 reach, Rect2 view, const Rect2* clip) {
+    auto touches = [](const Rect2& a, const Rect2& b) {
+        return a.position.x <= b.end().x && b.position.x <= a.end().x &&
+               a.position.y <= b.end().y && b.position.y <= a.end().y;
+    };
+    return touches(reach, view) && (!clip || touches(reach, *clip));
+}
 
 std::vector<CanvasItem> collect_canvas_items(SceneTree* tree) {
     std::vector<CanvasItem> items;
@@ -754,10 +771,15 @@ void draw_canvas_item_painted(const CanvasItem& item, Control* ctl, DrawList& li
         draw_canvas_item(item, ctl, list);
 }
 
-void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans) {
+void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans,
+               std::optional<Rect2> view) {
     if (!tree) return;
     tree->flush_layout();
-    std::vector<CanvasItem> items = collect_canvas_items(tree);
+    const Rect2 seen = view ? *view : tree->visible_rect().merge({{0, 0}, tree->canvas_size()});
+    std::vector<CanvasItem> items;
+    uint64_t order = 0;
+    walk_items(tree->root(), WalkContext{}, order, items, &seen);
+    sort_draw_order(items);
     std::vector<WeakRef<Control>> refs;
     refs.reserve(items.size());
     for (auto& item : items) refs.push_back(item.control->weak_ref<Control>());

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,12 @@ class Control : public Node {
     void set_z_index(int z);
     bool z_as_relative = true;
     int effective_z_index() const;
+    // Says that all this control and its subtree draw (top-level children included) lies
+    // within its own rect grown by `margin`: the frame's draw then skips the subtree while
+    // that lies wholly outside the view or its clip. For owners that know their reach (a
+    // map's cards and connectors); unset, the control is always walked.
+    void set_draw_reach(std::optional<float> margin) { draw_reach_ = margin; }
+    const std::optional<float>& draw_reach() const { return draw_reach_; }
     // Which canvas layer draws this control (0 when none).
     int canvas_layer_index() const;
     CanvasLayer* canvas_layer() const;
@@ -301,6 +308,7 @@ class Control : public Node {
     Vector2 scale_{1, 1};
     float rotation_ = 0;
     int z_index_ = 0;
+    std::optional<float> draw_reach_;
     bool visible_ = true;
     bool hovered_ = false;
     bool in_layout_ = false;
@@ -354,8 +362,14 @@ struct DrawnSpan {
 };
 
 // Draws the tree into `list`: every canvas item in order, then the drag preview. With
-// `spans`, also says which control drew which commands (the look checks read it).
-void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans = nullptr);
+// `spans`, also says which control drew which commands (the look checks read it). What
+// has a draw reach wholly outside `view` (canvas space; by default the tree's visible rect
+// and canvas) is left out.
+void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans = nullptr,
+               std::optional<Rect2> view = std::nullopt);
+// Whether a subtree reaching over `reach` (canvas space) may show in `view`, under `clip`
+// when clipped: edges that touch count as showing.
+bool reach_may_show(Rect2 reach, Rect2 view, const Rect2* clip);
 // The controls under `root` that would draw were it shown (its own visibility, or its canvas
 // layer's, aside), in draw order: what a screen built hidden will draw.
 std::vector<CanvasItem> collect_canvas_items_under(Node* root);

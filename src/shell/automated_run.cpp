@@ -353,8 +353,15 @@ Image GameSession::capture_image(int width, int height) {
     SceneTree& tree = driver_->tree();
     tree.flush_layout();
     DrawList list;
-    list.set_text_raster_scale(r->mapping().scale);
-    draw_tree(&tree, list);
+    const CanvasMapping& m = r->mapping();
+    list.set_text_raster_scale(m.scale);
+    // The shot's own view: its size may show more of the canvas than the game's output.
+    std::optional<Rect2> view;
+    if (m.scale > 0)
+        view = Rect2(m.output_to_canvas({0, 0}), m.output_size / m.scale)
+                   .merge(tree.visible_rect())
+                   .merge({{0, 0}, tree.canvas_size()});
+    draw_tree(&tree, list, nullptr, view);
     return render_list(list, width, height);
 }
 

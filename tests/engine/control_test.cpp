@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/containers.h"
 #include "engine/control.h"
@@ -194,6 +198,69 @@ TEST_F(ControlTest, DrawOrderFollowsLayersThenZThenTreeOrder) {
                                                "Over"}));
     (void)over;
     (void)under;
+}
+
+// With a draw reach, what lies wholly outside the view (750 x 1334 here) or its clip is left
+// out with its children; what touches an edge is drawn.
+TEST_F(ControlTest, TheDrawLeavesOutReachesOutsideTheViewAndDrawsWhatTouchesIt) {
+    struct Case {
+        const char* name;
+        Rect2 rect;
+        std::optional<float> reach;
+        bool in_clip;  // under a clipping panel of the top half
+        bool drawn;
+    };
+    const std::vector<Case> cases = {
+        {"Inside", {100, 100, 50, 50}, 0.0f, false, true},
+        {"Across", {700, 1300, 100, 100}, 0.0f, false, true},
+        {"TouchesRight", {750, 10, 20, 20}, 0.0f, false, true},
+        {"TouchesTop", {10, -20, 20, 20}, 0.0f, false, true},
+        {"PastRight", {750.5f, 10, 20, 20}, 0.0f, false, false},
+        {"FarBelow", {10, 2000, 20, 20}, 0.0f, false, false},
+        {"MarginReachesIn", {760, 10, 20, 20}, 10.0f, false, true},
+        {"MarginShort", {760, 10, 20, 20}, 9.0f, false, false},
+        {"NoReachFarAway", {5000, 5000, 20, 20}, std::nullopt, false, true},
+        {"InViewUnderTheClip", {10, 100, 20, 20}, 0.0f, true, true},
+        {"InViewOutOfTheClip", {10, 900, 20, 20}, 0.0f, true, false},
+    };
+    auto* panel = screen->create_named<Control>("Panel");
+    panel->set_rect({0, 0, 750, 667});
+    panel->clip_contents = true;
+    for (const Case& c : cases) {
+        auto* item = (c.in_clip ? panel : screen)->create_named<ColorRect>(c.name);
+        item->set_rect(c.rect);
+        item->set_draw_reach(c.reach);
+        item->create_named<ColorRect>(std::string(c.name) + "Child")->set_rect({0, 0, 5, 5});
+    }
+    auto drawn_names = [&](std::optional<Rect2> view) {
+        DrawList list;
+        std::vector<DrawnSpan> spans;
+        draw_tree(&tree, list, &spans, view);
+        std::vector<std::string> names;
+        for (const DrawnSpan& s : spans) names.push_back(s.control->get_name());
+        return names;
+    };
+    const std::vector<std::string> names = drawn_names(std::nullopt);
+    auto drew = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(drew(c.name), c.drawn);
+        EXPECT_EQ(drew(std::string(c.name) + "Child"), c.drawn);
+    }
+    // A scaled parent brings the far one into the view; a wider view of its own shows it too.
+    EXPECT_FALSE(drew("FarBelow"));
+    const std::vector<std::string> wide = drawn_names(Rect2(0, 0, 750, 2100));
+    EXPECT_NE(std::find(wide.begin(), wide.end(), "FarBelow"), wide.end());
+    screen->set_scale({0.5f, 0.5f});
+    const std::vector<std::string> scaled = drawn_names(std::nullopt);
+    EXPECT_NE(std::find(scaled.begin(), scaled.end(), "FarBelow"), scaled.end());
+    // Other walks (hit tests, what a hidden screen will draw) still see every control.
+    size_t listed = 0;
+    for (const CanvasItem& item : collect_canvas_items(&tree))
+        listed += item.control->get_name() == "PastRight";
+    EXPECT_EQ(listed, 1u);
 }
 
 }  // namespace
