@@ -56,13 +56,22 @@ sect::MapCardGeometry geometry_of(const Control* probe) {
     return geometry;
 }
 
+// A card's bubble, level-up picture and rising gains stay within twice its size around it:
+// past that the frame's draw skips the card.
+void bound_card_drawing(Control* card) {
+    const Vector2 size = card->get_size();
+    card->set_draw_reach(2.0f * std::max(size.x, size.y));
+}
+
 void add_connector_to(Control* layer, const Rect2& outline) {
     auto out = std::make_unique<ColorRect>(hex(sect::CONNECTOR_OUTLINE_COLOR));
     out->set_rect(outline);
+    out->set_draw_reach(0.0f);
     out->mouse_filter = MouseFilter::Ignore;
     layer->add_child(std::move(out));
     auto line = std::make_unique<ColorRect>(hex(sect::CONNECTOR_LINE_COLOR));
     line->set_rect(sect::connector_line_rect(outline));
+    line->set_draw_reach(0.0f);
     line->set_z_index(1);
     line->mouse_filter = MouseFilter::Ignore;
     layer->add_child(std::move(line));
@@ -81,6 +90,7 @@ void fill_connectors(Control* layer, const sect::ChartLayout& chart) {
         knot->set_texture_path("美术素材/UI控件/主界面/蝴蝶结.png");
         Vector2 size{sect::CONNECTOR_BOW_WIDTH, sect::CONNECTOR_BOW_HEIGHT};
         knot->set_rect(Rect2(bow.center - size * 0.5f, size));
+        knot->set_draw_reach(0.0f);
         knot->set_z_index(3);
         knot->mouse_filter = MouseFilter::Ignore;
         layer->set_meta(sect::connector_bow_key(bow.center), true);
@@ -304,6 +314,7 @@ Control* MainMapView::add_expelled_slot_card(const sect::ChartCard& c) {
     ui::place_main_map_role_card(made.get(), c.slot);
     Control* card = layer->add_child(std::move(made));
     card->set_z_index(MAIN_LAYER_ROLE_CARD);
+    bound_card_drawing(card);
     return card;
 }
 
@@ -404,6 +415,7 @@ void MainMapView::place_card(const sect::ChartCard& c) {
     Control* card =
         no > 0 ? take_stocked(s->card_stock(), c.person, look, c.slot, effects_due) : nullptr;
     if (!card) card = make_card(c.person, c.post, c.slot);
+    if (card) bound_card_drawing(card);
     if (card && no > 0) {
         role_cards_[no] = card->weak_ref<Control>();
         records_[no] = {c.person, look};

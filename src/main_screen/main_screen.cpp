@@ -1061,9 +1061,28 @@ void MainScreen::advance_frame(double delta) {
 bool MainScreen::card_words_or_head_meet(Rect2 over) const {
     MainMapView* m = const_cast<MainScreen*>(this)->map();
     if (!m) return false;
+    const Control* parent = nullptr;
+    Transform2D parent_xf;
     for (const auto& [no, ref] : m->role_cards()) {
         Control* card = ref.get();
-        if (!card || !card->is_visible_in_tree()) continue;
+        if (!card) continue;
+        // Its words and face lie inside its draw reach: a card whose reach misses is passed
+        // by without looking its parts up.
+        if (const std::optional<float>& reach = card->draw_reach(); reach && !card->top_level) {
+            Transform2D xf;
+            if (const Control* p = to_control(card->get_parent())) {
+                if (p != parent) {
+                    parent = p;
+                    parent_xf = p->get_global_transform();
+                }
+                xf = parent_xf * card->get_transform();
+            } else {
+                xf = card->get_global_transform();
+            }
+            const Rect2 r = xf.xform_rect(Rect2({0, 0}, card->get_size()).grow(*reach));
+            if (!r.intersects(over)) continue;
+        }
+        if (!card->is_visible_in_tree()) continue;
         for (const char* words : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
             if (auto* w = card->get_node_as<Control>(words);
                 w && w->is_visible_in_tree() && w->get_global_rect().intersects(over))
