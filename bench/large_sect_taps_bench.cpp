@@ -247,4 +247,31 @@ void BM_TournamentFrames(benchmark::State& st) {
 }
 BENCHMARK(BM_TournamentFrames)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The main map after the game stops and starts again from the save: with a card for every
+// person on it now, its first second and then its idle frames, no dialog open.
+void BM_MainMapReloadFrames(benchmark::State& st) {
+    Longest longest;
+    for (auto _ : st) {
+        LargeSect sect(static_cast<int>(st.range(0)));
+        shell::GameSession& s = *sect.session;
+        shell::save_game(s.game().host());
+        s.stop();
+        s.load_in_background = true;
+        s.start(true);
+        s.run_until_loaded();
+        longest.over_frames(s, "the first second after the reload", 60);
+        longest.over_frames(s, "the idle map", 120);
+        Node* scene = s.driver().tree().current_scene();
+        Node* layer = scene ? scene->find_child("MapLayer", true) : nullptr;
+        if (!layer || layer->get_child_count() < st.range(0))
+            st.SkipWithError("the map holds fewer cards than persons");
+    }
+    longest.report(st);
+}
+BENCHMARK(BM_MainMapReloadFrames)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
