@@ -717,7 +717,7 @@ std::vector<CanvasItem> collect_canvas_items(SceneTree* tree) {
     return items;
 }
 
-std::vector<CanvasItem> collect_canvas_items_under(Node* root) {
+std::vector<CanvasItem> collect_canvas_items_under(Node* root, std::optional<Rect2> view) {
     std::vector<CanvasItem> items;
     if (!root) return items;
     uint64_t order = 0;
@@ -741,9 +741,13 @@ std::vector<CanvasItem> collect_canvas_items_under(Node* root) {
             ctx.clip = item.transform.xform_rect(Rect2({0, 0}, ctl->get_size()));
         }
     }
-    walk_items(root, ctx, order, items);
+    walk_items(root, ctx, order, items, view ? &*view : nullptr);
     sort_draw_order(items);
     return items;
+}
+
+Rect2 default_draw_view(const SceneTree& tree) {
+    return tree.visible_rect().merge({{0, 0}, tree.canvas_size()});
 }
 
 namespace {
@@ -775,7 +779,7 @@ void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans,
                std::optional<Rect2> view) {
     if (!tree) return;
     tree->flush_layout();
-    const Rect2 seen = view ? *view : tree->visible_rect().merge({{0, 0}, tree->canvas_size()});
+    const Rect2 seen = view ? *view : default_draw_view(*tree);
     std::vector<CanvasItem> items;
     uint64_t order = 0;
     walk_items(tree->root(), WalkContext{}, order, items, &seen);

@@ -371,7 +371,11 @@ void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans = 
 // when clipped: edges that touch count as showing.
 bool reach_may_show(Rect2 reach, Rect2 view, const Rect2* clip);
 // The controls under `root` that would draw were it shown (its own visibility, or its canvas
-// layer's, aside), in draw order: what a screen built hidden will draw.
-std::vector<CanvasItem> collect_canvas_items_under(Node* root);
+// layer's, aside), in draw order: what a screen built hidden will draw. With `view`, those
+// whose draw reach lies wholly outside it are left out, as the frame's draw leaves them.
+std::vector<CanvasItem> collect_canvas_items_under(Node* root,
+                                                   std::optional<Rect2> view = std::nullopt);
+// What the frame's draw culls against by default: the tree's visible rect and its canvas.
+Rect2 default_draw_view(const SceneTree& tree);
 
 }  // namespace veltmar

@@ -19,7 +19,8 @@ void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec)
     if (root != root_.get()) {
         tree.flush_layout();
         root_ = root->weak_ref();
-        items_ = collect_canvas_items_under(root);
+        // Only what the frames will draw: the cards of a map far outside the view are not.
+        items_ = collect_canvas_items_under(root, default_draw_view(tree));
         if (tree.draw_ahead_pictures_and_words())
             std::erase_if(items_, [](const CanvasItem& item) {
                 const Control* c = item.control;

@@ -359,8 +359,7 @@ Image GameSession::capture_image(int width, int height) {
     std::optional<Rect2> view;
     if (m.scale > 0)
         view = Rect2(m.output_to_canvas({0, 0}), m.output_size / m.scale)
-                   .merge(tree.visible_rect())
-                   .merge({{0, 0}, tree.canvas_size()});
+                   .merge(default_draw_view(tree));
     draw_tree(&tree, list, nullptr, view);
     return render_list(list, width, height);
 }

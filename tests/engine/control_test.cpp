@@ -256,11 +256,20 @@ TEST_F(ControlTest, TheDrawLeavesOutReachesOutsideTheViewAndDrawsWhatTouchesIt) 
     screen->set_scale({0.5f, 0.5f});
     const std::vector<std::string> scaled = drawn_names(std::nullopt);
     EXPECT_NE(std::find(scaled.begin(), scaled.end(), "FarBelow"), scaled.end());
-    // Other walks (hit tests, what a hidden screen will draw) still see every control.
-    size_t listed = 0;
-    for (const CanvasItem& item : collect_canvas_items(&tree))
-        listed += item.control->get_name() == "PastRight";
-    EXPECT_EQ(listed, 1u);
+    // Hit tests still see every control; what a hidden screen will draw, when asked with
+    // the frame's view, leaves out what the frame's draw leaves out.
+    auto listed = [](const std::vector<CanvasItem>& items, const std::string& name) {
+        return std::count_if(items.begin(), items.end(),
+                             [&](const CanvasItem& i) { return i.control->get_name() == name; });
+    };
+    screen->set_scale({1, 1});
+    EXPECT_EQ(listed(collect_canvas_items(&tree), "PastRight"), 1);
+    EXPECT_EQ(listed(collect_canvas_items_under(screen), "PastRight"), 1);
+    const std::vector<CanvasItem> ahead =
+        collect_canvas_items_under(screen, default_draw_view(tree));
+    EXPECT_EQ(listed(ahead, "PastRight"), 0);
+    EXPECT_EQ(listed(ahead, "PastRightChild"), 0);
+    EXPECT_EQ(listed(ahead, "TouchesRight"), 1);
 }
 
 }  // namespace
