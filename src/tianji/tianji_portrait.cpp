@@ -94,6 +94,15 @@ Task<void> warm_task(WeakRef<shell::GameHost> ref, TianjiSystem* system) {
             batch_start = platform::ticks_usec();
         }
     }
+    // The own sect's powers a batch a frame: the first internal board reads every one of
+    // them (a sect of 2,000 just loaded took 20 ms in one frame).
+    const Array own = system->own_people();
+    size_t next_own = 0;
+    while (!system->warm_own_powers(own, next_own, PERSON_BATCH_USEC)) {
+        platform::note_work_left();
+        co_await next_frame(any_frame);
+        if (!warm_may_go_on(ref, system)) co_return;
+    }
     std::vector<Dict> people;
     auto take = [&](const Array& entries, size_t n) {
         for (size_t i = 0; i < entries.size() && i < n; ++i)

@@ -180,6 +180,10 @@ class TianjiSystem {
     Array internal(int board);
     Array world(std::string_view board, int limit = BOARD_LIMIT);
     Array monthly_internal(int board);
+    // Reads the powers of `people` (own_people) from `next` on into the month's memo that
+    // the monthly boards read, until `budget_usec` is spent (one person at least); true once
+    // all are in.
+    bool warm_own_powers(const Array& people, size_t& next, int64_t budget_usec);
     Array monthly_world(std::string_view board);
     static bool rank_precedes(const Dict& a, const Dict& b);
     static void sort_entries(Array entries);

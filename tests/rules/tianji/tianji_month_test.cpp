@@ -265,6 +265,48 @@ TEST(TianjiBoards, TheWorldBoardsAndTheInternalOnes) {
     EXPECT_GE(w.system.sect_grade(24), 7);
 }
 
+// The own sect's powers read ahead a person at a time are what the month's internal board
+// then takes, without reading any again; the next month reads them afresh.
+TEST(TianjiBoards, OwnPowersWarmedAPersonAtATimeAreWhatTheMonthsBoardReads) {
+    struct CountingHost : TianjiTestHost {
+        int reads = 0;
+        int64_t own_battle_power(const Dict& person) override {
+            ++reads;
+            return TianjiTestHost::own_battle_power(person);
+        }
+    } host;
+    host.game.roster.members = Array{Value(Dict{{"registry_no", 2}, {"name", "苏青"}}),
+                                     Value(Dict{{"registry_no", 3}, {"name", "林远"}}),
+                                     Value(Dict{{"registry_no", 4}, {"name", "沈婉"}})};
+    TianjiSystem system{&host};
+    system.begin_world_creation(808, 0, 0);
+    while (!system.step_world_creation(1'000'000)) {
+    }
+    system.publish_created_world();
+    const Array expected = system.internal(0);
+    const Array own = system.own_people();
+    ASSERT_EQ(own.size(), 4u);
+    host.reads = 0;
+    size_t next = 0;
+    int calls = 0;
+    while (!system.warm_own_powers(own, next, 0)) ++calls;
+    EXPECT_EQ(calls + 1, 4);  // a spent budget still takes one person
+    EXPECT_EQ(host.reads, 4);
+    const Array board = system.monthly_internal(0);
+    EXPECT_EQ(host.reads, 4);
+    ASSERT_EQ(board.size(), expected.size());
+    for (size_t i = 0; i < board.size(); ++i) {
+        const auto at = static_cast<int64_t>(i);
+        EXPECT_EQ(board.get_dict(at).get_string("id"), expected.get_dict(at).get_string("id"));
+        EXPECT_EQ(board.get_dict(at).get_int("value"), expected.get_dict(at).get_int("value"));
+    }
+    host.set_month(1);
+    while (system.data().get_int("month") < 1) system.step_monthly_update(2000);
+    host.reads = 0;
+    system.monthly_internal(0);
+    EXPECT_EQ(host.reads, 4);
+}
+
 TEST(TianjiBoards, SettlementsGatherAndAClaimPaysOnceOrPutsItAllBack) {
     World w;
     // A world of beginners without reserves: the player's sect leads every board.
