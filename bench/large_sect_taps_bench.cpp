@@ -248,9 +248,11 @@ void BM_TournamentFrames(benchmark::State& st) {
 BENCHMARK(BM_TournamentFrames)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The main map after the game stops and starts again from the save: with a card for every
-// person on it now, its first second and then its idle frames, no dialog open.
+// person on it now, its first second and then its idle frames, no dialog open. The idle
+// frames' own longest is printed beside the whole run's.
 void BM_MainMapReloadFrames(benchmark::State& st) {
     Longest longest;
+    Longest idle;
     for (auto _ : st) {
         LargeSect sect(static_cast<int>(st.range(0)));
         shell::GameSession& s = *sect.session;
@@ -260,13 +262,18 @@ void BM_MainMapReloadFrames(benchmark::State& st) {
         s.start(true);
         s.run_until_loaded();
         longest.over_frames(s, "the first second after the reload", 60);
-        longest.over_frames(s, "the idle map", 120);
+        idle.over_frames(s, "the idle map", 120);
         Node* scene = s.driver().tree().current_scene();
         Node* layer = scene ? scene->find_child("MapLayer", true) : nullptr;
         if (!layer || layer->get_child_count() < st.range(0))
             st.SkipWithError("the map holds fewer cards than persons");
     }
+    if (idle.ms > longest.ms) {
+        longest.ms = idle.ms;
+        longest.at = idle.at;
+    }
     longest.report(st);
+    st.counters["idle_longest_frame_cpu_ms"] = idle.ms;
 }
 BENCHMARK(BM_MainMapReloadFrames)
     ->Arg(200)
