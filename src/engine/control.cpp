@@ -708,11 +708,11 @@ bool reach_may_show(Rect2 reach, Rect2 view, const Rect2* clip) {
     return touches(reach, view) && (!clip || touches(reach, *clip));
 }
 
-std::vector<CanvasItem> collect_canvas_items(SceneTree* tree) {
+std::vector<CanvasItem> collect_canvas_items(SceneTree* tree, std::optional<Rect2> view) {
     std::vector<CanvasItem> items;
     if (!tree) return items;
     uint64_t order = 0;
-    walk_items(tree->root(), WalkContext{}, order, items);
+    walk_items(tree->root(), WalkContext{}, order, items, view ? &*view : nullptr);
     sort_draw_order(items);
     return items;
 }

@@ -174,10 +174,10 @@ class Control : public Node {
     void set_z_index(int z);
     bool z_as_relative = true;
     int effective_z_index() const;
-    // Says that all this control and its subtree draw (top-level children included) lies
-    // within its own rect grown by `margin`: the frame's draw then skips the subtree while
-    // that lies wholly outside the view or its clip. For owners that know their reach (a
-    // map's cards and connectors); unset, the control is always walked.
+    // Says that all this control and its subtree draw and take taps in (top-level children
+    // included) lies within its own rect grown by `margin`: the frame's draw and the hit
+    // tests then skip the subtree while that lies wholly outside the view or its clip. For
+    // owners that know their reach (a map's cards and connectors); unset, always walked.
     void set_draw_reach(std::optional<float> margin) { draw_reach_ = margin; }
     const std::optional<float>& draw_reach() const { return draw_reach_; }
     // Which canvas layer draws this control (0 when none).
@@ -341,7 +341,9 @@ struct CanvasItem {
     Transform2D transform;       // local to canvas (layer transform included)
     Color modulate{1, 1, 1, 1};  // inherited modulate, self_modulate not included
 };
-std::vector<CanvasItem> collect_canvas_items(SceneTree* tree);
+// With `view`, what the frame's draw leaves out (a draw reach wholly outside it) is left out.
+std::vector<CanvasItem> collect_canvas_items(SceneTree* tree,
+                                             std::optional<Rect2> view = std::nullopt);
 
 // Draws one item the plain way: its clip, transform and modulate, then its draw hooks.
 void draw_canvas_item(const CanvasItem& item, Control* control, DrawList& list);

@@ -202,7 +202,11 @@ void GuiInput::set_focus(Control* control) {
 }
 
 Control* GuiInput::control_at(Vector2 p) const {
-    std::vector<CanvasItem> items = collect_canvas_items(tree_);
+    // A point in view meets nothing whose reach lies outside it: a large map's far cards
+    // are not listed.
+    const Rect2 view = tree_ ? default_draw_view(*tree_) : Rect2();
+    std::vector<CanvasItem> items =
+        collect_canvas_items(tree_, view.has_point(p) ? std::optional<Rect2>(view) : std::nullopt);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         Control* c = it->control;
         if (c->mouse_filter == MouseFilter::Ignore) continue;

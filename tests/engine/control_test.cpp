@@ -264,6 +264,11 @@ TEST_F(ControlTest, TheDrawLeavesOutReachesOutsideTheViewAndDrawsWhatTouchesIt) 
     };
     screen->set_scale({1, 1});
     EXPECT_EQ(listed(collect_canvas_items(&tree), "PastRight"), 1);
+    EXPECT_EQ(listed(collect_canvas_items(&tree, default_draw_view(tree)), "PastRight"), 0);
+    // A tap in view finds a control reaching into it from outside; one outside the view is
+    // looked for among every control.
+    EXPECT_EQ(tree.gui().control_at({745, 1330}), tree.root()->get_node("Screen/Across"));
+    EXPECT_EQ(tree.gui().control_at({15, 2010}), tree.root()->get_node("Screen/FarBelow"));
     EXPECT_EQ(listed(collect_canvas_items_under(screen), "PastRight"), 1);
     const std::vector<CanvasItem> ahead =
         collect_canvas_items_under(screen, default_draw_view(tree));
