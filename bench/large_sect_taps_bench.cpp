@@ -144,6 +144,20 @@ BENCHMARK(BM_RankingAfterMonthFrames)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// A month's end with no screen open: the month's recounts and its checkpoint's copy of
+// every person it changed, frame by frame until the save is written.
+void BM_MonthEndFrames(benchmark::State& st) {
+    Longest longest;
+    for (auto _ : st) {
+        LargeSect sect(static_cast<int>(st.range(0)));
+        shell::GameSession& s = *sect.session;
+        s.set_value("month_timer", Value(GAME_SECONDS_PER_MONTH - 0.05));
+        longest.over_frames(s, "the month's end", 60);
+    }
+    longest.report(st);
+}
+BENCHMARK(BM_MonthEndFrames)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // A ship put on from the voyage preparation's picker: the tap on the pick, then its save
 // and the page's refresh.
 void BM_EquipFrames(benchmark::State& st) {
