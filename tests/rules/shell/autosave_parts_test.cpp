@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/value_marks.h"
 #include "shell/gameplay_fingerprint.h"
 #include "shell/history_save_snapshot.h"
 
@@ -97,8 +98,14 @@ TEST(GameplayFingerprint, IgnoresClockKeysOnly) {
     }
 }
 
-TEST(GameplayFingerprint, SteppedScanEqualsCompleteOne) {
+// The scan reads the payload only: no container's version moves, so the copies and caches
+// kept by their marks still hold after it.
+TEST(GameplayFingerprint, SteppedScanEqualsCompleteOneAndChangesNoVersion) {
     Dict p = sample_payload();
+    p.get_array("members")[0].as_dict().set("stats", Value(Array{1, Value(Array{2})}));
+    ValueMarks marks;
+    marks.record(Value(p), size_t{1} << 14);
+    ASSERT_FALSE(marks.seen.empty());
     GameplayFingerprint f;
     f.prepare(p);
     int steps = 0;
@@ -106,6 +113,7 @@ TEST(GameplayFingerprint, SteppedScanEqualsCompleteOne) {
     EXPECT_GT(steps, 20);
     EXPECT_EQ(f.value(), GameplayFingerprint::complete(p));
     EXPECT_EQ(f.pending_items(), 0u);
+    EXPECT_TRUE(marks.hold_for(Value(p)));
 }
 
 TEST(HistorySaveSnapshot, CaptureSharesNothingLiveAndFingerprintsAlike) {
