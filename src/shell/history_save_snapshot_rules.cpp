@@ -1,5 +1,6 @@
 #include "shell/history_save_snapshot.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -200,7 +201,7 @@ Dict HistorySaveSnapshot::copy_person(const std::string& path, const Value& pers
     const Dict& live = *person.if_dict();
     // The copy before is never changed once made, so its fields' copies can be shared.
     const Dict before = slot.filled ? slot.copy : Dict::with_room(0);
-    const Marks before_marks = std::move(slot.marks);
+    Marks before_marks = std::move(slot.marks);
     const std::vector<FieldCopy> before_fields = std::move(slot.fields);
     Marks& marks = slot.marks;
     marks.seen.clear();
@@ -219,9 +220,10 @@ Dict HistorySaveSnapshot::copy_person(const std::string& path, const Value& pers
                 return false;
             for (uint32_t i = f.begin; i < f.end; ++i) {
                 const auto& [container, version] = before_marks.seen[i];
-                const uint64_t now = container.is_dict() ? container.as_dict().version()
-                                                         : container.as_array().version();
-                if (now != version) return false;
+                const Dict* d = container.if_dict();
+                const Array* a = d ? nullptr : container.if_array();
+                if (!d && !a) return false;
+                if ((d ? d->version() : a->version()) != version) return false;
             }
             return true;
         };
@@ -246,8 +248,10 @@ Dict HistorySaveSnapshot::copy_person(const std::string& path, const Value& pers
         }
         if (const FieldCopy* f = kept(v);
             f && marked && begin + (f->end - f->begin) <= MARKS_LIMIT) {
-            marks.seen.insert(marks.seen.end(), before_marks.seen.begin() + f->begin,
-                              before_marks.seen.begin() + f->end);
+            // Each field's marks are taken once: a field found twice is no longer held.
+            marks.seen.insert(marks.seen.end(),
+                              std::make_move_iterator(before_marks.seen.begin() + f->begin),
+                              std::make_move_iterator(before_marks.seen.begin() + f->end));
             *into = f->copy;
         } else {
             const Value* was = before.find(k);
