@@ -169,7 +169,6 @@ Value HistorySaveSnapshot::capture_person_value(std::vector<PersonSlot>& seats, 
         }
     }
     const std::string path = single ? list_path : list_path + "/" + std::to_string(index);
-    slot.histories.clear();
     slot.copy = copy_person(path, person, slot);
     slot.filled = true;
     slot.used = generation_;
@@ -203,6 +202,8 @@ Dict HistorySaveSnapshot::copy_person(const std::string& path, const Value& pers
     const Dict before = slot.filled ? slot.copy : Dict::with_room(0);
     Marks before_marks = std::move(slot.marks);
     const std::vector<FieldCopy> before_fields = std::move(slot.fields);
+    const std::vector<CacheItem*> before_histories = std::move(slot.histories);
+    slot.histories.clear();
     Marks& marks = slot.marks;
     marks.seen.clear();
     marks.seen.reserve(before_marks.seen.size());
@@ -239,7 +240,11 @@ Dict HistorySaveSnapshot::copy_person(const std::string& path, const Value& pers
         Value* into = out.find(k);
         const size_t begin = marks.seen.size();
         if (is_history(k)) {
-            CacheItem& item = cache_item(path + "/" + k, v);
+            // The seat's own entries first: no key to build and look up while they hold.
+            CacheItem* held = nullptr;
+            for (CacheItem* h : before_histories)
+                if (h->marks.hold_for(v)) held = h;
+            CacheItem& item = held ? *held : cache_item(path + "/" + k, v);
             item.used = generation_;
             slot.histories.push_back(&item);
             *into = item.copy;
