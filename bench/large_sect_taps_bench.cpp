@@ -3,9 +3,10 @@
 // the screen has settled (200 persons beside them). Each tap is made as a player makes it, on
 // a headless game a month into play: a task's reward claimed from the main screen, the
 // ranking opened and switched to the world scope and its persons, and a ship put on from the
-// voyage preparation's picker, and a tournament from its invitation to its next event. The
-// label names the longest frame's moment. One run each:
-// the first tap is the one a player meets.
+// voyage preparation's picker, and a tournament from its invitation to its next event; and a
+// month's end with no screen open (its checkpoint copies every person the month changed).
+// The label names the longest frame's moment. One run each: the first tap is the one a
+// player meets.
 // VELTMAR_TAPS_TRACE=1 prints every measured frame and its moment to stderr.
 
 #include <benchmark/benchmark.h>
