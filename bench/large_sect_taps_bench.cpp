@@ -3,9 +3,10 @@
 // the screen has settled (200 persons beside them). Each tap is made as a player makes it, on
 // a headless game a month into play: a task's reward claimed from the main screen, the
 // ranking opened and switched to the world scope and its persons, and a ship put on from the
-// voyage preparation's picker, and a tournament from its invitation to its next event. The
-// label names the longest frame's moment. One run each:
-// the first tap is the one a player meets.
+// voyage preparation's picker, and a tournament from its invitation to its next event; and a
+// month's end with no screen open (its checkpoint copies every person the month changed).
+// The label names the longest frame's moment. One run each: the first tap is the one a
+// player meets.
 // VELTMAR_TAPS_TRACE=1 prints every measured frame and its moment to stderr.
 
 #include <benchmark/benchmark.h>
@@ -143,6 +144,20 @@ BENCHMARK(BM_RankingAfterMonthFrames)
     ->Arg(2000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// A month's end with no screen open: the month's recounts and its checkpoint's copy of
+// every person it changed, frame by frame until the save is written.
+void BM_MonthEndFrames(benchmark::State& st) {
+    Longest longest;
+    for (auto _ : st) {
+        LargeSect sect(static_cast<int>(st.range(0)));
+        shell::GameSession& s = *sect.session;
+        s.set_value("month_timer", Value(GAME_SECONDS_PER_MONTH - 0.05));
+        longest.over_frames(s, "the month's end", 60);
+    }
+    longest.report(st);
+}
+BENCHMARK(BM_MonthEndFrames)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A ship put on from the voyage preparation's picker: the tap on the pick, then its save
 // and the page's refresh.

@@ -50,7 +50,8 @@ uint64_t record_content_hash(const Value& v, uint64_t h) {
         case Value::Type::String:
             return mix_bytes(h, v.str().data(), v.str().size());
         case Value::Type::Array: {
-            Array a = v.as_array();
+            // Read through a const handle: a non-const walk would count as a change.
+            const Array a = v.as_array();
             h = mix(h, a.size());
             for (const Value& e : a) h = record_content_hash(e, h);
             return h;

@@ -33,6 +33,10 @@ void ValueMarks::record(const Value& live, size_t limit) {
     if (!mark(live, seen, limit, 0)) seen.clear();
 }
 
+bool ValueMarks::add(const Value& live, size_t limit, int depth) {
+    return mark(live, seen, limit, depth);
+}
+
 bool ValueMarks::hold_for(const Value& live) const {
     if (seen.empty() || !same(seen.front().first, live)) return false;
     for (const auto& [container, version] : seen)

@@ -18,6 +18,10 @@ struct ValueMarks {
     std::vector<std::pair<Value, uint64_t>> seen;
     // Past `limit` containers nothing is kept: such a record is read again instead.
     void record(const Value& live, size_t limit);
+    // Adds the containers of `live`, a part of a record `depth` levels down, after those kept
+    // (a record marked a part at a time): false once `limit` is passed, the record then to be
+    // read again (the caller clears `seen`).
+    bool add(const Value& live, size_t limit, int depth);
     // `live` is the very record marked, and none of its containers changed since.
     bool hold_for(const Value& live) const;
 };

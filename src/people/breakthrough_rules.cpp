@@ -50,11 +50,10 @@ bool is_person_breakthrough_ready(Dict person) {
     int base = clamp_step(person.get_int("cultivation_base_step", 0));
     int gate = cultivation_gate_step_for_step(base);
     if (!is_breakthrough_gate(gate)) return false;
-    // Measure from the base's own gate, whatever marker is stored.
-    Dict probe = person.duplicate(false);
-    probe.erase("breakthrough_gate_step");
+    // Measure from the base's own gate, whatever marker is stored (no copy of the person:
+    // the batch notice asks this of every person).
     return std::max<int64_t>(0, person.get_int("martial_exp", 0)) >=
-           breakthrough_required_martial_exp(probe);
+           own_gate_required_martial_exp(person);
 }
 
 int breakthrough_target_step(Dict person) {
@@ -344,7 +343,8 @@ Array breakthrough_ready_people(PeopleHost* host) {
     Array out;
     if (!host) return out;
     int strongest = strongest_roster_small_level(host);
-    for (const Value& entry : host->roster()) {
+    const Array roster = host->roster();
+    for (const Value& entry : roster) {
         Dict person = entry.as_dict();
         if (person.empty() || is_person_vacant(person) || is_person_deceased(person)) continue;
         if (!is_person_breakthrough_ready(person)) continue;

@@ -224,13 +224,26 @@ int current_small_level(const Dict& person) {
     return cultivation_step_for_exp(exp);
 }
 
-int64_t breakthrough_required_martial_exp(const Dict& person) {
-    int64_t gate = person.get_int("breakthrough_gate_step",
-                                  cultivation_gate_step_for_step(current_small_level(person)));
+namespace {
+
+int64_t required_martial_exp_below(const Dict& person, int64_t gate) {
     gate = clamp_step(gate);
     int64_t base = std::clamp<int64_t>(person.get_int("cultivation_base_step", 0), 0, gate);
     int64_t base_gate = cultivation_gate_step_for_step(base);
     return std::max<int64_t>(1, prefix_at(base_gate + 1) - prefix_at(base));
+}
+
+}  // namespace
+
+int64_t breakthrough_required_martial_exp(const Dict& person) {
+    return required_martial_exp_below(
+        person, person.get_int("breakthrough_gate_step",
+                               cultivation_gate_step_for_step(current_small_level(person))));
+}
+
+int64_t own_gate_required_martial_exp(const Dict& person) {
+    return required_martial_exp_below(person,
+                                      cultivation_gate_step_for_step(current_small_level(person)));
 }
 
 void refresh_cultivation_bank_gate(Dict person) {

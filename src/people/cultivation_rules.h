@@ -120,6 +120,9 @@ int64_t cultivation_effective_exp(const Dict& person);
 int current_small_level(const Dict& person);
 void ensure_cultivation_bank_model(Dict person);
 int64_t breakthrough_required_martial_exp(const Dict& person);
+// The same measured from the gate of the person's own level, whatever gate step is stored
+// (as breakthrough_required_martial_exp of the person without it, for one in bank form).
+int64_t own_gate_required_martial_exp(const Dict& person);
 void refresh_cultivation_bank_gate(Dict person);
 void start_cultivation_bank_segment(Dict person, int64_t base_step, int64_t remaining);
 

@@ -125,10 +125,17 @@ void refresh_equipment_name(Dict entry, std::string_view owner_seed) {
         }
     }
     variant = std::clamp<int64_t>(variant, 0, 2);
-    entry.set("name_variant", variant);
-    entry.set("slot", equipment_slot_def(kind).slot);
-    entry.set("name", equipment_item_name(major, spellings[static_cast<size_t>(variant)],
-                                          personal_item_minor(entry)));
+    // Written only where they differ: each write counts as a change of the entry, and every
+    // person's power is worked out through here.
+    const Dict& read = entry;
+    auto put = [&](std::string_view key, Value v) {
+        const Value* now = read.find(key);
+        if (!now || !(*now == v)) entry.set(key, std::move(v));
+    };
+    put("name_variant", variant);
+    put("slot", equipment_slot_def(kind).slot);
+    put("name", equipment_item_name(major, spellings[static_cast<size_t>(variant)],
+                                    personal_item_minor(entry)));
 }
 
 void refresh_person_equipment_names(Dict person) {
@@ -136,7 +143,8 @@ void refresh_person_equipment_names(Dict person) {
     if (seed.empty()) seed = person.get_string("name");
     if (seed.empty()) seed = "角色";
     for (const char* list : {"equipment", "martial_arts"}) {
-        for (const Value& item : person.get_array(list)) {
+        const Array items = person.get_array(list);
+        for (const Value& item : items) {
             if (item.is_dict()) refresh_equipment_name(item.as_dict(), seed);
         }
     }

@@ -528,20 +528,28 @@ Dict make_personal_item(std::string_view kind, int major, int minor, int family,
 
 void normalize_personal_equipment_entry(Dict entry) {
     if (entry.empty()) return;
+    // Written only where they differ: each write counts as a change of the entry, and every
+    // person's power is worked out through here (the save's copy and the power cache then
+    // hold for an entry already in shape).
+    const Dict& read = entry;
+    auto put = [&](std::string_view key, Value v) {
+        const Value* now = read.find(key);
+        if (!now || !(*now == v)) entry.set(key, std::move(v));
+    };
     std::string kind = personal_item_kind(entry);
     if (kind.empty() || (!entry.has("major_tier") && !entry.has("tier"))) return;
     int major = personal_item_major(entry);
     int minor = personal_item_minor(entry);
     int family = personal_item_family(entry);
     if (equipment_kind_has_names(kind)) {
-        entry.set("slot", equipment_slot_def(kind).slot);
+        put("slot", equipment_slot_def(kind).slot);
         refresh_equipment_name(entry);
     }
     std::string main_stat = equipment_slot_def(kind).main_stat;
     std::string key = entry.get_string("substat_key");
     if (key.empty()) {
         key = fallback_equipment_substat_key(kind, family);
-        entry.set("substat_key", key);
+        put("substat_key", key);
     }
     key = resolved_equipment_substat_key(kind, family, key);
     int sub_tier = clamp_substat_tier(static_cast<int>(entry.get_int("substat_tier", major)));
@@ -558,12 +566,13 @@ void normalize_personal_equipment_entry(Dict entry) {
                            ? std::clamp((stored - old_min) / (old_max - old_min), 0.0, 1.0)
                            : 0.5;
         stored = lerp(bounds.min, bounds.max, ratio);
-        entry.set("equipment_balance_version", EQUIPMENT_BALANCE_VERSION);
+        put("equipment_balance_version", EQUIPMENT_BALANCE_VERSION);
     }
     if (stored < 0.0) {
         // A substat on the main stat shares its bonus entry with the main value: only the
         // part above the main value is the substat's.
-        const Value* held = entry.get_dict("combat_bonuses").find(key);
+        const Dict held_bonuses = entry.get_dict("combat_bonuses");
+        const Value* held = held_bonuses.find(key);
         if (held != nullptr && held->is_number()) {
             stored = held->as_float() -
                      (key == main_stat ? equipment_main_value(main_stat, major, minor) : 0.0);
@@ -584,17 +593,17 @@ void normalize_personal_equipment_entry(Dict entry) {
 
     double main_value = equipment_main_value(main_stat, major, minor);
     double substat_value = bonuses.get_float(key) - (key == main_stat ? main_value : 0.0);
-    entry.set("combat_bonuses", bonuses);
-    entry.set("main_combat_stat", main_stat);
-    entry.set("major_tier", major);
-    entry.set("minor_stage", minor);
-    entry.set("family", family);
-    entry.set("substat_key", key);
-    entry.set("substat_tier", sub_tier);
-    entry.set("substat_value", substat_value);
-    entry.set("substat_value_min", bounds.min);
-    entry.set("substat_value_max", bounds.max);
-    entry.set("desc", combat_bonus_desc(bonuses, key, sub_tier, main_stat, substat_value));
+    put("combat_bonuses", bonuses);
+    put("main_combat_stat", main_stat);
+    put("major_tier", major);
+    put("minor_stage", minor);
+    put("family", family);
+    put("substat_key", key);
+    put("substat_tier", sub_tier);
+    put("substat_value", substat_value);
+    put("substat_value_min", bounds.min);
+    put("substat_value_max", bounds.max);
+    put("desc", combat_bonus_desc(bonuses, key, sub_tier, main_stat, substat_value));
 }
 
 void ensure_personal_item_upgrade(Dict new_entry, Dict old_entry) {

@@ -86,7 +86,9 @@ void Hasher::add_value(const Value& v) {
             add_bytes(v.str());
             break;
         case Value::Type::Array: {
-            Array a = v.as_array();
+            // Everything is read through const handles: a non-const read would count as a
+            // change, and every copy kept by its marks would be made again.
+            const Array a = v.as_array();
             add(a.size());
             for (const auto& e : a) add_value(e);
             break;
@@ -179,7 +181,7 @@ void GameplayFingerprint::prepare(const Dict& payload) {
         } else if (key == "leader" || key == "external_hall_member" || key == "inner_hall_member") {
             add_person(key, val);
         } else if ((key == "members" || key == "leader_guards") && val.is_array()) {
-            Array list = val.as_array();
+            const Array list = val.as_array();
             chunks_.push_back({Kind::Plain, key, Value(static_cast<int64_t>(list.size())), {}, 0});
             for (size_t i = 0; i < list.size(); ++i)
                 add_person(key + "/" + std::to_string(i), list[i]);
@@ -192,7 +194,7 @@ void GameplayFingerprint::prepare(const Dict& payload) {
                     add_value_item(path, list_value);
                     continue;
                 }
-                Array list = list_value.as_array();
+                const Array list = list_value.as_array();
                 chunks_.push_back(
                     {Kind::Plain, path, Value(static_cast<int64_t>(list.size())), {}, 0});
                 for (size_t i = 0; i < list.size(); ++i)
@@ -230,7 +232,7 @@ bool GameplayFingerprint::step(int64_t budget_usec) {
         switch (item.kind) {
             case Kind::Person:
                 if (item.value.is_dict()) {
-                    Dict person = item.value.as_dict();
+                    const Dict person = item.value.as_dict();
                     for (auto field : PERSON_HISTORY) {
                         if (const Value* hist = person.find(field))
                             add_value_item(item.path + "/" + std::string(field), *hist);
@@ -241,11 +243,12 @@ bool GameplayFingerprint::step(int64_t budget_usec) {
                 }
                 break;
             case Kind::Slice: {
-                const int64_t length = static_cast<int64_t>(item.array.size());
+                const Array& array = item.array;
+                const int64_t length = static_cast<int64_t>(array.size());
                 const int64_t end = std::min(item.offset + FINGERPRINT_SLICE, length);
                 part.add(static_cast<uint64_t>(item.offset));
                 for (int64_t i = item.offset; i < end; ++i)
-                    part.add_value(item.array[static_cast<size_t>(i)]);
+                    part.add_value(array[static_cast<size_t>(i)]);
                 if (item.offset + FINGERPRINT_SLICE < length) {
                     item.offset += FINGERPRINT_SLICE;
                     chunks_.push_back(std::move(item));

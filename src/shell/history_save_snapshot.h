@@ -62,9 +62,19 @@ class HistorySaveSnapshot {
 
     // The last snapshot's copy of the person in one seat, handed out again while the live
     // person still matches it: an autosave copies only the persons that changed.
+    // One container field of a person's copy: its marks' place in the person's marks and
+    // its copy, shared by the next copy of that person while those marks hold (a month
+    // changes a person's numbers, seldom its lists).
+    struct FieldCopy {
+        uint32_t begin = 0;
+        uint32_t end = 0;
+        Value copy;
+    };
+
     struct PersonSlot {
         Dict copy;
         Marks marks;
+        std::vector<FieldCopy> fields;
         std::vector<CacheItem*> histories;  // the person's history lists in `cache_`
         uint64_t used = 0;
         bool filled = false;
@@ -75,7 +85,9 @@ class HistorySaveSnapshot {
     Value cache_entry(const std::string& key, const Value& live);
     Value capture_person_value(std::vector<PersonSlot>& seats, size_t index,
                                const std::string& list_path, bool single, const Value& person);
-    Dict copy_person(const std::string& path, const Dict& person, PersonSlot& slot);
+    Dict copy_person(const std::string& path, const Value& person, PersonSlot& slot);
+    // The marks of a person equal to its seat's copy, with its fields' places.
+    void mark_person(const Value& person, PersonSlot& slot);
 
     Dict state_;
     Dict leader_;  // the leader's record the copies were bound with

@@ -1,5 +1,6 @@
 #include "shell/history_save_snapshot.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -158,7 +159,7 @@ Value HistorySaveSnapshot::capture_person_value(std::vector<PersonSlot>& seats, 
     if (slot.filled) {
         bool holds = slot.marks.hold_for(person);
         if (!holds && slot.copy == *live) {
-            slot.marks.record(person, MARKS_LIMIT);
+            mark_person(person, slot);
             holds = true;
         }
         if (holds) {
@@ -168,27 +169,107 @@ Value HistorySaveSnapshot::capture_person_value(std::vector<PersonSlot>& seats, 
         }
     }
     const std::string path = single ? list_path : list_path + "/" + std::to_string(index);
-    slot.histories.clear();
-    slot.copy = copy_person(path, *live, slot);
-    slot.marks.record(person, MARKS_LIMIT);
+    slot.copy = copy_person(path, person, slot);
     slot.filled = true;
     slot.used = generation_;
     return Value(slot.copy);
 }
 
-Dict HistorySaveSnapshot::copy_person(const std::string& path, const Dict& person,
+void HistorySaveSnapshot::mark_person(const Value& person, PersonSlot& slot) {
+    Marks& marks = slot.marks;
+    marks.seen.clear();
+    slot.fields.clear();
+    marks.seen.emplace_back(person, person.if_dict()->version());
+    for (const auto& [k, v] : *person.if_dict()) {
+        if (!v.is_dict() && !v.is_array()) continue;
+        const size_t begin = marks.seen.size();
+        if (!marks.add(v, MARKS_LIMIT, 1)) {
+            marks.seen.clear();
+            slot.fields.clear();
+            return;
+        }
+        if (is_history(k)) continue;
+        if (const Value* copy = slot.copy.find(k))
+            slot.fields.push_back(
+                {static_cast<uint32_t>(begin), static_cast<uint32_t>(marks.seen.size()), *copy});
+    }
+}
+
+Dict HistorySaveSnapshot::copy_person(const std::string& path, const Value& person,
                                       PersonSlot& slot) {
-    Dict out;
-    out.reserve(person.size());
-    for (const auto& [k, v] : person) {
+    const Dict& live = *person.if_dict();
+    // The copy before is never changed once made, so its fields' copies can be shared.
+    const Dict before = slot.filled ? slot.copy : Dict::with_room(0);
+    Marks before_marks = std::move(slot.marks);
+    const std::vector<FieldCopy> before_fields = std::move(slot.fields);
+    const std::vector<CacheItem*> before_histories = std::move(slot.histories);
+    slot.histories.clear();
+    Marks& marks = slot.marks;
+    marks.seen.clear();
+    marks.seen.reserve(before_marks.seen.size());
+    marks.seen.emplace_back(person, live.version());
+    slot.fields.clear();
+    slot.fields.reserve(before_fields.size());
+    bool marked = true;
+    // The field's copy before, while its marks hold: its place first (fields keep their
+    // order), then any place.
+    size_t next = 0;
+    auto kept = [&](const Value& v) -> const FieldCopy* {
+        auto holds = [&](const FieldCopy& f) {
+            if (f.end > before_marks.seen.size() || f.begin >= f.end ||
+                !same(before_marks.seen[f.begin].first, v))
+                return false;
+            for (uint32_t i = f.begin; i < f.end; ++i) {
+                const auto& [container, version] = before_marks.seen[i];
+                const Dict* d = container.if_dict();
+                const Array* a = d ? nullptr : container.if_array();
+                if (!d && !a) return false;
+                if ((d ? d->version() : a->version()) != version) return false;
+            }
+            return true;
+        };
+        if (next < before_fields.size() && holds(before_fields[next]))
+            return &before_fields[next++];
+        for (const FieldCopy& f : before_fields)
+            if (holds(f)) return &f;
+        return nullptr;
+    };
+    Dict out = live.duplicate(false);
+    for (const auto& [k, v] : live) {
+        if (!v.is_dict() && !v.is_array()) continue;
+        Value* into = out.find(k);
+        const size_t begin = marks.seen.size();
         if (is_history(k)) {
-            CacheItem& item = cache_item(path + "/" + k, v);
+            // The seat's own entries first: no key to build and look up while they hold.
+            CacheItem* held = nullptr;
+            for (CacheItem* h : before_histories)
+                if (h->marks.hold_for(v)) held = h;
+            CacheItem& item = held ? *held : cache_item(path + "/" + k, v);
             item.used = generation_;
             slot.histories.push_back(&item);
-            out.set(k, item.copy);
-        } else {
-            out.set(k, v.duplicate(true));
+            *into = item.copy;
+            if (marked) marked = marks.add(v, MARKS_LIMIT, 1);
+            continue;
         }
+        if (const FieldCopy* f = kept(v);
+            f && marked && begin + (f->end - f->begin) <= MARKS_LIMIT) {
+            // Each field's marks are taken once: a field found twice is no longer held.
+            marks.seen.insert(marks.seen.end(),
+                              std::make_move_iterator(before_marks.seen.begin() + f->begin),
+                              std::make_move_iterator(before_marks.seen.begin() + f->end));
+            *into = f->copy;
+        } else {
+            const Value* was = before.find(k);
+            *into = was && *was == v ? *was : v.duplicate(true);
+            if (marked) marked = marks.add(v, MARKS_LIMIT, 1);
+        }
+        if (marked)
+            slot.fields.push_back(
+                {static_cast<uint32_t>(begin), static_cast<uint32_t>(marks.seen.size()), *into});
+    }
+    if (!marked) {
+        marks.seen.clear();
+        slot.fields.clear();
     }
     return out;
 }

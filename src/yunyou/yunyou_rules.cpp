@@ -190,9 +190,12 @@ Dict sync(YunyouHost& host) {
 std::vector<Dict> people(YunyouHost& host) {
     std::vector<Dict> out;
     std::unordered_set<int64_t> seen;
-    for (const Value& v : host.roster()) {
+    // Read through const handles: a non-const read counts as a change of the person, and
+    // the save's copy and the power cache kept by its marks would be made again.
+    const Array roster = host.roster();
+    for (const Value& v : roster) {
         if (!v.is_dict()) continue;
-        Dict person = v.as_dict();
+        const Dict person = v.as_dict();
         const Value* no = person.find("registry_no");
         if (!no || !no->is_number()) continue;
         const int64_t r = no->as_int(-1);

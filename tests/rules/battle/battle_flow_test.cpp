@@ -8,6 +8,9 @@
 #include "battle/sect_battle_power_rules.h"
 #include "battle/sect_battle_system_rules.h"
 #include "battle_test_host.h"
+#include "core/value_marks.h"
+#include "people/combat_stats_rules.h"
+#include "people/equipment_rules.h"
 
 using namespace veltmar;
 using namespace veltmar::battle;
@@ -316,6 +319,31 @@ TEST(SectBattlePower, CacheFollowsContent) {
     dead.set("deceased", true);
     EXPECT_EQ(sect_total_battle_power(Array{a, dead}, cache, host.people_host()),
               cache.sect_battle_power(a, host.people_host()));
+}
+
+// Working a person's power out reads it only: its lists keep their versions, so the save's
+// copy of the person and the cache's own marks still hold after a recount.
+TEST(SectBattlePower, ReadingAPersonsPowerChangesNoVersion) {
+    TestBattleHost host;
+    Dict p = battle_test::make_person(5, 1, 3);
+    p.set("traits", Array{Dict{{"name", "t"}, {"bonuses", Dict{{"attack", 0.5}}}}});
+    p.set("stats", Array{1, 2, Array{3}});
+    p.set("equipment", Array{people::make_personal_item("artifact", 3, 4, 0, false),
+                             people::make_personal_item("armor", 2, 1, 1, false)});
+    host.people.members = {p.identity()};
+    people::character_display_combat_stats(p, host.people_host());  // brings the gear in shape
+    ValueMarks marks;
+    marks.record(Value(p), size_t{1} << 14);
+    ASSERT_FALSE(marks.seen.empty());
+    battle_power_signature(p, Dict{{"attack", 0.1}});
+    EXPECT_TRUE(marks.hold_for(Value(p))) << "the signature";
+    SectBattlePowerCache cache;
+    cache.sect_battle_power(p, host.people_host());
+    EXPECT_TRUE(marks.hold_for(Value(p))) << "a power computed";
+    cache.sect_battle_power(p, host.people_host());
+    EXPECT_TRUE(marks.hold_for(Value(p))) << "a power handed back";
+    people::character_display_combat_stats(p, nullptr);  // no memo: the gear is gone through
+    EXPECT_TRUE(marks.hold_for(Value(p))) << "the gear's stats worked out again";
 }
 
 // A sect larger than the first bound keeps every person's power between passes (a pass

@@ -120,6 +120,43 @@ TEST_F(BreakthroughFixture, LeavingQiRefiningCostsRealmOneMonths) {
     EXPECT_EQ(host.result_rows.size(), 1u);
 }
 
+// Readiness is measured from the base's own gate whatever gate step is stored: the same as
+// the required amount of the person without the stored step, at and around each gate.
+TEST_F(BreakthroughFixture, ReadinessIgnoresAStoredGateStep) {
+    const Dict bare{{"cultivation_bank_model", true}, {"cultivation_base_step", 9}};
+    const int64_t need = breakthrough_required_martial_exp(bare);
+    struct Case {
+        int base;
+        int64_t banked;
+        Value stored_gate;
+    };
+    const Case cases[] = {{0, cultivation_gate_cap_exp(8), Value()},
+                          {0, cultivation_gate_cap_exp(8), Value(int64_t{19})},
+                          {0, cultivation_gate_cap_exp(8) - 1, Value(int64_t{0})},
+                          {9, need, Value(int64_t{8})},
+                          {9, need - 1, Value(int64_t{8})},
+                          {9, need, Value(int64_t{29})},
+                          {9, need - 1, Value(int64_t{29})},
+                          {209, 999999999, Value(int64_t{8})}};
+    int ready = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.base) + "/" + std::to_string(c.banked) + "/" +
+                     c.stored_gate.debug_string());
+        bank_at(c.base, c.banked);
+        if (!c.stored_gate.is_null()) person.set("breakthrough_gate_step", c.stored_gate);
+        Dict without = person.duplicate(true);
+        without.erase("breakthrough_gate_step");
+        const bool gate = is_breakthrough_gate(cultivation_gate_step_for_step(
+            static_cast<int>(person.get_int("cultivation_base_step"))));
+        const bool expected =
+            gate && person.get_int("martial_exp") >= breakthrough_required_martial_exp(without);
+        EXPECT_EQ(is_person_breakthrough_ready(person), expected);
+        ready += expected ? 1 : 0;
+    }
+    EXPECT_GT(ready, 1);
+    EXPECT_LT(ready, 6);
+}
+
 TEST_F(BreakthroughFixture, TopSegmentHasNoTarget) {
     bank_at(209, 999999999);
     EXPECT_FALSE(is_person_breakthrough_ready(person));

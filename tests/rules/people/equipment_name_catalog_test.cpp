@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/value_marks.h"
 #include "people/equipment_rules.h"
 
 using namespace veltmar;
@@ -61,6 +62,17 @@ TEST(EquipmentNames, RefreshKeepsReadsAndSeedsTheSpelling) {
     Dict family2{{"kind", "artifact"}, {"major_tier", 1}, {"family", 2}, {"name_variant", 0}};
     refresh_equipment_name(family2);
     EXPECT_EQ(family2.get_string("name"), "[残品]辟邪铃·1阶");
+
+    // Names already right are left as they are: no version moves, so what was worked out
+    // from the person (its power, the save's copy) still holds.
+    Dict person{{"name", "沈清玄"},
+                {"equipment", Array{Value(item), Value(plain)}},
+                {"martial_arts", Array{Value(family2)}}};
+    refresh_person_equipment_names(person);
+    ValueMarks marks;
+    marks.record(Value(person), 256);
+    refresh_person_equipment_names(person);
+    EXPECT_TRUE(marks.hold_for(Value(person)));
 }
 
 TEST(EquipmentNames, ValueTextsAndDescriptions) {

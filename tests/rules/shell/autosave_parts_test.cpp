@@ -1,6 +1,10 @@
 // The fingerprint scan and the history snapshot the autosave is built from.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include "core/value_marks.h"
 #include "shell/gameplay_fingerprint.h"
 #include "shell/history_save_snapshot.h"
 
@@ -94,8 +98,14 @@ TEST(GameplayFingerprint, IgnoresClockKeysOnly) {
     }
 }
 
-TEST(GameplayFingerprint, SteppedScanEqualsCompleteOne) {
+// The scan reads the payload only: no container's version moves, so the copies and caches
+// kept by their marks still hold after it.
+TEST(GameplayFingerprint, SteppedScanEqualsCompleteOneAndChangesNoVersion) {
     Dict p = sample_payload();
+    p.get_array("members")[0].as_dict().set("stats", Value(Array{1, Value(Array{2})}));
+    ValueMarks marks;
+    marks.record(Value(p), size_t{1} << 14);
+    ASSERT_FALSE(marks.seen.empty());
     GameplayFingerprint f;
     f.prepare(p);
     int steps = 0;
@@ -103,6 +113,7 @@ TEST(GameplayFingerprint, SteppedScanEqualsCompleteOne) {
     EXPECT_GT(steps, 20);
     EXPECT_EQ(f.value(), GameplayFingerprint::complete(p));
     EXPECT_EQ(f.pending_items(), 0u);
+    EXPECT_TRUE(marks.hold_for(Value(p)));
 }
 
 TEST(HistorySaveSnapshot, CaptureSharesNothingLiveAndFingerprintsAlike) {
@@ -210,6 +221,83 @@ TEST(HistorySaveSnapshot, ChangesThroughKeptHandlesReachTheNextCapture) {
     EXPECT_EQ(fourth, live);
     EXPECT_FALSE(member(fourth, 0).same(member(third, 0)));
     EXPECT_EQ(member(third, 0).get_array("experiences").get_dict(0).get_string("text"), "修炼");
+}
+
+// A person whose numbers changed (a month) is copied again, sharing the copies of its lists
+// that did not change; a list changed deep down, moved to another key, or only read
+// through a non-const handle is told apart, and each snapshot equals what it was taken from.
+TEST(HistorySaveSnapshot, ACopiedPersonSharesItsUnchangedListsWithTheCopyBefore) {
+    Dict live = sample_payload();
+    Dict gear{{"slot", "剑"}, {"stars", Value(Array{1, 2})}};
+    Dict stats{{"attack", 5}, {"growth", Value(Dict{{"attack", 1.5}})}};
+    Dict p = live.get_array("members")[0].as_dict();
+    p.set("equipment", Value(gear));
+    p.set("stats", Value(stats));
+    p.set("traits", Value(Array{"勤", "慧"}));
+    HistorySaveSnapshot cache;
+    cache.warm(live, 1000000);
+    auto field = [](const Dict& snap, const char* key) {
+        return snap.get_array("members")[0].as_dict().get(key);
+    };
+    Dict before = cache.capture(live);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<const char*> shared;  // lists handed out as the copy before
+        std::vector<const char*> copied;  // lists copied afresh
+    };
+    const Step steps[] = {
+        {"a number", [&] { p.set("age_months", 13); }, {"equipment", "stats", "traits"}, {}},
+        {"a deep change",
+         [&] {
+             p.set("age_months", 14);
+             stats.get_dict("growth").set("attack", 2.0);
+         },
+         {"equipment", "traits"},
+         {"stats"}},
+        {"a non-const read",
+         [&] {
+             p.set("age_months", 15);
+             gear.find("slot");
+         },
+         {"equipment", "stats", "traits"},
+         {}},
+        {"two lists swap keys",
+         [&] {
+             p.set("equipment", Value(stats));
+             p.set("stats", Value(gear));
+         },
+         {},
+         {}},
+        {"a list added before the others",
+         [&] {
+             Dict moved = p.duplicate(false);
+             p.clear();
+             p.set("skills", Value(Array{"剑法"}));
+             for (const auto& [k, v] : moved) p.set(k, v);
+         },
+         {"equipment", "stats", "traits"},
+         {"skills"}},
+        {"the new list changed",
+         [&] { p.get_array("skills").push_back(Value("拳法")); },
+         {"equipment", "stats", "traits"},
+         {"skills"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const Dict kept = before.duplicate(true);
+        step.change();
+        Dict snap = cache.capture(live);
+        EXPECT_EQ(snap, live);
+        EXPECT_EQ(before, kept) << "the snapshot before is untouched";
+        for (const char* key : step.shared)
+            EXPECT_TRUE(same(field(snap, key), field(before, key))) << key;
+        for (const char* key : step.copied) {
+            EXPECT_FALSE(same(field(snap, key), field(before, key))) << key;
+            EXPECT_FALSE(same(field(snap, key), p.get(key))) << key;
+        }
+        before = snap;
+    }
 }
 
 TEST(HistorySaveSnapshot, LogsKeyedByIdActorsByIndex) {

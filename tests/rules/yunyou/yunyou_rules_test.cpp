@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/value_marks.h"
 #include "yunyou_fake_host.h"
 
 namespace veltmar::yunyou {
@@ -139,7 +140,10 @@ TEST(YunyouPeople, PlaceableAreTheLivingOnceEach) {
     vacant.set("vacant", true);
     host.add(person(-1, 0));
     host.add(Dict{{"name", "无号"}});
+    ValueMarks marks;
+    marks.record(Value(host.roster()), 1024);
     std::vector<Dict> list = people(host);
+    EXPECT_TRUE(marks.hold_for(Value(host.roster()))) << "the roster is only read";
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].get_int("registry_no"), 1);
     EXPECT_EQ(list[0].get_int("jianghu_level_index"), 0) << "the first entry wins";
