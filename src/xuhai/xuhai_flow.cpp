@@ -754,6 +754,15 @@ void draw_map(shell::GameHost& game, Control* dialog, bool background) {
     build_map(game, dialog, *run, background);
 }
 
+namespace {
+// The sect shown again in the frame after the one that gave the run up and saved it: the
+// map's freeing and the main screen's drawing are a frame of their own.
+Task<void> return_home_next_frame(shell::GameHost& game, WeakRef<Control> dialog) {
+    co_await later_frame(game.get_tree());
+    if (Control* d = dialog.get()) complete_failure_return(game, d);
+}
+}  // namespace
+
 void show_abandon_exploration(shell::GameHost& game, Control* dialog) {
     Dict* run = run_of(game, dialog);
     if (!run || !ui::is_live(dialog) || dialog->is_queued_for_deletion()) return;
@@ -816,9 +825,7 @@ void show_abandon_exploration(shell::GameHost& game, Control* dialog) {
                 return;
             }
             g->refresh_resource_hud();
-            g->call_deferred([g, weak_dialog] {
-                if (Control* dd = weak_dialog.get()) complete_failure_return(*g, dd);
-            });
+            spawn(d, return_home_next_frame(*g, weak_dialog));
         });
 }
 
