@@ -225,16 +225,23 @@ class SdlBackend : public Renderer {
         return &(uploads_[tex->id()] = {tex, t, software_ && every_pixel_opaque(tex->image()), {}});
     }
 
-    // The output rectangle a command's corners span; false when it has none.
-    bool output_bounds(const std::vector<Vertex>& verts, const DrawCommand& cmd,
-                       Rect2& bounds) const {
-        if (cmd.vertex_count == 0) return false;
+    // The output rectangle a quad over its whole texture spans; false for any other command
+    // (a part of a sheet may be laid edge to edge with another part).
+    bool whole_picture_bounds(const std::vector<Vertex>& verts, const DrawCommand& cmd,
+                              Rect2& bounds) const {
+        if (cmd.vertex_count != 4) return false;
         Vector2 lo = mapping_.canvas_to_output(verts[cmd.vertex_offset].position), hi = lo;
-        for (uint32_t v = 1; v < cmd.vertex_count; ++v) {
-            const Vector2 p = mapping_.canvas_to_output(verts[cmd.vertex_offset + v].position);
+        Vector2 uv_lo{1, 1}, uv_hi{0, 0};
+        for (uint32_t v = 0; v < cmd.vertex_count; ++v) {
+            const Vertex& src = verts[cmd.vertex_offset + v];
+            if ((src.uv.x != 0 && src.uv.x != 1) || (src.uv.y != 0 && src.uv.y != 1)) return false;
+            uv_lo = {std::min(uv_lo.x, src.uv.x), std::min(uv_lo.y, src.uv.y)};
+            uv_hi = {std::max(uv_hi.x, src.uv.x), std::max(uv_hi.y, src.uv.y)};
+            const Vector2 p = mapping_.canvas_to_output(src.position);
             lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
             hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
         }
+        if (uv_lo.x != 0 || uv_lo.y != 0 || uv_hi.x != 1 || uv_hi.y != 1) return false;
         bounds = {lo, hi - lo};
         return true;
     }
@@ -294,7 +301,7 @@ class SdlBackend : public Renderer {
             // at one place, serves it at any other (a map scrolled by a few pixels).
             Rect2 sized;
             const bool keeps_size = snap && cmd.kind == DrawCommandKind::Texture && cmd.texture &&
-                                    large(*cmd.texture) && output_bounds(verts, cmd, sized);
+                                    large(*cmd.texture) && whole_picture_bounds(verts, cmd, sized);
             const Vector2 near{std::round(sized.position.x), std::round(sized.position.y)};
             const Vector2 size{std::round(sized.size.x), std::round(sized.size.y)};
             for (uint32_t v = 0; v < cmd.vertex_count; ++v) {
