@@ -818,8 +818,9 @@ void sign_recruit_candidate(shell::GameHost& game) {
     f.offer_charged = Dict();
     f.candidate = Dict();
     forget_pending_offer(host);
-    // A signed recruit is saved at once; a failed save is told as every save failure is.
-    shell::save_game(host);
+    // A signed recruit is saved in the frames after the tap's (the world waiting), not in
+    // it; a failed save is told as every save failure is, and the recruit stays.
+    shell::save_in_background(host, nullptr, nullptr);
 
     const Dict person = outcome.person;
     const bool refilled = outcome.refilled;

@@ -578,6 +578,21 @@ void GameRunHost::save_game_in_background(std::function<void()> put_back, SaveAn
                               });
 }
 
+void GameRunHost::commit_relic_expedition_in_background(const Dict& candidate,
+                                                        const Dict& collection,
+                                                        std::function<void()> put_back,
+                                                        SaveAnswer answered) {
+    // The answer may come in a later frame: its host is made then, over the dialog if it lives.
+    shell::GameHost* game = &game_;
+    WeakRef<Control> dialog = dialog_ ? dialog_->weak_ref<Control>() : WeakRef<Control>();
+    HostRun::commit_relic_expedition_in_background(
+        candidate, collection, std::move(put_back),
+        [game, dialog, answered = std::move(answered)](RunHost&, bool saved) {
+            GameRunHost fresh(*game, dialog.get());
+            if (answered) answered(fresh, saved);
+        });
+}
+
 void GameRunHost::show_notice(const std::string& message, const std::string& title) {
     show_secondary_notice(game_, dialog_, message, title);
 }
@@ -754,6 +769,15 @@ void draw_map(shell::GameHost& game, Control* dialog, bool background) {
     build_map(game, dialog, *run, background);
 }
 
+namespace {
+// The sect shown again in the frame after the one that learnt the run's settlement is
+// written: the map's freeing and the main screen's drawing are a frame of their own.
+Task<void> return_home_next_frame(shell::GameHost& game, WeakRef<Control> dialog) {
+    co_await later_frame(game.get_tree());
+    if (Control* d = dialog.get()) complete_failure_return(game, d);
+}
+}  // namespace
+
 void show_abandon_exploration(shell::GameHost& game, Control* dialog) {
     Dict* run = run_of(game, dialog);
     if (!run || !ui::is_live(dialog) || dialog->is_queued_for_deletion()) return;
@@ -799,26 +823,33 @@ void show_abandon_exploration(shell::GameHost& game, Control* dialog) {
             Control* d = weak_dialog.get();
             if (!pp || !d || pp->is_queued_for_deletion() || pp->get_meta("submitting").as_bool())
                 return;
-            pp->set_meta("submitting", true);
-            auto buttons = [pp](bool on) {
+            auto submitting = [weak_popup](bool on) {
+                ui::SecondaryPopup* p = weak_popup.get();
+                if (!p) return;
+                p->set_meta("submitting", on);
                 for (const char* n : {"ConfirmButton", "CancelButton"})
-                    if (auto* b = dynamic_cast<BaseButton*>(pp->find_child(n, true)))
-                        b->set_disabled(!on);
+                    if (auto* b = dynamic_cast<BaseButton*>(p->find_child(n, true)))
+                        b->set_disabled(on);
             };
-            buttons(false);
+            submitting(true);
+            // Once the settlement's write holds (off this frame), the sect shows again.
+            auto answered = [g, weak_dialog, submitting](RunHost&, bool saved) {
+                Control* dd = weak_dialog.get();
+                if (!dd) return;
+                if (!saved) {
+                    submitting(false);
+                    show_map_tip(*g, dd, "保存失败，探索进度未改变，请重试", false);
+                    return;
+                }
+                g->refresh_resource_hud();
+                spawn(dd, return_home_next_frame(*g, weak_dialog));
+            };
             Dict* run = run_of(*g, d);
             GameRunHost host(*g, d);
-            Dict result = run ? settle_expedition(host, *run, false) : Dict();
-            if (!result.get_bool("ok")) {
-                pp->set_meta("submitting", false);
-                buttons(true);
-                show_map_tip(*g, d, "保存失败，探索进度未改变，请重试", false);
-                return;
-            }
-            g->refresh_resource_hud();
-            g->call_deferred([g, weak_dialog] {
-                if (Control* dd = weak_dialog.get()) complete_failure_return(*g, dd);
-            });
+            if (run)
+                fail_expedition_in_background(host, *run, false, answered);
+            else
+                answered(host, false);
         });
 }
 

@@ -29,6 +29,9 @@ class GameRunHost : public HostRun {
   public:
     GameRunHost(shell::GameHost& game, Control* dialog);
     void save_game_in_background(std::function<void()> put_back, SaveAnswer answered) override;
+    void commit_relic_expedition_in_background(const Dict& candidate, const Dict& collection,
+                                               std::function<void()> put_back,
+                                               SaveAnswer answered) override;
     void show_notice(const std::string& message, const std::string& title) override;
     void resume_world_time_for_activity() override;
     void refresh_task_shortcut() override;

@@ -22,6 +22,11 @@ class HostRun : public RunHost {
     bool offers_checkpoint() override { return true; }
     void request_gameplay_checkpoint() override;
     bool commit_relic_expedition(const Dict& candidate, const Dict& collection) override;
+    // On the save worker when it can run (the autosave ready, a leader to save), answered on
+    // a host made afresh; else committed here.
+    void commit_relic_expedition_in_background(const Dict& candidate, const Dict& collection,
+                                               std::function<void()> put_back,
+                                               SaveAnswer answered) override;
     RelicRunProgress* relic_progress() override;
     int strongest_living_realm() override;
     void increment_task_metric(const std::string& metric, int64_t amount) override;

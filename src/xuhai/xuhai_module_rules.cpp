@@ -28,6 +28,24 @@ bool HostRun::commit_relic_expedition(const Dict& candidate, const Dict& collect
     return shell::commit_state(host_, state);
 }
 
+void HostRun::commit_relic_expedition_in_background(const Dict& candidate, const Dict& collection,
+                                                    std::function<void()> put_back,
+                                                    SaveAnswer answered) {
+    if (!host_.autosave_ready || host_.roster.leader.empty()) {
+        RunHost::commit_relic_expedition_in_background(candidate, collection, std::move(put_back),
+                                                       std::move(answered));
+        return;
+    }
+    Dict state = candidate;
+    state.set("relic_collection", Value(collection));
+    Host* host = &host_;
+    shell::commit_state_in_background(host_, state, std::move(put_back),
+                                      [host, answered = std::move(answered)](bool saved) {
+                                          HostRun fresh(*host);
+                                          if (answered) answered(fresh, saved);
+                                      });
+}
+
 RelicRunProgress* HostRun::relic_progress() {
     return host_.features.service<RelicRunProgress>();
 }

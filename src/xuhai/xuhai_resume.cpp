@@ -86,13 +86,14 @@ void show_resume_prompt(shell::GameHost& game) {
             if (!pp || pp->get_meta("handled").as_bool()) return;
             pp->set_meta("handled", true);
             disable();
-            bool ok = abandon_saved_run(*g);
-            close();
-            g->dialogs().end_dialog_pause();
-            g->refresh_resource_hud();
-            if (!ok)
-                ui::open_notice_dialog(g->dialogs(),
-                                       "放弃远征的记录保存失败，原远征仍可继续，请重试。");
+            abandon_saved_run(*g, [g, close](bool ok) {
+                close();
+                g->dialogs().end_dialog_pause();
+                g->refresh_resource_hud();
+                if (!ok)
+                    ui::open_notice_dialog(g->dialogs(),
+                                           "放弃远征的记录保存失败，原远征仍可继续，请重试。");
+            });
         });
 }
 
@@ -138,18 +139,21 @@ Control* resume_saved_run(shell::GameHost& game, bool follow_up) {
     return dialog;
 }
 
-bool abandon_saved_run(shell::GameHost& game) {
+void abandon_saved_run(shell::GameHost& game, std::function<void(bool saved)> done) {
     Dict& state = state_of(game);
     Dict record = state.get_dict(xuhai_gear::SAVED_RUN_KEY);
     Dict run = run_from_saved(state, record);
     GameRunHost host(game, nullptr);
     if (run.empty()) {
         clear_saved_run(host);
-        return true;
+        if (done) done(true);
+        return;
     }
     // The record's safe box comes home, the gear and supports in use are lost: the failure
     // settlement of the run as it was saved.
-    return abandon_expedition(host, run).get_bool("ok");
+    fail_expedition_in_background(host, run, true, [done](RunHost&, bool saved) {
+        if (done) done(saved);
+    });
 }
 
 }  // namespace veltmar::xuhai

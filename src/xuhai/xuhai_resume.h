@@ -5,6 +5,8 @@
 // there: a failure, an encounter, the check after a won battle) and its abandon, which
 // settles the saved run as a failure without opening the map.
 
+#include <functional>
+
 namespace veltmar {
 class Control;
 }
@@ -21,7 +23,8 @@ void show_resume_prompt(shell::GameHost& game);
 // The expedition dialog holding the resumed run, or null (the record named no route and was
 // cleared). `follow_up` false draws the map and stops (a battle result takes over).
 Control* resume_saved_run(shell::GameHost& game, bool follow_up = true);
-// False when the settlement's save failed (the saved run stays).
-bool abandon_saved_run(shell::GameHost& game);
+// The saved run settled as given up, its save written off the frame: `done(false)` when
+// that save failed (the saved run stays).
+void abandon_saved_run(shell::GameHost& game, std::function<void(bool saved)> done);
 
 }  // namespace veltmar::xuhai

@@ -41,6 +41,17 @@ class RunHost {
     // host without it is committed by hand (the live state swapped, saved, put back).
     virtual bool offers_relic_commit() { return true; }
     virtual bool commit_relic_expedition(const Dict& candidate, const Dict& collection) = 0;
+    // The same commit written off the frame: the candidate is live at once and `answered`
+    // follows; a failed write makes the state it replaced live again and runs `put_back`
+    // first. This host commits here and answers at once.
+    virtual void commit_relic_expedition_in_background(const Dict& candidate,
+                                                       const Dict& collection,
+                                                       std::function<void()> put_back,
+                                                       SaveAnswer answered) {
+        const bool saved = commit_relic_expedition(candidate, collection);
+        if (!saved && put_back) put_back();
+        if (answered) answered(*this, saved);
+    }
     // The relic feature's run bookkeeping; null while that feature is absent.
     virtual RelicRunProgress* relic_progress() { return nullptr; }
 

@@ -164,7 +164,10 @@ namespace {
 // `abandoning`: the player gave the saved run up. That always ends it, even when the relic
 // rules already count its sequence as settled; the duplicate only keeps the relic
 // bookkeeping from moving twice.
-Dict settle(RunHost& host, Dict& run, bool success, bool abandoning) {
+// `commit` writes and adopts the settled state (false: nothing changed).
+using SettleCommit = std::function<bool(Dict candidate, const Dict& collection)>;
+
+Dict settle(RunHost& host, Dict& run, bool success, bool abandoning, const SettleCommit& commit) {
     if (LiveRun(run).settled() && !abandoning) return Dict{{"ok", true}, {"duplicate", true}};
     xuhai_gear::sync_active_loot_box(run);
     Dict candidate = host.state().duplicate(true);
@@ -210,7 +213,7 @@ Dict settle(RunHost& host, Dict& run, bool success, bool abandoning) {
     candidate.erase("xuhai_active_equipment");
     candidate.erase("xuhai_active_supports");
     candidate.erase(xuhai_gear::SAVED_RUN_KEY);
-    if (!commit_expedition_state(host, candidate, collection)) return Dict{{"ok", false}};
+    if (!commit(candidate, collection)) return Dict{{"ok", false}};
     run.set("relic_settlement_complete", true);
     host.refresh_task_shortcut();
     return Dict{{"ok", true},
@@ -222,6 +225,12 @@ Dict settle(RunHost& host, Dict& run, bool success, bool abandoning) {
                 {"intro", intro}};
 }
 
+Dict settle(RunHost& host, Dict& run, bool success, bool abandoning) {
+    return settle(host, run, success, abandoning, [&host](Dict candidate, const Dict& collection) {
+        return commit_expedition_state(host, std::move(candidate), collection);
+    });
+}
+
 }  // namespace
 
 Dict settle_expedition(RunHost& host, Dict& run, bool success) {
@@ -230,6 +239,51 @@ Dict settle_expedition(RunHost& host, Dict& run, bool success) {
 
 Dict abandon_expedition(RunHost& host, Dict& run) {
     return settle(host, run, false, true);
+}
+
+void fail_expedition_in_background(RunHost& host, Dict& run, bool abandoning, CommitDone done) {
+    // An answer given inside the commit (a host that writes at once) waits for the
+    // settlement's own steps after it.
+    struct Answer {
+        bool inside = true, given = false, saved = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    bool committing = false;
+    Dict record = run;  // the run's handle: the answer may come in a later frame
+    const bool was_marked = run.has("relic_settlement_complete");
+    const Value mark_before = run.get("relic_settlement_complete");
+    auto commit = [&](Dict candidate, const Dict& collection) {
+        committing = true;
+        if (!host.offers_relic_commit()) {
+            answer->given = true;
+            answer->saved = commit_expedition_state(host, std::move(candidate), collection);
+            return answer->saved;
+        }
+        host.commit_relic_expedition_in_background(
+            candidate, collection,
+            [record, was_marked, mark_before]() mutable {
+                if (was_marked)
+                    record.set("relic_settlement_complete", mark_before);
+                else
+                    record.erase("relic_settlement_complete");
+            },
+            [answer, done](RunHost& h, bool saved) {
+                if (answer->inside) {
+                    answer->given = true;
+                    answer->saved = saved;
+                } else if (done) {
+                    done(h, saved);
+                }
+            });
+        return !answer->given || answer->saved;
+    };
+    const Dict result = settle(host, run, false, abandoning, commit);
+    answer->inside = false;
+    if (!committing) {
+        if (done) done(host, result.get_bool("ok"));
+    } else if (answer->given && done) {
+        done(host, answer->saved);
+    }
 }
 
 void clear_saved_run(RunHost& host, bool flush) {

@@ -48,6 +48,11 @@ Dict settle_expedition(RunHost& host, Dict& run, bool success);
 // The saved run given up: settled as a failure and removed in one commit, even when its
 // sequence was settled before (the relic collection then stays as it is).
 Dict abandon_expedition(RunHost& host, Dict& run);
+// The run ended as a failure (given up; `abandoning` for a saved run) with its commit
+// written off the frame: the settled state is live at once and `done(host, saved)` follows,
+// in a later frame on a host with a save worker; a failed write puts the state and the
+// run's settlement mark back first. Settled already: done at once, nothing written.
+void fail_expedition_in_background(RunHost& host, Dict& run, bool abandoning, CommitDone done);
 void clear_saved_run(RunHost& host, bool flush = true);
 // An active saved run with a route and time left (what the resume prompt offers).
 bool has_saved_run(const Dict& state);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "engine/containers.h"
@@ -235,6 +236,98 @@ TEST(WidgetCapture, ALargePictureDrawnAheadIsStretchedOffTheFrame) {
     set_stretched_copies_kept(true);
     EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 1) << "drawn by SDL alone";
     EXPECT_TRUE(kept.pixels == driver.renderer().capture().pixels);
+}
+
+// A large picture that will be shown 1080 or 1079 output pixels tall, by where its edges
+// fall between pixels (1800 x 0.5997): a route map scrolled to a start point it was not
+// drawn ahead at. It keeps one size wherever it sits, so the copy made ahead serves it.
+Image large_art() {
+    Image art = Image::create(1200, 1800);
+    for (int y = 0; y < art.height; ++y)
+        for (int x = 0; x < art.width; ++x)
+            art.set_pixel(x, y, Color((x % 97) / 97.0f, (y % 89) / 89.0f, ((x + y) % 7) / 7.0f));
+    return art;
+}
+
+TextureRect* large_picture_drawn_ahead(HeadlessDriver& driver, Control* view) {
+    auto* picture = view->create_named<TextureRect>("Background");
+    picture->ignore_texture_size = true;
+    picture->stretch_mode = StretchMode::Scale;
+    picture->set_texture(Texture::create(large_art(), "large map"));
+    picture->set_rect({-130, -70, 1200, 1800});
+    driver.tree().draw_ahead(view);
+    for (int i = 0; i < 2000 && driver.tree().drawing_ahead(); ++i) {
+        driver.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the worker stretches
+    }
+    return picture;
+}
+
+TEST(WidgetCapture, ALargePictureDrawnAheadServesItWhereverItIsShown) {
+    HeadlessOptions o;
+    o.as_window = true;
+    o.width = 450;
+    o.height = 800;
+    HeadlessDriver driver(o);
+    Control* screen = add_screen(driver);
+    auto* view = screen->create_named<Control>("Map");
+    view->set_full_rect();
+    view->hide();
+    TextureRect* picture = large_picture_drawn_ahead(driver, view);
+    ASSERT_FALSE(driver.tree().drawing_ahead());
+    view->show();
+    for (float dy : {0.0f, 0.3f, 0.55f, 0.8f, -0.45f, -898.7f, -899.2f, 41.1f}) {
+        SCOPED_TRACE(dy);
+        picture->set_position({-130, -70 + dy});
+        driver.frame();
+        const RenderStats shown = driver.renderer().last_frame_stats();
+        EXPECT_EQ(shown.copies_stretched, 0);
+        EXPECT_EQ(shown.stretched_copies, 1);
+        // Its last row is where its place and its size, each rounded, end.
+        const CanvasMapping& m = driver.renderer().mapping();
+        const int top = static_cast<int>(std::round(m.canvas_to_output({0, -70 + dy}).y));
+        const int bottom = top + static_cast<int>(std::round(1800 * m.scale));
+        const Image out = driver.renderer().capture();
+        if (bottom > 0 && bottom < out.height) {
+            const Color last = out.get_pixel(200, bottom - 1), below = out.get_pixel(200, bottom);
+            EXPECT_FALSE(test::near_color(last, below, 0)) << "the picture ends at row " << bottom;
+        }
+    }
+}
+
+// Drawing ahead takes only free room among the kept stretched copies: those of pictures
+// gone are no one's and make room for it, the periodic trim not yet come.
+TEST(WidgetCapture, CopiesOfPicturesGoneMakeRoomForALargePictureDrawnAhead) {
+    HeadlessOptions o;
+    o.as_window = true;
+    o.width = 450;
+    o.height = 800;
+    HeadlessDriver driver(o);
+    Control* screen = add_screen(driver);
+    auto* filler = screen->create_named<Control>("Filler");
+    filler->set_full_rect();
+    for (int i = 0; i < 24; ++i) {  // 24 copies of 443 x 791: the budget (8 M pixels) full
+        auto* part = filler->create_named<TextureRect>("Part" + std::to_string(i));
+        part->ignore_texture_size = true;
+        part->stretch_mode = StretchMode::Scale;
+        part->set_texture(
+            Texture::create(Image::create(4, 4, Color(0.1f * (i % 10), 0.5f, 0.2f, 0.05f)),
+                            "part " + std::to_string(i)));
+        part->set_rect({0, 0, 740, 1320});
+    }
+    driver.frame();
+    ASSERT_GE(driver.renderer().last_frame_stats().stretched_copies, 20);
+    filler->queue_free();
+    driver.frame();
+    auto* view = screen->create_named<Control>("Map");
+    view->set_full_rect();
+    view->hide();
+    large_picture_drawn_ahead(driver, view);
+    ASSERT_FALSE(driver.tree().drawing_ahead());
+    view->show();
+    driver.frame();
+    EXPECT_EQ(driver.renderer().last_frame_stats().copies_stretched, 0);
+    EXPECT_EQ(driver.renderer().last_frame_stats().stretched_copies, 1);
 }
 
 // What is held until drawn ahead holds the frames (not captures) until then: the last frame

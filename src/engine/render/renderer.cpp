@@ -225,6 +225,27 @@ class SdlBackend : public Renderer {
         return &(uploads_[tex->id()] = {tex, t, software_ && every_pixel_opaque(tex->image()), {}});
     }
 
+    // The output rectangle a quad over its whole texture spans; false for any other command
+    // (a part of a sheet may be laid edge to edge with another part).
+    bool whole_picture_bounds(const std::vector<Vertex>& verts, const DrawCommand& cmd,
+                              Rect2& bounds) const {
+        if (cmd.vertex_count != 4) return false;
+        Vector2 lo = mapping_.canvas_to_output(verts[cmd.vertex_offset].position), hi = lo;
+        Vector2 uv_lo{1, 1}, uv_hi{0, 0};
+        for (uint32_t v = 0; v < cmd.vertex_count; ++v) {
+            const Vertex& src = verts[cmd.vertex_offset + v];
+            if ((src.uv.x != 0 && src.uv.x != 1) || (src.uv.y != 0 && src.uv.y != 1)) return false;
+            uv_lo = {std::min(uv_lo.x, src.uv.x), std::min(uv_lo.y, src.uv.y)};
+            uv_hi = {std::max(uv_hi.x, src.uv.x), std::max(uv_hi.y, src.uv.y)};
+            const Vector2 p = mapping_.canvas_to_output(src.position);
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        if (uv_lo.x != 0 || uv_lo.y != 0 || uv_hi.x != 1 || uv_hi.y != 1) return false;
+        bounds = {lo, hi - lo};
+        return true;
+    }
+
     // Every corner on one of two columns and one of two rows: a quad neither turned nor
     // sheared.
     static bool axis_aligned(const std::vector<Vertex>& verts, const DrawCommand& cmd) {
@@ -275,10 +296,22 @@ class SdlBackend : public Renderer {
             const bool snap =
                 software_ && (cmd.kind == DrawCommandKind::NinePatch ||
                               (cmd.kind == DrawCommandKind::Texture && axis_aligned(verts, cmd)));
+            // A large picture (a background, a route's map) is snapped by its near corner and
+            // its size, so it keeps one size wherever it sits: its stretched copy, made ahead
+            // at one place, serves it at any other (a map scrolled by a few pixels).
+            Rect2 sized;
+            const bool keeps_size = snap && cmd.kind == DrawCommandKind::Texture && cmd.texture &&
+                                    large(*cmd.texture) && whole_picture_bounds(verts, cmd, sized);
+            const Vector2 near{std::round(sized.position.x), std::round(sized.position.y)};
+            const Vector2 size{std::round(sized.size.x), std::round(sized.size.y)};
             for (uint32_t v = 0; v < cmd.vertex_count; ++v) {
                 const Vertex& src = verts[cmd.vertex_offset + v];
                 Vector2 p = mapping_.canvas_to_output(src.position);
-                if (snap) p = {std::round(p.x), std::round(p.y)};
+                if (keeps_size)
+                    p = {p.x > sized.position.x ? near.x + size.x : near.x,
+                         p.y > sized.position.y ? near.y + size.y : near.y};
+                else if (snap)
+                    p = {std::round(p.x), std::round(p.y)};
                 SDL_Vertex out;
                 out.position = {p.x, p.y};
                 out.color = {byte(src.color.r), byte(src.color.g), byte(src.color.b),
@@ -1133,11 +1166,25 @@ class SdlBackend : public Renderer {
     }
 
     // Room for a copy at the size of `dst`. Drawing ahead takes only room that is free: what
-    // it would drop, the next frame may show.
+    // it would drop, the next frame may show. Copies of pictures gone are no one's: they go
+    // first (the periodic trim may not have reached them).
     bool copy_fits(const SDL_Rect& dst) {
         const size_t pixels = static_cast<size_t>(dst.w) * static_cast<size_t>(dst.h);
+        if (stretched_pixels_ + pixels > STRETCHED_PIXEL_BUDGET) drop_copies_of_pictures_gone();
         return preparing_ ? stretched_pixels_ + pixels <= STRETCHED_PIXEL_BUDGET
                           : make_room_for_stretched(pixels);
+    }
+
+    void drop_copies_of_pictures_gone() {
+        for (auto it = stretched_.begin(); it != stretched_.end();) {
+            if (it->second.source.expired()) {
+                stretched_pixels_ -= it->second.pixels;
+                SDL_DestroyTexture(it->second.texture);
+                it = stretched_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     // Drops the copies longest unused, none of this frame's, until `pixels` more fit the

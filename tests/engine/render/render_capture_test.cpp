@@ -506,6 +506,30 @@ TEST_F(CaptureTest, ScaledPicturesLaidEdgeToEdgeLeaveNoSeam) {
     }
 }
 
+// Parts of a large sheet keep each corner's own whole pixel (only a large picture drawn
+// whole keeps one size wherever it sits): laid edge to edge they still leave no seam.
+TEST_F(CaptureTest, PartsOfALargeSheetLaidEdgeToEdgeLeaveNoSeam) {
+    TextureRef sheet = Texture::create(Image::create(1000, 1000, RED), "large sheet");
+    for (const float scale : {0.6f, 0.9267f, 0.8333f}) {
+        list.clear();
+        list.push_transform(Transform2D::make({0.3f, 0.55f}, 0.0f, {scale, scale}));
+        for (int i = 0; i < 5; ++i) {
+            TextureDraw how;
+            how.src = {0, 200.0f * i, 1000, 200};
+            list.draw_texture_rect(sheet, {10, 10 + 31.5f * i, 150, 31.5f}, how);
+        }
+        list.pop_transform();
+        const Image out = render(list);
+        const int y0 = static_cast<int>(std::ceil(0.55f + 10 * scale)) + 1;
+        const int y1 = static_cast<int>(0.55f + (10 + 31.5f * 5) * scale) - 1;
+        const int x = static_cast<int>(0.3f + 80 * scale);
+        int gaps = 0;
+        for (int y = y0; y < y1; ++y)
+            if (!test::near_color(out.get_pixel(x, y), RED, 8)) ++gaps;
+        EXPECT_EQ(gaps, 0) << "scale " << scale;
+    }
+}
+
 TEST_F(CaptureTest, ShapesCoverWhatTheyShould) {
     // A concave L: the notch stays empty.
     const Vector2 l_shape[] = {{10, 10}, {90, 10}, {90, 40}, {40, 40}, {40, 90}, {10, 90}};

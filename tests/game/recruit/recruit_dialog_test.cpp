@@ -23,6 +23,7 @@
 #include "sect/sect_stage_rules.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
+#include "shell/host_persistence.h"
 #include "ui/dialog_stack.h"
 #include "ui/floating_gain.h"
 #include "ui/ui_effects.h"
@@ -200,8 +201,14 @@ TEST_F(RecruitDialogTest, AFullSectRefusesTheOfferAndGivesBackTheCharge) {
     EXPECT_TRUE(session->visible_text_contains("宗门名额已满"));
 }
 
-TEST_F(RecruitDialogTest, SigningSavesAtOnce) {
-    sign_one();
+TEST_F(RecruitDialogTest, SigningIsSavedInTheFramesAfterTheTap) {
+    offer();
+    tap("RecruitDialog/CloseButton");
+    EXPECT_EQ(host().roster.members.size(), 1u);
+    EXPECT_TRUE(shell::background_saves_pending(host())) << "not written in the tap's frame";
+    session->frames(5);
+    ASSERT_EQ(dialog(), nullptr);
+    EXPECT_FALSE(shell::background_saves_pending(host()));
     // A restart that writes nothing on the way out, as after a crash.
     session->start(true);
     session->run_until_loaded();
