@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/clock.h"
 
@@ -86,7 +87,7 @@ void Hasher::add_value(const Value& v) {
             add_bytes(v.str());
             break;
         case Value::Type::Array: {
-            Array a = v.as_array();
+            const Array a = v.as_array();  // read only: a non-const walk moves its version
             add(a.size());
             for (const auto& e : a) add_value(e);
             break;
@@ -146,7 +147,7 @@ uint64_t value_content_hash(const Value& v) {
 
 void GameplayFingerprint::add_value_item(std::string path, const Value& v) {
     if (v.is_array()) {
-        Array a = v.as_array();
+        const Array a = v.as_array();
         chunks_.push_back({Kind::Plain, path, Value(static_cast<int64_t>(a.size())), {}, 0});
         if (!a.empty()) chunks_.push_back({Kind::Slice, std::move(path), {}, a, 0});
         return;
@@ -169,7 +170,7 @@ void GameplayFingerprint::prepare(const Dict& payload) {
                 if (field == "day" || field == "market_refresh_timer") continue;
                 std::string path = "state/" + field;
                 if ((field == "tianji" || field == "sect_auto_xunyuan") && fv.is_dict()) {
-                    Dict sub = fv.as_dict();
+                    const Dict sub = fv.as_dict();
                     chunks_.push_back({Kind::Plain, path, Value(key_list(sub)), {}, 0});
                     for (const auto& [k, v] : sub) add_value_item(path + "/" + k, v);
                 } else {
@@ -179,12 +180,12 @@ void GameplayFingerprint::prepare(const Dict& payload) {
         } else if (key == "leader" || key == "external_hall_member" || key == "inner_hall_member") {
             add_person(key, val);
         } else if ((key == "members" || key == "leader_guards") && val.is_array()) {
-            Array list = val.as_array();
+            const Array list = val.as_array();
             chunks_.push_back({Kind::Plain, key, Value(static_cast<int64_t>(list.size())), {}, 0});
             for (size_t i = 0; i < list.size(); ++i)
                 add_person(key + "/" + std::to_string(i), list[i]);
         } else if (key == "department_members" && val.is_dict()) {
-            Dict depts = val.as_dict();
+            const Dict depts = val.as_dict();
             chunks_.push_back({Kind::Plain, key, Value(key_list(depts)), {}, 0});
             for (const auto& [dept, list_value] : depts) {
                 std::string path = key + "/" + dept;
@@ -192,14 +193,14 @@ void GameplayFingerprint::prepare(const Dict& payload) {
                     add_value_item(path, list_value);
                     continue;
                 }
-                Array list = list_value.as_array();
+                const Array list = list_value.as_array();
                 chunks_.push_back(
                     {Kind::Plain, path, Value(static_cast<int64_t>(list.size())), {}, 0});
                 for (size_t i = 0; i < list.size(); ++i)
                     add_person(path + "/" + std::to_string(i), list[i]);
             }
         } else if (key == "department_leaders" && val.is_dict()) {
-            Dict depts = val.as_dict();
+            const Dict depts = val.as_dict();
             chunks_.push_back({Kind::Plain, key, Value(key_list(depts)), {}, 0});
             for (const auto& [dept, person] : depts) add_person(key + "/" + dept, person);
         } else {
@@ -230,7 +231,9 @@ bool GameplayFingerprint::step(int64_t budget_usec) {
         switch (item.kind) {
             case Kind::Person:
                 if (item.value.is_dict()) {
-                    Dict person = item.value.as_dict();
+                    // Read only: a non-const look-up moves the person's version, and the
+                    // caches keyed on it (the battle powers) would read the person again.
+                    const Dict person = item.value.as_dict();
                     for (auto field : PERSON_HISTORY) {
                         if (const Value* hist = person.find(field))
                             add_value_item(item.path + "/" + std::string(field), *hist);
@@ -245,7 +248,7 @@ bool GameplayFingerprint::step(int64_t budget_usec) {
                 const int64_t end = std::min(item.offset + FINGERPRINT_SLICE, length);
                 part.add(static_cast<uint64_t>(item.offset));
                 for (int64_t i = item.offset; i < end; ++i)
-                    part.add_value(item.array[static_cast<size_t>(i)]);
+                    part.add_value(std::as_const(item.array)[static_cast<size_t>(i)]);
                 if (item.offset + FINGERPRINT_SLICE < length) {
                     item.offset += FINGERPRINT_SLICE;
                     chunks_.push_back(std::move(item));

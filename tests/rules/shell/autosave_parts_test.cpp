@@ -1,6 +1,7 @@
 // The fingerprint scan and the history snapshot the autosave is built from.
 #include <gtest/gtest.h>
 
+#include "core/value_marks.h"
 #include "shell/gameplay_fingerprint.h"
 #include "shell/history_save_snapshot.h"
 
@@ -103,6 +104,23 @@ TEST(GameplayFingerprint, SteppedScanEqualsCompleteOne) {
     EXPECT_GT(steps, 20);
     EXPECT_EQ(f.value(), GameplayFingerprint::complete(p));
     EXPECT_EQ(f.pending_items(), 0u);
+}
+
+TEST(GameplayFingerprint, ScanMovesNoVersionOfTheRecord) {
+    // The autosave scans the live record every few frames: a non-const walk would move the
+    // persons' versions, and the caches that trust them (the battle powers) would read every
+    // person again.
+    Dict p = sample_payload();
+    ValueMarks marks;
+    marks.record(Value(p), 1'000'000);
+    ASSERT_FALSE(marks.seen.empty());
+    GameplayFingerprint f;
+    f.prepare(p);
+    while (!f.step(0)) {
+    }
+    EXPECT_TRUE(marks.hold_for(Value(p)));
+    GameplayFingerprint::complete(p);
+    EXPECT_TRUE(marks.hold_for(Value(p)));
 }
 
 TEST(HistorySaveSnapshot, CaptureSharesNothingLiveAndFingerprintsAlike) {
