@@ -108,6 +108,19 @@ class GameChallenge : public ChallengeFlowHost,
         }
         game_.show_main_screen();
     }
+    // The tournament's battle, result and reward lie over the main view, which stays the one
+    // shown: it is kept rather than built again (a sect of thousands rebuilds its map for
+    // tens of milliseconds); the flow refreshes the HUD.
+    void return_to_main_screen() override {
+        main_screen::MainScreen& screen = game_.main_screen();
+        Control* root = screen.root_layer();
+        if (game_.host().screen_mode == ScreenMode::MAIN && root && root->is_visible_in_tree() &&
+            !screen.building()) {
+            game_.refresh_time_controls();
+            return;
+        }
+        show_main_screen();
+    }
 
     // ---- the sect challenge flow
     void apply_monthly_cultivation(Dict person, int64_t amount) override {
