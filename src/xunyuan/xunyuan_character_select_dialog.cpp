@@ -307,9 +307,10 @@ void XunyuanCharacterSelectDialog::render_window() {
             populate_card(card, people_[i]);
             // In place before the grid's next layout, so no frame draws it at the top.
             const size_t k = i - first;
-            card->set_position({static_cast<float>(k % picker::COLUMNS) *
-                                    (picker::CARD_SIZE.x + picker::COLUMN_GAP),
-                                lead + static_cast<float>(k / picker::COLUMNS) * picker::ROW_HEIGHT});
+            card->set_position(
+                {static_cast<float>(k % picker::COLUMNS) *
+                     (picker::CARD_SIZE.x + picker::COLUMN_GAP),
+                 lead + static_cast<float>(k / picker::COLUMNS) * picker::ROW_HEIGHT});
         }
         grid->move_child(card, static_cast<int>(i - first));
     }

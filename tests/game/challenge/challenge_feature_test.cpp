@@ -476,14 +476,14 @@ TEST_F(ChallengeFeatureTest, TournamentResultLeftKeepsTheMainScreenAndTheHudShow
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
     host().roster.state.set("tutorials_skipped_all", true);
     host().roster.state.set("funds", 1000);
-    RecordResult record = parse_json(
-        R"({"version":4,"serial":2,"personal_streak":0,"last_type":"","last_realm":-1,)"
-        R"("event":{"id":1,"type":"solo","realm":0,"year":0,"month":1,"day":1,"tier":0,)"
-        R"("seed":77,"status":"preview"},"next_event":{"id":2,"type":"team","realm":0,)"
-        R"("year":8,"month":1,"day":1,"tier":0,"seed":7,"status":"preview"},)"
-        R"("active":{"phase":"result","success":false,"wins":1,"granted":false,)"
-        R"("rewards":{"funds":5000},"run":{"tournament_event":{"id":1,"type":"solo",)"
-        R"("realm":0,"tier":0}}}})");
+    RecordResult record =
+        parse_json(R"({"version":4,"serial":2,"personal_streak":0,"last_type":"","last_realm":-1,)"
+                   R"("event":{"id":1,"type":"solo","realm":0,"year":0,"month":1,"day":1,"tier":0,)"
+                   R"("seed":77,"status":"preview"},"next_event":{"id":2,"type":"team","realm":0,)"
+                   R"("year":8,"month":1,"day":1,"tier":0,"seed":7,"status":"preview"},)"
+                   R"("active":{"phase":"result","success":false,"wins":1,"granted":false,)"
+                   R"("rewards":{"funds":5000},"run":{"tournament_event":{"id":1,"type":"solo",)"
+                   R"("realm":0,"tier":0}}}})");
     ASSERT_TRUE(record.ok) << record.reason;
     host().roster.state.set("tournament", record.value);
     game().refresh_resource_hud();
