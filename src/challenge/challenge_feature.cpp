@@ -490,7 +490,10 @@ void GameChallenge::participate() {
         self->open_invitation();
     };
     Control* c = pickers->open_roster_picker(std::move(request));
-    if (c) selector_ = c->weak_ref<Control>();
+    if (!c) return;
+    selector_ = c->weak_ref<Control>();
+    // Built in the 参加 tap's frame: its first drawing is paid ahead, not on top of that.
+    if (SceneTree* tree = c->get_tree()) tree->hold_until_drawn_ahead(c);
 }
 
 void GameChallenge::confirm_person(int64_t registry_no) {
