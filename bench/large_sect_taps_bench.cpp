@@ -5,8 +5,8 @@
 // ranking opened and switched to the world scope and its persons, and a ship put on from the
 // voyage preparation's picker, and a tournament from its invitation to its next event; and a
 // month's end with no screen open (its checkpoint copies every person the month changed).
-// The label names the longest frame's moment. One run each: the first tap is the one a
-// player meets.
+// The label names the longest frame's moment (the tournament also prints each moment's
+// longest, `tNN_..._ms`). One run each: the first tap is the one a player meets.
 // VELTMAR_TAPS_TRACE=1 prints every measured frame and its moment to stderr.
 
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "bench_sect.h"
@@ -58,12 +59,15 @@ struct LargeSect : bench::BenchSect {
     }
 };
 
-// The longest whole frame of what `step` plays, in ms, kept with its moment when longest.
+// The longest whole frame of what `step` plays, in ms, kept with its moment when longest;
+// with a `key`, also the longest of that moment alone (printed as the counter KEY_ms).
 struct Longest {
     double ms = 0;
     std::string at;
+    std::map<std::string, double> moments;
     template <typename Step>
-    void over(shell::GameSession& s, const std::string& moment, Step&& step) {
+    void over(shell::GameSession& s, const std::string& moment, Step&& step,
+              const std::string& key = {}) {
         s.driver().take_longest_frame_cpu_usec();
         step();
         const double frame = static_cast<double>(s.driver().take_longest_frame_cpu_usec()) / 1e3;
@@ -73,15 +77,19 @@ struct Longest {
             ms = frame;
             at = moment;
         }
+        if (!key.empty()) moments[key] = std::max(moments[key], frame);
     }
     // `count` frames, each its own moment ("the save, frame 3").
-    void over_frames(shell::GameSession& s, const std::string& moment, int count) {
+    void over_frames(shell::GameSession& s, const std::string& moment, int count,
+                     const std::string& key = {}) {
         for (int i = 1; i <= count; ++i)
-            over(s, moment + ", frame " + std::to_string(i), [&] { s.frames(1); });
+            over(
+                s, moment + ", frame " + std::to_string(i), [&] { s.frames(1); }, key);
     }
     void report(benchmark::State& st) const {
         st.counters["longest_frame_cpu_ms"] = ms;
         st.counters["frame_ms"] = FRAME_MS;
+        for (const auto& [key, longest] : moments) st.counters[key + "_ms"] = longest;
         st.SetLabel("longest: " + at);
     }
 };
@@ -217,9 +225,10 @@ void BM_TournamentFrames(benchmark::State& st) {
                     "status":"preview"},"active":{}})")
                         .value);
         s.frames(30);
-        longest.over(s, "the 参加 tap",
-                     [&] { tap(st, s, "TournamentInvitation/ParticipateButton"); });
-        longest.over_frames(s, "the selector opening", 20);
+        longest.over(
+            s, "the 参加 tap", [&] { tap(st, s, "TournamentInvitation/ParticipateButton"); },
+            "t01_join_tap");
+        longest.over_frames(s, "the selector opening", 20, "t02_selector");
         Node* scene = s.driver().tree().current_scene();
         Node* select = scene ? scene->find_child("TournamentCharacterSelect", true) : nullptr;
         Node* grid = select ? select->get_node("Content/CharacterScroll/CharacterGrid") : nullptr;
@@ -228,32 +237,44 @@ void BM_TournamentFrames(benchmark::State& st) {
             break;
         }
         const std::string card = grid->get_child(0)->get_name();
-        longest.over(s, "the pick's tap", [&] {
-            tap(st, s, "TournamentCharacterSelect/Content/CharacterScroll/CharacterGrid/" + card);
-        });
-        longest.over_frames(s, "the confirmation", 10);
-        longest.over(s, "the 确定 tap", [&] {
-            std::string reason;
-            if (!s.tap_text("确定", reason)) st.SkipWithError(reason.c_str());
-        });
-        longest.over_frames(s, "the first round", 30);
+        longest.over(
+            s, "the pick's tap",
+            [&] {
+                tap(st, s,
+                    "TournamentCharacterSelect/Content/CharacterScroll/CharacterGrid/" + card);
+            },
+            "t03_pick_tap");
+        longest.over_frames(s, "the confirmation", 10, "t04_confirmation");
+        longest.over(
+            s, "the 确定 tap",
+            [&] {
+                std::string reason;
+                if (!s.tap_text("确定", reason)) st.SkipWithError(reason.c_str());
+            },
+            "t05_confirm_tap");
+        longest.over_frames(s, "the first round", 30, "t06_first_round");
         shell::save_game(s.game().host());
         s.stop();
         s.load_in_background = true;
         s.start(true);
         s.run_until_loaded();
-        longest.over_frames(s, "the resume question", 30);
-        longest.over(s, "the 退出比赛 tap", [&] {
-            std::string reason;
-            if (!s.tap_text("退出比赛", reason)) st.SkipWithError(reason.c_str());
-        });
-        longest.over_frames(s, "the result", 150);
-        longest.over(s, "the result's dismissal",
-                     [&] { tap(st, s, "SettlementDialog/DismissHint"); });
-        longest.over_frames(s, "the reward", 150);
-        longest.over(s, "the reward's dismissal",
-                     [&] { tap(st, s, "SettlementDialog/DismissHint"); });
-        longest.over_frames(s, "the next event", 60);
+        longest.over_frames(s, "the resume question", 30, "t07_resume_question");
+        longest.over(
+            s, "the 退出比赛 tap",
+            [&] {
+                std::string reason;
+                if (!s.tap_text("退出比赛", reason)) st.SkipWithError(reason.c_str());
+            },
+            "t08_leave_tap");
+        longest.over_frames(s, "the result", 150, "t09_result");
+        longest.over(
+            s, "the result's dismissal", [&] { tap(st, s, "SettlementDialog/DismissHint"); },
+            "t10_result_dismissal");
+        longest.over_frames(s, "the reward", 150, "t11_reward");
+        longest.over(
+            s, "the reward's dismissal", [&] { tap(st, s, "SettlementDialog/DismissHint"); },
+            "t12_reward_dismissal");
+        longest.over_frames(s, "the next event", 60, "t13_next_event");
         if (s.game().host().roster.state.get_dict("tournament").get_dict("event").get_int("id") !=
             2)
             st.SkipWithError("the event did not close");

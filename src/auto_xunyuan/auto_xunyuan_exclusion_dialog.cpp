@@ -126,13 +126,12 @@ void AutoXunyuanExclusionDialog::rebuild_filtered_cards() {
         Node* child = grid->get_child(grid->get_child_count() - 1);
         ui::detach_and_free_deferred(child);  // a card's own press may be rebuilding the list
     }
+    grid->set_leading_space(0);
     people_.clear();
     rendered_ = {0, 0};
-    for (const Dict& person : all_people_) {
-        if (selected_only_ && !is_selected(person.get_int("registry_no", -1))) continue;
-        people_.push_back(person);
-        grid->add_child(make_character_card(person, false));
-    }
+    for (const Dict& person : all_people_)
+        if (!selected_only_ || is_selected(person.get_int("registry_no", -1)))
+            people_.push_back(person);
     if (auto* empty = get_node_as<Control>("Content/EmptyLabel"))
         empty->set_visible(people_.empty());
     if (ScrollContainer* scroll = character_scroll()) scroll->set_scroll_vertical(0);
@@ -270,11 +269,13 @@ int64_t AutoXunyuanExclusionDialog::registry_at(Vector2 p) const {
     const int column = static_cast<int>(std::floor(in_grid.x / cw));
     const int row = static_cast<int>(std::floor(in_grid.y / ch));
     if (row < 0 || column < 0 || column >= xunyuan::picker::COLUMNS) return -1;
-    const int index = row * xunyuan::picker::COLUMNS + column;
-    if (index >= grid->get_child_count()) return -1;
-    auto* card = dynamic_cast<Control*>(grid->get_child(index));
+    const size_t index = static_cast<size_t>(row * xunyuan::picker::COLUMNS + column);
+    if (index >= people_.size()) return -1;
+    // Only the cards near the view are built; a press lands on one of them.
+    const int64_t registry = people_[index].get_int("registry_no", -1);
+    Control* card = card_for(registry);
     if (!card || !card->get_rect().has_point(in_grid)) return -1;
-    return xunyuan::picker::registry_from_card_name(card->get_name());
+    return registry;
 }
 
 bool AutoXunyuanExclusionDialog::handle_gesture(const InputEvent& event) {

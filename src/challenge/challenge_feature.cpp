@@ -2,6 +2,7 @@
 // sect challenge's stage flow and result, and the tournament's popups, poll and back
 // handling, all over the game host.
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "people/attribute_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/person_rules.h"
+#include "platform/clock.h"
+#include "sect/roster_rules.h"
 #include "sect/sect_stage_rules.h"
 #include "shell/feature_unlock_service.h"
 #include "shell/game_feature.h"
@@ -42,6 +45,7 @@
 #include "ui/text_styling.h"
 #include "ui/widget_factory.h"
 #include "ui/window_layout_service.h"
+#include "xunyuan/xunyuan_character_select_rules.h"
 #include "xunyuan/xunyuan_roster_picker_service.h"
 
 namespace veltmar {
@@ -58,6 +62,8 @@ constexpr const char* FORECAST_NAME = "TournamentForecast";
 constexpr int FORECAST_FONT_SIZE = 22;
 constexpr int FORECAST_OUTLINE = 3;
 constexpr int FORECAST_LINE_SPACING = 6;
+// A frame's share of the entrants' powers worked out while the invitation is read.
+constexpr int64_t ENTRANT_POWER_BUDGET_US = 1500;
 constexpr float FORECAST_WIDTH = 370;
 constexpr float FORECAST_HEIGHT = 60;
 // A soft dark band under the lines, so they read over the map's cards and their names.
@@ -101,6 +107,19 @@ class GameChallenge : public ChallengeFlowHost,
             return;
         }
         game_.show_main_screen();
+    }
+    // The tournament's battle, result and reward lie over the main view, which stays the one
+    // shown: it is kept rather than built again (a sect of thousands rebuilds its map for
+    // tens of milliseconds); the flow refreshes the HUD.
+    void return_to_main_screen() override {
+        main_screen::MainScreen& screen = game_.main_screen();
+        Control* root = screen.root_layer();
+        if (game_.host().screen_mode == ScreenMode::MAIN && root && root->is_visible_in_tree() &&
+            !screen.building()) {
+            game_.refresh_time_controls();
+            return;
+        }
+        show_main_screen();
     }
 
     // ---- the sect challenge flow
@@ -374,10 +393,12 @@ class GameChallenge : public ChallengeFlowHost,
         due.swap(next_frame_);
         for (auto& fn : due) fn();
         flow().frame(*this, delta);
+        warm_entrant_powers();
     }
 
   private:
     Dict event() { return TournamentSystem::data(game_.host().roster.state).get_dict("event"); }
+    void warm_entrant_powers();
 
     shell::GameHost& game_;
     std::vector<std::function<void()>> next_frame_;
@@ -387,7 +408,46 @@ class GameChallenge : public ChallengeFlowHost,
     std::string member_mode_ = "power";
     std::string member_previous_mode_;
     WeakRef<Control> invitation_, selector_, confirmation_;
+    // The solo entrants whose powers go into the power cache while the invitation is read.
+    std::vector<Dict> warm_queue_;
+    size_t warm_cursor_ = 0;
+    bool warm_queued_ = false;
 };
+
+void GameChallenge::warm_entrant_powers() {
+    if (!invitation_.valid()) {
+        warm_queued_ = false;
+        warm_queue_.clear();
+        return;
+    }
+    sect::SectRoster& roster = game_.host().roster;
+    if (!warm_queued_) {
+        // The picker that 参加 opens lists every entrant by power: worked out a share a frame
+        // here, its tap reads them from the cache instead of computing the whole sect.
+        warm_queued_ = true;
+        warm_cursor_ = 0;
+        warm_queue_.clear();
+        Dict e = event();
+        if (e.get_string("type") == "team") return;
+        const int64_t realm = std::clamp<int64_t>(e.get_int("realm", 0), 0, 7);
+        for (const Value& v : sect::get_roster(roster))
+            if (xunyuan::picker::picker_lists(v, realm, {})) warm_queue_.push_back(v.as_dict());
+    }
+    if (warm_cursor_ >= warm_queue_.size()) return;
+    // The main thread's CPU: what the frame pays, however busy the machine is.
+    const int64_t began = platform::thread_cpu_usec();
+    sect::RosterCalculationScope scope(roster);
+    while (warm_cursor_ < warm_queue_.size()) {
+        const Dict& p = warm_queue_[warm_cursor_++];
+        if (sect::roster_contains_in_scope(roster, p)) game_.sect_battle_power(p);
+        if (platform::thread_cpu_usec() - began >= ENTRANT_POWER_BUDGET_US) break;
+    }
+    if (warm_cursor_ < warm_queue_.size()) {
+        platform::note_work_left();
+    } else {
+        warm_queue_.clear();
+    }
+}
 
 void GameChallenge::open_invitation() {
     Dict e = event();
@@ -430,7 +490,10 @@ void GameChallenge::participate() {
         self->open_invitation();
     };
     Control* c = pickers->open_roster_picker(std::move(request));
-    if (c) selector_ = c->weak_ref<Control>();
+    if (!c) return;
+    selector_ = c->weak_ref<Control>();
+    // Built in the 参加 tap's frame: its first drawing is paid ahead, not on top of that.
+    if (SceneTree* tree = c->get_tree()) tree->hold_until_drawn_ahead(c);
 }
 
 void GameChallenge::confirm_person(int64_t registry_no) {

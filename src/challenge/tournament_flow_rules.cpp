@@ -227,10 +227,13 @@ void TournamentFlow::show_result(TournamentFlowHost& host) {
 void TournamentFlow::result_dismissed(TournamentFlowHost& host) {
     host.cleanup_battle_runtime();
     host.battle().set_sect_battle_run(Dict());
-    host.show_main_screen();
+    host.return_to_main_screen();
     Dict current = active(host.battle().state());
-    if (current.empty()) return;
-    // Saved with the grant that follows.
+    if (current.empty()) {
+        host.refresh_resource_hud();
+        return;
+    }
+    // Saved with the grant that follows; the HUD refreshes as the reward shows.
     current.set("phase", "reward");
     show_reward(host);
 }

@@ -76,6 +76,8 @@ class TournamentFlowHost {
     // The battle dialogs go (without a result dialog) and the main screen returns.
     virtual void cleanup_battle_runtime() {}
     virtual void show_main_screen() {}
+    // After the result: the main screen back (the HUD is refreshed by the caller).
+    virtual void return_to_main_screen() { show_main_screen(); }
 };
 
 class TournamentFlow {

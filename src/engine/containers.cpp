@@ -146,6 +146,7 @@ Vector2 GridContainer::get_minimum_size() const {
         total.x += hs * std::max<float>(0, static_cast<float>(used_cols) - 1);
         total.y += vs * static_cast<float>(rh.size() - 1);
     }
+    total.y += leading_space;
     return total;
 }
 
@@ -166,7 +167,7 @@ void GridContainer::sort() {
     for (size_t r = 0; r < rh.size(); ++r)
         if (rx[r]) rh[r] += extra.y / static_cast<float>(nrx);
     int cols = static_cast<int>(cw.size());
-    float y = 0;
+    float y = leading_space;
     size_t i = 0;
     for (size_t r = 0; r < rh.size(); ++r) {
         float x = 0;

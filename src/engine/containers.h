@@ -63,6 +63,15 @@ class GridContainer : public Container {
     VELTMAR_NODE_CLASS(GridContainer)
     GridContainer() = default;
     int columns = 1;
+    // Blank height above the first row: a long list keeps only the rows near the view as
+    // children, the ones above it counted here.
+    float leading_space = 0;
+    void set_leading_space(float height) {
+        if (height == leading_space) return;
+        leading_space = height;
+        update_minimum_size();
+        queue_layout();
+    }
     void set_columns(int c) {
         columns = c < 1 ? 1 : c;
         update_minimum_size();

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/clock.h"
 
@@ -148,7 +149,7 @@ uint64_t value_content_hash(const Value& v) {
 
 void GameplayFingerprint::add_value_item(std::string path, const Value& v) {
     if (v.is_array()) {
-        Array a = v.as_array();
+        const Array a = v.as_array();
         chunks_.push_back({Kind::Plain, path, Value(static_cast<int64_t>(a.size())), {}, 0});
         if (!a.empty()) chunks_.push_back({Kind::Slice, std::move(path), {}, a, 0});
         return;
@@ -171,7 +172,7 @@ void GameplayFingerprint::prepare(const Dict& payload) {
                 if (field == "day" || field == "market_refresh_timer") continue;
                 std::string path = "state/" + field;
                 if ((field == "tianji" || field == "sect_auto_xunyuan") && fv.is_dict()) {
-                    Dict sub = fv.as_dict();
+                    const Dict sub = fv.as_dict();
                     chunks_.push_back({Kind::Plain, path, Value(key_list(sub)), {}, 0});
                     for (const auto& [k, v] : sub) add_value_item(path + "/" + k, v);
                 } else {
@@ -186,7 +187,7 @@ void GameplayFingerprint::prepare(const Dict& payload) {
             for (size_t i = 0; i < list.size(); ++i)
                 add_person(key + "/" + std::to_string(i), list[i]);
         } else if (key == "department_members" && val.is_dict()) {
-            Dict depts = val.as_dict();
+            const Dict depts = val.as_dict();
             chunks_.push_back({Kind::Plain, key, Value(key_list(depts)), {}, 0});
             for (const auto& [dept, list_value] : depts) {
                 std::string path = key + "/" + dept;
@@ -201,7 +202,7 @@ void GameplayFingerprint::prepare(const Dict& payload) {
                     add_person(path + "/" + std::to_string(i), list[i]);
             }
         } else if (key == "department_leaders" && val.is_dict()) {
-            Dict depts = val.as_dict();
+            const Dict depts = val.as_dict();
             chunks_.push_back({Kind::Plain, key, Value(key_list(depts)), {}, 0});
             for (const auto& [dept, person] : depts) add_person(key + "/" + dept, person);
         } else {

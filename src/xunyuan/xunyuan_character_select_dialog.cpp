@@ -174,6 +174,7 @@ void XunyuanCharacterSelectDialog::populate_characters() {
         Node* child = grid->get_child(grid->get_child_count() - 1);
         ui::detach_and_free_deferred(child);
     }
+    grid->set_leading_space(0);
     people_.clear();
     rendered_ = {0, 0};
     if (!host_) {
@@ -194,7 +195,6 @@ void XunyuanCharacterSelectDialog::populate_characters() {
     }
     sort_by_power_and_realm(kept);
     people_ = std::move(kept);
-    for (const Dict& p : people_) grid->add_child(make_character_card(p, false));
     render_window();
     auto* self = this;
     call_deferred([self, life = life_token()] {
@@ -262,14 +262,7 @@ void XunyuanCharacterSelectDialog::populate_card(Control* card, const Dict& pers
     card->add_child(std::move(label));
 }
 
-void XunyuanCharacterSelectDialog::empty_card(Control* card) {
-    for (const char* name : {"CharacterTemplate", "PowerIcon", "PowerLabel"})
-        if (Node* n = card->get_node(name)) {
-            ui::detach_and_free_deferred(n);
-        }
-}
-
-// ---------------------------------------------------------------- the window of filled cards
+// ---------------------------------------------------------------- the window of cards
 
 void XunyuanCharacterSelectDialog::queue_render_window() {
     if (window_queued_) return;
@@ -286,16 +279,41 @@ void XunyuanCharacterSelectDialog::render_window() {
     GridContainer* grid = character_grid();
     ScrollContainer* scroll = character_scroll();
     if (!grid || !scroll || !is_inside_tree()) return;
-    const size_t cards = std::min(people_.size(), static_cast<size_t>(grid->get_child_count()));
     const auto [first, end] =
-        picker::window_range(scroll->get_scroll_vertical(), scroll->get_size().y, cards);
-    for (size_t i = rendered_.first; i < rendered_.second && i < cards; ++i)
-        if (i < first || i >= end)
-            if (auto* card = dynamic_cast<Control*>(grid->get_child(static_cast<int>(i))))
-                empty_card(card);
-    for (size_t i = first; i < end; ++i)
-        if (auto* card = dynamic_cast<Control*>(grid->get_child(static_cast<int>(i))))
-            if (!card->get_node("CharacterTemplate")) populate_card(card, people_[i]);
+        picker::window_range(scroll->get_scroll_vertical(), scroll->get_size().y, people_.size());
+    // The grid holds the cards of [rendered_.first, rendered_.second) in order, and nothing
+    // else: a sect of thousands makes a few rows of cards, not one per person.
+    std::vector<Control*> held;
+    for (int k = 0; k < grid->get_child_count(); ++k)
+        held.push_back(dynamic_cast<Control*>(grid->get_child(k)));
+    auto held_card = [&](size_t i) -> Control* {
+        if (i < rendered_.first || i >= rendered_.second) return nullptr;
+        const size_t k = i - rendered_.first;
+        if (k >= held.size() || !held[k]) return nullptr;
+        const int64_t no = people_[i].get_int("registry_no", -1);
+        return held[k]->get_name() == picker::card_name(no) ? held[k] : nullptr;
+    };
+    std::vector<Control*> window;
+    for (size_t i = first; i < end; ++i) window.push_back(held_card(i));
+    for (Control* card : held)
+        if (card && std::find(window.begin(), window.end(), card) == window.end())
+            ui::detach_and_free_deferred(card);
+    const float lead = static_cast<float>(first / picker::COLUMNS) * picker::ROW_HEIGHT;
+    grid->set_leading_space(lead);
+    for (size_t i = first; i < end; ++i) {
+        Control* card = window[i - first];
+        if (!card) {
+            card = grid->add_child(make_character_card(people_[i], false));
+            populate_card(card, people_[i]);
+            // In place before the grid's next layout, so no frame draws it at the top.
+            const size_t k = i - first;
+            card->set_position(
+                {static_cast<float>(k % picker::COLUMNS) *
+                     (picker::CARD_SIZE.x + picker::COLUMN_GAP),
+                 lead + static_cast<float>(k / picker::COLUMNS) * picker::ROW_HEIGHT});
+        }
+        grid->move_child(card, static_cast<int>(i - first));
+    }
     rendered_ = {first, end};
 }
 

@@ -2,8 +2,8 @@
 
 // The roster picker: a scrolling 3-column grid of role cards, one per living person of the
 // sect, each with its battle power (or, for a wandering squad, its contribution). Only the
-// rows in view and one row above and below carry their portraits and labels; the custom
-// scroll bar's track and handle scroll the grid. The picker only reports the pick: whoever
+// rows in view and one row above and below are built as cards (the grid counts the rows
+// above as blank space); the custom scroll bar's track and handle scroll the grid. The picker only reports the pick: whoever
 // opened it decides what it means and closes it.
 //
 // Openers: the encounter settings, the tournament's entrant, the facilities' seats and pills,
@@ -65,7 +65,7 @@ class XunyuanCharacterSelectDialog : public Control {
                    std::vector<std::string> excluded = {});
 
     const std::vector<Dict>& people() const { return people_; }
-    // The indices [first, end) of the filled cards.
+    // The indices [first, end) of the built cards (the grid's children, in order).
     std::pair<size_t, size_t> rendered() const { return rendered_; }
     float max_scroll() const;
     ScrollContainer* character_scroll() const;
@@ -94,7 +94,6 @@ class XunyuanCharacterSelectDialog : public Control {
     void refresh_scroll();
     void queue_render_window();
     void populate_card(Control* card, const Dict& person);
-    void empty_card(Control* card);
     int64_t power_of(const Dict& person);
     double contribution_of(const Dict& person);
 

@@ -26,7 +26,9 @@ int64_t registry_from_card_name(const std::string& name) {
 bool picker_lists(const Value& entry, int64_t realm_filter,
                   const std::vector<std::string>& excluded) {
     if (!entry.is_dict()) return false;
-    Dict p = entry.as_dict();
+    // Read only: a non-const look-up would move the record's version, and the power cache
+    // would then hash the whole person again.
+    const Dict p = entry.as_dict();
     if (p.empty() || people::is_person_vacant(p) || people::is_person_deceased(p)) return false;
     if (p.get_string("member_post") == "敌宗斗修") return false;
     if (const Value* no = p.find("registry_no")) {

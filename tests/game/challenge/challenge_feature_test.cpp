@@ -467,6 +467,49 @@ namespace {
 // The tournament is asked first on every back request and backdrop tap: a tap beside the
 // invitation does nothing, a back request asks whether to skip, and a back request on that
 // question only closes it.
+// Leaving a tournament's result over the main screen keeps that screen (it is not built
+// again, which costs a sect of thousands tens of milliseconds), and the HUD shows the grant
+// once the reward is up.
+TEST_F(ChallengeFeatureTest, TournamentResultLeftKeepsTheMainScreenAndTheHudShowsTheGrant) {
+    start_new_game();
+    open_all_features();
+    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    host().roster.state.set("tutorials_skipped_all", true);
+    host().roster.state.set("funds", 1000);
+    RecordResult record =
+        parse_json(R"({"version":4,"serial":2,"personal_streak":0,"last_type":"","last_realm":-1,)"
+                   R"("event":{"id":1,"type":"solo","realm":0,"year":0,"month":1,"day":1,"tier":0,)"
+                   R"("seed":77,"status":"preview"},"next_event":{"id":2,"type":"team","realm":0,)"
+                   R"("year":8,"month":1,"day":1,"tier":0,"seed":7,"status":"preview"},)"
+                   R"("active":{"phase":"result","success":false,"wins":1,"granted":false,)"
+                   R"("rewards":{"funds":5000},"run":{"tournament_event":{"id":1,"type":"solo",)"
+                   R"("realm":0,"tier":0}}}})");
+    ASSERT_TRUE(record.ok) << record.reason;
+    host().roster.state.set("tournament", record.value);
+    game().refresh_resource_hud();
+    Control* screen = game().main_screen().root_layer();
+    ASSERT_NE(screen, nullptr);
+    Label* funds = game().main_screen().resource_label("funds");
+    ASSERT_NE(funds, nullptr);
+    const std::string funds_before = funds->get_text();
+    ui::SettlementDialog* result = nullptr;
+    for (int i = 0; i < 120 && !result; ++i) {
+        session->frames(1);
+        result = game().settlement_launcher().settlement_dialog();
+    }
+    ASSERT_NE(result, nullptr) << "the result shows again after a start";
+    session->frames(240);  // the reveal runs before the result may be left
+    ui::request_settlement_dismiss(result);
+    session->frames(30);
+    ui::SettlementDialog* reward = game().settlement_launcher().settlement_dialog();
+    ASSERT_NE(reward, nullptr);
+    EXPECT_EQ(reward->current_kind(), "reward");
+    EXPECT_EQ(host().roster.state.get_int("funds", 0), 6000);
+    EXPECT_EQ(game().main_screen().root_layer(), screen) << "the main screen is kept";
+    EXPECT_EQ(game().main_screen().resource_label("funds"), funds);
+    EXPECT_NE(funds->get_text(), funds_before) << "the HUD shows the grant";
+}
+
 TEST_F(ChallengeFeatureTest, TournamentTakesBackRequestsAndBackdropTapsFirst) {
     start_new_game();
     open_all_features();

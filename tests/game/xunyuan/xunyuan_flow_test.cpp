@@ -555,7 +555,7 @@ TEST_F(XunyuanFlowTest, TabsHostThePanelAndASwitchClearsTheOpenList) {
     host().features.withdraw<AutoEncounterPanelFactory>();
 }
 
-TEST_F(XunyuanFlowTest, ThePickerFillsOnlyItsWindowAndAnEmptiedCardStillPicks) {
+TEST_F(XunyuanFlowTest, ThePickerBuildsOnlyItsWindowInPlaceAndEachBuiltCardPicks) {
     for (int i = 0; i < 30; ++i)
         host().roster.members.push_back(Dict{{"registry_no", 10 + i},
                                              {"name", "弟子" + std::to_string(i)},
@@ -569,18 +569,51 @@ TEST_F(XunyuanFlowTest, ThePickerFillsOnlyItsWindowAndAnEmptiedCardStillPicks) {
     auto* picker = dynamic_cast<XunyuanCharacterSelectDialog*>(shown);
     ASSERT_NE(picker, nullptr);
     ASSERT_EQ(picker->people().size(), 31u);
+    GridContainer* grid = picker->character_grid();
+    // The grid's children are the window's cards, in the list's order, each at its row and
+    // column of the whole list, with its portrait; a card picks its own person.
+    auto check_window = [&](const char* where) {
+        const auto [first, end] = picker->rendered();
+        ASSERT_EQ(static_cast<size_t>(grid->get_child_count()), end - first) << where;
+        for (size_t i = first; i < end; ++i) {
+            auto* card = dynamic_cast<Control*>(grid->get_child(static_cast<int>(i - first)));
+            ASSERT_NE(card, nullptr) << where;
+            EXPECT_EQ(card->get_name(),
+                      picker::card_name(picker->people()[i].get_int("registry_no")))
+                << where << " " << i;
+            const Vector2 at{static_cast<float>(i % picker::COLUMNS) *
+                                 (picker::CARD_SIZE.x + picker::COLUMN_GAP),
+                             static_cast<float>(i / picker::COLUMNS) * picker::ROW_HEIGHT};
+            EXPECT_EQ(card->get_position(), at) << where << " " << i;
+            EXPECT_NE(card->get_node("CharacterTemplate"), nullptr) << where << " " << i;
+        }
+        EXPECT_GE(grid->get_size().y, picker::content_height(31)) << where;
+    };
+    auto pick = [&](size_t i) {
+        const int64_t no = picker->people()[i].get_int("registry_no");
+        auto* card = grid->get_node_as<BaseButton>(picker::card_name(no));
+        ASSERT_NE(card, nullptr) << i;
+        picked.clear();
+        card->pressed.emit();
+        ASSERT_EQ(picked.size(), 1u);
+        EXPECT_EQ(picked[0], no);
+    };
     EXPECT_EQ(picker->rendered(), (std::pair<size_t, size_t>{0, 15}));
-    const Dict first = picker->people()[0];
+    check_window("at the top");
+    pick(0);
     picker->scroll_to(picker->max_scroll());
     session->frames(2);
     EXPECT_GT(picker->rendered().first, 0u);
-    Control* card = picker->character_grid()->get_node_as<Control>(
-        picker::card_name(first.get_int("registry_no")));
-    ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->get_node("CharacterTemplate"), nullptr) << "emptied outside the window";
-    dynamic_cast<BaseButton*>(card)->pressed.emit();
-    ASSERT_EQ(picked.size(), 1u);
-    EXPECT_EQ(picked[0], first.get_int("registry_no"));
+    EXPECT_EQ(picker->rendered().second, 31u);
+    check_window("at the bottom");
+    EXPECT_EQ(grid->get_node(picker::card_name(picker->people()[0].get_int("registry_no"))),
+              nullptr)
+        << "a card far above the view is not built";
+    pick(30);
+    picker->scroll_to(0);
+    session->frames(2);
+    check_window("back at the top");
+    pick(1);
     // A wheel notch at the bottom stays there; the handle sits at the track's end.
     const float bottom = picker->max_scroll();
     picker->scroll_to(bottom + 80);

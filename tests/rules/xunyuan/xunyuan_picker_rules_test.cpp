@@ -47,6 +47,10 @@ TEST(XunyuanPickerRules, WhoIsListedAndInWhichOrder) {
     EXPECT_FALSE(picker::picker_lists(Value(realm3), 2, {}));
     EXPECT_FALSE(picker::picker_lists(Value(Dict{{"registry_no", 5}}), 0, {}))
         << "a missing realm reads -1";
+    // Read only: the power cache trusts an unmoved version.
+    const uint64_t version = realm3.version();
+    picker::picker_lists(Value(realm3), 3, {"9"});
+    EXPECT_EQ(realm3.version(), version);
 
     Dict a{{"registry_no", 9}, {"jianghu_level_index", 1}, {"jianghu_sublevel_index", 2}};
     Dict b{{"registry_no", 4}, {"jianghu_level_index", 1}, {"jianghu_sublevel_index", 2}};
