@@ -3,8 +3,8 @@
 // The roster picker: a scrolling 3-column grid of role cards, one per living person of the
 // sect, each with its battle power (or, for a wandering squad, its contribution). Only the
 // rows in view and one row above and below are built as cards (the grid counts the rows
-// above as blank space); the custom scroll bar's track and handle scroll the grid. The picker only reports the pick: whoever
-// opened it decides what it means and closes it.
+// above as blank space); the custom scroll bar's track and handle scroll the grid. The picker
+// only reports the pick: whoever opened it decides what it means and closes it.
 //
 // Openers: the encounter settings, the tournament's entrant, the facilities' seats and pills,
 // the wandering squads; the exclusion list of the automatic encounters extends it (it may
