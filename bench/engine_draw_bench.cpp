@@ -1,8 +1,9 @@
 // A screen of 500 controls with text (a grid of buttons): one frame of the tree's step,
-// the draw list and the backend, null and offscreen. The anchor beside them draws the same
-// 500 boxes and labels straight through SDL's software renderer on a canvas-sized surface,
-// the way a plain SDL program would: a filled rectangle and one copied text texture per
-// button, the label textures made once up front.
+// the draw list and the backend, null and offscreen; the grid moves a point each frame, so
+// the backend draws all of it again as the anchor does (a still frame it leaves as it is). The
+// anchor beside them draws the same 500 boxes and labels straight through SDL's software renderer
+// on a canvas-sized surface, the way a plain SDL program would: a filled rectangle and one copied
+// text texture per button, the label textures made once up front.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_longest.h"
 #include "engine/containers.h"
 #include "engine/headless_driver.h"
 #include "engine/render/font.h"
@@ -30,7 +32,7 @@ std::string label(int i) {
     return "弟子" + std::to_string(i);
 }
 
-void build_screen(HeadlessDriver& driver) {
+GridContainer* build_screen(HeadlessDriver& driver) {
     auto root = std::make_unique<Control>("Screen");
     root->set_full_rect();
     auto* grid = root->create_named<GridContainer>("Grid");
@@ -49,14 +51,21 @@ void build_screen(HeadlessDriver& driver) {
     }
     driver.tree().change_scene(std::move(root));
     driver.frame();
+    return grid;
 }
 
 void draw_frames(benchmark::State& state, RendererKind kind) {
     HeadlessOptions options;
     options.renderer = kind;
     HeadlessDriver driver(options);
-    build_screen(driver);
-    for (auto _ : state) driver.frame();
+    GridContainer* grid = build_screen(driver);
+    bench::LongestIteration longest;
+    int64_t frame = 0;
+    for (auto _ : state) {
+        grid->set_position({ORIGIN + static_cast<float>(++frame % 2), ORIGIN});
+        longest.time([&] { driver.frame(); });
+    }
+    longest.report(state);
     state.counters["controls"] = BUTTONS;
     state.counters["frame_budget_ms"] = 16.7;
 }
@@ -106,7 +115,9 @@ void BM_AnchorSdlSoftware500Buttons(benchmark::State& state) {
         cells.push_back(c);
     }
     const auto byte = [](float v) { return static_cast<Uint8>(v * 255.0f + 0.5f); };
+    bench::LongestIteration longest;
     for (auto _ : state) {
+        longest.begin();
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -117,7 +128,9 @@ void BM_AnchorSdlSoftware500Buttons(benchmark::State& state) {
             if (c.texture) SDL_RenderCopy(renderer, c.texture, nullptr, &c.text);
         }
         SDL_RenderFlush(renderer);
+        longest.end();
     }
+    longest.report(state);
     for (const Cell& c : cells)
         if (c.texture) SDL_DestroyTexture(c.texture);
     SDL_DestroyRenderer(renderer);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "../tests/rules/sect/fake_sect_host.h"
+#include "bench_longest.h"
 #include "engine/headless_driver.h"
 #include "engine/render/asset_path.h"
 #include "main_screen/main_screen.h"
@@ -93,10 +94,14 @@ struct World {
 
 void BM_MainScreenRebuild(benchmark::State& state) {
     World world;
+    bench::LongestIteration longest;
     for (auto _ : state) {
-        world.screen->show_main_screen();
-        world.driver.tree().flush_end_of_frame();
+        longest.time([&] {
+            world.screen->show_main_screen();
+            world.driver.tree().flush_end_of_frame();
+        });
     }
+    longest.report(state);
     state.counters["cards"] = static_cast<double>(world.screen->role_card_count());
     state.counters["frame_budget_ms"] = 16.7;
 }
@@ -107,13 +112,17 @@ void BM_MainScreenRebuildOneChanged(benchmark::State& state) {
     World world;
     int64_t round = 0;
     Array& members = world.host->sect.sect.members;
+    bench::LongestIteration longest;
     for (auto _ : state) {
         Dict p =
             members.get_dict(static_cast<size_t>(round % static_cast<int64_t>(members.size())));
         p.set("name", "门人" + std::to_string(++round));
-        world.screen->show_main_screen();
-        world.driver.tree().flush_end_of_frame();
+        longest.time([&] {
+            world.screen->show_main_screen();
+            world.driver.tree().flush_end_of_frame();
+        });
     }
+    longest.report(state);
     state.counters["cards"] = static_cast<double>(world.screen->role_card_count());
     state.counters["frame_budget_ms"] = 16.7;
 }
@@ -122,15 +131,19 @@ BENCHMARK(BM_MainScreenRebuildOneChanged)->Unit(benchmark::kMillisecond);
 // Every person a new record: no card can be kept (the cost of a first build).
 void BM_MainScreenRebuildAllNew(benchmark::State& state) {
     World world;
+    bench::LongestIteration longest;
     Array& members = world.host->sect.sect.members;
     for (auto _ : state) {
         state.PauseTiming();
         for (size_t i = 0; i < members.size(); ++i)
             members.set(i, Value(members.get_dict(i).duplicate(true)));
         state.ResumeTiming();
-        world.screen->show_main_screen();
-        world.driver.tree().flush_end_of_frame();
+        longest.time([&] {
+            world.screen->show_main_screen();
+            world.driver.tree().flush_end_of_frame();
+        });
     }
+    longest.report(state);
     state.counters["cards"] = static_cast<double>(world.screen->role_card_count());
     state.counters["frame_budget_ms"] = 16.7;
 }
@@ -138,7 +151,9 @@ BENCHMARK(BM_MainScreenRebuildAllNew)->Unit(benchmark::kMillisecond);
 
 void BM_MainScreenFrame(benchmark::State& state) {
     World world;
-    for (auto _ : state) world.driver.frame();
+    bench::LongestIteration longest;
+    for (auto _ : state) longest.time([&] { world.driver.frame(); });
+    longest.report(state);
     state.counters["cards"] = static_cast<double>(world.screen->role_card_count());
 }
 BENCHMARK(BM_MainScreenFrame)->Unit(benchmark::kMillisecond);
@@ -146,10 +161,14 @@ BENCHMARK(BM_MainScreenFrame)->Unit(benchmark::kMillisecond);
 // One frame of the after-month pass over 200 cards.
 void BM_MainScreenMonthFrame(benchmark::State& state) {
     World world;
+    bench::LongestIteration longest;
     for (auto _ : state) {
-        world.screen->mark_month_passed();
-        world.driver.frame();
+        longest.time([&] {
+            world.screen->mark_month_passed();
+            world.driver.frame();
+        });
     }
+    longest.report(state);
 }
 BENCHMARK(BM_MainScreenMonthFrame)->Unit(benchmark::kMillisecond);
 

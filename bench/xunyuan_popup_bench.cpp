@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_longest.h"
 #include "engine/headless_driver.h"
 #include "engine/render/asset_path.h"
 #include "platform/folders.h"
@@ -79,10 +80,14 @@ void BM_SetupChoiceAndFit300Characters(benchmark::State& state) {
     PopupWorld world(false);
     Dict tpl = long_template(6);
     Dict who = person();
+    bench::LongestIteration longest;
     for (auto _ : state) {
-        world.popup->setup_choice(nullptr, who, tpl, "start", Dict());
-        world.popup->fit_to_design_screen({750, 1334});
+        longest.time([&] {
+            world.popup->setup_choice(nullptr, who, tpl, "start", Dict());
+            world.popup->fit_to_design_screen({750, 1334});
+        });
     }
+    longest.report(state);
     state.counters["frame_ms"] = FRAME_MS;
 }
 
@@ -96,14 +101,16 @@ void BM_RevealFrameRarity6(benchmark::State& state) {
         world.driver.frame(2);
     };
     start();
+    bench::LongestIteration longest;
     for (auto _ : state) {
         if (!world.popup->reveal_in_progress()) {
             state.PauseTiming();
             start();
             state.ResumeTiming();
         }
-        world.driver.frame();
+        longest.time([&] { world.driver.frame(); });
     }
+    longest.report(state);
     state.counters["goal_ms"] = FRAME_MS / 4;
     state.counters["frame_ms"] = FRAME_MS;
 }
@@ -114,7 +121,9 @@ void BM_BakeTallestFrame(benchmark::State& state) {
                               tall_result());
     world.popup->fit_to_design_screen({750, 1334});
     world.driver.frame(3);
-    for (auto _ : state) world.popup->render_contour_glow(true);
+    bench::LongestIteration longest;
+    for (auto _ : state) longest.time([&] { world.popup->render_contour_glow(true); });
+    longest.report(state);
     state.counters["frame_height"] = world.popup->get_size().y;
     state.counters["frame_ms"] = FRAME_MS;
 }
