@@ -147,6 +147,15 @@ TEST(WidgetCapture, AsTheWindowMovedFramesWaitForTheStrideANewTextureDoesNot) {
 }
 
 // A full-window screen as the driver's scene, after its first frame.
+// As the window draws, at its first size.
+HeadlessOptions window_options() {
+    HeadlessOptions o;
+    o.as_window = true;
+    o.width = 450;
+    o.height = 800;
+    return o;
+}
+
 Control* add_screen(HeadlessDriver& driver) {
     auto* screen =
         static_cast<Control*>(driver.tree().change_scene(std::make_unique<Control>("Screen")));
@@ -195,11 +204,7 @@ TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
 // its screen is drawn ahead: the frame that shows it neither uploads nor stretches it, and
 // it shows the pixels SDL's own stretch gives.
 TEST(WidgetCapture, ALargePictureDrawnAheadIsStretchedOffTheFrame) {
-    HeadlessOptions o;
-    o.as_window = true;
-    o.width = 450;
-    o.height = 800;
-    HeadlessDriver driver(o);
+    HeadlessDriver driver(window_options());
     Control* screen = add_screen(driver);
     Image art = Image::create(1200, 1800);
     for (int y = 0; y < art.height; ++y)
@@ -264,11 +269,7 @@ TextureRect* large_picture_drawn_ahead(HeadlessDriver& driver, Control* view) {
 }
 
 TEST(WidgetCapture, ALargePictureDrawnAheadServesItWhereverItIsShown) {
-    HeadlessOptions o;
-    o.as_window = true;
-    o.width = 450;
-    o.height = 800;
-    HeadlessDriver driver(o);
+    HeadlessDriver driver(window_options());
     Control* screen = add_screen(driver);
     auto* view = screen->create_named<Control>("Map");
     view->set_full_rect();
@@ -298,11 +299,7 @@ TEST(WidgetCapture, ALargePictureDrawnAheadServesItWhereverItIsShown) {
 // Drawing ahead takes only free room among the kept stretched copies: those of pictures
 // gone are no one's and make room for it, the periodic trim not yet come.
 TEST(WidgetCapture, CopiesOfPicturesGoneMakeRoomForALargePictureDrawnAhead) {
-    HeadlessOptions o;
-    o.as_window = true;
-    o.width = 450;
-    o.height = 800;
-    HeadlessDriver driver(o);
+    HeadlessDriver driver(window_options());
     Control* screen = add_screen(driver);
     auto* filler = screen->create_named<Control>("Filler");
     filler->set_full_rect();

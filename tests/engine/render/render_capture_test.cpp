@@ -487,6 +487,18 @@ TEST_F(CaptureTest, ScaledNinePatchLeavesNoSeam) {
 
 // Pictures stacked edge to edge (a popup's middle slices) leave no row between them at a
 // scale that puts their joins between pixels.
+// The rows not red down the middle of five red strips, 31.5 high from (10, 10), drawn at
+// `scale` from (0.3, 0.55).
+int seam_rows(const Image& out, float scale) {
+    const int y0 = static_cast<int>(std::ceil(0.55f + 10 * scale)) + 1;
+    const int y1 = static_cast<int>(0.55f + (10 + 31.5f * 5) * scale) - 1;
+    const int x = static_cast<int>(0.3f + 80 * scale);
+    int gaps = 0;
+    for (int y = y0; y < y1; ++y)
+        if (!test::near_color(out.get_pixel(x, y), RED, 8)) ++gaps;
+    return gaps;
+}
+
 TEST_F(CaptureTest, ScaledPicturesLaidEdgeToEdgeLeaveNoSeam) {
     Image img = Image::create(8, 8, RED);
     for (const float scale : {0.6f, 0.9267f, 0.8333f}) {
@@ -495,14 +507,7 @@ TEST_F(CaptureTest, ScaledPicturesLaidEdgeToEdgeLeaveNoSeam) {
         for (int i = 0; i < 5; ++i)
             list.draw_texture_rect(Texture::create(img), {10, 10 + 31.5f * i, 150, 31.5f});
         list.pop_transform();
-        const Image out = render(list);
-        const int y0 = static_cast<int>(std::ceil(0.55f + 10 * scale)) + 1;
-        const int y1 = static_cast<int>(0.55f + (10 + 31.5f * 5) * scale) - 1;
-        const int x = static_cast<int>(0.3f + 80 * scale);
-        int gaps = 0;
-        for (int y = y0; y < y1; ++y)
-            if (!test::near_color(out.get_pixel(x, y), RED, 8)) ++gaps;
-        EXPECT_EQ(gaps, 0) << "scale " << scale;
+        EXPECT_EQ(seam_rows(render(list), scale), 0) << "scale " << scale;
     }
 }
 
@@ -519,14 +524,7 @@ TEST_F(CaptureTest, PartsOfALargeSheetLaidEdgeToEdgeLeaveNoSeam) {
             list.draw_texture_rect(sheet, {10, 10 + 31.5f * i, 150, 31.5f}, how);
         }
         list.pop_transform();
-        const Image out = render(list);
-        const int y0 = static_cast<int>(std::ceil(0.55f + 10 * scale)) + 1;
-        const int y1 = static_cast<int>(0.55f + (10 + 31.5f * 5) * scale) - 1;
-        const int x = static_cast<int>(0.3f + 80 * scale);
-        int gaps = 0;
-        for (int y = y0; y < y1; ++y)
-            if (!test::near_color(out.get_pixel(x, y), RED, 8)) ++gaps;
-        EXPECT_EQ(gaps, 0) << "scale " << scale;
+        EXPECT_EQ(seam_rows(render(list), scale), 0) << "scale " << scale;
     }
 }
 

@@ -7,31 +7,22 @@
 #include <thread>
 #include <vector>
 
+#include "host_store_fixture.h"
 #include "platform/fault_file_system.h"
 #include "sect/roster_rules.h"
 #include "shell/host.h"
-#include "shell_test_support.h"
 
 namespace veltmar::shell {
 namespace {
 
 using platform::FileOp;
 
-class HostSaveTest : public ::testing::Test {
+class HostSaveTest : public testing::HostOverStore {
   protected:
-    testing::TempDir dir;
-    platform::FaultFileSystem fs;
-    // Persistence on its own: no feature steps.
-    static const registry::FeatureRegistry& no_features() {
-        static const registry::FeatureRegistry none;
-        return none;
-    }
-    Host host{no_features()};
     std::vector<std::pair<std::string, std::string>> tips;
 
     void SetUp() override {
-        host.save_path = dir.file("autosave.dat");
-        host.persistence.protected_save = std::make_unique<AuthenticatedSave>(fs);
+        attach_store();
         host.small_tip_sink = [this](const std::string& t, const std::string& c) {
             tips.emplace_back(t, c);
         };
@@ -43,11 +34,6 @@ class HostSaveTest : public ::testing::Test {
         host.roster.department_leaders = Dict{{"外务堂", Value(Dict{{"registry_no", 4}})}};
         host.month_timer = 4.5;
         host.rng.set_state(424242);
-    }
-
-    Dict read_back() {
-        AuthenticatedSave reader(fs);
-        return reader.read_save(host.save_path);
     }
 };
 

@@ -5,14 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <optional>
-#include <thread>
 
-#include "../shell/shell_test_support.h"
-#include "platform/fault_file_system.h"
-#include "registry/feature_module.h"
-#include "shell/host.h"
+#include "../shell/host_store_fixture.h"
 #include "shell/host_persistence.h"
 #include "xuhai/xuhai_module.h"
 #include "xuhai/xuhai_route_catalog.h"
@@ -23,19 +18,10 @@ namespace {
 
 using platform::FileOp;
 
-class AbandonSaveTest : public ::testing::Test {
+class AbandonSaveTest : public shell::testing::HostOverStore {
   protected:
-    shell::testing::TempDir dir;
-    platform::FaultFileSystem fs;
-    static const registry::FeatureRegistry& no_features() {
-        static const registry::FeatureRegistry none;
-        return none;
-    }
-    Host host{no_features()};
-
     void SetUp() override {
-        host.save_path = dir.file("autosave.dat");
-        host.persistence.protected_save = std::make_unique<shell::AuthenticatedSave>(fs);
+        attach_store();
         host.roster.state = Dict{
             {"inventory_items",
              Array{Dict{{"instance_id", 41}, {"definition_id", "xuhai_ship_green_1"}}}},
@@ -58,17 +44,7 @@ class AbandonSaveTest : public ::testing::Test {
              Dict{{"ship", Dict{{"id", "xuhai_ship_green_1"}, {"inventory_instance_id", "41"}}}}}};
     }
 
-    void settle() {
-        for (int frame = 0; frame < 100000 && shell::background_saves_pending(host); ++frame) {
-            shell::poll_background_saves(host);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
-
-    Dict read_back() {
-        shell::AuthenticatedSave reader(fs);
-        return reader.read_save(host.save_path).get_dict("state");
-    }
+    Dict saved_state() { return read_back().get_dict("state"); }
 };
 
 TEST_F(AbandonSaveTest, TheSettlementIsLiveAtOnceAndItsWriteKeepsOrPutsItBack) {
@@ -102,8 +78,8 @@ TEST_F(AbandonSaveTest, TheSettlementIsLiveAtOnceAndItsWriteKeepsOrPutsItBack) {
             EXPECT_FALSE(host.roster.state.has("xuhai_saved_run"));
             EXPECT_TRUE(host.roster.state.get_bool("xuhai_equipment_lost"));
             EXPECT_TRUE(run.get_bool("relic_settlement_complete"));
-            EXPECT_TRUE(read_back().has("xuhai_saved_run")) << "not yet written";
-            settle();
+            EXPECT_TRUE(saved_state().has("xuhai_saved_run")) << "not yet written";
+            settle_background_saves();
         }
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(answers, 1);
@@ -111,13 +87,13 @@ TEST_F(AbandonSaveTest, TheSettlementIsLiveAtOnceAndItsWriteKeepsOrPutsItBack) {
         EXPECT_EQ(run.get_bool("relic_settlement_complete"), c.writes);
         if (c.writes) {
             EXPECT_FALSE(host.roster.state.has("xuhai_saved_run"));
-            EXPECT_FALSE(read_back().has("xuhai_saved_run"));
-            EXPECT_TRUE(read_back().get_bool("xuhai_equipment_lost"));
+            EXPECT_FALSE(saved_state().has("xuhai_saved_run"));
+            EXPECT_TRUE(saved_state().get_bool("xuhai_equipment_lost"));
         } else {
             EXPECT_FALSE(run.has("relic_settlement_complete")) << "the run as it was";
             EXPECT_TRUE(host.roster.state.same(before)) << "the state it replaced is live again";
             EXPECT_EQ(host.roster.state, before_copy);
-            EXPECT_TRUE(read_back().has("xuhai_saved_run"));
+            EXPECT_TRUE(saved_state().has("xuhai_saved_run"));
         }
         fs.clear_faults();
     }

@@ -5,15 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
 #include <vector>
 
-#include "../shell/shell_test_support.h"
+#include "../shell/host_store_fixture.h"
 #include "items/fangshi_rules.h"
-#include "platform/fault_file_system.h"
-#include "registry/feature_module.h"
-#include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "xuhai_gear/xuhai_gear_module.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
@@ -24,20 +19,12 @@ namespace {
 
 using platform::FileOp;
 
-class GearSaveTest : public ::testing::Test {
+class GearSaveTest : public shell::testing::HostOverStore {
   protected:
-    shell::testing::TempDir dir;
-    platform::FaultFileSystem fs;
-    static const registry::FeatureRegistry& no_features() {
-        static const registry::FeatureRegistry none;
-        return none;
-    }
-    Host host{no_features()};
     std::vector<std::string> tips;
 
     void SetUp() override {
-        host.save_path = dir.file("autosave.dat");
-        host.persistence.protected_save = std::make_unique<shell::AuthenticatedSave>(fs);
+        attach_store();
         host.small_tip_sink = [this](const std::string& t, const std::string&) {
             tips.push_back(t);
         };
@@ -64,18 +51,7 @@ class GearSaveTest : public ::testing::Test {
                     {"safe_items", Array()}};
     }
 
-    // Frames until the save worker's answer is given.
-    void settle() {
-        for (int frame = 0; frame < 100000 && shell::background_saves_pending(host); ++frame) {
-            shell::poll_background_saves(host);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
-
-    Dict read_back() {
-        shell::AuthenticatedSave reader(fs);
-        return reader.read_save(host.save_path).get_dict("state");
-    }
+    Dict saved_state() { return read_back().get_dict("state"); }
 };
 
 TEST_F(GearSaveTest, TheEquipShowsAtOnceAndItsWriteKeepsOrPutsItBack) {
@@ -99,20 +75,20 @@ TEST_F(GearSaveTest, TheEquipShowsAtOnceAndItsWriteKeepsOrPutsItBack) {
         EXPECT_FALSE(inventory_instance_exists(host.roster.state, "5"));
         EXPECT_EQ(run.get_dict("equipment").get_dict("ship").get_string("inventory_instance_id"),
                   "5");
-        EXPECT_TRUE(inventory_instance_exists(read_back(), "5")) << "not yet written";
+        EXPECT_TRUE(inventory_instance_exists(saved_state(), "5")) << "not yet written";
 
-        settle();
+        settle_background_saves();
         EXPECT_FALSE(shell::background_saves_pending(host));
         if (writes) {
             EXPECT_FALSE(inventory_instance_exists(host.roster.state, "5"));
-            EXPECT_FALSE(inventory_instance_exists(read_back(), "5"));
+            EXPECT_FALSE(inventory_instance_exists(saved_state(), "5"));
             EXPECT_EQ(refreshed, 0);
             EXPECT_TRUE(tips.empty());
         } else {
             EXPECT_TRUE(host.roster.state.same(before)) << "the state it replaced is live again";
             EXPECT_EQ(host.roster.state, before_copy);
             EXPECT_EQ(run, run_before);
-            EXPECT_TRUE(inventory_instance_exists(read_back(), "5"));
+            EXPECT_TRUE(inventory_instance_exists(saved_state(), "5"));
             EXPECT_EQ(refreshed, 1);
             ASSERT_FALSE(tips.empty());
             EXPECT_EQ(tips.back(), EQUIP_SAVE_FAILED_TIP) << "after the save's own warning";
