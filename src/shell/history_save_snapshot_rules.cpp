@@ -276,7 +276,7 @@ Dict HistorySaveSnapshot::copy_person(const std::string& path, const Value& pers
 
 bool HistorySaveSnapshot::warm_persons(const Dict& payload, int64_t budget_usec) {
     bind(payload);
-    if (generation_ == 0) return true;  // no capture yet: nothing to hand out again
+    // Before the first capture too: after a load that would copy every person in one frame.
     const int64_t started = cpu_usec();
     bool spent = false;
     auto seat = [&](const std::string& list, size_t index, bool single, const Value& person) {

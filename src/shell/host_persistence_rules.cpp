@@ -137,7 +137,6 @@ void finish_background_saves(Host& host) {
 void settle_autosave(Host& host) {
     auto& ps = host.persistence;
     ps.gameplay_checkpoint_pending = false;
-    ps.gameplay_checkpoint_when_warm = false;
     ps.autosave_fingerprint.reset();
     finish_gameplay_autosave(host, true);
 }
@@ -377,6 +376,11 @@ void start_gameplay_autosave(Host& host) {
 
 void finish_gameplay_autosave(Host& host, bool wait, bool report_failure) {
     auto& ps = host.persistence;
+    // A checkpoint still making its copy over frames is what the caller waits for.
+    if (wait && ps.gameplay_checkpoint_pending && !ps.autosave_worker) {
+        ps.gameplay_checkpoint_pending = false;
+        start_gameplay_autosave(host);
+    }
     if (!ps.autosave_worker) return;
     if (!wait && !ps.autosave_worker->is_finished()) {
         platform::note_work_left();
@@ -546,11 +550,13 @@ void restore_rollback_payload(Host& host, const Dict& rollback) {
     reset_calculation_caches(host);
 }
 
-void request_gameplay_checkpoint(Host& host, bool when_warm) {
+void request_gameplay_checkpoint(Host& host, bool spread) {
     auto& ps = host.persistence;
     ps.gameplay_checkpoint_pending = true;
-    ps.gameplay_checkpoint_when_warm = when_warm;
-    if (when_warm) return;
+    if (spread) {
+        platform::note_work_left();
+        return;
+    }
     if (!ps.autosave_worker) {
         ps.gameplay_checkpoint_pending = false;
         start_gameplay_autosave(host);
@@ -567,11 +573,7 @@ void monitor_gameplay_autosave(Host& host, double delta) {
     finish_gameplay_autosave(host, false);
     // A change waiting for its own save: that save takes everything with it.
     if (!ps.background_saves.empty()) return;
-    if (ps.gameplay_checkpoint_when_warm &&
-        !ps.autosave_history_snapshot.needs_warm(host.roster.state))
-        ps.gameplay_checkpoint_when_warm = false;
-    if (ps.gameplay_checkpoint_pending && !ps.gameplay_checkpoint_when_warm &&
-        !ps.autosave_worker) {
+    if (ps.gameplay_checkpoint_pending && !ps.autosave_worker) {
         // The persons changed since the last copy are copied a budget a frame first: after
         // a month's end that is every person, too many for one frame.
         if (!prepare_tracked_save(host, BACKGROUND_SAVE_STEP_USEC)) {

@@ -344,5 +344,25 @@ TEST(HistorySaveSnapshot, NewStateObjectKeepsUnchangedCopies) {
     EXPECT_NE(snap.get_dict("state"), first.get_dict("state"));
 }
 
+// The first save after a load copies its persons a budget at a time too; a person changed
+// after its seat was filled is copied again by the capture.
+TEST(HistorySaveSnapshot, PersonsCopiedBeforeTheFirstCaptureAreHandedOut) {
+    Dict live = sample_payload();
+    HistorySaveSnapshot cache;
+    cache.warm(live, 1000000);
+    EXPECT_FALSE(cache.warm_persons(live, 0)) << "a person a call without budget";
+    int calls = 1;
+    while (!cache.warm_persons(live, 0) && calls < 20) ++calls;
+    EXPECT_EQ(calls, 6);
+    EXPECT_EQ(cache.person_cache_size(), 6u);
+    Dict member = live.get_array("members")[1].as_dict();
+    member.set("martial_exp", 31);
+    Dict snap = cache.capture(live);
+    EXPECT_EQ(snap, live);
+    EXPECT_EQ(snap.get_array("members")[1].as_dict().get_int("martial_exp"), 31);
+    EXPECT_FALSE(snap.get_dict("leader").same(live.get_dict("leader")));
+    EXPECT_EQ(cache.person_cache_size(), 6u);
+}
+
 }  // namespace
 }  // namespace veltmar::shell
