@@ -66,6 +66,8 @@ struct HostPersistence {
     std::optional<GameplayFingerprint> autosave_fingerprint;
     double autosave_dirty_elapsed = -1.0;
     bool gameplay_checkpoint_pending = false;
+    // A spread checkpoint's modules' steps before a save, still to run (see the monitor).
+    bool gameplay_checkpoint_steps_due = false;
     std::unique_ptr<AutosaveWorker> autosave_worker;
     // A save whose outcome a caller waits for (start_tracked_save): writing, and how it ended.
     bool tracked_save_running = false;
