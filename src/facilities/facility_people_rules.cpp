@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "facilities/sect_facility_rules.h"
 #include "items/fangshi_rules.h"
@@ -236,13 +238,26 @@ void checkpoint(Dict& state, const Array& roster, double month_seconds) {
     const double until = std::clamp(month_seconds, at, CAVE_MONTH_SECONDS);
     const double elapsed = until - at;
     if (elapsed > 0.0) {
-        Dict extra = seg.get_dict("extra");
-        for (const Dict& p : active_people(roster)) {
-            const double m = multiplier(state, p);
-            if (m <= 1.0) continue;
-            const std::string id = registry_text(p);
-            extra.set(id, extra.get_float(id) + elapsed * (m - 1.0));
+        // Each resident's multiplier as `multiplier` finds it (the first seat naming them):
+        // of a large sect's persons only these few count, and the caves are read once.
+        std::unordered_map<std::string, double> seated;
+        const Array caves = std::as_const(state).get_dict("sect_facilities").get_array("caves");
+        for (size_t i = 0; i < caves.size(); ++i) {
+            const Dict c = caves.get_dict(i);
+            const double m =
+                cave_multiplier(static_cast<int>(i), static_cast<int>(c.get_int("level")));
+            for (const Value& r : c.get_array("residents"))
+                if (std::string id = text_of(r); !id.empty()) seated.try_emplace(std::move(id), m);
         }
+        Dict extra = seg.get_dict("extra");
+        if (!seated.empty())
+            for (const Dict& p : active_people(roster)) {
+                if (p.get_bool("deceased") || p.get_bool("xunyuan_encounter")) continue;
+                const std::string id = registry_text(p);
+                const auto it = seated.find(id);
+                if (it == seated.end() || it->second <= 1.0) continue;
+                extra.set(id, extra.get_float(id) + elapsed * (it->second - 1.0));
+            }
     }
     seg.set("at", until);
 }

@@ -24,9 +24,10 @@ int64_t cpu_usec() {
     return platform::thread_cpu_usec();
 }
 
+// Read through a const record: a non-const look-up would count as a change of the log.
 std::string log_key(const Value& record, size_t index) {
-    if (record.is_dict()) {
-        if (const Value* id = record.as_dict().find("id")) {
+    if (const Dict* log = record.if_dict()) {
+        if (const Value* id = log->find("id")) {
             if (id->is_string()) return "auto/" + id->str();
             if (id->is_int()) return "auto/" + std::to_string(id->as_int());
             if (!id->is_null()) return "auto/" + id->debug_string();
@@ -41,10 +42,10 @@ std::string actor_key(size_t index) {
 
 void visit_person(const std::string& path, const Value& person,
                   const std::function<void(const std::string&, const Value&)>& visit) {
-    if (!person.is_dict()) return;
-    Dict p = person.as_dict();
+    const Dict* p = person.if_dict();
+    if (!p) return;
     for (auto field : HISTORY)
-        if (const Value* h = p.find(field)) visit(path + "/" + std::string(field), *h);
+        if (const Value* h = p->find(field)) visit(path + "/" + std::string(field), *h);
 }
 
 // Marks beyond this many containers are not kept: such a record is compared instead.
@@ -54,25 +55,28 @@ constexpr size_t MARKS_LIMIT = size_t{1} << 14;
 
 void for_each_history_item(const Dict& payload,
                            const std::function<void(const std::string&, const Value&)>& visit) {
-    Dict state = payload.get_dict("state");
-    Array logs = state.get_dict("sect_auto_xunyuan").get_array("logs");
+    // Read const throughout: a non-const look-up would count as a change of each record.
+    const Dict state = payload.get_dict("state");
+    const Array logs = state.get_dict("sect_auto_xunyuan").get_array("logs");
     for (size_t i = 0; i < logs.size(); ++i) visit(log_key(logs[i], i), logs[i]);
-    Array actors = state.get_dict("tianji").get_array("actors");
+    const Array actors = state.get_dict("tianji").get_array("actors");
     for (size_t i = 0; i < actors.size(); ++i) visit(actor_key(i), actors[i]);
 
     for (const char* key : {"leader", "external_hall_member", "inner_hall_member"})
         visit_person(key, payload.get(key), visit);
     for (const char* key : {"members", "leader_guards"}) {
-        Array list = payload.get_array(key);
+        const Array list = payload.get_array(key);
         for (size_t i = 0; i < list.size(); ++i)
             visit_person(std::string(key) + "/" + std::to_string(i), list[i], visit);
     }
-    for (const auto& [dept, list] : payload.get_dict("department_members")) {
-        Array people = list.as_array();
+    const Dict departments = payload.get_dict("department_members");
+    for (const auto& [dept, list] : departments) {
+        const Array people = list.as_array();
         for (size_t i = 0; i < people.size(); ++i)
             visit_person("department_members/" + dept + "/" + std::to_string(i), people[i], visit);
     }
-    for (const auto& [dept, person] : payload.get_dict("department_leaders"))
+    const Dict leaders = payload.get_dict("department_leaders");
+    for (const auto& [dept, person] : leaders)
         visit_person("department_leaders/" + dept + "/0", person, visit);
 }
 
@@ -276,9 +280,26 @@ Dict HistorySaveSnapshot::copy_person(const std::string& path, const Value& pers
 
 bool HistorySaveSnapshot::warm_persons(const Dict& payload, int64_t budget_usec) {
     bind(payload);
-    if (generation_ == 0) return true;  // no capture yet: nothing to hand out again
+    // Before the first capture too: after a load that would copy every person in one frame.
     const int64_t started = cpu_usec();
     bool spent = false;
+    // The state's long lists first: a month moves every person of the ranking's world.
+    auto item = [&](const std::string& key, const Value& live) {
+        if (spent) return;
+        if (auto it = cache_.find(key); it != cache_.end() && it->second.marks.hold_for(live))
+            return;
+        cache_item(key, live);
+        spent = cpu_usec() - started >= budget_usec;
+    };
+    const Dict state = payload.get_dict("state");
+    const Array logs = state.get_dict("sect_auto_xunyuan").get_array("logs");
+    for (size_t i = 0; i < logs.size(); ++i) item(log_key(logs[i], i), logs[i]);
+    const Array actors = state.get_dict("tianji").get_array("actors");
+    for (size_t i = 0; i < actors.size(); ++i) item(actor_key(i), actors[i]);
+    if (spent) {
+        platform::note_work_left();
+        return false;
+    }
     auto seat = [&](const std::string& list, size_t index, bool single, const Value& person) {
         if (spent || !person.is_dict()) return;
         std::vector<PersonSlot>& seats = person_cache_[list];

@@ -66,7 +66,8 @@ struct HostPersistence {
     std::optional<GameplayFingerprint> autosave_fingerprint;
     double autosave_dirty_elapsed = -1.0;
     bool gameplay_checkpoint_pending = false;
-    bool gameplay_checkpoint_when_warm = false;
+    // A spread checkpoint's modules' steps before a save, still to run (see the monitor).
+    bool gameplay_checkpoint_steps_due = false;
     std::unique_ptr<AutosaveWorker> autosave_worker;
     // A save whose outcome a caller waits for (start_tracked_save): writing, and how it ended.
     bool tracked_save_running = false;
@@ -137,10 +138,12 @@ void restore_rollback_payload(Host& host, const Dict& rollback);
 
 // Autosave.
 void monitor_gameplay_autosave(Host& host, double delta);
-// With `when_warm`, the save starts once the history cache holds the payload's long lists
-// (it fills a little a frame), so its capture copies little.
-void request_gameplay_checkpoint(Host& host, bool when_warm = false);
+// With `spread`, the save starts in a later frame, once its copy of what changed has been
+// made a budget a frame (after a month's end that is every person); a quit meanwhile saves.
+void request_gameplay_checkpoint(Host& host, bool spread = false);
 void start_gameplay_autosave(Host& host);
+// With `wait`, the worker is joined, and a checkpoint asked for but not yet started is
+// written first.
 void finish_gameplay_autosave(Host& host, bool wait = false, bool report_failure = true);
 bool autosave_worker_running(const Host& host);
 // The worker's body: reaches nothing of the host.

@@ -137,7 +137,7 @@ void finish_background_saves(Host& host) {
 void settle_autosave(Host& host) {
     auto& ps = host.persistence;
     ps.gameplay_checkpoint_pending = false;
-    ps.gameplay_checkpoint_when_warm = false;
+    ps.gameplay_checkpoint_steps_due = false;
     ps.autosave_fingerprint.reset();
     finish_gameplay_autosave(host, true);
 }
@@ -353,6 +353,7 @@ void start_gameplay_autosave(Host& host) {
     auto& ps = host.persistence;
     ps.autosave_fingerprint.reset();
     if (ps.autosave_worker) return;
+    ps.gameplay_checkpoint_steps_due = false;  // this save runs them
     if (host.roster.leader.empty() || !ps.protected_save ||
         !ps.protected_save->prepare(host.save_path)) {
         save_game(host);
@@ -377,6 +378,11 @@ void start_gameplay_autosave(Host& host) {
 
 void finish_gameplay_autosave(Host& host, bool wait, bool report_failure) {
     auto& ps = host.persistence;
+    // A checkpoint still making its copy over frames is what the caller waits for.
+    if (wait && ps.gameplay_checkpoint_pending && !ps.autosave_worker) {
+        ps.gameplay_checkpoint_pending = false;
+        start_gameplay_autosave(host);
+    }
     if (!ps.autosave_worker) return;
     if (!wait && !ps.autosave_worker->is_finished()) {
         platform::note_work_left();
@@ -546,11 +552,14 @@ void restore_rollback_payload(Host& host, const Dict& rollback) {
     reset_calculation_caches(host);
 }
 
-void request_gameplay_checkpoint(Host& host, bool when_warm) {
+void request_gameplay_checkpoint(Host& host, bool spread) {
     auto& ps = host.persistence;
     ps.gameplay_checkpoint_pending = true;
-    ps.gameplay_checkpoint_when_warm = when_warm;
-    if (when_warm) return;
+    if (spread) {
+        ps.gameplay_checkpoint_steps_due = true;
+        platform::note_work_left();
+        return;
+    }
     if (!ps.autosave_worker) {
         ps.gameplay_checkpoint_pending = false;
         start_gameplay_autosave(host);
@@ -567,11 +576,15 @@ void monitor_gameplay_autosave(Host& host, double delta) {
     finish_gameplay_autosave(host, false);
     // A change waiting for its own save: that save takes everything with it.
     if (!ps.background_saves.empty()) return;
-    if (ps.gameplay_checkpoint_when_warm &&
-        !ps.autosave_history_snapshot.needs_warm(host.roster.state))
-        ps.gameplay_checkpoint_when_warm = false;
-    if (ps.gameplay_checkpoint_pending && !ps.gameplay_checkpoint_when_warm &&
-        !ps.autosave_worker) {
+    if (ps.gameplay_checkpoint_pending && !ps.autosave_worker) {
+        // A spread checkpoint runs the modules' steps before a save in a frame of their own
+        // first (the save runs them again, finding little to do): what they change is then
+        // copied with the rest, and counted before the powers the bar computes ahead.
+        if (std::exchange(ps.gameplay_checkpoint_steps_due, false)) {
+            run_module_step(host, &registry::FeatureModule::before_save);
+            platform::note_work_left();
+            return;
+        }
         // The persons changed since the last copy are copied a budget a frame first: after
         // a month's end that is every person, too many for one frame.
         if (!prepare_tracked_save(host, BACKGROUND_SAVE_STEP_USEC)) {

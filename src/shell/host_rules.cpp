@@ -166,7 +166,8 @@ bool HostSect::feature_unlock_blocks_time() {
 
 void HostSect::mark_autosave_dirty() {
     // Only a game that may autosave writes in the background (never a sect still unnamed).
-    if (host_.autosave_ready) request_gameplay_checkpoint(host_);
+    // Spread: a month's end changes every person, whose copies take a frame of their own.
+    if (host_.autosave_ready) request_gameplay_checkpoint(host_, true);
 }
 
 bool HostSect::save_game() {

@@ -235,6 +235,30 @@ TEST(CaveCredit, MonthlyMultiplierFromTheCreditedStretches) {
     }
 }
 
+// The month's credit goes to each resident at the multiplier of the first seat naming them,
+// none to an encounter figure in a seat nor to anyone unseated.
+TEST(CaveCredit, TheCreditOfEachPersonIsTheirSeatsMultiplier) {
+    Dict s = fresh_state();
+    ensure(s, FACILITY_T0);
+    Dict encounter = person(4);
+    encounter.set("xunyuan_encounter", true);
+    Array roster{person(2), person(3), encounter, person(5)};
+    people_cave(s, 0).set("level", 1);
+    people_cave(s, 0).set("residents", Array{"2"});
+    people_cave(s, 1).set("level", 3);
+    people_cave(s, 1).set("residents", Array{"", "3", "2", "4"});
+    checkpoint(s, roster, 4.0);
+    const Dict extra = s.get_dict("facility_cultivation_segment").get_dict("extra");
+    for (const Value& v : roster) {
+        const Dict p = v.as_dict();
+        const std::string id = std::to_string(p.get_int("registry_no"));
+        const double m = multiplier(s, p);
+        EXPECT_NEAR(extra.get_float(id), m > 1.0 ? 4.0 * (m - 1.0) : 0.0, 1e-9) << id;
+        EXPECT_EQ(extra.has(id), m > 1.0) << id;
+    }
+    EXPECT_GT(multiplier(s, roster.get_dict(1)), multiplier(s, roster.get_dict(0)));
+}
+
 TEST(CaveCredit, APausedClockCreditsNothingAndANewMonthStartsAfresh) {
     Dict s = fresh_state();
     ensure(s, FACILITY_T0);

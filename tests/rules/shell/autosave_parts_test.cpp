@@ -344,5 +344,67 @@ TEST(HistorySaveSnapshot, NewStateObjectKeepsUnchangedCopies) {
     EXPECT_NE(snap.get_dict("state"), first.get_dict("state"));
 }
 
+// The first save after a load copies its persons a budget at a time too; a person changed
+// after its seat was filled is copied again by the capture.
+TEST(HistorySaveSnapshot, PersonsCopiedBeforeTheFirstCaptureAreHandedOut) {
+    Dict live = sample_payload();
+    HistorySaveSnapshot cache;
+    cache.warm(live, 1000000);
+    EXPECT_FALSE(cache.warm_persons(live, 0)) << "a person a call without budget";
+    int calls = 1;
+    while (!cache.warm_persons(live, 0) && calls < 20) ++calls;
+    EXPECT_EQ(calls, 6);
+    EXPECT_EQ(cache.person_cache_size(), 6u);
+    Dict member = live.get_array("members")[1].as_dict();
+    member.set("martial_exp", 31);
+    Dict snap = cache.capture(live);
+    EXPECT_EQ(snap, live);
+    EXPECT_EQ(snap.get_array("members")[1].as_dict().get_int("martial_exp"), 31);
+    EXPECT_FALSE(snap.get_dict("leader").same(live.get_dict("leader")));
+    EXPECT_EQ(cache.person_cache_size(), 6u);
+}
+
+// The world's persons a month changed are copied ahead with the persons, and the capture
+// hands those copies out.
+TEST(HistorySaveSnapshot, ChangedStateListsAreCopiedAheadOfTheCapture) {
+    Dict live = sample_payload();
+    HistorySaveSnapshot cache;
+    cache.warm(live, 1000000);
+    cache.capture(live);
+    const Value before = cache.entry("rows/world/1");
+    live.get_dict("state").get_dict("tianji").get_array("actors").get_dict(1).set("name", "乙");
+    EXPECT_TRUE(cache.warm_persons(live, 1000000));
+    const Value ahead = cache.entry("rows/world/1");
+    EXPECT_FALSE(same(ahead, before));
+    EXPECT_EQ(ahead.as_dict().get_string("name"), "乙");
+    Dict snap = cache.capture(live);
+    EXPECT_EQ(snap, live);
+    EXPECT_TRUE(same(snap.get_dict("state").get_dict("tianji").get_array("actors")[1], ahead));
+    EXPECT_EQ(before.as_dict().get_string("name"), "甲1") << "the earlier copy is untouched";
+}
+
+// Warming and capturing read the live payload without counting a change (a counted one
+// makes every copy kept by its marks look stale), also after a commit's new state record.
+TEST(HistorySaveSnapshot, WarmingAndCapturingCountNoChange) {
+    Dict live = sample_payload();
+    HistorySaveSnapshot cache;
+    cache.warm(live, 1000000);
+    cache.capture(live);
+    live.set("state", Value(live.get_dict("state").duplicate(true)));
+    auto versions = [&live] {
+        const Array members = live.get_array("members");
+        const Array logs = live.get_dict("state").get_dict("sect_auto_xunyuan").get_array("logs");
+        const Dict depts = live.get_dict("department_members");
+        return std::vector<uint64_t>{
+            live.get_dict("leader").version(),   members.version(), members.get_dict(0).version(),
+            depts.get_array("外务堂").version(), logs.version(),    logs.get_dict(0).version()};
+    };
+    const std::vector<uint64_t> before = versions();
+    cache.warm(live, 1000000);
+    EXPECT_TRUE(cache.warm_persons(live, 1000000));
+    EXPECT_EQ(cache.capture(live), live);
+    EXPECT_EQ(versions(), before);
+}
+
 }  // namespace
 }  // namespace veltmar::shell

@@ -238,6 +238,35 @@ TEST_F(AutosaveTest, LeavingTheTreeSettlesTheLastSave) {
     EXPECT_EQ(saved_funds(), 55);
 }
 
+// A checkpoint spread over frames (the month's end) starts in a later frame, the modules'
+// steps before a save (here the facilities' roster sync) in a frame before its copy; a wait
+// for the autosave or a quit before it starts still writes it.
+TEST_F(AutosaveTest, SpreadCheckpointIsWrittenLaterOrByAQuit) {
+    host.roster.state.set("funds", 60);
+    request_gameplay_checkpoint(host, true);
+    EXPECT_FALSE(autosave_worker_running(host)) << "not in the frame that asked";
+    EXPECT_TRUE(host.persistence.gameplay_checkpoint_pending);
+    monitor_gameplay_autosave(host, 0.0);
+    EXPECT_FALSE(autosave_worker_running(host));
+    EXPECT_TRUE(host.roster.leader.has("facility_highest_realm"));
+    for (int i = 0; i < 50 && host.persistence.gameplay_checkpoint_pending; ++i)
+        monitor_gameplay_autosave(host, 0.0);
+    EXPECT_FALSE(host.persistence.gameplay_checkpoint_pending);
+    until_collected();
+    EXPECT_EQ(saved_funds(), 60);
+
+    host.roster.state.set("funds", 61);
+    request_gameplay_checkpoint(host, true);
+    finish_gameplay_autosave(host, true);
+    EXPECT_FALSE(autosave_worker_running(host));
+    EXPECT_EQ(saved_funds(), 61);
+
+    host.roster.state.set("funds", 62);
+    request_gameplay_checkpoint(host, true);
+    persistence_on_host_exit(host);
+    EXPECT_EQ(saved_funds(), 62);
+}
+
 // The worker serialises its snapshot while the main thread keeps changing the live
 // records and warming the history cache. Run under ThreadSanitizer to see the sharing.
 TEST_F(AutosaveTest, WorkerNeverSeesLiveChanges) {

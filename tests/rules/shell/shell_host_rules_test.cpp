@@ -133,6 +133,28 @@ TEST_F(HostRulesTest, LoadLaysTheSaveOverTheStartStateWithTheHooks) {
     EXPECT_TRUE(same(Value(other.roster.leader), Value(other.roster.leader)));
 }
 
+// The month's checkpoint copies every person the month changed: it starts after the month's
+// frame, its copy made over the frames after.
+TEST_F(HostRulesTest, TheMonthsCheckpointStartsAfterItsFrame) {
+    testing::TempDir dir;
+    host.persistence.protected_save =
+        std::make_unique<AuthenticatedSave>(platform::real_file_system());
+    host.save_path = dir.file("autosave.dat");
+    host.screen_mode = ScreenMode::MAIN;
+    found_sect(host, "玄霜玄门", 1);
+    host.autosave_ready = true;
+    host.month_timer = GAME_SECONDS_PER_MONTH - 0.005;
+    ASSERT_TRUE(advance_world_clock(host, 1.0 / 60));
+    EXPECT_FALSE(autosave_worker_running(host));
+    EXPECT_TRUE(host.persistence.gameplay_checkpoint_pending);
+    for (int i = 0; i < 100 && !autosave_worker_running(host); ++i)
+        monitor_gameplay_autosave(host, 0.0);
+    ASSERT_TRUE(autosave_worker_running(host));
+    finish_gameplay_autosave(host, true);
+    AuthenticatedSave reader(platform::real_file_system());
+    EXPECT_EQ(reader.read_save(host.save_path).get_dict("state").get_int("month", 0), 2);
+}
+
 // The autosave of the frame the month turns stores the timer after the advance: quick
 // restarts at a month boundary never replay the month.
 TEST_F(HostRulesTest, TenRestartsAtAMonthBoundaryKeepTheMonth) {
