@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/layout.h"
@@ -168,9 +170,15 @@ TEST_F(NoticeCaptureTest, NoticeOverADimmedBackdrop) {
     page->set_size({750, 1334});
     root->add_child(std::move(page));
     open_notice_dialog(stack, "山门告示：今日无事。", {});
-    // The frames keep the last one until the popup is drawn ahead (more frames on a busy
-    // machine), then show it.
-    for (int i = 0; i < 100 && driver.tree().holds_frames(); ++i) driver.frame();
+    // The frames keep the last one until the popup is drawn ahead, then show it. While a
+    // picture decodes (an earlier test's, still queued for a busy machine's workers) that
+    // is a quarter second at most, however many frames that is.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (driver.tree().holds_frames() && std::chrono::steady_clock::now() < until) {
+        driver.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(driver.tree().holds_frames());
     driver.frame(2);
     Image shot = driver.capture();
     ASSERT_FALSE(shot.empty());
