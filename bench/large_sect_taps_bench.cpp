@@ -99,6 +99,11 @@ void tap(benchmark::State& st, shell::GameSession& s, const std::string& path) {
     if (!s.tap_path(path, reason)) st.SkipWithError(("no tap on " + path + ": " + reason).c_str());
 }
 
+void tap_text(benchmark::State& st, shell::GameSession& s, const std::string& text) {
+    std::string reason;
+    if (!s.tap_text(text, reason)) st.SkipWithError(("no tap on " + text + ": " + reason).c_str());
+}
+
 // The first task's reward: its condition met, the tap on the shortcut's reward button, the
 // claim's save and its settlement.
 void BM_TaskClaimFrames(benchmark::State& st) {
@@ -246,12 +251,7 @@ void BM_TournamentFrames(benchmark::State& st) {
             "t03_pick_tap");
         longest.over_frames(s, "the confirmation", 10, "t04_confirmation");
         longest.over(
-            s, "the 确定 tap",
-            [&] {
-                std::string reason;
-                if (!s.tap_text("确定", reason)) st.SkipWithError(reason.c_str());
-            },
-            "t05_confirm_tap");
+            s, "the 确定 tap", [&] { tap_text(st, s, "确定"); }, "t05_confirm_tap");
         longest.over_frames(s, "the first round", 30, "t06_first_round");
         shell::save_game(s.game().host());
         s.stop();
@@ -260,12 +260,7 @@ void BM_TournamentFrames(benchmark::State& st) {
         s.run_until_loaded();
         longest.over_frames(s, "the resume question", 30, "t07_resume_question");
         longest.over(
-            s, "the 退出比赛 tap",
-            [&] {
-                std::string reason;
-                if (!s.tap_text("退出比赛", reason)) st.SkipWithError(reason.c_str());
-            },
-            "t08_leave_tap");
+            s, "the 退出比赛 tap", [&] { tap_text(st, s, "退出比赛"); }, "t08_leave_tap");
         longest.over_frames(s, "the result", 150, "t09_result");
         longest.over(
             s, "the result's dismissal", [&] { tap(st, s, "SettlementDialog/DismissHint"); },
