@@ -15,6 +15,14 @@ void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec)
         return;
     }
     if (root != root_.get()) {
+        // A held root built in a frame whose own work took half the budget is begun in the
+        // next (the frames show the last one meanwhile): its first control, which a frame
+        // always draws, may be a long one.
+        if (tree.draw_ahead_held() && root != deferred_.get() &&
+            deadline_usec - platform::thread_cpu_usec() < DRAW_AHEAD_FRAME_USEC / 2) {
+            deferred_ = root->weak_ref();
+            return;
+        }
         tree.flush_layout();
         root_ = root->weak_ref();
         // Only what the frames will draw: the cards of a map far outside the view are not.

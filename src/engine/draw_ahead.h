@@ -30,13 +30,15 @@ class DrawAhead {
   public:
     // Works until the main thread's CPU clock (platform::thread_cpu_usec) reaches
     // `deadline_usec`, at least one control or batch a call, and starts no control that the
-    // last one's time would carry past it; nothing when no root waits.
+    // last one's time would carry past it; nothing when no root waits, nor when a new held
+    // root comes in a frame past half its budget (once: the next call begins it).
     void step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec);
 
   private:
     void finish(SceneTree& tree);
 
-    WeakRef<Node> root_;  // the root being drawn; checked against the tree's each step
+    WeakRef<Node> root_;      // the root being drawn; checked against the tree's each step
+    WeakRef<Node> deferred_;  // a root left for the next frame once, its frame busy
     std::vector<CanvasItem> items_;
     std::vector<WeakRef<Control>> refs_;
     size_t next_item_ = 0;
