@@ -1,7 +1,5 @@
 #include "engine/draw_ahead.h"
 
-#include <utility>
-
 #include "engine/render/renderer.h"
 #include "engine/scene_tree.h"
 #include "engine/widgets.h"
@@ -17,6 +15,14 @@ void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec)
         return;
     }
     if (root != root_.get()) {
+        // A held root built in a frame whose own work took half the budget is begun in the
+        // next (the frames show the last one meanwhile): its first control, which a frame
+        // always draws, may be a long one.
+        if (tree.draw_ahead_held() && root != deferred_.get() &&
+            deadline_usec - platform::thread_cpu_usec() < DRAW_AHEAD_FRAME_USEC / 2) {
+            deferred_ = root->weak_ref();
+            return;
+        }
         tree.flush_layout();
         root_ = root->weak_ref();
         // Only what the frames will draw: the cards of a map far outside the view are not.
@@ -46,16 +52,20 @@ void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec)
         finish(tree);
         return;
     }
-    bool first = true;
-    auto more = [&] {
-        return std::exchange(first, false) || platform::thread_cpu_usec() < deadline_usec;
-    };
-    while (next_item_ < items_.size() && more()) {
+    // A control's drawing (a large rounded box rasterised, say) takes up to a few ms: the
+    // next one is taken only while one as long as the last would still end in the budget.
+    int64_t last_usec = 0;
+    const bool drew = next_item_ < items_.size();
+    for (bool first = true; next_item_ < items_.size(); first = false) {
+        const int64_t now = platform::thread_cpu_usec();
+        if (!first && now + last_usec >= deadline_usec) return;
         if (Control* ctl = refs_[next_item_].get())
             draw_canvas_item_painted(items_[next_item_], ctl, list_);
         ++next_item_;
+        last_usec = platform::thread_cpu_usec() - now;
     }
-    if (next_item_ < items_.size()) return;
+    // The renderer's first batch is its own call's, in a frame with room left.
+    if (drew && platform::thread_cpu_usec() >= deadline_usec) return;
     if (!renderer.prepare(list_, next_command_, deadline_usec)) return;
     // Done: the list's textures stay with the caches and the renderer's uploads.
     finish(tree);

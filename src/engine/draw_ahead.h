@@ -18,8 +18,8 @@ class Renderer;
 class SceneTree;
 
 // A frame draws ahead until this much of the main thread's CPU from its start: the rest of
-// the 16.7 ms frame is a slower device's.
-inline constexpr int64_t DRAW_AHEAD_FRAME_USEC = 10000;
+// the 16.7 ms frame is a slower device's, or a busy machine's.
+inline constexpr int64_t DRAW_AHEAD_FRAME_USEC = 6000;
 // A control held from the frames until drawn ahead shows after this many frames even if it
 // is not done (a tenth of a second); while its pictures are still decoding, after this much
 // time at most.
@@ -29,13 +29,16 @@ inline constexpr int64_t HELD_DECODING_WAIT_USEC = 250000;
 class DrawAhead {
   public:
     // Works until the main thread's CPU clock (platform::thread_cpu_usec) reaches
-    // `deadline_usec`, at least one control or batch a call; nothing when no root waits.
+    // `deadline_usec`, at least one control or batch a call, and starts no control that the
+    // last one's time would carry past it; nothing when no root waits, nor when a new held
+    // root comes in a frame past half its budget (once: the next call begins it).
     void step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec);
 
   private:
     void finish(SceneTree& tree);
 
-    WeakRef<Node> root_;  // the root being drawn; checked against the tree's each step
+    WeakRef<Node> root_;      // the root being drawn; checked against the tree's each step
+    WeakRef<Node> deferred_;  // a root left for the next frame once, its frame busy
     std::vector<CanvasItem> items_;
     std::vector<WeakRef<Control>> refs_;
     size_t next_item_ = 0;

@@ -131,7 +131,8 @@ class GameSession {
     void run_check(const PlayCommand& c, PlayResult& result);
 
   private:
-    // The game noted work left for a later frame, or waits on its workers.
+    // The game noted work left for a later frame, waits on its workers, or holds its frames
+    // for a screen still drawn ahead.
     bool work_left() const;
     // Frames of no time until no work is left. Bounded by real time, since the workers are.
     void finish_work();

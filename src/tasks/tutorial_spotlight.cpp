@@ -116,6 +116,7 @@ void TutorialSpotlight::layout_canvas(Rect2 safe, Rect2 full) {
 }
 
 void TutorialSpotlight::present(Rect2 focus, const Dict& copy, Rect2 safe, Rect2 full) {
+    bool fresh = !is_visible();
     layout_canvas(safe, full);
     const SpotlightGeometry g = spotlight_geometry(focus);
     center_ = g.center;
@@ -139,7 +140,10 @@ void TutorialSpotlight::present(Rect2 focus, const Dict& copy, Rect2 safe, Rect2
     float text_height = 28;
     if (RichTextLabel* b = body_.get()) {
         b->set_size({text_width, b->get_size().y});
-        if (b->get_text() != text) b->set_text(text);
+        if (b->get_text() != text) {
+            b->set_text(text);
+            fresh = true;
+        }
         text_height = std::max(28.0f, b->get_content_height());
     }
     const BubbleLayout layout = bubble_layout(g, safe, full, text_height);
@@ -148,6 +152,9 @@ void TutorialSpotlight::present(Rect2 focus, const Dict& copy, Rect2 safe, Rect2
     if (NinePatchRect* bubble = bubble_.get()) bubble->set_rect(layout.bubble);
     set_transition_dimmed(false);
     show();
+    // A lesson shown, or its next words, keeps the last frame until its drawing is paid ahead.
+    if (fresh)
+        if (SceneTree* tree = get_tree()) tree->hold_until_drawn_ahead(this);
 }
 
 void TutorialSpotlight::set_transition_dimmed(bool value) {

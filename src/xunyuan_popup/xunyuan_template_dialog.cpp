@@ -465,6 +465,13 @@ void XunyuanTemplateDialog::setup_choice(xunyuan::XunyuanPopupHost* host, const 
     set_title(event_type_title(tpl));
     build_choice_content(node, node_id, choices, body);
     begin_choice_reveal_sequence();
+    hold_new_page();
+}
+
+void XunyuanTemplateDialog::hold_new_page() {
+    // A page built over the one shown (the next scene, a choice's result) keeps the last
+    // frame until its first drawing is paid ahead, as the popup's opening does.
+    if (SceneTree* tree = get_tree()) tree->hold_until_drawn_ahead(this);
 }
 
 void XunyuanTemplateDialog::setup_result(xunyuan::XunyuanPopupHost* host, const Dict& person,
@@ -494,6 +501,7 @@ void XunyuanTemplateDialog::setup_result(xunyuan::XunyuanPopupHost* host, const 
     else
         build_settlement_result_content(result);
     begin_result_reveal_sequence();
+    hold_new_page();
 }
 
 void XunyuanTemplateDialog::set_decision_pending(bool pending) {

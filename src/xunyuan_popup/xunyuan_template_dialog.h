@@ -138,6 +138,7 @@ class XunyuanTemplateDialog : public Control,
     void cache_scene_layout();
     Dict role_template_transform(const std::string& slot) const;
     void clear_content();
+    void hold_new_page();
     void rebuild_frame(int rarity, double target_height, int middle_count);
     Control* frame_piece(const char* name) const;
     void store_setup(xunyuan::XunyuanPopupHost* host, const Dict& person, const Dict& tpl);

@@ -10,6 +10,7 @@
 #include "engine/layout.h"
 #include "engine/render/render_test_support.h"
 #include "engine/widgets.h"
+#include "platform/clock.h"
 
 namespace veltmar {
 namespace {
@@ -356,6 +357,34 @@ TEST(WidgetCapture, AHeldControlShowsOnceDrawnAheadWithNothingLeftToUpload) {
     EXPECT_FALSE(driver.tree().holds_frames());
     driver.frame();
     EXPECT_TRUE(blue());
+}
+
+// A held control built in a frame whose own work took half the drawing-ahead budget is begun
+// in the next frame (its first control, drawn whatever the time left, may be a long one); the
+// frame after begins it however busy.
+TEST(WidgetCapture, AHeldControlBuiltInABusyFrameIsBegunInTheNext) {
+    HeadlessOptions o;
+    o.as_window = true;
+    HeadlessDriver driver(o);
+    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
+    driver.frame();
+    auto* held = screen->create_named<Panel>("Held");
+    held->set_rect({10, 10, 300, 200});
+    held->add_theme_stylebox_override("panel", StyleBox::make_flat(Color(0.2f, 0.4f, 0.1f, 1), 13));
+    driver.tree().hold_until_drawn_ahead(held);
+    ASSERT_TRUE(driver.tree().holds_frames());
+    DrawAhead ahead;
+    const size_t boxes = style_box_cache_size();
+    auto busy_frame = [&] {
+        ahead.step(driver.tree(), driver.renderer(),
+                   platform::thread_cpu_usec() + DRAW_AHEAD_FRAME_USEC / 4);
+    };
+    busy_frame();
+    EXPECT_EQ(style_box_cache_size(), boxes) << "left for the next frame";
+    busy_frame();
+    EXPECT_EQ(style_box_cache_size(), boxes + 1) << "begun in it";
+    for (int i = 0; i < 100 && driver.tree().holds_frames(); ++i) busy_frame();
+    EXPECT_FALSE(driver.tree().holds_frames());
 }
 
 // A copy drawn ahead for its pictures and words only leaves its panels undrawn.

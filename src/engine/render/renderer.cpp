@@ -81,11 +81,15 @@ class SdlBackend : public Renderer {
         if (!renderer_) next = cmds.size();
         if (next == 0) prepare_pending_ = 0;
         preparing_ = true;
+        // As the draw ahead's controls: no batch the last one's time would carry past it.
+        int64_t last_usec = 0;
         for (bool first = true; next < cmds.size(); first = false) {
-            if (!first && platform::thread_cpu_usec() >= deadline_usec) break;
+            const int64_t now = platform::thread_cpu_usec();
+            if (!first && now + last_usec >= deadline_usec) break;
             const size_t j = batch_end(list, next);
             draw_batch(list, next, j, nullptr);
             next = j;
+            last_usec = platform::thread_cpu_usec() - now;
         }
         preparing_ = false;
         waits_for_decoding_ = false;

@@ -73,7 +73,8 @@ class Renderer {
     virtual void end_frame() = 0;
     // Pays ahead what drawing `list` would first cost (its uploads; on a software backend
     // its tinted text and stretched copies too) without drawing it, from command `next` on
-    // while the main thread's CPU clock is below `deadline_usec` (at least one batch a call).
+    // while the main thread's CPU clock is below `deadline_usec` (at least one batch a call,
+    // and none that the last one's time would carry past it).
     // True once the whole list is done; a picture still decoding, or a large picture's
     // stretched copy still being made on a worker, is passed over, and taken by another pass
     // from the start in a later call.

@@ -702,5 +702,21 @@ TEST_F(GameHostTest, FrameChecksReadTheLongestFrameSinceTheLastAndNameItsStep) {
     EXPECT_NE(printed.find("in line 2: frames 3)"), std::string::npos) << printed;
 }
 
+// A screen held until drawn ahead shows before a script's next input or frame of time, in
+// frames in which no time passes: a script taps only what the window would show.
+TEST_F(GameHostTest, AScriptGoesOnOnceAHeldScreenShowsWithNoTimePassing) {
+    session->start();
+    session->wait(2);
+    SceneTree& tree = session->driver().tree();
+    auto* held = tree.current_scene()->create_named<Label>("HeldNotice", "稍候片刻");
+    held->set_rect({100, 400, 400, 60});
+    tree.hold_until_drawn_ahead(held);
+    ASSERT_TRUE(tree.holds_frames());
+    const double elapsed = tree.elapsed_time();
+    session->settle();
+    EXPECT_FALSE(tree.holds_frames());
+    EXPECT_EQ(tree.elapsed_time(), elapsed);
+}
+
 }  // namespace
 }  // namespace veltmar::shell
