@@ -61,6 +61,9 @@ void BM_StartupToMain(benchmark::State& st) {
     }
     shell::save_game(founded);
     session.load_in_background = true;
+    // The window's frames from here: a play script's finish the work a budget left in frames
+    // of no time before each frame of time, which would make the whole loading one frame.
+    session.driver().set_settle({});
     const bool trace = std::getenv("VELTMAR_STARTUP_TRACE") != nullptr;
     const char* capture_dir = std::getenv("VELTMAR_STARTUP_CAPTURE");
     bool loading_captured = false;
@@ -178,6 +181,7 @@ void BM_NewGameToMain(benchmark::State& st) {
         platform::set_user_dir(dir.string());
         shell::use_game_folders();
         shell::GameSession session({});
+        session.driver().set_settle({});  // the window's frames, as above
         session.seed = 11;
         start_ms = loading_ms = founding_ms = play_ms = 0;
         founding_frames = 0;
