@@ -573,10 +573,14 @@ void monitor_gameplay_autosave(Host& host, double delta) {
     if (!host.roster.leader.empty() && host.screen_mode != ScreenMode::LOADING &&
         !host.claim_holds_time && ps.autosave_history_snapshot.needs_warm(host.roster.state))
         ps.autosave_history_snapshot.warm(game_save_payload(host, false));
+    // A write started earlier in this frame counts as running whether or not the worker has
+    // already ended it: how fast it writes never moves the scans and saves a frame.
+    const bool was_writing = ps.autosave_worker != nullptr;
     finish_gameplay_autosave(host, false);
     // A change waiting for its own save: that save takes everything with it.
     if (!ps.background_saves.empty()) return;
-    if (ps.gameplay_checkpoint_pending && !ps.autosave_worker) {
+    if (ps.gameplay_checkpoint_pending && was_writing) platform::note_work_left();
+    if (ps.gameplay_checkpoint_pending && !was_writing) {
         // A spread checkpoint runs the modules' steps before a save in a frame of their own
         // first (the save runs them again, finding little to do): what they change is then
         // copied with the rest, and counted before the powers the bar computes ahead.
@@ -598,7 +602,7 @@ void monitor_gameplay_autosave(Host& host, double delta) {
         ps.autosave_fingerprint.reset();
         return;
     }
-    if (ps.autosave_worker) return;
+    if (was_writing || ps.autosave_worker) return;
     ps.autosave_scan_elapsed += delta;
     if (ps.autosave_dirty_elapsed >= 0.0) ps.autosave_dirty_elapsed += delta;
     if (!ps.autosave_fingerprint) {
