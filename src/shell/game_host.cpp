@@ -417,7 +417,8 @@ void GameHost::update(double delta) {
     const bool in_map_views =
         h.screen_mode == ScreenMode::MAIN || h.screen_mode == ScreenMode::SECT_HOME;
     button_effect_scan_timer_ += delta;
-    if (button_effect_scan_timer_ >= BUTTON_EFFECT_SCAN_INTERVAL) {
+    // Not beside a save's steps (with 2,000 persons each is a few ms): the frames after it.
+    if (button_effect_scan_timer_ >= BUTTON_EFFECT_SCAN_INTERVAL && !background_saves_pending(h)) {
         button_effect_scan_timer_ = 0.0;  // the blessing state comes with its feature
         if (dialogs_->depth() == 0 && in_map_views) main_screen_->refresh_main_upgrade_notices();
     }

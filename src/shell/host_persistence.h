@@ -81,6 +81,9 @@ struct HostPersistence {
     // The modules' steps before a save ran in the frame before its copy (the world waiting).
     bool before_save_ran = false;
     std::vector<std::pair<std::function<void(bool)>, bool>> background_answers;
+    // A change queued since the last poll: its save's steps begin in the next frame, not in
+    // the frame of the tap that made it.
+    bool background_save_queued = false;
 };
 
 // Payload and saving.

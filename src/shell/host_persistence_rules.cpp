@@ -98,6 +98,7 @@ void settle_background_saves(HostPersistence& ps, bool saved) {
     std::vector<BackgroundSave> saves = std::move(ps.background_saves);
     ps.background_saves.clear();
     ps.background_save_started = false;
+    ps.background_save_queued = false;
     if (!saved)
         for (auto it = saves.rbegin(); it != saves.rend(); ++it)
             if (it->put_back) it->put_back();
@@ -452,6 +453,7 @@ void save_in_background(Host& host, std::function<void()> put_back,
         return;
     }
     ps.background_saves.push_back({std::move(put_back), std::move(answered)});
+    ps.background_save_queued = true;
 }
 
 void commit_state_in_background(Host& host, Dict candidate_state, std::function<void()> put_back,
@@ -482,6 +484,10 @@ void poll_background_saves(Host& host, bool wait) {
     if (wait) {
         finish_background_saves(host);
         give_background_answers(ps);
+        return;
+    }
+    if (std::exchange(ps.background_save_queued, false)) {
+        platform::note_work_left();
         return;
     }
     if (!ps.background_save_started) {
