@@ -366,8 +366,7 @@ TEST(WidgetCapture, AHeldControlBuiltInABusyFrameIsBegunInTheNext) {
     HeadlessOptions o;
     o.as_window = true;
     HeadlessDriver driver(o);
-    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
-    driver.frame();
+    Control* screen = add_screen(driver);
     auto* held = screen->create_named<Panel>("Held");
     held->set_rect({10, 10, 300, 200});
     held->add_theme_stylebox_override("panel", StyleBox::make_flat(Color(0.2f, 0.4f, 0.1f, 1), 13));
@@ -392,8 +391,7 @@ TEST(WidgetCapture, ACopyDrawnAheadForItsPicturesAndWordsLeavesItsPanels) {
     HeadlessOptions o;
     o.as_window = true;
     HeadlessDriver driver(o);
-    auto* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
-    driver.frame();
+    Control* screen = add_screen(driver);
     auto* copy = screen->create_named<Control>("Copy");
     copy->hide();
     auto* panel = copy->create_named<Panel>("Frame");
