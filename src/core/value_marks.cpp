@@ -38,9 +38,13 @@ bool ValueMarks::add(const Value& live, size_t limit, int depth) {
 }
 
 bool ValueMarks::hold_for(const Value& live) const {
-    if (seen.empty() || !same(seen.front().first, live)) return false;
-    for (const auto& [container, version] : seen)
-        if (version_of(container) != version) return false;
+    return hold_range(0, seen.size(), live);
+}
+
+bool ValueMarks::hold_range(size_t begin, size_t end, const Value& live) const {
+    if (begin >= end || end > seen.size() || !same(seen[begin].first, live)) return false;
+    for (size_t i = begin; i < end; ++i)
+        if (version_of(seen[i].first) != seen[i].second) return false;
     return true;
 }
 

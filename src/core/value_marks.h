@@ -24,6 +24,9 @@ struct ValueMarks {
     bool add(const Value& live, size_t limit, int depth);
     // `live` is the very record marked, and none of its containers changed since.
     bool hold_for(const Value& live) const;
+    // The same for one part of it: the containers `begin` to `end` kept by `add`, the first
+    // of them `live`'s own.
+    bool hold_range(size_t begin, size_t end, const Value& live) const;
 };
 
 }  // namespace veltmar

@@ -779,11 +779,8 @@ void draw_tree(SceneTree* tree, DrawList& list, std::vector<DrawnSpan>* spans,
                std::optional<Rect2> view) {
     if (!tree) return;
     tree->flush_layout();
-    const Rect2 seen = view ? *view : default_draw_view(*tree);
-    std::vector<CanvasItem> items;
-    uint64_t order = 0;
-    walk_items(tree->root(), WalkContext{}, order, items, &seen);
-    sort_draw_order(items);
+    std::vector<CanvasItem> items =
+        collect_canvas_items(tree, view ? *view : default_draw_view(*tree));
     std::vector<WeakRef<Control>> refs;
     refs.reserve(items.size());
     for (auto& item : items) refs.push_back(item.control->weak_ref<Control>());

@@ -219,19 +219,7 @@ Dict HistorySaveSnapshot::copy_person(const std::string& path, const Value& pers
     // order), then any place.
     size_t next = 0;
     auto kept = [&](const Value& v) -> const FieldCopy* {
-        auto holds = [&](const FieldCopy& f) {
-            if (f.end > before_marks.seen.size() || f.begin >= f.end ||
-                !same(before_marks.seen[f.begin].first, v))
-                return false;
-            for (uint32_t i = f.begin; i < f.end; ++i) {
-                const auto& [container, version] = before_marks.seen[i];
-                const Dict* d = container.if_dict();
-                const Array* a = d ? nullptr : container.if_array();
-                if (!d && !a) return false;
-                if ((d ? d->version() : a->version()) != version) return false;
-            }
-            return true;
-        };
+        auto holds = [&](const FieldCopy& f) { return before_marks.hold_range(f.begin, f.end, v); };
         if (next < before_fields.size() && holds(before_fields[next]))
             return &before_fields[next++];
         for (const FieldCopy& f : before_fields)

@@ -585,8 +585,9 @@ void monitor_gameplay_autosave(Host& host, double delta) {
     finish_gameplay_autosave(host, false);
     // A change waiting for its own save: that save takes everything with it.
     if (!ps.background_saves.empty()) return;
-    if (ps.gameplay_checkpoint_pending && was_writing) platform::note_work_left();
-    if (ps.gameplay_checkpoint_pending && !was_writing) {
+    if (ps.gameplay_checkpoint_pending && was_writing) {
+        platform::note_work_left();  // started in a frame of its own once that write is in
+    } else if (ps.gameplay_checkpoint_pending) {
         // A spread checkpoint runs the modules' steps before a save in a frame of their own
         // first (the save runs them again, finding little to do): what they change is then
         // copied with the rest, and counted before the powers the bar computes ahead.
