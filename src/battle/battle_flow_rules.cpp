@@ -355,13 +355,13 @@ void start_treasure_map_boss_battle(BattleHost& host, const Dict& rival,
     host.set_sect_battle_run(run);
     Array enemies = run.get_array("enemy_team");
     if (enemies.empty()) {
-        host.show_notice("未能生成Orlen异兽，无法进入战斗。");
+        host.show_notice("未能生成沧溟异兽，无法进入战斗。");
         host.set_sect_battle_run(Dict());
         return;
     }
     Dict f = enemies[0].as_dict();
-    std::string name = boss.get_string("name", rival.get_string("name", "Orlen异兽"));
-    f.set("name", name.empty() ? std::string("Orlen异兽") : name);
+    std::string name = boss.get_string("name", rival.get_string("name", "沧溟异兽"));
+    f.set("name", name.empty() ? std::string("沧溟异兽") : name);
     f.set("xuhai_boss", true);
     f.set("boss_art_index", boss.get_int("boss_art_index", 0));
     f.set("member_post", "");
@@ -377,7 +377,7 @@ void start_treasure_map_boss_battle(BattleHost& host, const Dict& rival,
                                                      std::max(0.1, boss.get_float(scale, 1.0)))));
     run.set("enemy_team", Array{f});
     run.set("max_stages", 1);
-    run.set("battle_title", "Orlen异兽巢穴");
+    run.set("battle_title", "沧溟异兽巢穴");
     char buf[200];
     std::snprintf(buf, sizeof buf, "%s｜%s藏宝图", boss.get_string("lair", "怪物巢穴").c_str(),
                   boss.get_string("tier_name").c_str());

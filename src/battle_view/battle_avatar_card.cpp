@@ -70,7 +70,7 @@ std::unique_ptr<Control> make_boss_card(ui::SettlementHost& host, const Dict& fi
         tag->set_z_index(2);
     }
     if (auto* name = card->get_node_as<Label>("CharacterPreview/RoleLabel")) {
-        name->set_text(fighter.get_string("name", "Orlen兽王"));
+        name->set_text(fighter.get_string("name", "沧溟兽王"));
         name->set_z_index(3);
     }
     if (auto* realm = card->get_node_as<Label>("CharacterPreview/LevelBadge")) {

@@ -34,13 +34,13 @@ Dict treasure_map_boss_rival(const Dict& exploration) {
     char id[40];
     std::snprintf(id, sizeof id, "treasure_map_boss_%02d", static_cast<int>(tier));
     std::string name = boss.get_string("name");
-    if (name.empty()) name = "Orlen异兽";
+    if (name.empty()) name = "沧溟异兽";
     std::string map_name = exploration.get_string("map_name", "藏宝图");
     return Dict{{"id", std::string(id)},
                 {"name", name},
                 {"icon", "兽"},
                 {"desc", boss.get_string("desc")},
-                {"tags", Array{"Orlen异兽", "Boss", "厚体"}},
+                {"tags", Array{"沧溟异兽", "Boss", "厚体"}},
                 {"difficulty", 0.96 + 0.035 * static_cast<double>(tier - 1)},
                 {"modifiers", Array()},
                 {"realm_index", boss.get_int("realm_index", tier - 1)},

@@ -111,7 +111,7 @@ const char* XUHAI_COPIED_FIELDS[] = {"unlock_icon_index",
 
 Dict xuhai_definition(const Dict& option, const std::string& slot) {
     int tier = clamp_tier(option.get_int("tier", 0) + 1);
-    std::string name = option.get_string("name", "Orlen秘境物品");
+    std::string name = option.get_string("name", "沧溟秘境物品");
     Dict rec = base_record(option.get_string("id"), name, "xuhai_" + slot, "xuhai_supply", tier,
                            option.get_int("price"), false);
     bool gear = slot == "ship" || slot == "screen" || slot == "banner" || slot == "cargo";

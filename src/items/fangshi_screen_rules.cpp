@@ -140,7 +140,7 @@ std::string fangshi_item_card_description(const Dict& d) {
         if (slot == "scout") return "探查相邻未知地点";
         if (slot == "stealth") return "暂时降低秘境遇敌概率";
         if (slot == "safe_expand") return "扩充保命宝匣容量";
-        return "用于Orlen秘境远征";
+        return "用于沧溟秘境远征";
     }
     if (cat == "spirit_product_material") {
         std::string p = d.get_string("production_type");

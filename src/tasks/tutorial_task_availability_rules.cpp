@@ -10,7 +10,7 @@
 #include "people/person_rules.h"
 #include "tasks/feature_unlock_rules.h"
 #include "tasks/task_catalog.h"
-#include "treasury/treasury_rules.h"
+#include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xunyuan/xunyuan_settings_rules.h"
 
 namespace veltmar::tasks {
@@ -144,23 +144,28 @@ std::string guide_xuhai_slot(TaskHost& host, const Dict& definition, std::string
 bool expedition_equipment_available(TaskHost& host) {
     const Dict& state = host.state();
     const bool equipment_ready = task_metric_value(host, "xuhai_equipped_slots") >= 2;
-    const bool cargo_empty = state.get_array("xuhai_return_cargo_items").empty();
+    const bool repair_missing = !tutorial_xuhai_repair_equipped(state);
+    // What the last run brought home must still fit a new hold where it lies, as the
+    // preparation screen would test it.
+    const Dict view{{"cargo_items", state.get_array("xuhai_return_cargo_items")}};
     for (const Value& v : state.get_array("inventory_items")) {
         Dict entry = v.as_dict();
         if (entry.get_int("quantity", 1) <= 0) continue;
-        Dict definition = items::inventory_entry_definition_from_entry(entry);
-        const std::string category = definition.get_string("category");
         if (!equipment_ready) {
             for (const char* slot : EQUIPMENT_SLOTS) {
-                if (!slot_free(state, slot) || category != std::string("xuhai_") + slot) continue;
-                // A new hold must take what the old one brought home; an empty return
-                // cargo always fits, a loaded one is left to the loadout screen.
-                if (std::string_view(slot) == "cargo" && !cargo_empty) continue;
-                return true;
+                if (!slot_free(state, slot)) continue;
+                Dict candidate = xuhai_gear::equipment_candidate_from_entry(entry, slot);
+                if (!candidate.empty() &&
+                    xuhai_gear::can_replace_cargo_equipment(view, slot, candidate))
+                    return true;
             }
-        } else if (!tutorial_xuhai_repair_equipped(state)) {
-            if (treasury::support_kind(definition) != "repair") continue;
-            if (slot_free(state, "support_1") || slot_free(state, "support_2")) return true;
+        } else if (repair_missing) {
+            for (const char* slot : {"support_1", "support_2"}) {
+                if (!slot_free(state, slot)) continue;
+                Dict candidate = xuhai_gear::equipment_candidate_from_entry(entry, slot);
+                if (!candidate.empty() && xuhai_gear::support_kind_of(candidate) == "repair")
+                    return true;
+            }
         }
     }
     return false;

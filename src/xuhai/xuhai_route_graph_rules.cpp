@@ -22,7 +22,7 @@ constexpr double LANE_X[3] = {125, 360, 595};
 constexpr double ROW_STEP = 210;
 constexpr double CLEARANCE = 72;
 constexpr double MIN_ANGLE = 18;
-constexpr const char* LINK_REFUSED = "Orlen秘境航线分支超限：%s—%s";
+constexpr const char* LINK_REFUSED = "沧溟秘境航线分支超限：%s—%s";
 
 struct GNode {
     std::string id;

@@ -153,7 +153,7 @@ Dict loot_box_plan(const Dict& run, const Dict& node, const std::string& source)
         if (boss) {
             bool large = enemy.get_string("boss_size") == "large";
             std::string name = enemy.get_string("name");
-            title = (name.empty() ? std::string("Orlen兽王") : name) + " · 兽王秘藏";
+            title = (name.empty() ? std::string("沧溟兽王") : name) + " · 兽王秘藏";
             grid = {10, (large ? 8 : 7) + (enemy.get_int("realm_index", 0) >= 4 ? 1 : 0)};
             ctx = boss_loot_context(large);
         } else {

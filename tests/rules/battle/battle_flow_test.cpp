@@ -1,3 +1,5 @@
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "battle/battle_catalog.h"
@@ -9,6 +11,8 @@
 #include "battle/sect_battle_system_rules.h"
 #include "battle_test_host.h"
 #include "core/value_marks.h"
+#include "items/fangshi_screen_rules.h"
+#include "items/xuhai_item_catalog.h"
 #include "people/combat_stats_rules.h"
 #include "people/equipment_rules.h"
 
@@ -216,6 +220,35 @@ TEST(Launchers, TreasureMapBossGrantsThroughThePendingRecord) {
     EXPECT_EQ(after, grants);
     EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "treasure_grant:loss:treasure_map_3"),
               host.calls.end());
+}
+
+// The expedition's place carries a Chinese name of ours wherever a player reads it: the lair's
+// battle title, a nameless boss, the market's fallback use line and the loot names.
+TEST(Launchers, TheExpeditionPlaceReadsInChinese) {
+    auto latin = [](const std::string& s) {
+        for (size_t i = 0; i + 1 < s.size(); ++i)
+            if (std::isalpha(static_cast<unsigned char>(s[i])) &&
+                std::isalpha(static_cast<unsigned char>(s[i + 1])))
+                return true;
+        return false;
+    };
+    TestBattleHost host;
+    Dict nameless{{"id", "treasure_boss"},     {"name", ""},
+                  {"treasure_map_boss", true}, {"member_count", 3},
+                  {"realm_index", 2},          {"treasure_map_context", Dict{{"boss", Dict()}}}};
+    start_treasure_map_boss_battle(host, nameless, "formation_01",
+                                   Array{battle_test::make_person(1, 2, 0)});
+    Dict run = host.sect_battle_run();
+    ASSERT_EQ(run.get_array("enemy_team").size(), 1u);
+    std::vector<std::string> texts{
+        run.get_string("battle_title"), run.get_array("enemy_team")[0].as_dict().get_string("name"),
+        items::fangshi_item_card_description(Dict{{"xuhai_item", true}, {"xuhai_slot", "odd"}})};
+    for (const Value& v : items::loot_pool("rainbow")) {
+        texts.push_back(v.as_dict().get_string("name"));
+        texts.push_back(v.as_dict().get_string("desc"));
+    }
+    for (const std::string& t : texts) EXPECT_FALSE(latin(t)) << t;
+    EXPECT_EQ(run.get_string("battle_title"), "沧溟异兽巢穴");
 }
 
 TEST(StageEnd, EvaluationsAndGrant) {

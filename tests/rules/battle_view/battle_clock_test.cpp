@@ -230,8 +230,8 @@ TEST(BattleClock, HeaderAndBarTexts) {
     run.set("battle_title", "宗门挑战");
     EXPECT_EQ(battle_header_text(run), "宗门挑战");
     run.set("show_battle_subtitle", true);
-    run.set("battle_subtitle", "Orlen异兽巢穴");
-    EXPECT_EQ(battle_header_text(run), "Orlen异兽巢穴");
+    run.set("battle_subtitle", "沧溟异兽巢穴");
+    EXPECT_EQ(battle_header_text(run), "沧溟异兽巢穴");
     struct Case {
         const char* name;
         const char* title;

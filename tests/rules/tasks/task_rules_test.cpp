@@ -7,7 +7,9 @@
 
 #include "items/fangshi_rules.h"
 #include "task_test_host.h"
+#include "tasks/feature_unlock_rules.h"
 #include "tasks/task_catalog.h"
+#include "tasks/tutorial_task_availability_rules.h"
 
 namespace veltmar::tasks {
 namespace {
@@ -301,6 +303,43 @@ TEST_F(TaskRulesTest, TheLoadoutTaskHandsOverItsEquipmentOnce) {
         EXPECT_TRUE(state().get_bool(flag)) << flag;
     ensure_tutorial_task(host);
     EXPECT_EQ(items::inventory_quantity(state(), "xuhai_ship_gray_1"), 1);
+}
+
+// With only a hold in the treasury and an empty hold slot, the loadout lesson is offered when
+// what the last run brought home still fits the hold where it lies, and not when it does not.
+TEST_F(TaskRulesTest, TheLoadoutLessonFitsTheCargoBroughtHomeIntoANewHold) {
+    ensure_task_state(host);
+    state().set("tutorial_task_index", 5);
+    state().set("tutorial_task", Dict());
+    ensure_tutorial_task(host);
+    ASSERT_EQ(tutorial_task().get_string("id"), "tutorial_xuhai_equip");
+    Array seen;
+    for (const FeatureRow& row : feature_rows()) seen.push_back(row.id);
+    state().set(FEATURE_UNLOCK_SEEN_KEY, seen);
+    items::remove_item(state(), "xuhai_ship_gray_1", 1);
+    ASSERT_EQ(items::inventory_quantity(state(), "xuhai_cargo_gray_1"), 1);
+    auto brought_home = [](int64_t gx, int64_t gy) {
+        return Array{Dict{{"instance_id", "9001"},
+                          {"definition_id", "loot_gray_1"},
+                          {"w", 1},
+                          {"h", 1},
+                          {"gx", gx},
+                          {"gy", gy},
+                          {"quantity", 1}}};
+    };
+    struct Case {
+        const char* what;
+        Array cargo;
+        bool offered;
+    } cases[] = {
+        {"nothing brought home", Array(), true},
+        {"a piece at the hold's first cell", brought_home(0, 0), true},
+        {"a piece beyond the 5 x 3 hold", brought_home(7, 0), false},
+    };
+    for (const Case& c : cases) {
+        state().set("xuhai_return_cargo_items", c.cargo);
+        EXPECT_EQ(can_complete(host, tutorial_task()), c.offered) << c.what;
+    }
 }
 
 }  // namespace

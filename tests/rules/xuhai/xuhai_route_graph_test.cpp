@@ -255,7 +255,7 @@ TEST(XuhaiRouteGraph, LayoutDecidesLinksPlacesAndDeadEnds) {
     Dict p1 = node_of(b.route, "p1");
     EXPECT_EQ(links_of(p1), (std::vector<std::string>{"s1", "p2", "d1", "s2"}));
     ASSERT_EQ(b.refusals.size(), 1u);
-    EXPECT_EQ(b.refusals[0], "Orlen秘境航线分支超限：p1—r1");
+    EXPECT_EQ(b.refusals[0], "沧溟秘境航线分支超限：p1—r1");
     EXPECT_TRUE(links_of(node_of(b.route, "r1")).empty());
     EXPECT_TRUE(node_of(b.route, "d1").get_bool("dead_end"));
     EXPECT_FALSE(node_of(b.route, "d6").get_bool("dead_end", true));
