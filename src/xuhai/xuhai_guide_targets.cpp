@@ -45,8 +45,7 @@ std::optional<Control*> xuhai_dialog_target(shell::GuideAsk& a) {
     if (Control* c = a.pick(surface, {"ConfirmEnterButton", "AttackButton"})) return c;
     if (Control* c = a.pick(surface, {"EnterButton"})) return c;
     if (a.metric().rfind("xuhai_", 0) == 0)
-        return a.pick(surface, {"XuhaiChallengeButton", "QinglanButton"},
-                      {"远征秘境", "沧溟秘境"});
+        return a.pick(surface, {"XuhaiChallengeButton", "QinglanButton"}, {"远征秘境", "沧溟秘境"});
     return a.pick(surface, {"SectChallengeButton"}, {"宗门挑战"});
 }
 
