@@ -38,9 +38,6 @@ OfflineDialogView offline_dialog_view(const OfflineRewardPreview& p) {
     } else if (p.eligible) {
         v.prefix = "当前累计";
         v.cumulative_shown = true;
-    } else if (p.clock_behind) {
-        v.prefix = OFFLINE_CLOCK_BEHIND;
-        v.prefix_refusal = true;
     } else {
         v.prefix = "当前累计不足1小时";
     }

@@ -20,7 +20,6 @@ struct OfflineDialogView {
     std::string tokens;             // TokensCard/Amount
     std::string years;              // ExperienceCard/Amount
     std::string prefix;             // CumulativeRow/Prefix
-    bool prefix_refusal = false;    // the prefix says why nothing can be claimed (in red)
     std::string cumulative;         // CumulativeRow/Years
     bool cumulative_shown = false;  // Years and Suffix
     bool claim_enabled = false;

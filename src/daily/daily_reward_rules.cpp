@@ -120,7 +120,6 @@ OfflineRewardPreview preview_of(Host& host, std::vector<std::pair<Dict, int64_t>
     const int64_t last = state.get_int("last_offline_reward_unix", now);
     const int64_t elapsed = offline_seconds_away(state, now);
     p.eligible = offline_reward_claimable(state, now);
-    p.clock_behind = now < last;
     p.counted_hours = whole_hours(elapsed);
     const double h = p.eligible ? p.counted_hours : 0.0;
     const int64_t paid_to = last + static_cast<int64_t>(std::floor(h * 3600.0));
@@ -181,7 +180,7 @@ OfflineClaim begin_offline_claim(Host& host, OfflineClaimInFlight& claim) {
     out.paid = p;
     if (!p.eligible) {
         claim.unpaid.clear();
-        out.tip = p.clock_behind ? OFFLINE_CLOCK_BEHIND : OFFLINE_TOO_EARLY;
+        out.tip = OFFLINE_TOO_EARLY;
         return out;
     }
     if (p.funds <= 0 && p.tokens <= 0 && p.exp_months <= 0) {

@@ -41,7 +41,6 @@ inline constexpr const char* REFUSAL_RED = "#c4233e";
 inline constexpr const char* GAIN_GREEN = "#39d353";
 inline constexpr const char* OFFLINE_TOO_EARLY = "离线满1小时后可领取";
 inline constexpr const char* OFFLINE_NOTHING = "暂无可领取收益";
-inline constexpr const char* OFFLINE_CLOCK_BEHIND = "设备时间早于上次领取，请校准后再试";
 inline constexpr const char* OFFLINE_UNSAVED = "领取未保存，收益仍可重新领取";
 inline constexpr const char* SIGN_IN_COMMIT_FAILED = "签到保存失败，奖励未领取，请重试";
 inline constexpr const char* SIGN_IN_PICKS_FAILED = "签到奖励保存失败，请重试";
@@ -72,7 +71,6 @@ void ensure_daily_reward_state(Host& host);
 struct OfflineRewardPreview {
     bool starter = false;
     bool eligible = false;
-    bool clock_behind = false;  // the device clock reads earlier than the last claim
     double counted_hours = 0.0;
     double exp_years = 0.0;
     int64_t funds = 0;

@@ -120,8 +120,7 @@ void OfflineRewardDialog::set_preview(const OfflineRewardPreview& preview) {
     for (const char* p : {"Content/CumulativeRow/Years", "Content/CumulativeRow/Suffix"})
         if (auto* l = get_node_as<Label>(p)) l->set_visible(v.cumulative_shown);
     if (auto* prefix = get_node_as<Label>("Content/CumulativeRow/Prefix"))
-        prefix->add_theme_color_override(
-            "font_color", Color::from_html(v.prefix_refusal ? REFUSAL_RED : widgets::INK));
+        prefix->add_theme_color_override("font_color", Color::from_html(widgets::INK));
     if (auto* claim = get_node_as<TextureButton>("Content/ClaimButton")) {
         claim->set_disabled(!v.claim_enabled);
         widgets::set_button_picture(

@@ -2,7 +2,7 @@
 
 // The sect's estates on screen: the spirit-product overview the sect home's 宗门灵产 opens,
 // its upgrade popup with the material slots, and the treasure-house cards of the warehouse
-// dialog (宗门宝库, entered from the sect detail).
+// dialog (宗门宝库, opened by its feature id).
 
 #include <memory>
 #include <string>
@@ -20,7 +20,7 @@ inline constexpr const char* SPIRIT_PRODUCT_LAYOUT = "scenes/spirit_product_dial
 inline constexpr const char* SPIRIT_PRODUCT_UPGRADE_LAYOUT = "scenes/spirit_product_upgrade_dialog";
 inline constexpr const char* SPIRIT_PRODUCT_PANEL = "SpiritProductPanel";
 inline constexpr const char* WAREHOUSE_DIALOG = "WarehouseDialog";
-// The sect detail's way into the warehouse dialog.
+// The warehouse dialog's feature id.
 inline constexpr const char* WAREHOUSE_FEATURE = "sect_treasure_house";
 
 void open_spirit_product_overview(shell::GameHost& game);

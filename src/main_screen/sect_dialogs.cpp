@@ -25,10 +25,6 @@ namespace veltmar::main_screen {
 
 namespace {
 
-// The feature that opens the treasure-house cards.
-constexpr const char* TREASURE_HOUSE_FEATURE = "sect_treasure_house";
-constexpr Vector2 SECT_DETAIL_TREASURE_BUTTON_SIZE{220, 66};
-
 Color dialog_colour(const char* t) {
     return Color::from_html(t);
 }
@@ -177,12 +173,12 @@ void open_sect_detail_dialog(main_screen::MainScreenHost& host) {
     Control* panel = made.panel;
     const bool layout = made.layout;
     ui::DialogStack* stack = host.dialog_stack();
-    float y = layout ? sect::SECT_DETAIL_FIRST_TITLE_Y - sect::SECT_DETAIL_TITLE_ROW_GAP + 20 : 96;
+    float y = layout ? sect::SECT_DETAIL_FIRST_TITLE_Y : 96;
     auto section = [&](const char* name, const char* title,
                        const std::vector<sect::InfoRow>& rows) {
         Label* t = add_label(panel, name, title, Rect2(0, y, 676, 40), 26);
         t->set_position({(panel->get_size().x - t->get_size().x) / 2.0f, y});
-        y += 48;
+        y += layout ? sect::SECT_DETAIL_TITLE_ROW_GAP : 48;
         add_rows(panel,
                  std::string(name) == "BasicTitle"   ? "BasicInfoRows"
                  : std::string(name) == "RealmTitle" ? "RealmRows"
@@ -200,17 +196,6 @@ void open_sect_detail_dialog(main_screen::MainScreenHost& host) {
         add_label(panel, "AffairsTitle", "宗门事务", Rect2(0, y, 676, 40), 26);
         y += 48;
         add_rows(panel, "AffairsRows", affairs, y);
-    }
-    // The treasure-house cards (宗门宝库) that raise comprehension, when a feature opens them.
-    if (host.feature_opens(TREASURE_HOUSE_FEATURE)) {
-        auto button = ui::make_primary_button("宗门宝库", SECT_DETAIL_TREASURE_BUTTON_SIZE);
-        button->set_name("TreasureHouseButton");
-        button->add_theme_font_size_override("font_size", 26);
-        button->set_position(
-            {(panel->get_size().x - SECT_DETAIL_TREASURE_BUTTON_SIZE.x) / 2.0f, y + 4});
-        main_screen::MainScreenHost* h = &host;
-        button->pressed.connect([h] { h->open_feature(TREASURE_HOUSE_FEATURE); });
-        panel->add_child(std::move(button));
     }
     stack->open_dialog("sect_detail_dialog", std::move(made.dialog));
 }

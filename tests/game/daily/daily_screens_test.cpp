@@ -122,7 +122,7 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim)
     const int64_t later = set_back + 2 * 86400;
     const Case cases[] = {
         {"the offline reward", "WelfareButton", "OfflineRewardDialog/Content/ClaimButton",
-         daily::OFFLINE_CLOCK_BEHIND, "领取收益",
+         "当前累计不足1小时", "领取收益",
          [&] { state.set("last_offline_reward_unix", later); },
          [&] {
              return std::to_string(state.get_int("funds")) + "/" +
@@ -226,7 +226,7 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastBlessingStartsANewOne) {
     ASSERT_TRUE(session->tap_path("ImmortalBlessingButton", why)) << why;
     session->frames(40);
     EXPECT_TRUE(session->visible_text_contains("赐福三日"));
-    EXPECT_FALSE(session->visible_text_contains("设备时间早于"));
+    EXPECT_FALSE(session->visible_text_contains("设备日期早于"));
     EXPECT_FALSE(session->visible_text_contains("无法领取"));
     ASSERT_TRUE(session->tap_path("ImmortalBlessingDialog/ClaimButton", why)) << why;
     session->wait(3);

@@ -167,9 +167,35 @@ TEST_F(SpiritProductDialogTest, TheBuildingShowsADotWhileAnUpgradeIsAffordable) 
     EXPECT_NE(tab->get_node("UpgradeNotice"), nullptr);
 }
 
-// The sect detail leads to the treasure-house cards: 山门灵坛 rises with 40 people and 40
+// The sect hall's detail, opened from the sect home: each section's title stands 68.4 above
+// its rows, the first at 188, the next 12 below the scaled rows, and no way to other dialogs.
+TEST_F(SpiritProductDialogTest, TheSectDetailLaysItsSectionsOut) {
+    enter_sect_home();
+    tapped("Buildings/ZongmenHall/BuildingButton");
+    Node* d = game().dialogs().dialog("sect_detail_dialog");
+    ASSERT_NE(d, nullptr);
+    float title_y = 188.0f;
+    for (auto [title, rows] : {std::pair{"BasicTitle", "BasicInfoRows"},
+                               std::pair{"RealmTitle", "RealmRows"},
+                               std::pair{"ChronicleTitle", "ChronicleRows"}}) {
+        SCOPED_TRACE(title);
+        Control* t = to_control(d->find_child(title, true));
+        Control* r = to_control(d->find_child(rows, true));
+        ASSERT_TRUE(t && r);
+        EXPECT_NEAR(t->get_position().y, title_y, 0.01f);
+        EXPECT_NEAR(r->get_position().y, title_y + 68.4f, 0.01f);
+        EXPECT_NEAR(r->get_position().x, 30.0f, 0.01f);
+        EXPECT_NEAR(r->get_scale().x, 608.0f / 585.0f, 1e-4f);
+        title_y = r->get_position().y + r->get_size().y * r->get_scale().y + 12.0f;
+    }
+    EXPECT_EQ(d->find_child("TreasureHouseButton", true), nullptr);
+    EXPECT_FALSE(session->visible_text_contains("宗门宝库"));
+    EXPECT_TRUE(session->capture("sect_detail_dialog.png", 450, 800));
+}
+
+// The treasure-house cards over the sect detail: 山门灵坛 rises with 40 people and 40
 // 宗门令, its bonus doubles for everybody, and the list redraws in place.
-TEST_F(SpiritProductDialogTest, TheWarehouseCardsRiseFromTheSectDetail) {
+TEST_F(SpiritProductDialogTest, TheWarehouseCardsRiseOverTheSectDetail) {
     Array members = host().roster.members;
     for (int i = 0; i < 45; ++i)
         members.push_back(Dict{{"registry_no", 100 + i},
@@ -182,9 +208,10 @@ TEST_F(SpiritProductDialogTest, TheWarehouseCardsRiseFromTheSectDetail) {
     enter_sect_home();
     tapped("Buildings/ZongmenHall/BuildingButton");
     ASSERT_NE(game().dialogs().dialog("sect_detail_dialog"), nullptr);
-    tapped("TreasureHouseButton");
+    game().open_feature(WAREHOUSE_FEATURE, Dict());
+    session->frames(2);
     Node* d = game().dialogs().dialog("warehouse_dialog");
-    ASSERT_NE(d, nullptr) << "the sect detail's button opens the cards";
+    ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->get_name(), WAREHOUSE_DIALOG);
     EXPECT_TRUE(session->visible_text_contains("宝库总加成"));
     EXPECT_TRUE(session->visible_text_contains("悟性 +5"));

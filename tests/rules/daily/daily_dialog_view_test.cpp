@@ -17,11 +17,6 @@ OfflineRewardPreview preview(double hours, bool starter, bool eligible, double e
     return p;
 }
 
-OfflineRewardPreview behind(OfflineRewardPreview p) {
-    p.clock_behind = true;
-    return p;
-}
-
 TEST(DailyDialogView, TheOfflineDialogsLines) {
     struct Case {
         const char* what;
@@ -44,10 +39,6 @@ TEST(DailyDialogView, TheOfflineDialogsLines) {
          true, "领取收益"},
         {"hours beyond the cap read 12", preview(30.0, false, true, 12.0), "12.0", "当前累计", true,
          "+12.0年", true, "领取收益"},
-        {"a clock set back before the last claim", behind(preview(0.0, false, false, 0.0)), "0.0",
-         OFFLINE_CLOCK_BEHIND, false, "+0.0年", false, "无法领取"},
-        {"the starter on a clock set back", behind(preview(0.0, true, true, 0.0)), "0.0",
-         "首次开放补给", false, "+0.0年", true, "领取收益"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,7 +53,6 @@ TEST(DailyDialogView, TheOfflineDialogsLines) {
         EXPECT_EQ(v.claim_enabled, c.claim);
         EXPECT_EQ(v.claim_label, c.caption);
         EXPECT_EQ(v.tokens, "+250");
-        EXPECT_EQ(v.prefix_refusal, std::string(c.prefix) == OFFLINE_CLOCK_BEHIND);
     }
 }
 

@@ -269,12 +269,9 @@ TEST(OfflineReward, AClockSetBackHoldsTheRewardUntilItPassesTheClaim) {
     OfflineRewardPreview p = offline_reward_preview(d.host);
     EXPECT_FALSE(p.eligible);
     EXPECT_EQ(p.counted_hours, 0.0);
-    EXPECT_TRUE(p.clock_behind);
-    // The refusal names the clock, not the hour still to wait.
-    EXPECT_EQ(claim_offline_rewards(d.host).tip, OFFLINE_CLOCK_BEHIND);
+    EXPECT_EQ(claim_offline_rewards(d.host).tip, OFFLINE_TOO_EARLY);
     EXPECT_EQ(d.state().get_int("last_offline_reward_unix"), stamp);  // never moves back
     d.now = stamp + 1800;
-    EXPECT_FALSE(offline_reward_preview(d.host).clock_behind);
     EXPECT_EQ(claim_offline_rewards(d.host).tip, OFFLINE_TOO_EARLY);
     d.now = stamp + 3600;
     EXPECT_TRUE(offline_reward_preview(d.host).eligible);
