@@ -122,8 +122,7 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim)
     const int64_t later = set_back + 2 * 86400;
     const Case cases[] = {
         {"the offline reward", "WelfareButton", "OfflineRewardDialog/Content/ClaimButton",
-         "当前累计不足1小时", "领取收益",
-         [&] { state.set("last_offline_reward_unix", later); },
+         "当前累计不足1小时", "领取收益", [&] { state.set("last_offline_reward_unix", later); },
          [&] {
              return std::to_string(state.get_int("funds")) + "/" +
                     std::to_string(state.get_int("last_offline_reward_unix"));

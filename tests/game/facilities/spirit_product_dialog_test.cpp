@@ -175,9 +175,9 @@ TEST_F(SpiritProductDialogTest, TheSectDetailLaysItsSectionsOut) {
     Node* d = game().dialogs().dialog("sect_detail_dialog");
     ASSERT_NE(d, nullptr);
     float title_y = 188.0f;
-    for (auto [title, rows] : {std::pair{"BasicTitle", "BasicInfoRows"},
-                               std::pair{"RealmTitle", "RealmRows"},
-                               std::pair{"ChronicleTitle", "ChronicleRows"}}) {
+    for (auto [title, rows] :
+         {std::pair{"BasicTitle", "BasicInfoRows"}, std::pair{"RealmTitle", "RealmRows"},
+          std::pair{"ChronicleTitle", "ChronicleRows"}}) {
         SCOPED_TRACE(title);
         Control* t = to_control(d->find_child(title, true));
         Control* r = to_control(d->find_child(rows, true));
