@@ -1,5 +1,7 @@
 #include "main_screen/ambient_particles_effect.h"
 
+#include "engine/effects/canvas_effects.h"
+
 namespace veltmar::main_screen {
 
 namespace {
@@ -24,7 +26,14 @@ void AmbientParticlesEffect::configure(Rect2 bounds) {
         sprite->mouse_filter = MouseFilter::Ignore;
         sprite->set_size({SPRITE_BASE, SPRITE_BASE});
         sprite->pivot_offset = {SPRITE_BASE / 2, SPRITE_BASE / 2};
-        sprites_.push_back(add_child(std::move(sprite))->weak_ref<TextureRect>());
+        TextureRect* added = add_child(std::move(sprite));
+        // The soft glows add their light to the map under them; the motes blend normally.
+        if (p.source == AmbientSource::SoftGlow) {
+            CanvasEffects additive;
+            additive.blend = BlendMode::Additive;
+            set_canvas_effects(added, additive);
+        }
+        sprites_.push_back(added->weak_ref<TextureRect>());
     }
     sync();
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/number_formatter.h"
+#include "engine/effects/canvas_effects.h"
 #include "engine/render/font.h"
 #include "main_screen/flying_riders_effect.h"
 #include "main_screen/main_map_view.h"
@@ -168,6 +169,33 @@ TEST_F(MainScreenTest, SectHomeRoundTripReusesTheParkedScreenUntilTheStateChange
     driver.frame();
     EXPECT_EQ(count_named(driver.tree().root(), "MainScreenFlyingRoles"), 1);
     EXPECT_EQ(count_named(driver.tree().root(), "MainAmbientParticles"), 1);
+}
+
+// The main screen's ambient light: the nine soft glows add their light to the map under
+// them, the forty-one motes blend normally.
+TEST_F(MainScreenTest, TheAmbientGlowsDrawAdditively) {
+    screen->show_main_screen();
+    driver.frame();
+    Node* field = driver.tree().root()->find_child("MainAmbientParticles", true);
+    ASSERT_NE(field, nullptr);
+    int glows = 0, motes = 0;
+    for (const auto& child : field->children()) {
+        auto* sprite = dynamic_cast<TextureRect*>(child.get());
+        if (!sprite) continue;
+        const bool glow = sprite->get_name().rfind("SoftGlow", 0) == 0;
+        (glow ? glows : motes) += 1;
+        const bool shown = sprite->is_visible();
+        sprite->show();
+        DrawList list;
+        draw_subtree_with_effects(sprite, list);
+        if (!shown) sprite->hide();
+        ASSERT_FALSE(list.commands().empty()) << sprite->get_name();
+        for (const DrawCommand& c : list.commands())
+            EXPECT_EQ(c.blend, glow ? BlendMode::Additive : BlendMode::Normal)
+                << sprite->get_name();
+    }
+    EXPECT_EQ(glows, 9);
+    EXPECT_EQ(motes, 41);
 }
 
 TEST_F(MainScreenTest, LockedSectTabShowsTheGateAndParksNothing) {
