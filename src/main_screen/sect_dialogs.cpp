@@ -315,13 +315,15 @@ void open_sect_upgrade_dialog(main_screen::MainScreenHost& host,
                                             dialog_colour("#2b1d10"), dialog_colour("#fff4be"), 3);
         made->set_name("UpgradeButton");
         upgrade = panel->add_child(std::move(made));
-    } else if (auto* label = upgrade->get_node_as<Label>("Label")) {
-        label->set_text("升级宗门");
-        ui::style_common_dark_label(label, 30);
     }
     if (auto* t = dynamic_cast<TextureButton*>(upgrade)) {
         ui::apply_scene_texture_button(t, "button_primary");
         t->texture_disabled = ui::ui_texture("button_primary_disabled");
+    }
+    // Styled once its picture is known: on the bright green it takes the light caption.
+    if (auto* label = upgrade->get_node_as<Label>("Label")) {
+        label->set_text("升级宗门");
+        ui::style_common_dark_label(label, 30);
     }
     upgrade->set_position(
         {(panel->get_size().x - upgrade->get_size().x) / 2.0f, cards->get_rect().end().y + 22});

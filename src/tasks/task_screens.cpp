@@ -442,8 +442,11 @@ void populate_task_dialog(shell::GameHost& game) {
     shell::GameHost* host = &game;
     Dict tutorial = current_tutorial_task(tasks);
     if (tutorial.empty()) {
-        add_label(content, "TutorialDone", "新手引导已完成", Rect2(0, 10, 678, 60), 34, "#2e6c43",
-                  HAlign::Center);
+        Label* done = add_label(content, "TutorialDone", "新手引导已完成", Rect2(0, 10, 678, 60),
+                                34, "#245a37", HAlign::Center);
+        // A paper rim keeps the green legible over the page's warm sky.
+        done->add_theme_color_override("font_outline_color", Color::from_html("#fff8df"));
+        done->add_theme_constant_override("outline_size", 3);
     } else {
         content->add_child(make_task_card(game, tutorial, false, {0, 0},
                                           [host] { claim_current_tutorial_task(*host); }));

@@ -115,6 +115,15 @@ Control* FloatingGains::create_spirit_income_floater(Control* parent, const std:
     group->set_z_index(1);
     group->mouse_filter = MouseFilter::Ignore;
     mark_over_page(group.get());  // starts on the card's top and rises off it, fading
+    // A dark band under the figure and its stone: it starts over a portrait's pale sky and
+    // face, where the green on its thin rim alone does not read.
+    auto band = std::make_unique<Panel>();
+    band->set_name("GainBand");
+    band->mouse_filter = MouseFilter::Ignore;
+    band->set_rect(Rect2(-8, 1, g.group_width + 14, 42));
+    band->add_theme_stylebox_override(
+        "panel", make_style(hexc(GAIN_OUTLINE_COLOR).with_alpha(0.82f), Color(0, 0, 0, 0), 0, 21));
+    group->add_child(std::move(band));
     auto label = make_label(text, FLOATING_GAIN_FONT_SIZE, HAlign::Center);
     style_scene_label(label.get(), FLOATING_GAIN_FONT_SIZE, color, hexc(GAIN_OUTLINE_COLOR), 5);
     label->set_position({0, 0});
