@@ -170,26 +170,23 @@ void open_sect_battle_formation_config_dialog(BattleHost& host, const Dict& riva
 
 bool start_sect_battle_from_formation_config(BattleHost& host, const Dict& target,
                                              const std::string& formation_id) {
-    // A refused start changes nothing: the formation becomes the active one only once the
-    // start goes on.
+    // The formation sent is the active one from here on, also when the start is refused.
+    host.set_active_formation_id(formation_id);
     Array party = host.formation_configured_members(formation_id);
     if (party.empty()) {
         host.show_notice(empty_party_notice(target));
         return false;
     }
     if (target.get_bool("tournament")) {
-        host.set_active_formation_id(formation_id);
         host.tournament_start(party);
         return true;
     }
     if (target.get_bool("xuhai_prep")) {
-        host.set_active_formation_id(formation_id);
         host.close_dialog("formation_dialog");
         host.resume_prep_after_formation(formation_id);
         return true;
     }
     if (target.get_bool("treasure_map_boss")) {
-        host.set_active_formation_id(formation_id);
         host.close_dialog("formation_dialog");
         start_treasure_map_boss_battle(host, target, formation_id, party);
         return true;
@@ -202,7 +199,6 @@ bool start_sect_battle_from_formation_config(BattleHost& host, const Dict& targe
         host.show_notice(DEFEATED_NOTICE);
         return false;
     }
-    host.set_active_formation_id(formation_id);
     host.close_dialog("formation_dialog");
     start_sect_battle_run(host, target, party);
     return true;

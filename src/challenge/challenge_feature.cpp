@@ -150,11 +150,12 @@ class GameChallenge : public ChallengeFlowHost,
     void open_result(const ChallengeResult& result, std::function<void()> dismissed) override {
         ui::BattleSentence s =
             ui::battle_settlement_sentence(result.success, result.sect_name, result.rival_name);
-        // What a lost run granted (its consolation) shows as reward rows too.
-        Dict data{{"kind", result.success ? "victory" : "failure"},
-                  {"description", s.description},
-                  {"highlights", s.highlights},
-                  {"rewards", ui::settlement_reward_entries(result.rewards)}};
+        // Reward rows on a win only: a lost run's consolation is granted without a row.
+        Dict data{
+            {"kind", result.success ? "victory" : "failure"},
+            {"description", s.description},
+            {"highlights", s.highlights},
+            {"rewards", result.success ? ui::settlement_reward_entries(result.rewards) : Array()}};
         ui::SettlementDialog* dialog =
             game_.settlement_launcher().open_settlement_dialog(data, dismissed);
         if (!dialog) {

@@ -24,6 +24,41 @@ namespace {
 constexpr float S = 750.0f / 668.0f;
 constexpr Color INK{0.17f, 0.11f, 0.06f, 1};
 
+// A card's two lines on its preview: the post and name where the card laid its role line
+// out (made readable at the card's size), and the person's power on a line of the same size
+// over the top of the portrait, clear of the realm badge at its foot.
+void label_member_preview(Control* preview, const Dict& person, int64_t power) {
+    auto* role = preview->get_node_as<Label>("RoleLabel");
+    if (!role) return;
+    const Rect2 line = role->get_rect();
+    const int size = role->get_theme_font_size("font_size");
+    auto* name = preview->get_node_as<Label>("MemberNameLabel");
+    if (!name) {
+        auto made = std::make_unique<Label>();
+        made->set_name("MemberNameLabel");
+        made->mouse_filter = MouseFilter::Ignore;
+        made->add_theme_font_override("font", role->get_theme_font("font"));
+        for (const char* c : {"font_color", "font_outline_color"})
+            made->add_theme_color_override(c, role->get_theme_color(c));
+        made->add_theme_constant_override("outline_size", role->get_theme_constant("outline_size"));
+        made->horizontal_alignment = HAlign::Center;
+        made->vertical_alignment = VAlign::Center;
+        name = preview->add_child(std::move(made));
+    }
+    const std::string who = person.get_string("name");
+    name->set_text(person.get_string("member_post") + " " + (who.empty() ? "无名" : who));
+    name->set_rect(line);
+    name->add_theme_font_size_override("font_size", size);
+    name->set_ellipsis(true);
+    name->show();
+    role->set_text("战力 " + NumberFormatter::compact(power));
+    role->set_rect(Rect2(line.position.x, 20, line.size.x, line.size.y));
+    role->horizontal_alignment = HAlign::Center;
+    role->set_ellipsis(true);
+    role->shrink_to_fit();
+    role->show();
+}
+
 Label* text_at(Control* parent, const std::string& name, const std::string& text, Rect2 rect,
                int size, Color colour = INK) {
     auto l = ui::make_label(text, size, HAlign::Center);
@@ -189,6 +224,8 @@ Control* open_member_select_dialog(const MemberSelectHost& host, int64_t page_in
                 *host.cards, p, {220, 202}, p.get_string("member_post"), true, true, false, true);
             preview->set_name("MainRolePreview");
             Control* shown = a->add_child(std::move(preview));
+            if (auto* cp = to_control(shown->find_child("CharacterPreview", true)))
+                label_member_preview(cp, p, host.power ? host.power(p) : 0);
             ui::walk_tree(shown, [](Node* n) {
                 if (auto* ctl = n->as_control()) ctl->mouse_filter = MouseFilter::Ignore;
             });

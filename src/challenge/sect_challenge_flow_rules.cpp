@@ -127,14 +127,8 @@ void SectChallengeFlow::finish_run(ChallengeFlowHost& host, bool success) {
     run.set("grant_result", grant);
     int64_t cultivation =
         (success ? WIN_CULTIVATION : LOSS_CULTIVATION) + total.get_int("martial_exp", 0);
-    bool granted = false;
     for (const Value& v : run.get_array("player_people"))
-        if (v.is_dict()) {
-            host.apply_monthly_cultivation(v.as_dict(), cultivation);
-            granted = true;
-        }
-    // The result tells the experience each participant got, base and reward together.
-    if (granted) run.set("participant_experience", cultivation);
+        if (v.is_dict()) host.apply_monthly_cultivation(v.as_dict(), cultivation);
     bh.set_sect_battle_run(run);
     host.refresh_resource_hud();
     open_result_dialog(host, success);
@@ -149,8 +143,6 @@ void SectChallengeFlow::open_result_dialog(ChallengeFlowHost& host, bool success
     result.sect_name = host.battle().state().get_string("sect_name");
     if (result.sect_name.empty()) result.sect_name = "本宗";
     result.rewards = rewards_or_empty(run, "final_rewards").duplicate(true);
-    if (run.has("participant_experience"))
-        result.rewards.set("martial_exp", run.get_int("participant_experience", 0));
     ChallengeFlowHost* h = &host;
     host.open_result(result, [h] { dismiss_result(*h); });
 }

@@ -490,14 +490,13 @@ void sell_inventory(shell::GameHost& game, const Dict& context) {
         return;
     }
     Dict result = items::sell_inventory_slot(state, index, 1);
+    // Sold or refused, the popup closes first; a refusal says why over the treasury.
+    close_item_detail_dialog(game);
+    refresh_after(game);
     if (!result.get_bool("ok")) {
-        // The popup stays, with the reason over it.
-        refresh_after(game);
         ui::open_notice_dialog(game.dialogs(), "该物品暂不能出售。");
         return;
     }
-    close_item_detail_dialog(game);
-    refresh_after(game);
     int64_t gained = result.get_int("gained");
     if (gained > 0) game.play_ui_sound("reward_flight");
     tip(game, "获得灵石 " + compact(gained));

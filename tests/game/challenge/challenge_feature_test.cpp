@@ -301,7 +301,7 @@ TEST_F(ChallengeFeatureTest, CarouselArrowsMoveItAndStopAtTheLimit) {
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
-TEST_F(ChallengeFeatureTest, LostRunShowsItsConsolationAndKeepsTheDialogBeneath) {
+TEST_F(ChallengeFeatureTest, LostRunGrantsItsConsolationWithoutRowsAndKeepsTheDialogBeneath) {
     start_new_game();
     open_all_features();
     ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
@@ -332,8 +332,8 @@ TEST_F(ChallengeFeatureTest, LostRunShowsItsConsolationAndKeepsTheDialogBeneath)
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->current_kind(), "failure");
     EXPECT_GT(host().roster.state.get_int("funds", 0), funds);
-    EXPECT_FALSE(result->reward_cells().empty()) << "the consolation shows as reward rows";
-    EXPECT_TRUE(session->visible_text_contains("灵石"));
+    EXPECT_TRUE(result->reward_cells().empty()) << "a lost run shows no reward rows";
+    EXPECT_FALSE(session->visible_text_contains("修行经验"));
 
     session->frames(240);  // the reveal runs before the result may be left
     session->capture(std::string(VELTMAR_CAPTURE_DIR) + "/challenge_lost_result.png");
@@ -382,6 +382,10 @@ TEST_F(ChallengeFeatureTest, MemberSelectionPagesSelectsAndStarts) {
     EXPECT_EQ(mode, "power");
     EXPECT_TRUE(session->visible_text_contains("2/2"));
     EXPECT_TRUE(session->visible_text_contains("已选 0/3"));
+    // Each card names the person's post and name, and under them the power.
+    EXPECT_TRUE(session->visible_text_contains("战力 91"));
+    EXPECT_TRUE(session->visible_text_contains("外门弟子 门人9"));
+    session->capture(std::string(VELTMAR_CAPTURE_DIR) + "/member_select_cards.png", 450, 800);
     {
         // The scroll frame is the shared template, and the page arrows are their art: on the
         // last page the right one keeps its picture, drawn without colour.
@@ -584,6 +588,11 @@ TEST_F(ChallengeFeatureTest, TwoStageChallengeFoughtLiveEndsInVictory) {
     EXPECT_TRUE(second_stage);
     EXPECT_EQ(result->current_kind(), "victory");
     EXPECT_FALSE(result->reward_cells().empty());
+    // 修行经验 is a row only for the experience the rewards themselves hold (剑意如虹), not
+    // for the base every participant cultivates.
+    const int64_t reward_exp =
+        battle().sect_battle_run().get_dict("final_rewards").get_int("martial_exp", 0);
+    EXPECT_EQ(session->visible_text_contains("修行经验"), reward_exp > 0) << reward_exp;
     EXPECT_GT(host().roster.state.get_int("funds", 0), funds);
     EXPECT_TRUE(battle::is_sect_battle_rival_defeated(battle(), rival));
     EXPECT_EQ(battle().sect_battle_run().get_int("win_count", 0), 2);

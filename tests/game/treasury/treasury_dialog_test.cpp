@@ -414,8 +414,8 @@ TEST_F(TreasuryScreenTest, BatchSaleAndOrganise) {
     EXPECT_EQ(last_tip(), "已出售，获得" + std::to_string(expected) + "灵石");
 }
 
-// A sale the model refuses keeps the popup, with the reason over it.
-TEST_F(TreasuryScreenTest, ARefusedSaleKeepsThePopup) {
+// A sale the model refuses closes the popup first and says why over the treasury.
+TEST_F(TreasuryScreenTest, ARefusedSaleClosesThePopupAndSaysWhy) {
     put({item(1, "luck_accessory_01", 0, 0, 0)});
     open();
     tap("PageView/PageContent/TreasuryItem_1");
@@ -425,7 +425,8 @@ TEST_F(TreasuryScreenTest, ARefusedSaleKeepsThePopup) {
     state().get_array("inventory_items").get_dict(0).set("tutorial_protected", true);
     tap("ItemDetailDialog/ContentRoot/SecondaryButton");
     session->frames(20);
-    EXPECT_NE(detail(), nullptr) << "the popup stays";
+    EXPECT_EQ(detail(), nullptr) << "the popup closed";
+    EXPECT_NE(dialog(), nullptr) << "the treasury stays";
     EXPECT_TRUE(session->visible_text_contains("该物品暂不能出售。"));
     EXPECT_FALSE(find(1).empty());
 }

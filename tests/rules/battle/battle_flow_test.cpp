@@ -84,8 +84,8 @@ TEST(Launchers, RefusalsSpeakForTheirLauncher) {
     Dict target = rival(0);
     host.state().set("active_formation_id", "formation_01");
     EXPECT_FALSE(start_sect_battle_from_formation_config(host, target, "formation_02"));
-    EXPECT_EQ(host.state().get_string("active_formation_id"), "formation_01")
-        << "a refused start changes nothing";
+    EXPECT_EQ(host.state().get_string("active_formation_id"), "formation_02")
+        << "the formation sent stays the active one, refused for an empty party";
     ASSERT_EQ(host.notices.size(), 1u);
     EXPECT_EQ(host.notices[0], "请先在阵法中配置至少 1 名出战门人。");
     EXPECT_EQ(empty_party_notice(Dict{{"xuhai_prep", true}}),
@@ -98,7 +98,7 @@ TEST(Launchers, RefusalsSpeakForTheirLauncher) {
     defeat_up_to(host, 0);
     EXPECT_FALSE(start_sect_battle_from_formation_config(host, rival(0), "formation_03"));
     EXPECT_EQ(host.notices.back(), "该敌宗已被击败，不能再次挑战。");
-    EXPECT_EQ(host.state().get_string("active_formation_id"), "formation_01");
+    EXPECT_EQ(host.state().get_string("active_formation_id"), "formation_03");
     start_sect_battle_run(host, rival(3), host.seated);
     EXPECT_EQ(host.notices.back(), "请按顺序完成前面的宗门挑战，并满足挑战境界。");
     host.strongest = 5;

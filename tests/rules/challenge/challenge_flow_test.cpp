@@ -101,7 +101,8 @@ TEST(SectChallengeFlow, ThreeStageRunLostInTheThirdStage) {
     EXPECT_GT(granted, 0);
     EXPECT_EQ(r.rewards.get_int("funds", 0), granted);
     EXPECT_EQ(r.rewards.get_int("recruit_jade", -1), 0);
-    EXPECT_EQ(r.rewards.get_int("martial_exp", 0), 74) << "the experience each one got";
+    // The rewards as granted: the consolation's own experience, not the cultivation's base.
+    EXPECT_EQ(r.rewards.get_int("martial_exp", 0), 20 + 24);
 }
 
 // Only a sect challenge against a catalogue rival is the flow's to carry on; every other
@@ -138,7 +139,8 @@ TEST(SectChallengeFlow, OneStageWinGrantsFiveJadeAndMarksTheRival) {
     EXPECT_EQ(host.metrics["sect_challenges"], 1);
     EXPECT_GE(host.cultivation[1], 120);
     EXPECT_TRUE(host.results.at(0).success);
-    EXPECT_EQ(host.results[0].rewards.get_int("martial_exp", 0), host.cultivation[1]);
+    EXPECT_EQ(host.results[0].rewards.get_int("martial_exp", 0), host.cultivation[1] - 120)
+        << "the result holds the rewards' experience alone";
     EXPECT_EQ(host.results[0].sect_name, "本宗");
     // The cut-off loop of the finished battle reports late: nothing is granted twice.
     SectChallengeFlow::finish_stage(host, false);
