@@ -314,7 +314,11 @@ void finalize_failure(shell::GameHost& game, Control* dialog, bool show_result) 
             [g, weak] {
                 if (Control* d = weak.get()) complete_failure_return_here(*g, d);
             });
-        if (shown) return;
+        if (shown) {
+            // The last page stands over the route map the run ended on (a battle hid it).
+            dialog->show();
+            return;
+        }
     }
     complete_failure_return_here(game, dialog);
 }
