@@ -13,7 +13,6 @@
 #include "items/xuhai_item_catalog.h"
 #include "people/combat_stats_rules.h"
 #include "people/cultivation_rules.h"
-#include "shell/text_catalog.h"
 
 namespace veltmar::battle {
 
@@ -122,13 +121,6 @@ std::string sect_battle_rival_realm_label(const Dict& rival) {
 
 // ---- launchers --------------------------------------------------------------------------------
 
-std::string empty_party_notice(const Dict& target) {
-    if (target.get_bool("tournament")) return shell::authored_text("battle.empty_party.tournament");
-    if (target.get_bool("xuhai_prep") || target.get_bool("xuhai"))
-        return "请先在阵法中配置至少 1 名出航门人。";
-    return shell::authored_text("battle.empty_party.battle");
-}
-
 void open_challenge_dialog(BattleHost& host) {
     if (!host.feature_entry_allowed("challenge")) return;
     host.open_challenge_screen();
@@ -174,7 +166,7 @@ bool start_sect_battle_from_formation_config(BattleHost& host, const Dict& targe
     host.set_active_formation_id(formation_id);
     Array party = host.formation_configured_members(formation_id);
     if (party.empty()) {
-        host.show_notice(empty_party_notice(target));
+        host.show_notice(EMPTY_PARTY_NOTICE);
         return false;
     }
     if (target.get_bool("tournament")) {

@@ -28,8 +28,8 @@ bool has_available_sect_battle_challenge(BattleHost& host);
 std::string sect_battle_rival_realm_label(const Dict& rival);
 
 // ---- launchers --------------------------------------------------------------------------------
-// The empty-party refusal in the words of the launcher at hand.
-std::string empty_party_notice(const Dict& target);
+// The refusal of a start from a formation with nobody living seated, for every launcher.
+inline constexpr const char* EMPTY_PARTY_NOTICE = "请先在阵法中配置至少 1 名出航门人。";
 void open_challenge_dialog(BattleHost& host);
 void open_sect_battle_dialog(BattleHost& host);
 void open_xuhai_map_select(BattleHost& host);

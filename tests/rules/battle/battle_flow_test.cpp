@@ -87,11 +87,11 @@ TEST(Launchers, RefusalsSpeakForTheirLauncher) {
     EXPECT_EQ(host.state().get_string("active_formation_id"), "formation_02")
         << "the formation sent stays the active one, refused for an empty party";
     ASSERT_EQ(host.notices.size(), 1u);
-    EXPECT_EQ(host.notices[0], "请先在阵法中配置至少 1 名出战门人。");
-    EXPECT_EQ(empty_party_notice(Dict{{"xuhai_prep", true}}),
-              "请先在阵法中配置至少 1 名出航门人。");
-    EXPECT_EQ(empty_party_notice(Dict{{"tournament", true}}),
-              "请先在阵法中配置至少 1 名参赛门人。");
+    EXPECT_EQ(host.notices[0], "请先在阵法中配置至少 1 名出航门人。");
+    for (const Dict& other : {Dict{{"xuhai_prep", true}}, Dict{{"tournament", true}}}) {
+        EXPECT_FALSE(start_sect_battle_from_formation_config(host, other, "formation_01"));
+        EXPECT_EQ(host.notices.back(), "请先在阵法中配置至少 1 名出航门人。");
+    }
     EXPECT_TRUE(host.closed.empty());  // the configuration stays open
 
     host.seated = Array{battle_test::make_person(1, 0, 5)};
