@@ -790,6 +790,13 @@ void refresh_stored_loot_values(const Value& root) {
         if (d.get_string("facility_material") == "sand") normalize_sand_footprint(d);
         int64_t price = fixed_loot_price(d);
         if (price <= 0) return false;
+        // The expedition's place once read "Orlen" in loot names: a stored piece takes ours.
+        for (const char* key : {"name", "desc"}) {
+            std::string text = d.get_string(key);
+            for (size_t at = text.find("Orlen"); at != std::string::npos; at = text.find("Orlen"))
+                text.replace(at, 5, "沧溟");
+            if (text != d.get_string(key)) d.set(key, text);
+        }
         if (d.get_int("xuhai_value_version", 0) != LOOT_VALUE_VERSION ||
             d.get_int("value", -1) != price || d.get_int("sell_price", -1) != price) {
             d.set("base_value", price);

@@ -247,8 +247,17 @@ TEST(Launchers, TheExpeditionPlaceReadsInChinese) {
         texts.push_back(v.as_dict().get_string("name"));
         texts.push_back(v.as_dict().get_string("desc"));
     }
+    // A piece stored by an older save under the old name reads ours once loaded.
+    Dict stored = items::loot_by_id("loot_red_4");
+    ASSERT_FALSE(stored.empty());
+    stored.set("name", "Orlen兽心");
+    stored.set("desc", "Orlen兽心。");
+    items::refresh_stored_loot_values(Value(Array{stored}));
+    texts.push_back(stored.get_string("name"));
+    texts.push_back(stored.get_string("desc"));
     for (const std::string& t : texts) EXPECT_FALSE(latin(t)) << t;
     EXPECT_EQ(run.get_string("battle_title"), "沧溟异兽巢穴");
+    EXPECT_EQ(stored.get_string("name"), "沧溟兽心");
 }
 
 TEST(StageEnd, EvaluationsAndGrant) {
