@@ -97,8 +97,9 @@ TEST_F(DailyScreensTest, TheBlessingRedrawsAnOpenMarket) {
 }
 
 // The device clock set back before the last claim: the offline reward and the sign-in, each
-// opened from the main screen, say why in place of a claim, a tap on the claim pays nothing,
-// and once the clock passes the claim again the claim is offered.
+// opened from the main screen, offer no claim (the offline reward counts no time away, the
+// sign-in says why), a tap on the claim pays nothing, and once the clock passes the claim
+// again the claim is offered.
 TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim) {
     const int64_t set_back = 1'800'000'000;
     int64_t now = set_back;
