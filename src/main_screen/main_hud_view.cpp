@@ -531,6 +531,19 @@ void MainHudView::advance_power_refresh(bool timed) {
     }
 }
 
+void MainHudView::forget_power() {
+    power_queue_.clear();
+    power_cursor_ = power_ahead_cursor_ = 0;
+    power_total_ = 0;
+    power_taken_ = 0;
+    if (Control* badge = power_badge_.get()) badge->queue_free();
+    power_badge_.reset();
+    if (Label* l = power_label_.get()) {
+        l->set_rotation(0);
+        l->modulate.a = 1;
+    }
+}
+
 void MainHudView::advance_power(double delta, bool active) {
     MainScreen* s = screen();
     if (!s) return;
