@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_module.h"
@@ -309,6 +310,8 @@ void XuhaiExpeditionDialog::setup(shell::GameHost* game) {
         gear_->on_put_back = [weak = weak_ref<XuhaiExpeditionDialog>()] {
             XuhaiExpeditionDialog* d = weak.get();
             if (!d) return;
+            // A pick whose save failed: the page was not redrawn for it, and its picker stays.
+            if (std::exchange(d->pick_saving_, false)) return;
             if (d->storage_open())
                 d->defer_storage_refresh();
             else
@@ -788,7 +791,8 @@ void XuhaiExpeditionDialog::draw_prep() {
 }
 
 void XuhaiExpeditionDialog::defer_prep_refresh() {
-    if (refresh_pending_) return;
+    // A pick waiting for its save redraws the page once the write holds.
+    if (refresh_pending_ || pick_saving_) return;
     refresh_pending_ = true;
     set_process(true);
 }
