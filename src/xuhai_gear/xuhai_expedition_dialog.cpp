@@ -209,10 +209,17 @@ Color apply_item_quality_frame(Control* card, const std::string& quality, bool d
     display.a = 0.8f;
     Vector2 size = card->get_size();
     Rect2 inner{1, 1, std::max(1.0f, size.x - 2), std::max(1.0f, size.y - 2)};
-    card->add_theme_stylebox_override("normal", ui::make_style(Color(0, 0, 0, 0), BORDER, 1, 5));
-    card->add_theme_stylebox_override("hover", ui::make_style(Color(1, 1, 1, 0.1f), BORDER, 1, 5));
-    card->add_theme_stylebox_override("pressed",
-                                      ui::make_style(Color(1, 1, 1, 0.1f), BORDER, 1, 5));
+    // The frame's fill is see-through in every state (lightened, it stays so): the gradient
+    // or the rainbow under it is the card's colour. A rainbow frame sets focus and disabled
+    // alike.
+    const Color clear(0, 0, 0, 0);
+    card->add_theme_stylebox_override("normal", ui::make_style(clear, BORDER, 1, 5));
+    for (const char* state : {"hover", "pressed"})
+        card->add_theme_stylebox_override(state,
+                                          ui::make_style(lighten(clear, 0.1f), BORDER, 1, 5));
+    if (quality == "rainbow")
+        for (const char* state : {"focus", "disabled"})
+            card->add_theme_stylebox_override(state, ui::make_style(clear, BORDER, 1, 5));
     if (quality == "rainbow") {
         auto* fill = add_effect(card, "RainbowQualityFill", inner, "rainbow_fill",
                                 {{"corner_radius", 4},

@@ -403,6 +403,12 @@ TEST_F(XuhaiRunFeatureTest, BoxCardsShowTheirPatternPopAndGleam) {
     ASSERT_NE(d->get_node(lit), nullptr);
     EXPECT_EQ(d->get_node("LootItem_" + moved.get_string("instance_id") + "/SearchQualityShimmer"),
               nullptr);
+    // Its frame's fill stays see-through pressed too: the gradient under it is its colour.
+    for (const char* look : {"normal", "hover", "pressed"}) {
+        StyleBoxRef box = d->get_node_as<Control>(lit)->get_theme_stylebox(look);
+        ASSERT_NE(box, nullptr) << look;
+        EXPECT_FLOAT_EQ(box->flat.bg_color.a, 0.0f) << look;
+    }
     auto* gleam = d->get_node_as<Control>(lit + "/SearchQualityShimmer/Gleam");
     ASSERT_NE(gleam, nullptr) << "a rare find in its box gleams";
     const float x = gleam->get_position().x;
