@@ -768,6 +768,15 @@ TEST_F(MainScreenTest, ThePowerPillNeverReadsAsOneWithTheFigureItLandsOn) {
         Node* pill = screen->main_screen()->find_child("BattlePowerChangeBadge");
         if (!pill) continue;
         ++pill_frames;
+        // The amount with the rise's arrow beside it, the two centred in the pill.
+        auto* amount = pill->get_node_as<Label>("Amount");
+        auto* arrow = pill->get_node_as<TextureRect>("Arrow");
+        ASSERT_TRUE(amount && arrow);
+        EXPECT_EQ(arrow->texture_path, POWER_RISE_ARROW_TEXTURE);
+        EXPECT_NEAR(arrow->get_position().x, amount->get_rect().end().x + POWER_ARROW_SPACING,
+                    0.01f);
+        EXPECT_NEAR((amount->get_position().x + arrow->get_rect().end().x) * 0.5f,
+                    POWER_BADGE_SIZE.x * 0.5f, 0.5f);
         auto* figure = screen->main_screen()->find_child_as<Label>("BattlePowerValue");
         ASSERT_NE(figure, nullptr);
         if (figure->modulate.a == 0) ++hidden_frames;
