@@ -5,14 +5,12 @@
 
 #include <SDL.h>
 
-#include <filesystem>
-#include <system_error>
-
 #include "account/account_feature.h"
 #include "account/account_gate_screen.h"
 #include "account/account_services.h"
 #include "account/forum_flow_rules.h"
 #include "engine/scene_tree.h"
+#include "engine/timer.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
 #include "platform/os_info.h"
@@ -20,7 +18,6 @@
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
-#include "shell/text_catalog.h"
 
 namespace veltmar::account {
 
@@ -53,28 +50,62 @@ class AccountPump : public Node {
     shell::GameHost* game_;
 };
 
-std::string storage_report(const std::string& folder) {
-    int64_t files = 0, bytes = 0;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code size_ec;
-        if (!it->is_regular_file(size_ec)) continue;
-        auto size = it->file_size(size_ec);
-        if (size_ec) continue;
-        ++files;
-        bytes += static_cast<int64_t>(size);
+// The folder sizes come from the store plug-in's own scan; builds without it say so.
+constexpr const char* STORAGE_PLUGIN = "TapTapBridge";
+constexpr double STORAGE_REPORT_TIMEOUT = 12.0;
+constexpr double STORAGE_REPORT_POLL = 0.1;
+
+// Asks the plug-in's scan for its report every 0.1 s until it gives one or the time is up;
+// `done` gets the report, or the sentence that says why there is none.
+void collect_storage_report(shell::GameHost& game, const std::shared_ptr<AccountRuntime>& rt,
+                            std::function<void(const std::string&)> done) {
+    platform::PluginRegistry& plugins = rt->plugins;
+    // Off the Android paths the store plug-in is a simulation: a desktop build has none.
+    if (!rt->android || !plugins.has_singleton(STORAGE_PLUGIN)) {
+        done("目录体积诊断：仅支持含诊断组件的 Android 安装版。");
+        return;
     }
-    if (ec && files == 0)
-        return shell::authored_text("account.diagnostics.storage_unreadable",
-                                    {{"code", std::to_string(ec.value())}});
-    return shell::authored_text("account.diagnostics.storage", {{"files", std::to_string(files)},
-                                                                {"bytes", std::to_string(bytes)}});
+    if (!plugins.has_method(STORAGE_PLUGIN, "startStorageDiagnostics") ||
+        !plugins.has_method(STORAGE_PLUGIN, "storageDiagnosticsReport")) {
+        done("目录体积诊断：当前安装包组件不支持，请更新版本后重试。");
+        return;
+    }
+    plugins.call(STORAGE_PLUGIN, "startStorageDiagnostics");
+    auto ask = [rt] {
+        const Value report = rt->plugins.call(STORAGE_PLUGIN, "storageDiagnosticsReport");
+        return report.is_string() ? report.as_string() : std::string();
+    };
+    if (std::string first = ask(); !first.empty()) {
+        done(first);
+        return;
+    }
+    TimerOptions options;
+    options.one_shot = false;
+    options.process_always = true;
+    options.ignore_time_scale = true;
+    TimerRef timer = create_timer(&game, STORAGE_REPORT_POLL, options);
+    if (!timer) {
+        done("目录体积诊断：扫描尚未完成，请稍后重新复制。");
+        return;
+    }
+    auto waited = std::make_shared<double>(0.0);
+    std::weak_ptr<Timer> weak = timer;
+    timer->timeout.connect([weak, waited, ask, done = std::move(done)] {
+        *waited += STORAGE_REPORT_POLL;
+        std::string report = ask();
+        const bool late = report.empty() && *waited >= STORAGE_REPORT_TIMEOUT - 1e-9;
+        if (report.empty() && !late) return;
+        if (TimerRef t = weak.lock()) t->stop();
+        done(late ? std::string("目录体积诊断：扫描尚未完成，请稍后重新复制。") : report);
+    });
+}
+
+bool system_clipboard_available() {
+    return !platform::is_headless() && SDL_WasInit(SDL_INIT_VIDEO);
 }
 
 bool system_clipboard(const std::string& text) {
-    return !platform::is_headless() && SDL_WasInit(SDL_INIT_VIDEO) &&
-           SDL_SetClipboardText(text.c_str()) == 0;
+    return system_clipboard_available() && SDL_SetClipboardText(text.c_str()) == 0;
 }
 
 }  // namespace
@@ -89,19 +120,25 @@ void copy_ad_diagnostics(shell::GameHost& game) {
         game.show_small_tip("正在统计目录占用，请稍候");
         return;
     }
+    if (!g.clipboard && !system_clipboard_available()) {
+        game.show_small_tip("当前环境不支持复制，请使用安装版游戏重试");
+        return;
+    }
     std::shared_ptr<AccountRuntime> rt = account_fields(game.host()).runtime;
     if (!rt || !rt->ads) return;
+    const std::string ads = rt->ads->diagnostic_report();
     g.copying = true;
     game.show_small_tip("正在生成诊断信息，请稍候");
-    // Composed at the end of the frame, so the tip shows first.
-    game.call_deferred([&game, rt] {
-        AccountGameFields& fields = account_game_fields(game);
-        const std::string text =
-            rt->ads->diagnostic_report() + "\n\n" + storage_report(rt->user_folder);
-        const bool copied = fields.clipboard ? fields.clipboard(text) : system_clipboard(text);
-        fields.copying = false;
-        game.show_small_tip(copied ? "诊断信息已复制，可粘贴反馈给开发者"
-                                   : "当前环境不支持复制，请使用安装版游戏重试");
+    // Composed at the end of the frame at the earliest, so the tip shows first.
+    game.call_deferred([&game, rt, ads] {
+        collect_storage_report(game, rt, [&game, ads](const std::string& storage) {
+            AccountGameFields& fields = account_game_fields(game);
+            fields.copying = false;
+            const std::string text = ads + "\n\n" + storage;
+            const bool copied = fields.clipboard ? fields.clipboard(text) : system_clipboard(text);
+            game.show_small_tip(copied ? "诊断信息已复制，可粘贴反馈给开发者"
+                                       : "当前环境不支持复制，请使用安装版游戏重试");
+        });
     });
 }
 

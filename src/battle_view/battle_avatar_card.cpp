@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "battle_view/battle_bar.h"
 #include "battle_view/damage_digit_rules.h"
@@ -132,7 +134,23 @@ float drawn_scale(const Control* c) {
     return std::min(std::hypot(t.x.x, t.x.y), std::hypot(t.y.x, t.y.y));
 }
 
-enum class Place { Centred, Below };
+// Centred where laid out; Below hangs from an edge in the heavy brush face (the name and
+// realm under the card); Under hangs from an edge in the label's own face (the HP figure
+// under its bar, which it would hide grown over it).
+enum class Place { Centred, Below, Under };
+
+// The widest line of `text` in `style`.
+float widest_line(const std::string& text, const TextStyle& style) {
+    float widest = 0.0f;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        widest = std::max(widest, text_width(text.substr(from, end - from), style));
+        from = end + 1;
+    }
+    return widest;
+}
 
 // The size and rim `label` was laid out at, before grow_label grew it.
 int base_size(Label* label) {
@@ -201,11 +219,17 @@ void grow_label(Label* label, float edge, Place place) {
     label->clip_text = false;
     label->set_ellipsis(false);
     int outline = label->get_theme_constant("outline_size", 0);
-    float w = std::max(base.size.x, text_width(label->get_text(), label->text_style()) +
+    const std::string text = label->get_text();
+    const auto lines = static_cast<float>(1 + std::count(text.begin(), text.end(), '\n'));
+    float w = std::max(base.size.x, widest_line(text, label->text_style()) +
                                         2.0f * static_cast<float>(outline) + 4.0f);
-    float h = std::max(base.size.y, static_cast<float>(size) * 1.3f);
+    // The lines of a broken figure stand close, as one figure's.
+    label->add_theme_constant_override("line_spacing",
+                                       lines > 1 ? -static_cast<int>(std::lround(size * 0.3f)) : 0);
+    float h = std::max(base.size.y,
+                       lines > 1 ? label->get_minimum_size().y : static_cast<float>(size) * 1.3f);
     float cx = base.position.x + base.size.x / 2.0f;
-    float y = place == Place::Below ? edge : base.position.y + (base.size.y - h) / 2.0f;
+    float y = place == Place::Centred ? base.position.y + (base.size.y - h) / 2.0f : edge;
     label->set_position({cx - w / 2.0f, y});
     label->set_size({w, h});
 }
@@ -216,35 +240,42 @@ float width_at(Label* label, const std::string& text, int size, Place place) {
     style.size = size;
     style.outline_size = grown_outline(label);
     if (place == Place::Below) style.font = ui::heavy_font();
-    return text_width(text, style) + 2.0f * static_cast<float>(style.outline_size);
+    return widest_line(text, style) + 2.0f * static_cast<float>(style.outline_size);
 }
 
 // Neighbouring seats stand about 1.4 card widths apart: grown words wider than this would run
-// into the next card's, so they give up what matters least — the HP figure its maximum, the
-// title its post, the realm its step.
+// into the next card's, so they give up what matters least — the title its post, the realm
+// its step — and the HP figure, which keeps all of "now/max", breaks before its maximum.
 constexpr float NEIGHBOUR_ROOM = 1.35f;
 
 void fit_grown_words(Control* holder, Control* tpl, Label* value, Label* title, Label* realm) {
-    float room = stored_visible_bounds(tpl).size.x * drawn_scale(tpl) * NEIGHBOUR_ROOM;
+    float room = holder->get_meta("battle_lone_seat").as_bool()
+                     ? std::numeric_limits<float>::infinity()
+                     : stored_visible_bounds(tpl).size.x * drawn_scale(tpl) * NEIGHBOUR_ROOM;
     auto room_of = [&](Label* l) {
         float s = drawn_scale(l);
         return s > 0.0f ? room / s : 0.0f;
     };
+    bool hp_broken = false;
     if (value) {
         // The bar writes "now/max" at each change; the whole figure is kept to come back to.
-        if (value->get_text().find('/') != std::string::npos)
-            value->set_meta("battle_hp_text", value->get_text());
-        std::string full = value->get_meta("battle_hp_text", value->get_text()).str();
+        std::string shown = value->get_text();
+        std::erase(shown, '\n');
+        if (shown.find('/') != std::string::npos) value->set_meta("battle_hp_text", shown);
+        std::string full = value->get_meta("battle_hp_text", shown).str();
         size_t slash = full.find('/');
         int size = readable_size(value);
         bool crowded = slash != std::string::npos && size > base_size(value) &&
-                       width_at(value, full, size, Place::Centred) > room_of(value);
-        value->set_text(crowded ? full.substr(0, slash) : full);
+                       width_at(value, full, size, Place::Under) > room_of(value);
+        value->set_text(crowded ? full.substr(0, slash) + "\n" + full.substr(slash) : full);
+        hp_broken = crowded;
     }
     if (realm) {
-        // The realm gives up its step and keeps its stage (筑基后期 -> 筑基).
+        // The realm gives up its step and keeps its stage (筑基后期 -> 筑基); under an HP
+        // figure on two lines it gives up its words, and the tag's colour tells it.
         if (!realm->has_meta("battle_realm_text") ||
-            realm->get_text() != realm->get_meta("battle_realm_short", "").str())
+            (!realm->get_text().empty() &&
+             realm->get_text() != realm->get_meta("battle_realm_short", "").str()))
             realm->set_meta("battle_realm_text", realm->get_text());
         std::string full = realm->get_meta("battle_realm_text").str();
         size_t cut = 0;
@@ -258,7 +289,7 @@ void fit_grown_words(Control* holder, Control* tpl, Label* value, Label* title, 
         int size = readable_size(realm);
         bool crowded =
             size > base_size(realm) && width_at(realm, full, size, Place::Below) > room_of(realm);
-        realm->set_text(crowded ? stage : full);
+        realm->set_text(hp_broken ? std::string() : crowded ? stage : full);
     }
     if (title && holder->has_meta("battle_name")) {
         std::string post = holder->get_meta("battle_post", "").str();
@@ -285,7 +316,10 @@ void keep_battle_card_text_readable(Control* holder) {
     auto* value = holder->get_node_as<Label>("RoleHpBar/ValueLabel");
     fit_grown_words(holder, tpl, value, tpl->get_node_as<Label>("CharacterPreview/RoleLabel"),
                     tpl->get_node_as<Label>("CharacterPreview/LevelBadge"));
-    if (value) grow_label(value, 0.0f, Place::Centred);
+    // Grown, the figure hangs under its bar, whose fill it would hide.
+    if (value)
+        if (auto* bar = to_control(value->get_parent()))
+            grow_label(value, bar->get_size().y, Place::Under);
     // Grown words cannot stay inside the card's frames: they hang under it, the HP figure
     // first, then the name, then the realm, clear of the team bars above the cards.
     Rect2 card = stored_visible_bounds(tpl);
@@ -297,7 +331,7 @@ void keep_battle_card_text_readable(Control* holder) {
     if (value && value->is_visible_in_tree()) below = std::max(below, bottom_in_preview(value));
     for (const char* path : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"}) {
         auto* label = tpl->get_node_as<Label>(path);
-        if (!label || !label->is_visible()) continue;
+        if (!label || !label->is_visible() || label->get_text().empty()) continue;
         label->set_z_index(60);
         grow_label(label, below, Place::Below);
         if (label->get_theme_font_size() != base_size(label))

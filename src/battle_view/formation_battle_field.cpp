@@ -155,6 +155,8 @@ void FormationBattleField::add_cards(ui::SettlementHost& host, const std::string
         card->set_position(seat - anchor);
         f.set("formation_hit_position", point_record(card->get_position() + anchor));
         card->set_meta("fighter_id", f.get_string("id", ""));
+        // A seat alone on its side has no neighbour for its grown words to run into.
+        card->set_meta("battle_lone_seat", fighters.size() == 1);
         if (side == "enemy" && run_.get_bool("hide_enemy_role_hp_bars", false))
             if (auto* bar = card->get_node_as<Control>("RoleHpBar")) bar->hide();
         list.push_back(formation_layer_->add_child(std::move(card))->weak_ref<Control>());

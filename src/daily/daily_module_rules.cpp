@@ -24,6 +24,12 @@ const registry::FeatureModule& daily_module() {
         registry::FeatureModule m;
         m.name = "daily";
         m.ensure_loaded = [](Host& host) { daily::ensure_daily_reward_state(host); };
+        // A new sect (also after a delete) owes no sign-in save and no claim of the last one.
+        m.new_game = [](Host& host) {
+            daily::DailyFields& f = daily::daily_fields(host);
+            f.sign_in_rewards_need_save = false;
+            f.offline_claim = daily::OfflineClaimInFlight();
+        };
         // No save holds half a claim: the persons it still owes are paid first.
         m.before_save = [](Host& host) {
             daily::finish_offline_claim_payments(host, daily::daily_fields(host).offline_claim);

@@ -531,6 +531,19 @@ void MainHudView::advance_power_refresh(bool timed) {
     }
 }
 
+void MainHudView::forget_power() {
+    power_queue_.clear();
+    power_cursor_ = power_ahead_cursor_ = 0;
+    power_total_ = 0;
+    power_taken_ = 0;
+    if (Control* badge = power_badge_.get()) badge->queue_free();
+    power_badge_.reset();
+    if (Label* l = power_label_.get()) {
+        l->set_rotation(0);
+        l->modulate.a = 1;
+    }
+}
+
 void MainHudView::advance_power(double delta, bool active) {
     MainScreen* s = screen();
     if (!s) return;
@@ -557,6 +570,13 @@ void MainHudView::advance_power(double delta, bool active) {
             // A cream outline: the rise green and the fall red both read on the pill.
             ui::style_figure_label(amount.get(), 28, hex(POWER_RISE_TEXT_COLOR), hex("#fff6dc"), 3);
             made->add_child(std::move(amount));
+            auto arrow = std::make_unique<TextureRect>();
+            arrow->set_name("Arrow");
+            arrow->ignore_texture_size = true;
+            arrow->stretch_mode = StretchMode::KeepAspectCentered;
+            arrow->mouse_filter = MouseFilter::Ignore;
+            arrow->set_size(POWER_ARROW_SIZE);
+            made->add_child(std::move(arrow));
             badge = l->get_parent()->add_child(std::move(made));
             power_badge_ = badge->weak_ref<Control>();
             // The pill carries the figure: all of it shows while it rolls and flies.
@@ -578,6 +598,19 @@ void MainHudView::advance_power(double delta, bool active) {
                 amount->add_theme_color_override(
                     "font_color", hex(f.rise ? POWER_RISE_TEXT_COLOR : POWER_FALL_COLOR));
                 amount->modulate.a = shown.amount;
+                // The amount and its arrow side by side, centred in the pill together.
+                auto* arrow = badge->get_node_as<TextureRect>("Arrow");
+                const float words = amount->get_minimum_size().x;
+                const float row = words + (arrow ? POWER_ARROW_SPACING + POWER_ARROW_SIZE.x : 0.0f);
+                const float left = (POWER_BADGE_SIZE.x - row) * 0.5f;
+                amount->set_rect(Rect2({left, 0}, {words, POWER_BADGE_SIZE.y}));
+                if (arrow) {
+                    arrow->set_texture_path(f.rise ? POWER_RISE_ARROW_TEXTURE
+                                                   : POWER_FALL_ARROW_TEXTURE);
+                    arrow->set_position({left + words + POWER_ARROW_SPACING,
+                                         (POWER_BADGE_SIZE.y - POWER_ARROW_SIZE.y) * 0.5f});
+                    arrow->modulate.a = shown.amount;
+                }
             }
             l->modulate.a = shown.figure;
         }

@@ -34,6 +34,8 @@ class MainHudView : public MainScreenPart {
     // `timed`: a frame of time began, with a share of its own (a frame of no time only goes
     // on with what a spent budget left of the last one's).
     void advance_power_refresh(bool timed = true);
+    // Drops the sum under way and the change pill (a new sect's figure starts unrolled).
+    void forget_power();
     // The number's roll and its change badge.
     void advance_power(double delta, bool active);
 

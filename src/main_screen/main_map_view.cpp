@@ -418,7 +418,7 @@ void MainMapView::place_card(const sect::ChartCard& c) {
     if (card) bound_card_drawing(card);
     if (card && no > 0) {
         role_cards_[no] = card->weak_ref<Control>();
-        records_[no] = {c.person, look};
+        records_[no] = {c.person, look, c.post};
         if (effects_due) refresh_breakthrough_button(card, c.person);
     }
 }
@@ -587,9 +587,24 @@ size_t MainMapView::role_card_count() const {
 
 Control* MainMapView::refresh_card(const Dict& person) {
     MainScreen* s = screen();
-    Control* card = role_card(person.get_int("registry_no", -1));
+    const int64_t no = person.get_int("registry_no", -1);
+    Control* card = role_card(no);
     if (!card || !s) return nullptr;
     MainScreenHost& host = s->host();
+    // Everything the card's look is made of: the background and badge follow the dharma, the
+    // realm tag and words the step.
+    auto* bg = card->get_node_as<TextureRect>("CharacterPreview/RoleBg");
+    if (bg) bg->set_texture_path(people::role_template_background_path(person));
+    if (auto* dharma = card->get_node_as<TextureRect>("CharacterPreview/DharmaTitleBadge")) {
+        const std::string badge = people::role_template_dharma_badge_path(person);
+        if (badge.empty())
+            dharma->set_texture(nullptr);
+        else
+            dharma->set_texture_path(badge);
+        dharma->set_visible(!badge.empty() && (!bg || bg->is_visible()));
+    }
+    if (auto* realm = card->get_node_as<TextureRect>("CharacterPreview/RealmTag"))
+        realm->set_texture(ui::ui_texture(ui::realm_badge_texture_key(person)));
     if (auto* level = card->get_node_as<Label>("CharacterPreview/LevelBadge"))
         ui::apply_role_card_realm_label(level, person);
     if (auto* role = card->get_node_as<Label>("CharacterPreview/RoleLabel"))
@@ -598,7 +613,11 @@ Control* MainMapView::refresh_card(const Dict& person) {
     if (auto* income = card->get_node_as<Label>("CharacterPreview/IncomeLabel"))
         income->set_text(role_card_income_text(person, host.monthly_income(person)));
     ui::apply_role_card_deceased_visuals(card, person);
+    ui::apply_main_map_role_card_text_antialiasing(card);
     refresh_breakthrough_button(card, person);
+    // A card kept for the next build is taken again only for the look it now shows.
+    if (auto record = records_.find(no); record != records_.end())
+        record->second.look = ui::role_card_look(person, record->second.post);
     return card;
 }
 

@@ -138,6 +138,7 @@ class MainMapView : public MainScreenPart {
     struct CardRecord {
         Dict person;
         std::string look;
+        std::string post;  // the chart's, which the title shows
     };
     std::unordered_map<int64_t, CardRecord> records_;
     size_t next_card_ = 0;  // of the chart's cards, the next to place

@@ -1124,6 +1124,31 @@ void MainScreen::keep_forecast_off_cards(double delta) {
     band->modulate.a = alpha;
 }
 
+void MainScreen::forget_sect() {
+    power_ = PowerMotionState();
+    power_ahead_.reset();
+    power_roster_.reset();
+    power_next_ = 0;
+    power_sum_ = 0;
+    cards_ahead_done_ = power_ahead_done_ = false;
+    if (MainHudView* h = hud()) h->forget_power();
+    monthly_ui_dirty_ = false;
+    role_refresh_queue_.clear();
+    upkeep_taken_ = 0;
+    pending_upgrades_.clear();
+    forecast_area_.reset();
+    drag_.cancel();
+    if (Control* parked = parked_root_.get()) parked->queue_free();
+    parked_root_.reset();
+    parked_screen_.reset();
+    parked_signature_ = 0;
+    discard_main_ahead();
+    card_stock_->clear();
+    card_stock_->geometry.reset();
+    chart_ = sect::ChartLayout();
+    reset_chatter();
+}
+
 // ---------------------------------------------------------------- chatter
 
 void MainScreen::clear_bubbles() {

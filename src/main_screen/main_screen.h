@@ -184,6 +184,10 @@ class MainScreen {
     bool has_parked_screen() const { return parked_root_.valid(); }
     uint64_t parked_signature() const { return parked_signature_; }
 
+    // A new sect (founded, or after a delete): nothing the screen kept for the last one stays,
+    // its figure, roll, queues, parked and ahead maps and chatter; the next show builds anew.
+    void forget_sect();
+
     // ---- chatter
     void clear_bubbles();
     void reset_chatter();

@@ -91,6 +91,11 @@ inline constexpr Vector2 POWER_BADGE_SIZE{268, 45};
 inline constexpr int POWER_BADGE_LAYER = 90;
 inline constexpr float POWER_BADGE_EDGE = 8;  // the least room kept to the canvas's sides
 inline constexpr const char* POWER_BADGE_TEXTURE = "美术素材/UI控件/主界面/战力变动框.png";
+// The arrow beside the pill's amount, 2 apart, the two centred in the pill together.
+inline constexpr const char* POWER_RISE_ARROW_TEXTURE = "美术素材/UI控件/主界面/绿色箭头.png";
+inline constexpr const char* POWER_FALL_ARROW_TEXTURE = "美术素材/UI控件/主界面/红色箭头.png";
+inline constexpr Vector2 POWER_ARROW_SIZE{18, 28};
+inline constexpr float POWER_ARROW_SPACING = 2.0f;
 inline constexpr const char* POWER_RISE_COLOR = "#0c8e5f";
 // The rise's figure on the pill: the green a shade deeper, so it reads at 4.5 : 1 on its
 // cream outline also in the small window.

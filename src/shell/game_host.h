@@ -182,6 +182,9 @@ class GameHost : public Control,
     void start_game();
     // Founds the sect named at the start, once the prepared world is complete.
     void finish_start_game();
+    // What the screens kept of the sect shown so far goes: the main screen's figure, queues
+    // and parked map, the year's bulletin.
+    void forget_shown_sect();
     void begin_new_world_preparation();
     bool step_new_world_preparation(int budget_usec = 2000);
     void update_sect_name_tip(const std::string& message = {});

@@ -276,18 +276,23 @@ void GameHost::finish_start_game() {
     if (auto* tianji = h.features.service<shell::WorldPreparation>())
         tianji->publish_prepared_world();
     prepared_new_world_ = false;
-    // A new sect starts with quiet members, no old bulletin and the map at its default zoom.
-    main_screen().reset_chatter();
-    if (Node* bulletin = get_node("AnnualBulletin")) bulletin->queue_free();
-    // A map cached for another sect must not come back for this one.
-    for (const auto& child : children())
-        if (child->has_meta(PARKED_ROOT_META)) child->queue_free();
+    // A new sect starts with quiet members, its own power figure unrolled, no old bulletin
+    // and the map at its default zoom.
+    forget_shown_sect();
     main_screen().set_map_zoom(main_screen::MAIN_DEFAULT_MAP_ZOOM);
     // The main screen is made behind the naming screen a frame's budget at a time, from the
     // next frame on, as a loaded game's is behind the loading screen: the founding tap's
     // frame stays short.
     founding_build_ = true;
     founding_view_ready_ = founding_saving_ = false;
+}
+
+void GameHost::forget_shown_sect() {
+    main_screen().forget_sect();
+    if (Node* bulletin = get_node("AnnualBulletin")) bulletin->queue_free();
+    // A map cached for another sect must not come back for this one.
+    for (const auto& child : children())
+        if (child->has_meta(PARKED_ROOT_META)) child->queue_free();
 }
 
 void GameHost::step_founding_build() {

@@ -258,6 +258,8 @@ bool GameHost::delete_save_and_restart() {
     // Both ranking worlds go with the deleted game.
     if (auto* tianji = h.features.service<shell::WorldPreparation>()) tianji->drop_systems();
     reset_rosters_and_clock(h);
+    h.monthly_ui_dirty = false;
+    forget_shown_sect();
     dialogs_->reset_depth();
     roll_host_leader(h);
     show_name_screen();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_module.h"
@@ -146,16 +147,79 @@ std::string hex(Color c) {
     return fmt("#%02x%02x%02x", b(c.r), b(c.g), b(c.b));
 }
 
+// The frame pattern: its picture at its own size, centred (a small card shows its middle),
+// above the centre gradient and below everything else.
+void add_loot_frame_texture(Control* card) {
+    card->clip_contents = true;
+    auto* pattern = dynamic_cast<TextureRect*>(card->get_node("LootFrameTexture"));
+    if (!pattern) {
+        auto made = std::make_unique<TextureRect>();
+        made->set_name("LootFrameTexture");
+        made->mouse_filter = MouseFilter::Ignore;
+        made->stretch_mode = StretchMode::KeepCentered;
+        made->ignore_texture_size = true;
+        made->set_texture_path(std::string(ART) + "搜刮页/底纹.png");
+        pattern = card->add_child(std::move(made));
+    }
+    pattern->set_rect({{0, 0}, card->get_size()});
+    card->move_child(pattern, card->get_node("QualityCenterGradient") ? 1 : 0);
+}
+
+// The lasting gleam of a rare find still in the box it was found in: a band of the quality's
+// light sweeping across the card, wider and stronger the rarer the find, then a rest.
+constexpr double SHIMMER_SWEEP_SECONDS = 1.4;
+constexpr double SHIMMER_REST_SECONDS = 1.1;
+
+void add_search_quality_shimmer(Control* card, const std::string& quality, Color display) {
+    static const char* const RANKED[] = {"purple", "orange", "red", "rainbow"};
+    int rank = -1;
+    for (int i = 0; i < 4; ++i)
+        if (quality == RANKED[i]) rank = i;
+    if (rank < 0) return;
+    const Vector2 size = card->get_size();
+    auto overlay = std::make_unique<Control>("SearchQualityShimmer");
+    overlay->mouse_filter = MouseFilter::Ignore;
+    overlay->clip_contents = true;
+    overlay->set_rect({{0, 0}, size});
+    Control* raw = card->add_child(std::move(overlay));
+    display.a = 1.0f;
+    TextureRect* gleam = add_effect(raw, "Gleam", {{0, 0}, size}, "loot_shimmer",
+                                    {{"frame_color_r", display.r},
+                                     {"frame_color_g", display.g},
+                                     {"frame_color_b", display.b},
+                                     {"frame_color_a", 1.0f},
+                                     {"rainbow", rank == 3 ? 1.0f : 0.0f},
+                                     {"quality_rank", static_cast<float>(rank)},
+                                     {"phase", 0.5f}});
+    if (!gleam) return;
+    gleam->set_position({-size.x, 0});
+    if (TweenRef t = create_tween(gleam)) {
+        t->set_loops(0);
+        t->tween_property(gleam, "position", Vector2{size.x, 0}, SHIMMER_SWEEP_SECONDS)
+            .from(Vector2{-size.x, 0})
+            .set_trans(Transition::Sine)
+            .set_ease(Ease::InOut);
+        t->tween_interval(SHIMMER_REST_SECONDS);
+    }
+}
+
 // The quality frame: border, centre gradient (or the rainbow fill) and the frame pattern.
 Color apply_item_quality_frame(Control* card, const std::string& quality, bool dimmed) {
     Color display = loot_quality_color(quality);
     display.a = 0.8f;
     Vector2 size = card->get_size();
     Rect2 inner{1, 1, std::max(1.0f, size.x - 2), std::max(1.0f, size.y - 2)};
-    card->add_theme_stylebox_override("normal", ui::make_style(Color(0, 0, 0, 0), BORDER, 1, 5));
-    card->add_theme_stylebox_override("hover", ui::make_style(Color(1, 1, 1, 0.1f), BORDER, 1, 5));
-    card->add_theme_stylebox_override("pressed",
-                                      ui::make_style(Color(1, 1, 1, 0.1f), BORDER, 1, 5));
+    // The frame's fill is see-through in every state (lightened, it stays so): the gradient
+    // or the rainbow under it is the card's colour. A rainbow frame sets focus and disabled
+    // alike.
+    const Color clear(0, 0, 0, 0);
+    card->add_theme_stylebox_override("normal", ui::make_style(clear, BORDER, 1, 5));
+    for (const char* state : {"hover", "pressed"})
+        card->add_theme_stylebox_override(state,
+                                          ui::make_style(lighten(clear, 0.1f), BORDER, 1, 5));
+    if (quality == "rainbow")
+        for (const char* state : {"focus", "disabled"})
+            card->add_theme_stylebox_override(state, ui::make_style(clear, BORDER, 1, 5));
     if (quality == "rainbow") {
         auto* fill = add_effect(card, "RainbowQualityFill", inner, "rainbow_fill",
                                 {{"corner_radius", 4},
@@ -176,16 +240,7 @@ Color apply_item_quality_frame(Control* card, const std::string& quality, bool d
                               {"corner_radius", 4}});
         card->move_child(g, 0);
     }
-    card->clip_contents = true;
-    auto pattern = std::make_unique<TextureRect>();
-    pattern->set_name("LootFrameTexture");
-    pattern->mouse_filter = MouseFilter::Ignore;
-    pattern->stretch_mode = StretchMode::KeepCentered;
-    pattern->ignore_texture_size = true;
-    pattern->set_rect({0, 0, size.x, size.y});
-    pattern->set_texture_path(std::string(ART) + "搜刮页/底纹.png");
-    TextureRect* p = card->add_child(std::move(pattern));
-    card->move_child(p, 1);
+    add_loot_frame_texture(card);
     return display;
 }
 
@@ -309,6 +364,8 @@ void XuhaiExpeditionDialog::setup(shell::GameHost* game) {
         gear_->on_put_back = [weak = weak_ref<XuhaiExpeditionDialog>()] {
             XuhaiExpeditionDialog* d = weak.get();
             if (!d) return;
+            // A pick whose save failed: the page was not redrawn for it, and its picker stays.
+            if (std::exchange(d->pick_saving_, false)) return;
             if (d->storage_open())
                 d->defer_storage_refresh();
             else
@@ -459,11 +516,10 @@ XuhaiLootDragItem* XuhaiExpeditionDialog::loot_card(Control* parent, const Dict&
                                           ui::make_style(lighten(display, 0.1f), BORDER, 1, 5));
         card->add_theme_stylebox_override("pressed",
                                           ui::make_style(lighten(display, 0.1f), BORDER, 1, 5));
-        auto* stripe =
-            add_effect(card, "SearchMask_" + item.get_string("instance_id"),
-                       {3, 3, std::max(1.0f, rect.size.x - 6), std::max(1.0f, rect.size.y - 6)},
-                       "equal_stripe", {{"stripe_width", 14}, {"corner_radius", 4}});
-        (void)stripe;
+        add_loot_frame_texture(card);
+        add_effect(card, "SearchMask_" + item.get_string("instance_id"),
+                   {3, 3, std::max(1.0f, rect.size.x - 6), std::max(1.0f, rect.size.y - 6)},
+                   "equal_stripe", {{"stripe_width", 14}, {"corner_radius", 4}});
     } else {
         display = apply_item_quality_frame(card, quality, false);
         auto icon = std::make_unique<TextureRect>();
@@ -492,6 +548,9 @@ XuhaiLootDragItem* XuhaiExpeditionDialog::loot_card(Control* parent, const Dict&
                 ->vertical_alignment = VAlign::Bottom;
         }
     }
+    // A rare find gleams for as long as it lies in the box it was found in.
+    if (zone == "loot" && !hidden && !item.get_bool("search_shimmer_consumed"))
+        add_search_quality_shimmer(card, quality, display);
     item.set("display_color", hex(display));
     card->loot = item;
     return card;
@@ -788,7 +847,8 @@ void XuhaiExpeditionDialog::draw_prep() {
 }
 
 void XuhaiExpeditionDialog::defer_prep_refresh() {
-    if (refresh_pending_) return;
+    // A pick waiting for its save redraws the page once the write holds.
+    if (refresh_pending_ || pick_saving_) return;
     refresh_pending_ = true;
     set_process(true);
 }
@@ -1231,22 +1291,14 @@ void XuhaiExpeditionDialog::step_search(double delta) {
     if (f.done && f.found) {
         search_audio()->play_clip(reward_kind(f.quality));
         draw_storage();
-        // The reveal: the card pops, a rare find gleams.
-        if (auto* card = dynamic_cast<Control*>(get_node("LootItem_" + id))) {
-            card->set_pivot_offset(card->get_size() * 0.5f);
-            card->set_scale({1.18f, 1.18f});
-            if (TweenRef t = create_tween(card))
-                t->tween_property(card, "scale", Vector2{1, 1}, 0.22)
-                    .set_trans(Transition::Back)
+        // The reveal: the found item's icon pops back to its size (a rare find's card gleams
+        // from its drawing on).
+        if (auto* icon = dynamic_cast<Control*>(get_node("LootItem_" + id + "/Icon"))) {
+            icon->set_scale({1.5f, 1.5f});
+            if (TweenRef t = create_tween(icon))
+                t->tween_property(icon, "scale", Vector2{1, 1}, 0.18)
+                    .set_trans(Transition::Quad)
                     .set_ease(Ease::Out);
-            if (!reward_kind(f.quality).empty() && reward_kind(f.quality) != "ordinary") {
-                Vector2 cs = card->get_size();
-                auto* gleam = add_effect(card, "RevealShimmer", {0, 0, cs.x, cs.y}, "loot_shimmer",
-                                         {{"corner_radius", 4}});
-                if (gleam)
-                    if (TweenRef g = create_tween(gleam))
-                        g->tween_property(gleam, "modulate", Color(1, 1, 1, 0), 0.9);
-            }
         }
     }
     release_loot_search(run_);

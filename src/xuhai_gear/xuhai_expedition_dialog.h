@@ -129,6 +129,7 @@ class XuhaiExpeditionDialog : public Control, public treasury::XuhaiPrepScreen {
     std::shared_ptr<GameGearHost> gear_;
     Dict run_;
     bool refresh_pending_ = false;
+    bool pick_saving_ = false;  // a picked item's save is written off the frame
     bool storage_refresh_pending_ = false;
     bool drag_seen_ = false;
     // The search under way: its item, box, serial and the time it has run.

@@ -157,6 +157,7 @@ void XuhaiExpeditionDialog::show_equipment_picker(const std::string& slot) {
 }
 
 void XuhaiExpeditionDialog::select_owned(const std::string& slot, const Dict& c) {
+    if (pick_saving_) return;  // the last pick waits for its save
     Dict& state = gear_->state();
     std::string id = c.get_string("inventory_instance_id");
     bool support = is_support_slot(slot);
@@ -172,8 +173,21 @@ void XuhaiExpeditionDialog::select_owned(const std::string& slot, const Dict& c)
             return;
         }
     }
-    if (move_item_to_equipment(*gear_, run_, slot, Dict{{"instance_id", id}}, "treasury"))
-        draw_prep();
+    // Where the move's save is written off the frame, the picker stays until the write
+    // holds: a failed one puts the item back and leaves the picker open for another try.
+    auto weak = weak_ref<XuhaiExpeditionDialog>();
+    gear_->on_saved = [weak] {
+        if (XuhaiExpeditionDialog* d = weak.get()) {
+            d->pick_saving_ = false;
+            d->draw_prep();
+        }
+    };
+    pick_saving_ = true;  // the commit's own redraw waits for the answer too
+    const bool moved =
+        move_item_to_equipment(*gear_, run_, slot, Dict{{"instance_id", id}}, "treasury");
+    pick_saving_ = moved && !gear_->on_saved;
+    gear_->on_saved = nullptr;
+    if (moved && !pick_saving_) draw_prep();
 }
 
 // ---------------------------------------------------------------- notices and entering

@@ -21,6 +21,9 @@ class HostGear : public GearHost {
     bool commit_state_off_frame(const Dict& candidate, std::function<void()> put_back) override;
     // What the screens that moved the gear do once a failed write put it back.
     std::function<void()> on_put_back;
+    // Taken by the next write off the frame and run once that write is confirmed; left in
+    // place when the move commits here or changes nothing.
+    std::function<void()> on_saved;
     Dict formation_by_id(const std::string& id) override;
     Array formation_configured_members(const std::string& id) override;
     Dict formation_bonus_values(const std::string& id) override;

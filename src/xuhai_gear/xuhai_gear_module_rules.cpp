@@ -1,5 +1,7 @@
 #include "xuhai_gear/xuhai_gear_module.h"
 
+#include <utility>
+
 #include "formations/formation_module.h"
 #include "items/formation_catalog.h"
 #include "people/combat_stats_rules.h"
@@ -32,8 +34,12 @@ bool HostGear::commit_state_off_frame(const Dict& candidate, std::function<void(
     if (!host_.autosave_ready || host_.roster.leader.empty()) return commit_state(candidate);
     Host* host = &host_;
     shell::commit_state_in_background(
-        host_, candidate, std::move(put_back), [host, shown = on_put_back](bool saved) {
-            if (saved) return;
+        host_, candidate, std::move(put_back),
+        [host, shown = on_put_back, confirmed = std::exchange(on_saved, {})](bool saved) {
+            if (saved) {
+                if (confirmed) confirmed();
+                return;
+            }
             shell::show_small_tip(*host, EQUIP_SAVE_FAILED_TIP, shell::SAVE_TIP_COLOUR);
             if (shown) shown();
         });

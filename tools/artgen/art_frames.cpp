@@ -305,6 +305,18 @@ void add_frames(Pictures& out) {
         out.push_back(framed("UI控件/主界面/battle_power_frame.png", 180, 56, f));
         f.seed = 32;
         out.push_back(framed("UI控件/主界面/战力变动框.png", 268, 45, f));
+        // The change pill's arrow beside its amount: up in the rise's green, down in the
+        // fall's red.
+        for (int up = 0; up < 2; ++up) {
+            Svg a(18, 28);
+            a.add(
+                fmt("<path d=\"%s\" fill=\"%s\" stroke=\"#fff6dc\" stroke-width=\"1.5\" "
+                    "stroke-linejoin=\"round\"/>",
+                    up ? "M9,2 L17,13 H12 V26 H6 V13 H1 Z" : "M9,26 L17,15 H12 V2 H6 V15 H1 Z",
+                    up ? "#096246" : "#b1493a"));
+            out.push_back({up ? "UI控件/主界面/绿色箭头.png" : "UI控件/主界面/红色箭头.png", 18, 28,
+                           a.str()});
+        }
         f.seed = 34;
         out.push_back(framed("UI控件/主界面/task_frame.png", 420, 96, f));
     }

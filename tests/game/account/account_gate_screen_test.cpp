@@ -352,11 +352,41 @@ TEST_F(GateScreenTest, TheSettingsDialogCopiesTheAdDiagnosticsWithTheStorageLine
     EXPECT_NE(copied.find("SDK桥接：true；可玩：true；授权：true；配置就绪：true"),
               std::string::npos)
         << copied;
-    EXPECT_NE(copied.find("\n\n存储：用户目录 "), std::string::npos);
+    // The store plug-in of this install has no folder scan.
+    EXPECT_TRUE(copied.ends_with("\n\n目录体积诊断：当前安装包组件不支持，请更新版本后重试。"))
+        << copied;
     EXPECT_EQ(copied.find("desktop-player"), std::string::npos);  // no account in the report
     ASSERT_GE(game.shown_tips().size(), 2u);
     EXPECT_EQ(game.shown_tips()[game.shown_tips().size() - 2], "正在生成诊断信息，请稍候");
     EXPECT_EQ(game.shown_tips().back(), "诊断信息已复制，可粘贴反馈给开发者");
+
+    // One that has: its report is asked for every 0.1 s until it gives one.
+    int asked = 0, started = 0;
+    taptap().add_method("startStorageDiagnostics", [&started](const Array&) {
+        ++started;
+        return Value(true);
+    });
+    taptap().add_method("storageDiagnosticsReport", [&asked](const Array&) {
+        return Value(++asked < 4 ? std::string() : std::string("files=12;bytes=3400"));
+    });
+    copied.clear();
+    session->wait(3);  // the tips fade
+    tap("SettingsDialog/CopyAdDiagnosticsButton");
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(copied.empty());
+    session->wait(0.5);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(asked, 4);
+    EXPECT_TRUE(copied.ends_with("\n\nfiles=12;bytes=3400")) << copied;
+    EXPECT_EQ(game.shown_tips().back(), "诊断信息已复制，可粘贴反馈给开发者");
+    // A scan that never ends gives up after 12 s.
+    taptap().add_method("storageDiagnosticsReport", [](const Array&) { return Value(""); });
+    copied.clear();
+    tap("SettingsDialog/CopyAdDiagnosticsButton");
+    session->wait(11.5);
+    EXPECT_TRUE(copied.empty());
+    session->wait(1.0);
+    EXPECT_TRUE(copied.ends_with("\n\n目录体积诊断：扫描尚未完成，请稍后重新复制。")) << copied;
 
     account_game_fields(game).clipboard = nullptr;  // headless: no system clipboard
     const size_t tips = game.shown_tips().size();
@@ -364,6 +394,30 @@ TEST_F(GateScreenTest, TheSettingsDialogCopiesTheAdDiagnosticsWithTheStorageLine
     tap("SettingsDialog/CopyAdDiagnosticsButton");
     ASSERT_GT(game.shown_tips().size(), tips);
     EXPECT_EQ(game.shown_tips().back(), "当前环境不支持复制，请使用安装版游戏重试");
+}
+
+// Off the Android paths there is no store plug-in to scan the folders: the copy says so.
+class DesktopDiagnosticsTest : public game_test::GameHostFixture {
+  protected:
+    DesktopDiagnosticsTest() : GameHostFixture("diagnostics") {}
+};
+
+TEST_F(DesktopDiagnosticsTest, TheCopyEndsWithTheAndroidOnlySentence) {
+    found_sect();
+    std::string copied;
+    account_game_fields(game()).clipboard = [&copied](const std::string& text) {
+        copied = text;
+        return true;
+    };
+    std::string why;
+    ASSERT_TRUE(session->tap_path("SettingsButton", why)) << why;
+    session->frames(3);
+    ASSERT_TRUE(session->tap_path("SettingsDialog/CopyAdDiagnosticsButton", why)) << why;
+    session->frames(3);
+    EXPECT_NE(copied.find("Veltmar 广告诊断 v2"), std::string::npos);
+    EXPECT_TRUE(copied.ends_with("\n\n目录体积诊断：仅支持含诊断组件的 Android 安装版。"))
+        << copied;
+    EXPECT_EQ(game().shown_tips().back(), "诊断信息已复制，可粘贴反馈给开发者");
 }
 
 }  // namespace

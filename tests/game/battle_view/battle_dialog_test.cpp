@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "battle/battle_module.h"
@@ -24,6 +25,7 @@
 #include "game/game_host_fixture.h"
 #include "shell/host.h"
 #include "shell/settings_file.h"
+#include "ui/resource_value_rules.h"
 #include "ui/text_contrast_rules.h"
 
 namespace veltmar::battle_view {
@@ -452,6 +454,35 @@ TEST_F(BattleDialogTest, SeatCardWordsReadByTheirStrokesOnTheFieldsPaint) {
             }
         }
     EXPECT_EQ(words, 12);
+}
+
+// At the zoom a battle opens at, every seat card's HP figure reads "now/max" whole, and hangs
+// under its bar when grown to read, so the bar's fill shows.
+TEST_F(BattleDialogTest, SeatCardsShowTheWholeHpFigureAndTheBarsFill) {
+    Dict run = make_run(3, 3);
+    run.set("player_uses_formation", true);
+    run.set("enemy_uses_formation", true);
+    FormationBattleField* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_field(run, field));
+    int grown = 0;
+    for (const char* side : {"player", "enemy"})
+        for (Control* card : field->cards(side)) {
+            auto* bar = card->get_node_as<Control>("RoleHpBar");
+            ASSERT_NE(bar, nullptr);
+            auto* value = bar->get_node_as<Label>("ValueLabel");
+            auto* fill = bar->get_node_as<Control>("HpProgress");
+            ASSERT_TRUE(value && fill);
+            const Array shown = card->get_meta("battle_hp_display").as_array();
+            std::string text = value->get_text();
+            std::erase(text, '\n');
+            EXPECT_EQ(text, ui::formatted_resource_value(shown.get_int(0)) + "/" +
+                                ui::formatted_resource_value(shown.get_int(1)));
+            if (value->get_theme_font_size() == bar->get_meta("value_font_size").as_int()) continue;
+            ++grown;
+            EXPECT_GE(value->get_global_rect().position.y, fill->get_global_rect().end().y - 0.5f)
+                << side << " " << text << ": the figure lies over the fill";
+        }
+    EXPECT_GT(grown, 0) << "the battle opens far enough out that the figures grow";
 }
 
 TEST_F(BattleDialogTest, ABossDrawnSmallShowsNoEmptyRealmBadge) {

@@ -97,10 +97,16 @@ TEST_F(BattleFieldTest, CardsStandOnTheirSeatsInsideTheCanvasWithoutOverlap) {
             EXPECT_NE(cards[i]->get_node("RoleHpBar"), nullptr);
         }
     }
-    // The HP text sits on its bar.
+    // The HP figure sits on its bar where its own size reads; grown to read at this zoom it
+    // hangs under the bar, and the bar's fill shows whole above it.
     auto* bar = field->cards("player")[1]->get_node_as<Control>("RoleHpBar");
-    auto* value = bar->get_node_as<Control>("ValueLabel");
-    EXPECT_NEAR(value->get_global_rect().center().y, bar->get_global_rect().center().y, 0.5);
+    auto* value = bar->get_node_as<Label>("ValueLabel");
+    if (value->get_theme_font_size() == bar->get_meta("value_font_size").as_int()) {
+        EXPECT_NEAR(value->get_global_rect().center().y, bar->get_global_rect().center().y, 0.5);
+    } else {
+        EXPECT_GE(value->get_global_rect().position.y,
+                  bar->get_node_as<Control>("HpProgress")->get_global_rect().end().y - 0.5f);
+    }
     EXPECT_EQ(field->cards("player")[0]->get_name().rfind("FormationRoleCardCenter", 0), 0u);
     EXPECT_EQ(field->cards("player")[1]->get_name().rfind("FormationRoleCard", 0), 0u);
     // A fighter without an id is found by its index; an index outside the list finds nothing.
@@ -143,8 +149,9 @@ TEST_F(BattleFieldTest, GrownWordsOfNeighbouringCardsNeverRunTogether) {
                       ->get_text()
                       .find(side == "enemy" ? "敌修" : "门人"),
                   std::string::npos);
-        EXPECT_EQ(cards[1]->get_node_as<Label>("RoleHpBar/ValueLabel")->get_text().rfind("800", 0),
-                  0u);
+        std::string hp = cards[1]->get_node_as<Label>("RoleHpBar/ValueLabel")->get_text();
+        std::erase(hp, '\n');  // a crowded figure breaks before its maximum
+        EXPECT_EQ(hp, "800/1000");
     }
 }
 
@@ -168,10 +175,10 @@ TEST_F(BattleFieldTest, RefreshShowsHpDefeatAndBrokenShields) {
     EXPECT_NEAR(bar->state().delayed(), 0.8, 1e-9) << "the strip waits before it drains";
     driver.advance(1.3);
     EXPECT_NEAR(bar->state().delayed(), 0.3, 1e-9);
-    // The whole figure is kept; a field too crowded for it shows the HP alone.
+    // The whole figure "now/max", on two lines where the field is too crowded for one.
     auto* value = bar->get_node_as<Label>("ValueLabel");
-    EXPECT_EQ(value->get_meta("battle_hp_text", value->get_text()).str(), "300/1000");
-    EXPECT_TRUE(value->get_text() == "300/1000" || value->get_text() == "300") << value->get_text();
+    EXPECT_TRUE(value->get_text() == "300/1000" || value->get_text() == "300\n/1000")
+        << value->get_text();
     EXPECT_FLOAT_EQ(field->formation_art("player")->modulate.a, 0.5f);
     EXPECT_FLOAT_EQ(field->formation_art("enemy")->modulate.a, 1.0f);
     EXPECT_GT(run.get_int("player_fall_shake_cooldown_until_ms", 0), 0);

@@ -17,12 +17,15 @@
 #include "engine/render/texture.h"
 #include "engine/widgets.h"
 #include "game/game_host_fixture.h"
+#include "main_screen/main_screen.h"
 #include "people/breakthrough_rules.h"
 #include "people/cultivation_rules.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "shell/text_catalog.h"
 #include "ui/dialog_stack.h"
+#include "ui/role_card_rules.h"
+#include "ui/ui_textures.h"
 
 namespace veltmar::breakthrough {
 namespace {
@@ -261,6 +264,48 @@ TEST_F(BreakthroughScreensTest, TheResultPageRollsItsRowsSkipsAndClosesBoth) {
     EXPECT_EQ(screens().result_dialog(), nullptr);
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+// A success redraws the leader's card on the map: the realm tag and words of the new stage,
+// not the old stage's grey tag, also on the map the sect home parks and gives back.
+TEST_F(BreakthroughScreensTest, ASuccessRedrawsTheCardsRealmTagAndWords) {
+    const Dict leader = host().roster.leader;
+    const int64_t no = leader.get_int("registry_no");
+    auto card_part = [&](const char* path) {
+        Control* card = game().main_screen().role_card(no);
+        return card ? card->get_node(path) : nullptr;
+    };
+    auto* tag = dynamic_cast<TextureRect*>(card_part("CharacterPreview/RealmTag"));
+    ASSERT_NE(tag, nullptr);
+    const TextureRef before = tag->texture;
+    open_for_leader();
+    tap("BreakthroughDialog/SceneContent/GradeCards/GradeCardImmortal");
+    session->frames(30);
+    tap("BreakthroughDialog/SceneContent/ConfirmBreakthroughButton");
+    session->wait(0.6);
+    ASSERT_NE(screens().result_dialog(), nullptr);
+    ASSERT_EQ(people::cultivation_indices_from_step(people::current_small_level(leader)).realm, 1);
+    screens().request_result_skip();
+    session->wait(2.5);
+    screens().close_breakthrough_result_dialog();
+    session->frames(5);
+    ASSERT_EQ(game().dialogs().depth(), 0);
+    auto expect_new_stage = [&](const char* where) {
+        SCOPED_TRACE(where);
+        auto* shown = dynamic_cast<TextureRect*>(card_part("CharacterPreview/RealmTag"));
+        auto* words = dynamic_cast<Label*>(card_part("CharacterPreview/LevelBadge"));
+        ASSERT_TRUE(shown && words);
+        EXPECT_EQ(shown->texture.get(), ui::ui_texture(ui::realm_badge_texture_key(leader)).get());
+        EXPECT_NE(shown->texture.get(), before.get());
+        EXPECT_EQ(words->get_text(), ui::role_card_realm_text(leader));
+        EXPECT_NE(words->get_text().find("筑基"), std::string::npos) << words->get_text();
+    };
+    expect_new_stage("after the result");
+    game().show_sect_home_screen();
+    session->frames(3);
+    session->back();
+    session->frames(3);
+    expect_new_stage("after the sect home");
 }
 
 TEST_F(BreakthroughScreensTest, BatchOverMixedPersonsListsTheReadyAndRefusesShortFunds) {

@@ -13,11 +13,13 @@
 #include "engine/render/asset_path.h"
 #include "engine/widgets.h"
 #include "facilities/sect_facility_catalog.h"
+#include "main_screen/main_screen.h"
 #include "people/combat_stats_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/equipment_rules.h"
 #include "people/income_rules.h"
 #include "people/personality_rules.h"
+#include "people/portrait_rules.h"
 #include "platform/folders.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
@@ -192,6 +194,47 @@ TEST_F(CharacterDetailTest, TheHeaderShowsProgressIncomeExperienceAndPersonality
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(caption->get_text(), people::personality_trait(ids.get(i).as_string())->name);
     }
+}
+
+// Condensing a dharma redraws the person's card on the map: the background and badge of the
+// new dharma, kept by the map that the sect home parks and gives back.
+TEST_F(CharacterDetailTest, CondensingRedrawsTheCardsBackgroundAndBadge) {
+    Dict leader = game().host().roster.leader;
+    for (const char* key : {"comprehension", "initiative", "vitality"}) leader.set(key, 400);
+    const int64_t no = leader.get_int("registry_no");
+    auto picture = [&](const char* path) {
+        Control* card = game().main_screen().role_card(no);
+        return card ? card->get_node_as<TextureRect>(path) : nullptr;
+    };
+    ASSERT_NE(picture("CharacterPreview/DharmaTitleBadge"), nullptr);
+    EXPECT_FALSE(picture("CharacterPreview/DharmaTitleBadge")->is_visible());
+    const std::string plain = picture("CharacterPreview/RoleBg")->texture_path;
+
+    tap("FullCardHit");
+    ASSERT_NE(dialog(), nullptr);
+    tap("CharacterDetailDialog/CharacterDetailContent/Tabs/Tab3");
+    tap("CharacterDetailDialog/CharacterDetailContent/DharmaPage/DharmaCondenseButton");
+    ASSERT_EQ(leader.get_int("dharma_level"), 1);
+    tap("CharacterDetailDialog/CloseButton");
+    session->frames(30);
+    ASSERT_EQ(dialog(), nullptr);
+    auto expect_condensed = [&](const char* where) {
+        SCOPED_TRACE(where);
+        TextureRect* badge = picture("CharacterPreview/DharmaTitleBadge");
+        TextureRect* bg = picture("CharacterPreview/RoleBg");
+        ASSERT_TRUE(badge && bg);
+        EXPECT_TRUE(badge->is_visible());
+        EXPECT_EQ(badge->texture_path, people::role_template_dharma_badge_path(leader));
+        EXPECT_NE(badge->texture, nullptr);
+        EXPECT_EQ(bg->texture_path, people::role_template_background_path(leader));
+        EXPECT_NE(bg->texture_path, plain);
+    };
+    expect_condensed("after the dialog");
+    game().show_sect_home_screen();
+    session->frames(3);
+    session->back();
+    session->frames(3);
+    expect_condensed("after the sect home");
 }
 
 TEST_F(CharacterDetailTest, ReadOnlyHidesCondensingAndTheLongLogDrawsOnlyItsBand) {

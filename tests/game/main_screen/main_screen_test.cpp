@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -18,12 +19,15 @@
 #include "main_screen/sect_home_flow_effect.h"
 #include "main_screen_fixture.h"
 #include "people/chatter_catalog.h"
+#include "people/portrait_rules.h"
 #include "sect/monthly_advance_rules.h"
 #include "ui/covered_text.h"
 #include "ui/floating_gain.h"
 #include "ui/popup_template.h"
 #include "ui/role_card_placement.h"
+#include "ui/role_card_rules.h"
 #include "ui/text_size.h"
+#include "ui/ui_textures.h"
 
 namespace veltmar::main_screen::testing {
 namespace {
@@ -659,6 +663,62 @@ TEST_F(MainScreenTest, ReadyCardsCarryOneBadgeAndOneLight) {
     EXPECT_EQ(card->get_node_as<Label>("CharacterPreview/IncomeLabel")->get_text(), "已圆寂");
 }
 
+// A refresh redraws every part of the card from the record: the background and the dharma
+// badge by dharma, the realm tag and words by realm, the title "post name", no name line,
+// the income or "已圆寂", and the greyed art of the dead.
+TEST_F(MainScreenTest, ARefreshRedrawsEveryPartTheCardShows) {
+    struct Case {
+        const char* what;
+        std::function<void(Dict&)> change;
+    };
+    const Case cases[] = {
+        {"condensed once", [](Dict& p) { p.set("dharma_level", 1); }},
+        {"condensed thrice", [](Dict& p) { p.set("dharma_level", 3); }},
+        {"broke through", [](Dict& p) { p.set("jianghu_level_index", 1); }},
+        {"risen and renamed",
+         [](Dict& p) {
+             p.set("member_post", "内门弟子");
+             p.set("name", "新名");
+             p.set("income", 1234567);
+         }},
+        {"died", [](Dict& p) { p.set("deceased", true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host->sect.sect.members = Array();
+        add_members(1);
+        screen->show_main_screen();
+        Dict person = host->sect.sect.members.get_dict(0);
+        Control* card = screen->role_card(10);
+        ASSERT_NE(card, nullptr);
+        c.change(person);
+        screen->refresh_role_card(person);
+        ASSERT_EQ(screen->role_card(10), card);
+        auto* bg = card->get_node_as<TextureRect>("CharacterPreview/RoleBg");
+        auto* badge = card->get_node_as<TextureRect>("CharacterPreview/DharmaTitleBadge");
+        auto* tag = card->get_node_as<TextureRect>("CharacterPreview/RealmTag");
+        auto* realm = card->get_node_as<Label>("CharacterPreview/LevelBadge");
+        auto* title = card->get_node_as<Label>("CharacterPreview/RoleLabel");
+        auto* income = card->get_node_as<Label>("CharacterPreview/IncomeLabel");
+        ASSERT_TRUE(bg && badge && tag && realm && title && income);
+        EXPECT_EQ(bg->texture_path, people::role_template_background_path(person));
+        const std::string dharma = people::role_template_dharma_badge_path(person);
+        EXPECT_EQ(badge->is_visible(), !dharma.empty());
+        if (!dharma.empty()) EXPECT_EQ(badge->texture_path, dharma);
+        EXPECT_EQ(tag->texture.get(), ui::ui_texture(ui::realm_badge_texture_key(person)).get());
+        EXPECT_EQ(realm->get_text(), ui::role_card_realm_text(person));
+        EXPECT_EQ(title->get_text(),
+                  person.get_string("member_post") + " " + person.get_string("name"));
+        if (auto* name = card->get_node_as<Label>("CharacterPreview/NameLabel"))
+            EXPECT_FALSE(name->is_visible());
+        EXPECT_EQ(income->get_text(),
+                  person.get_bool("deceased")
+                      ? std::string("已圆寂")
+                      : "+" + NumberFormatter::compact(host->monthly_income(person)) + "灵石/月");
+        EXPECT_EQ(card->get_meta("deceased_visual").as_bool(), person.get_bool("deceased"));
+    }
+}
+
 TEST_F(MainScreenTest, AResizedCardTakesItsLightBadgeAndWatcherAlong) {
     add_members(2);
     screen->show_main_screen();
@@ -736,6 +796,15 @@ TEST_F(MainScreenTest, ThePowerPillNeverReadsAsOneWithTheFigureItLandsOn) {
         Node* pill = screen->main_screen()->find_child("BattlePowerChangeBadge");
         if (!pill) continue;
         ++pill_frames;
+        // The amount with the rise's arrow beside it, the two centred in the pill.
+        auto* amount = pill->get_node_as<Label>("Amount");
+        auto* arrow = pill->get_node_as<TextureRect>("Arrow");
+        ASSERT_TRUE(amount && arrow);
+        EXPECT_EQ(arrow->texture_path, POWER_RISE_ARROW_TEXTURE);
+        EXPECT_NEAR(arrow->get_position().x, amount->get_rect().end().x + POWER_ARROW_SPACING,
+                    0.01f);
+        EXPECT_NEAR((amount->get_position().x + arrow->get_rect().end().x) * 0.5f,
+                    POWER_BADGE_SIZE.x * 0.5f, 0.5f);
         auto* figure = screen->main_screen()->find_child_as<Label>("BattlePowerValue");
         ASSERT_NE(figure, nullptr);
         if (figure->modulate.a == 0) ++hidden_frames;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "core/number_formatter.h"
 #include "engine/headless_driver.h"
 #include "engine/line_edit.h"
 #include "engine/render/texture.h"
@@ -305,6 +306,41 @@ TEST_F(GameHostTest, DeletingTheSaveStartsOver) {
     EXPECT_FALSE(std::filesystem::exists(save_file()));
     session->start();
     EXPECT_EQ(game().start_up_end(), StartUpEnd::LOADING_NEW);
+}
+
+// Deleted through the settings and founded again, the new sect's screen shows nothing of the
+// old one: the power figure stands at the lone leader's power at once (no roll from the old
+// figure), and no refresh, level-up or queue of the old sect is left to run.
+TEST_F(GameHostTest, AFoundingAfterADeleteShowsNothingOfTheDeletedSect) {
+    found_sect();
+    main_screen::MainScreen& screen = game().main_screen();
+    ASSERT_TRUE(session->set_value("made_members", Value(int64_t{60})));
+    game().refresh_resource_hud();
+    session->wait(6.0);  // the figure rolls up to the sect's
+    ASSERT_NE(screen.battle_power_label(), nullptr);
+    const std::string old_figure = screen.battle_power_label()->get_text();
+    // A month's upkeep under way when the save goes.
+    screen.mark_month_passed();
+    session->frames(1);
+    tap_main("SettingsButton");
+    session->frames(2);
+    tap("删档重玩");
+    session->frames(2);
+    tap("确定");
+    session->frames(30);
+    ASSERT_EQ(host().screen_mode, ScreenMode::NAME_SECT);
+    tap("开始游戏");
+    session->settle();
+    session->frames(3);
+    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    Label* power = screen.battle_power_label();
+    ASSERT_NE(power, nullptr);
+    const int64_t lone = screen.sect_power_total();
+    EXPECT_EQ(power->get_text(), NumberFormatter::compact(lone)) << "was " << old_figure;
+    EXPECT_NE(old_figure, power->get_text());
+    EXPECT_EQ(screen.power_motion().displayed(), lone);
+    EXPECT_FALSE(screen.power_motion().rolling());
+    EXPECT_EQ(screen.role_card_count(), 1u);
 }
 
 TEST_F(GameHostTest, ARewardFlightStopsTheMonthClockUntilItLands) {

@@ -132,6 +132,35 @@ class XuhaiPrepLayoutTest : public game_test::GameHostFixture {
 
 // Without a hold the hold's frame says so, as the expedition's hold view does, instead of
 // standing empty; fitting one puts its grid in the hint's place.
+// A pick whose save fails leaves the item in the treasury, the slot empty, the tip said and
+// the picker open for another try; with saves working again the same pick fits the hold and
+// closes the picker.
+TEST_F(XuhaiPrepLayoutTest, APickWhoseSaveFailsLeavesThePickerOpen) {
+    ASSERT_NO_FATAL_FAILURE(open_prep());
+    fail_saves();
+    std::string reason;
+    ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/PrepScreen/LoadoutCargo", reason))
+        << reason;
+    session->frames(20);
+    const std::string pick = "XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/EquipmentIcon_0";
+    ASSERT_TRUE(session->tap_path(pick, reason)) << reason;
+    frames_until_saved();
+    session->frames(5);
+    EXPECT_NE(dialog()->get_node("EquipmentPicker"), nullptr) << "the picker stays open";
+    EXPECT_EQ(part("CargoGridViewport"), nullptr);
+    EXPECT_EQ(state().get_array("inventory_items").size(), 1u);
+    ASSERT_FALSE(game().shown_tips().empty());
+    EXPECT_EQ(game().shown_tips().back(), EQUIP_SAVE_FAILED_TIP);
+
+    mend_saves();
+    ASSERT_TRUE(session->tap_path(pick, reason)) << reason;
+    frames_until_saved();
+    session->frames(5);
+    EXPECT_EQ(dialog()->get_node("EquipmentPicker"), nullptr);
+    EXPECT_NE(part("CargoGridViewport"), nullptr) << "the hold is fitted";
+    EXPECT_TRUE(state().get_array("inventory_items").empty());
+}
+
 TEST_F(XuhaiPrepLayoutTest, AnEmptyHoldFrameSaysNoHoldIsFitted) {
     open_prep();
     ASSERT_EQ(part("CargoGridViewport"), nullptr) << "no hold yet";

@@ -352,6 +352,72 @@ TEST_F(XuhaiRunFeatureTest, TheLootBoxIsSearchedItemByItemAndKeptThroughTheRun) 
     EXPECT_TRUE(run_service()->run_open(game()));
 }
 
+// The box's cards: an unsearched one shows the pale frame with its pattern under the search
+// mask; a found item's icon pops from 1.5 back to its size in 0.18 s (the card keeps its
+// own); a purple-or-better find gleams, a sweep that moves, while it lies in the box where it
+// was found, and not once it was moved.
+TEST_F(XuhaiRunFeatureTest, BoxCardsShowTheirPatternPopAndGleam) {
+    found_with_formation();
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+    Dict node = route_node(run->get_dict("route"), run->get_string("current"));
+    gear_service()->show_loot(d, node, "", "物资箱");
+    session->frames(2);
+    const std::string first = run->get_string("searching_item_id");
+    ASSERT_FALSE(first.empty());
+    const std::string card_path = "LootItem_" + first;
+    Control* card = d->get_node_as<Control>(card_path);
+    ASSERT_NE(card, nullptr);
+    Node* pattern = card->get_node("LootFrameTexture");
+    Node* mask = card->get_node("SearchMask_" + first);
+    ASSERT_NE(pattern, nullptr) << "an unsearched card shows the frame pattern";
+    ASSERT_NE(mask, nullptr);
+    EXPECT_LT(pattern->get_index(), mask->get_index());
+    EXPECT_EQ(card->get_node("Icon"), nullptr);
+
+    for (int i = 0; i < 3600 && !d->get_node(card_path + "/Icon"); ++i) session->frames(1);
+    auto* icon = d->get_node_as<Control>(card_path + "/Icon");
+    ASSERT_NE(icon, nullptr) << "the first item was revealed";
+    EXPECT_GT(icon->get_scale().x, 1.3f) << "the icon pops";
+    EXPECT_FLOAT_EQ(d->get_node_as<Control>(card_path)->get_scale().x, 1.0f);
+    session->wait(0.2);
+    icon = d->get_node_as<Control>(card_path + "/Icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FLOAT_EQ(icon->get_scale().x, 1.0f);
+
+    // Two rare finds in the box, one of them moved once: only the other gleams.
+    Array items = run->get_array("loot_items");
+    ASSERT_GE(items.size(), 2u);
+    Dict gleaming = items.get_dict(0), moved = items.get_dict(1);
+    for (Dict item : {gleaming, moved}) {
+        item.set("searched", true);
+        item.set("quality", "orange");
+    }
+    moved.set("search_shimmer_consumed", true);
+    gear_service()->show_cargo(d);
+    session->frames(2);
+    gear_service()->show_loot(d, node, "", "物资箱");
+    session->frames(2);
+    const std::string lit = "LootItem_" + gleaming.get_string("instance_id");
+    ASSERT_NE(d->get_node(lit), nullptr);
+    EXPECT_EQ(d->get_node("LootItem_" + moved.get_string("instance_id") + "/SearchQualityShimmer"),
+              nullptr);
+    // Its frame's fill stays see-through pressed too: the gradient under it is its colour.
+    for (const char* look : {"normal", "hover", "pressed"}) {
+        StyleBoxRef box = d->get_node_as<Control>(lit)->get_theme_stylebox(look);
+        ASSERT_NE(box, nullptr) << look;
+        EXPECT_FLOAT_EQ(box->flat.bg_color.a, 0.0f) << look;
+    }
+    auto* gleam = d->get_node_as<Control>(lit + "/SearchQualityShimmer/Gleam");
+    ASSERT_NE(gleam, nullptr) << "a rare find in its box gleams";
+    const float x = gleam->get_position().x;
+    session->wait(0.5);
+    gleam = d->get_node_as<Control>(lit + "/SearchQualityShimmer/Gleam");
+    ASSERT_NE(gleam, nullptr);
+    EXPECT_NE(gleam->get_position().x, x) << "the gleam sweeps";
+}
+
 // Both support slots show on the map: an empty one as a gray box, a filled one in its
 // item's quality colour, each standing out from the status panel around them.
 TEST_F(XuhaiRunFeatureTest, BothSupportSlotsShowFilledOrEmpty) {
