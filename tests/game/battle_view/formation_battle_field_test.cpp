@@ -21,7 +21,7 @@
 namespace veltmar::battle_view {
 namespace {
 
-Dict fighter(const std::string& side, int index, int64_t registry) {
+Dict field_fighter(const std::string& side, int index, int64_t registry) {
     return Dict{{"id", side + "_" + std::to_string(index)},
                 {"side", side},
                 {"index", index},
@@ -36,8 +36,8 @@ Dict fighter(const std::string& side, int index, int64_t registry) {
 
 Dict field_run(int players, int enemies) {
     Array p, e;
-    for (int i = 0; i < players; ++i) p.push_back(fighter("player", i, 2 + i));
-    for (int i = 0; i < enemies; ++i) e.push_back(fighter("enemy", i, -1));
+    for (int i = 0; i < players; ++i) p.push_back(field_fighter("player", i, 2 + i));
+    for (int i = 0; i < enemies; ++i) e.push_back(field_fighter("enemy", i, -1));
     return Dict{{"formation_id", "formation_02"},
                 {"enemy_formation_tier", 3},
                 {"battle_speed", 1},
