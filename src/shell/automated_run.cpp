@@ -291,7 +291,8 @@ void GameSession::plant_long_frame(double ms) {
 }
 
 void GameSession::plant_in_tap() {
-    const double ms = std::exchange(planted_frame_ms(), 0.0);
+    // As long against the bound in every build: the sanitizers' frames are that much longer.
+    const double ms = std::exchange(planted_frame_ms(), 0.0) * FRAME_BOUND_SCALE;
     if (ms <= 0) return;
     // At the end of the next step: the tap's first frame (or a frame of the work that
     // settles the game first), wherever the driver measures it.

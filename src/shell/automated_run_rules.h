@@ -63,7 +63,8 @@ enum class PlayOp {
 inline constexpr const char* FRAME_MS_MAX_KEY = "frame_ms_max";
 inline constexpr double GROSS_FRAME_MS = 50.0;
 // VELTMAR_PLANT_FRAME_MS=N: the process's first tap spins N ms of the main thread's CPU in
-// the frames it runs, a planted long frame the frame checks and scripts/bench must catch.
+// the frames it runs (the sanitizer builds scale it as they scale the bound), a planted long
+// frame the frame checks and scripts/bench must catch.
 inline constexpr const char* PLANT_FRAME_ENV = "VELTMAR_PLANT_FRAME_MS";
 
 struct PlayCommand {
