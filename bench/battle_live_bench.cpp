@@ -15,6 +15,7 @@
 #include "battle/battle_module.h"
 #include "battle/battle_template_rules.h"
 #include "battle_view/battle_dialog.h"
+#include "bench_longest.h"
 #include "bench_sect.h"
 #include "engine/control.h"
 #include "engine/headless_driver.h"
@@ -116,7 +117,7 @@ void BM_LiveBattleFrameFiveAgainstFive(benchmark::State& state) {
         state.counters["budget_ms"] = FRAME_BUDGET_MS;
         state.counters["of_budget"] = (step_ms + draw_ms) / n / FRAME_BUDGET_MS;
         state.counters["draw_commands"] = static_cast<double>(commands) / n;
-        state.counters["longest_frame_ms"] = longest_ms;
+        bench::report_whole_frame(state, longest_ms);
         state.counters["artifacts_in_flight"] =
             static_cast<double>(run.get_int("active_artifacts", 0));
     }

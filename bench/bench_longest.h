@@ -11,6 +11,17 @@
 
 namespace veltmar::bench {
 
+// The frame's budget at 60 frames a second, as the frame table states it.
+inline constexpr double WHOLE_FRAME_BUDGET_MS = 16.7;
+
+// A row of the frame table (docs/performance.md): the longest whole frame (step, draw list,
+// rendering) by the main thread's CPU beside the budget. scripts/bench judges every result
+// that reports these two counters: over budget when the first reaches the second.
+inline void report_whole_frame(benchmark::State& state, double longest_ms) {
+    state.counters["longest_frame_cpu_ms"] = longest_ms;
+    state.counters["frame_ms"] = WHOLE_FRAME_BUDGET_MS;
+}
+
 class LongestIteration {
   public:
     void begin() { began_ = platform::thread_cpu_usec(); }
@@ -22,9 +33,11 @@ class LongestIteration {
         work();
         end();
     }
-    void report(benchmark::State& state) const {
-        state.counters["longest_ms"] = static_cast<double>(longest_usec_) / 1000.0;
-    }
+    double longest_ms() const { return static_cast<double>(longest_usec_) / 1000.0; }
+    // A part of a frame's work (a rebuild, a step): its longest alone.
+    void report(benchmark::State& state) const { state.counters["longest_ms"] = longest_ms(); }
+    // A whole frame: a row of the frame table.
+    void report_frame(benchmark::State& state) const { report_whole_frame(state, longest_ms()); }
 
   private:
     int64_t began_ = 0;

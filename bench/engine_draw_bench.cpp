@@ -65,9 +65,12 @@ void draw_frames(benchmark::State& state, RendererKind kind) {
         grid->set_position({ORIGIN + static_cast<float>(++frame % 2), ORIGIN});
         longest.time([&] { driver.frame(); });
     }
-    longest.report(state);
+    // Rendered, it is a whole frame; into the null backend, its step and list alone.
+    if (kind == RendererKind::Offscreen)
+        longest.report_frame(state);
+    else
+        longest.report(state);
     state.counters["controls"] = BUTTONS;
-    state.counters["frame_budget_ms"] = 16.7;
 }
 
 void BM_Draw500ControlsNull(benchmark::State& state) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_longest.h"
 #include "bench_sect.h"
 #include "engine/control.h"
 #include "engine/headless_driver.h"
@@ -148,10 +149,9 @@ void BM_IdleMainScreen(benchmark::State& st) {
     if (sect.session.game().host().screen_mode != ScreenMode::MAIN)
         st.SkipWithError("not on the main screen");
     st.counters["cpu_ms_per_frame"] = cpu_ms / frames;
-    st.counters["frame_ms"] = 1000.0 / 60.0;
     st.counters["core_share"] = cpu_ms / frames / (1000.0 / 60.0);
     st.counters["presented"] = presented;
-    st.counters["longest_frame_ms"] = longest_ms;
+    bench::report_whole_frame(st, longest_ms);
 }
 
 }  // namespace

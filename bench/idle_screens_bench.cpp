@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_longest.h"
 #include "bench_sect.h"
 #include "engine/headless_driver.h"
 #include "engine/render/renderer.h"
@@ -231,9 +232,8 @@ void BM_IdleScreen(benchmark::State& st) {
         session.stop();
     }
     st.counters["cpu_ms_per_frame"] = cpu_ms / frames;
-    st.counters["frame_ms"] = 1000.0 / 60.0;
     st.counters["core_share"] = cpu_ms / frames / (1000.0 / 60.0);
-    st.counters["longest_frame_ms"] = longest_ms;
+    bench::report_whole_frame(st, longest_ms);
     st.counters["presented"] = presented;
     // The share of the output drawn again a frame: a screen where little moves draws little.
     st.counters["redrawn_share"] = static_cast<double>(redrawn_pixels) / frames / canvas_pixels;

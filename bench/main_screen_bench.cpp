@@ -153,7 +153,7 @@ void BM_MainScreenFrame(benchmark::State& state) {
     World world;
     bench::LongestIteration longest;
     for (auto _ : state) longest.time([&] { world.driver.frame(); });
-    longest.report(state);
+    longest.report_frame(state);
     state.counters["cards"] = static_cast<double>(world.screen->role_card_count());
 }
 BENCHMARK(BM_MainScreenFrame)->Unit(benchmark::kMillisecond);
@@ -168,7 +168,7 @@ void BM_MainScreenMonthFrame(benchmark::State& state) {
             world.driver.frame();
         });
     }
-    longest.report(state);
+    longest.report_frame(state);
 }
 BENCHMARK(BM_MainScreenMonthFrame)->Unit(benchmark::kMillisecond);
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_longest.h"
 #include "bench_sect.h"
 #include "engine/headless_driver.h"
 #include "engine/render/asset_path.h"
@@ -149,10 +150,9 @@ void BM_StartupToMain(benchmark::State& st) {
     st.counters["loading_frames"] = static_cast<double>(frames);
     st.counters["longest_frame_ms"] = longest_ms;
     st.counters["start_ms"] = start_ms;
-    st.counters["longest_cpu_ms"] = longest_cpu_ms;
+    bench::report_whole_frame(st, longest_cpu_ms);
     st.counters["start_cpu_ms"] = start_cpu_ms;
     st.counters["read_frames"] = static_cast<double>(read_frames);
-    st.counters["frame_budget_ms"] = 16.7;
     st.SetLabel("longest: " + longest_stage + "; by CPU: " + longest_cpu_stage);
     session.stop();  // the save worker may still be writing in the folder
     std::error_code ec;
@@ -227,7 +227,7 @@ void BM_NewGameToMain(benchmark::State& st) {
     st.counters["founding_longest_cpu_ms"] = founding_ms;
     st.counters["founding_frames"] = static_cast<double>(founding_frames);
     st.counters["play_longest_cpu_ms"] = play_ms;
-    st.counters["frame_budget_ms"] = 16.7;
+    bench::report_whole_frame(st, std::max({loading_ms, founding_ms, play_ms}));
     st.SetLabel("loading: " + loading_stage + "; founding: " + founding_stage +
                 "; play: " + play_stage);
     std::error_code ec;

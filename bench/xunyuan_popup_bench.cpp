@@ -110,9 +110,8 @@ void BM_RevealFrameRarity6(benchmark::State& state) {
         }
         longest.time([&] { world.driver.frame(); });
     }
-    longest.report(state);
+    longest.report_frame(state);
     state.counters["goal_ms"] = FRAME_MS / 4;
-    state.counters["frame_ms"] = FRAME_MS;
 }
 
 void BM_BakeTallestFrame(benchmark::State& state) {

@@ -3,13 +3,46 @@
 A quoted include is looked for in the including file's own folder first, then in the tree's
 root (the one include path the build gives src/); an angle include only in the root. Paths
 may hold `..`: the file found is the one the compiler would open. Includes that land outside
-the tree (system and library headers) are not the tree's concern and are skipped.
+the tree (system and library headers) are not the tree's concern and are skipped. An include
+inside a block comment or an `#if 0` block (up to its `#else`) is none: the compiler never
+reads it.
 """
 
 import os
 import re
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+# A string or character literal (kept whole, so "a/*b" opens no comment) or a comment.
+LITERAL_OR_COMMENT = re.compile(r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|//[^\n]*|/\*.*?\*/',
+                                re.S)
+CONDITIONAL = re.compile(r'^\s*#\s*(if|ifdef|ifndef|elif|else|endif)\b(.*)')
+
+
+def _without_comments(text):
+    """The text with its block comments blanked (their line breaks kept)."""
+    def blank(m):
+        t = m.group(0)
+        return '\n' * t.count('\n') if t.startswith('/*') else t
+    return LITERAL_OR_COMMENT.sub(blank, text)
+
+
+def live_lines(text):
+    """The lines the preprocessor reads: outside block comments and `#if 0` blocks."""
+    dead = []  # per open conditional: whether its current branch is left out
+    for line in _without_comments(text).splitlines():
+        m = CONDITIONAL.match(line)
+        if m:
+            directive, rest = m.group(1), m.group(2).split('//')[0].strip()
+            if directive in ('if', 'ifdef', 'ifndef'):
+                dead.append(directive == 'if' and rest in ('0', 'false'))
+            elif directive in ('else', 'elif') and dead:
+                # The branch after an `#if 0` is read; any other condition counts as read.
+                dead[-1] = False
+            elif directive == 'endif' and dead:
+                dead.pop()
+            continue
+        if not any(dead):
+            yield line
 
 
 def _inside(root, path):
@@ -44,7 +77,9 @@ def includes(src_dir):
             path = os.path.join(root, name)
             source = os.path.relpath(path, src_dir).replace(os.sep, '/')
             with open(path, encoding='utf-8', errors='replace') as f:
-                for line in f:
+                text = f.read()
+            if '#' in text:
+                for line in live_lines(text):
                     m = INCLUDE.match(line)
                     if not m:
                         continue

@@ -41,7 +41,7 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-int64_t clamp_realm(int64_t r) {
+int64_t clamp_factory_realm(int64_t r) {
     return std::clamp<int64_t>(r, 0, 7);
 }
 
@@ -56,7 +56,7 @@ int64_t artifact_index_for_actor(int64_t registry_no, const std::string& identit
 // ---- enemy progression ------------------------------------------------------------------------
 
 int64_t EnemyTeamProgression::level_for_realm(int64_t realm, int64_t sublevel) {
-    int64_t tier = clamp_realm(realm);
+    int64_t tier = clamp_factory_realm(realm);
     int64_t level = tier * 2 + 1;
     if ((tier == 0 && sublevel >= 4) || (tier > 0 && sublevel >= 15)) ++level;
     return level;
@@ -73,7 +73,7 @@ int64_t EnemyTeamProgression::formation_tier_for_count(int64_t count) {
 }
 
 int64_t rival_target_step(const Dict& rival) {
-    int64_t r = clamp_realm(rival.get_int("realm_index", 0));
+    int64_t r = clamp_factory_realm(rival.get_int("realm_index", 0));
     int64_t s = rival.get_int("sublevel_index", 0);
     if (r == 0) return std::clamp<int64_t>(s, 0, 8);
     return 9 + 30 * (r - 1) +
@@ -81,7 +81,7 @@ int64_t rival_target_step(const Dict& rival) {
 }
 
 int64_t rival_unlock_step(const Dict& rival) {
-    int64_t r = clamp_realm(rival.get_int("realm_index", 0));
+    int64_t r = clamp_factory_realm(rival.get_int("realm_index", 0));
     int64_t target = rival_target_step(rival);
     if (r == 0) return target;
     int64_t start = 9 + 30 * (r - 1);
@@ -295,7 +295,7 @@ bool SectBattleRunFactory::is_catalog_rival(const Dict& rival) {
 }
 
 int64_t SectBattleRunFactory::enemy_progression_level(const Dict& rival) {
-    int64_t realm = clamp_realm(rival.get_int("realm_index", 0));
+    int64_t realm = clamp_factory_realm(rival.get_int("realm_index", 0));
     int64_t sub = rival.get_int("sublevel_index", 0);
     if (is_catalog_rival(rival) && realm > 0)
         sub = round_to_int(static_cast<double>(std::clamp<int64_t>(sub, 0, 9)) / 9.0 * 29.0);
@@ -442,14 +442,14 @@ Array SectBattleRunFactory::generate_enemy_team(BattleHost& host, const Dict& ri
                                                 int64_t stage_index, const Array&,
                                                 int64_t stage_count) {
     bool catalog = is_catalog_rival(rival);
-    int64_t realm = clamp_realm(rival.get_int("realm_index", 0));
+    int64_t realm = clamp_factory_realm(rival.get_int("realm_index", 0));
     int64_t last = people::small_level_from_indices(realm, realm == 0 ? 8 : 29);
     int64_t step = std::clamp<int64_t>(
         rival_base_step(rival) +
             static_cast<int64_t>(std::floor(static_cast<double>(stage_index) * 0.35)),
         0, last);
     people::CultivationIndices idx = people::cultivation_indices_from_step(step);
-    int64_t target_realm = clamp_realm(idx.realm), target_sub = idx.sublevel;
+    int64_t target_realm = clamp_factory_realm(idx.realm), target_sub = idx.sublevel;
     double stage_scale = enemy_stage_scale(rival, stage_index);
     Dict bonus_record{
         {"formation_bonuses", enemy_formation_bonuses(host, rival, stage_index, stage_count)}};

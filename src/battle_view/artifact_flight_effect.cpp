@@ -6,7 +6,6 @@
 #include "battle_view/battle_avatar_card.h"
 #include "engine/scene_tree.h"
 #include "main_screen/sword_qi_trail_rules.h"
-#include "platform/clock.h"
 #include "ui/covered_text.h"
 #include "ui/ui_textures.h"
 
@@ -73,7 +72,12 @@ BattleArtifact::BattleArtifact() {
     stretch_mode = StretchMode::KeepAspectCentered;
     set_process(true);
     set_process_priority(500);
-    clock = [] { return static_cast<double>(platform::ticks_msec()) / 1000.0; };
+    // The tree's seconds, not the wall's: a trail keeps the same frames however long each
+    // took (on a busy machine a wall-clock trail lost its tail, and a replay drew it short).
+    clock = [this] {
+        const SceneTree* tree = get_tree();
+        return tree ? tree->elapsed_time() : 0.0;
+    };
 }
 
 PlaybackSource BattleArtifact::playback(double fallback) const {

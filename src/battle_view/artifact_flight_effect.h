@@ -32,7 +32,7 @@ class BattleArtifact : public TextureRect, public FlightObserver {
     std::vector<WeakRef<LineStrip>> trail_lines;
     TrailPalette palette;
     bool crowded = false;
-    // Seconds of the monotonic clock (tests set their own).
+    // Seconds of the tree's time, which the trail ages by (tests set their own).
     std::function<double()> clock;
 
     PlaybackSource playback(double fallback = 1.0) const;

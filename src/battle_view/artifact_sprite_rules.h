@@ -50,7 +50,7 @@ bool crowded_battle(const Dict& run);
 
 struct TrailPoint {
     Vec2d pos;
-    double time = 0.0;  // monotonic seconds, millisecond resolution
+    double time = 0.0;  // the tree's seconds, millisecond resolution
 };
 // Appends a tail point (when far enough from the last) and prunes by age and count.
 void add_trail_point(std::vector<TrailPoint>& points, Vec2d tail, double now);

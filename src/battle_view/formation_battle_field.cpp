@@ -1,5 +1,6 @@
 #include "battle_view/formation_battle_field.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -10,7 +11,7 @@
 #include "battle_view/damage_digit_effect.h"
 #include "battle_view/damage_digit_rules.h"
 #include "engine/layout.h"
-#include "platform/clock.h"
+#include "engine/scene_tree.h"
 #include "ui/role_card_placement.h"
 #include "ui/role_card_scene.h"
 #include "ui/ui_textures.h"
@@ -271,7 +272,10 @@ void FormationBattleField::refresh() {
             update_formation_avatar_artifact_cooldown_mask(card, f, run_);
         }
     }
-    if (player_fell) trigger_battle_player_fall_shake(run_, this, platform::ticks_msec());
+    // The cooldown runs on the tree's time, as the battle does, not on the wall's.
+    if (player_fell && get_tree())
+        trigger_battle_player_fall_shake(
+            run_, this, static_cast<int64_t>(std::llround(get_tree()->elapsed_time() * 1000.0)));
 }
 
 void FormationBattleField::play_hit(const Dict& target, bool crit, const std::string& text,

@@ -13,7 +13,7 @@ namespace veltmar {
 
 namespace {
 
-std::unordered_map<ObjectId, Node*>& registry() {
+std::unordered_map<ObjectId, Node*>& node_registry() {
     static std::unordered_map<ObjectId, Node*> nodes;
     return nodes;
 }
@@ -60,7 +60,7 @@ bool name_matches(std::string_view name, std::string_view pattern) {
 
 Node::Node() : id_(next_object_id()), life_(std::make_shared<LifeToken>()) {
     life_->object = this;
-    registry()[id_] = this;
+    node_registry()[id_] = this;
 }
 
 Node::Node(std::string name) : Node() {
@@ -82,20 +82,20 @@ Node::Node(const Node& other)
       grouped_below_(other.groups_.empty() ? 0 : 1),
       signals_blocked_(other.signals_blocked_) {
     life_->object = this;
-    registry()[id_] = this;
+    node_registry()[id_] = this;
 }
 
 Node::~Node() {
     life_->object = nullptr;
-    registry().erase(id_);
+    node_registry().erase(id_);
     // Children go while the parent's memory is still there for their back pointers.
     while (!children_.empty()) children_.pop_back();
     freed.emit(id_);
 }
 
 Node* Node::from_instance_id(ObjectId id) {
-    auto it = registry().find(id);
-    return it == registry().end() ? nullptr : it->second;
+    auto it = node_registry().find(id);
+    return it == node_registry().end() ? nullptr : it->second;
 }
 
 std::unique_ptr<Node> Node::clone_self() const {

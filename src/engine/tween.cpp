@@ -24,7 +24,7 @@ struct FloatProperty {
 };
 
 // Registered properties by node id; an entry goes when its node is freed.
-std::unordered_map<ObjectId, std::map<std::string, FloatProperty, std::less<>>>& registry() {
+std::unordered_map<ObjectId, std::map<std::string, FloatProperty, std::less<>>>& tween_registry() {
     static std::unordered_map<ObjectId, std::map<std::string, FloatProperty, std::less<>>> r;
     return r;
 }
@@ -141,31 +141,31 @@ TweenValue tween_add(const TweenValue& a, const TweenValue& b) {
 void register_float_property(Node* node, std::string name, std::function<float()> get,
                              std::function<void(float)> set) {
     if (!node || !get || !set) return;
-    auto& props = registry()[node->get_instance_id()];
+    auto& props = tween_registry()[node->get_instance_id()];
     if (props.empty()) {
-        node->freed.connect([](ObjectId id) { registry().erase(id); });
+        node->freed.connect([](ObjectId id) { tween_registry().erase(id); });
     }
     props[std::move(name)] = FloatProperty{std::move(get), std::move(set)};
 }
 
 bool has_registered_property(const Node* node, std::string_view name) {
     if (!node) return false;
-    auto it = registry().find(node->get_instance_id());
-    return it != registry().end() && it->second.find(name) != it->second.end();
+    auto it = tween_registry().find(node->get_instance_id());
+    return it != tween_registry().end() && it->second.find(name) != it->second.end();
 }
 
 PropertyTarget property_target(Node* node, std::string_view name) {
     if (!node) return {};
-    auto it = registry().find(node->get_instance_id());
-    if (it != registry().end()) {
+    auto it = tween_registry().find(node->get_instance_id());
+    if (it != tween_registry().end()) {
         auto p = it->second.find(name);
         if (p != it->second.end()) {
             ObjectId id = node->get_instance_id();
             std::string key(name);
             // Look the property up on each use: the node may re-register it.
             auto lookup = [id, key]() -> FloatProperty* {
-                auto n = registry().find(id);
-                if (n == registry().end()) return nullptr;
+                auto n = tween_registry().find(id);
+                if (n == tween_registry().end()) return nullptr;
                 auto q = n->second.find(key);
                 return q == n->second.end() ? nullptr : &q->second;
             };

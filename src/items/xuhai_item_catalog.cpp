@@ -11,7 +11,7 @@ namespace veltmar::items {
 
 namespace {
 
-const Dict& table() {
+const Dict& xuhai_table() {
     static const Dict t = [] {
         Dict d = platform::packaged_data_table("data/xuhai_items.json").as_dict();
         if (d.empty()) std::fprintf(stderr, "xuhai items: data table missing\n");
@@ -20,7 +20,7 @@ const Dict& table() {
     return t;
 }
 
-std::vector<std::string> strings_of(const Array& a) {
+std::vector<std::string> xuhai_strings_of(const Array& a) {
     std::vector<std::string> out;
     for (const Value& v : a) out.push_back(v.as_string());
     return out;
@@ -74,7 +74,7 @@ std::string percent_text(double fraction) {
 }
 
 Dict gear_option(const std::string& slot, int q, int variant) {
-    Dict t = table().get_dict(slot);
+    Dict t = xuhai_table().get_dict(slot);
     const std::string quality = equipment_quality_order()[q];
     int64_t base = t.get_array("base_prices").get_int(q);
     int64_t price = base + std::llround(static_cast<double>(base) * 0.25 * variant);
@@ -87,7 +87,7 @@ Dict gear_option(const std::string& slot, int q, int variant) {
            {"storage_h", 3},
            {"variant", variant},
            {"xuhai_slot", slot}};
-    int64_t durability = table().get_array("equipment_durability").get_int(q);
+    int64_t durability = xuhai_table().get_array("equipment_durability").get_int(q);
     if (slot == "ship") {
         int64_t bonus = t.get_array("time_bonus").get_array(q).get_int(variant);
         o.set("time_bonus", bonus);
@@ -146,7 +146,7 @@ void walk(const Value& v, F&& visit) {
 const Dict& substat_row(const std::string& key) {
     static const std::vector<Dict> rows = [] {
         std::vector<Dict> r;
-        for (const Value& v : table().get_array("combat_substats")) r.push_back(v.as_dict());
+        for (const Value& v : xuhai_table().get_array("combat_substats")) r.push_back(v.as_dict());
         return r;
     }();
     for (const Dict& r : rows)
@@ -156,7 +156,7 @@ const Dict& substat_row(const std::string& key) {
 }
 
 std::string mapped_substat_key(const std::string& key, bool& mapped) {
-    Dict legacy = table().get_dict("legacy_substat_keys");
+    Dict legacy = xuhai_table().get_dict("legacy_substat_keys");
     mapped = legacy.has(key);
     return mapped ? legacy.get_string(key) : key;
 }
@@ -184,7 +184,7 @@ void write_durability(Dict& item) {
 }
 
 std::string narrative_for(const std::string& name) {
-    for (const Value& rule : table().get_array("loot_narratives")) {
+    for (const Value& rule : xuhai_table().get_array("loot_narratives")) {
         Array r = rule.as_array();
         Array words = r.get_array(0);
         bool hit = words.empty();
@@ -199,17 +199,18 @@ std::string narrative_for(const std::string& name) {
 
 const std::vector<std::string>& equipment_quality_order() {
     static const std::vector<std::string> v =
-        strings_of(table().get_array("equipment_quality_order"));
+        xuhai_strings_of(xuhai_table().get_array("equipment_quality_order"));
     return v;
 }
 const std::vector<std::string>& loot_quality_order() {
-    static const std::vector<std::string> v = strings_of(table().get_array("loot_quality_order"));
+    static const std::vector<std::string> v =
+        xuhai_strings_of(xuhai_table().get_array("loot_quality_order"));
     return v;
 }
 const std::vector<std::string>& combat_substat_keys() {
     static const std::vector<std::string> v = [] {
         std::vector<std::string> k;
-        for (const Value& r : table().get_array("combat_substats"))
+        for (const Value& r : xuhai_table().get_array("combat_substats"))
             k.push_back(r.as_dict().get_string("key"));
         return k;
     }();
@@ -229,7 +230,7 @@ int quality_index(const std::string& quality) {
 }
 
 std::string quality_label(const std::string& quality) {
-    return table().get_dict("quality_labels").get_string(quality, quality);
+    return xuhai_table().get_dict("quality_labels").get_string(quality, quality);
 }
 
 Array equipment_options(const std::string& slot) {
@@ -244,7 +245,7 @@ Array support_options(const std::string& slot) {
     Array out;
     const auto& order = equipment_quality_order();
     if (slot == "repair") {
-        Dict t = table().get_dict("repair");
+        Dict t = xuhai_table().get_dict("repair");
         for (int q = 0; q < 8; ++q)
             out.push_back(Dict{{"id", "xuhai_repair_" + order[q]},
                                {"name", t.get_array("names").get_string(q)},
@@ -257,7 +258,7 @@ Array support_options(const std::string& slot) {
                                {"xuhai_slot", "repair"},
                                {"desc", t.get_string("usage_text")}});
     } else if (slot == "escape") {
-        Dict t = table().get_dict("escape");
+        Dict t = xuhai_table().get_dict("escape");
         for (int q = 0; q < 8; ++q) {
             int64_t retail = t.get_array("retail_price").get_int(q);
             int64_t uses = t.get_array("max_uses").get_int(q);
@@ -283,7 +284,7 @@ Array support_options(const std::string& slot) {
 
 Dict time_core_option(int q) {
     q = std::clamp(q, 0, 7);
-    Dict t = table().get_dict("time_core");
+    Dict t = xuhai_table().get_dict("time_core");
     const std::string quality = equipment_quality_order()[q];
     return Dict{{"id", "xuhai_time_core_" + quality},
                 {"name", t.get_string("name")},
@@ -299,7 +300,7 @@ Dict time_core_option(int q) {
 
 Array utility_options() {
     Array out;
-    for (const Value& v : table().get_array("utility")) {
+    for (const Value& v : xuhai_table().get_array("utility")) {
         Dict o = v.as_dict().duplicate(true);
         o.set("storage_w", 2);
         o.set("storage_h", 2);
@@ -318,7 +319,7 @@ Dict utility_by_kind(const std::string& kind) {
 
 Array xuhai_routes() {
     Array out;
-    for (const Value& v : table().get_array("routes")) {
+    for (const Value& v : xuhai_table().get_array("routes")) {
         Dict r = v.as_dict();
         out.push_back(Dict{{"id", r.get_string("id")}, {"name", r.get_string("name")}});
     }
@@ -327,7 +328,7 @@ Array xuhai_routes() {
 
 Array unlock_options() {
     Array out;
-    Array routes = table().get_array("routes");
+    Array routes = xuhai_table().get_array("routes");
     for (size_t i = 0; i < routes.size(); ++i) {
         Dict r = routes[i].as_dict();
         int64_t median = r.get_int("median");
@@ -401,7 +402,7 @@ int escape_max_uses(const Dict& item) {
                                                            : item.get_string("quality", "gray");
     int q = equipment_quality_index(quality);
     if (q < 0) q = 0;
-    return static_cast<int>(table().get_dict("escape").get_array("max_uses").get_int(q));
+    return static_cast<int>(xuhai_table().get_dict("escape").get_array("max_uses").get_int(q));
 }
 
 int escape_remaining_uses(const Dict& item) {
@@ -557,7 +558,7 @@ double screen_durability_ratio(const Dict& item) {
 }
 
 int64_t equipment_tier_durability(int64_t tier) {
-    Array table_row = table().get_array("equipment_durability");
+    Array table_row = xuhai_table().get_array("equipment_durability");
     if (table_row.empty()) return 1;
     const int64_t last = static_cast<int64_t>(table_row.size()) - 1;
     return table_row.get_int(std::clamp<int64_t>(tier, 0, last));
@@ -625,12 +626,12 @@ void migrate_equipment_capacity(const Value& root) {
         int q = equipment_quality_index(parts[2]);
         int64_t variant = 0;
         if (q < 0 || !parse_int(parts[3], variant) || variant < 1 || variant > 2) return true;
-        int64_t expected = table().get_array("equipment_durability").get_int(q);
+        int64_t expected = xuhai_table().get_array("equipment_durability").get_int(q);
         maintenance_migrate_capacity(d, expected);
         d.set("durability_original_max", expected);
         d.set("durability_new_max", expected);
         int64_t base =
-            table().get_dict(ship ? "ship" : "screen").get_array("base_prices").get_int(q);
+            xuhai_table().get_dict(ship ? "ship" : "screen").get_array("base_prices").get_int(q);
         int64_t price = base * (100 + 25 * (variant - 1)) / 100;
         d.set("base_market_price", price);
         d.set("base_sell_price",
@@ -651,8 +652,8 @@ std::string artifact_damage_amplification_text(double multiplier, bool with_sign
 Array loot_pool(const std::string& highest) {
     Array out;
     int top = std::clamp(quality_index(highest), 0, 5);
-    Array sizes = table().get_array("loot_sizes");
-    Dict names = table().get_dict("loot_names");
+    Array sizes = xuhai_table().get_array("loot_sizes");
+    Dict names = xuhai_table().get_dict("loot_names");
     for (int q = 0; q <= top; ++q) {
         const std::string quality = loot_quality_order()[q];
         for (int n = 1; n <= 10; ++n) {
@@ -667,7 +668,7 @@ Array loot_pool(const std::string& highest) {
             out.push_back(calibrate_loot_value(t, ""));
         }
     }
-    for (const Value& v : table().get_array("extra_loot")) {
+    for (const Value& v : xuhai_table().get_array("extra_loot")) {
         Dict e = v.as_dict();
         if (quality_index(e.get_string("quality")) > top) continue;
         Dict item = e.duplicate(true);
@@ -680,7 +681,7 @@ Array loot_pool(const std::string& highest) {
 
 Dict extra_loot_by_id(const std::string& id) {
     if (!starts_with(id, "loot_small_")) return Dict();
-    for (const Value& v : table().get_array("extra_loot")) {
+    for (const Value& v : xuhai_table().get_array("extra_loot")) {
         Dict e = v.as_dict();
         if (e.get_string("id") != id) continue;
         Dict item = e.duplicate(true);
@@ -692,7 +693,7 @@ Dict extra_loot_by_id(const std::string& id) {
 }
 
 std::string extra_loot_atlas_path() {
-    return table().get_string("extra_loot_atlas");
+    return xuhai_table().get_string("extra_loot_atlas");
 }
 
 int64_t fixed_loot_price(const Dict& record) {
@@ -702,7 +703,7 @@ int64_t fixed_loot_price(const Dict& record) {
         return e.empty() ? 0 : e.get_int("price");
     }
     // The longer prefixes first, so "loot_top_red_" is not read as a plain tier.
-    Array tiers = table().get_array("loot_price_tiers");
+    Array tiers = xuhai_table().get_array("loot_price_tiers");
     for (int pass = 0; pass < 2; ++pass) {
         for (const Value& v : tiers) {
             Dict t = v.as_dict();
@@ -741,10 +742,10 @@ Dict loot_by_id(const std::string& id) {
 
 Array top_loot_pool(const std::string& quality) {
     Array out;
-    Array sizes = table().get_array("top_loot_sizes");
+    Array sizes = xuhai_table().get_array("top_loot_sizes");
     int serial = 0;
     std::string last_quality;
-    for (const Value& v : table().get_array("top_loot")) {
+    for (const Value& v : xuhai_table().get_array("top_loot")) {
         Dict row = v.as_dict();
         std::string q = row.get_string("quality");
         serial = q == last_quality ? serial + 1 : 0;
@@ -941,15 +942,15 @@ Dict maintenance_repaired_fraction(const Dict& item, double fraction) {
 }
 
 int64_t repair_base_value(int q) {
-    return table().get_dict("repair").get_array("restore_value").get_int(std::clamp(q, 0, 7));
+    return xuhai_table().get_dict("repair").get_array("restore_value").get_int(std::clamp(q, 0, 7));
 }
 
 std::string repair_usage_text() {
-    return table().get_dict("repair").get_string("usage_text");
+    return xuhai_table().get_dict("repair").get_string("usage_text");
 }
 
 int64_t repair_legacy_value(int q) {
-    return table().get_dict("repair").get_array("legacy_values").get_int(std::clamp(q, 0, 7));
+    return xuhai_table().get_dict("repair").get_array("legacy_values").get_int(std::clamp(q, 0, 7));
 }
 
 int repair_reserve_tier_index(const Dict& item) {

@@ -100,7 +100,7 @@ TraitSums trait_sums(const Dict& person, const TraitBases& bases, Parts* parts) 
     return sums;
 }
 
-int64_t record_int(const Dict* record, std::string_view key) {
+int64_t view_record_int(const Dict* record, std::string_view key) {
     return record ? record->get_int(key, 0) : 0;
 }
 
@@ -181,13 +181,13 @@ PersonView read_person_view(const Dict& person, Parts* parts) {
     v.lifespan_trait_bonus = static_cast<int64_t>(std::round(traits.lifespan));
     v.trait_income_percent = traits.income;
     v.trait_speed_percent = traits.speed;
-    int64_t value = initiative + record_int(innate, "initiative") +
+    int64_t value = initiative + view_record_int(innate, "initiative") +
                     static_cast<int64_t>(std::round(traits.initiative)) -
-                    record_int(adjustment, "initiative");
+                    view_record_int(adjustment, "initiative");
     v.initiative = std::clamp<int64_t>(value, 1, v.attribute_cap);
-    v.comprehension_sum = comprehension + record_int(innate, "comprehension") +
+    v.comprehension_sum = comprehension + view_record_int(innate, "comprehension") +
                           static_cast<int64_t>(std::round(traits.comprehension)) -
-                          record_int(adjustment, "comprehension");
+                          view_record_int(adjustment, "comprehension");
 
     const Value* arts = person.find("martial_arts");
     if (arts && arts->if_array()) {

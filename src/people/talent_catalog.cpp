@@ -15,10 +15,10 @@ namespace veltmar::people {
 
 namespace {
 
-constexpr const char* TIER_NAMES[TALENT_TIER_COUNT] = {"凡品", "良品", "珍品",
-                                                       "灵品", "仙品", "道品"};
-constexpr const char* TIER_COLORS[TALENT_TIER_COUNT] = {"#F2F2E8", "#2b8f4c", "#186bae",
-                                                        "#49158c", "#e16211", "#c4233e"};
+constexpr const char* TALENT_TIER_NAMES[TALENT_TIER_COUNT] = {"凡品", "良品", "珍品",
+                                                              "灵品", "仙品", "道品"};
+constexpr const char* TALENT_TIER_COLORS[TALENT_TIER_COUNT] = {"#F2F2E8", "#2b8f4c", "#186bae",
+                                                               "#49158c", "#e16211", "#c4233e"};
 
 // The wording revision turns 气血 into 生命, so this saved name must still find its talent.
 constexpr std::string_view REVISED_ALIAS_FROM = "生命充盈";
@@ -69,20 +69,20 @@ const TalentCatalog& catalog() {
     return cat;
 }
 
-double round_half_away(double v) {
+double talent_round_half_away(double v) {
     return std::round(v);
 }
 
 }  // namespace
 
 std::string bonus_tier_name(int tier) {
-    return TIER_NAMES[clamp_tier(tier)];
+    return TALENT_TIER_NAMES[clamp_tier(tier)];
 }
 int bonus_tier_level_index(int tier) {
     return clamp_tier(tier) + 1;
 }
 std::string bonus_tier_color(int tier) {
-    return TIER_COLORS[clamp_tier(tier)];
+    return TALENT_TIER_COLORS[clamp_tier(tier)];
 }
 
 const Array& character_trait_pools() {
@@ -119,10 +119,10 @@ std::string trait_stat_label(std::string_view stat_key) {
 std::string trait_bonus_description(std::string_view stat_key, double value) {
     std::string label = trait_stat_label(stat_key);
     if (std::fabs(value) < 1.0) {
-        return label + " +" + std::to_string(static_cast<int64_t>(round_half_away(value * 100.0))) +
-               "%";
+        return label + " +" +
+               std::to_string(static_cast<int64_t>(talent_round_half_away(value * 100.0))) + "%";
     }
-    return label + " +" + NumberFormatter::compact(round_half_away(value));
+    return label + " +" + NumberFormatter::compact(talent_round_half_away(value));
 }
 
 const std::vector<std::pair<std::string, std::string>>& legacy_trait_renames() {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 
@@ -274,6 +275,34 @@ bool GameSession::visible_text_contains(const std::string& text) const {
     return false;
 }
 
+namespace {
+// The planted frame still to come, in ms: VELTMAR_PLANT_FRAME_MS's until a tap takes it.
+double& planted_frame_ms() {
+    static double ms = [] {
+        const char* v = std::getenv(PLANT_FRAME_ENV);
+        return v ? std::max(0.0, std::strtod(v, nullptr)) : 0.0;
+    }();
+    return ms;
+}
+}  // namespace
+
+void GameSession::plant_long_frame(double ms) {
+    planted_frame_ms() = ms;
+}
+
+void GameSession::plant_in_tap() {
+    // As long against the bound in every build: the sanitizers' frames are that much longer.
+    const double ms = std::exchange(planted_frame_ms(), 0.0) * FRAME_BOUND_SCALE;
+    if (ms <= 0) return;
+    // At the end of the next step: the tap's first frame (or a frame of the work that
+    // settles the game first), wherever the driver measures it.
+    driver_->tree().call_deferred([ms] {
+        const int64_t until = platform::thread_cpu_usec() + static_cast<int64_t>(ms * 1000.0);
+        while (platform::thread_cpu_usec() < until) {
+        }
+    });
+}
+
 bool GameSession::tap_text(const std::string& text, std::string& reason) {
     Control* c = find_text_control(text);
     Vector2 at;
@@ -281,11 +310,13 @@ bool GameSession::tap_text(const std::string& text, std::string& reason) {
         reason = "no visible control with the text \"" + text + "\"";
         return false;
     }
+    plant_in_tap();
     driver_->tap_at(at);
     return true;
 }
 
 bool GameSession::tap_path(const std::string& path, std::string& reason) {
+    plant_in_tap();
     TapResult r = driver_->tap(path);
     if (!r.ok) {
         // A path inside the main screen's layout ("ZoomPlusButton", "MapArea/TimePanel/...").
@@ -307,6 +338,7 @@ bool GameSession::tap_path(const std::string& path, std::string& reason) {
 }
 
 void GameSession::tap_point(Vector2 at) {
+    plant_in_tap();
     driver_->tap_at(at);
 }
 
@@ -715,8 +747,11 @@ PlayResult GameSession::play(const PlayScript& script) {
             }
             case PlayOp::EXPECT_FRAME_MS: {
                 note_frame(take_longest_frame_usec(), c);
-                const double bound = c.value.as_float() * FRAME_BOUND_SCALE;
+                const double bound = frame_bound_ms * FRAME_BOUND_SCALE;
                 const double ms = static_cast<double>(longest_usec) / 1000.0;
+                if (std::getenv("VELTMAR_FRAME_TRACE"))
+                    std::printf("line %d: longest frame %.1f ms of CPU, in line %d\n", c.line, ms,
+                                longest_during ? longest_during->line : 0);
                 if (ms < bound) {
                     ++result.passed;
                 } else {

@@ -81,6 +81,12 @@ class GameSession {
     // The game asked to quit, or a quit signal arrived: frames and waits stop at once.
     bool stopping() const;
 
+    // What `expect frame_ms_max` allows a frame, before the sanitizer builds' scale.
+    double frame_bound_ms = GROSS_FRAME_MS;
+    // The process's next tap spins `ms` of the main thread's CPU in its frames, once (what
+    // VELTMAR_PLANT_FRAME_MS plants in the first tap).
+    static void plant_long_frame(double ms);
+
     // Fixed steps, each drawn.
     void frames(int64_t count);
     void wait(double seconds);
@@ -144,6 +150,8 @@ class GameSession {
     void report_look(PlayResult& result, const PlayCommand& c);
     // The longest frame since the last call, in the main thread's CPU microseconds.
     int64_t take_longest_frame_usec();
+    // A planted long frame, when one waits, joins the frames of the tap about to be made.
+    void plant_in_tap();
     // The `shot` command: the capture, its comparison and the look checks.
     void shoot(const PlayCommand& c, PlayResult& result);
     std::vector<std::string> args_;

@@ -295,16 +295,14 @@ std::string parse_play_command(const std::string& line, const std::vector<std::s
         if (words.size() != 1) return (cmd + " takes no argument");
         c.op = cmd == "back" ? PlayOp::BACK : cmd == "save" ? PlayOp::SAVE : PlayOp::RELOAD;
     } else if (cmd == "expect" && words.size() >= 2 && words[1] == FRAME_MS_MAX_KEY) {
-        // expect frame_ms_max < N: no frame since the start or the last such line took N
-        // ms or more of the main thread's CPU.
-        if (words.size() != 4 || words[2] != "<")
-            return (std::string("expect ") + FRAME_MS_MAX_KEY + " takes < MS");
-        char* e = nullptr;
-        const double ms = std::strtod(words[3].c_str(), &e);
-        if (!e || *e || !std::isfinite(ms) || ms <= 0)
-            return ("frame bound must be a positive number of ms, not \"" + words[3] + "\"");
+        // expect frame_ms_max: no frame since the start or the last such line took
+        // GROSS_FRAME_MS or more of the main thread's CPU. The bound is the runner's, one for
+        // every script: a bound of a script's own would measure the machine's load.
+        if (words.size() != 2)
+            return (std::string("expect ") + FRAME_MS_MAX_KEY +
+                    " takes no bound: the runs guard against gross faults only, and speed "
+                    "goals are the benchmarks' (scripts/bench)");
         c.op = PlayOp::EXPECT_FRAME_MS;
-        c.value = Value(ms);
     } else if (cmd == "expect") {
         if (words.size() < 4) return ("expect needs KEY OP VALUE");
         if (!is_expect_operator(words[2])) return ("unknown operator \"" + words[2] + "\"");

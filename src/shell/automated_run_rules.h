@@ -55,8 +55,17 @@ enum class PlayOp {
     EXPECT_FRAME_MS
 };
 
-// `expect frame_ms_max < N`: the longest frame of the main thread's CPU.
+// `expect frame_ms_max`: no frame of the main thread's CPU took GROSS_FRAME_MS or more. A
+// guard against gross faults only (a synchronous save of a large sect, a screen built whole in
+// one frame): the runs' frames read up to about 2.5 times longer on a busy machine than alone,
+// and the bound stands far above any of them (docs/performance.md). The 16.7 ms budget is
+// measured by the benchmarks (scripts/bench), never here.
 inline constexpr const char* FRAME_MS_MAX_KEY = "frame_ms_max";
+inline constexpr double GROSS_FRAME_MS = 50.0;
+// VELTMAR_PLANT_FRAME_MS=N: the process's first tap spins N ms of the main thread's CPU in
+// the frames it runs (the sanitizer builds scale it as they scale the bound), a planted long
+// frame the frame checks and scripts/bench must catch.
+inline constexpr const char* PLANT_FRAME_ENV = "VELTMAR_PLANT_FRAME_MS";
 
 struct PlayCommand {
     int line = 0;

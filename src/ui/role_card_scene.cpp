@@ -20,7 +20,7 @@ namespace veltmar::ui {
 
 namespace {
 
-Color hexc(const char* h) {
+Color card_hex(const char* h) {
     return Color::from_html(h);
 }
 
@@ -373,8 +373,8 @@ void apply_role_card_title_label_layout(Label* label) {
     apply_label_rect(label, r);
     label->set_ellipsis(false);
     label->add_theme_font_size_override("font_size", font);
-    label->add_theme_color_override("font_color", hexc(ROLE_CARD_TITLE_COLOR));
-    label->add_theme_color_override("font_outline_color", hexc(ROLE_CARD_TITLE_OUTLINE_COLOR));
+    label->add_theme_color_override("font_color", card_hex(ROLE_CARD_TITLE_COLOR));
+    label->add_theme_color_override("font_outline_color", card_hex(ROLE_CARD_TITLE_OUTLINE_COLOR));
     label->add_theme_constant_override("outline_size", outline);
 }
 
@@ -398,8 +398,8 @@ void apply_role_card_realm_label(Label* label, const Dict& person) {
     label->set_meta("role_template_runtime_realm_outline_size", ROLE_CARD_REALM_OUTLINE_SIZE);
     Vector2 base = meta_vec(label, "role_template_authored_base_size", ROLE_CARD_SIZE);
     label->set_text(role_card_realm_text(person));
-    label->add_theme_color_override("font_color", hexc(ROLE_CARD_REALM_COLOR));
-    label->add_theme_color_override("font_outline_color", hexc(ROLE_CARD_REALM_OUTLINE_COLOR));
+    label->add_theme_color_override("font_color", card_hex(ROLE_CARD_REALM_COLOR));
+    label->add_theme_color_override("font_outline_color", card_hex(ROLE_CARD_REALM_OUTLINE_COLOR));
     label->add_theme_constant_override(
         "outline_size",
         role_template_scaled_outline_size_from_base(ROLE_CARD_REALM_OUTLINE_SIZE, base, preview));
@@ -608,10 +608,10 @@ std::unique_ptr<Control> make_person_placeholder_card(const Dict& person, Vector
     panel->set_name("Panel");
     panel->set_rect({{0, 0}, size});
     panel->add_theme_stylebox_override("panel",
-                                       make_style(hexc("#f4ead6"), hexc("#8f7a53"), 2, 10));
+                                       make_style(card_hex("#f4ead6"), card_hex("#8f7a53"), 2, 10));
     holder->add_child(std::move(panel));
-    Color c =
-        Color::from_html(person.get_string("portrait_color", "#9fc9ff").c_str(), hexc("#9fc9ff"));
+    Color c = Color::from_html(person.get_string("portrait_color", "#9fc9ff").c_str(),
+                               card_hex("#9fc9ff"));
     auto emblem = std::make_unique<Panel>();
     emblem->set_name("Emblem");
     emblem->set_rect({m.emblem_position, {m.emblem_side, m.emblem_side}});
@@ -637,12 +637,12 @@ std::unique_ptr<Control> make_person_placeholder_card(const Dict& person, Vector
     auto name_label = make_label(name, m.name_font, HAlign::Center);
     name_label->set_name("Name");
     name_label->set_rect(m.name_rect);
-    name_label->add_theme_color_override("font_color", hexc("#214d3f"));
+    name_label->add_theme_color_override("font_color", card_hex("#214d3f"));
     holder->add_child(std::move(name_label));
     auto realm = make_label(person.get_string("jianghu_level"), m.realm_font, HAlign::Center);
     realm->set_name("Realm");
     realm->set_rect(m.realm_rect);
-    realm->add_theme_color_override("font_color", hexc("#6b5531"));
+    realm->add_theme_color_override("font_color", card_hex("#6b5531"));
     holder->add_child(std::move(realm));
     return holder;
 }

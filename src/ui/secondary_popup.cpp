@@ -17,14 +17,14 @@ constexpr Color TITLE_OUTLINE_COLOR = Color::from_rgba8(0x17, 0x30, 0x1f);
 constexpr Color BODY_TEXT_COLOR = Color::from_rgba8(0x2e, 0x20, 0x0e);
 // Light words on a button face carry a dark rim so they read on the scaled-down window.
 constexpr Color BUTTON_OUTLINE_COLOR = Color::from_rgba8(0x2a, 0x1a, 0x0e);
-constexpr Color NO_OUTLINE{0, 0, 0, 0};
+constexpr Color POPUP_NO_OUTLINE{0, 0, 0, 0};
 
 void text_look(Control* c, const FontRef& font, int size, Color color) {
     if (font) c->add_theme_font_override("font", font);
     c->add_theme_font_size_override("font_size", size);
     c->add_theme_color_override("font_color", color);
     c->add_theme_constant_override("outline_size", 0);
-    c->add_theme_color_override("font_outline_color", NO_OUTLINE);
+    c->add_theme_color_override("font_outline_color", POPUP_NO_OUTLINE);
 }
 
 template <class T>

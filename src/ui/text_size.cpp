@@ -68,7 +68,7 @@ void collect_small_texts(Node* node, float window_scale, float min_pixels,
 }
 
 // A glyph's ink: where the line's coverage is at least half.
-constexpr uint8_t INK_ALPHA = 128;
+constexpr uint8_t SIZE_INK_ALPHA = 128;
 
 enum class Glyphs { Marks, Figures, Chinese };
 
@@ -100,7 +100,7 @@ float ink_height(const Image& img, bool with_edges) {
     for (int y = 0; y < img.height; ++y) {
         const uint8_t* row = img.pixel(0, y);
         for (int x = 0; x < img.width; ++x) row_max[y] = std::max(row_max[y], row[x * 4 + 3]);
-        if (row_max[y] < INK_ALPHA) continue;
+        if (row_max[y] < SIZE_INK_ALPHA) continue;
         if (top < 0) top = y;
         bottom = y;
     }

@@ -34,7 +34,7 @@ Character character_row(std::string_view id) {
     return c;
 }
 
-Dict person_of(const Character& c) {
+Dict nonhuman_person_of(const Character& c) {
     return encounter_person(c.name, c.role, c.gender, c.realm, c.sublevel, c.persona, c.artifact,
                             c.martial_art, c.color);
 }
@@ -102,7 +102,7 @@ Dict fixed_nonhuman_runtime_profile(std::string_view character_id) {
 
 Dict fixed_nonhuman_encounter(std::string_view character_id) {
     if (xunyuan_nonhuman_stories::character(character_id).empty()) return {};
-    Dict person = person_of(character_row(character_id));
+    Dict person = nonhuman_person_of(character_row(character_id));
     for (const auto& [key, v] : fixed_nonhuman_runtime_profile(character_id)) person.set(key, v);
     return person;
 }
@@ -157,7 +157,7 @@ void append_nonhuman_story_expansion(Array list) {
         const std::string type = story.get_string("type_id", "gate_tales");
         list.push_back(
             make_multi_template(story.get_string("id"), story.get_string("name", "山中奇缘"),
-                                rarity, category_for_type(type), person_of(c),
+                                rarity, category_for_type(type), nonhuman_person_of(c),
                                 story.get_string("entry"), nodes, Dict{{"type_id", type}}));
     }
 }

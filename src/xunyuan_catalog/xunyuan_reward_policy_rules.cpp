@@ -39,7 +39,7 @@ int64_t hash(std::string_view text) {
     return stable_hash(text);
 }
 
-bool is_attribute(std::string_view key) {
+bool is_reward_attribute(std::string_view key) {
     return std::find(PROFILE_STAT_KEYS.begin(), PROFILE_STAT_KEYS.end(), key) !=
            PROFILE_STAT_KEYS.end();
 }
@@ -63,7 +63,7 @@ bool funds_positive(const Dict& effects) {
 // The first attribute key of a stats record, empty when it holds none.
 std::string first_attribute(const Dict& stats) {
     for (const auto& [key, value] : stats)
-        if (is_attribute(key)) return key;
+        if (is_reward_attribute(key)) return key;
     return {};
 }
 

@@ -12,9 +12,9 @@ namespace veltmar {
 namespace {
 
 // Records lifecycle calls into a shared log.
-class Probe : public Node {
+class NodeProbe : public Node {
   public:
-    Probe(std::string name, std::vector<std::string>* log) : Node(std::move(name)), log_(log) {}
+    NodeProbe(std::string name, std::vector<std::string>* log) : Node(std::move(name)), log_(log) {}
     double processed = 0;
     int physics_ticks = 0;
 
@@ -35,10 +35,10 @@ class Probe : public Node {
 TEST(NodeLifecycle, EnterParentFirstReadyChildrenFirstOnceExitChildrenFirst) {
     std::vector<std::string> log;  // outlives the tree, whose teardown still logs exits
     SceneTree tree;
-    auto a = std::make_unique<Probe>("A", &log);
-    a->create_child<Probe>("B", &log)->create_child<Probe>("C", &log);
-    a->create_child<Probe>("D", &log);
-    Probe* raw = tree.root()->add_child(std::move(a));
+    auto a = std::make_unique<NodeProbe>("A", &log);
+    a->create_child<NodeProbe>("B", &log)->create_child<NodeProbe>("C", &log);
+    a->create_child<NodeProbe>("D", &log);
+    NodeProbe* raw = tree.root()->add_child(std::move(a));
     EXPECT_EQ(log, (std::vector<std::string>{"enter A", "enter B", "enter C", "enter D", "ready C",
                                              "ready B", "ready D", "ready A"}));
     log.clear();
@@ -259,10 +259,10 @@ TEST(Signals, ALoneHandlerAndASignalWithoutHandlers) {
 TEST(SceneTreeFrames, PauseModesPrioritiesAndPhysicsTicks) {
     std::vector<std::string> log;  // outlives the tree, whose teardown still logs exits
     SceneTree tree;
-    auto* late = tree.root()->create_child<Probe>("Late", &log);
-    auto* early = tree.root()->create_child<Probe>("Early", &log);
-    auto* always = tree.root()->create_child<Probe>("Always", &log);
-    for (Probe* p : {late, early, always}) {
+    auto* late = tree.root()->create_child<NodeProbe>("Late", &log);
+    auto* early = tree.root()->create_child<NodeProbe>("Early", &log);
+    auto* always = tree.root()->create_child<NodeProbe>("Always", &log);
+    for (NodeProbe* p : {late, early, always}) {
         p->set_process(true);
         p->set_physics_process(true);
     }
@@ -283,7 +283,7 @@ TEST(SceneTreeFrames, PauseModesPrioritiesAndPhysicsTicks) {
 
     // Disabled turns a whole subtree off through inheritance.
     tree.set_paused(false);
-    auto* child = early->create_child<Probe>("Child", &log);
+    auto* child = early->create_child<NodeProbe>("Child", &log);
     child->set_process(true);
     early->set_process_mode(ProcessMode::Disabled);
     log.clear();
@@ -331,9 +331,9 @@ TEST(SceneTreeFrames, SubtreeCountsFollowEveryChangeAndTheWalkKeepsTreeOrder) {
     std::vector<std::string> log;
     SceneTree tree;
     Node* root = tree.root();
-    auto* a = root->create_child<Probe>("A", &log);
-    auto* b = a->create_child<Probe>("B", &log);
-    auto* c = root->create_child<Probe>("C", &log);
+    auto* a = root->create_child<NodeProbe>("A", &log);
+    auto* b = a->create_child<NodeProbe>("B", &log);
+    auto* c = root->create_child<NodeProbe>("C", &log);
     std::unique_ptr<Node> held;
     struct Step {
         const char* what;
@@ -368,8 +368,8 @@ TEST(SceneTreeFrames, SubtreeCountsFollowEveryChangeAndTheWalkKeepsTreeOrder) {
         EXPECT_EQ(root->grouped_in_subtree(), step.root_grouped);
     }
     // Idle branches around the processing ones: the walk still goes in tree order.
-    for (int i = 0; i < 3; ++i) a->create_child<Probe>("Idle" + std::to_string(i), &log);
-    auto* last = root->create_child<Probe>("Last", &log);
+    for (int i = 0; i < 3; ++i) a->create_child<NodeProbe>("Idle" + std::to_string(i), &log);
+    auto* last = root->create_child<NodeProbe>("Last", &log);
     last->set_process(true);
     log.clear();
     tree.step(1.0 / 60);

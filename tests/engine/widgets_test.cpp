@@ -9,7 +9,7 @@
 namespace veltmar {
 namespace {
 
-HeadlessOptions null_backend() {
+HeadlessOptions widgets_null_backend() {
     HeadlessOptions o;
     o.renderer = RendererKind::Null;
     return o;
@@ -80,7 +80,7 @@ TEST(Ranges, ValuesClampAndStepAndSlidersFollowThePointer) {
     bar.set_value(7);
     EXPECT_DOUBLE_EQ(bar.get_value(), 1.0);
 
-    HeadlessDriver driver(null_backend());
+    HeadlessDriver driver(widgets_null_backend());
     Node* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
     auto* slider = screen->create_named<HSlider>("Volume");
     slider->set_range(0, 10, 1);
@@ -106,7 +106,7 @@ TEST(Ranges, ValuesClampAndStepAndSlidersFollowThePointer) {
 }
 
 TEST(OptionPicker, OpensAListAboveEverythingAndPicks) {
-    HeadlessDriver driver(null_backend());
+    HeadlessDriver driver(widgets_null_backend());
     Node* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
     auto* picker = screen->create_named<OptionPicker>("Grade");
     for (const char* t : {"1品 · 炼气", "2品 · 筑基", "3品 · 金丹"}) picker->add_item(t);
@@ -132,7 +132,7 @@ TEST(OptionPicker, OpensAListAboveEverythingAndPicks) {
 }
 
 TEST(Buttons, ToggleDisabledAndDoubleClick) {
-    HeadlessDriver driver(null_backend());
+    HeadlessDriver driver(widgets_null_backend());
     Node* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
     auto* b = screen->create_named<Button>("Toggle", "切换");
     b->set_rect({0, 0, 200, 80});
@@ -159,7 +159,7 @@ TEST(Buttons, ToggleDisabledAndDoubleClick) {
 }
 
 TEST(RichTextLabel, ClickingAUrlSpanEmitsItsTarget) {
-    HeadlessDriver driver(null_backend());
+    HeadlessDriver driver(widgets_null_backend());
     Node* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
     auto* rich = screen->create_named<RichTextLabel>("Notice");
     rich->set_rect({0, 0, 600, 200});
@@ -175,7 +175,7 @@ TEST(RichTextLabel, ClickingAUrlSpanEmitsItsTarget) {
 }
 
 TEST(VisibleOnScreenNotifier, ReportsEnteringAndLeavingTheVisibleRect) {
-    HeadlessDriver driver(null_backend());
+    HeadlessDriver driver(widgets_null_backend());
     Node* screen = driver.tree().change_scene(std::make_unique<Control>("Screen"));
     auto* holder = screen->create_named<Control>("Card");
     holder->set_position({100, 100});

@@ -13,10 +13,10 @@ namespace veltmar {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
+constexpr float DRAW_PI = 3.14159265358979f;
 constexpr float AA_FEATHER = 1.0f;
 
-Vector2 perp(Vector2 v) {
+Vector2 perp_of(Vector2 v) {
     return {-v.y, v.x};
 }
 float cross(Vector2 a, Vector2 b) {
@@ -108,14 +108,15 @@ std::vector<Vector2> rounded_ring(Rect2 r, const float radii[4], const float ins
     auto [r2x, r2y] = rad(2, inset[2], inset[3]);
     auto [r3x, r3y] = rad(3, inset[0], inset[3]);
     const Corner corners[4] = {
-        {r0x, r0y, {x0 + r0x, y0 + r0y}, PI},
-        {r1x, r1y, {x1 - r1x, y0 + r1y}, PI * 1.5f},
+        {r0x, r0y, {x0 + r0x, y0 + r0y}, DRAW_PI},
+        {r1x, r1y, {x1 - r1x, y0 + r1y}, DRAW_PI * 1.5f},
         {r2x, r2y, {x1 - r2x, y1 - r2y}, 0.0f},
-        {r3x, r3y, {x0 + r3x, y1 - r3y}, PI * 0.5f},
+        {r3x, r3y, {x0 + r3x, y1 - r3y}, DRAW_PI * 0.5f},
     };
     for (const Corner& k : corners) {
         for (int i = 0; i <= detail; ++i) {
-            float a = k.a0 + (PI * 0.5f) * (detail > 0 ? static_cast<float>(i) / detail : 0.0f);
+            float a =
+                k.a0 + (DRAW_PI * 0.5f) * (detail > 0 ? static_cast<float>(i) / detail : 0.0f);
             pts.push_back({k.c.x + std::cos(a) * k.rx, k.c.y + std::sin(a) * k.ry});
         }
     }
@@ -745,7 +746,7 @@ void DrawList::add_strip(std::span<const Vector2> in_points, std::span<const Col
     if (n < 3) closed = false;
     const float half = std::max(width, 1.0f) * 0.5f;
     auto seg_normal = [&](size_t i) {  // normal of the segment i -> i + 1
-        return perp((pts[(i + 1) % n] - pts[i]).normalized());
+        return perp_of((pts[(i + 1) % n] - pts[i]).normalized());
     };
     std::vector<Vector2> offsets(n);  // miter offset of length ~half
     for (size_t i = 0; i < n; ++i) {
@@ -821,7 +822,7 @@ void DrawList::draw_circle(Vector2 center, float radius, Color color, bool fille
     const int segs = std::clamp(static_cast<int>(radius * scale * 0.75f), 16, 128);
     std::vector<Vector2> pts(static_cast<size_t>(segs));
     for (int i = 0; i < segs; ++i) {
-        float a = 2.0f * PI * i / segs;
+        float a = 2.0f * DRAW_PI * i / segs;
         pts[static_cast<size_t>(i)] = center + Vector2{std::cos(a), std::sin(a)} * radius;
     }
     if (!filled) {

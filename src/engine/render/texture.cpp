@@ -20,7 +20,7 @@ namespace veltmar {
 
 namespace {
 
-uint8_t to_byte(float v) {
+uint8_t texture_byte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
@@ -57,7 +57,8 @@ Image Image::create(int width, int height, Color fill) {
     img.width = width;
     img.height = height;
     img.pixels.resize(static_cast<size_t>(width) * height * 4);
-    const uint8_t px[4] = {to_byte(fill.r), to_byte(fill.g), to_byte(fill.b), to_byte(fill.a)};
+    const uint8_t px[4] = {texture_byte(fill.r), texture_byte(fill.g), texture_byte(fill.b),
+                           texture_byte(fill.a)};
     for (size_t i = 0; i < img.pixels.size(); i += 4) std::memcpy(&img.pixels[i], px, 4);
     return img;
 }
@@ -71,10 +72,10 @@ Color Image::get_pixel(int x, int y) const {
 void Image::set_pixel(int x, int y, Color c) {
     if (!contains(x, y)) return;
     uint8_t* p = pixel(x, y);
-    p[0] = to_byte(c.r);
-    p[1] = to_byte(c.g);
-    p[2] = to_byte(c.b);
-    p[3] = to_byte(c.a);
+    p[0] = texture_byte(c.r);
+    p[1] = texture_byte(c.g);
+    p[2] = texture_byte(c.b);
+    p[3] = texture_byte(c.a);
 }
 
 Image image_decode(const void* bytes, size_t size) {

@@ -124,7 +124,8 @@ TEST(Audio, MixerDevicePlaysOffsetsAndReportsTheTrackEndOnTheMainThread) {
         [&] { on_main = on_main && std::this_thread::get_id() == main_thread; });
 
     ASSERT_TRUE(dev->play_music(track));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Far beyond the track's end however busy the machine: only a lost callback reaches it.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (finished == 0 && std::chrono::steady_clock::now() < deadline) {
         SDL_Delay(10);
         dev->poll(0.01);

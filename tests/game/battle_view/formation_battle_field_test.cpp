@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "battle_view/battle_avatar_card.h"
 #include "battle_view/battle_bar.h"
@@ -21,7 +23,7 @@
 namespace veltmar::battle_view {
 namespace {
 
-Dict fighter(const std::string& side, int index, int64_t registry) {
+Dict field_fighter(const std::string& side, int index, int64_t registry) {
     return Dict{{"id", side + "_" + std::to_string(index)},
                 {"side", side},
                 {"index", index},
@@ -36,8 +38,8 @@ Dict fighter(const std::string& side, int index, int64_t registry) {
 
 Dict field_run(int players, int enemies) {
     Array p, e;
-    for (int i = 0; i < players; ++i) p.push_back(fighter("player", i, 2 + i));
-    for (int i = 0; i < enemies; ++i) e.push_back(fighter("enemy", i, -1));
+    for (int i = 0; i < players; ++i) p.push_back(field_fighter("player", i, 2 + i));
+    for (int i = 0; i < enemies; ++i) e.push_back(field_fighter("enemy", i, -1));
     return Dict{{"formation_id", "formation_02"},
                 {"enemy_formation_tier", 3},
                 {"battle_speed", 1},
@@ -327,6 +329,45 @@ TEST(BattleFieldFlight, SameFlightAt30And60And144FramesASecond) {
         EXPECT_DOUBLE_EQ(other.center.y, at60.center.y) << step;
         EXPECT_DOUBLE_EQ(other.velocity.x, at60.velocity.x) << step;
         EXPECT_DOUBLE_EQ(other.distance, at60.distance) << step;
+    }
+}
+
+// An artifact's trail after `frames` frames of its strike, each followed by `pause` of the
+// wall's time (a busy machine's frames).
+std::vector<TrailPoint> trail_after(int frames, std::chrono::milliseconds pause) {
+    HeadlessDriver driver(HeadlessOptions{RendererKind::Null, 750, 1334, 1.0 / 60.0});
+    ui::SettlementHost host;
+    Dict run = field_run(3, 3);
+    run.set("battle_speed", 3);
+    auto f = std::make_unique<FormationBattleField>();
+    FormationBattleField* field = f.get();
+    driver.tree().root()->add_child(std::move(f));
+    field->setup(host, run);
+    Dict owner = run.get_array("player_team").get_dict(1);
+    Dict target = run.get_array("enemy_team").get_dict(2);
+    WeakRef<BattleArtifact> a = field->launch_artifact(owner)->weak_ref<BattleArtifact>();
+    FlightEnd end;
+    spawn(field, cast(field, a, owner, target, &end));
+    for (int i = 0; i < frames; ++i) {
+        driver.frame();
+        std::this_thread::sleep_for(pause);
+    }
+    return a.get() ? a.get()->trail_points : std::vector<TrailPoint>{};
+}
+
+// A trail ages by the tree's time, not the wall's: on a busy machine a wall-clock trail lost
+// its tail, and a replay of a battle drew it shorter than the run it replays.
+TEST(BattleFieldFlight, ATrailIsTheSameHoweverLongTheFramesTake) {
+    set_asset_root(platform::packaged_dir());
+    // 40 frames 30 ms apart outlast the trail's 1.08 s on the wall.
+    const std::vector<TrailPoint> quick = trail_after(40, std::chrono::milliseconds(0));
+    const std::vector<TrailPoint> slow = trail_after(40, std::chrono::milliseconds(30));
+    ASSERT_GT(quick.size(), 2u);
+    ASSERT_EQ(slow.size(), quick.size());
+    for (size_t i = 0; i < quick.size(); ++i) {
+        EXPECT_DOUBLE_EQ(slow[i].pos.x, quick[i].pos.x) << i;
+        EXPECT_DOUBLE_EQ(slow[i].pos.y, quick[i].pos.y) << i;
+        EXPECT_DOUBLE_EQ(slow[i].time, quick[i].time) << i;
     }
 }
 

@@ -718,24 +718,37 @@ TEST_F(GameHostTest, ExpectNoTextFailsOnAVisibleText) {
     EXPECT_EQ(r.closing_line(), "2 passed, 1 failed");
 }
 
-// The longest frame is read from the last frame check on, and a failing check names the step
-// the frame fell in. (Any frame takes more than a nanosecond of CPU, none a minute.)
+// The longest frame is read from the last frame check on against the runner's one bound, and
+// a failing check names the step the frame fell in: a long frame planted in a tap is caught
+// there, and the check after it sees none since. (Any frame takes more than a nanosecond of
+// CPU.)
 TEST_F(GameHostTest, FrameChecksReadTheLongestFrameSinceTheLastAndNameItsStep) {
     session->start();
+    EXPECT_FALSE(parse_play_script("expect frame_ms_max < 16.7\n").ok);
     EXPECT_FALSE(parse_play_script("expect frame_ms_max <= 16.7\n").ok);
-    EXPECT_FALSE(parse_play_script("expect frame_ms_max < 0\n").ok);
-    EXPECT_FALSE(parse_play_script("expect frame_ms_max < fast\n").ok);
     PlayScript script = parse_play_script(
-        "expect frame_ms_max < 0.000001\nframes 3\nexpect frame_ms_max < 0.000001\n"
-        "expect frame_ms_max < 0.000001\nwait 0.5\nexpect frame_ms_max < 60000\n");
+        "expect frame_ms_max\nwait 2\ntap_text 开始游戏\nexpect frame_ms_max\n"
+        "expect frame_ms_max\n");
     ASSERT_TRUE(script.ok) << script.reason;
+    GameSession::plant_long_frame(GROSS_FRAME_MS + 10);
     testing::internal::CaptureStdout();
     PlayResult r = session->play(script);
     const std::string printed = testing::internal::GetCapturedStdout();
-    // The first check sees no frame; the third sees none since the second.
-    EXPECT_EQ(r.closing_line(), "3 passed, 1 failed");
-    EXPECT_NE(printed.find("FAIL line 3: expect frame_ms_max < "), std::string::npos) << printed;
-    EXPECT_NE(printed.find("in line 2: frames 3)"), std::string::npos) << printed;
+    EXPECT_EQ(r.closing_line(), "2 passed, 1 failed");
+    EXPECT_NE(printed.find("FAIL line 4: expect frame_ms_max < "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("in line 3: tap_text 开始游戏)"), std::string::npos) << printed;
+
+    // A bound of no time: the first check sees no frame; the third sees none since the second.
+    session->frame_bound_ms = 0.000001;
+    script = parse_play_script(
+        "expect frame_ms_max\nframes 3\nexpect frame_ms_max\nexpect frame_ms_max\n");
+    ASSERT_TRUE(script.ok) << script.reason;
+    testing::internal::CaptureStdout();
+    r = session->play(script);
+    const std::string second = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r.closing_line(), "2 passed, 1 failed");
+    EXPECT_NE(second.find("FAIL line 3: expect frame_ms_max < "), std::string::npos) << second;
+    EXPECT_NE(second.find("in line 2: frames 3)"), std::string::npos) << second;
 }
 
 // A screen held until drawn ahead shows before a script's next input or frame of time, in

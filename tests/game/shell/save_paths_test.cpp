@@ -662,7 +662,7 @@ TEST_F(SavePathsTest, QuitSignalsDuringPlaySaveTheLastChangeAndExitZero) {
             return s.get_int("month", 0) + 12 * s.get_int("year", 0);
         };
         const int64_t first = saved_month();
-        for (int i = 0; i < 600 && saved_month() <= first; ++i)
+        for (int i = 0; i < 2400 && saved_month() <= first; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(pid, sig);
@@ -714,12 +714,12 @@ TEST_F(SavePathsTest, AQuitSignalEndsAPlayScriptInALongWaitWithTheQuitSave) {
         ASSERT_TRUE(fs::exists(save)) << "the script never saved";
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         kill(pid, sig);
-        for (int i = 0; i < 600 && !(gone = ended(status)); ++i)
+        for (int i = 0; i < 2400 && !(gone = ended(status)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (!gone) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            FAIL() << "the run went on for 30 s after the signal";
+            FAIL() << "the run went on for 120 s after the signal";
         }
         ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
         EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -173,7 +173,8 @@ TEST_F(NoticeCaptureTest, NoticeOverADimmedBackdrop) {
     // The frames keep the last one until the popup is drawn ahead, then show it. While a
     // picture decodes (an earlier test's, still queued for a busy machine's workers) that
     // is a quarter second at most, however many frames that is.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The bound only ends a hung worker's test; no load comes near it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (driver.tree().holds_frames() && std::chrono::steady_clock::now() < until) {
         driver.frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

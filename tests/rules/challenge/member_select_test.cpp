@@ -6,7 +6,7 @@ using namespace veltmar;
 using namespace veltmar::challenge;
 
 namespace {
-Array roster(int n) {
+Array select_roster(int n) {
     Array out;
     for (int i = 0; i < n; ++i)
         out.push_back(Dict{{"registry_no", i + 2}, {"name", "门人"}, {"power", (i * 7) % 5}});
@@ -20,7 +20,7 @@ int64_t power(const Dict& p) {
 TEST(MemberSelect, SortPagesAndLimits) {
     EXPECT_EQ(normalized_sort_mode("realm"), "realm");
     EXPECT_EQ(normalized_sort_mode("charm"), "power");
-    Array people = roster(10);
+    Array people = select_roster(10);
     people.push_back(Dict{{"registry_no", 40}, {"power", 99}, {"deceased", true}});
     Array sorted = sorted_members(people, power);
     ASSERT_EQ(sorted.size(), 10u);

@@ -30,7 +30,7 @@ std::vector<int64_t> sand_stacks(const Dict& state, int tier) {
     return out;
 }
 
-Dict entry(int index, const Dict& state) {
+Dict inventory_entry(int index, const Dict& state) {
     return state.get_array("inventory_items").get_dict(index);
 }
 
@@ -39,12 +39,12 @@ Dict entry(int index, const Dict& state) {
 TEST(InventoryRules, PlacementOrder) {
     Dict s = fresh_state();
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(add_item(s, "inventory_material_01_01"));
-    EXPECT_EQ(entry(0, s).get_int("gx"), 0);
-    EXPECT_EQ(entry(1, s).get_int("gx"), 2);
-    EXPECT_EQ(entry(1, s).get_int("gy"), 0);
-    EXPECT_EQ(entry(5, s).get_int("gx"), 0);
-    EXPECT_EQ(entry(5, s).get_int("gy"), 2);
-    EXPECT_EQ(entry(5, s).get_int("instance_id"), 6);
+    EXPECT_EQ(inventory_entry(0, s).get_int("gx"), 0);
+    EXPECT_EQ(inventory_entry(1, s).get_int("gx"), 2);
+    EXPECT_EQ(inventory_entry(1, s).get_int("gy"), 0);
+    EXPECT_EQ(inventory_entry(5, s).get_int("gx"), 0);
+    EXPECT_EQ(inventory_entry(5, s).get_int("gy"), 2);
+    EXPECT_EQ(inventory_entry(5, s).get_int("instance_id"), 6);
     EXPECT_EQ(s.get_int("next_item_instance_id"), 7);
 
     // The active page is preferred; a page beyond the unlocked count is ignored.
@@ -52,7 +52,7 @@ TEST(InventoryRules, PlacementOrder) {
     p.set("inventory_unlocked_pages", 3);
     p.set("inventory_active_page", 2);
     ASSERT_TRUE(add_item(p, "inventory_material_01_01"));
-    EXPECT_EQ(entry(0, p).get_int("inventory_page"), 2);
+    EXPECT_EQ(inventory_entry(0, p).get_int("inventory_page"), 2);
     EXPECT_EQ(inventory_find_space(p, {2, 2}, 7).page, 0);
 
     Dict q = fresh_state();
@@ -82,7 +82,7 @@ TEST(InventoryRules, SandStacks) {
     ASSERT_TRUE(add_xuhai_loot(s, sand(4, 450)));
     EXPECT_EQ(sand_stacks(s, 4), (std::vector<int64_t>{200, 200, 50}));
     EXPECT_EQ(inventory_quantity(s, "facility_sand_4"), 450);
-    EXPECT_EQ(entry(0, s).get_string("instance_id"), "treasury_1");
+    EXPECT_EQ(inventory_entry(0, s).get_string("instance_id"), "treasury_1");
 
     // When one chunk of a large amount cannot be placed, nothing is added.
     Dict tight = fresh_state();
@@ -138,7 +138,7 @@ TEST(InventoryRules, RemoveAndUniqueTiers) {
     for (int i = 0; i < 3; ++i) add_item(s, "inventory_material_01_01");
     ASSERT_TRUE(remove_item(s, "inventory_material_01_01", 2));
     ASSERT_EQ(s.get_array("inventory_items").size(), 1u);
-    EXPECT_EQ(entry(0, s).get_int("instance_id"), 1);
+    EXPECT_EQ(inventory_entry(0, s).get_int("instance_id"), 1);
     EXPECT_FALSE(remove_item(s, "inventory_material_01_01", 2));
     EXPECT_FALSE(remove_item(s, "inventory_material_01_01", 0));
 

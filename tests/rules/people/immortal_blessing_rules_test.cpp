@@ -8,46 +8,46 @@ namespace boosts = veltmar::people::immortal_blessing;
 
 namespace {
 
-constexpr int64_t T = test::BLESSING_T;
+constexpr int64_t BLESSED_T = test::BLESSING_T;
 using test::blessed_from;
 
 }  // namespace
 
 TEST(ImmortalBlessing, ActiveFromItsStartUntilBeforeItsEnd) {
-    const Dict s = blessed_from(T);
-    EXPECT_FALSE(boosts::active(s, T - 1));
-    EXPECT_TRUE(boosts::active(s, T));
-    EXPECT_TRUE(boosts::active(s, T + boosts::DURATION_SECONDS - 1));
-    EXPECT_EQ(boosts::remaining_seconds(s, T + boosts::DURATION_SECONDS - 1), 1);
-    EXPECT_FALSE(boosts::active(s, T + boosts::DURATION_SECONDS));
-    EXPECT_EQ(boosts::remaining_seconds(s, T + boosts::DURATION_SECONDS), 0);
-    EXPECT_EQ(boosts::remaining_seconds(s, T), 259200);
-    EXPECT_FALSE(boosts::active(Dict(), T));  // a fresh state is never blessed
+    const Dict s = blessed_from(BLESSED_T);
+    EXPECT_FALSE(boosts::active(s, BLESSED_T - 1));
+    EXPECT_TRUE(boosts::active(s, BLESSED_T));
+    EXPECT_TRUE(boosts::active(s, BLESSED_T + boosts::DURATION_SECONDS - 1));
+    EXPECT_EQ(boosts::remaining_seconds(s, BLESSED_T + boosts::DURATION_SECONDS - 1), 1);
+    EXPECT_FALSE(boosts::active(s, BLESSED_T + boosts::DURATION_SECONDS));
+    EXPECT_EQ(boosts::remaining_seconds(s, BLESSED_T + boosts::DURATION_SECONDS), 0);
+    EXPECT_EQ(boosts::remaining_seconds(s, BLESSED_T), 259200);
+    EXPECT_FALSE(boosts::active(Dict(), BLESSED_T));  // a fresh state is never blessed
     // A clock set back before the start reads as not blessed.
-    EXPECT_FALSE(boosts::active(s, T - 3600));
+    EXPECT_FALSE(boosts::active(s, BLESSED_T - 3600));
 }
 
 TEST(ImmortalBlessing, TheBoostsAsGoldens) {
-    const Dict on = blessed_from(T), off;
+    const Dict on = blessed_from(BLESSED_T), off;
     struct {
         int64_t base, boosted, price;
     } rows[] = {{1, 1, 1},      {10, 11, 10}, {11, 12, 10}, {20, 21, 19},
                 {100, 105, 95}, {0, 0, 0},    {-7, -7, -7}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.base);
-        EXPECT_EQ(boosts::boosted_amount(on, r.base, T), r.boosted);
-        EXPECT_EQ(boosts::purchase_price(on, r.base, T), r.price);
-        EXPECT_EQ(boosts::boosted_amount(off, r.base, T), r.base);
-        EXPECT_EQ(boosts::purchase_price(off, r.base, T), r.base);
+        EXPECT_EQ(boosts::boosted_amount(on, r.base, BLESSED_T), r.boosted);
+        EXPECT_EQ(boosts::purchase_price(on, r.base, BLESSED_T), r.price);
+        EXPECT_EQ(boosts::boosted_amount(off, r.base, BLESSED_T), r.base);
+        EXPECT_EQ(boosts::purchase_price(off, r.base, BLESSED_T), r.base);
     }
-    EXPECT_EQ(boosts::refresh_cap(on, boosts::DEFAULT_REFRESH_CAP, T), 15);
-    EXPECT_EQ(boosts::refresh_cap(off, boosts::DEFAULT_REFRESH_CAP, T), 10);
-    EXPECT_DOUBLE_EQ(boosts::search_duration(on, 2.2, T), 2.0);
-    EXPECT_DOUBLE_EQ(boosts::search_duration(off, 2.2, T), 2.2);
+    EXPECT_EQ(boosts::refresh_cap(on, boosts::DEFAULT_REFRESH_CAP, BLESSED_T), 15);
+    EXPECT_EQ(boosts::refresh_cap(off, boosts::DEFAULT_REFRESH_CAP, BLESSED_T), 10);
+    EXPECT_DOUBLE_EQ(boosts::search_duration(on, 2.2, BLESSED_T), 2.0);
+    EXPECT_DOUBLE_EQ(boosts::search_duration(off, 2.2, BLESSED_T), 2.2);
 }
 
 TEST(ImmortalBlessing, SafeCapacityClampFloorAndCells) {
-    Dict on = blessed_from(T), off;
+    Dict on = blessed_from(BLESSED_T), off;
     struct {
         Value stored;
         double floor;
@@ -63,8 +63,8 @@ TEST(ImmortalBlessing, SafeCapacityClampFloorAndCells) {
             on.erase("xuhai_safe_capacity");
             off.erase("xuhai_safe_capacity");
         }
-        EXPECT_EQ(boosts::safe_capacity(off, r.floor, T), r.plain);
-        EXPECT_EQ(boosts::safe_capacity(on, r.floor, T), r.blessed);
+        EXPECT_EQ(boosts::safe_capacity(off, r.floor, BLESSED_T), r.plain);
+        EXPECT_EQ(boosts::safe_capacity(on, r.floor, BLESSED_T), r.blessed);
     }
 }
 

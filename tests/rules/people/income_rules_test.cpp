@@ -15,7 +15,7 @@ namespace {
 
 using testing::PersonRulesHost;
 
-Dict member(int64_t registry_no, const char* post, int step = 0) {
+Dict income_member(int64_t registry_no, const char* post, int step = 0) {
     Dict p{{"registry_no", registry_no}, {"member_post", post},   {"initiative", 20},
            {"comprehension", 20},        {"mentorship_index", 2}, {"stipend_factor", 1.0}};
     start_cultivation_bank_segment(p, step, 0);
@@ -45,7 +45,7 @@ TEST(IncomeRules, LevelIncomeFactorsAndClamp) {
 
 TEST(IncomeRules, BlessingIsAppliedAfterTheClamp) {
     PersonRulesHost host;
-    Dict rich = member(5, "外门弟子", 218);
+    Dict rich = income_member(5, "外门弟子", 218);
     rich.set("initiative", 10000);
     rich.set("mentorship_index", 7);
     EXPECT_EQ(effective_martial_points(rich, &host), 8000);
@@ -60,11 +60,11 @@ TEST(IncomeRules, BlessingIsAppliedAfterTheClamp) {
 
 TEST(IncomeRules, LeaderDriveForMembersAndDepartmentLeaders) {
     PersonRulesHost host;
-    host.leader_record = member(1, "掌门");
+    host.leader_record = income_member(1, "掌门");
     host.leader_record.set("comprehension", 100);
     host.leader_posts["青木堂主"] = "青木堂";
-    Dict plain = member(5, "外门弟子");
-    Dict head = member(6, "青木堂主");
+    Dict plain = income_member(5, "外门弟子");
+    Dict head = income_member(6, "青木堂主");
     EXPECT_EQ(leader_income_drive(plain, &host), 8);
     EXPECT_EQ(leader_income_drive(head, &host), 8 + 5);
     // The leader and encounter persons get no drive.
@@ -78,9 +78,9 @@ TEST(IncomeRules, LeaderDriveForMembersAndDepartmentLeaders) {
 
 TEST(IncomeRules, PercentBonusesMultiplyTheDrive) {
     PersonRulesHost host;
-    host.leader_record = member(1, "掌门");
+    host.leader_record = income_member(1, "掌门");
     host.leader_record.set("comprehension", 120);  // drive 10
-    Dict p = member(5, "外门弟子", 100);
+    Dict p = income_member(5, "外门弟子", 100);
     p.set("martial_arts", Array{Dict{{"point_bonus", 0.5}}});
     p.set("traits", Array{Dict{{"name", "聚砂成财"},
                                {"bonuses", Dict{{"spirit_stone_income_percent", 0.5}}}}});
@@ -95,10 +95,10 @@ TEST(IncomeRules, PercentBonusesMultiplyTheDrive) {
 
 struct IncomeSectFixture : ::testing::Test {
     PersonRulesHost host;
-    Dict leader = member(1, "掌门");
-    Dict hall_head = member(2, "青木堂主");
-    Dict parent_head = member(3, "天枢殿主");
-    Dict disciple = member(4, "外门弟子");
+    Dict leader = income_member(1, "掌门");
+    Dict hall_head = income_member(2, "青木堂主");
+    Dict parent_head = income_member(3, "天枢殿主");
+    Dict disciple = income_member(4, "外门弟子");
 
     void SetUp() override {
         leader.set("comprehension", 240);       // /24 = 10
@@ -220,15 +220,15 @@ TEST_F(IncomeSectFixture, MonthlyPayMatchesTheIncomeAndTheExperienceAskedApart) 
     host.cave_monthly = 1.25;
     host.relic_members = true;
     host.relic_effects = Dict{{"passive_exp", 0.2}};
-    Dict visitor = member(5, "外门弟子", 40);
+    Dict visitor = income_member(5, "外门弟子", 40);
     visitor.set("xunyuan_encounter", true);
-    Dict tianji = member(6, "外门弟子");
+    Dict tianji = income_member(6, "外门弟子");
     tianji.set("tianji_id", 77);
     tianji.set("tianji_monthly_exp", 321);
-    Dict dead = member(7, "外门弟子", 30);
+    Dict dead = income_member(7, "外门弟子", 30);
     dead.set("deceased", true);
-    Dict orphan = member(8, "杂役弟子", 90);  // no department: the sect leader teaches
-    Dict guard = member(9, "宗门亲传弟子", 60);
+    Dict orphan = income_member(8, "杂役弟子", 90);  // no department: the sect leader teaches
+    Dict guard = income_member(9, "宗门亲传弟子", 60);
     host.departments[5] = "青木堂";
     host.departments[9] = "掌门峰";
     auto same_leader = [](const Dict& a, const Dict& b) {
@@ -269,12 +269,12 @@ TEST(IncomeRules, StipendRules) {
     EXPECT_EQ(yearly_stipend_for_income(60, false, false), 120);
     EXPECT_EQ(yearly_stipend_for_income(60, true, false), 120);    // 129.6 -> 120
     EXPECT_EQ(yearly_stipend_for_income(600, false, true), 1300);  // 1380 -> 1300
-    Dict p = member(5, "外门弟子", 9);
+    Dict p = income_member(5, "外门弟子", 9);
     p.set("stipend_factor", 1.2);
     // Realm income 60 at step 9: 120 x 1.2 = 144 -> 140
     EXPECT_EQ(yearly_stipend_for_person(p, nullptr), 140);
     p.set("stipend_factor", 0.8);
-    Dict low = member(6, "外门弟子", 0);
+    Dict low = income_member(6, "外门弟子", 0);
     low.set("stipend_factor", 0.8);
     EXPECT_EQ(yearly_stipend_for_person(low, nullptr), 32);  // 40 x 0.8
 }

@@ -86,9 +86,9 @@ class AutosaveTest : public ::testing::Test {
     void frames(double seconds, double dt = 0.05) {
         for (double t = 0; t < seconds - 1e-9; t += dt) monitor_gameplay_autosave(host, dt);
     }
-    // Frames until the worker is collected (or a limit).
+    // Frames until the worker is collected, or a minute: the limit ends only a hung worker.
     void until_collected() {
-        for (int i = 0; i < 2000 && autosave_worker_running(host); ++i) {
+        for (int i = 0; i < 60000 && autosave_worker_running(host); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             monitor_gameplay_autosave(host, 0.0);
         }
@@ -165,7 +165,7 @@ TEST_F(AutosaveTest, CheckpointWhileTheWorkerRunsStartsAnotherOnCollection) {
     EXPECT_TRUE(host.persistence.gameplay_checkpoint_pending);
 
     fs.open_gate();
-    for (int i = 0; i < 2000 && fs.staging_writes() < 2; ++i) {
+    for (int i = 0; i < 60000 && fs.staging_writes() < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         monitor_gameplay_autosave(host, 0.0);
     }

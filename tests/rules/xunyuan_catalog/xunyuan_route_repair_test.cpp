@@ -37,7 +37,7 @@ Dict fight(const char* text, const Dict& battle, const char* next = nullptr) {
     return c;
 }
 
-Dict person(const char* name) {
+Dict repair_person(const char* name) {
     return Dict{{"name", name},
                 {"role", "琴师"},
                 {"gender", "男"},
@@ -45,7 +45,7 @@ Dict person(const char* name) {
                 {"martial_art", "清音诀"}};
 }
 
-Dict story(const char* id, Dict nodes, Dict encounter = Dict(), int rarity = 2) {
+Dict repair_story(const char* id, Dict nodes, Dict encounter = Dict(), int rarity = 2) {
     return Dict{{"id", id},
                 {"rarity", rarity},
                 {"entry", "{actor}出门"},
@@ -110,21 +110,21 @@ TEST(RouteRepairTable, RowsKeepTheirForm) {
 TEST(RouteRepair, FixedFightsWithAndWithoutARoute) {
     // romance_male_018's third choice is terminal here, romance_male_050's leads on.
     Dict terminal =
-        story("romance_male_018",
-              Dict{{"start", node(Array{repair_plain("甲"), repair_plain("乙"),
-                                        repair_plain("跟上去", "{actor}跟着商队上路。")})}});
+        repair_story("romance_male_018",
+                     Dict{{"start", node(Array{repair_plain("甲"), repair_plain("乙"),
+                                               repair_plain("跟上去", "{actor}跟着商队上路。")})}});
     Dict onward_choice = repair_plain("追进巷子");
     onward_choice.set("next", "romance_followup");
     onward_choice.set("transition_text", "旧的过渡");
-    Dict onward =
-        story("romance_male_050",
-              Dict{{"start", node(Array{repair_plain("甲"), repair_plain("乙"), onward_choice})},
-                   {"romance_followup", node(Array{repair_plain("丙")}, "旧地牢")},
-                   {"romance_deep",
-                    node(Array{fight("闯阵", make_battle("邪修头目", "首领", "男", 7, 1, "", "", "",
-                                                         "attack", "vitality"))},
-                         "旧石门")}},
-              person("捕快"));
+    Dict onward = repair_story(
+        "romance_male_050",
+        Dict{{"start", node(Array{repair_plain("甲"), repair_plain("乙"), onward_choice})},
+             {"romance_followup", node(Array{repair_plain("丙")}, "旧地牢")},
+             {"romance_deep",
+              node(Array{fight("闯阵", make_battle("邪修头目", "首领", "男", 7, 1, "", "", "",
+                                                   "attack", "vitality"))},
+                   "旧石门")}},
+        repair_person("捕快"));
     Array list{terminal, onward};
     repair_combat_story_routes(list);
 
@@ -169,21 +169,21 @@ TEST(RouteRepair, FixedFightsWithAndWithoutARoute) {
 }
 
 TEST(RouteRepair, SparringCleverAndRenamedChoices) {
-    Dict spar = story(
+    Dict spar = repair_story(
         "romance_male_004",
         Dict{{"start", node(Array{repair_plain("甲"),
                                   fight("拦路", make_battle("拦路劫修", "劫修", "男", 0, 8, "", "",
                                                             "", "attack", "vitality")),
                                   repair_plain("试琴")})}},
-        person("温弦"));
-    Dict clever = story(
+        repair_person("温弦"));
+    Dict clever = repair_story(
         "romance_female_019",
         Dict{{"start", node(Array{repair_plain("甲"), repair_plain("乙"), repair_plain("丙")})}},
         Dict(), 3);
-    Dict echo = story(
+    Dict echo = repair_story(
         "romance_male_007",
         Dict{{"start", node(Array{repair_plain("甲"), repair_plain("乙"), repair_plain("丙")})}});
-    Dict umbrella = story(
+    Dict umbrella = repair_story(
         "parallel_red_umbrella_blade_cultivator",
         Dict{{"later", node(Array{repair_plain("甲"), repair_plain("乙"), repair_plain("丙")})}});
     Dict original_clever = clever.duplicate(true);
@@ -230,11 +230,11 @@ TEST(RouteRepair, OtherTemplatesOnlyBindAndClean) {
     named.set("enemy_balance_profile", Dict{{"seed", "x"}});
     named.set("player_uses_formation", true);
     Dict stranger = make_battle("山匪", "路霸", "男", 2, 5, "", "", "", "attack", "vitality");
-    Dict tpl =
-        story("somewhere_else",
-              Dict{{"start", node(Array{fight("斗蛟", bound), fight("斗蛇", named),
-                                        fight("斗匪", stranger, "after"), repair_plain("走")})}},
-              Dict{{"name", "青娘"}, {"realm", "筑基初期"}});
+    Dict tpl = repair_story(
+        "somewhere_else",
+        Dict{{"start", node(Array{fight("斗蛟", bound), fight("斗蛇", named),
+                                  fight("斗匪", stranger, "after"), repair_plain("走")})}},
+        Dict{{"name", "青娘"}, {"realm", "筑基初期"}});
     Dict untouched_plain = choice_at(tpl, "start", 3).duplicate(true);
     Array list{tpl, Value(7), Dict{{"id", "empty"}}};
     repair_combat_story_routes(list);

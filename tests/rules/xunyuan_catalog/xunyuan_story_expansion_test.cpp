@@ -10,7 +10,7 @@
 namespace veltmar::xunyuan_catalog {
 namespace {
 
-Array person(const char* gender = "女") {
+Array expansion_person(const char* gender = "女") {
     return Array{"顾青", "散修", gender, 2, 4, "沉静少言", "青竹剑", "青竹剑诀", "#4f82b8"};
 }
 
@@ -25,7 +25,7 @@ Dict romance_row(Array choices, const char* id = "romance_male_901") {
                 {"category", "daily"},
                 {"entry", "{actor}在溪边遇见顾青。"},
                 {"required_actor_gender", "男"},
-                {"person", person()},
+                {"person", expansion_person()},
                 {"choices", choices}};
 }
 
@@ -42,14 +42,14 @@ Array choices(const Dict& tpl, const char* id) {
     return node(tpl, id).get_array("choices");
 }
 
-std::vector<std::string> labels(const Array& list) {
+std::vector<std::string> expansion_labels(const Array& list) {
     std::vector<std::string> out;
     for (const Value& c : list) out.push_back(c.as_dict().get_string("text"));
     return out;
 }
 
 TEST(XunyuanStoryExpansion, SectWorldRowsOfTheWrongShapeAreSkipped) {
-    Array short_person = person();
+    Array short_person = expansion_person();
     short_person.pop_back();  // 8 entries
     Dict good{
         {"id", "sect_world_test"},
@@ -58,7 +58,7 @@ TEST(XunyuanStoryExpansion, SectWorldRowsOfTheWrongShapeAreSkipped) {
         {"category", "trade"},
         {"entry", "{actor}遇见青木宗的顾青。"},
         {"sect", "青木宗"},
-        {"person", person("男")},
+        {"person", expansion_person("男")},
         {"choices", Array{Array{"收下", "defense", "{actor}收下了。", -3}, Array{"短", "speed"},
                           Value("not an entry"), Array{"回礼", "initiative", "{actor}回礼。", 7}}}};
     Dict short_row = good.duplicate(true);
@@ -75,7 +75,7 @@ TEST(XunyuanStoryExpansion, SectWorldRowsOfTheWrongShapeAreSkipped) {
     EXPECT_EQ(tpl.get("highlight_terms"), Value(Array{"青木来使", "青木宗", "顾青", "散修"}));
     const Array start = choices(tpl, "start");
     ASSERT_EQ(start.size(), 2u);  // the short entry and the non-list are dropped
-    EXPECT_EQ(labels(start), (std::vector<std::string>{"收下", "回礼"}));
+    EXPECT_EQ(expansion_labels(start), (std::vector<std::string>{"收下", "回礼"}));
     EXPECT_EQ(start.get_dict(0).get("xunyuan_reward_grade_override"), Value(0));
     EXPECT_EQ(start.get_dict(1).get("xunyuan_reward_grade_override"), Value(2));
     EXPECT_EQ(start.get_dict(0).get_dict("effects").get_dict("stats"), (Dict{{"defense", 1.0}}));
@@ -84,7 +84,7 @@ TEST(XunyuanStoryExpansion, SectWorldRowsOfTheWrongShapeAreSkipped) {
 }
 
 TEST(XunyuanStoryExpansion, SectWorldDefaultsAndAnEmptySect) {
-    Dict bare{{"person", person()}};
+    Dict bare{{"person", expansion_person()}};
     const Dict tpl = sect_world_template(bare);
     EXPECT_EQ(tpl.get_string("id"), "sect_world_story");
     EXPECT_EQ(tpl.get_string("name"), "宗门来使");
@@ -96,16 +96,17 @@ TEST(XunyuanStoryExpansion, SectWorldDefaultsAndAnEmptySect) {
 }
 
 TEST(XunyuanStoryExpansion, RomanceChoiceFromData) {
-    EXPECT_TRUE(romance_choice_from_data(Array{"少", "attack", "{actor}。", 1}, person()).empty());
-    EXPECT_TRUE(romance_choice_from_data(Value("not a list"), person()).empty());
+    EXPECT_TRUE(romance_choice_from_data(Array{"少", "attack", "{actor}。", 1}, expansion_person())
+                    .empty());
+    EXPECT_TRUE(romance_choice_from_data(Value("not a list"), expansion_person()).empty());
 
-    Dict plain = romance_choice_from_data(entry("请教", "comprehension", 5), person());
+    Dict plain = romance_choice_from_data(entry("请教", "comprehension", 5), expansion_person());
     EXPECT_EQ(plain.get_string("text"), "请教");
     EXPECT_EQ(plain.get_dict("effects"), (Dict{{"stats", Dict{{"comprehension", 1.0}}}}));
     EXPECT_EQ(plain.get("xunyuan_reward_grade_override"), Value(2));
     EXPECT_TRUE(plain.get_bool("requires_opposite_gender"));
 
-    Dict duel = romance_choice_from_data(entry("比剑", "speed", -1, true), person());
+    Dict duel = romance_choice_from_data(entry("比剑", "speed", -1, true), expansion_person());
     EXPECT_EQ(duel.get("xunyuan_reward_grade_override"), Value(0));
     EXPECT_TRUE(duel.get_bool("requires_opposite_gender"));
     const Dict battle = duel.get_dict("effects").get_dict("battle");
@@ -124,7 +125,8 @@ TEST(XunyuanStoryExpansion, RomanceChoiceFromData) {
     // Only a true flag makes a duel.
     Array truthy = entry("比剑", "speed", 1);
     truthy.set(4, 1);
-    EXPECT_FALSE(romance_choice_from_data(truthy, person()).get_dict("effects").has("battle"));
+    EXPECT_FALSE(
+        romance_choice_from_data(truthy, expansion_person()).get_dict("effects").has("battle"));
 }
 
 TEST(XunyuanStoryExpansion, RomanceRowOfOneRound) {
@@ -132,7 +134,7 @@ TEST(XunyuanStoryExpansion, RomanceRowOfOneRound) {
     entries.set(1, Array{"请教", "comprehension", "{actor}请教。", 1});  // 4 entries: dropped
     Dict row = romance_row(entries);
     row.set("required_actor_gender", "女");
-    Array short_row_person = person();
+    Array short_row_person = expansion_person();
     short_row_person.pop_back();
     Dict short_row = romance_row(three_entries(), "romance_male_902");
     short_row.set("person", short_row_person);
@@ -143,13 +145,13 @@ TEST(XunyuanStoryExpansion, RomanceRowOfOneRound) {
     ASSERT_EQ(list.size(), 1u);
     const Dict tpl = list.get_dict(0);
     EXPECT_EQ(tpl.get_dict("nodes").size(), 1u);
-    EXPECT_EQ(labels(choices(tpl, "start")), (std::vector<std::string>{"静坐", "比剑"}));
+    EXPECT_EQ(expansion_labels(choices(tpl, "start")), (std::vector<std::string>{"静坐", "比剑"}));
     EXPECT_TRUE(tpl.get_bool("xunyuan_romance_story"));
     EXPECT_EQ(tpl.get_string("required_actor_gender"), "女");
     EXPECT_EQ(tpl.get("highlight_terms"), Value(Array{"溪边相逢", "顾青", "散修"}));
     EXPECT_FALSE(tpl.has("type_id"));
 
-    Dict bare{{"person", person()}};
+    Dict bare{{"person", expansion_person()}};
     const Dict defaults = romance_template(bare, Dict());
     EXPECT_EQ(defaults.get_string("id"), "romance_story");
     EXPECT_EQ(defaults.get_string("name"), "山路相逢");
@@ -177,7 +179,8 @@ TEST(XunyuanStoryExpansion, RomanceRouteIntoTheFollowUp) {
     // Without a transition of its own the bridge repeats the follow-up's situation.
     EXPECT_EQ(route.get_string("transition_text"), "{actor}比剑。顾青说山后另有一处洞府。");
     EXPECT_EQ(node(tpl, "romance_followup").get_string("text"), "顾青说山后另有一处洞府。");
-    EXPECT_EQ(labels(choices(tpl, "romance_followup")), (std::vector<std::string>{"同去", "告辞"}));
+    EXPECT_EQ(expansion_labels(choices(tpl, "romance_followup")),
+              (std::vector<std::string>{"同去", "告辞"}));
     // The other start choices are untouched.
     EXPECT_EQ(start.get_dict(0).get("xunyuan_reward_grade_override"), Value(0));
     EXPECT_FALSE(start.get_dict(0).has("next"));
@@ -206,7 +209,7 @@ TEST(XunyuanStoryExpansion, RomanceThreeRounds) {
     EXPECT_EQ(second.get_string("transition_text"), "{actor}继续追查。洞底有一口寒潭。");
     EXPECT_TRUE(second.get_bool("requires_opposite_gender"));
     EXPECT_EQ(node(tpl, "romance_deep").get_string("text"), "洞底有一口寒潭。");
-    EXPECT_EQ(labels(choices(tpl, "romance_deep")), (std::vector<std::string>{"潜潭"}));
+    EXPECT_EQ(expansion_labels(choices(tpl, "romance_deep")), (std::vector<std::string>{"潜潭"}));
 
     // No start choice to lead on: the story keeps one round.
     EXPECT_EQ(romance_template(romance_row(Array()), followup).get_dict("nodes").size(), 1u);

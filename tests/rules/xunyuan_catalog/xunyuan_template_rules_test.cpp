@@ -10,7 +10,7 @@ Dict start_node(const Dict& tpl) {
     return tpl.get_dict("nodes").get_dict("start");
 }
 
-Array start_choices(const Dict& tpl) {
+Array template_start_choices(const Dict& tpl) {
     return start_node(tpl).get_array("choices");
 }
 
@@ -121,7 +121,7 @@ TEST(XunyuanTemplateModel, TemplateConstructorOrdersAndNormalisesChoices) {
     EXPECT_EQ(tpl.get("rarity"), Value(4));  // the extra overwrites
     EXPECT_EQ(tpl.get_string("type_id"), "practice_insight");
     EXPECT_EQ(tpl.get_array("highlight_terms").get_string(0), "山门夜雨");
-    Array sorted = start_choices(tpl);
+    Array sorted = template_start_choices(tpl);
     ASSERT_EQ(sorted.size(), 2u);
     EXPECT_EQ(sorted.get_dict(0).get_string("text"), "离开");
     EXPECT_EQ(sorted.get_dict(1).get_dict("effects").get_dict("stats").get("comprehension"),
@@ -136,7 +136,7 @@ TEST(XunyuanTemplateModel, ResourceAndCrystalEventsHoldThreeChoices) {
     EXPECT_EQ(coins.get_string("category"), "trade");
     EXPECT_EQ(coins.get_string("type_id"), "market_chance");
     EXPECT_TRUE(coins.get_dict("encounter").empty());
-    Array c = start_choices(coins);
+    Array c = template_start_choices(coins);
     ASSERT_EQ(c.size(), 3u);
     EXPECT_EQ(c.get_dict(0).get_dict("effects"), (Dict{{"funds", "small_reward"}}));
     EXPECT_EQ(c.get_dict(1).get_dict("effects").get_dict("stats"), (Dict{{"comprehension", 1.0}}));
@@ -146,7 +146,8 @@ TEST(XunyuanTemplateModel, ResourceAndCrystalEventsHoldThreeChoices) {
                            "拾得三枚。", 3, "参看", "comprehension", "看出纹路。", "绕开",
                            "defense", "无事。");
     EXPECT_EQ(jade.get_string("category"), "artifact");
-    EXPECT_EQ(start_choices(jade).get_dict(0).get_dict("effects"), (Dict{{"recruit_jade", 3}}));
+    EXPECT_EQ(template_start_choices(jade).get_dict(0).get_dict("effects"),
+              (Dict{{"recruit_jade", 3}}));
 }
 
 TEST(XunyuanTemplateModel, CategoryOfEachType) {
@@ -224,9 +225,9 @@ TEST(XunyuanTemplateModel, ConstructorsNeverShareRecords) {
     Dict a = one_choice_template(stat_choice("看", "speed", "看了。"));
     Dict b = one_choice_template(stat_choice("看", "speed", "看了。"));
     EXPECT_EQ(a, b);
-    EXPECT_FALSE(start_choices(a).same(start_choices(b)));
-    EXPECT_FALSE(start_choices(a).get_dict(0).get_dict("effects").same(
-        start_choices(b).get_dict(0).get_dict("effects")));
+    EXPECT_FALSE(template_start_choices(a).same(template_start_choices(b)));
+    EXPECT_FALSE(template_start_choices(a).get_dict(0).get_dict("effects").same(
+        template_start_choices(b).get_dict(0).get_dict("effects")));
 }
 
 }  // namespace

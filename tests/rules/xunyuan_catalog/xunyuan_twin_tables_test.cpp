@@ -30,7 +30,7 @@ bool starts_with_actor(const std::string& s) {
     return s.rfind(ACTOR, 0) == 0;
 }
 // Story text: Chinese in the game's voice, no placeholder but "{actor}", no stray Latin.
-void expect_story_text(const std::string& s, size_t lo, size_t hi) {
+void expect_twin_story_text(const std::string& s, size_t lo, size_t hi) {
     SCOPED_TRACE(s);
     EXPECT_GE(len(s), lo);
     EXPECT_LE(len(s), hi);
@@ -119,12 +119,12 @@ TEST(XunyuanParallelStories, EveryRowIsWellFormed) {
         EXPECT_GE(id.size(), 14u);
         EXPECT_LE(id.size(), 32u);
         for (char c : id) EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '_');
-        expect_story_text(r.get_string("name"), 3, 7);
-        expect_story_text(r.get_string("focus"), 4, 5);
+        expect_twin_story_text(r.get_string("name"), 3, 7);
+        expect_twin_story_text(r.get_string("focus"), 4, 5);
         std::string subject = r.get_string("subject");
-        expect_story_text(subject, 2, 4);
+        expect_twin_story_text(subject, 2, 4);
         std::string entry = r.get_string("entry");
-        expect_story_text(entry, 31, 46);
+        expect_twin_story_text(entry, 31, 46);
         EXPECT_TRUE(starts_with_actor(entry));
         EXPECT_EQ(twin_count_of(entry, ACTOR), 1);
         if (entry.find("她") != std::string::npos) ++she;
@@ -138,25 +138,25 @@ TEST(XunyuanParallelStories, EveryRowIsWellFormed) {
         }
         Array actions = r.get_array("actions");
         ASSERT_EQ(actions.size(), 3u);
-        for (const Value& a : actions) expect_story_text(a.as_string(), 4, 8);
+        for (const Value& a : actions) expect_twin_story_text(a.as_string(), 4, 8);
         Array follow = r.get_array("followup_actions");
         Dict context = r.get_dict("followup_context");
         if (!follow.empty() || !context.empty()) {
             followups.insert(id);
             ASSERT_EQ(follow.size(), 3u);
-            for (const Value& a : follow) expect_story_text(a.as_string(), 6, 8);
+            for (const Value& a : follow) expect_twin_story_text(a.as_string(), 6, 8);
             ASSERT_EQ(context.size(), 2u);
-            expect_story_text(context.get_string("transition"), 26, 37);
+            expect_twin_story_text(context.get_string("transition"), 26, 37);
             EXPECT_EQ(twin_count_of(context.get_string("transition"), ACTOR), 0);
-            expect_story_text(context.get_string("text"), 31, 39);
+            expect_twin_story_text(context.get_string("text"), 31, 39);
         }
         Dict battle = r.get_dict("battle_context");
         if (!battle.empty()) {
             battles.insert(id);
             ASSERT_EQ(battle.size(), 2u);
-            expect_story_text(battle.get_string("action"), 5, 8);
+            expect_twin_story_text(battle.get_string("action"), 5, 8);
             std::string result = battle.get_string("result");
-            expect_story_text(result, 29, 38);
+            expect_twin_story_text(result, 29, 38);
             EXPECT_TRUE(starts_with_actor(result));
         }
         // No two captions of one node may read as one another.
@@ -242,7 +242,7 @@ TEST(XunyuanNonhumanStories, EveryCharacterIsWellFormed) {
         EXPECT_TRUE(portraits.insert(c.get_int("portrait", 0)).second);
         EXPECT_GE(c.get_int("portrait", 0), 1);
         EXPECT_LE(c.get_int("portrait", 0), 12);
-        expect_story_text(c.get_string("persona"), 14, 19);
+        expect_twin_story_text(c.get_string("persona"), 14, 19);
         for (const char* key : {"name", "role", "artifact", "martial_art"})
             EXPECT_FALSE(c.get_string(key).empty());
         EXPECT_TRUE(c.get_string("gender") == "男" || c.get_string("gender") == "女");
@@ -265,13 +265,13 @@ TEST(XunyuanNonhumanStories, EveryStoryIsWellFormed) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(ids.insert(id).second);
         EXPECT_EQ(id.rfind("nh_", 0), 0u);
-        expect_story_text(s.get_string("name"), 4, 5);
+        expect_twin_story_text(s.get_string("name"), 4, 5);
         Dict character = xunyuan_nonhuman_stories::character(s.get_string("character_id"));
         ASSERT_FALSE(character.empty());
         EXPECT_EQ(xunyuan_nonhuman_stories::event_character().get_string(id),
                   s.get_string("character_id"));
         std::string entry = s.get_string("entry");
-        expect_story_text(entry, 25, 37);
+        expect_twin_story_text(entry, 25, 37);
         if (entry.find(ACTOR) != std::string::npos) ++actor_entries;
         Dict nodes = s.get_dict("nodes");
         ASSERT_TRUE(nodes.has("start"));
@@ -281,14 +281,14 @@ TEST(XunyuanNonhumanStories, EveryStoryIsWellFormed) {
                 EXPECT_FALSE(node.has("text"));
             } else {
                 ++texts;
-                expect_story_text(node.get_string("text"), 24, 32);
+                expect_twin_story_text(node.get_string("text"), 24, 32);
             }
             Array choices = node.get_array("choices");
             ASSERT_EQ(choices.size(), 3u);
             for (size_t g = 0; g < choices.size(); ++g) {
                 Dict c = choices[g].as_dict();
                 EXPECT_EQ(c.get_int("xunyuan_reward_grade_override", -1), static_cast<int64_t>(g));
-                expect_story_text(c.get_string("text"), 5, 8);
+                expect_twin_story_text(c.get_string("text"), 5, 8);
                 if (c.has("next")) {
                     ++routes;
                     EXPECT_TRUE(nodes.has(c.get_string("next")));
@@ -299,7 +299,7 @@ TEST(XunyuanNonhumanStories, EveryStoryIsWellFormed) {
                 }
                 ++results;
                 std::string r = c.get_string("result_text");
-                expect_story_text(r, 23, 52);
+                expect_twin_story_text(r, 23, 52);
                 EXPECT_EQ(twin_count_of(r, ACTOR), 1);
                 if (c.get_bool("xunyuan_pending_character_battle")) ++battles;
                 if (!starts_with_actor(r)) {
@@ -322,7 +322,7 @@ TEST(XunyuanNonhumanStories, EveryStoryIsWellFormed) {
     EXPECT_EQ(text_only.size(), 8u);
     for (const auto& [id, t] : text_only) {
         SCOPED_TRACE(id);
-        expect_story_text(t.as_string(), 23, 29);
+        expect_twin_story_text(t.as_string(), 23, 29);
         EXPECT_TRUE(starts_with_actor(t.as_string()));
     }
 }

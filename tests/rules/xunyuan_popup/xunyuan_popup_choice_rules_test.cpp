@@ -10,7 +10,7 @@ namespace {
 using namespace veltmar;
 using namespace veltmar::xunyuan_popup;
 
-Dict choice(const char* text, const char* cost = "none", int64_t jade = 0, bool ad = false) {
+Dict offer_choice(const char* text, const char* cost = "none", int64_t jade = 0, bool ad = false) {
     return Dict{{"text", text}, {"cost", cost}, {"jade_cost", jade}, {"ad", ad}};
 }
 
@@ -19,25 +19,26 @@ TEST(XunyuanPopupChoices, TheRankTable) {
         Dict c;
         int rank;
     } cases[] = {
-        {choice("a", "equipment_premium"), 4},
-        {choice("a", "ad"), 4},
-        {choice("a", "none", 0, true), 4},
-        {choice("a", "high"), 3},
-        {choice("a", "medium"), 2},
-        {choice("a", "low"), 1},
-        {choice("a", "low", 20), 1},
-        {choice("a", "none", 10), 3},
-        {choice("a", "none", 5), 1},
-        {choice("a", "none", 0), 0},
-        {choice("a", "none", -3), 0},
-        {choice("a", "equipment_premium", 1), 4},
+        {offer_choice("a", "equipment_premium"), 4},
+        {offer_choice("a", "ad"), 4},
+        {offer_choice("a", "none", 0, true), 4},
+        {offer_choice("a", "high"), 3},
+        {offer_choice("a", "medium"), 2},
+        {offer_choice("a", "low"), 1},
+        {offer_choice("a", "low", 20), 1},
+        {offer_choice("a", "none", 10), 3},
+        {offer_choice("a", "none", 5), 1},
+        {offer_choice("a", "none", 0), 0},
+        {offer_choice("a", "none", -3), 0},
+        {offer_choice("a", "equipment_premium", 1), 4},
     };
     for (const Case& c : cases) EXPECT_EQ(choice_sort_rank(c.c), c.rank) << c.c.get_string("cost");
 }
 
 TEST(XunyuanPopupChoices, SortedStablyAndShownThree) {
-    std::vector<Dict> sorted = sort_choices({choice("视频", "ad"), choice("高", "high"),
-                                             choice("免一"), choice("低", "low"), choice("免二")});
+    std::vector<Dict> sorted =
+        sort_choices({offer_choice("视频", "ad"), offer_choice("高", "high"), offer_choice("免一"),
+                      offer_choice("低", "low"), offer_choice("免二")});
     std::vector<std::string> texts;
     for (const Dict& c : sorted) texts.push_back(c.get_string("text"));
     EXPECT_EQ(texts, (std::vector<std::string>{"免一", "免二", "低", "高", "视频"}));
@@ -48,7 +49,7 @@ TEST(XunyuanPopupChoices, BodyOfANode) {
     Dict person{{"name", "林青"}};
     Dict node{{"entry", "洞中寒气逼人。"}, {"text", "备用"}};
     // The start node shows the opening alone, with the actor filled in.
-    EXPECT_EQ(node_body_text(person, node, "start", choice("走"), "{actor}来到山口。"),
+    EXPECT_EQ(node_body_text(person, node, "start", offer_choice("走"), "{actor}来到山口。"),
               "林青来到山口。");
     // A later node: the previous choice's transition, then the situation.
     Dict previous{{"text", "入洞"}, {"transition_text", "{actor}俯身钻入洞中。"}};

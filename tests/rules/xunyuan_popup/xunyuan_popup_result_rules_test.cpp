@@ -11,13 +11,14 @@ namespace {
 using namespace veltmar;
 using namespace veltmar::xunyuan_popup;
 
-Value row(const char* resource, int64_t delta, const char* source = "effect") {
+Value result_row(const char* resource, int64_t delta, const char* source = "effect") {
     return Value(Dict{{"resource", resource}, {"delta", delta}, {"source", source}});
 }
 
 TEST(XunyuanPopupResults, ShownRows) {
-    Dict result{{"resource_changes", Array{row("funds", -500, "choice_cost"), row("funds", 300),
-                                           row("funds", 120, "funds_return"), row("jade", 0)}},
+    Dict result{{"resource_changes",
+                 Array{result_row("funds", -500, "choice_cost"), result_row("funds", 300),
+                       result_row("funds", 120, "funds_return"), result_row("jade", 0)}},
                 {"stat_changes", Array{Value(Dict{{"label", "寿元（年）"}, {"delta", -5}}),
                                        Value(Dict{{"label", "悟性"}, {"delta", 0}})}}};
     // The price paid never shows; a balancing return shows as a slot of its own.
@@ -59,7 +60,7 @@ TEST(XunyuanPopupResults, TwoCultivationRowsShowAsOneSpanningBoth) {
 TEST(XunyuanPopupResults, SettlementPlan) {
     auto estimate = [](std::string_view, int, double) { return 60.0; };
     // Only the price paid: role card, summary and the button.
-    Dict bare{{"resource_changes", Array{row("funds", -100, "choice_cost")}}};
+    Dict bare{{"resource_changes", Array{result_row("funds", -100, "choice_cost")}}};
     SettlementPlan p = settlement_layout_plan(bare, 59, 203, 148, 3, estimate);
     EXPECT_DOUBLE_EQ(p.role_top, 77);
     EXPECT_DOUBLE_EQ(p.summary_top, 77 + 203 + 20);
@@ -70,7 +71,7 @@ TEST(XunyuanPopupResults, SettlementPlan) {
     EXPECT_DOUBLE_EQ(p.frame_height, frame_height_for_content_bottom(p.button_bottom + 18, 148, 3));
     // Every section: an item card, resources, the realm row, two attributes, the bar.
     Dict full{{"item_changes", Array{Value(Dict{{"after", Dict{{"name", "剑"}}}})}},
-              {"resource_changes", Array{row("funds", 10)}},
+              {"resource_changes", Array{result_row("funds", 10)}},
               {"stat_changes", Array{Value(Dict{{"delta", 1}}), Value(Dict{{"delta", 2}})}},
               {"exp_changes", Array{Value(Dict{{"delta", 5}})}}};
     SettlementPlan q = settlement_layout_plan(full, 59, 203, 148, 3, estimate);

@@ -32,7 +32,7 @@ TEST(XunyuanStorybook, BookLineFormat) {
     EXPECT_EQ(lines[3].node_id, "");
 }
 
-book::Tables tables(const std::string& text) {
+book::Tables storybook_tables(const std::string& text) {
     return book::parse(json(R"({
       "titles": {"red_gate": "雷门旧账"},
       "battle_retreats": {"red_gate": "{actor}暂退一步，雷官并未追来。"},
@@ -41,7 +41,7 @@ book::Tables tables(const std::string& text) {
                        {text});
 }
 
-Dict gate(const char* id = "red_gate") {
+Dict storybook_gate(const char* id = "red_gate") {
     Dict start = node(Array{route("随他对账", "thunder"), fight("接雷", enemy(), "thunder"),
                             plain("收下旧物", "{actor}收下了。")});
     start.get_array("choices").get_dict(0).set("cost", "high");
@@ -53,13 +53,14 @@ Dict gate(const char* id = "red_gate") {
 
 TEST(XunyuanStorybook, ALineRevisesItsNode) {
     take_developer_warnings();
-    Array list{gate()};
+    Array list{storybook_gate()};
     book::apply_all(
         list,
-        tables("red_gate|{actor}发现雷门，找到旧账。|对账~{actor}翻开账册。|硬接~{actor}迎雷而上。|"
-               "收下\n"
-               "red_gate/"
-               "thunder|{actor}雷云压顶。|硬扛~~{actor}被雷劈退。|躲开~{actor}躲开了。~多余\n"));
+        storybook_tables(
+            "red_gate|{actor}发现雷门，找到旧账。|对账~{actor}翻开账册。|硬接~{actor}迎雷而上。|"
+            "收下\n"
+            "red_gate/"
+            "thunder|{actor}雷云压顶。|硬扛~~{actor}被雷劈退。|躲开~{actor}躲开了。~多余\n"));
     const Dict t = list.get_dict(0);
     EXPECT_EQ(t.get_string("entry"), "{actor}发现雷门，找到旧账。");
     EXPECT_EQ(t.get_int("storybook_revision"), 1);
@@ -93,12 +94,12 @@ TEST(XunyuanStorybook, ALineRevisesItsNode) {
 
 TEST(XunyuanStorybook, LinesThatNoLongerFitAreSkipped) {
     take_developer_warnings();
-    Array list{gate(), gate("red_other")};
+    Array list{storybook_gate(), storybook_gate("red_other")};
     const Array before = list.duplicate(true);
-    book::apply_all(list, tables("red_missing|{actor}无。|甲\n"
-                                 "red_gate/nowhere|{actor}无。|甲\n"
-                                 "red_gate/|{actor}无。|甲\n"
-                                 "red_gate/thunder|{actor}少一格。|甲\n"));
+    book::apply_all(list, storybook_tables("red_missing|{actor}无。|甲\n"
+                                           "red_gate/nowhere|{actor}无。|甲\n"
+                                           "red_gate/|{actor}无。|甲\n"
+                                           "red_gate/thunder|{actor}少一格。|甲\n"));
     EXPECT_EQ(take_developer_warnings(),
               (std::vector<std::string>{
                   "Unknown story: red_missing", "Unknown story node: red_gate/nowhere",
@@ -112,10 +113,11 @@ TEST(XunyuanStorybook, LinesThatNoLongerFitAreSkipped) {
 
 TEST(XunyuanStorybook, AContinuingFightWithoutARetreatKeepsItsLossText) {
     take_developer_warnings();
-    Dict t = gate("red_plain");
+    Dict t = storybook_gate("red_plain");
     battle_at(t, "start", 1).set("story_loss_text", "{actor}原来的败局。");
     Array list{t};
-    book::apply_all(list, tables("red_plain|{actor}开。|甲~{actor}甲。|乙~{actor}乙。|丙\n"));
+    book::apply_all(list,
+                    storybook_tables("red_plain|{actor}开。|甲~{actor}甲。|乙~{actor}乙。|丙\n"));
     EXPECT_EQ(battle_at(list.get_dict(0), "start", 1).get_string("story_loss_text"),
               "{actor}原来的败局。");
     EXPECT_EQ(battle_at(list.get_dict(0), "start", 1).get_string("story_win_text"), "{actor}乙。");

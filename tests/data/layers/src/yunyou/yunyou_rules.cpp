@@ -1,0 +1,2 @@
+// A feature folder the order does not name.
+#include "core/value.h"
