@@ -414,6 +414,10 @@ void GameHost::update(double delta) {
     main_screen_->advance_frame(delta);
     monitor_gameplay_autosave(h, delta);
     poll_background_saves(h);
+    if (back_waits_for_save_ && !background_saves_pending(h)) {
+        back_waits_for_save_ = false;
+        handle_back_request();
+    }
     const bool in_map_views =
         h.screen_mode == ScreenMode::MAIN || h.screen_mode == ScreenMode::SECT_HOME;
     button_effect_scan_timer_ += delta;
@@ -1037,6 +1041,11 @@ void GameHost::open_funds_short(const std::string& text_id) {
 
 void GameHost::handle_back_request() {
     if (!update_enabled_ || save_load_pending()) return;
+    // As a tap does, the request waits for a change that may yet be put back.
+    if (background_saves_pending(*host_)) {
+        back_waits_for_save_ = true;
+        return;
+    }
     // A reward flight holds all input until it lands; a screen change now would free its
     // icons mid-flight.
     if (host_->reward_flight_active) return;
