@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "battle/formation_rules.h"
+#include "engine/render/font.h"
+#include "engine/widgets.h"
 #include "formations/formation_module.h"
 #include "game/game_host_fixture.h"
 #include "items/formation_catalog.h"
@@ -16,6 +19,7 @@
 #include "shell/authenticated_save.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
+#include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
 #include "ui/dialog_stack.h"
 #include "xuhai/xuhai_map_select_screen.h"
@@ -149,6 +153,32 @@ TEST_F(XuhaiRunFeatureTest, AStartWhoseSaveFailsSpendsNoAttempt) {
     ASSERT_NO_FATAL_FAILURE(start_qingming());
     EXPECT_NE(dialog()->get_node("MapScreen/MapViewport/MapContent/Nodes"), nullptr);
     EXPECT_EQ(state().get_int("xuhai_attempts"), 1);
+}
+
+// A start whose save fails tells why, its code whole inside the notice's frame, however long
+// the store's message (a read-only folder's is the longest).
+TEST_F(XuhaiRunFeatureTest, AFailedStartTellsItsWholeCode) {
+    found_with_formation();
+    fail_saves();
+    for (const int error : {EACCES, ENOENT}) {
+        SCOPED_TRACE(error);
+        save_faults->clear_faults();
+        save_faults->fail(platform::FileOp::Open, error);
+        ASSERT_NO_FATAL_FAILURE(start_qingming());
+        const std::string reason = shell::save_failure_reason(host());
+        const std::string code = reason.substr(reason.find('['));
+        auto* label = dialog()->find_child_as<Label>("NoticeBody");
+        ASSERT_NE(label, nullptr);
+        const TextStyle style = label->text_style();
+        bool code_on_a_line = false;
+        for (const std::string& line :
+             break_text_lines(label->get_text(), style, label->get_size().x)) {
+            EXPECT_LE(text_width(line, style), 468.0f) << line;
+            if (line.find(code) != std::string::npos) code_on_a_line = true;
+        }
+        EXPECT_TRUE(code_on_a_line) << code;
+        close_and_end_pause_for_test();
+    }
 }
 
 // The map built hidden while the preparation page shows is the one the start shows: the
