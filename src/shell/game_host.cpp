@@ -27,6 +27,7 @@
 #include "shell/game_state_rules.h"
 #include "shell/guide_service.h"
 #include "shell/host_music.h"
+#include "shell/run_game.h"
 #include "shell/settings_dialog.h"
 #include "shell/shell_services.h"
 #include "shell/text_catalog.h"
@@ -344,8 +345,8 @@ void GameHost::show_blocked_save_modal(const std::string& message) {
     quit_button->pressed.connect_bound(quit_button->life_token(), [this] { quit(); });
     std::fprintf(stderr, "veltmar: %s: %s\n", BLOCKED_SAVE_TITLE, message.c_str());
     if (!options_.headless && SDL_WasInit(SDL_INIT_VIDEO)) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, BLOCKED_SAVE_TITLE, message.c_str(),
-                                 nullptr);
+        // Nothing was read, so nothing is saved: a quit signal meanwhile ends the start.
+        show_error_box(BLOCKED_SAVE_TITLE, message);
         quit();
     }
 }
