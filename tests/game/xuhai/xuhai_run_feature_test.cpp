@@ -15,6 +15,8 @@
 #include "game/game_host_fixture.h"
 #include "items/formation_catalog.h"
 #include "items/xuhai_item_catalog.h"
+#include "platform/file_system.h"
+#include "platform/folders.h"
 #include "rules/shell/shell_test_support.h"
 #include "shell/authenticated_save.h"
 #include "shell/game_host.h"
@@ -24,6 +26,7 @@
 #include "ui/dialog_stack.h"
 #include "xuhai/xuhai_map_select_screen.h"
 #include "xuhai/xuhai_route_catalog.h"
+#include "xuhai/xuhai_run_rules.h"
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xuhai_gear/xuhai_loot_box_rules.h"
@@ -153,6 +156,54 @@ TEST_F(XuhaiRunFeatureTest, AStartWhoseSaveFailsSpendsNoAttempt) {
     ASSERT_NO_FATAL_FAILURE(start_qingming());
     EXPECT_NE(dialog()->get_node("MapScreen/MapViewport/MapContent/Nodes"), nullptr);
     EXPECT_EQ(state().get_int("xuhai_attempts"), 1);
+}
+
+// The start (出航) is saved off its frame, and saved whole: a quit in the frame after it (the
+// quit save settles the waiting write) and a kill once its write is done (its answer not yet
+// given) both leave the attempt spent, the voyage on and the start counted for the tasks.
+TEST_F(XuhaiRunFeatureTest, AStartIsSavedWholeByAQuitOrAKillRightAfterIt) {
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "a quit in the frame after" : "a kill once written");
+        if (!session) {
+            shell::use_fresh_user_folder(dir);
+            session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
+        }
+        found_with_formation();
+        host().autosave_ready = true;
+        ASSERT_TRUE(shell::save_game(host()));
+        const int64_t explored =
+            state().get_dict("task_metrics").get_int(xuhai::EXPLORATIONS_METRIC, 0);
+        game().open_feature("xuhai_map", Dict{{"formation_id", "formation_01"}});
+        session->frames(5);
+        gear_service()->show_prep(game(), "formation_01", route_by_id("qingming"));
+        session->frames(5);
+        Dict* run = gear_service()->run_record(dialog());
+        ASSERT_NE(run, nullptr);
+        run_service()->start_map(game(), *run, "formation_01", route_by_id("qingming"));
+        ASSERT_TRUE(shell::background_saves_pending(host()));
+        Dict saved;
+        if (quit) {
+            session->driver().undrawn_frame(false);  // a window's frame, not settled first
+            ASSERT_TRUE(game().save_on_close());
+            session.reset();
+            shell::GameSession reopened{std::vector<std::string>{}};
+            reopened.start();
+            reopened.run_until_loaded();
+            saved = reopened.game().host().roster.state.duplicate(true);
+        } else {
+            // The file as a kill finds it the moment the write is done, whatever the answer.
+            shell::AuthenticatedSave reader(platform::real_file_system());
+            reader.set_user_root(platform::user_dir());
+            for (int i = 0; i < 100000 && saved.get_int("xuhai_attempts", 2) == 2; ++i) {
+                session->driver().undrawn_frame(false);
+                saved = reader.read_save(host().save_path).get_dict("state");
+            }
+        }
+        EXPECT_EQ(saved.get_int("xuhai_attempts"), 1);
+        EXPECT_TRUE(saved.get_dict("xuhai_saved_run").get_bool("active"));
+        EXPECT_EQ(saved.get_dict("task_metrics").get_int(xuhai::EXPLORATIONS_METRIC, 0),
+                  explored + 1);
+    }
 }
 
 // A start whose save fails tells why, its code whole inside the notice's frame, however long
