@@ -27,7 +27,10 @@
 #include "xuhai/xuhai_map_select_screen.h"
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai/xuhai_run_rules.h"
+#include "xuhai/xuhai_voyage_flow.h"
+#include "xuhai/xuhai_voyage_rules.h"
 #include "xuhai_gear/xuhai_gear_service.h"
+#include "xuhai_gear/xuhai_live_run.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xuhai_gear/xuhai_loot_box_rules.h"
 #include "xuhai_gear/xuhai_run_service.h"
@@ -204,6 +207,48 @@ TEST_F(XuhaiRunFeatureTest, AStartIsSavedWholeByAQuitOrAKillRightAfterIt) {
         EXPECT_EQ(saved.get_dict("task_metrics").get_int(xuhai::EXPLORATIONS_METRIC, 0),
                   explored + 1);
     }
+}
+
+// 使用遁空符 is saved whole: a quit in the frame after the tap keeps the spent charge and the
+// escape it gave (the ship away from the crew that stopped it, the encounter over), so the
+// reopened voyage does not meet the same crew and pay a second charge.
+TEST_F(XuhaiRunFeatureTest, AnEscapeTalismanIsSavedWholeByAQuitRightAfterItsTap) {
+    found_with_formation();
+    host().autosave_ready = true;
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+    Dict talisman;
+    for (const Value& v : items::support_options("escape")) talisman = v.as_dict();
+    ASSERT_FALSE(talisman.empty());
+    talisman.set("inventory_instance_id", "77");
+    talisman.set("instance_id", "77");
+    run->set("support_1_item", talisman);
+    const int64_t charges = items::escape_remaining_uses(talisman);
+    run->set("support_1_charges", charges);
+    const std::string at = xuhai_gear::LiveRun(*run).current();
+    Array groups = run->get_array("enemy_groups");
+    Dict crew = groups.empty() ? Dict() : groups.get_dict(0);
+    ASSERT_FALSE(crew.empty());
+    crew.set("node_id", at);
+    crew.set("alive", true);
+    GameVoyageHost voyage_host(game(), d);
+    ASSERT_TRUE(voyage::maybe_trigger_roaming_encounter(voyage_host, *run, at, "active"));
+    show_encounter_dialog(game(), d, "active");
+    session->frames(5);
+    std::string why;
+    ASSERT_TRUE(session->tap_text("使用遁空符", why)) << why;
+    session->driver().undrawn_frame(false);  // a window's frame, not settled first
+    ASSERT_TRUE(game().save_on_close());
+    session.reset();
+    shell::GameSession reopened{std::vector<std::string>{}};
+    reopened.start();
+    reopened.run_until_loaded();
+    const Dict saved =
+        reopened.game().host().roster.state.get_dict("xuhai_saved_run").duplicate(true);
+    ASSERT_TRUE(saved.get_bool("active"));
+    EXPECT_EQ(saved.get_int("support_1_charges"), charges - 1) << "the charge spent";
+    EXPECT_TRUE(saved.get_string("pending_encounter_node").empty()) << "and the escape kept";
 }
 
 // A start whose save fails tells why, its code whole inside the notice's frame, however long
