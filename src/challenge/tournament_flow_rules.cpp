@@ -276,6 +276,7 @@ bool TournamentFlow::show_reward(TournamentFlowHost& host) {
             }
             active_ui = false;
             h->sync_time_pause_state();
+            h->show_tip(TOURNAMENT_GRANT_SAVE_FAILED_TIP);
         });
     return true;
 }
@@ -290,10 +291,11 @@ void TournamentFlow::finish_event(TournamentFlowHost& host) {
     busy = true;
     TournamentFlowHost* h = &host;
     host.save_game_in_background([state, copy]() mutable { state.set("tournament", copy); },
-                                 [this, h](bool) {
+                                 [this, h](bool saved) {
                                      busy = false;
                                      h->sync_time_pause_state();
                                      h->refresh_forecast();
+                                     if (!saved) h->show_tip(TOURNAMENT_CLOSE_SAVE_FAILED_TIP);
                                  });
 }
 

@@ -81,7 +81,8 @@ class HeadlessDriver {
 
     // A press and a release at the visible centre of the control at `path` (relative to the
     // root, "/root/..." or relative to the current scene), one frame apart. Refused when the
-    // node is missing, not a control, hidden or clipped away.
+    // node is missing, not a control, hidden or clipped away. While the tree holds its
+    // frames, frames run first until it shows what it holds, as a player waits to see it.
     TapResult tap(std::string_view path);
     TapResult tap_at(Vector2 canvas_point);
     void press_at(Vector2 canvas_point);

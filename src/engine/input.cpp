@@ -171,18 +171,48 @@ void GuiInput::remove_pre_gui_hook(ConnectionId id) {
         hooks_.end());
 }
 
+// While the tree holds its frames the window still shows the last one drawn: a pointer that
+// goes down now aims at that frame, not at what replaced it unseen, so its gesture is
+// dropped; a press made before the hold keeps its motions and release. Keys and text wait.
+bool GuiInput::pointer_passes_held_frame(const InputEvent& event) {
+    if (event.is_press()) dropped_gesture_ = true;
+    const bool earlier_press = pressed_.valid() && !dropped_gesture_;
+    if (event.is_release()) {
+        dropped_gesture_ = false;
+        return earlier_press;
+    }
+    return event.is_motion() && earlier_press;
+}
+
 void GuiInput::dispatch_pending() {
     std::vector<InputEvent> events;
     events.swap(pending_);
-    for (size_t i = 0; i < events.size(); ++i) {
-        if (hold_ && hold_()) {
-            // The held ones go ahead of any queued meanwhile.
-            pending_.insert(pending_.begin(), events.begin() + static_cast<std::ptrdiff_t>(i),
-                            events.end());
-            return;
+    std::vector<InputEvent> waiting;  // keys and text held with a frame
+    size_t i = 0;
+    for (; i < events.size(); ++i) {
+        const InputEvent& e = events[i];
+        if (tree_ && tree_->holds_frames()) {
+            if (!e.is_pointer())
+                waiting.push_back(e);
+            else if (pointer_passes_held_frame(e))
+                dispatch(e);
+            continue;
         }
-        dispatch(events[i]);
+        if (hold_ && hold_()) break;
+        for (const InputEvent& w : waiting) dispatch(w);
+        waiting.clear();
+        if (dropped_gesture_ && e.is_pointer() && !e.is_press()) {
+            // The rest of a gesture begun on a frame that was not shown.
+            if (e.is_release()) dropped_gesture_ = false;
+            continue;
+        }
+        dropped_gesture_ = false;
+        dispatch(e);
     }
+    // The held ones go ahead of any queued meanwhile.
+    waiting.insert(waiting.end(), events.begin() + static_cast<std::ptrdiff_t>(i), events.end());
+    waiting.insert(waiting.end(), pending_.begin(), pending_.end());
+    pending_ = std::move(waiting);
 }
 
 void GuiInput::set_focus(Control* control) {

@@ -118,7 +118,8 @@ class GuiInput {
     void dispatch_pending();
     // While `hold` answers true, queued events wait, in order, for a dispatch after it no
     // longer does; it is asked before each event, so the events after one that began a hold
-    // wait too. An empty function holds nothing.
+    // wait too. An empty function holds nothing. While the tree holds its frames, keys and
+    // text wait likewise, and a pointer gesture begun meanwhile is dropped.
     void set_hold(std::function<bool()> hold) { hold_ = std::move(hold); }
     // Dispatches at once (tests and drivers that need a result now).
     bool dispatch(const InputEvent& event);
@@ -166,6 +167,7 @@ class GuiInput {
 
   private:
     bool dispatch_pointer(InputEvent event);
+    bool pointer_passes_held_frame(const InputEvent& event);
     bool deliver(Control* target, const InputEvent& event, bool bubble);
     void update_hover(Control* target);
     void update_drag_hover(Vector2 at);
@@ -174,6 +176,8 @@ class GuiInput {
     SceneTree* tree_;
     std::vector<InputEvent> pending_;
     std::function<bool()> hold_;
+    // A press dropped while the frames were held: its motions and release go with it.
+    bool dropped_gesture_ = false;
     struct Hook {
         ConnectionId id;
         std::function<bool(const InputEvent&)> fn;

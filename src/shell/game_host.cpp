@@ -27,6 +27,7 @@
 #include "shell/game_state_rules.h"
 #include "shell/guide_service.h"
 #include "shell/host_music.h"
+#include "shell/run_game.h"
 #include "shell/settings_dialog.h"
 #include "shell/shell_services.h"
 #include "shell/text_catalog.h"
@@ -344,8 +345,8 @@ void GameHost::show_blocked_save_modal(const std::string& message) {
     quit_button->pressed.connect_bound(quit_button->life_token(), [this] { quit(); });
     std::fprintf(stderr, "veltmar: %s: %s\n", BLOCKED_SAVE_TITLE, message.c_str());
     if (!options_.headless && SDL_WasInit(SDL_INIT_VIDEO)) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, BLOCKED_SAVE_TITLE, message.c_str(),
-                                 nullptr);
+        // Nothing was read, so nothing is saved: a quit signal meanwhile ends the start.
+        show_error_box(BLOCKED_SAVE_TITLE, message);
         quit();
     }
 }
@@ -414,6 +415,10 @@ void GameHost::update(double delta) {
     main_screen_->advance_frame(delta);
     monitor_gameplay_autosave(h, delta);
     poll_background_saves(h);
+    if (back_waits_for_save_ && !background_saves_pending(h)) {
+        back_waits_for_save_ = false;
+        handle_back_request();
+    }
     const bool in_map_views =
         h.screen_mode == ScreenMode::MAIN || h.screen_mode == ScreenMode::SECT_HOME;
     button_effect_scan_timer_ += delta;
@@ -1037,6 +1042,11 @@ void GameHost::open_funds_short(const std::string& text_id) {
 
 void GameHost::handle_back_request() {
     if (!update_enabled_ || save_load_pending()) return;
+    // As a tap does, the request waits for a change that may yet be put back.
+    if (background_saves_pending(*host_)) {
+        back_waits_for_save_ = true;
+        return;
+    }
     // A reward flight holds all input until it lands; a screen change now would free its
     // icons mid-flight.
     if (host_->reward_flight_active) return;

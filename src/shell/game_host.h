@@ -382,6 +382,8 @@ class GameHost : public Control,
 
     StartUpEnd start_up_end_ = StartUpEnd::NOT_STARTED;
     bool started_ = false;
+    // A back request that came while a change waited for its save: taken once it is answered.
+    bool back_waits_for_save_ = false;
     bool update_enabled_ = true;
     bool quit_requested_ = false;
     bool quit_save_failed_ = false;

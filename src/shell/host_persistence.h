@@ -92,6 +92,8 @@ bool save_game(Host& host);
 const std::string& save_failure_reason(const Host& host);
 // The transactional commit: writes a save of `candidate_state` and adopts it only once the
 // write holds (then the modules' `after_commit`); false with the reason, nothing changed.
+// Changes waiting for their save are settled first; when that save fails they are put back,
+// and the candidate, built on them, is refused with the save's reason (never written).
 bool commit_state(Host& host, Dict candidate_state);
 bool load_game(Host& host);
 Dict dictionary_from_save(const Value& value);

@@ -91,19 +91,25 @@ Dict build_payload(Host& host, bool deep, const Dict* state_override) {
 
 constexpr int64_t BACKGROUND_SAVE_STEP_USEC = 2000;
 
-// The waiting changes settled by their save's outcome: failed ones put back, newest first;
-// the answers wait for the next poll, so no caller's continuation runs inside a save.
-void settle_background_saves(HostPersistence& ps, bool saved) {
+// The waiting changes settled by their save's outcome: failed ones put back, newest first
+// (each put back onto the state its own change left); the answers wait for the next poll, so
+// no caller's continuation runs inside a save. True when anything was put back.
+bool settle_background_saves(HostPersistence& ps, bool saved) {
     ps.before_save_ran = false;
     std::vector<BackgroundSave> saves = std::move(ps.background_saves);
     ps.background_saves.clear();
     ps.background_save_started = false;
     ps.background_save_queued = false;
+    bool put_back = false;
     if (!saved)
         for (auto it = saves.rbegin(); it != saves.rend(); ++it)
-            if (it->put_back) it->put_back();
+            if (it->put_back) {
+                it->put_back();
+                put_back = true;
+            }
     for (BackgroundSave& b : saves)
         if (b.answered) ps.background_answers.emplace_back(std::move(b.answered), saved);
+    return put_back;
 }
 
 void give_background_answers(HostPersistence& ps) {
@@ -124,14 +130,15 @@ SaveProgress start_background_save(Host& host) {
 }
 
 // A synchronous path is about to touch the store: the changes waiting are written (or put
-// back) first, so the next payload is built on what that save decided.
-void finish_background_saves(Host& host) {
+// back) first, so the next payload is built on what that save decided. True when a failed
+// save put changes back.
+bool finish_background_saves(Host& host) {
     auto& ps = host.persistence;
-    if (ps.background_saves.empty() || ps.background_save_starting) return;
+    if (ps.background_saves.empty() || ps.background_save_starting) return false;
     SaveProgress progress = ps.background_save_started ? tracked_save_progress(host, true)
                                                        : start_background_save(host);
     if (progress == SaveProgress::WRITING) progress = tracked_save_progress(host, true);
-    settle_background_saves(ps, progress == SaveProgress::SAVED);
+    return settle_background_saves(ps, progress == SaveProgress::SAVED);
 }
 
 // Every synchronous path settles the autosave before it touches the save store.
@@ -192,7 +199,14 @@ bool save_game(Host& host) {
 
 bool commit_state(Host& host, Dict candidate_state) {
     auto& ps = host.persistence;
-    finish_background_saves(host);
+    // The candidate was built on the live state, changes still waiting for their save
+    // included: once those are put back it holds them still, and is not written.
+    if (finish_background_saves(host)) {
+        const std::string reason = ps.last_save_failure_reason;
+        settle_autosave(host);
+        ps.last_save_failure_reason = reason.empty() ? std::string(S13_REASON) : reason;
+        return false;
+    }
     settle_autosave(host);
     ps.last_save_failure_reason.clear();
     if (host.roster.leader.empty()) {

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/record_io.h"
@@ -338,6 +341,20 @@ int run_window(const Options& o, const std::vector<std::string>& args) {
 
 }  // namespace
 
+void show_error_box(const char* title, const std::string& message) {
+    std::atomic<bool> closed{false};
+    std::thread watch([&closed] {
+        while (!closed.load()) {
+            if (platform::quit_signal_received()) std::_Exit(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message.c_str(), nullptr) != 0)
+        std::fprintf(stderr, "veltmar: no message box: %s\n", SDL_GetError());
+    closed = true;
+    watch.join();
+}
+
 int run_game(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -357,8 +374,7 @@ int run_game(int argc, char** argv) {
     if (!options.demo && platform::lock_user_dir() == EWOULDBLOCK) {
         const std::string message = authored_text("start.folder_in_use");
         std::fprintf(stderr, "veltmar: %s (%s)\n", message.c_str(), platform::user_dir().c_str());
-        if (!options.headless && options.script.empty())
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Veltmar", message.c_str(), nullptr);
+        if (!options.headless && options.script.empty()) show_error_box("Veltmar", message);
         return 1;
     }
     use_game_folders();

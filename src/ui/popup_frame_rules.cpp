@@ -171,7 +171,19 @@ std::string wrap_body_text(const TextMeasure& measure, std::string_view text, fl
         if (!line.empty() && measure(candidate, font_size) > available) {
             // A closing mark never starts a line: the last character goes down with it.
             std::string carried;
-            if (closes_a_phrase(ch)) {
+            // A Latin word or a bracketed code ("[S03:13]") goes down whole when it fits a
+            // line.
+            auto latin = [](char c) {
+                return static_cast<unsigned char>(c) < 0x80 && c != ' ' && c != '\n';
+            };
+            if (ch.size() == 1 && latin(ch[0])) {
+                size_t last = line.size();
+                while (last > 0 && latin(line[last - 1])) --last;
+                if (last > 0 && last < line.size()) {
+                    carried = line.substr(last);
+                    line.resize(last);
+                }
+            } else if (closes_a_phrase(ch)) {
                 size_t last = line.size();
                 while (last > 0 && (static_cast<unsigned char>(line[last - 1]) & 0xC0) == 0x80)
                     --last;

@@ -109,6 +109,8 @@ bool commit_new_run_and_consume_attempt(RunHost& host, Dict& run, CommitDone don
     const bool had_index = run.has("route_exploration_index");
     const Value index_before = run.get("route_exploration_index");
     const int64_t attempts_before = state.get_int("xuhai_attempts");
+    const bool had_metrics = state.get("task_metrics").is_dict();
+    const Value explorations_before = state.get_dict("task_metrics").get(EXPLORATIONS_METRIC);
 
     std::string route_id = LiveRun(run).route_id();
     Dict counts = counts_after_start(state, route_id);
@@ -123,11 +125,19 @@ bool commit_new_run_and_consume_attempt(RunHost& host, Dict& run, CommitDone don
         if (const Value* v = begun.run.find(key)) run.set(key, *v);
     state.set("xuhai_attempts", attempts_before - 1);
     state.set(xuhai_gear::SAVED_RUN_KEY, active_run_snapshot(run).duplicate(true));
+    // Counted with the start it belongs to, in the state the save writes.
+    host.increment_task_metric(EXPLORATIONS_METRIC, 1);
     // The handles: the answer may come in a later frame, past this host.
     Dict live = state;
     Dict run_record = run;
     auto put_back = [=]() mutable {
         live.set("xuhai_attempts", attempts_before);
+        if (!had_metrics)
+            live.erase("task_metrics");
+        else if (explorations_before.is_null())
+            live.get_dict("task_metrics").erase(EXPLORATIONS_METRIC);
+        else
+            live.get_dict("task_metrics").set(EXPLORATIONS_METRIC, explorations_before);
         live.set("relic_collection", collection_before);
         if (had_counts)
             live.set(ROUTE_COUNT_KEY, counts_before);

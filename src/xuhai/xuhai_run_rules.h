@@ -17,6 +17,8 @@ namespace veltmar::xuhai {
 inline constexpr int ATTEMPTS_PER_YEAR = 2;
 inline constexpr int ATTEMPT_CAP = 5;
 inline constexpr const char* ROUTE_COUNT_KEY = "xuhai_route_explorations";
+// The tasks' count of runs set out on.
+inline constexpr const char* EXPLORATIONS_METRIC = "xuhai_explorations";
 inline constexpr const char* STARTER_ROUTE = "qingming";
 inline constexpr const char* NO_ATTEMPTS_TITLE = "秘境次数不足";
 inline constexpr const char* NO_ATTEMPTS_TEXT =

@@ -177,10 +177,7 @@ void start_map(RunHost& host, Dict& run, const std::string& formation_id, const 
     run.set("resolved", Array());
     const bool committing =
         commit_new_run_and_consume_attempt(host, run, [done](RunHost& h, bool committed) {
-            if (committed) {
-                h.resume_world_time_for_activity();
-                h.increment_task_metric("xuhai_explorations", 1);
-            }
+            if (committed) h.resume_world_time_for_activity();
             if (done) done(h, committed ? StartOutcome::Started : StartOutcome::CommitFailed);
         });
     if (!committing && done) done(host, StartOutcome::CommitFailed);

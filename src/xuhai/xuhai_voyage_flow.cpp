@@ -162,21 +162,22 @@ void start_encounter_battle(shell::GameHost& game, Control* dialog, double facto
         run->get_float("shield_percent", 1.0), run->get_string("pending_encounter_node"), ship);
 }
 
-void escape_with(shell::GameHost& game, Control* dialog, double chance, bool use_tool,
-                 const Dict& talisman);
+void show_escape(shell::GameHost& game, Control* dialog, const voyage::EscapeResult& r);
 
 void attempt_escape(shell::GameHost& game, Control* dialog, double chance, bool use_tool) {
     Dict* run = run_of(game, dialog);
     if (!run || run->get_bool("encounter_transition_locked")) return;
     if (!use_tool) {
-        escape_with(game, dialog, chance, false, Dict());
+        GameVoyageHost host(game, dialog);
+        show_escape(game, dialog, voyage::resolve_escape(host, *run, chance, false, Dict()));
         return;
     }
-    // The talisman's use is saved first; the escape follows once it holds.
+    // The talisman's use and the escape it gives are saved together; they show once it holds.
     std::string slot = voyage::support_slot_for_kind(*run, "escape");
     shell::GameHost* g = &game;
     auto weak = dialog->weak_ref<Control>();
-    auto spent = [g, weak, chance, slot](bool ok) {
+    auto result = std::make_shared<voyage::EscapeResult>();
+    auto spent = [g, weak, slot, result](bool ok) {
         Control* d = weak.get();
         Dict* r = d && dialog_live(*g, d) ? run_of(*g, d) : nullptr;
         if (!r) return;
@@ -190,27 +191,29 @@ void attempt_escape(shell::GameHost& game, Control* dialog, double chance, bool 
                 false);
             return;
         }
-        Dict talisman = r->get_dict(slot + "_item");
-        if (talisman.empty()) talisman = Dict{{"name", "遁空符"}};
-        r->erase("deferred_encounter_time");
-        escape_with(*g, d, chance, true, talisman);
+        show_escape(*g, d, *result);
     };
     if (slot.empty()) {
         spent(false);
         return;
     }
+    Dict talisman = run->get_dict(slot + "_item").duplicate(true);
+    if (talisman.empty()) talisman = Dict{{"name", "遁空符"}};
     GameVoyageHost host(game, dialog);
-    voyage::consume_escape_charge(host, *run, slot, spent);
+    voyage::consume_escape_charge(
+        host, *run, slot,
+        [&host, chance, talisman, result](Dict& r) {
+            r.erase("deferred_encounter_time");
+            *result = voyage::resolve_escape(host, r, chance, true, talisman);
+        },
+        spent);
 }
 
-void escape_with(shell::GameHost& game, Control* dialog, double chance, bool use_tool,
-                 const Dict& talisman) {
+void show_escape(shell::GameHost& game, Control* dialog, const voyage::EscapeResult& r) {
     Dict* run = run_of(game, dialog);
     if (!run) return;
     set_encounter_transition_lock(dialog, *run, true);
     remove_child_named(dialog, ENCOUNTER_POPUP);
-    GameVoyageHost host(game, dialog);
-    voyage::EscapeResult r = voyage::resolve_escape(host, *run, chance, use_tool, talisman);
     if (r.success) draw_map(game, dialog);
     show_map_tip(game, dialog, r.tip, r.success);
     std::string landed = r.landed;

@@ -584,6 +584,7 @@ bool consume_bound_support(Dict& state, Dict& run, const std::string& slot) {
 }
 
 void consume_escape_charge(VoyageHost& host, Dict& run, const std::string& slot,
+                           const std::function<void(Dict& run)>& use,
                            std::function<void(bool spent)> done) {
     Dict item = slot_item(run, slot);
     int uses = items::escape_remaining_uses(item);
@@ -593,20 +594,27 @@ void consume_escape_charge(VoyageHost& host, Dict& run, const std::string& slot,
     }
     Dict live = host.state();
     const Dict kept_state = live.duplicate(true);
-    Dict kept_item = item.duplicate(true);
-    int64_t kept_charges = run.get_int(slot + "_charges");
+    const Dict kept_run = run.duplicate(true);
     Dict next = item.duplicate(true);
     next.set("remaining_uses", uses - 1);
     next = items::normalize_escape_item(next);
     if (uses - 1 <= 0) next = Dict();
     write_slot(host.state(), run, slot, next, std::max(0, uses - 1));
+    // The escape itself goes into the same save as its charge: a save that holds the one
+    // holds the other.
+    if (use) use(run);
     host.write_active_run(run);
     Dict run_record = run;
     host.save_game_in_background(
-        [live, kept_state, run_record, slot, kept_item, kept_charges]() mutable {
+        [live, kept_state, run_record, kept_run]() mutable {
             restore_in_place(live, kept_state);
-            run_record.set(slot + "_item", kept_item);
-            run_record.set(slot + "_charges", kept_charges);
+            // Only what the use changed: the route and the rest keep their records.
+            std::vector<std::string> added;
+            for (const auto& [key, value] : run_record)
+                if (!kept_run.has(key)) added.push_back(key);
+            for (const std::string& key : added) run_record.erase(key);
+            for (const auto& [key, value] : kept_run)
+                if (!(run_record.get(key) == value)) run_record.set(key, value.duplicate(true));
         },
         [done](VoyageHost&, bool saved) {
             if (done) done(saved);

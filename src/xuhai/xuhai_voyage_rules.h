@@ -121,9 +121,11 @@ bool revive_run(Dict& run, const std::string& reason);
 // ---- supports
 std::string support_slot_for_kind(const Dict& run, const std::string& kind);
 bool consume_bound_support(Dict& state, Dict& run, const std::string& slot);
-// The escape talisman's one use, saved off the frame: `done(true)` once written; false (at
-// once when there is no use left, else once the save failed and all is put back).
+// The escape talisman's one use, saved off the frame with what `use` does to the run once
+// the charge is spent (the escape itself): `done(true)` once written; false (at once when
+// there is no use left, else once the save failed and the charge and the use are put back).
 void consume_escape_charge(VoyageHost& host, Dict& run, const std::string& slot,
+                           const std::function<void(Dict& run)>& use,
                            std::function<void(bool spent)> done);
 struct SupportResult {
     bool ok = false;

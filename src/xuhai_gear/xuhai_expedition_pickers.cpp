@@ -201,12 +201,15 @@ void XuhaiExpeditionDialog::show_notice(const std::string& message, const std::s
     popup->set_name("XuhaiSecondaryNotice");
     ui::SecondaryPopup* p = add_child(std::move(popup));
     p->set_z_index(950);
-    float h = std::max(116.0f, p->body_text_height(message, 468, 24, 5));
+    // Wrapped ahead at the body's width, as the notices are: the label itself spans the
+    // wider content root, and its own wrap ran a failed save's code past the frame.
+    const std::string wrapped = p->wrap_body_text(message, 468, 24);
+    float h = std::max(116.0f, p->body_text_height(wrapped, 468, 24, 5));
     p->configure(title, h + 90);
     p->center_on({750, 1334});
     p->install_backdrop({750, 1334}, {});
     if (Label* hint = p->dismiss_hint()) hint->hide();
-    Label* body = p->add_body_label("NoticeBody", message, {12, 0, 468, h}, HAlign::Center);
+    Label* body = p->add_body_label("NoticeBody", wrapped, {12, 0, 468, h}, HAlign::Center);
     if (body) {
         ui::style_scene_label(body, 24, Color::from_html("#3b2a14"), Color::from_html("#f5ecd6"),
                               1);

@@ -8,12 +8,14 @@
 
 #include "engine/containers.h"
 #include "engine/demo_screen.h"
+#include "engine/draw_ahead.h"
 #include "engine/headless_driver.h"
 #include "engine/input.h"
 #include "engine/layout.h"
 #include "engine/line_edit.h"
 #include "engine/render/asset_path.h"
 #include "engine/widgets.h"
+#include "platform/clock.h"
 #include "platform/folders.h"
 
 namespace veltmar {
@@ -201,6 +203,87 @@ TEST_F(InputTest, HeldEventsWaitInOrderForTheRelease) {
     gui.dispatch_pending();
     EXPECT_EQ(order, "ABA");
     gui.set_hold({});
+}
+
+// A dialog held until drawn ahead is not on the window yet: a tap given meanwhile aimed at
+// the frame the window shows, so it reaches nothing, least of all the unseen dialog's
+// button at the same place; a key waits for the hold's end, and a press made before the
+// hold keeps its release. Once shown, the dialog takes taps.
+TEST(HeldFrameInput, ATapWhileADialogIsHeldReachesNothingTheWindowDoesNotShow) {
+    HeadlessOptions o;
+    o.as_window = true;
+    o.width = 450;
+    o.height = 800;
+    HeadlessDriver driver(o);
+    auto* screen =
+        static_cast<Control*>(driver.tree().change_scene(std::make_unique<Control>("Screen")));
+    screen->set_full_rect();
+    const Rect2 place{200, 600, 300, 120};
+    const Vector2 at = place.center();
+    std::string order;
+    auto* open = screen->create_named<Button>("Open", "打开");
+    open->set_rect(place);
+    Control* dialog = nullptr;
+    open->pressed.connect([&] {
+        order += "O";
+        // A busy frame (on the main thread's CPU): its drawing ahead begins in the next, so
+        // the hold outlasts the frame that opened the dialog.
+        const int64_t began = platform::thread_cpu_usec();
+        while (platform::thread_cpu_usec() < began + DRAW_AHEAD_FRAME_USEC * 2 / 3) {
+        }
+        dialog = screen->create_named<Control>("Dialog");
+        dialog->set_full_rect();
+        auto* picture = dialog->create_named<TextureRect>("Picture");
+        picture->set_texture(Texture::create(Image::create(64, 64, Color(0, 0, 1, 1)), "held"));
+        picture->set_rect({0, 0, 700, 1200});
+        auto* confirm = dialog->create_named<Button>("Confirm", "确定");
+        confirm->set_rect(place);
+        confirm->pressed.connect([&] { order += "C"; });
+        driver.tree().hold_until_drawn_ahead(dialog);
+    });
+    int keys = 0;
+    driver.tree().gui().add_pre_gui_hook([&keys](const InputEvent& e) {
+        if (e.type == InputEventType::Key && e.pressed) ++keys;
+        return false;
+    });
+    driver.frame();
+    struct Case {
+        const char* second_tap;
+        bool same_frame;  // given in the frame whose release opened the dialog
+    };
+    for (const Case c : {Case{"in the frame that opened it", true}, Case{"a frame later", false}}) {
+        SCOPED_TRACE(c.second_tap);
+        order.clear();
+        keys = 0;
+        driver.press_at(at);
+        driver.send(InputEvent::mouse_button(at, false));
+        if (c.same_frame) {
+            driver.send(InputEvent::mouse_button(at, true));
+            driver.send(InputEvent::mouse_button(at, false));
+            driver.send(InputEvent::key_event(SDLK_a, true));
+            driver.frame();
+            ASSERT_EQ(order, "O");
+            ASSERT_TRUE(driver.tree().holds_frames());
+            EXPECT_EQ(keys, 0) << "the key waits with the frame";
+        } else {
+            driver.send(InputEvent::key_event(SDLK_a, true));
+            driver.frame();
+            ASSERT_EQ(order, "O");
+            ASSERT_TRUE(driver.tree().holds_frames());
+            EXPECT_EQ(keys, 0) << "the key waits with the frame";
+            driver.tap_at(at);
+        }
+        for (int i = 0; i < HELD_FRAMES_MAX + 2 && driver.tree().holds_frames(); ++i)
+            driver.frame();
+        ASSERT_FALSE(driver.tree().holds_frames());
+        driver.frame();
+        EXPECT_EQ(order, "O") << "the unseen button was not pressed";
+        EXPECT_EQ(keys, 1);
+        driver.tap_at(at);
+        EXPECT_EQ(order, "OC") << "shown, the dialog takes the tap";
+        dialog->queue_free();
+        driver.frame();
+    }
 }
 
 TEST_F(InputTest, AButtonMayReplaceTheSceneItBelongsTo) {

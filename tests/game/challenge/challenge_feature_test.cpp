@@ -15,6 +15,7 @@
 #include "challenge/challenge_screen.h"
 #include "challenge/member_select_dialog.h"
 #include "challenge/rival_carousel_screen.h"
+#include "challenge/tournament_flow_rules.h"
 #include "challenge/tournament_rules.h"
 #include "core/record_io.h"
 #include "engine/headless_driver.h"
@@ -24,6 +25,7 @@
 #include "main_screen/main_screen.h"
 #include "people/cultivation_rules.h"
 #include "shell/game_feature.h"
+#include "shell/host_persistence.h"
 #include "ui/button_feedback.h"
 #include "ui/popup_template.h"
 #include "ui/settlement_dialog.h"
@@ -512,6 +514,59 @@ TEST_F(ChallengeFeatureTest, TournamentResultLeftKeepsTheMainScreenAndTheHudShow
     EXPECT_EQ(game().main_screen().root_layer(), screen) << "the main screen is kept";
     EXPECT_EQ(game().main_screen().resource_label("funds"), funds);
     EXPECT_NE(funds->get_text(), funds_before) << "the HUD shows the grant";
+}
+
+// The tournament's grant and its close are saved off their frames; a failed write of either
+// tells so itself, as a claim does (the save's own tip shows once a run of failures, and a
+// failure before it used that up), and what it did is put back: the grant is offered again,
+// the event stays open.
+TEST_F(ChallengeFeatureTest, AFailedTournamentGrantOrCloseIsTold) {
+    start_new_game();
+    open_all_features();
+    host().roster.state.set("tutorials_skipped_all", true);
+    host().roster.state.set("funds", 1000);
+    RecordResult record =
+        parse_json(R"({"version":4,"serial":2,"personal_streak":0,"last_type":"","last_realm":-1,)"
+                   R"("event":{"id":1,"type":"solo","realm":0,"year":0,"month":1,"day":1,"tier":0,)"
+                   R"("seed":77,"status":"preview"},"next_event":{"id":2,"type":"team","realm":0,)"
+                   R"("year":8,"month":1,"day":1,"tier":0,"seed":7,"status":"preview"},)"
+                   R"("active":{"phase":"result","success":false,"wins":1,"granted":false,)"
+                   R"("rewards":{"funds":5000},"run":{"tournament_event":{"id":1,"type":"solo",)"
+                   R"("realm":0,"tier":0}}}})");
+    ASSERT_TRUE(record.ok) << record.reason;
+    host().roster.state.set("tournament", record.value);
+    auto shown = [this] {
+        ui::SettlementDialog* d = nullptr;
+        for (int i = 0; i < 120 && !d; ++i) {
+            session->frames(1);
+            d = game().settlement_launcher().settlement_dialog();
+        }
+        return d;
+    };
+    ui::SettlementDialog* result = shown();
+    ASSERT_NE(result, nullptr);
+    session->frames(240);
+    fail_saves();
+    ASSERT_FALSE(shell::save_game(host()));  // the save's own tip told this run of failures
+    ui::request_settlement_dismiss(result);
+    session->frames(30);
+    EXPECT_EQ(host().roster.state.get_int("funds", 0), 1000) << "the grant put back";
+    ASSERT_FALSE(game().shown_tips().empty());
+    EXPECT_EQ(game().shown_tips().back(), TOURNAMENT_GRANT_SAVE_FAILED_TIP);
+
+    mend_saves();
+    ui::SettlementDialog* reward = shown();
+    ASSERT_NE(reward, nullptr) << "offered again";
+    EXPECT_EQ(reward->current_kind(), "reward");
+    EXPECT_EQ(host().roster.state.get_int("funds", 0), 6000);
+    session->frames(240);
+    fail_saves();
+    ASSERT_FALSE(shell::save_game(host()));
+    const Value tournament = host().roster.state.get("tournament").duplicate(true);
+    ui::request_settlement_dismiss(reward);
+    session->frames(30);
+    EXPECT_EQ(game().shown_tips().back(), TOURNAMENT_CLOSE_SAVE_FAILED_TIP);
+    EXPECT_EQ(host().roster.state.get("tournament"), tournament) << "the event stays open";
 }
 
 TEST_F(ChallengeFeatureTest, TournamentTakesBackRequestsAndBackdropTapsFirst) {

@@ -19,6 +19,7 @@
 #include "platform/file_system.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
+#include "shell/host_persistence.h"
 #include "shell/settings_dialog.h"
 #include "ui/settlement_launcher.h"
 #include "ui/tip_box.h"
@@ -401,6 +402,26 @@ TEST_F(GameHostTest, ABackRequestLeavesAResultScreenThatNeedsAnAction) {
     EXPECT_EQ(launcher.settlement_dialog(), held);
     EXPECT_FALSE(session->visible_text_contains(QUIT_CONFIRM_TEXT));
     EXPECT_FALSE(game().reward_flight_active());
+}
+
+// A back request that comes while a change waits for its save waits with it, as a tap does:
+// what it would close may yet be put back.
+TEST_F(GameHostTest, ABackRequestWaitsForAChangeWaitingForItsSave) {
+    found_sect();
+    host().autosave_ready = true;
+    game().open_settings_dialog();
+    session->frames(2);
+    ASSERT_NE(game().settings_dialog(), nullptr);
+    std::vector<bool> answers;
+    host().roster.state.set("funds", host().roster.state.get_int("funds") + 1);
+    save_in_background(host(), {}, [&answers](bool saved) { answers.push_back(saved); });
+    session->driver().tree().request_back();
+    session->driver().undrawn_frame(false);  // not settled first, as a window's frame
+    EXPECT_TRUE(answers.empty());
+    EXPECT_NE(game().settings_dialog(), nullptr) << "the request waits";
+    session->frames(30);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_EQ(game().settings_dialog(), nullptr);
 }
 
 TEST_F(GameHostTest, ASaveFailureIsToldInTheTipBoxAboveAResultScreen) {

@@ -5,22 +5,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "battle/formation_rules.h"
+#include "engine/render/font.h"
+#include "engine/widgets.h"
 #include "formations/formation_module.h"
 #include "game/game_host_fixture.h"
 #include "items/formation_catalog.h"
 #include "items/xuhai_item_catalog.h"
+#include "platform/file_system.h"
+#include "platform/folders.h"
 #include "rules/shell/shell_test_support.h"
 #include "shell/authenticated_save.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
+#include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
 #include "ui/dialog_stack.h"
 #include "xuhai/xuhai_map_select_screen.h"
 #include "xuhai/xuhai_route_catalog.h"
+#include "xuhai/xuhai_run_rules.h"
+#include "xuhai/xuhai_voyage_flow.h"
+#include "xuhai/xuhai_voyage_rules.h"
 #include "xuhai_gear/xuhai_gear_service.h"
+#include "xuhai_gear/xuhai_live_run.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xuhai_gear/xuhai_loot_box_rules.h"
 #include "xuhai_gear/xuhai_run_service.h"
@@ -149,6 +159,122 @@ TEST_F(XuhaiRunFeatureTest, AStartWhoseSaveFailsSpendsNoAttempt) {
     ASSERT_NO_FATAL_FAILURE(start_qingming());
     EXPECT_NE(dialog()->get_node("MapScreen/MapViewport/MapContent/Nodes"), nullptr);
     EXPECT_EQ(state().get_int("xuhai_attempts"), 1);
+}
+
+// The start (出航) is saved off its frame, and saved whole: a quit in the frame after it (the
+// quit save settles the waiting write) and a kill once its write is done (its answer not yet
+// given) both leave the attempt spent, the voyage on and the start counted for the tasks.
+TEST_F(XuhaiRunFeatureTest, AStartIsSavedWholeByAQuitOrAKillRightAfterIt) {
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "a quit in the frame after" : "a kill once written");
+        if (!session) {
+            shell::use_fresh_user_folder(dir);
+            session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
+        }
+        found_with_formation();
+        host().autosave_ready = true;
+        ASSERT_TRUE(shell::save_game(host()));
+        const int64_t explored =
+            state().get_dict("task_metrics").get_int(xuhai::EXPLORATIONS_METRIC, 0);
+        game().open_feature("xuhai_map", Dict{{"formation_id", "formation_01"}});
+        session->frames(5);
+        gear_service()->show_prep(game(), "formation_01", route_by_id("qingming"));
+        session->frames(5);
+        Dict* run = gear_service()->run_record(dialog());
+        ASSERT_NE(run, nullptr);
+        run_service()->start_map(game(), *run, "formation_01", route_by_id("qingming"));
+        ASSERT_TRUE(shell::background_saves_pending(host()));
+        Dict saved;
+        if (quit) {
+            session->driver().undrawn_frame(false);  // a window's frame, not settled first
+            ASSERT_TRUE(game().save_on_close());
+            session.reset();
+            shell::GameSession reopened{std::vector<std::string>{}};
+            reopened.start();
+            reopened.run_until_loaded();
+            saved = reopened.game().host().roster.state.duplicate(true);
+        } else {
+            // The file as a kill finds it the moment the write is done, whatever the answer.
+            shell::AuthenticatedSave reader(platform::real_file_system());
+            reader.set_user_root(platform::user_dir());
+            for (int i = 0; i < 100000 && saved.get_int("xuhai_attempts", 2) == 2; ++i) {
+                session->driver().undrawn_frame(false);
+                saved = reader.read_save(host().save_path).get_dict("state");
+            }
+        }
+        EXPECT_EQ(saved.get_int("xuhai_attempts"), 1);
+        EXPECT_TRUE(saved.get_dict("xuhai_saved_run").get_bool("active"));
+        EXPECT_EQ(saved.get_dict("task_metrics").get_int(xuhai::EXPLORATIONS_METRIC, 0),
+                  explored + 1);
+    }
+}
+
+// 使用遁空符 is saved whole: a quit in the frame after the tap keeps the spent charge and the
+// escape it gave (the ship away from the crew that stopped it, the encounter over), so the
+// reopened voyage does not meet the same crew and pay a second charge.
+TEST_F(XuhaiRunFeatureTest, AnEscapeTalismanIsSavedWholeByAQuitRightAfterItsTap) {
+    found_with_formation();
+    host().autosave_ready = true;
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+    Dict talisman;
+    for (const Value& v : items::support_options("escape")) talisman = v.as_dict();
+    ASSERT_FALSE(talisman.empty());
+    talisman.set("inventory_instance_id", "77");
+    talisman.set("instance_id", "77");
+    run->set("support_1_item", talisman);
+    const int64_t charges = items::escape_remaining_uses(talisman);
+    run->set("support_1_charges", charges);
+    const std::string at = xuhai_gear::LiveRun(*run).current();
+    Array groups = run->get_array("enemy_groups");
+    Dict crew = groups.empty() ? Dict() : groups.get_dict(0);
+    ASSERT_FALSE(crew.empty());
+    crew.set("node_id", at);
+    crew.set("alive", true);
+    GameVoyageHost voyage_host(game(), d);
+    ASSERT_TRUE(voyage::maybe_trigger_roaming_encounter(voyage_host, *run, at, "active"));
+    show_encounter_dialog(game(), d, "active");
+    session->frames(5);
+    std::string why;
+    ASSERT_TRUE(session->tap_text("使用遁空符", why)) << why;
+    session->driver().undrawn_frame(false);  // a window's frame, not settled first
+    ASSERT_TRUE(game().save_on_close());
+    session.reset();
+    shell::GameSession reopened{std::vector<std::string>{}};
+    reopened.start();
+    reopened.run_until_loaded();
+    const Dict saved =
+        reopened.game().host().roster.state.get_dict("xuhai_saved_run").duplicate(true);
+    ASSERT_TRUE(saved.get_bool("active"));
+    EXPECT_EQ(saved.get_int("support_1_charges"), charges - 1) << "the charge spent";
+    EXPECT_TRUE(saved.get_string("pending_encounter_node").empty()) << "and the escape kept";
+}
+
+// A start whose save fails tells why, its code whole inside the notice's frame, however long
+// the store's message (a read-only folder's is the longest).
+TEST_F(XuhaiRunFeatureTest, AFailedStartTellsItsWholeCode) {
+    found_with_formation();
+    fail_saves();
+    for (const int error : {EACCES, ENOENT}) {
+        SCOPED_TRACE(error);
+        save_faults->clear_faults();
+        save_faults->fail(platform::FileOp::Open, error);
+        ASSERT_NO_FATAL_FAILURE(start_qingming());
+        const std::string reason = shell::save_failure_reason(host());
+        const std::string code = reason.substr(reason.find('['));
+        auto* label = dialog()->find_child_as<Label>("NoticeBody");
+        ASSERT_NE(label, nullptr);
+        const TextStyle style = label->text_style();
+        bool code_on_a_line = false;
+        for (const std::string& line :
+             break_text_lines(label->get_text(), style, label->get_size().x)) {
+            EXPECT_LE(text_width(line, style), 468.0f) << line;
+            if (line.find(code) != std::string::npos) code_on_a_line = true;
+        }
+        EXPECT_TRUE(code_on_a_line) << code;
+        close_and_end_pause_for_test();
+    }
 }
 
 // The map built hidden while the preparation page shows is the one the start shows: the

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -202,6 +203,84 @@ TEST_F(HostSaveTest, ASaveThatStartsFirstSettlesTheChangesWaiting) {
     save_in_background(host, {}, [&answered](bool saved) { answered = saved; });
     EXPECT_TRUE(answered);
     EXPECT_EQ(read_back().get_dict("state").get_int("funds"), 800);
+}
+
+// Changes waiting for one save that fails are put back newest first, each onto the state its
+// own change left: whichever kind comes first, the first change is undone too, live and on
+// disk.
+TEST_F(HostSaveTest, FailedChangesArePutBackNewestFirst) {
+    host.autosave_ready = true;
+    ASSERT_TRUE(save_game(host));
+    auto commit_funds = [this](int64_t funds) {
+        Dict candidate = host.roster.state.duplicate(true);
+        candidate.set("funds", funds);
+        commit_state_in_background(host, candidate, {}, {});
+    };
+    auto set_funds = [this](int64_t funds) {
+        const int64_t before = host.roster.state.get_int("funds");
+        host.roster.state.set("funds", funds);
+        save_in_background(host, [this, before] { host.roster.state.set("funds", before); }, {});
+    };
+    struct Case {
+        const char* order;
+        std::function<void()> first, second;
+    };
+    const Case cases[] = {
+        {"a commit, then a change in place", [&] { commit_funds(600); }, [&] { set_funds(700); }},
+        {"a change in place, then a commit", [&] { set_funds(600); }, [&] { commit_funds(700); }},
+        {"two commits", [&] { commit_funds(600); }, [&] { commit_funds(700); }},
+        {"two changes in place", [&] { set_funds(600); }, [&] { set_funds(700); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        fs.fail(FileOp::Rename, EIO);
+        c.first();
+        c.second();
+        EXPECT_EQ(host.roster.state.get_int("funds"), 700);
+        settle_background_saves();
+        EXPECT_EQ(host.roster.state.get_int("funds"), 500);
+        fs.clear_faults();
+        EXPECT_EQ(read_back().get_dict("state").get_int("funds"), 500);
+    }
+}
+
+// A commit whose candidate was built while a change waited for its save: the save fails
+// (once), the change is put back, and the candidate, which still holds it, is not written;
+// the commit fails with that save's reason. Built again on the settled state, it holds.
+// When the waiting save holds, the commit goes ahead on it.
+TEST_F(HostSaveTest, ACommitBuiltOnAChangePutBackIsNotWritten) {
+    host.autosave_ready = true;
+    ASSERT_TRUE(save_game(host));
+    for (const bool waiting_save_holds : {false, true}) {
+        SCOPED_TRACE(waiting_save_holds ? "the waiting save holds" : "the waiting save fails");
+        host.roster.state.set("funds", 500);
+        host.roster.state.set("reputation", -2);
+        ASSERT_TRUE(save_game(host));
+        if (!waiting_save_holds) fs.add_fault({FileOp::Rename, EIO, {}, 0, 1});
+        host.roster.state.set("funds", 600);
+        std::vector<bool> answers;
+        save_in_background(
+            host, [this] { host.roster.state.set("funds", 500); },
+            [&answers](bool saved) { answers.push_back(saved); });
+        Dict candidate = host.roster.state.duplicate(true);
+        candidate.set("reputation", 9);
+        EXPECT_EQ(commit_state(host, candidate), waiting_save_holds);
+        const int64_t funds = waiting_save_holds ? 600 : 500;
+        EXPECT_EQ(host.roster.state.get_int("funds"), funds);
+        EXPECT_EQ(read_back().get_dict("state").get_int("funds"), funds);
+        EXPECT_EQ(read_back().get_dict("state").get_int("reputation"), waiting_save_holds ? 9 : -2);
+        if (!waiting_save_holds) {
+            EXPECT_FALSE(save_failure_reason(host).empty());
+            candidate = host.roster.state.duplicate(true);
+            candidate.set("reputation", 9);
+            EXPECT_TRUE(commit_state(host, candidate));
+            EXPECT_EQ(read_back().get_dict("state").get_int("funds"), 500);
+            EXPECT_EQ(read_back().get_dict("state").get_int("reputation"), 9);
+        }
+        poll_background_saves(host);
+        EXPECT_EQ(answers, std::vector<bool>{waiting_save_holds});
+        fs.clear_faults();
+    }
 }
 
 class HostLoadTest : public HostSaveTest {

@@ -118,6 +118,9 @@ TEST(TextFitting, FittedSizeAndWrapping) {
     // A closing mark never opens a line: it takes the character before it along.
     EXPECT_EQ(wrap_body_text(square_measure, "一二三。四", 77, 25), "一二\n三。四");
     EXPECT_EQ(wrap_body_text(square_measure, "一二三，", 77, 25), "一二\n三，");
+    // A code goes down whole; one longer than a line is cut where the line ends.
+    EXPECT_EQ(wrap_body_text(square_measure, "一二[S03:2]", 202, 25), "一二\n[S03:2]");
+    EXPECT_EQ(wrap_body_text(square_measure, "一[S03:13]", 152, 25), "一\n[S03:1\n3]");
     EXPECT_FLOAT_EQ(body_text_height(60, 30, 5), 65);
     EXPECT_FLOAT_EQ(body_text_height(60, 30, 0), 60);
 }

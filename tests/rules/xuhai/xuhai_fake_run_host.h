@@ -64,8 +64,13 @@ struct FakeRunHost : RunHost {
     }
     RelicRunProgress* relic_progress() override { return relics; }
     int strongest_living_realm() override { return realm; }
+    // Counted into the state, as the tasks count, so a put back undoes it.
     void increment_task_metric(const std::string& m, int64_t n) override {
         metrics.push_back({m, n});
+        Dict& s = state();
+        if (!s.get("task_metrics").is_dict()) s.set("task_metrics", Dict());
+        Dict table = s.get_dict("task_metrics");
+        table.set(m, table.get_int(m, 0) + n);
     }
     void show_notice(const std::string& text, const std::string& title) override {
         notices.push_back({title, text});

@@ -517,7 +517,9 @@ TEST(XuhaiRunStart, FillsTheRunCommitsAndCounts) {
     EXPECT_EQ(host.time_resumed, 1);
     ASSERT_EQ(host.metrics.size(), 1u);
     EXPECT_EQ(host.metrics[0].first, "xuhai_explorations");
-    // A failed save: the page stays in its preparation mode.
+    EXPECT_EQ(host.g.live.get_dict("task_metrics").get_int("xuhai_explorations"), 1)
+        << "counted in the state the start's save writes";
+    // A failed save: the page stays in its preparation mode, the start uncounted.
     FakeRunHost failing;
     failing.g.live = prep_state();
     failing.save_ok = false;
@@ -526,7 +528,7 @@ TEST(XuhaiRunStart, FillsTheRunCommitsAndCounts) {
     EXPECT_EQ(r2.get_string("item_detail_source"), "xuhai_prep");
     EXPECT_EQ(failing.g.live.get_int("xuhai_attempts"), 2);
     EXPECT_FALSE(failing.g.live.has("xuhai_active_equipment"));
-    EXPECT_TRUE(failing.metrics.empty());
+    EXPECT_EQ(failing.g.live.get_dict("task_metrics").get_int("xuhai_explorations", 0), 0);
 }
 
 TEST(XuhaiRunStart, StartPointsDrawnEvenlyAndContainersFromTheirPools) {

@@ -27,8 +27,10 @@ struct FakeVoyageHost : VoyageHost {
     }
     int64_t exploration_count(const std::string&) override { return explorations; }
     void write_active_run(Dict& run) override { live.set("xuhai_saved_run", run.duplicate(true)); }
+    Dict written;  // the state the last save that held wrote
     bool save_game() override {
         ++saves;
+        if (save_ok) written = live.duplicate(true);
         return save_ok;
     }
 };

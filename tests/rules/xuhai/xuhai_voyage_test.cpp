@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "items/xuhai_item_catalog.h"
 #include "rules/xuhai/xuhai_voyage_fixture.h"
@@ -210,6 +211,47 @@ TEST(XuhaiVoyage, PaidChoicesBypassAndEscape) {
         EXPECT_EQ(e.tip, "遁空符生效：已摆脱敌人，抵达" + place.at(e.landed));
     }
     EXPECT_EQ(landed, (std::set<std::string>{"a", "c", "v", "s", "x", "k"}));
+}
+
+// The escape talisman's tap is saved whole: its spent charge and the escape it gives are in
+// the state the save writes, so a quit or a kill right after the write keeps both; a failed
+// write puts both back, and the run is as before the tap.
+TEST(XuhaiVoyage, ATalismansChargeAndItsEscapeAreSavedTogether) {
+    Dict talisman;
+    for (const Value& v : items::support_options("escape")) talisman = v.as_dict();
+    ASSERT_FALSE(talisman.empty());
+    talisman.set("instance_id", "77");
+    for (const bool holds : {true, false}) {
+        SCOPED_TRACE(holds ? "the write holds" : "the write fails");
+        FakeVoyageHost host;
+        host.save_ok = holds;
+        Dict run = make_run(chain_route(), "b", 5);
+        run.set("enemy_groups", Array{make_group("g1", "b", 3)});
+        ASSERT_TRUE(maybe_trigger_roaming_encounter(host, run, "b", "active"));
+        run.set("support_1_item", talisman.duplicate(true));
+        run.set("support_1_charges", items::escape_remaining_uses(talisman));
+        host.write_active_run(run);
+        const Dict run_before = run.duplicate(true);
+        const Dict state_before = host.live.duplicate(true);
+        EscapeResult escape;
+        std::vector<bool> answers;
+        consume_escape_charge(
+            host, run, "support_1",
+            [&](Dict& r) { escape = resolve_escape(host, r, 1.0, true, talisman); },
+            [&](bool spent) { answers.push_back(spent); });
+        ASSERT_EQ(answers, std::vector<bool>{holds});
+        if (!holds) {
+            EXPECT_EQ(run, run_before);
+            EXPECT_EQ(host.live, state_before);
+            continue;
+        }
+        ASSERT_TRUE(escape.success);
+        const Dict saved = host.written.get_dict("xuhai_saved_run");
+        EXPECT_EQ(saved.get_int("support_1_charges"), run_before.get_int("support_1_charges") - 1);
+        EXPECT_EQ(saved.get_string("current"), escape.landed.empty() ? "b" : escape.landed);
+        EXPECT_NE(saved.get_string("current"), "b") << "the escape is in the save";
+        EXPECT_TRUE(saved.get_string("pending_encounter_node").empty());
+    }
 }
 
 TEST(XuhaiVoyage, BattleShieldVictoryAndRevive) {
