@@ -232,14 +232,14 @@ TEST(WidgetCapture, ALargePictureDrawnAheadIsStretchedOffTheFrame) {
     EXPECT_EQ(shown.copies_stretched, 0);
     EXPECT_EQ(shown.stretched_copies, 1);
     const Image kept = driver.renderer().capture();
-    set_stretched_copies_kept(false);
+    driver.renderer().set_stretched_copies_kept(false);
     picture->set_rect({-130, -70, 1200, 1800.5f});  // a list of its own, drawn again
     picture->set_rect({-130, -70, 1200, 1800});
     view->hide();
     driver.frame();
     view->show();
     driver.frame();
-    set_stretched_copies_kept(true);
+    driver.renderer().set_stretched_copies_kept(true);
     EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 1) << "drawn by SDL alone";
     EXPECT_TRUE(kept.pixels == driver.renderer().capture().pixels);
 }
