@@ -493,7 +493,7 @@ void GameChallenge::participate() {
     if (!c) return;
     selector_ = c->weak_ref<Control>();
     // Built in the 参加 tap's frame: its first drawing is paid ahead, not on top of that.
-    if (SceneTree* tree = c->get_tree()) tree->hold_until_drawn_ahead(c);
+    if (SceneTree* tree = c->get_tree()) tree->ahead().hold_until_drawn(c);
 }
 
 void GameChallenge::confirm_person(int64_t registry_no) {

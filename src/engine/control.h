@@ -254,6 +254,9 @@ class Control : public Node {
     // Drawn after every descendant (scroll bars, focus rings); say so with has_overlay.
     virtual bool has_overlay() const { return false; }
     virtual void on_draw_overlay(DrawList& list) { (void)list; }
+    // Draws a picture or words: drawn ahead even in a copy made for its pictures and words
+    // only (DrawAheadQueue::add). A control that draws a texture or text says so.
+    virtual bool draws_pictures_or_words() const { return false; }
     // Emitted after on_draw so any control can take custom drawing.
     Signal<DrawList&> custom_draw;
     void queue_redraw() {}

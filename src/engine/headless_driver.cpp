@@ -56,7 +56,7 @@ void HeadlessDriver::work_frame() {
 }
 
 void HeadlessDriver::undrawn_frame(bool timed) {
-    tree_->set_draws_ahead(false);
+    tree_->ahead().set_enabled(false);
     if (timed) {
         settle_first();
         advance_clock();

@@ -168,31 +168,6 @@ void SceneTree::step(double delta) {
     ++frame_count_;
 }
 
-void SceneTree::hold_until_drawn_ahead(Node* root) {
-    if (!draws_ahead_ || !root) return;
-    for (const DrawAheadRoot& r : draw_ahead_)
-        if (r.held && r.root.get() == root) return;
-    // After the roots held before it, ahead of the screens built hidden.
-    auto at = std::find_if(draw_ahead_.begin(), draw_ahead_.end(),
-                           [](const DrawAheadRoot& r) { return !r.held; });
-    draw_ahead_.insert(at, {root->weak_ref(), false, true});
-}
-
-bool SceneTree::holds_frames() const {
-    return std::any_of(draw_ahead_.begin(), draw_ahead_.end(),
-                       [](const DrawAheadRoot& r) { return r.held && r.root.get(); });
-}
-
-void SceneTree::release_held() {
-    std::erase_if(draw_ahead_, [](const DrawAheadRoot& r) { return r.held; });
-}
-
-Node* SceneTree::draw_ahead_root() {
-    while (!draw_ahead_.empty() && !draw_ahead_.front().root.get())
-        draw_ahead_.erase(draw_ahead_.begin());
-    return draw_ahead_.empty() ? nullptr : draw_ahead_.front().root.get();
-}
-
 void SceneTree::flush_end_of_frame() {
     // Deferred calls may defer more or free nodes; a bounded number of rounds.
     for (int round = 0; round < 16; ++round) {

@@ -17,6 +17,7 @@ namespace veltmar {
 
 class Label : public Control {
     VELTMAR_NODE_CLASS(Label)
+    bool draws_pictures_or_words() const override { return true; }
     Label() { mouse_filter = MouseFilter::Ignore; }
     explicit Label(std::string text) : Label() { text_ = std::move(text); }
 
@@ -59,6 +60,7 @@ class Label : public Control {
 // meta_clicked.
 class RichTextLabel : public Control {
     VELTMAR_NODE_CLASS(RichTextLabel)
+    bool draws_pictures_or_words() const override { return true; }
     RichTextLabel() { mouse_filter = MouseFilter::Pass; }
     void set_text(std::string bbcode);
     const std::string& get_text() const { return bbcode_; }
@@ -128,6 +130,7 @@ class BaseButton : public Control {
 
 class Button : public BaseButton {
     VELTMAR_NODE_CLASS(Button)
+    bool draws_pictures_or_words() const override { return true; }
     Button() = default;
     explicit Button(std::string text) { text_ = std::move(text); }
 
@@ -173,6 +176,7 @@ std::vector<Vertex> circle_clip_fan(Rect2 box, Rect2 dst, Rect2 src, Vector2 tex
 
 class TextureButton : public BaseButton {
     VELTMAR_NODE_CLASS(TextureButton)
+    bool draws_pictures_or_words() const override { return true; }
     TextureButton() = default;
     TextureRef texture_normal;
     TextureRef texture_pressed;
@@ -199,6 +203,7 @@ class TextureButton : public BaseButton {
 
 class TextureRect : public Control {
     VELTMAR_NODE_CLASS(TextureRect)
+    bool draws_pictures_or_words() const override { return true; }
     TextureRect() { mouse_filter = MouseFilter::Pass; }
     TextureRef texture;
     std::string texture_path;  // set with set_texture_path; empty when made in code
@@ -226,6 +231,7 @@ class TextureRect : public Control {
 
 class NinePatchRect : public Control {
     VELTMAR_NODE_CLASS(NinePatchRect)
+    bool draws_pictures_or_words() const override { return true; }
     NinePatchRect() { mouse_filter = MouseFilter::Pass; }
     TextureRef texture;
     bool set_texture_path(const std::string& path);
@@ -300,6 +306,7 @@ class ProgressBar : public Range {
 
 class TextureProgressBar : public Range {
     VELTMAR_NODE_CLASS(TextureProgressBar)
+    bool draws_pictures_or_words() const override { return true; }
     TextureProgressBar();
     enum class FillMode {
         LeftToRight,

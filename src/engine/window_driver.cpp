@@ -204,7 +204,7 @@ Image WindowDriver::capture_at(int width, int height) {
             if (tree().holds_frames()) SDL_Delay(1);
         }
         const int64_t began = platform::thread_cpu_usec();
-        tree().release_held();
+        tree().ahead().release_held();
         loop_->present_now();
         longest_frame_usec_ = std::max(longest_frame_usec_, platform::thread_cpu_usec() - began);
         shown = true;

@@ -292,7 +292,7 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
         ahead_step_ = AheadStep::DONE;
         // The staged root is the view's while it builds.
         if (Control* root = root_.get(); root && root->get_tree())
-            root->get_tree()->draw_ahead(root);
+            root->get_tree()->ahead().add(root);
     }
     building_ = false;
     swap_ahead_view();
@@ -314,7 +314,7 @@ bool MainScreen::show_main_ahead() {
     park_decorative_nodes();
     // Shown now: what was not drawn ahead yet is drawn as it shows.
     if (Control* root = ahead_.root.get(); root && root->get_tree())
-        root->get_tree()->cancel_draw_ahead(root);
+        root->get_tree()->ahead().cancel(root);
     if (host_.show_staged_root() != ahead_.root.get()) {
         building_ = false;
         discard_main_ahead();
@@ -608,7 +608,7 @@ bool MainScreen::prepare_main_view(int64_t budget_usec, bool decode_portraits,
     if (!build_main_ahead(budget_usec)) return false;
     // Its text and pictures drawn ahead as well, so the hand-over's frame only draws; a
     // caller that runs no frame between its calls does not wait for that.
-    if (SceneTree* tree = SceneTree::current(); wait_drawn_ahead && tree && tree->drawing_ahead() &&
+    if (SceneTree* tree = SceneTree::current(); wait_drawn_ahead && tree && tree->ahead().busy() &&
                                                 tree->frame_count() != drawn_ahead_frame_) {
         drawn_ahead_frame_ = tree->frame_count();
         prepare_stage_ = "view: drawn ahead";

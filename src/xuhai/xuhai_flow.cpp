@@ -500,7 +500,7 @@ Task<void> build_map_ahead(shell::GameHost& game, WeakRef<Control> dialog, Dict 
     enemies::prepare_catalog();
     if (Control* s = screen.get()) {
         s->set_meta("built_ahead", true);
-        if (SceneTree* tree = s->get_tree()) tree->draw_ahead(s);
+        if (SceneTree* tree = s->get_tree()) tree->ahead().add(s);
     }
 }
 
@@ -515,7 +515,7 @@ Control* adopt_map_ahead(Control* dialog, const std::string& route_id) {
         ahead->queue_free();
         return nullptr;
     }
-    if (SceneTree* tree = ahead->get_tree()) tree->cancel_draw_ahead(ahead);
+    if (SceneTree* tree = ahead->get_tree()) tree->ahead().cancel(ahead);
     if (auto* old = child_control(dialog, "MapScreen")) {
         old->set_name("MapScreen_retired");
         old->queue_free();
@@ -733,7 +733,7 @@ void start_run(shell::GameHost& game, Dict& run, const std::string& formation_id
 void prepare_map(shell::GameHost& game, Control* dialog, const Dict& route) {
     SceneTree* tree = dialog ? dialog->get_tree() : nullptr;
     // Without a frame loop drawing ahead, the map would be built for nothing.
-    if (!tree || !tree->draws_ahead() || dialog->get_node("MapScreen")) return;
+    if (!tree || !tree->ahead().enabled() || dialog->get_node("MapScreen")) return;
     const std::string route_id = route.get_string("id");
     Dict full = route_by_id(route_id);
     if (full.empty() || dialog->get_meta(MAP_AHEAD_ROUTE).str() == route_id) return;

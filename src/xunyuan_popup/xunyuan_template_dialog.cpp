@@ -471,7 +471,7 @@ void XunyuanTemplateDialog::setup_choice(xunyuan::XunyuanPopupHost* host, const 
 void XunyuanTemplateDialog::hold_new_page() {
     // A page built over the one shown (the next scene, a choice's result) keeps the last
     // frame until its first drawing is paid ahead, as the popup's opening does.
-    if (SceneTree* tree = get_tree()) tree->hold_until_drawn_ahead(this);
+    if (SceneTree* tree = get_tree()) tree->ahead().hold_until_drawn(this);
 }
 
 void XunyuanTemplateDialog::setup_result(xunyuan::XunyuanPopupHost* host, const Dict& person,
