@@ -86,10 +86,6 @@ void SceneTree::set_paused(bool paused) {
     pause_changed.emit(paused);
 }
 
-void SceneTree::set_physics_ticks_per_second(int ticks) {
-    physics_step_ = 1.0 / std::max(1, ticks);
-}
-
 void SceneTree::refresh_tree_order() {
     if (!tree_order_dirty_) return;
     uint64_t order = 0;
@@ -263,18 +259,6 @@ std::vector<Node*> SceneTree::get_nodes_in_group(const std::string& group) const
     };
     walk(root_.get());
     return out;
-}
-
-Node* SceneTree::get_first_node_in_group(const std::string& group) const {
-    auto nodes = get_nodes_in_group(group);
-    return nodes.empty() ? nullptr : nodes.front();
-}
-
-void SceneTree::call_group(const std::string& group, const std::function<void(Node*)>& fn) {
-    std::vector<WeakRef<Node>> refs;
-    for (Node* n : get_nodes_in_group(group)) refs.push_back(n->weak_ref());
-    for (auto& r : refs)
-        if (Node* n = r.get()) fn(n);
 }
 
 void SceneTree::call_deferred(std::function<void()> fn) {

@@ -67,11 +67,8 @@ class SceneTree {
     void set_paused(bool paused);
     bool is_paused() const { return paused_; }
     void set_time_scale(double scale) { time_scale_ = scale < 0.0 ? 0.0 : scale; }
-    double time_scale() const { return time_scale_; }
-    void set_physics_ticks_per_second(int ticks);
     double physics_step() const { return physics_step_; }
     uint64_t frame_count() const { return frame_count_; }
-    uint64_t physics_frame_count() const { return physics_frame_count_; }
     double elapsed_time() const { return elapsed_; }  // scaled seconds of processing
     double last_unscaled_delta() const { return last_unscaled_delta_; }
 
@@ -92,7 +89,6 @@ class SceneTree {
     // ---- app-level requests and notifications
     // Escape on desktop, back on Android: delivered once at the end of the frame.
     void request_back() { back_pending_ = true; }
-    bool is_back_pending() const { return back_pending_; }
     void notify_app_paused();
     void notify_app_resumed();
     void notify_focus_lost();
@@ -121,15 +117,12 @@ class SceneTree {
 
     // ---- groups
     std::vector<Node*> get_nodes_in_group(const std::string& group) const;
-    Node* get_first_node_in_group(const std::string& group) const;
-    void call_group(const std::string& group, const std::function<void(Node*)>& fn);
 
     // ---- deferred work
     void call_deferred(std::function<void()> fn);
     void call_deferred_bound(const std::shared_ptr<LifeToken>& owner, std::function<void()> fn);
     // Called by Node::queue_free.
     void queue_delete(Node* node);
-    size_t pending_free_count() const { return free_queue_.size(); }
 
     // ---- layout and input
     // Containers and anchored controls ask for a layout pass; done once per frame.

@@ -207,15 +207,6 @@ void BaseButton::set_disabled(bool disabled) {
     if (disabled) pressing_ = false;
 }
 
-void BaseButton::set_pressed(bool p) {
-    if (!toggle_mode || p == pressed_state_) {
-        pressed_state_ = toggle_mode ? p : pressed_state_;
-        return;
-    }
-    pressed_state_ = p;
-    toggled.emit(p);
-}
-
 BaseButton::DrawState BaseButton::draw_state() const {
     if (disabled_) return DrawState::Disabled;
     bool down = pressing_ || pressed_state_;
@@ -841,13 +832,6 @@ void SpinBox::on_focus_changed(bool focused) {
 void OptionPicker::add_item(std::string text, int id) {
     items_.push_back({std::move(text), id < 0 ? static_cast<int>(items_.size()) : id});
     if (selected_ < 0) selected_ = 0;
-    update_minimum_size();
-}
-
-void OptionPicker::clear_items() {
-    items_.clear();
-    selected_ = -1;
-    close();
     update_minimum_size();
 }
 

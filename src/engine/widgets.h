@@ -27,7 +27,6 @@ class Label : public Control {
     HAlign horizontal_alignment = HAlign::Left;
     VAlign vertical_alignment = VAlign::Top;
     void set_wrap(WrapMode wrap);
-    WrapMode get_wrap() const { return wrap_; }
     void set_ellipsis(bool on);  // also makes the minimum width 0
     bool clip_text = false;
     bool vertical = false;
@@ -101,11 +100,8 @@ class BaseButton : public Control {
     bool is_disabled() const { return disabled_; }
     void set_disabled(bool disabled);
     bool toggle_mode = false;
-    bool is_pressed() const { return pressed_state_; }  // toggled on
-    void set_pressed(bool pressed);                     // emits toggled on change
     void set_pressed_no_signal(bool pressed) { pressed_state_ = pressed; }
     bool action_on_press = false;  // fire on press instead of release
-    bool is_pressing() const { return pressing_; }
     DrawState draw_state() const;
 
     Signal<> pressed{signal_block_flag()};
@@ -381,12 +377,10 @@ class OptionPicker : public BaseButton {
     VELTMAR_NODE_CLASS(OptionPicker)
     OptionPicker() = default;
     void add_item(std::string text, int id = -1);
-    void clear_items();
     int item_count() const { return static_cast<int>(items_.size()); }
     std::string get_item_text(int index) const;
     int get_item_id(int index) const;
     int get_selected() const { return selected_; }
-    int get_selected_id() const { return get_item_id(selected_); }
     void select(int index);  // no signal
     bool is_open() const { return popup_.valid(); }
     void open();

@@ -48,8 +48,6 @@ class WindowLoop {
     int64_t run_held_frame() { return order_.run_held(tree_, renderer_); }
     // Real-time frames until the window closes; the process exit code (0).
     int run();
-    // Frames presented so far (a frame that changed nothing is not).
-    uint64_t presents() const { return presents_; }
     void set_moved_frame_stride(int stride) { redraw_.set_moved_stride(stride); }
 
   private:

@@ -16,17 +16,4 @@ void register_ui_layout_types() {
     PopupTemplate::register_layout_type();
 }
 
-UiServices install_ui_services(SceneTree& tree, platform::PluginRegistry* plugins,
-                               AudioDevice* audio) {
-    register_ui_layout_types();
-    UiServices services;
-    services.layout = WindowLayoutService::install(tree);
-    services.layout->attach_plugins(plugins);
-    ModalBackdropService::install(tree);
-    UISoundManager::install(tree, audio);
-    GlobalClickEffect::install(tree);
-    install_button_tree_hook(&tree);
-    return services;
-}
-
 }  // namespace veltmar::ui

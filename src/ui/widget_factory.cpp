@@ -163,13 +163,6 @@ void apply_time_button_style(Button* button, bool) {
     button_frames(button, s, s, s);
 }
 
-std::unique_ptr<Button> make_time_button(const std::string& text, Vector2 size, bool paused) {
-    auto b = make_button(text, size);
-    font_look(b.get(), 21, hex_color("#2f2114"), NONE, 0);
-    apply_time_button_style(b.get(), paused);
-    return b;
-}
-
 std::unique_ptr<Button> make_close_button(Vector2 size) {
     auto b = make_button("×", size);
     font_look(b.get(), 42, hex_color("#ffffff"), hex_color("#5b1515"), 6);
@@ -239,21 +232,6 @@ std::unique_ptr<PanelContainer> make_wide_stat_cell(const std::string& label,
     cell.panel->set_custom_minimum_size({420, 46});
     cell.panel->size_flags_horizontal = SIZE_SHRINK_CENTER;
     return std::move(cell.panel);
-}
-
-std::unique_ptr<PanelContainer> make_transmission_stat_cell(const std::string& label,
-                                                            const std::string& value,
-                                                            const std::string& gain_name) {
-    auto panel = make_wide_stat_cell(label, value);
-    auto* row = dynamic_cast<HBoxContainer*>(panel->get_child(0));
-    auto gain = make_label("", 22, HAlign::Right);
-    gain->set_name(gain_name);
-    gain->set_custom_minimum_size({72, 0});
-    gain->add_theme_color_override("font_color", hex_color("#39d353"));
-    gain->add_theme_color_override("font_outline_color", hex_color("#111827"));
-    gain->add_theme_constant_override("outline_size", 2);
-    if (row) row->add_child(std::move(gain));
-    return panel;
 }
 
 std::unique_ptr<PanelContainer> make_badge(const std::string& text, Color color) {
