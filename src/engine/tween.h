@@ -189,7 +189,6 @@ class Tween : public std::enable_shared_from_this<Tween> {
     bool has_started() const { return started_; }
     double total_elapsed_time() const { return total_time_; }
     int loops_left() const;
-    int current_step() const { return current_step_; }
     size_t step_count() const { return steps_.size(); }
 
     // Whether the tween should advance this frame given the tree's pause.

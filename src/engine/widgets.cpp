@@ -840,11 +840,6 @@ std::string OptionPicker::get_item_text(int index) const {
     return items_[static_cast<size_t>(index)].text;
 }
 
-int OptionPicker::get_item_id(int index) const {
-    if (index < 0 || index >= item_count()) return -1;
-    return items_[static_cast<size_t>(index)].id;
-}
-
 void OptionPicker::select(int index) {
     if (index >= -1 && index < item_count()) selected_ = index;
 }

@@ -379,7 +379,6 @@ class OptionPicker : public BaseButton {
     void add_item(std::string text, int id = -1);
     int item_count() const { return static_cast<int>(items_.size()); }
     std::string get_item_text(int index) const;
-    int get_item_id(int index) const;
     int get_selected() const { return selected_; }
     void select(int index);  // no signal
     bool is_open() const { return popup_.valid(); }

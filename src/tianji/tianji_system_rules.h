@@ -125,7 +125,6 @@ class TianjiSystem {
     bool step_world_creation(int64_t budget_usec = DEFAULT_BUDGET_USEC);
     // Only once creation is complete.
     void publish_created_world();
-    bool creating() const { return staged_active_ && !worker_role_; }
     bool creation_complete() const { return creation_complete_; }
     size_t creation_job_count() const { return jobs_.size(); }
     size_t creation_index() const { return creation_index_; }
@@ -138,7 +137,6 @@ class TianjiSystem {
     // last publishes it; `ensure` then finds the world current.
     bool begin_staged_ensure();
     bool step_staged_ensure(int64_t budget_usec);
-    bool staged_ensure_active() const { return staged_ensure_ != StagedEnsure::NONE; }
     size_t staged_ensure_total() const;
     size_t staged_ensure_done() const;
     // Set by the host when `ensure` reported a change; cleared once a save succeeded.

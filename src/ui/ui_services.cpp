@@ -9,11 +9,4 @@
 #include "ui/ui_sound_manager.h"
 #include "ui/window_layout_service.h"
 
-namespace veltmar::ui {
-
-void register_ui_layout_types() {
-    SecondaryPopup::register_layout_type();
-    PopupTemplate::register_layout_type();
-}
-
-}  // namespace veltmar::ui
+namespace veltmar::ui {}  // namespace veltmar::ui

@@ -19,6 +19,4 @@ struct UiServices {
     WindowLayoutService* layout = nullptr;
 };
 
-void register_ui_layout_types();
-
 }  // namespace veltmar::ui

@@ -157,12 +157,6 @@ std::unique_ptr<Button> make_disabled_action_button(const std::string& text, Vec
     return b;
 }
 
-void apply_time_button_style(Button* button, bool) {
-    if (!button) return;
-    StyleBoxRef s = make_ui_style("main_time_frame", 8);
-    button_frames(button, s, s, s);
-}
-
 std::unique_ptr<Button> make_close_button(Vector2 size) {
     auto b = make_button("×", size);
     font_look(b.get(), 42, hex_color("#ffffff"), hex_color("#5b1515"), 6);
@@ -222,15 +216,6 @@ std::unique_ptr<PanelContainer> make_recruit_stat_cell(const std::string& label,
         cell.right->add_theme_constant_override("outline_size", 2);
         if (level_index >= 0) apply_level_text_color(cell.right, level_index, 28);
     }
-    return std::move(cell.panel);
-}
-
-std::unique_ptr<PanelContainer> make_wide_stat_cell(const std::string& label,
-                                                    const std::string& value) {
-    Cell cell = make_cell(make_style(hex_color("#f8fbff"), hex_color("#3a3a3a"), 3, 10), 10, label,
-                          21, HAlign::Left, value, 22, HAlign::Right, 150);
-    cell.panel->set_custom_minimum_size({420, 46});
-    cell.panel->size_flags_horizontal = SIZE_SHRINK_CENTER;
     return std::move(cell.panel);
 }
 

@@ -633,10 +633,6 @@ Dict* run_of(shell::GameHost& game, Control* dialog) {
 
 // ---------------------------------------------------------------- entry
 
-int base_dialog_layer(shell::GameHost& game) {
-    return game.dialogs().dialog_layer_for_current_pause();
-}
-
 void show_secondary_notice(shell::GameHost& game, Control* dialog, const std::string& message,
                            const std::string& title) {
     auto* gear = gear_service(game);

@@ -98,10 +98,6 @@ std::unique_ptr<XunyuanTemplateDialog> XunyuanTemplateDialog::create(shell::Game
     return out;
 }
 
-size_t XunyuanTemplateDialog::running_task_count() const {
-    return reveal_in_progress_ ? 1 : 0;
-}
-
 // ---------------------------------------------------------------- tree
 
 void XunyuanTemplateDialog::on_enter_tree() {
