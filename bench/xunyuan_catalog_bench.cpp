@@ -84,8 +84,8 @@ Walk walk_catalogue(const std::vector<xunyuan_catalog::CatalogWarmer>& warmers) 
     bool done = false;
     while (!done) {
         const int64_t start = now_usec();
-        done = xunyuan_catalog::step_catalog_walk(
-            catalog, walk, warmers, start + static_cast<int64_t>(WALK_STEP_BUDGET_US), now_usec);
+        platform::FrameBudget budget(static_cast<int64_t>(WALK_STEP_BUDGET_US));
+        done = xunyuan_catalog::step_catalog_walk(catalog, walk, warmers, budget);
         out.longest_step_us =
             std::max(out.longest_step_us, static_cast<double>(now_usec() - start));
         ++out.steps;

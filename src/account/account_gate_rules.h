@@ -87,7 +87,6 @@ class AccountGate {
     GateFields& fields() { return fields_; }
     GameAnalytics& analytics() { return analytics_; }
     const platform::ConfigFile& config() const { return config_; }
-    bool privacy_pending() const { return privacy_pending_; }
     bool sdk_ready() const { return sdk_ready_; }
     bool stopped() const { return stopped_; }
 

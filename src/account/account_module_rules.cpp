@@ -16,9 +16,6 @@ AccountFields& account_fields(Host& host) {
 void set_android_paths(bool on) {
     platform::set_android_paths(on);
 }
-bool android_paths_on() {
-    return platform::android_paths();
-}
 
 namespace {
 std::shared_ptr<AccountRuntime> shared;

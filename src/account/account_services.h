@@ -77,7 +77,6 @@ struct AccountFields {
 AccountFields& account_fields(Host& host);
 // `--platform android`: the run takes the Android paths with the simulated plug-ins.
 void set_android_paths(bool on);
-bool android_paths_on();
 // Adopts the shared runtime, or makes one of the host's own (desktop, always playing).
 void install_account_services(Host& host, const std::string& user_folder);
 

@@ -95,7 +95,6 @@ class RewardedAdService {
     AdDiagnostics& diagnostics() { return *diagnostics_; }
     int64_t active_id() const { return active_; }
     const std::string& provider() const { return provider_; }
-    const std::string& build_version() const { return build_version_; }
 
     bool ad_pause_owned = false;
     bool previous_pause = false;

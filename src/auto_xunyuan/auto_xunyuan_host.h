@@ -89,7 +89,7 @@ class AutoXunyuanHost {
     // button animation or its pending duel.
     virtual bool step_held() = 0;
     virtual ScanCursor& scan_cursor() = 0;
-    // The monotonic clock the scan's budget is measured with.
+    // The main thread's CPU clock the scan's budget reads (platform::FrameBudget).
     virtual int64_t now_usec();
 
     // The sect's stage 0..54 and the person's dao heart against its step (0.85..1.25).

@@ -47,7 +47,6 @@ class AutoXunyuanPanel : public Control, public xunyuan::AutoEncounterPanel {
     void refresh() override;
 
     int page() const { return page_; }
-    void set_page(int page) { page_ = page; }
     const Dict& links() const { return links_; }
     const std::string& claim_feedback() const { return claim_feedback_; }
     AutoXunyuanExclusionDialog* exclusion_dialog() const;

@@ -16,6 +16,7 @@
 #include "people/person_rules.h"
 #include "people/personality_rules.h"
 #include "platform/clock.h"
+#include "platform/frame_budget.h"
 #include "sect/roster_rules.h"
 #include "sect/sect_roster.h"
 #include "sect/sect_stage_rules.h"
@@ -45,7 +46,7 @@ SeededRandom& AutoXunyuanHost::rng() {
     return rules().rng();
 }
 int64_t AutoXunyuanHost::now_usec() {
-    return platform::ticks_usec();
+    return platform::thread_cpu_usec();
 }
 int64_t AutoXunyuanHost::sect_stage() {
     return sect::sect_stage(state());
@@ -428,12 +429,9 @@ bool scan_due_until_budget(AutoXunyuanHost& host, Dict data, int& visits) {
     Dict state = host.state();
     ScanCursor& cursor = host.scan_cursor();
     Array queue = data.get_array("queue");
-    const int64_t started = host.now_usec();
-    auto budget_spent = [&] {
-        if (host.now_usec() - started < SCAN_BUDGET_USEC) return false;
-        platform::note_work_left();
-        return true;
-    };
+    platform::FrameBudget budget(
+        SCAN_BUDGET_USEC, [](void* h) { return static_cast<AutoXunyuanHost*>(h)->now_usec(); },
+        &host);
 
     // A held month's draws first, within the same budget.
     MakeupPass& m = cursor.makeup;
@@ -458,7 +456,7 @@ bool scan_due_until_budget(AutoXunyuanHost& host, Dict data, int& visits) {
             if (uniform("chance/" + key) < m.probability)
                 queue.push_back(ticket_for(registry, key, m.year, m.month));
         }
-        if (budget_spent()) return true;
+        if (!budget.may_go_on()) return true;
     }
     if (m.active) return false;
 
@@ -500,7 +498,7 @@ bool scan_due_until_budget(AutoXunyuanHost& host, Dict data, int& visits) {
                                                state.get_int("month", 1)));
             }
         }
-        if (budget_spent()) return true;
+        if (!budget.may_go_on()) return true;
     }
     return false;
 }

@@ -52,10 +52,8 @@ class BattleService : public people::CombatFormulas {
     // carousel and the tutorial's questions, the live battle's end of a stage.
     // True when the start went on; a refused start changes nothing.
     bool start_from_formation_config(const Dict& target, const std::string& formation_id);
-    void open_rival_formation_config(const Dict& rival);
     bool rival_unlocked(const Dict& rival);
     bool rival_defeated(const Dict& rival);
-    std::string rival_lock_reason(const Dict& rival);
     bool has_available_challenge();
     int64_t max_unlocked_rival_index();
     void finish_stage(bool success);

@@ -288,17 +288,11 @@ bool BattleService::start_from_formation_config(const Dict& target,
                                                 const std::string& formation_id) {
     return start_sect_battle_from_formation_config(battle_host(), target, formation_id);
 }
-void BattleService::open_rival_formation_config(const Dict& rival) {
-    open_sect_battle_formation_config_dialog(battle_host(), rival);
-}
 bool BattleService::rival_unlocked(const Dict& rival) {
     return is_sect_battle_rival_unlocked(battle_host(), rival);
 }
 bool BattleService::rival_defeated(const Dict& rival) {
     return is_sect_battle_rival_defeated(battle_host(), rival);
-}
-std::string BattleService::rival_lock_reason(const Dict& rival) {
-    return sect_battle_lock_reason(battle_host(), rival);
 }
 bool BattleService::has_available_challenge() {
     return has_available_sect_battle_challenge(battle_host());

@@ -20,10 +20,6 @@ void ensure_formations_state(FormationHost& host) {
     ensure_state(host.state());
 }
 
-Dict host_formation_state(FormationHost& host, std::string_view id) {
-    return formation_state(host.state(), id);
-}
-
 bool formation_unlocked(FormationHost& host, std::string_view id) {
     return is_unlocked(host.state(), id);
 }
@@ -31,10 +27,6 @@ bool formation_unlocked(FormationHost& host, std::string_view id) {
 int64_t formation_level(FormationHost& host, std::string_view id) {
     Dict entry = formation_state(host.state(), id);
     return std::clamp<int64_t>(entry.get_int("level", 1), 1, MAX_LEVEL);
-}
-
-Dict current_formation_definition(FormationHost& host) {
-    return active_formation(host.state());
 }
 
 int64_t formation_member_limit(FormationHost& host, std::string_view id) {

@@ -42,7 +42,6 @@ class BattleArtifact : public TextureRect, public FlightObserver {
     // FlightObserver: sub-step samples and per-tick poses (applied in the next frame).
     void sample(Vec2d center, Vec2d forward) override;
     void submit(Vec2d center, Vec2d forward, double strength) override;
-    bool has_pending_pose() const { return pose_pending_; }
     // Frees the trail lines with the artifact.
     void free_with_trail();
     void set_trail_alpha(float alpha);

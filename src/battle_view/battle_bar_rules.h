@@ -26,7 +26,6 @@ class DelayedBar {
     double live() const { return live_; }
     double delayed() const { return delayed_; }
     double maximum() const { return max_; }
-    bool initialized() const { return initialized_; }
     bool draining() const { return draining_; }
 
   private:

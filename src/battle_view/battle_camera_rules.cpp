@@ -52,10 +52,6 @@ Vec2d apply_camera(CameraState& s, Vec2d pivot) {
     return s.pan;
 }
 
-Vec2d layer_point_on_canvas(const CameraState& s, Vec2d pivot, Vec2d p) {
-    return s.pan + pivot * (1.0 - s.zoom) + p * s.zoom;
-}
-
 Dict remembered_camera_record(const CameraState& s) {
     if (s.fixed_duel || !std::isfinite(s.zoom) || !std::isfinite(s.pan.x) ||
         !std::isfinite(s.pan.y))

@@ -46,8 +46,6 @@ double zoom_after_handle_drag(double zoom, double dy);
 
 // Frames (unless user-adjusted or a duel), clamps and stores the pan; returns it.
 Vec2d apply_camera(CameraState& state, Vec2d pivot);
-// Where a point of the layer is drawn.
-Vec2d layer_point_on_canvas(const CameraState& state, Vec2d pivot, Vec2d point);
 
 // The remembered camera in the settings: null when nothing valid is kept.
 Dict remembered_camera_record(const CameraState& state);

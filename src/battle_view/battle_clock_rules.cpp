@@ -64,10 +64,6 @@ double earliest_ready_time(const Dict& run) {
     return best;
 }
 
-bool any_ready_candidate(const Dict& run) {
-    return !SectBattleSystem::ready_formation_actors(run).empty();
-}
-
 LaunchBatchPlan artifact_launch_batch_plan(int64_t n, double stagger_window, int64_t max_batches) {
     n = std::max<int64_t>(0, n);
     if (n <= 1) return {n, 1, 0.0, 0.0};

@@ -49,7 +49,6 @@ struct BattleWait {
 // ---- readiness and waves -----------------------------------------------------------------------
 // The smallest `next_ready_time` among living fighters of standing sides; infinity when none.
 double earliest_ready_time(const Dict& run);
-bool any_ready_candidate(const Dict& run);
 
 struct LaunchBatchPlan {
     int64_t batch_count = 0;

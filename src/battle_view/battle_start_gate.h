@@ -31,7 +31,6 @@ class BattleStartGate : public Control {
     // Only the first call acts; any of the four may be null.
     void play_sequence(Control* title_frame, Control* title_label, Control* enemy_bar,
                        Control* player_bar);
-    bool sequence_started() const { return started_; }
     bool rings_turning() const { return spinning_; }
 
   protected:

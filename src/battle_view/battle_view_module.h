@@ -19,9 +19,4 @@ namespace veltmar::battle_view {
 // closed, the launcher's result handler runs and the run is emptied.
 void finish_single_battle_stage(battle::BattleHost& host, bool success);
 
-// The beast's rival record for the formation screens, from a map's exploration result that
-// met its guardian (the result rides along as `treasure_map_context`).
-Dict treasure_map_boss_rival(const Dict& exploration);
-std::string treasure_map_boss_prompt_text(const Dict& exploration);
-
 }  // namespace veltmar::battle_view

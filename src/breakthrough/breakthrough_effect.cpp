@@ -110,13 +110,6 @@ void BreakthroughScreens::play_click_effect(BaseButton* button, bool forced,
     });
 }
 
-double BreakthroughScreens::resolution_sequence_seconds() const {
-    auto* self = const_cast<BreakthroughScreens*>(this);
-    size_t frames = self->click_effect_frames().size();
-    if (!ui::ui_effects_enabled() || frames == 0) return RESOLVE_OVERLAY_FADE_SECONDS;
-    return RESOLVE_OVERLAY_FADE_SECONDS * 0.5 + frames * CLICK_EFFECT_FRAME_SECONDS;
-}
-
 void BreakthroughScreens::set_breakthrough_dialog_resolving(bool disabled) {
     Control* dialog = breakthrough_dialog();
     if (!dialog) return;

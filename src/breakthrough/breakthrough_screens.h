@@ -58,8 +58,6 @@ class BreakthroughScreens : public BreakthroughFeedback {
     BaseButton* breakthrough_grade_button(const std::string& grade_id) const;
     void confirm_breakthrough_with_effect(const Dict& person);
     void set_breakthrough_dialog_resolving(bool disabled);
-    // The effect's remaining time in a headless or art-less run (the fade), else the frames.
-    double resolution_sequence_seconds() const;
     std::vector<TextureRef> click_effect_frames();
 
     // ---- the result page

@@ -27,7 +27,7 @@
 #include "people/attribute_rules.h"
 #include "people/cultivation_rules.h"
 #include "people/person_rules.h"
-#include "platform/clock.h"
+#include "platform/frame_budget.h"
 #include "sect/roster_rules.h"
 #include "sect/sect_stage_rules.h"
 #include "shell/feature_unlock_service.h"
@@ -435,19 +435,14 @@ void GameChallenge::warm_entrant_powers() {
             if (xunyuan::picker::picker_lists(v, realm, {})) warm_queue_.push_back(v.as_dict());
     }
     if (warm_cursor_ >= warm_queue_.size()) return;
-    // The main thread's CPU: what the frame pays, however busy the machine is.
-    const int64_t began = platform::thread_cpu_usec();
+    platform::FrameBudget budget(ENTRANT_POWER_BUDGET_US);
     sect::RosterCalculationScope scope(roster);
     while (warm_cursor_ < warm_queue_.size()) {
         const Dict& p = warm_queue_[warm_cursor_++];
         if (sect::roster_contains_in_scope(roster, p)) game_.sect_battle_power(p);
-        if (platform::thread_cpu_usec() - began >= ENTRANT_POWER_BUDGET_US) break;
+        if (warm_cursor_ < warm_queue_.size() && !budget.may_go_on()) break;
     }
-    if (warm_cursor_ < warm_queue_.size()) {
-        platform::note_work_left();
-    } else {
-        warm_queue_.clear();
-    }
+    if (warm_cursor_ >= warm_queue_.size()) warm_queue_.clear();
 }
 
 void GameChallenge::open_invitation() {
@@ -494,7 +489,7 @@ void GameChallenge::participate() {
     if (!c) return;
     selector_ = c->weak_ref<Control>();
     // Built in the 参加 tap's frame: its first drawing is paid ahead, not on top of that.
-    if (SceneTree* tree = c->get_tree()) tree->hold_until_drawn_ahead(c);
+    if (SceneTree* tree = c->get_tree()) tree->ahead().hold_until_drawn(c);
 }
 
 void GameChallenge::confirm_person(int64_t registry_no) {

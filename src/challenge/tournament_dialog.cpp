@@ -77,7 +77,7 @@ Control* attach(ui::DialogStack& stack, std::unique_ptr<Control> dialog) {
     Control* raw = root->add_child(std::move(dialog));
     ui::prepare_buttons_in_tree(raw);
     // Opened as the calendar stops: its first drawing is paid ahead, not in this frame.
-    if (SceneTree* tree = raw->get_tree()) tree->hold_until_drawn_ahead(raw);
+    if (SceneTree* tree = raw->get_tree()) tree->ahead().hold_until_drawn(raw);
     return raw;
 }
 

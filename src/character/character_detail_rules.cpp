@@ -117,12 +117,6 @@ std::string character_detail_texture_path(std::string_view key) {
     return {};
 }
 
-std::vector<std::string> character_detail_texture_keys() {
-    std::vector<std::string> keys;
-    for (const TextureRow& row : TEXTURE_PATHS) keys.emplace_back(row.key);
-    return keys;
-}
-
 // ---------------------------------------------------------------- the equipment page
 
 const EquipmentSlotPlace* equipment_slot_place(std::string_view kind) {

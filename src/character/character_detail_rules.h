@@ -37,8 +37,6 @@ inline constexpr const char* CLOSE_BUTTON_PATH = "美术素材/UI控件/关闭�
 
 // ---- art: the dialog's own table of texture keys; a key outside it has no art
 std::string character_detail_texture_path(std::string_view key);
-// Every key of the table, in table order.
-std::vector<std::string> character_detail_texture_keys();
 
 // ---- tabs
 inline constexpr std::array<const char*, 4> TAB_NAMES = {"属性", "装备", "法相", "经历"};

@@ -1327,32 +1327,6 @@ bool Value::operator==(const Value& o) const {
     return v_ == o.v_;
 }
 
-const char* Value::type_name(Type t) {
-    switch (t) {
-        case Type::Null:
-            return "null";
-        case Type::Bool:
-            return "bool";
-        case Type::Int:
-            return "int";
-        case Type::Float:
-            return "float";
-        case Type::String:
-            return "string";
-        case Type::Array:
-            return "array";
-        case Type::Dict:
-            return "dict";
-        case Type::Vector2:
-            return "Vector2";
-        case Type::Rect2:
-            return "Rect2";
-        case Type::Color:
-            return "Color";
-    }
-    return "?";
-}
-
 std::string Value::debug_string() const {
     char buf[128];
     switch (type()) {

@@ -343,8 +343,6 @@ class Value {
     // A short readable text for logs and messages (not JSON).
     std::string debug_string() const;
 
-    static const char* type_name(Type t);
-
   private:
     std::variant<std::monostate, bool, int64_t, double, std::string, Array, Dict, Vector2, Rect2,
                  Color>

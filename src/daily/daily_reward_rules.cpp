@@ -14,6 +14,7 @@
 #include "people/income_rules.h"
 #include "people/person_rules.h"
 #include "platform/clock.h"
+#include "platform/frame_budget.h"
 #include "sect/roster_rules.h"
 #include "sect/stipend_rules.h"
 #include "shell/feature_unlock_service.h"
@@ -216,12 +217,12 @@ namespace {
 // Pays the persons still to pay, for `budget_usec` at most (all of them with a negative one).
 bool pay_claim_persons(Host& host, OfflineClaimInFlight& claim, int64_t budget_usec) {
     if (claim.next >= claim.unpaid.size()) return true;
-    const int64_t began = platform::ticks_usec();
+    platform::FrameBudget budget(budget_usec);
     sect::RosterCalculationScope scope(host.sect_host, true);
     while (claim.next < claim.unpaid.size()) {
         auto& [person, amount] = claim.unpaid[claim.next++];
         people::apply_monthly_cultivation(person, amount, &host.people_host);
-        if (budget_usec >= 0 && platform::ticks_usec() - began >= budget_usec) break;
+        if (claim.next < claim.unpaid.size() && !budget.may_go_on()) break;
     }
     if (claim.next < claim.unpaid.size()) return false;
     claim.unpaid.clear();

@@ -53,8 +53,6 @@ Array pill_display_items(const Dict& pills);
 // The main task shortcut drawn again (a claim moved or took back a counter).
 void refresh_task_shortcut(shell::GameHost& game);
 
-// The dialogs' fields were forgotten with the root.
-void reset_daily_dialog_state(shell::GameHost& game);
 // The feature's frame: the blessing's refresh once a second.
 void daily_frame(shell::GameHost& game, double delta);
 

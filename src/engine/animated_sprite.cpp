@@ -23,12 +23,6 @@ const FrameAnimation* SpriteFrames::animation(const std::string& name) const {
     return it == animations_.end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> SpriteFrames::animation_names() const {
-    std::vector<std::string> names;
-    for (auto& [k, v] : animations_) names.push_back(k);
-    return names;
-}
-
 AnimatedSprite::AnimatedSprite() {
     set_process(true);
     mouse_filter = MouseFilter::Ignore;
@@ -54,17 +48,6 @@ void AnimatedSprite::stop() {
     playing_ = false;
     frame_ = 0;
     progress_ = 0.0;
-}
-
-void AnimatedSprite::set_frame(int frame) {
-    const FrameAnimation* anim = frames.animation(animation_);
-    int count = anim ? static_cast<int>(anim->frames.size()) : 0;
-    int f = count > 0 ? std::clamp(frame, 0, count - 1) : 0;
-    progress_ = 0.0;
-    if (f != frame_) {
-        frame_ = f;
-        frame_changed.emit();
-    }
 }
 
 TextureRef AnimatedSprite::current_texture() const {

@@ -29,7 +29,6 @@ class SpriteFrames {
     void add_animation(const std::string& name, FrameAnimation animation);
     bool has_animation(const std::string& name) const { return animations_.count(name) > 0; }
     const FrameAnimation* animation(const std::string& name) const;
-    std::vector<std::string> animation_names() const;
 
   private:
     std::map<std::string, FrameAnimation> animations_;
@@ -54,7 +53,6 @@ class AnimatedSprite : public Control {
     bool is_playing() const { return playing_; }
     const std::string& animation() const { return animation_; }
     int frame() const { return frame_; }
-    void set_frame(int frame);
     TextureRef current_texture() const;
 
     // Advances by hand (the frame hook calls this with the frame time).

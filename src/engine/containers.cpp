@@ -296,11 +296,6 @@ void ScrollContainer::set_scroll_vertical(float v) {
     set_scroll({scroll_.x, v});
 }
 
-void ScrollContainer::set_scroll_horizontal(float v) {
-    if (SceneTree* tree = get_tree()) tree->flush_layout();
-    set_scroll({v, scroll_.y});
-}
-
 void ScrollContainer::ensure_control_visible(Control* child) {
     Control* c = content();
     if (!child || !c || !(child == c || c->is_ancestor_of(child))) return;

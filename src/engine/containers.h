@@ -31,7 +31,6 @@ enum class BoxAlignment { Begin, Center, End };
 class BoxContainer : public Container {
     VELTMAR_NODE_CLASS(BoxContainer)
     explicit BoxContainer(bool vertical = false) : vertical_(vertical) {}
-    bool is_vertical() const { return vertical_; }
     BoxAlignment alignment = BoxAlignment::Begin;
     int separation() const { return get_theme_constant("separation", 4); }
     Vector2 get_minimum_size() const override;
@@ -93,7 +92,6 @@ class MarginContainer : public Container {
     VELTMAR_NODE_CLASS(MarginContainer)
     MarginContainer() = default;
     void set_margins(int left, int top, int right, int bottom);
-    void set_margin_all(int m) { set_margins(m, m, m, m); }
     Vector2 get_minimum_size() const override;
 
   protected:
@@ -140,9 +138,7 @@ class ScrollContainer : public Container {
     float wheel_step = 60.0f;
 
     float get_scroll_vertical() const { return scroll_.y; }
-    float get_scroll_horizontal() const { return scroll_.x; }
     void set_scroll_vertical(float v);
-    void set_scroll_horizontal(float v);
     float max_scroll_vertical() const;
     float max_scroll_horizontal() const;
     Control* content() const;

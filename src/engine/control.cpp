@@ -539,14 +539,6 @@ void Control::add_theme_stylebox_override(const std::string& name, StyleBoxRef s
     stylebox_overrides_[name] = std::move(s);
     update_minimum_size();
 }
-void Control::remove_theme_overrides() {
-    color_overrides_.clear();
-    constant_overrides_.clear();
-    font_size_overrides_.clear();
-    font_overrides_.clear();
-    stylebox_overrides_.clear();
-    update_minimum_size();
-}
 
 void Control::queue_layout() {
     if (in_layout_) {

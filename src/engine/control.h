@@ -126,8 +126,6 @@ class Control : public Node {
     // Call when what get_minimum_size reports may have changed.
     void update_minimum_size();
 
-    float get_anchor(Side side) const { return anchors_[side]; }
-    float get_offset(Side side) const { return offsets_[side]; }
     // With keep_offset the offsets stay and the rect moves; otherwise the rect stays.
     void set_anchor(Side side, float anchor, bool keep_offset = false);
     void set_offset(Side side, float offset);
@@ -247,13 +245,15 @@ class Control : public Node {
     void add_theme_font_size_override(const std::string& name, int v);
     void add_theme_font_override(const std::string& name, FontRef f);
     void add_theme_stylebox_override(const std::string& name, StyleBoxRef s);
-    void remove_theme_overrides();
 
     // ---- drawing: local coordinates, transform and modulate already set
     virtual void on_draw(DrawList& list) { (void)list; }
     // Drawn after every descendant (scroll bars, focus rings); say so with has_overlay.
     virtual bool has_overlay() const { return false; }
     virtual void on_draw_overlay(DrawList& list) { (void)list; }
+    // Draws a picture or words: drawn ahead even in a copy made for its pictures and words
+    // only (DrawAheadQueue::add). A control that draws a texture or text says so.
+    virtual bool draws_pictures_or_words() const { return false; }
     // Emitted after on_draw so any control can take custom drawing.
     Signal<DrawList&> custom_draw;
     void queue_redraw() {}
@@ -285,8 +285,6 @@ class Control : public Node {
     void on_exit_tree() override;
     void on_children_changed() override;
     void on_notification(int what) override;
-    // A widget's text, texture or style changed its minimum size.
-    void size_changed_by_content() { update_minimum_size(); }
 
   private:
     void recompute_from_offsets();

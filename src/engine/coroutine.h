@@ -248,7 +248,6 @@ class TaskScheduler {
     void collect();
 
     size_t task_count() const;
-    size_t wait_count() const { return frame_waits_.size() + physics_waits_.size(); }
 
     // ---- used by the awaitables
     enum class WaitKind { Frame, Physics, Seconds, Condition };

@@ -2,14 +2,13 @@
 
 #include "engine/render/renderer.h"
 #include "engine/scene_tree.h"
-#include "engine/widgets.h"
 #include "platform/clock.h"
 
 namespace veltmar {
 
 void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec) {
-    tree.set_draws_ahead(true);
-    Node* root = tree.draw_ahead_root();
+    tree.ahead().set_enabled(true);
+    Node* root = tree.ahead().front();
     if (!root) {
         root_ = nullptr;
         return;
@@ -18,7 +17,7 @@ void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec)
         // A held root built in a frame whose own work took half the budget is begun in the
         // next (the frames show the last one meanwhile): its first control, which a frame
         // always draws, may be a long one.
-        if (tree.draw_ahead_held() && root != deferred_.get() &&
+        if (tree.ahead().front_held() && root != deferred_.get() &&
             deadline_usec - platform::thread_cpu_usec() < DRAW_AHEAD_FRAME_USEC / 2) {
             deferred_ = root->weak_ref();
             return;
@@ -27,14 +26,9 @@ void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec)
         root_ = root->weak_ref();
         // Only what the frames will draw: the cards of a map far outside the view are not.
         items_ = collect_canvas_items_under(root, default_draw_view(tree));
-        if (tree.draw_ahead_pictures_and_words())
+        if (tree.ahead().front_pictures_and_words())
             std::erase_if(items_, [](const CanvasItem& item) {
-                const Control* c = item.control;
-                return !dynamic_cast<const TextureRect*>(c) && !dynamic_cast<const Label*>(c) &&
-                       !dynamic_cast<const RichTextLabel*>(c) && !dynamic_cast<const Button*>(c) &&
-                       !dynamic_cast<const TextureButton*>(c) &&
-                       !dynamic_cast<const NinePatchRect*>(c) &&
-                       !dynamic_cast<const TextureProgressBar*>(c);
+                return !item.control->draws_pictures_or_words();
             });
         refs_.clear();
         refs_.reserve(items_.size());
@@ -46,7 +40,7 @@ void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec)
         list_.clear();
         list_.set_text_raster_scale(renderer.mapping().scale);
     }
-    if (tree.draw_ahead_held() && ++steps_ > HELD_FRAMES_MAX &&
+    if (tree.ahead().front_held() && ++steps_ > HELD_FRAMES_MAX &&
         (!renderer.prepare_waits_for_decoding() ||
          platform::ticks_usec() - began_usec_ > HELD_DECODING_WAIT_USEC)) {
         finish(tree);
@@ -76,7 +70,7 @@ void DrawAhead::finish(SceneTree& tree) {
     refs_.clear();
     list_.clear();
     root_ = nullptr;
-    tree.finish_draw_ahead();
+    tree.ahead().pop_front();
 }
 
 }  // namespace veltmar

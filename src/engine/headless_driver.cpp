@@ -7,7 +7,6 @@
 
 #include "engine/control.h"
 #include "engine/input.h"
-#include "platform/clock.h"
 
 namespace veltmar {
 
@@ -57,7 +56,7 @@ void HeadlessDriver::work_frame() {
 }
 
 void HeadlessDriver::undrawn_frame(bool timed) {
-    tree_->set_draws_ahead(false);
+    tree_->ahead().set_enabled(false);
     if (timed) {
         settle_first();
         advance_clock();
@@ -66,13 +65,8 @@ void HeadlessDriver::undrawn_frame(bool timed) {
 }
 
 void HeadlessDriver::run_frame(double delta) {
-    const int64_t began = platform::thread_cpu_usec();
-    tree_->step(delta);
-    // What was just built to show is drawn ahead first: the last frame stays meanwhile.
-    if (!tree_->holds_frames()) draw();
-    draw_ahead_.step(*tree_, *renderer_, began + DRAW_AHEAD_FRAME_USEC);
-    longest_frame_cpu_usec_ =
-        std::max(longest_frame_cpu_usec_, platform::thread_cpu_usec() - began);
+    const int64_t used = order_.run(*tree_, *renderer_, delta, [this] { draw(); });
+    longest_frame_cpu_usec_ = std::max(longest_frame_cpu_usec_, used);
 }
 
 void HeadlessDriver::draw() {

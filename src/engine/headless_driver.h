@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/math_types.h"
-#include "engine/draw_ahead.h"
+#include "engine/frame_order.h"
 #include "engine/render/redraw_policy.h"
 #include "engine/render/renderer.h"
 #include "engine/scene_tree.h"
@@ -119,7 +119,7 @@ class HeadlessDriver {
     }
 
   private:
-    // One frame of `delta` seconds: the step, the draw and the drawing ahead.
+    // One frame of `delta` seconds, in the frames' order (FrameOrder).
     void run_frame(double delta);
     // Builds the frame's list and renders it, or passes where a window would not draw.
     void draw();
@@ -131,7 +131,7 @@ class HeadlessDriver {
     int64_t longest_frame_cpu_usec_ = 0;
     std::function<void()> settle_;
     RedrawPolicy redraw_;  // with `as_window`
-    DrawAhead draw_ahead_;
+    FrameOrder order_;
     int frames_undrawn_ = 0;
     bool input_since_drawn_ = false;
 };

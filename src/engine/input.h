@@ -144,7 +144,6 @@ class GuiInput {
 
     // Called by a control's gui_input to stop the event from going to its parents.
     void accept_event() { accepted_ = true; }
-    bool is_event_accepted() const { return accepted_; }
 
     // Drag and drop.
     bool is_drag_active() const { return drag_.active; }
@@ -152,15 +151,9 @@ class GuiInput {
     // Starts a drag at once (a control may call it from gui_input).
     void force_drag(Control* source, Value payload, std::unique_ptr<Control> preview);
     void cancel_drag();
-    float drag_threshold() const { return drag_threshold_; }
-    void set_drag_threshold(float pixels) { drag_threshold_ = pixels; }
     Signal<> drag_started;
     Signal<bool> drag_ended;  // true when dropped on an accepting control
 
-    // Whether the last dispatched event was taken (by a hook, a control, or as the back
-    // request: Escape and the Android back key go to the tree when nothing focused takes
-    // them).
-    bool last_event_handled() const { return last_handled_; }
     // Double-click window.
     uint64_t double_click_ms = 400;
     float double_click_distance = 12.0f;

@@ -710,17 +710,6 @@ void register_layout_type(const std::string& type, NodeFactory factory) {
     factories()[type] = std::move(factory);
 }
 
-void register_layout_property_handler(PropertyHandler handler) {
-    handlers().push_back(std::move(handler));
-}
-
-std::vector<std::string> apply_layout_properties(Node& node, const Dict& props) {
-    std::vector<std::string> unknown;
-    for (const auto& [key, val] : props)
-        if (!apply_property(node, key, val)) unknown.push_back(key);
-    return unknown;
-}
-
 void layout_offscreen(Control* root, Vector2 area) {
     if (!root) return;
     root->set_position({0, 0});

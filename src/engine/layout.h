@@ -65,10 +65,6 @@ using NodeFactory = std::function<std::unique_ptr<Node>()>;
 void register_layout_type(const std::string& type, NodeFactory factory);
 // Applies one property to a node; returns false when it does not know the key.
 using PropertyHandler = std::function<bool(Node&, const std::string& key, const Value& value)>;
-void register_layout_property_handler(PropertyHandler handler);
-
-// Applies a dict of properties as a layout would (also handy for building in code).
-std::vector<std::string> apply_layout_properties(Node& node, const Dict& props);
 
 // Lays out a tree that is not inside a scene tree (off-screen instancing), as if its root
 // filled `area`.

@@ -192,11 +192,6 @@ float BezierPath::baked_length() const {
     return distances_.empty() ? 0.0f : distances_.back();
 }
 
-const std::vector<Vector2>& BezierPath::baked_points() const {
-    bake();
-    return baked_;
-}
-
 Vector2 BezierPath::sample_baked(float offset, bool cubic) const {
     bake();
     if (baked_.empty()) return {};

@@ -51,7 +51,6 @@ class LineStrip : public Control {
     BlendMode blend = BlendMode::Normal;
 
     void add_point(Vector2 p) { points.push_back(p); }
-    void clear_points() { points.clear(); }
     // Keeps the newest `max_points` (a trail's length).
     void add_trail_point(Vector2 p, size_t max_points);
 
@@ -71,10 +70,8 @@ class BezierPath {
     Vector2 sample(size_t index, float t) const;
 
     void set_bake_interval(float interval);
-    float bake_interval() const { return bake_interval_; }
     // Length along the baked polyline.
     float baked_length() const;
-    const std::vector<Vector2>& baked_points() const;
     // The point `offset` along the path (clamped to 0..length); `cubic` interpolates between
     // baked points with a Catmull-Rom spline instead of straight lines.
     Vector2 sample_baked(float offset, bool cubic = false) const;

@@ -140,7 +140,6 @@ class Node {
     T* get_node_as(std::string_view path) const {
         return dynamic_cast<T*>(get_node(path));
     }
-    bool has_node(std::string_view path) const { return get_node(path) != nullptr; }
     // First descendant (depth first) whose name matches `pattern` ('*' and '?' wildcards).
     Node* find_child(std::string_view pattern, bool recursive = true) const;
     std::vector<Node*> find_children(std::string_view pattern, bool recursive = true) const;
@@ -162,14 +161,11 @@ class Node {
     SceneTree* get_tree() const { return tree_; }
     bool is_inside_tree() const { return tree_ != nullptr; }
     bool is_node_ready() const { return ready_done_; }
-    // Makes `on_ready` run again the next time the node enters the tree.
-    void request_ready() { ready_done_ = false; }
 
     // ---- groups and metadata
     void add_to_group(const std::string& group);
     void remove_from_group(const std::string& group);
     bool is_in_group(const std::string& group) const;
-    const std::vector<std::string>& get_groups() const { return groups_; }
     // How many nodes of this subtree (itself included) are in a group: the tree's group
     // look-ups skip a subtree where it is 0.
     int grouped_in_subtree() const { return grouped_below_; }
@@ -178,7 +174,6 @@ class Node {
     Value get_meta(std::string_view key, const Value& fallback = {}) const;
     bool has_meta(std::string_view key) const;
     void remove_meta(std::string_view key);
-    std::vector<std::string> get_meta_list() const { return meta_.keys(); }
 
     // ---- processing
     void set_process(bool enabled);
@@ -192,7 +187,6 @@ class Node {
     void set_process_priority(int priority) { process_priority_ = priority; }
     int get_process_priority() const { return process_priority_; }
     void set_process_mode(ProcessMode mode);
-    ProcessMode get_process_mode() const { return process_mode_; }
     // The mode after resolving Inherit up the parents.
     ProcessMode effective_process_mode() const;
     // Whether the node runs now, given the tree's pause.
@@ -207,11 +201,9 @@ class Node {
     void call_deferred(std::function<void()> fn);
 
     void set_block_signals(bool block) { signals_blocked_ = block; }
-    bool is_blocking_signals() const { return signals_blocked_; }
 
     // Sends a notification to this node, and down the subtree when `recursive`.
     void propagate_notification(int what);
-    void notify(int what) { on_notification(what); }
 
     // ---- signals
     Signal<> tree_entered{&signals_blocked_};

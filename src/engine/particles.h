@@ -94,7 +94,6 @@ class ParticleSystem {
     void restart_emission();
     // Stops emitting new particles; live ones fade out over their remaining life.
     void set_emitting(bool emitting);
-    bool is_emitting() const { return emitting_; }
 
     // Advances `delta` seconds. `emitter` maps emitter space to canvas space (used when
     // local_coords is false).

@@ -86,10 +86,6 @@ void SceneTree::set_paused(bool paused) {
     pause_changed.emit(paused);
 }
 
-void SceneTree::set_physics_ticks_per_second(int ticks) {
-    physics_step_ = 1.0 / std::max(1, ticks);
-}
-
 void SceneTree::refresh_tree_order() {
     if (!tree_order_dirty_) return;
     uint64_t order = 0;
@@ -166,31 +162,6 @@ void SceneTree::step(double delta) {
     flush_end_of_frame();
     flush_layout();
     ++frame_count_;
-}
-
-void SceneTree::hold_until_drawn_ahead(Node* root) {
-    if (!draws_ahead_ || !root) return;
-    for (const DrawAheadRoot& r : draw_ahead_)
-        if (r.held && r.root.get() == root) return;
-    // After the roots held before it, ahead of the screens built hidden.
-    auto at = std::find_if(draw_ahead_.begin(), draw_ahead_.end(),
-                           [](const DrawAheadRoot& r) { return !r.held; });
-    draw_ahead_.insert(at, {root->weak_ref(), false, true});
-}
-
-bool SceneTree::holds_frames() const {
-    return std::any_of(draw_ahead_.begin(), draw_ahead_.end(),
-                       [](const DrawAheadRoot& r) { return r.held && r.root.get(); });
-}
-
-void SceneTree::release_held() {
-    std::erase_if(draw_ahead_, [](const DrawAheadRoot& r) { return r.held; });
-}
-
-Node* SceneTree::draw_ahead_root() {
-    while (!draw_ahead_.empty() && !draw_ahead_.front().root.get())
-        draw_ahead_.erase(draw_ahead_.begin());
-    return draw_ahead_.empty() ? nullptr : draw_ahead_.front().root.get();
 }
 
 void SceneTree::flush_end_of_frame() {
@@ -288,18 +259,6 @@ std::vector<Node*> SceneTree::get_nodes_in_group(const std::string& group) const
     };
     walk(root_.get());
     return out;
-}
-
-Node* SceneTree::get_first_node_in_group(const std::string& group) const {
-    auto nodes = get_nodes_in_group(group);
-    return nodes.empty() ? nullptr : nodes.front();
-}
-
-void SceneTree::call_group(const std::string& group, const std::function<void(Node*)>& fn) {
-    std::vector<WeakRef<Node>> refs;
-    for (Node* n : get_nodes_in_group(group)) refs.push_back(n->weak_ref());
-    for (auto& r : refs)
-        if (Node* n = r.get()) fn(n);
 }
 
 void SceneTree::call_deferred(std::function<void()> fn) {

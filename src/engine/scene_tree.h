@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/math_types.h"
+#include "engine/draw_ahead_queue.h"
 #include "engine/node.h"
 #include "engine/signal.h"
 
@@ -66,11 +67,8 @@ class SceneTree {
     void set_paused(bool paused);
     bool is_paused() const { return paused_; }
     void set_time_scale(double scale) { time_scale_ = scale < 0.0 ? 0.0 : scale; }
-    double time_scale() const { return time_scale_; }
-    void set_physics_ticks_per_second(int ticks);
     double physics_step() const { return physics_step_; }
     uint64_t frame_count() const { return frame_count_; }
-    uint64_t physics_frame_count() const { return physics_frame_count_; }
     double elapsed_time() const { return elapsed_; }  // scaled seconds of processing
     double last_unscaled_delta() const { return last_unscaled_delta_; }
 
@@ -91,56 +89,18 @@ class SceneTree {
     // ---- app-level requests and notifications
     // Escape on desktop, back on Android: delivered once at the end of the frame.
     void request_back() { back_pending_ = true; }
-    bool is_back_pending() const { return back_pending_; }
     void notify_app_paused();
     void notify_app_resumed();
     void notify_focus_lost();
     void notify_focus_gained();
 
     // ---- drawing ahead
-    // A screen built hidden, to be drawn ahead in the frames' spare time (its text
-    // rasterised, its pictures uploaded) before it shows, so the frame that shows it does
-    // not pay for that; the frame loop draws it (engine/draw_ahead.h).
-    // `pictures_and_words`: only its pictures and texts (a copy of a screen made from its
-    // layout alone, whose panels its code restyles).
-    void draw_ahead(Node* root, bool pictures_and_words = false) {
-        if (draws_ahead_) draw_ahead_.push_back({root->weak_ref(), pictures_and_words});
-    }
-    // What was built to show at once (a dialog just opened, a new screen) is drawn ahead
-    // first, before the screens built hidden, and until then the frame loops hold the frame
-    // that shows (they draw nothing new), at most HELD_FRAMES_MAX frames (engine/draw_ahead.h):
-    // the frame that builds it does not also pay for its first drawing, and no frame shows
-    // half of it. Nothing is held where no frame loop draws ahead.
-    void hold_until_drawn_ahead(Node* root);
-    // Whether the root drawing ahead holds the frames.
-    bool draw_ahead_held() const { return !draw_ahead_.empty() && draw_ahead_.front().held; }
+    // The screens to be drawn ahead before they show, and what holds the frames until drawn
+    // (engine/draw_ahead_queue.h); the frame loops draw them (engine/frame_order.h).
+    DrawAheadQueue& ahead() { return ahead_; }
+    const DrawAheadQueue& ahead() const { return ahead_; }
     // Some root drawing ahead holds the frames: the frame loops draw nothing new.
-    bool holds_frames() const;
-    // The frames are drawn again from the next one on (a window's capture shows them).
-    void release_held();
-    // Whether the root drawing ahead wants only its pictures and texts.
-    bool draw_ahead_pictures_and_words() const {
-        return !draw_ahead_.empty() && draw_ahead_.front().pictures_and_words;
-    }
-    // Whether a frame loop draws ahead for this tree (it says so at every step); without
-    // one nothing is queued, so nothing waits on it.
-    bool draws_ahead() const { return draws_ahead_; }
-    void set_draws_ahead(bool on) {
-        draws_ahead_ = on;
-        if (on) return;
-        release_held();
-        draw_ahead_.clear();
-    }
-    // The first root asked for that is still alive and not yet drawn ahead; null when none.
-    Node* draw_ahead_root();
-    void finish_draw_ahead() {
-        if (!draw_ahead_.empty()) draw_ahead_.erase(draw_ahead_.begin());
-    }
-    bool drawing_ahead() { return draw_ahead_root() != nullptr; }
-    // `root` no longer to be drawn ahead (it shows already).
-    void cancel_draw_ahead(const Node* root) {
-        std::erase_if(draw_ahead_, [root](const DrawAheadRoot& r) { return r.root.get() == root; });
-    }
+    bool holds_frames() const { return ahead_.holds_frames(); }
 
     // ---- global service nodes (children of the root, reached by name from anywhere)
     Node* add_service(std::unique_ptr<Node> node);
@@ -157,15 +117,12 @@ class SceneTree {
 
     // ---- groups
     std::vector<Node*> get_nodes_in_group(const std::string& group) const;
-    Node* get_first_node_in_group(const std::string& group) const;
-    void call_group(const std::string& group, const std::function<void(Node*)>& fn);
 
     // ---- deferred work
     void call_deferred(std::function<void()> fn);
     void call_deferred_bound(const std::shared_ptr<LifeToken>& owner, std::function<void()> fn);
     // Called by Node::queue_free.
     void queue_delete(Node* node);
-    size_t pending_free_count() const { return free_queue_.size(); }
 
     // ---- layout and input
     // Containers and anchored controls ask for a layout pass; done once per frame.
@@ -198,13 +155,7 @@ class SceneTree {
     uint64_t physics_frame_count_ = 0;
     double elapsed_ = 0.0;
     double last_unscaled_delta_ = 0.0;
-    struct DrawAheadRoot {
-        WeakRef<Node> root;
-        bool pictures_and_words = false;
-        bool held = false;
-    };
-    std::vector<DrawAheadRoot> draw_ahead_;
-    bool draws_ahead_ = false;
+    DrawAheadQueue ahead_;
     bool back_pending_ = false;
     bool tree_order_dirty_ = true;
 

@@ -103,19 +103,11 @@ class Signal {
         for (auto& s : state_->slots) s->dead = true;
         state_->slots.clear();
     }
-    // Drops every handler carrying `tag`.
-    size_t disconnect_tagged(const std::string& tag) {
-        return remove_if([&](const Slot& s) { return s.tag == tag; });
-    }
     // Drops every handler except those carrying `tag`.
     size_t disconnect_all_except(const std::string& tag) {
         return remove_if([&](const Slot& s) { return s.tag != tag; });
     }
 
-    // Drops every handler whose tag `drop` says to; returns how many went.
-    size_t disconnect_if(const std::function<bool(const std::string& tag)>& drop) {
-        return remove_if([&](const Slot& s) { return drop(s.tag); });
-    }
     // Drops every handler whose tag is not among `keep`.
     size_t disconnect_all_except(std::initializer_list<std::string> keep) {
         return remove_if([&](const Slot& s) {

@@ -73,9 +73,6 @@ void Theme::set_color(const std::string& name, const std::string& kind, Color c)
 void Theme::set_constant(const std::string& name, const std::string& kind, int v) {
     constants_[kind][name] = v;
 }
-void Theme::set_font_size(const std::string& name, const std::string& kind, int v) {
-    font_sizes_[kind][name] = v;
-}
 void Theme::set_font(const std::string& name, const std::string& kind, FontRef f) {
     fonts_[kind][name] = std::move(f);
 }

@@ -55,7 +55,6 @@ class Theme {
 
     void set_color(const std::string& name, const std::string& kind, Color c);
     void set_constant(const std::string& name, const std::string& kind, int v);
-    void set_font_size(const std::string& name, const std::string& kind, int v);
     void set_font(const std::string& name, const std::string& kind, FontRef f);
     void set_stylebox(const std::string& name, const std::string& kind, StyleBoxRef s);
 

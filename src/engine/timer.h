@@ -28,10 +28,7 @@ class Timer {
 
     void set_wait_time(double seconds);
     double wait_time() const { return wait_time_; }
-    void set_one_shot(bool one_shot) { options_.one_shot = one_shot; }
-    bool is_one_shot() const { return options_.one_shot; }
     const TimerOptions& options() const { return options_; }
-    void set_process_always(bool always) { options_.process_always = always; }
     void set_ignore_time_scale(bool ignore) { options_.ignore_time_scale = ignore; }
 
     // Starts (or restarts) with `seconds`, or the wait time when negative.

@@ -148,12 +148,6 @@ void register_float_property(Node* node, std::string name, std::function<float()
     props[std::move(name)] = FloatProperty{std::move(get), std::move(set)};
 }
 
-bool has_registered_property(const Node* node, std::string_view name) {
-    if (!node) return false;
-    auto it = tween_registry().find(node->get_instance_id());
-    return it != tween_registry().end() && it->second.find(name) != it->second.end();
-}
-
 PropertyTarget property_target(Node* node, std::string_view name) {
     if (!node) return {};
     auto it = tween_registry().find(node->get_instance_id());
@@ -194,10 +188,6 @@ PropertyTweener::PropertyTweener(PropertyTarget target, TweenValue final_value, 
 
 PropertyTweener& PropertyTweener::from(TweenValue value) {
     from_ = value;
-    return *this;
-}
-PropertyTweener& PropertyTweener::from_current() {
-    if (target_.valid()) from_ = target_.get();
     return *this;
 }
 PropertyTweener& PropertyTweener::as_relative() {

@@ -46,7 +46,6 @@ PropertyTarget property_target(Node* node, std::string_view name);
 // with the node.
 void register_float_property(Node* node, std::string name, std::function<float()> get,
                              std::function<void(float)> set);
-bool has_registered_property(const Node* node, std::string_view name);
 
 // How a tween treats the tree's pause. Bound follows its node (or the tree when unbound).
 enum class TweenPauseMode { Bound, Stop, Process };
@@ -68,7 +67,6 @@ class PropertyTweener : public Tweener {
     PropertyTweener(PropertyTarget target, TweenValue final_value, double duration);
 
     PropertyTweener& from(TweenValue value);
-    PropertyTweener& from_current();
     PropertyTweener& as_relative();
     PropertyTweener& set_trans(Transition t);
     PropertyTweener& set_ease(Ease e);
@@ -168,14 +166,11 @@ class Tween : public std::enable_shared_from_this<Tween> {
     Tween& set_trans(Transition t);
     Tween& set_ease(Ease e);
     Tween& set_pause_mode(TweenPauseMode mode);
-    TweenPauseMode pause_mode() const { return pause_mode_; }
     Tween& set_ignore_time_scale(bool ignore = true);
     bool ignores_time_scale() const { return ignore_time_scale_; }
     // Ties the tween to a node: it waits while the node is outside the tree and dies with
     // it.
     Tween& bind_node(Node* node);
-    bool is_bound() const { return bound_; }
-    Node* bound_node() const { return bound_node_.get(); }
 
     // ---- control
     // Advances by `delta` seconds (before the speed scale). False once no longer running.
@@ -194,7 +189,6 @@ class Tween : public std::enable_shared_from_this<Tween> {
     bool has_started() const { return started_; }
     double total_elapsed_time() const { return total_time_; }
     int loops_left() const;
-    int current_step() const { return current_step_; }
     size_t step_count() const { return steps_.size(); }
 
     // Whether the tween should advance this frame given the tree's pause.

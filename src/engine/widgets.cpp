@@ -207,15 +207,6 @@ void BaseButton::set_disabled(bool disabled) {
     if (disabled) pressing_ = false;
 }
 
-void BaseButton::set_pressed(bool p) {
-    if (!toggle_mode || p == pressed_state_) {
-        pressed_state_ = toggle_mode ? p : pressed_state_;
-        return;
-    }
-    pressed_state_ = p;
-    toggled.emit(p);
-}
-
 BaseButton::DrawState BaseButton::draw_state() const {
     if (disabled_) return DrawState::Disabled;
     bool down = pressing_ || pressed_state_;
@@ -844,21 +835,9 @@ void OptionPicker::add_item(std::string text, int id) {
     update_minimum_size();
 }
 
-void OptionPicker::clear_items() {
-    items_.clear();
-    selected_ = -1;
-    close();
-    update_minimum_size();
-}
-
 std::string OptionPicker::get_item_text(int index) const {
     if (index < 0 || index >= item_count()) return {};
     return items_[static_cast<size_t>(index)].text;
-}
-
-int OptionPicker::get_item_id(int index) const {
-    if (index < 0 || index >= item_count()) return -1;
-    return items_[static_cast<size_t>(index)].id;
 }
 
 void OptionPicker::select(int index) {

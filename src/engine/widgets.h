@@ -17,6 +17,7 @@ namespace veltmar {
 
 class Label : public Control {
     VELTMAR_NODE_CLASS(Label)
+    bool draws_pictures_or_words() const override { return true; }
     Label() { mouse_filter = MouseFilter::Ignore; }
     explicit Label(std::string text) : Label() { text_ = std::move(text); }
 
@@ -26,7 +27,6 @@ class Label : public Control {
     HAlign horizontal_alignment = HAlign::Left;
     VAlign vertical_alignment = VAlign::Top;
     void set_wrap(WrapMode wrap);
-    WrapMode get_wrap() const { return wrap_; }
     void set_ellipsis(bool on);  // also makes the minimum width 0
     bool clip_text = false;
     bool vertical = false;
@@ -59,6 +59,7 @@ class Label : public Control {
 // meta_clicked.
 class RichTextLabel : public Control {
     VELTMAR_NODE_CLASS(RichTextLabel)
+    bool draws_pictures_or_words() const override { return true; }
     RichTextLabel() { mouse_filter = MouseFilter::Pass; }
     void set_text(std::string bbcode);
     const std::string& get_text() const { return bbcode_; }
@@ -99,11 +100,8 @@ class BaseButton : public Control {
     bool is_disabled() const { return disabled_; }
     void set_disabled(bool disabled);
     bool toggle_mode = false;
-    bool is_pressed() const { return pressed_state_; }  // toggled on
-    void set_pressed(bool pressed);                     // emits toggled on change
     void set_pressed_no_signal(bool pressed) { pressed_state_ = pressed; }
     bool action_on_press = false;  // fire on press instead of release
-    bool is_pressing() const { return pressing_; }
     DrawState draw_state() const;
 
     Signal<> pressed{signal_block_flag()};
@@ -128,6 +126,7 @@ class BaseButton : public Control {
 
 class Button : public BaseButton {
     VELTMAR_NODE_CLASS(Button)
+    bool draws_pictures_or_words() const override { return true; }
     Button() = default;
     explicit Button(std::string text) { text_ = std::move(text); }
 
@@ -173,6 +172,7 @@ std::vector<Vertex> circle_clip_fan(Rect2 box, Rect2 dst, Rect2 src, Vector2 tex
 
 class TextureButton : public BaseButton {
     VELTMAR_NODE_CLASS(TextureButton)
+    bool draws_pictures_or_words() const override { return true; }
     TextureButton() = default;
     TextureRef texture_normal;
     TextureRef texture_pressed;
@@ -199,6 +199,7 @@ class TextureButton : public BaseButton {
 
 class TextureRect : public Control {
     VELTMAR_NODE_CLASS(TextureRect)
+    bool draws_pictures_or_words() const override { return true; }
     TextureRect() { mouse_filter = MouseFilter::Pass; }
     TextureRef texture;
     std::string texture_path;  // set with set_texture_path; empty when made in code
@@ -226,6 +227,7 @@ class TextureRect : public Control {
 
 class NinePatchRect : public Control {
     VELTMAR_NODE_CLASS(NinePatchRect)
+    bool draws_pictures_or_words() const override { return true; }
     NinePatchRect() { mouse_filter = MouseFilter::Pass; }
     TextureRef texture;
     bool set_texture_path(const std::string& path);
@@ -300,6 +302,7 @@ class ProgressBar : public Range {
 
 class TextureProgressBar : public Range {
     VELTMAR_NODE_CLASS(TextureProgressBar)
+    bool draws_pictures_or_words() const override { return true; }
     TextureProgressBar();
     enum class FillMode {
         LeftToRight,
@@ -374,12 +377,9 @@ class OptionPicker : public BaseButton {
     VELTMAR_NODE_CLASS(OptionPicker)
     OptionPicker() = default;
     void add_item(std::string text, int id = -1);
-    void clear_items();
     int item_count() const { return static_cast<int>(items_.size()); }
     std::string get_item_text(int index) const;
-    int get_item_id(int index) const;
     int get_selected() const { return selected_; }
-    int get_selected_id() const { return get_item_id(selected_); }
     void select(int index);  // no signal
     bool is_open() const { return popup_.valid(); }
     void open();

@@ -200,14 +200,11 @@ Image WindowDriver::capture_at(int width, int height) {
         // those counts as a frame. A script's frames outrun the decoding workers.
         const int64_t give_up = platform::ticks_msec() + 10000;
         while (tree().holds_frames() && platform::ticks_msec() < give_up) {
-            const int64_t began = platform::thread_cpu_usec();
-            loop_->draw_ahead(began + DRAW_AHEAD_FRAME_USEC);
-            longest_frame_usec_ =
-                std::max(longest_frame_usec_, platform::thread_cpu_usec() - began);
+            longest_frame_usec_ = std::max(longest_frame_usec_, loop_->run_held_frame());
             if (tree().holds_frames()) SDL_Delay(1);
         }
         const int64_t began = platform::thread_cpu_usec();
-        tree().release_held();
+        tree().ahead().release_held();
         loop_->present_now();
         longest_frame_usec_ = std::max(longest_frame_usec_, platform::thread_cpu_usec() - began);
         shown = true;

@@ -6,7 +6,6 @@
 
 #include "engine/control.h"
 #include "engine/input.h"
-#include "platform/clock.h"
 
 namespace veltmar {
 
@@ -148,16 +147,12 @@ void WindowLoop::present_last_frame() {
 }
 
 void WindowLoop::run_frame(double delta) {
-    const int64_t began = platform::thread_cpu_usec();
-    tree_.step(delta);
-    // What was just built to show is drawn ahead first: the window keeps the frame it shows.
-    if (!tree_.holds_frames()) {
+    order_.run(tree_, renderer_, delta, [this] {
         DrawList list;
         list.set_text_raster_scale(renderer_.mapping().scale);
         draw_tree(&tree_, list);
         present(list);
-    }
-    ahead_.step(tree_, renderer_, began + DRAW_AHEAD_FRAME_USEC);
+    });
     update_cursor(tree_.gui());
 }
 

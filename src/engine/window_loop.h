@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/math_types.h"
-#include "engine/draw_ahead.h"
+#include "engine/frame_order.h"
 #include "engine/render/redraw_policy.h"
 #include "engine/render/renderer.h"
 #include "engine/scene_tree.h"
@@ -44,12 +44,10 @@ class WindowLoop {
     // Presents the last frame if the stride left it out: the window then shows what the
     // last frame drew.
     void present_last_frame();
-    // Draws ahead until the main thread's CPU clock reaches `deadline_usec`, without a step.
-    void draw_ahead(int64_t deadline_usec) { ahead_.step(tree_, renderer_, deadline_usec); }
+    // A frame that only draws ahead, without a step (FrameOrder::run_held); its CPU time.
+    int64_t run_held_frame() { return order_.run_held(tree_, renderer_); }
     // Real-time frames until the window closes; the process exit code (0).
     int run();
-    // Frames presented so far (a frame that changed nothing is not).
-    uint64_t presents() const { return presents_; }
     void set_moved_frame_stride(int stride) { redraw_.set_moved_stride(stride); }
 
   private:
@@ -59,7 +57,7 @@ class WindowLoop {
     WindowLoopOptions options_;
     RedrawPolicy redraw_;
     std::optional<DrawList> left_out_;  // the last frame's list, when the stride left it out
-    DrawAhead ahead_;
+    FrameOrder order_;
     uint64_t presents_ = 0;
 };
 

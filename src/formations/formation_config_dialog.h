@@ -65,7 +65,6 @@ class FormationConfigDialog : public Control {
     int64_t pending_reassignment() const { return pending_no_; }
 
     // ---- what the tests look at
-    Control* seat_layer() const { return seat_layer_.get(); }
     std::vector<Control*> seats() const;
     int seat_redraws() const { return seat_redraws_; }
     int card_rebuilds() const { return card_rebuilds_; }

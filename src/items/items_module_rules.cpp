@@ -4,10 +4,11 @@
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
 #include "items/spirit_product_rules.h"
-#include "platform/clock.h"
+#include "platform/frame_budget.h"
 #include "registry/feature_module.h"
 #include "shell/host.h"
 #include "shell/host_persistence.h"
+#include "shell/loading_task_rules.h"
 
 namespace veltmar::features {
 
@@ -90,16 +91,16 @@ const registry::FeatureModule& items_module() {
             task.name = "商品";
             task.total = static_cast<int>(items::all_items().size());
             task.kind = registry::LoadingStep::GOODS;
-            // Warms the catalogue's lookups and texts in slices of about 6 ms.
+            // Warms the catalogue's lookups and texts a loading frame's budget at a time.
             task.step = [index](double& progress) {
                 const auto& all = items::all_items();
-                int64_t deadline = platform::ticks_usec() + 6000;
+                platform::FrameBudget budget(shell::LOADING_FRAME_BUDGET_USEC);
                 while (*index < all.size()) {
                     const Dict& d = all[*index];
                     (void)items::item_by_id(d.get_string("definition_id"));
                     (void)items::description(d);
                     ++*index;
-                    if (platform::ticks_usec() >= deadline) break;
+                    if (*index < all.size() && !budget.may_go_on()) break;
                 }
                 progress = static_cast<double>(*index);
                 return *index >= all.size();

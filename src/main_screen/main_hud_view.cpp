@@ -1,14 +1,12 @@
 #include "main_screen/main_hud_view.h"
 
-#include <chrono>
-
 #include "core/number_formatter.h"
 #include "engine/render/font.h"
 #include "engine/tween.h"
 #include "main_screen/main_hud_rules.h"
 #include "main_screen/main_screen.h"
 #include "main_screen/sect_dialogs.h"
-#include "platform/clock.h"
+#include "platform/frame_budget.h"
 #include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
 #include "sect/sect_dialog_rules.h"
@@ -490,37 +488,32 @@ void MainHudView::advance_power_refresh(bool timed) {
     if (timed) power_taken_ = 0;
     if (power_queue_.empty() || !s) return;
     MainScreenHost& host = s->host();
-    auto began = std::chrono::steady_clock::now();
+    platform::FrameBudget budget(MONTHLY_POWER_BUDGET_US);
     sect::SectRoster& roster = host.roster();
     std::optional<sect::RosterCalculationScope> scope(std::in_place, roster);
     bool out_of_time = false;
-    while (power_cursor_ < power_queue_.size() && power_taken_ < MONTHLY_POWER_PEOPLE_PER_STEP) {
+    for (bool first = true;
+         power_cursor_ < power_queue_.size() && power_taken_ < MONTHLY_POWER_PEOPLE_PER_STEP;
+         first = false) {
+        if (!first && !budget.may_go_on()) {
+            out_of_time = true;
+            break;
+        }
         Dict p = power_queue_[power_cursor_++];
         ++power_taken_;
         if (sect::roster_contains_in_scope(roster, p)) power_total_ += host.living_battle_power(p);
-        auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now() - began)
-                      .count();
-        if (us >= MONTHLY_POWER_BUDGET_US) {
-            out_of_time = power_cursor_ < power_queue_.size();
-            break;
-        }
     }
-    if (out_of_time && power_taken_ < MONTHLY_POWER_PEOPLE_PER_STEP) platform::note_work_left();
+    // The frame's persons taken as the time ran out: none are computed ahead either.
+    out_of_time = out_of_time || (power_cursor_ < power_queue_.size() && budget.spent());
     // The persons further on are computed ahead into the power cache with the rest of the
     // budget (the figure still moves a few persons a frame): the ranking opened after a
     // month's end then reads their powers instead of computing 2,000 in its tap.
     power_ahead_cursor_ = std::max(power_ahead_cursor_, power_cursor_);
-    while (!out_of_time && power_ahead_cursor_ < power_queue_.size()) {
+    for (bool first = true; !out_of_time && power_ahead_cursor_ < power_queue_.size();
+         first = false) {
+        if (!first && !budget.may_go_on()) break;
         const Dict& p = power_queue_[power_ahead_cursor_++];
         if (sect::roster_contains_in_scope(roster, p)) host.living_battle_power(p);
-        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - began)
-                            .count();
-        if (us >= MONTHLY_POWER_BUDGET_US && power_ahead_cursor_ < power_queue_.size()) {
-            platform::note_work_left();
-            break;
-        }
     }
     scope.reset();
     if (power_cursor_ >= power_queue_.size()) {

@@ -12,7 +12,7 @@
 #include "main_screen/map_zoom_rules.h"
 #include "main_screen/role_card_rules.h"
 #include "people/portrait_rules.h"
-#include "platform/clock.h"
+#include "platform/frame_budget.h"
 #include "platform/worker_thread.h"
 #include "sect/org_chart_rules.h"
 #include "sect/roster_rules.h"
@@ -241,19 +241,16 @@ bool MainMapView::place_cards(int64_t budget_usec) {
     MainScreen* s = screen();
     Control* map_layer = map_layer_.get();
     if (!s || !map_layer) return true;
-    const int64_t began = platform::ticks_usec();
+    platform::FrameBudget budget(budget_usec);
     const std::vector<sect::ChartCard>& cards = s->chart().cards;
     {
         sect::RosterCalculationScope scope(s->host().roster());
-        while (next_card_ < cards.size()) {
+        for (const size_t first = next_card_; next_card_ < cards.size();) {
+            if (next_card_ > first && !budget.may_go_on()) break;
             place_card(cards[next_card_++]);
-            if (budget_usec >= 0 && platform::ticks_usec() - began >= budget_usec) break;
         }
     }
-    if (next_card_ < cards.size()) {
-        platform::note_work_left();
-        return false;
-    }
+    if (next_card_ < cards.size()) return false;
     // What was not used goes; so do the effects of cards that went.
     s->card_stock().cards.clear();
     std::erase_if(card_animations_,
@@ -468,8 +465,7 @@ std::string card_portrait_path(const Dict& person) {
 
 bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budget_usec,
                                    bool decode_portraits) {
-    const int64_t began = platform::ticks_usec();
-    auto spent = [began] { return platform::ticks_usec() - began; };
+    platform::FrameBudget budget(budget_usec);
     MainScreenHost& host = s.host();
     sect::SectRoster& roster = host.roster();
     // Opened only for a step that lays out or makes cards: a step waiting for a portrait
@@ -490,7 +486,7 @@ bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budg
         stock.ahead = sect::build_member_chain_layout(roster, *stock.geometry);
         stock.ahead_next = 0;
         stock.ahead_listed = false;
-        if (spent() >= budget_usec) return false;
+        if (!budget.may_go_on()) return false;
     }
     // The connectors too (a few milliseconds: a step of their own when the chart took the
     // budget); the build keeps them when it lays out the same bars.
@@ -499,7 +495,7 @@ bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budg
         fill_connectors(stock.connectors.get(), *stock.ahead);
         stock.connector_bars = stock.ahead->bars;
         stock.connector_bows = stock.ahead->bows;
-        if (spent() >= budget_usec) return false;
+        if (!budget.may_go_on()) return false;
     }
     // The portraits' workers start once the connectors are made: decoding beside them
     // doubled their time.
@@ -523,7 +519,7 @@ bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budg
             }
             stock.portraits = std::make_shared<CardStock::PortraitDecoder>(std::move(paths));
         }
-        if (spent() >= budget_usec) return false;
+        if (!budget.may_go_on()) return false;
     }
     const std::vector<sect::ChartCard>& cards = stock.ahead->cards;
     while (stock.ahead_next < cards.size()) {
@@ -556,7 +552,7 @@ bool MainMapView::make_cards_ahead(MainScreen& s, CardStock& stock, int64_t budg
         e.look = std::move(look);
         e.effects_pending = true;
         stock.cards[no] = std::move(e);
-        if (spent() >= budget_usec) break;
+        if (stock.ahead_next < cards.size() && !budget.may_go_on()) break;
     }
     if (stock.ahead_next < cards.size()) return false;
     stock.portraits.reset();

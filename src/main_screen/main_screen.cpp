@@ -1,7 +1,6 @@
 #include "main_screen/main_screen.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -18,7 +17,7 @@
 #include "main_screen/sect_home_flow_effect.h"
 #include "main_screen/sect_home_view.h"
 #include "main_screen/time_panel_view.h"
-#include "platform/clock.h"
+#include "platform/frame_budget.h"
 #include "sect/lifespan_death_rules.h"
 #include "sect/roster_rules.h"
 #include "ui/button_feedback.h"
@@ -292,7 +291,7 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
         ahead_step_ = AheadStep::DONE;
         // The staged root is the view's while it builds.
         if (Control* root = root_.get(); root && root->get_tree())
-            root->get_tree()->draw_ahead(root);
+            root->get_tree()->ahead().add(root);
     }
     building_ = false;
     swap_ahead_view();
@@ -314,7 +313,7 @@ bool MainScreen::show_main_ahead() {
     park_decorative_nodes();
     // Shown now: what was not drawn ahead yet is drawn as it shows.
     if (Control* root = ahead_.root.get(); root && root->get_tree())
-        root->get_tree()->cancel_draw_ahead(root);
+        root->get_tree()->ahead().cancel(root);
     if (host_.show_staged_root() != ahead_.root.get()) {
         building_ = false;
         discard_main_ahead();
@@ -586,7 +585,7 @@ bool MainScreen::prepare_main_view(int64_t budget_usec, bool decode_portraits,
     if (!power_ahead_done_) {
         // Summed in the roster's order a budget at a time; nothing changes the sect meanwhile.
         prepare_stage_ = "battle power";
-        const int64_t began = platform::ticks_usec();
+        platform::FrameBudget budget(budget_usec);
         if (!power_roster_) {
             power_roster_ = sect::get_roster(host_.roster());
             power_next_ = 0;
@@ -597,7 +596,7 @@ bool MainScreen::prepare_main_view(int64_t budget_usec, bool decode_portraits,
         while (power_next_ < power_roster_->size()) {
             Dict p = power_roster_->get_dict(static_cast<int64_t>(power_next_++));
             power_sum_ += host_.living_battle_power(p);
-            if (platform::ticks_usec() - began >= budget_usec) break;
+            if (power_next_ < power_roster_->size() && !budget.may_go_on()) break;
         }
         if (power_next_ < power_roster_->size()) return false;
         power_roster_.reset();
@@ -608,7 +607,7 @@ bool MainScreen::prepare_main_view(int64_t budget_usec, bool decode_portraits,
     if (!build_main_ahead(budget_usec)) return false;
     // Its text and pictures drawn ahead as well, so the hand-over's frame only draws; a
     // caller that runs no frame between its calls does not wait for that.
-    if (SceneTree* tree = SceneTree::current(); wait_drawn_ahead && tree && tree->drawing_ahead() &&
+    if (SceneTree* tree = SceneTree::current(); wait_drawn_ahead && tree && tree->ahead().busy() &&
                                                 tree->frame_count() != drawn_ahead_frame_) {
         drawn_ahead_frame_ = tree->frame_count();
         prepare_stage_ = "view: drawn ahead";
@@ -1011,21 +1010,15 @@ void MainScreen::update_continuous_time_ui(double delta) {
     const bool timed = delta > 0;
     if (MainHudView* h = hud()) h->advance_power_refresh(timed);
     if (timed) upkeep_taken_ = 0;
-    auto began = std::chrono::steady_clock::now();
-    bool out_of_time = false;
-    while (upkeep_taken_ < UPKEEP_CARDS_PER_FRAME && !role_refresh_queue_.empty()) {
+    platform::FrameBudget budget(UPKEEP_CARD_BUDGET_US);
+    for (bool first = true; upkeep_taken_ < UPKEEP_CARDS_PER_FRAME && !role_refresh_queue_.empty();
+         first = false) {
+        if (!first && !budget.may_go_on()) break;
         Dict p = role_refresh_queue_.front();
         role_refresh_queue_.pop_front();
         ++upkeep_taken_;
         refresh_role_card(p, false);
-        if (std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                  began)
-                .count() >= UPKEEP_CARD_BUDGET_US) {
-            out_of_time = !role_refresh_queue_.empty();
-            break;
-        }
     }
-    if (out_of_time && upkeep_taken_ < UPKEEP_CARDS_PER_FRAME) platform::note_work_left();
     // At most six gains start per frame; the rest wait in the list for the next frames.
     Array& pending = host_.sect_host().pending_monthly_point_gains();
     if (floating_gains_ && !pending.empty()) {

@@ -85,9 +85,6 @@ struct BreakthroughResult {
     std::string message;
     std::string colour;
     bool succeeded() const { return outcome == BreakthroughOutcome::Succeeded; }
-    bool attempted() const {
-        return outcome == BreakthroughOutcome::Succeeded || outcome == BreakthroughOutcome::Failed;
-    }
 };
 
 // The attempt itself: pays the cost whatever the outcome and changes the person; opens

@@ -59,12 +59,6 @@ int64_t unix_time() {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-double unix_time_precise() {
-    if (int64_t replay = replay_usec.load(); replay >= 0) return static_cast<double>(replay) / 1e6;
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
 namespace {
 bool work_left = false;
 }  // namespace

@@ -26,8 +26,6 @@ void advance_replay_wall_clock(double seconds);
 // While held, the replay clock ignores the steps: the game holds it through loading and
 // naming, whose frame counts differ from machine to machine.
 void hold_replay_wall_clock(bool held);
-// Seconds with the fraction.
-double unix_time_precise();
 
 // Work that a main-thread budget or a worker left for a later frame. The game only notes it:
 // an automated run gives such work frames of its own, in which no time passes, until none is

@@ -639,21 +639,4 @@ void load_roster_containers(SectRoster& roster, const Dict& payload) {
     roster.leader_guards = records_only(payload.get("leader_guards"));
 }
 
-void store_roster_containers(const SectRoster& roster, Dict& payload, bool deep) {
-    auto put = [&](const char* key, const Value& v) {
-        payload.set(key, deep ? v.duplicate(true) : v);
-    };
-    put("leader", roster.leader);
-    put("members", roster.members);
-    put("department_members", roster.department_members);
-    put("department_leaders", roster.department_leaders);
-    put("external_hall_unlocked", roster.external_hall_unlocked);
-    put("external_hall_member", roster.external_hall_member);
-    put("external_hall_prompt_shown", roster.external_hall_prompt_shown);
-    put("inner_hall_unlocked", roster.inner_hall_unlocked);
-    put("inner_hall_member", roster.inner_hall_member);
-    put("inner_hall_prompt_shown", roster.inner_hall_prompt_shown);
-    put("leader_guards", roster.leader_guards);
-}
-
 }  // namespace veltmar::sect

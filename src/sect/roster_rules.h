@@ -69,7 +69,5 @@ std::string facility_desc(std::string_view department, std::string_view facility
 
 // Applies the saved-payload defaults of the seat containers to `roster` (deep copies).
 void load_roster_containers(SectRoster& roster, const Dict& payload);
-// Writes the seat containers into `payload` under their saved keys.
-void store_roster_containers(const SectRoster& roster, Dict& payload, bool deep);
 
 }  // namespace veltmar::sect

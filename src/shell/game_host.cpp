@@ -603,7 +603,7 @@ std::vector<registry::LoadingTask> GameHost::build_loading_tasks() {
             return main_screen_->prepare_main_view(LOADING_FRAME_BUDGET_USEC,
                                                    options_.load_in_background);
         // The screens' copies drawn ahead go with the loading screen: drawn first.
-        return !get_tree() || !get_tree()->drawing_ahead();
+        return !get_tree() || !get_tree()->ahead().busy();
     };
     return shell::build_loading_tasks(a);
 }
@@ -613,7 +613,7 @@ void GameHost::draw_scene_ahead(const LayoutRef& layout, Control* under) {
     // words drawn ahead: its first open finds them uploaded and rasterised.
     SceneTree* tree = get_tree();
     Control* loading = under ? under : screen_root();
-    if (!layout || !tree || !tree->draws_ahead() || !loading) return;
+    if (!layout || !tree || !tree->ahead().enabled() || !loading) return;
     LayoutResult made = layout->instance();
     if (!made.ok || !made.root || !made.root->as_control()) return;
     auto* holder = dynamic_cast<Control*>(loading->get_node("ScenesDrawnAhead"));
@@ -624,7 +624,7 @@ void GameHost::draw_scene_ahead(const LayoutRef& layout, Control* under) {
     }
     std::unique_ptr<Control> copy(made.root.release()->as_control());
     copy->theme = ui::game_theme();
-    tree->draw_ahead(holder->add_child(std::move(copy)), true);
+    tree->ahead().add(holder->add_child(std::move(copy)), true);
 }
 
 void GameHost::show_loading_screen() {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/clock.h"
+#include "platform/frame_budget.h"
 
 namespace veltmar::shell {
 
@@ -129,13 +129,6 @@ Array key_list(const Dict& d) {
     return keys;
 }
 
-// The main thread's CPU time: another program taking the processor does not cut a slice
-// short, so on a busy machine a scan ends in the frame it ends in on an idle one (and the
-// autosave it decides copies the same game).
-int64_t now_usec() {
-    return platform::thread_cpu_usec();
-}
-
 // The clock is read once in this many items: a thread's CPU clock costs a system call.
 constexpr int CLOCK_EVERY_ITEMS = 32;
 
@@ -220,7 +213,10 @@ void GameplayFingerprint::fold(uint64_t part_hash) {
 }
 
 bool GameplayFingerprint::step(int64_t budget_usec) {
-    const int64_t started = now_usec();
+    // On the main thread's CPU: another program taking the processor does not cut a slice
+    // short, so on a busy machine a scan ends in the frame it ends in on an idle one (and the
+    // autosave it decides copies the same game).
+    platform::FrameBudget budget(budget_usec);
     // No budget stops after every item.
     const int clock_every = budget_usec > 0 ? CLOCK_EVERY_ITEMS : 1;
     int items = 0;
@@ -263,10 +259,7 @@ bool GameplayFingerprint::step(int64_t budget_usec) {
                 break;
         }
         fold(part.h);
-        if (++items % clock_every == 0 && !chunks_.empty() && now_usec() - started >= budget_usec) {
-            platform::note_work_left();
-            return false;
-        }
+        if (++items % clock_every == 0 && !chunks_.empty() && !budget.may_go_on()) return false;
     }
     return true;
 }

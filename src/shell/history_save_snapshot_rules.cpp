@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "platform/clock.h"
+#include "platform/frame_budget.h"
 
 namespace veltmar::shell {
 
@@ -16,12 +16,6 @@ bool is_history(std::string_view key) {
     for (auto h : HISTORY)
         if (h == key) return true;
     return false;
-}
-
-// The main thread's CPU time: on a busy machine the cache fills in as many frames as on an
-// idle one, so the saves that wait for it start where they start there.
-int64_t cpu_usec() {
-    return platform::thread_cpu_usec();
 }
 
 // Read through a const record: a non-const look-up would count as a change of the log.
@@ -139,17 +133,17 @@ Value HistorySaveSnapshot::cache_entry(const std::string& key, const Value& live
 void HistorySaveSnapshot::warm(const Dict& payload, int64_t budget_usec) {
     bind(payload);
     if (cursor_ >= warm_.size()) return;
-    const int64_t started = cpu_usec();
+    // On the main thread's CPU: on a busy machine the cache fills in as many frames as on an
+    // idle one, so the saves that wait for it start where they start there.
+    platform::FrameBudget budget(budget_usec);
     while (cursor_ < warm_.size()) {
         const WarmItem& item = warm_[cursor_++];
         cache_item(item.key, item.live);
-        if (cpu_usec() - started >= budget_usec) break;
+        if (cursor_ < warm_.size() && !budget.may_go_on()) break;
     }
     if (cursor_ >= warm_.size()) {
         warm_.clear();
         cursor_ = 0;
-    } else {
-        platform::note_work_left();
     }
 }
 
@@ -269,7 +263,7 @@ Dict HistorySaveSnapshot::copy_person(const std::string& path, const Value& pers
 bool HistorySaveSnapshot::warm_persons(const Dict& payload, int64_t budget_usec) {
     bind(payload);
     // Before the first capture too: after a load that would copy every person in one frame.
-    const int64_t started = cpu_usec();
+    platform::FrameBudget budget(budget_usec);
     bool spent = false;
     // The state's long lists first: a month moves every person of the ranking's world.
     auto item = [&](const std::string& key, const Value& live) {
@@ -277,24 +271,21 @@ bool HistorySaveSnapshot::warm_persons(const Dict& payload, int64_t budget_usec)
         if (auto it = cache_.find(key); it != cache_.end() && it->second.marks.hold_for(live))
             return;
         cache_item(key, live);
-        spent = cpu_usec() - started >= budget_usec;
+        spent = !budget.may_go_on();
     };
     const Dict state = payload.get_dict("state");
     const Array logs = state.get_dict("sect_auto_xunyuan").get_array("logs");
     for (size_t i = 0; i < logs.size(); ++i) item(log_key(logs[i], i), logs[i]);
     const Array actors = state.get_dict("tianji").get_array("actors");
     for (size_t i = 0; i < actors.size(); ++i) item(actor_key(i), actors[i]);
-    if (spent) {
-        platform::note_work_left();
-        return false;
-    }
+    if (spent) return false;
     auto seat = [&](const std::string& list, size_t index, bool single, const Value& person) {
         if (spent || !person.is_dict()) return;
         std::vector<PersonSlot>& seats = person_cache_[list];
         if (seats.size() > index && seats[index].filled && seats[index].marks.hold_for(person))
             return;
         capture_person_value(seats, index, list, single, person);
-        spent = cpu_usec() - started >= budget_usec;
+        spent = !budget.may_go_on();
     };
     for (const auto& [key, val] : payload) {
         if (key == "leader" || key == "external_hall_member" || key == "inner_hall_member") {
@@ -311,10 +302,7 @@ bool HistorySaveSnapshot::warm_persons(const Dict& payload, int64_t budget_usec)
             for (const auto& [dept, person] : *val.if_dict())
                 seat(key + "/" + dept, 0, false, person);
         }
-        if (spent) {
-            platform::note_work_left();
-            return false;
-        }
+        if (spent) return false;
     }
     return true;
 }

@@ -100,7 +100,7 @@ void GameHost::show_name_screen() {
     clear_root();
     if (!show_name_screen_scene()) build_name_screen_code();
     // Its first drawing is paid ahead while the loading screen's last frame stays.
-    if (SceneTree* tree = get_tree()) tree->hold_until_drawn_ahead(screen_root());
+    if (SceneTree* tree = get_tree()) tree->ahead().hold_until_drawn(screen_root());
 }
 
 // The leader's role card, as the org chart will show it, fitted into the slot.

@@ -115,10 +115,8 @@ class TaskGuideFlow : public CanvasLayer {
     const Dict& task() const { return task_; }
     bool idle() const { return task_.empty(); }
     bool immersive() const { return immersive_; }
-    bool stable_focus() const { return stable_focus_; }
     Control* target() const { return target_.get(); }
     Control* drag_target() const { return drag_target_.get(); }
-    const std::string& current_step() const { return current_step_; }
     TutorialSpotlight* spotlight() const;
     TextureRect* finger() const;
     ui::SecondaryPopup* confirmation() const;

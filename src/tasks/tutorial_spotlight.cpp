@@ -154,7 +154,7 @@ void TutorialSpotlight::present(Rect2 focus, const Dict& copy, Rect2 safe, Rect2
     show();
     // A lesson shown, or its next words, keeps the last frame until its drawing is paid ahead.
     if (fresh)
-        if (SceneTree* tree = get_tree()) tree->hold_until_drawn_ahead(this);
+        if (SceneTree* tree = get_tree()) tree->ahead().hold_until_drawn(this);
 }
 
 void TutorialSpotlight::set_transition_dimmed(bool value) {

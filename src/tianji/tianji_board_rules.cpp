@@ -264,13 +264,13 @@ int64_t TianjiSystem::own_power(const Dict& person) {
 bool TianjiSystem::warm_own_powers(const Array& people, size_t& next, int64_t budget_usec) {
     if (!host_) return true;
     invalidate_snapshots_if_stale();
-    const int64_t began = host_->now_usec();
+    platform::FrameBudget budget = call_budget(host_, budget_usec);
     host_->begin_roster_calculation();
     snapshot_building_ = true;
-    while (next < people.size()) {
+    for (const size_t first = next; next < people.size();) {
+        if (next > first && !budget.may_go_on()) break;
         const Dict p = people.get_dict(static_cast<int64_t>(next++));
         if (!p.empty()) own_power(p);
-        if (host_->now_usec() - began >= budget_usec) break;
     }
     snapshot_building_ = false;
     host_->end_roster_calculation();

@@ -45,7 +45,6 @@ class TianjiDialog : public Control {
     bool world_page() const { return world_page_; }
     int selected_board() const { return world_page_ ? selected_world_ : selected_internal_; }
     TianjiRankList* list() const;
-    bool render_pending() const { return render_pending_; }
     int renders() const { return renders_; }
     const std::string& detail_id() const { return detail_id_; }
     // The claim button's press.

@@ -47,7 +47,7 @@ class TianjiHost {
         if (!saved && put_back) put_back();
         if (answered) answered(saved);
     }
-    // A monotonic clock in microseconds.
+    // The main thread's CPU clock in microseconds, which budgets read (platform::FrameBudget).
     virtual int64_t now_usec() = 0;
 };
 

@@ -71,7 +71,7 @@ void HostTianji::save_game_in_background(std::function<void()> put_back,
 }
 
 int64_t HostTianji::now_usec() {
-    return platform::ticks_usec();
+    return platform::thread_cpu_usec();
 }
 
 // ---------------------------------------------------------------- the two systems

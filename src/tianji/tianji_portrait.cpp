@@ -7,6 +7,7 @@
 #include "engine/effects/effect_library.h"
 #include "people/portrait_rules.h"
 #include "platform/clock.h"
+#include "platform/frame_budget.h"
 #include "shell/game_host.h"
 #include "tianji/tianji_module.h"
 #include "tianji/tianji_system_rules.h"
@@ -81,17 +82,16 @@ Task<void> warm_task(WeakRef<shell::GameHost> ref, TianjiSystem* system) {
     }
     WaitClock any_frame;
     any_frame.any_frame = true;  // the batches go on in frames of no time too
-    int64_t batch_start = platform::ticks_usec();
+    platform::FrameBudget batch(PERSON_BATCH_USEC);
     const Array actors = system->data().get_array("actors");
     for (const Value& v : actors) {
         Dict actor = v.as_dict();
         if (actor.get_int("power", 0) > 0) continue;
         system->person_for(actor, false);
-        if (platform::ticks_usec() - batch_start >= PERSON_BATCH_USEC) {
-            platform::note_work_left();
+        if (!batch.may_go_on()) {
             co_await next_frame(any_frame);
             if (!warm_may_go_on(ref, system)) co_return;
-            batch_start = platform::ticks_usec();
+            batch = platform::FrameBudget(PERSON_BATCH_USEC);
         }
     }
     // The own sect's powers a batch a frame: the first internal board reads every one of
@@ -99,7 +99,6 @@ Task<void> warm_task(WeakRef<shell::GameHost> ref, TianjiSystem* system) {
     const Array own = system->own_people();
     size_t next_own = 0;
     while (!system->warm_own_powers(own, next_own, PERSON_BATCH_USEC)) {
-        platform::note_work_left();
         co_await next_frame(any_frame);
         if (!warm_may_go_on(ref, system)) co_return;
     }

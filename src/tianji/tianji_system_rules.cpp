@@ -104,22 +104,10 @@ Dict InnateProfile::to_dict() const {
                 {"duration", duration}, {"grade", grade}, {"phase", phase}};
 }
 
-Budget::Budget(TianjiHost* host, int64_t budget_usec)
-    : host_(host), start_(host ? host->now_usec() : 0), budget_(budget_usec), last_check_(start_) {}
-
-bool Budget::spent() {
-    // Asked with an item still to do: a spent budget leaves it for a later frame.
-    if (!host_) return false;
-    const int64_t now = host_->now_usec();
-    const int64_t item = now - last_check_;
-    last_check_ = now;
-    const bool over = now - start_ + item >= budget_;
-    if (over) platform::note_work_left();
-    return over;
-}
-
-int64_t Budget::left() const {
-    return host_ ? std::max<int64_t>(0, budget_ - (host_->now_usec() - start_)) : budget_;
+platform::FrameBudget call_budget(TianjiHost* host, int64_t budget_usec) {
+    if (!host) return platform::FrameBudget::unbounded();
+    return platform::FrameBudget(
+        budget_usec, [](void* h) { return static_cast<TianjiHost*>(h)->now_usec(); }, host);
 }
 
 Dict WorldPeopleHost::combat_rates(int64_t speed, int64_t defense, int64_t attack,
@@ -363,14 +351,14 @@ void TianjiSystem::begin_world_creation(int64_t seed, int64_t now, int64_t ancho
 bool TianjiSystem::step_world_creation(int64_t budget_usec) {
     if (creation_complete_) return true;
     if (!staged_active_) return false;
-    Budget budget(host_, budget_usec);
+    platform::FrameBudget budget = call_budget(host_, budget_usec);
     const int64_t now = staged_.get_int("month", 0);
     Array actors = staged_.get_array("actors");
     while (creation_index_ < jobs_.size()) {
         const Job& job = jobs_[creation_index_];
         actors.push_back(make_actor(job.sect, job.group, job.slot, 0, now, true));
         ++creation_index_;
-        if (budget.spent()) return false;
+        if (!budget.may_go_on_for_another()) return false;
     }
     if (!staged_.get("reserves").is_dict()) staged_.set("reserves", Dict());
     Array sects = staged_.get_array("sects");
@@ -380,9 +368,9 @@ bool TianjiSystem::step_world_creation(int64_t budget_usec) {
                            std::max<int64_t>(0, sect_population(sect) - sect.get_int("serial", 0)),
                            now);
         ++creation_reserve_index_;
-        if (budget.spent()) return false;
+        if (!budget.may_go_on_for_another()) return false;
     }
-    if (!step_front_runners(std::max<int64_t>(1, budget.left()))) return false;
+    if (!step_front_runners(std::max<int64_t>(1, budget.left_usec()))) return false;
     creation_complete_ = true;
     return true;
 }
@@ -586,7 +574,7 @@ bool TianjiSystem::step_staged_ensure(int64_t budget_usec) {
         staged_ensure_ = StagedEnsure::NONE;
         return true;
     }
-    Budget budget(host_, budget_usec);
+    platform::FrameBudget budget = call_budget(host_, budget_usec);
     Dict world = staged_;
     const int64_t now = world.get_int("month", 0);
     if (migration_phase_ == 0) {
@@ -613,11 +601,11 @@ bool TianjiSystem::step_staged_ensure(int64_t budget_usec) {
                                                       person.get_int("lifespan", 80) * 10));
             add_event(actor, now, "榜录校准");
             ++migration_index_;
-            if (budget.spent()) return false;
+            if (!budget.may_go_on_for_another()) return false;
         }
         migration_phase_ = 1;
         migration_index_ = 0;
-        if (budget.spent()) return false;
+        if (!budget.may_go_on_for_another()) return false;
     }
     if (migration_phase_ == 1) {
         if (migration_from_version_ < 8)
@@ -625,10 +613,10 @@ bool TianjiSystem::step_staged_ensure(int64_t budget_usec) {
         else
             talent_rate_migration(world);
         migration_phase_ = 2;
-        if (budget.spent()) return false;
+        if (!budget.may_go_on_for_another()) return false;
     }
     if (migration_phase_ == 2) {
-        if (!step_front_runners(std::max<int64_t>(1, budget.left()))) return false;
+        if (!step_front_runners(std::max<int64_t>(1, budget.left_usec()))) return false;
         host_->state().set(TIANJI_STATE_KEY, staged_);
         staged_ = Dict();
         staged_active_ = false;
@@ -1059,7 +1047,7 @@ void TianjiSystem::develop_attributes(Dict person, Dict actor, int step) {
 }
 
 bool TianjiSystem::step_front_runners(int64_t budget_usec) {
-    Budget budget(host_, budget_usec);
+    platform::FrameBudget budget = call_budget(host_, budget_usec);
     bool moved = false;
     Array actors = data().get_array("actors");
     if (!front_.running) {
@@ -1071,7 +1059,7 @@ bool TianjiSystem::step_front_runners(int64_t budget_usec) {
         // the walk only sorts (reading 900 records there was a few hundred µs in one piece).
         if (front_.prep_index == 0) front_.order.reserve(actors.size());
         while (front_.prep_index < actors.size()) {
-            if (moved && budget.spent()) return false;
+            if (moved && !budget.may_go_on_for_another()) return false;
             Dict actor = actors.get_dict(static_cast<int64_t>(front_.prep_index));
             if (actor.get_int("power", 0) <= 0 || !actor.has("base_power"))
                 person_for(actor, false);
@@ -1080,7 +1068,7 @@ bool TianjiSystem::step_front_runners(int64_t budget_usec) {
                                     actor.get_int("front_training", 0), actor});
             ++front_.prep_index;
         }
-        if (moved && budget.spent()) return false;
+        if (moved && !budget.may_go_on_for_another()) return false;
         // Ids are unique, so this order is total. Only the places with stars need their
         // order; of the rest only those that had stars are taken, in the same order.
         const std::vector<FrontRunners::Ranked>& order = front_.order;
@@ -1114,7 +1102,7 @@ bool TianjiSystem::step_front_runners(int64_t budget_usec) {
         moved = true;
     }
     while (!front_.queue.empty()) {
-        if (moved && budget.spent()) return false;
+        if (moved && !budget.may_go_on_for_another()) return false;
         Dict actor = front_.queue.back();
         front_.queue.pop_back();
         person_for(actor, false);
@@ -1154,7 +1142,7 @@ void TianjiSystem::step_monthly_update(int64_t budget_usec) {
         monthly_source_ = Dict();
     }
     if (current.get_int("month", 0) >= month_of(host_->state())) return;
-    Budget budget(host_, budget_usec);
+    platform::FrameBudget budget = call_budget(host_, budget_usec);
     bool moved = false;
     const int64_t target = current.get_int("month", 0) + 1;
     if (!worker_) {
@@ -1179,7 +1167,7 @@ void TianjiSystem::step_monthly_update(int64_t budget_usec) {
         const Array live = current.get_array("actors");
         Array actors = staged.get_array("actors");
         while (monthly_index_ < live.size()) {
-            if (moved && budget.spent()) return;
+            if (moved && !budget.may_go_on_for_another()) return;
             Dict copy = live.get_dict(static_cast<int64_t>(monthly_index_)).duplicate(true);
             actors.push_back(copy);
             worker_->advance_actor(copy, target);
@@ -1188,12 +1176,12 @@ void TianjiSystem::step_monthly_update(int64_t budget_usec) {
         }
         monthly_phase_ = 1;
         monthly_index_ = 0;
-        if (budget.spent()) return;
+        if (!budget.may_go_on_for_another()) return;
     }
     if (monthly_phase_ == 1) {
         const Array sects = staged.get_array("sects");
         while (monthly_index_ < sects.size()) {
-            if (moved && budget.spent()) return;
+            if (moved && !budget.may_go_on_for_another()) return;
             if (worker_->advance_sect(sects.get_dict(static_cast<int64_t>(monthly_index_)), target))
                 distribution_needed_ = true;
             ++monthly_index_;
@@ -1206,7 +1194,7 @@ void TianjiSystem::step_monthly_update(int64_t budget_usec) {
         if (distribution_needed_) {
             const Array sects = staged.get_array("sects");
             while (monthly_index_ < sects.size()) {
-                if (moved && budget.spent()) return;
+                if (moved && !budget.may_go_on_for_another()) return;
                 update_reserve_distribution(
                     *worker_, sects.get_dict(static_cast<int64_t>(monthly_index_)), target);
                 ++monthly_index_;
@@ -1214,9 +1202,9 @@ void TianjiSystem::step_monthly_update(int64_t budget_usec) {
             }
         }
         monthly_phase_ = 3;
-        if (budget.spent()) return;
+        if (!budget.may_go_on_for_another()) return;
     }
-    if (!worker_->step_front_runners(std::max<int64_t>(1, budget.left()))) return;
+    if (!worker_->step_front_runners(std::max<int64_t>(1, budget.left_usec()))) return;
     current.set("actors", staged.get_array("actors"));
     current.set("sects", staged.get_array("sects"));
     current.set("reserves", staged.get_dict("reserves"));

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "platform/frame_budget.h"
 #include "tianji/tianji_catalog.h"
 #include "tianji/tianji_host.h"
 #include "tianji/tianji_world_people.h"
@@ -79,23 +80,12 @@ struct InnateProfile {
 // three reach 700, 500, 300.
 int dharma_level_for_totals(const std::array<int64_t, STAT_COUNT>& totals);
 
-// The budget of one call on the host's microsecond clock. The loops check it before an item
-// only once the call has done one, so every call moves the work on, however small its budget.
-// It counts as spent once what is left would not hold another item as long as the one before
-// (neighbouring persons cost alike, a leader several times a disciple), so a call ends near
-// its budget rather than past it by its last item.
-class Budget {
-  public:
-    Budget(TianjiHost* host, int64_t budget_usec);
-    bool spent();
-    int64_t left() const;
-
-  private:
-    TianjiHost* host_;
-    int64_t start_;
-    int64_t budget_;
-    int64_t last_check_;
-};
+// The budget of one call, a platform::FrameBudget on the host's clock (its main thread's
+// CPU; a test's own). The loops ask it once the call has done an item, so every call moves
+// the work on, however small its budget, and ask whether another item as long as the one
+// before still fits (neighbouring persons cost alike, a leader several times a disciple), so
+// a call ends near its budget rather than past it by its last item.
+platform::FrameBudget call_budget(TianjiHost* host, int64_t budget_usec);
 
 // Why a stored world record cannot be worked on (its numbers and their ranges, its lists of
 // sects and persons and how they refer to each other); empty when its parts hold together.
@@ -135,7 +125,6 @@ class TianjiSystem {
     bool step_world_creation(int64_t budget_usec = DEFAULT_BUDGET_USEC);
     // Only once creation is complete.
     void publish_created_world();
-    bool creating() const { return staged_active_ && !worker_role_; }
     bool creation_complete() const { return creation_complete_; }
     size_t creation_job_count() const { return jobs_.size(); }
     size_t creation_index() const { return creation_index_; }
@@ -148,7 +137,6 @@ class TianjiSystem {
     // last publishes it; `ensure` then finds the world current.
     bool begin_staged_ensure();
     bool step_staged_ensure(int64_t budget_usec);
-    bool staged_ensure_active() const { return staged_ensure_ != StagedEnsure::NONE; }
     size_t staged_ensure_total() const;
     size_t staged_ensure_done() const;
     // Set by the host when `ensure` reported a change; cleared once a save succeeded.

@@ -97,7 +97,7 @@ Task<void> draw_treasury_ahead(shell::GameHost* game, WeakRef<Control> holder) {
     WaitClock clock;
     clock.process_always = true;
     for (int i = 0; i < TREASURY_AHEAD_AFTER_FRAMES; ++i) co_await next_frame(clock);
-    co_await wait_until([tree] { return !tree->drawing_ahead(); }, clock);
+    co_await wait_until([tree] { return !tree->ahead().busy(); }, clock);
     Control* parent = holder.get();
     if (!parent || game->host().screen_mode != ScreenMode::MAIN || inventory_dialog_node(*game))
         co_return;
@@ -118,15 +118,15 @@ Task<void> draw_treasury_ahead(shell::GameHost* game, WeakRef<Control> holder) {
     } let_go{copy->weak_ref<Control>()};
     copy->set_process_mode(ProcessMode::Disabled);
     copy->setup(*game);
-    tree->draw_ahead(copy);
-    co_await wait_until([tree] { return !tree->drawing_ahead(); }, clock);
+    tree->ahead().add(copy);
+    co_await wait_until([tree] { return !tree->ahead().busy(); }, clock);
 }
 
 }  // namespace
 
 void draw_inventory_dialog_ahead(shell::GameHost& game) {
     SceneTree* tree = game.get_tree();
-    if (!tree || !tree->draws_ahead()) return;
+    if (!tree || !tree->ahead().enabled()) return;
     // Beside the game's scene, not in it: a search of the screens by name never finds the
     // hidden copy's buttons.
     Node* root = tree->root();

@@ -83,6 +83,9 @@ ui::SecondaryPopup* item_detail_dialog(shell::GameHost& game);
 void close_item_detail_dialog(shell::GameHost& game);
 void open_inventory_item_detail(shell::GameHost& game, int index);
 Dict item_detail_return_entry(shell::GameHost& game, const Dict& context);
+// The automated runs' `open treasure_map_beast {"tier":N}`: a complete map of that tier
+// explored into its guardian, whose prompt is the one the treasury's 探索 gives.
+void explore_map_into_beast(shell::GameHost& game, const Dict& args);
 // Runs a button's action with the definition and context the row was built with.
 void run_item_detail_action(shell::GameHost& game, const std::string& action,
                             const Dict& definition, const Dict& context);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/number_formatter.h"
+#include "core/random.h"
 #include "engine/layout.h"
 #include "engine/widgets.h"
 #include "facilities/sect_facility_catalog.h"
@@ -892,6 +893,40 @@ void use_facility_furnace(shell::GameHost& game, const Dict& definition, const D
 }
 
 }  // namespace
+
+// The automated runs' stand-in (`open treasure_map_beast {"tier":N}`) for 探索 of a complete
+// map that meets its guardian: the map is put in the treasury and explored with a draw
+// that meets the beast, taken from a stream of the host's seed.
+void explore_map_into_beast(shell::GameHost& game, const Dict& args) {
+    Host& host = game.host();
+    int tier = static_cast<int>(std::clamp<int64_t>(args.get_int("tier", 1), 1, 8));
+    char id[40];
+    std::snprintf(id, sizeof id, "treasure_map_%02d_complete", tier);
+    if (!items::add_item(host.roster.state, id, 1)) {
+        game.show_small_tip(shell::authored_text("battle.treasure_map.treasury_full"));
+        return;
+    }
+    Array inv = host.roster.state.get_array("inventory_items");
+    int index = -1;
+    for (size_t i = inv.size(); i-- > 0;)
+        if (inv.get_dict(static_cast<int64_t>(i)).get_string("definition_id") == id) {
+            index = static_cast<int>(i);
+            break;
+        }
+    double chance = std::clamp(items::item_by_id(id).get_float("boss_chance", 0.0), 0.0, 0.2);
+    uint64_t seed = SeededRandom::derive_seed(host.rng.state(), "treasure_map_beast");
+    SeededRandom draw(seed);
+    for (uint64_t k = 0; k < 1000; ++k) {
+        SeededRandom probe(seed + k);
+        if (probe.randf() <= chance) {
+            draw = SeededRandom(seed + k);
+            break;
+        }
+    }
+    Dict result = items::explore_treasure_map_slot(host.roster.state, index, &draw);
+    if (!result.get_bool("boss_triggered")) return;
+    open_boss_prompt(game, result);
+}
 
 void run_item_detail_action(shell::GameHost& game, const std::string& action,
                             const Dict& definition, const Dict& context) {

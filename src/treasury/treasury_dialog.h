@@ -50,10 +50,8 @@ class TreasuryDialog : public Control {
     // The landing place's ghost over a drop zone: the item's colour where it fits, red where
     // it does not.
     void show_drop_ghost(Control* zone, Rect2 where, bool accepted, const std::string& colour);
-    bool refresh_pending() const { return refresh_pending_; }
     int rebuild_count() const { return rebuilds_; }
 
-    int current_page() const { return page_; }
     void press_tab(int page);
     bool selecting() const { return selecting_; }
     const std::set<std::string>& selected_ids() const { return selected_; }

@@ -54,13 +54,15 @@ const shell::GameFeature& treasury_game_feature() {
         // The bottom tab 宝库.
         // `{"xuhai_prep": RECORDS}` opens it as the expedition preparation's storage view,
         // over a stand-in for that screen's working records.
-        f.opens = {{"warehouse", [](shell::GameHost& game, const Dict& args) {
+        f.opens = {{"warehouse",
+                    [](shell::GameHost& game, const Dict& args) {
                         if (args.has("xuhai_prep"))
                             treasury::open_inventory_dialog_with_prep_stand_in(
                                 game, args.get_dict("xuhai_prep"));
                         else
                             treasury::open_inventory_dialog(game);
-                    }}};
+                    }},
+                   {"treasure_map_beast", treasury::explore_map_into_beast}};
         f.frame = [](shell::GameHost& game, double) { treasury::watch_blessing(game); };
         f.preload_scenes = {{"宝库", "scenes/inventory_dialog"},
                             {"物品详情", "scenes/item_detail_dialog"}};

@@ -35,7 +35,6 @@ class ButtonImpactEffect : public Node {
     void play_impact(std::function<void()> then = {});
     bool is_impact_playing() const { return playing_; }
     void reset_impact_transform();
-    TweenRef running_tween() const { return tween_; }
 
     Signal<> impact_finished;
 

@@ -33,7 +33,6 @@ class CongratulationsParticleEffect : public Control {
 
     bool failure_variant() const { return failure_; }
     double breath_time() const { return breath_time_; }
-    Vector2 rest_scale() const { return rest_scale_; }
     CpuParticles* emitter(std::string_view name) const;
 
   protected:

@@ -51,7 +51,7 @@ void DialogStack::on_root_child_entered(Node* child) {
                         Value(std::max(control->get_z_index(), dialog_layer_for_current_pause())));
         // Built in this frame to show at once: its first drawing is paid ahead, in the spare
         // time of the frames before it shows, not on top of its building.
-        if (SceneTree* tree = child->get_tree()) tree->hold_until_drawn_ahead(control);
+        if (SceneTree* tree = child->get_tree()) tree->ahead().hold_until_drawn(control);
     }
     bool reveal = should_auto_reveal_popup(child);
     WeakRef<Node> weak = child->weak_ref();

@@ -23,7 +23,6 @@ TextureRef sheet_cell_texture(const std::string& sheet, IconRegion region);
 struct ItemFrameAtlas {
     static TextureRef texture_for_tier(int64_t tier);
     static TextureRef texture_for_quality(const Value& quality, int fallback_tier = 1);
-    static void apply_to_button(TextureButton* button, int64_t tier);
 };
 
 struct DustyItemAtlas {
@@ -74,7 +73,6 @@ class CleanItemIconCache {
 
     TextureRef texture(const TextureRef& sheet, Rect2i rect, bool remove_edges,
                        const Cleaner& clean);
-    void release_sources() { sources_.clear(); }
     // While on, a cleaned cell's file is written by a thread of the cache's own, in the order
     // made, and texture() returns without waiting on the PNG's encoding (1-3 ms a cell, which
     // a screen building icons would pay in its frame). Off (the default), before it returns.
@@ -82,7 +80,6 @@ class CleanItemIconCache {
     // Waits for the files still to be written.
     void finish_writes();
     int build_count() const { return builds_; }
-    size_t held_sources() const { return sources_.size(); }
 
   private:
     void write(Image cleaned, const std::string& path);

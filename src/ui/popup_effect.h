@@ -59,9 +59,7 @@ class PopupRevealEffect : public Node, public RevealBehaviour {
     void set_reveal_timing(Vector2 start, Vector2 overshoot, double emerge, double settle,
                            float alpha) override;
 
-    bool base_known() const { return base_known_; }
     Vector2 base_scale() const { return base_scale_; }
-    TweenRef running_tween() const { return tween_; }
 
   protected:
     void on_enter_tree() override;

@@ -47,8 +47,6 @@ class PopupTemplate : public Control, public ScrollRevealController {
     void set_progress(float progress);
     float progress() const { return progress_; }
     bool is_scroll_running() const { return scroll_tween_ && scroll_tween_->is_valid(); }
-    size_t clipped_count() const { return entries_.size(); }
-    TweenRef scroll_tween() const { return scroll_tween_; }
 
     static void register_layout_type();
 

@@ -32,8 +32,6 @@ class SettlementRevealSequence : public Node {
     bool is_running() const { return running_; }
     int generation() const { return generation_; }
     double speed_multiplier() const { return speed_; }
-    size_t active_tween_count() const { return tweens_.size(); }
-    const std::vector<TweenRef>& active_tweens() const { return tweens_; }
 
     Signal<> sequence_finished;
 

@@ -228,11 +228,6 @@ std::string ad_reward_notice_text(std::string_view placement) {
     return {};
 }
 
-bool is_known_settlement_kind(std::string_view kind) {
-    return kind == "reward" || kind == "victory" || kind == "failure" || kind == "feature" ||
-           kind == "extraction_success" || kind == "extraction_failure";
-}
-
 bool settlement_kind_waits_for_sound(std::string_view kind) {
     return kind == "victory" || kind == "extraction_success" || kind == "failure" ||
            kind == "extraction_failure";

@@ -67,7 +67,6 @@ std::string ad_reward_notice_text(std::string_view placement);
 inline constexpr std::string_view AD_REWARD_NOTICE_COLOR = "#2b8f4c";
 
 // ---- the kinds
-bool is_known_settlement_kind(std::string_view kind);
 // Kinds whose screen waits, transparent and blocking, for the sound's lead.
 bool settlement_kind_waits_for_sound(std::string_view kind);
 // Kinds that open their dialog level dimmed.

@@ -82,7 +82,6 @@ class TouchCamera {
     // ---- state, for the host and tests
     const std::map<int, Vector2>& points() const { return points_; }
     Control* surface() const { return surface_.get(); }
-    bool multiple() const { return multiple_; }
     bool dragged() const { return dragged_; }
     bool blocked() const { return blocked_; }
     bool main_text_dirty() const { return main_text_dirty_; }
@@ -108,7 +107,6 @@ class VisibleCardAnimation : public VisibleOnScreenNotifier {
     VELTMAR_NODE_CLASS(VisibleCardAnimation)
     VisibleCardAnimation();
     void track(const TweenRef& tween);
-    size_t tracked_count() const { return tweens_.size(); }
     // Installs one under a card, its rectangle the card's visible bounds grown by half of
     // their larger side.
     static VisibleCardAnimation* install(Control* card);

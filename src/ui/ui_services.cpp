@@ -9,24 +9,4 @@
 #include "ui/ui_sound_manager.h"
 #include "ui/window_layout_service.h"
 
-namespace veltmar::ui {
-
-void register_ui_layout_types() {
-    SecondaryPopup::register_layout_type();
-    PopupTemplate::register_layout_type();
-}
-
-UiServices install_ui_services(SceneTree& tree, platform::PluginRegistry* plugins,
-                               AudioDevice* audio) {
-    register_ui_layout_types();
-    UiServices services;
-    services.layout = WindowLayoutService::install(tree);
-    services.layout->attach_plugins(plugins);
-    ModalBackdropService::install(tree);
-    UISoundManager::install(tree, audio);
-    GlobalClickEffect::install(tree);
-    install_button_tree_hook(&tree);
-    return services;
-}
-
-}  // namespace veltmar::ui
+namespace veltmar::ui {}  // namespace veltmar::ui

@@ -19,10 +19,4 @@ struct UiServices {
     WindowLayoutService* layout = nullptr;
 };
 
-// Installs WindowLayoutService, ModalBackdropService, UISoundManager and GlobalClickEffect
-// once each; `plugins` may be null (desktop: the whole window is safe).
-UiServices install_ui_services(SceneTree& tree, platform::PluginRegistry* plugins = nullptr,
-                               AudioDevice* audio = nullptr);
-void register_ui_layout_types();
-
 }  // namespace veltmar::ui

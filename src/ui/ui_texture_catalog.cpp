@@ -79,10 +79,6 @@ std::string ui_texture_path(std::string_view key) {
     return fallback != t.paths.end() ? fallback->second : std::string();
 }
 
-bool has_ui_texture_key(std::string_view key) {
-    return table().paths.count(key) > 0;
-}
-
 std::vector<std::string> ui_texture_keys() {
     return table().order;
 }

@@ -15,7 +15,6 @@ inline constexpr int UI_TEXTURE_DEFAULT_MARGIN = 12;
 
 // The key's art path; a key the table lacks takes the fallback key's path.
 std::string ui_texture_path(std::string_view key);
-bool has_ui_texture_key(std::string_view key);
 std::vector<std::string> ui_texture_keys();
 // Nine-patch margin in pixels, the same on all four sides.
 int ui_texture_margin(std::string_view key);

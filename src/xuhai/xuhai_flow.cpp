@@ -16,7 +16,7 @@
 #include "engine/scene_tree.h"
 #include "engine/tween.h"
 #include "items/xuhai_item_catalog.h"
-#include "platform/clock.h"
+#include "platform/frame_budget.h"
 #include "registry/task_shortcut_service.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
@@ -392,16 +392,16 @@ class MapScreenBuilder {
         nodes_ = route_.get_array("nodes");
     }
 
-    // Builds until the main thread's CPU clock reaches `deadline_usec`, at least one node's
-    // links or widget a call; true once the screen is whole, or gone.
-    bool step(int64_t deadline_usec) {
+    // Builds while `budget` lets it go on, at least one node's links or widget a call; true
+    // once the screen is whole, or gone.
+    bool step(platform::FrameBudget& budget) {
         Control* content = content_.get();
         if (!screen_.get() || !content) return true;
         Control* links = child_control(content, "Links");
         Control* nodes = child_control(content, "Nodes");
         const size_t count = nodes_.size();
         for (bool first = true; next_ < 2 * count; first = false) {
-            if (!first && platform::thread_cpu_usec() >= deadline_usec) return false;
+            if (!first && !budget.may_go_on()) return false;
             if (next_ < count)
                 draw_links(links, nodes_.get_dict(static_cast<int64_t>(next_)));
             else
@@ -494,13 +494,14 @@ Task<void> build_map_ahead(shell::GameHost& game, WeakRef<Control> dialog, Dict 
     for (;;) {
         co_await later_frame(game.get_tree());
         if (!screen.get()) co_return;
-        if (builder.step(platform::thread_cpu_usec() + MAP_AHEAD_STEP_USEC)) break;
+        platform::FrameBudget budget(MAP_AHEAD_STEP_USEC);
+        if (builder.step(budget)) break;
     }
     co_await later_frame(game.get_tree());
     enemies::prepare_catalog();
     if (Control* s = screen.get()) {
         s->set_meta("built_ahead", true);
-        if (SceneTree* tree = s->get_tree()) tree->draw_ahead(s);
+        if (SceneTree* tree = s->get_tree()) tree->ahead().add(s);
     }
 }
 
@@ -515,7 +516,7 @@ Control* adopt_map_ahead(Control* dialog, const std::string& route_id) {
         ahead->queue_free();
         return nullptr;
     }
-    if (SceneTree* tree = ahead->get_tree()) tree->cancel_draw_ahead(ahead);
+    if (SceneTree* tree = ahead->get_tree()) tree->ahead().cancel(ahead);
     if (auto* old = child_control(dialog, "MapScreen")) {
         old->set_name("MapScreen_retired");
         old->queue_free();
@@ -539,7 +540,8 @@ void build_map(shell::GameHost& game, Control* dialog, Dict& run, bool backgroun
         if (gear) gear->clear_expedition_dialog(dialog, false);
         dialog->remove_meta(MAP_AHEAD_ROUTE);
         MapScreenBuilder builder(game, dialog, route, "MapScreen", live.current());
-        builder.step(INT64_MAX);
+        platform::FrameBudget whole = platform::FrameBudget::unbounded();
+        builder.step(whole);
         screen = builder.screen();
         run.set("map_node_positions", builder.positions());
     }
@@ -630,10 +632,6 @@ Dict* run_of(shell::GameHost& game, Control* dialog) {
 }
 
 // ---------------------------------------------------------------- entry
-
-int base_dialog_layer(shell::GameHost& game) {
-    return game.dialogs().dialog_layer_for_current_pause();
-}
 
 void show_secondary_notice(shell::GameHost& game, Control* dialog, const std::string& message,
                            const std::string& title) {
@@ -733,7 +731,7 @@ void start_run(shell::GameHost& game, Dict& run, const std::string& formation_id
 void prepare_map(shell::GameHost& game, Control* dialog, const Dict& route) {
     SceneTree* tree = dialog ? dialog->get_tree() : nullptr;
     // Without a frame loop drawing ahead, the map would be built for nothing.
-    if (!tree || !tree->draws_ahead() || dialog->get_node("MapScreen")) return;
+    if (!tree || !tree->ahead().enabled() || dialog->get_node("MapScreen")) return;
     const std::string route_id = route.get_string("id");
     Dict full = route_by_id(route_id);
     if (full.empty() || dialog->get_meta(MAP_AHEAD_ROUTE).str() == route_id) return;

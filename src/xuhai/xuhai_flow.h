@@ -50,7 +50,6 @@ Dict* run_of(shell::GameHost& game, Control* dialog);
 void open_map_select(shell::GameHost& game, std::string formation_id = "");
 // Frees the expedition dialog and ends its dialog pause.
 void close_and_end_pause(shell::GameHost& game);
-int base_dialog_layer(shell::GameHost& game);
 void show_secondary_notice(shell::GameHost& game, Control* dialog, const std::string& message,
                            const std::string& title = "提示");
 void show_map_tip(shell::GameHost& game, Control* dialog, const std::string& message,

@@ -175,13 +175,6 @@ int route_index(const Dict& route) {
     return 0;
 }
 
-const RouteDefinition& route_definition(const std::string& id) {
-    const std::vector<RouteDefinition>& definitions = route_definitions();
-    for (const RouteDefinition& s : definitions)
-        if (s.id == id) return s;
-    return definitions.front();
-}
-
 Dict route_node(const Dict& route, const std::string& id) {
     for (const Value& v : route.get_array("nodes"))
         if (v.as_dict().get_string("id") == id) return v.as_dict();

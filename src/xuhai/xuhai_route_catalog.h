@@ -64,8 +64,6 @@ bool build_next_route_option(int& built);
 Dict route_by_id(const std::string& id);
 // qingming 0 .. guixu 5 by the route's id; 0 when it names none.
 int route_index(const Dict& route);
-// A route's row of the definitions (the first for an unknown id).
-const RouteDefinition& route_definition(const std::string& id);
 
 // ---- nodes
 // The first node with the id, or an empty record.

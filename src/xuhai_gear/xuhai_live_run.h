@@ -83,7 +83,6 @@ class LiveRun {
     std::string route_id() const { return route().get_string("id"); }
     std::string formation_id() const { return r_.get_string("formation_id"); }
     std::string current() const { return r_.get_string("current"); }
-    void set_current(const std::string& node) { r_.set("current", node); }
     std::string item_detail_source() const { return r_.get_string("item_detail_source"); }
     // The voyage is on: the dialog left the preparation page for the map.
     bool in_voyage() const { return item_detail_source() == SOURCE_EXPLORATION; }
@@ -92,10 +91,6 @@ class LiveRun {
     bool has_time() const { return r_.has("time_remaining"); }
     int64_t time_remaining() const { return r_.get_int("time_remaining"); }
     int64_t time_max() const { return r_.get_int("time_max", time_remaining()); }
-    void set_time(int64_t remaining, int64_t maximum) {
-        r_.set("time_remaining", remaining);
-        r_.set("time_max", maximum);
-    }
 
     bool moving() const { return r_.get_bool("moving"); }
     void set_moving(bool moving) { r_.set("moving", moving); }

@@ -46,10 +46,6 @@ double XuhaiSearchAudio::clip_volume_db(const std::string& kind) const {
     return xuhai_gear::clip_volume_db(kind, manager ? manager->get_volume_percent() : 100.0);
 }
 
-int XuhaiSearchAudio::reveals_playing() const {
-    return static_cast<int>(reveals_.size());
-}
-
 double XuhaiSearchAudio::play_clip(const std::string& kind) {
     if (clip_file(kind).empty()) return 0.0;
     SoundRef s = clip(kind);

@@ -32,7 +32,6 @@ class XuhaiSearchAudio : public Node {
     void stop_search();
     void stop_all();
     bool search_requested() const { return search_requested_; }
-    int reveals_playing() const;
     // 20 log10(percent / 100 x share) of the effects volume; -80 at 0 %.
     double clip_volume_db(const std::string& kind) const;
 

@@ -155,12 +155,6 @@ const std::vector<int>& safe_unlock_order() {
     return order;
 }
 
-int permanent_safe_capacity(const Dict& state) {
-    return static_cast<int>(std::clamp<int64_t>(state.get_int("xuhai_safe_capacity", 4),
-                                                items::SAFE_CAPACITY_MIN,
-                                                items::SAFE_CAPACITY_MAX));
-}
-
 int safe_capacity(const Dict& state, double relic_floor) {
     return people::immortal_blessing::safe_capacity(state, relic_floor,
                                                     items::fangshi_hooks().now_unix());

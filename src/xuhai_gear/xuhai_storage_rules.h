@@ -49,7 +49,6 @@ std::string item_instance_id(const Dict& item);
 
 // ---- the safe box
 const std::vector<int>& safe_unlock_order();
-int permanent_safe_capacity(const Dict& state);
 // The permanent capacity raised to the relic floor, plus the blessing's cells.
 int safe_capacity(const Dict& state, double relic_floor = 0.0);
 std::pair<int, int> safe_display_grid(int capacity, const Array& items);

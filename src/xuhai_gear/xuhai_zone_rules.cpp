@@ -115,12 +115,6 @@ int64_t sand_stack_space(Dict& run, const Dict& item, const std::string& source,
     return space;
 }
 
-bool sand_merge_possible(Dict& run, const Dict& item, const std::string& source,
-                         const std::string& target) {
-    return is_sand(item) &&
-           sand_stack_space(run, item, source, target) >= item.get_int("quantity", 1);
-}
-
 bool merge_facility_sand(Dict& run, const Dict& item, const std::string& source,
                          const std::string& target) {
     int64_t remaining = item.get_int("quantity", 1);

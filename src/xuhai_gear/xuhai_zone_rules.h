@@ -32,8 +32,6 @@ struct ZoneMove {
     bool needs_confirm = false;    // a discard waiting for the player's yes
 };
 
-bool sand_merge_possible(Dict& run, const Dict& item, const std::string& source,
-                         const std::string& target);
 int64_t sand_stack_space(Dict& run, const Dict& item, const std::string& source,
                          const std::string& target);
 bool merge_facility_sand(Dict& run, const Dict& item, const std::string& source,

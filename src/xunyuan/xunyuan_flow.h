@@ -138,7 +138,6 @@ class XunyuanFlow : public XunyuanFlowService, public RosterPickerService, publi
     bool actor_present(const Dict& person);
 
     // ---- the settings' host side
-    Dict& settings_draft() { return settings_draft_; }
     void ensure_xunyuan_settings_draft();
     void on_settings_confirmed(const Dict& settings);
     void on_settings_closed();

@@ -45,7 +45,6 @@ class XunyuanSettingsDialog : public Control {
     static int64_t token_cost(const Dict& settings, bool has_selected_character);
     // The key whose multiplier list is open ("" when none); the task guide reads it.
     const std::string& _active_multiplier_key() const { return active_key_; }
-    bool auto_tab_selected() const { return auto_tab_; }
     Control* auto_panel() const;
     // The person the draft designates, or an empty record (nobody living).
     Dict designated_person() const;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "platform/frame_budget.h"
 #include "xunyuan_catalog/xunyuan_catalog_rules.h"
 
 namespace veltmar::xunyuan_catalog {
@@ -36,11 +37,10 @@ struct CatalogWarmer {
     std::function<void()> after = {};
 };
 
-// One frame of the walk: templates until `deadline_usec` of `now_usec` has passed (checked
-// after each, so every frame walks at least one), then the warmers' `after` once at the end.
-// True when the walk is through.
+// One frame of the walk: templates while `budget` lets it go on (asked after each, so every
+// frame walks at least one), then the warmers' `after` once at the end. True when the walk
+// is through.
 bool step_catalog_walk(const TemplateCatalog& catalog, CatalogWalk& walk,
-                       const std::vector<CatalogWarmer>& warmers, int64_t deadline_usec,
-                       const std::function<int64_t()>& now_usec);
+                       const std::vector<CatalogWarmer>& warmers, platform::FrameBudget& budget);
 
 }  // namespace veltmar::xunyuan_catalog

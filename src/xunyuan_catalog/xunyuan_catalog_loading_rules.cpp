@@ -3,15 +3,14 @@
 namespace veltmar::xunyuan_catalog {
 
 bool step_catalog_walk(const TemplateCatalog& catalog, CatalogWalk& walk,
-                       const std::vector<CatalogWarmer>& warmers, int64_t deadline_usec,
-                       const std::function<int64_t()>& now_usec) {
+                       const std::vector<CatalogWarmer>& warmers, platform::FrameBudget& budget) {
     while (walk.index < catalog.size()) {
         const Dict& tpl = catalog[walk.index];
         for (const CatalogWarmer& w : warmers)
             if (w.each) w.each(tpl);
         walk.units_done += static_cast<double>(template_loading_units(tpl));
         ++walk.index;
-        if (now_usec() >= deadline_usec) break;
+        if (walk.index < catalog.size() && !budget.may_go_on()) break;
     }
     if (walk.index < catalog.size()) return false;
     for (const CatalogWarmer& w : warmers)

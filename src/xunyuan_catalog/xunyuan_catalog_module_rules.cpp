@@ -1,6 +1,5 @@
 #include <memory>
 
-#include "platform/clock.h"
 #include "registry/feature_module.h"
 #include "shell/host.h"
 #include "shell/loading_task_rules.h"
@@ -53,10 +52,9 @@ const registry::FeatureModule& xunyuan_catalog_module() {
             task.total = static_cast<int>(catalog.loading_units());
             task.kind = registry::LoadingStep::EVENTS;
             task.step = [walk, fields, &catalog](double& progress) {
-                const bool done = xunyuan_catalog::step_catalog_walk(
-                    catalog, *walk, fields->warmers,
-                    platform::ticks_usec() + shell::LOADING_FRAME_BUDGET_USEC,
-                    platform::ticks_usec);
+                platform::FrameBudget budget(shell::LOADING_FRAME_BUDGET_USEC);
+                const bool done =
+                    xunyuan_catalog::step_catalog_walk(catalog, *walk, fields->warmers, budget);
                 progress = walk->units_done;
                 return done;
             };

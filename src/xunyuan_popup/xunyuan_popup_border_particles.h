@@ -22,7 +22,6 @@ class XunyuanPopupBorderParticles : public Control {
     const std::vector<CpuParticles*>& emitters() const { return emitters_; }
     int particle_amount() const;
     Rect2 popup_rect() const { return rect_; }
-    bool layout_motion_active() const { return motion_active_; }
 
   protected:
     std::unique_ptr<Node> clone_self() const override;

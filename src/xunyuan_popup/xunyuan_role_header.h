@@ -23,7 +23,6 @@ class EncounterScroll : public Control {
     float max_offset() const;
     float velocity() const { return velocity_; }
     bool dragging() const { return dragging_; }
-    bool inertia_running() const { return inertia_ && inertia_->is_running(); }
     // Every event is taken: a press stops the inertia, motion drags, a release flings.
     bool handle(const InputEvent& event);
     bool on_gui_input(const InputEvent& event) override { return handle(event); }

@@ -98,10 +98,6 @@ std::unique_ptr<XunyuanTemplateDialog> XunyuanTemplateDialog::create(shell::Game
     return out;
 }
 
-size_t XunyuanTemplateDialog::running_task_count() const {
-    return reveal_in_progress_ ? 1 : 0;
-}
-
 // ---------------------------------------------------------------- tree
 
 void XunyuanTemplateDialog::on_enter_tree() {
@@ -471,7 +467,7 @@ void XunyuanTemplateDialog::setup_choice(xunyuan::XunyuanPopupHost* host, const 
 void XunyuanTemplateDialog::hold_new_page() {
     // A page built over the one shown (the next scene, a choice's result) keeps the last
     // frame until its first drawing is paid ahead, as the popup's opening does.
-    if (SceneTree* tree = get_tree()) tree->hold_until_drawn_ahead(this);
+    if (SceneTree* tree = get_tree()) tree->ahead().hold_until_drawn(this);
 }
 
 void XunyuanTemplateDialog::setup_result(xunyuan::XunyuanPopupHost* host, const Dict& person,

@@ -69,20 +69,15 @@ class XunyuanTemplateDialog : public Control,
 
     // ---- what tests and the effects read
     int current_rarity() const { return current_rarity_; }
-    int frame_effect_rarity() const { return frame_effect_rarity_; }
     int64_t content_sequence_token() const { return token_; }
     bool reveal_in_progress() const { return reveal_in_progress_; }
     bool rarity_effects_closing() const { return effects_closing_; }
     double reveal_speed() const { return speed_; }
     double sequence_final_bottom_y() const { return final_bottom_y_; }
-    size_t registered_tween_count() const { return tweens_.size(); }
-    size_t running_task_count() const;
     const PopupLayout& layout() const { return layout_; }
     const ChoiceLayoutPlan& last_choice_plan() const { return choice_plan_; }
-    const std::string& visible_story_text() const { return visible_story_text_; }
     // True while a comparison page waits for its decision: back and backdrop leave it open.
     bool decision_pending() const { return decision_pending_; }
-    bool has_runtime_templates() const { return runtime_templates_ != nullptr; }
     const ContourBake& contour_bake() const { return bake_; }
     // The tap that speeds a running reveal up; true when it took the event.
     bool accelerate_from_input(const InputEvent& event);

@@ -1,13 +1,13 @@
 #include "yunyou/relic_collection_dialog.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 
 #include "engine/containers.h"
 #include "engine/layout.h"
 #include "engine/tween.h"
+#include "platform/frame_budget.h"
 #include "registry/item_detail_service.h"
 #include "shell/game_host.h"
 #include "ui/button_feedback.h"
@@ -146,8 +146,7 @@ int warmup_completed() {
 
 bool step_warmup(shell::GameHost& game, int budget_usec) {
     Warmup& w = warm();
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::microseconds(std::max(0, budget_usec));
+    platform::FrameBudget budget(std::max(0, budget_usec));
     const int pages = static_cast<int>(page_textures().size());
     auto* gear = game.host().features.service<xuhai_gear::XuhaiGearService>();
     // The icons' sheets decode on the workers from the first step on; an icon whose sheet is
@@ -155,11 +154,10 @@ bool step_warmup(shell::GameHost& game, int budget_usec) {
     if (w.completed == 0 && gear)
         for (const std::string& id : ids()) gear->loot_icon_ready(definition(id));
     // The budget only spreads the loading over frames; every texture is loaded in the end.
-    // A picture that would not fit in what is left of it waits for the next frame.
-    std::chrono::steady_clock::duration longest{};
+    // A picture that would not fit in what is left of it (as long as the last) waits for the
+    // next frame.
     for (bool first = true; w.completed < warmup_total(); first = false) {
-        const auto began = std::chrono::steady_clock::now();
-        if (!first && began + longest >= deadline) return false;
+        if (!first && !budget.may_go_on_for_another()) return false;
         if (w.completed < pages) {
             w.pages.push_back(ui::load_ui_image(page_textures()[w.completed]));
         } else {
@@ -168,7 +166,6 @@ bool step_warmup(shell::GameHost& game, int budget_usec) {
             relic_icon(&game, id);
         }
         ++w.completed;
-        longest = std::max(longest, std::chrono::steady_clock::now() - began);
     }
     return true;
 }

@@ -1,7 +1,6 @@
 #include "yunyou/yunyou_dialog.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -11,6 +10,7 @@
 #include "engine/render/texture.h"
 #include "main_screen/main_screen.h"
 #include "platform/clock.h"
+#include "platform/frame_budget.h"
 #include "registry/item_detail_service.h"
 #include "registry/task_shortcut_service.h"
 #include "shell/game_host.h"
@@ -420,16 +420,13 @@ void YunyouDialog::build_visible_rows() {
             card->remove_child(card->get_child(card->get_child_count() - 1))->queue_free();
         card->remove_meta("built");
     }
-    const auto started = std::chrono::steady_clock::now();
+    platform::FrameBudget budget(ROW_BUILD_BUDGET_USEC);
     for (int i = first; i < end; ++i) {
         auto* card = dynamic_cast<Control*>(column->get_child(i));
         if (!card || ui::meta_flag(card, "built")) continue;
         // The budget only splits the work over frames: every row is built in the end.
-        if (std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                  started)
-                .count() > ROW_BUILD_BUDGET_USEC) {
+        if (!budget.may_go_on()) {
             rows_pending_ = true;
-            platform::note_work_left();
             break;
         }
         build_row(card, card->get_meta("squad_index").as_int());

@@ -54,7 +54,6 @@ class YunyouDialog : public Control, public ui::ChildDialogOwner {
     const std::vector<int64_t>& order() const { return order_; }
     Control* picker() const { return selector_.get(); }
     Control* expansion() const { return expansion_.get(); }
-    int rows_built() const { return rows_built_; }
     // Builds the window's empty rows within the budget; the rest wait a frame.
     void build_visible_rows();
 

@@ -114,10 +114,6 @@ int caption_font_size(const std::string& text, float max_width) {
     return size;
 }
 
-size_t head_crop_count() {
-    return crops().heads.size();
-}
-
 void YunyouPortrait::configure(const Dict& person, Vector2 extent) {
     set_size(extent);
     ui::mark_portrait_ground(

@@ -35,7 +35,4 @@ class YunyouPortrait : public Control {
     YunyouPortrait(const YunyouPortrait&) = default;
 };
 
-// The shared crops, for tests: the number of head crops made so far.
-size_t head_crop_count();
-
 }  // namespace veltmar::yunyou

@@ -239,7 +239,7 @@ TEST(HeldFrameInput, ATapWhileADialogIsHeldReachesNothingTheWindowDoesNotShow) {
         auto* confirm = dialog->create_named<Button>("Confirm", "确定");
         confirm->set_rect(place);
         confirm->pressed.connect([&] { order += "C"; });
-        driver.tree().hold_until_drawn_ahead(dialog);
+        driver.tree().ahead().hold_until_drawn(dialog);
     });
     int keys = 0;
     driver.tree().gui().add_pre_gui_hook([&keys](const InputEvent& e) {

@@ -189,9 +189,9 @@ TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
         return view;
     };
     Control* ahead = hidden_view("ahead");
-    driver.tree().draw_ahead(ahead);
-    for (int i = 0; i < 100 && driver.tree().drawing_ahead(); ++i) driver.frame();
-    ASSERT_FALSE(driver.tree().drawing_ahead());
+    driver.tree().ahead().add(ahead);
+    for (int i = 0; i < 100 && driver.tree().ahead().busy(); ++i) driver.frame();
+    ASSERT_FALSE(driver.tree().ahead().busy());
     ahead->show();
     driver.frame();
     EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 0);
@@ -219,12 +219,12 @@ TEST(WidgetCapture, ALargePictureDrawnAheadIsStretchedOffTheFrame) {
     picture->stretch_mode = StretchMode::Scale;
     picture->set_texture(Texture::create(art, "large map"));
     picture->set_rect({-130, -70, 1200, 1800});
-    driver.tree().draw_ahead(view);
-    for (int i = 0; i < 2000 && driver.tree().drawing_ahead(); ++i) {
+    driver.tree().ahead().add(view);
+    for (int i = 0; i < 2000 && driver.tree().ahead().busy(); ++i) {
         driver.frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the worker stretches
     }
-    ASSERT_FALSE(driver.tree().drawing_ahead());
+    ASSERT_FALSE(driver.tree().ahead().busy());
     view->show();
     driver.frame();
     const RenderStats shown = driver.renderer().last_frame_stats();
@@ -232,14 +232,14 @@ TEST(WidgetCapture, ALargePictureDrawnAheadIsStretchedOffTheFrame) {
     EXPECT_EQ(shown.copies_stretched, 0);
     EXPECT_EQ(shown.stretched_copies, 1);
     const Image kept = driver.renderer().capture();
-    set_stretched_copies_kept(false);
+    driver.renderer().set_stretched_copies_kept(false);
     picture->set_rect({-130, -70, 1200, 1800.5f});  // a list of its own, drawn again
     picture->set_rect({-130, -70, 1200, 1800});
     view->hide();
     driver.frame();
     view->show();
     driver.frame();
-    set_stretched_copies_kept(true);
+    driver.renderer().set_stretched_copies_kept(true);
     EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 1) << "drawn by SDL alone";
     EXPECT_TRUE(kept.pixels == driver.renderer().capture().pixels);
 }
@@ -261,8 +261,8 @@ TextureRect* large_picture_drawn_ahead(HeadlessDriver& driver, Control* view) {
     picture->stretch_mode = StretchMode::Scale;
     picture->set_texture(Texture::create(large_art(), "large map"));
     picture->set_rect({-130, -70, 1200, 1800});
-    driver.tree().draw_ahead(view);
-    for (int i = 0; i < 2000 && driver.tree().drawing_ahead(); ++i) {
+    driver.tree().ahead().add(view);
+    for (int i = 0; i < 2000 && driver.tree().ahead().busy(); ++i) {
         driver.frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the worker stretches
     }
@@ -276,7 +276,7 @@ TEST(WidgetCapture, ALargePictureDrawnAheadServesItWhereverItIsShown) {
     view->set_full_rect();
     view->hide();
     TextureRect* picture = large_picture_drawn_ahead(driver, view);
-    ASSERT_FALSE(driver.tree().drawing_ahead());
+    ASSERT_FALSE(driver.tree().ahead().busy());
     view->show();
     for (float dy : {0.0f, 0.3f, 0.55f, 0.8f, -0.45f, -898.7f, -899.2f, 41.1f}) {
         SCOPED_TRACE(dy);
@@ -321,7 +321,7 @@ TEST(WidgetCapture, CopiesOfPicturesGoneMakeRoomForALargePictureDrawnAhead) {
     view->set_full_rect();
     view->hide();
     large_picture_drawn_ahead(driver, view);
-    ASSERT_FALSE(driver.tree().drawing_ahead());
+    ASSERT_FALSE(driver.tree().ahead().busy());
     view->show();
     driver.frame();
     EXPECT_EQ(driver.renderer().last_frame_stats().copies_stretched, 0);
@@ -337,7 +337,7 @@ TEST(WidgetCapture, AHeldControlShowsOnceDrawnAheadWithNothingLeftToUpload) {
     Control* screen = add_screen(driver);
     auto dialog = [&](const char* name) {
         Control* d = add_picture_view(screen, name);
-        driver.tree().hold_until_drawn_ahead(d);
+        driver.tree().ahead().hold_until_drawn(d);
         return d;
     };
     const Vector2 at = driver.renderer().mapping().canvas_to_output({150, 650});
@@ -353,7 +353,7 @@ TEST(WidgetCapture, AHeldControlShowsOnceDrawnAheadWithNothingLeftToUpload) {
     EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 0);
     held->queue_free();
     dialog("released");
-    driver.tree().release_held();
+    driver.tree().ahead().release_held();
     EXPECT_FALSE(driver.tree().holds_frames());
     driver.frame();
     EXPECT_TRUE(blue());
@@ -370,7 +370,7 @@ TEST(WidgetCapture, AHeldControlBuiltInABusyFrameIsBegunInTheNext) {
     auto* held = screen->create_named<Panel>("Held");
     held->set_rect({10, 10, 300, 200});
     held->add_theme_stylebox_override("panel", StyleBox::make_flat(Color(0.2f, 0.4f, 0.1f, 1), 13));
-    driver.tree().hold_until_drawn_ahead(held);
+    driver.tree().ahead().hold_until_drawn(held);
     ASSERT_TRUE(driver.tree().holds_frames());
     DrawAhead ahead;
     const size_t boxes = style_box_cache_size();
@@ -387,6 +387,15 @@ TEST(WidgetCapture, AHeldControlBuiltInABusyFrameIsBegunInTheNext) {
 }
 
 // A copy drawn ahead for its pictures and words only leaves its panels undrawn.
+// A picture control of a feature's own: it joins the pictures and words drawn ahead by
+// saying so.
+class Emblem : public Control {
+    VELTMAR_NODE_CLASS(Emblem)
+    TextureRef texture;
+    bool draws_pictures_or_words() const override { return true; }
+    void on_draw(DrawList& list) override { list.draw_texture_rect(texture, {{0, 0}, get_size()}); }
+};
+
 TEST(WidgetCapture, ACopyDrawnAheadForItsPicturesAndWordsLeavesItsPanels) {
     HeadlessOptions o;
     o.as_window = true;
@@ -401,10 +410,13 @@ TEST(WidgetCapture, ACopyDrawnAheadForItsPicturesAndWordsLeavesItsPanels) {
     auto* picture = copy->create_named<TextureRect>("Picture");
     picture->set_texture(Texture::create(Image::create(8, 8, Color(0, 0, 1, 1)), "copy"));
     picture->set_rect({0, 600, 300, 100});
+    auto* emblem = copy->create_named<Emblem>("Emblem");
+    emblem->texture = Texture::create(Image::create(8, 8, Color(0, 1, 0, 1)), "emblem");
+    emblem->set_rect({0, 300, 200, 100});
     const size_t boxes = style_box_cache_size();
-    driver.tree().draw_ahead(copy, true);
-    for (int i = 0; i < 100 && driver.tree().drawing_ahead(); ++i) driver.frame();
-    ASSERT_FALSE(driver.tree().drawing_ahead());
+    driver.tree().ahead().add(copy, true);
+    for (int i = 0; i < 100 && driver.tree().ahead().busy(); ++i) driver.frame();
+    ASSERT_FALSE(driver.tree().ahead().busy());
     EXPECT_EQ(style_box_cache_size(), boxes);
     copy->show();
     driver.frame();

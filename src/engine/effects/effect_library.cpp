@@ -81,12 +81,6 @@ bool has_effect(std::string_view name) {
     return effects().find(name) != effects().end();
 }
 
-std::vector<std::string> effect_names() {
-    std::vector<std::string> names;
-    for (auto& [k, v] : effects()) names.push_back(k);
-    return names;
-}
-
 std::string effect_key(std::string_view name, const EffectParams& params) {
     std::string key(name);
     for (auto& [k, v] : params) {

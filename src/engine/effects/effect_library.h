@@ -26,7 +26,6 @@ void register_effect(const std::string& name, ImageEffect effect);
 // Another name for a known effect (e.g. the game's material names); false if unknown.
 bool register_effect_alias(const std::string& alias, const std::string& effect);
 bool has_effect(std::string_view name);
-std::vector<std::string> effect_names();
 
 // The cache key of an effect with parameters.
 std::string effect_key(std::string_view name, const EffectParams& params);

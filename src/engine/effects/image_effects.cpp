@@ -9,9 +9,6 @@ namespace veltmar {
 
 namespace {
 
-uint8_t to_byte(float v) {
-    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
 float lum(const uint8_t* p) {
     return (0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2]) / 255.0f;
 }
@@ -125,21 +122,6 @@ Image image_channel_key_alpha(const Image& src, float low, float high) {
     return out;
 }
 
-Image image_vertical_gradient(const Image& src, const Gradient& gradient, float height) {
-    Image out = copy_of(src);
-    float hgt = height > 0 ? height : static_cast<float>(std::max(1, out.height));
-    for (int y = 0; y < out.height; ++y) {
-        Color c = gradient.sample(std::clamp((y + 0.5f) / hgt, 0.0f, 1.0f));
-        for (int x = 0; x < out.width; ++x) {
-            uint8_t* p = out.pixel(x, y);
-            p[0] = to_byte(p[0] / 255.0f * c.r);
-            p[1] = to_byte(p[1] / 255.0f * c.g);
-            p[2] = to_byte(p[2] / 255.0f * c.b);
-        }
-    }
-    return out;
-}
-
 Gradient five_band_gradient(const Color (&colors)[5]) {
     Gradient g;
     for (int i = 0; i < 5; ++i) g.add_stop(i / 4.0f, colors[i]);
@@ -218,34 +200,6 @@ Image image_clip_below(const Image& src, float ratio) {
     for (int y = 0; y < out.height; ++y) {
         if (y + 0.5f <= line) continue;
         for (int x = 0; x < out.width; ++x) out.pixel(x, y)[3] = 0;
-    }
-    return out;
-}
-
-Image image_streaks(int width, int height, float phase, Color color, int count) {
-    if (width <= 0 || height <= 0) return {};
-    Image out = Image::create(width, height);
-    int n = std::clamp(count, 1, 64);
-    float f = phase - std::floor(phase);
-    for (int i = 0; i < n; ++i) {
-        // Each streak has its own column, length and speed, fixed by its index.
-        float col = (i + 0.5f) / n * width + std::sin(i * 12.9898f) * width / (3.0f * n);
-        float len = height * (0.2f + 0.15f * std::abs(std::sin(i * 78.233f)));
-        float speed = 1.0f + (i % 3) * 0.5f;
-        float head = std::fmod((f * speed + i / static_cast<float>(n)), 1.0f) * (height + len);
-        float top = height - head;  // rising
-        for (int y = std::max(0, static_cast<int>(top));
-             y < std::min(height, static_cast<int>(top + len)); ++y) {
-            float along = (y - top) / len;  // 0 at the head, fading towards the tail
-            float a = (1.0f - along) * color.a;
-            for (int dx = -1; dx <= 1; ++dx) {
-                int x = static_cast<int>(col) + dx;
-                if (x < 0 || x >= width) continue;
-                float k = dx == 0 ? 1.0f : 0.35f;
-                Color prev = out.get_pixel(x, y);
-                out.set_pixel(x, y, Color(color.r, color.g, color.b, std::max(prev.a, a * k)));
-            }
-        }
     }
     return out;
 }

@@ -24,9 +24,6 @@ Image image_luminance_alpha(const Image& src, float low = 0.0f, float high = 1.0
 // Alpha scaled by a smooth step of the brightest colour channel from low to high: the dark
 // ground of a burst drawn over black vanishes while its coloured glow stays.
 Image image_channel_key_alpha(const Image& src, float low, float high);
-// Colours multiplied by a gradient from top (0) to bottom (1) of `height` rows (the image
-// height when 0), clamped beyond; alpha kept.
-Image image_vertical_gradient(const Image& src, const Gradient& gradient, float height = 0.0f);
 // Five colours as bands: the colour at y blends band floor(y * 4) (at most 3) with the next.
 Gradient five_band_gradient(const Color (&colors)[5]);
 // Five steps from `from` to `to` (at 0, 1/4, 1/2, 3/4 and 1).
@@ -43,8 +40,5 @@ Image image_shimmer(const Image& src, float phase, float width = 0.2f, float str
 Image image_cooldown(const Image& src, float darkness, float reveal_ratio);
 // Keeps rows above `ratio` of the height (0 keeps nothing, 1 everything): a clip line.
 Image image_clip_below(const Image& src, float ratio);
-// Procedural streaks of `color` rising through a width x height area, offset by `phase`
-// (any real; each whole unit is one cycle).
-Image image_streaks(int width, int height, float phase, Color color, int count = 7);
 
 }  // namespace veltmar

@@ -171,17 +171,6 @@ void DrawList::pop_transform() {
     transforms_.pop_back();
 }
 
-void DrawList::push_modulate(Color c) {
-    modulates_.push_back(modulate_);
-    modulate_ = modulate_ * c;
-}
-
-void DrawList::pop_modulate() {
-    if (modulates_.empty()) return;
-    modulate_ = modulates_.back();
-    modulates_.pop_back();
-}
-
 void DrawList::push_clip_rect(Rect2 rect) {
     Vector2 p[4] = {transform_.xform(rect.position),
                     transform_.xform({rect.end().x, rect.position.y}), transform_.xform(rect.end()),
@@ -203,10 +192,6 @@ void DrawList::push_clip_rect(Rect2 rect) {
 
 void DrawList::pop_clip_rect() {
     if (!clips_.empty()) clips_.pop_back();
-}
-
-Rect2 DrawList::clip_rect() const {
-    return clips_.empty() ? Rect2(0, 0, 750, 1334) : clips_.back();
 }
 
 void DrawList::push_blend_mode(BlendMode m) {
@@ -603,10 +588,6 @@ Image rasterize_triangles(std::span<const Vertex> verts, std::span<const uint32_
 void set_style_box_cache_enabled(bool on) {
     box_cache().enabled = on;
     if (!on) box_cache().clear();
-}
-
-bool style_box_cache_enabled() {
-    return box_cache().enabled;
 }
 
 size_t style_box_cache_size() {
@@ -1200,20 +1181,6 @@ void DrawList::draw_text_layout(Vector2 origin, const TextLayout& layout, const 
 void DrawList::draw_text(Rect2 box, std::string_view text, const TextStyle& style) {
     TextLayout layout = layout_text(text, style, box.size);
     draw_text_layout(box.position, layout, style);
-}
-
-void DrawList::draw_string(Vector2 baseline, std::string_view text, const TextStyle& style) {
-    FontRef font = style_font(style);
-    if (!font) return;
-    TextStyle s = style;
-    s.wrap = WrapMode::None;
-    s.h_align = HAlign::Left;
-    s.v_align = VAlign::Top;
-    s.clip = false;
-    s.ellipsis = false;
-    s.vertical = false;
-    TextLayout layout = layout_text(text, s, {0, 0});
-    draw_text_layout({baseline.x, baseline.y - font->ascent(style.size)}, layout, s);
 }
 
 void DrawList::draw_rich_text(Vector2 origin, const RichTextLayout& layout, const TextStyle& base) {

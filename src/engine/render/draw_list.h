@@ -104,7 +104,6 @@ struct DrawCommand {
 // one textured quad each (a software backend pays per triangle); off tessellates every box,
 // as tests comparing the two need.
 void set_style_box_cache_enabled(bool on);
-bool style_box_cache_enabled();
 // Boxes in the cache now (tests of its bounds).
 size_t style_box_cache_size();
 
@@ -138,25 +137,20 @@ class DrawList {
 
     void set_modulate(Color c) { modulate_ = c; }
     Color modulate() const { return modulate_; }
-    void push_modulate(Color c);  // multiplies
-    void pop_modulate();
 
     // The clip is axis aligned in canvas space: the bounds of `rect` under the current
     // transform, intersected with the enclosing clip.
     void push_clip_rect(Rect2 rect);
     void pop_clip_rect();
     bool clipped() const { return !clips_.empty(); }
-    Rect2 clip_rect() const;  // the current clip in canvas coordinates (the canvas if none)
 
     void set_blend_mode(BlendMode m) { blend_ = m; }
-    BlendMode blend_mode() const { return blend_; }
     void push_blend_mode(BlendMode m);
     void pop_blend_mode();
 
     // Text is rasterised at this multiple of its size (the backend's canvas scale) so it
     // stays sharp on big windows; layout is unchanged.
     void set_text_raster_scale(float s) { text_raster_scale_ = s > 0 ? s : 1.0f; }
-    float text_raster_scale() const { return text_raster_scale_; }
     // The raster scale of text drawn now: the canvas scale times the current transform's.
     float on_screen_text_scale() const;
 
@@ -203,8 +197,6 @@ class DrawList {
     // Text laid out in `box` (see font.h: alignment, wrap, ellipsis, outline, shadow). The
     // box's width or height may be 0 for unbounded.
     void draw_text(Rect2 box, std::string_view text, const TextStyle& style);
-    // A single line whose baseline starts at `baseline` (no wrap, left aligned).
-    void draw_string(Vector2 baseline, std::string_view text, const TextStyle& style);
     // A layout made earlier by layout_text, drawn with its box's top left at `origin`.
     void draw_text_layout(Vector2 origin, const TextLayout& layout, const TextStyle& style);
     // A rich text layout (rich_text.h) with its top left at `origin`.

@@ -223,10 +223,6 @@ FontRef Font::default_font() {
     return f;
 }
 
-void Font::set_default_font(FontRef font) {
-    default_font_ref() = std::move(font);
-}
-
 Font::~Font() {
     if (!caches_) return;
     if (TTF_WasInit() > 0)
@@ -277,11 +273,6 @@ float Font::ascent(int size) const {
     return f ? static_cast<float>(TTF_FontAscent(f)) : static_cast<float>(size);
 }
 
-float Font::descent(int size) const {
-    auto* f = static_cast<TTF_Font*>(ttf(0, size));
-    return f ? static_cast<float>(-TTF_FontDescent(f)) : 0.0f;
-}
-
 float Font::line_height(int size) const {
     auto* f = static_cast<TTF_Font*>(ttf(0, size));
     return f ? static_cast<float>(TTF_FontHeight(f)) : static_cast<float>(size);
@@ -317,12 +308,6 @@ float Font::string_width(std::string_view text, int size) const {
         w += char_advance(cp, size);
     }
     return std::max(widest, w);
-}
-
-Vector2 Font::string_size(std::string_view text, int size) const {
-    int lines = 1;
-    for (char c : text) lines += c == '\n';
-    return {string_width(text, size), line_height(size) * lines};
 }
 
 // --- rasterising ---

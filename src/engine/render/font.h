@@ -97,7 +97,6 @@ class Font {
     // The theme's default font: the packaged game font when present, else the system kai
     // font; the plain system font is the fallback for glyphs they lack. Made on first call.
     static FontRef default_font();
-    static void set_default_font(FontRef font);
 
     ~Font();
     Font(const Font&) = delete;
@@ -113,12 +112,10 @@ class Font {
 
     // Metrics of the first face at a size.
     float ascent(int size) const;
-    float descent(int size) const;  // positive, below the baseline
     float line_height(int size) const;
     float char_advance(char32_t code_point, int size) const;
     // Width of a single line (the widest line if it holds '\n').
     float string_width(std::string_view text, int size) const;
-    Vector2 string_size(std::string_view text, int size) const;
 
     // One glyph as white coverage (alpha = ink), with its offset from the pen position on
     // the baseline: draw at (pen.x + left, baseline + top). `outline` > 0 gives the glyph

@@ -5,6 +5,7 @@
 // automated runs). All render the 750 x 1334 design canvas scaled uniformly into their
 // output with letterboxing; CanvasMapping converts between the two for input.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -119,6 +120,13 @@ class Renderer {
     // The next frame is drawn whole: the output no longer holds the last one (a window
     // exposed or made again).
     virtual void invalidate() {}
+    // On a software backend an opaque texture drawn opaque is copied without blending (the
+    // same pixels); off blends it like any other, as tests comparing the two need.
+    void set_opaque_textures_unblended(bool on);
+    // On a software backend a quad that scales a whole texture is drawn from a kept copy
+    // stretched to its size (the same pixels); off stretches it at every draw.
+    void set_stretched_copies_kept(bool on);
+    // Turning either switch makes the next frame draw whole.
 
     // The SDL objects behind the backend (null where there are none).
     virtual SDL_Window* sdl_window() const { return nullptr; }
@@ -128,6 +136,9 @@ class Renderer {
     CanvasMapping mapping_;
     bool waits_for_pictures_ = true;
     bool draws_changes_only_ = true;
+    bool opaque_unblended_ = true;
+    bool stretched_copies_kept_ = true;
+    uint64_t switch_changes_ = 0;  // the switches above turned: a kept frame is drawn whole
     RenderStats stats_;
     RenderStats last_stats_;
 };
@@ -143,14 +154,6 @@ struct WindowOptions {
     bool vsync = true;
     bool prefer_software = false;  // otherwise accelerated when available
 };
-
-// On a software backend an opaque texture drawn opaque is copied without blending (the same
-// pixels); off blends it like any other, as tests comparing the two need.
-void set_opaque_textures_unblended(bool on);
-// On a software backend a quad that scales a whole texture is drawn from a kept copy
-// stretched to its size (the same pixels); off stretches it at every draw.
-void set_stretched_copies_kept(bool on);
-// Turning either switch makes the next frame of every backend draw whole.
 
 // A window with an SDL_Renderer (accelerated if available, else software). Initialises the
 // SDL video subsystem if needed. Null on failure, with the reason on stderr. The window's

@@ -580,11 +580,6 @@ void TextureCache::set_limits(Limits limits) {
     evict_to(entries_, bytes_, limits_, 0);
 }
 
-void TextureCache::set_variant_limits(Limits limits) {
-    variant_limits_ = limits;
-    evict_to(variants_, variant_bytes_, variant_limits_, 0);
-}
-
 TextureRef TextureCache::variant(const TextureRef& source, std::string_view variant_key,
                                  const std::function<Image(const Image&)>& derive) {
     if (!source || !derive) return nullptr;

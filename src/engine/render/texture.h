@@ -194,8 +194,6 @@ class TextureCache {
     // decode worker (`derive` must then be safe on any thread).
     TextureRef variant(const TextureRef& source, std::string_view variant_key, int width,
                        int height, std::function<Image(const Image&)> derive);
-    void set_variant_limits(Limits limits);
-    size_t variant_count() const { return variants_.size(); }
 
   private:
     struct Entry {

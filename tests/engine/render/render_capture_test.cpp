@@ -210,9 +210,9 @@ TEST_F(CaptureTest, OpaqueTexturesCopiedUnblendedGiveTheBlendedPixels) {
 
     const Image unblended = render(list);
     const int copies = renderer->last_frame_stats().unblended_batches;
-    set_opaque_textures_unblended(false);
+    renderer->set_opaque_textures_unblended(false);
     const Image blended = render(list);
-    set_opaque_textures_unblended(true);
+    renderer->set_opaque_textures_unblended(true);
     EXPECT_EQ(copies, 3) << "the scaled, the tinted and the turned copy";
     EXPECT_EQ(renderer->last_frame_stats().unblended_batches, 0);
     ASSERT_EQ(unblended.pixels.size(), blended.pixels.size());
@@ -275,9 +275,9 @@ TEST_F(CaptureTest, KeptStretchedCopiesGiveTheStretchedPixels) {
     const Image first = render(list);
     const Image again = render(list);  // the kept copies now
     const int kept = renderer->last_frame_stats().stretched_copies;
-    set_stretched_copies_kept(false);
+    renderer->set_stretched_copies_kept(false);
     const Image stretched = render(list);
-    set_stretched_copies_kept(true);
+    renderer->set_stretched_copies_kept(true);
     EXPECT_GT(kept, 50 + 4 + 20) << "copies in the window, past its edge and cut by a clip";
     EXPECT_EQ(renderer->last_frame_stats().stretched_copies, 0);
     ASSERT_EQ(stretched.pixels.size(), first.pixels.size());
@@ -319,9 +319,9 @@ TEST_F(CaptureTest, AddedGlowsFromKeptCopiesAddWhatTheyAdd) {
     const Image first = render(two);
     const Image kept = render(two);
     EXPECT_EQ(renderer->last_frame_stats().stretched_copies, 2);
-    set_stretched_copies_kept(false);
+    renderer->set_stretched_copies_kept(false);
     const Image sampled = render(two);
-    set_stretched_copies_kept(true);
+    renderer->set_stretched_copies_kept(true);
     EXPECT_TRUE(kept.pixels == first.pixels) << "the copy made in the first frame";
     auto light = [&](const Image& out, Rect2 at) {
         double sum = 0;

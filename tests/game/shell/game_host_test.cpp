@@ -780,7 +780,7 @@ TEST_F(GameHostTest, AScriptGoesOnOnceAHeldScreenShowsWithNoTimePassing) {
     SceneTree& tree = session->driver().tree();
     auto* held = tree.current_scene()->create_named<Label>("HeldNotice", "稍候片刻");
     held->set_rect({100, 400, 400, 60});
-    tree.hold_until_drawn_ahead(held);
+    tree.ahead().hold_until_drawn(held);
     ASSERT_TRUE(tree.holds_frames());
     const double elapsed = tree.elapsed_time();
     session->settle();

@@ -179,7 +179,7 @@ TEST_F(TreasuryScreenTest, TheFirstOpenFindsItsPicturesUploadedAhead) {
         session->frames(1);
         holder = tree.root()->get_node("TreasuryAheadHolder");
         if (holder && holder->get_child_count() > 0) built = true;
-        if (built && holder->get_child_count() == 0 && !tree.drawing_ahead()) break;
+        if (built && holder->get_child_count() == 0 && !tree.ahead().busy()) break;
     }
     ASSERT_NE(holder, nullptr);
     ASSERT_TRUE(built);

@@ -131,32 +131,32 @@ TEST(TianjiWorld, OneSeedGivesOneWorldUnderEveryBudget) {
     EXPECT_NE(to_json(Value(created(host, system, 78, 6000))), first);
 }
 
-TEST(TianjiWorld, ABudgetIsSpentWhenWhatIsLeftWouldNotHoldAnItemLikeTheLast) {
+TEST(TianjiWorld, ABudgetStopsWhenWhatIsLeftWouldNotHoldAnItemLikeTheLast) {
     TianjiTestHost host;
     host.tick = 0;
     auto at = [&host](int64_t usec) {
         host.clock = usec;
         return &host;
     };
-    Budget even(at(0), 1000);
+    platform::FrameBudget even = call_budget(at(0), 1000);
     at(300);
-    EXPECT_FALSE(even.spent());  // 300 used, 300 more fit
+    EXPECT_TRUE(even.may_go_on_for_another());  // 300 used, 300 more fit
     at(600);
-    EXPECT_FALSE(even.spent());
+    EXPECT_TRUE(even.may_go_on_for_another());
     at(900);
-    EXPECT_TRUE(even.spent());  // another 300 would end at 1200
-    Budget uneven(at(0), 1000);
+    EXPECT_FALSE(even.may_go_on_for_another());  // another 300 would end at 1200
+    platform::FrameBudget uneven = call_budget(at(0), 1000);
     at(100);
-    EXPECT_FALSE(uneven.spent());
+    EXPECT_TRUE(uneven.may_go_on_for_another());
     at(800);
-    EXPECT_TRUE(uneven.spent());  // a 700 item leaves too little for its like
-    Budget cheap(at(0), 1000);
+    EXPECT_FALSE(uneven.may_go_on_for_another());  // a 700 item leaves too little for its like
+    platform::FrameBudget cheap = call_budget(at(0), 1000);
     for (int64_t t = 50; t <= 900; t += 50) {
         at(t);
-        EXPECT_FALSE(cheap.spent()) << t;
+        EXPECT_TRUE(cheap.may_go_on_for_another()) << t;
     }
     at(950);
-    EXPECT_TRUE(cheap.spent());
+    EXPECT_FALSE(cheap.may_go_on_for_another());
 }
 
 TEST(TianjiWorld, MonthNumbers) {

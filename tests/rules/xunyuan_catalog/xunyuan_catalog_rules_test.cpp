@@ -244,15 +244,20 @@ TEST(XunyuanCatalog, LoadingWalkHandlesAtLeastOneTemplateAFrame) {
          [&finished] { ++finished; }},
         {{}, {}}};
     int64_t now = 0;
-    auto clock = [&now] { return now += 10; };  // every template takes 10 us
+    // Every template takes 10 us.
+    auto clock = [](void* at) { return *static_cast<int64_t*>(at) += 10; };
+    auto budget = [&](int64_t usec) { return platform::FrameBudget(usec, clock, &now); };
     CatalogWalk walk;
-    EXPECT_FALSE(step_catalog_walk(catalog, walk, warmers, 0, clock));  // past the deadline
+    platform::FrameBudget none = budget(0);
+    EXPECT_FALSE(step_catalog_walk(catalog, walk, warmers, none));  // one template
     EXPECT_EQ(walk.index, 1u);
     EXPECT_EQ(walk.units_done, 4.0);
-    EXPECT_FALSE(step_catalog_walk(catalog, walk, warmers, now + 25, clock));
+    platform::FrameBudget some = budget(25);
+    EXPECT_FALSE(step_catalog_walk(catalog, walk, warmers, some));
     EXPECT_EQ(walk.index, 4u);
     EXPECT_EQ(finished, 0);
-    EXPECT_TRUE(step_catalog_walk(catalog, walk, warmers, now + 1000, clock));
+    platform::FrameBudget ample = budget(1000);
+    EXPECT_TRUE(step_catalog_walk(catalog, walk, warmers, ample));
     EXPECT_EQ(walk.units_done, static_cast<double>(catalog.loading_units()));
     EXPECT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen.back(), "white_4");
