@@ -281,7 +281,8 @@ std::string parallel_authored_result(const Dict& choice, const Dict& row, std::s
         if (context.has("result")) return context.get_string("result");
         return say("battle_no_result", {});
     }
-    if (expansion_has_deep(effects, "recruit")) return say("recruit", row.get_string("subject"));
+    // The offer rolls a candidate of either gender, not the person the story met: no name.
+    if (expansion_has_deep(effects, "recruit")) return say("recruit", "来人");
     if (expansion_has_deep(effects, "funds")) return say("funds", {});
     if (expansion_has_deep(effects, "jade") || expansion_has_deep(effects, "recruit_jade"))
         return say("jade", focus);
