@@ -648,10 +648,12 @@ std::vector<StrongPromise> growth_promises(std::string_view text) {
 }
 
 // A setback told of the actor: a numb arm, a fall, a dizzy head, a laughing-stock.
-const char* const SETBACKS[] = {"震麻", "昏沉",     "溃散", "肿了", "肿起",       "摔下", "摔倒",
-                                "摔了", "腹痛",     "划破", "郁闷", "被同门笑话", "狼狈", "头晕",
-                                "头昏", "呛得",     "发麻", "咳了", "挨了",       "烫得", "拍晕",
-                                "晕了", "跌了下来", "跌倒", "撞得", "灰头土脸",   "出丑"};
+const char* const SETBACKS[] = {
+    "震麻",     "昏沉",     "溃散", "肿了", "肿起",       "摔下",    "摔倒",
+    "摔了",     "腹痛",     "划破", "郁闷", "被同门笑话", "狼狈",    "头晕",
+    "头昏",     "呛得",     "发麻", "咳了", "挨了",       "烫得",    "拍晕",
+    "晕了",     "跌了下来", "跌倒", "撞得", "灰头土脸",   "出丑",    "冻得发青",
+    "划了几道", "口子",     "绞痛", "酸软", "只得散功",   "真气一乱"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
@@ -663,6 +665,11 @@ const std::u32string ITEM_COUNTS = U"一那半两几";
 const std::u32string ITEM_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋";
 const char* const ITEM_KEYS[] = {"artifact",     "martial_art", "armor", "crown",
                                  "heart_mirror", "talisman",    "boots", "accessory"};
+// Another hands the actor something ("耿曜阳把那面残旗郑重相赠"): an item too.
+const char* const HANDED_OVER[] = {"相赠",     "赠给",     "赠予",   "塞给了她", "塞给了他",
+                                   "送给了她", "送给了他", "送了她", "送了他"};
+// A great gain of cultivation is no small amount of it.
+const char* const GREAT_EXP[] = {"暴涨", "大涨", "大进", "突飞猛进", "一日千里", "猛进"};
 // Years of life are a price, never a reward.
 const char* const LIFE_GAINS[] = {"延寿", "增寿", "添寿", "益寿"};
 // Sizes of a payment: several times the price, or a great sum.
@@ -737,12 +744,31 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
         for (const char* word : ITEM_GAINS)
             for (size_t at : actions_of(clause, word)) {
                 size_t n = at + u32(word).size();
+                if (n < clause.size() && (clause[n] == U'他' || clause[n] == U'她')) ++n;
                 if (n + 1 >= clause.size() || ITEM_COUNTS.find(clause[n]) == std::u32string::npos ||
                     ITEM_UNITS.find(clause[n + 1]) == std::u32string::npos)
                     continue;
                 if (mentions_a_resource(clause.substr(n))) continue;
                 if (!item) out.push_back(where + "an item given, but the reward holds none");
             }
+        if (clause.rfind(U"{actor}", 0) != 0 && !item) {
+            const size_t hold = clause.find(U'把');
+            for (const char* word : HANDED_OVER)
+                for (size_t at : actions_of(clause, word))
+                    if (hold != std::u32string::npos && hold < at &&
+                        !mentions_a_resource(clause.substr(hold)))
+                        out.push_back(where + "an item handed over, but the reward holds none");
+        }
+        if (const size_t at = clause.find(U"修为"); at != std::u32string::npos) {
+            const std::string exp = reward.get_string("martial_exp");
+            for (const char* word : GREAT_EXP) {
+                const size_t g = clause.find(u32(word), at + 2);
+                if (g != std::u32string::npos && g - at - 2 <= STRONG_REACH &&
+                    (exp == "tiny_exp" || exp == "small_exp"))
+                    out.push_back(where + "a great gain of cultivation, but the reward pays " +
+                                  exp);
+            }
+        }
         for (const char* word : LIFE_GAINS)
             for (size_t at : actions_of(clause, word))
                 if (!averted(clause, at)) out.push_back(where + "years of life given");
@@ -959,7 +985,7 @@ TEST(RewardTexts, ReaderIsStrictWhereExplicitAndSilentWhereVague) {
         {"{actor}闭关三日，见识渐长。", raising("attack"), free_choice, false},
         {"{actor}守护之能更稳。", none, free_choice, false},
         {"{actor}阵道大进。", none, free_choice, true},
-        {"{actor}见识过那位剑修的手段后修为大涨。", reward_of("martial_exp", "small_exp"),
+        {"{actor}见识过那位剑修的手段后修为大涨。", reward_of("martial_exp", "large_exp"),
          free_choice, true},
     };
     for (const auto& c : cases) {
@@ -1126,6 +1152,10 @@ TEST(RewardTexts, ReaderKnowsSetbacksDealsItemsPersonsAndSizes) {
         {"{actor}一脚踏空，险些摔下石阶。", reward_of("formation_stone", 10), free_choice, result,
          true},
         {"{actor}硬闯毒雾，护体灵气溃散大半。", none_reward(), low_price, result, true},
+        {"{actor}以掌抵门，掌心冻得发青。", reward_of("aptitude_jade", 10), free_choice, result,
+         false},
+        {"{actor}硬冲正关，真气一乱，只得散功重来。", reward_of("martial_exp", "tiny_exp"),
+         free_choice, result, false},
         // Purchases need a price, sales pay spirit stones, a declined payment is not paid.
         {"{actor}低价买图转手卖给行商。", reward_of("funds", "medium_reward"), free_choice, result,
          false},
@@ -1145,6 +1175,19 @@ TEST(RewardTexts, ReaderKnowsSetbacksDealsItemsPersonsAndSizes) {
          false},
         {"{actor}收下两枚玄晶。", reward_of("recruit_jade", 2), free_choice, result, true},
         {"谷守一赠了一枚延寿的青果。", reward_of("aptitude_jade", 10), free_choice, result, false},
+        {"临别时耿曜阳把那面残旗郑重相赠。", reward_of("funds", "large_reward"), free_choice,
+         result, false},
+        {"纪知白便多送了她一根伞坠。", reward_of("funds", "small_reward"), free_choice, result,
+         false},
+        {"临别时他塞给她一袋灵石作谢。", reward_of("funds", "small_reward"), free_choice, result,
+         true},
+        // A great gain of cultivation is no small amount of it.
+        {"{actor}体魄与修为暴涨。",
+         Dict{{"martial_exp", "small_exp"}, {"stats", Dict{{"vitality", 3.0}}}}, free_choice,
+         result, false},
+        {"{actor}体魄暴涨，修为也涨了一截。",
+         Dict{{"martial_exp", "small_exp"}, {"stats", Dict{{"vitality", 3.0}}}}, free_choice,
+         result, true},
         {"{actor}替石伯洗髓延寿。", none_reward(), free_choice, result, false},
         // The offer rolls a candidate of either gender: the story tells no one.
         {"{actor}问明来历，他在山门外等候安置。", recruit, free_choice, result, false},
