@@ -92,8 +92,8 @@ const Cues BEFORE[] = {
 const char* const GAINED_AFTER[] = {"作谢", "酬赏", "相还", "收好", "交库", "入库", "带回",
                                     "收益", "涨",   "长",   "进",   "增",   "提升"};
 // Words that hold a cue but are no action ("花瓣上的玄晶" spends nothing).
-const char* const NOT_CUES[] = {"花瓣", "花草", "花纹", "灯花", "记得", "懂得",
-                                "觉得", "使得", "舍得", "值得", "晓得", "显得"};
+const char* const NOT_CUES[] = {"花瓣", "花草", "花纹", "灯花", "记得", "懂得",      "觉得",
+                                "使得", "舍得", "值得", "晓得", "显得", "其心神不宁"};
 // A count of one of these is a count of the resource ("十年寿元"); "一袋灵石" is not.
 const char32_t UNITS[] = {U'枚', U'块', U'颗', U'粒', U'个', U'年'};
 const std::u32string NUMERALS = U"0123456789零一二两三四五六七八九十百千万几数余多";
@@ -354,8 +354,8 @@ const char* const SPENDING[] = {"买下",   "买了", "买来", "买回", "购�
                                 "破费",   "解囊", "付账", "结账", "赎下", "赎回", "采买",
                                 "低价买", "买图", "买进", "吃进", "拍下", "购入", "竞得"};
 // Words that tell the actor's money lost ("白亏了一笔"): a payment, and no spirit stones won.
-const char* const MONEY_LOST[] = {"亏了一笔", "亏了一截", "白亏",     "账上亏",
-                                  "破财",     "蚀本",     "打了水漂", "血本无归"};
+const char* const MONEY_LOST[] = {"亏了一笔", "亏了一截", "白亏",     "账上亏",   "破财",
+                                  "蚀本",     "打了水漂", "血本无归", "只得补还", "如数补还"};
 // Words that tell a choice came to nothing ("一无所获"): its reward pays nothing.
 const char* const NOTHING_GAINED[] = {"一无所获", "两手空空", "空手而归", "一场空",
                                       "毫无所得", "白跑一趟", "白忙一场", "白白闭"};
@@ -595,9 +595,9 @@ bool inflicts_loss(const Dict& reward, const Dict& choice) {
 
 // Any word of an attribute, with a growth word close behind ("眼力也更毒了", "步法见长"), tells
 // that attribute raised, plain words as much as strong ones.
-const char* const GROWTH[] = {"见长", "渐长", "长进", "精进", "进益", "增进", "增长",
-                              "提升", "轻快", "快了", "稳了", "稳固", "凝实", "渐强",
-                              "渐稳", "渐定", "越发", "愈发", "更"};
+const char* const GROWTH[] = {"长了", "见长", "渐长", "长进", "精进", "进益", "增进",
+                              "增长", "提升", "轻快", "快了", "稳了", "稳固", "凝实",
+                              "渐强", "渐稳", "渐定", "越发", "愈发", "更"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
@@ -649,11 +649,11 @@ std::vector<StrongPromise> growth_promises(std::string_view text) {
 
 // A setback told of the actor: a numb arm, a fall, a dizzy head, a laughing-stock.
 const char* const SETBACKS[] = {
-    "震麻",     "昏沉",     "溃散", "肿了", "肿起",       "摔下",    "摔倒",
-    "摔了",     "腹痛",     "划破", "郁闷", "被同门笑话", "狼狈",    "头晕",
-    "头昏",     "呛得",     "发麻", "咳了", "挨了",       "烫得",    "拍晕",
-    "晕了",     "跌了下来", "跌倒", "撞得", "灰头土脸",   "出丑",    "冻得发青",
-    "划了几道", "口子",     "绞痛", "酸软", "只得散功",   "真气一乱"};
+    "震麻",     "昏沉",     "溃散", "肿了",       "肿起",     "摔下",    "摔倒",     "摔了",
+    "腹痛",     "划破",     "郁闷", "被同门笑话", "狼狈",     "头晕",    "头昏",     "呛得",
+    "发麻",     "咳了",     "挨了", "烫得",       "拍晕",     "晕了",    "跌了下来", "跌倒",
+    "撞得",     "灰头土脸", "出丑", "冻得发青",   "划了几道", "口子",    "绞痛",     "酸软",
+    "只得散功", "真气一乱", "头疼", "头痛",       "心神不宁", "混沌多日"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
@@ -1120,6 +1120,8 @@ TEST(RewardTexts, ReaderKnowsEveryWordOfAnAttributeGrown) {
         {"{actor}几番往复，出剑却越发凌厉。", raising("attack"), free_choice, result, true},
         {"{actor}跑遍三条街问价，脚程也快了。", raising("attack"), free_choice, result, false},
         {"{actor}跑遍三条街问价，脚程也快了。", raising("speed"), free_choice, result, true},
+        {"{actor}点足灵石，见识也在对账时长了。", reward_of("funds", "large_reward"), free_choice,
+         result, false},
         {"{actor}守着灵竹看花开花落，心境更定。", reward_of("recruit_jade", 10), free_choice,
          result, false},
         {"{actor}封死鼠洞，守护之能更稳。", reward_of("aptitude_jade", 10), free_choice, result,
@@ -1156,6 +1158,12 @@ TEST(RewardTexts, ReaderKnowsSetbacksDealsItemsPersonsAndSizes) {
          false},
         {"{actor}硬冲正关，真气一乱，只得散功重来。", reward_of("martial_exp", "tiny_exp"),
          free_choice, result, false},
+        {"{actor}强镇识海潮水，头疼了好几日。", reward_of("funds", "medium_reward"), free_choice,
+         result, false},
+        {"{actor}以幻象扰得其心神不宁。", reward_of("funds", "small_reward"), free_choice, result,
+         true},
+        {"{actor}收下灵石不问，后来只得补还。", reward_of("funds", "tiny_reward"), free_choice,
+         result, false},
         // Purchases need a price, sales pay spirit stones, a declined payment is not paid.
         {"{actor}低价买图转手卖给行商。", reward_of("funds", "medium_reward"), free_choice, result,
          false},
