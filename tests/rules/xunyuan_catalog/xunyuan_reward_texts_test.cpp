@@ -595,9 +595,9 @@ bool inflicts_loss(const Dict& reward, const Dict& choice) {
 
 // Any word of an attribute, with a growth word close behind ("眼力也更毒了", "步法见长"), tells
 // that attribute raised, plain words as much as strong ones.
-const char* const GROWTH[] = {"长了", "见长", "渐长", "长进", "精进", "进益", "增进",
-                              "增长", "提升", "轻快", "快了", "稳了", "稳固", "凝实",
-                              "渐强", "渐稳", "渐定", "越发", "愈发", "更"};
+const char* const GROWTH[] = {"长了", "一振", "见长", "渐长", "长进", "精进", "进益",
+                              "增进", "增长", "提升", "轻快", "快了", "稳了", "稳固",
+                              "凝实", "渐强", "渐稳", "渐定", "越发", "愈发", "更"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
@@ -649,11 +649,12 @@ std::vector<StrongPromise> growth_promises(std::string_view text) {
 
 // A setback told of the actor: a numb arm, a fall, a dizzy head, a laughing-stock.
 const char* const SETBACKS[] = {
-    "震麻",     "昏沉",     "溃散", "肿了",       "肿起",     "摔下",    "摔倒",     "摔了",
-    "腹痛",     "划破",     "郁闷", "被同门笑话", "狼狈",     "头晕",    "头昏",     "呛得",
-    "发麻",     "咳了",     "挨了", "烫得",       "拍晕",     "晕了",    "跌了下来", "跌倒",
-    "撞得",     "灰头土脸", "出丑", "冻得发青",   "划了几道", "口子",    "绞痛",     "酸软",
-    "只得散功", "真气一乱", "头疼", "头痛",       "心神不宁", "混沌多日"};
+    "震麻",     "昏沉",     "溃散", "肿了",       "肿起",     "摔下",     "摔倒",     "摔了",
+    "腹痛",     "划破",     "郁闷", "被同门笑话", "狼狈",     "头晕",     "头昏",     "呛得",
+    "发麻",     "咳了",     "挨了", "烫得",       "拍晕",     "晕了",     "跌了下来", "跌倒",
+    "撞得",     "灰头土脸", "出丑", "冻得发青",   "划了几道", "口子",     "绞痛",     "酸软",
+    "只得散功", "真气一乱", "头疼", "头痛",       "心神不宁", "混沌多日", "大病",     "郁结",
+    "昏乱",     "滚进",     "麻了", "扎破",       "发昏",     "疼得",     "冻得"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
@@ -1160,6 +1161,10 @@ TEST(RewardTexts, ReaderKnowsSetbacksDealsItemsPersonsAndSizes) {
          free_choice, result, false},
         {"{actor}强镇识海潮水，头疼了好几日。", reward_of("funds", "medium_reward"), free_choice,
          result, false},
+        {"{actor}随手丢了木牌，夜里寒气侵体，大病了一场。", reward_of("funds", "tiny_reward"),
+         free_choice, result, false},
+        {"{actor}尝了灵露，舌头麻了半日。", reward_of("formation_stone", 10), free_choice, result,
+         false},
         {"{actor}以幻象扰得其心神不宁。", reward_of("funds", "small_reward"), free_choice, result,
          true},
         {"{actor}收下灵石不问，后来只得补还。", reward_of("funds", "tiny_reward"), free_choice,
