@@ -1327,6 +1327,16 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
         for (const std::string& c : contradictions(text, reward, choice, &tally, teller))
             report += where + " " + c + "\n";
     };
+    // The person a story meets is its own: no stock persona, no sect token as a carried item.
+    for (const Value& t : templates) {
+        const Dict person = t.as_dict().get_dict("encounter");
+        const std::string id = t.as_dict().get_string("id");
+        for (const auto& [key, v] : person)
+            if (v.is_string() && v.str().find("正在查明") != std::string::npos)
+                report += id + " stock persona " + v.str() + "\n";
+        for (const char* token : {"宗门令", "灵石", "玄晶", "阵法石"})
+            if (person.get_string("artifact") == token) report += id + " carries " + token + "\n";
+    }
     xunyuan_catalog::visit_enabled_choices(
         templates,
         {[&](const Dict& tpl, const std::string& node_id, int64_t index, const Dict& choice) {
