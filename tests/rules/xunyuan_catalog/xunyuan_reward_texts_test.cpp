@@ -595,9 +595,9 @@ bool inflicts_loss(const Dict& reward, const Dict& choice) {
 
 // Any word of an attribute, with a growth word close behind ("眼力也更毒了", "步法见长"), tells
 // that attribute raised, plain words as much as strong ones.
-const char* const GROWTH[] = {"长了", "一振", "多了几分", "见长", "渐长", "长进", "精进", "进益",
-                              "增进", "增长", "提升",     "轻快", "快了", "稳了", "稳固", "凝实",
-                              "渐强", "渐稳", "渐定",     "越发", "愈发", "更"};
+const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "见长", "渐长", "长进", "精进",
+                              "进益", "增进", "增长",     "提升", "轻快", "快了", "稳了", "稳固",
+                              "凝实", "渐强", "渐稳",     "渐定", "越发", "愈发", "更"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
@@ -1125,6 +1125,8 @@ TEST(RewardTexts, ReaderKnowsEveryWordOfAnAttributeGrown) {
         {"{actor}点足灵石，见识也在对账时长了。", reward_of("funds", "large_reward"), free_choice,
          result, false},
         {"{actor}领回香火钱，出手也多了几分力道。", reward_of("funds", "large_reward"), free_choice,
+         result, false},
+        {"{actor}套出对方虚实，见识修为俱进。", reward_of("martial_exp", "small_exp"), free_choice,
          result, false},
         {"{actor}守着灵竹看花开花落，心境更定。", reward_of("recruit_jade", 10), free_choice,
          result, false},
