@@ -504,7 +504,8 @@ const struct {
 const char* const MORE_HARM_WORDS[] = {"大乱", "无力", "反噬", "涣散", "虚浮", "散了", "乱了"};
 // A harm told of no part of the body ("{actor}也受了伤"), read where the actor heads the
 // clause.
-const char* const HURT[] = {"受了伤", "受了些伤", "受了点伤", "受伤", "负伤", "带了伤", "挂了彩"};
+const char* const HURT[] = {"受了伤", "受了些伤", "受了点伤", "受伤",
+                            "负伤",   "带了伤",   "挂了彩",   "受了些震荡"};
 const char* const HURT_HEADS[] = {"{actor}", "自己", "自身", "两人", "二人"};
 // Words before a harm that keep it from happening ("险些扭伤", "未曾动摇心志").
 const char* const AVERTED[] = {"险些", "差点", "几乎", "未曾", "未",   "没",
@@ -1071,6 +1072,8 @@ TEST(RewardTexts, ReaderKnowsHarmsToTheActor) {
          free_choice, result, false},
         {"{actor}与厉无咎强破禁制，两人都受了些伤。", raising("defense", 2.0), free_choice, result,
          false},
+        {"{actor}强破禁制冲出驿道，自己也受了些震荡。", reward_of("aptitude_jade", 10), free_choice,
+         result, false},
         {"{actor}探身捞物，鲁舟好不容易才把人拉回，筋骨受损。",
          reward_of("martial_exp", "small_exp"), free_choice, Teller{false, "鲁舟", "", false},
          false},
