@@ -596,9 +596,9 @@ bool inflicts_loss(const Dict& reward, const Dict& choice) {
 
 // Any word of an attribute, with a growth word close behind ("眼力也更毒了", "步法见长"), tells
 // that attribute raised, plain words as much as strong ones.
-const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "见长", "渐长", "长进", "精进",
-                              "进益", "增进", "增长",     "提升", "轻快", "快了", "稳了", "稳固",
-                              "凝实", "渐强", "渐稳",     "渐定", "越发", "愈发", "更"};
+const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略长", "见长", "渐长", "长进",
+                              "精进", "进益", "增进",     "增长", "提升", "轻快", "快了", "稳了",
+                              "稳固", "凝实", "渐强",     "渐稳", "渐定", "越发", "愈发", "更"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
@@ -656,7 +656,7 @@ const char* const SETBACKS[] = {
     "撞得",     "灰头土脸", "出丑", "冻得发青",   "划了几道", "口子",     "绞痛",     "酸软",
     "只得散功", "真气一乱", "头疼", "头痛",       "心神不宁", "混沌多日", "大病",     "郁结",
     "昏乱",     "滚进",     "麻了", "扎破",       "发昏",     "疼得",     "冻得",     "守不住心神",
-    "被冲散",   "被震散"};
+    "被冲散",   "被震散",   "愧悔", "燎掉"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
@@ -1131,6 +1131,8 @@ TEST(RewardTexts, ReaderKnowsEveryWordOfAnAttributeGrown) {
          result, false},
         {"{actor}套出对方虚实，见识修为俱进。", reward_of("martial_exp", "small_exp"), free_choice,
          result, false},
+        {"{actor}看清了符纹的走向，见识与修为略长。", reward_of("martial_exp", "small_exp"),
+         free_choice, result, false},
         {"{actor}守着灵竹看花开花落，心境更定。", reward_of("recruit_jade", 10), free_choice,
          result, false},
         {"{actor}封死鼠洞，守护之能更稳。", reward_of("aptitude_jade", 10), free_choice, result,
