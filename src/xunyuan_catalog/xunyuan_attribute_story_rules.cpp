@@ -24,6 +24,9 @@ struct StoryWords {
     std::vector<PlainWord> plain;            // longest phrase first
     std::vector<std::string> strong_growth;  // longest first
     Dict plain_growth;                       // attribute key -> modest growth word
+    std::vector<std::pair<std::string, std::string>> story_words;  // word, key; longest first
+    std::vector<std::string> growth;                               // longest first
+    std::vector<std::string> averting;
 };
 
 std::vector<std::string> strings_of(const Dict& table, std::string_view key) {
@@ -56,6 +59,19 @@ const StoryWords& words() {
             out.strong_growth.begin(), out.strong_growth.end(),
             [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
         out.plain_growth = data.get_dict("plain_growth");
+        for (const auto& [key, list] : data.get_dict("story_words"))
+            if (list.is_array())
+                for (const Value& w : list.as_array())
+                    if (w.is_string() && !w.str().empty())
+                        out.story_words.emplace_back(w.str(), key);
+        std::stable_sort(
+            out.story_words.begin(), out.story_words.end(),
+            [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+        out.growth = strings_of(data, "growth_words");
+        std::stable_sort(
+            out.growth.begin(), out.growth.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        out.averting = strings_of(data, "averting_words");
         std::stable_sort(out.plain.begin(), out.plain.end(),
                          [](const PlainWord& a, const PlainWord& b) {
                              return a.phrase.size() > b.phrase.size();
@@ -124,6 +140,57 @@ bool changes(const Dict& reward, std::string_view attribute) {
 void add_once(std::vector<std::string>& keys, const std::string& key) {
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
 }
+
+// How many characters a growth word may stand behind the word of its attribute
+// ("步法却越发轻快").
+constexpr size_t TOLD_GROWTH_REACH = 6;
+
+bool has_any(std::string_view text, const std::vector<std::string>& words) {
+    for (const std::string& w : words)
+        if (text.find(w) != std::string_view::npos) return true;
+    return false;
+}
+
+// The attribute keys a clause tells as grown by any word of theirs: a word of the attribute
+// with a growth word close behind, not averted ("未见长") and in no clause of harm.
+std::vector<std::string> clause_growths(std::string_view clause) {
+    std::vector<std::string> keys;
+    if (has_any(clause, words().harm)) return keys;
+    for (const auto& [word, key] : words().story_words)
+        for (size_t at = clause.find(word); at != std::string_view::npos;
+             at = clause.find(word, at + 1)) {
+            if (spoken(clause, at, word)) continue;
+            size_t pos = at + word.size();
+            for (size_t step = 0; step <= TOLD_GROWTH_REACH && pos < clause.size(); ++step) {
+                // The growth of a word nearer to it ("出剑的步法却越发轻快" grows 步法).
+                bool stop = false;
+                for (const auto& [other, unused] : words().story_words)
+                    stop = stop || clause.compare(pos, other.size(), other) == 0;
+                for (const std::string& a : words().averting)
+                    stop = stop || clause.compare(pos, a.size(), a) == 0;
+                if (stop) break;
+                bool grown = false;
+                for (const std::string& g : words().growth)
+                    grown = grown || clause.compare(pos, g.size(), g) == 0;
+                if (grown) {
+                    add_once(keys, key);
+                    break;
+                }
+                utf8_next(clause, pos);
+            }
+        }
+    return keys;
+}
+
+bool raises(const Dict& reward, std::string_view attribute) {
+    return reward.get_dict("stats").get_float(attribute, 0.0) > 0.0;
+}
+
+constexpr std::string_view LAYER_CLAUSE_ENDS[] = {"，", "。", "；", "！", "？"};
+// A clause that names a resource or stands in speech keeps its words for the readers of
+// those.
+constexpr std::string_view KEEPS_CLAUSE[] = {"灵石", "玄晶", "阵法石", "宗门令", "修为",
+                                             "“",    "”",    "「",     "」"};
 
 }  // namespace
 
@@ -197,10 +264,53 @@ std::string plainly_worded(std::string_view text, const Dict& reward) {
     return out;
 }
 
+std::string untrue_growth_dropped(std::string_view text, const Dict& reward) {
+    struct Piece {
+        std::string_view clause, end;
+    };
+    std::vector<Piece> pieces;
+    for (size_t at = 0; at < text.size();) {
+        size_t to = text.size(), length = 0;
+        for (std::string_view end : LAYER_CLAUSE_ENDS) {
+            const size_t found = text.find(end, at);
+            if (found != std::string_view::npos && found < to) {
+                to = found;
+                length = end.size();
+            }
+        }
+        pieces.push_back({text.substr(at, to - at), text.substr(to, length)});
+        at = to + length;
+    }
+    std::vector<Piece> kept;
+    bool dropped = false;
+    for (const Piece& p : pieces) {
+        bool untrue = false, keep = false;
+        for (const std::string& key : clause_growths(p.clause))
+            (raises(reward, key) ? keep : untrue) = true;
+        for (std::string_view w : KEEPS_CLAUSE)
+            keep = keep || p.clause.find(w) != std::string_view::npos;
+        if (!untrue || keep) {
+            kept.push_back(p);
+            continue;
+        }
+        dropped = true;
+        // "A，B。" without B reads "A。".
+        if (p.end != "，" && !kept.empty() && kept.back().end == "，") kept.back().end = p.end;
+    }
+    if (!dropped || kept.empty()) return std::string(text);
+    std::string out;
+    for (const Piece& p : kept) {
+        out += p.clause;
+        out += p.end;
+    }
+    return out;
+}
+
 void word_stories_by_their_rewards(Array templates) {
     visit_reward_slots(templates, [](const RewardSlot& slot) {
         const std::string story = slot_story_text(slot.choice, slot.outcome);
-        const std::string plain = plainly_worded(story, slot.reward);
+        const std::string plain =
+            untrue_growth_dropped(plainly_worded(story, slot.reward), slot.reward);
         if (plain == story) return;
         if (slot.outcome == "direct") {
             Dict choice = slot.choice;

@@ -198,8 +198,14 @@ void parallel_rebuild_encounter(Dict twin, const Dict& source, const Dict& row) 
             artifact = k.artifact;
             martial_art = k.martial_art;
         }
+    // A person of its own story keeps its own persona and carried item, never the sect's
+    // token: "正在查明…的来历" would say a scout investigates the markers he plants.
+    const Array own = row.get_array("person");
+    if (!own.get_string(1).empty()) artifact = own.get_string(1);
     const std::string gender = entry.find("她") != std::string::npos ? "女" : "男";
-    const std::string persona = "行事利落，正在查明" + row.get_string("focus") + "的来历";
+    const std::string persona = own.get_string(0).empty()
+                                    ? "行事利落，正在查明" + row.get_string("focus") + "的来历"
+                                    : own.get_string(0);
     twin.set("encounter",
              encounter_person(subject, role, gender, person.get_int("jianghu_level_index", 0),
                               person.get_int("jianghu_sublevel_index", 0), persona, artifact,
@@ -281,7 +287,8 @@ std::string parallel_authored_result(const Dict& choice, const Dict& row, std::s
         if (context.has("result")) return context.get_string("result");
         return say("battle_no_result", {});
     }
-    if (expansion_has_deep(effects, "recruit")) return say("recruit", row.get_string("subject"));
+    // The offer rolls a candidate of either gender, not the person the story met: no name.
+    if (expansion_has_deep(effects, "recruit")) return say("recruit", "来人");
     if (expansion_has_deep(effects, "funds")) return say("funds", {});
     if (expansion_has_deep(effects, "jade") || expansion_has_deep(effects, "recruit_jade"))
         return say("jade", focus);

@@ -22,6 +22,7 @@ Array all() {
     Dict followup_actions = t.get_dict("followup_actions");
     Dict followup_context = t.get_dict("followup_context");
     Dict battle_context = t.get_dict("battle_context");
+    Dict persons = t.get_dict("persons");
     Array out;
     out.reserve(rows.size());
     for (const Value& v : rows) {
@@ -36,6 +37,8 @@ Array all() {
         story.set("followup_actions", followup_actions.get_array(id).duplicate(true));
         story.set("followup_context", followup_context.get_dict(id).duplicate(true));
         story.set("battle_context", battle_context.get_dict(id).duplicate(true));
+        // [persona, artifact] of the person the story meets; empty keeps the common ones.
+        story.set("person", persons.get_array(id).duplicate(true));
         out.push_back(story);
     }
     return out;

@@ -10,7 +10,7 @@ using namespace veltmar::people;
 TEST(CopyRevision, TableHoldsNoTermInAnyReplacement) {
     ASSERT_TRUE(copy_revision_loaded());
     const auto& rows = copy_revision_rows();
-    ASSERT_EQ(rows.size(), 122u);
+    ASSERT_EQ(rows.size(), 135u);
     for (const auto& [term, replacement] : rows) {
         EXPECT_FALSE(term.empty());
         for (const auto& [other, unused] : rows) {

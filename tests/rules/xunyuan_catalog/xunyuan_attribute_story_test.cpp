@@ -103,6 +103,30 @@ TEST(AttributeStories, NamesToldGrowthAndPlainWords) {
     }
 }
 
+// A growth told by any word of an attribute the reward does not raise goes, its clause with
+// it; a clause naming a resource, a raised attribute or speech stays.
+TEST(AttributeStories, UntrueGrowthIsDropped) {
+    const struct {
+        const char* text;
+        Dict reward;
+        const char* kept;
+    } cases[] = {
+        {"{actor}当众揭穿磁石，摊主连声赔罪，眼力也更毒了。", raising("vitality"),
+         "{actor}当众揭穿磁石，摊主连声赔罪。"},
+        {"{actor}当众揭穿磁石，眼力也更毒了。", raising("comprehension"),
+         "{actor}当众揭穿磁石，眼力也更毒了。"},
+        {"心境更定，{actor}守着灵竹看花开花落。", Dict(), "{actor}守着灵竹看花开花落。"},
+        {"{actor}拔剑斩影，出剑的步法却越发轻快，出手更利落了。", raising("attack"),
+         "{actor}拔剑斩影，出手更利落了。"},
+        {"{actor}闭关三日，步法未见长进。", Dict(), "{actor}闭关三日，步法未见长进。"},
+        {"{actor}拾得灵石，见识渐长。", Dict(), "{actor}拾得灵石。"},
+        {"见识与灵石俱是大涨。", Dict(), "见识与灵石俱是大涨。"},
+        {"心境更定。", Dict(), "心境更定。"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(untrue_growth_dropped(c.text, c.reward), c.kept) << c.text;
+}
+
 // The balance spreads attributes, but never away from the one a story tells of.
 TEST(AttributeStories, BalanceKeepsTheAttributeAStoryTells) {
     Array choices;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/utf8.h"
+#include "people/copy_revision_rules.h"
 #include "platform/packaged_data.h"
 #include "xunyuan/xunyuan_choice_rules.h"
 #include "xunyuan/xunyuan_text_rules.h"
@@ -91,8 +92,8 @@ const Cues BEFORE[] = {
 const char* const GAINED_AFTER[] = {"作谢", "酬赏", "相还", "收好", "交库", "入库", "带回",
                                     "收益", "涨",   "长",   "进",   "增",   "提升"};
 // Words that hold a cue but are no action ("花瓣上的玄晶" spends nothing).
-const char* const NOT_CUES[] = {"花瓣", "花草", "花纹", "灯花", "记得", "懂得",
-                                "觉得", "使得", "舍得", "值得", "晓得", "显得"};
+const char* const NOT_CUES[] = {"花瓣", "花草", "花纹", "灯花", "记得", "懂得",      "觉得",
+                                "使得", "舍得", "值得", "晓得", "显得", "其心神不宁"};
 // A count of one of these is a count of the resource ("十年寿元"); "一袋灵石" is not.
 const char32_t UNITS[] = {U'枚', U'块', U'颗', U'粒', U'个', U'年'};
 const std::u32string NUMERALS = U"0123456789零一二两三四五六七八九十百千万几数余多";
@@ -348,12 +349,13 @@ std::vector<StrongPromise> strong_promises(std::string_view text) {
 
 // Words that tell a purchase or a payment without naming what was paid ("买下画轴"): the
 // actor's, they need a price of the choice.
-const char* const SPENDING[] = {"买下", "买了", "买来", "买回", "购下", "购得", "付了",
-                                "付清", "照付", "照价", "花钱", "付钱", "掏钱", "出钱",
-                                "破费", "解囊", "付账", "结账", "赎下", "赎回", "采买"};
+const char* const SPENDING[] = {"买下",   "买了", "买来", "买回", "购下", "购得", "付了",
+                                "付清",   "照付", "照价", "花钱", "付钱", "掏钱", "出钱",
+                                "破费",   "解囊", "付账", "结账", "赎下", "赎回", "采买",
+                                "低价买", "买图", "买进", "吃进", "拍下", "购入", "竞得"};
 // Words that tell the actor's money lost ("白亏了一笔"): a payment, and no spirit stones won.
-const char* const MONEY_LOST[] = {"亏了一笔", "亏了一截", "白亏",     "账上亏",
-                                  "破财",     "蚀本",     "打了水漂", "血本无归"};
+const char* const MONEY_LOST[] = {"亏了一笔", "亏了一截", "白亏",     "账上亏",   "破财",
+                                  "蚀本",     "打了水漂", "血本无归", "只得补还", "如数补还"};
 // Words that tell a choice came to nothing ("一无所获"): its reward pays nothing.
 const char* const NOTHING_GAINED[] = {"一无所获", "两手空空", "空手而归", "一场空",
                                       "毫无所得", "白跑一趟", "白忙一场", "白白闭"};
@@ -372,6 +374,7 @@ struct Teller {
     std::string person;
     std::string enemy;
     bool lost_duel = false;  // the story of a lost duel: the defeat is its harm
+    int64_t rarity = 1;      // the template's, which scales a price
 };
 
 bool headed_by_another(const std::u32string& clause, const Teller& teller) {
@@ -501,7 +504,8 @@ const struct {
 const char* const MORE_HARM_WORDS[] = {"大乱", "无力", "反噬", "涣散", "虚浮", "散了", "乱了"};
 // A harm told of no part of the body ("{actor}也受了伤"), read where the actor heads the
 // clause.
-const char* const HURT[] = {"受了伤", "受了些伤", "受了点伤", "受伤", "负伤", "带了伤", "挂了彩"};
+const char* const HURT[] = {"受了伤", "受了些伤", "受了点伤", "受伤",
+                            "负伤",   "带了伤",   "挂了彩",   "受了些震荡"};
 const char* const HURT_HEADS[] = {"{actor}", "自己", "自身", "两人", "二人"};
 // Words before a harm that keep it from happening ("险些扭伤", "未曾动摇心志").
 const char* const AVERTED[] = {"险些", "差点", "几乎", "未曾", "未",   "没",
@@ -590,12 +594,250 @@ bool inflicts_loss(const Dict& reward, const Dict& choice) {
            asks(choice, Price::JADE);
 }
 
+// Any word of an attribute, with a growth word close behind ("眼力也更毒了", "步法见长"), tells
+// that attribute raised, plain words as much as strong ones.
+const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略长", "见长", "渐长", "长进",
+                              "精进", "进益", "增进",     "增长", "提升", "轻快", "快了", "稳了",
+                              "稳固", "凝实", "渐强",     "渐稳", "渐定", "越发", "愈发", "更"};
+const char* const MORE_ATTRIBUTE_WORDS[][2] = {
+    {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
+    {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
+    {"attack", "掌力"},        {"defense", "守护之能"},   {"defense", "守心"},
+    {"speed", "步法"},         {"speed", "腿脚"},         {"speed", "脚步"},
+    {"initiative", "心境"},    {"comprehension", "眼力"}, {"comprehension", "眼光"},
+    {"comprehension", "识见"},
+};
+constexpr size_t GROWTH_REACH = 6;
+const std::u32string GROWTH_AVERTED = U"未没不难无";
+
+std::vector<StrongPromise> growth_promises(std::string_view text) {
+    static const auto words = [] {
+        auto out = attribute_words();
+        for (const auto& row : MORE_ATTRIBUTE_WORDS) out.emplace_back(u32(row[1]), row[0]);
+        return out;
+    }();
+    static const std::vector<std::u32string> harms = harm_words();
+    std::vector<StrongPromise> out;
+    for_each_clause(text, [&](const std::u32string& clause) {
+        for (const std::u32string& h : harms)
+            if (clause.find(h) != std::u32string::npos) return;
+        std::vector<std::string> keys;
+        for (const auto& [word, key] : words)
+            for (size_t at = clause.find(word); at != std::u32string::npos;
+                 at = clause.find(word, at + 1)) {
+                for (size_t pos = at + word.size();
+                     pos < clause.size() && pos - at - word.size() <= GROWTH_REACH; ++pos) {
+                    if (GROWTH_AVERTED.find(clause[pos]) != std::u32string::npos) break;
+                    // Another attribute's word nearer the growth takes it.
+                    bool nearer = false;
+                    for (const auto& [other, unused] : words)
+                        nearer = nearer || clause.compare(pos, other.size(), other) == 0;
+                    if (nearer) break;
+                    bool grown = false;
+                    for (const char* g : GROWTH)
+                        grown = grown || clause.compare(pos, u32(g).size(), u32(g)) == 0;
+                    for (const char* g : STRONG_GROWTH)
+                        grown = grown || clause.compare(pos, u32(g).size(), u32(g)) == 0;
+                    if (!grown) continue;
+                    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+                    break;
+                }
+            }
+        for (const std::string& key : keys) out.push_back({key, utf8_encode(clause)});
+    });
+    return out;
+}
+
+// A setback told of the actor: a numb arm, a fall, a dizzy head, a laughing-stock.
+const char* const SETBACKS[] = {
+    "震麻",     "昏沉",     "溃散", "肿了",       "肿起",     "摔下",     "摔倒",     "摔了",
+    "腹痛",     "划破",     "郁闷", "被同门笑话", "狼狈",     "头晕",     "头昏",     "呛得",
+    "发麻",     "咳了",     "挨了", "烫得",       "拍晕",     "晕了",     "跌了下来", "跌倒",
+    "撞得",     "灰头土脸", "出丑", "冻得发青",   "划了几道", "口子",     "绞痛",     "酸软",
+    "只得散功", "真气一乱", "头疼", "头痛",       "心神不宁", "混沌多日", "大病",     "郁结",
+    "昏乱",     "滚进",     "麻了", "扎破",       "发昏",     "疼得",     "冻得",     "守不住心神",
+    "被冲散",   "被震散",   "愧悔", "燎掉"};
+// A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
+const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了"};
+const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
+                                "婉拒酬", "谢绝酬",   "不收分文", "原数奉还"};
+// An item handed to the actor ("收下那颗夜明珠"): the reward gives an item.
+const char* const ITEM_GAINS[] = {"收下", "赠了", "换走", "换得", "得了", "拾得",
+                                  "取走", "收起", "送了", "捧回", "带回", "赠"};
+const std::u32string ITEM_COUNTS = U"一那半两几";
+const std::u32string ITEM_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋";
+const char* const ITEM_KEYS[] = {"artifact",     "martial_art", "armor", "crown",
+                                 "heart_mirror", "talisman",    "boots", "accessory"};
+// Another hands the actor something ("耿曜阳把那面残旗郑重相赠"): an item too.
+const char* const HANDED_OVER[] = {"相赠",     "赠给",     "赠予",   "塞给了她", "塞给了他",
+                                   "送给了她", "送给了他", "送了她", "送了他"};
+// A great gain of cultivation is no small amount of it.
+const char* const GREAT_EXP[] = {"暴涨", "大涨", "大进", "突飞猛进", "一日千里", "猛进"};
+// Years of life are a price, never a reward.
+const char* const LIFE_GAINS[] = {"延寿", "增寿", "添寿", "益寿"};
+// Sizes of a payment: several times the price, or a great sum.
+const char* const MULTIPLES[] = {"数倍", "几倍", "翻倍", "加倍", "成倍"};
+const char* const GREAT_SUMS[] = {"一大笔", "大笔", "巨资", "重酬", "满载", "暴涨"};
+// A word the copy revision left where it does not read: its swap of 气血 leaves 生命 only in
+// the attribute rows ("生命 +12").
+const std::u32string SWAPPED_LIFE = U"生命";
+
+// Months of the sect's income a spirit-stone scale pays, and what a price tier takes of its
+// scale, by rarity: a reward against its price.
+double scale_months(const std::string& scale) {
+    if (scale == "tiny_reward") return 0.25;
+    if (scale == "small_reward") return 0.5;
+    if (scale == "medium_reward") return 1.5;
+    if (scale == "large_reward") return 3.5;
+    return 0.0;
+}
+double price_months(const Dict& choice, int64_t rarity) {
+    static const double RARITY[] = {0.6, 0.75, 0.9, 1.0, 1.15, 1.3};
+    const std::string tier = choice.get_string("cost", "none");
+    const double factor = RARITY[std::clamp<int64_t>(rarity, 1, 6) - 1];
+    if (tier == "low") return 0.5 * 0.45 * factor;
+    if (tier == "medium") return 1.5 * 0.65 * factor;
+    if (tier == "high") return 3.5 * 0.85 * factor;
+    return 0.0;
+}
+
+bool has_word(const std::u32string& clause, const char* word) {
+    return !actions_of(clause, word).empty();
+}
+
+bool pays_resources(const Dict& reward) {
+    for (const char* key : {"funds", "recruit_jade", "jade", "aptitude_jade", "formation_stone"})
+        if (granted(reward, key)) return true;
+    return false;
+}
+
+void further_contradictions(std::string_view text, const Dict& reward, const Dict& choice,
+                            const Teller& teller, std::vector<std::string>& out) {
+    for (const StrongPromise& p : growth_promises(text))
+        if (!granted(reward, "stats/" + p.attribute))
+            out.push_back("“" + p.clause + "”: " + p.attribute +
+                          " told grown, but the reward does not raise it");
+    const bool item = [&] {
+        for (const char* key : ITEM_KEYS)
+            if (reward.has(key)) return true;
+        return false;
+    }();
+    const bool recruit = reward.has("recruit");
+    const std::string funds = reward.get_string("funds");
+    Payer payer(teller);
+    std::u32string before;
+    for_each_clause(text, [&](const std::u32string& clause, bool opens) {
+        payer.next(clause, opens);
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
+        const bool actor = teller.label || !headed_by_another(clause, teller);
+        if (actor && !teller.lost_duel && !inflicts_loss(reward, choice))
+            for (const char* word : SETBACKS)
+                for (size_t at : actions_of(clause, word))
+                    if (!averted(clause, at))
+                        out.push_back(where +
+                                      "a setback to the actor, but the choice takes nothing");
+        if (payer.actor()) {
+            for (const char* word : SALES)
+                if (has_word(clause, word) && !granted(reward, "funds"))
+                    out.push_back(where + "a sale, but the reward pays no spirit stones");
+        }
+        for (const char* word : REFUSALS)
+            if (has_word(clause, word) && pays_resources(reward))
+                out.push_back(where + "a payment declined, but the reward pays it");
+        for (const char* word : ITEM_GAINS)
+            for (size_t at : actions_of(clause, word)) {
+                size_t n = at + u32(word).size();
+                if (n < clause.size() && (clause[n] == U'他' || clause[n] == U'她')) ++n;
+                if (n + 1 >= clause.size() || ITEM_COUNTS.find(clause[n]) == std::u32string::npos ||
+                    ITEM_UNITS.find(clause[n + 1]) == std::u32string::npos)
+                    continue;
+                if (mentions_a_resource(clause.substr(n))) continue;
+                if (!item) out.push_back(where + "an item given, but the reward holds none");
+            }
+        if (clause.rfind(U"{actor}", 0) != 0 && !item) {
+            const size_t hold = clause.find(U'把');
+            for (const char* word : HANDED_OVER)
+                for (size_t at : actions_of(clause, word))
+                    if (hold != std::u32string::npos && hold < at &&
+                        !mentions_a_resource(clause.substr(hold)))
+                        out.push_back(where + "an item handed over, but the reward holds none");
+        }
+        if (const size_t at = clause.find(U"修为"); at != std::u32string::npos) {
+            const std::string exp = reward.get_string("martial_exp");
+            for (const char* word : GREAT_EXP) {
+                const size_t g = clause.find(u32(word), at + 2);
+                if (g != std::u32string::npos && g - at - 2 <= STRONG_REACH &&
+                    (exp == "tiny_exp" || exp == "small_exp"))
+                    out.push_back(where + "a great gain of cultivation, but the reward pays " +
+                                  exp);
+            }
+        }
+        for (const char* word : LIFE_GAINS)
+            for (size_t at : actions_of(clause, word))
+                if (!averted(clause, at)) out.push_back(where + "years of life given");
+        if (recruit && clause.find_first_of(U"他她") != std::u32string::npos)
+            out.push_back(where + "the candidate told, but the offer rolls one of either gender");
+        const bool stones = clause.find(U"灵石") != std::u32string::npos;
+        for (const char* word : MULTIPLES)
+            if (stones && has_word(clause, word)) {
+                const double price = price_months(choice, teller.rarity);
+                if (price <= 0 || scale_months(funds) < 2 * price)
+                    out.push_back(where + "several times the price, but the reward pays " +
+                                  (funds.empty() ? "no spirit stones" : funds));
+            }
+        for (const char* word : GREAT_SUMS)
+            if (stones && has_word(clause, word) && scale_months(funds) < 1.5)
+                out.push_back(where + "a great sum, but the reward pays " +
+                              (funds.empty() ? "no spirit stones" : funds));
+        for (size_t at = clause.find(SWAPPED_LIFE); at != std::u32string::npos;
+             at = clause.find(SWAPPED_LIFE, at + 1))
+            if (at + 2 >= clause.size() || clause[at + 2] != U' ')
+                out.push_back(where + "生命 where the copy revision swapped a word");
+        // "心境澄明，心境更定" tells one word twice.
+        std::u32string head = clause.rfind(U"{actor}", 0) == 0 ? clause.substr(7) : clause;
+        if (!opens && head.size() >= 2 && before.size() >= 2 &&
+            head.compare(0, 2, before, 0, 2) == 0)
+            out.push_back(where + "opens with the word of the clause before it");
+        before = clause.rfind(U"{actor}", 0) == 0 ? clause.substr(7) : clause;
+    });
+}
+
+// The copy revision's retired terms: a label cut inside one ("引潮水滴血认" of 滴血认主) or a
+// label still telling blood over a result the revision reworded.
+std::vector<std::string> label_contradictions(const std::string& label, const std::string& result,
+                                              const Dict& choice) {
+    std::vector<std::string> out;
+    if (label.empty()) return out;
+    const std::u32string l = u32(label), r = u32(result);
+    for (const auto& [term, replacement] : people::copy_revision_rows()) {
+        const std::u32string t = u32(term);
+        for (size_t cut = 2; cut < t.size(); ++cut)
+            if (l.size() >= cut && l.compare(l.size() - cut, cut, t, 0, cut) == 0 &&
+                t.substr(0, cut).find(U'血') != std::u32string::npos)
+                out.push_back("label " + label + " cut from " + term);
+    }
+    const bool price = choice.get_bool("lifespan_cost", false) && l.rfind(U"燃血", 0) == 0;
+    if (!price && l.find(U'血') != std::u32string::npos && !r.empty() &&
+        r.find(U'血') == std::u32string::npos)
+        out.push_back("label " + label + " tells blood, its result none");
+    // The lifespan price ("燃血", "献寿") opens the label of the deed its result tells.
+    if (choice.get_bool("lifespan_cost", false) && l.size() > 2) {
+        const std::u32string deed = l.substr(2);
+        bool shared = false;
+        for (size_t i = 0; i + 1 < deed.size(); ++i)
+            shared = shared || r.find(deed.substr(i, 2)) != std::u32string::npos;
+        if (!shared) out.push_back("label " + label + " tells another deed than its result");
+    }
+    return out;
+}
+
 // What a text tells that its reward or its choice's price contradicts; empty when it agrees.
 std::vector<std::string> contradictions(std::string_view text, const Dict& reward,
                                         const Dict& choice, Tally* tally = nullptr,
                                         const Teller& teller = Teller()) {
     std::vector<std::string> out;
     spending_contradictions(text, reward, choice, teller, tally, out);
+    further_contradictions(text, reward, choice, teller, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {
@@ -652,6 +894,10 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
 
 Dict reward_of(const char* key, Value amount) {
     return Dict{{key, amount}, {"xunyuan_reward_diversification_version", 2}};
+}
+
+Dict none_reward() {
+    return Dict();
 }
 
 Dict raising(const char* attribute, double amount = 1.0) {
@@ -737,11 +983,12 @@ TEST(RewardTexts, ReaderIsStrictWhereExplicitAndSilentWhereVague) {
         {"{actor}守御之法大进。", none, free_choice, false},
         {"{actor}见识与修为俱是暴涨。", reward_of("martial_exp", "small_exp"), free_choice, false},
         {"{actor}心境突飞猛进。", raising("initiative", -1.0), free_choice, false},
-        // Plain growth, a great gain of no attribute, or one too far off stays allowed.
-        {"{actor}闭关三日，见识渐长。", raising("attack"), free_choice, true},
-        {"{actor}守护之能更稳。", none, free_choice, true},
+        // A great gain of no attribute, or one too far off stays allowed; plain growth of
+        // an attribute is a raise of it as much as a great one.
+        {"{actor}闭关三日，见识渐长。", raising("attack"), free_choice, false},
+        {"{actor}守护之能更稳。", none, free_choice, false},
         {"{actor}阵道大进。", none, free_choice, true},
-        {"{actor}见识过那位剑修的手段后修为大涨。", reward_of("martial_exp", "small_exp"),
+        {"{actor}见识过那位剑修的手段后修为大涨。", reward_of("martial_exp", "large_exp"),
          free_choice, true},
     };
     for (const auto& c : cases) {
@@ -803,7 +1050,7 @@ TEST(RewardTexts, ReaderKnowsPurchasesLossesAndHandBacks) {
 
 // A harm told of the actor, by the body ("扭伤了脚踝", "元气大伤") or by an attribute's word
 // ("守势大乱"), is a loss the choice must really take, and never of an attribute it raises.
-// A harm to another, a harm averted, a passing pain and a lost duel's story stay allowed.
+// A harm to another, a harm averted and a lost duel's story stay allowed.
 TEST(RewardTexts, ReaderKnowsHarmsToTheActor) {
     const Dict none;
     const Dict stone_price{{"cost", "low"}};
@@ -825,6 +1072,8 @@ TEST(RewardTexts, ReaderKnowsHarmsToTheActor) {
          free_choice, result, false},
         {"{actor}与厉无咎强破禁制，两人都受了些伤。", raising("defense", 2.0), free_choice, result,
          false},
+        {"{actor}强破禁制冲出驿道，自己也受了些震荡。", reward_of("aptitude_jade", 10), free_choice,
+         result, false},
         {"{actor}探身捞物，鲁舟好不容易才把人拉回，筋骨受损。",
          reward_of("martial_exp", "small_exp"), free_choice, Teller{false, "鲁舟", "", false},
          false},
@@ -852,13 +1101,218 @@ TEST(RewardTexts, ReaderKnowsHarmsToTheActor) {
         {"{actor}想纵身连跳数阶，被禁制拍落，险些扭伤脚踝。", reward_of("funds", "tiny_reward"),
          free_choice, result, true},
         {"{actor}误吞了泻火丹，腹痛一宿。", reward_of("funds", "tiny_reward"), free_choice, result,
-         true},
+         false},
+        {"{actor}误吞了泻火丹，腹痛一宿。", none, stone_price, result, true},
         // A lost duel tells of its defeat.
         {"闻烬的电蛇锁住{actor}的经脉，{actor}拼尽全力才挣出古殿，伤了元气。",
          reward_of("martial_exp", "large_exp"), free_choice, lost, true},
         {"{actor}拼尽全力才挣出古殿，伤了元气。", reward_of("martial_exp", "large_exp"),
          free_choice, result, false},
     });
+}
+
+// Growth told by any word of an attribute, plain or strong, is a raise of that attribute;
+// a growth averted, or a clause of harm, tells none.
+TEST(RewardTexts, ReaderKnowsEveryWordOfAnAttributeGrown) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}当众揭穿磁石，眼力也更毒了。", raising("vitality"), free_choice, result, false},
+        {"{actor}当众揭穿磁石，眼力也更毒了。", raising("comprehension"), free_choice, result,
+         true},
+        {"{actor}以掌风扇回毒瘴，生命更旺。", raising("attack"), free_choice, result, false},
+        {"{actor}几番往复，出剑的步法却越发轻快。", raising("attack"), free_choice, result, false},
+        {"{actor}几番往复，出剑却越发凌厉。", raising("attack"), free_choice, result, true},
+        {"{actor}跑遍三条街问价，脚程也快了。", raising("attack"), free_choice, result, false},
+        {"{actor}跑遍三条街问价，脚程也快了。", raising("speed"), free_choice, result, true},
+        {"{actor}点足灵石，见识也在对账时长了。", reward_of("funds", "large_reward"), free_choice,
+         result, false},
+        {"{actor}领回香火钱，出手也多了几分力道。", reward_of("funds", "large_reward"), free_choice,
+         result, false},
+        {"{actor}套出对方虚实，见识修为俱进。", reward_of("martial_exp", "small_exp"), free_choice,
+         result, false},
+        {"{actor}看清了符纹的走向，见识与修为略长。", reward_of("martial_exp", "small_exp"),
+         free_choice, result, false},
+        {"{actor}守着灵竹看花开花落，心境更定。", reward_of("recruit_jade", 10), free_choice,
+         result, false},
+        {"{actor}封死鼠洞，守护之能更稳。", reward_of("aptitude_jade", 10), free_choice, result,
+         false},
+        {"{actor}苦等一夜，步法未见长进。", none_reward(), free_choice, result, true},
+        {"{actor}强练残法，伤了几分筋骨。", raising("vitality", -1.0), free_choice, result, true},
+    });
+}
+
+// What a free choice that pays tells the actor suffered, bought, sold or declined, the items
+// and persons it names, and the sizes it gives its sums.
+TEST(RewardTexts, ReaderKnowsSetbacksDealsItemsPersonsAndSizes) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict high_price{{"cost", "high"}};
+    const Dict low_price{{"cost", "low"}};
+    const Teller result;
+    const Teller with_person{false, "青魇", "", false, 4};
+    const Dict recruit{{"recruit", Dict{{"roll_mode", "xunyuan_normal"}}}};
+    const Dict pearl{{"artifact", Dict{{"family", 1}}}};
+    expect_readings({
+        // Setbacks on a choice that takes nothing; averted, or paid for, they stand.
+        {"{actor}伸手去抓雷符，被雷光震麻了半边身子。", reward_of("aptitude_jade", 10), free_choice,
+         result, false},
+        {"{actor}踩着霜印追去，脚下一滑摔下了石阶。", reward_of("formation_stone", 10), free_choice,
+         result, false},
+        {"{actor}碍于情面没有揭破，回山被同门笑话，心中郁闷。", reward_of("aptitude_jade", 10),
+         free_choice, result, false},
+        {"{actor}脚下一滑，扶住石栏才站稳。", reward_of("formation_stone", 10), free_choice, result,
+         true},
+        {"{actor}一脚踏空，险些摔下石阶。", reward_of("formation_stone", 10), free_choice, result,
+         true},
+        {"{actor}硬闯毒雾，护体灵气溃散大半。", none_reward(), low_price, result, true},
+        {"{actor}以掌抵门，掌心冻得发青。", reward_of("aptitude_jade", 10), free_choice, result,
+         false},
+        {"{actor}硬冲正关，真气一乱，只得散功重来。", reward_of("martial_exp", "tiny_exp"),
+         free_choice, result, false},
+        {"{actor}强镇识海潮水，头疼了好几日。", reward_of("funds", "medium_reward"), free_choice,
+         result, false},
+        {"{actor}随手丢了木牌，夜里寒气侵体，大病了一场。", reward_of("funds", "tiny_reward"),
+         free_choice, result, false},
+        {"{actor}试补一纹，阵盘炸出火花，护体灵气被冲散。", reward_of("aptitude_jade", 10),
+         free_choice, result, false},
+        {"{actor}尝了灵露，舌头麻了半日。", reward_of("formation_stone", 10), free_choice, result,
+         false},
+        {"{actor}以幻象扰得其心神不宁。", reward_of("funds", "small_reward"), free_choice, result,
+         true},
+        {"{actor}收下灵石不问，后来只得补还。", reward_of("funds", "tiny_reward"), free_choice,
+         result, false},
+        // Purchases need a price, sales pay spirit stones, a declined payment is not paid.
+        {"{actor}低价买图转手卖给行商。", reward_of("funds", "medium_reward"), free_choice, result,
+         false},
+        {"{actor}登船竞拍，低价拍下宝物。", reward_of("funds", "large_reward"), free_choice, result,
+         false},
+        {"{actor}低价吃进古玉。", reward_of("funds", "medium_reward"), low_price, result, true},
+        {"{actor}雇来矿工连夜开采，卖矿获利颇丰。", raising("vitality"), low_price, result, false},
+        {"{actor}将灵矿卖得一袋灵石。", reward_of("funds", "small_reward"), free_choice, result,
+         true},
+        {"{actor}把分红续存在钱庄。", reward_of("funds", "large_reward"), free_choice, result,
+         false},
+        {"{actor}把分红续存在钱庄。", raising("initiative"), free_choice, result, true},
+        // Items handed over are in the reward; years of life never are.
+        {"{actor}收下那颗夜明珠。", raising("defense"), free_choice, result, false},
+        {"{actor}收下那颗夜明珠。", pearl, free_choice, result, true},
+        {"{actor}留下一袋灵石换走半罐灵髓。", reward_of("funds", "small_reward"), low_price, result,
+         false},
+        {"{actor}收下两枚玄晶。", reward_of("recruit_jade", 2), free_choice, result, true},
+        {"谷守一赠了一枚延寿的青果。", reward_of("aptitude_jade", 10), free_choice, result, false},
+        {"临别时耿曜阳把那面残旗郑重相赠。", reward_of("funds", "large_reward"), free_choice,
+         result, false},
+        {"纪知白便多送了她一根伞坠。", reward_of("funds", "small_reward"), free_choice, result,
+         false},
+        {"临别时他塞给她一袋灵石作谢。", reward_of("funds", "small_reward"), free_choice, result,
+         true},
+        // A great gain of cultivation is no small amount of it.
+        {"{actor}体魄与修为暴涨。",
+         Dict{{"martial_exp", "small_exp"}, {"stats", Dict{{"vitality", 3.0}}}}, free_choice,
+         result, false},
+        {"{actor}体魄暴涨，修为也涨了一截。",
+         Dict{{"martial_exp", "small_exp"}, {"stats", Dict{{"vitality", 3.0}}}}, free_choice,
+         result, true},
+        {"{actor}替石伯洗髓延寿。", none_reward(), free_choice, result, false},
+        // The offer rolls a candidate of either gender: the story tells no one.
+        {"{actor}问明来历，他在山门外等候安置。", recruit, free_choice, result, false},
+        {"{actor}问明来历，请其在山门外等候安置。", recruit, free_choice, result, true},
+        // Several times a price, and a great sum, against the amount.
+        {"七日后青魇以数倍灵石相还。", reward_of("funds", "large_reward"), high_price, with_person,
+         false},
+        {"七日后青魇送来一袋灵石相还。", reward_of("funds", "large_reward"), high_price,
+         with_person, true},
+        {"{actor}分账时得了一大笔灵石。", reward_of("funds", "tiny_reward"), free_choice, result,
+         false},
+        {"{actor}分账时得了一大笔灵石。", reward_of("funds", "large_reward"), free_choice, result,
+         true},
+        // Words the copy revision garbled, and one word told twice.
+        {"{actor}依诀吐纳，生命通畅。", none_reward(), free_choice, result, false},
+        {"{actor}依诀吐纳，气息通畅。", none_reward(), free_choice, result, true},
+        {"{actor}守着灵竹，心境澄明，心境更定。", raising("initiative"), free_choice, result,
+         false},
+        {"{actor}守着灵竹，心境澄明，道心更定。", raising("initiative"), free_choice, result, true},
+    });
+}
+
+// A label against its result: one cut inside a retired term, one still telling blood, and a
+// lifespan label of another deed than its result.
+TEST(RewardTexts, ReaderKnowsLabelsCutOrToldOfAnotherDeed) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict lifespan{{"cost", "none"}, {"lifespan_cost", true}};
+    const struct {
+        const char* label;
+        const char* result;
+        Dict choice;
+        bool agrees;
+    } cases[] = {
+        {"引潮水滴血认", "{actor}引潮水浇透铜胚，法器随潮声与心神相应。", free_choice, false},
+        {"引潮凝神认主", "{actor}引潮水浇透铜胚，法器随潮声与心神相应。", free_choice, true},
+        {"以血续灯", "{actor}刺破指尖以精粹续灯。", free_choice, false},
+        {"蘸血试印", "{actor}蘸血再印，墨印发烫。", free_choice, true},
+        {"燃血与影斗剑", "{actor}耗去寿元，焚起一炉静心香，守着剑池静照一夜。", lifespan, false},
+        {"燃血与影斗剑", "{actor}耗去寿元，与池中剑影斗了一夜。", lifespan, true},
+        {"燃血引雷入丹", "{actor}耗去寿元，在炉边布下护丹符阵。", lifespan, false},
+        {"燃血引雷入丹", "{actor}耗去寿元，引青雷入丹炉。", lifespan, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(label_contradictions(c.label, c.result, c.choice).empty(), c.agrees)
+            << c.label << " / " << c.result;
+}
+
+// Choices whose texts told otherwise before they were rewritten; the catalogue reads each.
+const char* const REWRITTEN[] = {
+    "white_spirit_mouse_steals_pill/start/1",
+    "white_market_short_measure/start/0",
+    "sect_world_daoyuan/start/0",
+    "blue_market_broken_map/start/0",
+    "purple_demon_cultivator_borrows_array/start/2",
+    "parallel_sword_pool_reflects_heart/start/1",
+    "parallel_sword_pool_reflects_heart/start/2",
+    "red_ancestral_soul_lamp_keeper/start/2",
+    "white_spirit_bamboo_bloom/start/1",
+    "parallel_guest_steps_frost/start/2",
+    "green_market_fake_material/start/1",
+    "gold_ancient_treasury_dividend/start/2",
+    "parallel_medicine_valley_exile/start/2",
+    "parallel_tideborn_copper_embryo/start/2",
+    "parallel_beast_alarm_bell_maker/start/2",
+};
+
+// The texts of those choices as they stood, with what their choices paid: each flagged. The
+// catalogue test below reads the same choices as they stand now.
+TEST(RewardTexts, ReaderFlagsTheTextsThatToldOtherwise) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict high_price{{"cost", "high"}};
+    const Dict lifespan{{"cost", "none"}, {"lifespan_cost", true}};
+    const Teller result;
+    const Dict lamp{{"aptitude_jade", 10}, {"stats", Dict{{"defense", 3.0}}}};
+    expect_readings({
+        {"{actor}封死药架下的鼠洞，熟了守库之法，守护之能更稳。", reward_of("aptitude_jade", 10),
+         free_choice, result, false},
+        {"{actor}当众揭穿磁石，摊主连声赔罪，眼力也更毒了。", raising("vitality"), free_choice,
+         result, false},
+        {"{actor}答修道为求长生，谷守一点头说这是实话，赠了一枚延寿的青果。",
+         Dict{{"aptitude_jade", 10}, {"funds", "medium_reward"}}, free_choice,
+         Teller{false, "谷守一", "", false}, false},
+        {"{actor}低价买图转手卖给行商，赚了一笔灵石，眼光更准。",
+         reward_of("funds", "medium_reward"), free_choice, result, false},
+        {"{actor}花重金替青魇备药疗伤，七日后他以数倍灵石相还。",
+         reward_of("funds", "large_reward"), high_price, Teller{false, "青魇", "", false, 4},
+         false},
+        {"{actor}拔剑斩向池中剑影，剑影碎了又合，几番往复，出剑的步法却越发轻快。",
+         raising("attack"), free_choice, result, false},
+        {"{actor}刺破指尖以精粹续灯，灯火未旺，却守着灯坐到天明，守御之心更坚。", lamp, free_choice,
+         result, true},  // true of its reward: its label is what is false
+    });
+    EXPECT_FALSE(label_contradictions("燃血与影斗剑",
+                                      "{actor}耗去寿元，焚起一炉静心香，守着剑池静照一夜，池水"
+                                      "渐平，守御之心更稳。",
+                                      lifespan)
+                     .empty());
+    EXPECT_FALSE(
+        label_contradictions("以血续灯", "{actor}刺破指尖以精粹续灯，灯火未旺。", free_choice)
+            .empty());
 }
 
 // Over what players get, after every story layer and the attribute layers that set the
@@ -869,7 +1323,7 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
     Array templates;
     for (const Dict& tpl : xunyuan_catalog::enabled_templates()) templates.push_back(tpl);
     Tally tally;
-    size_t texts = 0;
+    size_t texts = 0, rewritten_read = 0;
     std::string report;
     Teller teller;
     auto check = [&](const std::string& where, const std::string& text, const Dict& reward,
@@ -885,12 +1339,25 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
         for (const std::string& c : contradictions(text, reward, choice, &tally, teller))
             report += where + " " + c + "\n";
     };
+    // The person a story meets is its own: no stock persona, no sect token as a carried item.
+    for (const Value& t : templates) {
+        const Dict person = t.as_dict().get_dict("encounter");
+        const std::string id = t.as_dict().get_string("id");
+        for (const auto& [key, v] : person)
+            if (v.is_string() && v.str().find("正在查明") != std::string::npos)
+                report += id + " stock persona " + v.str() + "\n";
+        for (const char* token : {"宗门令", "灵石", "玄晶", "阵法石"})
+            if (person.get_string("artifact") == token) report += id + " carries " + token + "\n";
+    }
     xunyuan_catalog::visit_enabled_choices(
         templates,
         {[&](const Dict& tpl, const std::string& node_id, int64_t index, const Dict& choice) {
              const std::string where =
                  tpl.get_string("id") + "/" + node_id + "/" + std::to_string(index);
+             for (const char* path : REWRITTEN) rewritten_read += where == path;
              teller.person = tpl.get_dict("encounter").get_string("name");
+             teller.rarity = tpl.get_int("rarity", 1);
+             const bool equipment = xunyuan::is_equipment_kind(tpl.get_string("equipment_kind"));
              const Dict effects = choice.get_dict("effects");
              const Dict battle = effects.get_dict("battle");
              teller.enemy = battle.get_string("enemy_name");
@@ -900,16 +1367,28 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
                                  : battle.empty() ? effects
                                                   : battle.get_dict("win");
              check(where + " label", choice.get_string("text"), direct, choice);
-             check(where + " result", choice.get_string("result_text"), direct, choice);
+             // As the player meets it: with the settlement line of a result that pays.
+             auto settled = [&](const std::string& story, const Dict& paid) {
+                 return story.empty() || equipment || !pays_resources(paid)
+                            ? story
+                            : story + "获得了大量奖励。";
+             };
+             check(where + " result", settled(choice.get_string("result_text"), direct), direct,
+                   choice);
+             for (const std::string& c : label_contradictions(
+                      choice.get_string("text"), choice.get_string("result_text"), choice))
+                 report += where + " " + c + "\n";
              check(where + " route", choice.get_string("transition_text"), Dict(), choice);
              if (battle.empty()) return;
-             check(where + " win", battle.get_string("story_win_text"),
+             check(where + " win",
+                   settled(battle.get_string("story_win_text"), battle.get_dict("win")),
                    leads_on ? Dict() : battle.get_dict("win"), choice);
              check(where + " loss", battle.get_string("story_loss_text"), battle.get_dict("loss"),
                    choice);
          },
          {}});
     EXPECT_TRUE(report.empty()) << report;
+    EXPECT_EQ(rewritten_read, std::size(REWRITTEN));
     // The reader has work to do: the catalogue's stories tell of what they pay.
     EXPECT_GT(texts, 3000u);
     EXPECT_GT(tally.claims, 150u);
