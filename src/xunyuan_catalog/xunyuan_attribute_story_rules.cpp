@@ -145,7 +145,7 @@ void add_once(std::vector<std::string>& keys, const std::string& key) {
 // ("步法却越发轻快").
 constexpr size_t TOLD_GROWTH_REACH = 6;
 
-bool has_any(std::string_view text, const std::vector<std::string>& words) {
+bool clause_has_any(std::string_view text, const std::vector<std::string>& words) {
     for (const std::string& w : words)
         if (text.find(w) != std::string_view::npos) return true;
     return false;
@@ -155,7 +155,7 @@ bool has_any(std::string_view text, const std::vector<std::string>& words) {
 // with a growth word close behind, not averted ("未见长") and in no clause of harm.
 std::vector<std::string> clause_growths(std::string_view clause) {
     std::vector<std::string> keys;
-    if (has_any(clause, words().harm)) return keys;
+    if (clause_has_any(clause, words().harm)) return keys;
     for (const auto& [word, key] : words().story_words)
         for (size_t at = clause.find(word); at != std::string_view::npos;
              at = clause.find(word, at + 1)) {
