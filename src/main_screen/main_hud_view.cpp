@@ -37,8 +37,9 @@ constexpr const char* TOP_BAR_ORDER[] = {"TopFrame",        "RankButton", "RankT
 // The main view's HUD below the top bar; the shortcuts drawn from their own art sit over
 // the top cover.
 constexpr LayerRow MAIN_HUD_LAYERS[] = {
-    {"SectNameFrame", 30, PointerInput::PASSES},
-    {"SectLabel", 31, PointerInput::PASSES},
+    // The plate hides the map under it, so a tap on it lands on it, never on a card unseen.
+    {"SectNameFrame", 30, PointerInput::STOPS},
+    {"SectLabel", 31, PointerInput::STOPS},
     {"EditNameButton", 32, PointerInput::STOPS},
     // The month's power pill counts up beside the sect's plate and flies past the gear onto
     // the figure: it passes behind the gear, which stays a whole button in front of it.
