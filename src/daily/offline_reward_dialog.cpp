@@ -111,6 +111,11 @@ void OfflineRewardDialog::set_preview(const OfflineRewardPreview& preview) {
     auto set = [this](const char* path, const std::string& text) {
         if (auto* l = get_node_as<Label>(path)) l->set_text(text);
     };
+    // Before the first claim the hours run from the founding: a player who never left is not
+    // told of time away.
+    set("Content/HoursCaption",
+        shell::authored_text(preview.starter ? "daily.offline.hours_caption_first"
+                                             : "daily.offline.hours_caption"));
     set("Content/OfflineHoursValue", v.hours);
     set("Content/FundsCard/Amount", v.funds);
     set("Content/TokensCard/Amount", v.tokens);

@@ -35,8 +35,9 @@ constexpr const char* TOP_BAR_ORDER[] = {"TopFrame",        "RankButton", "RankT
 // The main view's HUD below the top bar; the shortcuts drawn from their own art sit over
 // the top cover.
 constexpr LayerRow MAIN_HUD_LAYERS[] = {
-    {"SectNameFrame", 30, PointerInput::PASSES},
-    {"SectLabel", 31, PointerInput::PASSES},
+    // The plate hides the map under it, so a tap on it lands on it, never on a card unseen.
+    {"SectNameFrame", 30, PointerInput::STOPS},
+    {"SectLabel", 31, PointerInput::STOPS},
     {"EditNameButton", 32, PointerInput::STOPS},
     // The month's power pill counts up beside the sect's plate and flies past the gear onto
     // the figure: it passes behind the gear, which stays a whole button in front of it.
@@ -425,6 +426,14 @@ void MainHudView::apply_main_layers() {
     apply_layers(TOP_BAR_LAYERS, TOP_BAR_ORDER);
     MainScreen* s = screen();
     if (!s || !s->main_screen()) return;
+    // The HUD's buttons are pictures a player must see whole: what covers the gear or a
+    // shortcut is found as a covered figure is (their own notice dots and locks aside).
+    for (const LayerRow& row : MAIN_HUD_LAYERS)
+        if (row.input == PointerInput::STOPS || std::string_view(row.path).ends_with("Button"))
+            if (auto* button = dynamic_cast<TextureButton*>(s->main_screen_node(row.path)))
+                ui::mark_figure(button);
+    if (auto* rank = dynamic_cast<TextureButton*>(s->main_screen_node("RankButton")))
+        ui::mark_figure(rank);
     // The tabs draw by their own layers, not inside their group's.
     if (Control* tabs = s->main_screen_control("BottomTabs"))
         for (const auto& child : tabs->children())
@@ -576,6 +585,12 @@ void MainHudView::advance_power(double delta, bool active) {
             ui::mark_figure(badge);
         }
         if (badge) {
+            // In its short flight up to the figure it passes the pencil and the gear's rim, as
+            // an effect in flight does; at rest (counting up, landed) it covers nothing.
+            const bool flying = badge->get_position() != f.badge_position &&
+                                badge->get_position() != Vector2{} &&
+                                f.badge_position != POWER_BADGE_CENTER - POWER_BADGE_SIZE * 0.5f;
+            ui::mark_over_page(badge, flying);
             badge->set_position(f.badge_position);
             badge->modulate.a = f.badge_alpha;
             // The figure's words, centred in its label: a pill that has not reached them

@@ -84,7 +84,10 @@ inline constexpr double POWER_MAX_ROLL_DURATION = 2.4;
 inline constexpr double POWER_FLIGHT_DURATION = 0.42;
 inline constexpr double POWER_FADE_DURATION = 0.32;
 inline constexpr double POWER_SHAKE_DURATION = 0.45;
-inline constexpr Vector2 POWER_BADGE_CENTER{562, 278};
+// The pill counts up below the name plate and left of the gear, so it covers neither (at
+// the figure's side it lay over half the gear and the plate's corner), and flies from there
+// up onto the figure past the gear's round edge.
+inline constexpr Vector2 POWER_BADGE_CENTER{440, 331};
 inline constexpr Vector2 POWER_BADGE_SIZE{268, 45};
 // The pill's layer: over the HUD it passes (the shortcut buttons draw at 84), under the
 // notice dots (100).

@@ -194,7 +194,24 @@ void GameSession::frames(int64_t count) {
             driver_->frame();
         else
             driver_->undrawn_frame();
+        note_unlit_lesson();
     }
+}
+
+void GameSession::note_unlit_lesson() {
+    // What the player sees, frame after frame of the run's clock: a lesson's dim with nothing
+    // lit, or a focus that flickers on for a moment and goes dark again, leaves the player
+    // nothing to read.
+    constexpr double LIT_LONG_ENOUGH = 0.5;
+    auto* guide = current_game() ? game().host().features.service<shell::GuideService>() : nullptr;
+    const bool dims = guide && guide->dims();
+    const bool lit = dims && !guide->dims_unlit();
+    lit_seconds_ = lit ? lit_seconds_ + FRAME_STEP : 0;
+    if (!dims || lit_seconds_ >= LIT_LONG_ENOUGH)
+        unlit_seconds_ = 0;
+    else
+        unlit_seconds_ += FRAME_STEP;
+    longest_unlit_ = std::max(longest_unlit_, unlit_seconds_);
 }
 
 namespace {
@@ -523,6 +540,7 @@ Dict GameSession::live_record(const std::string& path) {
     record.set("dialog_depth", game().dialogs().depth());
     auto* guide = game().host().features.service<shell::GuideService>();
     record.set("guide_target", guide ? guide->target_name() : std::string());
+    record.set("guide_unlit_seconds_max", longest_unlit_);
     return record;
 }
 

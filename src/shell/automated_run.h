@@ -137,6 +137,12 @@ class GameSession {
     void run_check(const PlayCommand& c, PlayResult& result);
 
   private:
+    // A lesson dimming the screen with nothing lit long enough to read: the stretch now and
+    // the longest so far, in seconds of the run; and how long its focus has been lit.
+    void note_unlit_lesson();
+    double unlit_seconds_ = 0;
+    double longest_unlit_ = 0;
+    double lit_seconds_ = 0;
     // The game noted work left for a later frame, waits on its workers, or holds its frames
     // for a screen still drawn ahead.
     bool work_left() const;

@@ -18,6 +18,11 @@ class GuideService {
     // The node name of the control the guide points at now (empty when none can be pressed):
     // what an automated run follows.
     virtual std::string target_name() const { return {}; }
+    // A lesson dims the screen with nothing lit in it (between two steps, or its focus not
+    // yet drawn).
+    virtual bool dims_unlit() const { return false; }
+    // A lesson's spotlight dims the screen, lit or not.
+    virtual bool dims() const { return false; }
 };
 
 }  // namespace veltmar::shell

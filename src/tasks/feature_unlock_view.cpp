@@ -83,6 +83,29 @@ void add_covers(shell::GameHost& game, BaseButton* button, const std::string& id
     });
 }
 
+// The greyed batch shortcut says why it waits instead of ignoring the tap: a cover over it,
+// shown only while nobody is ready.
+constexpr const char* BATCH_WAITING_COVER = "BatchWaitingCover";
+constexpr const char* BATCH_WAITING_TIP = "暂无可突破的门人，修为圆满后可一键突破";
+
+void show_batch_waiting(shell::GameHost& game, BaseButton* button, bool waiting) {
+    auto* cover = button->get_node_as<Control>(BATCH_WAITING_COVER);
+    if (!cover && waiting) {
+        auto made = std::make_unique<Control>();
+        made->set_name(BATCH_WAITING_COVER);
+        made->mouse_filter = MouseFilter::Stop;
+        made->set_rect(Rect2({0, 0}, button->get_size()));
+        cover = button->add_child(std::move(made));
+        shell::GameHost* host = &game;
+        cover->gui_input.connect([cover, host](const InputEvent& event) {
+            if (event.emulated || !ui::DialogStack::is_dismiss_click(event)) return;
+            host->show_small_tip(BATCH_WAITING_TIP, LOCK_TIP_COLOUR);
+            cover->accept_event();
+        });
+    }
+    if (cover) cover->set_visible(waiting);
+}
+
 }  // namespace
 
 FeatureUnlockPresenter& feature_unlock_presenter(shell::GameHost& game) {
@@ -135,6 +158,7 @@ void FeatureUnlockPresenter::refresh(shell::GameHost& game, int batch_ready) {
                 button->set_disabled(true);
                 button->modulate = Color::from_html(BATCH_WAITING_TINT);
             }
+            if (row.id == "batch") show_batch_waiting(game, button, opened && !ready);
             if (button->get_meta(FEATURE_IN_FLIGHT_META).as_bool()) button->modulate.a = 0.0f;
             button->set_meta(FEATURE_LOCKED_META, !opened);
             if (!opened && !button->get_node(FEATURE_LOCK_NODE)) add_covers(game, button, row.id);

@@ -90,7 +90,8 @@ bool surface_matches_task(const SurfaceInfo& s, std::string_view metric, bool ma
     if (s.kind == SurfaceKind::SECT_FACILITY) return false;
     if (s.kind == SurfaceKind::XUHAI_RESUME) return xuhai;
     if (s.kind == SurfaceKind::INSIDE_XUHAI)
-        return xuhai && (s.name == "StorageNotEmptyPopup" || s.name == "EncounterPopup");
+        return xuhai && (s.name == "StorageNotEmptyPopup" || s.name == "LowPowerPopup" ||
+                         s.name == "EncounterPopup");
     const std::string& f = s.field;
     if (f == "xunyuan_dialog" || f == "recruit_dialog") return metric == "xunyuan_choices";
     if (f == "notice_dialog") {

@@ -90,6 +90,18 @@ Rect2 control_screen_rect(const Control* control) {
     return Rect2(lo, hi - lo);
 }
 
+// Where the control stands at rest: its own scale and turn about its pivot left out, so a
+// target that breathes in place (the rank emblem's pulse while the sect can climb) keeps one
+// place for the focus to settle on and one circle for the spotlight.
+Rect2 control_rest_rect(const Control* control) {
+    if (!control) return Rect2();
+    const Transform2D own = control->get_transform();
+    if (own.determinant() == 0.0f) return control_screen_rect(control);
+    const Transform2D t = control->get_global_transform() * own.affine_inverse() *
+                          Transform2D::translation(control->get_position());
+    return t.xform_rect(Rect2(Vector2{0, 0}, control->get_size()));
+}
+
 TaskGuideFlow* task_guide_flow(shell::GameHost& game, bool create) {
     if (auto* flow = game.get_node_as<TaskGuideFlow>(TASK_GUIDE_FLOW_NODE);
         flow && !flow->is_queued_for_deletion())
@@ -317,6 +329,15 @@ bool TaskGuideFlow::task_is_ready() {
     if (task_.empty() || is_startup_lesson(task_) || !host_) return false;
     auto [current, target] = guided_progress();
     return current >= target;
+}
+
+bool TaskGuideFlow::dims() const {
+    const TutorialSpotlight* spot = spotlight_.get();
+    return spot && spot->is_visible_in_tree();
+}
+
+bool TaskGuideFlow::dims_unlit() const {
+    return dims() && spotlight_.get()->transition_dimmed();
 }
 
 bool TaskGuideFlow::blocks_time() const {
@@ -556,7 +577,7 @@ void TaskGuideFlow::refresh_target() {
     current_step_ = step;
     current_surface_ = surface->get_name();
     last_valid_at_ = elapsed_;
-    if (candidate_.update(step, screen_rect(found), elapsed_)) finger_demo_elapsed_ = 0;
+    if (candidate_.update(step, control_rest_rect(found), elapsed_)) finger_demo_elapsed_ = 0;
     stable_focus_ = !immersive_ || elapsed_ - candidate_.since >= FOCUS_SETTLE_SECONDS;
     if (resume_after_confirmation_) {
         stable_focus_ = true;
@@ -597,7 +618,7 @@ void TaskGuideFlow::update_visuals() {
                 auto* layout = host_->window_layout();
                 const Rect2 safe = layout ? layout->content_rect() : Rect2(16, 16, 718, 1302);
                 const Rect2 full = layout ? layout->full_rect() : Rect2(0, 0, 750, 1334);
-                spot->present(screen_rect(target),
+                spot->present(control_rest_rect(target),
                               explanation(task_, current_step_, current_surface_), safe, full);
                 remember_presented_lesson();
             }

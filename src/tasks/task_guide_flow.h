@@ -120,6 +120,10 @@ class TaskGuideFlow : public CanvasLayer {
     TutorialSpotlight* spotlight() const;
     TextureRect* finger() const;
     ui::SecondaryPopup* confirmation() const;
+    // The spotlight dims the screen with no focus lit in it: a lesson that only dims leaves
+    // the player waiting.
+    bool dims_unlit() const;
+    bool dims() const;
     // A control's rectangle on the screen (canvas units).
     static Rect2 screen_rect(const Control* control);
     bool usable(const Control* control) const;

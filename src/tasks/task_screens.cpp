@@ -1,5 +1,6 @@
 #include "tasks/task_screens.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/widgets.h"
@@ -114,8 +115,22 @@ HostTasks& host_tasks(shell::GameHost& game) {
 void fit_task_title(Label* label, int preferred, int minimum) {
     if (!label) return;
     label->tooltip_text = label->get_text();
+    label->set_wrap(WrapMode::None);
     label->add_theme_font_size_override("font_size", preferred);
     label->shrink_to_fit(minimum);
+    // Too long for one line at the least size that reads: the whole name on two lines, not
+    // a stub cut with "…" (the cut is left for what two lines cannot hold).
+    const float one_line = text_width(label->get_text(), label->text_style());
+    if (one_line > label->get_size().x) {
+        // Two even lines: the wrap width is half the line and a glyph, within the rect.
+        const float glyph = static_cast<float>(label->text_style().size);
+        const Vector2 size = label->get_size();
+        label->set_size({std::min(size.x, one_line / 2 + glyph), size.y});
+        label->set_wrap(WrapMode::Word);
+        label->vertical_alignment = VAlign::Center;
+        label->add_theme_constant_override("line_spacing", -2);
+        label->shrink_to_fit(minimum);
+    }
     label->set_ellipsis(true);
     label->clip_text = true;
 }

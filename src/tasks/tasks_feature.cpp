@@ -39,6 +39,14 @@ struct GameTaskGuide : shell::GuideService {
         Control* target = flow ? flow->target() : nullptr;
         return target && flow->usable(target) ? target->get_name() : std::string();
     }
+    bool dims_unlit() const override {
+        tasks::TaskGuideFlow* flow = game ? tasks::task_guide_flow(*game, false) : nullptr;
+        return flow && flow->dims_unlit();
+    }
+    bool dims() const override {
+        tasks::TaskGuideFlow* flow = game ? tasks::task_guide_flow(*game, false) : nullptr;
+        return flow && flow->dims();
+    }
 };
 
 struct GameTaskFields {

@@ -239,7 +239,8 @@ void refresh_map_state(shell::GameHost& game, Control* dialog, Dict& run, Contro
             std::string id = v.as_dict().get_string("id");
             auto* hit = dynamic_cast<BaseButton*>(nodes->get_node("MapNode_" + id + "/HitArea"));
             const bool open = id != current && linked(route, current, id);
-            if (hit) hit->set_disabled(!open);
+            // A node out of reach still takes the tap, to say why the ship stays.
+            if (hit) hit->set_disabled(id == current);
             mark_node_must_see(dynamic_cast<Control*>(nodes->get_node("MapNode_" + id)),
                                id != current && (open || v.as_dict().get_string("t") == "extract"));
         }

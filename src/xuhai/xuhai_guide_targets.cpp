@@ -60,7 +60,9 @@ std::vector<shell::GuideTarget> guide_targets() {
         // The popups the voyage opens over its map.
         {"xuhai_dialog/*",
          [](shell::GuideAsk& a) -> std::optional<Control*> {
-             if (a.name() == "StorageNotEmptyPopup")
+             // The entry's confirmations: the hold not emptied, the formation below the
+             // advised power (a newcomer's first voyage meets it).
+             if (a.name() == "StorageNotEmptyPopup" || a.name() == "LowPowerPopup")
                  return a.pick(a.surface, {"ConfirmEnterButton"});
              if (a.name() == "EncounterPopup") return a.pick(a.surface, {"AttackButton"});
              return nullptr;

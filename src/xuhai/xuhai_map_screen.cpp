@@ -663,7 +663,8 @@ Control* create_map_node(Control* parent, const Dict& route, const Dict& node, V
     hit->set_rect({65 - is.x / 2, 60 - is.y / 2, is.x, is.y});
     hit->set_z_index(4);
     hit->set_meta("skip_wuxia_impact", true);
-    hit->set_disabled(id == current || !reachable);
+    // A node out of reach still takes the tap, to say why the ship stays.
+    hit->set_disabled(id == current);
     Button* h = w->add_child(std::move(hit));
     auto ww = w->weak_ref<Control>();
     h->button_down.connect([ww] {

@@ -5,6 +5,7 @@
 #include "engine/effects/canvas_effects.h"
 #include "engine/layout.h"
 #include "engine/scene_tree.h"
+#include "ui/covered_text.h"
 #include "ui/node_util.h"
 #include "ui/ui_textures.h"
 
@@ -260,6 +261,8 @@ Task<void> XunyuanButtonEffect::run_play(WeakRef<XunyuanButtonEffect> self, Vect
         if (floating) {
             auto copy = std::make_unique<TextureRect>();
             copy->set_name("XunyuanUpperGlowFlyer");
+            // A glow in flight over the tabs, not a cover of them.
+            ui::mark_over_page(copy.get());
             copy->set_texture(g->texture);
             copy->ignore_texture_size = true;
             copy->stretch_mode = g->stretch_mode;

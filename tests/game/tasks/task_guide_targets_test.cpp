@@ -267,9 +267,13 @@ TEST_F(GuideTargetsTest, TheHoldNotEmptyQuestionTakesTheGuidesConfirm) {
     tap("PrepScreen/EnterButton/Action");
     Node* xuhai = game().dialogs().dialog("xuhai_dialog");
     ASSERT_NE(xuhai, nullptr);
-    // The leader alone is below the route's advice: that question has no guide of its own.
+    // The leader alone is below the route's advice: that question takes the finger on its
+    // 确定 too (without it a newcomer met the warning with no guide).
     if (xuhai->get_node("LowPowerPopup")) {
-        EXPECT_EQ(guided(6), nullptr);
+        Control* warned = guided(6);
+        ASSERT_NE(warned, nullptr);
+        EXPECT_EQ(warned->get_name(), "ConfirmEnterButton");
+        EXPECT_EQ(warned->get_parent()->get_parent()->get_name(), "LowPowerPopup");
         tap("LowPowerPopup/ContentRoot/ConfirmEnterButton");
     }
     ASSERT_NE(xuhai->get_node("StorageNotEmptyPopup"), nullptr);

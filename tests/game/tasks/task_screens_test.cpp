@@ -65,6 +65,35 @@ TEST_F(TaskScreensTest, TheShortcutShowsTheFirstTaskAndItsItem) {
     EXPECT_EQ(text("RewardAmount"), "x2万");
 }
 
+// The strip shows a task's whole name: a long one goes on two lines at the least size that
+// reads at the default window (21), never cut with "…", and stays inside its rect.
+TEST_F(TaskScreensTest, ALongTaskNameShowsWholeOnTheStrip) {
+    open_all_features();
+    const struct {
+        int64_t row;
+        const char* title;
+    } cases[] = {{3, "配置1名出战门人"},
+                 {4, "完成1次宗门挑战"},
+                 {5, "装配2件器装并携带补阵符"},
+                 {9, "升级1次宗门品阶"},
+                 {0, "进行3次寻缘"}};
+    for (const auto& c : cases) {
+        at_row(c.row);
+        session->frames(2);
+        auto* title = dynamic_cast<Label*>(shortcut("TaskFrameButton/TaskTitle"));
+        ASSERT_NE(title, nullptr) << c.title;
+        EXPECT_EQ(title->get_text(), c.title);
+        const TextStyle style = title->text_style();
+        EXPECT_GE(style.size, 21) << c.title;
+        const float width = title->get_size().x;
+        if (title->get_wrap() == WrapMode::None)
+            EXPECT_LE(text_width(c.title, style), width) << c.title << " is cut";
+        else
+            EXPECT_LE(text_height(c.title, style, width), title->get_size().y + 1)
+                << c.title << " runs out of its two lines";
+    }
+}
+
 // A formation unlocked from the treasury counts no metric of its own: closing the dialog
 // shows the task done without waiting for the next month.
 TEST_F(TaskScreensTest, ProgressReadFromTheStateShowsOnceTheDialogCloses) {

@@ -321,11 +321,9 @@ TEST_F(XuhaiRunFeatureTest, AMapBuiltAheadIsTheMapAStartBuildsItself) {
             Node* node = nodes->get_child(i);
             const std::string id = node->get_meta("node_id").str();
             auto* hit = node->get_node_as<BaseButton>("HitArea");
-            bool reachable = false;
-            for (const Value& n : route_node(route, current).get_array("n"))
-                reachable = reachable || n.str() == id;
+            // Only the ship's own node refuses the tap: one out of reach says why.
             if (hit) {
-                EXPECT_EQ(hit->is_disabled(), id == current || !reachable) << id;
+                EXPECT_EQ(hit->is_disabled(), id == current) << id;
             }
             seen.nodes.push_back(node->get_name());
         }

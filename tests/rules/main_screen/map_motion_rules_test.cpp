@@ -135,7 +135,8 @@ TEST(PowerMotion, FirstBindShowsWithoutARollThenRollsOnce) {
     EXPECT_TRUE(f.rise);
     EXPECT_EQ(f.displayed, 1000);  // the old value until the badge lands
     EXPECT_EQ(f.badge_position, POWER_BADGE_CENTER - POWER_BADGE_SIZE * 0.5f);
-    EXPECT_EQ(f.badge_position, Vector2(428, 255.5f));
+    // Below the name plate and left of the gear, so the count-up covers neither.
+    EXPECT_EQ(f.badge_position, Vector2(306, 308.5f));
     double t = 0.1;
     while (t < 0.65 + 0.42 + 0.45 + 0.05) {
         f = m.advance(0.05, true, centre);
