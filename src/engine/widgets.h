@@ -27,6 +27,7 @@ class Label : public Control {
     HAlign horizontal_alignment = HAlign::Left;
     VAlign vertical_alignment = VAlign::Top;
     void set_wrap(WrapMode wrap);
+    WrapMode get_wrap() const { return wrap_; }
     void set_ellipsis(bool on);  // also makes the minimum width 0
     bool clip_text = false;
     bool vertical = false;

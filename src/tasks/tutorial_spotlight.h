@@ -40,6 +40,7 @@ class TutorialSpotlight : public Control {
     // Shows the spotlight on `focus` (screen points) with a {title, body} copy.
     void present(Rect2 focus, const Dict& copy, Rect2 safe, Rect2 full);
     void set_transition_dimmed(bool value);
+    bool transition_dimmed() const { return transition_dimmed_; }
     bool contains_focus(Vector2 point) const;
     bool contains_skip(Vector2 point) const;
     Vector2 center() const { return center_; }
