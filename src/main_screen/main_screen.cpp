@@ -164,6 +164,7 @@ void MainScreen::begin_building(MainView view) {
 }
 
 void MainScreen::show_main_screen() {
+    if (keep_shown_main_view()) return;
     if (restore_main_map_for_navigation()) return;
     if (show_main_ahead()) return;
     // The cards on the map come along to the new one where they still fit.
@@ -405,12 +406,41 @@ void MainScreen::cache_main_map_for_navigation() {
     time_.reset();
 }
 
+bool MainScreen::keep_shown_main_view() {
+    if (building_ || host_.view() != MainView::MAIN || !root_.valid() || !screen_.valid() ||
+        parked_root_.valid() || ahead_step_ != AheadStep::NONE)
+        return false;
+    MainMapView* m = map();
+    Control* root = root_.get();
+    if (!m || !hud() || !root->is_inside_tree() || !m->chart_still_fits(false)) return false;
+    if (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) {
+        host_.dialog_stack()->reset_depth();
+        host_.dialog_stack()->sync_time_pause_state();
+    }
+    drag_.cancel();
+    // The power total is counted again a few persons a frame with the month's refresh.
+    refresh_resource_hud(false);
+    if (TimePanelView* t = time_panel()) t->forget_shown_state();
+    refresh_time_controls();
+    m->reposition();
+    // The notices follow with the next scan of them, within a second.
+    mark_month_passed();
+    return true;
+}
+
 bool MainScreen::restore_main_map_for_navigation() {
     Control* parked = parked_root_.get();
     if (!parked) return false;
     RestoreDecision decision =
         restore_decision(true, parked_signature_, main_map_content_signature(host_.roster()));
-    if (decision != RestoreDecision::Reuse) {
+    // A month passed meanwhile ages every person: while the chart seats them as the map
+    // does and their cards keep their looks (the sect's own pages may have changed them),
+    // its cards are refreshed in place over the next frames, as at a month's end on the map,
+    // instead of every card made again in one frame.
+    auto* parked_map = parked->get_node_as<MainMapView>(MAIN_MAP_PART);
+    const bool refresh_cards =
+        decision != RestoreDecision::Reuse && parked_map && parked_map->chart_still_fits(true);
+    if (decision != RestoreDecision::Reuse && !refresh_cards) {
         if (auto* m = parked->get_node_as<MainMapView>(MAIN_MAP_PART)) m->stock_cards(*card_stock_);
         parked->queue_free();
         parked_root_.reset();
@@ -441,6 +471,7 @@ bool MainScreen::restore_main_map_for_navigation() {
     if (MainMapView* m = map()) m->reposition();
     if (ui::WindowLayoutService* service = host_.window_layout(); service && screen_.valid())
         ui::responsive_game_layout::refresh_main(service, screen_.get());
+    if (refresh_cards) mark_month_passed();
     return true;
 }
 
