@@ -289,7 +289,7 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
         // Placed and zoomed as it will show, so its pictures are drawn ahead at their size.
         if (MainMapView* m = map()) m->reposition();
         // What the sect is once built for (its readiness checks may have written to it).
-        ahead_signature_ = main_map_content_signature(host_.roster());
+        ahead_stamp_ = main_map_content_stamp(host_.roster());
         ahead_step_ = AheadStep::DONE;
         // The staged root is the view's while it builds.
         if (Control* root = root_.get(); root && root->get_tree())
@@ -306,7 +306,7 @@ bool MainScreen::show_main_ahead() {
     // Nothing runs while the game loads; should the sect have changed all the same, the
     // view is built afresh.
     if (step != AheadStep::DONE || !ahead_.root.valid() || !ahead_.map.valid() ||
-        ahead_signature_ != main_map_content_signature(host_.roster())) {
+        !(ahead_stamp_ == main_map_content_stamp(host_.roster()))) {
         discard_main_ahead();
         return false;
     }
@@ -389,7 +389,7 @@ void MainScreen::cache_main_map_for_navigation() {
     if (Control* old = parked_root_.get(); old && old != root_.get()) old->queue_free();
     Control* root = root_.get();
     if (!root) return;
-    parked_signature_ = main_map_content_signature(host_.roster());
+    parked_stamp_ = main_map_content_stamp(host_.roster());
     parked_screen_ = screen_;
     park_decorative_nodes();
     // The parked root waits on the host, so clearing the root spares it; its parts go with
@@ -432,7 +432,7 @@ bool MainScreen::restore_main_map_for_navigation() {
     Control* parked = parked_root_.get();
     if (!parked) return false;
     RestoreDecision decision =
-        restore_decision(true, parked_signature_, main_map_content_signature(host_.roster()));
+        restore_decision(true, parked_stamp_ == main_map_content_stamp(host_.roster()));
     // A month passed meanwhile ages every person: while the chart seats them as the map
     // does and their cards keep their looks (the sect's own pages may have changed them),
     // its cards are refreshed in place over the next frames, as at a month's end on the map,
@@ -837,10 +837,17 @@ MapView MainScreen::open_view_focus(Control* card, bool opening) const {
     std::vector<Rect2> words, heads, head_cards, pictures, picture_words;
     // The map may zoom out only as far as every card's words stay at the readable size.
     double readable_zoom = ZOOM_MIN;
+    // A card on the layer itself is placed by its own transform alone: far ones are passed
+    // by without their global transforms (2,000 of them at a restart's first frame).
+    auto card_in_map = [&](Control* c) {
+        if (c->get_parent() == layer && !c->top_level)
+            return c->get_transform().xform_rect(Rect2(Vector2(), c->get_size()));
+        return in_map(c->get_global_rect());
+    };
     for (const auto& [no, ref] : m->role_cards()) {
         Control* c = ref.get();
-        if (!c || (c != card && !c->is_visible_in_tree())) continue;
-        if (!in_map(c->get_global_rect()).intersects(near)) continue;
+        if (!c || !card_in_map(c).intersects(near)) continue;
+        if (c != card && !c->is_visible_in_tree()) continue;
         // The card's words: with them gone under the frames or the plate, so is its head.
         std::optional<Rect2> its_words;
         for (const char* w : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})

@@ -25,6 +25,7 @@
 #include "main_screen/main_screen_part.h"
 #include "main_screen/map_motion_rules.h"
 #include "main_screen/map_zoom_rules.h"
+#include "main_screen/navigation_cache_rules.h"
 #include "main_screen/role_card_rules.h"
 #include "main_screen/time_panel_rules.h"
 #include "sect/org_chart_map_rules.h"
@@ -182,7 +183,6 @@ class MainScreen {
 
     // ---- the navigation cache
     bool has_parked_screen() const { return parked_root_.valid(); }
-    uint64_t parked_signature() const { return parked_signature_; }
 
     // ---- chatter
     void clear_bubbles();
@@ -274,7 +274,7 @@ class MainScreen {
         WeakRef<TimePanelView> time;
     };
     ViewRefs ahead_;
-    uint64_t ahead_signature_ = 0;
+    MapContentStamp ahead_stamp_;
     double zoom_ = MAIN_DEFAULT_MAP_ZOOM;
     Vector2 offset_;
     // Where the tournament lines stand (screen coordinates), while they have any.
@@ -292,7 +292,7 @@ class MainScreen {
     // Navigation cache: the main view's root with its parts, waiting on the host.
     WeakRef<Control> parked_root_;
     WeakRef<Control> parked_screen_;
-    uint64_t parked_signature_ = 0;
+    MapContentStamp parked_stamp_;
 };
 
 }  // namespace veltmar::main_screen
