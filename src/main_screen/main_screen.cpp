@@ -412,11 +412,10 @@ bool MainScreen::keep_shown_main_view() {
         return false;
     MainMapView* m = map();
     Control* root = root_.get();
-    if (!m || !hud() || !root->is_inside_tree() || !m->chart_still_fits(false)) return false;
-    if (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) {
-        host_.dialog_stack()->reset_depth();
-        host_.dialog_stack()->sync_time_pause_state();
-    }
+    // A dialog still open goes with a fresh root, as a rebuild clears it.
+    if (!m || !hud() || !root->is_inside_tree() ||
+        (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) || !m->chart_still_fits(false))
+        return false;
     drag_.cancel();
     // The power total is counted again a few persons a frame with the month's refresh.
     refresh_resource_hud(false);

@@ -207,9 +207,9 @@ class MainScreen {
   private:
     void remember_resource_float_positions();
     bool restore_main_map_for_navigation();
-    // The main view already showing under the dialogs that closed (a voyage given up) is
-    // kept while its chart seats the same cards; its cards, HUD and notices are refreshed
-    // in place, the cards over the next frames as at a month's end.
+    // The main view already showing once its dialogs closed (a voyage given up) is kept
+    // while its chart seats the same persons; its HUD is refreshed in place and its cards over
+    // the next frames, as at a month's end.
     bool keep_shown_main_view();
     void cache_main_map_for_navigation();
     void begin_building(MainView view);
