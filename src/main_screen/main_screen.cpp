@@ -163,8 +163,11 @@ void MainScreen::begin_building(MainView view) {
     }
 }
 
+void MainScreen::return_to_main_view() {
+    if (!keep_shown_main_view()) show_main_screen();
+}
+
 void MainScreen::show_main_screen() {
-    if (keep_shown_main_view()) return;
     if (restore_main_map_for_navigation()) return;
     if (show_main_ahead()) return;
     // The cards on the map come along to the new one where they still fit.
@@ -237,11 +240,12 @@ void MainScreen::swap_ahead_view() {
 
 bool MainScreen::build_main_ahead(int64_t budget_usec) {
     if (ahead_step_ == AheadStep::DONE || ahead_step_ == AheadStep::UNAVAILABLE) return true;
-    prepare_stage_ = ahead_step_ == AheadStep::NONE    ? "view: scene"
-                     : ahead_step_ == AheadStep::PARTS ? "view: parts"
-                     : ahead_step_ == AheadStep::FRAME ? "view: frame"
-                     : ahead_step_ == AheadStep::CARDS ? "view: cards"
-                                                       : "view: buttons";
+    prepare_stage_ = ahead_step_ == AheadStep::NONE      ? "view: scene"
+                     : ahead_step_ == AheadStep::PARTS   ? "view: parts"
+                     : ahead_step_ == AheadStep::FRAME   ? "view: frame"
+                     : ahead_step_ == AheadStep::CARDS   ? "view: cards"
+                     : ahead_step_ == AheadStep::BUTTONS ? "view: buttons"
+                                                         : "view: stamp";
     if (ahead_step_ == AheadStep::NONE) {
         // Only a first build goes ahead: nothing shown or parked that it would replace.
         Control* staged = root_.valid() || parked_root_.valid() ? nullptr : host_.stage_root();
@@ -281,10 +285,13 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
     } else if (ahead_step_ == AheadStep::CARDS) {
         MainMapView* m = map();
         if (!m || m->place_cards(budget_usec)) ahead_step_ = AheadStep::BUTTONS;
-    } else {
+    } else if (ahead_step_ == AheadStep::BUTTONS) {
         // As the screen's root prepares what enters it; the view's children entered unseen.
+        // A frame of its own: with 2,000 cards it and the stamp below take 8 ms each.
         if (Control* root = root_layer())
             for (const auto& child : root->children()) ui::prepare_buttons_in_tree(child.get());
+        ahead_step_ = AheadStep::STAMP;
+    } else {
         if (DecorationsView* d = decorations_.get()) d->read_pictures_ahead();
         // Placed and zoomed as it will show, so its pictures are drawn ahead at their size.
         if (MainMapView* m = map()) m->reposition();
@@ -884,12 +891,24 @@ MapView MainScreen::open_view_focus(Control* card, bool opening) const {
         FocusScene scene = hud;
         scene.card = on_screen(card_rect);
         if (above) scene.above = on_screen(in_map(above->get_global_rect()));
-        for (const Rect2& w : words) scene.words.push_back(on_screen(w));
-        for (const Rect2& f : heads) scene.faces.push_back(on_screen(f));
-        for (const Rect2& f : head_cards) scene.face_cards.push_back(on_screen(f));
+        // The place moves the map by less than two screens: what lies further off stays out
+        // of view at any of them (of a long chain, most cards).
+        const Rect2 reach = hud.screen.grow(2 * hud.screen.size.y);
+        for (const Rect2& w : words)
+            if (const Rect2 at = on_screen(w); at.intersects(reach)) scene.words.push_back(at);
+        for (size_t i = 0; i < heads.size(); ++i) {
+            const Rect2 its_card = on_screen(head_cards[i]);
+            if (!its_card.intersects(reach)) continue;
+            scene.faces.push_back(on_screen(heads[i]));
+            scene.face_cards.push_back(its_card);
+        }
         scene.opening = opening;
-        for (const Rect2& p : pictures) scene.pictures.push_back(on_screen(p));
-        for (const Rect2& w : picture_words) scene.picture_words.push_back(on_screen(w));
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const Rect2 its_words = on_screen(picture_words[i]);
+            if (!its_words.intersects(reach)) continue;
+            scene.pictures.push_back(on_screen(pictures[i]));
+            scene.picture_words.push_back(its_words);
+        }
         place = focus_place(scene);
         return MapView{zoom, offset + Vector2(0, place.shift)};
     };

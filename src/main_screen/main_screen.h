@@ -66,6 +66,10 @@ class MainScreen {
     ScreenRef screen_ref() const { return ScreenRef(life_); }
 
     // ---- the two views
+    // Back on the main view once the dialogs over it closed (a voyage given up): the view
+    // still showing is kept while its chart seats the same persons, its HUD refreshed in place
+    // and its cards over the next frames as at a month's end; else it is shown afresh.
+    void return_to_main_view();
     void show_main_screen();
     void show_sect_home_screen();
     bool building() const { return building_; }
@@ -207,9 +211,6 @@ class MainScreen {
   private:
     void remember_resource_float_positions();
     bool restore_main_map_for_navigation();
-    // The main view already showing once its dialogs closed (a voyage given up) is kept
-    // while its chart seats the same persons; its HUD is refreshed in place and its cards over
-    // the next frames, as at a month's end.
     bool keep_shown_main_view();
     void cache_main_map_for_navigation();
     void begin_building(MainView view);
@@ -264,7 +265,7 @@ class MainScreen {
     std::optional<Array> power_roster_;  // the roster being summed ahead
     size_t power_next_ = 0;
     int64_t power_sum_ = 0;
-    enum class AheadStep { NONE, PARTS, FRAME, CARDS, BUTTONS, DONE, UNAVAILABLE };
+    enum class AheadStep { NONE, PARTS, FRAME, CARDS, BUTTONS, STAMP, DONE, UNAVAILABLE };
     AheadStep ahead_step_ = AheadStep::NONE;
     struct ViewRefs {
         WeakRef<Control> root;
