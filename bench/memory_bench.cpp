@@ -34,6 +34,7 @@ double peak_rss_mb() {
 struct Figures {
     double peak_mb = 0;
     double longest_ms = 0;
+    char at[96] = {};
     int ok = 0;
 };
 
@@ -55,12 +56,14 @@ Figures play(int members) {
           "BottomTabs/TrainButton", "BottomTabs/FightButton"}) {
         longest.over(s, tab, [&] { s.tap_path(tab, reason); });
         longest.over_frames(s, tab, 60);
-        longest.over(s, "the back", [&] { s.back(); });
-        longest.over_frames(s, "the back", 60);
+        const std::string back = std::string("the back from ") + tab;
+        longest.over(s, back, [&] { s.back(); });
+        longest.over_frames(s, back, 60);
         s.settle();
     }
     out.peak_mb = peak_rss_mb();
     out.longest_ms = longest.ms;
+    std::snprintf(out.at, sizeof out.at, "%s", longest.at.c_str());
     out.ok = 1;
     return out;
 }
@@ -90,6 +93,7 @@ void BM_PeakResidentMemory(benchmark::State& st) {
     st.counters["peak_rss_mb"] = figures.peak_mb;
     st.counters["longest_frame_cpu_ms"] = figures.longest_ms;
     st.counters["frame_ms"] = bench::FRAME_MS;
+    st.SetLabel(std::string("longest: ") + figures.at);
 }
 BENCHMARK(BM_PeakResidentMemory)
     ->Arg(0)

@@ -423,16 +423,14 @@ void MainMapView::place_card(const sect::ChartCard& c) {
     }
 }
 
-bool MainMapView::chart_still_fits(bool same_looks) {
+bool MainMapView::chart_still_fits() {
     MainScreen* s = screen();
     if (!s || !map_layer_.get() || next_card_ < s->chart().cards.size()) return false;
-    CardStock& stock = s->card_stock();
     sect::SectRoster& roster = s->host().roster();
-    if (!stock.geometry ||
-        stock.geometry_look != ui::role_card_look(roster.leader, sect::LEADER_POST))
-        return false;
+    // The measure of the leader's card as it looks now (kept while its look stands).
+    const sect::MapCardGeometry geometry = measure_cards(s->card_stock());
     sect::RosterCalculationScope scope(roster);
-    sect::ChartLayout now = sect::build_member_chain_layout(roster, *stock.geometry);
+    sect::ChartLayout now = sect::build_member_chain_layout(roster, geometry);
     const sect::ChartLayout& shown = s->chart();
     if (now.cards.size() != shown.cards.size() || now.bars != shown.bars ||
         now.leader_slot != shown.leader_slot || now.content_height != shown.content_height ||
@@ -458,11 +456,8 @@ bool MainMapView::chart_still_fits(bool same_looks) {
             if (!a.person.same(b.person)) return false;
             continue;
         }
-        // Otherwise its look is the refresh's to mend, as at a month's end on the map.
-        auto record = records_.find(no);
-        if (record == records_.end() || !role_cards_.count(no) ||
-            (same_looks && record->second.look != ui::role_card_look(a.person, a.post)))
-            return false;
+        // Its look is the refresh's to mend, as at a month's end on the map.
+        if (!records_.count(no) || !role_cards_.count(no)) return false;
     }
     s->set_chart(std::move(now));
     return true;

@@ -421,7 +421,7 @@ bool MainScreen::keep_shown_main_view() {
     Control* root = root_.get();
     // A dialog still open goes with a fresh root, as a rebuild clears it.
     if (!m || !hud() || !root->is_inside_tree() ||
-        (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) || !m->chart_still_fits(false))
+        (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) || !m->chart_still_fits())
         return false;
     drag_.cancel();
     // The power total is counted again a few persons a frame with the month's refresh.
@@ -440,12 +440,12 @@ bool MainScreen::restore_main_map_for_navigation() {
     RestoreDecision decision =
         restore_decision(true, parked_stamp_ == main_map_content_stamp(host_.roster()));
     // A month passed meanwhile ages every person: while the chart seats them as the map
-    // does and their cards keep their looks (the sect's own pages may have changed them),
-    // its cards are refreshed in place over the next frames, as at a month's end on the map,
-    // instead of every card made again in one frame.
+    // does, its cards are refreshed in place over the next frames, as at a month's end on
+    // the map (their looks the refresh's to mend), instead of every card made again in one
+    // frame.
     auto* parked_map = parked->get_node_as<MainMapView>(MAIN_MAP_PART);
     const bool refresh_cards =
-        decision != RestoreDecision::Reuse && parked_map && parked_map->chart_still_fits(true);
+        decision != RestoreDecision::Reuse && parked_map && parked_map->chart_still_fits();
     if (decision != RestoreDecision::Reuse && !refresh_cards) {
         if (auto* m = parked->get_node_as<MainMapView>(MAIN_MAP_PART)) m->stock_cards(*card_stock_);
         parked->queue_free();
