@@ -36,7 +36,18 @@ std::string clean_name(std::string name) {
     return name;
 }
 
+// A parent with fewer children finds names by walking them.
+constexpr size_t CHILD_NAMES_FROM = 32;
+
 }  // namespace
+
+struct Node::ChildNames {
+    std::unordered_map<std::string, Node*> by_name;
+    // Per stem and width ("Card" + "#2"), a run of numbers [from, to) known taken: the next
+    // of thousands of like-named children is found without counting them again. Any
+    // removal or rename forgets them, as a number may have come free.
+    std::unordered_map<std::string, std::pair<long, long>> runs;
+};
 
 bool name_matches(std::string_view name, std::string_view pattern) {
     size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
@@ -88,6 +99,7 @@ Node::Node(const Node& other)
 Node::~Node() {
     life_->object = nullptr;
     node_registry().erase(id_);
+    child_names_.reset();
     // Children go while the parent's memory is still there for their back pointers.
     while (!children_.empty()) children_.pop_back();
     freed.emit(id_);
@@ -112,8 +124,54 @@ std::unique_ptr<Node> Node::duplicate() const {
     return copy;
 }
 
+void Node::index_child_name(Node* child) {
+    if (child_names_) child_names_->by_name[child->name_] = child;
+}
+
+void Node::unindex_child_name(const Node* child) {
+    if (!child_names_) return;
+    auto it = child_names_->by_name.find(child->name_);
+    if (it != child_names_->by_name.end() && it->second == child) child_names_->by_name.erase(it);
+    child_names_->runs.clear();
+}
+
 std::string Node::unique_child_name(const std::string& wanted, const Node* except) const {
     const std::string& base = wanted;
+    if (!child_names_ && children_.size() >= CHILD_NAMES_FROM) {
+        child_names_ = std::make_unique<ChildNames>();
+        for (const auto& c : children_) child_names_->by_name[c->name_] = c.get();
+    }
+    if (child_names_) {
+        auto taken = [&](const std::string& name) {
+            auto it = child_names_->by_name.find(name);
+            return it != child_names_->by_name.end() && it->second != except;
+        };
+        if (!base.empty() && !taken(base)) return base;
+        size_t digits_at = base.size();
+        while (digits_at > 0 && base[digits_at - 1] >= '0' && base[digits_at - 1] <= '9')
+            --digits_at;
+        const std::string stem = base.substr(0, digits_at);
+        long number = 1;
+        const size_t width = base.size() - digits_at;
+        if (width > 0) std::from_chars(base.data() + digits_at, base.data() + base.size(), number);
+        auto spelled = [&](long i) {
+            std::string digits = std::to_string(i);
+            if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+            return stem + digits;
+        };
+        const std::string key = stem + "#" + std::to_string(width);
+        long from = number + 1;
+        long i = from;
+        auto run = child_names_->runs.find(key);
+        if (run != child_names_->runs.end() && run->second.first <= i && i < run->second.second) {
+            from = run->second.first;
+            i = run->second.second;
+        }
+        std::string name = spelled(i);
+        while (taken(name)) name = spelled(++i);
+        child_names_->runs[key] = {from, i};
+        return name;
+    }
     bool clash = false;
     for (const auto& c : children_)
         if (c.get() != except && c->name_ == base) clash = true;
@@ -159,7 +217,14 @@ void Node::set_name(std::string name) {
     if (name == name_) return;
     if (name.empty()) name = class_name();
     name = clean_name(std::move(name));
-    name_ = parent_ ? parent_->unique_child_name(name, this) : std::move(name);
+    if (parent_) {
+        // Its old name comes free first, as the walk below would not count it.
+        parent_->unindex_child_name(this);
+        name_ = parent_->unique_child_name(name, this);
+        parent_->index_child_name(this);
+    } else {
+        name_ = std::move(name);
+    }
     renamed.emit();
 }
 
@@ -198,6 +263,7 @@ void Node::add_child_node(std::unique_ptr<Node> child, int index) {
     Node* raw = child.get();
     if (raw->name_.empty()) raw->name_ = raw->class_name();
     raw->name_ = unique_child_name(clean_name(raw->name_), nullptr);
+    index_child_name(raw);
     raw->parent_ = this;
     count_below(raw->processing_below_, raw->physics_below_, raw->grouped_below_);
     int n = static_cast<int>(children_.size());
@@ -223,6 +289,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
     for (auto it = children_.begin(); it != children_.end(); ++it) {
         if (it->get() == child) {
             std::unique_ptr<Node> out = std::move(*it);
+            unindex_child_name(out.get());
             children_.erase(it);
             out->parent_ = nullptr;
             count_below(-out->processing_below_, -out->physics_below_, -out->grouped_below_);
@@ -290,10 +357,15 @@ Node* Node::get_node(std::string_view path) const {
             at = at->parent_;
         } else {
             const Node* found = nullptr;
-            for (const auto& c : at->children_) {
-                if (c->name_ == part) {
-                    found = c.get();
-                    break;
+            if (at->child_names_) {
+                auto it = at->child_names_->by_name.find(std::string(part));
+                if (it != at->child_names_->by_name.end()) found = it->second;
+            } else {
+                for (const auto& c : at->children_) {
+                    if (c->name_ == part) {
+                        found = c.get();
+                        break;
+                    }
                 }
             }
             at = found;

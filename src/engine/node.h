@@ -241,6 +241,11 @@ class Node {
     void ready_recursive();
     void exit_tree_recursive();
     std::string unique_child_name(const std::string& wanted, const Node* except) const;
+    // The children by name, kept once a parent has many: a name made unique or a path
+    // followed then costs the same beside 4,000 siblings as beside 4.
+    struct ChildNames;
+    void index_child_name(Node* child);
+    void unindex_child_name(const Node* child);
     // Adds to the subtree counts of this node and its ancestors.
     void count_below(int process, int physics, int grouped);
 
@@ -250,6 +255,7 @@ class Node {
     Node* parent_ = nullptr;
     SceneTree* tree_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
+    mutable std::unique_ptr<ChildNames> child_names_;
     std::vector<std::string> groups_;
     Dict meta_;
     ProcessMode process_mode_ = ProcessMode::Inherit;

@@ -420,6 +420,46 @@ void MainMapView::place_card(const sect::ChartCard& c) {
     }
 }
 
+bool MainMapView::chart_still_fits() {
+    MainScreen* s = screen();
+    if (!s || !map_layer_.get() || next_card_ < s->chart().cards.size()) return false;
+    sect::SectRoster& roster = s->host().roster();
+    // The measure of the leader's card as it looks now (kept while its look stands).
+    const sect::MapCardGeometry geometry = measure_cards(s->card_stock());
+    sect::RosterCalculationScope scope(roster);
+    sect::ChartLayout now = sect::build_member_chain_layout(roster, geometry);
+    const sect::ChartLayout& shown = s->chart();
+    if (now.cards.size() != shown.cards.size() || now.bars != shown.bars ||
+        now.leader_slot != shown.leader_slot || now.content_height != shown.content_height ||
+        now.bows.size() != shown.bows.size())
+        return false;
+    for (size_t i = 0; i < now.bows.size(); ++i)
+        if (now.bows[i].center != shown.bows[i].center ||
+            now.bows[i].visible != shown.bows[i].visible)
+            return false;
+    for (size_t i = 0; i < now.cards.size(); ++i) {
+        const sect::ChartCard& a = now.cards[i];
+        const sect::ChartCard& b = shown.cards[i];
+        if (a.kind != b.kind || a.post != b.post || a.slot != b.slot ||
+            a.department != b.department || a.guard_index != b.guard_index)
+            return false;
+        if (a.kind == sect::ChartCardKind::ExpelledSeat) {
+            if (!a.person.same(b.person) || !a.expelled.same(b.expelled)) return false;
+            continue;
+        }
+        const int64_t no = a.person.get_int("registry_no", -1);
+        if (no != b.person.get_int("registry_no", -1)) return false;
+        if (no <= 0) {
+            if (!a.person.same(b.person)) return false;
+            continue;
+        }
+        // Its look is the refresh's to mend, as at a month's end on the map.
+        if (!records_.count(no) || !role_cards_.count(no)) return false;
+    }
+    s->set_chart(std::move(now));
+    return true;
+}
+
 void MainMapView::stock_cards(CardStock& stock) {
     for (auto& [no, ref] : role_cards_) {
         Control* card = ref.get();

@@ -75,6 +75,10 @@ class MainMapView : public MainScreenPart {
     bool place_cards(int64_t budget_usec);
     // Hands every card on the map to the stock, off the layer, before the root goes.
     void stock_cards(CardStock& stock);
+    // True when the chart laid out now seats the same persons in the same places with the
+    // same connectors as the map shows: the map is kept and its cards refreshed in place (the
+    // chart taken as the screen's) instead of built again.
+    bool chart_still_fits();
     // Makes cards of the chart ahead into the stock until `budget_usec` is spent; true once
     // every card is there.
     // With `decode_portraits`, the cards' portraits decode on workers and a card waits (to

@@ -162,6 +162,10 @@ void MainScreen::begin_building(MainView view) {
     }
 }
 
+void MainScreen::return_to_main_view() {
+    if (!keep_shown_main_view()) show_main_screen();
+}
+
 void MainScreen::show_main_screen() {
     if (restore_main_map_for_navigation()) return;
     if (show_main_ahead()) return;
@@ -235,11 +239,12 @@ void MainScreen::swap_ahead_view() {
 
 bool MainScreen::build_main_ahead(int64_t budget_usec) {
     if (ahead_step_ == AheadStep::DONE || ahead_step_ == AheadStep::UNAVAILABLE) return true;
-    prepare_stage_ = ahead_step_ == AheadStep::NONE    ? "view: scene"
-                     : ahead_step_ == AheadStep::PARTS ? "view: parts"
-                     : ahead_step_ == AheadStep::FRAME ? "view: frame"
-                     : ahead_step_ == AheadStep::CARDS ? "view: cards"
-                                                       : "view: buttons";
+    prepare_stage_ = ahead_step_ == AheadStep::NONE      ? "view: scene"
+                     : ahead_step_ == AheadStep::PARTS   ? "view: parts"
+                     : ahead_step_ == AheadStep::FRAME   ? "view: frame"
+                     : ahead_step_ == AheadStep::CARDS   ? "view: cards"
+                     : ahead_step_ == AheadStep::BUTTONS ? "view: buttons"
+                                                         : "view: stamp";
     if (ahead_step_ == AheadStep::NONE) {
         // Only a first build goes ahead: nothing shown or parked that it would replace.
         Control* staged = root_.valid() || parked_root_.valid() ? nullptr : host_.stage_root();
@@ -279,15 +284,18 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
     } else if (ahead_step_ == AheadStep::CARDS) {
         MainMapView* m = map();
         if (!m || m->place_cards(budget_usec)) ahead_step_ = AheadStep::BUTTONS;
-    } else {
+    } else if (ahead_step_ == AheadStep::BUTTONS) {
         // As the screen's root prepares what enters it; the view's children entered unseen.
+        // A frame of its own: with 2,000 cards it and the stamp below take 8 ms each.
         if (Control* root = root_layer())
             for (const auto& child : root->children()) ui::prepare_buttons_in_tree(child.get());
+        ahead_step_ = AheadStep::STAMP;
+    } else {
         if (DecorationsView* d = decorations_.get()) d->read_pictures_ahead();
         // Placed and zoomed as it will show, so its pictures are drawn ahead at their size.
         if (MainMapView* m = map()) m->reposition();
         // What the sect is once built for (its readiness checks may have written to it).
-        ahead_signature_ = main_map_content_signature(host_.roster());
+        ahead_stamp_ = main_map_content_stamp(host_.roster());
         ahead_step_ = AheadStep::DONE;
         // The staged root is the view's while it builds.
         if (Control* root = root_.get(); root && root->get_tree())
@@ -304,7 +312,7 @@ bool MainScreen::show_main_ahead() {
     // Nothing runs while the game loads; should the sect have changed all the same, the
     // view is built afresh.
     if (step != AheadStep::DONE || !ahead_.root.valid() || !ahead_.map.valid() ||
-        ahead_signature_ != main_map_content_signature(host_.roster())) {
+        !(ahead_stamp_ == main_map_content_stamp(host_.roster()))) {
         discard_main_ahead();
         return false;
     }
@@ -387,7 +395,7 @@ void MainScreen::cache_main_map_for_navigation() {
     if (Control* old = parked_root_.get(); old && old != root_.get()) old->queue_free();
     Control* root = root_.get();
     if (!root) return;
-    parked_signature_ = main_map_content_signature(host_.roster());
+    parked_stamp_ = main_map_content_stamp(host_.roster());
     parked_screen_ = screen_;
     park_decorative_nodes();
     // The parked root waits on the host, so clearing the root spares it; its parts go with
@@ -404,12 +412,40 @@ void MainScreen::cache_main_map_for_navigation() {
     time_.reset();
 }
 
+bool MainScreen::keep_shown_main_view() {
+    if (building_ || host_.view() != MainView::MAIN || !root_.valid() || !screen_.valid() ||
+        parked_root_.valid() || ahead_step_ != AheadStep::NONE)
+        return false;
+    MainMapView* m = map();
+    Control* root = root_.get();
+    // A dialog still open goes with a fresh root, as a rebuild clears it.
+    if (!m || !hud() || !root->is_inside_tree() ||
+        (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) || !m->chart_still_fits())
+        return false;
+    drag_.cancel();
+    // The power total is counted again a few persons a frame with the month's refresh.
+    refresh_resource_hud(false);
+    if (TimePanelView* t = time_panel()) t->forget_shown_state();
+    refresh_time_controls();
+    m->reposition();
+    // The notices follow with the next scan of them, within a second.
+    mark_month_passed();
+    return true;
+}
+
 bool MainScreen::restore_main_map_for_navigation() {
     Control* parked = parked_root_.get();
     if (!parked) return false;
     RestoreDecision decision =
-        restore_decision(true, parked_signature_, main_map_content_signature(host_.roster()));
-    if (decision != RestoreDecision::Reuse) {
+        restore_decision(true, parked_stamp_ == main_map_content_stamp(host_.roster()));
+    // A month passed meanwhile ages every person: while the chart seats them as the map
+    // does, its cards are refreshed in place over the next frames, as at a month's end on
+    // the map (their looks the refresh's to mend), instead of every card made again in one
+    // frame.
+    auto* parked_map = parked->get_node_as<MainMapView>(MAIN_MAP_PART);
+    const bool refresh_cards =
+        decision != RestoreDecision::Reuse && parked_map && parked_map->chart_still_fits();
+    if (decision != RestoreDecision::Reuse && !refresh_cards) {
         if (auto* m = parked->get_node_as<MainMapView>(MAIN_MAP_PART)) m->stock_cards(*card_stock_);
         parked->queue_free();
         parked_root_.reset();
@@ -440,6 +476,7 @@ bool MainScreen::restore_main_map_for_navigation() {
     if (MainMapView* m = map()) m->reposition();
     if (ui::WindowLayoutService* service = host_.window_layout(); service && screen_.valid())
         ui::responsive_game_layout::refresh_main(service, screen_.get());
+    if (refresh_cards) mark_month_passed();
     return true;
 }
 
@@ -805,10 +842,17 @@ MapView MainScreen::open_view_focus(Control* card, bool opening) const {
     std::vector<Rect2> words, heads, head_cards, pictures, picture_words;
     // The map may zoom out only as far as every card's words stay at the readable size.
     double readable_zoom = ZOOM_MIN;
+    // A card on the layer itself is placed by its own transform alone: far ones are passed
+    // by without their global transforms (2,000 of them at a restart's first frame).
+    auto card_in_map = [&](Control* c) {
+        if (c->get_parent() == layer && !c->top_level)
+            return c->get_transform().xform_rect(Rect2(Vector2(), c->get_size()));
+        return in_map(c->get_global_rect());
+    };
     for (const auto& [no, ref] : m->role_cards()) {
         Control* c = ref.get();
-        if (!c || (c != card && !c->is_visible_in_tree())) continue;
-        if (!in_map(c->get_global_rect()).intersects(near)) continue;
+        if (!c || !card_in_map(c).intersects(near)) continue;
+        if (c != card && !c->is_visible_in_tree()) continue;
         // The card's words: with them gone under the frames or the plate, so is its head.
         std::optional<Rect2> its_words;
         for (const char* w : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
@@ -846,12 +890,24 @@ MapView MainScreen::open_view_focus(Control* card, bool opening) const {
         FocusScene scene = hud;
         scene.card = on_screen(card_rect);
         if (above) scene.above = on_screen(in_map(above->get_global_rect()));
-        for (const Rect2& w : words) scene.words.push_back(on_screen(w));
-        for (const Rect2& f : heads) scene.faces.push_back(on_screen(f));
-        for (const Rect2& f : head_cards) scene.face_cards.push_back(on_screen(f));
+        // The place moves the map by less than two screens: what lies further off stays out
+        // of view at any of them (of a long chain, most cards).
+        const Rect2 reach = hud.screen.grow(2 * hud.screen.size.y);
+        for (const Rect2& w : words)
+            if (const Rect2 at = on_screen(w); at.intersects(reach)) scene.words.push_back(at);
+        for (size_t i = 0; i < heads.size(); ++i) {
+            const Rect2 its_card = on_screen(head_cards[i]);
+            if (!its_card.intersects(reach)) continue;
+            scene.faces.push_back(on_screen(heads[i]));
+            scene.face_cards.push_back(its_card);
+        }
         scene.opening = opening;
-        for (const Rect2& p : pictures) scene.pictures.push_back(on_screen(p));
-        for (const Rect2& w : picture_words) scene.picture_words.push_back(on_screen(w));
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const Rect2 its_words = on_screen(picture_words[i]);
+            if (!its_words.intersects(reach)) continue;
+            scene.pictures.push_back(on_screen(pictures[i]));
+            scene.picture_words.push_back(its_words);
+        }
         place = focus_place(scene);
         return MapView{zoom, offset + Vector2(0, place.shift)};
     };

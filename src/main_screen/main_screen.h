@@ -25,6 +25,7 @@
 #include "main_screen/main_screen_part.h"
 #include "main_screen/map_motion_rules.h"
 #include "main_screen/map_zoom_rules.h"
+#include "main_screen/navigation_cache_rules.h"
 #include "main_screen/role_card_rules.h"
 #include "main_screen/time_panel_rules.h"
 #include "sect/org_chart_map_rules.h"
@@ -65,6 +66,10 @@ class MainScreen {
     ScreenRef screen_ref() const { return ScreenRef(life_); }
 
     // ---- the two views
+    // Back on the main view once the dialogs over it closed (a voyage given up): the view
+    // still showing is kept while its chart seats the same persons, its HUD refreshed in place
+    // and its cards over the next frames as at a month's end; else it is shown afresh.
+    void return_to_main_view();
     void show_main_screen();
     void show_sect_home_screen();
     bool building() const { return building_; }
@@ -182,7 +187,6 @@ class MainScreen {
 
     // ---- the navigation cache
     bool has_parked_screen() const { return parked_root_.valid(); }
-    uint64_t parked_signature() const { return parked_signature_; }
 
     // A new sect (founded, or after a delete): nothing the screen kept for the last one stays,
     // its figure, roll, queues, parked and ahead maps and chatter; the next show builds anew.
@@ -211,6 +215,7 @@ class MainScreen {
   private:
     void remember_resource_float_positions();
     bool restore_main_map_for_navigation();
+    bool keep_shown_main_view();
     void cache_main_map_for_navigation();
     void begin_building(MainView view);
     void mount_fresh_root();
@@ -264,7 +269,7 @@ class MainScreen {
     std::optional<Array> power_roster_;  // the roster being summed ahead
     size_t power_next_ = 0;
     int64_t power_sum_ = 0;
-    enum class AheadStep { NONE, PARTS, FRAME, CARDS, BUTTONS, DONE, UNAVAILABLE };
+    enum class AheadStep { NONE, PARTS, FRAME, CARDS, BUTTONS, STAMP, DONE, UNAVAILABLE };
     AheadStep ahead_step_ = AheadStep::NONE;
     struct ViewRefs {
         WeakRef<Control> root;
@@ -274,7 +279,7 @@ class MainScreen {
         WeakRef<TimePanelView> time;
     };
     ViewRefs ahead_;
-    uint64_t ahead_signature_ = 0;
+    MapContentStamp ahead_stamp_;
     double zoom_ = MAIN_DEFAULT_MAP_ZOOM;
     Vector2 offset_;
     // Where the tournament lines stand (screen coordinates), while they have any.
@@ -292,7 +297,7 @@ class MainScreen {
     // Navigation cache: the main view's root with its parts, waiting on the host.
     WeakRef<Control> parked_root_;
     WeakRef<Control> parked_screen_;
-    uint64_t parked_signature_ = 0;
+    MapContentStamp parked_stamp_;
 };
 
 }  // namespace veltmar::main_screen

@@ -191,6 +191,9 @@ class GameHost : public Control,
     LineEdit* sect_name_input() const;
 
     void show_main_screen() override;
+    // The main view the closed dialogs left, kept where it still fits (see
+    // `MainScreen::return_to_main_view`).
+    void return_to_main_screen();
     void show_sect_home_screen();
     void refresh_time_controls() override;
     void refresh_resource_hud();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "character/character_detail_service.h"
+#include "platform/clock.h"
 #include "shell/game_host.h"
 #include "tianji/tianji_dialog_rules.h"
 #include "tianji/tianji_module.h"
@@ -29,6 +30,9 @@
 namespace veltmar::tianji {
 
 namespace {
+
+// The own sect's powers read per frame before a new month's board draws.
+constexpr int64_t POWER_BATCH_USEC = 3000;
 
 constexpr const char* INK = "#322719";
 constexpr const char* VALUE_INK = "#155047";
@@ -520,6 +524,16 @@ void TianjiDialog::open_person(const Dict& entry) {
 }
 
 void TianjiDialog::on_process(double delta) {
+    if (warming_) {
+        if (system_ && !system_->warm_own_powers(warm_people_, warm_next_, POWER_BATCH_USEC)) {
+            platform::note_work_left();
+            return;
+        }
+        warming_ = false;
+        warm_people_ = Array();
+        request_render();
+        return;
+    }
     poll_ += delta;
     if (poll_ < POLL_SECONDS) return;
     poll_ = 0.0;
@@ -548,7 +562,11 @@ void TianjiDialog::poll() {
         return;
     }
     TianjiRankList* l = list();
-    if (l && !l->dragging() && current_revision() != revision_) request_render();
+    if (l && !l->dragging() && current_revision() != revision_) {
+        warming_ = true;
+        warm_people_ = system_->own_people();
+        warm_next_ = 0;
+    }
 }
 
 TianjiDialog* tianji_dialog(shell::GameHost& game) {

@@ -80,6 +80,11 @@ class TianjiDialog : public Control {
     std::map<std::string, float> offsets_;
     double poll_ = 0.0;
     uint64_t revision_ = 0;
+    // A new month's board waits for its own sect's powers, read a batch a frame first (a
+    // sect of 2,000 read at once took 40 ms in the frame that drew it).
+    bool warming_ = false;
+    Array warm_people_;
+    size_t warm_next_ = 0;
     std::string detail_id_;
     int64_t detail_month_ = -1;
     std::map<int64_t, TextureRef> icons_;

@@ -318,6 +318,16 @@ Node* DialogStack::top_most_dialog(std::string* field) const {
     if (Node* facility = root->get_node("SectFacilityDialog"); closable_now(facility))
         open.emplace(facility, BACK_STEP_SECT_FACILITY);
     if (open.empty()) return nullptr;
+    // One open: it is the top one, found without walking the whole tree (a sect of 2,000's
+    // map holds 40,000 nodes, and a back asks twice).
+    if (open.size() == 1) {
+        const Node* only = open.begin()->first;
+        const auto* shown = dynamic_cast<const Control*>(only);
+        if (shown && shown->is_visible_in_tree()) {
+            if (field) *field = std::string(open.begin()->second);
+            return const_cast<Node*>(only);
+        }
+    }
     // What the player sees on top: the last drawn control that belongs to an open dialog.
     std::vector<CanvasItem> items = collect_canvas_items(root->get_tree());
     for (auto it = items.rbegin(); it != items.rend(); ++it)

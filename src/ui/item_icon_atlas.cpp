@@ -4,6 +4,7 @@
 
 #include "engine/effects/canvas_effects.h"
 #include "engine/effects/image_effects.h"
+#include "engine/scene_tree.h"
 #include "platform/crypto.h"
 #include "platform/folders.h"
 #include "ui/ui_textures.h"
@@ -26,13 +27,51 @@ std::string region_key(const std::string& sheet, IconRegion r) {
 
 namespace {
 
+// Clear pixels beside drawn ones take their neighbours' colour (still clear), a few pixels
+// out: a scaled or mipmapped star blends into its own colour at its rim, not into black.
+void fix_transparent_edges(Image& image, int reach = 4) {
+    const int w = image.width, h = image.height;
+    std::vector<uint8_t>& px = image.pixels;
+    std::vector<uint8_t> filled(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < filled.size(); ++i) filled[i] = px[i * 4 + 3] > 0;
+    for (int pass = 0; pass < reach; ++pass) {
+        std::vector<uint8_t> next = filled;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = static_cast<size_t>(y) * w + x;
+                if (filled[i]) continue;
+                int r = 0, g = 0, b = 0, n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h)
+                            continue;
+                        const size_t j = static_cast<size_t>(ny) * w + nx;
+                        if (!filled[j]) continue;
+                        r += px[j * 4];
+                        g += px[j * 4 + 1];
+                        b += px[j * 4 + 2];
+                        ++n;
+                    }
+                if (n == 0) continue;
+                px[i * 4] = static_cast<uint8_t>(r / n);
+                px[i * 4 + 1] = static_cast<uint8_t>(g / n);
+                px[i * 4 + 2] = static_cast<uint8_t>(b / n);
+                next[i] = 1;
+            }
+        filled = std::move(next);
+    }
+}
+
 // `cell` placed at (x, y) on a clear w x h picture; made on a decode worker while the cell's
 // pixels are still to come.
-TextureRef padded_cell(const TextureRef& cell, int w, int h, int x, int y, std::string key) {
+TextureRef padded_cell(const TextureRef& cell, int w, int h, int x, int y, std::string key,
+                       bool fix_edges = false) {
     if (!cell) return nullptr;
-    auto make = [cell, w, h, x, y] {
+    auto make = [cell, w, h, x, y, fix_edges] {
         Image padded = Image::create(w, h);
         image_blend(padded, cell->image(), x, y);
+        if (fix_edges) fix_transparent_edges(padded);
         return padded;
     };
     if (cell->ready()) return Texture::create(make(), std::move(key));
@@ -154,7 +193,7 @@ TextureRef RefinementStarAtlas::texture(int64_t star) {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     TextureRef cell = sheet_cell_texture(REFINEMENT_STAR_SHEET, r);
     if (!cell) return nullptr;
-    TextureRef made = padded_cell(cell, r.w + 6, r.h + 10, 3, 5, key);
+    TextureRef made = padded_cell(cell, r.w + 6, r.h + 10, 3, 5, key, true);
     cache[key] = made;
     return made;
 }
@@ -238,6 +277,20 @@ void CleanItemIconCache::write(Image cleaned, const std::string& path) {
     writer_->add(std::move(job));
 }
 
+void CleanItemIconCache::hold_source(const std::string& key, const std::string& digest,
+                                     const TextureRef& sheet) {
+    sources_[key] = Source{digest, sheet};
+    SceneTree* tree = SceneTree::current();
+    if (release_scheduled_ || !tree) return;
+    release_scheduled_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    tree->call_deferred([this, alive] {
+        if (alive.expired()) return;
+        release_scheduled_ = false;
+        release_sources();
+    });
+}
+
 TextureRef CleanItemIconCache::texture(const TextureRef& sheet, Rect2i rect, bool remove_edges,
                                        const Cleaner& clean) {
     if (!sheet) return nullptr;
@@ -249,7 +302,7 @@ TextureRef CleanItemIconCache::texture(const TextureRef& sheet, Rect2i rect, boo
         if (image.empty()) return nullptr;
         std::string bytes(reinterpret_cast<const char*>(image.pixels.data()), image.pixels.size());
         dig = digests_.emplace(source_key, platform::sha256_hex(bytes)).first;
-        sources_[source_key] = Source{dig->second, image, true};
+        hold_source(source_key, dig->second, sheet);
     }
     std::string key =
         clean_item_icon_key(dig->second, rect.x, rect.y, rect.w, rect.h, remove_edges);
@@ -259,13 +312,12 @@ TextureRef CleanItemIconCache::texture(const TextureRef& sheet, Rect2i rect, boo
     Image cleaned;
     if (fs_.exists(path)) cleaned = image_decode_file(path);
     if (cleaned.empty()) {
-        auto src = sources_.find(source_key);
-        if (src == sources_.end()) {
+        if (!sources_.count(source_key)) {
             if (sheet->image().empty()) return nullptr;
-            src = sources_.emplace(source_key, Source{dig->second, sheet->image(), true}).first;
+            hold_source(source_key, dig->second, sheet);
         }
         if (!clean) return nullptr;
-        cleaned = clean(src->second.image, rect, remove_edges);
+        cleaned = clean(sources_.at(source_key).sheet->image(), rect, remove_edges);
         if (cleaned.empty()) return nullptr;
         write(cleaned, path);
         ++builds_;

@@ -73,6 +73,9 @@ class CleanItemIconCache {
 
     TextureRef texture(const TextureRef& sheet, Rect2i rect, bool remove_edges,
                        const Cleaner& clean);
+    // Lets go of the sheets held for cleaning; held ones go by themselves at the end of the
+    // frame that first held them.
+    void release_sources() { sources_.clear(); }
     // While on, a cleaned cell's file is written by a thread of the cache's own, in the order
     // made, and texture() returns without waiting on the PNG's encoding (1-3 ms a cell, which
     // a screen building icons would pay in its frame). Off (the default), before it returns.
@@ -84,17 +87,22 @@ class CleanItemIconCache {
   private:
     void write(Image cleaned, const std::string& path);
 
+    // The sheet's texture, not a copy of its pixels: a sheet held as a source costs nothing
+    // beside the one the texture keeps.
     struct Source {
         std::string digest;
-        Image image;
-        bool held = false;
+        TextureRef sheet;
     };
+    void hold_source(const std::string& key, const std::string& digest, const TextureRef& sheet);
     platform::FileSystem& fs_;
     std::string folder_;
     std::map<std::string, Source> sources_;       // by source key
     std::map<std::string, std::string> digests_;  // source key -> digest
     std::map<std::string, TextureRef> made_;      // by cell key
     int builds_ = 0;
+    // Outlived by the frame-end release it schedules (one at a time).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool release_scheduled_ = false;
     bool write_later_ = false;
     std::unique_ptr<platform::JobQueue> writer_;
 };

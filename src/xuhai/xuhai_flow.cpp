@@ -554,7 +554,7 @@ void build_map(shell::GameHost& game, Control* dialog, Dict& run, bool backgroun
 void complete_failure_return(shell::GameHost& game, Control* dialog) {
     if (Dict* run = run_of(game, dialog)) run->clear();
     game.dialogs().close_dialog_node(dialog);
-    game.show_main_screen();
+    game.return_to_main_screen();
 }
 
 // ---- the voyage between nodes

@@ -264,7 +264,7 @@ void show_encounter_help(Control* dialog) {
 void complete_failure_return_here(shell::GameHost& game, Control* dialog) {
     if (Dict* run = run_of(game, dialog)) run->clear();
     game.dialogs().close_dialog_node(dialog);
-    game.show_main_screen();
+    game.return_to_main_screen();
 }
 
 void finalize_failure(shell::GameHost& game, Control* dialog, bool show_result) {

@@ -112,6 +112,38 @@ TEST(NodeTree, PathsNamesAndReparenting) {
     EXPECT_FALSE(copy->is_inside_tree());
 }
 
+// The same names whether the parent walks its few children or keeps its many by name.
+TEST(NodeTree, UniqueNamesAlikeForFewAndManySiblings) {
+    for (int fillers : {0, 40}) {
+        SCOPED_TRACE(fillers);
+        SceneTree tree;
+        Node* parent = tree.root()->create_child<Node>("Parent");
+        for (int i = 0; i < fillers; ++i) parent->create_named<Node>("Filler");
+        std::vector<Node*> cards;
+        for (int i = 0; i < 5; ++i) cards.push_back(parent->create_named<Node>("Card"));
+        EXPECT_EQ(cards[4]->get_name(), "Card5");
+        // A removed number is given again before the next past the run.
+        parent->remove_child(cards[2]).reset();
+        EXPECT_EQ(parent->create_named<Node>("Card")->get_name(), "Card3");
+        EXPECT_EQ(parent->create_named<Node>("Card")->get_name(), "Card6");
+        // A renamed node frees its old name, and is not counted against its new one.
+        cards[1]->set_name("Moved");
+        EXPECT_EQ(parent->get_node("Moved"), cards[1]);
+        EXPECT_EQ(parent->get_node("Card2"), nullptr);
+        cards[3]->set_name("Card4");
+        EXPECT_EQ(cards[3]->get_name(), "Card4");
+        cards[3]->set_name("Card");
+        EXPECT_EQ(cards[3]->get_name(), "Card2");
+        EXPECT_EQ(parent->get_node("Card2"), cards[3]);
+        EXPECT_EQ(parent->create_named<Node>("Card")->get_name(), "Card4");
+        // Padded numbers keep their width; look-alikes of another width do not count.
+        parent->create_named<Node>("Tab02");
+        parent->create_named<Node>("Tab004");
+        EXPECT_EQ(parent->create_named<Node>("Tab02")->get_name(), "Tab03");
+        EXPECT_EQ(parent->create_named<Node>("Tab02")->get_name(), "Tab04");
+    }
+}
+
 TEST(NodeFree, QueueFreeDuringSignalEmissionIsDeferred) {
     SceneTree tree;
     Node* host = tree.root()->create_child<Node>("Host");

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "engine/render/font.h"
+#include "engine/scene_tree.h"
 #include "platform/fault_file_system.h"
 #include "settlement_fixture.h"
 #include "ui/item_icon_atlas.h"
@@ -249,6 +252,59 @@ TEST_F(CleanIconCacheTest, CellsWrittenLaterReachTheDiskWhole) {
         EXPECT_EQ(t->image().pixels, image_crop(sheet->image(), r).pixels);
     }
     EXPECT_EQ(second.build_count(), 0);
+}
+
+// A sheet held for cleaning is let go at the end of its frame: the cells made stay, and a
+// later cell takes the sheet up again.
+TEST_F(CleanIconCacheTest, HeldSheetsGoAtTheFrameEnd) {
+    SceneTree tree;
+    TextureRef sheet = art(16, 16, {2, 2, 8, 8}, "held_sheet.png");
+    auto clean = [](const Image& src, Rect2i r, bool) { return image_crop(src, r); };
+    CleanItemIconCache cache;
+    cache.set_folder((dir / "clean_item_icons_v1").string());
+    TextureRef a = cache.texture(sheet, {0, 0, 8, 8}, false, clean);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(cache.held_sources(), 1u);
+    tree.step(1.0 / 60.0);
+    EXPECT_EQ(cache.held_sources(), 0u);
+    EXPECT_EQ(cache.texture(sheet, {0, 0, 8, 8}, false, clean), a);
+    TextureRef b = cache.texture(sheet, {8, 8, 8, 8}, false, clean);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->image().pixels, image_crop(sheet->image(), {8, 8, 8, 8}).pixels);
+    EXPECT_EQ(cache.build_count(), 2);
+    tree.step(1.0 / 60.0);
+    EXPECT_EQ(cache.held_sources(), 0u);
+}
+
+// The star's clear rim carries the star's own colours, so a scaled star blends into them
+// rather than into black.
+class RefinementStarsTest : public UiFixture {};
+
+TEST_F(RefinementStarsTest, ClearRimTakesTheStarsColour) {
+    for (int64_t star : {1, 6, 40}) {
+        SCOPED_TRACE(star);
+        TextureRef t = RefinementStarAtlas::texture(star);
+        ASSERT_NE(t, nullptr);
+        const Image& img = t->image();
+        int rim = 0, dark = 0;
+        for (int y = 1; y + 1 < img.height; ++y)
+            for (int x = 1; x + 1 < img.width; ++x) {
+                if (img.get_pixel(x, y).a > 0) continue;
+                bool beside = false, lit_beside = false;
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const Color c = img.get_pixel(x + dx, y + dy);
+                    if (c.a <= 0) continue;
+                    beside = true;
+                    lit_beside |= std::max({c.r, c.g, c.b}) > 0.2f;
+                }
+                if (!beside || !lit_beside) continue;
+                ++rim;
+                const Color c = img.get_pixel(x, y);
+                if (std::max({c.r, c.g, c.b}) < 0.05f) ++dark;
+            }
+        EXPECT_GT(rim, 0);
+        EXPECT_EQ(dark, 0);
+    }
 }
 
 }  // namespace

@@ -1,37 +1,50 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "main_screen/navigation_cache_rules.h"
 
 using namespace veltmar;
 using namespace veltmar::main_screen;
 
-TEST(NavigationCache, SignatureFollowsContentNotIdentity) {
+// Any change the map could show moves the stamp, however deep; reading does not.
+TEST(NavigationCache, StampMovesWithEveryChangeAndOnlyThen) {
     sect::SectRoster a;
     a.state = Dict{{"year", 1}, {"month", 2}, {"day", 3}, {"funds", 10}};
     a.leader = Dict{{"registry_no", 1}, {"name", "掌门"}};
-    a.members.push_back(Dict{{"registry_no", 2}});
-    uint64_t sig = main_map_content_signature(a);
+    a.members.push_back(Dict{{"registry_no", 2}, {"skills", Array{Dict{{"level", 1}}}}});
+    a.department_members = Dict{{"丹房", Array{a.members.get_dict(0)}}};
+    const MapContentStamp stamp = main_map_content_stamp(a);
+    EXPECT_EQ(a.members.get_dict(0).get_string("name"), "");
+    EXPECT_EQ(main_map_content_stamp(a), stamp);
 
-    sect::SectRoster copy = a;
-    copy.state = a.state.duplicate(true);
-    copy.leader = a.leader.duplicate(true);
-    copy.members = a.members.duplicate(true);
-    EXPECT_EQ(main_map_content_signature(copy), sig);
-
-    Dict reordered{{"funds", 10}, {"day", 3}, {"month", 2}, {"year", 1}};
-    copy.state = reordered;
-    EXPECT_EQ(main_map_content_signature(copy), sig);
-
-    copy.state.set("day", 4);  // the calendar day alone changes it
-    EXPECT_NE(main_map_content_signature(copy), sig);
-    copy.state.set("day", 3);
-    copy.members.get_dict(0).set("name", "新人");
-    EXPECT_NE(main_map_content_signature(copy), sig);
-    copy.members = a.members.duplicate(true);
-    copy.inner_hall_unlocked = true;
-    EXPECT_NE(main_map_content_signature(copy), sig);
-    // Types count: 1 and 1.0 differ.
-    EXPECT_NE(value_content_hash(Value(1)), value_content_hash(Value(1.0)));
+    struct Case {
+        const char* change;
+        std::function<void(sect::SectRoster&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"the calendar day", [](sect::SectRoster& r) { r.state.set("day", 4); }},
+        {"a person's name", [](sect::SectRoster& r) { r.members.get_dict(0).set("name", "新人"); }},
+        {"a nested record",
+         [](sect::SectRoster& r) {
+             r.members.get_dict(0).get_array("skills").get_dict(0).set("level", 2);
+         }},
+        {"a person recruited", [](sect::SectRoster& r) { r.members.push_back(Dict{}); }},
+        {"the members replaced by a copy",
+         [](sect::SectRoster& r) { r.members = r.members.duplicate(true); }},
+        {"a hall unlocked", [](sect::SectRoster& r) { r.inner_hall_unlocked = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        sect::SectRoster copy = a;
+        copy.state = a.state.duplicate(true);
+        copy.members = a.members.duplicate(true);
+        copy.department_members = Dict{{"丹房", Array{copy.members.get_dict(0)}}};
+        const MapContentStamp before = main_map_content_stamp(copy);
+        c.make(copy);
+        EXPECT_NE(main_map_content_stamp(copy), before);
+    }
 }
 
 TEST(NavigationCache, ParkAndRestoreDecisions) {
@@ -39,7 +52,7 @@ TEST(NavigationCache, ParkAndRestoreDecisions) {
     EXPECT_FALSE(may_park_main_screen(true, 1, true));
     EXPECT_FALSE(may_park_main_screen(false, 0, true));
     EXPECT_FALSE(may_park_main_screen(true, 0, false));
-    EXPECT_EQ(restore_decision(false, 1, 1), RestoreDecision::NothingParked);
-    EXPECT_EQ(restore_decision(true, 1, 1), RestoreDecision::Reuse);
-    EXPECT_EQ(restore_decision(true, 1, 2), RestoreDecision::Discard);
+    EXPECT_EQ(restore_decision(false, true), RestoreDecision::NothingParked);
+    EXPECT_EQ(restore_decision(true, true), RestoreDecision::Reuse);
+    EXPECT_EQ(restore_decision(true, false), RestoreDecision::Discard);
 }
