@@ -1190,7 +1190,7 @@ void MainScreen::forget_sect() {
     if (Control* parked = parked_root_.get()) parked->queue_free();
     parked_root_.reset();
     parked_screen_.reset();
-    parked_signature_ = 0;
+    parked_stamp_ = MapContentStamp();
     discard_main_ahead();
     card_stock_->clear();
     card_stock_->geometry.reset();

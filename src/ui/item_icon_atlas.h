@@ -83,6 +83,7 @@ class CleanItemIconCache {
     // Waits for the files still to be written.
     void finish_writes();
     int build_count() const { return builds_; }
+    size_t held_sources() const { return sources_.size(); }
 
   private:
     void write(Image cleaned, const std::string& path);
