@@ -149,11 +149,15 @@ bool HeadlessDriver::visible_center(const Control* control, Vector2& out) const 
     return false;
 }
 
+void HeadlessDriver::wait_for_held_frames() {
+    const int64_t give_up = platform::ticks_msec() + 10000;
+    while (tree_->holds_frames() && platform::ticks_msec() < give_up) frame();
+}
+
 TapResult HeadlessDriver::tap(std::string_view path) {
     TapResult r;
     // A control on held frames is not on the window yet: the player waits for its frame.
-    const int64_t give_up = platform::ticks_msec() + 10000;
-    while (tree_->holds_frames() && platform::ticks_msec() < give_up) frame();
+    wait_for_held_frames();
     tree_->flush_layout();
     Control* c = find_control(path);
     if (!c) {

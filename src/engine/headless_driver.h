@@ -84,6 +84,9 @@ class HeadlessDriver {
     // node is missing, not a control, hidden or clipped away. While the tree holds its
     // frames, frames run first until it shows what it holds, as a player waits to see it.
     TapResult tap(std::string_view path);
+    // Runs frames while the tree holds them (a screen not on the window yet), as a player
+    // waits to see what they tap; gives up only on a hold that never ends.
+    void wait_for_held_frames();
     TapResult tap_at(Vector2 canvas_point);
     void press_at(Vector2 canvas_point);
     void release_at(Vector2 canvas_point);

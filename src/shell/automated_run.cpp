@@ -321,6 +321,8 @@ void GameSession::plant_in_tap() {
 }
 
 bool GameSession::tap_text(const std::string& text, std::string& reason) {
+    // The text's control may stand on held frames: wait for them as a tap by path does.
+    driver_->wait_for_held_frames();
     Control* c = find_text_control(text);
     Vector2 at;
     if (!c || !driver_->visible_center(c, at)) {
