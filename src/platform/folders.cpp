@@ -83,7 +83,7 @@ std::vector<std::string> find_overlay_dirs() {
     return out;
 }
 
-// Packaged paths found present, by root and relative path: the checks behind a result (four
+// Packaged paths found present, by root and relative path: the checks behind a result (the
 // canonical forms, each a walk of the folders) cost more than decoding a small picture, and
 // the packaged folders do not change under a running game. Emptied when the folders change.
 std::map<std::string, PathResult, std::less<>> packaged_found;

@@ -100,12 +100,10 @@ TEST_F(FoldersTest, ResolverAcceptsPathsInside) {
     EXPECT_EQ(read_packaged_text("data/alias.json").bytes, "[]");
     EXPECT_TRUE(packaged_exists("data/talents.json"));
     EXPECT_FALSE(packaged_exists("data/none.json"));
-}
 
-// A folder judged again and again (a picture per card) gives each time what it gave first:
-// the path as asked for, present or not, under a root named through a link; and a link made
-// inside it later is still judged by where it leads.
-TEST_F(FoldersTest, LookupsRepeatedUnderOneRootGiveTheFirstResult) {
+    // A folder judged again and again (a picture per card) gives each time what it gave
+    // first: the path as asked for, present or not, under a root named through a link; and a
+    // link made inside it later is still judged by where it leads.
     const std::string alias = dir / "packaged_link";
     ASSERT_EQ(symlink(root.path().c_str(), alias.c_str()), 0);
     struct Case {
