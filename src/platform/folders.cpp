@@ -83,7 +83,7 @@ std::vector<std::string> find_overlay_dirs() {
     return out;
 }
 
-// Packaged paths found present, by root and relative path: the checks behind a result (four
+// Packaged paths found present, by root and relative path: the checks behind a result (the
 // canonical forms, each a walk of the folders) cost more than decoding a small picture, and
 // the packaged folders do not change under a running game. Emptied when the folders change.
 std::map<std::string, PathResult, std::less<>> packaged_found;
@@ -299,6 +299,28 @@ ReadResult read_packaged_text(std::string_view relative, int64_t max_bytes) {
     return real_file_system().read_file(r.path, max_bytes);
 }
 
+// The canonical form of each folder a path is judged against, by its spelling: a card's
+// picture is looked up thousands of times on a reload, and resolving the same root each
+// time walked its folders again. Only a folder present and named in full is remembered (one
+// made later may come through a link, a relative one follows the working folder); a folder
+// that moves under a running game is not one of ours.
+static fs::path canonical_root(std::string_view root, std::error_code& ec) {
+    static std::mutex mutex;
+    static std::map<std::string, fs::path, std::less<>> known;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = known.find(root); it != known.end()) return it->second;
+    }
+    fs::path real = fs::weakly_canonical(fs::absolute(fs::path(std::string(root)), ec), ec);
+    if (ec) return real;
+    std::error_code present;
+    if (fs::path(std::string(root)).is_absolute() && fs::is_directory(real, present)) {
+        std::lock_guard lock(mutex);
+        known.emplace(std::string(root), real);
+    }
+    return real;
+}
+
 PathResult resolve_within(std::string_view root, std::string_view relative) {
     if (root.empty()) return refused("root");
     if (relative.empty()) return refused("empty");
@@ -311,7 +333,7 @@ PathResult resolve_within(std::string_view root, std::string_view relative) {
     }
     fs::path joined = (fs::path(std::string(root)) / rel).lexically_normal();
     std::error_code ec;
-    fs::path real_root = fs::weakly_canonical(fs::absolute(fs::path(std::string(root)), ec), ec);
+    fs::path real_root = canonical_root(root, ec);
     if (ec) return refused("root");
     // Symlinks inside the folder may point anywhere: judge the resolved form.
     fs::path real = fs::weakly_canonical(fs::absolute(joined, ec), ec);
@@ -330,7 +352,7 @@ PathResult contained_absolute_path(std::string_view root, std::string_view absol
     fs::path p{std::string(absolute)};
     if (!p.is_absolute()) return refused("relative");
     std::error_code ec;
-    fs::path real_root = fs::weakly_canonical(fs::absolute(fs::path(std::string(root)), ec), ec);
+    fs::path real_root = canonical_root(root, ec);
     if (ec) return refused("root");
     fs::path real = fs::weakly_canonical(p, ec);
     if (ec || !within(real_root, real)) return refused("escape");

@@ -10,7 +10,12 @@
 #include "shell/guide_service.h"
 #include "shell/shell_services.h"
 #include "shell/text_catalog.h"
+#include "ui/button_feedback.h"
+#include "ui/dialog_stack.h"
+#include "ui/node_util.h"
 #include "ui/notice_dialog.h"
+#include "ui/popup_frame_rules.h"
+#include "ui/secondary_popup.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 
@@ -224,10 +229,38 @@ void GameHost::open_settings_dialog() {
     settings_dialog_ = opened ? opened->weak_ref<SettingsDialog>() : WeakRef<SettingsDialog>();
 }
 
+// A popup of its own rather than the shared confirm: that one grows with its text, and this
+// question has a fixed height. The buttons keep the confirm's row, pulled up to fit.
 void GameHost::open_delete_save_confirm_dialog() {
-    ui::open_confirm_dialog(
-        *dialogs_, DELETE_SAVE_WARNING, [this] { delete_save_and_restart(); }, {},
-        DELETE_SAVE_TITLE);
+    ui::DialogStack& stack = *dialogs_;
+    ui::SecondaryPopup* popup = ui::mount_secondary_popup(stack, "DeleteSaveSecondaryDialog");
+    if (!popup) return;
+    if (stack.notice_blocker()) stack.add_notice_blocker();  // dims the settings under it
+    popup->configure(DELETE_SAVE_TITLE, DELETE_SAVE_CONTENT_HEIGHT);
+    constexpr float BUTTON_ROW_Y = DELETE_SAVE_CONTENT_HEIGHT - 84;
+    const std::string wrapped = popup->wrap_body_text(DELETE_SAVE_WARNING, ui::CONFIRM_BODY_WIDTH);
+    popup->add_body_label("BodyLabel", wrapped, {12, 0, ui::CONFIRM_BODY_WIDTH, BUTTON_ROW_Y - 10},
+                          HAlign::Center);
+    Color text = Color::from_rgba8(0xff, 0xf7, 0xdc);
+    TextureButton* confirm = popup->add_texture_button(
+        "ConfirmButton", "确定", ui::NOTICE_BUTTON_IMAGE, {14, BUTTON_ROW_Y, 222, 70}, 27, text);
+    TextureButton* cancel = popup->add_texture_button(
+        "CancelButton", "取消", ui::CANCEL_BUTTON_IMAGE, {256, BUTTON_ROW_Y, 222, 70}, 27, text);
+    WeakRef<ui::SecondaryPopup> weak = popup->weak_ref<ui::SecondaryPopup>();
+    auto choose = [&stack, weak](std::function<void()> action) {
+        return [&stack, weak, action = std::move(action)] {
+            ui::SecondaryPopup* p = weak.get();
+            if (!p || ui::meta_flag(p, "choice_submitted")) return;
+            ui::set_meta_flag(p, "choice_submitted");
+            // The delete waits for the close effect to end.
+            stack.close_dialog_with_effect(p, [action] {
+                if (action) action();
+            });
+        };
+    };
+    ui::connect_pressed_once(confirm, choose([this] { delete_save_and_restart(); }));
+    ui::connect_pressed_once(cancel, choose({}));
+    ui::finish_secondary_popup(stack, popup);
 }
 
 bool GameHost::delete_save_and_restart() {

@@ -22,6 +22,7 @@ inline constexpr const char* SETTINGS_DIALOG_SCENE_PATH = "scenes/settings_dialo
 inline constexpr const char* SPEED_SELECTED_TEXTURE = "美术素材/UI控件/短通用按钮2.png";
 inline constexpr const char* SPEED_UNSELECTED_TEXTURE = "美术素材/UI控件/短通用按钮灰.png";
 inline constexpr const char* DELETE_SAVE_TITLE = "删档重玩";
+inline constexpr float DELETE_SAVE_CONTENT_HEIGHT = 205;
 inline constexpr const char* DELETE_SAVE_WARNING =
     "将清除当前宗门的本地进度与备份，重新开始。\n此操作无法撤销，是否确定？";
 

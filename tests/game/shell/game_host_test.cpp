@@ -21,6 +21,8 @@
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "shell/settings_dialog.h"
+#include "ui/dialog_stack.h"
+#include "ui/secondary_popup.h"
 #include "ui/settlement_launcher.h"
 #include "ui/tip_box.h"
 
@@ -342,6 +344,37 @@ TEST_F(GameHostTest, AFoundingAfterADeleteShowsNothingOfTheDeletedSect) {
     EXPECT_EQ(screen.power_motion().displayed(), lone);
     EXPECT_FALSE(screen.power_motion().rolling());
     EXPECT_EQ(screen.role_card_count(), 1u);
+}
+
+// The question before a delete is the settings' secondary popup at its own height, not the
+// shared confirm that grows with its text; 取消 leaves the sect as it was.
+TEST_F(GameHostTest, TheDeleteQuestionIsASecondaryPopupOfItsOwnHeight) {
+    found_sect();
+    tap_main("SettingsButton");
+    session->frames(2);
+    tap("删档重玩");
+    session->frames(30);
+    auto* popup = dynamic_cast<ui::SecondaryPopup*>(game().dialogs().dialog("notice_dialog"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->get_name(), "DeleteSaveSecondaryDialog");
+    EXPECT_EQ(popup->title(), "删档重玩");
+    ASSERT_NE(popup->title_label(), nullptr);
+    EXPECT_EQ(popup->title_label()->get_text(), "删档重玩");
+    ASSERT_NE(popup->content_root(), nullptr);
+    EXPECT_FLOAT_EQ(popup->content_root()->get_size().y, 205.0f);
+    // Every part of the popup stays inside its frame.
+    const Rect2 frame = popup->get_global_rect();
+    for (const char* name : {"BodyLabel", "ConfirmButton", "CancelButton"}) {
+        auto* part = popup->content_root()->find_child_as<Control>(name);
+        ASSERT_NE(part, nullptr) << name;
+        const Rect2 r = part->get_global_rect();
+        EXPECT_GE(r.position.y, frame.position.y) << name;
+        EXPECT_LE(r.position.y + r.size.y, frame.position.y + frame.size.y) << name;
+    }
+    tap("取消");
+    session->frames(30);
+    EXPECT_EQ(game().dialogs().dialog("notice_dialog"), nullptr);
+    EXPECT_EQ(host().screen_mode, ScreenMode::MAIN);
 }
 
 TEST_F(GameHostTest, ARewardFlightStopsTheMonthClockUntilItLands) {

@@ -100,6 +100,29 @@ TEST_F(FoldersTest, ResolverAcceptsPathsInside) {
     EXPECT_EQ(read_packaged_text("data/alias.json").bytes, "[]");
     EXPECT_TRUE(packaged_exists("data/talents.json"));
     EXPECT_FALSE(packaged_exists("data/none.json"));
+
+    // A folder judged again and again (a picture per card) gives each time what it gave
+    // first: the path as asked for, present or not, under a root named through a link; and a
+    // link made inside it later is still judged by where it leads.
+    const std::string alias = dir / "packaged_link";
+    ASSERT_EQ(symlink(root.path().c_str(), alias.c_str()), 0);
+    struct Case {
+        const char* path;
+        bool ok;
+    } cases[] = {
+        {"data/talents.json", true},      {"data/alias.json", true},      {"data/none.png", true},
+        {"美术素材/角色/none.png", true}, {"data/far/secret.txt", false}, {"data/far", false},
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const Case& c : cases) {
+            PathResult r = resolve_within(alias, c.path);
+            EXPECT_EQ(r.ok, c.ok) << c.path << " pass " << pass;
+            if (c.ok) EXPECT_EQ(r.path, alias + "/" + c.path) << "pass " << pass;
+        }
+    }
+    ASSERT_EQ(symlink((dir / "outside").c_str(), (root / "late").c_str()), 0);
+    EXPECT_FALSE(resolve_within(alias, "late/secret.txt").ok);
+    EXPECT_FALSE(resolve_within(root.path(), "late/secret.txt").ok);
 }
 
 TEST_F(FoldersTest, PackagedListingHoldsSortedFilesOnly) {
