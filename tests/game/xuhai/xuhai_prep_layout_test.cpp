@@ -3,9 +3,11 @@
 // is left; followed at every change of the safe area and kept by every redraw of the page.
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "battle/formation_rules.h"
 #include "engine/headless_driver.h"
+#include "engine/render/texture.h"
 #include "engine/widgets.h"
 #include "formations/formation_module.h"
 #include "game/game_host_fixture.h"
@@ -100,7 +102,7 @@ class XuhaiPrepLayoutTest : public game_test::GameHostFixture {
             float y;
         };
         for (Upper u :
-             {Upper{"InfoFrame", 150}, Upper{"LoadoutFrame", 325}, Upper{"SafeFrame", 325},
+             {Upper{"InfoFrame", 150}, Upper{"LoadoutFrame", 304}, Upper{"SafeFrame", 304},
               Upper{"CurrentValueLabel", 246}, Upper{"CargoFrame", 604},
               Upper{"CargoGridViewport", 648}, Upper{"LoadoutCargo", 0}}) {
             Control* c = part(u.name);
@@ -177,6 +179,47 @@ TEST_F(XuhaiPrepLayoutTest, AnEmptyHoldFrameSaysNoHoldIsFitted) {
 
     ASSERT_NO_FATAL_FAILURE(fit_hold());
     EXPECT_FALSE(session->visible_text_contains("未装备货舱"));
+}
+
+// The rows a frame picture's top rim takes, in canvas points: from the top down to the last row
+// whose middle differs from the panel's fill (the dark edge and the gold line inside it).
+float rim_bottom(const TextureRect* frame) {
+    const Image& art = frame->texture->image();
+    const int x = art.width / 2;
+    const Color fill = art.get_pixel(x, art.height / 2);
+    int rows = 0;
+    for (int y = 0; y < art.height / 4; ++y) {
+        const Color c = art.get_pixel(x, y);
+        if (std::abs(c.r - fill.r) + std::abs(c.g - fill.g) + std::abs(c.b - fill.b) > 0.06f)
+            rows = y + 1;
+    }
+    const Rect2 r = frame->get_global_rect();
+    return r.position.y + rows * r.size.y / static_cast<float>(art.height);
+}
+
+TEST_F(XuhaiPrepLayoutTest, TheBoxHeadingsSitInsideTheirFramesClearOfTheRim) {
+    open_prep();
+    auto* service = ui::WindowLayoutService::of(&session->driver().tree());
+    ASSERT_NE(service, nullptr);
+    const float top = service->safe_design_rect().position.y;
+    struct Box {
+        const char* title;
+        const char* frame;
+    };
+    for (Box b : {Box{"Title_当前装备", "LoadoutFrame"}, Box{"Title_保命本匣", "SafeFrame"}}) {
+        SCOPED_TRACE(b.title);
+        auto* title = dynamic_cast<Label*>(part(b.title));
+        auto* frame = dynamic_cast<TextureRect*>(part(b.frame));
+        ASSERT_NE(title, nullptr);
+        ASSERT_TRUE(frame && frame->texture);
+        const Rect2 words = title->get_global_rect();
+        const float centre = words.position.y + words.size.y / 2;
+        EXPECT_NEAR(centre - top, 340, 4) << "centred on y 340";
+        // The glyphs' band, as tall as the font: the rim above it, the cards below it.
+        const float half = title->get_theme_font_size() / 2.0f;
+        EXPECT_GE(centre - half, rim_bottom(frame)) << "struck through by the frame's top rim";
+        EXPECT_LE(centre + half, part("LoadoutShip")->get_global_rect().position.y);
+    }
 }
 
 TEST_F(XuhaiPrepLayoutTest, ThePageFollowsTheSafeArea) {
