@@ -17,7 +17,6 @@ class FlyingRolesEffect : public Control {
     void configure(Rect2 bounds = RIDERS_DEFAULT_BOUNDS, bool automatic_batches = true,
                    uint64_t seed = 0);
     FlyingRidersSim& sim() { return sim_; }
-    size_t rider_count() { return sim_.flights().size(); }
 
   protected:
     FlyingRolesEffect(const FlyingRolesEffect&) = default;

@@ -80,22 +80,6 @@ float wrap_angle(float a) {
     return a;
 }
 
-const char* speed_profile_name(SpeedProfile p) {
-    switch (p) {
-        case SpeedProfile::LingerThenDash:
-            return "linger_then_dash";
-        case SpeedProfile::BrakeThenGlide:
-            return "brake_then_glide";
-        case SpeedProfile::SurgeAndCoast:
-            return "surge_and_coast";
-    }
-    return "";
-}
-
-const char* path_mode_name(PathMode m) {
-    return m == PathMode::GentleArc ? "gentle_arc" : "soft_s_curve";
-}
-
 std::vector<SpeedPhase> build_speed_phases(SpeedProfile profile, double base, SeededRandom& rng) {
     struct Row {
         double dmin, dmax, factor, lo, hi;

@@ -54,8 +54,6 @@ float wrap_angle(float a);
 
 enum class SpeedProfile { LingerThenDash, BrakeThenGlide, SurgeAndCoast };
 enum class PathMode { GentleArc, SoftSCurve };
-const char* speed_profile_name(SpeedProfile p);
-const char* path_mode_name(PathMode m);
 
 struct SpeedPhase {
     double duration;
@@ -143,7 +141,6 @@ class FlyingRidersSim {
     float band_min() const { return bounds_.position.y + 0.22f * bounds_.size.y; }
     float band_max() const { return bounds_.position.y + 0.8f * bounds_.size.y; }
     Rect2 bounds() const { return bounds_; }
-    double batch_timer() const { return batch_timer_; }
     double elapsed_time() const { return elapsed_; }
     std::vector<QueuedRider>& queued() { return queued_; }
     std::vector<RiderFlight>& flights() { return flights_; }

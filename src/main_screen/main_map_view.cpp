@@ -643,8 +643,13 @@ Control* MainMapView::refresh_card(const Dict& person) {
         realm->set_texture(ui::ui_texture(ui::realm_badge_texture_key(person)));
     if (auto* level = card->get_node_as<Label>("CharacterPreview/LevelBadge"))
         ui::apply_role_card_realm_label(level, person);
+    // The title names the seat the chart gave the card (the hall's "外务堂弟子"), not the
+    // person's own rank, so a month's refresh reads as the build did.
+    auto record = records_.find(no);
+    const std::string post =
+        record != records_.end() ? record->second.post : person.get_string("member_post");
     if (auto* role = card->get_node_as<Label>("CharacterPreview/RoleLabel"))
-        role->set_text(role_card_title(person));
+        role->set_text(role_card_title(post, person));
     if (auto* name = card->get_node_as<Label>("CharacterPreview/NameLabel")) name->hide();
     if (auto* income = card->get_node_as<Label>("CharacterPreview/IncomeLabel"))
         income->set_text(role_card_income_text(person, host.monthly_income(person)));
@@ -652,8 +657,7 @@ Control* MainMapView::refresh_card(const Dict& person) {
     ui::apply_main_map_role_card_text_antialiasing(card);
     refresh_breakthrough_button(card, person);
     // A card kept for the next build is taken again only for the look it now shows.
-    if (auto record = records_.find(no); record != records_.end())
-        record->second.look = ui::role_card_look(person, record->second.post);
+    if (record != records_.end()) record->second.look = ui::role_card_look(person, post);
     return card;
 }
 

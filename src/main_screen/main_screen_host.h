@@ -88,7 +88,6 @@ class MainScreenHost : public ui::SettlementHost {
     // Shows the sect name edit; `done` receives a confirmed name.
     virtual void open_sect_name_edit(const std::string& /*current*/,
                                      std::function<void(const std::string&)> /*done*/) {}
-    virtual void save_game_quietly() {}
     // The yearly stipend shortfall prompt (the sect rules' dialog); marks it prompted, so
     // that a shortfall waiting for an offer that never opens holds back no other notice.
     virtual void open_yearly_stipend_shortfall_dialog() {

@@ -66,7 +66,6 @@ class ChatterSchedule {
     // lines are recent or there are none.
     std::string pick_line(const std::vector<std::string>& lines);
     void set_last_speaker(int64_t registry_no) { last_speaker_ = registry_no; }
-    int64_t last_speaker() const { return last_speaker_; }
     const std::deque<std::string>& recent_lines() const { return recent_; }
     void reset();
 

@@ -82,10 +82,6 @@ Vector2 map_layer_position(Rect2 scene_rect, Vector2 map_offset, Vector2 map_are
     return scene_rect.position + map_offset - map_area_position;
 }
 
-Vector2 zoom_group_to_design(const DragAreaContext& ctx, Vector2 p) {
-    return ctx.zoom_group_position + p * ctx.zoom_group_scale;
-}
-
 Vector2 design_to_zoom_group(const DragAreaContext& ctx, Vector2 p) {
     Vector2 local = p - ctx.zoom_group_position;
     float sx = ctx.zoom_group_scale.x != 0.0f ? ctx.zoom_group_scale.x : 1.0f;

@@ -83,7 +83,6 @@ struct DragAreaContext {
     Vector2 zoom_group_position;
     Vector2 zoom_group_scale{1, 1};
 };
-Vector2 zoom_group_to_design(const DragAreaContext& ctx, Vector2 group_point);
 Vector2 design_to_zoom_group(const DragAreaContext& ctx, Vector2 design_point);
 bool in_zoom_control_area(const DragAreaContext& ctx, Vector2 design_point);
 bool is_main_map_drag_area(const DragAreaContext& ctx, Vector2 design_point);

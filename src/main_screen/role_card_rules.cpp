@@ -8,8 +8,8 @@
 
 namespace veltmar::main_screen {
 
-std::string role_card_title(const Dict& person) {
-    return ui::role_card_title_text(person.get_string("member_post"), person.get_string("name"));
+std::string role_card_title(const std::string& post, const Dict& person) {
+    return ui::role_card_title_text(post, person.get_string("name"));
 }
 
 std::string role_card_income_text(const Dict& person, int64_t monthly_income) {

@@ -30,8 +30,8 @@ inline constexpr double LEVEL_UP_FADE_OUT_START = 1.3;
 inline constexpr double LEVEL_UP_FADE_OUT = 0.5;
 inline constexpr const char* LEVEL_UP_IMAGE = "美术素材/UI控件/主界面/升级.png";
 
-// "%s %s" with the post and the name.
-std::string role_card_title(const Dict& person);
+// "%s %s" with the seat's post and the person's name.
+std::string role_card_title(const std::string& post, const Dict& person);
 // "已圆寂" for the dead, else "+%s灵石/月".
 std::string role_card_income_text(const Dict& person, int64_t monthly_income);
 

@@ -16,12 +16,6 @@ const std::vector<SwordQiLayer>& sword_qi_layers() {
     return layers;
 }
 
-const SwordQiLayer* find_sword_qi_layer(std::string_view id) {
-    for (const auto& s : sword_qi_layers())
-        if (id == s.id) return &s;
-    return nullptr;
-}
-
 Color SwordQiPalette::parse_hex(std::string_view hex, Color fallback) {
     if (!hex.empty() && hex[0] == '#') hex.remove_prefix(1);
     if (hex.size() != 6) return fallback;

@@ -22,7 +22,6 @@ struct SwordQiLayer {
     float cross_power;
 };
 const std::vector<SwordQiLayer>& sword_qi_layers();
-const SwordQiLayer* find_sword_qi_layer(std::string_view id);
 
 inline constexpr float SWORD_QI_COMPOSITE_WIDTH = 24.0f;
 inline constexpr float SWORD_QI_MIN_WIDTH_FACTOR = 0.72f;

@@ -63,8 +63,4 @@ bool quit_signal_received() {
     return quit_signal != 0;
 }
 
-void clear_quit_signal() {
-    quit_signal = 0;
-}
-
 }  // namespace veltmar::platform

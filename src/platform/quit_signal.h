@@ -17,7 +17,5 @@ const std::vector<int>& ignored_signals();
 bool install_quit_signal_handlers();
 // True once any of the quit signals arrived (safe from any thread).
 bool quit_signal_received();
-// Forgets a received signal (tests).
-void clear_quit_signal();
 
 }  // namespace veltmar::platform

@@ -82,8 +82,6 @@ class AuthenticatedSave {
     // True when the plug-in registry offers the store plug-in with `localSaveKey`.
     static bool native_key_method_available(platform::PluginRegistry* plugins);
 
-    const std::string& prepared_path() const { return path_; }
-    bool has_key() const { return key_.size() == 32; }
     platform::FileSystem& file_system() const { return fs_; }
 
     std::string error;

@@ -170,7 +170,6 @@ bool GameHost::configure_test_save_sandbox() {
     if (host_->save_path != platform::user_path(SAVE_FILE_NAME)) return false;
     std::string script = find_sandbox_script(options_.args);
     if (script.empty()) return false;
-    sandbox_script_ = script;
     host_->save_path = sandbox_save_path(platform::user_dir(), script);
     host_->autosave_ready = false;
     return true;
@@ -444,7 +443,6 @@ void GameHost::update(double delta) {
     // A month still owed is taken in the next frame of time, not in the frames of no time in
     // which an automated run finishes the work a frame left.
     if (delta > 0 && advance_world_clock(h, delta)) {
-        ++months_advanced_;
         h.monthly_ui_dirty = false;
         main_screen_->mark_month_passed();
         // Months that pass unseen show no floating gains.
@@ -889,10 +887,6 @@ void GameHost::open_reward_settlement(const Dict& rewards, std::function<void()>
         return;
     }
     settlement_launcher_->open_reward_settlement(rewards, std::move(on_dismiss));
-}
-
-void GameHost::save_game_quietly() {
-    if (host_->autosave_ready && !host_->roster.leader.empty()) save_game(*host_);
 }
 
 ui::WindowLayoutService* GameHost::window_layout() {

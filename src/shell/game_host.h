@@ -134,8 +134,6 @@ class GameHost : public Control,
     // ---- start-up: runs once when the host enters the tree
     void start_up();
     StartUpEnd start_up_end() const { return start_up_end_; }
-    bool sandbox_active() const { return !sandbox_script_.empty(); }
-    const std::string& sandbox_script() const { return sandbox_script_; }
     // Decides the sandbox from the arguments while the save path is the default.
     bool configure_test_save_sandbox();
     // False once start-up stopped the game (blocked save).
@@ -310,7 +308,6 @@ class GameHost : public Control,
     // Renames a person (Chinese only, three characters at most): the confirmed name goes
     // into the record itself, the main screen is shown again and `after` runs.
     void open_person_name_edit(Dict person, std::function<void()> after = {});
-    void save_game_quietly() override;
     void open_reward_settlement(const Dict& rewards, std::function<void()> on_dismiss) override;
     ui::WindowLayoutService* window_layout() override;
     bool notice_condition(const std::string& control_path) override;
@@ -335,9 +332,6 @@ class GameHost : public Control,
 
     // The offered surface service when `surface` is its surface, else null.
     ui::CameraSurfaceService* surface_service(const Control* surface);
-
-    // How many months the clock has advanced since start-up (for runs and benchmarks).
-    int64_t months_advanced() const { return months_advanced_; }
 
   protected:
     // The host is one of a kind: duplicating a tree never copies it.
@@ -391,14 +385,12 @@ class GameHost : public Control,
     bool quit_requested_ = false;
     bool quit_save_failed_ = false;
     std::string recovered_tip_;  // told once the main screen is up
-    std::string sandbox_script_;
     // The background load; the sinks' calls it made wait here for the main thread.
     platform::WorkerThread<bool> save_load_;
     std::vector<std::function<void()>> deferred_sink_calls_;
     std::function<void()> restore_sinks_;
 
     double button_effect_scan_timer_ = 0.0;
-    int64_t months_advanced_ = 0;
 
     // Loading screen.
     LoadingProgress loading_;

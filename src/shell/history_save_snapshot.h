@@ -39,7 +39,6 @@ class HistorySaveSnapshot {
     // of a bound payload first).
     bool warm_persons(const Dict& payload, int64_t budget_usec);
 
-    size_t cache_size() const { return cache_.size(); }
     size_t person_cache_size() const;
     bool has_entry(const std::string& key) const { return cache_.count(key) > 0; }
     Value entry(const std::string& key) const;

@@ -62,13 +62,11 @@ class BackgroundMusic {
     void on_track_finished();
 
     const std::string& context() const { return context_; }
-    const std::string& desired_context() const { return desired_context_; }
     const std::string& phase() const { return phase_; }
     int track_index() const { return track_index_; }
     int completed_loops() const { return completed_loops_; }
     double phase_time() const { return phase_time_; }
     double gain() const { return gain_; }
-    double target_volume() const { return target_volume_; }
     const std::map<std::string, Checkpoint>& context_checkpoints() const { return checkpoints_; }
     std::string current_track_path() const;
 

@@ -85,6 +85,35 @@ TEST_F(MainScreenTest, MonthsPassOnTheDateAndTheFunds) {
     EXPECT_EQ(screen->resource_label("funds")->get_text(), "7");
 }
 
+// A hall disciple's own rank is "外门弟子"; the card names the seat the chart gives it, on
+// the first build and after every month's refresh alike.
+TEST_F(MainScreenTest, AMonthsRefreshKeepsTheSeatsPostInTheTitle) {
+    // Enough recruits open the outer hall, whose head and disciples the chart then names.
+    host->sect.sect.external_hall_member = person(2, "外务堂执事", "外务长老");
+    add_members(5);
+    screen->show_main_screen();
+    driver.frame(2);
+    for (int64_t no : {10, 11}) {
+        SCOPED_TRACE(no);
+        std::string post;
+        for (const sect::ChartCard& c : screen->chart().cards)
+            if (c.person.get_int("registry_no") == no) post = c.post;
+        ASSERT_FALSE(post.empty());
+        ASSERT_NE(post, "外门弟子")
+            << "the seat's post must differ from the rank to tell them apart";
+        auto title = [&] {
+            return screen->role_card(no)
+                ->get_node_as<Label>("CharacterPreview/RoleLabel")
+                ->get_text();
+        };
+        EXPECT_EQ(title(), post + " 门人");
+        host->state().set("month", host->state().get_int("month", 1) + 1);
+        screen->mark_month_passed();
+        driver.frame(10);
+        EXPECT_EQ(title(), post + " 门人");
+    }
+}
+
 TEST_F(MainScreenTest, RealMonthlyAdvancesRaiseTheFundsOnTheHud) {
     add_members(4);
     screen->show_main_screen();
@@ -707,8 +736,10 @@ TEST_F(MainScreenTest, ARefreshRedrawsEveryPartTheCardShows) {
         if (!dharma.empty()) EXPECT_EQ(badge->texture_path, dharma);
         EXPECT_EQ(tag->texture.get(), ui::ui_texture(ui::realm_badge_texture_key(person)).get());
         EXPECT_EQ(realm->get_text(), ui::role_card_realm_text(person));
-        EXPECT_EQ(title->get_text(),
-                  person.get_string("member_post") + " " + person.get_string("name"));
+        std::string post;
+        for (const sect::ChartCard& chart_card : screen->chart().cards)
+            if (chart_card.person.get_int("registry_no") == 10) post = chart_card.post;
+        EXPECT_EQ(title->get_text(), post + " " + person.get_string("name"));
         if (auto* name = card->get_node_as<Label>("CharacterPreview/NameLabel"))
             EXPECT_FALSE(name->is_visible());
         EXPECT_EQ(income->get_text(),

@@ -10,8 +10,8 @@ using namespace veltmar;
 using namespace veltmar::main_screen;
 
 TEST(RoleCard, TextsAndBadgeGeometry) {
-    Dict p{{"member_post", "外务堂弟子"}, {"name", "林青"}};
-    EXPECT_EQ(role_card_title(p), "外务堂弟子 林青");
+    Dict p{{"member_post", "外门弟子"}, {"name", "林青"}};
+    EXPECT_EQ(role_card_title("外务堂弟子", p), "外务堂弟子 林青");
     EXPECT_EQ(role_card_income_text(p, 12345), "+1.23万灵石/月");
     p.set("deceased", true);
     EXPECT_EQ(role_card_income_text(p, 12345), "已圆寂");
