@@ -96,4 +96,29 @@ inline void tap_text(benchmark::State& st, shell::GameSession& s, const std::str
     if (!s.tap_text(text, reason)) st.SkipWithError(("no tap on " + text + ": " + reason).c_str());
 }
 
+// The voyage's preparation page of 青岚浮山 opened from the fight tab with a ship in the
+// treasury and a formation of one, its ship slot's picker open.
+inline void open_ship_picker(benchmark::State& st, shell::GameSession& s) {
+    s.set_value("state.inventory_items", Value(Array{Dict{{"instance_id", 41},
+                                                          {"definition_id", "xuhai_ship_green_1"},
+                                                          {"quantity", 1},
+                                                          {"inventory_page", 0},
+                                                          {"gx", 0},
+                                                          {"gy", 0},
+                                                          {"storage_w", 3},
+                                                          {"storage_h", 3}}}));
+    s.set_value("state.formations.formation_01.unlocked", Value(true));
+    s.set_value("state.formations.formation_01.members", Value(Array{int64_t{2}}));
+    s.set_value("state.active_formation_id", Value("formation_01"));
+    s.frames(5);
+    tap(st, s, "BottomTabs/FightButton");
+    s.frames(30);
+    tap(st, s, "XuhaiChallengeButton");
+    s.frames(30);
+    tap(st, s, "XuhaiExpeditionDialog/MapSelect/QinglanButton");
+    s.frames(30);
+    tap(st, s, "XuhaiExpeditionDialog/PrepScreen/LoadoutShip");
+    s.frames(20);
+}
+
 }  // namespace veltmar::bench

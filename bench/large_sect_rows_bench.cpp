@@ -18,6 +18,7 @@
 using namespace veltmar;
 using bench::LargeSect;
 using bench::Longest;
+using bench::open_ship_picker;
 using bench::tap;
 
 namespace {
@@ -166,27 +167,7 @@ void BM_VoyageGiveUpFrames(benchmark::State& st) {
         ReloadedSect sect(static_cast<int>(st.range(0)));
         shell::GameSession& s = *sect.session;
         if (!placed_every_card(st, s)) break;
-        s.set_value("state.inventory_items",
-                    Value(Array{Dict{{"instance_id", 41},
-                                     {"definition_id", "xuhai_ship_green_1"},
-                                     {"quantity", 1},
-                                     {"inventory_page", 0},
-                                     {"gx", 0},
-                                     {"gy", 0},
-                                     {"storage_w", 3},
-                                     {"storage_h", 3}}}));
-        s.set_value("state.formations.formation_01.unlocked", Value(true));
-        s.set_value("state.formations.formation_01.members", Value(Array{int64_t{2}}));
-        s.set_value("state.active_formation_id", Value("formation_01"));
-        s.frames(5);
-        tap(st, s, "BottomTabs/FightButton");
-        s.frames(30);
-        tap(st, s, "XuhaiChallengeButton");
-        s.frames(30);
-        tap(st, s, "XuhaiExpeditionDialog/MapSelect/QinglanButton");
-        s.frames(30);
-        tap(st, s, "XuhaiExpeditionDialog/PrepScreen/LoadoutShip");
-        s.frames(20);
+        open_ship_picker(st, s);
         tap(st, s, "XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/EquipmentIcon_0");
         s.frames(30);
         tap(st, s, "XuhaiExpeditionDialog/PrepScreen/EnterButton/Action");
