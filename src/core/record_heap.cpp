@@ -442,6 +442,7 @@ void give(void* block, size_t bytes) noexcept {
 Figures figures() {
     Figures f;
     for (const ThreadList& l : cache.lists) f.thread_free_blocks += l.count;
+    f.area_left = cache.at ? static_cast<size_t>(cache.end - cache.at) : 0;
     Depot& d = depot();
     for (DepotClass& k : d.classes) {
         std::lock_guard guard(k.lock);

@@ -33,6 +33,7 @@ struct Figures {
     size_t thread_free_blocks = 0;
     size_t depot_free_blocks = 0;
     size_t pages_to_back = 0;  // asked of the backing thread, not backed yet
+    size_t area_left = 0;      // the calling thread's area (or rest), not carved yet
 };
 Figures figures();
 

@@ -96,17 +96,20 @@ TEST(RecordHeap, BlocksAreAlignedApartAndReusedAcrossThreads) {
         return out;
     };
     std::vector<Taken> from_worker;
-    const size_t start = record_heap::figures().carved_bytes;
     std::thread([&] { from_worker = take_records(); }).join();
     fill(from_worker);
     EXPECT_TRUE(intact(from_worker));
+    size_t served = 0;
+    for (const Taken& t : from_worker) served += record_heap::served_size(t.bytes);
     give_all(from_worker);
     const size_t carved = record_heap::figures().carved_bytes;
     std::vector<Taken> reused;
     std::thread([&] { reused = take_records(); }).join();
     if (record_heap::pooled()) {
-        // All but the few this thread's lists keep came back through the depot.
-        EXPECT_LT(record_heap::figures().carved_bytes - carved, (carved - start) / 10);
+        // All but the few this thread's lists keep came back through the depot. (Measured
+        // against what the records take: the first worker may itself have been handed blocks
+        // earlier tests gave back, and carved nothing.)
+        EXPECT_LT(record_heap::figures().carved_bytes - carved, served / 10);
     }
     std::vector<Taken> everything = all;
     everything.insert(everything.end(), reused.begin(), reused.end());
@@ -171,34 +174,41 @@ TEST(RecordHeap, RecordsReadOnWorkersAndReleasedOnTheMainThreadStayWhole) {
 
 #if defined(__linux__)
 // Backing a large page on first touch stalls the thread that touches it for milliseconds:
-// the pages ahead of a thread's carving are backed before it gets there.
+// the pages ahead of a thread's carving are backed before it gets there. Only carved blocks
+// count: a new thread is first handed the blocks earlier threads gave back, from anywhere
+// (taken for its carving, they put the page looked at past another area's end).
 TEST(RecordHeap, ThePagesAheadOfTheCarvingAreBackedBeforeItReachesThem) {
     if (!record_heap::pooled()) GTEST_SKIP() << "the blocks come from the ordinary heap";
     constexpr uintptr_t PAGE = uintptr_t{2} << 20;
+    constexpr size_t BYTES = 1500;
+    const size_t served = record_heap::served_size(BYTES);
     std::vector<Taken> blocks;
     uintptr_t ahead = 0;
     std::thread([&] {
-        // Past a page boundary of this thread's area, with the next page whole in it.
-        uintptr_t first = 0;
-        for (int i = 0; i < 4000; ++i) {
-            blocks.push_back({static_cast<unsigned char*>(record_heap::take(1500)), 1500});
-            const uintptr_t at = reinterpret_cast<uintptr_t>(blocks.back().at);
-            if (!first) first = at / PAGE;
-            if (at / PAGE != first) {
-                ahead = (at / PAGE + 2) * PAGE;
-                break;
+        // A block carved next to the last carved one in a new page, with the page two ahead
+        // still in the same area (a gone thread's rest may end sooner).
+        uintptr_t last_page = 0;
+        for (int i = 0; i < 40000 && !ahead; ++i) {
+            const size_t left = record_heap::figures().area_left;
+            blocks.push_back({static_cast<unsigned char*>(record_heap::take(BYTES)), BYTES});
+            const size_t now = record_heap::figures().area_left;
+            if (now + served != left) {
+                last_page = 0;  // not carved, or carved from the start of another area
+                continue;
             }
+            const uintptr_t page = reinterpret_cast<uintptr_t>(blocks.back().at) / PAGE;
+            if (last_page && page != last_page && now >= 3 * PAGE) ahead = (page + 2) * PAGE;
+            last_page = page;
         }
         give_all(blocks);
     }).join();
-    ASSERT_NE(ahead, 0u);
-    bool backed = false;
-    for (int tries = 0; tries < 500 && !backed; ++tries) {
-        unsigned char resident = 0;
-        backed = mincore(reinterpret_cast<void*>(ahead), 4096, &resident) == 0 && (resident & 1);
-        if (!backed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(backed) << "the page two ahead of the carving was never backed";
+    ASSERT_NE(ahead, 0u) << "the carving never crossed a page";
+    // The backing thread's turn, however long a busy machine keeps it waiting.
+    for (int tries = 0; tries < 6000 && record_heap::figures().pages_to_back > 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    unsigned char resident = 0;
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(ahead), 4096, &resident), 0);
+    EXPECT_TRUE(resident & 1) << "the page two ahead of the carving was never backed";
 }
 
 // A thread that carves through its whole area finds the first page of the next one already
@@ -210,30 +220,33 @@ TEST(RecordHeap, TheNextAreasFirstPageIsBackedBeforeTheCarvingReachesIt) {
     bool crossed = false, backed = false;
     std::thread([&] {
         std::vector<Taken> blocks;
-        size_t areas = record_heap::figures().areas;
-        // An area reserved while the carving goes on is the spare; one made where a block does
-        // not follow the last (the thread's first, or after a gone thread's short rest) is not.
+        // Carved blocks only (the room left in the thread's area shrinks by one; blocks given
+        // back by earlier tests come first and leave it alone). An area reserved while the
+        // carving goes on is the spare; one made where the carving left a gone thread's short
+        // rest, or began, is not.
         bool spare = false;
-        for (int i = 0; i < 2000 && !crossed; ++i) {
+        for (int carved = 0; carved < 2000 && !crossed;) {
+            const record_heap::Figures before = record_heap::figures();
             auto* at = static_cast<unsigned char*>(record_heap::take(BLOCK));
-            const bool follows = !blocks.empty() && at == blocks.back().at + BLOCK;
-            if (!blocks.empty() && !follows && spare) {
+            blocks.push_back({at, BLOCK});
+            const record_heap::Figures now = record_heap::figures();
+            if (now.area_left == before.area_left) continue;
+            ++carved;
+            const bool follows = now.area_left + BLOCK == before.area_left;
+            if (!follows && spare) {
                 crossed = true;
                 unsigned char resident = 0;
                 const uintptr_t page = reinterpret_cast<uintptr_t>(at) & ~uintptr_t{4095};
                 backed =
                     mincore(reinterpret_cast<void*>(page), 4096, &resident) == 0 && (resident & 1);
             }
-            blocks.push_back({at, BLOCK});
-            const size_t now = record_heap::figures().areas;
-            if (now > areas && follows) {
+            if (now.areas > before.areas && follows) {
                 spare = true;
                 // The backing thread's turn, however long a busy machine keeps it waiting.
-                for (int tries = 0; tries < 1000 && record_heap::figures().pages_to_back > 0;
+                for (int tries = 0; tries < 6000 && record_heap::figures().pages_to_back > 0;
                      ++tries)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            areas = now;
         }
         give_all(blocks);
     }).join();
