@@ -1071,7 +1071,7 @@ void MainScreen::update_continuous_time_ui(double delta) {
             }
         }
     }
-    if (main_screen::death_notice_opening(host_)) return;
+    if (main_screen::death_notice_opening(*this)) return;
     Dict& shortfall = host_.sect_host().pending_yearly_stipend_shortfall();
     if (!shortfall.empty() && !shortfall.get_bool("prompted")) {
         host_.open_yearly_stipend_shortfall_dialog();  // before any death notice

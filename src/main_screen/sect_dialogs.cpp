@@ -1,11 +1,11 @@
 #include "main_screen/sect_dialogs.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "core/number_formatter.h"
 #include "engine/effects/canvas_effects.h"
 #include "engine/layout.h"
+#include "engine/scene_tree.h"
 #include "main_screen/main_screen.h"
 #include "sect/org_chart_rules.h"
 #include "sect/sect_dialog_rules.h"
@@ -453,15 +453,23 @@ void open_department_unlock_dialog(main_screen::MainScreenHost& host,
 
 namespace {
 bool g_notice_opening = false;
-// A pan whose map was rebuilt under it never reports back; its claim lapses.
-std::chrono::steady_clock::time_point g_notice_started;
+// A pan whose map was rebuilt under it never reports back; its claim lapses after two seconds
+// of the tree's time (on the wall's, a busy machine's slow pan lost it and a second pan began).
+const SceneTree* g_notice_tree = nullptr;
+double g_notice_started = 0.0;
 constexpr double NOTICE_CLAIM_SECONDS = 2.0;
 
-bool notice_claimed() {
+const SceneTree* tree_of(const main_screen::MainScreen& screen) {
+    const Control* root = screen.root_layer();
+    return root ? root->get_tree() : nullptr;
+}
+
+bool notice_claimed(const main_screen::MainScreen& screen) {
     if (!g_notice_opening) return false;
-    double age =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - g_notice_started).count();
-    if (age > NOTICE_CLAIM_SECONDS) g_notice_opening = false;
+    const SceneTree* tree = tree_of(screen);
+    if (!tree || tree != g_notice_tree ||
+        tree->elapsed_time() - g_notice_started > NOTICE_CLAIM_SECONDS)
+        g_notice_opening = false;
     return g_notice_opening;
 }
 
@@ -505,19 +513,20 @@ Control* open_death_popup(main_screen::MainScreenHost& host, const Dict& person)
 
 }  // namespace
 
-bool death_notice_opening(main_screen::MainScreenHost&) {
-    return notice_claimed();
+bool death_notice_opening(const main_screen::MainScreen& screen) {
+    return notice_claimed(screen);
 }
 
 bool open_next_lifespan_death_notice(main_screen::MainScreenHost& host,
                                      main_screen::MainScreen& screen) {
     Array pending = host.state().get_array("pending_lifespan_notices");
-    if (pending.empty() || notice_claimed()) return false;
+    if (pending.empty() || notice_claimed(screen)) return false;
     if (!host.dialog_stack() || !host.dialog_stack()->root_layer()) return false;
     Dict person = pending.get_dict(0);
     if (host.view() != main_screen::MainView::MAIN) screen.show_main_screen();
     g_notice_opening = true;
-    g_notice_started = std::chrono::steady_clock::now();
+    g_notice_tree = tree_of(screen);
+    g_notice_started = g_notice_tree ? g_notice_tree->elapsed_time() : 0.0;
     main_screen::MainScreenHost* h = &host;
     Array list = pending;
     // The map pans to the card first; the notice leaves the saved list only once its popup

@@ -33,7 +33,7 @@ void open_next_department_unlock_dialog(main_screen::MainScreenHost& host,
                                         std::function<void()> rebuild_main_screen);
 
 // True while a death notice is being opened.
-bool death_notice_opening(main_screen::MainScreenHost& host);
+bool death_notice_opening(const main_screen::MainScreen& screen);
 // Pans to the first pending dead person's card and then shows the notice; the person
 // leaves the saved list only once the popup is up. Returns whether it started.
 bool open_next_lifespan_death_notice(main_screen::MainScreenHost& host,

@@ -5,6 +5,7 @@
 // behind a main-screen path is open, what a task waiting on it shows, and whether world
 // time must stand still. Offered by the tasks feature; without it every feature is open.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,8 @@ class FeatureUnlockService {
     // Silent: an id no feature has is unlocked.
     virtual bool unlocked(std::string_view feature_id) = 0;
     // `unlocked`; when refused it shows "%s功能于%d个月后解锁", at most once per 1.9 s per
-    // feature.
-    virtual bool guard(std::string_view feature_id) = 0;
+    // feature of `now_ms`, the tree's time (a busy machine's slow frames throttle no less).
+    virtual bool guard(std::string_view feature_id, int64_t now_ms) = 0;
     // The feature behind a main-screen path is unlocked and has been presented; a path of
     // no feature is open.
     virtual bool path_unlocked(std::string_view node_path) = 0;

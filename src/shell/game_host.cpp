@@ -1019,7 +1019,10 @@ bool GameHost::feature_available(const std::string& feature_id) const {
 }
 bool GameHost::feature_entry_allowed(const std::string& feature_id) {
     auto* unlocks = host_->features.service<shell::FeatureUnlockService>();
-    return !unlocks || unlocks->guard(feature_id);
+    const SceneTree* tree = get_tree();
+    const auto now_ms =
+        tree ? static_cast<int64_t>(std::llround(tree->elapsed_time() * 1000.0)) : 0;
+    return !unlocks || unlocks->guard(feature_id, now_ms);
 }
 bool GameHost::feature_path_available(const std::string& node_path) {
     auto* unlocks = host_->features.service<shell::FeatureUnlockService>();

@@ -22,7 +22,7 @@ struct HostFeatureUnlocks : shell::FeatureUnlockService {
     FeatureUnlockFlow flow;
 
     bool unlocked(std::string_view feature_id) override;
-    bool guard(std::string_view feature_id) override;
+    bool guard(std::string_view feature_id, int64_t now_ms) override;
     bool path_unlocked(std::string_view node_path) override;
     std::string wait_text(std::string_view node_path) override;
     bool blocks_time() override;

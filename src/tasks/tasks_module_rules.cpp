@@ -22,10 +22,10 @@ bool HostFeatureUnlocks::unlocked(std::string_view feature_id) {
     return !host || feature_unlocked(host->roster.state, feature_id);
 }
 
-bool HostFeatureUnlocks::guard(std::string_view feature_id) {
+bool HostFeatureUnlocks::guard(std::string_view feature_id, int64_t now_ms) {
     if (!host) return true;
     std::string tip;
-    if (flow.guard(host->roster.state, feature_id, platform::ticks_msec(), tip)) return true;
+    if (flow.guard(host->roster.state, feature_id, now_ms, tip)) return true;
     if (!tip.empty()) shell::show_small_tip(*host, tip, LOCK_TIP_COLOUR);
     return false;
 }

@@ -1,6 +1,10 @@
 // The rank dialog's climb and the death notice over the main screen.
 
 #include "main_screen/sect_dialogs.h"
+
+#include <chrono>
+#include <thread>
+
 #include "engine/effects/canvas_effects.h"
 #include "game/main_screen/main_screen_fixture.h"
 #include "sect/sect_stage_rules.h"
@@ -92,6 +96,30 @@ TEST_F(SectDialogsTest, TheDeathNoticeClosesOnlyByItsButton) {
     Node* next = host->dialog_stack()->dialog("notice_dialog");
     ASSERT_NE(next, nullptr) << "the second death follows the first";
     EXPECT_EQ(next->get_meta("deceased_registry_no").as_int(), 11);
+}
+
+// The notice's claim on the screen lasts through its pan (0.42 s) however long the pan's
+// frames take: on the wall's clock a busy machine's pan outlasted the claim, and the next
+// frame began the pan again, which opened the same notice a second time.
+TEST_F(SectDialogsTest, ADeathNoticeOpensAfterOnePanHoweverSlowItsFrames) {
+    add_members(2);
+    screen->show_main_screen();
+    host->state().set("pending_lifespan_notices",
+                      Array{dead_person(host->sect.sect.members.get_dict(0)),
+                            dead_person(host->sect.sect.members.get_dict(1))});
+    driver.advance(0.1);
+    // A frame of the pan kept waiting two seconds on a busy machine.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    driver.advance(0.4);
+    EXPECT_EQ(host->dialog_stack()->depth(), 1);
+    Node* notice = host->dialog_stack()->dialog("notice_dialog");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->get_meta("deceased_registry_no").as_int(), 10);
+    // No second pan ends in a second notice of the same person.
+    driver.advance(0.5);
+    EXPECT_EQ(host->dialog_stack()->depth(), 1);
+    EXPECT_EQ(host->dialog_stack()->dialog("notice_dialog"), notice);
+    EXPECT_EQ(host->state().get_array("pending_lifespan_notices").size(), 1u);
 }
 
 TEST_F(SectDialogsTest, APendingShortfallDoesNotHoldBackADeathNotice) {

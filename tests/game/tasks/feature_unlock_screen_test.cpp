@@ -82,6 +82,17 @@ TEST_F(FeatureUnlockScreenTest, ALockedCoverTipsOncePerSpellAndOpensNothing) {
     session->frames(2);
     ASSERT_EQ(game().shown_tips().size(), 2u);
     EXPECT_EQ(game().shown_tips().back(), "阵法功能于3个月后解锁");
+    // A spell is 1.9 s of the game's own time, however long its frames take on the machine:
+    // a second played still throttles, two seconds played end the spell.
+    session->wait(1.0);
+    tap("BottomTabs/WarehouseButton");
+    session->frames(2);
+    EXPECT_EQ(game().shown_tips().size(), 2u);
+    session->wait(1.0);
+    tap("BottomTabs/WarehouseButton");
+    session->frames(2);
+    ASSERT_EQ(game().shown_tips().size(), 3u);
+    EXPECT_EQ(game().shown_tips().back(), "宝库功能于6个月后解锁");
 }
 
 TEST_F(FeatureUnlockScreenTest, ADueFeatureStopsTimeIsPresentedFliesInAndIsSaved) {
