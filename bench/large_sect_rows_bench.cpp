@@ -1,19 +1,23 @@
 // What a player of a large sect meets after a restart, beside the 16.7 ms frame: the sect of
 // 200 or 2,000 persons saved and opened again, so that the map holds a card for every person
 // as a restarted save does, then one moment each: the reload's loading and its hand-over to
-// the main screen, the back from the market, the treasury and the ranking, a month's end with
-// the ranking open, the ranking's tap and its world scope, a voyage given up after a month's
-// end, and a month's end on the main screen. Each row reports its longest whole frame (step,
-// draw list and rendering; the main thread's CPU) as `longest_frame_cpu_ms`, with its moment
-// in the label. One run each: the first is the one a player meets.
-// VELTMAR_TAPS_TRACE=1 prints every measured frame and its moment to stderr.
+// the main screen, the taps that open the market, the treasury and an encounter, the back from
+// the market, the treasury and the ranking, a month's end with the ranking open, the
+// ranking's tap and its world scope, the voyage's route map entered and a voyage given up
+// after a month's end, a month's end on the main screen, and the recruit dialog's close. Each row
+// reports its longest whole frame (step, draw list and rendering; the main thread's CPU) as
+// `longest_frame_cpu_ms`, with its moment in the label. One run each: the first is the one a player
+// meets. VELTMAR_TAPS_TRACE=1 prints every measured frame and its moment to stderr.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "large_sect.h"
+#include "sect/roster_rules.h"
 #include "shell/host_persistence.h"
+#include "ui/dialog_stack.h"
+#include "ui/ui_effects.h"
 
 using namespace veltmar;
 using bench::LargeSect;
@@ -109,6 +113,36 @@ void BM_RankingBackFrames(benchmark::State& st) {
 }
 ROWS(BM_RankingBackFrames);
 
+// A tap from the main screen and the first `frames` of the screen it opens.
+void tap_opens(benchmark::State& st, const std::string& opener, int frames) {
+    Longest longest;
+    for (auto _ : st) {
+        ReloadedSect sect(static_cast<int>(st.range(0)));
+        shell::GameSession& s = *sect.session;
+        if (!placed_every_card(st, s)) break;
+        longest.over(s, "the tap", [&] { tap(st, s, opener); });
+        longest.over_frames(s, "the opening", frames);
+        if (s.game().dialogs().depth() < 1) st.SkipWithError("nothing opened");
+    }
+    longest.report(st);
+}
+
+void BM_MarketTapFrames(benchmark::State& st) {
+    tap_opens(st, "BottomTabs/TrainButton", 40);
+}
+ROWS(BM_MarketTapFrames);
+
+void BM_TreasuryTapFrames(benchmark::State& st) {
+    tap_opens(st, "BottomTabs/WarehouseButton", 40);
+}
+ROWS(BM_TreasuryTapFrames);
+
+// 寻缘: the encounter's page and its reveal, three seconds.
+void BM_EncounterTapFrames(benchmark::State& st) {
+    tap_opens(st, "BottomTabs/XunyuanButton", 180);
+}
+ROWS(BM_EncounterTapFrames);
+
 void BM_RankingMonthEndFrames(benchmark::State& st) {
     Longest longest;
     for (auto _ : st) {
@@ -199,6 +233,41 @@ void BM_VoyageGiveUpFrames(benchmark::State& st) {
 }
 ROWS(BM_VoyageGiveUpFrames);
 
+// The voyage entered from its preparation page with a ship on: the 出航 tap (and the
+// questions some sects are asked) and the route map's first second.
+void BM_RouteMapFrames(benchmark::State& st) {
+    Longest longest;
+    for (auto _ : st) {
+        ReloadedSect sect(static_cast<int>(st.range(0)));
+        shell::GameSession& s = *sect.session;
+        if (!placed_every_card(st, s)) break;
+        open_ship_picker(st, s);
+        tap(st, s, "XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/EquipmentIcon_0");
+        s.frames(30);
+        s.settle();
+        longest.over(s, "the 出航 tap",
+                     [&] { tap(st, s, "XuhaiExpeditionDialog/PrepScreen/EnterButton/Action"); });
+        longest.over_frames(s, "the voyage's start", 20);
+        // The questions a weak or loaded sect is asked first, when asked.
+        for (const char* question : {"LowPowerPopup", "StorageNotEmptyPopup"}) {
+            Node* scene = s.driver().tree().current_scene();
+            if (!scene || !scene->find_child(question, true)) continue;
+            longest.over(s, std::string("the ") + question + "'s 确定", [&] {
+                tap(st, s,
+                    std::string("XuhaiExpeditionDialog/") + question +
+                        "/ContentRoot/ConfirmEnterButton");
+            });
+            longest.over_frames(s, "the voyage's start", 20);
+        }
+        longest.over_frames(s, "the route map", 60);
+        Node* scene = s.driver().tree().current_scene();
+        if (!scene || !scene->find_child("MapScreen", true))
+            st.SkipWithError("the route map did not open");
+    }
+    longest.report(st);
+}
+ROWS(BM_RouteMapFrames);
+
 void BM_MainMonthEndFrames(benchmark::State& st) {
     Longest longest;
     for (auto _ : st) {
@@ -210,5 +279,47 @@ void BM_MainMonthEndFrames(benchmark::State& st) {
     longest.report(st);
 }
 ROWS(BM_MainMonthEndFrames);
+
+// An encounter's recruit offer to a sect of 200 with a free seat (a rank of 237 seats), its
+// dialog closed: the signing, the new card on the map and its save; with the motions on (the
+// recruit's flight to its card) and off (the map shown at once). No rank seats 2,000.
+void BM_RecruitCloseFrames(benchmark::State& st) {
+    Longest longest;
+    ui::set_ui_effects_override(st.range(1) != 0);
+    for (auto _ : st) {
+        ReloadedSect sect(static_cast<int>(st.range(0)));
+        shell::GameSession& s = *sect.session;
+        if (!placed_every_card(st, s)) break;
+        s.set_value("state.sect_level_index", Value(int64_t{9}));
+        s.set_value("state.sect_star", Value(int64_t{1}));
+        s.frames(10);
+        s.settle();
+        const auto offer = [&] {
+            s.game().open_feature("recruit_offer",
+                                  Dict{{"roll_mode", "xunyuan_normal"}, {"charged", Dict{}}});
+            s.frames(20);
+            s.settle();
+        };
+        // A first recruit seats the sect as its rank lays out (its new halls filled).
+        offer();
+        tap(st, s, "CloseButton");
+        s.frames(60);
+        s.settle();
+        const size_t before = sect::get_roster(s.game().host().roster).size();
+        offer();
+        longest.over(s, "the close's tap", [&] { tap(st, s, "CloseButton"); });
+        longest.over_frames(s, "the signing", 120);
+        if (sect::get_roster(s.game().host().roster).size() != before + 1)
+            st.SkipWithError("the recruit was not signed");
+    }
+    ui::set_ui_effects_override(std::nullopt);
+    longest.report(st);
+}
+BENCHMARK(BM_RecruitCloseFrames)
+    ->ArgNames({"", "motions"})
+    ->Args({200, 1})
+    ->Args({200, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
