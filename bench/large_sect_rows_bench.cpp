@@ -113,8 +113,9 @@ void BM_RankingBackFrames(benchmark::State& st) {
 }
 ROWS(BM_RankingBackFrames);
 
-// A tap from the main screen and the first `frames` of the screen it opens.
-void tap_opens(benchmark::State& st, const std::string& opener, int frames) {
+// A tap from the main screen and the first `frames` of the dialog `opened` it opens.
+void tap_opens(benchmark::State& st, const std::string& opener, const std::string& opened,
+               int frames) {
     Longest longest;
     for (auto _ : st) {
         ReloadedSect sect(static_cast<int>(st.range(0)));
@@ -122,24 +123,25 @@ void tap_opens(benchmark::State& st, const std::string& opener, int frames) {
         if (!placed_every_card(st, s)) break;
         longest.over(s, "the tap", [&] { tap(st, s, opener); });
         longest.over_frames(s, "the opening", frames);
-        if (s.game().dialogs().depth() < 1) st.SkipWithError("nothing opened");
+        Node* top = s.game().dialogs().top_most_dialog();
+        if (!top || top->get_name() != opened) st.SkipWithError((opened + " did not open").c_str());
     }
     longest.report(st);
 }
 
 void BM_MarketTapFrames(benchmark::State& st) {
-    tap_opens(st, "BottomTabs/TrainButton", 40);
+    tap_opens(st, "BottomTabs/TrainButton", "FangshiDialog", 40);
 }
 ROWS(BM_MarketTapFrames);
 
 void BM_TreasuryTapFrames(benchmark::State& st) {
-    tap_opens(st, "BottomTabs/WarehouseButton", 40);
+    tap_opens(st, "BottomTabs/WarehouseButton", "TreasuryDialog", 40);
 }
 ROWS(BM_TreasuryTapFrames);
 
 // 寻缘: the encounter's page and its reveal, three seconds.
 void BM_EncounterTapFrames(benchmark::State& st) {
-    tap_opens(st, "BottomTabs/XunyuanButton", 180);
+    tap_opens(st, "BottomTabs/XunyuanButton", "XunyuanTemplateDialog", 180);
 }
 ROWS(BM_EncounterTapFrames);
 
