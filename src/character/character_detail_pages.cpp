@@ -531,49 +531,12 @@ Control* CharacterDetailDialog::experience_row(Control* rows, int index) {
     return row;
 }
 
-namespace {
-
-// The picture of a row about a held item: the item the entry carries, else the one the
-// person holds under the entry's name; empty for other rows and unknown items.
-std::string experience_item_icon_path(const Dict& person, const Dict& entry) {
-    const std::string category = entry.get_string("tier_name");
-    if (category != "物品" && category != "法器" && category != "功法") return {};
-    if (entry.get("item").is_dict()) {
-        const Dict item = entry.get_dict("item");
-        return ui::role_equipment_icon_path_for_item(item, item.get_string("kind"));
-    }
-    const std::string name = entry.get_string("name");
-    for (const char* list : {"equipment", "martial_arts"})
-        for (const Value& v : person.get_array(list)) {
-            if (!v.is_dict() || name.empty()) continue;
-            const Dict item = v.as_dict();
-            const std::string held = item.get_string("name");
-            if (held.empty() || name.find(held) == std::string::npos) continue;
-            std::string kind = item.get_string("kind");
-            if (kind.empty() && std::string_view(list) == "martial_arts") kind = "martial_art";
-            return ui::role_equipment_icon_path_for_item(item, kind);
-        }
-    return {};
-}
-
-}  // namespace
-
 void CharacterDetailDialog::fill_experience_row(Control* row, const Dict& entry) {
     const Dict s = state();
     const ExperienceDate today{s.get_int("year", 0), s.get_int("month", 1), s.get_int("day", 1)};
     const std::string who = person_.get_string("name");
     set_text(at<Label>(row, "CategoryLabel"), experience_category_text(entry), 34,
              Color::from_html("#16110d"));
-    // A held item's row shows the item itself in the badge instead of its category word.
-    const std::string icon_path = experience_item_icon_path(person_, entry);
-    TextureRef icon = icon_path.empty() ? nullptr : ui::load_ui_image(icon_path);
-    auto* picture = ensure<TextureRect>(row, "CategoryIcon", Rect2(48, 49, 81, 82));
-    picture->ignore_texture_size = true;
-    picture->stretch_mode = StretchMode::KeepAspectCentered;
-    picture->mouse_filter = MouseFilter::Ignore;
-    picture->set_texture(icon);
-    picture->set_visible(icon != nullptr);
-    if (auto* word = at<Label>(row, "CategoryLabel")) word->set_visible(icon == nullptr);
     set_text(at<Label>(row, "DateLabel"), experience_date_text(entry, today), 24, INK);
     auto* desc = at<RichTextLabel>(row, "DescLabel");
     if (!desc) return;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -18,6 +19,7 @@
 #include "ui/node_util.h"
 #include "ui/notice_dialog.h"
 #include "ui/secondary_popup.h"
+#include "ui/text_styling.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 
@@ -150,15 +152,30 @@ void AlchemyDialog::render() {
         const PillRecipe recipe = pill(kind, pill_tier);
         TextureRect* icon = picture(card, "", Rect2(6, 8, 56, 56));
         icon->set_texture(ui::FacilityIconAtlas::pill_texture(kind, pill_tier));
-        Label* rn = label_at(card, recipe.name, Rect2(62, 6, 136, 58), kind == 0 ? 19 : 22);
+        Label* rn = label_at(card, recipe.name, Rect2(62, 6, 136, 58), kind == 0 ? 21 : 24);
+        rn->set_name("RecipeName");
         rn->set_wrap(WrapMode::Word);
         std::string stat = STAT_LABELS[kind];
         for (const char* cut : {"先天", "（年）"}) {
             size_t at = stat.find(cut);
             if (at != std::string::npos) stat.erase(at, std::string(cut).size());
         }
-        label_at(card, stat + " +" + compact_count(recipe.effect) + (kind == 7 ? "年" : ""),
-                 Rect2(4, 66, 194, 24), 17, GREEN);
+        // The stat's word in ink, its gain in green, centred together as one line.
+        const std::string gain = "+" + compact_count(recipe.effect) + (kind == 7 ? "年" : "");
+        Label* word = label_at(card, stat + " ", Rect2(4, 66, 194, 24), 17);
+        word->set_name("StatWord");
+        Label* value = label_at(card, gain, Rect2(4, 66, 194, 24), 17, GREEN);
+        value->set_name("StatGain");
+        const int size = word->get_theme_font_size("font_size");
+        const float ww = std::ceil(ui::text_width_for_font(word->get_text(), size));
+        const float vw = std::ceil(ui::text_width_for_font(gain, size)) + 4;
+        const float left = 4 + std::max(0.0f, (194 - ww - vw) / 2);
+        for (Label* l : {word, value}) {
+            l->set_wrap(WrapMode::None);
+            l->horizontal_alignment = HAlign::Left;
+        }
+        word->set_rect(Rect2(left, 66, ww, 24));
+        value->set_rect(Rect2(left + ww, 66, vw, 24));
         const bool short_of_herbs = herbs_held < recipe.herbs;
         TextureButton* brew = small_button(
             card, "炼制", Rect2(41, 94, 120, 42),

@@ -492,6 +492,24 @@ Control* open_death_popup(main_screen::MainScreenHost& host, const Dict& person)
                                                        person.get_string("member_post"));
     preview->set_name("DeceasedRoleTemplate");
     preview->set_position({136, 0});
+    // The static copy takes no taps; the card's own tap area over its art opens the
+    // person's detail, as the map's card would.
+    if (auto* card = preview->get_child_count() ? to_control(preview->get_child(0)) : nullptr) {
+        const Rect2 art = ui::role_template_visible_bounds(card);
+        const Vector2 k = card->get_scale();
+        auto hit = std::make_unique<Button>();
+        hit->set_name("FullCardHit");
+        hit->flat = true;
+        hit->focus_mode = FocusMode::None;
+        hit->mouse_filter = MouseFilter::Stop;
+        hit->set_rect(
+            Rect2(card->get_position() + Vector2(art.position.x * k.x, art.position.y * k.y),
+                  Vector2(art.size.x * k.x, art.size.y * k.y)));
+        main_screen::MainScreenHost* h = &host;
+        const Dict who = person;
+        hit->pressed.connect([h, who] { h->open_character_dialog(who); });
+        preview->add_child(std::move(hit));
+    }
     content->add_child(std::move(preview));
     Label* body =
         popup->add_body_label("LifespanDeathBody", sect::lifespan_death_body(person, host.state()),

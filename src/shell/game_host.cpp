@@ -670,7 +670,9 @@ void GameHost::build_loading_screen_nodes() {
     image("LoadingGameLogo", "美术素材/UI控件/游戏logo.png", {{189.5f, 48}, {371, 352}});
     image("LoadingAgeNotice", "美术素材/UI控件/12+适龄提示.png", {{40, 40}, {111, 142}});
     image("LoadingHealthNotice", "美术素材/UI控件/健康游戏忠告 .png", {{55, 1210}, {640, 100}});
-    auto* panel = root->create_named<ColorRect>("LoadingStatusPanel", Color(0, 0, 0, 0.7f));
+    auto* panel = root->create_named<Panel>("LoadingStatusPanel");
+    panel->add_theme_stylebox_override(
+        "panel", ui::make_style(Color(0, 0, 0, 0.7f), Color(0, 0, 0, 0), 0, 13));
     panel->mouse_filter = MouseFilter::Ignore;
     loading_status_panel_ = panel->weak_ref<Control>();
     auto* label = panel->create_named<Label>("LoadingStatusLabel");

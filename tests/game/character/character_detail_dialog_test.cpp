@@ -9,6 +9,7 @@
 #include "character/character_detail_dialog.h"
 #include "character/character_detail_rules.h"
 #include "core/number_formatter.h"
+#include "core/utf8.h"
 #include "engine/effects/canvas_effects.h"
 #include "engine/render/asset_path.h"
 #include "engine/widgets.h"
@@ -396,9 +397,9 @@ TEST_F(CharacterDetailTest, AnOutsidePressClosesTheTalentTooltipButATalentPressK
     EXPECT_TRUE(session->capture(shot.string()));
 }
 
-// A row about a held item shows the item's own picture in its badge, not the category word;
-// other rows keep their word.
-TEST_F(CharacterDetailTest, HeldItemRowsShowTheItemsPicture) {
+// Every row's badge reads its category's first two characters, the rows about held items
+// (物品, 功法) too.
+TEST_F(CharacterDetailTest, EveryExperienceRowReadsItsCategory) {
     Dict person = game().host().roster.leader.duplicate(true);
     person.set(
         "experiences",
@@ -414,21 +415,19 @@ TEST_F(CharacterDetailTest, HeldItemRowsShowTheItemsPicture) {
     const std::string rows =
         "CharacterDetailContent/ExperiencePage/ExperienceScroll/ExperienceRows/";
     const Array shown = character_experiences(d->person(), {});
-    int pictures = 0;
+    int held = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
         const std::string row = rows + "ExperienceItem" + std::to_string(i);
         const std::string category =
             shown.get_dict(static_cast<int64_t>(i)).get_string("tier_name");
-        auto* icon = dynamic_cast<TextureRect*>(node(row + "/CategoryIcon"));
         auto* word = dynamic_cast<Label*>(node(row + "/CategoryLabel"));
-        ASSERT_NE(icon, nullptr) << row;
         ASSERT_NE(word, nullptr) << row;
-        const bool held = category == "物品" || category == "功法";
-        EXPECT_EQ(icon->is_visible() && icon->texture != nullptr, held) << category;
-        EXPECT_EQ(word->is_visible(), !held) << category;
-        pictures += held ? 1 : 0;
+        EXPECT_TRUE(word->is_visible_in_tree()) << category;
+        EXPECT_EQ(word->get_text(), utf8_substr(category, 0, 2)) << category;
+        EXPECT_EQ(node(row + "/CategoryIcon"), nullptr) << category;
+        held += category == "物品" || category == "功法" ? 1 : 0;
     }
-    EXPECT_EQ(pictures, 2);
+    EXPECT_EQ(held, 2);
 }
 
 TEST_F(CharacterDetailTest, TheJoiningEntryReachesTheLeadersLog) {

@@ -147,6 +147,22 @@ TEST_F(FacilityScreensTest, TheAlchemyQueueCountsDownAndOffersItsClaim) {
     auto* alchemy = dynamic_cast<AlchemyDialog*>(dialog());
     ASSERT_NE(alchemy, nullptr);
     EXPECT_EQ(game().dialogs().depth(), 1);
+    // A card names its pill (the first kind's name carries the realm, set smaller) and its
+    // gain: the stat's word in ink, the figure in green.
+    for (int kind : {0, 1, 7}) {
+        Control* card = alchemy->find_child_as<Control>("PillCard" + std::to_string(kind));
+        ASSERT_NE(card, nullptr) << kind;
+        auto* name = card->get_node_as<Label>("RecipeName");
+        auto* word = card->get_node_as<Label>("StatWord");
+        auto* gain = card->get_node_as<Label>("StatGain");
+        ASSERT_TRUE(name && word && gain) << kind;
+        EXPECT_EQ(name->get_theme_font_size("font_size"), kind == 0 ? 21 : 24) << kind;
+        EXPECT_EQ(word->get_theme_color("font_color"), Color::from_html("#292318")) << kind;
+        EXPECT_EQ(gain->get_theme_color("font_color"), Color::from_html("#086b50")) << kind;
+        EXPECT_EQ(gain->get_text().rfind("+", 0), 0u) << kind;
+        EXPECT_LE(word->get_rect().end().x, gain->get_rect().position.x + 0.5f) << kind;
+        if (kind == 7) EXPECT_EQ(gain->get_text().substr(gain->get_text().size() - 3), "年");
+    }
     host().roster.state.set("funds", 100087);  // a month's income on top
     tapped("PillCard1/BrewButton");
     ASSERT_NE(alchemy->recipe_popup(), nullptr);

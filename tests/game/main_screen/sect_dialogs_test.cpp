@@ -83,6 +83,14 @@ TEST_F(SectDialogsTest, TheDeathNoticeClosesOnlyByItsButton) {
     ASSERT_NE(ack, nullptr);
     EXPECT_EQ(ack->get_position(), Vector2(135, 320));
 
+    // The dead person's card opens their detail over the notice, as their map card does.
+    auto* card = popup->content_root()->get_node_as<Control>("DeceasedRoleTemplate");
+    ASSERT_NE(card, nullptr);
+    TapResult on_card = driver.tap_at(card->get_global_rect().center());
+    ASSERT_TRUE(on_card.ok);
+    ASSERT_EQ(host->character_opened.size(), 1u);
+    EXPECT_EQ(host->character_opened[0], 10);
+
     // Taps on the dark area and the back request leave it open.
     driver.tap_at({30, 30});
     host->dialog_stack()->close_top_dialog(true);

@@ -460,5 +460,45 @@ TEST_F(RecruitDialogTest, ExpellingLeavesAVacancyTheNextRecruitRefills) {
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
+// A save that fails puts everything back: a reshape keeps its candidate and returns the jade,
+// an expulsion keeps its person and the character detail stays open; a tip says so.
+TEST_F(RecruitDialogTest, AFailedSaveUndoesAReshapeAndAnExpulsion) {
+    for (int i = 0; i < 2; ++i) sign_one();
+    offer();
+    session->frames(240);  // the reveal played out
+    host().roster.state.set("recruit_jade", int64_t{40});
+    const Dict before = recruit_fields(host()).candidate.duplicate(true);
+    fail_saves();
+    tap("RecruitDialog/Buttons/SpecialRerollButton");
+    session->frames(2);
+    EXPECT_EQ(host().roster.state.get_int("recruit_jade"), 40);
+    EXPECT_EQ(recruit_fields(host()).candidate, before);
+    EXPECT_TRUE(session->visible_text_contains("保存失败，本次重塑未生效，玄晶已返还。"));
+    EXPECT_NE(dialog(), nullptr);
+    mend_saves();
+    tap("RecruitDialog/CloseButton");
+    session->frames(60);
+    ASSERT_EQ(dialog(), nullptr);
+
+    Dict second = host().roster.members.get_dict(1);
+    game().open_character_dialog(second);
+    session->frames(30);
+    ASSERT_NE(game().dialogs().dialog("character_dialog"), nullptr);
+    fail_saves();
+    request_expel_character(game(), second);
+    session->frames(20);
+    std::string why;
+    ASSERT_TRUE(session->tap_text("确定", why)) << why;
+    session->frames(10);
+    EXPECT_FALSE(host().roster.members.get_dict(1).get_bool("vacant"));
+    EXPECT_EQ(host().roster.members.get_dict(1).get_int("registry_no"),
+              second.get_int("registry_no"));
+    EXPECT_TRUE(host().roster.state.get_array("expelled_slots").empty());
+    EXPECT_EQ(host().roster.state.get_int("expulsions_this_year", 0), 0);
+    EXPECT_TRUE(session->visible_text_contains("保存失败，未逐出弟子，请稍后重试"));
+    EXPECT_NE(game().dialogs().dialog("character_dialog"), nullptr);
+    mend_saves();
+}
+
 }  // namespace
 }  // namespace veltmar::recruit

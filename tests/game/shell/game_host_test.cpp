@@ -51,6 +51,33 @@ class GameHostTest : public game_test::GameHostFixture {
     }
 };
 
+// The loading screen's parts at their places on the design canvas; the status panel a
+// rounded black strip at 70 %, centred over the bar.
+TEST_F(GameHostTest, TheLoadingScreenPlacesItsParts) {
+    session->start();
+    ASSERT_EQ(host().screen_mode, ScreenMode::LOADING);
+    auto rect_of = [&](const char* name) {
+        auto* c = dynamic_cast<Control*>(game().find_child(name, true));
+        EXPECT_NE(c, nullptr) << name;
+        return c ? c->get_rect() : Rect2{};
+    };
+    EXPECT_EQ(rect_of("LoadingGameLogo"), Rect2({189.5f, 48}, {371, 352}));
+    EXPECT_EQ(rect_of("LoadingAgeNotice"), Rect2({40, 40}, {111, 142}));
+    EXPECT_EQ(rect_of("LoadingBarFrame"), Rect2({65.5f, 1107}, {619, 38}));
+    EXPECT_EQ(rect_of("LoadingBarFill"), Rect2({65.5f + 29, 1107 + 10}, {561, 18}));
+    const Rect2 status = rect_of("LoadingStatusPanel");
+    // Its band is grown around the status line's legible size; it stays centred above the bar.
+    EXPECT_LE(status.position.y + status.size.y, 1107);
+    EXPECT_GE(status.size.x, 196);
+    EXPECT_FLOAT_EQ(status.position.x + status.size.x / 2, 375);
+    auto* panel = dynamic_cast<Control*>(game().find_child("LoadingStatusPanel", true));
+    ASSERT_NE(panel, nullptr);
+    StyleBoxRef box = panel->get_theme_stylebox("panel");
+    ASSERT_TRUE(box);
+    EXPECT_FLOAT_EQ(box->flat.corner_radius[0], 13);
+    EXPECT_FLOAT_EQ(box->flat.bg_color.a, 0.7f);
+}
+
 TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {
     session->start();
     EXPECT_EQ(game().start_up_end(), StartUpEnd::LOADING_NEW);

@@ -48,10 +48,10 @@ TEST(TextCatalog, AMissingIdReadsAsItself) {
 
 // Named fields fill their braces; a field the code does not pass stays visible.
 TEST(TextCatalog, FieldsFillTheirBraces) {
-    EXPECT_EQ(authored_text("account.diagnostics.storage", {{"files", "3"}, {"bytes", "1024"}}),
-              "存储：用户目录 3 个文件，共 1024 字节");
-    EXPECT_EQ(authored_text("account.diagnostics.storage", {{"files", "3"}}),
-              "存储：用户目录 3 个文件，共 {bytes} 字节");
+    EXPECT_EQ(authored_text("recruit.reshape.crystal_short", {{"cost", "300"}}),
+              "玄晶不足，重塑道基需要300玄晶。[J05]");
+    EXPECT_EQ(authored_text("recruit.reshape.crystal_short", {{"price", "300"}}),
+              "玄晶不足，重塑道基需要{cost}玄晶。[J05]");
 }
 
 }  // namespace
