@@ -17,6 +17,7 @@
 #include "shell/authenticated_save.h"
 #include "shell/host_persistence.h"
 #include "ui/dialog_stack.h"
+#include "ui/popup_template.h"
 
 namespace veltmar::game_test {
 namespace {
@@ -211,6 +212,36 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim)
 // A blessing claimed while the device clock ran ahead: once the clock reads earlier than its
 // start the blessing reads as none, the dialog opened from the main screen offers the claim,
 // and a tap starts a new blessing of 72 hours from the device's time.
+// Each daily dialog wears the scroll-paper frame at its own top and height, its close button
+// hanging at the frame's foot.
+TEST_F(DailyScreensTest, EachDailyDialogsFrameHasItsTopAndHeight) {
+    struct Case {
+        const char* button;
+        const char* dialog;
+        float top, height;
+    };
+    for (const Case& c : {Case{"ImmortalBlessingButton", "ImmortalBlessingDialog", 20, 1120},
+                          Case{"SignInButton", "SevenDaySignInDialog", 20, 1070},
+                          Case{"DaoyouGiftsButton", "DaoyouGiftsDialog", 20, 1170}}) {
+        SCOPED_TRACE(c.dialog);
+        std::string why;
+        ASSERT_TRUE(session->tap_path(c.button, why)) << why;
+        session->frames(40);
+        auto* d = game().dialogs().root_layer()->get_node_as<Control>(c.dialog);
+        ASSERT_NE(d, nullptr);
+        auto* frame = d->get_node_as<ui::PopupTemplate>(ui::TEMPLATE_NODE_NAME);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->options().get_float("frame_top", 0), c.top);
+        EXPECT_EQ(frame->options().get_float("frame_height", 0), c.height);
+        auto* close = d->get_node_as<Control>("CloseButton");
+        ASSERT_NE(close, nullptr);
+        EXPECT_GE(close->get_position().y, c.height - 30) << "the close button is at the foot";
+        EXPECT_LE(close->get_position().y + close->get_size().y, d->get_size().y);
+        session->back();
+        session->frames(30);
+    }
+}
+
 TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastBlessingStartsANewOne) {
     const int64_t now = 1'800'000'000;
     daily::DailyClock& clock = daily::daily_fields(host()).clock;
