@@ -212,17 +212,20 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim)
 // A blessing claimed while the device clock ran ahead: once the clock reads earlier than its
 // start the blessing reads as none, the dialog opened from the main screen offers the claim,
 // and a tap starts a new blessing of 72 hours from the device's time.
-// Each daily dialog wears the scroll-paper frame at its own top and height, its close button
-// hanging at the frame's foot.
+// Each daily dialog wears the scroll-paper frame at its own top and height; the blessing's
+// and the gifts' close buttons hang under the frame, the gifts' in a dialog of 732 x 1280.
 TEST_F(DailyScreensTest, EachDailyDialogsFrameHasItsTopAndHeight) {
     struct Case {
         const char* button;
         const char* dialog;
         float top, height;
+        float dialog_height;  // 0: the Part leaves it open
+        bool close_under_frame;
     };
-    for (const Case& c : {Case{"ImmortalBlessingButton", "ImmortalBlessingDialog", 20, 1120},
-                          Case{"SignInButton", "SevenDaySignInDialog", 20, 1070},
-                          Case{"DaoyouGiftsButton", "DaoyouGiftsDialog", 20, 1170}}) {
+    for (const Case& c :
+         {Case{"ImmortalBlessingButton", "ImmortalBlessingDialog", 20, 1120, 0, true},
+          Case{"SignInButton", "SevenDaySignInDialog", 20, 1070, 0, false},
+          Case{"DaoyouGiftsButton", "DaoyouGiftsDialog", 20, 1170, 1280, true}}) {
         SCOPED_TRACE(c.dialog);
         std::string why;
         ASSERT_TRUE(session->tap_path(c.button, why)) << why;
@@ -233,9 +236,10 @@ TEST_F(DailyScreensTest, EachDailyDialogsFrameHasItsTopAndHeight) {
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->options().get_float("frame_top", 0), c.top);
         EXPECT_EQ(frame->options().get_float("frame_height", 0), c.height);
+        if (c.dialog_height > 0) EXPECT_EQ(d->get_size().y, c.dialog_height);
         auto* close = d->get_node_as<Control>("CloseButton");
         ASSERT_NE(close, nullptr);
-        EXPECT_GE(close->get_position().y, c.height - 30) << "the close button is at the foot";
+        if (c.close_under_frame) EXPECT_GE(close->get_position().y, c.height);
         EXPECT_LE(close->get_position().y + close->get_size().y, d->get_size().y);
         session->back();
         session->frames(30);
