@@ -246,6 +246,24 @@ TEST_F(DailyScreensTest, EachDailyDialogsFrameHasItsTopAndHeight) {
     }
 }
 
+// A code pasted as a whole, in small letters and with its dashes, is cleaned before the field
+// counts its 24 characters, so all of it comes through and is redeemed.
+TEST_F(DailyScreensTest, APastedCodeWithDashesIsTakenWhole) {
+    std::string why;
+    ASSERT_TRUE(session->tap_path("SettingsButton", why)) << why;
+    session->frames(30);
+    ASSERT_TRUE(session->tap_text("兑换码", why)) << why;
+    session->frames(30);
+    session->type_text("7rd8-qweb-t2yh-9gaf-cx6p-nlz3");
+    session->frames(5);
+    EXPECT_TRUE(session->visible_text_contains("7RD8QWEBT2YH9GAFCX6PNLZ3"));
+    const int64_t stones = host().roster.state.get_int("formation_stone", 0);
+    ASSERT_TRUE(session->tap_text("立即兑换", why)) << why;
+    session->frames(60);
+    EXPECT_TRUE(daily::redeem::has_redeemed(host().roster.state, "7RD8QWEBT2YH9GAFCX6PNLZ3"));
+    EXPECT_EQ(host().roster.state.get_int("formation_stone", 0), stones + 300);
+}
+
 TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastBlessingStartsANewOne) {
     const int64_t now = 1'800'000'000;
     daily::DailyClock& clock = daily::daily_fields(host()).clock;
