@@ -187,7 +187,7 @@ void open_immortal_blessing_dialog(shell::GameHost& game) {
     dialog->claim_requested.connect([g] { claim_immortal_blessing(*g); });
     ImmortalBlessingDialog* raw = dialog.get();
     dialog->close_requested.connect([g, raw] { g->dialogs().close_dialog_with_effect(raw); });
-    widgets::open_fitted_dialog(game, BLESSING_DIALOG_FIELD, std::move(dialog));
+    widgets::open_fitted_dialog(game, BLESSING_DIALOG_FIELD, std::move(dialog), 70);
     refresh_immortal_blessing_state(game);
 }
 

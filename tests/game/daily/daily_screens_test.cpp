@@ -212,8 +212,10 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim)
 // A blessing claimed while the device clock ran ahead: once the clock reads earlier than its
 // start the blessing reads as none, the dialog opened from the main screen offers the claim,
 // and a tap starts a new blessing of 72 hours from the device's time.
-// Each daily dialog wears the scroll-paper frame at its own top and height; the blessing's
-// and the gifts' close buttons hang under the frame, the gifts' in a dialog of 732 x 1280.
+// Each daily dialog wears the scroll-paper frame at its own top and height and stands where
+// it should on the canvas (the blessing 70 and the sign-in 67 from the top, the gifts
+// centred); the blessing's and the gifts' close buttons hang under the frame, the gifts' in a
+// dialog of 732 x 1280.
 TEST_F(DailyScreensTest, EachDailyDialogsFrameHasItsTopAndHeight) {
     struct Case {
         const char* button;
@@ -221,11 +223,12 @@ TEST_F(DailyScreensTest, EachDailyDialogsFrameHasItsTopAndHeight) {
         float top, height;
         float dialog_height;  // 0: the Part leaves it open
         bool close_under_frame;
+        float canvas_y;  // the dialog's top on the design canvas; the gifts' is centred
     };
     for (const Case& c :
-         {Case{"ImmortalBlessingButton", "ImmortalBlessingDialog", 20, 1120, 0, true},
-          Case{"SignInButton", "SevenDaySignInDialog", 20, 1070, 0, false},
-          Case{"DaoyouGiftsButton", "DaoyouGiftsDialog", 20, 1170, 1280, true}}) {
+         {Case{"ImmortalBlessingButton", "ImmortalBlessingDialog", 20, 1120, 0, true, 70},
+          Case{"SignInButton", "SevenDaySignInDialog", 20, 1070, 0, false, 67},
+          Case{"DaoyouGiftsButton", "DaoyouGiftsDialog", 20, 1170, 1280, true, 27}}) {
         SCOPED_TRACE(c.dialog);
         std::string why;
         ASSERT_TRUE(session->tap_path(c.button, why)) << why;
@@ -237,6 +240,8 @@ TEST_F(DailyScreensTest, EachDailyDialogsFrameHasItsTopAndHeight) {
         EXPECT_EQ(frame->options().get_float("frame_top", 0), c.top);
         EXPECT_EQ(frame->options().get_float("frame_height", 0), c.height);
         if (c.dialog_height > 0) EXPECT_EQ(d->get_size().y, c.dialog_height);
+        EXPECT_NEAR(d->get_position().y, c.canvas_y, 0.01);
+        EXPECT_NEAR(d->get_position().x + d->get_size().x / 2, 375, 0.01);
         auto* close = d->get_node_as<Control>("CloseButton");
         ASSERT_NE(close, nullptr);
         if (c.close_under_frame) EXPECT_GE(close->get_position().y, c.height);
