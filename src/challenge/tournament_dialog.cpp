@@ -12,6 +12,7 @@
 #include "ui/dialog_stack.h"
 #include "ui/notice_dialog.h"
 #include "ui/popup_effect.h"
+#include "ui/popup_template.h"
 #include "ui/secondary_popup.h"
 #include "ui/text_styling.h"
 #include "ui/widget_factory.h"
@@ -81,7 +82,7 @@ Control* attach(ui::DialogStack& stack, std::unique_ptr<Control> dialog) {
     return raw;
 }
 
-std::unique_ptr<Control> paper_canvas(const char* name, float top, float height) {
+std::unique_ptr<Control> paper_canvas(const char* name) {
     auto c = std::make_unique<Control>();
     c->set_name(name);
     c->set_rect(Rect2(0, 0, 750, 1334));
@@ -91,14 +92,6 @@ std::unique_ptr<Control> paper_canvas(const char* name, float top, float height)
     shade->set_rect(Rect2(0, 0, 750, 1334));
     shade->mouse_filter = MouseFilter::Stop;
     c->add_child(std::move(shade));
-    auto paper = std::make_unique<Panel>();
-    paper->set_name("Paper");
-    paper->set_rect(Rect2(24, top, 702, height));
-    paper->mouse_filter = MouseFilter::Ignore;
-    paper->add_theme_stylebox_override(
-        "panel",
-        ui::make_style(Color(0.96f, 0.91f, 0.78f, 1), Color(0.42f, 0.28f, 0.12f, 1), 4, 22));
-    c->add_child(std::move(paper));
     return c;
 }
 
@@ -107,10 +100,17 @@ std::unique_ptr<Control> paper_canvas(const char* name, float top, float height)
 Control* open_tournament_invitation(ui::DialogStack& stack, const Dict& event,
                                     const std::string& title, const Dict& rewards,
                                     InvitationActions actions) {
-    auto made = paper_canvas(TOURNAMENT_INVITATION, 125, 1190);
+    auto made = paper_canvas(TOURNAMENT_INVITATION);
     Control* c = made.get();
-    Label* heading = place_text(c, "TitleLabel", title, Rect2(75, 160, 600, 80), 48, "#3b2a14");
-    ui::style_scene_label(heading, 48, dark_hex("#3b2a14"), dark_hex("#f3e4c2"), 2);
+    place_text(c, "TitleLabel", title, Rect2(75, 160, 600, 80), 38, "#3b2a14");
+    // The scroll-paper frame every feature dialog wears; it lays the title on its plate.
+    ui::PopupTemplate::apply_to_dialog(c, Dict{{"frame_width", 750},
+                                               {"frame_top", 125},
+                                               {"frame_height", 1190},
+                                               {"resize_dialog", false},
+                                               {"fit_frame_to_content", false},
+                                               {"layout_close_button", false}});
+    if (Node* shade = c->get_node("Backdrop")) c->move_child(shade, 0);
     bool team = event.get_string("type") == "team";
     auto art = std::make_unique<TextureRect>();
     art->set_name("Illustration");
@@ -162,9 +162,10 @@ Control* open_tournament_invitation(ui::DialogStack& stack, const Dict& event,
                               dark_hex("#4a3620"), dark_hex("#fbf1d6"), 2);
     }
     TextureButton* join = picture_button(c, "ParticipateButton", LONG_BUTTON_1,
-                                         Rect2(239, 1060, 272, 86), "参加", 34);
+                                         Rect2(239, 1030, 272, 86), "参加", 34);
+    // Under the bottom roll, as on the other scroll-paper dialogs.
     TextureButton* close = picture_button(c, "CloseButton", "美术素材/UI控件/关闭按钮.png",
-                                          Rect2(648, 140, 66, 66), "");
+                                          Rect2(335, 1204, 80, 80), "");
     Control* raw = attach(stack, std::move(made));
     if (!raw) return nullptr;
     auto weak = raw->weak_ref<Control>();

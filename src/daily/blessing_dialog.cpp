@@ -50,7 +50,7 @@ void ImmortalBlessingDialog::build() {
     add_child(std::move(title));
     ui::PopupTemplate::apply_to_dialog(this, Dict{{"frame_width", 668},
                                                   {"frame_top", 20},
-                                                  {"frame_height", 1030},
+                                                  {"frame_height", 1120},
                                                   {"resize_dialog", false},
                                                   {"layout_close_button", false}});
     picture(this, "Banner", blessing_art("横幅"), Rect2(54, 104, 560, 180));
@@ -64,13 +64,13 @@ void ImmortalBlessingDialog::build() {
               shell::authored_text("daily.blessing.boost_" + std::to_string(i + 1)),
               Rect2(118, y, 480, 50), 26, widgets::INK, HAlign::Left);
     }
-    label(this, "RemainingLabel", "", Rect2(84, 776, 500, 46), 30, widgets::VALUE_GREEN);
+    label(this, "RemainingLabel", "", Rect2(84, 836, 500, 46), 30, widgets::VALUE_GREEN);
     auto claim = std::make_unique<TextureButton>();
     claim->set_name("ClaimButton");
     claim->ignore_texture_size = true;
     claim->stretch_mode = StretchMode::Scale;
     claim->focus_mode = FocusMode::None;
-    claim->set_rect(Rect2(209, 830, 250, 100));
+    claim->set_rect(Rect2(209, 890, 250, 100));
     TextureButton* c = add_child(std::move(claim));
     widgets::set_button_picture(c, blessing_art("领取按钮"));
     auto caption = ui::make_label("赐福三日", 42, HAlign::Center);
@@ -84,9 +84,9 @@ void ImmortalBlessingDialog::build() {
     c->pressed.connect([weak] {
         if (ImmortalBlessingDialog* d = weak.get()) d->claim_requested.emit();
     });
-    Label* hint = label(this, account::AD_HINT_NAME, "", Rect2(64, 936, 540, 40), 24, widgets::INK);
+    Label* hint = label(this, account::AD_HINT_NAME, "", Rect2(64, 996, 540, 40), 24, widgets::INK);
     hint->add_theme_font_size_override("font_size", 24);
-    widgets::close_button(this, Rect2(291, 1046, 86, 86), [weak] {
+    widgets::close_button(this, Rect2(291, 1136, 86, 86), [weak] {
         if (ImmortalBlessingDialog* d = weak.get()) d->close_requested.emit();
     });
     apply_state(false, 0, false);
@@ -187,7 +187,7 @@ void open_immortal_blessing_dialog(shell::GameHost& game) {
     dialog->claim_requested.connect([g] { claim_immortal_blessing(*g); });
     ImmortalBlessingDialog* raw = dialog.get();
     dialog->close_requested.connect([g, raw] { g->dialogs().close_dialog_with_effect(raw); });
-    widgets::open_fitted_dialog(game, BLESSING_DIALOG_FIELD, std::move(dialog));
+    widgets::open_fitted_dialog(game, BLESSING_DIALOG_FIELD, std::move(dialog), 70);
     refresh_immortal_blessing_state(game);
 }
 

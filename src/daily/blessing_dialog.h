@@ -14,7 +14,7 @@ class RewardedAdService;
 
 namespace veltmar::daily {
 
-inline constexpr Vector2 BLESSING_DIALOG_SIZE{668, 1140};
+inline constexpr Vector2 BLESSING_DIALOG_SIZE{668, 1230};
 inline constexpr int BLESSING_BOOST_COUNT = 7;
 
 class ImmortalBlessingDialog : public Control {

@@ -1,5 +1,7 @@
 #include "daily/daily_widgets.h"
 
+#include <algorithm>
+
 #include "shell/game_host.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
@@ -95,8 +97,16 @@ void ignore_pointer(Node* node) {
 }
 
 Control* open_fitted_dialog(shell::GameHost& game, const char* field,
-                            std::unique_ptr<Control> dialog) {
-    const Rect2 footprint({0, 0}, dialog->get_size());
+                            std::unique_ptr<Control> dialog, std::optional<float> top) {
+    const Vector2 size = dialog->get_size();
+    Rect2 footprint({0, 0}, size);
+    if (top) {
+        // A footprint around the dialog whose middle is the canvas's middle when the dialog
+        // stands `top` from the canvas's top: placed unscaled, it lands there.
+        const float middle = 667 - *top;
+        const float height = std::max(2 * middle, 2 * (size.y - middle));
+        footprint = Rect2(0, middle - height / 2, size.x, height);
+    }
     dialog->theme = game.game_theme();
     ui::set_meta_flag(dialog.get(), "suppress_popup_reveal");
     Control* opened = game.dialogs().open_dialog(field, std::move(dialog), true);

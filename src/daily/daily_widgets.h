@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/widgets.h"
@@ -38,8 +39,10 @@ TextureButton* close_button(Control* parent, Rect2 rect, std::function<void()> o
 void ignore_pointer(Node* node);
 
 // Opens `dialog` in the stack's `field` with a dimmed pause level, fits it to the screen
-// (never enlarged) and plays the reveal. Null when nothing opened.
+// (never enlarged) and plays the reveal. Null when nothing opened. With `top` the dialog
+// stands centred across the design canvas that far from its top (shrunk about the canvas's
+// middle on a short screen); without, the dialog itself is centred.
 Control* open_fitted_dialog(shell::GameHost& game, const char* field,
-                            std::unique_ptr<Control> dialog);
+                            std::unique_ptr<Control> dialog, std::optional<float> top = {});
 
 }  // namespace veltmar::daily::widgets

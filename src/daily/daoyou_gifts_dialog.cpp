@@ -191,7 +191,7 @@ void DaoyouGiftsDialog::setup(shell::GameHost* host) {
         copy_to_clipboard(*d->host_, gift_table().community_group);
         d->host_->show_small_tip("已复制QQ群号");
     });
-    widgets::close_button(this, Rect2(323, 1148, 86, 86), [weak] {
+    widgets::close_button(this, Rect2(323, 1184, 86, 86), [weak] {
         DaoyouGiftsDialog* d = weak.get();
         if (d && d->host_) d->host_->dialogs().close_dialog_with_effect(d);
     });

@@ -17,7 +17,7 @@ class GameHost;
 
 namespace veltmar::daily {
 
-inline constexpr Vector2 GIFTS_DIALOG_SIZE{732, 1240};
+inline constexpr Vector2 GIFTS_DIALOG_SIZE{732, 1280};
 
 class DaoyouGiftsDialog : public Control {
   public:

@@ -61,7 +61,8 @@ void open_redeem_code_dialog(shell::GameHost& game) {
                                           widgets::control_art("设置/输入框"), {46, 6, 400, 72});
     auto field = std::make_unique<LineEdit>();
     field->set_name("CodeInput");
-    field->max_length = redeem_table().max_length;
+    // No length cap on the raw field: a pasted code keeps its dashes and blanks until the
+    // cleaning below, which takes the code's 24 characters.
     field->alignment = HAlign::Center;
     field->placeholder_text = "请输入兑换码";
     field->set_rect({18, 8, 364, 56});

@@ -294,7 +294,7 @@ void open_sign_in_dialog(shell::GameHost& game) {
     SevenDaySignInDialog* raw = dialog.get();
     dialog->close_requested.connect([g, raw] { g->dialogs().close_dialog_with_effect(raw); });
     if (Control* opened =
-            widgets::open_fitted_dialog(game, SIGN_IN_DIALOG_FIELD, std::move(dialog)))
+            widgets::open_fitted_dialog(game, SIGN_IN_DIALOG_FIELD, std::move(dialog), 67))
         apply_host_state(game, dynamic_cast<SevenDaySignInDialog*>(opened));
 }
 

@@ -1113,6 +1113,13 @@ void XuhaiExpeditionDialog::draw_storage(const Dict& box_in) {
           ssize = static_cast<float>(safe_cell_size(safe_grid));
     draw_grid_cells(this, safe_at, safe_grid, ssize, sstep, capacity, "SafeCell");
     zone_of("SafeDropZone", "safe", safe_at, safe_grid, sstep, capacity);
+    // Items are deleted one by one on the strip a drag shows; the button says how.
+    TextureButton* bulk =
+        art_button(this, "BulkDeleteButton", "短通用按钮1.png", "批量删除", {630, 614, 112, 49});
+    bulk->pressed.connect([weak] {
+        if (XuhaiExpeditionDialog* d = weak.get())
+            d->gear_->show_tip("按住物品拖到底部即可删除", false);
+    });
 
     // The hold.
     add_art(this, "CargoFrame", std::string(ART) + "搜刮页/格子展示框.png", {28, 796, 695, 464});

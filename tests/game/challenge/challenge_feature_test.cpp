@@ -601,6 +601,44 @@ TEST_F(ChallengeFeatureTest, TournamentTakesBackRequestsAndBackdropTapsFirst) {
     EXPECT_EQ(TournamentSystem::data(host().roster.state).get_dict("event").get_int("id", 0), 1);
 }
 
+// The invitation wears the scroll-paper frame of the feature dialogs, from 125 down to 1190,
+// with the event's title on its plate; its close button, under the frame, asks to skip.
+TEST_F(ChallengeFeatureTest, TheInvitationWearsTheScrollPaperFrame) {
+    start_new_game();
+    open_all_features();
+    RecordResult record = parse_json(
+        R"({"version":4,"serial":2,"personal_streak":0,"last_type":"","last_realm":-1,)"
+        R"("event":{"id":1,"type":"team","realm":0,"year":0,"month":1,"day":1,"tier":0,)"
+        R"("seed":77,"status":"preview"},"next_event":{"id":2,"type":"solo","realm":0,)"
+        R"("year":8,"month":1,"day":1,"tier":0,"seed":7,"status":"preview"},"active":{}})");
+    ASSERT_TRUE(record.ok) << record.reason;
+    host().roster.state.set("tournament", record.value);
+    session->frames(30);
+    Control* root = game().dialogs().root_layer();
+    ASSERT_NE(root, nullptr);
+    auto* invitation = root->get_node_as<Control>("TournamentInvitation");
+    ASSERT_NE(invitation, nullptr);
+    auto* frame = invitation->get_node_as<ui::PopupTemplate>(ui::TEMPLATE_NODE_NAME);
+    ASSERT_NE(frame, nullptr) << "a plain panel instead of the scroll-paper frame";
+    EXPECT_EQ(frame->options().get_float("frame_width", 0), 750);
+    EXPECT_EQ(frame->options().get_float("frame_top", 0), 125);
+    EXPECT_EQ(frame->options().get_float("frame_height", 0), 1190);
+    EXPECT_TRUE(frame->is_visible_in_tree());
+    auto* title = invitation->get_node_as<Label>("TitleLabel");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->get_text(), "万宗镇世大典");
+    EXPECT_LT(title->get_position().y, 200) << "the title sits on the frame's plate";
+    auto* join = invitation->get_node_as<Control>("ParticipateButton");
+    auto* close = invitation->get_node_as<Control>("CloseButton");
+    ASSERT_TRUE(join && close);
+    EXPECT_LE(join->get_position().y + join->get_size().y, 1130) << "clear of the bottom roll";
+    EXPECT_GE(close->get_position().y, 1190) << "the close button hangs under the frame";
+    std::string why;
+    ASSERT_TRUE(session->tap_path("TournamentInvitation/CloseButton", why)) << why;
+    session->frames(10);
+    EXPECT_TRUE(session->visible_text_contains("放弃本届比赛"));
+}
+
 }  // namespace
 }  // namespace veltmar::challenge::testing
 

@@ -17,6 +17,7 @@
 #include "shell/authenticated_save.h"
 #include "shell/host_persistence.h"
 #include "ui/dialog_stack.h"
+#include "ui/popup_template.h"
 
 namespace veltmar::game_test {
 namespace {
@@ -211,6 +212,63 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastClaimSaysWhyAndOffersNoClaim)
 // A blessing claimed while the device clock ran ahead: once the clock reads earlier than its
 // start the blessing reads as none, the dialog opened from the main screen offers the claim,
 // and a tap starts a new blessing of 72 hours from the device's time.
+// Each daily dialog wears the scroll-paper frame at its own top and height and stands where
+// it should on the canvas (the blessing 70 and the sign-in 67 from the top, the gifts
+// centred); the blessing's and the gifts' close buttons hang under the frame, the gifts' in a
+// dialog of 732 x 1280.
+TEST_F(DailyScreensTest, EachDailyDialogsFrameHasItsTopAndHeight) {
+    struct Case {
+        const char* button;
+        const char* dialog;
+        float top, height;
+        float dialog_height;  // 0: the Part leaves it open
+        bool close_under_frame;
+        float canvas_y;  // the dialog's top on the design canvas; the gifts' is centred
+    };
+    for (const Case& c :
+         {Case{"ImmortalBlessingButton", "ImmortalBlessingDialog", 20, 1120, 0, true, 70},
+          Case{"SignInButton", "SevenDaySignInDialog", 20, 1070, 0, false, 67},
+          Case{"DaoyouGiftsButton", "DaoyouGiftsDialog", 20, 1170, 1280, true, 27}}) {
+        SCOPED_TRACE(c.dialog);
+        std::string why;
+        ASSERT_TRUE(session->tap_path(c.button, why)) << why;
+        session->frames(40);
+        auto* d = game().dialogs().root_layer()->get_node_as<Control>(c.dialog);
+        ASSERT_NE(d, nullptr);
+        auto* frame = d->get_node_as<ui::PopupTemplate>(ui::TEMPLATE_NODE_NAME);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->options().get_float("frame_top", 0), c.top);
+        EXPECT_EQ(frame->options().get_float("frame_height", 0), c.height);
+        if (c.dialog_height > 0) EXPECT_EQ(d->get_size().y, c.dialog_height);
+        EXPECT_NEAR(d->get_position().y, c.canvas_y, 0.01);
+        EXPECT_NEAR(d->get_position().x + d->get_size().x / 2, 375, 0.01);
+        auto* close = d->get_node_as<Control>("CloseButton");
+        ASSERT_NE(close, nullptr);
+        if (c.close_under_frame) EXPECT_GE(close->get_position().y, c.height);
+        EXPECT_LE(close->get_position().y + close->get_size().y, d->get_size().y);
+        session->back();
+        session->frames(30);
+    }
+}
+
+// A code pasted as a whole, in small letters and with its dashes, is cleaned before the field
+// counts its 24 characters, so all of it comes through and is redeemed.
+TEST_F(DailyScreensTest, APastedCodeWithDashesIsTakenWhole) {
+    std::string why;
+    ASSERT_TRUE(session->tap_path("SettingsButton", why)) << why;
+    session->frames(30);
+    ASSERT_TRUE(session->tap_text("兑换码", why)) << why;
+    session->frames(30);
+    session->type_text("7rd8-qweb-t2yh-9gaf-cx6p-nlz3");
+    session->frames(5);
+    EXPECT_TRUE(session->visible_text_contains("7RD8QWEBT2YH9GAFCX6PNLZ3"));
+    const int64_t stones = host().roster.state.get_int("formation_stone", 0);
+    ASSERT_TRUE(session->tap_text("立即兑换", why)) << why;
+    session->frames(60);
+    EXPECT_TRUE(daily::redeem::has_redeemed(host().roster.state, "7RD8QWEBT2YH9GAFCX6PNLZ3"));
+    EXPECT_EQ(host().roster.state.get_int("formation_stone", 0), stones + 300);
+}
+
 TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastBlessingStartsANewOne) {
     const int64_t now = 1'800'000'000;
     daily::DailyClock& clock = daily::daily_fields(host()).clock;

@@ -19,6 +19,7 @@
 #include "ui/modal_backdrop_service.h"
 #include "ui/ui_effects.h"
 #include "ui/ui_host.h"
+#include "ui/ui_textures.h"
 #include "ui/window_layout_service.h"
 
 namespace veltmar::ui::testing {
@@ -57,7 +58,12 @@ class UiFixture : public ::testing::Test {
         stack.set_root_layer(root);
         driver.frame();
     }
-    ~UiFixture() override { set_ui_effects_override(std::nullopt); }
+    ~UiFixture() override {
+        set_ui_effects_override(std::nullopt);
+        // Pictures asked for under the null renderer are kept as missing; a game test after
+        // this one in the process must load its own.
+        reset_ui_texture_state();
+    }
 
     // A plain registered dialog, opened through the stack.
     Control* open(const std::string& field, Vector2 size = {600, 800}) {

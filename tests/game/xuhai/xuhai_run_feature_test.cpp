@@ -368,6 +368,28 @@ TEST_F(XuhaiRunFeatureTest, TheHoldsOrganiseCaptionKeepsAMarginInside) {
     expect_caption_clear(d->get_node_as<Control>("CargoOrganizeButton"), 12);
 }
 
+// The storage screen carries its 批量删除 button beside the safe box in both modes, and a tap
+// on it tells how items are deleted.
+TEST_F(XuhaiRunFeatureTest, TheStorageScreenCarriesItsBulkDeleteButton) {
+    found_with_formation();
+    start_qingming();
+    Control* d = dialog();
+    ASSERT_NE(d, nullptr);
+    gear_service()->show_cargo(d);
+    session->frames(2);
+    auto* bulk = d->get_node_as<Control>("BulkDeleteButton");
+    ASSERT_NE(bulk, nullptr);
+    EXPECT_FLOAT_EQ(bulk->get_position().y, 614);
+    EXPECT_FLOAT_EQ(bulk->get_size().y, 49);
+    expect_caption_clear(bulk, 12);
+    const size_t tips = game().shown_tips().size();
+    std::string why;
+    ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/BulkDeleteButton", why)) << why;
+    session->frames(2);
+    ASSERT_EQ(game().shown_tips().size(), tips + 1);
+    EXPECT_EQ(game().shown_tips().back(), "按住物品拖到底部即可删除");
+}
+
 // The questions before sailing stand their message in the middle of the paper above their
 // buttons, one line or two.
 TEST_F(XuhaiRunFeatureTest, TheQuestionsBeforeSailingCentreTheirMessage) {
