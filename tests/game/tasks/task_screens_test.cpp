@@ -153,6 +153,7 @@ TEST_F(TaskScreensTest, AFinishedTaskIsClaimedByTheDiamondInOneSaveThatSurvivesA
 // A finger on the diamond while the month turns and a feature's page arrives: the tap was
 // meant for the diamond the window showed, so the release claims the task.
 TEST_F(TaskScreensTest, AClaimPressedBeforeAFeaturePageArrivesIsStillClaimed) {
+    ui::set_ui_effects_override(true);  // as a player has them
     set_metric("xunyuan_choices", 3);
     refresh_main_task_shortcut(game());
     session->frames(3);
@@ -167,6 +168,21 @@ TEST_F(TaskScreensTest, AClaimPressedBeforeAFeaturePageArrivesIsStillClaimed) {
     session->driver().release_at(at);
     frames_until_saved();
     EXPECT_EQ(state().get_int("tutorial_task_index"), 1) << "the claim was swallowed";
+}
+
+// A claim tapped in the month a feature's page falls due: the claim's save and its reward
+// come first, the page after them; neither swallows the other.
+TEST_F(TaskScreensTest, AClaimTappedAsAFeaturePageFallsDueIsClaimedAndThePageFollows) {
+    ui::set_ui_effects_override(true);  // as a player has them
+    set_metric("xunyuan_choices", 3);
+    refresh_main_task_shortcut(game());
+    session->frames(3);
+    state().set("month", 4);  // the formation's page is due
+    tap("TaskShortcutButton/RewardButton");
+    frames_until_saved();
+    EXPECT_EQ(state().get_int("tutorial_task_index"), 1) << "the claim was swallowed";
+    session->wait(3);
+    EXPECT_EQ(state().get_int("tutorial_task_index"), 1);
 }
 
 // The claim is saved off the tap's frame: until the worker answers, the world waits; a
