@@ -231,6 +231,10 @@ void GuiInput::set_focus(Control* control) {
     }
 }
 
+namespace {
+constexpr float SHOWN_ALPHA_MIN = 0.1f;
+}  // namespace
+
 Control* GuiInput::control_at(Vector2 p) const {
     // A point in view meets nothing whose reach lies outside it: a large map's far cards
     // are not listed.
@@ -240,6 +244,9 @@ Control* GuiInput::control_at(Vector2 p) const {
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         Control* c = it->control;
         if (c->mouse_filter == MouseFilter::Ignore) continue;
+        // A control drawn all but transparent is not what the window shows: a page waiting
+        // to appear does not take the tap meant for what the player sees under it.
+        if (it->modulate.a < SHOWN_ALPHA_MIN) continue;
         if (drag_.preview.valid() &&
             (c == drag_.preview.get() || drag_.preview.get()->is_ancestor_of(c)))
             continue;

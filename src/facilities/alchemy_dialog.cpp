@@ -225,7 +225,7 @@ void AlchemyDialog::draw_queue(Control* parent, int slot, const Dict& entry, Rec
         });
         claim->set_name("Claim");
         if (Label* l = dynamic_cast<Label*>(claim->get_node("Caption")))
-            l->add_theme_font_size_override("font_size", 19);
+            l->add_theme_font_size_override("font_size", 22);
     } else if (v.brewing) {
         label_at(card, "炼制中", Rect2(0, 106, rect.size.x, 20), 16, "#b8f0c8");
         Label* cd = label_at(card, v.countdown, Rect2(0, 126, rect.size.x, 22), 17, "#b8f0c8");

@@ -351,7 +351,10 @@ void RefinementDialog::render() {
         start->modulate = Color(0.7f, 0.7f, 0.7f, 1);
         start->tooltip_text = reason;
     }
-    if (!reason.empty()) label_at(content, reason, Rect2(80, 1096, 590, 30), 20, "#c4233e");
+    // The next star's refusal waits for the result's flash to end: under it the words would
+    // wash out, and they are about the next attempt, not this one.
+    if (!reason.empty() && !busy_)
+        label_at(content, reason, Rect2(80, 1096, 590, 30), 20, "#c4233e");
     refresh_hash = refinement_fingerprint(host.roster.state, person);
     ui::prepare_buttons_in_tree(content);
 }

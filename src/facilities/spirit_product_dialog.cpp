@@ -26,10 +26,11 @@ namespace veltmar::facilities {
 
 namespace {
 
-constexpr const char* GAIN_GREEN = "#219653";
+// Held counts and levels are thin digits on the paper: these read at 5 : 1 there.
+constexpr const char* GAIN_GREEN = "#17703d";
 // The increase stands alone on the card's paper: a deeper green reads there.
 constexpr const char* INCREASE_GREEN = "#155229";
-constexpr const char* HELD_RED = "#c43b35";
+constexpr const char* HELD_RED = "#a82e29";
 constexpr const char* QUANTITY_BROWN = "#574632";
 constexpr const char* REFUSAL_RED = "#c4233e";
 constexpr const char* MAXED_GREY = "#6f6658";

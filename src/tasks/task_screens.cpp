@@ -32,7 +32,7 @@ constexpr Rect2 REWARD_BUTTON_RECT{202, 1, 72, 70};
 constexpr Vector2 REWARD_CENTRE{238, 36};
 constexpr float REWARD_FRAME_SIDE = 44.0f;
 constexpr float REWARD_ICON_SIDE = 36.0f;
-constexpr Rect2 REWARD_AMOUNT_RECT{190, 48, 96, 26};
+constexpr Rect2 REWARD_AMOUNT_RECT{190, 46, 96, 30};
 // Above the strip and left of the chart's middle column: further right it lay on the realm
 // badge of the card below the leader's at the map's default zoom.
 constexpr Rect2 TASK_LIST_RECT{148, -56, 62, 62};
@@ -261,10 +261,11 @@ void refresh_main_task_shortcut(shell::GameHost& game) {
     if (reward.amount > 0) {
         Label* amount =
             add_label(container, "RewardAmount", "x" + ui::formatted_resource_value(reward.amount),
-                      REWARD_AMOUNT_RECT, 21, "#fff6dc", HAlign::Center);
-        // 21 is the least that reads at the default window.
-        ui::style_scene_label(amount, 21, Color::from_html("#fff6dc"), Color::from_html("#2a1b0e"),
-                              3);
+                      REWARD_AMOUNT_RECT, 24, "#fff6dc", HAlign::Center);
+        // At the default window a thick rim closes 万's strokes into a 7 ("x2万" read "x27"):
+        // a size up and a thinner rim keep its strokes apart.
+        ui::style_scene_label(amount, 24, Color::from_html("#fff6dc"), Color::from_html("#2a1b0e"),
+                              2);
     }
 
     // The diamond over the strip's end takes the same press.

@@ -54,6 +54,7 @@ struct GameTaskFields {
     GameTaskGuide guide;
     ConnectionId activity_hook = 0;
     int dialog_depth = 0;
+    ScreenMode mode = ScreenMode::LOADING;
 };
 
 // Every press the host sees counts as activity for the idle finger.
@@ -109,9 +110,15 @@ const shell::GameFeature& tasks_game_feature() {
             // metric of its own: the shortcut shows it once the last dialog closes.
             GameTaskFields& f = game.host().features.fields<GameTaskFields>();
             const int depth = game.dialogs().depth();
-            if (depth == 0 && f.dialog_depth > 0 && game.host().screen_mode == ScreenMode::MAIN)
+            const ScreenMode mode = game.host().screen_mode;
+            if (depth == 0 && f.dialog_depth > 0 && mode == ScreenMode::MAIN)
+                tasks::refresh_main_task_shortcut(game);
+            // So does progress made on the sect's screen (a pill claimed in a hall): the main
+            // view comes back parked, its shortcut as it was when the player left it.
+            if (mode == ScreenMode::MAIN && f.mode == ScreenMode::SECT_HOME)
                 tasks::refresh_main_task_shortcut(game);
             f.dialog_depth = depth;
+            f.mode = mode;
             // A view built ahead under the loading screen gets its shortcut once it shows.
             if (game.host().screen_mode == ScreenMode::MAIN)
                 if (Control* c = game.main_screen_control(tasks::TASK_SHORTCUT_NODE);

@@ -903,7 +903,9 @@ void TreasuryDialog::build_cargo() {
                                  SHORT_FONT, true);
         store->pressed.connect([this] { call_deferred([this] { store_return_cargo(); }); });
     }
-    add_label(this, "CargoTitle", "飞舟货舱", {28, 807, 695, 36}, 26, INK);
+    // Midway between the frame's rim and the first row of cells: at 807 and 26 its glyphs
+    // met the rim's gold line.
+    add_label(this, "CargoTitle", "飞舟货舱", {28, 810, 695, 36}, 24, INK);
     auto [cols, rows] = cargo_grid(state.get_dict("xuhai_equipment_loadout"));
     if (cols <= 0 || rows <= 0) {
         add_label(this, "CargoEmpty", shell::authored_text("treasury.no_cargo_hold"),

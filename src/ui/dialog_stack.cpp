@@ -7,6 +7,7 @@
 #include "ui/node_util.h"
 #include "ui/popup_effect.h"
 #include "ui/secondary_popup.h"
+#include "ui/tip_box.h"
 #include "ui/ui_effects.h"
 #include "ui/window_layout_service.h"
 
@@ -403,6 +404,7 @@ Control* DialogStack::open_dialog(std::string_view field, std::unique_ptr<Contro
         return nullptr;
     }
     Control* raw = d.get();
+    clear_small_tips(root->get_tree());
     set_dialog(field, raw);
     if (!raw->theme) raw->theme = host_.game_theme();
     raw->set_z_index(dialog_layer_for_current_pause());

@@ -10,6 +10,7 @@
 #include "ui/node_util.h"
 #include "ui/popup_effect.h"
 #include "ui/secondary_popup.h"
+#include "ui/tip_box.h"
 
 namespace veltmar::ui {
 
@@ -35,6 +36,7 @@ SecondaryPopup* mount_secondary_popup(DialogStack& stack, const char* name) {
         return nullptr;
     }
     popup->set_name(name);
+    clear_small_tips(root->get_tree());
     if (ThemeRef theme = stack.host().game_theme()) popup->theme = theme;
     popup->top_level = true;
     popup->set_z_index(stack.dialog_layer_for_current_pause());

@@ -89,6 +89,7 @@ Control* show_long_info_float(SettlementHost& host, const std::string& message, 
     if (!tip || !tip->get_node("Frame/Content/Prefix")) tip = build_tip_box_fallback();
     tip->set_name("SmallTipBox");
     tip->set_meta("small_tip_box", true);
+    tip->add_to_group(SMALL_TIP_GROUP);
     mark_over_page(tip.get());  // a message that rises over the screen and fades
     tip->theme = game_theme();
     tip->set_z_index(FLOATING_UI_LAYER);
@@ -159,6 +160,16 @@ Control* show_long_info_float(SettlementHost& host, const std::string& message, 
         if (Control* c = weak.get()) c->queue_free();
     });
     return shown;
+}
+
+void clear_small_tips(SceneTree* tree) {
+    if (!tree) return;
+    for (Node* n : tree->get_nodes_in_group(SMALL_TIP_GROUP)) {
+        auto* tip = dynamic_cast<Control*>(n);
+        if (!tip || !is_live(tip) || tip->is_queued_for_deletion()) continue;
+        tip->hide();
+        tip->queue_free();
+    }
 }
 
 }  // namespace veltmar::ui

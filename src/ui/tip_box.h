@@ -27,5 +27,8 @@ int fit_small_tip_label(Label* label, const std::string& message,
 std::unique_ptr<Control> build_tip_box_fallback();
 // The layer a tip goes into: the open result screen's canvas, else the root layer.
 Node* tip_box_parent(SettlementHost& host);
+// A dialog or notice opening over the tips shown so far ends them: they float above every
+// dialog and would hide its words; what they said is the screen's that the dialog covers.
+void clear_small_tips(SceneTree* tree);
 
 }  // namespace veltmar::ui

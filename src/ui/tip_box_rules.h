@@ -25,6 +25,7 @@ inline constexpr float TIP_MIN_LABEL_HEIGHT = 44.0f;
 inline constexpr float TIP_ROW_PITCH = 88.0f;
 inline constexpr double TIP_FADE_IN = 0.06;
 inline constexpr double TIP_RISE = 0.24;
+inline constexpr const char* SMALL_TIP_GROUP = "small_tip_boxes";
 inline constexpr double TIP_HOLD = 0.35;
 inline constexpr double TIP_LEAVE = 1.25;
 inline constexpr float TIP_LEAVE_RISE = 120.0f;

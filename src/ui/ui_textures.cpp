@@ -50,7 +50,9 @@ TextureRef ui_texture(std::string_view key) {
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     TextureRef t = load_ui_image(ui_texture_path(key));
-    cache.emplace(std::string(key), t);
+    // A picture that did not load is asked for again (the texture cache remembers it missing
+    // until the asset folder changes): kept here it would stay missing for the whole run.
+    if (t) cache.emplace(std::string(key), t);
     return t;
 }
 

@@ -286,6 +286,34 @@ TEST(HeldFrameInput, ATapWhileADialogIsHeldReachesNothingTheWindowDoesNotShow) {
     }
 }
 
+// A page that arrives hidden (it waits for its sound, or fades in) over a button the player
+// is tapping: the tap lands on what the window shows, the button, until the page is seen.
+TEST_F(InputTest, APageNotYetSeenLeavesTheTapToWhatTheWindowShows) {
+    int claims = 0, page_taps = 0;
+    Button* claim = button(screen, "Claim", {100, 900, 200, 80});
+    claim->pressed.connect([&] { ++claims; });
+    auto* page = screen->create_named<Control>("Page");
+    page->set_full_rect();
+    auto* blocker = page->create_named<Control>("Blocker");
+    blocker->set_rect({0, 0, 750, 1334});
+    blocker->mouse_filter = MouseFilter::Stop;
+    blocker->gui_input.connect([&](const InputEvent& e) {
+        if (e.is_release()) ++page_taps;
+    });
+    struct Case {
+        float alpha;
+        int claims, page_taps;
+    };
+    // Hidden, barely begun, half faded in, shown.
+    for (const Case c : {Case{0.0f, 1, 0}, Case{0.05f, 2, 0}, Case{0.5f, 2, 1}, Case{1.0f, 2, 2}}) {
+        SCOPED_TRACE(c.alpha);
+        page->modulate.a = c.alpha;
+        driver.tap("Claim");
+        EXPECT_EQ(claims, c.claims);
+        EXPECT_EQ(page_taps, c.page_taps);
+    }
+}
+
 TEST_F(InputTest, AButtonMayReplaceTheSceneItBelongsTo) {
     Button* go = button(screen, "Go", {0, 0, 200, 100});
     WeakRef<Control> old_screen = screen->weak_ref<Control>();

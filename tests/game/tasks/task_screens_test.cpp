@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/headless_driver.h"
 #include "engine/widgets.h"
 #include "game/game_host_fixture.h"
 #include "items/fangshi_rules.h"
@@ -147,6 +148,41 @@ TEST_F(TaskScreensTest, AFinishedTaskIsClaimedByTheDiamondInOneSaveThatSurvivesA
                     .roster.state.get_array("inventory_items")
                     .get_dict(0)
                     .get_bool("tutorial_protected"));
+}
+
+// A finger on the diamond while the month turns and a feature's page arrives: the tap was
+// meant for the diamond the window showed, so the release claims the task.
+TEST_F(TaskScreensTest, AClaimPressedBeforeAFeaturePageArrivesIsStillClaimed) {
+    ui::set_ui_effects_override(true);  // as a player has them
+    set_metric("xunyuan_choices", 3);
+    refresh_main_task_shortcut(game());
+    session->frames(3);
+    Control* diamond = shortcut("RewardButton");
+    ASSERT_NE(diamond, nullptr);
+    const Vector2 at = diamond->get_global_transform().xform(diamond->get_size() * 0.5f);
+    session->driver().press_at(at);
+    state().set("month", 4);  // the formation's page is due
+    for (int i = 0; i < 60 && !game().dialogs().dialog("settlement_dialog"); ++i)
+        session->frames(1);
+    ASSERT_NE(game().dialogs().dialog("settlement_dialog"), nullptr) << "the feature's page";
+    session->driver().release_at(at);
+    frames_until_saved();
+    EXPECT_EQ(state().get_int("tutorial_task_index"), 1) << "the claim was swallowed";
+}
+
+// A claim tapped in the month a feature's page falls due: the claim's save and its reward
+// come first, the page after them; neither swallows the other.
+TEST_F(TaskScreensTest, AClaimTappedAsAFeaturePageFallsDueIsClaimedAndThePageFollows) {
+    ui::set_ui_effects_override(true);  // as a player has them
+    set_metric("xunyuan_choices", 3);
+    refresh_main_task_shortcut(game());
+    session->frames(3);
+    state().set("month", 4);  // the formation's page is due
+    tap("TaskShortcutButton/RewardButton");
+    frames_until_saved();
+    EXPECT_EQ(state().get_int("tutorial_task_index"), 1) << "the claim was swallowed";
+    session->wait(3);
+    EXPECT_EQ(state().get_int("tutorial_task_index"), 1);
 }
 
 // The claim is saved off the tap's frame: until the worker answers, the world waits; a

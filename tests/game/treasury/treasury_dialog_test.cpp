@@ -12,6 +12,7 @@
 #include "engine/input.h"
 #include "engine/widgets.h"
 #include "facilities/sect_facility_rules.h"
+#include "game/frame_rim.h"
 #include "game/game_host_fixture.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
@@ -371,6 +372,26 @@ TEST_F(TreasuryScreenTest, ShortButtonCaptionsKeepAMarginInside) {
     tap("SellButton");
     for (const char* name : {"ConfirmSellButton", "AutoSelectButton"})
         expect_caption_clear(dialog()->get_node_as<Control>(name), 12);
+}
+
+// The hold's heading inside its frame: its glyphs clear of the frame's top rim by a margin a
+// player sees (they stood 3 points under the rim's gold line) and above the first cells.
+TEST_F(TreasuryScreenTest, TheHoldHeadingSitsClearOfItsFramesRim) {
+    equip_hold(4, 2);
+    open();
+    auto* title = dialog()->get_node_as<Label>("CargoTitle");
+    auto* frame = dynamic_cast<TextureRect*>(dialog()->get_node("CargoFrame"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(frame && frame->texture);
+    const Rect2 words = title->get_global_rect();
+    const float scale = dialog()->get_global_transform().get_scale().y;
+    const float centre = words.position.y + words.size.y / 2;
+    const float half = title->get_theme_font_size() * scale / 2.0f;
+    EXPECT_GE(centre - half - game_test::rim_bottom(frame), 6 * scale)
+        << "the heading crowds the frame's top rim";
+    auto* cell = dynamic_cast<Control*>(dialog()->find_child("CargoCell_0_0", true));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_LE(centre + half, cell->get_global_rect().position.y) << "the heading on the cells";
 }
 
 TEST_F(TreasuryScreenTest, BatchSaleAndOrganise) {

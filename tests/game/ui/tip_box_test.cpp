@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "settlement_fixture.h"
 #include "ui/floating_gain.h"
+#include "ui/notice_dialog.h"
 #include "ui/tip_box.h"
 
 namespace veltmar::ui::testing {
@@ -30,6 +32,31 @@ TEST_F(TipBoxTest, RowsStopEightyEightApartAndADelayPostponesTheMotion) {
     driver.frame();
     EXPECT_FALSE(first.valid());  // freed once its motion ends
     EXPECT_TRUE(later.valid());
+}
+
+// Tips float above every dialog: one left from before a notice or a dialog opens would lie
+// over its words, so the opening ends it; a tip shown after the opening stays.
+TEST_F(TipBoxTest, ANoticeOrDialogOpeningOverATipEndsIt) {
+    struct Case {
+        const char* what;
+        std::function<void()> open_it;
+    };
+    for (const Case& c : {Case{"a notice", [&] { open_notice_dialog(stack, "尚未解锁阵法。"); }},
+                          Case{"a dialog", [&] { open("sect_detail_dialog"); }}}) {
+        SCOPED_TRACE(c.what);
+        Control* before = show_small_tip_box(settlement_host, "灵石不足");
+        ASSERT_TRUE(before);
+        run(0.3);
+        WeakRef<Control> left = before->weak_ref<Control>();
+        c.open_it();
+        Control* after = show_small_tip_box(settlement_host, "已保存");
+        driver.frame();
+        EXPECT_FALSE(left.valid() && left.get()->is_visible_in_tree()) << "the tip over it";
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(after->is_visible_in_tree());
+        stack.close_top_dialog();
+        run(2.5);
+    }
 }
 
 TEST_F(TipBoxTest, LongMessagesShrinkToTheReadableFloorAndTrim) {

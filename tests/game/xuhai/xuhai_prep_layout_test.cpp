@@ -10,6 +10,7 @@
 #include "engine/render/texture.h"
 #include "engine/widgets.h"
 #include "formations/formation_module.h"
+#include "game/frame_rim.h"
 #include "game/game_host_fixture.h"
 #include "items/formation_catalog.h"
 #include "shell/game_host.h"
@@ -181,22 +182,6 @@ TEST_F(XuhaiPrepLayoutTest, AnEmptyHoldFrameSaysNoHoldIsFitted) {
     EXPECT_FALSE(session->visible_text_contains("未装备货舱"));
 }
 
-// The rows a frame picture's top rim takes, in canvas points: from the top down to the last row
-// whose middle differs from the panel's fill (the dark edge and the gold line inside it).
-float rim_bottom(const TextureRect* frame) {
-    const Image& art = frame->texture->image();
-    const int x = art.width / 2;
-    const Color fill = art.get_pixel(x, art.height / 2);
-    int rows = 0;
-    for (int y = 0; y < art.height / 4; ++y) {
-        const Color c = art.get_pixel(x, y);
-        if (std::abs(c.r - fill.r) + std::abs(c.g - fill.g) + std::abs(c.b - fill.b) > 0.06f)
-            rows = y + 1;
-    }
-    const Rect2 r = frame->get_global_rect();
-    return r.position.y + rows * r.size.y / static_cast<float>(art.height);
-}
-
 TEST_F(XuhaiPrepLayoutTest, TheBoxHeadingsSitInsideTheirFramesClearOfTheRim) {
     open_prep();
     auto* service = ui::WindowLayoutService::of(&session->driver().tree());
@@ -217,7 +202,8 @@ TEST_F(XuhaiPrepLayoutTest, TheBoxHeadingsSitInsideTheirFramesClearOfTheRim) {
         EXPECT_NEAR(centre - top, 340, 4) << "centred on y 340";
         // The glyphs' band, as tall as the font: the rim above it, the cards below it.
         const float half = title->get_theme_font_size() / 2.0f;
-        EXPECT_GE(centre - half, rim_bottom(frame)) << "struck through by the frame's top rim";
+        EXPECT_GE(centre - half, game_test::rim_bottom(frame))
+            << "struck through by the frame's top rim";
         EXPECT_LE(centre + half, part("LoadoutShip")->get_global_rect().position.y);
     }
 }

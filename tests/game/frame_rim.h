@@ -1,0 +1,30 @@
+#pragma once
+
+// Where a frame picture's top rim ends, for the checks that a heading inside the frame is not
+// struck through by it (the overlap checks read what is drawn after a text, not the frame
+// under it).
+
+#include <cmath>
+
+#include "engine/render/texture.h"
+#include "engine/widgets.h"
+
+namespace veltmar::game_test {
+
+// The rows a frame picture's top rim takes, in canvas points: from the top down to the last row
+// whose middle differs from the panel's fill (the dark edge and the gold line inside it).
+inline float rim_bottom(const TextureRect* frame) {
+    const Image& art = frame->texture->image();
+    const int x = art.width / 2;
+    const Color fill = art.get_pixel(x, art.height / 2);
+    int rows = 0;
+    for (int y = 0; y < art.height / 4; ++y) {
+        const Color c = art.get_pixel(x, y);
+        if (std::abs(c.r - fill.r) + std::abs(c.g - fill.g) + std::abs(c.b - fill.b) > 0.06f)
+            rows = y + 1;
+    }
+    const Rect2 r = frame->get_global_rect();
+    return r.position.y + rows * r.size.y / static_cast<float>(art.height);
+}
+
+}  // namespace veltmar::game_test
