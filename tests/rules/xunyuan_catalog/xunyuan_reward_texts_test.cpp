@@ -597,8 +597,10 @@ bool inflicts_loss(const Dict& reward, const Dict& choice) {
 // Any word of an attribute, with a growth word close behind ("眼力也更毒了", "步法见长"), tells
 // that attribute raised, plain words as much as strong ones.
 const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略长", "见长", "渐长", "长进",
-                              "精进", "进益", "增进",     "增长", "提升", "轻快", "快了", "稳了",
-                              "稳固", "凝实", "渐强",     "渐稳", "渐定", "越发", "愈发", "更"};
+                              "精进", "进益", "增进", "增长", "提升", "轻快", "快了", "稳了",
+                              "稳固", "凝实", "渐强", "渐稳", "渐定", "越发", "愈发", "更",
+                              // A state that tells the growth ("心境亦宁", "筋骨如铁").
+                              "如铁", "亦宁", "宁定", "通透", "平和", "澄明"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
@@ -662,8 +664,12 @@ const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖"
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
                                 "婉拒酬", "谢绝酬",   "不收分文", "原数奉还"};
 // An item handed to the actor ("收下那颗夜明珠"): the reward gives an item.
-const char* const ITEM_GAINS[] = {"收下", "赠了", "换走", "换得", "得了", "拾得",
-                                  "取走", "收起", "送了", "捧回", "带回", "赠"};
+const char* const ITEM_GAINS[] = {"收下", "赠了", "换走", "换得", "得了", "拾得", "取走",
+                                  "收起", "送了", "捧回", "带回", "赠",   "收到", "敲出"};
+// A paper another leaves the actor ("留下一张客帖", "写了一张免检文书"): an item too.
+const char* const PAPERS_LEFT[] = {"留下一张", "写了一张"};
+// A lesson learned ("悟出三成火候") pays 悟性 or cultivation, or tells what else it raised.
+const char* const LESSONS[] = {"悟出", "悟得", "领悟", "悟透", "悟到", "学得", "学会", "学了几手"};
 const std::u32string ITEM_COUNTS = U"一那半两几";
 const std::u32string ITEM_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋";
 const char* const ITEM_KEYS[] = {"artifact",     "martial_art", "armor", "crown",
@@ -713,16 +719,30 @@ bool pays_resources(const Dict& reward) {
 
 void further_contradictions(std::string_view text, const Dict& reward, const Dict& choice,
                             const Teller& teller, std::vector<std::string>& out) {
-    for (const StrongPromise& p : growth_promises(text))
-        if (!granted(reward, "stats/" + p.attribute))
-            out.push_back("“" + p.clause + "”: " + p.attribute +
-                          " told grown, but the reward does not raise it");
     const bool item = [&] {
         for (const char* key : ITEM_KEYS)
             if (reward.has(key)) return true;
         return false;
     }();
+    // A recruit's result tells the candidate's growth, not the actor's.
     const bool recruit = reward.has("recruit");
+    bool growth_paid = false;
+    for (const StrongPromise& p : growth_promises(text)) {
+        growth_paid = growth_paid || granted(reward, "stats/" + p.attribute);
+        if (!recruit && !granted(reward, "stats/" + p.attribute))
+            out.push_back("“" + p.clause + "”: " + p.attribute +
+                          " told grown, but the reward does not raise it");
+    }
+    if (!teller.label && !growth_paid && !item && !recruit &&
+        !granted(reward, "stats/comprehension") && !granted(reward, "martial_exp"))
+        for_each_clause(text, [&](const std::u32string& clause) {
+            for (const char* word : LESSONS)
+                for (size_t at : actions_of(clause, word))
+                    if (!averted(clause, at))
+                        out.push_back("“" + utf8_encode(clause) +
+                                      "”: a lesson learned, but the reward raises neither 悟性 "
+                                      "nor cultivation and the text tells no growth it pays");
+        });
     const std::string funds = reward.get_string("funds");
     Payer payer(teller);
     std::u32string before;
@@ -754,6 +774,10 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
                 if (mentions_a_resource(clause.substr(n))) continue;
                 if (!item) out.push_back(where + "an item given, but the reward holds none");
             }
+        if (clause.rfind(U"{actor}", 0) != 0 && !item)
+            for (const char* word : PAPERS_LEFT)
+                if (has_word(clause, word))
+                    out.push_back(where + "a paper left the actor, but the reward holds none");
         if (clause.rfind(U"{actor}", 0) != 0 && !item) {
             const size_t hold = clause.find(U'把');
             for (const char* word : HANDED_OVER)
@@ -1142,6 +1166,54 @@ TEST(RewardTexts, ReaderKnowsEveryWordOfAnAttributeGrown) {
     });
 }
 
+// A state told of an attribute ("心境亦宁") is its growth; a lesson learned pays 悟性 or
+// cultivation unless the text tells the growth it pays; a paper or a find the actor keeps is
+// an item. The recruit's candidate may grow: that is the offer's, not the actor's.
+TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict low_price{{"cost", "low"}};
+    const Teller result;
+    const Teller with_person{false, "陆飞白", "", false, 2};
+    const Dict recruit{{"recruit", Dict{{"roll_mode", "xunyuan_special"}}}};
+    const Dict jade_price{{"cost", "none"}, {"jade_cost", 20}};
+    expect_readings({
+        {"{actor}温言劝慰苗青莫急，说修行本就一步一错，心境亦宁。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, false},
+        {"{actor}温言劝慰苗青莫急，陪他重新演练一遍，自己的修为也略进。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, true},
+        {"{actor}每上一级便自省一事，登顶时心境通透。", raising("speed"), free_choice, result,
+         false},
+        {"{actor}以符护身引余火淬体，筋骨如铁。", raising("attack"), free_choice, result, false},
+        {"{actor}以符护身引余火淬体，筋骨如铁。", raising("vitality"), free_choice, result, true},
+        {"{actor}耗玄晶为散修洗髓塑道，筋骨如铁。", recruit, jade_price, result, true},
+        {"{actor}边控火边体察火性变化，悟出三成火候。", raising("vitality"), free_choice, result,
+         false},
+        {"{actor}花灵石请符师解冻读讯，悟得解符手法。", raising("vitality"), low_price, result,
+         false},
+        {"{actor}替他看了最后一个时辰的火候，从火色里悟出一点控火的门道。",
+         reward_of("funds", "small_reward"), free_choice, result, false},
+        {"{actor}静观白照影的身法，悟出了几分步随心转的道理，身法见长。", raising("speed"),
+         free_choice, result, true},
+        {"{actor}细看银光纹路，悟出几分淬火之理。", raising("comprehension"), free_choice, result,
+         true},
+        {"{actor}细看银光纹路，悟出几分淬火之理。", reward_of("martial_exp", "tiny_exp"),
+         free_choice, result, true},
+        {"{actor}把铁渣回炉锤打百遍，敲出一粒银砂，筋骨大增。", raising("vitality"), free_choice,
+         result, false},
+        {"{actor}去了别家铺子，半月后收到一柄剑匣上刻着赵字的好剑。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}托人回绝了邀请，第二日却收到一张她亲笔写下的戏票。", raising("defense"),
+         free_choice, result, false},
+        {"{actor}收到一封回信，读罢守心渐稳。", raising("defense"), free_choice, result, true},
+        {"{actor}将飞剑完好归还，陆飞白再三致谢，临走时留下一张飞剑宗的客帖。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, with_person, false},
+        {"{actor}与窦执平论起称量之道，他听罢叹服，亲手写了一张免检文书。",
+         reward_of("formation_stone", 100), free_choice, with_person, false},
+        {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
+         result, true},
+    });
+}
+
 // What a free choice that pays tells the actor suffered, bought, sold or declined, the items
 // and persons it names, and the sizes it gives its sums.
 TEST(RewardTexts, ReaderKnowsSetbacksDealsItemsPersonsAndSizes) {
@@ -1277,6 +1349,12 @@ const char* const REWRITTEN[] = {
     "parallel_medicine_valley_exile/start/2",
     "parallel_tideborn_copper_embryo/start/2",
     "parallel_beast_alarm_bell_maker/start/2",
+    "white_dan_room_junior/start/1",
+    "green_pill_trial_fire/start/1",
+    "green_frozen_message_talisman/start/2",
+    "white_refining_scrap_glows/start/0",
+    "sect_world_yuheng/start/2",
+    "romance_male_038/start/2",
 };
 
 // The texts of those choices as they stood, with what their choices paid: each flagged. The
