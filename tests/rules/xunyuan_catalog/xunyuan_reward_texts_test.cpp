@@ -664,8 +664,8 @@ const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖"
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
                                 "婉拒酬", "谢绝酬",   "不收分文", "原数奉还"};
 // An item handed to the actor ("收下那颗夜明珠"): the reward gives an item.
-const char* const ITEM_GAINS[] = {"收下", "赠了", "换走", "换得", "得了", "拾得", "取走",
-                                  "收起", "送了", "捧回", "带回", "赠",   "收到", "敲出"};
+const char* const ITEM_GAINS[] = {"收下", "赠了", "换走", "换得", "得了", "拾得", "取走",  "收起",
+                                  "送了", "捧回", "带回", "赠",   "收到", "敲出", "另换了"};
 // A paper another leaves the actor ("留下一张客帖", "写了一张免检文书"): an item too.
 const char* const PAPERS_LEFT[] = {"留下一张", "写了一张"};
 // A lesson learned ("悟出三成火候") pays 悟性 or cultivation, or tells what else it raised.
@@ -675,8 +675,9 @@ const std::u32string ITEM_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片�
 const char* const ITEM_KEYS[] = {"artifact",     "martial_art", "armor", "crown",
                                  "heart_mirror", "talisman",    "boots", "accessory"};
 // Another hands the actor something ("耿曜阳把那面残旗郑重相赠"): an item too.
-const char* const HANDED_OVER[] = {"相赠",     "赠给",     "赠予",   "塞给了她", "塞给了他",
-                                   "送给了她", "送给了他", "送了她", "送了他"};
+const char* const HANDED_OVER[] = {"相赠",     "赠给",     "赠予",    "塞给了她", "塞给了他",
+                                   "送给了她", "送给了他", "送了她",  "送了他",   "到他手里",
+                                   "到她手里", "进他手里", "进她手里"};
 // A great gain of cultivation is no small amount of it.
 const char* const GREAT_EXP[] = {"暴涨", "大涨", "大进", "突飞猛进", "一日千里", "猛进"};
 // Years of life are a price, never a reward.
@@ -1209,6 +1210,10 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
          reward_of("martial_exp", "tiny_exp"), free_choice, with_person, false},
         {"{actor}与窦执平论起称量之道，他听罢叹服，亲手写了一张免检文书。",
          reward_of("formation_stone", 100), free_choice, with_person, false},
+        {"{actor}连破三谜，顾盈盈把琉璃灯挂到他手里，约他明年再来。", reward_of("recruit_jade", 10),
+         free_choice, result, false},
+        {"{actor}找到茶商退货，对方理亏，另换了一包上等灵茶。", raising("vitality"), free_choice,
+         result, false},
         {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
          result, true},
     });
