@@ -605,9 +605,9 @@ const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
     {"attack", "掌力"},        {"defense", "守护之能"},   {"defense", "守心"},
-    {"speed", "步法"},         {"speed", "腿脚"},         {"speed", "脚步"},
-    {"initiative", "心境"},    {"comprehension", "眼力"}, {"comprehension", "眼光"},
-    {"comprehension", "识见"},
+    {"speed", "步法"},         {"attack", "攻阵"},        {"speed", "腿脚"},
+    {"speed", "脚步"},         {"initiative", "心境"},    {"comprehension", "眼力"},
+    {"comprehension", "眼光"}, {"comprehension", "识见"},
 };
 constexpr size_t GROWTH_REACH = 6;
 const std::u32string GROWTH_AVERTED = U"未没不难无";
@@ -658,7 +658,7 @@ const char* const SETBACKS[] = {
     "撞得",     "灰头土脸", "出丑", "冻得发青",   "划了几道", "口子",     "绞痛",     "酸软",
     "只得散功", "真气一乱", "头疼", "头痛",       "心神不宁", "混沌多日", "大病",     "郁结",
     "昏乱",     "滚进",     "麻了", "扎破",       "发昏",     "疼得",     "冻得",     "守不住心神",
-    "被冲散",   "被震散",   "愧悔", "燎掉"};
+    "被冲散",   "被震散",   "愧悔", "燎掉",       "僵麻"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
@@ -668,16 +668,19 @@ const char* const ITEM_GAINS[] = {"收下", "赠了", "换走", "换得", "得�
                                   "送了", "捧回", "带回", "赠",   "收到", "敲出", "另换了"};
 // A paper another leaves the actor ("留下一张客帖", "写了一张免检文书"): an item too.
 const char* const PAPERS_LEFT[] = {"留下一张", "写了一张"};
+// What the actor came for, granted ("药她仍肯给"): an item.
+const char* const GRANTED_THING[] = {"仍肯给", "可以给", "肯给他", "肯给她"};
 // A lesson learned ("悟出三成火候") pays 悟性 or cultivation, or tells what else it raised.
-const char* const LESSONS[] = {"悟出", "悟得", "领悟", "悟透", "悟到", "学得", "学会", "学了几手"};
+const char* const LESSONS[] = {"悟出", "悟得", "领悟",     "悟透", "悟到",
+                               "学得", "学会", "学了几手", "领会", "参透"};
 const std::u32string ITEM_COUNTS = U"一那半两几";
 const std::u32string ITEM_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋";
 const char* const ITEM_KEYS[] = {"artifact",     "martial_art", "armor", "crown",
                                  "heart_mirror", "talisman",    "boots", "accessory"};
 // Another hands the actor something ("耿曜阳把那面残旗郑重相赠"): an item too.
-const char* const HANDED_OVER[] = {"相赠",     "赠给",     "赠予",    "塞给了她", "塞给了他",
-                                   "送给了她", "送给了他", "送了她",  "送了他",   "到他手里",
-                                   "到她手里", "进他手里", "进她手里"};
+const char* const HANDED_OVER[] = {"相赠",     "赠给",     "赠予",     "塞给了她", "塞给了他",
+                                   "送给了她", "送给了他", "送了她",   "送了他",   "到他手里",
+                                   "到她手里", "进他手里", "进她手里", "留给了他", "留给了她"};
 // A great gain of cultivation is no small amount of it.
 const char* const GREAT_EXP[] = {"暴涨", "大涨", "大进", "突飞猛进", "一日千里", "猛进"};
 // Years of life are a price, never a reward.
@@ -779,6 +782,11 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
             for (const char* word : PAPERS_LEFT)
                 if (has_word(clause, word))
                     out.push_back(where + "a paper left the actor, but the reward holds none");
+        if (!item)
+            for (const char* word : GRANTED_THING)
+                if (has_word(clause, word))
+                    out.push_back(where +
+                                  "what the actor sought granted, but the reward holds none");
         if (clause.rfind(U"{actor}", 0) != 0 && !item) {
             const size_t hold = clause.find(U'把');
             for (const char* word : HANDED_OVER)
@@ -1214,6 +1222,18 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
          free_choice, result, false},
         {"{actor}找到茶商退货，对方理亏，另换了一包上等灵茶。", raising("vitality"), free_choice,
          result, false},
+        {"{actor}静听歌中水意，对灵力如水流转之理有了新的领会。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}帮陶云帆补写帆上符纹，参透御风笔意。", reward_of("aptitude_jade", 10), free_choice,
+         result, false},
+        {"{actor}夺笔代画，右腕僵麻半日，倒摸清了墨性。", reward_of("martial_exp", "tiny_exp"),
+         free_choice, result, false},
+        {"{actor}与青魇对演破阵之术，对攻阵的路数大有长进。", raising("speed"), free_choice, result,
+         false},
+        {"{actor}躲过一夜搜查，天明时她把半块玉佩留给了他。", reward_of("recruit_jade", 20),
+         free_choice, result, false},
+        {"{actor}败在第三剑下，剑停在喉前一寸，药她仍肯给。",
+         reward_of("martial_exp", "medium_exp"), free_choice, result, false},
         {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
          result, true},
     });
