@@ -658,7 +658,8 @@ const char* const SETBACKS[] = {
     "撞得",     "灰头土脸", "出丑", "冻得发青",   "划了几道", "口子",     "绞痛",     "酸软",
     "只得散功", "真气一乱", "头疼", "头痛",       "心神不宁", "混沌多日", "大病",     "郁结",
     "昏乱",     "滚进",     "麻了", "扎破",       "发昏",     "疼得",     "冻得",     "守不住心神",
-    "被冲散",   "被震散",   "愧悔", "燎掉",       "僵麻"};
+    "被冲散",   "被震散",   "愧悔", "燎掉",       "僵麻",     "震退",     "拍落",     "寒意透体",
+    "踉跄"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
@@ -671,8 +672,8 @@ const char* const PAPERS_LEFT[] = {"留下一张", "写了一张"};
 // What the actor came for, granted ("药她仍肯给"): an item.
 const char* const GRANTED_THING[] = {"仍肯给", "可以给", "肯给他", "肯给她"};
 // A lesson learned ("悟出三成火候") pays 悟性 or cultivation, or tells what else it raised.
-const char* const LESSONS[] = {"悟出", "悟得", "领悟",     "悟透", "悟到",
-                               "学得", "学会", "学了几手", "领会", "参透"};
+const char* const LESSONS[] = {"悟出", "悟得",     "领悟", "悟透", "悟到",    "学得",
+                               "学会", "学了几手", "领会", "参透", "几分了解"};
 const std::u32string ITEM_COUNTS = U"一那半两几";
 const std::u32string ITEM_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋";
 const char* const ITEM_KEYS[] = {"artifact",     "martial_art", "armor", "crown",
@@ -1131,7 +1132,7 @@ TEST(RewardTexts, ReaderKnowsHarmsToTheActor) {
         {"{actor}召集弟子避雷，一夜过去山门无一人受伤。", none, free_choice, result, true},
         {"{actor}守在缺口旁直到天明，寒风未曾动摇心志。", raising("initiative"), free_choice,
          result, true},
-        {"{actor}想纵身连跳数阶，被禁制拍落，险些扭伤脚踝。", reward_of("funds", "tiny_reward"),
+        {"{actor}想纵身连跳数阶，脚下一滑，险些扭伤脚踝。", reward_of("funds", "tiny_reward"),
          free_choice, result, true},
         {"{actor}误吞了泻火丹，腹痛一宿。", reward_of("funds", "tiny_reward"), free_choice, result,
          false},
@@ -1234,6 +1235,16 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
          free_choice, result, false},
         {"{actor}败在第三剑下，剑停在喉前一寸，药她仍肯给。",
          reward_of("martial_exp", "medium_exp"), free_choice, result, false},
+        {"{actor}请钟知音讲辨琴之法，对器物的灵韵多了几分了解。",
+         reward_of("funds", "large_reward"), free_choice, result, false},
+        {"{actor}一掌拍向炉壁想止住鸣声，反被震退三步，管炉执事塞来几块灵石。",
+         reward_of("funds", "tiny_reward"), free_choice, result, false},
+        {"{actor}想纵身连跳数阶，被禁制拍落，只得一阶阶走上去。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, false},
+        {"{actor}抢坐讲席，寒意透体，只得让座，帮着抄讲义得了些灵石。",
+         reward_of("funds", "small_reward"), free_choice, result, false},
+        {"{actor}与厉无咎强破禁制，两人都被震得踉跄。", raising("defense", 2.0), free_choice,
+         result, false},
         {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
          result, true},
     });
