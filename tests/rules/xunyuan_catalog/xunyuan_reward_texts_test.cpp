@@ -349,10 +349,10 @@ std::vector<StrongPromise> strong_promises(std::string_view text) {
 
 // Words that tell a purchase or a payment without naming what was paid ("买下画轴"): the
 // actor's, they need a price of the choice.
-const char* const SPENDING[] = {"买下",   "买了", "买来", "买回", "购下", "购得", "付了",
-                                "付清",   "照付", "照价", "花钱", "付钱", "掏钱", "出钱",
-                                "破费",   "解囊", "付账", "结账", "赎下", "赎回", "采买",
-                                "低价买", "买图", "买进", "吃进", "拍下", "购入", "竞得"};
+const char* const SPENDING[] = {"买下", "买了", "买来", "买回", "购下",    "购得",   "付了", "付清",
+                                "照付", "照价", "花钱", "付钱", "掏钱",    "出钱",   "破费", "解囊",
+                                "付账", "结账", "赎下", "赎回", "采买",    "低价买", "买图", "买进",
+                                "吃进", "拍下", "购入", "竞得", "低价收下"};
 // Words that tell the actor's money lost ("白亏了一笔"): a payment, and no spirit stones won.
 const char* const MONEY_LOST[] = {"亏了一笔", "亏了一截", "白亏",     "账上亏",   "破财",
                                   "蚀本",     "打了水漂", "血本无归", "只得补还", "如数补还"};
@@ -600,14 +600,15 @@ const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略
                               "精进", "进益", "增进", "增长", "提升", "轻快", "快了", "稳了",
                               "稳固", "凝实", "渐强", "渐稳", "渐定", "越发", "愈发", "更",
                               // A state that tells the growth ("心境亦宁", "筋骨如铁").
-                              "如铁", "亦宁", "宁定", "通透", "平和", "澄明"};
+                              "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
     {"attack", "掌力"},        {"defense", "守护之能"},   {"defense", "守心"},
     {"speed", "步法"},         {"attack", "攻阵"},        {"speed", "腿脚"},
     {"speed", "脚步"},         {"initiative", "心境"},    {"comprehension", "眼力"},
-    {"comprehension", "眼光"}, {"comprehension", "识见"},
+    {"comprehension", "眼光"}, {"comprehension", "识见"}, {"vitality", "肺腑"},
+    {"initiative", "心头"},
 };
 constexpr size_t GROWTH_REACH = 6;
 const std::u32string GROWTH_AVERTED = U"未没不难无";
@@ -652,14 +653,14 @@ std::vector<StrongPromise> growth_promises(std::string_view text) {
 
 // A setback told of the actor: a numb arm, a fall, a dizzy head, a laughing-stock.
 const char* const SETBACKS[] = {
-    "震麻",     "昏沉",     "溃散", "肿了",       "肿起",     "摔下",     "摔倒",     "摔了",
-    "腹痛",     "划破",     "郁闷", "被同门笑话", "狼狈",     "头晕",     "头昏",     "呛得",
-    "发麻",     "咳了",     "挨了", "烫得",       "拍晕",     "晕了",     "跌了下来", "跌倒",
-    "撞得",     "灰头土脸", "出丑", "冻得发青",   "划了几道", "口子",     "绞痛",     "酸软",
-    "只得散功", "真气一乱", "头疼", "头痛",       "心神不宁", "混沌多日", "大病",     "郁结",
-    "昏乱",     "滚进",     "麻了", "扎破",       "发昏",     "疼得",     "冻得",     "守不住心神",
-    "被冲散",   "被震散",   "愧悔", "燎掉",       "僵麻",     "震退",     "拍落",     "寒意透体",
-    "踉跄"};
+    "震麻",     "昏沉",     "溃散",  "肿了",       "肿起",     "摔下",     "摔倒",     "摔了",
+    "腹痛",     "划破",     "郁闷",  "被同门笑话", "狼狈",     "头晕",     "头昏",     "呛得",
+    "发麻",     "咳了",     "挨了",  "烫得",       "拍晕",     "晕了",     "跌了下来", "跌倒",
+    "撞得",     "灰头土脸", "出丑",  "冻得发青",   "划了几道", "口子",     "绞痛",     "酸软",
+    "只得散功", "真气一乱", "头疼",  "头痛",       "心神不宁", "混沌多日", "大病",     "郁结",
+    "昏乱",     "滚进",     "麻了",  "扎破",       "发昏",     "疼得",     "冻得",     "守不住心神",
+    "被冲散",   "被震散",   "愧悔",  "燎掉",       "僵麻",     "震退",     "拍落",     "寒意透体",
+    "踉跄",     "顶翻",     "被顶回"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
@@ -1245,6 +1246,16 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
          reward_of("funds", "small_reward"), free_choice, result, false},
         {"{actor}与厉无咎强破禁制，两人都被震得踉跄。", raising("defense", 2.0), free_choice,
          result, false},
+        {"{actor}在谷外调息半日，排尽吸入的毒气，肺腑更见强韧。", raising("attack"), free_choice,
+         result, false},
+        {"{actor}在她身旁坐了一日，却觉心头比江水还静。", raising("speed"), free_choice, result,
+         false},
+        {"{actor}低价收下这船灵茶转手卖给坊市茶庄，赚回了不少灵石。",
+         reward_of("funds", "small_reward"), free_choice, result, false},
+        {"{actor}逞强替石墩驯牛，被顶翻在地，石墩塞来几块阵法石。",
+         reward_of("formation_stone", 10), free_choice, result, false},
+        {"{actor}强冲淤脉反被顶回，报知宗门，得了宗门令。", reward_of("aptitude_jade", 10),
+         free_choice, result, false},
         {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
          result, true},
     });
