@@ -349,10 +349,10 @@ std::vector<StrongPromise> strong_promises(std::string_view text) {
 
 // Words that tell a purchase or a payment without naming what was paid ("买下画轴"): the
 // actor's, they need a price of the choice.
-const char* const SPENDING[] = {"买下", "买了", "买来", "买回", "购下",    "购得",   "付了", "付清",
-                                "照付", "照价", "花钱", "付钱", "掏钱",    "出钱",   "破费", "解囊",
-                                "付账", "结账", "赎下", "赎回", "采买",    "低价买", "买图", "买进",
-                                "吃进", "拍下", "购入", "竞得", "低价收下"};
+const char* const SPENDING[] = {
+    "买下", "买了",   "买来", "买回", "购下", "购得", "付了", "付清", "照付",     "照价",
+    "花钱", "付钱",   "掏钱", "出钱", "破费", "解囊", "付账", "结账", "赎下",     "赎回",
+    "采买", "低价买", "买图", "买进", "吃进", "拍下", "购入", "竞得", "低价收下", "竞拍"};
 // Words that tell the actor's money lost ("白亏了一笔"): a payment, and no spirit stones won.
 const char* const MONEY_LOST[] = {"亏了一笔", "亏了一截", "白亏",     "账上亏",   "破财",
                                   "蚀本",     "打了水漂", "血本无归", "只得补还", "如数补还"};
@@ -855,6 +855,13 @@ std::vector<std::string> label_contradictions(const std::string& label, const st
     if (!price && l.find(U'血') != std::u32string::npos && !r.empty() &&
         r.find(U'血') == std::u32string::npos)
         out.push_back("label " + label + " tells blood, its result none");
+    // A blow the label strikes ("举剑劈卵") is struck in a result that fights no duel.
+    static const std::u32string BLOWS = U"斩劈砍砸", STRUCK = U"斩劈砍砸剑刀拳掌击";
+    const Dict effects = choice.get_dict("effects");
+    if (!choice.has("next") && !effects.has("battle") && !r.empty() &&
+        l.find_first_of(BLOWS) != std::u32string::npos &&
+        r.find_first_of(STRUCK) == std::u32string::npos)
+        out.push_back("label " + label + " strikes a blow its result does not tell");
     // The lifespan price ("燃血", "献寿") opens the label of the deed its result tells.
     if (choice.get_bool("lifespan_cost", false) && l.size() > 2) {
         const std::u32string deed = l.substr(2);
@@ -1256,6 +1263,11 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
          reward_of("formation_stone", 10), free_choice, result, false},
         {"{actor}强冲淤脉反被顶回，报知宗门，得了宗门令。", reward_of("aptitude_jade", 10),
          free_choice, result, false},
+        // A label tells its deed: bidding at an auction is a purchase.
+        {"登船竞拍", reward_of("funds", "large_reward"), free_choice, Teller{true, "", "", false},
+         false},
+        {"登船估宝", reward_of("funds", "large_reward"), free_choice, Teller{true, "", "", false},
+         true},
         {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
          result, true},
     });
@@ -1359,6 +1371,7 @@ TEST(RewardTexts, ReaderKnowsSetbacksDealsItemsPersonsAndSizes) {
 TEST(RewardTexts, ReaderKnowsLabelsCutOrToldOfAnotherDeed) {
     const Dict free_choice{{"cost", "none"}};
     const Dict lifespan{{"cost", "none"}, {"lifespan_cost", true}};
+    const Dict duel{{"cost", "none"}, {"effects", Dict{{"battle", Dict{{"enemy_name", "潮灵"}}}}}};
     const struct {
         const char* label;
         const char* result;
@@ -1373,6 +1386,10 @@ TEST(RewardTexts, ReaderKnowsLabelsCutOrToldOfAnotherDeed) {
         {"燃血与影斗剑", "{actor}耗去寿元，与池中剑影斗了一夜。", lifespan, true},
         {"燃血引雷入丹", "{actor}耗去寿元，在炉边布下护丹符阵。", lifespan, false},
         {"燃血引雷入丹", "{actor}耗去寿元，引青雷入丹炉。", lifespan, true},
+        {"举剑劈卵", "{actor}以符阵引开石卵中的妖气，禁林重归安静。", free_choice, false},
+        {"举剑劈卵", "{actor}举剑劈开石卵，卵中妖气随剑光四散。", free_choice, true},
+        {"迎潮斩浪", "{actor}布阵把灵脉暗潮引回地底。", free_choice, false},
+        {"迎潮斩浪", "{actor}迎着暗潮拔剑，潮头凝成人形扑来。", duel, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(label_contradictions(c.label, c.result, c.choice).empty(), c.agrees)
