@@ -662,7 +662,7 @@ const char* const SETBACKS[] = {
     "被冲散",   "被震散",   "愧悔",  "燎掉",       "僵麻",     "震退",     "拍落",     "寒意透体",
     "踉跄",     "顶翻",     "被顶回"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
-const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了"};
+const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了", "倒卖"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
                                 "婉拒酬", "谢绝酬",   "不收分文", "原数奉还"};
 // An item handed to the actor ("收下那颗夜明珠"): the reward gives an item.
@@ -1268,6 +1268,9 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
          false},
         {"登船估宝", reward_of("funds", "large_reward"), free_choice, Teller{true, "", "", false},
          true},
+        {"两头倒卖", raising("initiative"), free_choice, Teller{true, "", "", false}, false},
+        {"{actor}连夜往返两岸倒卖阴沉木，摸清了两岸的行情。", raising("initiative"), free_choice,
+         result, false},
         {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
          result, true},
     });
