@@ -600,7 +600,8 @@ const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略
                               "精进", "进益", "增进", "增长", "提升", "轻快", "快了", "稳了",
                               "稳固", "凝实", "渐强", "渐稳", "渐定", "越发", "愈发", "更",
                               // A state that tells the growth ("心境亦宁", "筋骨如铁").
-                              "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静"};
+                              "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静", "俱长",
+                              "俱涨"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
@@ -653,14 +654,15 @@ std::vector<StrongPromise> growth_promises(std::string_view text) {
 
 // A setback told of the actor: a numb arm, a fall, a dizzy head, a laughing-stock.
 const char* const SETBACKS[] = {
-    "震麻",     "昏沉",     "溃散",  "肿了",       "肿起",     "摔下",     "摔倒",     "摔了",
-    "腹痛",     "划破",     "郁闷",  "被同门笑话", "狼狈",     "头晕",     "头昏",     "呛得",
-    "发麻",     "咳了",     "挨了",  "烫得",       "拍晕",     "晕了",     "跌了下来", "跌倒",
-    "撞得",     "灰头土脸", "出丑",  "冻得发青",   "划了几道", "口子",     "绞痛",     "酸软",
-    "只得散功", "真气一乱", "头疼",  "头痛",       "心神不宁", "混沌多日", "大病",     "郁结",
-    "昏乱",     "滚进",     "麻了",  "扎破",       "发昏",     "疼得",     "冻得",     "守不住心神",
-    "被冲散",   "被震散",   "愧悔",  "燎掉",       "僵麻",     "震退",     "拍落",     "寒意透体",
-    "踉跄",     "顶翻",     "被顶回"};
+    "震麻",     "昏沉",     "溃散",     "肿了", "肿起",       "摔下",       "摔倒",
+    "摔了",     "腹痛",     "划破",     "郁闷", "被同门笑话", "狼狈",       "头晕",
+    "头昏",     "呛得",     "发麻",     "咳了", "挨了",       "烫得",       "拍晕",
+    "晕了",     "跌了下来", "跌倒",     "撞得", "灰头土脸",   "出丑",       "冻得发青",
+    "划了几道", "口子",     "绞痛",     "酸软", "只得散功",   "真气一乱",   "头疼",
+    "头痛",     "心神不宁", "混沌多日", "大病", "郁结",       "昏乱",       "滚进",
+    "麻了",     "扎破",     "发昏",     "疼得", "冻得",       "守不住心神", "被冲散",
+    "被震散",   "愧悔",     "燎掉",     "僵麻", "震退",       "拍落",       "寒意透体",
+    "踉跄",     "顶翻",     "被顶回",   "侵体", "烧焦",       "调养了"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了", "倒卖"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
@@ -1271,6 +1273,16 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
         {"两头倒卖", raising("initiative"), free_choice, Teller{true, "", "", false}, false},
         {"{actor}连夜往返两岸倒卖阴沉木，摸清了两岸的行情。", raising("initiative"), free_choice,
          result, false},
+        {"{actor}以身破开冰层，寒气侵体也咬牙撑住。", raising("speed", 2.0), free_choice, result,
+         false},
+        {"{actor}撕开封禁符，符力反冲烧焦了衣袖。", raising("defense"), free_choice, result, false},
+        {"{actor}以身引过咒印，调养了半月才散，家人送来灵石作谢。",
+         reward_of("funds", "small_reward"), free_choice, result, false},
+        {"{actor}守在炉边观雷，青雷散去时筋骨与修为俱长。", reward_of("martial_exp", "large_exp"),
+         free_choice, result, false},
+        {"{actor}照见本心，悟性与修为俱长。",
+         Dict{{"martial_exp", "medium_exp"}, {"stats", Dict{{"comprehension", 2.0}}}}, free_choice,
+         result, true},
         {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
          result, true},
     });
