@@ -654,15 +654,17 @@ std::vector<StrongPromise> growth_promises(std::string_view text) {
 
 // A setback told of the actor: a numb arm, a fall, a dizzy head, a laughing-stock.
 const char* const SETBACKS[] = {
-    "震麻",     "昏沉",     "溃散",     "肿了", "肿起",       "摔下",       "摔倒",
-    "摔了",     "腹痛",     "划破",     "郁闷", "被同门笑话", "狼狈",       "头晕",
-    "头昏",     "呛得",     "发麻",     "咳了", "挨了",       "烫得",       "拍晕",
-    "晕了",     "跌了下来", "跌倒",     "撞得", "灰头土脸",   "出丑",       "冻得发青",
-    "划了几道", "口子",     "绞痛",     "酸软", "只得散功",   "真气一乱",   "头疼",
-    "头痛",     "心神不宁", "混沌多日", "大病", "郁结",       "昏乱",       "滚进",
-    "麻了",     "扎破",     "发昏",     "疼得", "冻得",       "守不住心神", "被冲散",
-    "被震散",   "愧悔",     "燎掉",     "僵麻", "震退",       "拍落",       "寒意透体",
-    "踉跄",     "顶翻",     "被顶回",   "侵体", "烧焦",       "调养了"};
+    "震麻",     "昏沉",       "溃散",     "肿了",     "肿起",       "摔下",       "摔倒",
+    "摔了",     "腹痛",       "划破",     "郁闷",     "被同门笑话", "狼狈",       "头晕",
+    "头昏",     "呛得",       "发麻",     "咳了",     "挨了",       "烫得",       "拍晕",
+    "晕了",     "跌了下来",   "跌倒",     "撞得",     "灰头土脸",   "出丑",       "冻得发青",
+    "划了几道", "口子",       "绞痛",     "酸软",     "只得散功",   "真气一乱",   "头疼",
+    "头痛",     "心神不宁",   "混沌多日", "大病",     "郁结",       "昏乱",       "滚进",
+    "麻了",     "扎破",       "发昏",     "疼得",     "冻得",       "守不住心神", "被冲散",
+    "被震散",   "愧悔",       "燎掉",     "僵麻",     "震退",       "拍落",       "寒意透体",
+    "踉跄",     "顶翻",       "被顶回",   "侵体",     "烧焦",       "调养了",     "懊悔",
+    "柄脱手",   "震得人连退", "冷汗湿透", "满身冷汗", "掀翻",       "被火浪掀",   "神魂震荡",
+    "烙出",     "不甘心"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了", "倒卖"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
@@ -1283,6 +1285,23 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
         {"{actor}照见本心，悟性与修为俱长。",
          Dict{{"martial_exp", "medium_exp"}, {"stats", Dict{{"comprehension", 2.0}}}}, free_choice,
          result, true},
+        {"{actor}想剥下朱砂带走，碑字随之湮灭，心中懊悔不已。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, false},
+        {"{actor}拿剑柄敲打阵盘，阵力反冲，震得剑柄脱手。", reward_of("martial_exp", "tiny_exp"),
+         free_choice, result, false},
+        {"{actor}以灵力强合断印，反冲之力震得人连退数丈。", reward_of("funds", "medium_reward"),
+         free_choice, result, false},
+        {"{actor}一时心动登上王座，醒来冷汗湿透。", reward_of("funds", "large_reward"), free_choice,
+         result, false},
+        {"{actor}抢着试驾云舟，舟被乱风掀翻。", reward_of("recruit_jade", 10), free_choice, result,
+         false},
+        {"{actor}扑向火心取火种，被火浪掀回。", raising("initiative"), free_choice, result, false},
+        {"{actor}撞破牢壁出了定，神魂震荡，醒来时满身冷汗。", reward_of("recruit_jade", 20),
+         free_choice, result, false},
+        {"{actor}蘸血再印，指上烙出一道红痕。", reward_of("funds", "medium_reward"), free_choice,
+         result, false},
+        {"{actor}赌气贱价脱手，只换回几粒玄晶，回山越想越不甘心。", reward_of("recruit_jade", 10),
+         free_choice, result, false},
         {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
          result, true},
     });
