@@ -350,9 +350,9 @@ std::vector<StrongPromise> strong_promises(std::string_view text) {
 // Words that tell a purchase or a payment without naming what was paid ("买下画轴"): the
 // actor's, they need a price of the choice.
 const char* const SPENDING[] = {
-    "买下", "买了",   "买来", "买回", "购下", "购得", "付了", "付清", "照付",     "照价",
-    "花钱", "付钱",   "掏钱", "出钱", "破费", "解囊", "付账", "结账", "赎下",     "赎回",
-    "采买", "低价买", "买图", "买进", "吃进", "拍下", "购入", "竞得", "低价收下", "竞拍"};
+    "买下", "买了", "买来", "买回", "购下", "购得", "付了",     "付清", "照付",    "照价", "花钱",
+    "付钱", "掏钱", "出钱", "破费", "解囊", "付账", "结账",     "赎下", "赎回",    "采买", "低价买",
+    "买图", "买进", "吃进", "拍下", "购入", "竞得", "低价收下", "竞拍", "合伙包下"};
 // Words that tell the actor's money lost ("白亏了一笔"): a payment, and no spirit stones won.
 const char* const MONEY_LOST[] = {"亏了一笔", "亏了一截", "白亏",     "账上亏",   "破财",
                                   "蚀本",     "打了水漂", "血本无归", "只得补还", "如数补还"};
@@ -609,7 +609,7 @@ const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"speed", "步法"},         {"attack", "攻阵"},        {"speed", "腿脚"},
     {"speed", "脚步"},         {"initiative", "心境"},    {"comprehension", "眼力"},
     {"comprehension", "眼光"}, {"comprehension", "识见"}, {"vitality", "肺腑"},
-    {"initiative", "心头"},
+    {"comprehension", "心思"}, {"initiative", "心头"},
 };
 constexpr size_t GROWTH_REACH = 6;
 const std::u32string GROWTH_AVERTED = U"未没不难无";
@@ -664,7 +664,7 @@ const char* const SETBACKS[] = {
     "被震散",   "愧悔",       "燎掉",     "僵麻",     "震退",       "拍落",       "寒意透体",
     "踉跄",     "顶翻",       "被顶回",   "侵体",     "烧焦",       "调养了",     "懊悔",
     "柄脱手",   "震得人连退", "冷汗湿透", "满身冷汗", "掀翻",       "被火浪掀",   "神魂震荡",
-    "烙出",     "不甘心"};
+    "烙出",     "不甘心",     "误入",     "被甩",     "真气逆冲",   "只得收功"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了", "倒卖"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
@@ -673,7 +673,7 @@ const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞
 const char* const ITEM_GAINS[] = {"收下", "赠了", "换走", "换得", "得了", "拾得", "取走",  "收起",
                                   "送了", "捧回", "带回", "赠",   "收到", "敲出", "另换了"};
 // A paper another leaves the actor ("留下一张客帖", "写了一张免检文书"): an item too.
-const char* const PAPERS_LEFT[] = {"留下一张", "写了一张"};
+const char* const PAPERS_LEFT[] = {"留下一张", "写了一张", "留下玉符"};
 // What the actor came for, granted ("药她仍肯给"): an item.
 const char* const GRANTED_THING[] = {"仍肯给", "可以给", "肯给他", "肯给她"};
 // A lesson learned ("悟出三成火候") pays 悟性 or cultivation, or tells what else it raised.
@@ -1302,6 +1302,18 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
          result, false},
         {"{actor}赌气贱价脱手，只换回几粒玄晶，回山越想越不甘心。", reward_of("recruit_jade", 10),
          free_choice, result, false},
+        {"{actor}说修行尚浅不敢受考，东方既白留下玉符说来日再会。", reward_of("aptitude_jade", 10),
+         free_choice, Teller{false, "东方既白", "", false, 6}, false},
+        {"{actor}与金五娘合伙包下整船灵木，分账时只得几块灵石。", reward_of("funds", "tiny_reward"),
+         free_choice, result, false},
+        {"{actor}独自按图寻谷，误入瘴林，屏息半日才走出来。", reward_of("recruit_jade", 10),
+         free_choice, result, false},
+        {"{actor}照着残页强行运功，真气逆冲，只得收功作罢。", reward_of("martial_exp", "tiny_exp"),
+         free_choice, result, false},
+        {"{actor}扑上去硬按豹头，被甩进草堆，驯兽师塞来些灵石。",
+         reward_of("funds", "small_reward"), free_choice, result, false},
+        {"{actor}翻出账册查明丹归何人，心思更见缜密。", raising("attack"), free_choice, result,
+         false},
         {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
          result, true},
     });
