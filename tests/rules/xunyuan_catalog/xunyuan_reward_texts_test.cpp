@@ -654,17 +654,18 @@ std::vector<StrongPromise> growth_promises(std::string_view text) {
 
 // A setback told of the actor: a numb arm, a fall, a dizzy head, a laughing-stock.
 const char* const SETBACKS[] = {
-    "震麻",     "昏沉",       "溃散",     "肿了",     "肿起",       "摔下",       "摔倒",
-    "摔了",     "腹痛",       "划破",     "郁闷",     "被同门笑话", "狼狈",       "头晕",
-    "头昏",     "呛得",       "发麻",     "咳了",     "挨了",       "烫得",       "拍晕",
-    "晕了",     "跌了下来",   "跌倒",     "撞得",     "灰头土脸",   "出丑",       "冻得发青",
-    "划了几道", "口子",       "绞痛",     "酸软",     "只得散功",   "真气一乱",   "头疼",
-    "头痛",     "心神不宁",   "混沌多日", "大病",     "郁结",       "昏乱",       "滚进",
-    "麻了",     "扎破",       "发昏",     "疼得",     "冻得",       "守不住心神", "被冲散",
-    "被震散",   "愧悔",       "燎掉",     "僵麻",     "震退",       "拍落",       "寒意透体",
-    "踉跄",     "顶翻",       "被顶回",   "侵体",     "烧焦",       "调养了",     "懊悔",
-    "柄脱手",   "震得人连退", "冷汗湿透", "满身冷汗", "掀翻",       "被火浪掀",   "神魂震荡",
-    "烙出",     "不甘心",     "误入",     "被甩",     "真气逆冲",   "只得收功"};
+    "震麻",       "昏沉",       "溃散",     "肿了",     "肿起",       "摔下",       "摔倒",
+    "摔了",       "腹痛",       "划破",     "郁闷",     "被同门笑话", "狼狈",       "头晕",
+    "头昏",       "呛得",       "发麻",     "咳了",     "挨了",       "烫得",       "拍晕",
+    "晕了",       "跌了下来",   "跌倒",     "撞得",     "灰头土脸",   "出丑",       "冻得发青",
+    "划了几道",   "口子",       "绞痛",     "酸软",     "只得散功",   "真气一乱",   "头疼",
+    "头痛",       "心神不宁",   "混沌多日", "大病",     "郁结",       "昏乱",       "滚进",
+    "麻了",       "扎破",       "发昏",     "疼得",     "冻得",       "守不住心神", "被冲散",
+    "被震散",     "愧悔",       "燎掉",     "僵麻",     "震退",       "拍落",       "寒意透体",
+    "踉跄",       "顶翻",       "被顶回",   "侵体",     "烧焦",       "调养了",     "懊悔",
+    "柄脱手",     "震得人连退", "冷汗湿透", "满身冷汗", "掀翻",       "被火浪掀",   "神魂震荡",
+    "烙出",       "不甘心",     "误入",     "被甩",     "真气逆冲",   "只得收功",   "被冲回",
+    "闹起了肚子", "闹肚子"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了", "倒卖"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
@@ -673,7 +674,7 @@ const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞
 const char* const ITEM_GAINS[] = {"收下", "赠了", "换走", "换得", "得了", "拾得", "取走",  "收起",
                                   "送了", "捧回", "带回", "赠",   "收到", "敲出", "另换了"};
 // A paper another leaves the actor ("留下一张客帖", "写了一张免检文书"): an item too.
-const char* const PAPERS_LEFT[] = {"留下一张", "写了一张", "留下玉符"};
+const char* const PAPERS_LEFT[] = {"留下一张", "写了一张", "留下玉符", "留下论剑帖"};
 // What the actor came for, granted ("药她仍肯给"): an item.
 const char* const GRANTED_THING[] = {"仍肯给", "可以给", "肯给他", "肯给她"};
 // A lesson learned ("悟出三成火候") pays 悟性 or cultivation, or tells what else it raised.
@@ -788,6 +789,18 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
             for (const char* word : PAPERS_LEFT)
                 if (has_word(clause, word))
                     out.push_back(where + "a paper left the actor, but the reward holds none");
+        // A thing given as thanks ("以一枚镇海贝相谢") is an item unless it is a resource.
+        if (!item && clause.rfind(U"{actor}", 0) != 0)
+            for (const char* word : {"相谢", "作谢", "为谢"})
+                for (size_t at : actions_of(clause, word)) {
+                    const size_t by = clause.rfind(U'以', at);
+                    if (by == std::u32string::npos || by + 2 >= at ||
+                        ITEM_COUNTS.find(clause[by + 1]) == std::u32string::npos ||
+                        ITEM_UNITS.find(clause[by + 2]) == std::u32string::npos ||
+                        mentions_a_resource(clause.substr(by, at - by)))
+                        continue;
+                    out.push_back(where + "an item given as thanks, but the reward holds none");
+                }
         if (!item)
             for (const char* word : GRANTED_THING)
                 if (has_word(clause, word))
@@ -1314,6 +1327,16 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
          reward_of("funds", "small_reward"), free_choice, result, false},
         {"{actor}翻出账册查明丹归何人，心思更见缜密。", raising("attack"), free_choice, result,
          false},
+        {"{actor}婉言推辞，柏青阳也不强求，留下论剑帖说下一届再会。", raising("speed"), free_choice,
+         Teller{false, "柏青阳", "", false, 4}, false},
+        {"{actor}逆瀑上攀，被冲回潭中，索性在潭边听了一夜瀑声。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, false},
+        {"海面渐渐平复，他以一枚镇海贝相谢。", reward_of("recruit_jade", 20), free_choice, result,
+         false},
+        {"海面渐渐平复，他以一袋灵石相谢。", reward_of("funds", "medium_reward"), free_choice,
+         result, true},
+        {"{actor}收下掺叶的灵茶，喝了几日，反倒闹起了肚子。", reward_of("martial_exp", "tiny_exp"),
+         free_choice, result, false},
         {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
          result, true},
     });
