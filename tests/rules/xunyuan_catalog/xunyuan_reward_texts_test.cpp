@@ -601,7 +601,7 @@ const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略
                               "稳固", "凝实", "渐强", "渐稳", "渐定", "越发", "愈发", "更",
                               // A state that tells the growth ("心境亦宁", "筋骨如铁").
                               "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静", "俱长",
-                              "俱涨"};
+                              "俱涨", "沉稳"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
@@ -609,7 +609,7 @@ const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"speed", "步法"},         {"attack", "攻阵"},        {"speed", "腿脚"},
     {"speed", "脚步"},         {"initiative", "心境"},    {"comprehension", "眼力"},
     {"comprehension", "眼光"}, {"comprehension", "识见"}, {"vitality", "肺腑"},
-    {"comprehension", "心思"}, {"initiative", "心头"},
+    {"comprehension", "心思"}, {"vitality", "生机"},      {"initiative", "心头"},
 };
 constexpr size_t GROWTH_REACH = 6;
 const std::u32string GROWTH_AVERTED = U"未没不难无";
@@ -678,8 +678,8 @@ const char* const PAPERS_LEFT[] = {"留下一张", "写了一张", "留下玉符
 // What the actor came for, granted ("药她仍肯给"): an item.
 const char* const GRANTED_THING[] = {"仍肯给", "可以给", "肯给他", "肯给她"};
 // A lesson learned ("悟出三成火候") pays 悟性 or cultivation, or tells what else it raised.
-const char* const LESSONS[] = {"悟出", "悟得",     "领悟", "悟透", "悟到",    "学得",
-                               "学会", "学了几手", "领会", "参透", "几分了解"};
+const char* const LESSONS[] = {"悟出", "悟得",     "领悟", "悟透", "悟到",     "学得",
+                               "学会", "学了几手", "领会", "参透", "几分了解", "照图习练"};
 const std::u32string ITEM_COUNTS = U"一那半两几";
 const std::u32string ITEM_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋";
 const char* const ITEM_KEYS[] = {"artifact",     "martial_art", "armor", "crown",
@@ -1337,6 +1337,10 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
          result, true},
         {"{actor}收下掺叶的灵茶，喝了几日，反倒闹起了肚子。", reward_of("martial_exp", "tiny_exp"),
          free_choice, result, false},
+        {"{actor}陪骆玄岩在碑前站了一日，体内生机沉稳了许多。", reward_of("formation_stone", 50),
+         free_choice, result, false},
+        {"{actor}花灵石请来石匠开匣，匣中封着半卷守山阵图，{actor}照图习练。",
+         reward_of("funds", "small_reward"), low_price, result, false},
         {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
          result, true},
     });
