@@ -601,7 +601,7 @@ const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略
                               "稳固", "凝实", "渐强", "渐稳", "渐定", "越发", "愈发", "更",
                               // A state that tells the growth ("心境亦宁", "筋骨如铁").
                               "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静", "俱长",
-                              "俱涨", "沉稳"};
+                              "俱涨", "沉稳", "平了"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
@@ -609,7 +609,8 @@ const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"speed", "步法"},         {"attack", "攻阵"},        {"speed", "腿脚"},
     {"speed", "脚步"},         {"initiative", "心境"},    {"comprehension", "眼力"},
     {"comprehension", "眼光"}, {"comprehension", "识见"}, {"vitality", "肺腑"},
-    {"comprehension", "心思"}, {"vitality", "生机"},      {"initiative", "心头"},
+    {"comprehension", "心思"}, {"vitality", "生机"},      {"initiative", "杂念"},
+    {"initiative", "心头"},
 };
 constexpr size_t GROWTH_REACH = 6;
 const std::u32string GROWTH_AVERTED = U"未没不难无";
@@ -665,7 +666,7 @@ const char* const SETBACKS[] = {
     "踉跄",       "顶翻",       "被顶回",   "侵体",     "烧焦",       "调养了",     "懊悔",
     "柄脱手",     "震得人连退", "冷汗湿透", "满身冷汗", "掀翻",       "被火浪掀",   "神魂震荡",
     "烙出",       "不甘心",     "误入",     "被甩",     "真气逆冲",   "只得收功",   "被冲回",
-    "闹起了肚子", "闹肚子"};
+    "闹起了肚子", "闹肚子",     "坠入"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了", "倒卖"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
@@ -674,7 +675,7 @@ const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞
 const char* const ITEM_GAINS[] = {"收下", "赠了", "换走", "换得", "得了", "拾得", "取走",  "收起",
                                   "送了", "捧回", "带回", "赠",   "收到", "敲出", "另换了"};
 // A paper another leaves the actor ("留下一张客帖", "写了一张免检文书"): an item too.
-const char* const PAPERS_LEFT[] = {"留下一张", "写了一张", "留下玉符", "留下论剑帖"};
+const char* const PAPERS_LEFT[] = {"留下一张", "写了一张", "留下玉符", "留下论剑帖", "送来一张"};
 // What the actor came for, granted ("药她仍肯给"): an item.
 const char* const GRANTED_THING[] = {"仍肯给", "可以给", "肯给他", "肯给她"};
 // A lesson learned ("悟出三成火候") pays 悟性 or cultivation, or tells what else it raised.
@@ -1341,6 +1342,12 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
          free_choice, result, false},
         {"{actor}花灵石请来石匠开匣，匣中封着半卷守山阵图，{actor}照图习练。",
          reward_of("funds", "small_reward"), low_price, result, false},
+        {"{actor}摇头退开，上官秋宁却在散场时托人送来一张比剑帖。", reward_of("recruit_jade", 10),
+         free_choice, result, false},
+        {"{actor}听她唱完一整首采莲曲，心中杂念如湖面般平了下来。",
+         reward_of("formation_stone", 20), free_choice, result, false},
+        {"{actor}撇下黎七独闯古墓，坠入石坑，在坑底打坐半日。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, false},
         {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
          result, true},
     });
