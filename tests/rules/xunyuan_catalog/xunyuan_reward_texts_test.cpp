@@ -666,7 +666,7 @@ const char* const SETBACKS[] = {
     "踉跄",       "顶翻",       "被顶回",   "侵体",     "烧焦",       "调养了",     "懊悔",
     "柄脱手",     "震得人连退", "冷汗湿透", "满身冷汗", "掀翻",       "被火浪掀",   "神魂震荡",
     "烙出",       "不甘心",     "误入",     "被甩",     "真气逆冲",   "只得收功",   "被冲回",
-    "闹起了肚子", "闹肚子",     "坠入"};
+    "闹起了肚子", "闹肚子",     "坠入",     "毒气攻心", "咬牙扛到"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了", "倒卖"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
@@ -1348,6 +1348,11 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
          reward_of("formation_stone", 20), free_choice, result, false},
         {"{actor}撇下黎七独闯古墓，坠入石坑，在坑底打坐半日。",
          reward_of("martial_exp", "tiny_exp"), free_choice, result, false},
+
+        {"{actor}以身试药，毒气攻心，幸被医修救回，分得些灵石。",
+         reward_of("funds", "small_reward"), free_choice, result, false},
+        {"{actor}贪便宜签下血契，咬牙扛到天亮，血契竟自行消了。", raising("speed"), free_choice,
+         result, false},
         {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
          result, true},
     });
