@@ -666,11 +666,11 @@ const char* const SETBACKS[] = {
     "踉跄",       "顶翻",       "被顶回",   "侵体",     "烧焦",       "调养了",     "懊悔",
     "柄脱手",     "震得人连退", "冷汗湿透", "满身冷汗", "掀翻",       "被火浪掀",   "神魂震荡",
     "烙出",       "不甘心",     "误入",     "被甩",     "真气逆冲",   "只得收功",   "被冲回",
-    "闹起了肚子", "闹肚子",     "坠入",     "毒气攻心", "咬牙扛到"};
+    "闹起了肚子", "闹肚子",     "坠入",     "毒气攻心", "咬牙扛到",   "心里却不安"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了", "倒卖"};
-const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
-                                "婉拒酬", "谢绝酬",   "不收分文", "原数奉还"};
+const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",    "婉拒酬",
+                                "谢绝酬", "不收分文", "原数奉还", "不取一物"};
 // An item handed to the actor ("收下那颗夜明珠"): the reward gives an item.
 const char* const ITEM_GAINS[] = {"收下", "赠了", "换走", "换得", "得了", "拾得", "取走",  "收起",
                                   "送了", "捧回", "带回", "赠",   "收到", "敲出", "另换了"};
@@ -1352,6 +1352,10 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
         {"{actor}以身试药，毒气攻心，幸被医修救回，分得些灵石。",
          reward_of("funds", "small_reward"), free_choice, result, false},
         {"{actor}贪便宜签下血契，咬牙扛到天亮，血契竟自行消了。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}趁她熟睡私取了一片寒鳞，她醒来后再不肯露面，{actor}心里却不安。",
+         reward_of("funds", "large_reward"), free_choice, result, false},
+        {"{actor}坐在池边赏月至天明，不取一物。", reward_of("funds", "small_reward"), free_choice,
          result, false},
         {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
          result, true},
