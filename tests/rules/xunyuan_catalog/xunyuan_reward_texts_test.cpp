@@ -349,10 +349,10 @@ std::vector<StrongPromise> strong_promises(std::string_view text) {
 
 // Words that tell a purchase or a payment without naming what was paid ("买下画轴"): the
 // actor's, they need a price of the choice.
-const char* const SPENDING[] = {"买下",   "买了", "买来", "买回", "购下", "购得", "付了",
-                                "付清",   "照付", "照价", "花钱", "付钱", "掏钱", "出钱",
-                                "破费",   "解囊", "付账", "结账", "赎下", "赎回", "采买",
-                                "低价买", "买图", "买进", "吃进", "拍下", "购入", "竞得"};
+const char* const SPENDING[] = {
+    "买下", "买了", "买来", "买回", "购下", "购得", "付了",     "付清", "照付",    "照价", "花钱",
+    "付钱", "掏钱", "出钱", "破费", "解囊", "付账", "结账",     "赎下", "赎回",    "采买", "低价买",
+    "买图", "买进", "吃进", "拍下", "购入", "竞得", "低价收下", "竞拍", "合伙包下"};
 // Words that tell the actor's money lost ("白亏了一笔"): a payment, and no spirit stones won.
 const char* const MONEY_LOST[] = {"亏了一笔", "亏了一截", "白亏",     "账上亏",   "破财",
                                   "蚀本",     "打了水漂", "血本无归", "只得补还", "如数补还"};
@@ -597,15 +597,20 @@ bool inflicts_loss(const Dict& reward, const Dict& choice) {
 // Any word of an attribute, with a growth word close behind ("眼力也更毒了", "步法见长"), tells
 // that attribute raised, plain words as much as strong ones.
 const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略长", "见长", "渐长", "长进",
-                              "精进", "进益", "增进",     "增长", "提升", "轻快", "快了", "稳了",
-                              "稳固", "凝实", "渐强",     "渐稳", "渐定", "越发", "愈发", "更"};
+                              "精进", "进益", "增进", "增长", "提升", "轻快", "快了", "稳了",
+                              "稳固", "凝实", "渐强", "渐稳", "渐定", "越发", "愈发", "更",
+                              // A state that tells the growth ("心境亦宁", "筋骨如铁").
+                              "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静", "俱长",
+                              "俱涨", "沉稳", "平了"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
     {"attack", "掌力"},        {"defense", "守护之能"},   {"defense", "守心"},
-    {"speed", "步法"},         {"speed", "腿脚"},         {"speed", "脚步"},
-    {"initiative", "心境"},    {"comprehension", "眼力"}, {"comprehension", "眼光"},
-    {"comprehension", "识见"},
+    {"speed", "步法"},         {"attack", "攻阵"},        {"speed", "腿脚"},
+    {"speed", "脚步"},         {"initiative", "心境"},    {"comprehension", "眼力"},
+    {"comprehension", "眼光"}, {"comprehension", "识见"}, {"vitality", "肺腑"},
+    {"comprehension", "心思"}, {"vitality", "生机"},      {"initiative", "杂念"},
+    {"initiative", "心头"},
 };
 constexpr size_t GROWTH_REACH = 6;
 const std::u32string GROWTH_AVERTED = U"未没不难无";
@@ -650,27 +655,40 @@ std::vector<StrongPromise> growth_promises(std::string_view text) {
 
 // A setback told of the actor: a numb arm, a fall, a dizzy head, a laughing-stock.
 const char* const SETBACKS[] = {
-    "震麻",     "昏沉",     "溃散", "肿了",       "肿起",     "摔下",     "摔倒",     "摔了",
-    "腹痛",     "划破",     "郁闷", "被同门笑话", "狼狈",     "头晕",     "头昏",     "呛得",
-    "发麻",     "咳了",     "挨了", "烫得",       "拍晕",     "晕了",     "跌了下来", "跌倒",
-    "撞得",     "灰头土脸", "出丑", "冻得发青",   "划了几道", "口子",     "绞痛",     "酸软",
-    "只得散功", "真气一乱", "头疼", "头痛",       "心神不宁", "混沌多日", "大病",     "郁结",
-    "昏乱",     "滚进",     "麻了", "扎破",       "发昏",     "疼得",     "冻得",     "守不住心神",
-    "被冲散",   "被震散",   "愧悔", "燎掉"};
+    "震麻",       "昏沉",       "溃散",     "肿了",     "肿起",       "摔下",       "摔倒",
+    "摔了",       "腹痛",       "划破",     "郁闷",     "被同门笑话", "狼狈",       "头晕",
+    "头昏",       "呛得",       "发麻",     "咳了",     "挨了",       "烫得",       "拍晕",
+    "晕了",       "跌了下来",   "跌倒",     "撞得",     "灰头土脸",   "出丑",       "冻得发青",
+    "划了几道",   "口子",       "绞痛",     "酸软",     "只得散功",   "真气一乱",   "头疼",
+    "头痛",       "心神不宁",   "混沌多日", "大病",     "郁结",       "昏乱",       "滚进",
+    "麻了",       "扎破",       "发昏",     "疼得",     "冻得",       "守不住心神", "被冲散",
+    "被震散",     "愧悔",       "燎掉",     "僵麻",     "震退",       "拍落",       "寒意透体",
+    "踉跄",       "顶翻",       "被顶回",   "侵体",     "烧焦",       "调养了",     "懊悔",
+    "柄脱手",     "震得人连退", "冷汗湿透", "满身冷汗", "掀翻",       "被火浪掀",   "神魂震荡",
+    "烙出",       "不甘心",     "误入",     "被甩",     "真气逆冲",   "只得收功",   "被冲回",
+    "闹起了肚子", "闹肚子",     "坠入",     "毒气攻心", "咬牙扛到",   "心里却不安"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
-const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了"};
-const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",
-                                "婉拒酬", "谢绝酬",   "不收分文", "原数奉还"};
+const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了", "倒卖"};
+const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",    "婉拒酬",
+                                "谢绝酬", "不收分文", "原数奉还", "不取一物"};
 // An item handed to the actor ("收下那颗夜明珠"): the reward gives an item.
-const char* const ITEM_GAINS[] = {"收下", "赠了", "换走", "换得", "得了", "拾得",
-                                  "取走", "收起", "送了", "捧回", "带回", "赠"};
+const char* const ITEM_GAINS[] = {"收下", "赠了", "换走", "换得", "得了", "拾得", "取走",  "收起",
+                                  "送了", "捧回", "带回", "赠",   "收到", "敲出", "另换了"};
+// A paper another leaves the actor ("留下一张客帖", "写了一张免检文书"): an item too.
+const char* const PAPERS_LEFT[] = {"留下一张", "写了一张", "留下玉符", "留下论剑帖", "送来一张"};
+// What the actor came for, granted ("药她仍肯给"): an item.
+const char* const GRANTED_THING[] = {"仍肯给", "可以给", "肯给他", "肯给她"};
+// A lesson learned ("悟出三成火候") pays 悟性 or cultivation, or tells what else it raised.
+const char* const LESSONS[] = {"悟出", "悟得",     "领悟", "悟透", "悟到",     "学得",
+                               "学会", "学了几手", "领会", "参透", "几分了解", "照图习练"};
 const std::u32string ITEM_COUNTS = U"一那半两几";
 const std::u32string ITEM_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋";
 const char* const ITEM_KEYS[] = {"artifact",     "martial_art", "armor", "crown",
                                  "heart_mirror", "talisman",    "boots", "accessory"};
 // Another hands the actor something ("耿曜阳把那面残旗郑重相赠"): an item too.
-const char* const HANDED_OVER[] = {"相赠",     "赠给",     "赠予",   "塞给了她", "塞给了他",
-                                   "送给了她", "送给了他", "送了她", "送了他"};
+const char* const HANDED_OVER[] = {"相赠",     "赠给",     "赠予",     "塞给了她", "塞给了他",
+                                   "送给了她", "送给了他", "送了她",   "送了他",   "到他手里",
+                                   "到她手里", "进他手里", "进她手里", "留给了他", "留给了她"};
 // A great gain of cultivation is no small amount of it.
 const char* const GREAT_EXP[] = {"暴涨", "大涨", "大进", "突飞猛进", "一日千里", "猛进"};
 // Years of life are a price, never a reward.
@@ -713,16 +731,30 @@ bool pays_resources(const Dict& reward) {
 
 void further_contradictions(std::string_view text, const Dict& reward, const Dict& choice,
                             const Teller& teller, std::vector<std::string>& out) {
-    for (const StrongPromise& p : growth_promises(text))
-        if (!granted(reward, "stats/" + p.attribute))
-            out.push_back("“" + p.clause + "”: " + p.attribute +
-                          " told grown, but the reward does not raise it");
     const bool item = [&] {
         for (const char* key : ITEM_KEYS)
             if (reward.has(key)) return true;
         return false;
     }();
+    // A recruit's result tells the candidate's growth, not the actor's.
     const bool recruit = reward.has("recruit");
+    bool growth_paid = false;
+    for (const StrongPromise& p : growth_promises(text)) {
+        growth_paid = growth_paid || granted(reward, "stats/" + p.attribute);
+        if (!recruit && !granted(reward, "stats/" + p.attribute))
+            out.push_back("“" + p.clause + "”: " + p.attribute +
+                          " told grown, but the reward does not raise it");
+    }
+    if (!teller.label && !growth_paid && !item && !recruit &&
+        !granted(reward, "stats/comprehension") && !granted(reward, "martial_exp"))
+        for_each_clause(text, [&](const std::u32string& clause) {
+            for (const char* word : LESSONS)
+                for (size_t at : actions_of(clause, word))
+                    if (!averted(clause, at))
+                        out.push_back("“" + utf8_encode(clause) +
+                                      "”: a lesson learned, but the reward raises neither 悟性 "
+                                      "nor cultivation and the text tells no growth it pays");
+        });
     const std::string funds = reward.get_string("funds");
     Payer payer(teller);
     std::u32string before;
@@ -754,6 +786,27 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
                 if (mentions_a_resource(clause.substr(n))) continue;
                 if (!item) out.push_back(where + "an item given, but the reward holds none");
             }
+        if (clause.rfind(U"{actor}", 0) != 0 && !item)
+            for (const char* word : PAPERS_LEFT)
+                if (has_word(clause, word))
+                    out.push_back(where + "a paper left the actor, but the reward holds none");
+        // A thing given as thanks ("以一枚镇海贝相谢") is an item unless it is a resource.
+        if (!item && clause.rfind(U"{actor}", 0) != 0)
+            for (const char* word : {"相谢", "作谢", "为谢"})
+                for (size_t at : actions_of(clause, word)) {
+                    const size_t by = clause.rfind(U'以', at);
+                    if (by == std::u32string::npos || by + 2 >= at ||
+                        ITEM_COUNTS.find(clause[by + 1]) == std::u32string::npos ||
+                        ITEM_UNITS.find(clause[by + 2]) == std::u32string::npos ||
+                        mentions_a_resource(clause.substr(by, at - by)))
+                        continue;
+                    out.push_back(where + "an item given as thanks, but the reward holds none");
+                }
+        if (!item)
+            for (const char* word : GRANTED_THING)
+                if (has_word(clause, word))
+                    out.push_back(where +
+                                  "what the actor sought granted, but the reward holds none");
         if (clause.rfind(U"{actor}", 0) != 0 && !item) {
             const size_t hold = clause.find(U'把');
             for (const char* word : HANDED_OVER)
@@ -820,6 +873,13 @@ std::vector<std::string> label_contradictions(const std::string& label, const st
     if (!price && l.find(U'血') != std::u32string::npos && !r.empty() &&
         r.find(U'血') == std::u32string::npos)
         out.push_back("label " + label + " tells blood, its result none");
+    // A blow the label strikes ("举剑劈卵") is struck in a result that fights no duel.
+    static const std::u32string BLOWS = U"斩劈砍砸", STRUCK = U"斩劈砍砸剑刀拳掌击";
+    const Dict effects = choice.get_dict("effects");
+    if (!choice.has("next") && !effects.has("battle") && !r.empty() &&
+        l.find_first_of(BLOWS) != std::u32string::npos &&
+        r.find_first_of(STRUCK) == std::u32string::npos)
+        out.push_back("label " + label + " strikes a blow its result does not tell");
     // The lifespan price ("燃血", "献寿") opens the label of the deed its result tells.
     if (choice.get_bool("lifespan_cost", false) && l.size() > 2) {
         const std::u32string deed = l.substr(2);
@@ -1098,7 +1158,7 @@ TEST(RewardTexts, ReaderKnowsHarmsToTheActor) {
         {"{actor}召集弟子避雷，一夜过去山门无一人受伤。", none, free_choice, result, true},
         {"{actor}守在缺口旁直到天明，寒风未曾动摇心志。", raising("initiative"), free_choice,
          result, true},
-        {"{actor}想纵身连跳数阶，被禁制拍落，险些扭伤脚踝。", reward_of("funds", "tiny_reward"),
+        {"{actor}想纵身连跳数阶，脚下一滑，险些扭伤脚踝。", reward_of("funds", "tiny_reward"),
          free_choice, result, true},
         {"{actor}误吞了泻火丹，腹痛一宿。", reward_of("funds", "tiny_reward"), free_choice, result,
          false},
@@ -1139,6 +1199,166 @@ TEST(RewardTexts, ReaderKnowsEveryWordOfAnAttributeGrown) {
          false},
         {"{actor}苦等一夜，步法未见长进。", none_reward(), free_choice, result, true},
         {"{actor}强练残法，伤了几分筋骨。", raising("vitality", -1.0), free_choice, result, true},
+    });
+}
+
+// A state told of an attribute ("心境亦宁") is its growth; a lesson learned pays 悟性 or
+// cultivation unless the text tells the growth it pays; a paper or a find the actor keeps is
+// an item. The recruit's candidate may grow: that is the offer's, not the actor's.
+TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict low_price{{"cost", "low"}};
+    const Teller result;
+    const Teller with_person{false, "陆飞白", "", false, 2};
+    const Dict recruit{{"recruit", Dict{{"roll_mode", "xunyuan_special"}}}};
+    const Dict jade_price{{"cost", "none"}, {"jade_cost", 20}};
+    expect_readings({
+        {"{actor}温言劝慰苗青莫急，说修行本就一步一错，心境亦宁。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, false},
+        {"{actor}温言劝慰苗青莫急，陪他重新演练一遍，自己的修为也略进。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, true},
+        {"{actor}每上一级便自省一事，登顶时心境通透。", raising("speed"), free_choice, result,
+         false},
+        {"{actor}以符护身引余火淬体，筋骨如铁。", raising("attack"), free_choice, result, false},
+        {"{actor}以符护身引余火淬体，筋骨如铁。", raising("vitality"), free_choice, result, true},
+        {"{actor}耗玄晶为散修洗髓塑道，筋骨如铁。", recruit, jade_price, result, true},
+        {"{actor}边控火边体察火性变化，悟出三成火候。", raising("vitality"), free_choice, result,
+         false},
+        {"{actor}花灵石请符师解冻读讯，悟得解符手法。", raising("vitality"), low_price, result,
+         false},
+        {"{actor}替他看了最后一个时辰的火候，从火色里悟出一点控火的门道。",
+         reward_of("funds", "small_reward"), free_choice, result, false},
+        {"{actor}静观白照影的身法，悟出了几分步随心转的道理，身法见长。", raising("speed"),
+         free_choice, result, true},
+        {"{actor}细看银光纹路，悟出几分淬火之理。", raising("comprehension"), free_choice, result,
+         true},
+        {"{actor}细看银光纹路，悟出几分淬火之理。", reward_of("martial_exp", "tiny_exp"),
+         free_choice, result, true},
+        {"{actor}把铁渣回炉锤打百遍，敲出一粒银砂，筋骨大增。", raising("vitality"), free_choice,
+         result, false},
+        {"{actor}去了别家铺子，半月后收到一柄剑匣上刻着赵字的好剑。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}托人回绝了邀请，第二日却收到一张她亲笔写下的戏票。", raising("defense"),
+         free_choice, result, false},
+        {"{actor}收到一封回信，读罢守心渐稳。", raising("defense"), free_choice, result, true},
+        {"{actor}将飞剑完好归还，陆飞白再三致谢，临走时留下一张飞剑宗的客帖。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, with_person, false},
+        {"{actor}与窦执平论起称量之道，他听罢叹服，亲手写了一张免检文书。",
+         reward_of("formation_stone", 100), free_choice, with_person, false},
+        {"{actor}连破三谜，顾盈盈把琉璃灯挂到他手里，约他明年再来。", reward_of("recruit_jade", 10),
+         free_choice, result, false},
+        {"{actor}找到茶商退货，对方理亏，另换了一包上等灵茶。", raising("vitality"), free_choice,
+         result, false},
+        {"{actor}静听歌中水意，对灵力如水流转之理有了新的领会。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}帮陶云帆补写帆上符纹，参透御风笔意。", reward_of("aptitude_jade", 10), free_choice,
+         result, false},
+        {"{actor}夺笔代画，右腕僵麻半日，倒摸清了墨性。", reward_of("martial_exp", "tiny_exp"),
+         free_choice, result, false},
+        {"{actor}与青魇对演破阵之术，对攻阵的路数大有长进。", raising("speed"), free_choice, result,
+         false},
+        {"{actor}躲过一夜搜查，天明时她把半块玉佩留给了他。", reward_of("recruit_jade", 20),
+         free_choice, result, false},
+        {"{actor}败在第三剑下，剑停在喉前一寸，药她仍肯给。",
+         reward_of("martial_exp", "medium_exp"), free_choice, result, false},
+        {"{actor}请钟知音讲辨琴之法，对器物的灵韵多了几分了解。",
+         reward_of("funds", "large_reward"), free_choice, result, false},
+        {"{actor}一掌拍向炉壁想止住鸣声，反被震退三步，管炉执事塞来几块灵石。",
+         reward_of("funds", "tiny_reward"), free_choice, result, false},
+        {"{actor}想纵身连跳数阶，被禁制拍落，只得一阶阶走上去。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, false},
+        {"{actor}抢坐讲席，寒意透体，只得让座，帮着抄讲义得了些灵石。",
+         reward_of("funds", "small_reward"), free_choice, result, false},
+        {"{actor}与厉无咎强破禁制，两人都被震得踉跄。", raising("defense", 2.0), free_choice,
+         result, false},
+        {"{actor}在谷外调息半日，排尽吸入的毒气，肺腑更见强韧。", raising("attack"), free_choice,
+         result, false},
+        {"{actor}在她身旁坐了一日，却觉心头比江水还静。", raising("speed"), free_choice, result,
+         false},
+        {"{actor}低价收下这船灵茶转手卖给坊市茶庄，赚回了不少灵石。",
+         reward_of("funds", "small_reward"), free_choice, result, false},
+        {"{actor}逞强替石墩驯牛，被顶翻在地，石墩塞来几块阵法石。",
+         reward_of("formation_stone", 10), free_choice, result, false},
+        {"{actor}强冲淤脉反被顶回，报知宗门，得了宗门令。", reward_of("aptitude_jade", 10),
+         free_choice, result, false},
+        // A label tells its deed: bidding at an auction is a purchase.
+        {"登船竞拍", reward_of("funds", "large_reward"), free_choice, Teller{true, "", "", false},
+         false},
+        {"登船估宝", reward_of("funds", "large_reward"), free_choice, Teller{true, "", "", false},
+         true},
+        {"两头倒卖", raising("initiative"), free_choice, Teller{true, "", "", false}, false},
+        {"{actor}连夜往返两岸倒卖阴沉木，摸清了两岸的行情。", raising("initiative"), free_choice,
+         result, false},
+        {"{actor}以身破开冰层，寒气侵体也咬牙撑住。", raising("speed", 2.0), free_choice, result,
+         false},
+        {"{actor}撕开封禁符，符力反冲烧焦了衣袖。", raising("defense"), free_choice, result, false},
+        {"{actor}以身引过咒印，调养了半月才散，家人送来灵石作谢。",
+         reward_of("funds", "small_reward"), free_choice, result, false},
+        {"{actor}守在炉边观雷，青雷散去时筋骨与修为俱长。", reward_of("martial_exp", "large_exp"),
+         free_choice, result, false},
+        {"{actor}照见本心，悟性与修为俱长。",
+         Dict{{"martial_exp", "medium_exp"}, {"stats", Dict{{"comprehension", 2.0}}}}, free_choice,
+         result, true},
+        {"{actor}想剥下朱砂带走，碑字随之湮灭，心中懊悔不已。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, false},
+        {"{actor}拿剑柄敲打阵盘，阵力反冲，震得剑柄脱手。", reward_of("martial_exp", "tiny_exp"),
+         free_choice, result, false},
+        {"{actor}以灵力强合断印，反冲之力震得人连退数丈。", reward_of("funds", "medium_reward"),
+         free_choice, result, false},
+        {"{actor}一时心动登上王座，醒来冷汗湿透。", reward_of("funds", "large_reward"), free_choice,
+         result, false},
+        {"{actor}抢着试驾云舟，舟被乱风掀翻。", reward_of("recruit_jade", 10), free_choice, result,
+         false},
+        {"{actor}扑向火心取火种，被火浪掀回。", raising("initiative"), free_choice, result, false},
+        {"{actor}撞破牢壁出了定，神魂震荡，醒来时满身冷汗。", reward_of("recruit_jade", 20),
+         free_choice, result, false},
+        {"{actor}蘸血再印，指上烙出一道红痕。", reward_of("funds", "medium_reward"), free_choice,
+         result, false},
+        {"{actor}赌气贱价脱手，只换回几粒玄晶，回山越想越不甘心。", reward_of("recruit_jade", 10),
+         free_choice, result, false},
+        {"{actor}说修行尚浅不敢受考，东方既白留下玉符说来日再会。", reward_of("aptitude_jade", 10),
+         free_choice, Teller{false, "东方既白", "", false, 6}, false},
+        {"{actor}与金五娘合伙包下整船灵木，分账时只得几块灵石。", reward_of("funds", "tiny_reward"),
+         free_choice, result, false},
+        {"{actor}独自按图寻谷，误入瘴林，屏息半日才走出来。", reward_of("recruit_jade", 10),
+         free_choice, result, false},
+        {"{actor}照着残页强行运功，真气逆冲，只得收功作罢。", reward_of("martial_exp", "tiny_exp"),
+         free_choice, result, false},
+        {"{actor}扑上去硬按豹头，被甩进草堆，驯兽师塞来些灵石。",
+         reward_of("funds", "small_reward"), free_choice, result, false},
+        {"{actor}翻出账册查明丹归何人，心思更见缜密。", raising("attack"), free_choice, result,
+         false},
+        {"{actor}婉言推辞，柏青阳也不强求，留下论剑帖说下一届再会。", raising("speed"), free_choice,
+         Teller{false, "柏青阳", "", false, 4}, false},
+        {"{actor}逆瀑上攀，被冲回潭中，索性在潭边听了一夜瀑声。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, false},
+        {"海面渐渐平复，他以一枚镇海贝相谢。", reward_of("recruit_jade", 20), free_choice, result,
+         false},
+        {"海面渐渐平复，他以一袋灵石相谢。", reward_of("funds", "medium_reward"), free_choice,
+         result, true},
+        {"{actor}收下掺叶的灵茶，喝了几日，反倒闹起了肚子。", reward_of("martial_exp", "tiny_exp"),
+         free_choice, result, false},
+        {"{actor}陪骆玄岩在碑前站了一日，体内生机沉稳了许多。", reward_of("formation_stone", 50),
+         free_choice, result, false},
+        {"{actor}花灵石请来石匠开匣，匣中封着半卷守山阵图，{actor}照图习练。",
+         reward_of("funds", "small_reward"), low_price, result, false},
+        {"{actor}摇头退开，上官秋宁却在散场时托人送来一张比剑帖。", reward_of("recruit_jade", 10),
+         free_choice, result, false},
+        {"{actor}听她唱完一整首采莲曲，心中杂念如湖面般平了下来。",
+         reward_of("formation_stone", 20), free_choice, result, false},
+        {"{actor}撇下黎七独闯古墓，坠入石坑，在坑底打坐半日。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, false},
+
+        {"{actor}以身试药，毒气攻心，幸被医修救回，分得些灵石。",
+         reward_of("funds", "small_reward"), free_choice, result, false},
+        {"{actor}贪便宜签下血契，咬牙扛到天亮，血契竟自行消了。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}趁她熟睡私取了一片寒鳞，她醒来后再不肯露面，{actor}心里却不安。",
+         reward_of("funds", "large_reward"), free_choice, result, false},
+        {"{actor}坐在池边赏月至天明，不取一物。", reward_of("funds", "small_reward"), free_choice,
+         result, false},
+        {"{actor}留下一张字条便走了，修为略进。", reward_of("martial_exp", "tiny_exp"), free_choice,
+         result, true},
     });
 }
 
@@ -1240,6 +1460,7 @@ TEST(RewardTexts, ReaderKnowsSetbacksDealsItemsPersonsAndSizes) {
 TEST(RewardTexts, ReaderKnowsLabelsCutOrToldOfAnotherDeed) {
     const Dict free_choice{{"cost", "none"}};
     const Dict lifespan{{"cost", "none"}, {"lifespan_cost", true}};
+    const Dict duel{{"cost", "none"}, {"effects", Dict{{"battle", Dict{{"enemy_name", "潮灵"}}}}}};
     const struct {
         const char* label;
         const char* result;
@@ -1254,6 +1475,10 @@ TEST(RewardTexts, ReaderKnowsLabelsCutOrToldOfAnotherDeed) {
         {"燃血与影斗剑", "{actor}耗去寿元，与池中剑影斗了一夜。", lifespan, true},
         {"燃血引雷入丹", "{actor}耗去寿元，在炉边布下护丹符阵。", lifespan, false},
         {"燃血引雷入丹", "{actor}耗去寿元，引青雷入丹炉。", lifespan, true},
+        {"举剑劈卵", "{actor}以符阵引开石卵中的妖气，禁林重归安静。", free_choice, false},
+        {"举剑劈卵", "{actor}举剑劈开石卵，卵中妖气随剑光四散。", free_choice, true},
+        {"迎潮斩浪", "{actor}布阵把灵脉暗潮引回地底。", free_choice, false},
+        {"迎潮斩浪", "{actor}迎着暗潮拔剑，潮头凝成人形扑来。", duel, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(label_contradictions(c.label, c.result, c.choice).empty(), c.agrees)
@@ -1277,6 +1502,12 @@ const char* const REWRITTEN[] = {
     "parallel_medicine_valley_exile/start/2",
     "parallel_tideborn_copper_embryo/start/2",
     "parallel_beast_alarm_bell_maker/start/2",
+    "white_dan_room_junior/start/1",
+    "green_pill_trial_fire/start/1",
+    "green_frozen_message_talisman/start/2",
+    "white_refining_scrap_glows/start/0",
+    "sect_world_yuheng/start/2",
+    "romance_male_038/start/2",
 };
 
 // The texts of those choices as they stood, with what their choices paid: each flagged. The
