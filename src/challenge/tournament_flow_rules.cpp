@@ -62,7 +62,7 @@ void TournamentFlow::frame(TournamentFlowHost& host, double delta) {
 }
 
 void TournamentFlow::poll(TournamentFlowHost& host) {
-    if (!host.has_leader() || !host.main_mode()) return;
+    if (!host.has_leader() || !host.main_mode() || host.writes_wait()) return;
     if (!host.feature_available("formation")) return;
     Dict state = host.battle().state();
     Dict record = T::data(state);

@@ -66,6 +66,8 @@ class TournamentFlowHost {
     virtual void request_background_save() { save_game(); }
     virtual int dialog_depth() { return 0; }
     virtual bool reward_flight_active() { return false; }
+    // A change waiting for its save: the poll schedules, closes and opens nothing meanwhile.
+    virtual bool writes_wait() { return false; }
     virtual bool other_flows_block_time() { return false; }
     virtual void sync_time_pause_state() {}
     virtual void show_tip(const std::string& /*text*/) {}

@@ -404,8 +404,10 @@ void GameHost::update(double delta) {
         return;
     }
     const bool has_leader = !h.roster.leader.empty();
-    // The features' own clocks run once a sect exists and loading is over.
-    if (has_leader && h.screen_mode != ScreenMode::LOADING)
+    // The features' own clocks run once a sect exists and loading is over. They write the
+    // state, so while a change waits for its save (which may yet put the state back) they
+    // wait with the player's taps.
+    if (has_leader && h.screen_mode != ScreenMode::LOADING && !frame_writers_wait(h))
         for (const registry::FeatureModule* m : h.modules)
             if (m->frame_tick) m->frame_tick(h, delta);
     for (const GameFeature* f : game_features())
