@@ -142,7 +142,10 @@ bool TournamentFlow::start(TournamentFlowHost& host, const Array& team) {
     host.save_game_in_background([record]() mutable { record.set("active", Dict()); },
                                  [this, h, run](bool saved) {
                                      busy = false;
-                                     if (!saved) return;
+                                     if (!saved) {
+                                         h->show_tip(TOURNAMENT_ENTRY_SAVE_FAILED_TIP);
+                                         return;
+                                     }
                                      h->close_invitation_views();
                                      active_ui = true;
                                      h->sync_time_pause_state();

@@ -23,8 +23,9 @@ inline constexpr const char* TOURNAMENT_PLACINGS[4] = {"八强", "四强", "亚�
 inline constexpr double TOURNAMENT_POLL_INTERVAL = 0.25;
 inline constexpr const char* TOURNAMENT_SKIPPED_TIP = "本届%s无人符合境界要求，已略过。";
 inline constexpr const char* TOURNAMENT_ENTRANT_GONE_TIP = "该角色已不符合本届参赛条件。";
-// Told by the grant and the close whose saves failed (the save's own tip shows once a run of
-// failures): what was done is put back.
+// Told by the entry, the grant and the close whose saves failed (the save's own tip shows
+// once a run of failures): what was done is put back.
+inline constexpr const char* TOURNAMENT_ENTRY_SAVE_FAILED_TIP = "保存失败，未能参赛，请重试";
 inline constexpr const char* TOURNAMENT_GRANT_SAVE_FAILED_TIP =
     "保存失败，赛事奖励仍可领取，请重试";
 inline constexpr const char* TOURNAMENT_CLOSE_SAVE_FAILED_TIP = "保存失败，本次操作已回退，请重试";
