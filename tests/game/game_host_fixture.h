@@ -144,9 +144,10 @@ class GameHostFixture : public ::testing::Test {
                             const std::function<Value(const Dict& payload)>& effect,
                             const std::vector<int>& moments) {
         auto fresh = [this] {
-            if (session) return;
+            session.reset();
             shell::use_fresh_user_folder(dir);
             session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
+            session->seed = 85;  // each run the same game
         };
         auto window_frame = [this] {
             session->driver().tree().step(session->driver().frame_step());
