@@ -9,6 +9,7 @@
 
 #include "challenge/tournament_rules.h"
 #include "core/record_io.h"
+#include "daily/daily_screens.h"
 #include "game/game_host_fixture.h"
 #include "tasks/task_screens.h"
 #include "tianji/tianji_dialog.h"
@@ -102,6 +103,29 @@ TEST_F(TapsSavedWholeTest, ATaskClaimIsSavedWhole) {
         [&] { tap("TaskShortcutButton/RewardButton"); },
         [](const Dict& p) {
             return pick(p, {"tutorial_task_index", "formation_stone", "inventory_items"});
+        },
+        MOMENTS);
+}
+
+// The offline reward's claim: its save is the claim's own (the world's time waits for it),
+// the persons' shares paid a budget a frame before it.
+TEST_F(TapsSavedWholeTest, TheOfflineClaimIsSavedWhole) {
+    expect_saved_whole(
+        [&] {
+            start_new_game();
+            open_all_features();
+            daily::open_offline_reward_dialog(game());
+            session->frames(5);
+        },
+        [&] { tap("OfflineRewardDialog/Content/ClaimButton"); },
+        [](const Dict& p) {
+            Dict out =
+                pick(p, {"funds", "aptitude_jade", "feature_welfare_starter_claimed"}).as_dict();
+            out.set(
+                "claims",
+                p.get_dict("state").get_dict("task_metrics").get("welfare_claims").duplicate(true));
+            out.set("leader_exp", p.get_dict("leader").get("martial_exp").duplicate(true));
+            return Value(out);
         },
         MOMENTS);
 }
