@@ -253,9 +253,9 @@ TEST_F(XuhaiRunFeatureTest, AnEscapeTalismanIsSavedWholeByAQuitRightAfterItsTap)
 
 // The voyage's other taps saved off their frames, each ended by a quit or a kill at every
 // moment of its save: a choice paid in time (绕开 a crew met on the way, a day
-// spent) and gear dragged from the safe box onto the loadout during the run. Reopened, what
-// the tap did is wholly there or wholly absent.
-TEST_F(XuhaiRunFeatureTest, APaidChoiceAndAnEquipAreSavedWholeByAQuitOrAKill) {
+// spent), the repair talisman and gear dragged from the safe box onto the loadout during the
+// run. Reopened, what the tap did is wholly there or wholly absent.
+TEST_F(XuhaiRunFeatureTest, APaidChoiceARepairAndAnEquipAreSavedWholeByAQuitOrAKill) {
     const std::vector<int> moments = {0, 1, 2, 3, 6, -1};
     Control* d = nullptr;
     Dict* run = nullptr;
@@ -286,6 +286,38 @@ TEST_F(XuhaiRunFeatureTest, APaidChoiceAndAnEquipAreSavedWholeByAQuitOrAKill) {
             return Value(Dict{{"time_remaining", r.get("time_remaining").duplicate(true)},
                               {"cost", r.get("pending_encounter_time_cost").duplicate(true)},
                               {"at", r.get("pending_encounter_node").duplicate(true)}});
+        },
+        moments);
+    SCOPED_TRACE("the repair talisman used from the hold view");
+    expect_saved_whole(
+        [&] {
+            found_with_formation();
+            ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+            Dict talisman;
+            for (const Value& v : items::support_options("repair"))
+                if (v.as_dict().get_string("id") == "xuhai_repair_blue") talisman = v.as_dict();
+            ASSERT_FALSE(talisman.empty());
+            talisman.set("inventory_instance_id", "88");
+            talisman.set("instance_id", "88");
+            run->set("support_1_item", talisman);
+            run->set("support_1_charges", 500);
+            const int64_t maximum = xuhai_gear::shield_max_value(*run);
+            xuhai_gear::sync_shield_percent(*run, maximum - 1000, maximum);
+            gear_service()->show_cargo(d);
+            session->frames(3);
+            std::string why;
+            ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/LoadoutSupport1", why)) << why;
+            session->frames(5);
+        },
+        [&] {
+            std::string why;
+            ASSERT_TRUE(session->tap_text("使用", why)) << why;
+        },
+        [&](const Dict& p) {
+            Dict r = saved_run(p).duplicate(true);
+            return Value(Dict{{"shield", xuhai_gear::shield_current_value(r)},
+                              {"item", r.get("support_1_item").duplicate(true)},
+                              {"charges", r.get("support_1_charges").duplicate(true)}});
         },
         moments);
     SCOPED_TRACE("gear equipped during the run");
