@@ -484,6 +484,7 @@ void save_in_background(Host& host, std::function<void()> put_back,
     }
     ps.background_saves.push_back({std::move(put_back), std::move(answered)});
     ps.background_save_queued = true;
+    platform::note_work_left();  // made by a tap between frames too
 }
 
 void commit_state_in_background(Host& host, Dict candidate_state, std::function<void()> put_back,
