@@ -342,6 +342,7 @@ class GameChallenge : public ChallengeFlowHost,
     void request_background_save() override { shell::request_gameplay_checkpoint(game_.host()); }
     int dialog_depth() override { return stack().depth(); }
     bool reward_flight_active() override { return game_.reward_flight_active(); }
+    bool writes_wait() override { return shell::frame_writers_wait(game_.host()); }
     // The task guide's and the feature unlocks' holds (the modules' holds include the
     // tournament's own).
     bool other_flows_block_time() override {

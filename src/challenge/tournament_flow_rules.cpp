@@ -62,7 +62,7 @@ void TournamentFlow::frame(TournamentFlowHost& host, double delta) {
 }
 
 void TournamentFlow::poll(TournamentFlowHost& host) {
-    if (!host.has_leader() || !host.main_mode()) return;
+    if (!host.has_leader() || !host.main_mode() || host.writes_wait()) return;
     if (!host.feature_available("formation")) return;
     Dict state = host.battle().state();
     Dict record = T::data(state);
@@ -142,7 +142,10 @@ bool TournamentFlow::start(TournamentFlowHost& host, const Array& team) {
     host.save_game_in_background([record]() mutable { record.set("active", Dict()); },
                                  [this, h, run](bool saved) {
                                      busy = false;
-                                     if (!saved) return;
+                                     if (!saved) {
+                                         h->show_tip(TOURNAMENT_ENTRY_SAVE_FAILED_TIP);
+                                         return;
+                                     }
                                      h->close_invitation_views();
                                      active_ui = true;
                                      h->sync_time_pause_state();

@@ -23,8 +23,9 @@ inline constexpr const char* TOURNAMENT_PLACINGS[4] = {"八强", "四强", "亚�
 inline constexpr double TOURNAMENT_POLL_INTERVAL = 0.25;
 inline constexpr const char* TOURNAMENT_SKIPPED_TIP = "本届%s无人符合境界要求，已略过。";
 inline constexpr const char* TOURNAMENT_ENTRANT_GONE_TIP = "该角色已不符合本届参赛条件。";
-// Told by the grant and the close whose saves failed (the save's own tip shows once a run of
-// failures): what was done is put back.
+// Told by the entry, the grant and the close whose saves failed (the save's own tip shows
+// once a run of failures): what was done is put back.
+inline constexpr const char* TOURNAMENT_ENTRY_SAVE_FAILED_TIP = "保存失败，未能参赛，请重试";
 inline constexpr const char* TOURNAMENT_GRANT_SAVE_FAILED_TIP =
     "保存失败，赛事奖励仍可领取，请重试";
 inline constexpr const char* TOURNAMENT_CLOSE_SAVE_FAILED_TIP = "保存失败，本次操作已回退，请重试";
@@ -66,6 +67,8 @@ class TournamentFlowHost {
     virtual void request_background_save() { save_game(); }
     virtual int dialog_depth() { return 0; }
     virtual bool reward_flight_active() { return false; }
+    // A change waiting for its save: the poll schedules, closes and opens nothing meanwhile.
+    virtual bool writes_wait() { return false; }
     virtual bool other_flows_block_time() { return false; }
     virtual void sync_time_pause_state() {}
     virtual void show_tip(const std::string& /*text*/) {}

@@ -208,6 +208,7 @@ OfflineClaim begin_offline_claim(Host& host, OfflineClaimInFlight& claim) {
     claim.active = true;
     claim.paid = p;
     host.claim_holds_time = true;
+    platform::note_work_left();  // its payments and its save, in the frames to come
     out.outcome = ClaimOutcome::PAID;
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/clock.h"
+
 namespace veltmar {
 
 void DrawAheadQueue::hold_until_drawn(Node* root) {
@@ -11,6 +13,7 @@ void DrawAheadQueue::hold_until_drawn(Node* root) {
     // After the roots held before it, ahead of the screens built hidden.
     auto at = std::find_if(roots_.begin(), roots_.end(), [](const Root& r) { return !r.held; });
     roots_.insert(at, {root->weak_ref(), false, true});
+    if (!in_frame_) platform::note_work_left();
 }
 
 bool DrawAheadQueue::holds_frames() const {

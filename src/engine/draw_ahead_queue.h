@@ -40,6 +40,9 @@ class DrawAheadQueue {
     // one nothing is queued, so nothing waits on it.
     bool enabled() const { return enabled_; }
     void set_enabled(bool on);
+    // Inside a frame of the frame order, which notes what still holds at its end; a hold made
+    // outside one (by a script, or input between frames) notes the work left itself.
+    void set_in_frame(bool in_frame) { in_frame_ = in_frame; }
 
     // The first root asked for that is still alive and not yet drawn ahead; null when none.
     Node* front();
@@ -61,6 +64,7 @@ class DrawAheadQueue {
     };
     std::vector<Root> roots_;
     bool enabled_ = false;
+    bool in_frame_ = false;
 };
 
 }  // namespace veltmar

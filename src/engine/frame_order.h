@@ -29,6 +29,7 @@ class FrameOrder {
     int64_t run_held(SceneTree& tree, Renderer& renderer);
 
   private:
+    static void note_held(const SceneTree& tree);
     DrawAhead ahead_;
 };
 

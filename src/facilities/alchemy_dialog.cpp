@@ -78,7 +78,9 @@ void AlchemyDialog::clock() {
     if (ui::meta_flag(this, "popup_close_pending")) return;
     Host& host = game().host();
     // The pavilion's own clock also moves the brews on; a failed save shows the host's tip.
-    if (tick(host.roster.state, facility_now(host))) shell::save_game(host);
+    // Not while a change waits for its save: the facilities' own clock catches up after.
+    if (!shell::frame_writers_wait(host) && tick(host.roster.state, facility_now(host)))
+        shell::save_game(host);
     if (alchemy_fingerprint(host.roster.state) != refresh_hash) render();
     const int64_t now = facility_now(host);
     for (const Countdown& c : timers)

@@ -3,6 +3,7 @@
 #include "items/market_view_service.h"
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
+#include "shell/host_persistence.h"
 
 namespace veltmar::features {
 
@@ -37,7 +38,9 @@ const shell::GameFeature& items_game_feature() {
         // game time paused.
         f.frame = [](shell::GameHost& game, double delta) {
             if (game.host().screen_mode == ScreenMode::MAIN && game.host().autosave_ready) {
-                items::update_fangshi_auto_refresh(game, delta);
+                // The refresh clock is the state's: it waits while a change waits for its save.
+                if (!shell::frame_writers_wait(game.host()))
+                    items::update_fangshi_auto_refresh(game, delta);
                 items::warm_fangshi_offer_icons(game);
             }
         };

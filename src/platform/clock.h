@@ -27,9 +27,13 @@ void advance_replay_wall_clock(double seconds);
 // naming, whose frame counts differ from machine to machine.
 void hold_replay_wall_clock(bool held);
 
-// Work that a main-thread budget or a worker left for a later frame. The game only notes it:
-// an automated run gives such work frames of its own, in which no time passes, until none is
-// left, so what its script meets does not depend on how fast the machine is. Main thread.
+// Work that a main-thread budget or a worker left for a later frame: the one channel an
+// automated run reads. The game only notes it: a budget that stops (FrameBudget), a screen
+// held until drawn ahead (the frame order after each frame it holds, the draw-ahead queue
+// for one held between frames), a save or load on its
+// worker (the host, when it begins and at the end of each frame it lasts). An automated run gives
+// it frames of its own, in which no time passes, until none is left, so what its script meets
+// does not depend on how fast the machine is. Main thread.
 void note_work_left();
 // Whether work was noted since the last call; forgets it.
 bool take_work_left();

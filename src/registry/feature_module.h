@@ -93,6 +93,8 @@ struct FeatureModule {
     std::vector<AdvanceStep> advance;
 
     // ---- the frame and start-up
+    // The feature's own clock. It does not run while a change waits for its save (see
+    // `shell::frame_writers_wait`), so it may write the state and save.
     std::function<void(Host&, double delta)> frame_tick;
     // Appends the feature's tasks to the loading screen's list.
     std::function<void(Host&, std::vector<LoadingTask>&)> loading_tasks;

@@ -220,12 +220,10 @@ constexpr std::chrono::seconds WORK_LIMIT{300};
 }  // namespace
 
 bool GameSession::work_left() const {
-    if (platform::take_work_left()) return true;
-    // A screen held until drawn ahead shows before the script goes on: a player taps what
-    // the window shows (taps on a held one piled its next pages into its first drawing).
-    if (driver_->tree().holds_frames()) return true;
-    const GameHost* g = current_game();
-    return g && g->update_enabled() && g->waiting_on_workers();
+    // The one channel: budgets that stopped, a screen held until drawn ahead (a player taps
+    // what the window shows), the host's workers; each notes its work when it begins and at
+    // the end of every frame it lasts.
+    return platform::take_work_left();
 }
 
 void GameSession::finish_work() {

@@ -143,8 +143,8 @@ class GameSession {
     double unlit_seconds_ = 0;
     double longest_unlit_ = 0;
     double lit_seconds_ = 0;
-    // The game noted work left for a later frame, waits on its workers, or holds its frames
-    // for a screen still drawn ahead.
+    // The game noted work left for a later frame (platform::note_work_left): a budget that
+    // stopped, its workers, or a screen held until drawn ahead.
     bool work_left() const;
     // Frames of no time until no work is left. Bounded by real time, since the workers are.
     void finish_work();

@@ -72,7 +72,8 @@ struct GameFeature {
     std::function<void(GameHost&, Control& hud)> add_to_hud;
     // The root was rebuilt: forget dialogs the feature held.
     std::function<void(GameHost&)> reset_dialog_state;
-    // Once per frame, after the host's own update.
+    // Once per frame, after the host's own update; also while a change waits for its save:
+    // what it writes then waits (`frame_writers_wait`), as the player's taps do.
     std::function<void(GameHost&, double delta)> frame;
     // Once, when the game host is made.
     std::function<void(GameHost&)> install;

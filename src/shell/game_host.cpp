@@ -381,6 +381,14 @@ bool GameHost::waiting_on_workers() const {
 }
 
 void GameHost::update(double delta) {
+    // Work its workers still do is noted at the end of every frame it lasts (and by what
+    // starts it, between frames too).
+    struct NoteWorkLeft {
+        const GameHost& game;
+        ~NoteWorkLeft() {
+            if (game.update_enabled_ && game.waiting_on_workers()) platform::note_work_left();
+        }
+    } note_work_left{*this};
     // While the save loads only the loading screen draws: the records are the worker's.
     if (!poll_save_load()) {
         platform::hold_replay_wall_clock(true);
@@ -404,8 +412,10 @@ void GameHost::update(double delta) {
         return;
     }
     const bool has_leader = !h.roster.leader.empty();
-    // The features' own clocks run once a sect exists and loading is over.
-    if (has_leader && h.screen_mode != ScreenMode::LOADING)
+    // The features' own clocks run once a sect exists and loading is over. They write the
+    // state, so while a change waits for its save (which may yet put the state back) they
+    // wait with the player's taps.
+    if (has_leader && h.screen_mode != ScreenMode::LOADING && !frame_writers_wait(h))
         for (const registry::FeatureModule* m : h.modules)
             if (m->frame_tick) m->frame_tick(h, delta);
     for (const GameFeature* f : game_features())
@@ -627,6 +637,7 @@ void GameHost::draw_scene_ahead(const LayoutRef& layout, Control* under) {
 
 void GameHost::show_loading_screen() {
     host_->screen_mode = ScreenMode::LOADING;
+    platform::note_work_left();  // its tasks, and the save's read
     loading_.reset(build_loading_tasks());
     // The panel is as wide as the widest status text, so it never resizes while loading.
     float widest = LOADING_STATUS_MIN_WIDTH;

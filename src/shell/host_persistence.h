@@ -77,6 +77,8 @@ struct HostPersistence {
     // answers settled but not yet given.
     std::vector<BackgroundSave> background_saves;
     bool background_save_started = false;
+    // How many of them the started save's copy holds: one made later waits for the next.
+    size_t background_saves_copied = 0;
     bool background_save_starting = false;
     // The modules' steps before a save ran in the frame before its copy (the world waiting).
     bool before_save_ran = false;
@@ -131,6 +133,10 @@ void save_in_background(Host& host, std::function<void()> put_back,
 void commit_state_in_background(Host& host, Dict candidate_state, std::function<void()> put_back,
                                 std::function<void(bool saved)> answered);
 bool background_saves_pending(const Host& host);
+// A change waiting for its save (a background one, or the offline claim's) may yet be put
+// back, taking the state back with it: code the frame drives changes nothing meanwhile, as
+// the player's taps wait (the shell's input hold).
+bool frame_writers_wait(const Host& host);
 // Each frame: warms the save's copy a budget at a time, starts its write, answers it once
 // written. `wait` joins the worker.
 void poll_background_saves(Host& host, bool wait = false);

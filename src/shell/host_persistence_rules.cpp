@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -94,11 +96,20 @@ constexpr int64_t BACKGROUND_SAVE_STEP_USEC = 2000;
 // The waiting changes settled by their save's outcome: failed ones put back, newest first
 // (each put back onto the state its own change left); the answers wait for the next poll, so
 // no caller's continuation runs inside a save. True when anything was put back.
+// A written save answers only the changes its copy held; those made after it was taken wait
+// for the next write. A failed one puts back all of them, the later ones first.
 bool settle_background_saves(HostPersistence& ps, bool saved) {
     ps.before_save_ran = false;
     std::vector<BackgroundSave> saves = std::move(ps.background_saves);
     ps.background_saves.clear();
+    if (saved && ps.background_saves_copied < saves.size()) {
+        const auto later = saves.begin() + static_cast<std::ptrdiff_t>(ps.background_saves_copied);
+        ps.background_saves.assign(std::make_move_iterator(later),
+                                   std::make_move_iterator(saves.end()));
+        saves.erase(later, saves.end());
+    }
     ps.background_save_started = false;
+    ps.background_saves_copied = 0;
     ps.background_save_queued = false;
     bool put_back = false;
     if (!saved)
@@ -123,6 +134,7 @@ void give_background_answers(HostPersistence& ps) {
 SaveProgress start_background_save(Host& host) {
     auto& ps = host.persistence;
     ps.background_save_started = true;
+    ps.background_saves_copied = ps.background_saves.size();
     ps.background_save_starting = true;
     const SaveProgress progress = start_tracked_save(host);
     ps.background_save_starting = false;
@@ -134,11 +146,14 @@ SaveProgress start_background_save(Host& host) {
 // save put changes back.
 bool finish_background_saves(Host& host) {
     auto& ps = host.persistence;
-    if (ps.background_saves.empty() || ps.background_save_starting) return false;
-    SaveProgress progress = ps.background_save_started ? tracked_save_progress(host, true)
-                                                       : start_background_save(host);
-    if (progress == SaveProgress::WRITING) progress = tracked_save_progress(host, true);
-    return settle_background_saves(ps, progress == SaveProgress::SAVED);
+    bool put_back = false;
+    while (!ps.background_saves.empty() && !ps.background_save_starting && !put_back) {
+        SaveProgress progress = ps.background_save_started ? tracked_save_progress(host, true)
+                                                           : start_background_save(host);
+        if (progress == SaveProgress::WRITING) progress = tracked_save_progress(host, true);
+        put_back = settle_background_saves(ps, progress == SaveProgress::SAVED);
+    }
+    return put_back;
 }
 
 // Every synchronous path settles the autosave before it touches the save store.
@@ -237,6 +252,7 @@ bool load_game(Host& host) {
     ps.background_saves.clear();
     ps.background_answers.clear();
     ps.background_save_started = false;
+    ps.background_saves_copied = 0;
     ps.before_save_ran = false;
     settle_autosave(host);
     if (!ps.protected_save) return false;
@@ -468,6 +484,7 @@ void save_in_background(Host& host, std::function<void()> put_back,
     }
     ps.background_saves.push_back({std::move(put_back), std::move(answered)});
     ps.background_save_queued = true;
+    platform::note_work_left();  // made by a tap between frames too
 }
 
 void commit_state_in_background(Host& host, Dict candidate_state, std::function<void()> put_back,
@@ -489,6 +506,10 @@ void commit_state_in_background(Host& host, Dict candidate_state, std::function<
 bool background_saves_pending(const Host& host) {
     const auto& ps = host.persistence;
     return !ps.background_saves.empty() || !ps.background_answers.empty();
+}
+
+bool frame_writers_wait(const Host& host) {
+    return host.claim_holds_time || background_saves_pending(host);
 }
 
 void poll_background_saves(Host& host, bool wait) {

@@ -97,6 +97,7 @@ void GameHost::randomize_sect_name_field() {
 void GameHost::show_name_screen() {
     begin_new_world_preparation();
     host_->screen_mode = ScreenMode::NAME_SECT;
+    platform::note_work_left();  // the new world in the making
     clear_root();
     if (!show_name_screen_scene()) build_name_screen_code();
     // Its first drawing is paid ahead while the loading screen's last frame stays.
@@ -256,6 +257,7 @@ void GameHost::start_game() {
         return;
     }
     starting_new_game_ = true;
+    platform::note_work_left();  // the start waits for the new world
     if (auto* guide = h.features.service<shell::GuideService>()) guide->stop();
     pending_sect_name_ = clean;
     // The world must be complete first: the frames go on stepping it until it is (not the

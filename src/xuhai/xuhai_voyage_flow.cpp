@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "account/rewarded_ad_button_view.h"
 #include "account/rewarded_ad_rules.h"
@@ -102,9 +104,11 @@ std::string node_display_name(const Dict& route, const std::string& id) {
 
 // ---- the encounter's choices
 
-// The choice's time is spent and saved; `then` goes on with the dialog once it holds.
+// The choice's time is spent and saved, with what `choose` makes of the run; `then` goes on
+// with the dialog once it holds.
 void accept_choice(shell::GameHost& game, Control* dialog, XuhaiEncounterPopup* popup,
-                   bool with_tool, std::function<void(Control*)> then) {
+                   bool with_tool, std::function<void(Control*)> then,
+                   const voyage::ChoiceMade& choose = {}) {
     Dict* run = run_of(game, dialog);
     if (!run || !popup || popup->is_queued_for_deletion() || popup->choice_handled ||
         run->get_bool("encounter_transition_locked"))
@@ -113,22 +117,23 @@ void accept_choice(shell::GameHost& game, Control* dialog, XuhaiEncounterPopup* 
     shell::GameHost* g = &game;
     auto weak = dialog->weak_ref<Control>();
     auto weak_popup = popup->weak_ref<XuhaiEncounterPopup>();
-    voyage::confirm_encounter_choice(host, *run, with_tool,
-                                     [g, weak, weak_popup, then](const voyage::ChoiceResult& r) {
-                                         Control* d = weak.get();
-                                         if (!d || !dialog_live(*g, d)) return;
-                                         if (r.time_failure) {
-                                             show_time_failure(*g, d);
-                                             return;
-                                         }
-                                         if (!r.accepted) {
-                                             if (!r.tip.empty()) show_map_tip(*g, d, r.tip, false);
-                                             return;
-                                         }
-                                         if (XuhaiEncounterPopup* p = weak_popup.get())
-                                             p->choice_handled = true;
-                                         then(d);
-                                     });
+    voyage::confirm_encounter_choice(
+        host, *run, with_tool,
+        [g, weak, weak_popup, then](const voyage::ChoiceResult& r) {
+            Control* d = weak.get();
+            if (!d || !dialog_live(*g, d)) return;
+            if (r.time_failure) {
+                show_time_failure(*g, d);
+                return;
+            }
+            if (!r.accepted) {
+                if (!r.tip.empty()) show_map_tip(*g, d, r.tip, false);
+                return;
+            }
+            if (XuhaiEncounterPopup* p = weak_popup.get()) p->choice_handled = true;
+            then(d);
+        },
+        choose);
 }
 
 void start_encounter_battle(shell::GameHost& game, Control* dialog, double factor,
@@ -588,18 +593,29 @@ void show_encounter_dialog(shell::GameHost& game, Control* dialog, const std::st
     popup->bypass_requested.connect([g, weak, weak_popup] {
         Control* d = weak.get();
         if (!d) return;
-        accept_choice(*g, d, weak_popup.get(), false, [g](Control* d) {
-            Dict* r = run_of(*g, d);
-            if (!r) return;
-            if (r->get_string("pending_encounter_mode") == "passive") {
-                attempt_escape(*g, d, voyage::PASSIVE_ESCAPE_CHANCE, false);
-                return;
-            }
-            remove_child_named(d, ENCOUNTER_POPUP);
-            std::string tip = voyage::bypass_encounter(*r);
-            draw_map(*g, d);
-            show_map_tip(*g, d, tip, true);
-        });
+        // The way round (or the flight from a crew that stopped the ship) is taken on the run
+        // before the choice's save, so a save that holds its time holds it too.
+        auto escape = std::make_shared<std::optional<voyage::EscapeResult>>();
+        auto tip = std::make_shared<std::string>();
+        accept_choice(
+            *g, d, weak_popup.get(), false,
+            [g, escape, tip](Control* d) {
+                if (!run_of(*g, d)) return;
+                if (escape->has_value()) {
+                    show_escape(*g, d, **escape);
+                    return;
+                }
+                remove_child_named(d, ENCOUNTER_POPUP);
+                draw_map(*g, d);
+                show_map_tip(*g, d, *tip, true);
+            },
+            [escape, tip](VoyageHost& host, Dict& r) {
+                if (r.get_string("pending_encounter_mode") == "passive")
+                    *escape = voyage::resolve_escape(host, r, voyage::PASSIVE_ESCAPE_CHANCE, false,
+                                                     Dict());
+                else
+                    *tip = voyage::bypass_encounter(r);
+            });
     });
     popup->escape_tool_requested.connect([g, weak, weak_popup] {
         Control* d = weak.get();

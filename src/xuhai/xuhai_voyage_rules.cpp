@@ -32,6 +32,17 @@ void restore_in_place(Dict live, const Dict& copy) {
     for (const auto& [key, value] : copy) live.set(key, value.duplicate(true));
 }
 
+// The run back to `copy`, touching only what changed since: the route and the rest keep
+// their records.
+void restore_run_in_place(Dict run, const Dict& copy) {
+    std::vector<std::string> added;
+    for (const auto& [key, value] : run)
+        if (!copy.has(key)) added.push_back(key);
+    for (const std::string& key : added) run.erase(key);
+    for (const auto& [key, value] : copy)
+        if (!(run.get(key) == value)) run.set(key, value.duplicate(true));
+}
+
 std::string fmt(const char* f, auto... args) {
     char buf[512];
     std::snprintf(buf, sizeof buf, f, args...);
@@ -324,7 +335,7 @@ void set_enemy_bypass_move_delay(Dict& run, const std::string& group_id, int64_t
 }
 
 void confirm_encounter_choice(VoyageHost& host, Dict& run, bool save_with_escape_tool,
-                              ChoiceDone done) {
+                              ChoiceDone done, const ChoiceMade& choose) {
     ChoiceResult r;
     int64_t cost = std::max<int64_t>(0, run.get_int("pending_encounter_time_cost"));
     if (cost > 0) {
@@ -333,6 +344,7 @@ void confirm_encounter_choice(VoyageHost& host, Dict& run, bool save_with_escape
             if (done) done(r);
             return;
         }
+        const Dict kept_run = run.duplicate(true);
         int64_t before = run.get_int("time_remaining");
         spend_time(run, cost);
         run.set("pending_encounter_time_cost", 0);
@@ -341,13 +353,13 @@ void confirm_encounter_choice(VoyageHost& host, Dict& run, bool save_with_escape
         } else {
             Dict live = host.state();
             const Dict kept = live.duplicate(true);
+            if (choose) choose(host, run);
             Dict run_record = run;
             host.write_active_run(run);
             host.save_game_in_background(
-                [live, kept, run_record, before, cost]() mutable {
+                [live, kept, run_record, kept_run]() mutable {
                     restore_in_place(live, kept);
-                    run_record.set("time_remaining", before);
-                    run_record.set("pending_encounter_time_cost", cost);
+                    restore_run_in_place(run_record, kept_run);
                 },
                 [done](VoyageHost&, bool saved) {
                     ChoiceResult out;
@@ -358,6 +370,7 @@ void confirm_encounter_choice(VoyageHost& host, Dict& run, bool save_with_escape
             return;
         }
     }
+    if (choose && !save_with_escape_tool) choose(host, run);
     r.accepted = true;
     if (done) done(r);
 }
@@ -608,13 +621,7 @@ void consume_escape_charge(VoyageHost& host, Dict& run, const std::string& slot,
     host.save_game_in_background(
         [live, kept_state, run_record, kept_run]() mutable {
             restore_in_place(live, kept_state);
-            // Only what the use changed: the route and the rest keep their records.
-            std::vector<std::string> added;
-            for (const auto& [key, value] : run_record)
-                if (!kept_run.has(key)) added.push_back(key);
-            for (const std::string& key : added) run_record.erase(key);
-            for (const auto& [key, value] : kept_run)
-                if (!(run_record.get(key) == value)) run_record.set(key, value.duplicate(true));
+            restore_run_in_place(run_record, kept_run);
         },
         [done](VoyageHost&, bool saved) {
             if (done) done(saved);

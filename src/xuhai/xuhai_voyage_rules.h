@@ -82,11 +82,14 @@ struct ChoiceResult {
     std::string tip;  // a refusal to show in red
 };
 // Takes a paid choice's time; without the escape talisman its commit must succeed or the
-// time is put back. `done` gets the result: at once, or once the commit's save answers
-// (a later frame in the game).
+// time is put back. `choose` (when given) makes the choice on the run before that save, so
+// the save that holds the time spent holds what it bought; a failed save puts both back.
+// `done` gets the result: at once, or once the commit's save answers (a later frame in the
+// game).
 using ChoiceDone = std::function<void(const ChoiceResult& result)>;
+using ChoiceMade = std::function<void(VoyageHost& host, Dict& run)>;
 void confirm_encounter_choice(VoyageHost& host, Dict& run, bool save_with_escape_tool,
-                              ChoiceDone done);
+                              ChoiceDone done, const ChoiceMade& choose = {});
 void restore_deferred_encounter_time(Dict& run);
 // "成功绕开敌方": the node's containers are lost, the group held or the node resolved.
 std::string bypass_encounter(Dict& run);

@@ -8,14 +8,18 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/record_io.h"
+#include "engine/headless_driver.h"
 #include "engine/render/asset_path.h"
 #include "platform/fault_file_system.h"
 #include "platform/folders.h"
+#include "shell/authenticated_save.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
@@ -127,6 +131,70 @@ class GameHostFixture : public ::testing::Test {
     void frames_until_saved() {
         session->settle();
         session->frames(1);
+    }
+
+    // A tap saved off its frame, and the game ended right after it, as a quit signal or a
+    // kill ends it in a window. `arrange` brings a fresh game up to the tap (a session is
+    // made for each run), `tap` makes it, and `effect` reads what the tap changes from a
+    // save's payload. A first run plays the tap to its answer: what it did then is the whole
+    // change. Each moment then ends a run: a quit `quit_after` frames of window time after
+    // the tap (none waiting for the save worker first), or (-1) a kill the moment the save
+    // file first holds a change. Reopened, the change is wholly there or wholly absent.
+    void expect_saved_whole(const std::function<void()>& arrange, const std::function<void()>& tap,
+                            const std::function<Value(const Dict& payload)>& effect,
+                            const std::vector<int>& moments) {
+        auto fresh = [this] {
+            session.reset();
+            shell::use_fresh_user_folder(dir);
+            session = std::make_unique<shell::GameSession>(std::vector<std::string>{});
+            session->seed = 85;  // each run the same game
+        };
+        auto window_frame = [this] {
+            session->driver().tree().step(session->driver().frame_step());
+        };
+        auto up_to_the_tap = [&](Value& before) {
+            fresh();
+            ASSERT_NO_FATAL_FAILURE(arrange());
+            host().autosave_ready = true;
+            ASSERT_TRUE(shell::save_game(host()));
+            before = effect(shell::game_save_payload(host(), true));
+            ASSERT_NO_FATAL_FAILURE(tap());
+        };
+        Value before, whole;
+        ASSERT_NO_FATAL_FAILURE(up_to_the_tap(before));
+        frames_until_saved();
+        whole = effect(shell::game_save_payload(host(), true));
+        ASSERT_FALSE(whole == before) << "the tap changed nothing: " << to_json(before);
+        session.reset();
+        for (const int quit_after : moments) {
+            SCOPED_TRACE(quit_after < 0
+                             ? std::string("a kill once written")
+                             : "a quit " + std::to_string(quit_after) + " frames after the tap");
+            Value before_this, found;
+            ASSERT_NO_FATAL_FAILURE(up_to_the_tap(before_this));
+            ASSERT_TRUE(before_this == before) << "the same game each run";
+            if (quit_after >= 0) {
+                for (int i = 0; i < quit_after; ++i) window_frame();
+                ASSERT_TRUE(game().save_on_close());
+                session.reset();
+                shell::GameSession reopened{std::vector<std::string>{}};
+                reopened.start();
+                reopened.run_until_loaded();
+                found = effect(shell::game_save_payload(reopened.game().host(), true));
+            } else {
+                shell::AuthenticatedSave reader(platform::real_file_system());
+                reader.set_user_root(platform::user_dir());
+                found = before;
+                for (int i = 0; i < 600 && found == before; ++i) {
+                    window_frame();
+                    found = effect(reader.read_save(host().save_path));
+                }
+                session.reset();
+            }
+            EXPECT_TRUE(found == whole || (quit_after < 0 && found == before))
+                << "reopened " << to_json(found) << "\nwhole " << to_json(whole) << "\nbefore "
+                << to_json(before);
+        }
     }
 
     std::filesystem::path dir;

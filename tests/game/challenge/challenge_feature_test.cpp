@@ -569,6 +569,55 @@ TEST_F(ChallengeFeatureTest, AFailedTournamentGrantOrCloseIsTold) {
     EXPECT_EQ(host().roster.state.get("tournament"), tournament) << "the event stays open";
 }
 
+// The tournament's entry is saved off its frame too: a failed write tells so, the entry is
+// put back and the formation stays open, so the next tap enters.
+TEST_F(ChallengeFeatureTest, AFailedTournamentEntryIsToldAndTheNextTapEnters) {
+    start_new_game();
+    open_all_features();
+    RecordResult members = parse_json(
+        R"([{"registry_no":2,"name":"林青","member_post":"外门弟子","gender":"男","age_months":240,)"
+        R"("jianghu_level_index":0,"jianghu_sublevel_index":1},{"registry_no":3,"name":"苏婉",)"
+        R"("member_post":"外门弟子","gender":"女","age_months":230,"jianghu_level_index":0,)"
+        R"("jianghu_sublevel_index":1}])");
+    ASSERT_TRUE(members.ok) << members.reason;
+    host().roster.members = members.value.as_array();
+    Dict formation = host().roster.state.get_dict("formations").get_dict("formation_01");
+    formation.set("unlocked", true);
+    formation.set("members", Array{Value(2), Value(3)});
+    host().roster.state.set("active_formation_id", "formation_01");
+    RecordResult record = parse_json(
+        R"({"version":4,"serial":2,"personal_streak":0,"last_type":"","last_realm":-1,)"
+        R"("event":{"id":1,"type":"team","realm":0,"year":0,"month":1,"day":1,"tier":0,)"
+        R"("seed":77,"status":"preview"},"next_event":{"id":2,"type":"solo","realm":0,)"
+        R"("year":8,"month":1,"day":1,"tier":0,"seed":7,"status":"preview"},"active":{}})");
+    ASSERT_TRUE(record.ok) << record.reason;
+    host().roster.state.set("tournament", record.value);
+    session->frames(30);
+    ASSERT_TRUE(session->visible_text_contains("万宗镇世大典即将开始"));
+    std::string why;
+    ASSERT_TRUE(session->tap_path("TournamentInvitation/ParticipateButton", why)) << why;
+    session->frames(20);
+    ASSERT_TRUE(session->tap_text("选择", why)) << why;
+    session->frames(20);
+    fail_saves();
+    ASSERT_FALSE(shell::save_game(host()));  // the save's own tip told this run of failures
+    const size_t tips = game().shown_tips().size();
+    ASSERT_TRUE(session->tap_path("FormationConfigDialog/StartBattleButton", why)) << why;
+    session->frames(20);
+    ASSERT_EQ(game().shown_tips().size(), tips + 1);
+    EXPECT_EQ(game().shown_tips().back(), TOURNAMENT_ENTRY_SAVE_FAILED_TIP);
+    EXPECT_TRUE(TournamentSystem::data(host().roster.state).get_dict("active").empty())
+        << "the entry put back";
+    EXPECT_TRUE(session->visible_text_contains("上阵人数：2/3")) << "the formation stays open";
+    session->capture(std::string(VELTMAR_CAPTURE_DIR) + "/tournament_entry_save_failed.png");
+
+    mend_saves();
+    ASSERT_TRUE(session->tap_path("FormationConfigDialog/StartBattleButton", why)) << why;
+    session->frames(20);
+    EXPECT_EQ(TournamentSystem::data(host().roster.state).get_dict("active").get_string("phase"),
+              "battle");
+}
+
 TEST_F(ChallengeFeatureTest, TournamentTakesBackRequestsAndBackdropTapsFirst) {
     start_new_game();
     open_all_features();

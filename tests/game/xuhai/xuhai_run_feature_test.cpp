@@ -251,6 +251,110 @@ TEST_F(XuhaiRunFeatureTest, AnEscapeTalismanIsSavedWholeByAQuitRightAfterItsTap)
     EXPECT_TRUE(saved.get_string("pending_encounter_node").empty()) << "and the escape kept";
 }
 
+// The voyage's other taps saved off their frames, each ended by a quit or a kill at every
+// moment of its save: a choice paid in time (绕开 a crew met on the way, a day
+// spent), the repair talisman and gear dragged from the safe box onto the loadout during the
+// run. Reopened, what the tap did is wholly there or wholly absent.
+TEST_F(XuhaiRunFeatureTest, APaidChoiceARepairAndAnEquipAreSavedWholeByAQuitOrAKill) {
+    const std::vector<int> moments = {0, 1, 2, 3, 6, -1};
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    auto saved_run = [](const Dict& p) { return p.get_dict("state").get_dict("xuhai_saved_run"); };
+    SCOPED_TRACE("a choice paid in time");
+    expect_saved_whole(
+        [&] {
+            found_with_formation();
+            ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+            const std::string at = xuhai_gear::LiveRun(*run).current();
+            Array groups = run->get_array("enemy_groups");
+            ASSERT_FALSE(groups.empty());
+            Dict crew = groups.get_dict(0);
+            crew.set("node_id", at);
+            crew.set("alive", true);
+            run->set("pending_encounter_time_cost", 1);
+            GameVoyageHost voyage_host(game(), d);
+            ASSERT_TRUE(voyage::maybe_trigger_roaming_encounter(voyage_host, *run, at, "active"));
+            show_encounter_dialog(game(), d, "active");
+            session->frames(5);
+        },
+        [&] {
+            std::string why;
+            ASSERT_TRUE(session->tap_text("绕开", why)) << why;
+        },
+        [&](const Dict& p) {
+            const Dict r = saved_run(p);
+            return Value(Dict{{"time_remaining", r.get("time_remaining").duplicate(true)},
+                              {"cost", r.get("pending_encounter_time_cost").duplicate(true)},
+                              {"at", r.get("pending_encounter_node").duplicate(true)}});
+        },
+        moments);
+    SCOPED_TRACE("the repair talisman used from the hold view");
+    expect_saved_whole(
+        [&] {
+            found_with_formation();
+            ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+            Dict talisman;
+            for (const Value& v : items::support_options("repair"))
+                if (v.as_dict().get_string("id") == "xuhai_repair_blue") talisman = v.as_dict();
+            ASSERT_FALSE(talisman.empty());
+            talisman.set("inventory_instance_id", "88");
+            talisman.set("instance_id", "88");
+            run->set("support_1_item", talisman);
+            run->set("support_1_charges", 500);
+            const int64_t maximum = xuhai_gear::shield_max_value(*run);
+            xuhai_gear::sync_shield_percent(*run, maximum - 1000, maximum);
+            gear_service()->show_cargo(d);
+            session->frames(3);
+            std::string why;
+            ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/LoadoutSupport1", why)) << why;
+            session->frames(5);
+        },
+        [&] {
+            std::string why;
+            ASSERT_TRUE(session->tap_text("使用", why)) << why;
+        },
+        [&](const Dict& p) {
+            Dict r = saved_run(p).duplicate(true);
+            return Value(Dict{{"shield", xuhai_gear::shield_current_value(r)},
+                              {"item", r.get("support_1_item").duplicate(true)},
+                              {"charges", r.get("support_1_charges").duplicate(true)}});
+        },
+        moments);
+    SCOPED_TRACE("gear equipped during the run");
+    expect_saved_whole(
+        [&] {
+            found_with_formation();
+            ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+            Dict screen = items::equipment_options("screen").get_dict(0).duplicate(true);
+            for (auto [k, v] :
+                 Dict{{"instance_id", "g5"}, {"gx", 0}, {"gy", 0}, {"searched", true}})
+                screen.set(k, v);
+            run->set("safe_items", Array{Value(screen)});
+            gear_service()->show_cargo(d);
+            session->frames(3);
+        },
+        [&] {
+            auto* card = d->get_node_as<Control>("SafeItem_g5");
+            auto* slot = d->get_node_as<Control>("LoadoutScreen");
+            ASSERT_TRUE(card && slot);
+            session->drag(card->get_global_rect().center(), slot->get_global_rect().center());
+        },
+        [&](const Dict& p) {
+            const Dict r = saved_run(p);
+            return Value(Dict{{"worn", p.get_dict("state")
+                                           .get_dict("xuhai_equipment_loadout")
+                                           .get_dict("screen")
+                                           .get("inventory_instance_id")
+                                           .duplicate(true)},
+                              {"aboard", r.get_dict("equipment")
+                                             .get_dict("screen")
+                                             .get("inventory_instance_id")
+                                             .duplicate(true)},
+                              {"safe", static_cast<int64_t>(r.get_array("safe_items").size())}});
+        },
+        moments);
+}
+
 // A start whose save fails tells why, its code whole inside the notice's frame, however long
 // the store's message (a read-only folder's is the longest).
 TEST_F(XuhaiRunFeatureTest, AFailedStartTellsItsWholeCode) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -241,6 +242,54 @@ TEST_F(HostSaveTest, FailedChangesArePutBackNewestFirst) {
         EXPECT_EQ(host.roster.state.get_int("funds"), 500);
         fs.clear_faults();
         EXPECT_EQ(read_back().get_dict("state").get_int("funds"), 500);
+    }
+}
+
+// A change made once its batch's save has taken its copy (code the frame drives can make
+// one; taps wait) is not in what that save writes: the next write answers it, whether the
+// frames start one or a synchronous save does. A failed write puts back both, later first.
+TEST_F(HostSaveTest, AChangeMadeWhileItsSaveWritesWaitsForTheNextWrite) {
+    host.autosave_ready = true;
+    ASSERT_TRUE(save_game(host));
+    struct Case {
+        bool writes;
+        bool settled_by_a_save;
+    };
+    for (const Case c :
+         {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::string(c.writes ? "written" : "every write fails") +
+                     (c.settled_by_a_save ? ", settled by a save" : ", settled by the frames"));
+        if (!c.writes) fs.fail(FileOp::Rename, EIO);
+        std::vector<std::string> answers;
+        auto change = [&](const char* key, int64_t to) {
+            const int64_t before = host.roster.state.get_int(key);
+            host.roster.state.set(key, to);
+            save_in_background(
+                host, [this, key, before] { host.roster.state.set(key, before); },
+                [&answers, key](bool saved) {
+                    answers.push_back(std::string(key) + (saved ? " saved" : " put back"));
+                });
+        };
+        change("funds", 600);
+        for (int frame = 0; frame < 1000 && !host.persistence.background_save_started; ++frame)
+            poll_background_saves(host);
+        ASSERT_TRUE(host.persistence.background_save_started);
+        change("reputation", 9);
+        if (c.settled_by_a_save) EXPECT_EQ(save_game(host), c.writes);
+        settle_background_saves();
+        const std::vector<std::string> expected =
+            c.writes ? std::vector<std::string>{"funds saved", "reputation saved"}
+                     : std::vector<std::string>{"funds put back", "reputation put back"};
+        EXPECT_EQ(answers, expected);
+        fs.clear_faults();
+        const Dict saved = read_back().get_dict("state");
+        EXPECT_EQ(saved.get_int("funds"), c.writes ? 600 : 500);
+        EXPECT_EQ(saved.get_int("reputation"), c.writes ? 9 : -2);
+        EXPECT_EQ(host.roster.state.get_int("funds"), c.writes ? 600 : 500);
+        EXPECT_EQ(host.roster.state.get_int("reputation"), c.writes ? 9 : -2);
+        host.roster.state.set("funds", 500);
+        host.roster.state.set("reputation", -2);
+        ASSERT_TRUE(save_game(host));
     }
 }
 
