@@ -68,50 +68,37 @@ bool is_resource_path(std::string_view text) {
     return false;
 }
 
-bool player_named_person(const Dict& record) {
-    const Value* no = record.find("registry_no");
-    return no != nullptr && no->is_number() && no->as_int() >= 1;
-}
+void rewrite_value(Value& value);
 
-bool player_chosen_key(const Dict& record, std::string_view key) {
-    if (key == "sect_name") return !record.has("sect_id");
-    if (key == "name" || key == "surname" || key == "given_name")
-        return player_named_person(record);
-    return false;
-}
-
-void rewrite_value(Value& value, bool keep_player_names);
-
-void rewrite_array(Array array, bool keep_player_names) {
+void rewrite_array(Array array) {
     for (Value& v : array) {
         if (v.is_string()) {
             v = Value(revise_copy_text(v.str()));
         } else {
-            rewrite_value(v, keep_player_names);
+            rewrite_value(v);
         }
     }
 }
 
-void rewrite_dict(Dict dict, bool keep_player_names) {
+void rewrite_dict(Dict dict) {
     for (const std::string& key : dict.keys()) {
         if (is_copy_revision_preserved_key(key)) continue;
-        if (keep_player_names && player_chosen_key(dict, key)) continue;
         Value* v = dict.find(key);
         if (v == nullptr) continue;
         if (v->is_string()) {
             std::string revised = revise_copy_text(v->str());
             if (revised != v->str()) dict.set(key, revised);
         } else {
-            rewrite_value(*v, keep_player_names);
+            rewrite_value(*v);
         }
     }
 }
 
-void rewrite_value(Value& value, bool keep_player_names) {
+void rewrite_value(Value& value) {
     if (value.is_dict()) {
-        rewrite_dict(value.as_dict(), keep_player_names);
+        rewrite_dict(value.as_dict());
     } else if (value.is_array()) {
-        rewrite_array(value.as_array(), keep_player_names);
+        rewrite_array(value.as_array());
     }
 }
 
@@ -146,11 +133,7 @@ std::string revise_copy_text(std::string_view text) {
 }
 
 void rewrite_tree(Value value) {
-    rewrite_value(value, true);
-}
-
-void rewrite_template_tree(Value value) {
-    rewrite_value(value, false);
+    rewrite_value(value);
 }
 
 std::string identity_seed_role(std::string_view role) {

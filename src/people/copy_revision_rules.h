@@ -24,13 +24,10 @@ bool is_copy_revision_preserved_key(std::string_view key);
 // The revised text. Empty texts and packaged or per-user paths come back unchanged.
 std::string revise_copy_text(std::string_view text);
 
-// Revises a loaded save payload in place: every text except under preserved keys, and
-// except the names the player chose: `name`, `surname` and `given_name` of the sect's own
-// people (records with a registry number of 1 or more) and a `sect_name` that is not a
-// story sect's (a record without `sect_id`). Keys themselves are never revised.
+// Revises a loaded save payload or authored content (encounter templates) in place: every
+// text except under preserved keys, the names the player typed included, so no retired term
+// survives a load. Keys themselves are never revised.
 void rewrite_tree(Value value);
-// The same over authored content (encounter templates), where every text is the game's own.
-void rewrite_template_tree(Value value);
 
 // The role text an identity seed was built from before the rain-ritual role was renamed:
 // "祈雨祭司" for "行云阵师", any other role unchanged.

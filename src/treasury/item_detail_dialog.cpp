@@ -486,8 +486,11 @@ void sell_inventory(shell::GameHost& game, const Dict& context) {
     if (!popup || treasury_fields(game).equip_busy || !same_item(popup, context)) return;
     Dict& state = game.host().roster.state;
     int index = items::inventory_index_for_instance_id(state, context.get_string("instance_id"));
-    // A piece gone from its place is refused like any other sale the model turns down.
-    Dict result = index < 0 ? Dict() : items::sell_inventory_slot(state, index, 1);
+    if (index < 0) {
+        tip(game, "该物品已不在原处");
+        return;
+    }
+    Dict result = items::sell_inventory_slot(state, index, 1);
     // Sold or refused, the popup closes first; a refusal says why over the treasury.
     close_item_detail_dialog(game);
     refresh_after(game);

@@ -735,7 +735,7 @@ EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone, co
     } gear(host, options);
     Dict item = from_loadout ? entry : Dict{{"instance_id", id}};
     if (xuhai_gear::move_item_to_equipment(gear, holder, slot, item, zone)) return {true, {}};
-    return {false, gear.refusal.empty() ? "该物品已不在原处" : gear.refusal};
+    return {false, gear.refusal.empty() ? "装备失败，请检查来源物品及存储空间" : gear.refusal};
 }
 
 // ---------------------------------------------------------------- expedition screens

@@ -68,7 +68,7 @@ ListPass revision(CatalogRevisionLayers::Layer CatalogRevisionLayers::*layer) {
 void world_realm_and_copy(Dict tpl) {
     people::unify_story(Value(tpl));
     people::simplify_story_tree(Value(tpl));
-    people::rewrite_template_tree(Value(tpl));
+    people::rewrite_tree(Value(tpl));
 }
 
 void replace_legacy_video_choices(Dict tpl) {

@@ -658,6 +658,20 @@ TEST_F(TreasuryScreenTest, DetailPopupSellAndEquipRestore) {
     EXPECT_TRUE(find(2).empty());
     EXPECT_GT(state().get_int("funds"), funds);
     EXPECT_EQ(last_tip().rfind("获得灵石 ", 0), 0u);
+
+    // A piece gone from its place since its popup opened is named so, not refused as unsellable.
+    session->wait(0.4);
+    tap("PageView/PageContent/TreasuryItem_3");
+    ASSERT_NE(detail(), nullptr);
+    state()
+        .get_array("inventory_items")
+        .erase_at(static_cast<size_t>(items::inventory_index_for_instance_id(state(), "3")));
+    session->wait(0.4);
+    tap("ItemDetailDialog/ContentRoot/SecondaryButton");
+    session->frames(3);
+    EXPECT_EQ(last_tip(), "该物品已不在原处");
+    EXPECT_EQ(game().dialogs().dialog("notice_dialog"), nullptr);
+    capture("treasury/item_detail_piece_gone.png");
 }
 
 // A transfer into the treasury whose save fails is undone completely.

@@ -39,10 +39,11 @@ TEST(CopyRevision, FirstListedTermWins) {
     EXPECT_EQ(revise_copy_text(broken), std::string("生命") + "\xff\xfe" + "生命");
 }
 
-TEST(CopyRevision, TreeRevisesGameTextsOnly) {
+// Every text of a loaded save is revised, the names a player typed included.
+TEST(CopyRevision, TreeRevisesEveryTextButThePreservedKeys) {
     Dict sect_record{{"id", "血河宗"}, {"name", "血河宗"}};
     Dict leader{{"registry_no", 1},
-                {"name", "血河老祖"},
+                {"name", "血符老祖"},
                 {"surname", "血"},
                 {"traits", Array{Dict{{"name", "气血充盈"}, {"desc", "气血 +30"}}}},
                 {"equipment", Array{Dict{{"name", "苍狼热血"}, {"source", "血线"}}}}};
@@ -56,10 +57,10 @@ TEST(CopyRevision, TreeRevisesGameTextsOnly) {
     rewrite_tree(payload);
     EXPECT_EQ(sect_record.get_string("id"), "血河宗");
     EXPECT_EQ(sect_record.get_string("name"), "玄冥宗");
-    EXPECT_EQ(payload.get_dict("state").get_string("sect_name"), "血河宗");  // the player's
+    EXPECT_EQ(payload.get_dict("state").get_string("sect_name"), "玄冥宗");
     EXPECT_EQ(payload.get_dict("state").get_array("log").get_string(0), "元气受损");
-    EXPECT_EQ(leader.get_string("name"), "血河老祖");
-    EXPECT_EQ(leader.get_string("surname"), "血");
+    EXPECT_EQ(leader.get_string("name"), "暗符老祖");
+    EXPECT_EQ(leader.get_string("surname"), "血");  // no term on its own
     Dict trait = leader.get_array("traits").get_dict(0);
     EXPECT_EQ(trait.get_string("name"), "生命充盈");
     EXPECT_EQ(trait.get_string("desc"), "生命 +30");
@@ -70,9 +71,8 @@ TEST(CopyRevision, TreeRevisesGameTextsOnly) {
     EXPECT_EQ(payload.get_dict("story").get_string("sect_name"), "玄冥宗");
     EXPECT_EQ(payload.get_string("seed"), "气血");
 
-    // Authored content: every text but the preserved keys.
     Dict tpl{{"encounter", Dict{{"registry_no", 1}, {"name", "血符魔修"}}}};
-    rewrite_template_tree(tpl);
+    rewrite_tree(tpl);
     EXPECT_EQ(tpl.get_dict("encounter").get_string("name"), "暗符修士");
     EXPECT_EQ(identity_seed_role("行云阵师"), "祈雨祭司");
     EXPECT_EQ(identity_seed_role("长老"), "长老");
