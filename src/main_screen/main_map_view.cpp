@@ -105,6 +105,20 @@ std::unique_ptr<Control> make_connector_layer() {
     return connectors;
 }
 
+// A placed card to another slot: its placement only moves with the slot.
+void move_card_to_slot(Control* card, Vector2 slot) {
+    if (!card->has_meta("slot_position")) {
+        ui::place_main_map_role_card(card, slot);
+        return;
+    }
+    const Vector2 by = slot - card->get_meta("slot_position").as_vector2();
+    if (by == Vector2()) return;
+    card->set_position(card->get_position() + by);
+    card->set_meta("slot_position", slot);
+    for (const char* key : {"slot_center", "visible_center"})
+        card->set_meta(key, card->get_meta(key).as_vector2() + by);
+}
+
 bool light_on(const Control* card) {
     auto* light = card->get_node_as<Control>("CharacterPreview/BreakthroughReadyEffect");
     return light && light->is_visible();
@@ -457,6 +471,84 @@ bool MainMapView::chart_still_fits() {
         if (!records_.count(no) || !role_cards_.count(no)) return false;
     }
     s->set_chart(std::move(now));
+    return true;
+}
+
+// Persons only come: the untracked seats (expelled, unnumbered) stand as shown, every shown
+// person keeps a seat. The newcomers' cards are made, the others move to their seats, a card
+// whose seat's post changed has its title mended at once (the rest of its looks the refresh's,
+// as at a month's end), the connectors are laid again when they changed.
+bool MainMapView::mend_chart() {
+    MainScreen* s = screen();
+    Control* map_layer = map_layer_.get();
+    if (!s || !map_layer || next_card_ < s->chart().cards.size()) return false;
+    sect::SectRoster& roster = s->host().roster();
+    const sect::MapCardGeometry geometry = measure_cards(s->card_stock());
+    sect::RosterCalculationScope scope(roster);
+    sect::ChartLayout now = sect::build_member_chain_layout(roster, geometry);
+    const sect::ChartLayout& shown = s->chart();
+    const auto untracked = [](const sect::ChartCard& c) {
+        return c.kind == sect::ChartCardKind::ExpelledSeat ||
+               c.person.get_int("registry_no", -1) <= 0;
+    };
+    std::vector<const sect::ChartCard*> shown_untracked, now_untracked;
+    for (const sect::ChartCard& c : shown.cards)
+        if (untracked(c)) shown_untracked.push_back(&c);
+    size_t kept = 0;
+    for (const sect::ChartCard& c : now.cards) {
+        if (untracked(c))
+            now_untracked.push_back(&c);
+        else if (records_.count(c.person.get_int("registry_no", -1)))
+            ++kept;
+    }
+    if (kept != records_.size() || kept == now.cards.size() - now_untracked.size() ||
+        shown_untracked.size() != now_untracked.size())
+        return false;
+    for (size_t i = 0; i < now_untracked.size(); ++i) {
+        const sect::ChartCard& a = *now_untracked[i];
+        const sect::ChartCard& b = *shown_untracked[i];
+        if (a.kind != b.kind || a.slot != b.slot || !a.person.same(b.person) ||
+            !a.expelled.same(b.expelled))
+            return false;
+    }
+    for (const auto& [no, ref] : role_cards_)
+        if (!ref.valid()) return false;
+    for (const sect::ChartCard& c : now.cards) {
+        if (untracked(c)) continue;
+        const int64_t no = c.person.get_int("registry_no", -1);
+        auto record = records_.find(no);
+        if (record == records_.end()) {
+            place_card(c);
+            continue;
+        }
+        Control* card = role_cards_[no].get();
+        move_card_to_slot(card, c.slot);
+        if (record->second.post != c.post) {
+            record->second.post = c.post;
+            record->second.look = ui::role_card_look(record->second.person, c.post);
+            if (auto* role = card->get_node_as<Label>("CharacterPreview/RoleLabel"))
+                role->set_text(role_card_title(c.post, record->second.person));
+        }
+    }
+    const bool same_connectors =
+        now.bars == shown.bars &&
+        std::equal(now.bows.begin(), now.bows.end(), shown.bows.begin(), shown.bows.end(),
+                   [](const sect::ChartBow& a, const sect::ChartBow& b) {
+                       return a.center == b.center && a.visible == b.visible;
+                   });
+    if (Control* old = connector_layer_.get(); old && !same_connectors) {
+        std::unique_ptr<Control> connectors = make_connector_layer();
+        connectors->set_size({1800, sect::connector_layer_height(now.content_height)});
+        fill_connectors(connectors.get(), now);
+        const int index = old->get_index();
+        old->hide();
+        old->queue_free();
+        connector_layer_ =
+            map_layer->add_child_at(std::move(connectors), index)->weak_ref<Control>();
+    }
+    s->set_chart(std::move(now));
+    next_card_ = s->chart().cards.size();
+    reposition();
     return true;
 }
 

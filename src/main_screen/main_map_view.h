@@ -79,6 +79,10 @@ class MainMapView : public MainScreenPart {
     // same connectors as the map shows: the map is kept and its cards refreshed in place (the
     // chart taken as the screen's) instead of built again.
     bool chart_still_fits();
+    // As `chart_still_fits` where the chart laid out now only seats persons more (a recruit's):
+    // the map takes their cards and moves the others to their seats; false (the map untouched)
+    // when anything else changed.
+    bool mend_chart();
     // Makes cards of the chart ahead into the stock until `budget_usec` is spent; true once
     // every card is there.
     // With `decode_portraits`, the cards' portraits decode on workers and a card waits (to

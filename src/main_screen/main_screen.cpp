@@ -166,6 +166,10 @@ void MainScreen::return_to_main_view() {
     if (!keep_shown_main_view()) show_main_screen();
 }
 
+void MainScreen::return_to_main_view_after_signing() {
+    if (!keep_shown_main_view(true)) show_main_screen();
+}
+
 void MainScreen::show_main_screen() {
     if (restore_main_map_for_navigation()) return;
     if (show_main_ahead()) return;
@@ -412,7 +416,7 @@ void MainScreen::cache_main_map_for_navigation() {
     time_.reset();
 }
 
-bool MainScreen::keep_shown_main_view() {
+bool MainScreen::keep_shown_main_view(bool mend_cards) {
     if (building_ || host_.view() != MainView::MAIN || !root_.valid() || !screen_.valid() ||
         parked_root_.valid() || ahead_step_ != AheadStep::NONE)
         return false;
@@ -420,7 +424,8 @@ bool MainScreen::keep_shown_main_view() {
     Control* root = root_.get();
     // A dialog still open goes with a fresh root, as a rebuild clears it.
     if (!m || !hud() || !root->is_inside_tree() ||
-        (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) || !m->chart_still_fits())
+        (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) ||
+        !(m->chart_still_fits() || (mend_cards && m->mend_chart())))
         return false;
     drag_.cancel();
     // The power total is counted again a few persons a frame with the month's refresh.

@@ -70,6 +70,9 @@ class MainScreen {
     // still showing is kept while its chart seats the same persons, its HUD refreshed in place
     // and its cards over the next frames as at a month's end; else it is shown afresh.
     void return_to_main_view();
+    // Back on the main view from a signing: the view still showing is kept as above, its map
+    // taking the newly seated persons' cards in place; else it is shown afresh.
+    void return_to_main_view_after_signing();
     void show_main_screen();
     void show_sect_home_screen();
     bool building() const { return building_; }
@@ -207,7 +210,7 @@ class MainScreen {
   private:
     void remember_resource_float_positions();
     bool restore_main_map_for_navigation();
-    bool keep_shown_main_view();
+    bool keep_shown_main_view(bool mend_cards = false);
     void cache_main_map_for_navigation();
     void begin_building(MainView view);
     void mount_fresh_root();

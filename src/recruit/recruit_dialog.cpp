@@ -847,7 +847,7 @@ void sign_recruit_candidate(shell::GameHost& game) {
         return;
     }
     if (dialog) stack.close_dialog_node(dialog);
-    game.show_main_screen();
+    game.return_to_main_screen_after_signing();
     // Where the flight would have left the map: on the new person's card.
     game.main_screen().animate_focus_on_person_card(person, 0.0, {});
     after();

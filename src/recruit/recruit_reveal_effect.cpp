@@ -520,7 +520,7 @@ class SignTransition : public Node {
         if (phase == 1) {
             if (elapsed < 0.44) return;
             if (dialog.valid()) game_.dialogs().close_dialog_node(dialog.get());
-            game_.show_main_screen();
+            game_.return_to_main_screen_after_signing();
             destination_ = WeakRef<Control>();
             if (Control* dest = game_.main_screen().role_card(person_.get_int("registry_no", -1)))
                 destination_ = dest->weak_ref<Control>();
@@ -608,7 +608,7 @@ void play_recruit_sign_transition(shell::GameHost& game, const Dict& signed_pers
 
     auto fallback = [&] {
         if (dialog) game.dialogs().close_dialog_node(dialog);
-        game.show_main_screen();
+        game.return_to_main_screen_after_signing();
         clear_recruit_transition_overlay(game);
         if (done) done();
     };

@@ -591,6 +591,9 @@ bool GameSession::set_value(const std::string& key, const Value& value) {
             p.set("registry_no", next++);
             h.roster.members.push_back(Value(p));
         }
+        // The sect's next recruit is numbered after them.
+        h.roster.state.set("next_registry_no",
+                           std::max(next, h.roster.state.get_int("next_registry_no", 2)));
         return true;
     }
     Dict root{{"state", Value(h.roster.state)}, {"leader", Value(h.roster.leader)}};

@@ -754,6 +754,12 @@ void GameHost::return_to_main_screen() {
     refresh_time_controls();
 }
 
+void GameHost::return_to_main_screen_after_signing() {
+    host_->screen_mode = ScreenMode::MAIN;
+    main_screen_->return_to_main_view_after_signing();
+    refresh_time_controls();
+}
+
 void GameHost::show_sect_home_screen() {
     if (!feature_entry_allowed("sect")) return;
     main_screen_->show_sect_home_screen();

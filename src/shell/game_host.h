@@ -192,6 +192,8 @@ class GameHost : public Control,
     // The main view the closed dialogs left, kept where it still fits (see
     // `MainScreen::return_to_main_view`).
     void return_to_main_screen();
+    // From a signing: the map still showing takes the new cards in place.
+    void return_to_main_screen_after_signing();
     void show_sect_home_screen();
     void refresh_time_controls() override;
     void refresh_resource_hud();

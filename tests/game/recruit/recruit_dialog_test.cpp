@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "engine/effects/canvas_effects.h"
 #include "engine/headless_driver.h"
@@ -151,6 +152,60 @@ TEST_F(RecruitDialogTest, ClosingSignsAndTheCardStandsOnTheMap) {
     EXPECT_EQ(game().dialogs().depth(), 0);
     EXPECT_TRUE(recruit_fields(host()).candidate.empty());
     EXPECT_TRUE(recruit_fields(host()).candidate_cache.empty());
+}
+
+// The map a signing leaves (kept, the newcomer's card added, the others moved to their seats)
+// reads as the map built whole for the same sect: every card in its seat with its title, the
+// same connectors.
+TEST_F(RecruitDialogTest, SigningsKeepTheMapAndEveryCardInItsSeat) {
+    struct Shown {
+        std::map<int64_t, std::pair<Vector2, std::string>> cards;
+        std::vector<Rect2> connectors;
+    };
+    main_screen::MainScreen& screen = game().main_screen();
+    auto read = [&] {
+        Shown shown;
+        for (const Value& v : sect::get_roster(host().roster)) {
+            const int64_t no = v.as_dict().get_int("registry_no", -1);
+            Control* card = screen.role_card(no);
+            if (!card) continue;
+            auto* title = card->get_node_as<Label>("CharacterPreview/RoleLabel");
+            shown.cards[no] = {card->get_position(), title ? title->get_text() : std::string()};
+        }
+        for (const auto& child : screen.connector_layer()->children())
+            if (Control* c = child->as_control(); c && c->is_visible())
+                shown.connectors.push_back(c->get_rect());
+        return shown;
+    };
+    // A sect with halls to fill, where a newcomer moves others to other posts.
+    ASSERT_TRUE(session->set_value("made_members", Value(int64_t{40})));
+    ASSERT_TRUE(session->set_value("state.sect_level_index", Value(int64_t{9})));
+    ASSERT_TRUE(session->set_value("state.sect_star", Value(int64_t{1})));
+    game().show_main_screen();
+    session->frames(2);
+    for (int i = 0; i < 4; ++i) {
+        Control* leader_card = screen.role_card(host().roster.leader.get_int("registry_no"));
+        ASSERT_NE(leader_card, nullptr);
+        const int64_t signed_no = host().roster.state.get_int("next_registry_no", 2);
+        sign_one();
+        EXPECT_EQ(screen.role_card(host().roster.leader.get_int("registry_no")), leader_card)
+            << "signing " << i << " built the map again";
+        const Shown mended = read();
+        EXPECT_EQ(mended.cards.size(), sect::get_roster(host().roster).size());
+        ASSERT_TRUE(mended.cards.count(signed_no)) << "signing " << i;
+        // The same sect on a map built whole.
+        game().show_main_screen();
+        session->frames(2);
+        const Shown whole = read();
+        ASSERT_EQ(whole.cards.size(), mended.cards.size());
+        for (const auto& [no, card] : whole.cards) {
+            ASSERT_TRUE(mended.cards.count(no)) << no;
+            EXPECT_EQ(mended.cards.at(no).first, card.first) << "signing " << i << ", card " << no;
+            EXPECT_EQ(mended.cards.at(no).second, card.second)
+                << "signing " << i << ", card " << no;
+        }
+        EXPECT_EQ(mended.connectors, whole.connectors) << "signing " << i;
+    }
 }
 
 TEST_F(RecruitDialogTest, AStaleGuardVacancyNeverLocksTheDialog) {
