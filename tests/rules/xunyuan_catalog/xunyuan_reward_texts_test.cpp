@@ -375,6 +375,7 @@ struct Teller {
     std::string enemy;
     bool lost_duel = false;  // the story of a lost duel: the defeat is its harm
     int64_t rarity = 1;      // the template's, which scales a price
+    std::string story;       // the template's entry and node texts: the wares it makes
 };
 
 bool headed_by_another(const std::u32string& clause, const Teller& teller) {
@@ -729,8 +730,30 @@ bool pays_resources(const Dict& reward) {
     return false;
 }
 
+// A ware made or sold in a result ("丹成后", "卖丹的灵石") is one its story has: a kiln that
+// fires porcelain sells no pills. A shop after the word ("转卖丹铺") is where, not what.
+void ware_contradictions(std::string_view text, const Teller& teller,
+                         std::vector<std::string>& out) {
+    if (teller.story.empty()) return;
+    const std::u32string t = u32(text), story = u32(teller.story);
+    static const std::u32string WARES = U"丹瓷符", SHOPS = U"铺房堂坊阁";
+    for (char32_t ware : WARES) {
+        if (story.find(ware) != std::u32string::npos) continue;
+        const std::u32string made = std::u32string(1, ware) + U"成后";
+        const std::u32string sold = std::u32string(U"卖") + ware;
+        bool told = t.find(made) != std::u32string::npos;
+        for (size_t at = t.find(sold); !told && at != std::u32string::npos;
+             at = t.find(sold, at + 1))
+            told = at + 2 >= t.size() || SHOPS.find(t[at + 2]) == std::u32string::npos;
+        if (told)
+            out.push_back("“" + std::string(text) + "”: " + utf8_encode(std::u32string(1, ware)) +
+                          " made or sold, but its story has none");
+    }
+}
+
 void further_contradictions(std::string_view text, const Dict& reward, const Dict& choice,
                             const Teller& teller, std::vector<std::string>& out) {
+    ware_contradictions(text, teller, out);
     const bool item = [&] {
         for (const char* key : ITEM_KEYS)
             if (reward.has(key)) return true;
@@ -1370,6 +1393,8 @@ TEST(RewardTexts, ReaderKnowsSetbacksDealsItemsPersonsAndSizes) {
     const Dict low_price{{"cost", "low"}};
     const Teller result;
     const Teller with_person{false, "青魇", "", false, 4};
+    const Teller kiln{false, "孟陶然", "", false, 2, "匠人守着窑火，说这一窑灵瓷烧了百日。"};
+    const Teller pill_room{false, "孟陶然", "", false, 2, "丹师守着炉火，说这一炉灵丹炼了百日。"};
     const Dict recruit{{"recruit", Dict{{"roll_mode", "xunyuan_normal"}}}};
     const Dict pearl{{"artifact", Dict{{"family", 1}}}};
     expect_readings({
@@ -1452,6 +1477,15 @@ TEST(RewardTexts, ReaderKnowsSetbacksDealsItemsPersonsAndSizes) {
         {"{actor}守着灵竹，心境澄明，心境更定。", raising("initiative"), free_choice, result,
          false},
         {"{actor}守着灵竹，心境澄明，道心更定。", raising("initiative"), free_choice, result, true},
+        // A ware made or sold is one the story has: pills from a pottery kiln are not.
+        {"{actor}替他看了火候，丹成后他分了几块卖丹的灵石作谢。",
+         reward_of("funds", "small_reward"), free_choice, kiln, false},
+        {"{actor}替他看了火候，开窑后他把几只灵瓷卖给坊市，分了几块卖瓷的灵石作谢。",
+         reward_of("funds", "small_reward"), free_choice, kiln, true},
+        {"{actor}收下药草，转卖丹铺赚了些灵石。", reward_of("funds", "small_reward"), free_choice,
+         kiln, true},
+        {"{actor}替他看了火候，丹成后他分了几块卖丹的灵石作谢。",
+         reward_of("funds", "small_reward"), free_choice, pill_room, true},
     });
 }
 
@@ -1588,6 +1622,9 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
              for (const char* path : REWRITTEN) rewritten_read += where == path;
              teller.person = tpl.get_dict("encounter").get_string("name");
              teller.rarity = tpl.get_int("rarity", 1);
+             teller.story = tpl.get_string("entry");
+             for (const auto& [id, node] : tpl.get_dict("nodes"))
+                 if (node.is_dict()) teller.story += node.as_dict().get_string("text");
              const bool equipment = xunyuan::is_equipment_kind(tpl.get_string("equipment_kind"));
              const Dict effects = choice.get_dict("effects");
              const Dict battle = effects.get_dict("battle");
