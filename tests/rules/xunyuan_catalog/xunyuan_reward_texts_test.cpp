@@ -680,8 +680,11 @@ const char* const PAPERS_LEFT[] = {"留下一张", "写了一张", "留下玉符
 // What the actor came for, granted ("药她仍肯给"): an item.
 const char* const GRANTED_THING[] = {"仍肯给", "可以给", "肯给他", "肯给她"};
 // A lesson learned ("悟出三成火候") pays 悟性 or cultivation, or tells what else it raised.
-const char* const LESSONS[] = {"悟出", "悟得",     "领悟", "悟透", "悟到",     "学得",
-                               "学会", "学了几手", "领会", "参透", "几分了解", "照图习练"};
+// An insight gained or handed over ("有了新的体会", "传来一段观潮的心得") is one too.
+const char* const LESSONS[] = {"悟出",     "悟得", "领悟", "悟透",     "悟到",     "学得", "学会",
+                               "学了几手", "领会", "参透", "几分了解", "照图习练", "体会", "心得"};
+// A lesson the actor passes on ("将破阵心得传给赵朝霞") is the other's to learn.
+const char* const LESSON_PASSED_ON[] = {"传给", "教给"};
 const std::u32string ITEM_COUNTS = U"一那半两几";
 const std::u32string ITEM_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋";
 const char* const ITEM_KEYS[] = {"artifact",     "martial_art", "armor", "crown",
@@ -751,6 +754,12 @@ void ware_contradictions(std::string_view text, const Teller& teller,
     }
 }
 
+bool passed_on(const std::u32string& clause, size_t after) {
+    for (const char* word : LESSON_PASSED_ON)
+        if (clause.compare(after, u32(word).size(), u32(word)) == 0) return true;
+    return false;
+}
+
 void further_contradictions(std::string_view text, const Dict& reward, const Dict& choice,
                             const Teller& teller, std::vector<std::string>& out) {
     ware_contradictions(text, teller, out);
@@ -773,7 +782,7 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
         for_each_clause(text, [&](const std::u32string& clause) {
             for (const char* word : LESSONS)
                 for (size_t at : actions_of(clause, word))
-                    if (!averted(clause, at))
+                    if (!averted(clause, at) && !passed_on(clause, at + u32(word).size()))
                         out.push_back("“" + utf8_encode(clause) +
                                       "”: a lesson learned, but the reward raises neither 悟性 "
                                       "nor cultivation and the text tells no growth it pays");
@@ -1276,6 +1285,19 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
          result, false},
         {"{actor}帮陶云帆补写帆上符纹，参透御风笔意。", reward_of("aptitude_jade", 10), free_choice,
          result, false},
+        // An insight had or handed over is a lesson; one the actor passes on is not the actor's.
+        {"{actor}问起守灯的缘由，纪长明说灯里燃着师门道统，他有了新的体会。", raising("defense"),
+         free_choice, result, false},
+        {"{actor}问起守灯的缘由，纪长明说灯里燃着师门道统，他陪她守了一夜灯，守御更稳。",
+         raising("defense"), free_choice, result, true},
+        {"{actor}安排船只避潮，水族顺利过江，沧角依约传来一段观潮的心得。", raising("vitality"),
+         free_choice, result, false},
+        {"{actor}经季长庚应允抄录了一份残经，对守御之道多了几分心得。", raising("defense"),
+         free_choice, result, true},
+        {"{actor}向裴渡请教渡劫心得，听得心惊，也受益匪浅。", reward_of("martial_exp", "large_exp"),
+         free_choice, result, true},
+        {"{actor}将破阵心得传给赵朝霞，她闭目默记。", reward_of("funds", "large_reward"),
+         free_choice, result, true},
         {"{actor}夺笔代画，右腕僵麻半日，倒摸清了墨性。", reward_of("martial_exp", "tiny_exp"),
          free_choice, result, false},
         {"{actor}与青魇对演破阵之术，对攻阵的路数大有长进。", raising("speed"), free_choice, result,
