@@ -209,6 +209,7 @@ class MainScreen {
     bool restore_main_map_for_navigation();
     bool keep_shown_main_view();
     void cache_main_map_for_navigation();
+    void drop_parked_root();
     void begin_building(MainView view);
     void mount_fresh_root();
     bool build_scene(const char* path);
@@ -288,8 +289,10 @@ class MainScreen {
 
     // Navigation cache: the main view's root with its parts, waiting on the host.
     WeakRef<Control> parked_root_;
+    WeakRef<Node> parked_holder_;  // what holds it: the root or its canvas
+    bool notices_due_ = false;     // the HUD's notices refreshed in the next frame
     WeakRef<Control> parked_screen_;
-    MapContentStamp parked_stamp_;
+    std::optional<MapContentStamp> parked_stamp_;  // none: taken with time running
 };
 
 }  // namespace veltmar::main_screen

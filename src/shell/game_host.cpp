@@ -556,6 +556,46 @@ Control* GameHost::show_staged_root() {
     return raw;
 }
 
+Node* GameHost::park_root(Control* root) {
+    Node* mount = root->get_parent();
+    CanvasLayer* canvas =
+        mount && mount != this && mount->get_parent() == this ? mount->as_canvas_layer() : nullptr;
+    root->hide();
+    root->set_process_mode(ProcessMode::Disabled);
+    if (!canvas) return MainScreenHost::park_root(root);
+    canvas->visible = false;
+    canvas->set_meta(PARKED_ROOT_META, true);
+    // The next screen's canvas takes the name.
+    canvas->set_name("ParkedMainCanvas");
+    if (canvas_.get() == canvas) canvas_.reset();
+    if (root_.get() == root) root_.reset();
+    return canvas;
+}
+
+void GameHost::show_parked_root(Control* root) {
+    Node* mount = root->get_parent();
+    CanvasLayer* canvas =
+        mount && mount != this && mount->get_parent() == this && mount->has_meta(PARKED_ROOT_META)
+            ? mount->as_canvas_layer()
+            : nullptr;
+    if (!canvas) {
+        MainScreenHost::show_parked_root(root);
+        return;
+    }
+    release_screen(canvas);
+    staged_root_.reset();
+    staged_mount_.reset();
+    canvas->remove_meta(PARKED_ROOT_META);
+    canvas->set_name("SafeGameCanvas");
+    move_child(canvas, -1);
+    canvas->visible = true;
+    canvas_ = canvas->weak_ref();
+    root->show();
+    root->set_process_mode(ProcessMode::Inherit);
+    root_ = root->weak_ref<Control>();
+    dialogs_->set_root_layer(root);
+}
+
 void GameHost::show_small_tip(const std::string& text, const std::string& colour) {
     shown_tips_.push_back(text);
     const Color ink = Color::from_html(TIP_INK_COLOUR);

@@ -169,6 +169,8 @@ class GameHost : public Control,
     Control* stage_root() override;
     // Frees the screen and shows the staged root in its place; null when none is staged.
     Control* show_staged_root() override;
+    Node* park_root(Control* root) override;
+    void show_parked_root(Control* root) override;
     void show_loading_screen();
     void update_loading_progress(double delta);
     void finish_loading_flow();
