@@ -1196,9 +1196,17 @@ void MainScreen::keep_forecast_off_cards(double delta) {
     if (!lines || !band || !lines->is_visible_in_tree()) return;
     // The tournament lines are news; a card's name and realm are the chart itself. Where a
     // card's words pass under the lines (the map panned up), the lines fade away until the
-    // words move on.
-    const bool under =
-        card_words_or_head_meet(band->get_global_rect().merge(lines->get_global_rect()));
+    // words move on. The cards are looked at again only once the lines, the map's place or
+    // a card changed (2,000 of them every frame took up to 1.5 ms).
+    const Rect2 over = band->get_global_rect().merge(lines->get_global_rect());
+    Control* layer = m->map_layer();
+    const ForecastKey key{m, over, layer ? layer->get_global_transform() : Transform2D(),
+                          m->role_cards().size(), m->card_changes()};
+    if (!forecast_key_ || !(*forecast_key_ == key)) {
+        forecast_under_ = card_words_or_head_meet(over);
+        forecast_key_ = key;
+    }
+    const bool under = forecast_under_;
     constexpr float FADE_PER_SECOND = 6.0f;
     const float step = static_cast<float>(std::max(0.0, delta)) * FADE_PER_SECOND;
     const float alpha = std::clamp(lines->modulate.a + (under ? -step : step), 0.0f, 1.0f);
@@ -1220,6 +1228,7 @@ void MainScreen::forget_sect() {
     upkeep_taken_ = 0;
     pending_upgrades_.clear();
     forecast_area_.reset();
+    forecast_key_.reset();
     drag_.cancel();
     drop_parked_root();
     parked_stamp_.reset();

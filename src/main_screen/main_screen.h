@@ -277,6 +277,17 @@ class MainScreen {
     Vector2 offset_;
     // Where the tournament lines stand (screen coordinates), while they have any.
     std::optional<Rect2> forecast_area_;
+    // What the lines' last look at the cards saw, and whether words or a head met them.
+    struct ForecastKey {
+        const MainMapView* map = nullptr;
+        Rect2 over;
+        Transform2D layer;
+        size_t cards = 0;
+        uint64_t card_changes = 0;
+        bool operator==(const ForecastKey&) const = default;
+    };
+    std::optional<ForecastKey> forecast_key_;
+    bool forecast_under_ = false;
     MapDrag drag_;
     bool zoom_handle_dragging_ = false;
 
