@@ -746,7 +746,21 @@ void GameHost::update_loading_visuals() {
 void GameHost::update_loading_progress(double delta) {
     loading_.update(delta);
     update_loading_visuals();
+    if (loading_.index >= loading_.tasks.size() && !loading_.finished)
+        release_scenes_drawn_ahead(SCENES_RELEASED_PER_FRAME_USEC);
     if (loading_.finished && host_->screen_mode == ScreenMode::LOADING) finish_loading_flow();
+}
+
+void GameHost::release_scenes_drawn_ahead(int64_t budget_usec) {
+    // Drawn, the screens' copies go a few a frame while the full bar stands, not all with
+    // the loading screen in the hand-over's frame (some 5 ms with every feature's).
+    SceneTree* tree = get_tree();
+    Control* loading = screen_root();
+    Node* holder = loading ? loading->get_node("ScenesDrawnAhead") : nullptr;
+    if (!tree || !holder || tree->ahead().busy()) return;
+    const int64_t end = platform::thread_cpu_usec() + budget_usec;
+    while (holder->get_child_count() > 0 && platform::thread_cpu_usec() < end)
+        holder->remove_child(holder->get_child(holder->get_child_count() - 1)).reset();
 }
 
 void GameHost::finish_loading_flow() {

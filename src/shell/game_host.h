@@ -173,6 +173,7 @@ class GameHost : public Control,
     void show_parked_root(Control* root) override;
     void show_loading_screen();
     void update_loading_progress(double delta);
+    void release_scenes_drawn_ahead(int64_t budget_usec);
     void finish_loading_flow();
     const LoadingProgress& loading() const { return loading_; }
     std::vector<registry::LoadingTask> build_loading_tasks();
