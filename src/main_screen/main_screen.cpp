@@ -348,9 +348,9 @@ bool MainScreen::show_main_ahead() {
     }
     building_ = false;
     power_ahead_.reset();
-    // The notices scan the sect (3-4 ms with 2,000 persons): in the next frame, not beside
-    // the hand-over.
-    notices_due_ = true;
+    // The notices scan the sect (3-4 ms with 2,000 persons): a few frames on, beside neither
+    // the hand-over nor the first drawing of the whole view.
+    notices_due_ = NOTICES_AFTER_FRAMES;
     return true;
 }
 
@@ -497,10 +497,10 @@ bool MainScreen::restore_main_map_for_navigation() {
     find_parts();
     if (MainMapView* m = map()) attach_decorations(m->map_area());
     if (host_.dialog_stack()) host_.dialog_stack()->sync_time_pause_state();
-    // The notices scan the sect (4 ms with 2,000 persons): in the next frame.
+    // The notices scan the sect (4 ms with 2,000 persons): a few frames on.
     if (MainHudView* h = hud()) h->refresh_resources(true);
     host_.sync_xunyuan_token_cost_label();
-    notices_due_ = true;
+    notices_due_ = NOTICES_AFTER_FRAMES;
     if (TimePanelView* t = time_panel()) t->forget_shown_state();
     refresh_time_controls();
     if (MainMapView* m = map()) m->reposition();
@@ -1134,7 +1134,7 @@ void MainScreen::advance_frame(double delta) {
     bool active = main_time_ui_visible();
     if (ChatterView* c = chatter_.get()) c->advance(delta);
     if (MainHudView* h = hud()) h->advance_power(delta, active);
-    if (std::exchange(notices_due_, false) && dialog_depth() == 0 &&
+    if (notices_due_ > 0 && --notices_due_ == 0 && dialog_depth() == 0 &&
         !host_.xunyuan_animation_running() && host_.view() != MainView::OTHER)
         refresh_main_upgrade_notices();
     keep_forecast_off_cards(delta);
@@ -1223,7 +1223,7 @@ void MainScreen::forget_sect() {
     cards_ahead_done_ = power_ahead_done_ = false;
     if (MainHudView* h = hud()) h->forget_power();
     monthly_ui_dirty_ = false;
-    notices_due_ = false;
+    notices_due_ = 0;
     role_refresh_queue_.clear();
     upkeep_taken_ = 0;
     pending_upgrades_.clear();

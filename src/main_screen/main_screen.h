@@ -301,7 +301,9 @@ class MainScreen {
     // Navigation cache: the main view's root with its parts, waiting on the host.
     WeakRef<Control> parked_root_;
     WeakRef<Node> parked_holder_;  // what holds it: the root or its canvas
-    bool notices_due_ = false;     // the HUD's notices refreshed in the next frame
+    // The HUD's notices refreshed once this many more frames have run (0: none due).
+    static constexpr int NOTICES_AFTER_FRAMES = 3;
+    int notices_due_ = 0;
     WeakRef<Control> parked_screen_;
     std::optional<MapContentStamp> parked_stamp_;  // none: taken with time running
 };
