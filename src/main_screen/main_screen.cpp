@@ -459,12 +459,14 @@ bool MainScreen::keep_shown_main_view() {
         (host_.dialog_stack() && host_.dialog_stack()->depth() > 0) || !m->chart_still_fits())
         return false;
     drag_.cancel();
-    // The power total is counted again a few persons a frame with the month's refresh.
-    refresh_resource_hud(false);
+    // The power total is counted again a few persons a frame with the month's refresh; the
+    // notices scan the sect a few frames on.
+    if (MainHudView* h = hud()) h->refresh_resources(false);
+    host_.sync_xunyuan_token_cost_label();
+    notices_due_ = NOTICES_AFTER_FRAMES;
     if (TimePanelView* t = time_panel()) t->forget_shown_state();
     refresh_time_controls();
     m->reposition();
-    // The notices follow with the next scan of them, within a second.
     mark_month_passed();
     return true;
 }
