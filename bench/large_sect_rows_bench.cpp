@@ -4,10 +4,11 @@
 // the main screen, the taps that open the market, the treasury and an encounter, the back from
 // the market, the treasury and the ranking, a month's end with the ranking open, the
 // ranking's tap and its world scope, the voyage's route map entered and a voyage given up
-// after a month's end, a month's end on the main screen, and the recruit dialog's close. Each row
-// reports its longest whole frame (step, draw list and rendering; the main thread's CPU) as
-// `longest_frame_cpu_ms`, with its moment in the label. One run each: the first is the one a player
-// meets. VELTMAR_TAPS_TRACE=1 prints every measured frame and its moment to stderr.
+// after a month's end, the sect's pages opened and closed after a month's end, a month's end on
+// the main screen, and the recruit dialog's close. Each row reports its longest whole frame
+// (step, draw list and rendering; the main thread's CPU) as `longest_frame_cpu_ms`, with its
+// moment in the label. One run each: the first is the one a player meets.
+// VELTMAR_TAPS_TRACE=1 prints every measured frame and its moment to stderr.
 
 #include <benchmark/benchmark.h>
 
@@ -269,6 +270,29 @@ void BM_RouteMapFrames(benchmark::State& st) {
     longest.report(st);
 }
 ROWS(BM_RouteMapFrames);
+
+// A month's end on the main screen, then the sect's pages (宗门) opened and closed by the
+// back request: the main view parked at the tap comes back a month older.
+void BM_SectPagesBackFrames(benchmark::State& st) {
+    Longest longest;
+    for (auto _ : st) {
+        ReloadedSect sect(static_cast<int>(st.range(0)));
+        shell::GameSession& s = *sect.session;
+        if (!placed_every_card(st, s)) break;
+        s.set_value("month_timer", Value(GAME_SECONDS_PER_MONTH - 0.05));
+        s.frames(60);
+        s.settle();
+        longest.over(s, "the 宗门 tap", [&] { tap(st, s, "BottomTabs/SectButton"); });
+        longest.over_frames(s, "the sect's pages", 60);
+        s.settle();
+        longest.over(s, "the back", [&] { s.back(); });
+        longest.over_frames(s, "the main screen's return", 60);
+        if (s.live_record().get_string("screen_mode") != "MAIN")
+            st.SkipWithError("the main screen did not come back");
+    }
+    longest.report(st);
+}
+ROWS(BM_SectPagesBackFrames);
 
 void BM_MainMonthEndFrames(benchmark::State& st) {
     Longest longest;

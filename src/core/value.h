@@ -16,6 +16,9 @@
 // still, knows none of them changed without reading their heads. A container marked by a
 // second slot moves to WATCH_SHARED, and never back; slots only ever cost a cache a spurious
 // check, never a missed change. A copy (`duplicate`, a reader's fill) starts unwatched.
+// WATCH_YIELDING is the slot of a watcher that gives way: it marks only unwatched containers
+// (the caller reads `watcher` to learn whose a container is), and another watcher marking one
+// of them takes it whole, counting one change at WATCH_YIELDING as it does.
 //
 // A record may hold itself (an array pushed into itself, two dicts holding each other).
 // Comparing, duplicating and printing walk at most VALUE_MAX_DEPTH levels, the cap the
@@ -45,6 +48,7 @@ inline constexpr int VALUE_MAX_DEPTH = 128;
 // more than one watcher.
 inline constexpr uint32_t WATCH_SLOTS = uint32_t{1} << 16;
 inline constexpr uint32_t WATCH_SHARED = WATCH_SLOTS - 1;
+inline constexpr uint32_t WATCH_YIELDING = WATCH_SHARED - 1;
 
 class Value;
 class Array;
@@ -74,13 +78,15 @@ class ChangeWord {
         if (const uint64_t s = w >> SLOT_SHIFT)
             watch_counts[s].fetch_add(1, std::memory_order_relaxed);
     }
-    // Unwatched: now `by`'s; another watcher's: shared from now on.
+    // Unwatched: now `by`'s; another watcher's: shared from now on (see WATCH_YIELDING).
     void mark(uint32_t by) {
         by %= WATCH_SLOTS;
         const uint64_t w = word_.load(std::memory_order_relaxed);
         const uint64_t s = w >> SLOT_SHIFT;
         if (by == 0 || s == by || s == WATCH_SHARED) return;
-        const uint64_t next = s == 0 ? by : WATCH_SHARED;
+        if (by == WATCH_YIELDING && s != 0) return;
+        if (s == WATCH_YIELDING) watch_counts[s].fetch_add(1, std::memory_order_relaxed);
+        const uint64_t next = s == 0 || s == WATCH_YIELDING ? by : WATCH_SHARED;
         word_.store((w & COUNT_MASK) | next << SLOT_SHIFT, std::memory_order_relaxed);
     }
 

@@ -402,6 +402,7 @@ void MainMapView::begin_member_chain() {
     MainScreen* s = screen();
     if (!s) return;
     role_cards_.clear();
+    ++card_changes_;
     records_.clear();
     next_card_ = 0;
     CardStock& stock = s->card_stock();
@@ -427,6 +428,7 @@ void MainMapView::place_card(const sect::ChartCard& c) {
         no > 0 ? take_stocked(s->card_stock(), c.person, look, c.slot, effects_due) : nullptr;
     if (!card) card = make_card(c.person, c.post, c.slot);
     if (card) bound_card_drawing(card);
+    ++card_changes_;
     if (card && no > 0) {
         role_cards_[no] = card->weak_ref<Control>();
         records_[no] = {c.person, look, c.post};
@@ -573,6 +575,7 @@ void MainMapView::stock_cards(CardStock& stock) {
         stock.cards[no] = std::move(e);
     }
     role_cards_.clear();
+    ++card_changes_;
     records_.clear();
     if (Control* connectors = connector_layer_.get(); connectors && connectors->get_parent()) {
         std::unique_ptr<Node> taken = connectors->get_parent()->remove_child(connectors);
@@ -718,6 +721,7 @@ Control* MainMapView::refresh_card(const Dict& person) {
     const int64_t no = person.get_int("registry_no", -1);
     Control* card = role_card(no);
     if (!card || !s) return nullptr;
+    ++card_changes_;
     MainScreenHost& host = s->host();
     // Everything the card's look is made of: the background and badge follow the dharma, the
     // realm tag and words the step.
@@ -886,6 +890,7 @@ void MainMapView::relay_card_effects(Control* card) {
 }
 
 void MainMapView::refresh_text_antialiasing() {
+    ++card_changes_;
     for (auto it = role_cards_.begin(); it != role_cards_.end();) {
         Control* card = it->second.get();
         if (!card) {

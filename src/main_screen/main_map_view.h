@@ -101,6 +101,9 @@ class MainMapView : public MainScreenPart {
     Control* role_card(int64_t registry_no) const;
     size_t role_card_count() const;
     const std::unordered_map<int64_t, WeakRef<Control>>& role_cards() const { return role_cards_; }
+    // Counts the changes to the cards' set, places and looks (a card placed, refreshed,
+    // stocked or redrawn), for what reads them every frame.
+    uint64_t card_changes() const { return card_changes_; }
     // The card's texts and effects from the person; returns the card, null without one.
     Control* refresh_card(const Dict& person);
     void refresh_breakthrough_button(Control* card, const Dict& person);
@@ -142,6 +145,7 @@ class MainMapView : public MainScreenPart {
     WeakRef<Control> zoom_handle_;
     WeakRef<Label> zoom_label_;
     std::unordered_map<int64_t, WeakRef<Control>> role_cards_;
+    uint64_t card_changes_ = 0;
     // What each card was made for.
     struct CardRecord {
         Dict person;

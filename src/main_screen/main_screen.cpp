@@ -23,6 +23,7 @@
 #include "ui/button_feedback.h"
 #include "ui/covered_text.h"
 #include "ui/floating_gain.h"
+#include "ui/node_util.h"
 #include "ui/responsive_game_layout.h"
 #include "ui/role_card_placement.h"
 #include "ui/text_size.h"
@@ -292,7 +293,10 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
         // As the screen's root prepares what enters it; the view's children entered unseen.
         // A frame of its own: with 2,000 cards it and the stamp below take 8 ms each.
         if (Control* root = root_layer())
-            for (const auto& child : root->children()) ui::prepare_buttons_in_tree(child.get());
+            for (const auto& child : root->children()) {
+                ui::prepare_buttons_in_tree(child.get());
+                ui::set_meta_flag(child.get(), ui::BUTTONS_PREPARED_META);
+            }
         ahead_step_ = AheadStep::STAMP;
     } else {
         if (DecorationsView* d = decorations_.get()) d->read_pictures_ahead();
@@ -316,7 +320,7 @@ bool MainScreen::show_main_ahead() {
     // Nothing runs while the game loads; should the sect have changed all the same, the
     // view is built afresh.
     if (step != AheadStep::DONE || !ahead_.root.valid() || !ahead_.map.valid() ||
-        !(ahead_stamp_ == main_map_content_stamp(host_.roster()))) {
+        !map_content_unchanged(ahead_stamp_, host_.roster())) {
         discard_main_ahead();
         return false;
     }
@@ -348,7 +352,9 @@ bool MainScreen::show_main_ahead() {
     }
     building_ = false;
     power_ahead_.reset();
-    refresh_main_upgrade_notices();
+    // The notices scan the sect (3-4 ms with 2,000 persons): a few frames on, beside neither
+    // the hand-over nor the first drawing of the whole view.
+    notices_due_ = NOTICES_AFTER_FRAMES;
     return true;
 }
 
@@ -393,22 +399,52 @@ void MainScreen::show_sect_home_screen() {
 
 // ---------------------------------------------------------------- navigation cache
 
-void MainScreen::cache_main_map_for_navigation() {
-    if (!may_park_main_screen(host_.view() == MainView::MAIN, dialog_depth(), screen_.valid()))
-        return;
-    if (Control* old = parked_root_.get(); old && old != root_.get()) old->queue_free();
-    Control* root = root_.get();
-    if (!root) return;
-    parked_stamp_ = main_map_content_stamp(host_.roster());
-    parked_screen_ = screen_;
-    park_decorative_nodes();
-    // The parked root waits on the host, so clearing the root spares it; its parts go with
-    // it and come back with it.
+Node* MainScreenHost::park_root(Control* root) {
     root->hide();
     root->set_process_mode(ProcessMode::Disabled);
     // The root clear spares a root marked so.
     root->set_meta("parked_main_root", true);
-    root->reparent(host_.host_node());
+    root->reparent(host_node());
+    return root;
+}
+
+void MainScreenHost::show_parked_root(Control* root) {
+    Control* fresh = clear_root();
+    Node* mount = fresh ? fresh->get_parent() : host_node();
+    int index = fresh ? fresh->get_index() : -1;
+    if (fresh && fresh->get_parent()) fresh->get_parent()->remove_child(fresh).reset();
+    root->reparent(mount, index);
+    root->show();
+    root->set_process_mode(ProcessMode::Inherit);
+    root->remove_meta("parked_main_root");
+    if (dialog_stack()) dialog_stack()->set_root_layer(root);
+}
+
+void MainScreen::drop_parked_root() {
+    Node* holder = parked_holder_.get();
+    if (holder && (!parked_root_.valid() || parked_root_.get() != root_.get()))
+        holder->queue_free();
+    parked_holder_.reset();
+    parked_root_.reset();
+    parked_screen_.reset();
+}
+
+void MainScreen::cache_main_map_for_navigation() {
+    if (!may_park_main_screen(host_.view() == MainView::MAIN, dialog_depth(), screen_.valid()))
+        return;
+    drop_parked_root();
+    Control* root = root_.get();
+    if (!root) return;
+    // With time running the sect changes within its first day away (a third of a second), so
+    // a stamp would not hold at the return; it costs a walk of the whole sect (8 ms with 2,000
+    // persons) in the tap's frame. Without one, the way back refreshes the cards in place.
+    parked_stamp_.reset();
+    if (host_.is_time_paused()) parked_stamp_ = main_map_content_stamp(host_.roster());
+    parked_screen_ = screen_;
+    park_decorative_nodes();
+    // Clearing the root spares the parked one; its parts go with it and come back with it.
+    Node* holder = host_.park_root(root);
+    parked_holder_ = holder ? holder->weak_ref() : WeakRef<Node>();
     parked_root_ = root_;
     root_.reset();
     hud_.reset();
@@ -428,12 +464,14 @@ bool MainScreen::keep_shown_main_view(bool mend_cards) {
         !(m->chart_still_fits() || (mend_cards && m->mend_chart())))
         return false;
     drag_.cancel();
-    // The power total is counted again a few persons a frame with the month's refresh.
-    refresh_resource_hud(false);
+    // The power total is counted again a few persons a frame with the month's refresh; the
+    // notices scan the sect a few frames on.
+    if (MainHudView* h = hud()) h->refresh_resources(false);
+    host_.sync_xunyuan_token_cost_label();
+    notices_due_ = NOTICES_AFTER_FRAMES;
     if (TimePanelView* t = time_panel()) t->forget_shown_state();
     refresh_time_controls();
     m->reposition();
-    // The notices follow with the next scan of them, within a second.
     mark_month_passed();
     return true;
 }
@@ -441,8 +479,8 @@ bool MainScreen::keep_shown_main_view(bool mend_cards) {
 bool MainScreen::restore_main_map_for_navigation() {
     Control* parked = parked_root_.get();
     if (!parked) return false;
-    RestoreDecision decision =
-        restore_decision(true, parked_stamp_ == main_map_content_stamp(host_.roster()));
+    RestoreDecision decision = restore_decision(
+        true, parked_stamp_ && map_content_unchanged(*parked_stamp_, host_.roster()));
     // A month passed meanwhile ages every person: while the chart seats them as the map
     // does, its cards are refreshed in place over the next frames, as at a month's end on
     // the map (their looks the refresh's to mend), instead of every card made again in one
@@ -452,30 +490,24 @@ bool MainScreen::restore_main_map_for_navigation() {
         decision != RestoreDecision::Reuse && parked_map && parked_map->chart_still_fits();
     if (decision != RestoreDecision::Reuse && !refresh_cards) {
         if (auto* m = parked->get_node_as<MainMapView>(MAIN_MAP_PART)) m->stock_cards(*card_stock_);
-        parked->queue_free();
-        parked_root_.reset();
-        parked_screen_.reset();
+        drop_parked_root();
         return false;
     }
     host_.set_view(MainView::MAIN);
     park_decorative_nodes();
-    Control* fresh = host_.clear_root();
-    Node* mount = fresh ? fresh->get_parent() : host_.host_node();
-    int index = fresh ? fresh->get_index() : -1;
-    if (fresh && fresh->get_parent()) fresh->get_parent()->remove_child(fresh).reset();
-    parked->reparent(mount, index);
-    parked->show();
-    parked->set_process_mode(ProcessMode::Inherit);
-    parked->remove_meta("parked_main_root");
-    if (host_.dialog_stack()) host_.dialog_stack()->set_root_layer(parked);
+    host_.show_parked_root(parked);
     root_ = parked_root_;
-    parked_root_.reset();
     screen_ = parked_screen_;
+    parked_holder_.reset();
+    parked_root_.reset();
     parked_screen_.reset();
     find_parts();
     if (MainMapView* m = map()) attach_decorations(m->map_area());
     if (host_.dialog_stack()) host_.dialog_stack()->sync_time_pause_state();
-    refresh_resource_hud();
+    // The notices scan the sect (4 ms with 2,000 persons): a few frames on.
+    if (MainHudView* h = hud()) h->refresh_resources(true);
+    host_.sync_xunyuan_token_cost_label();
+    notices_due_ = NOTICES_AFTER_FRAMES;
     if (TimePanelView* t = time_panel()) t->forget_shown_state();
     refresh_time_controls();
     if (MainMapView* m = map()) m->reposition();
@@ -739,24 +771,45 @@ Rect2 solid_body(const TextureRect& picture) {
 
 }  // namespace
 
+namespace {
+
+// The first node named `name` below `root` in the order `find_child` walks, passing by the
+// map's cards and connectors (some 40,000 nodes with 2,000 persons).
+Node* find_beside_map(const Node* root, std::string_view name, const Node* cards,
+                      const Node* connectors) {
+    for (const auto& c : root->children()) {
+        if (c->get_name() == name) return c.get();
+        if (c.get() == cards || c.get() == connectors) continue;
+        if (Node* deeper = find_beside_map(c.get(), name, cards, connectors)) return deeper;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 FocusScene MainScreen::hud_over_map() const {
     FocusScene scene;
     scene.view = MAIN_SCENE_RECT_DEFAULT;
     Control* root = screen_.get();
     if (!root) return scene;
     const Transform2D to_screen = root->get_global_transform().affine_inverse();
+    const Node* cards = map_layer();
+    const Node* connectors = connector_layer();
+    auto find = [&]<class T = Control>(std::string_view name) {
+        return dynamic_cast<T*>(find_beside_map(root, name, cards, connectors));
+    };
     auto add = [&](std::vector<Rect2>& to, std::string_view name) {
-        auto* c = root->find_child_as<Control>(name);
+        auto* c = find(name);
         if (c && c->is_visible_in_tree()) to.push_back(to_screen.xform_rect(c->get_global_rect()));
     };
     // With the pieces each holds (the task's reward beside its strip, the pause line).
     auto add_all = [&](std::vector<Rect2>& to, std::string_view name) {
-        auto* c = root->find_child_as<Control>(name);
+        auto* c = find(name);
         if (c && c->is_visible_in_tree()) add_pieces(c, to_screen, to);
     };
     add(scene.hud_top, "BattlePowerFrame");
     // The power's pill waits under the figure while it rolls, as a new member makes it do.
-    if (auto* figure = root->find_child_as<Control>("BattlePowerValue"))
+    if (auto* figure = find("BattlePowerValue"))
         if (auto* hud = dynamic_cast<Control*>(figure->get_parent()))
             scene.hud_top.push_back(to_screen.xform_rect(hud->get_global_transform().xform_rect(
                 Rect2(POWER_BADGE_CENTER - POWER_BADGE_SIZE * 0.5f, POWER_BADGE_SIZE))));
@@ -775,13 +828,12 @@ FocusScene MainScreen::hud_over_map() const {
     // The frames, as far as they hide what passes under them, and the plate hanging from the
     // top one.
     for (const auto& [name, from_top] : {std::pair{"TopFrame", true}, {"BottomFrame", false}})
-        if (auto* frame = root->find_child_as<TextureRect>(name);
-            frame && frame->is_visible_in_tree())
+        if (auto* frame = find.operator()<TextureRect>(name); frame && frame->is_visible_in_tree())
             scene.hud_edges.push_back(to_screen.xform_rect(
                 frame->get_global_transform().xform_rect(solid_part(*frame, from_top))));
     // The plate as much as it hides: its body, not the cords above it and the clouds at its
     // ends; the map scrolls under it as under the frames.
-    if (auto* plate = root->find_child_as<TextureRect>("SectNameFrame");
+    if (auto* plate = find.operator()<TextureRect>("SectNameFrame");
         plate && plate->is_visible_in_tree()) {
         scene.hud_edges.push_back(
             to_screen.xform_rect(plate->get_global_transform().xform_rect(solid_body(*plate))));
@@ -1089,6 +1141,9 @@ void MainScreen::advance_frame(double delta) {
     bool active = main_time_ui_visible();
     if (ChatterView* c = chatter_.get()) c->advance(delta);
     if (MainHudView* h = hud()) h->advance_power(delta, active);
+    if (notices_due_ > 0 && --notices_due_ == 0 && dialog_depth() == 0 &&
+        !host_.xunyuan_animation_running() && host_.view() != MainView::OTHER)
+        refresh_main_upgrade_notices();
     keep_forecast_off_cards(delta);
 }
 
@@ -1148,9 +1203,17 @@ void MainScreen::keep_forecast_off_cards(double delta) {
     if (!lines || !band || !lines->is_visible_in_tree()) return;
     // The tournament lines are news; a card's name and realm are the chart itself. Where a
     // card's words pass under the lines (the map panned up), the lines fade away until the
-    // words move on.
-    const bool under =
-        card_words_or_head_meet(band->get_global_rect().merge(lines->get_global_rect()));
+    // words move on. The cards are looked at again only once the lines, the map's place or
+    // a card changed (2,000 of them every frame took up to 1.5 ms).
+    const Rect2 over = band->get_global_rect().merge(lines->get_global_rect());
+    Control* layer = m->map_layer();
+    const ForecastKey key{m, over, layer ? layer->get_global_transform() : Transform2D(),
+                          m->role_cards().size(), m->card_changes()};
+    if (!forecast_key_ || !(*forecast_key_ == key)) {
+        forecast_under_ = card_words_or_head_meet(over);
+        forecast_key_ = key;
+    }
+    const bool under = forecast_under_;
     constexpr float FADE_PER_SECOND = 6.0f;
     const float step = static_cast<float>(std::max(0.0, delta)) * FADE_PER_SECOND;
     const float alpha = std::clamp(lines->modulate.a + (under ? -step : step), 0.0f, 1.0f);
@@ -1167,15 +1230,15 @@ void MainScreen::forget_sect() {
     cards_ahead_done_ = power_ahead_done_ = false;
     if (MainHudView* h = hud()) h->forget_power();
     monthly_ui_dirty_ = false;
+    notices_due_ = 0;
     role_refresh_queue_.clear();
     upkeep_taken_ = 0;
     pending_upgrades_.clear();
     forecast_area_.reset();
+    forecast_key_.reset();
     drag_.cancel();
-    if (Control* parked = parked_root_.get()) parked->queue_free();
-    parked_root_.reset();
-    parked_screen_.reset();
-    parked_stamp_ = MapContentStamp();
+    drop_parked_root();
+    parked_stamp_.reset();
     discard_main_ahead();
     card_stock_->clear();
     card_stock_->geometry.reset();

@@ -212,6 +212,7 @@ class MainScreen {
     bool restore_main_map_for_navigation();
     bool keep_shown_main_view(bool mend_cards = false);
     void cache_main_map_for_navigation();
+    void drop_parked_root();
     void begin_building(MainView view);
     void mount_fresh_root();
     bool build_scene(const char* path);
@@ -279,6 +280,17 @@ class MainScreen {
     Vector2 offset_;
     // Where the tournament lines stand (screen coordinates), while they have any.
     std::optional<Rect2> forecast_area_;
+    // What the lines' last look at the cards saw, and whether words or a head met them.
+    struct ForecastKey {
+        const MainMapView* map = nullptr;
+        Rect2 over;
+        Transform2D layer;
+        size_t cards = 0;
+        uint64_t card_changes = 0;
+        bool operator==(const ForecastKey&) const = default;
+    };
+    std::optional<ForecastKey> forecast_key_;
+    bool forecast_under_ = false;
     MapDrag drag_;
     bool zoom_handle_dragging_ = false;
 
@@ -291,8 +303,12 @@ class MainScreen {
 
     // Navigation cache: the main view's root with its parts, waiting on the host.
     WeakRef<Control> parked_root_;
+    WeakRef<Node> parked_holder_;  // what holds it: the root or its canvas
+    // The HUD's notices refreshed once this many more frames have run (0: none due).
+    static constexpr int NOTICES_AFTER_FRAMES = 3;
+    int notices_due_ = 0;
     WeakRef<Control> parked_screen_;
-    MapContentStamp parked_stamp_;
+    std::optional<MapContentStamp> parked_stamp_;  // none: taken with time running
 };
 
 }  // namespace veltmar::main_screen

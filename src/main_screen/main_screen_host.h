@@ -38,6 +38,14 @@ class MainScreenHost : public ui::SettlementHost {
     virtual Control* show_staged_root() { return nullptr; }
     // Where parked nodes wait, hidden and stopped, while another view shows.
     virtual Node* host_node() = 0;
+    // Parks the screen's root for the way back: hidden, stopped and spared by the root
+    // clears until `show_parked_root` shows it again. Returns the node that holds it, to
+    // free when it is dropped. By default the root waits on `host_node`; a host whose roots
+    // stand on canvases of their own parks the canvas where it stands (a move out of it
+    // leaves and enters the tree with every node of a large map).
+    virtual Node* park_root(Control* root);
+    // Frees the screen, as `clear_root` does, and shows the parked `root` in its place.
+    virtual void show_parked_root(Control* root);
 
     virtual MainView view() = 0;
     virtual void set_view(MainView view) = 0;

@@ -248,6 +248,34 @@ FocusPlace focus_place(const FocusScene& s) {
     const float rest = s.opening ? 0.0f : middle;
     place.room = true;
     const std::vector<const std::vector<Rect2>*> hud = {&s.hud_top, &s.hud_bottom, &s.hud_edges};
+    // What no shift from lo to hi brings onto the screen and under the HUD counts at none of
+    // them: only the rest is looked at shift by shift (of the cards near a large sect's
+    // leader, most lie clear of the HUD wherever the map stops).
+    auto swept = [&](const Rect2& r) {
+        return Rect2(r.position + Vector2(0, lo), r.size + Vector2(0, hi - lo)).grow(1);
+    };
+    auto may_count = [&](const Rect2& r, const Rect2& shown) {
+        if (!swept(shown).intersects(s.screen)) return false;
+        const Rect2 at = swept(r);
+        for (const std::vector<Rect2>* list : hud)
+            for (const Rect2& h : *list)
+                if (at.intersects(h)) return true;
+        return false;
+    };
+    std::vector<Rect2> words, faces, face_cards, pictures, picture_words;
+    for (const Rect2& w : s.words)
+        if (may_count(w, w)) words.push_back(w);
+    for (size_t i = 0; i < s.faces.size(); ++i) {
+        const Rect2 whole = i < s.face_cards.size() ? s.face_cards[i] : s.faces[i];
+        if (!may_count(s.faces[i], whole)) continue;
+        faces.push_back(s.faces[i]);
+        face_cards.push_back(whole);
+    }
+    for (size_t i = 0; i < s.pictures.size() && i < s.picture_words.size(); ++i)
+        if (may_count(s.pictures[i], s.picture_words[i])) {
+            pictures.push_back(s.pictures[i]);
+            picture_words.push_back(s.picture_words[i]);
+        }
     struct Cost {
         int words = 0;
         float faces = 0;
@@ -278,24 +306,23 @@ FocusPlace focus_place(const FocusScene& s) {
             return shown.size.x > 0 && shown.size.y > 0 &&
                    share_under(shown, {&s.hud_edges}) < OUT_OF_VIEW;
         };
-        for (const Rect2& w : s.words) {
+        for (const Rect2& w : words) {
             const Rect2 at{w.position + by, w.size};
             if (in_view(at) && share_under(at, hud) > 0) ++c.words;
         }
         // A head cut by the HUD is in the way; only its card's words hidden too (off the
         // screen, under a frame or the plate) take it out of view.
-        for (size_t i = 0; i < s.faces.size(); ++i) {
-            const Rect2 at{s.faces[i].position + by, s.faces[i].size};
-            const Rect2 whole = i < s.face_cards.size() ? s.face_cards[i] : s.faces[i];
-            if (!in_view({whole.position + by, whole.size})) continue;
+        for (size_t i = 0; i < faces.size(); ++i) {
+            const Rect2 at{faces[i].position + by, faces[i].size};
+            if (!in_view({face_cards[i].position + by, face_cards[i].size})) continue;
             c.faces += share_under(at, hud);
         }
         // A picture whose card's words show is cut by any of the HUD it meets by more than
         // a pixel's sliver.
-        for (size_t i = 0; i < s.pictures.size() && i < s.picture_words.size(); ++i) {
-            const Rect2 words{s.picture_words[i].position + by, s.picture_words[i].size};
-            if (!in_view(words)) continue;
-            const Rect2 at{s.pictures[i].position + by, s.pictures[i].size};
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const Rect2 its_words{picture_words[i].position + by, picture_words[i].size};
+            if (!in_view(its_words)) continue;
+            const Rect2 at{pictures[i].position + by, pictures[i].size};
             bool cut = false;
             for (const std::vector<Rect2>* list : hud)
                 for (const Rect2& h : *list) {

@@ -266,7 +266,7 @@ void PersonViewParts::copy_from(const PersonViewParts& o) {
 
 void PersonViewParts::watch(uint32_t slot) {
     slot_ = 0;
-    if (count_ == 0 || slot == 0 || slot >= WATCH_SHARED) return;
+    if (count_ == 0 || slot == 0 || slot >= WATCH_YIELDING) return;
     for (uint32_t i = 1; i < count_; ++i) {
         if (is_array(i))
             slots_[i].array().watch(slot);

@@ -99,7 +99,7 @@ class PersonViewParts {
     // one ends the watch until `watch` again.
     void add_record(const Dict& person);
     void add(const Value& container);
-    // Marks each nested part with `slot` (1 to WATCH_SHARED - 1) and takes the counts.
+    // Marks each nested part with `slot` (1 to WATCH_YIELDING - 1) and takes the counts.
     void watch(uint32_t slot);
     bool watched() const { return slot_ != 0; }
     // Whether `person` is the record held and every part keeps its version.
@@ -177,7 +177,7 @@ struct alignas(64) PersonViewMemo {
     // month walks in turn) count in neighbouring slots; memos far apart may share one.
     uint32_t watch_slot() const {
         return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this) / sizeof(PersonViewMemo) %
-                                     (WATCH_SHARED - 1)) +
+                                     (WATCH_YIELDING - 1)) +
                1;
     }
 

@@ -566,6 +566,46 @@ Control* GameHost::show_staged_root() {
     return raw;
 }
 
+Node* GameHost::park_root(Control* root) {
+    Node* mount = root->get_parent();
+    CanvasLayer* canvas =
+        mount && mount != this && mount->get_parent() == this ? mount->as_canvas_layer() : nullptr;
+    root->hide();
+    root->set_process_mode(ProcessMode::Disabled);
+    if (!canvas) return MainScreenHost::park_root(root);
+    canvas->visible = false;
+    canvas->set_meta(PARKED_ROOT_META, true);
+    // The next screen's canvas takes the name.
+    canvas->set_name("ParkedMainCanvas");
+    if (canvas_.get() == canvas) canvas_.reset();
+    if (root_.get() == root) root_.reset();
+    return canvas;
+}
+
+void GameHost::show_parked_root(Control* root) {
+    Node* mount = root->get_parent();
+    CanvasLayer* canvas =
+        mount && mount != this && mount->get_parent() == this && mount->has_meta(PARKED_ROOT_META)
+            ? mount->as_canvas_layer()
+            : nullptr;
+    if (!canvas) {
+        MainScreenHost::show_parked_root(root);
+        return;
+    }
+    release_screen(canvas);
+    staged_root_.reset();
+    staged_mount_.reset();
+    canvas->remove_meta(PARKED_ROOT_META);
+    canvas->set_name("SafeGameCanvas");
+    move_child(canvas, -1);
+    canvas->visible = true;
+    canvas_ = canvas->weak_ref();
+    root->show();
+    root->set_process_mode(ProcessMode::Inherit);
+    root_ = root->weak_ref<Control>();
+    dialogs_->set_root_layer(root);
+}
+
 void GameHost::show_small_tip(const std::string& text, const std::string& colour) {
     shown_tips_.push_back(text);
     const Color ink = Color::from_html(TIP_INK_COLOUR);
@@ -719,7 +759,21 @@ void GameHost::update_loading_visuals() {
 void GameHost::update_loading_progress(double delta) {
     loading_.update(delta);
     update_loading_visuals();
+    if (loading_.index >= loading_.tasks.size() && !loading_.finished)
+        release_scenes_drawn_ahead(SCENES_RELEASED_PER_FRAME_USEC);
     if (loading_.finished && host_->screen_mode == ScreenMode::LOADING) finish_loading_flow();
+}
+
+void GameHost::release_scenes_drawn_ahead(int64_t budget_usec) {
+    // Drawn, the screens' copies go a few a frame while the full bar stands, not all with
+    // the loading screen in the hand-over's frame (some 5 ms with every feature's).
+    SceneTree* tree = get_tree();
+    Control* loading = screen_root();
+    Node* holder = loading ? loading->get_node("ScenesDrawnAhead") : nullptr;
+    if (!tree || !holder || tree->ahead().busy()) return;
+    const int64_t end = platform::thread_cpu_usec() + budget_usec;
+    while (holder->get_child_count() > 0 && platform::thread_cpu_usec() < end)
+        holder->remove_child(holder->get_child(holder->get_child_count() - 1)).reset();
 }
 
 void GameHost::finish_loading_flow() {

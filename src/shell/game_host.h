@@ -169,8 +169,11 @@ class GameHost : public Control,
     Control* stage_root() override;
     // Frees the screen and shows the staged root in its place; null when none is staged.
     Control* show_staged_root() override;
+    Node* park_root(Control* root) override;
+    void show_parked_root(Control* root) override;
     void show_loading_screen();
     void update_loading_progress(double delta);
+    void release_scenes_drawn_ahead(int64_t budget_usec);
     void finish_loading_flow();
     const LoadingProgress& loading() const { return loading_; }
     std::vector<registry::LoadingTask> build_loading_tasks();

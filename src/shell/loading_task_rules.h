@@ -15,6 +15,8 @@
 namespace veltmar::shell {
 
 inline constexpr int LOADING_FRAME_BUDGET_USEC = 6000;
+// The screens' copies drawn ahead let go in each frame of the full bar.
+inline constexpr int SCENES_RELEASED_PER_FRAME_USEC = 2000;
 inline constexpr double LOADING_COMPLETE_DELAY = 0.12;
 inline constexpr float LOADING_STATUS_MIN_WIDTH = 196;
 inline constexpr float LOADING_STATUS_PADDING_X = 14;

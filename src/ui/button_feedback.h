@@ -73,6 +73,9 @@ ButtonClickRateLimiter* button_rate_limiter(const Node* button);
 void prepare_button_click_rate_limit(BaseButton* button);
 void prepare_wuxia_impact_button(BaseButton* button);
 void prepare_buttons_in_tree(Node* root);
+// Marks a subtree whose buttons were prepared while it was built ahead, unseen: its entry
+// under the screen's root skips the walk once (a large map's is some 40,000 nodes).
+inline constexpr const char* BUTTONS_PREPARED_META = "buttons_prepared_ahead";
 // The button keeps exactly one action, its click sound and its rate limit.
 void connect_pressed_once(BaseButton* button, std::function<void()> action);
 void connect_impact_pressed_once(BaseButton* button, std::function<void()> action);

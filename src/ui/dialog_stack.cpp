@@ -178,7 +178,10 @@ void DialogStack::apply_dialog_canvas_layer(Node* node) {
 
 void DialogStack::prepare_root_child_deferred(Node* child, bool reveal) {
     if (!is_live(child)) return;
-    prepare_buttons_in_tree(child);
+    if (meta_flag(child, BUTTONS_PREPARED_META))
+        child->remove_meta(BUTTONS_PREPARED_META);
+    else
+        prepare_buttons_in_tree(child);
     apply_dialog_canvas_layer(child);
     if (reveal && dynamic_cast<Control*>(child)) play_popup_reveal(child);
 }

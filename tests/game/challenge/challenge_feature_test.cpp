@@ -115,6 +115,46 @@ TEST_F(ChallengeFeatureTest, TheTournamentForecastsLinesStayApart) {
     EXPECT_GE(n.position.y, 0);
 }
 
+// Where a card's words pass under the forecast (the map moved up), the lines fade away and
+// stay away while the map stands so; moved on, the words leave them and the lines return.
+TEST_F(ChallengeFeatureTest, TheForecastFadesWhileACardsWordsStandUnderIt) {
+    session->start();
+    session->run_until_loaded();
+    game().start_game();
+    session->settle();
+    open_all_features();
+    game().show_main_screen();
+    session->frames(90);
+    auto* lines = dynamic_cast<Control*>(game().find_child("TournamentForecast"));
+    auto* band = dynamic_cast<Control*>(game().find_child("TournamentForecastBand"));
+    main_screen::MainScreen& screen = game().main_screen();
+    Control* card = screen.role_card(host().roster.leader.get_int("registry_no"));
+    auto* words = card ? card->get_node_as<Control>("CharacterPreview/RoleLabel") : nullptr;
+    ASSERT_TRUE(lines && band && words);
+    ASSERT_TRUE(lines->is_visible_in_tree());
+    EXPECT_FLOAT_EQ(lines->modulate.a, 1.0f);
+    // The map moved so the leader's words stand on the band's middle.
+    const Vector2 start = screen.map_offset();
+    const Vector2 at = words->get_global_rect().center();
+    screen.set_map_offset(start + Vector2{100, 100});
+    session->frames(1);
+    const Vector2 per = (words->get_global_rect().center() - at) / 100.0f;
+    ASSERT_GT(per.y, 0);
+    const Vector2 need = band->get_global_rect().center() - at;
+    screen.set_map_offset(start + Vector2{need.x / per.x, need.y / per.y});
+    session->frames(1);
+    ASSERT_TRUE(words->get_global_rect().intersects(band->get_global_rect()));
+    session->frames(30);
+    EXPECT_FLOAT_EQ(lines->modulate.a, 0.0f);
+    EXPECT_FLOAT_EQ(band->modulate.a, 0.0f);
+    session->frames(30);
+    EXPECT_FLOAT_EQ(lines->modulate.a, 0.0f) << "the words still there";
+    screen.set_map_offset(start);
+    session->frames(30);
+    EXPECT_FLOAT_EQ(lines->modulate.a, 1.0f);
+    EXPECT_FLOAT_EQ(band->modulate.a, 1.0f);
+}
+
 // The challenge tab's page: its dots, its press tint, its safe-area layout (installed once,
 // re-placed on a layout change, never enlarged) and the sect challenge entry.
 TEST_F(ChallengeFeatureTest, TabOpensThePageWithItsDotsLayoutAndEntry) {

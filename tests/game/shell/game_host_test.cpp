@@ -21,7 +21,9 @@
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 #include "shell/settings_dialog.h"
+#include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
+#include "ui/node_util.h"
 #include "ui/secondary_popup.h"
 #include "ui/settlement_launcher.h"
 #include "ui/tip_box.h"
@@ -591,6 +593,14 @@ TEST_F(GameHostTest, TheMainScreenFollowsTheMonthsAndTheSectHome) {
     ASSERT_NE(game().screen_root(), nullptr);
     EXPECT_EQ(game().screen_root(), screen.root_layer());
     EXPECT_TRUE(game().screen_root()->is_visible_in_tree());
+    // The map parked where it stood comes back as the one screen, under its own name.
+    int canvases = 0;
+    for (const auto& child : game().children()) {
+        EXPECT_NE(child->get_name(), "ParkedMainCanvas");
+        canvases += child->get_name() == "SafeGameCanvas";
+    }
+    EXPECT_EQ(canvases, 1);
+    EXPECT_EQ(game().screen_root()->get_parent()->get_name(), "SafeGameCanvas");
     // The decorative nodes survive every root clear.
     for (const char* name : {"MainScreenFlyingRoles", "MainAmbientParticles"})
         EXPECT_NE(game().find_child(name, true), nullptr) << name;
@@ -598,6 +608,56 @@ TEST_F(GameHostTest, TheMainScreenFollowsTheMonthsAndTheSectHome) {
     session->back();
     EXPECT_TRUE(session->visible_text_contains(QUIT_CONFIRM_TEXT));
     EXPECT_FALSE(session->quit_requested());
+}
+
+// A reload builds the main screen ahead, under the loading screen, and shows it at the
+// hand-over: its cards read as those of a reload built in place, and every button of it is
+// prepared (its click rate limit) as there.
+TEST_F(GameHostTest, AReloadShowsTheSameCardsAndPreparesTheButtonsOfTheViewBuiltAhead) {
+    found_sect();
+    open_all_features();
+    session->set_value("made_members", Value(int64_t{12}));
+    session->settle();
+    session->frames(10);
+    shell::save_game(host());
+    struct Shown {
+        std::map<int64_t, std::string> cards;
+        std::vector<std::string> unprepared;
+    };
+    auto shown = [&] {
+        Shown now;
+        EXPECT_EQ(host().screen_mode, ScreenMode::MAIN);
+        std::vector<Dict> persons{host().roster.leader};
+        for (const Value& m : host().roster.members) persons.push_back(m.as_dict());
+        for (const Dict& p : persons) {
+            const int64_t no = p.get_int("registry_no", -1);
+            Control* card = game().main_screen().role_card(no);
+            auto* words = card ? card->get_node_as<Label>("CharacterPreview/RoleLabel") : nullptr;
+            now.cards[no] = words ? words->get_text() : "(none)";
+        }
+        ui::walk_tree(game().screen_root(), [&](Node* n) {
+            auto* b = dynamic_cast<BaseButton*>(n);
+            if (b && !ui::meta_flag(b, ui::SKIP_CLICK_RATE_LIMIT) && !ui::button_rate_limiter(b))
+                now.unprepared.push_back(b->get_path());
+        });
+        return now;
+    };
+    session->stop();
+    session->load_in_background = true;
+    session->start(true);
+    session->run_until_loaded();
+    session->load_in_background = false;
+    session->frames(5);
+    const Shown ahead = shown();
+    // The same sect's screen built again in place.
+    game().show_main_screen();
+    session->frames(5);
+    const Shown in_place = shown();
+    ASSERT_EQ(in_place.cards.size(), 13u);
+    for (const auto& [no, words] : in_place.cards) EXPECT_NE(words, "(none)") << "card " << no;
+    EXPECT_EQ(ahead.cards, in_place.cards);
+    EXPECT_EQ(ahead.unprepared, in_place.unprepared);
+    EXPECT_TRUE(ahead.unprepared.empty()) << ahead.unprepared.front();
 }
 
 TEST_F(GameHostTest, TheSectNameEditAsksForTheTitleAndLimitAndRebuildsTheMap) {

@@ -541,6 +541,25 @@ TEST(Value, WatchedChangesCountAtTheWatchersSlot) {
     unwatched.push_back(2);
     EXPECT_EQ(unwatched.watcher(), 0u);
     EXPECT_EQ(watch_count(WATCH_SHARED), shared + 1);
+
+    // A yielding watcher marks only the unwatched, and gives way whole to another watcher,
+    // counting that as one change at its slot.
+    Array free{1}, taken{1};
+    taken.watch(SLOT);
+    free.watch(WATCH_YIELDING);
+    taken.watch(WATCH_YIELDING);
+    EXPECT_EQ(free.watcher(), WATCH_YIELDING);
+    EXPECT_EQ(taken.watcher(), SLOT);
+    const uint64_t yielding = watch_count(WATCH_YIELDING);
+    free.push_back(2);
+    EXPECT_EQ(watch_count(WATCH_YIELDING), yielding + 1);
+    free.watch(SLOT + 1);
+    EXPECT_EQ(free.watcher(), SLOT + 1);
+    EXPECT_EQ(watch_count(WATCH_YIELDING), yielding + 2);
+    const uint64_t its = watch_count(SLOT + 1);
+    free.push_back(3);
+    EXPECT_EQ(watch_count(SLOT + 1), its + 1);
+    EXPECT_EQ(watch_count(WATCH_YIELDING), yielding + 2);
 }
 
 TEST(Value, AKnownEntryIsWrittenOnlyWhileItIsStillThatKeys) {

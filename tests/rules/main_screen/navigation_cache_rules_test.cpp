@@ -18,6 +18,7 @@ TEST(NavigationCache, StampMovesWithEveryChangeAndOnlyThen) {
     const MapContentStamp stamp = main_map_content_stamp(a);
     EXPECT_EQ(a.members.get_dict(0).get_string("name"), "");
     EXPECT_EQ(main_map_content_stamp(a), stamp);
+    EXPECT_TRUE(map_content_unchanged(stamp, a));
 
     struct Case {
         const char* change;
@@ -42,8 +43,25 @@ TEST(NavigationCache, StampMovesWithEveryChangeAndOnlyThen) {
         copy.members = a.members.duplicate(true);
         copy.department_members = Dict{{"丹房", Array{copy.members.get_dict(0)}}};
         const MapContentStamp before = main_map_content_stamp(copy);
+        EXPECT_TRUE(map_content_unchanged(before, copy));
         c.make(copy);
         EXPECT_NE(main_map_content_stamp(copy), before);
+        EXPECT_FALSE(map_content_unchanged(before, copy));
+    }
+
+    // Beside another cache's watch: a nested list it watched before the stamp, and one it
+    // takes from the stamp's watch after; each changed then.
+    for (bool watched_first : {true, false}) {
+        SCOPED_TRACE(watched_first ? "watched first" : "watched after");
+        sect::SectRoster copy = a;
+        copy.members = a.members.duplicate(true);
+        Array skills = copy.members.get_dict(0).get_array("skills");
+        if (watched_first) skills.watch(4321);
+        const MapContentStamp before = main_map_content_stamp(copy);
+        if (!watched_first) skills.watch(4321);
+        EXPECT_TRUE(map_content_unchanged(before, copy));
+        skills.push_back(Dict{{"level", 3}});
+        EXPECT_FALSE(map_content_unchanged(before, copy));
     }
 }
 
