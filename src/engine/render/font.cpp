@@ -15,6 +15,8 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "core/utf8.h"
@@ -85,6 +87,20 @@ class FaceFile {
     void* data_ = nullptr;
     size_t size_ = 0;
 };
+
+// One mapping per font file for the whole run: the game's fonts share their faces (the
+// plain, the figure and the heavy font read the same CJK file), and each mapping of a file
+// counts its touched pages again in the resident size.
+std::shared_ptr<const FaceFile> shared_face_file(const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<const FaceFile>> files;
+    std::lock_guard lock(mutex);
+    std::weak_ptr<const FaceFile>& slot = files[path];
+    if (std::shared_ptr<const FaceFile> file = slot.lock()) return file;
+    auto file = std::make_shared<const FaceFile>(path);
+    slot = file;
+    return file;
+}
 
 bool is_blank(char32_t cp) {
     return cp == ' ' || cp == 0x3000 || cp == '\t';
@@ -162,8 +178,8 @@ Image dilate(const Image& src, int r) {
 }  // namespace
 
 struct FontCaches {
-    std::vector<std::unique_ptr<FaceFile>> files;    // by face; outlive the sized fonts
-    std::map<std::pair<int, int>, TTF_Font*> sized;  // (face, size)
+    std::vector<std::shared_ptr<const FaceFile>> files;  // by face; outlive the sized fonts
+    std::map<std::pair<int, int>, TTF_Font*> sized;      // (face, size)
     std::unordered_map<char32_t, int> face_of;
     std::unordered_map<uint64_t, float> advance;
     std::unordered_map<uint64_t, Font::GlyphImage> glyphs;
@@ -194,7 +210,7 @@ FontRef Font::open(const std::vector<FaceSource>& faces) {
             path = r.path;
         }
         if (!std::filesystem::is_regular_file(path, ec)) continue;
-        auto file = std::make_unique<FaceFile>(path);
+        std::shared_ptr<const FaceFile> file = shared_face_file(path);
         TTF_Font* probe = file->open(path, 16, src.index);
         if (!probe) {
             std::fprintf(stderr, "font: cannot open %s: %s\n", path.c_str(), TTF_GetError());
@@ -227,6 +243,12 @@ Font::~Font() {
     if (!caches_) return;
     if (TTF_WasInit() > 0)
         for (auto& [key, f] : caches_->sized) TTF_CloseFont(f);
+}
+
+size_t Font::cache_bytes() const {
+    size_t bytes = caches_->line_bytes;
+    for (const auto& [key, g] : caches_->glyphs) bytes += g.image.byte_size();
+    return bytes;
 }
 
 void* Font::ttf(int face, int size) const {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
@@ -175,6 +177,33 @@ TEST_F(FontTest, ZoomedTextRasterisesAtTheSizeItIsSeen) {
 TEST_F(FontTest, BrokenUtf8StillMeasures) {
     EXPECT_GT(text_width("\xE4\xB8", style), 0);  // cut short: replacement glyph
     EXPECT_NO_FATAL_FAILURE(layout_text("\xFF\xFE中", style, {50, 50}));
+}
+
+// The mappings of `path` in the process: each counts its touched pages in the resident size.
+int mappings_of(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    int n = 0;
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() >= path.size() &&
+            line.compare(line.size() - path.size(), path.npos, path) == 0)
+            ++n;
+    return n;
+}
+
+// Fonts made of the same file read one mapping of it, held while any of them lives: the
+// game's plain, figure and heavy fonts all read the CJK file.
+TEST_F(FontTest, FontsOfOneFileShareItsMapping) {
+    const std::string path = font->face_path(0);
+    const int before = mappings_of(path);
+    ASSERT_GE(before, 1);
+    FontRef a = Font::open({{path, 0}});
+    FontRef b = Font::open({{path, 0, true}});
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(mappings_of(path), before);
+    EXPECT_GT(b->char_advance(U'中', 32), 0);
+    a.reset();
+    EXPECT_GT(b->line_image("中文", 32).texture->width(), 0) << "its face still reads";
 }
 
 }  // namespace
