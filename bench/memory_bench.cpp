@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/record_heap.h"
 #include "engine/headless_driver.h"
 #include "engine/render/texture.h"
 #include "large_sect.h"
@@ -94,9 +95,16 @@ void print_detail(const char* label, shell::GameSession* s = nullptr) {
                  mb(texture_cache().variant_bytes()));
     std::fprintf(stderr, "  font caches: %.1f, %.1f, %.1f MB\n", mb(ui::ui_font()->cache_bytes()),
                  mb(ui::figure_font()->cache_bytes()), mb(ui::heavy_font()->cache_bytes()));
+    const record_heap::Figures rh = record_heap::figures();
+    std::fprintf(stderr, "  record heap: %.0f MB carved in %zu areas\n", mb(rh.carved_bytes),
+                 rh.areas);
     if (s)
-        std::fprintf(stderr, "  the renderer's own pixels %.0f MB\n",
-                     mb(s->driver().renderer().held_pixel_bytes()));
+        std::fprintf(stderr,
+                     "  the renderer's own pixels %.0f MB; the preloads' cache %zu entries %.0f "
+                     "MB\n",
+                     mb(s->driver().renderer().held_pixel_bytes()),
+                     s->game().assets().feature_texture_cache().size(),
+                     mb(s->game().assets().feature_texture_cache().bytes()));
 }
 
 // A sect of `members` made, saved, stopped and opened again, the set-up's freed memory

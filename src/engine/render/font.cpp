@@ -27,9 +27,12 @@ namespace {
 
 constexpr const char* DEJAVU_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr char32_t ELLIPSIS = 0x2026;
+// Each of the game's fonts (plain, figure, heavy) holds at most these: what a long run
+// rasterises at ever new sizes and texts is let go, not kept.
 constexpr size_t GLYPH_CACHE_LIMIT = 20000;
+constexpr size_t GLYPH_CACHE_BYTES = 8u << 20;
 constexpr size_t LINE_CACHE_ENTRIES = 2048;
-constexpr size_t LINE_CACHE_BYTES = 64u << 20;
+constexpr size_t LINE_CACHE_BYTES = 16u << 20;
 
 bool ttf_ready() {
     if (TTF_WasInit() > 0) return true;
@@ -183,6 +186,7 @@ struct FontCaches {
     std::unordered_map<char32_t, int> face_of;
     std::unordered_map<uint64_t, float> advance;
     std::unordered_map<uint64_t, Font::GlyphImage> glyphs;
+    size_t glyph_bytes = 0;
     struct LineEntry {
         std::string key;
         Font::LineImage image;
@@ -246,9 +250,7 @@ Font::~Font() {
 }
 
 size_t Font::cache_bytes() const {
-    size_t bytes = caches_->line_bytes;
-    for (const auto& [key, g] : caches_->glyphs) bytes += g.image.byte_size();
-    return bytes;
+    return caches_->line_bytes + caches_->glyph_bytes;
 }
 
 void* Font::ttf(int face, int size) const {
@@ -348,6 +350,7 @@ const Font::GlyphImage& Font::glyph_image(char32_t cp, int size, int outline) co
             g.left = base.left - outline;
             g.top = base.top - outline;
         }
+        caches_->glyph_bytes += g.image.byte_size();
         return caches_->glyphs[key] = std::move(g);
     }
     int face = std::max(0, face_for(cp));
@@ -391,6 +394,7 @@ const Font::GlyphImage& Font::glyph_image(char32_t cp, int size, int outline) co
             }
         }
     }
+    caches_->glyph_bytes += g.image.byte_size();
     return caches_->glyphs[key] = std::move(g);
 }
 
@@ -407,7 +411,10 @@ Font::LineImage Font::line_image(std::string_view line, int size, int outline,
     FontCaches& c = *caches_;
     if (auto it = c.line_index.find(key); it != c.line_index.end())
         return c.lines[it->second - c.line_serial_base].image;
-    if (c.glyphs.size() > GLYPH_CACHE_LIMIT) c.glyphs.clear();
+    if (c.glyphs.size() > GLYPH_CACHE_LIMIT || c.glyph_bytes > GLYPH_CACHE_BYTES) {
+        c.glyphs.clear();
+        c.glyph_bytes = 0;
+    }
 
     // Pen positions come from the design-size advances so drawing matches measuring.
     struct Placed {

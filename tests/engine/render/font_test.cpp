@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/utf8.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
 
@@ -204,6 +205,32 @@ TEST_F(FontTest, FontsOfOneFileShareItsMapping) {
     EXPECT_GT(b->char_advance(U'中', 32), 0);
     a.reset();
     EXPECT_GT(b->line_image("中文", 32).texture->width(), 0) << "its face still reads";
+}
+
+// A long run rasterises ever new texts: a font's caches stay within their bytes (lines 16 MiB,
+// glyphs 8 MiB), and a line let go comes back with the same pixels.
+TEST_F(FontTest, CachesStayWithinTheirBytesAndALineLetGoComesBackTheSame) {
+    FontRef fresh = Font::open({{font->face_path(0), 0}});
+    ASSERT_NE(fresh, nullptr);
+    const std::string first_text = "宗门第一行";
+    Font::LineImage first = fresh->line_image(first_text, 96);
+    ASSERT_NE(first.texture, nullptr);
+    const std::vector<uint8_t> first_pixels = first.texture->image().pixels;
+    first = {};
+    const size_t budget = size_t{24} << 20;
+    size_t drawn = 0;
+    for (int line = 0; line < 120; ++line) {
+        std::u32string text;
+        for (char32_t k = 0; k < 10; ++k) text += static_cast<char32_t>(0x4E00 + line * 10) + k;
+        Font::LineImage made = fresh->line_image(utf8_encode(text), 96);
+        ASSERT_NE(made.texture, nullptr);
+        drawn += made.texture->byte_size();
+        EXPECT_LE(fresh->cache_bytes(), budget + made.texture->byte_size()) << "line " << line;
+    }
+    EXPECT_GT(drawn, budget) << "the run rasterised more than the caches hold";
+    Font::LineImage again = fresh->line_image(first_text, 96);
+    ASSERT_NE(again.texture, nullptr);
+    EXPECT_TRUE(again.texture->image().pixels == first_pixels);
 }
 
 }  // namespace
