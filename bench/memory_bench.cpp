@@ -112,9 +112,11 @@ void print_detail(const char* label, shell::GameSession* s = nullptr) {
 struct Reopened {
     bench::LargeSect sect;
     shell::GameSession& s;
+    double setup_peak_mb = 0;  // the set-up's own peak, before the reopened game's
     explicit Reopened(int members) : sect(members), s(*sect.session) {
         shell::save_game(s.game().host());
         s.stop();
+        setup_peak_mb = mb(platform::peak_resident_bytes());
         platform::give_back_free_memory();
         platform::reset_peak_resident();
         print_detail("saved and stopped");
@@ -125,6 +127,7 @@ struct Reopened {
 
 struct Figures {
     double peak_mb = 0;
+    double setup_peak_mb = 0;
     double longest_ms = 0;
     double reference_mb = 0;
     double last_mb = 0;
@@ -156,6 +159,7 @@ Figures play(int members) {
     }
     print_detail("the tabs", &s);
     out.peak_mb = mb(platform::peak_resident_bytes());
+    out.setup_peak_mb = game.setup_peak_mb;
     out.longest_ms = longest.ms;
     std::snprintf(out.at, sizeof out.at, "%s", longest.at.c_str());
     out.ok = 1;
@@ -218,6 +222,8 @@ void BM_PeakResidentMemory(benchmark::State& st) {
         if (!in_child(figures, [&] { return play(static_cast<int>(st.range(0))); }))
             st.SkipWithError("the game's process ended early");
     st.counters["peak_rss_mb"] = figures.peak_mb;
+    // The peak over the set-up too, as this benchmark measured before it started the peak anew.
+    st.counters["with_setup_peak_rss_mb"] = std::max(figures.peak_mb, figures.setup_peak_mb);
     st.counters["longest_frame_cpu_ms"] = figures.longest_ms;
     st.counters["frame_ms"] = bench::FRAME_MS;
     st.SetLabel(std::string("longest: ") + figures.at);

@@ -707,9 +707,11 @@ void GameHost::update_loading_visuals() {
 
 void GameHost::update_loading_progress(double delta) {
     // The first frame of the completion delay draws only the full bar: the loading's freed
-    // memory (the save's bytes, the parse, the warm-up's leftovers) goes back there.
+    // memory (the save's bytes, the parse, the preloads past the caches' budgets) goes back
+    // there.
     if (loading_.index >= loading_.tasks.size() && !loading_memory_given_back_) {
         loading_memory_given_back_ = true;
+        feature_pictures_.clear();  // the texture steps are through: the caches keep theirs
         platform::give_back_free_memory();
     }
     loading_.update(delta);
