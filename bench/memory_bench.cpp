@@ -175,10 +175,9 @@ Figures soak(int members, int minutes) {
     using clock = std::chrono::steady_clock;
     const auto frame = std::chrono::microseconds(16667);
     auto next = clock::now();
-    bench::Longest longest;
     for (int minute = 1; minute <= minutes; ++minute) {
         for (int i = 0; i < 3600; ++i) {
-            longest.over(s, "minute " + std::to_string(minute), [&] { s.frames(1); });
+            s.frames(1);
             next += frame;
             std::this_thread::sleep_until(next);
             if (clock::now() > next + frame * 30) next = clock::now();  // a stall: start anew
@@ -190,8 +189,6 @@ Figures soak(int members, int minutes) {
     }
     print_detail("the soak's end", &s);
     out.peak_mb = mb(platform::peak_resident_bytes());
-    out.longest_ms = longest.ms;
-    std::snprintf(out.at, sizeof out.at, "%s", longest.at.c_str());
     out.ok = 1;
     return out;
 }
@@ -247,8 +244,6 @@ void BM_RealTimeResidentMemory(benchmark::State& st, int minutes) {
     st.counters["growth_pct"] =
         figures.reference_mb > 0 ? 100.0 * (figures.last_mb / figures.reference_mb - 1.0) : 0;
     st.counters["peak_rss_mb"] = figures.peak_mb;
-    st.SetLabel(std::string("longest frame ") + std::to_string(figures.longest_ms) + " ms at " +
-                figures.at);
 }
 
 // Registered only when asked for: it takes its minutes in real time.
