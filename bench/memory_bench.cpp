@@ -1,55 +1,151 @@
-// The peak resident memory of a game a phone must hold: a newcomer's (no made persons), a
-// sect of 200 and one of 2,000, each saved and opened again, then a minute of play and every
-// main screen tab opened once and closed. Each case runs in a child process of its own, so
-// its peak (VmHWM) is its own; it reports `peak_rss_mb` and, for the frames, the longest
-// whole frame as the other frame benchmarks do.
+// The resident memory of a game a phone must hold.
+//
+// BM_PeakResidentMemory: the peak of a newcomer's game (no made persons), a sect of 200 and
+// one of 2,000, each saved and opened again, then a minute of play and every main screen tab
+// opened once and closed. Each case runs in a child process of its own; the set-up's sect is
+// made, saved and stopped first, its freed memory handed back and the peak (VmHWM) started
+// anew, so the figure is the reopened game's. It reports `peak_rss_mb` and, for the frames,
+// the longest whole frame as the other frame benchmarks do.
+//
+// BM_RealTimeResidentMemory (only with VELTMAR_SOAK_MINUTES=N set; scripts/memory_soak): a
+// sect of 200 opened again and left open with time running for N minutes of real time, one
+// frame every 1/60 s, as a window left open; prints the resident size each minute and
+// reports the last minute's against the reference minute's (the tenth, or a third of a
+// shorter run): `growth_pct`, which should stay within 5.
+//
+// With VELTMAR_MEMORY_DETAIL set, each case prints on stderr what holds its memory at each
+// step: resident kinds, the largest mappings, the heap, the textures and the caches.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "core/record_heap.h"
+#include "engine/headless_driver.h"
+#include "engine/render/texture.h"
 #include "large_sect.h"
+#include "platform/process_memory.h"
 #include "shell/host_persistence.h"
+#include "ui/ui_textures.h"
 
 using namespace veltmar;
 
 namespace {
 
-// The process's peak resident size in MB, from /proc/self/status.
-double peak_rss_mb() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    double kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtod(line + 6, nullptr);
-    std::fclose(f);
-    return kb / 1024.0;
+double mb(size_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
+
+void print_detail(const char* label, shell::GameSession* s = nullptr) {
+    if (!std::getenv("VELTMAR_MEMORY_DETAIL")) return;
+    std::fprintf(stderr, "== %s\n", label);
+    if (std::FILE* f = std::fopen("/proc/self/smaps_rollup", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (!std::strncmp(line, "Rss:", 4) || !std::strncmp(line, "Anonymous:", 10) ||
+                !std::strncmp(line, "Shared_Clean:", 13))
+                std::fprintf(stderr, "  %s", line);
+        std::fclose(f);
+    }
+    struct Map {
+        size_t rss_kb;
+        size_t size_kb;
+        std::string name;
+    };
+    std::vector<Map> maps;
+    if (std::FILE* f = std::fopen("/proc/self/smaps", "r")) {
+        char line[512];
+        std::string name;
+        size_t size_kb = 0;
+        while (std::fgets(line, sizeof line, f)) {
+            unsigned long a = 0, b = 0;
+            if (std::sscanf(line, "%lx-%lx ", &a, &b) == 2) {
+                const char* slash = std::strchr(line, '/');
+                const char* bracket = std::strchr(line, '[');
+                name = slash ? slash : bracket ? bracket : "anonymous\n";
+                name.pop_back();
+                size_kb = (b - a) / 1024;
+            } else if (!std::strncmp(line, "Rss:", 4)) {
+                maps.push_back({std::strtoul(line + 4, nullptr, 10), size_kb, name});
+            }
+        }
+        std::fclose(f);
+    }
+    std::sort(maps.begin(), maps.end(),
+              [](const Map& x, const Map& y) { return x.rss_kb > y.rss_kb; });
+    for (size_t i = 0; i < maps.size() && i < 12; ++i)
+        std::fprintf(stderr, "  %7zu kB resident of %7zu  %s\n", maps[i].rss_kb, maps[i].size_kb,
+                     maps[i].name.c_str());
+    const struct mallinfo2 mi = mallinfo2();
+    std::fprintf(stderr, "  heap: %.0f MB from the system, %.0f MB in use, %.0f MB free\n",
+                 mb(mi.arena + mi.hblkhd), mb(mi.uordblks + mi.hblkhd), mb(mi.fordblks));
+    std::fprintf(stderr,
+                 "  textures alive %.0f MB; shared cache %zu entries %.0f MB, variants %.0f MB\n",
+                 mb(live_texture_bytes()), texture_cache().size(), mb(texture_cache().bytes()),
+                 mb(texture_cache().variant_bytes()));
+    std::fprintf(stderr, "  font caches: %.1f, %.1f, %.1f MB\n", mb(ui::ui_font()->cache_bytes()),
+                 mb(ui::figure_font()->cache_bytes()), mb(ui::heavy_font()->cache_bytes()));
+    const record_heap::Figures rh = record_heap::figures();
+    std::fprintf(stderr, "  record heap: %.0f MB carved in %zu areas\n", mb(rh.carved_bytes),
+                 rh.areas);
+    if (s)
+        std::fprintf(stderr,
+                     "  the renderer's own pixels %.0f MB; the preloads' cache %zu entries %.0f "
+                     "MB\n",
+                     mb(s->driver().renderer().held_pixel_bytes()),
+                     s->game().assets().feature_texture_cache().size(),
+                     mb(s->game().assets().feature_texture_cache().bytes()));
+}
+
+// A sect of `members` made, saved, stopped and opened again, the set-up's freed memory
+// handed back and the peak started anew.
+struct Reopened {
+    bench::LargeSect sect;
+    shell::GameSession& s;
+    double setup_peak_mb = 0;  // the set-up's own peak, before the reopened game's
+    explicit Reopened(int members) : sect(members), s(*sect.session) {
+        shell::save_game(s.game().host());
+        s.stop();
+        setup_peak_mb = mb(platform::peak_resident_bytes());
+        platform::give_back_free_memory();
+        platform::reset_peak_resident();
+        print_detail("saved and stopped");
+        s.load_in_background = true;
+        s.start(true);
+    }
+};
 
 struct Figures {
     double peak_mb = 0;
+    double setup_peak_mb = 0;
     double longest_ms = 0;
+    double reference_mb = 0;
+    double last_mb = 0;
+    int reference_minute = 0;
     char at[96] = {};
     int ok = 0;
 };
 
 Figures play(int members) {
     Figures out;
-    bench::LargeSect sect(members);
-    shell::GameSession& s = *sect.session;
-    shell::save_game(s.game().host());
-    s.stop();
-    s.load_in_background = true;
-    s.start(true);
+    Reopened game(members);
+    shell::GameSession& s = game.s;
     bench::Longest longest;
     longest.over(s, "the loading", [&] { s.run_until_loaded(); });
+    print_detail("loaded", &s);
     // A minute of play.
     longest.over_frames(s, "the minute", 3600);
+    print_detail("a minute", &s);
     std::string reason;
     for (const char* tab :
          {"BottomTabs/SectButton", "BottomTabs/WarehouseButton", "BottomTabs/XunyuanButton",
@@ -61,36 +157,70 @@ Figures play(int members) {
         longest.over_frames(s, back, 60);
         s.settle();
     }
-    out.peak_mb = peak_rss_mb();
+    print_detail("the tabs", &s);
+    out.peak_mb = mb(platform::peak_resident_bytes());
+    out.setup_peak_mb = game.setup_peak_mb;
     out.longest_ms = longest.ms;
     std::snprintf(out.at, sizeof out.at, "%s", longest.at.c_str());
     out.ok = 1;
     return out;
 }
 
+Figures soak(int members, int minutes) {
+    Figures out;
+    Reopened game(members);
+    shell::GameSession& s = game.s;
+    s.run_until_loaded();
+    out.reference_minute = std::max(1, minutes >= 30 ? 10 : (minutes + 2) / 3);
+    using clock = std::chrono::steady_clock;
+    const auto frame = std::chrono::microseconds(16667);
+    auto next = clock::now();
+    for (int minute = 1; minute <= minutes; ++minute) {
+        for (int i = 0; i < 3600; ++i) {
+            s.frames(1);
+            next += frame;
+            std::this_thread::sleep_until(next);
+            if (clock::now() > next + frame * 30) next = clock::now();  // a stall: start anew
+        }
+        const double now_mb = mb(platform::resident_bytes());
+        std::fprintf(stderr, "minute %d: %.1f MB resident\n", minute, now_mb);
+        if (minute == out.reference_minute) out.reference_mb = now_mb;
+        out.last_mb = now_mb;
+    }
+    print_detail("the soak's end", &s);
+    out.peak_mb = mb(platform::peak_resident_bytes());
+    out.ok = 1;
+    return out;
+}
+
+// `run` in a child process, so its memory is its own; false when it ended early.
+template <typename Run>
+bool in_child(Figures& figures, Run&& run) {
+    int pipe_fd[2];
+    if (::pipe(pipe_fd) != 0) return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_fd[0]);
+        Figures f = run();
+        [[maybe_unused]] ssize_t n = ::write(pipe_fd[1], &f, sizeof f);
+        ::_exit(0);
+    }
+    ::close(pipe_fd[1]);
+    const bool ok = ::read(pipe_fd[0], &figures, sizeof figures) == sizeof figures && figures.ok;
+    ::close(pipe_fd[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return ok;
+}
+
 void BM_PeakResidentMemory(benchmark::State& st) {
     Figures figures;
-    for (auto _ : st) {
-        int pipe_fd[2];
-        if (::pipe(pipe_fd) != 0) {
-            st.SkipWithError("no pipe");
-            break;
-        }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipe_fd[0]);
-            Figures f = play(static_cast<int>(st.range(0)));
-            [[maybe_unused]] ssize_t n = ::write(pipe_fd[1], &f, sizeof f);
-            ::_exit(0);
-        }
-        ::close(pipe_fd[1]);
-        if (::read(pipe_fd[0], &figures, sizeof figures) != sizeof figures || !figures.ok)
+    for (auto _ : st)
+        if (!in_child(figures, [&] { return play(static_cast<int>(st.range(0))); }))
             st.SkipWithError("the game's process ended early");
-        ::close(pipe_fd[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-    }
     st.counters["peak_rss_mb"] = figures.peak_mb;
+    // The peak over the set-up too, as this benchmark measured before it started the peak anew.
+    st.counters["with_setup_peak_rss_mb"] = std::max(figures.peak_mb, figures.setup_peak_mb);
     st.counters["longest_frame_cpu_ms"] = figures.longest_ms;
     st.counters["frame_ms"] = bench::FRAME_MS;
     st.SetLabel(std::string("longest: ") + figures.at);
@@ -101,5 +231,31 @@ BENCHMARK(BM_PeakResidentMemory)
     ->Arg(2000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+void BM_RealTimeResidentMemory(benchmark::State& st, int minutes) {
+    Figures figures;
+    for (auto _ : st)
+        if (!in_child(figures, [&] { return soak(static_cast<int>(st.range(0)), minutes); }))
+            st.SkipWithError("the game's process ended early");
+    st.counters["minutes"] = minutes;
+    st.counters["reference_minute"] = figures.reference_minute;
+    st.counters["reference_rss_mb"] = figures.reference_mb;
+    st.counters["last_rss_mb"] = figures.last_mb;
+    st.counters["growth_pct"] =
+        figures.reference_mb > 0 ? 100.0 * (figures.last_mb / figures.reference_mb - 1.0) : 0;
+    st.counters["peak_rss_mb"] = figures.peak_mb;
+}
+
+// Registered only when asked for: it takes its minutes in real time.
+const bool soak_registered = [] {
+    const char* minutes = std::getenv("VELTMAR_SOAK_MINUTES");
+    if (!minutes || std::atoi(minutes) <= 0) return false;
+    benchmark::RegisterBenchmark("BM_RealTimeResidentMemory", BM_RealTimeResidentMemory,
+                                 std::atoi(minutes))
+        ->Arg(200)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    return true;
+}();
 
 }  // namespace

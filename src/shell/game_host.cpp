@@ -22,6 +22,7 @@
 #include "platform/crypto.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
+#include "platform/process_memory.h"
 #include "shell/automated_run_rules.h"
 #include "shell/feature_unlock_service.h"
 #include "shell/game_state_rules.h"
@@ -679,6 +680,7 @@ void GameHost::show_loading_screen() {
     host_->screen_mode = ScreenMode::LOADING;
     platform::note_work_left();  // its tasks, and the save's read
     loading_.reset(build_loading_tasks());
+    loading_memory_given_back_ = false;
     // The panel is as wide as the widest status text, so it never resizes while loading.
     float widest = LOADING_STATUS_MIN_WIDTH;
     TextStyle style;
@@ -757,6 +759,14 @@ void GameHost::update_loading_visuals() {
 }
 
 void GameHost::update_loading_progress(double delta) {
+    // The first frame of the completion delay draws only the full bar: the loading's freed
+    // memory (the save's bytes, the parse, the preloads past the caches' budgets) goes back
+    // there.
+    if (loading_.index >= loading_.tasks.size() && !loading_memory_given_back_) {
+        loading_memory_given_back_ = true;
+        feature_pictures_.clear();  // the texture steps are through: the caches keep theirs
+        platform::give_back_free_memory();
+    }
     loading_.update(delta);
     update_loading_visuals();
     if (loading_.index >= loading_.tasks.size() && !loading_.finished)

@@ -399,6 +399,7 @@ class GameHost : public Control,
 
     // Loading screen.
     LoadingProgress loading_;
+    bool loading_memory_given_back_ = false;
     WeakRef<TextureProgressBar> loading_bar_;
     WeakRef<Control> loading_status_panel_;
     WeakRef<Label> loading_status_label_;

@@ -28,7 +28,10 @@ LayoutRef HostAssets::feature_scene(const std::string& path) {
 
 TextureRef HostAssets::cached_feature_texture(const std::string& path) {
     if (TextureRef hit = textures_.peek(path)) return hit;
-    TextureRef t = load_image_texture(path);
+    // Through the shared cache: a screen's node reads the same path there, and one picture
+    // decoded for both is held once.
+    TextureRef t = !path.empty() && path[0] != '/' ? texture_cache().get(path) : nullptr;
+    if (!t) t = load_image_texture(path);
     if (!t) return nullptr;
     textures_.put(path, t);  // FIFO within the count and byte limits; too big stays out
     return t;

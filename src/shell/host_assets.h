@@ -1,7 +1,8 @@
 #pragma once
 
 // Art and screen layouts by path, with the caches the loading screen fills ahead of use:
-// layouts once per run, textures first in first out within 128 entries and 96 MiB.
+// layouts once per run, textures first in first out within 128 entries and 32 MiB (those
+// read through the shared cache, so a picture both hold is decoded and held once).
 
 #include <map>
 #include <memory>

@@ -29,6 +29,7 @@
 #include "platform/file_system.h"
 #include "platform/folders.h"
 #include "platform/os_info.h"
+#include "platform/process_memory.h"
 #include "platform/quit_signal.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
@@ -361,6 +362,7 @@ int run_game(int argc, char** argv) {
     Options options;
     if (int code = parse_options(args, options); code >= 0) return code;
 
+    platform::limit_malloc_arenas();
     // Our handlers, not SDL's: a quit signal ends the run through the quit save.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     platform::install_quit_signal_handlers();

@@ -15,6 +15,8 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "core/utf8.h"
@@ -25,9 +27,12 @@ namespace {
 
 constexpr const char* DEJAVU_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr char32_t ELLIPSIS = 0x2026;
+// Each of the game's fonts (plain, figure, heavy) holds at most these: what a long run
+// rasterises at ever new sizes and texts is let go, not kept.
 constexpr size_t GLYPH_CACHE_LIMIT = 20000;
+constexpr size_t GLYPH_CACHE_BYTES = 8u << 20;
 constexpr size_t LINE_CACHE_ENTRIES = 2048;
-constexpr size_t LINE_CACHE_BYTES = 64u << 20;
+constexpr size_t LINE_CACHE_BYTES = 16u << 20;
 
 bool ttf_ready() {
     if (TTF_WasInit() > 0) return true;
@@ -85,6 +90,20 @@ class FaceFile {
     void* data_ = nullptr;
     size_t size_ = 0;
 };
+
+// One mapping per font file for the whole run: the game's fonts share their faces (the
+// plain, the figure and the heavy font read the same CJK file), and each mapping of a file
+// counts its touched pages again in the resident size.
+std::shared_ptr<const FaceFile> shared_face_file(const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<const FaceFile>> files;
+    std::lock_guard lock(mutex);
+    std::weak_ptr<const FaceFile>& slot = files[path];
+    if (std::shared_ptr<const FaceFile> file = slot.lock()) return file;
+    auto file = std::make_shared<const FaceFile>(path);
+    slot = file;
+    return file;
+}
 
 bool is_blank(char32_t cp) {
     return cp == ' ' || cp == 0x3000 || cp == '\t';
@@ -162,11 +181,12 @@ Image dilate(const Image& src, int r) {
 }  // namespace
 
 struct FontCaches {
-    std::vector<std::unique_ptr<FaceFile>> files;    // by face; outlive the sized fonts
-    std::map<std::pair<int, int>, TTF_Font*> sized;  // (face, size)
+    std::vector<std::shared_ptr<const FaceFile>> files;  // by face; outlive the sized fonts
+    std::map<std::pair<int, int>, TTF_Font*> sized;      // (face, size)
     std::unordered_map<char32_t, int> face_of;
     std::unordered_map<uint64_t, float> advance;
     std::unordered_map<uint64_t, Font::GlyphImage> glyphs;
+    size_t glyph_bytes = 0;
     struct LineEntry {
         std::string key;
         Font::LineImage image;
@@ -194,7 +214,7 @@ FontRef Font::open(const std::vector<FaceSource>& faces) {
             path = r.path;
         }
         if (!std::filesystem::is_regular_file(path, ec)) continue;
-        auto file = std::make_unique<FaceFile>(path);
+        std::shared_ptr<const FaceFile> file = shared_face_file(path);
         TTF_Font* probe = file->open(path, 16, src.index);
         if (!probe) {
             std::fprintf(stderr, "font: cannot open %s: %s\n", path.c_str(), TTF_GetError());
@@ -227,6 +247,10 @@ Font::~Font() {
     if (!caches_) return;
     if (TTF_WasInit() > 0)
         for (auto& [key, f] : caches_->sized) TTF_CloseFont(f);
+}
+
+size_t Font::cache_bytes() const {
+    return caches_->line_bytes + caches_->glyph_bytes;
 }
 
 void* Font::ttf(int face, int size) const {
@@ -326,6 +350,7 @@ const Font::GlyphImage& Font::glyph_image(char32_t cp, int size, int outline) co
             g.left = base.left - outline;
             g.top = base.top - outline;
         }
+        caches_->glyph_bytes += g.image.byte_size();
         return caches_->glyphs[key] = std::move(g);
     }
     int face = std::max(0, face_for(cp));
@@ -369,6 +394,7 @@ const Font::GlyphImage& Font::glyph_image(char32_t cp, int size, int outline) co
             }
         }
     }
+    caches_->glyph_bytes += g.image.byte_size();
     return caches_->glyphs[key] = std::move(g);
 }
 
@@ -385,7 +411,10 @@ Font::LineImage Font::line_image(std::string_view line, int size, int outline,
     FontCaches& c = *caches_;
     if (auto it = c.line_index.find(key); it != c.line_index.end())
         return c.lines[it->second - c.line_serial_base].image;
-    if (c.glyphs.size() > GLYPH_CACHE_LIMIT) c.glyphs.clear();
+    if (c.glyphs.size() > GLYPH_CACHE_LIMIT || c.glyph_bytes > GLYPH_CACHE_BYTES) {
+        c.glyphs.clear();
+        c.glyph_bytes = 0;
+    }
 
     // Pen positions come from the design-size advances so drawing matches measuring.
     struct Placed {

@@ -139,6 +139,9 @@ class Font {
     LineImage line_image(std::string_view line, int size, int outline = 0,
                          float raster_scale = 1.0f) const;
 
+    // The bytes this font's glyph and line caches hold.
+    size_t cache_bytes() const;
+
   private:
     Font() = default;
     void* ttf(int face, int size) const;  // TTF_Font*, opened on demand per size

@@ -113,6 +113,9 @@ class Renderer {
     bool frame_lacked_pictures() const { return last_stats_.pictures_pending > 0; }
     // Frees this renderer's uploads of textures that no longer exist.
     virtual void trim_textures() {}
+    // The bytes of pixels this renderer holds of its own: its uploads, stretched copies,
+    // kept frames and layers (the memory budgets and their tests).
+    virtual size_t held_pixel_bytes() const { return 0; }
     // A software backend keeps its last frame and draws again only where the list differs
     // from the last one, leaving out what an opaque picture over the whole canvas hides: the
     // same pixels. Off draws every command of every frame (tests of the drawing itself).

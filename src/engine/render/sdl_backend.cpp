@@ -88,6 +88,16 @@ void SdlBackend::trim_textures() {
     std::erase_if(stretching_, [](const auto& entry) { return entry.second.source.expired(); });
 }
 
+size_t SdlBackend::held_pixel_bytes() const {
+    size_t bytes = stretched_pixels_ * 4;
+    for (const auto& [id, up] : uploads_) {
+        int w = 0, h = 0;
+        if (up.texture && SDL_QueryTexture(up.texture, nullptr, nullptr, &w, &h) == 0)
+            bytes += static_cast<size_t>(w) * h * 4;
+    }
+    return bytes;
+}
+
 void SdlBackend::release_renderer() {
     for (auto& [id, up] : uploads_) SDL_DestroyTexture(up.texture);
     uploads_.clear();

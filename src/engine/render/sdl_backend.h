@@ -42,6 +42,7 @@ class SdlBackend : public Renderer {
     void end_frame() override;
 
     void trim_textures() override;
+    size_t held_pixel_bytes() const override;
 
     SDL_Renderer* sdl_renderer() const override { return renderer_; }
 

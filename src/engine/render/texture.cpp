@@ -379,6 +379,8 @@ uint64_t next_texture_id() {
     return next_id++;
 }
 
+std::atomic<size_t> texture_bytes_alive{0};
+
 }  // namespace
 
 void set_pictures_decode_later(bool later) {
@@ -394,14 +396,26 @@ Texture::Texture(Image image, std::string name)
       name_(std::move(name)),
       width_(image_.width),
       height_(image_.height),
-      id_(next_texture_id()) {}
+      id_(next_texture_id()) {
+    texture_bytes_alive.fetch_add(byte_size(), std::memory_order_relaxed);
+}
 
 Texture::Texture(std::shared_ptr<Later> later)
     : name_(later->name),
       width_(later->width),
       height_(later->height),
       id_(next_texture_id()),
-      later_(std::move(later)) {}
+      later_(std::move(later)) {
+    texture_bytes_alive.fetch_add(byte_size(), std::memory_order_relaxed);
+}
+
+Texture::~Texture() {
+    texture_bytes_alive.fetch_sub(byte_size(), std::memory_order_relaxed);
+}
+
+size_t live_texture_bytes() {
+    return texture_bytes_alive.load(std::memory_order_relaxed);
+}
 
 TextureRef Texture::create(Image image, std::string name) {
     if (image.empty() || image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4)
@@ -502,11 +516,34 @@ void TextureCache::evict_to(std::vector<Entry>& list, size_t& bytes, const Limit
 
 void TextureCache::insert(std::vector<Entry>& list, size_t& bytes, const Limits& limits,
                           std::string key, TextureRef texture) {
+    remember_shown(key, texture);
     size_t b = texture->byte_size();
     if (b > limits.max_bytes || limits.max_entries == 0) return;
     evict_to(list, bytes, limits, b);
     list.push_back({std::move(key), std::move(texture)});
     bytes += b;
+}
+
+TextureRef TextureCache::used(std::vector<Entry>& list, std::string_view key) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->key != key) continue;
+        // The most recently used goes last: the budget lets go of the longest unused first.
+        std::rotate(it, it + 1, list.end());
+        return list.back().texture;
+    }
+    return nullptr;
+}
+
+void TextureCache::remember_shown(const std::string& key, const TextureRef& texture) {
+    shown_[key] = texture;
+    if (shown_.size() < shown_pruned_at_ * 2) return;
+    std::erase_if(shown_, [](const auto& entry) { return entry.second.expired(); });
+    shown_pruned_at_ = std::max<size_t>(shown_.size(), 64);
+}
+
+TextureRef TextureCache::still_shown(std::string_view key) const {
+    auto it = shown_.find(key);
+    return it == shown_.end() ? nullptr : it->second.lock();
 }
 
 TextureRef TextureCache::peek(std::string_view path) const {
@@ -520,10 +557,12 @@ bool TextureCache::has(std::string_view path) const {
 }
 
 TextureRef TextureCache::get(std::string_view path) {
-    TextureRef texture = peek(path);
+    TextureRef texture = used(entries_, path);
     if (!texture) {
         if (keeping_)
             if (auto kept = kept_.find(path); kept != kept_.end()) texture = kept->second;
+        // Let go while still on a screen: the same texture comes back, never a second copy.
+        if (!texture) texture = still_shown(path);
         if (!texture && !missing_.empty()) {
             if (asset_root() != missing_root_)
                 missing_.clear();
@@ -556,6 +595,7 @@ void TextureCache::put(std::string_view key, TextureRef texture) {
 
 void TextureCache::erase(std::string_view path) {
     if (auto kept = kept_.find(path); kept != kept_.end()) kept_.erase(kept);
+    if (auto shown = shown_.find(path); shown != shown_.end()) shown_.erase(shown);
     if (auto miss = missing_.find(path); miss != missing_.end()) missing_.erase(miss);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->key == path) {
@@ -569,6 +609,7 @@ void TextureCache::erase(std::string_view path) {
 void TextureCache::clear() {
     entries_.clear();
     kept_.clear();
+    shown_.clear();
     missing_.clear();
     bytes_ = 0;
     variants_.clear();
@@ -580,12 +621,20 @@ void TextureCache::set_limits(Limits limits) {
     evict_to(entries_, bytes_, limits_, 0);
 }
 
+void TextureCache::set_variant_limits(Limits limits) {
+    variant_limits_ = limits;
+    evict_to(variants_, variant_bytes_, variant_limits_, 0);
+}
+
 TextureRef TextureCache::variant(const TextureRef& source, std::string_view variant_key,
                                  const std::function<Image(const Image&)>& derive) {
     if (!source || !derive) return nullptr;
     std::string key = std::to_string(source->id()) + "|" + std::string(variant_key);
-    for (const Entry& e : variants_)
-        if (e.key == key) return e.texture;
+    if (TextureRef hit = used(variants_, key)) return hit;
+    if (TextureRef shown = still_shown(key)) {
+        insert(variants_, variant_bytes_, variant_limits_, std::move(key), shown);
+        return shown;
+    }
     TextureRef made =
         Texture::create(derive(source->image()), source->name() + "#" + std::string(variant_key));
     if (!made) return nullptr;
@@ -598,8 +647,11 @@ TextureRef TextureCache::variant(const TextureRef& source, std::string_view vari
     if (!source || !derive) return nullptr;
     if (source->ready()) return variant(source, variant_key, derive);
     std::string key = std::to_string(source->id()) + "|" + std::string(variant_key);
-    for (const Entry& e : variants_)
-        if (e.key == key) return e.texture;
+    if (TextureRef hit = used(variants_, key)) return hit;
+    if (TextureRef shown = still_shown(key)) {
+        insert(variants_, variant_bytes_, variant_limits_, std::move(key), shown);
+        return shown;
+    }
     TextureRef made = Texture::create_later(
         width, height, source->name() + "#" + std::string(variant_key),
         [source, derive = std::move(derive)] { return derive(source->image()); });

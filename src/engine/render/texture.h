@@ -108,6 +108,9 @@ class Texture {
 
     Texture(Image image, std::string name);          // use create()
     explicit Texture(std::shared_ptr<Later> later);  // use create_later()
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
 
   private:
     Image image_;
@@ -119,6 +122,10 @@ class Texture {
     mutable bool bounds_known_ = false;
     mutable Rect2i bounds_;
 };
+
+// The pixel bytes of every texture alive now (width x height x 4, those still to decode
+// included): what the pictures hold on the CPU side, for the memory budgets and their tests.
+size_t live_texture_bytes();
 
 // While on, a picture file of 64 x 64 pixels or more whose header gives its size loads as
 // a texture of that size whose pixels decode on a worker (see Texture::create_later): a
@@ -145,17 +152,18 @@ Vector2 texture_file_size(std::string_view path);
 inline constexpr Color PLACEHOLDER_FILL = Color(0.42f, 0.36f, 0.52f, 0.55f);
 inline constexpr Color PLACEHOLDER_BORDER = Color(0.85f, 0.8f, 0.95f, 0.45f);
 
-// Textures by path with first-in-first-out eviction by count and bytes (width x height x 4).
-// A hit does not change the order. A texture bigger than the byte limit is returned
-// uncached. A packaged picture that would not load is remembered as missing (see
-// `missing_count`). Variants (CPU-derived looks of a source
-// texture: greyscale, circular clip, glow ...) live in a second FIFO cache keyed by source
-// texture id and variant key.
+// Textures by path within a budget of count and bytes (width x height x 4): the least
+// recently used goes first. What the cache lets go while a screen still holds it costs
+// nothing more, and a read of it then takes that same texture (never a second decode); what
+// no screen holds is freed. A texture bigger than the byte limit is returned uncached. A
+// packaged picture that would not load is remembered as missing (see `missing_count`).
+// Variants (CPU-derived looks of a source texture: greyscale, circular clip, glow ...) live
+// in a second budget of their own, keyed by source texture id and variant key.
 class TextureCache {
   public:
     struct Limits {
         size_t max_entries = 128;
-        size_t max_bytes = 100663296;  // 96 MiB
+        size_t max_bytes = size_t{32} << 20;
     };
 
     TextureCache() = default;
@@ -181,9 +189,12 @@ class TextureCache {
     size_t missing_count() const { return missing_.size(); }
 
     void set_limits(Limits limits);  // evicts down to the new limits
+    void set_variant_limits(Limits limits);
     Limits limits() const { return limits_; }
     size_t size() const { return entries_.size(); }
     size_t bytes() const { return bytes_; }
+    size_t variant_bytes() const { return variant_bytes_; }
+    size_t kept_reads() const { return kept_.size(); }
 
     // The cached variant of `source` under `variant_key`, made with `derive` on first use.
     // `derive` returns the new pixels; an empty image gives null (not cached). A null
@@ -204,15 +215,23 @@ class TextureCache {
                 TextureRef texture);
     static void evict_to(std::vector<Entry>& list, size_t& bytes, const Limits& limits,
                          size_t incoming_bytes);
+    // The entry under `key`, moved to the newest end; null when absent.
+    static TextureRef used(std::vector<Entry>& list, std::string_view key);
+    void remember_shown(const std::string& key, const TextureRef& texture);
+    TextureRef still_shown(std::string_view key) const;
 
     Limits limits_;
     std::vector<Entry> entries_;  // oldest first
     bool keeping_ = false;
     std::map<std::string, TextureRef, std::less<>> kept_;
+    // Every texture handed out, by key, while something still holds it (expired ones are
+    // pruned as the map doubles).
+    std::map<std::string, std::weak_ptr<const Texture>, std::less<>> shown_;
+    size_t shown_pruned_at_ = 64;
     std::set<std::string, std::less<>> missing_;
     std::string missing_root_;  // the asset root the misses were met under
     size_t bytes_ = 0;
-    Limits variant_limits_{512, 134217728};
+    Limits variant_limits_{512, size_t{16} << 20};
     std::vector<Entry> variants_;
     size_t variant_bytes_ = 0;
 };

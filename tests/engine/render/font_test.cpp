@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 
+#include "core/utf8.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
 
@@ -175,6 +178,59 @@ TEST_F(FontTest, ZoomedTextRasterisesAtTheSizeItIsSeen) {
 TEST_F(FontTest, BrokenUtf8StillMeasures) {
     EXPECT_GT(text_width("\xE4\xB8", style), 0);  // cut short: replacement glyph
     EXPECT_NO_FATAL_FAILURE(layout_text("\xFF\xFE中", style, {50, 50}));
+}
+
+// The mappings of `path` in the process: each counts its touched pages in the resident size.
+int mappings_of(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    int n = 0;
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() >= path.size() &&
+            line.compare(line.size() - path.size(), path.npos, path) == 0)
+            ++n;
+    return n;
+}
+
+// Fonts made of the same file read one mapping of it, held while any of them lives: the
+// game's plain, figure and heavy fonts all read the CJK file.
+TEST_F(FontTest, FontsOfOneFileShareItsMapping) {
+    const std::string path = font->face_path(0);
+    const int before = mappings_of(path);
+    ASSERT_GE(before, 1);
+    FontRef a = Font::open({{path, 0}});
+    FontRef b = Font::open({{path, 0, true}});
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(mappings_of(path), before);
+    EXPECT_GT(b->char_advance(U'中', 32), 0);
+    a.reset();
+    EXPECT_GT(b->line_image("中文", 32).texture->width(), 0) << "its face still reads";
+}
+
+// A long run rasterises ever new texts: a font's caches stay within their bytes (lines 16 MiB,
+// glyphs 8 MiB), and a line let go comes back with the same pixels.
+TEST_F(FontTest, CachesStayWithinTheirBytesAndALineLetGoComesBackTheSame) {
+    FontRef fresh = Font::open({{font->face_path(0), 0}});
+    ASSERT_NE(fresh, nullptr);
+    const std::string first_text = "宗门第一行";
+    Font::LineImage first = fresh->line_image(first_text, 96);
+    ASSERT_NE(first.texture, nullptr);
+    const std::vector<uint8_t> first_pixels = first.texture->image().pixels;
+    first = {};
+    const size_t budget = size_t{24} << 20;
+    size_t drawn = 0;
+    for (int line = 0; line < 120; ++line) {
+        std::u32string text;
+        for (char32_t k = 0; k < 10; ++k) text += static_cast<char32_t>(0x4E00 + line * 10) + k;
+        Font::LineImage made = fresh->line_image(utf8_encode(text), 96);
+        ASSERT_NE(made.texture, nullptr);
+        drawn += made.texture->byte_size();
+        EXPECT_LE(fresh->cache_bytes(), budget + made.texture->byte_size()) << "line " << line;
+    }
+    EXPECT_GT(drawn, budget) << "the run rasterised more than the caches hold";
+    Font::LineImage again = fresh->line_image(first_text, 96);
+    ASSERT_NE(again.texture, nullptr);
+    EXPECT_TRUE(again.texture->image().pixels == first_pixels);
 }
 
 }  // namespace

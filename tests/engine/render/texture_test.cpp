@@ -142,22 +142,77 @@ TEST_F(TextureTest, PicturesDecodedLaterKeepTheirSizeAndPixels) {
     set_pictures_decode_later(false);
 }
 
-TEST_F(TextureTest, CacheEvictsFirstInFirstOut) {
+TEST_F(TextureTest, CacheLetsTheLeastRecentlyUsedGo) {
     for (int i = 0; i < 4; ++i)
         test::write_png(assets, "t" + std::to_string(i) + ".png", 2, 2, Color(1, 1, 1));
     TextureCache cache({3, 1 << 20});
-    TextureRef first = cache.get("t0.png");
-    ASSERT_NE(first, nullptr);
+    ASSERT_NE(cache.get("t0.png"), nullptr);
     cache.get("t1.png");
     cache.get("t2.png");
-    EXPECT_EQ(cache.get("t0.png"), first);  // a hit does not move it
+    ASSERT_NE(cache.get("t0.png"), nullptr);  // used again: the newest now
     cache.get("t3.png");
-    EXPECT_FALSE(cache.has("t0.png"));
-    EXPECT_TRUE(cache.has("t1.png"));
+    EXPECT_TRUE(cache.has("t0.png"));
+    EXPECT_FALSE(cache.has("t1.png")) << "the least recently used goes";
+    EXPECT_TRUE(cache.has("t2.png"));
     EXPECT_EQ(cache.size(), 3u);
     EXPECT_EQ(cache.bytes(), 3u * 16);
     EXPECT_EQ(cache.get("missing.png"), nullptr);
     EXPECT_EQ(cache.size(), 3u);  // failures are not remembered
+}
+
+// What the budget lets go while a screen holds it comes back as that same texture, whatever
+// its file does since; what nothing holds is freed, and read again from its file, pixels and
+// all. The pixels alive stay within the budget plus what the screens hold.
+TEST_F(TextureTest, ABudgetLetsGoOfWhatNoScreenHolds) {
+    const int kinds = 6;
+    for (int i = 0; i < kinds; ++i)
+        test::write_png(assets, "b" + std::to_string(i) + ".png", 8, 8,
+                        Color(0.1f * i, 0.5f, 1.0f - 0.1f * i, 1));
+    const size_t each = 8 * 8 * 4;
+    const size_t alive_before = live_texture_bytes();
+    TextureCache cache({128, 2 * each});
+    TextureRef held = cache.get("b0.png");  // a screen keeps this one
+    for (int i = 1; i < kinds; ++i) {
+        cache.get("b" + std::to_string(i) + ".png");
+        EXPECT_LE(cache.bytes(), 2 * each);
+        EXPECT_LE(live_texture_bytes() - alive_before, 3 * each)
+            << "the budget and the held one, nothing more, after " << i;
+    }
+    EXPECT_FALSE(cache.has("b0.png"));
+    std::filesystem::remove(assets.path() + "/b0.png");
+    EXPECT_EQ(cache.get("b0.png"), held) << "still shown: the same texture, no second decode";
+    EXPECT_TRUE(cache.has("b0.png"));
+
+    // Let go and held by nothing: decoded again, the same pixels.
+    ASSERT_FALSE(cache.has("b1.png"));
+    TextureRef again = cache.get("b1.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->image().pixels == image_decode_file(assets.path() + "/b1.png").pixels);
+    held.reset();
+    again.reset();
+    cache.clear();
+    EXPECT_EQ(live_texture_bytes(), alive_before);
+}
+
+// A variant let go while shown is the same variant when asked again, not derived twice.
+TEST_F(TextureTest, AVariantStillShownIsNotDerivedAgain) {
+    TextureRef src = Texture::create(Image::create(4, 4, Color(1, 0, 0)), "src");
+    TextureCache cache;
+    cache.set_variant_limits({1, 1 << 20});
+    int calls = 0;
+    auto same = [&](const Image& in) {
+        ++calls;
+        return in;
+    };
+    TextureRef a = cache.variant(src, "a", same);
+    TextureRef b = cache.variant(src, "b", same);  // the budget of one lets "a" go
+    EXPECT_EQ(cache.variant(src, "a", same), a);
+    EXPECT_EQ(cache.variant(src, "b", same), b);
+    EXPECT_EQ(calls, 2);
+    a.reset();  // let go by the cache and now by its screen: freed
+    b.reset();
+    cache.variant(src, "a", same);
+    EXPECT_EQ(calls, 3);
 }
 
 // While reads are kept, a texture the cache let go comes back as the same texture, entered
@@ -177,8 +232,9 @@ TEST_F(TextureTest, KeptReadsComeBackWithoutReadingTheFileAgain) {
     EXPECT_FALSE(cache.has("k1.png")) << "the oldest goes, as for a load";
     EXPECT_EQ(cache.size(), 2u);
     EXPECT_EQ(cache.bytes(), 2u * 16);
-    // Off, nothing is kept: a file gone is gone.
+    // Off, nothing is kept: a file gone, its texture held by nothing, is gone.
     cache.keep_reads(false);
+    first.reset();
     cache.get("k1.png");
     cache.get("k2.png");
     EXPECT_EQ(cache.get("k0.png"), nullptr);

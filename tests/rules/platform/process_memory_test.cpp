@@ -1,0 +1,54 @@
+#include "platform/process_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTMAR_TEST_OWN_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTMAR_TEST_OWN_HEAP 0
+#endif
+#endif
+#if !defined(VELTMAR_TEST_OWN_HEAP) && defined(__GLIBC__)
+#define VELTMAR_TEST_OWN_HEAP 1
+#endif
+#ifndef VELTMAR_TEST_OWN_HEAP
+#define VELTMAR_TEST_OWN_HEAP 0
+#endif
+
+namespace veltmar::platform {
+namespace {
+
+constexpr size_t MB = 1024 * 1024;
+
+// Freed heap memory below a block still in use is given back when asked (the heap trims only
+// its top by itself); the peak starts anew from the size now.
+TEST(ProcessMemory, FreedHeapGoesBackWhenAskedAndThePeakStartsAnew) {
+#if !VELTMAR_TEST_OWN_HEAP
+    GTEST_SKIP() << "not the system's heap";
+#else
+    ASSERT_GT(resident_bytes(), 0u);
+    // 48 MB in blocks of 16 KB, under the size the heap maps on its own, each touched.
+    std::vector<char*> blocks;
+    for (int i = 0; i < 3072; ++i) {
+        blocks.push_back(static_cast<char*>(std::malloc(16384)));
+        std::memset(blocks.back(), 1, 16384);
+    }
+    char* above = static_cast<char*>(std::malloc(16384));
+    std::memset(above, 1, 16384);
+    const size_t full = resident_bytes();
+    for (char* b : blocks) std::free(b);
+    give_back_free_memory();
+    EXPECT_LT(resident_bytes() + 32 * MB, full);
+    EXPECT_GE(peak_resident_bytes() + MB, full);  // the peak is counted a little lazily
+    if (reset_peak_resident()) EXPECT_LT(peak_resident_bytes() + 32 * MB, full);
+    std::free(above);
+#endif
+}
+
+}  // namespace
+}  // namespace veltmar::platform
