@@ -32,7 +32,7 @@ inline constexpr std::array<std::string_view, 2> CRYSTAL_WORDS = {"玄晶", "资
 
 inline constexpr std::string_view WITHDRAWAL_ENDING = "此番没有继续介入，相关缘由已记入巡行记录。";
 inline constexpr std::string_view INQUIRY_ENDING =
-    "查得的线索与注意事项记入札记，这次探查到此结束，未再贸然深入。";
+    "将查得的线索与注意事项记入札记，这次探查到此结束，未再贸然深入。";
 inline constexpr std::string_view MISHAP_ENDING =
     "处置途中出了差错，消耗超过预料，只得停止尝试、返回宗门调养，并将未竟之事交给值守执事。";
 inline constexpr std::string_view PAYMENT_SENTENCE = "宗门按这次巡行记录发放灵石酬赏。";

@@ -602,7 +602,7 @@ const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略
                               "稳固", "凝实", "渐强", "渐稳", "渐定", "越发", "愈发", "更",
                               // A state that tells the growth ("心境亦宁", "筋骨如铁").
                               "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静", "俱长",
-                              "俱涨", "沉稳", "平了"};
+                              "俱涨", "沉稳", "平了", "定了"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
@@ -611,7 +611,7 @@ const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"speed", "脚步"},         {"initiative", "心境"},    {"comprehension", "眼力"},
     {"comprehension", "眼光"}, {"comprehension", "识见"}, {"vitality", "肺腑"},
     {"comprehension", "心思"}, {"vitality", "生机"},      {"initiative", "杂念"},
-    {"initiative", "心头"},
+    {"initiative", "心头"},    {"initiative", "心却"},
 };
 constexpr size_t GROWTH_REACH = 6;
 const std::u32string GROWTH_AVERTED = U"未没不难无";
@@ -677,6 +677,13 @@ const char* const ITEM_GAINS[] = {"收下", "赠了", "换走", "换得", "得�
                                   "送了", "捧回", "带回", "赠",   "收到", "敲出", "另换了"};
 // A paper another leaves the actor ("留下一张客帖", "写了一张免检文书"): an item too.
 const char* const PAPERS_LEFT[] = {"留下一张", "写了一张", "留下玉符", "留下论剑帖", "送来一张"};
+// A token another leaves the actor ("沧璃留下寒鳞为信"): an item too.
+const char* const TOKENS_LEFT[] = {"为信", "作信物", "为凭"};
+// A thing the actor carries home ("把丹鼎扛回山门") is the sect's: an item.
+const char* const BROUGHT_HOME[] = {"扛回山门", "抬回山门", "搬回山门", "运回山门",
+                                    "扛回宗门", "抬回宗门", "搬回宗门", "运回宗门"};
+// A body tempered ("在地火边淬体半日") is 体魄 trained, or tells what else it raised.
+const char* const TEMPERINGS[] = {"淬体", "锻体", "炼体", "淬炼筋骨"};
 // What the actor came for, granted ("药她仍肯给"): an item.
 const char* const GRANTED_THING[] = {"仍肯给", "可以给", "肯给他", "肯给她"};
 // A lesson learned ("悟出三成火候") pays 悟性 or cultivation, or tells what else it raised.
@@ -787,6 +794,14 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
                                       "”: a lesson learned, but the reward raises neither 悟性 "
                                       "nor cultivation and the text tells no growth it pays");
         });
+    if (!teller.label && !growth_paid && !item && !recruit && !granted(reward, "stats/vitality"))
+        for_each_clause(text, [&](const std::u32string& clause) {
+            for (const char* word : TEMPERINGS)
+                if (has_word(clause, word))
+                    out.push_back("“" + utf8_encode(clause) +
+                                  "”: the body tempered, but the reward raises no 体魄 and the "
+                                  "text tells no growth it pays");
+        });
     const std::string funds = reward.get_string("funds");
     Payer payer(teller);
     std::u32string before;
@@ -822,6 +837,14 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
             for (const char* word : PAPERS_LEFT)
                 if (has_word(clause, word))
                     out.push_back(where + "a paper left the actor, but the reward holds none");
+        if (clause.rfind(U"{actor}", 0) != 0 && !item)
+            for (const char* word : TOKENS_LEFT)
+                if (has_word(clause, word) && !mentions_a_resource(clause))
+                    out.push_back(where + "a token left the actor, but the reward holds none");
+        if (actor && !item)
+            for (const char* word : BROUGHT_HOME)
+                if (has_word(clause, word) && !mentions_a_resource(clause))
+                    out.push_back(where + "a thing brought home, but the reward holds none");
         // A thing given as thanks ("以一枚镇海贝相谢") is an item unless it is a resource.
         if (!item && clause.rfind(U"{actor}", 0) != 0)
             for (const char* word : {"相谢", "作谢", "为谢"})
@@ -1508,6 +1531,36 @@ TEST(RewardTexts, ReaderKnowsSetbacksDealsItemsPersonsAndSizes) {
          kiln, true},
         {"{actor}替他看了火候，丹成后他分了几块卖丹的灵石作谢。",
          reward_of("funds", "small_reward"), free_choice, pill_room, true},
+    });
+}
+
+// A fourteenth reading (seed 9003): a token left, a thing carried home, a body tempered and a
+// mind settled, where the choices pay resources, 身法 or 攻击.
+TEST(RewardTexts, ReaderKnowsTokensThingsBroughtHomeAndTempering) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict medium_price{{"cost", "medium"}};
+    const Teller result;
+    const Dict scale{{"artifact", Dict{{"family", 1}}}};
+    expect_readings({
+        {"{actor}以灵石镇住盟石四角，盟文从此不再消退，沧璃留下寒鳞为信。",
+         reward_of("funds", "large_reward"), medium_price, result, false},
+        {"{actor}以灵石镇住盟石四角，盟文从此不再消退，沧璃留下寒鳞为信。", scale, medium_price,
+         result, true},
+        {"{actor}以灵石镇住盟石四角，盟文从此不再消退，沧璃在潭边郑重拜谢。",
+         reward_of("funds", "large_reward"), medium_price, result, true},
+        {"{actor}擦净铜锈把丹鼎扛回山门。", raising("speed"), free_choice, result, false},
+        {"{actor}擦净铜锈，把丹鼎挪进洞府深处封好，来回搬挪间步法见长。", raising("speed"),
+         free_choice, result, true},
+        {"{actor}随祝炎生在地火边淬体半日，周身暖意久久不散。", raising("attack"), free_choice,
+         result, false},
+        {"{actor}随祝炎生在地火边淬体半日，周身暖意久久不散。", raising("vitality"), free_choice,
+         result, true},
+        {"{actor}随祝炎生在地火边淬体半日，掌心火劲久久不散，掌力见长。", raising("attack"),
+         free_choice, result, true},
+        {"{actor}稳步登阶。一步一阶顶着威势走上去，到殿门前时双腿发沉，心却定了。",
+         raising("attack"), free_choice, result, false},
+        {"{actor}稳步登阶。一步一阶顶着威势走上去，到殿门前时劲力凝而不散，出手更见沉猛。",
+         raising("attack"), free_choice, result, true},
     });
 }
 

@@ -76,7 +76,7 @@ TEST(XunyuanStoryCoherence, TwinChoicesTakeTheirEndings) {
     EXPECT_EQ(result(0), "{actor}守在井边。井水重新清亮，巡井的弟子也松了口气。");
     EXPECT_EQ(result(1), "{actor}离开井边。此番没有继续介入，相关缘由已记入巡行记录。");
     // Longer than 42 characters: the label and its full stop go.
-    EXPECT_EQ(result(2), "{actor}查得的线索与注意事项记入札记，这次探查到此结束，未再贸然深入。");
+    EXPECT_EQ(result(2), "{actor}将查得的线索与注意事项记入札记，这次探查到此结束，未再贸然深入。");
     // Longer than 42: the shortening drops the label and its full stop.
     EXPECT_EQ(
         result(3),
