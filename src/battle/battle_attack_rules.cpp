@@ -284,10 +284,9 @@ void apply_simulated_battle_command(Dict run) {
         int64_t cap = S::side_shield_capacity(run, "player");
         double ratio = static_cast<double>(S::side_shield_current(run, "player")) /
                        static_cast<double>(std::max<int64_t>(1, cap));
-        // A broken formation cannot be restored: spend no point on it and let the other
-        // commands act instead.
-        bool restorable = !run.get_bool("player_formation_broken");
-        if (ratio <= SHIELD_REFILL_RATIO && restorable) {
+        // A broken formation reads as an empty shield: the policy still spends its point on
+        // the refill, which restores nothing, and gives no other command that turn.
+        if (ratio <= SHIELD_REFILL_RATIO) {
             spend_simulated_command(run);
             S::restore_side_shield(run, "player",
                                    round_to_int(SHIELD_REFILL_SHARE * static_cast<double>(cap)));

@@ -106,23 +106,25 @@ TEST(HeadlessBattle, CommandPolicy) {
     EXPECT_EQ(low.get_int("command_points"), 1);
     EXPECT_EQ(S::battle_stats(low).get_int("command_spent"), 1);
 
-    // A broken formation cannot be refilled: no point goes to it; the rescue acts instead.
+    // A broken formation reads as an empty shield: every turn spends a point on a refill
+    // that restores nothing, and no rescue, guard or strong is given until the points are gone.
     Dict broken = base(2);
     broken.set("player_shield_current", 0);
     broken.set("player_formation_broken", true);
+    broken.set("stage_index", 1);
     Dict hurt = broken.get_array("player_team")[1].as_dict();
     hurt.set("hp", 100);
     apply_simulated_battle_command(broken);
     EXPECT_EQ(broken.get_int("command_points"), 1);
-    EXPECT_EQ(hurt.get_int("hp"), 250);
-    EXPECT_TRUE(hurt.get_dict("battle_flags").get_bool("avoid"));
-    EXPECT_TRUE(hurt.get_dict("battle_flags").get_bool("rescued"));
-    // With nobody in danger and not the final stage, a broken formation spends nothing.
-    Dict idle = base(2);
-    idle.set("player_shield_current", 0);
-    idle.set("player_formation_broken", true);
-    for (int i = 0; i < 5; ++i) apply_simulated_battle_command(idle);
-    EXPECT_EQ(idle.get_int("command_points"), 2);
+    EXPECT_EQ(broken.get_int("player_shield_current"), 0);
+    EXPECT_EQ(hurt.get_int("hp"), 100);
+    EXPECT_FALSE(hurt.get_dict("battle_flags").get_bool("rescued"));
+    apply_simulated_battle_command(broken);
+    apply_simulated_battle_command(broken);
+    EXPECT_EQ(broken.get_int("command_points"), 0);
+    EXPECT_EQ(S::battle_stats(broken).get_int("command_spent"), 2);
+    EXPECT_EQ(hurt.get_int("hp"), 100);
+    EXPECT_FALSE(simulated_team_has_strong(broken.get_array("player_team")));
 
     // Guard below 0.48 survival; strong only on the final stage and only once.
     Dict guard = base(2);
