@@ -1279,15 +1279,17 @@ void XuhaiExpeditionDialog::start_search() {
 void XuhaiExpeditionDialog::step_search(double delta) {
     if (search_item_.empty()) return;
     search_elapsed_ += delta;
-    // The magnifier circles over the hidden card while it is searched.
+    // The magnifier circles tightly about the hidden card's centre while it is searched:
+    // one orbit in about 1.5 s, a radius of 3..8 so it stays over the card however small.
     if (auto* glass =
             dynamic_cast<Control*>(get_node("LootItem_" + search_item_ + "/SearchMagnifier"))) {
         auto* card = dynamic_cast<Control*>(glass->get_parent());
         Vector2 size = card->get_size();
-        float r = std::max(4.0f, std::min(size.x, size.y) / 2 - 22);
-        double a = search_elapsed_ * 5.0;
-        glass->set_position({size.x / 2 - 20 + r * static_cast<float>(std::cos(a)),
-                             size.y / 2 - 20 + r * static_cast<float>(std::sin(a))});
+        float r = std::clamp(std::max(1.0f, std::min(size.x, size.y)) * 0.055f, 3.0f, 8.0f);
+        double a = std::fmod(search_elapsed_ * 4.2, 6.283185307179586);
+        Vector2 half = glass->get_size() / 2;
+        glass->set_position({size.x / 2 - half.x + r * static_cast<float>(std::cos(a)),
+                             size.y / 2 - half.y + r * static_cast<float>(std::sin(a))});
     }
     if (search_elapsed_ < search_seconds_) return;
     SceneTree* tree = get_tree();

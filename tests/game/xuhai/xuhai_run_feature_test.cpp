@@ -567,6 +567,27 @@ TEST_F(XuhaiRunFeatureTest, TheLootBoxIsSearchedItemByItemAndKeptThroughTheRun) 
     const std::string first = run->get_string("searching_item_id");
     ASSERT_FALSE(first.empty());
     EXPECT_NE(d->get_node("LootItem_" + first + "/SearchMagnifier"), nullptr);
+    // The magnifier circles the card's centre: radius clamp(short edge x 0.055, 3, 8), at
+    // 4.2 rad a second (one frame is 1/60 s).
+    {
+        auto* card = dynamic_cast<Control*>(d->get_node("LootItem_" + first));
+        auto* glass = dynamic_cast<Control*>(d->get_node("LootItem_" + first + "/SearchMagnifier"));
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(glass, nullptr);
+        auto offset = [&] {
+            return glass->get_position() + glass->get_size() / 2 - card->get_size() / 2;
+        };
+        Vector2 size = card->get_size();
+        float radius = std::clamp(std::min(size.x, size.y) * 0.055f, 3.0f, 8.0f);
+        session->frames(1);
+        Vector2 a = offset();
+        session->frames(1);
+        Vector2 b = offset();
+        EXPECT_NEAR(a.length(), radius, 0.05);
+        EXPECT_NEAR(b.length(), radius, 0.05);
+        double turn = std::remainder(b.angle() - a.angle(), 6.283185307179586);
+        EXPECT_NEAR(turn, 4.2 / 60.0, 0.01);
+    }
     // The search sound runs under the queue.
     auto* audio = dynamic_cast<xuhai_gear::XuhaiSearchAudio*>(d->get_node("LootSearchAudio"));
     ASSERT_NE(audio, nullptr);
