@@ -682,6 +682,9 @@ const char* const TOKENS_LEFT[] = {"为信", "作信物", "为凭"};
 // A thing the actor carries home ("把丹鼎扛回山门") is the sect's: an item.
 const char* const BROUGHT_HOME[] = {"扛回山门", "抬回山门", "搬回山门", "运回山门",
                                     "扛回宗门", "抬回宗门", "搬回宗门", "运回宗门"};
+// Carried anywhere else ("抬回工坊", "收起带回丹房"), it is an item too, unless the choice
+// pays resources the thing may be.
+const char* const CARRIED_OFF[] = {"扛回", "抬回", "搬回", "运回", "收起带回", "收好带回"};
 // A body tempered ("在地火边淬体半日") is 体魄 trained, or tells what else it raised.
 const char* const TEMPERINGS[] = {"淬体", "锻体", "炼体", "淬炼筋骨"};
 // What the actor came for, granted ("药她仍肯给"): an item.
@@ -847,6 +850,10 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
             for (const char* word : BROUGHT_HOME)
                 if (has_word(clause, word) && !mentions_a_resource(clause))
                     out.push_back(where + "a thing brought home, but the reward holds none");
+        if (actor && !item && !pays_resources(reward))
+            for (const char* word : CARRIED_OFF)
+                if (has_word(clause, word) && !mentions_a_resource(clause))
+                    out.push_back(where + "a thing carried off, but the reward holds none");
         // A thing given as thanks ("以一枚镇海贝相谢") is an item unless it is a resource.
         if (!item && clause.rfind(U"{actor}", 0) != 0)
             for (const char* word : {"相谢", "作谢", "为谢"})
@@ -1563,6 +1570,12 @@ TEST(RewardTexts, ReaderKnowsTokensThingsBroughtHomeAndTempering) {
         {"{actor}以灵石镇住盟石四角，盟文从此不再消退，沧璃在潭边郑重拜谢。",
          reward_of("funds", "large_reward"), medium_price, result, true},
         {"{actor}擦净铜锈把丹鼎扛回山门。", raising("speed"), free_choice, result, false},
+        {"{actor}把旧傀儡收好抬回工坊一角，守御之心更稳。", raising("defense"), free_choice, result,
+         false},
+        {"{actor}把温玉丹槽收起带回丹房，体魄更壮。", raising("vitality"), free_choice, result,
+         false},
+        {"{actor}把旧傀儡收在废弃工坊一角，守御之心更稳。", raising("defense"), free_choice, result,
+         true},
         {"{actor}擦净铜锈，把丹鼎挪进洞府深处封好，来回搬挪间步法见长。", raising("speed"),
          free_choice, result, true},
         {"{actor}随祝炎生在地火边淬体半日，周身暖意久久不散。", raising("attack"), free_choice,
@@ -1644,6 +1657,8 @@ const char* const REWRITTEN[] = {
     "romance_male_038/start/2",
     "parallel_fire_lizard_guards_egg/start/1",
     "sect_world_taichu/start/1",
+    "parallel_warm_jade_pill_trough/start/1",
+    "parallel_abandoned_puppet_crystal_core/start/2",
 };
 
 // The texts of those choices as they stood, with what their choices paid: each flagged. The
