@@ -682,14 +682,19 @@ const char* const TOKENS_LEFT[] = {"为信", "作信物", "为凭"};
 // A thing the actor carries home ("把丹鼎扛回山门") is the sect's: an item.
 const char* const BROUGHT_HOME[] = {"扛回山门", "抬回山门", "搬回山门", "运回山门",
                                     "扛回宗门", "抬回宗门", "搬回宗门", "运回宗门"};
+// Carried anywhere else ("抬回工坊", "收起带回丹房"), it is an item too, unless the choice
+// pays resources the thing may be.
+const char* const CARRIED_OFF[] = {"扛回", "抬回", "搬回", "运回", "收起带回", "收好带回"};
 // A body tempered ("在地火边淬体半日") is 体魄 trained, or tells what else it raised.
 const char* const TEMPERINGS[] = {"淬体", "锻体", "炼体", "淬炼筋骨"};
 // What the actor came for, granted ("药她仍肯给"): an item.
 const char* const GRANTED_THING[] = {"仍肯给", "可以给", "肯给他", "肯给她"};
 // A lesson learned ("悟出三成火候") pays 悟性 or cultivation, or tells what else it raised.
-// An insight gained or handed over ("有了新的体会", "传来一段观潮的心得") is one too.
-const char* const LESSONS[] = {"悟出",     "悟得", "领悟", "悟透",     "悟到",     "学得", "学会",
-                               "学了几手", "领会", "参透", "几分了解", "照图习练", "体会", "心得"};
+// An insight gained or handed over ("有了新的体会", "传来一段观潮的心得") is one too, and so is
+// another's teaching ("点拨了三句").
+const char* const LESSONS[] = {"悟出",     "悟得",     "领悟",     "悟透", "悟到",
+                               "学得",     "学会",     "学了几手", "领会", "参透",
+                               "几分了解", "照图习练", "体会",     "心得", "点拨"};
 // A lesson the actor passes on ("将破阵心得传给赵朝霞") is the other's to learn.
 const char* const LESSON_PASSED_ON[] = {"传给", "教给"};
 const std::u32string ITEM_COUNTS = U"一那半两几";
@@ -845,6 +850,10 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
             for (const char* word : BROUGHT_HOME)
                 if (has_word(clause, word) && !mentions_a_resource(clause))
                     out.push_back(where + "a thing brought home, but the reward holds none");
+        if (actor && !item && !pays_resources(reward))
+            for (const char* word : CARRIED_OFF)
+                if (has_word(clause, word) && !mentions_a_resource(clause))
+                    out.push_back(where + "a thing carried off, but the reward holds none");
         // A thing given as thanks ("以一枚镇海贝相谢") is an item unless it is a resource.
         if (!item && clause.rfind(U"{actor}", 0) != 0)
             for (const char* word : {"相谢", "作谢", "为谢"})
@@ -935,6 +944,14 @@ std::vector<std::string> label_contradictions(const std::string& label, const st
         l.find_first_of(BLOWS) != std::u32string::npos &&
         r.find_first_of(STRUCK) == std::u32string::npos)
         out.push_back("label " + label + " strikes a blow its result does not tell");
+    // A thing a duel's label takes ("引开火蜥取石") is taken in its opening or its win.
+    static const std::u32string TAKEN = U"取抽捞拿收拾摘采夺";
+    const std::u32string won = u32(effects.get_dict("battle").get_string("story_win_text"));
+    if (const size_t take = l.find(U'取'); effects.has("battle") && !choice.has("next") &&
+                                           !r.empty() && take != std::u32string::npos &&
+                                           take + 1 < l.size() && l[take + 1] != U'一' &&
+                                           (r + won).find_first_of(TAKEN) == std::u32string::npos)
+        out.push_back("label " + label + " takes a thing its result does not");
     // The lifespan price ("燃血", "献寿") opens the label of the deed its result tells.
     if (choice.get_bool("lifespan_cost", false) && l.size() > 2) {
         const std::u32string deed = l.substr(2);
@@ -1321,6 +1338,10 @@ TEST(RewardTexts, ReaderKnowsStatesLessonsPapersAndFinds) {
          free_choice, result, true},
         {"{actor}将破阵心得传给赵朝霞，她闭目默记。", reward_of("funds", "large_reward"),
          free_choice, result, true},
+        {"{actor}请教渡劫的关窍，东方既白说天劫在外更在心，点拨了三句。", raising("defense"),
+         free_choice, result, false},
+        {"{actor}请教渡劫的关窍，东方既白点拨了三句护身之法，守御更稳。", raising("defense"),
+         free_choice, result, true},
         {"{actor}夺笔代画，右腕僵麻半日，倒摸清了墨性。", reward_of("martial_exp", "tiny_exp"),
          free_choice, result, false},
         {"{actor}与青魇对演破阵之术，对攻阵的路数大有长进。", raising("speed"), free_choice, result,
@@ -1549,6 +1570,12 @@ TEST(RewardTexts, ReaderKnowsTokensThingsBroughtHomeAndTempering) {
         {"{actor}以灵石镇住盟石四角，盟文从此不再消退，沧璃在潭边郑重拜谢。",
          reward_of("funds", "large_reward"), medium_price, result, true},
         {"{actor}擦净铜锈把丹鼎扛回山门。", raising("speed"), free_choice, result, false},
+        {"{actor}把旧傀儡收好抬回工坊一角，守御之心更稳。", raising("defense"), free_choice, result,
+         false},
+        {"{actor}把温玉丹槽收起带回丹房，体魄更壮。", raising("vitality"), free_choice, result,
+         false},
+        {"{actor}把旧傀儡收在废弃工坊一角，守御之心更稳。", raising("defense"), free_choice, result,
+         true},
         {"{actor}擦净铜锈，把丹鼎挪进洞府深处封好，来回搬挪间步法见长。", raising("speed"),
          free_choice, result, true},
         {"{actor}随祝炎生在地火边淬体半日，周身暖意久久不散。", raising("attack"), free_choice,
@@ -1564,12 +1591,20 @@ TEST(RewardTexts, ReaderKnowsTokensThingsBroughtHomeAndTempering) {
     });
 }
 
-// A label against its result: one cut inside a retired term, one still telling blood, and a
-// lifespan label of another deed than its result.
+// A label against its result: one cut inside a retired term, one still telling blood, a
+// lifespan label of another deed than its result, and a label taking what nothing takes.
 TEST(RewardTexts, ReaderKnowsLabelsCutOrToldOfAnotherDeed) {
     const Dict free_choice{{"cost", "none"}};
     const Dict lifespan{{"cost", "none"}, {"lifespan_cost", true}};
     const Dict duel{{"cost", "none"}, {"effects", Dict{{"battle", Dict{{"enemy_name", "潮灵"}}}}}};
+    const Dict lizard_duel{
+        {"cost", "none"},
+        {"effects", Dict{{"battle", Dict{{"enemy_name", "祝暖"},
+                                         {"story_win_text", "祝暖便让出洞口一角地火。"}}}}}};
+    const Dict lizard_duel_taking{
+        {"cost", "none"},
+        {"effects", Dict{{"battle", Dict{{"enemy_name", "祝暖"},
+                                         {"story_win_text", "{actor}从洞底拾起一块火纹石。"}}}}}};
     const struct {
         const char* label;
         const char* result;
@@ -1588,6 +1623,9 @@ TEST(RewardTexts, ReaderKnowsLabelsCutOrToldOfAnotherDeed) {
         {"举剑劈卵", "{actor}举剑劈开石卵，卵中妖气随剑光四散。", free_choice, true},
         {"迎潮斩浪", "{actor}布阵把灵脉暗潮引回地底。", free_choice, false},
         {"迎潮斩浪", "{actor}迎着暗潮拔剑，潮头凝成人形扑来。", duel, true},
+        {"引开火蜥取石", "{actor}说只借地火不碰灵卵，祝暖不信，甩尾扫来一片火浪。", lizard_duel,
+         false},
+        {"引开火蜥取石", "{actor}引开火蜥，祝暖甩尾扫来一片火浪。", lizard_duel_taking, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(label_contradictions(c.label, c.result, c.choice).empty(), c.agrees)
@@ -1617,6 +1655,10 @@ const char* const REWRITTEN[] = {
     "white_refining_scrap_glows/start/0",
     "sect_world_yuheng/start/2",
     "romance_male_038/start/2",
+    "parallel_fire_lizard_guards_egg/start/1",
+    "sect_world_taichu/start/1",
+    "parallel_warm_jade_pill_trough/start/1",
+    "parallel_abandoned_puppet_crystal_core/start/2",
 };
 
 // The texts of those choices as they stood, with what their choices paid: each flagged. The
