@@ -65,8 +65,11 @@ void HeadlessDriver::undrawn_frame(bool timed) {
 }
 
 void HeadlessDriver::run_frame(double delta) {
+    const int64_t user_began = platform::thread_user_cpu_usec();
     const int64_t used = order_.run(*tree_, *renderer_, delta, [this] { draw(); });
     longest_frame_cpu_usec_ = std::max(longest_frame_cpu_usec_, used);
+    longest_frame_user_usec_ =
+        std::max(longest_frame_user_usec_, platform::thread_user_cpu_usec() - user_began);
 }
 
 void HeadlessDriver::draw() {

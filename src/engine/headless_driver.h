@@ -76,6 +76,14 @@ class HeadlessDriver {
         longest_frame_cpu_usec_ = 0;
         return longest;
     }
+    // The same frames' longest in the program's own code (platform::thread_user_cpu_usec):
+    // what the automated runs' gross guard reads, so that a machine short of memory, whose
+    // reclaiming the kernel charges to the frame, does not trip it.
+    virtual int64_t take_longest_frame_user_usec() {
+        const int64_t longest = longest_frame_user_usec_;
+        longest_frame_user_usec_ = 0;
+        return longest;
+    }
     // Advances frames until `seconds` of fixed steps have passed.
     void advance(double seconds);
 
@@ -132,6 +140,7 @@ class HeadlessDriver {
     uint64_t clock_ms_ = 1000;
     double clock_rest_ = 0;
     int64_t longest_frame_cpu_usec_ = 0;
+    int64_t longest_frame_user_usec_ = 0;
     std::function<void()> settle_;
     RedrawPolicy redraw_;  // with `as_window`
     FrameOrder order_;

@@ -87,13 +87,20 @@ void WindowDriver::work_frame() {
 
 void WindowDriver::run_window_frame(double delta) {
     const int64_t began = platform::thread_cpu_usec();
+    const int64_t user_began = platform::thread_user_cpu_usec();
     if (!loop_->pump_events()) closed_ = true;
     loop_->run_frame(delta);
     longest_frame_usec_ = std::max(longest_frame_usec_, platform::thread_cpu_usec() - began);
+    longest_frame_user_usec_ =
+        std::max(longest_frame_user_usec_, platform::thread_user_cpu_usec() - user_began);
 }
 
 int64_t WindowDriver::take_longest_frame_cpu_usec() {
     return std::exchange(longest_frame_usec_, 0);
+}
+
+int64_t WindowDriver::take_longest_frame_user_usec() {
+    return std::exchange(longest_frame_user_usec_, 0);
 }
 
 Vector2 WindowDriver::canvas_to_window(Vector2 canvas) {
@@ -200,13 +207,19 @@ Image WindowDriver::capture_at(int width, int height) {
         // those counts as a frame. A script's frames outrun the decoding workers.
         const int64_t give_up = platform::ticks_msec() + 10000;
         while (tree().holds_frames() && platform::ticks_msec() < give_up) {
+            const int64_t user_began = platform::thread_user_cpu_usec();
             longest_frame_usec_ = std::max(longest_frame_usec_, loop_->run_held_frame());
+            longest_frame_user_usec_ =
+                std::max(longest_frame_user_usec_, platform::thread_user_cpu_usec() - user_began);
             if (tree().holds_frames()) SDL_Delay(1);
         }
         const int64_t began = platform::thread_cpu_usec();
+        const int64_t user_began = platform::thread_user_cpu_usec();
         tree().ahead().release_held();
         loop_->present_now();
         longest_frame_usec_ = std::max(longest_frame_usec_, platform::thread_cpu_usec() - began);
+        longest_frame_user_usec_ =
+            std::max(longest_frame_user_usec_, platform::thread_user_cpu_usec() - user_began);
         shown = true;
     }
     if (!resize(width, height)) return {};

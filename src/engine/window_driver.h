@@ -42,6 +42,7 @@ class WindowDriver : public HeadlessDriver {
     // The longest whole frame (events, step, draw, present) in the main thread's CPU
     // microseconds since the last call.
     int64_t take_longest_frame_cpu_usec() override;
+    int64_t take_longest_frame_user_usec() override;
 
   private:
     WindowDriver(std::unique_ptr<Renderer> renderer, int width, int height);
@@ -53,6 +54,7 @@ class WindowDriver : public HeadlessDriver {
     uint32_t buttons_ = 0;  // SDL's button mask of the presses not yet released
     bool closed_ = false;
     int64_t longest_frame_usec_ = 0;
+    int64_t longest_frame_user_usec_ = 0;
 };
 
 }  // namespace veltmar

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <sys/resource.h>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -17,6 +18,15 @@ int64_t ticks_usec() {
 
 int64_t ticks_msec() {
     return ticks_usec() / 1000;
+}
+
+int64_t thread_user_cpu_usec() {
+#ifdef RUSAGE_THREAD
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) == 0)
+        return static_cast<int64_t>(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec;
+#endif
+    return thread_cpu_usec();
 }
 
 int64_t thread_cpu_usec() {

@@ -15,6 +15,10 @@ int64_t ticks_msec();
 // The CPU time the calling thread has used, in microseconds: what a frame costs whether or
 // not the machine is busy with other work.
 int64_t thread_cpu_usec();
+// The part of it spent in the program's own code, not in the kernel: a machine short of
+// memory makes a thread reclaim pages and fault them back in its own kernel time, which
+// no frame of ours asks for.
+int64_t thread_user_cpu_usec();
 // Whole seconds since 1970-01-01 UTC.
 int64_t unix_time();
 

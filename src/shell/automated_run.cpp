@@ -254,7 +254,7 @@ void GameSession::settle() {
 }
 
 int64_t GameSession::take_longest_frame_usec() {
-    return driver_->take_longest_frame_cpu_usec();
+    return driver_->take_longest_frame_user_usec();
 }
 
 void GameSession::wait(double seconds) {
@@ -314,10 +314,13 @@ void GameSession::plant_in_tap() {
     if (ms <= 0) return;
     // At the end of the next step: the tap's first frame (or a frame of the work that
     // settles the game first), wherever the driver measures it.
+    // Spun in the program's own code, as the guard counts it: the clock is read between
+    // rounds of arithmetic, since reading it is a call into the kernel.
     driver_->tree().call_deferred([ms] {
-        const int64_t until = platform::thread_cpu_usec() + static_cast<int64_t>(ms * 1000.0);
-        while (platform::thread_cpu_usec() < until) {
-        }
+        const int64_t until = platform::thread_user_cpu_usec() + static_cast<int64_t>(ms * 1000.0);
+        volatile uint64_t spin = 0;
+        while (platform::thread_user_cpu_usec() < until)
+            for (int i = 0; i < 100000; ++i) spin = spin + static_cast<uint64_t>(i);
     });
 }
 

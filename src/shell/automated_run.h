@@ -154,7 +154,8 @@ class GameSession {
     Renderer* capture_renderer(int width, int height);
     // Every look check a shot runs, counted into `result`.
     void report_look(PlayResult& result, const PlayCommand& c);
-    // The longest frame since the last call, in the main thread's CPU microseconds.
+    // The longest frame since the last call, in microseconds of the main thread's CPU in the
+    // program's own code (the kernel's reclaiming on a machine short of memory left out).
     int64_t take_longest_frame_usec();
     // A planted long frame, when one waits, joins the frames of the tap about to be made.
     void plant_in_tap();

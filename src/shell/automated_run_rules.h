@@ -55,7 +55,8 @@ enum class PlayOp {
     EXPECT_FRAME_MS
 };
 
-// `expect frame_ms_max`: no frame of the main thread's CPU took GROSS_FRAME_MS or more. A
+// `expect frame_ms_max`: no frame took GROSS_FRAME_MS or more of the main thread's CPU in the
+// program's own code (the kernel's reclaiming on a machine short of memory left out). A
 // guard against gross faults only (a synchronous save of a large sect, a screen built whole in
 // one frame): the runs' frames read up to about 2.5 times longer on a busy machine than alone,
 // and the bound stands far above any of them (docs/performance.md). The 16.7 ms budget is

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <chrono>
 #include <cmath>
@@ -145,6 +146,40 @@ TEST(WidgetCapture, AsTheWindowMovedFramesWaitForTheStrideANewTextureDoesNot) {
     EXPECT_TRUE(red_at(400));
     EXPECT_TRUE(test::near_color(pixel(driver.capture(), {50, 650}), Color(0, 0, 1, 1)));
     EXPECT_GT(driver.take_longest_frame_cpu_usec(), 0);
+}
+
+// The runs' gross guard reads a frame's time in our own code: a frame that spends its time
+// faulting fresh pages in (as a thread does on a machine short of memory) reads long on the
+// whole CPU clock and short on the guard's, one spent in arithmetic reads long on both.
+TEST(WidgetCapture, TheGuardsFrameTimeLeavesTheKernelsPageWorkOut) {
+    HeadlessDriver driver(HeadlessOptions{});
+    driver.tree().change_scene(std::make_unique<Control>("Screen"));
+    driver.frame();
+    driver.take_longest_frame_cpu_usec();
+    driver.take_longest_frame_user_usec();
+    driver.tree().call_deferred([] {
+        const int64_t until = platform::thread_cpu_usec() + 40000;
+        constexpr size_t SIZE = size_t{4} << 20;
+        while (platform::thread_cpu_usec() < until) {
+            void* mapped =
+                mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            ASSERT_NE(mapped, MAP_FAILED);
+            auto* pages = static_cast<volatile char*>(mapped);
+            for (size_t i = 0; i < SIZE; i += 4096) pages[i] = 1;
+            munmap(mapped, SIZE);
+        }
+    });
+    driver.frame();
+    EXPECT_GE(driver.take_longest_frame_cpu_usec(), 40000);
+    EXPECT_LT(driver.take_longest_frame_user_usec(), 30000);
+    driver.tree().call_deferred([] {
+        const int64_t until = platform::thread_user_cpu_usec() + 40000;
+        volatile uint64_t spin = 0;
+        while (platform::thread_user_cpu_usec() < until)
+            for (int i = 0; i < 100000; ++i) spin = spin + static_cast<uint64_t>(i);
+    });
+    driver.frame();
+    EXPECT_GE(driver.take_longest_frame_user_usec(), 40000);
 }
 
 // A full-window screen as the driver's scene, after its first frame.
