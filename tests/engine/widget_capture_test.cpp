@@ -211,8 +211,9 @@ Control* add_picture_view(Node* screen, const char* name) {
     return view;
 }
 
-// A screen built hidden and drawn ahead: the frame that shows it uploads nothing; one that
-// was not drawn ahead uploads its picture and its text there.
+// A screen built hidden and drawn ahead: the frame that shows it uploads and stretches
+// nothing; one that was not drawn ahead uploads its text and stretches its picture there
+// (drawn only from its stretched copy, the picture is never uploaded whole).
 TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
     HeadlessOptions o;
     o.as_window = true;
@@ -230,10 +231,12 @@ TEST(WidgetCapture, AScreenDrawnAheadUploadsNothingInTheFrameThatShowsIt) {
     ahead->show();
     driver.frame();
     EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 0);
+    EXPECT_EQ(driver.renderer().last_frame_stats().copies_stretched, 0);
     ahead->hide();
     hidden_view("shown at once")->show();
     driver.frame();
-    EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 2);
+    EXPECT_EQ(driver.renderer().last_frame_stats().texture_uploads, 1);
+    EXPECT_EQ(driver.renderer().last_frame_stats().copies_stretched, 1);
 }
 
 // A large picture scaled past the window, as a route map's, is stretched on a worker while

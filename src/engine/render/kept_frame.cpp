@@ -74,8 +74,8 @@ size_t SdlBackend::first_shown(const DrawList& list) {
                 continue;
             }
         }
-        const Upload* up = upload(c.texture);
-        if (up->texture && up->opaque) return i;
+        const Upload* up = known(c.texture);
+        if (!up->failed && up->opaque) return i;
     }
     return 0;
 }
@@ -275,8 +275,8 @@ bool SdlBackend::command_hides(const DrawList& list, size_t index, const SDL_Rec
         const Stretched* copy = large_copy_kept(c.texture, clip, c, qualifies);
         if (qualifies) return copy && copy->opaque;
     }
-    Upload* up = upload(c.texture);
-    if (!up->texture) return false;
+    Upload* up = known(c.texture);
+    if (up->failed) return false;
     const float u0 = lo->tex_coord.x * image.width, u1 = hi->tex_coord.x * image.width;
     const float w0 = lo->tex_coord.y * image.height, w1 = hi->tex_coord.y * image.height;
     if (!(u1 > u0) || !(w1 > w0)) return false;

@@ -67,12 +67,18 @@ void SdlBackend::end_frame() {
 
 void SdlBackend::trim_textures() {
     for (auto it = uploads_.begin(); it != uploads_.end();) {
-        if (it->second.source.expired()) {
-            SDL_DestroyTexture(it->second.texture);
+        Upload& up = it->second;
+        if (up.source.expired()) {
+            SDL_DestroyTexture(up.texture);
             it = uploads_.erase(it);
-        } else {
-            ++it;
+            continue;
         }
+        const uint64_t kept_for = up.prepared ? PREPARED_KEPT_FRAMES : UPLOAD_KEPT_FRAMES;
+        if (up.texture && up.last_frame + kept_for < frame_count_) {
+            SDL_DestroyTexture(up.texture);
+            up.texture = nullptr;
+        }
+        ++it;
     }
     for (auto it = stretched_.begin(); it != stretched_.end();) {
         // A copy made ahead waits for the screen that shows it.
@@ -125,19 +131,32 @@ SDL_BlendMode SdlBackend::sdl_blend(BlendMode m) const {
     return SDL_BLENDMODE_BLEND;
 }
 
-SdlBackend::Upload* SdlBackend::upload(const TextureRef& tex) {
+SdlBackend::Upload* SdlBackend::known(const TextureRef& tex) {
     auto it = uploads_.find(tex->id());
     if (it != uploads_.end()) return &it->second;
+    Upload& up = uploads_[tex->id()];
+    up.source = tex;
+    up.opaque = software_ && every_pixel_opaque(tex->image());
+    return &up;
+}
+
+SdlBackend::Upload* SdlBackend::upload(const TextureRef& tex) {
+    Upload* up = known(tex);
+    up->last_frame = frame_count_;
+    up->prepared = preparing_;
+    if (up->texture || up->failed) return up;
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                        tex->width(), tex->height());
     if (!t) {
         std::fprintf(stderr, "render: cannot upload %s (%dx%d): %s\n", tex->name().c_str(),
                      tex->width(), tex->height(), SDL_GetError());
-        return &(uploads_[tex->id()] = {tex, nullptr, false, {}});
+        up->failed = true;
+        return up;
     }
     SDL_UpdateTexture(t, nullptr, tex->image().pixels.data(), tex->width() * 4);
     ++stats_.texture_uploads;
-    return &(uploads_[tex->id()] = {tex, t, software_ && every_pixel_opaque(tex->image()), {}});
+    up->texture = t;
+    return up;
 }
 
 bool SdlBackend::whole_picture_bounds(const std::vector<Vertex>& verts, const DrawCommand& cmd,
@@ -293,30 +312,30 @@ void SdlBackend::draw_batch(const DrawList& list, size_t from, size_t to, const 
         // never uploaded at ahead of it; a smaller one is uploaded ahead as any.
         if (preparing_ && never_uploaded_ahead(*texture)) return;
     }
-    if (texture) {
-        const Upload* up = upload(texture);
-        tex = up->texture;
-        if (!tex) return;
-        // An opaque texture drawn opaque over anything gives its own pixels: a software
-        // renderer copies it without the blending pass (the same pixels, a third less
-        // work for a full-screen background).
-        if (up->opaque && drawn_opaque(head)) {
-            blend = SDL_BLENDMODE_NONE;
-            ++stats_.unblended_batches;
-        }
-        SDL_SetTextureBlendMode(tex, blend);
-        SDL_SetTextureScaleMode(tex, head.filter == TextureFilter::Nearest ? SDL_ScaleModeNearest
-                                                                           : SDL_ScaleModeLinear);
-    } else {
-        SDL_SetRenderDrawBlendMode(renderer_, blend);
+    // An opaque texture drawn opaque over anything gives its own pixels: a software
+    // renderer copies it without the blending pass (the same pixels, a third less work for
+    // a full-screen background).
+    if (texture && known(texture)->opaque && drawn_opaque(head)) {
+        blend = SDL_BLENDMODE_NONE;
+        ++stats_.unblended_batches;
     }
     SDL_Rect dst;
-    if (tex && to == from + 1) {
+    if (texture && to == from + 1) {
+        // Before the whole upload: a quad drawn from its stretched copy needs none.
         if (Stretched* copy = stretched_copy(texture, clip, head, dst)) {
             ++stats_.batches;
             if (!preparing_) blit_copy(*copy, blend, dst);
             return;
         }
+    }
+    if (texture) {
+        tex = upload(texture)->texture;
+        if (!tex) return;
+        SDL_SetTextureBlendMode(tex, blend);
+        SDL_SetTextureScaleMode(tex, head.filter == TextureFilter::Nearest ? SDL_ScaleModeNearest
+                                                                           : SDL_ScaleModeLinear);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, blend);
     }
     if (preparing_) return;
     if (software_ && head.blend != BlendMode::Normal) {

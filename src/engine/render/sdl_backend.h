@@ -47,10 +47,16 @@ class SdlBackend : public Renderer {
     SDL_Renderer* sdl_renderer() const override { return renderer_; }
 
   protected:
+    // What the backend knows of a texture, and its whole upload: made when a draw needs the
+    // picture at full size (one drawn only from its stretched copy never needs it) and let go
+    // when none has for a while; the pixels stay in the texture.
     struct Upload {
         std::weak_ptr<const Texture> source;
         SDL_Texture* texture = nullptr;
-        bool opaque = false;  // every pixel's alpha is 255
+        bool opaque = false;      // every pixel's alpha is 255
+        bool failed = false;      // SDL could not make it
+        uint64_t last_frame = 0;  // the last frame the whole upload was used
+        bool prepared = false;    // last used ahead of the screen that shows it
         // Per block of SOLID_BLOCK x SOLID_BLOCK pixels, all opaque (1) or not (0); made
         // when the picture is first asked whether it hides a changed rectangle.
         std::vector<uint8_t> solid;
@@ -93,6 +99,9 @@ class SdlBackend : public Renderer {
 
     SDL_BlendMode sdl_blend(BlendMode m) const;
 
+    // The texture's entry, its pixels not uploaded.
+    Upload* known(const TextureRef& tex);
+    // The entry with its whole upload made (nullptr texture when SDL cannot).
     Upload* upload(const TextureRef& tex);
 
     // The output rectangle a quad over its whole texture spans; false for any other command
@@ -327,6 +336,9 @@ class SdlBackend : public Renderer {
     bool software_ = false;
     SDL_BlendMode premultiplied_ = SDL_BLENDMODE_BLEND;
     std::unordered_map<uint64_t, Upload> uploads_;
+    // A whole upload no draw has used for five seconds goes (a card drawn small keeps only
+    // its stretched copy); one made ahead waits as long as a copy made ahead.
+    static constexpr uint64_t UPLOAD_KEPT_FRAMES = 300;
     // Kept stretched copies, by texture and size; dropped with their texture or after two
     // seconds unused (a minute while only prepared), and bounded in pixels (zooming makes new
     // sizes every frame: the longest unused go first).

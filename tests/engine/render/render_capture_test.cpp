@@ -285,6 +285,51 @@ TEST_F(CaptureTest, KeptStretchedCopiesGiveTheStretchedPixels) {
     EXPECT_TRUE(again.pixels == stretched.pixels);
 }
 
+// A card's picture is drawn smaller than itself from its stretched copy: it holds no whole
+// upload of its pixels for that. Drawn at its own size too, it is uploaded then and drawn
+// right; once only the small draw is left, the upload goes within a few seconds (the
+// pixels stay in the texture) and a later full-size draw uploads it again, drawn right.
+TEST_F(CaptureTest, APictureDrawnOnlySmallHoldsNoWholeUpload) {
+    renderer->set_draws_changes_only(false);  // each frame whole, every copy used
+    Image img = Image::create(120, 110);
+    for (int y = 0; y < 110; ++y)
+        for (int x = 0; x < 120; ++x)
+            img.set_pixel(x, y,
+                          Color((x * 3 % 120) / 120.0f, (y * 7 % 110) / 110.0f, 0.5f,
+                                (x / 10 + y / 10) % 2 ? 1.0f : 0.5f));
+    TextureRef card = Texture::create(img, "card portrait");
+    DrawList small;
+    small.draw_rect({0, 0, 200, 200}, Color(0.1f, 0.2f, 0.4f, 1));
+    small.draw_texture_rect(card, {10, 20, 60, 55});
+    DrawList both = small;
+    both.draw_texture_rect(card, {70, 80, 120, 110});
+    const size_t copy_bytes = size_t{60} * 55 * 4, whole_bytes = size_t{120} * 110 * 4;
+
+    int uploads = 0;
+    for (int f = 0; f < 3; ++f) {
+        render(small);
+        uploads += renderer->last_frame_stats().texture_uploads;
+        EXPECT_EQ(renderer->last_frame_stats().stretched_copies, 1);
+    }
+    EXPECT_EQ(uploads, 0);
+    EXPECT_EQ(renderer->held_pixel_bytes(), copy_bytes) << "the copy alone";
+
+    const Image after_small = render(both);
+    EXPECT_EQ(renderer->last_frame_stats().texture_uploads, 1);
+    EXPECT_EQ(renderer->held_pixel_bytes(), copy_bytes + whole_bytes);
+    // Ten seconds of the small draw alone.
+    for (int f = 0; f < 600; ++f) render(small);
+    EXPECT_EQ(renderer->held_pixel_bytes(), copy_bytes) << "the upload let go";
+    const Image again = render(both);
+    EXPECT_EQ(renderer->last_frame_stats().texture_uploads, 1);
+
+    SetUp();
+    const Image fresh = render(both);
+    ASSERT_EQ(fresh.pixels.size(), after_small.pixels.size());
+    EXPECT_TRUE(after_small.pixels == fresh.pixels);
+    EXPECT_TRUE(again.pixels == fresh.pixels);
+}
+
 // An added glow that scales its picture is blitted from a kept copy with its blend and its
 // fading: over a backdrop it adds the light the per-pixel path adds (that path samples the
 // nearest texel, the copy is filtered, so they agree about each glow's middle and, to a
