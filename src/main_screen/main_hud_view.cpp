@@ -563,9 +563,9 @@ void MainHudView::advance_power(double delta, bool active) {
             made->set_texture_path(POWER_BADGE_TEXTURE);
             made->set_size(POWER_BADGE_SIZE);
             made->mouse_filter = MouseFilter::Ignore;
-            // Above the figure, and above the shortcut column and name plate its start and
-            // flight pass over, which the screen's groups draw later.
-            made->set_z_index(std::max(l->get_z_index() + 1, POWER_BADGE_LAYER));
+            // One layer above the figure: over the plate its flight crosses, under the gear
+            // (a layer higher still), which stays a whole button while the pill passes.
+            made->set_z_index(l->get_z_index() + 1);
             auto amount = centred_label("", 28);
             amount->set_name("Amount");
             amount->set_rect(Rect2({0, 0}, POWER_BADGE_SIZE));

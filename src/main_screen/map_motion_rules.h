@@ -85,12 +85,9 @@ inline constexpr double POWER_FADE_DURATION = 0.32;
 inline constexpr double POWER_SHAKE_DURATION = 0.45;
 // The pill counts up below the name plate and left of the gear, so it covers neither (at
 // the figure's side it lay over half the gear and the plate's corner), and flies from there
-// up onto the figure past the gear's round edge.
+// up onto the figure behind the gear's round edge.
 inline constexpr Vector2 POWER_BADGE_CENTER{440, 331};
 inline constexpr Vector2 POWER_BADGE_SIZE{268, 45};
-// The pill's layer: over the HUD it passes (the shortcut buttons draw at 84), under the
-// notice dots (100).
-inline constexpr int POWER_BADGE_LAYER = 90;
 inline constexpr float POWER_BADGE_EDGE = 8;  // the least room kept to the canvas's sides
 inline constexpr const char* POWER_BADGE_TEXTURE = "美术素材/UI控件/主界面/战力变动框.png";
 // The arrow beside the pill's amount, 2 apart, the two centred in the pill together.

@@ -204,9 +204,9 @@ Vector2 XuhaiMapPan::content_position_for_focus(Vector2 focus) const {
         for (int i = 0; i < nodes->get_child_count(); ++i) {
             auto* w = dynamic_cast<Control*>(nodes->get_child(i));
             auto* icon = w ? w->get_node_as<Control>("Icon") : nullptr;
-            if (icon && ui::face_rect(icon))
-                figures.push_back(
-                    Rect2(w->get_position() + icon->get_position(), icon->get_size()));
+            // With the name plate at its foot: a plate the HUD would cover moves onto the
+            // picture's top, and the island's tip under it goes under the node's buttons.
+            if (icon && ui::face_rect(icon)) figures.push_back(w->get_rect());
         }
     const Transform2D to_view = get_global_transform().affine_inverse();
     std::vector<Rect2> hud;

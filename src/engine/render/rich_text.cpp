@@ -379,7 +379,10 @@ RichTextLayout layout_rich_text(const RichText& text, const TextStyle& base, flo
             run.baseline = asc;
             run.size = span_size(run.span);
             run.color = sp.color.value_or(base.color);
-            run.outline_size = sp.outline_size.value_or(base.outline_size);
+            // A markup's outline size is the stroke's whole width, half of it on each side
+            // of the glyph's edge: drawn as a full ring it fills a dense glyph's gaps.
+            run.outline_size =
+                sp.outline_size ? (std::max(0, *sp.outline_size) + 1) / 2 : base.outline_size;
             run.outline_color = sp.outline_color.value_or(base.outline_color);
             if (!sp.url.empty()) out.urls.push_back({sp.url, {x, y, run.width, lh}});
             x += run.width;

@@ -6,7 +6,8 @@
 // nothing ever fails.
 //
 // Tags: [center]..[/center] (centred lines), [right]..[/right], [color=#rrggbb]..[/color]
-// (also #rgb, #rrggbbaa and a few names), [outline_size=N]..[/outline_size],
+// (also #rgb, #rrggbbaa and a few names), [outline_size=N]..[/outline_size] (the
+// stroke's whole width: a ring of N / 2, rounded up, round each glyph),
 // [outline_color=#..]..[/outline_color], [font_size=N]..[/font_size],
 // [url=target]..[/url] or [url]target[/url] (clickable), [b] [i] [u] (accepted, drawn
 // plain), and the escapes [lb] "[" and [rb] "]". A closing tag closes the innermost open

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/font.h"
 #include "engine/render/rich_text.h"
+#include "engine/render/texture.h"
 
 namespace veltmar {
 namespace {
@@ -111,6 +113,64 @@ TEST_F(RichTextLayoutTest, SpanStylesReachTheRuns) {
     EXPECT_FLOAT_EQ(layout.runs[1].color.r, 0x10 / 255.0f);
     // Both share the line's baseline.
     EXPECT_FLOAT_EQ(layout.runs[0].baseline, layout.runs[1].baseline);
+}
+
+// A markup's outline size is the stroke's whole width: the ring drawn round each glyph is
+// half of it, so "[outline_size=4]" round a 22 px 级 leaves the gaps between its strokes
+// open. A run without the tag keeps the label's own outline.
+TEST_F(RichTextLayoutTest, MarkupOutlineSizeIsTheWholeStrokeWidth) {
+    base.outline_size = 3;
+    const struct {
+        const char* markup;
+        int ring;
+    } cases[] = {{"[outline_size=4]2级[/outline_size]", 2},
+                 {"[outline_size=2]2级[/outline_size]", 1},
+                 {"[outline_size=1]2级[/outline_size]", 1},
+                 {"[outline_size=0]2级[/outline_size]", 0},
+                 {"2级", 3}};
+    for (const auto& c : cases) {
+        RichTextLayout layout = layout_rich_text(parse_rich_text(c.markup), base, 0);
+        ASSERT_EQ(layout.runs.size(), 1u) << c.markup;
+        EXPECT_EQ(layout.runs[0].outline_size, c.ring) << c.markup;
+    }
+}
+
+// Seen in the 450 x 800 window (six tenths of the canvas), 升级坊市's "[outline_size=4]2级"
+// at 22 px keeps the gaps between 级's strokes open: its outline must not fill the glyph
+// into a dark blob. Counted: the share of 级's ink box that neither fill nor outline covers.
+TEST_F(RichTextLayoutTest, AnOutlinedLevelMarkupLeavesTheGlyphsGapsOpen) {
+    const float window = 0.6f;
+    base.size = 22;
+    RichTextLayout layout =
+        layout_rich_text(parse_rich_text("[outline_size=4]级[/outline_size]"), base, 0);
+    ASSERT_EQ(layout.runs.size(), 1u);
+    TextStyle plain = base;
+    plain.size = static_cast<int>(std::lround(22 * window));
+    plain.color = Color(1, 1, 1);
+    plain.outline_size = 0;
+    TextStyle ringed = plain;
+    ringed.outline_size =
+        std::max(1, static_cast<int>(std::lround(layout.runs[0].outline_size * window)));
+    ringed.outline_color = Color(0, 0, 0);
+    const Image glyph = render_text_image("级", plain, {0, 0});
+    const Image drawn = render_text_image("级", ringed, {0, 0});
+    ASSERT_FALSE(glyph.empty());
+    ASSERT_FALSE(drawn.empty());
+    int x0 = glyph.width, y0 = glyph.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < glyph.height; ++y)
+        for (int x = 0; x < glyph.width; ++x)
+            if (glyph.pixel(x, y)[3] >= 128)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x),
+                y1 = std::max(y1, y);
+    ASSERT_GE(x1, x0);
+    const int shift = ringed.outline_size;  // the ring's pad on each side
+    int open = 0, all = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x, ++all)
+            if (drawn.pixel(x + shift, y + shift)[3] < 128) ++open;
+    const double share = static_cast<double>(open) / all;
+    // Drawn as a full four-pixel ring it leaves 7 % open; as the markup means it, about half.
+    EXPECT_GE(share, 0.25) << "ring " << ringed.outline_size;
 }
 
 }  // namespace

@@ -941,6 +941,9 @@ TEST_F(MainScreenPicture, ThePowerPillPassesOverTheSettingsGearAndThePlate) {
     Control* plate = screen->main_screen_control("SectNameFrame");
     ASSERT_NE(gear, nullptr);
     ASSERT_NE(plate, nullptr);
+    // The gear and the plate are pictures a player must see whole, not only the pill's words.
+    ui::mark_figure(gear);
+    ui::mark_figure(plate, plate->get_parent());  // its own label and pencil lie on it
     int pill_frames = 0, beside = 0;
     for (int frame = 0; frame < 60 * 4; ++frame) {
         driver.frame();
@@ -951,10 +954,18 @@ TEST_F(MainScreenPicture, ThePowerPillPassesOverTheSettingsGearAndThePlate) {
             !pill->get_global_rect().intersects(plate->get_global_rect()))
             continue;
         ++beside;
+        // In flight the pill passes behind the gear (an effect in flight may hide its own
+        // words a moment) and over the plate's end on its way up to the figure; the gear is
+        // never drawn over, and at rest neither is the plate.
+        const bool flying = ui::lies_over_page(pill);
+        ui::mark_over_page(pill, false);
         for (const ui::CoveredText& t :
              ui::find_covered_text(&driver.tree(), screen->main_screen()))
-            if (t.path.find("BattlePowerChangeBadge") != std::string::npos)
+            if ((!flying && t.path.find("BattlePowerChangeBadge") != std::string::npos) ||
+                t.path.find("SettingsButton") != std::string::npos ||
+                (!flying && t.path.find("SectNameFrame") != std::string::npos))
                 ADD_FAILURE() << "frame " << frame << ": " << ui::describe(t);
+        ui::mark_over_page(pill, flying);
     }
     EXPECT_GT(pill_frames, 30);
     EXPECT_GT(beside, 0);  // the roll did pass them
