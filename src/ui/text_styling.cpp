@@ -119,14 +119,12 @@ Control* set_inline_level_text(Control* parent, const Control* source,
         holder = parent->add_child(std::move(made));
     }
     holder->show();
-    if (source) {
-        holder->set_position(source->get_position());
-        holder->set_size(source->get_size());
-    } else {
-        holder->set_position({0, 0});
-        holder->set_size({240, static_cast<float>(font_size + 8)});
-    }
-    holder->set_custom_minimum_size(holder->get_size());
+    // The minimum first: a smaller size would be held at the last call's minimum.
+    const Vector2 target =
+        source ? source->get_size() : Vector2(240, static_cast<float>(font_size + 8));
+    holder->set_custom_minimum_size(target);
+    holder->set_position(source ? source->get_position() : Vector2(0, 0));
+    holder->set_size(target);
     auto child_label = [holder](const char* name) {
         auto* l = holder->get_node_as<Label>(name);
         if (!l) {
@@ -135,6 +133,8 @@ Control* set_inline_level_text(Control* parent, const Control* source,
             l = holder->add_child(std::move(made));
         }
         l->mouse_filter = MouseFilter::Ignore;
+        // Clipped, so each label keeps the width it is given rather than its text's.
+        l->clip_text = true;
         return l;
     };
     Label* prefix = child_label("PrefixLabel");
