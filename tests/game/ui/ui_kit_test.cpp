@@ -207,6 +207,41 @@ TEST(SmallWidgetsTest, FittingKeepsTheFirstPreferredSize) {
     EXPECT_EQ(label.get_theme_font_size(), 40) << "back to the stored preferred size";
 }
 
+TEST(SmallWidgetsTest, CenterPairSharesOneSizeAndCentres) {
+    HeadlessDriver driver(HeadlessOptions{RendererKind::Null});
+    FontRef font = ui_font();
+    ASSERT_TRUE(font);
+    struct Case {
+        float width;
+        int preferred;
+        int outline;  // on the value label; padding = 2 x outline + 4
+    } cases[] = {{300, 30, 0}, {300, 30, 3}, {80, 30, 0}};
+    for (const Case& c : cases) {
+        Label name("攻击");
+        Label value("12345");
+        name.set_custom_minimum_size({200, 50});
+        value.add_theme_constant_override("outline_size", c.outline);
+        center_pair(&name, &value, c.width, 10, 40, c.preferred);
+        const float padding = 2.0f * c.outline + 4;
+        const int size = fitted_size(font, "攻击12345", c.width - 2 * padding, c.preferred);
+        EXPECT_EQ(name.get_theme_font_size(), size) << c.width;
+        EXPECT_EQ(value.get_theme_font_size(), size) << c.width;
+        if (c.width < 100) EXPECT_LT(size, c.preferred) << "a narrow pair shrinks";
+        EXPECT_FLOAT_EQ(name.get_size().x, std::ceil(font->string_width("攻击", size)) + padding);
+        EXPECT_FLOAT_EQ(value.get_size().x, std::ceil(font->string_width("12345", size)) + padding);
+        EXPECT_EQ(name.custom_minimum_size(), Vector2(0, 0));
+        // Centred: the same margin on both sides, the value right after the name.
+        const float left = name.get_position().x;
+        EXPECT_NEAR(left, c.width - (value.get_position().x + value.get_size().x), 1e-3) << c.width;
+        EXPECT_FLOAT_EQ(value.get_position().x, left + name.get_size().x);
+        EXPECT_EQ(name.get_position().y, 10);
+        EXPECT_EQ(value.get_size().y, 40);
+        EXPECT_EQ(name.horizontal_alignment, HAlign::Right);
+        EXPECT_EQ(value.horizontal_alignment, HAlign::Left);
+        EXPECT_TRUE(name.clip_text && value.clip_text);
+    }
+}
+
 TEST(SmallWidgetsTest, PieSectors) {
     RefreshProgressPie pie;
     pie.set_size({100, 100});
