@@ -29,6 +29,10 @@ int64_t formation_level(FormationHost& host, std::string_view id) {
     return std::clamp<int64_t>(entry.get_int("level", 1), 1, MAX_LEVEL);
 }
 
+Dict current_formation_definition(FormationHost& host) {
+    return active_formation(host.state());
+}
+
 int64_t formation_member_limit(FormationHost& host, std::string_view id) {
     const FormationRow* row = row_for_id(id);
     if (!row) row = row_for_id(active_formation_id(host.state()));

@@ -55,6 +55,7 @@ inline constexpr const char* BONUS_KEYS[] = {
 void ensure_formations_state(FormationHost& host);
 bool formation_unlocked(FormationHost& host, std::string_view id);
 int64_t formation_level(FormationHost& host, std::string_view id);
+Dict current_formation_definition(FormationHost& host);
 // max(3, seats) of that formation; of the active one for "" or an unknown id.
 int64_t formation_member_limit(FormationHost& host, std::string_view id = {});
 Array formation_registry_numbers(FormationHost& host, std::string_view id);

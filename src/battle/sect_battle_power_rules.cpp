@@ -89,6 +89,10 @@ Dict sect_battle_power_input(const Dict& person, people::PeopleHost* host) {
                 {"realm_pressure_resistance", people::dharma_battle_realm_offset(person)}};
 }
 
+Dict sect_battle_power_breakdown(const Dict& person, people::PeopleHost* host) {
+    return BattlePowerSystem::evaluate(sect_battle_power_input(person, host));
+}
+
 int64_t battle_power_signature(const Dict& person, const Dict& relic_effects) {
     uint64_t acc = 0;
     for (const auto& [k, e] : person) {

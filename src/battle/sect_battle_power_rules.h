@@ -22,6 +22,7 @@ namespace veltmar::battle {
 
 // The record `evaluate` reads for a person, from its display stats in the default context.
 Dict sect_battle_power_input(const Dict& person, people::PeopleHost* host);
+Dict sect_battle_power_breakdown(const Dict& person, people::PeopleHost* host);
 // A content hash of the person (less `experiences` and `breakthrough_grade_history`) and
 // the relic effects.
 int64_t battle_power_signature(const Dict& person, const Dict& relic_effects);

@@ -390,6 +390,41 @@ std::unique_ptr<TextureRect> make_battle_formation_texture_rect(const std::strin
     return pic;
 }
 
+std::unique_ptr<TextureButton> make_battle_texture_button(const std::string& key, Vector2 position,
+                                                          Vector2 size) {
+    auto b = std::make_unique<TextureButton>();
+    TextureRef t = ui::ui_texture(key);
+    b->texture_normal = b->texture_hover = b->texture_pressed = t;
+    b->ignore_texture_size = true;
+    b->stretch_mode = StretchMode::Scale;
+    b->focus_mode = FocusMode::None;
+    b->set_rect(Rect2(position, size));
+    return b;
+}
+
+Label* add_battle_label(Control* parent, const std::string& text, Vector2 position, Vector2 size,
+                        int font_size, Color colour, Color outline, int outline_size,
+                        HAlign align) {
+    if (!parent) return nullptr;
+    auto label = std::make_unique<Label>(text);
+    label->set_rect(Rect2(position, size));
+    label->horizontal_alignment = align;
+    label->vertical_alignment = VAlign::Center;
+    label->clip_text = true;
+    label->mouse_filter = MouseFilter::Ignore;
+    label->add_theme_font_override("font", ui::ui_font());
+    label->add_theme_font_size_override("font_size", font_size);
+    label->add_theme_color_override("font_color", colour);
+    label->add_theme_color_override("font_outline_color", outline);
+    label->add_theme_constant_override("outline_size", outline_size);
+    return parent->add_child(std::move(label));
+}
+
+Vector2 battle_texture_original_size(const std::string& key, Vector2 fallback) {
+    TextureRef t = ui::ui_texture(key);
+    return t ? t->size() : fallback;
+}
+
 void disable_control_mouse_recursive(Control* control) {
     if (!control) return;
     control->mouse_filter = MouseFilter::Ignore;

@@ -34,6 +34,14 @@ std::unique_ptr<TextureRect> make_battle_texture_rect(const std::string& key, Ve
                                                       Vector2 size,
                                                       StretchMode stretch = StretchMode::Scale);
 std::unique_ptr<TextureRect> make_battle_formation_texture_rect(const std::string& key, Rect2 rect);
+// The same art in every state, stretched to the size, never taking focus.
+std::unique_ptr<TextureButton> make_battle_texture_button(const std::string& key, Vector2 position,
+                                                          Vector2 size);
+Label* add_battle_label(Control* parent, const std::string& text, Vector2 position, Vector2 size,
+                        int font_size, Color colour = Color(1.0f, 0xf4 / 255.0f, 0xc8 / 255.0f),
+                        Color outline = Color(0x1b / 255.0f, 0x1a / 255.0f, 0x17 / 255.0f),
+                        int outline_size = 4, HAlign align = HAlign::Center);
+Vector2 battle_texture_original_size(const std::string& key, Vector2 fallback);
 void disable_control_mouse_recursive(Control* control);
 // The HUD bars: the player's side shield; the enemy's shield, or the first enemy's health
 // when the run shows an expedition boss's health bar. Missing bars are skipped.

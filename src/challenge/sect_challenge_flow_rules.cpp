@@ -79,6 +79,14 @@ void SectChallengeFlow::start_next_stage(ChallengeFlowHost& host) {
     });
 }
 
+void SectChallengeFlow::add_card_to_run(ChallengeFlowHost& host, const Dict& card) {
+    Dict run = host.battle().sect_battle_run();
+    Array cards = run.get_array("cards");
+    cards.push_back(card.duplicate(true));
+    run.set("cards", cards);
+    host.battle().set_sect_battle_run(run);
+}
+
 void SectChallengeFlow::finish_run(ChallengeFlowHost& host, bool success) {
     Dict run = cancel_run(host);
     battle::BattleHost& bh = host.battle();

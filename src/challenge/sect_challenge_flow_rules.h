@@ -60,6 +60,7 @@ struct SectChallengeFlow {
     static bool takes_run(const Dict& run);
     static void finish_stage(ChallengeFlowHost& host, bool success);
     static void start_next_stage(ChallengeFlowHost& host);
+    static void add_card_to_run(ChallengeFlowHost& host, const Dict& card);
     static void finish_run(ChallengeFlowHost& host, bool success);
     static void open_result_dialog(ChallengeFlowHost& host, bool success);
     // Closes the battle dialogs (and the result when asked) and resets the battle view.

@@ -161,10 +161,12 @@ Dict sell_inventory_slot(Dict& state, int index, int quantity = 1);
 Dict sell_inventory_instance(Dict& state, const std::string& instance_id, int quantity = 1);
 Dict roll_formation_stone_bundle(const Dict& bundle, SeededRandom* rng = nullptr);
 Dict open_formation_stone_bundle(Dict& state, int index, SeededRandom* rng = nullptr);
+bool can_compose_treasure_map_set(Dict& state, const std::string& fragment_id);
 Dict compose_treasure_map_set(Dict& state, const std::string& fragment_id);
 Dict explore_treasure_map_slot(Dict& state, int index, SeededRandom* rng = nullptr);
 Dict grant_treasure_map_boss_rewards(Dict& state, const std::string& complete_id,
                                      SeededRandom* rng = nullptr, bool victory = true);
+bool can_compose_formation_set(Dict& state, const std::string& piece_id);
 Dict compose_formation_set(Dict& state, const std::string& piece_id);
 bool can_unlock_formation_set(Dict& state, const std::string& complete_id);
 Dict unlock_formation_set(Dict& state, const std::string& complete_id);

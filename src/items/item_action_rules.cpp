@@ -192,6 +192,12 @@ Dict open_formation_stone_bundle(Dict& state, int index, SeededRandom* rng) {
     return roll;
 }
 
+bool can_compose_treasure_map_set(Dict& state, const std::string& fragment_id) {
+    Dict def = item_by_id(fragment_id);
+    if (def.get_string("category") != "treasure_map_fragment") return false;
+    return holds_all(state, map_piece_ids(def.get_string("treasure_map_id")));
+}
+
 Dict compose_treasure_map_set(Dict& state, const std::string& fragment_id) {
     ensure_state(state);
     Dict def = item_by_id(fragment_id);
@@ -303,6 +309,12 @@ Dict refund_pending_treasure_map(Dict& state, const std::string& pending_id) {
         return Dict{{"ok", true}, {"definition_id", id}};
     }
     return refuse("item_missing");
+}
+
+bool can_compose_formation_set(Dict& state, const std::string& piece_id) {
+    Dict def = item_by_id(piece_id);
+    if (def.get_string("category") != "formation_fragment") return false;
+    return holds_all(state, piece_ids_for_formation(def.get_string("formation_id")));
 }
 
 Dict compose_formation_set(Dict& state, const std::string& piece_id) {

@@ -616,6 +616,22 @@ void MainScreen::refresh_role_card(const Dict& person, bool /*sync_attributes*/)
     map()->refresh_card(person);
 }
 
+void MainScreen::refresh_role_card_breakthrough_button(Control* card, const Dict& person) {
+    if (MainMapView* m = map()) m->refresh_breakthrough_button(card, person);
+}
+
+void MainScreen::sync_main_role_ready_badge(Control* card, bool ready) {
+    if (MainMapView* m = map()) m->sync_ready_badge(card, ready);
+}
+
+void MainScreen::track_visible_card_animation(Control* card, const TweenRef& animation) {
+    if (MainMapView* m = map()) m->track_visible_animation(card, animation);
+}
+
+void MainScreen::sync_role_card_breakthrough_particles_layout(Control* card) {
+    if (MainMapView* m = map()) m->sync_breakthrough_particles_layout(card);
+}
+
 void MainScreen::refresh_main_map_role_card_text_antialiasing() {
     if (MainMapView* m = map()) m->refresh_text_antialiasing();
 }

@@ -153,6 +153,12 @@ class MainScreen {
     float map_content_height() const { return chart_.content_height; }
     void refresh_role_card(const Dict& person, bool sync_attributes = true);
     void refresh_role_cards();
+    void refresh_role_card_breakthrough_button(Control* card, const Dict& person);
+    void sync_main_role_ready_badge(Control* card, bool ready);
+    // Lets a looping animation run only while the card is near the screen.
+    void track_visible_card_animation(Control* card, const TweenRef& animation);
+    // Keeps the light turning about its centre after the card was resized.
+    void sync_role_card_breakthrough_particles_layout(Control* card);
     // After a pinch zoom: re-lays every card's texts and effects; forgets freed cards.
     void refresh_main_map_role_card_text_antialiasing();
     // Pauses or resumes a card's looping effects on the map that shows it.

@@ -178,6 +178,10 @@ int64_t total_stat(const Dict& person, std::string_view stat_key, PeopleHost* ho
     return stored + per_trait_scaled(person, stat_key, stored);
 }
 
+double combat_innate_value_scale() {
+    return COMBAT_INNATE_VALUE_SCALE;
+}
+
 double combat_output_multiplier(double innate) {
     return std::max(1.0, std::pow(std::max(1.0, innate) / 300.0, 1.25));
 }

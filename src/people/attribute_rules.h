@@ -78,6 +78,7 @@ double realm_attribute_coefficient(const Dict& person);
 int64_t pre_realm_attribute_total(const Dict& person, std::string_view stat_key, PeopleHost* host);
 int64_t total_stat(const Dict& person, std::string_view stat_key, PeopleHost* host);
 int64_t combat_innate_stat(const Dict& person, std::string_view stat_key, PeopleHost* host);
+double combat_innate_value_scale();
 // The combat rules' output multipliers: max(1, (max(1, total) / 300)^1.25), and ^1.0.
 double combat_output_multiplier(double innate);
 double equipment_output_multiplier(double innate);

@@ -263,4 +263,12 @@ Array character_equipment_slot_entries(Dict person) {
     return out;
 }
 
+Array character_martial_art_entries(const Dict& person) {
+    return person.get_array("martial_arts").duplicate(true);
+}
+
+Array character_artifact_entries(const Dict& person) {
+    return person.get_array("equipment").duplicate(true);
+}
+
 }  // namespace veltmar::people

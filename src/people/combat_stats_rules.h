@@ -55,5 +55,7 @@ int64_t equipment_marginal_battle_power(const Dict& person, const Dict& item, Pe
 Array character_equipment_slot_entries(Dict person);
 // The first item of that kind (empty when none).
 Dict character_equipment_item_for_kind(Dict person, std::string_view kind);
+Array character_martial_art_entries(const Dict& person);
+Array character_artifact_entries(const Dict& person);
 
 }  // namespace veltmar::people

@@ -611,6 +611,10 @@ void ensure_personal_item_upgrade(Dict new_entry, Dict old_entry) {
     normalize_personal_equipment_entry(new_entry);
 }
 
+void normalize_personal_artifact_entry(Dict entry) {
+    if (personal_item_kind(entry) == "artifact") normalize_personal_equipment_entry(entry);
+}
+
 Dict best_personal_item(const Array& entries, std::string_view kind) {
     int64_t best_index = -1;
     int best_level = 0;

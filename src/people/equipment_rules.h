@@ -73,6 +73,7 @@ void seed_item_name_generator(uint64_t seed);
 // Repairs and migrates an item in place; idempotent. Records without a kind or a tier are
 // left alone.
 void normalize_personal_equipment_entry(Dict entry);
+void normalize_personal_artifact_entry(Dict entry);
 // Normalises the old item, then the new one, before the two are compared or committed.
 void ensure_personal_item_upgrade(Dict new_entry, Dict old_entry);
 

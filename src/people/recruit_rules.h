@@ -78,6 +78,11 @@ void limit_recruit_innate(Dict person, SeededRandom& rng, PeopleHost* host,
                           const RecruitServices& services = {});
 // Evaluation 0..7 from root, talents and attributes.
 int evaluate_candidate(const Dict& person, PeopleHost* host);
+// The same; the mode and the provisional evaluation do not change the result.
+inline int recruit_evaluation_from_stats(const Dict& person, PeopleHost* host,
+                                         std::string_view /*mode*/ = {}, int /*provisional*/ = 0) {
+    return evaluate_candidate(person, host);
+}
 void store_recruit_evaluation(Dict person, PeopleHost* host);
 
 // A new candidate. The state's `next_registry_no` is read, never advanced.

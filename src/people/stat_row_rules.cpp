@@ -20,6 +20,10 @@ Color level_color(int64_t index) {
     return Color::from_html(level_color_hex(index).c_str());
 }
 
+Color evaluation_color(int64_t index) {
+    return level_color(index);
+}
+
 Color mentorship_color(int64_t index) {
     return level_color(index);
 }

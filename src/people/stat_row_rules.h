@@ -24,6 +24,7 @@ inline constexpr std::string_view LEVEL_GRADIENT_END_HEX = "#49158c";
 // Index clamped to 0..7.
 std::string level_color_hex(int64_t index);
 Color level_color(int64_t index);
+Color evaluation_color(int64_t index);
 Color mentorship_color(int64_t index);
 
 struct PersonStatRow {

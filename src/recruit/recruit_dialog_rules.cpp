@@ -33,6 +33,10 @@ TooltipSize recruit_tooltip_size(float text_width, std::string_view text) {
     return out;
 }
 
+void migrate_trait_names(Dict person) {
+    people::apply_legacy_trait_renames(person);
+}
+
 void ensure_person_trait_entries(Dict person, SeededRandom& rng) {
     if (person.empty()) return;
     const Value* traits = person.find("traits");

@@ -47,6 +47,9 @@ struct TooltipSize {
 };
 TooltipSize recruit_tooltip_size(float text_width, std::string_view text);
 
+// Talent repair: legacy names renamed; entries without bonuses, nameless or repeated
+// replaced by new unique talents; padded to four.
+void migrate_trait_names(Dict person);
 void ensure_person_trait_entries(Dict person, SeededRandom& rng);
 
 // The reveal.

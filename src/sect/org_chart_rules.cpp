@@ -461,4 +461,9 @@ void clear_department_prompt_pending(SectRoster& roster, std::string_view depart
     set_prompt_flags(roster, department, &pending, &shown);
 }
 
+void mark_department_prompt_shown(SectRoster& roster, std::string_view department) {
+    bool shown = true;
+    set_prompt_flags(roster, department, nullptr, &shown);
+}
+
 }  // namespace veltmar::sect

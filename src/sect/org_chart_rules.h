@@ -78,5 +78,6 @@ bool is_department_prompt_pending(const SectRoster& roster, std::string_view dep
 bool is_department_prompt_shown(const SectRoster& roster, std::string_view department);
 void mark_department_prompt_pending(SectRoster& roster, std::string_view department);
 void clear_department_prompt_pending(SectRoster& roster, std::string_view department);
+void mark_department_prompt_shown(SectRoster& roster, std::string_view department);
 
 }  // namespace veltmar::sect

@@ -109,6 +109,10 @@ std::string required_sect_promotion_credential_for_stage(int stage) {
     return ui::promotion_seal_for_level(stage / 5);
 }
 
+std::string next_sect_promotion_credential(const Dict& state) {
+    return required_sect_promotion_credential_for_stage(sect_stage(state) + 1);
+}
+
 Array ensure_sect_promotion_credentials(Dict& state) {
     Value* owned = state.find("promotion_credentials");
     if (owned && owned->is_array()) return owned->as_array();

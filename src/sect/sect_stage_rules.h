@@ -23,6 +23,7 @@ std::string sect_power_progress_text(const Dict& state);
 int sect_stage_total_capacity(int stage);
 
 std::string required_sect_promotion_credential_for_stage(int stage);
+std::string next_sect_promotion_credential(const Dict& state);
 Array ensure_sect_promotion_credentials(Dict& state);
 bool has_sect_promotion_credential(const Dict& state, const std::string& seal_id);
 bool grant_sect_promotion_credential(Dict& state, const std::string& seal_id);

@@ -22,6 +22,9 @@ std::string treasure_map_reward_preview_text(const Dict& definition);
 std::string fangshi_item_description(const Dict& definition);
 int item_display_tier(const Dict& definition);
 std::string item_tier_color(const Dict& definition);
+inline std::string item_tier_display_color(const Dict& d) {
+    return item_tier_color(d);
+}
 
 // ---- icons ----
 std::string inventory_icon_path(const Dict& definition);

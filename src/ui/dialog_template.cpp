@@ -26,6 +26,12 @@ void size_both(Control* c, Vector2 size) {
 }
 }  // namespace
 
+float scene_control_bottom(const Control* dialog, std::string_view path) {
+    if (!dialog) return 0;
+    auto* c = dialog->get_node_as<Control>(path);
+    return c ? c->get_position().y + c->get_size().y : 0;
+}
+
 void fit_dialog_control_to_screen(WindowLayoutService* service, Control* dialog, float max_scale) {
     if (service && dialog) service->fit_popup(dialog, max_scale);
 }
@@ -86,6 +92,10 @@ void layout_long_dialog_close_button(Control* dialog) {
         dialog, Dict{{"close_button_size", Value(LONG_DIALOG_CLOSE_SIZE)},
                      {"close_button_bottom_gap", Value(LONG_DIALOG_CLOSE_BOTTOM_GAP)},
                      {"close_button_extra_y", Value(LONG_DIALOG_CLOSE_EXTRA_Y)}});
+}
+
+void apply_long_dialog_title_scale(Control* dialog) {
+    apply_long_dialog_template(dialog);
 }
 
 void apply_short_dialog_template(Control* dialog, const std::string& title) {

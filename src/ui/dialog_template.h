@@ -34,12 +34,14 @@ inline constexpr Vector2 SHORT_DIALOG_TITLE_LABEL_POSITION{168.19333f, -21.68534
 inline constexpr Vector2 SHORT_DIALOG_TITLE_LABEL_SIZE{328.0f, 64.00002f};
 inline constexpr int SHORT_DIALOG_TITLE_FONT_SIZE = 42;
 
+float scene_control_bottom(const Control* dialog, std::string_view path);
 void fit_dialog_control_to_screen(WindowLayoutService* service, Control* dialog, float max_scale);
 float long_dialog_template_scale(const Control* dialog);
 void apply_long_dialog_template(Control* dialog, const Dict& configuration = {});
 void fit_long_dialog_to_screen(WindowLayoutService* service, Control* dialog,
                                const Dict& configuration = {});
 void layout_long_dialog_close_button(Control* dialog);
+void apply_long_dialog_title_scale(Control* dialog);
 void apply_short_dialog_template(Control* dialog, const std::string& title = {});
 // `layer` is the dialog's open layer (the stack's current dialog layer when unmarked).
 void layout_dialog_screen_background(WindowLayoutService* service, Control* dialog,

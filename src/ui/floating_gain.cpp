@@ -182,6 +182,14 @@ Vector2 FloatingGains::resource_float_position(const std::string& key) const {
         main, key == "aptitude_jade" ? "SafeBottomHud" : "SafeTopHud", p);
 }
 
+Vector2 FloatingGains::xunyuan_token_float_position() {
+    Control* button = host_.xunyuan_button();
+    if (!is_live(button)) return MAIN_XUNYUAN_TOKEN_FLOAT_POSITION;
+    if (auto* frame = button->get_node_as<Control>("TokenCostFrame"))
+        return frame->get_global_rect().center();
+    return button->get_global_rect().center() + Vector2{0, 78};
+}
+
 bool main_role_intersects_viewport(const Control* control) {
     if (!is_live(control) || !control->is_visible_in_tree()) return false;
     SceneTree* tree = control->get_tree();

@@ -29,6 +29,7 @@ class FloatingGains {
     Control* create_spirit_income_floater(Control* parent, const std::string& text, Color color,
                                           Vector2 top_center, float rise = 72.0f);
     Vector2 resource_float_position(const std::string& key) const;
+    Vector2 xunyuan_token_float_position();
     // Hides and frees every running floater (the main time UI went away).
     void clear_active();
     std::vector<Control*> active() const;

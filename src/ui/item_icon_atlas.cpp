@@ -150,6 +150,15 @@ TextureRef ItemFrameAtlas::texture_for_quality(const Value& quality, int fallbac
     return texture_for_tier(item_frame_tier_for_quality(quality, fallback_tier));
 }
 
+void ItemFrameAtlas::apply_to_button(TextureButton* button, int64_t tier) {
+    if (!button) return;
+    TextureRef t = texture_for_tier(tier);
+    button->texture_normal = button->texture_pressed = button->texture_hover =
+        button->texture_disabled = t;
+    button->ignore_texture_size = true;
+    button->stretch_mode = StretchMode::Scale;
+}
+
 TextureRef DustyItemAtlas::texture(int64_t tier) {
     return sheet_cell_texture(DUSTY_ITEMS_SHEET,
                               DUSTY_ITEM_REGIONS[static_cast<size_t>(dusty_item_tier(tier) - 1)]);

@@ -23,6 +23,7 @@ TextureRef sheet_cell_texture(const std::string& sheet, IconRegion region);
 struct ItemFrameAtlas {
     static TextureRef texture_for_tier(int64_t tier);
     static TextureRef texture_for_quality(const Value& quality, int fallback_tier = 1);
+    static void apply_to_button(TextureButton* button, int64_t tier);
 };
 
 struct DustyItemAtlas {

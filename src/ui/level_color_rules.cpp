@@ -82,6 +82,10 @@ Color button_text_color_for_texture(std::string_view key, Color fallback) {
     return is_bright_button_texture(key) ? hex_color(BRIGHT_BUTTON_TEXT_COLOR) : fallback;
 }
 
+Color button_outline_color_for_texture(std::string_view key, Color fallback) {
+    return is_bright_button_texture(key) ? hex_color(BRIGHT_BUTTON_OUTLINE_COLOR) : fallback;
+}
+
 int button_outline_size_for_texture(std::string_view key, int fallback) {
     return is_bright_button_texture(key) && fallback <= 0 ? 3 : fallback;
 }

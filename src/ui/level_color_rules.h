@@ -62,6 +62,7 @@ Color item_name_display_color(int64_t display_tier);
 
 bool is_bright_button_texture(std::string_view key);
 Color button_text_color_for_texture(std::string_view key, Color fallback);
+Color button_outline_color_for_texture(std::string_view key, Color fallback);
 int button_outline_size_for_texture(std::string_view key, int fallback);
 
 }  // namespace veltmar::ui

@@ -320,6 +320,13 @@ void refresh_feature_groups(WindowLayoutService* service, Control* main, const M
     if (changed) refresh_main(service, main, hooks);
 }
 
+Vector2 art_offset(Control* page, const std::string& group_name) {
+    Control* w = page ? page->find_child_as<Control>(group_name) : nullptr;
+    Control* art = art_of(w);
+    if (!art) return {};
+    return art->get_transform_to(page).origin;
+}
+
 Vector2 art_point(Control* page, const std::string& group_name, Vector2 p) {
     Control* w = page ? page->find_child_as<Control>(group_name) : nullptr;
     Control* art = art_of(w);
@@ -358,6 +365,34 @@ void install_sect_home(WindowLayoutService* service, Control* page) {
         }
         if (Control* ret = r->get_node_as<Control>("SafeReturn"))
             ret->set_position({50, safe.size.y - ret->get_size().y});
+    });
+}
+
+void install_loading(WindowLayoutService* service, Control* root_layer) {
+    if (!is_live(root_layer)) return;
+    Control* root = safe_root(root_layer);
+    group(root, "SafeLoadingTop", {root_layer->get_node_as<Control>("LoadingAgeNotice")});
+    group(root, "SafeLoadingLogo", {root_layer->get_node_as<Control>("LoadingGameLogo")});
+    std::vector<Control*> bottom;
+    for (const char* n :
+         {"LoadingHealthNotice", "LoadingStatusPanel", "LoadingBarFill", "LoadingBarFrame"})
+        bottom.push_back(root_layer->get_node_as<Control>(n));
+    group(root, "SafeLoadingBottom", bottom);
+    WeakRef<Control> weak = root_layer->weak_ref<Control>();
+    connect_layout(service, root_layer, [service, weak] {
+        Control* p = weak.get();
+        Control* r = p ? p->get_node_as<Control>("SafeHudRoot") : nullptr;
+        if (!r) return;
+        Rect2 safe = service->safe_design_rect();
+        r->set_position(safe.position);
+        r->set_size(safe.size);
+        if (Control* t = r->get_node_as<Control>("SafeLoadingTop")) t->set_position({0, 0});
+        if (Control* logo = r->get_node_as<Control>("SafeLoadingLogo"))
+            logo->set_position({(safe.size.x - logo->get_size().x) / 2, 48});
+        if (Control* b = r->get_node_as<Control>("SafeLoadingBottom")) {
+            fit_art_width(b, safe.size.x, false);
+            b->set_position({(safe.size.x - b->get_size().x) / 2, safe.size.y - b->get_size().y});
+        }
     });
 }
 

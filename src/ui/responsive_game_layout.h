@@ -54,9 +54,11 @@ void refresh_main(WindowLayoutService* service, Control* main_screen, const Main
 // when one changed.
 void refresh_feature_groups(WindowLayoutService* service, Control* main_screen,
                             const MainHooks& hooks = {});
+Vector2 art_offset(Control* page, const std::string& group_name);
 Vector2 art_point(Control* page, const std::string& group_name, Vector2 authored_point);
 Rect2 main_scene_rect(const Control* main_screen);
 void install_sect_home(WindowLayoutService* service, Control* page);
+void install_loading(WindowLayoutService* service, Control* root_layer);
 // The live battle: HUD controls authored above y 214 join "SafeTopHud", those at y 1086 or
 // below "SafeBottomHud"; on every layout change both are fitted to the safe width (never
 // enlarged) and pinned top-centre and bottom-centre, `zoom_state`'s `viewport_rect` becomes

@@ -96,6 +96,14 @@ Rect2 texture_rect_visible_bounds(const TextureRect* rect) {
     return {draw.position + used.position * scale, used.size * scale};
 }
 
+Rect2 control_visible_bounds(const Control* control) {
+    if (!control) return {};
+    if (auto* tr = dynamic_cast<const TextureRect*>(control))
+        return texture_rect_visible_bounds(tr);
+    if (dynamic_cast<const Label*>(control)) return {};
+    return {{0, 0}, control->get_size()};
+}
+
 Vector2 role_template_base_size(const Control* card) {
     if (!card) return ROLE_CARD_SIZE;
     Vector2 s = card->get_size();
@@ -145,6 +153,19 @@ void place_scaled_role_card_in_holder(Control* card, Vector2 holder_size, float 
     card->set_meta("visual_size", base * factor);
     card->set_meta("visible_bounds", bounds);
     card->set_meta("visible_visual_size", bounds.size * factor);
+}
+
+void pin_character_template_preview_frame(Control* holder) {
+    if (!holder || holder->get_child_count() == 0) return;
+    Control* card = to_control(holder->get_child(0));
+    if (!card) return;
+    Vector2 base = role_template_base_size(card);
+    if (base.x <= 0 || base.y <= 0) return;
+    Vector2 box = base * card->get_scale().x;
+    card->set_position((holder->get_size() - box) / 2.0f);
+    card->set_meta("visual_size", box);
+    card->set_meta("visible_bounds", Rect2{{0, 0}, base});
+    card->set_meta("visible_visual_size", box);
 }
 
 void apply_role_template_visibility_options(Control* card, bool show_background, bool show_realm,

@@ -17,6 +17,7 @@ Rect2 texture_used_rect(const TextureRef& texture);
 // Where a texture rectangle draws a texture of `texture_size`, in its own coordinates.
 Rect2 texture_rect_draw_rect(const TextureRect* rect, Vector2 texture_size);
 Rect2 texture_rect_visible_bounds(const TextureRect* rect);
+Rect2 control_visible_bounds(const Control* control);
 // The union of the visible textures' bounds under `CharacterPreview`, in card coordinates.
 Rect2 role_template_visible_bounds(const Control* card);
 Vector2 role_template_base_size(const Control* card);
@@ -26,6 +27,7 @@ void clear_role_template_texture_cache();
 // Scales a card into a holder so that its visible art is centred there.
 void place_scaled_role_card_in_holder(Control* card, Vector2 holder_size,
                                       float scale_multiplier = 1.0f);
+void pin_character_template_preview_frame(Control* holder);
 void set_top_left_control_rect(Control* control, Vector2 position, Vector2 size);
 void apply_role_template_visibility_options(Control* card, bool show_background = true,
                                             bool show_realm = true, bool show_realm_text = true,

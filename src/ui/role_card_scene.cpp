@@ -474,6 +474,12 @@ std::unique_ptr<Control> make_portrait_card(SettlementHost& host, const Dict& pe
                                            multiplier);
 }
 
+std::unique_ptr<Control> make_choice_portrait_card(SettlementHost& host, const Dict& person,
+                                                   Vector2 size, float multiplier) {
+    return make_character_template_preview(host, person, size, {}, true, false, false, false,
+                                           multiplier);
+}
+
 void hide_dialog_nodes(Node* root, const std::vector<std::string>& paths) {
     if (!root) return;
     for (const std::string& p : paths)
@@ -564,6 +570,12 @@ MainCardMeasures& main_card_measures() {
 
 Vector2 main_role_template_base_size() {
     return main_card_measures().base;
+}
+float main_map_role_card_vertical_inset() {
+    return main_card_measures().inset;
+}
+Vector2 main_map_role_card_visual_size() {
+    return main_role_template_base_size() * MAIN_MAP_ROLE_CARD_SCALE;
 }
 
 void apply_main_map_role_card_text_antialiasing(Control* card) {

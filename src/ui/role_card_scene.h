@@ -62,6 +62,8 @@ std::unique_ptr<Control> make_character_template_preview(
     bool show_name_text = false, float scale_multiplier = 1.0f, bool readable_text = true);
 std::unique_ptr<Control> make_portrait_card(SettlementHost& host, const Dict& person, Vector2 size,
                                             float scale_multiplier = 1.0f);
+std::unique_ptr<Control> make_choice_portrait_card(SettlementHost& host, const Dict& person,
+                                                   Vector2 size, float scale_multiplier = 1.5f);
 // Fills the role-card holder a dialog layout names (or makes one at `rect`).
 Control* add_dialog_character_template(SettlementHost& host, Control* dialog,
                                        const std::string& node_name, const Dict& person, Rect2 rect,
@@ -73,6 +75,8 @@ void hide_dialog_nodes(Node* root, const std::vector<std::string>& paths);
 
 // ---- the main role card layout's measures, taken once per run
 Vector2 main_role_template_base_size();
+float main_map_role_card_vertical_inset();
+Vector2 main_map_role_card_visual_size();
 // Re-lays a map card's title and realm text after a zoom.
 void apply_main_map_role_card_text_antialiasing(Control* card);
 std::unique_ptr<Control> make_person_placeholder_card(const Dict& person, Vector2 size);

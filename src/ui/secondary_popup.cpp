@@ -164,6 +164,15 @@ void SecondaryPopup::center_on(Vector2 design_size) {
     set_position((design_size - get_size()) * 0.5f);
 }
 
+void SecondaryPopup::fit_to_content(float min_content_height) {
+    float lowest = 0;
+    if (Control* content = content_root())
+        for (const auto& c : content->children())
+            if (auto* ctl = dynamic_cast<Control*>(c.get()); ctl && ctl->is_visible())
+                lowest = std::max(lowest, ctl->get_position().y + ctl->get_size().y);
+    configure(title_, std::max(min_content_height, lowest));
+}
+
 float SecondaryPopup::body_text_height(const std::string& text, float width, int font_size,
                                        float line_spacing) const {
     TextStyle style;

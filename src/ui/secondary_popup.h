@@ -30,6 +30,7 @@ class SecondaryPopup : public Control {
     Label* title_label() const;
     Label* dismiss_hint() const;
     void center_on(Vector2 design_size = {750, 1334});
+    void fit_to_content(float min_content_height = 0);
 
     float body_text_height(const std::string& text, float width, int font_size = 25,
                            float line_spacing = 5) const;

@@ -36,6 +36,44 @@ void fit_label(Label* label, int preferred, const std::string& widest_text) {
         "font_size", fitted_size(label->get_theme_font(), text, width, preferred));
 }
 
+void fit_rich(RichTextLabel* label, const std::string& plain_text, int preferred) {
+    if (!label) return;
+    int outline = label->get_theme_constant("outline_size", 0);
+    float width = label->get_size().x - 2 * outline - 4;
+    label->fit_content = false;
+    label->add_theme_font_size_override(
+        "normal_font_size",
+        fitted_size(label->get_theme_font("normal_font"), plain_text, width, preferred));
+}
+
+void center_pair(Label* name, Label* value, float width, float y, float height, int preferred) {
+    if (!name || !value) return;
+    for (Label* l : {name, value}) {
+        l->clip_text = true;
+        l->set_wrap(WrapMode::None);
+        l->set_custom_minimum_size({0, 0});
+    }
+    int outline = std::max(name->get_theme_constant("outline_size", 0),
+                           value->get_theme_constant("outline_size", 0));
+    float padding = 2.0f * outline + 4;
+    FontRef font = name->get_theme_font();
+    if (!font) font = ui_font();
+    int size =
+        fitted_size(font, name->get_text() + value->get_text(), width - 2 * padding, preferred);
+    auto text_w = [&](const std::string& t) {
+        return std::ceil(font ? font->string_width(t, size) : t.size() * size) + padding;
+    };
+    float name_w = text_w(name->get_text());
+    float value_w = text_w(value->get_text());
+    float x = (width - name_w - value_w) / 2;
+    name->set_rect({x, y, name_w, height});
+    name->horizontal_alignment = HAlign::Right;
+    value->set_rect({x + name_w, y, value_w, height});
+    value->horizontal_alignment = HAlign::Left;
+    fit_label(name, size);
+    fit_label(value, size);
+}
+
 // ---------------------------------------------------------------- scroll touch area
 
 ScrollTouchArea::ScrollTouchArea() {

@@ -17,6 +17,8 @@ int fitted_size(const FontRef& font, const std::string& text, float width, int p
 // On first use remembers the label's own size as the preferred one (metadata
 // `numeric_preferred_size`); a negative `preferred` uses it.
 void fit_label(Label* label, int preferred = -1, const std::string& widest_text = {});
+void fit_rich(RichTextLabel* label, const std::string& plain_text, int preferred);
+void center_pair(Label* name, Label* value, float width, float y, float height, int preferred);
 
 class ScrollTouchArea : public Control {
     VELTMAR_NODE_CLASS(ScrollTouchArea)

@@ -107,6 +107,54 @@ float text_width_for_font(std::string_view text, int font_size) {
     return font->string_width(text, font_size);
 }
 
+Control* set_inline_level_text(Control* parent, const Control* source,
+                               const std::string& container_name, const std::string& prefix_text,
+                               const std::string& value_text, int font_size, int64_t level_index,
+                               Color prefix_color) {
+    if (!parent) return nullptr;
+    auto* holder = parent->get_node_as<Control>(container_name);
+    if (!holder) {
+        auto made = std::make_unique<Control>(container_name);
+        made->mouse_filter = MouseFilter::Ignore;
+        holder = parent->add_child(std::move(made));
+    }
+    holder->show();
+    // The minimum first: a smaller size would be held at the last call's minimum.
+    const Vector2 target =
+        source ? source->get_size() : Vector2(240, static_cast<float>(font_size + 8));
+    holder->set_custom_minimum_size(target);
+    holder->set_position(source ? source->get_position() : Vector2(0, 0));
+    holder->set_size(target);
+    auto child_label = [holder](const char* name) {
+        auto* l = holder->get_node_as<Label>(name);
+        if (!l) {
+            auto made = std::make_unique<Label>();
+            made->set_name(name);
+            l = holder->add_child(std::move(made));
+        }
+        l->mouse_filter = MouseFilter::Ignore;
+        // Clipped, so each label keeps the width it is given rather than its text's.
+        l->clip_text = true;
+        return l;
+    };
+    Label* prefix = child_label("PrefixLabel");
+    Label* value = child_label("ValueLabel");
+    Vector2 size = holder->get_size();
+    float prefix_width = std::min(text_width_for_font(prefix_text, font_size) + 4, 0.68f * size.x);
+    prefix->set_text(prefix_text);
+    prefix->set_position({0, 0});
+    prefix->set_size({prefix_width, size.y});
+    style_scene_label(prefix, font_size, prefix_color, TRANSPARENT, 0);
+    prefix->horizontal_alignment = HAlign::Left;
+    value->set_text(value_text);
+    value->set_position({prefix_width, 0});
+    value->set_size({std::max(1.0f, size.x - prefix_width), size.y});
+    style_scene_label(value, font_size, level_color(level_index), TRANSPARENT, 0);
+    apply_level_text_color(value, level_index, value->get_size().y);
+    value->horizontal_alignment = HAlign::Left;
+    return holder;
+}
+
 std::string button_texture_key(const Node* button) {
     if (!button) return {};
     if (button->has_meta("ui_texture_key")) return button->get_meta("ui_texture_key").as_string();

@@ -26,6 +26,10 @@ void style_scene_label(Label* label, int font_size, Color font_color, Color outl
 void style_figure_label(Label* label, int font_size, Color font_color, Color outline_color,
                         int outline_size);
 float text_width_for_font(std::string_view text, int font_size);
+Control* set_inline_level_text(Control* parent, const Control* source,
+                               const std::string& container_name, const std::string& prefix_text,
+                               const std::string& value_text, int font_size, int64_t level_index,
+                               Color prefix_color = Color::from_rgba8(0x3b, 0x2a, 0x14));
 
 std::string button_texture_key(const Node* button);
 bool is_bright_texture_button(const Node* button);

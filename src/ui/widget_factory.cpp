@@ -157,6 +157,19 @@ std::unique_ptr<Button> make_disabled_action_button(const std::string& text, Vec
     return b;
 }
 
+void apply_time_button_style(Button* button, bool) {
+    if (!button) return;
+    StyleBoxRef s = make_ui_style("main_time_frame", 8);
+    button_frames(button, s, s, s);
+}
+
+std::unique_ptr<Button> make_time_button(const std::string& text, Vector2 size, bool paused) {
+    auto b = make_button(text, size);
+    font_look(b.get(), 21, hex_color("#2f2114"), NONE, 0);
+    apply_time_button_style(b.get(), paused);
+    return b;
+}
+
 std::unique_ptr<Button> make_close_button(Vector2 size) {
     auto b = make_button("×", size);
     font_look(b.get(), 42, hex_color("#ffffff"), hex_color("#5b1515"), 6);
@@ -217,6 +230,30 @@ std::unique_ptr<PanelContainer> make_recruit_stat_cell(const std::string& label,
         if (level_index >= 0) apply_level_text_color(cell.right, level_index, 28);
     }
     return std::move(cell.panel);
+}
+
+std::unique_ptr<PanelContainer> make_wide_stat_cell(const std::string& label,
+                                                    const std::string& value) {
+    Cell cell = make_cell(make_style(hex_color("#f8fbff"), hex_color("#3a3a3a"), 3, 10), 10, label,
+                          21, HAlign::Left, value, 22, HAlign::Right, 150);
+    cell.panel->set_custom_minimum_size({420, 46});
+    cell.panel->size_flags_horizontal = SIZE_SHRINK_CENTER;
+    return std::move(cell.panel);
+}
+
+std::unique_ptr<PanelContainer> make_transmission_stat_cell(const std::string& label,
+                                                            const std::string& value,
+                                                            const std::string& gain_name) {
+    auto panel = make_wide_stat_cell(label, value);
+    auto* row = dynamic_cast<HBoxContainer*>(panel->get_child(0));
+    auto gain = make_label("", 22, HAlign::Right);
+    gain->set_name(gain_name);
+    gain->set_custom_minimum_size({72, 0});
+    gain->add_theme_color_override("font_color", hex_color("#39d353"));
+    gain->add_theme_color_override("font_outline_color", hex_color("#111827"));
+    gain->add_theme_constant_override("outline_size", 2);
+    if (row) row->add_child(std::move(gain));
+    return panel;
 }
 
 std::unique_ptr<PanelContainer> make_badge(const std::string& text, Color color) {

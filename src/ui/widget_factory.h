@@ -28,6 +28,8 @@ std::unique_ptr<Button> make_secondary_button(const std::string& text, Vector2 s
 // The grey look of an action that cannot be taken now (white text, #777777 frames).
 void style_locked_button(Button* button);
 std::unique_ptr<Button> make_disabled_action_button(const std::string& text, Vector2 size);
+std::unique_ptr<Button> make_time_button(const std::string& text, Vector2 size, bool paused);
+void apply_time_button_style(Button* button, bool paused);
 std::unique_ptr<Button> make_close_button(Vector2 size = {66, 66});
 
 std::unique_ptr<PanelContainer> make_name_cell(const std::string& prefix, const std::string& value,
@@ -37,6 +39,11 @@ std::unique_ptr<PanelContainer> make_stat_cell(const std::string& label, const s
 std::unique_ptr<PanelContainer> make_recruit_stat_cell(
     const std::string& label, const std::string& value,
     std::optional<Color> value_color = std::nullopt, int level_index = -1);
+std::unique_ptr<PanelContainer> make_wide_stat_cell(const std::string& label,
+                                                    const std::string& value);
+std::unique_ptr<PanelContainer> make_transmission_stat_cell(const std::string& label,
+                                                            const std::string& value,
+                                                            const std::string& gain_name);
 std::unique_ptr<PanelContainer> make_badge(const std::string& text, Color color);
 std::unique_ptr<PanelContainer> make_center_panel(Vector2 size, const std::string& key = "panel");
 void set_control_tree_mouse_filter(Node* node, MouseFilter filter);

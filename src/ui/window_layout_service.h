@@ -51,6 +51,7 @@ class WindowLayoutService : public Node {
     Transform2D design_transform() const { return Transform2D::translation(frame_.design_offset); }
     Rect2 safe_design_rect() const;
     Rect2 full_design_rect() const;
+    const std::optional<LayoutSnapshot>& native_snapshot() const { return snapshot_; }
 
     CanvasLayer* create_design_canvas(Node* parent, const std::string& name, int layer);
     CanvasLayer* mount_design_root(Node* parent, std::unique_ptr<Control> root);

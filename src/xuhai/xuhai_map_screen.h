@@ -80,6 +80,7 @@ class XuhaiShipMarkerIdle : public Control {
 
     BobSettings settings;
     void set_idle_enabled(bool enabled);
+    bool is_idle_enabled() const { return enabled_; }
     const BobState& bob() const { return bob_; }
     void advance(double delta);
 

@@ -89,6 +89,10 @@ std::string change_line(const Dict& row, const char* fallback_label) {
 
 }  // namespace
 
+int64_t xunyuan_stable_hash(std::string_view text) {
+    return veltmar::stable_hash(text);
+}
+
 void xunyuan_detail_array_defaults(Dict person) {
     for (const char* key : {"traits", "equipment", "martial_arts", "experiences"})
         if (!person.get(key).is_array()) person.set(key, Array());

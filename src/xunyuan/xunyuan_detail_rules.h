@@ -18,6 +18,8 @@ namespace veltmar::xunyuan {
 
 class XunyuanHost;
 
+int64_t xunyuan_stable_hash(std::string_view text);
+
 // A new, normalised record; the source is never changed.
 Dict xunyuan_detail_person(XunyuanHost& host, const Dict& source);
 // The detail person of the template's encounter, or the placeholder "有缘人".

@@ -110,6 +110,12 @@ Dict make_battle_enemy_person(XunyuanHost& host, const Dict& person, int64_t rar
     return normalised;
 }
 
+Dict make_enemy_stats(XunyuanHost& host, const Dict& person, int64_t rarity, const Dict& battle) {
+    Dict enemy = make_battle_enemy_person(host, person, rarity, battle);
+    enemy.set("battle_power", host.sect_battle_power(enemy));
+    return enemy;
+}
+
 int64_t battle_power_from_stats(XunyuanHost& host, const Dict& person) {
     return host.sect_battle_power(person);
 }

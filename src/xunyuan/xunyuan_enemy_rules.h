@@ -16,6 +16,8 @@ class XunyuanHost;
 
 Dict make_battle_enemy_person(XunyuanHost& host, const Dict& person, int64_t rarity,
                               const Dict& battle);
+// The enemy person with its `battle_power`.
+Dict make_enemy_stats(XunyuanHost& host, const Dict& person, int64_t rarity, const Dict& battle);
 // {vitality, attack, defense, speed, battle_power}; the power is worked out when the record
 // carries none.
 Dict enemy_stat_summary(XunyuanHost& host, const Dict& enemy);

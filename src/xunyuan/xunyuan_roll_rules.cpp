@@ -146,6 +146,13 @@ struct Entry {
     int64_t rarity;
 };
 
+std::vector<Entry> entries_of(const std::vector<Dict>& templates) {
+    std::vector<Entry> out;
+    out.reserve(templates.size());
+    for (const Dict& t : templates) out.push_back({t, template_type_id(t), template_rarity(t)});
+    return out;
+}
+
 double rarity_boost(int64_t rarity, const Dict& context) {
     const Value* map = context.find("rarity_weight_multipliers");
     if (!map || !map->is_dict()) return 1.0;
@@ -394,6 +401,16 @@ double xunyuan_rarity_repeat_multiplier(int64_t rarity, const Dict& context) {
     return 1.0;
 }
 
+double xunyuan_type_rarity_multiplier(std::string_view type_id, const std::vector<Dict>& templates,
+                                      const Dict& context) {
+    return type_rarity_multiplier(type_id, entries_of(templates), context);
+}
+
+bool xunyuan_type_has_template(const std::vector<Dict>& templates, std::string_view type_id) {
+    return std::any_of(templates.begin(), templates.end(),
+                       [&](const Dict& t) { return template_type_id(t) == type_id; });
+}
+
 double template_stage_multiplier(const Dict& tpl, int stage_index) {
     std::string type = template_type_id(tpl);
     if (stage_index <= 1 && template_rarity(tpl) >= 5 && !type_is_equipment(type)) return 0.55;
@@ -474,6 +491,20 @@ Array auto_template_pool(XunyuanHost& host, const Dict& context) {
     if (pools.size() >= AUTO_TEMPLATE_POOL_LIMIT) pools.clear();
     pools.emplace(key, pool);
     return pool;
+}
+
+std::string roll_xunyuan_type(XunyuanHost& host, const std::vector<Dict>& templates,
+                              const Dict& context) {
+    return roll_type(host, entries_of(templates), context);
+}
+
+Dict weighted_template_pick(XunyuanHost& host, const std::vector<Dict>& candidates,
+                            const Array& recent_ids, const Dict& context) {
+    if (candidates.empty()) return Dict();
+    std::vector<Entry> entries = entries_of(candidates);
+    std::vector<const Entry*> refs;
+    for (const Entry& e : entries) refs.push_back(&e);
+    return pick(host, refs, recent_ids, context).tpl;
 }
 
 Dict roll_template(XunyuanHost& host, const Array& excluded_ids, int64_t min_rarity,

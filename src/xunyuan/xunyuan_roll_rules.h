@@ -77,8 +77,15 @@ Dict roll_template(XunyuanHost& host, const Array& excluded_ids = Array(), int64
                    const Dict& context = Dict());
 
 // The pieces of the roll.
+std::string roll_xunyuan_type(XunyuanHost& host, const std::vector<Dict>& templates,
+                              const Dict& context);
+bool xunyuan_type_has_template(const std::vector<Dict>& templates, std::string_view type_id);
 double xunyuan_type_context_multiplier(std::string_view type_id, const Dict& context);
+double xunyuan_type_rarity_multiplier(std::string_view type_id, const std::vector<Dict>& templates,
+                                      const Dict& context);
 double xunyuan_rarity_repeat_multiplier(int64_t rarity, const Dict& context);
+Dict weighted_template_pick(XunyuanHost& host, const std::vector<Dict>& candidates,
+                            const Array& recent_ids, const Dict& context);
 double template_final_weight(const Dict& tpl, const Array& recent_ids, const Dict& context);
 double template_stage_multiplier(const Dict& tpl, int stage_index);
 int xunyuan_stage_index(const Dict& context);

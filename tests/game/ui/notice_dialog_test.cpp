@@ -46,6 +46,40 @@ TEST_F(NoticeDialogTest, NoticeRunsItsCallbackOnlyFromItsButton) {
     EXPECT_EQ(stack.depth(), 0);
 }
 
+// Fitting reads the lowest visible child of the content: a hidden one does not stretch it, and
+// a larger minimum wins.
+TEST_F(NoticeDialogTest, FitToContentTakesTheLowestVisibleChild) {
+    SecondaryPopup* popup = open_notice_dialog(stack, "尚未解锁阵法。", {});
+    ASSERT_TRUE(popup);
+    driver.frame();
+    const std::string title = popup->title();
+    auto sized = [&](float content_height) {
+        popup->configure(title, content_height);
+        return popup->get_size();
+    };
+    const Vector2 at_520 = sized(520);
+    const Vector2 at_640 = sized(640);
+    ASSERT_NE(at_520, at_640) << "the heights must give the popup different sizes";
+
+    Control* content = popup->content_root();
+    ASSERT_TRUE(content);
+    auto tall = std::make_unique<Control>("Tall");
+    tall->set_position({0, 400});
+    tall->set_size({10, 120});
+    content->add_child(std::move(tall));
+    auto hidden = std::make_unique<Control>("Hidden");
+    hidden->set_position({0, 900});
+    hidden->set_size({10, 100});
+    hidden->hide();
+    content->add_child(std::move(hidden));
+
+    popup->fit_to_content();
+    EXPECT_EQ(popup->get_size(), at_520);
+    EXPECT_EQ(popup->title(), title);
+    popup->fit_to_content(640);
+    EXPECT_EQ(popup->get_size(), at_640);
+}
+
 // A notice longer than two lines (a guardian beast's long name) grows to hold all of it: every
 // line inside the body, the button below.
 TEST_F(NoticeDialogTest, ALongNoticeHoldsEveryLineAboveItsButton) {

@@ -25,6 +25,28 @@ class PopupTemplateTest : public UiFixture {
     }
 };
 
+TEST(DialogTemplateTest, SceneControlBottomInTheParentsFrame) {
+    Control dialog;
+    auto body = std::make_unique<Control>("Body");
+    body->set_position({0, 300});
+    auto row = std::make_unique<Control>("Row");
+    row->set_position({20, 40});
+    row->set_size({100, 60});
+    body->add_child(std::move(row));
+    dialog.add_child(std::move(body));
+    struct Case {
+        const Control* dialog;
+        const char* path;
+        float bottom;
+    } cases[] = {
+        // Its parent's coordinates: the body's own offset of 300 is not added.
+        {&dialog, "Body/Row", 100},
+        {&dialog, "Body/Missing", 0},
+        {nullptr, "Body/Row", 0},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(scene_control_bottom(c.dialog, c.path), c.bottom);
+}
+
 TEST_F(PopupTemplateTest, ContentFittedFramesAndTheirMinimum) {
     Control* d = dialog();
     PopupTemplate* frame = PopupTemplate::apply_to_dialog(d, Dict{{"fit_frame_to_content", true}});

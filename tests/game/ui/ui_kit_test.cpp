@@ -115,6 +115,79 @@ TEST(WidgetFactoryTest, BadgesCellsAndButtons) {
     EXPECT_EQ(mounted->get_node_as<Control>("Body")->get_position(), Vector2(0, 0));
 }
 
+TEST(TextStylingTest, InlineLevelTextSplitsOneLine) {
+    HeadlessDriver driver(HeadlessOptions{RendererKind::Null});
+    Control parent;
+    Control source;
+    source.set_position({12, 30});
+    source.set_size({300, 40});
+    struct Case {
+        const Control* source;
+        std::string prefix;
+        Vector2 holder;
+    } cases[] = {
+        {nullptr, "境界：", {240, 28}},
+        {&source, "境界：", {300, 40}},
+        // A long prefix stops at 0.68 of the holder and leaves the rest to the value.
+        {nullptr, "这是一个非常非常长的前缀文字", {240, 28}},
+    };
+    for (const Case& c : cases) {
+        Control* holder = set_inline_level_text(&parent, c.source, "Realm", c.prefix, "金丹", 20, 3,
+                                                hex_color("#1c1a19"));
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(holder->get_size(), c.holder) << c.prefix;
+        EXPECT_EQ(holder->custom_minimum_size(), c.holder);
+        EXPECT_EQ(holder->get_position(), c.source ? Vector2(12, 30) : Vector2(0, 0));
+        auto* prefix = holder->get_node_as<Label>("PrefixLabel");
+        auto* value = holder->get_node_as<Label>("ValueLabel");
+        ASSERT_TRUE(prefix && value);
+        const float width = std::min(text_width_for_font(c.prefix, 20) + 4, 0.68f * c.holder.x);
+        EXPECT_FLOAT_EQ(prefix->get_size().x, width) << c.prefix;
+        EXPECT_FLOAT_EQ(value->get_position().x, width);
+        EXPECT_FLOAT_EQ(value->get_size().x, c.holder.x - width);
+        EXPECT_EQ(font_color(prefix), hex_color("#1c1a19"));
+        EXPECT_EQ(font_color(value), level_color(3));
+        EXPECT_EQ(value->get_theme_constant("outline_size"), 0);
+        // Written again, not stacked: one holder with its two labels.
+        EXPECT_EQ(parent.get_child_count(), 1);
+        EXPECT_EQ(holder->get_child_count(), 2);
+    }
+    EXPECT_EQ(set_inline_level_text(nullptr, nullptr, "Realm", "a", "b", 20, 1, Color()), nullptr);
+    EXPECT_EQ(button_outline_color_for_texture("button_primary", Color()), hex_color("#173324"));
+    EXPECT_EQ(button_outline_color_for_texture("panel_dark", hex_color("#123456")),
+              hex_color("#123456"));
+}
+
+TEST(WidgetFactoryTest, TimeButtonAndWideCells) {
+    HeadlessDriver driver(HeadlessOptions{RendererKind::Null});
+    for (bool paused : {false, true}) {
+        auto time = make_time_button("暂停", {120, 56}, paused);
+        EXPECT_EQ(time->get_theme_font_size(), 21);
+        EXPECT_EQ(font_color(time.get()), hex_color("#2f2114"));
+        EXPECT_EQ(time->get_theme_constant("outline_size"), 0);
+    }
+    auto wide = make_wide_stat_cell("攻击", "120");
+    EXPECT_EQ(wide->custom_minimum_size(), Vector2(420, 46));
+    EXPECT_EQ(wide->size_flags_horizontal, SIZE_SHRINK_CENTER);
+    auto* label = wide->get_node_as<Label>("HBoxContainer/LabelText");
+    auto* value = wide->get_node_as<Label>("HBoxContainer/ValueText");
+    ASSERT_TRUE(label && value);
+    EXPECT_EQ(label->get_theme_font_size(), 21);
+    EXPECT_EQ(value->get_theme_font_size(), 22);
+    EXPECT_FLOAT_EQ(value->custom_minimum_size().x, 150);
+
+    auto passed = make_transmission_stat_cell("攻击", "120", "AttackGain");
+    EXPECT_EQ(passed->custom_minimum_size(), Vector2(420, 46));
+    auto* gain = passed->get_node_as<Label>("HBoxContainer/AttackGain");
+    ASSERT_TRUE(gain);
+    EXPECT_EQ(gain->get_text(), "");
+    EXPECT_EQ(gain->get_theme_font_size(), 22);
+    EXPECT_FLOAT_EQ(gain->custom_minimum_size().x, 72);
+    EXPECT_EQ(font_color(gain), hex_color("#39d353"));
+    EXPECT_EQ(gain->get_theme_color("font_outline_color"), hex_color("#111827"));
+    EXPECT_EQ(gain->get_theme_constant("outline_size"), 2);
+}
+
 TEST(SmallWidgetsTest, FittingKeepsTheFirstPreferredSize) {
     HeadlessDriver driver(HeadlessOptions{RendererKind::Null});
     FontRef font = ui_font();
@@ -132,6 +205,41 @@ TEST(SmallWidgetsTest, FittingKeepsTheFirstPreferredSize) {
     label.set_text("1");
     fit_label(&label);
     EXPECT_EQ(label.get_theme_font_size(), 40) << "back to the stored preferred size";
+}
+
+TEST(SmallWidgetsTest, CenterPairSharesOneSizeAndCentres) {
+    HeadlessDriver driver(HeadlessOptions{RendererKind::Null});
+    FontRef font = ui_font();
+    ASSERT_TRUE(font);
+    struct Case {
+        float width;
+        int preferred;
+        int outline;  // on the value label; padding = 2 x outline + 4
+    } cases[] = {{300, 30, 0}, {300, 30, 3}, {80, 30, 0}};
+    for (const Case& c : cases) {
+        Label name("攻击");
+        Label value("12345");
+        name.set_custom_minimum_size({200, 50});
+        value.add_theme_constant_override("outline_size", c.outline);
+        center_pair(&name, &value, c.width, 10, 40, c.preferred);
+        const float padding = 2.0f * c.outline + 4;
+        const int size = fitted_size(font, "攻击12345", c.width - 2 * padding, c.preferred);
+        EXPECT_EQ(name.get_theme_font_size(), size) << c.width;
+        EXPECT_EQ(value.get_theme_font_size(), size) << c.width;
+        if (c.width < 100) EXPECT_LT(size, c.preferred) << "a narrow pair shrinks";
+        EXPECT_FLOAT_EQ(name.get_size().x, std::ceil(font->string_width("攻击", size)) + padding);
+        EXPECT_FLOAT_EQ(value.get_size().x, std::ceil(font->string_width("12345", size)) + padding);
+        EXPECT_EQ(name.custom_minimum_size(), Vector2(0, 0));
+        // Centred: the same margin on both sides, the value right after the name.
+        const float left = name.get_position().x;
+        EXPECT_NEAR(left, c.width - (value.get_position().x + value.get_size().x), 1e-3) << c.width;
+        EXPECT_FLOAT_EQ(value.get_position().x, left + name.get_size().x);
+        EXPECT_EQ(name.get_position().y, 10);
+        EXPECT_EQ(value.get_size().y, 40);
+        EXPECT_EQ(name.horizontal_alignment, HAlign::Right);
+        EXPECT_EQ(value.horizontal_alignment, HAlign::Left);
+        EXPECT_TRUE(name.clip_text && value.clip_text);
+    }
 }
 
 TEST(SmallWidgetsTest, PieSectors) {

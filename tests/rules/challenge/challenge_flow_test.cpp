@@ -441,3 +441,26 @@ TEST(TournamentFlow, TeamEventPlaysThreeRoundsFromTheBuiltTeam) {
     EXPECT_TRUE(host.results[0].success);
     EXPECT_EQ(host.results[0].player_name, "云岚宗");
 }
+
+TEST(SectChallengeFlow, ACardJoinsTheRunAsACopy) {
+    FakeChallengeHost host;
+    host.battle_host.set_sect_battle_run(Dict{{"cards", Array{Dict{{"id", "first"}}}}});
+    Dict card{{"id", "iron_wall"}, {"effects", Array{Dict{{"shield", 20}}}}};
+    SectChallengeFlow::add_card_to_run(host, card);
+    SectChallengeFlow::add_card_to_run(host, Dict{{"id", "second"}});
+    card.get_array("effects").get_dict(0).set("shield", 99);
+    card.set("id", "changed");
+
+    Array cards = host.battle_host.sect_battle_run().get_array("cards");
+    ASSERT_EQ(cards.size(), 3u) << "appended after what the run held, in order";
+    EXPECT_EQ(cards.get_dict(0).get_string("id"), "first");
+    EXPECT_EQ(cards.get_dict(1).get_string("id"), "iron_wall");
+    EXPECT_EQ(cards.get_dict(1).get_array("effects").get_dict(0).get_int("shield"), 20)
+        << "the card's nested records are copied too";
+    EXPECT_EQ(cards.get_dict(2).get_string("id"), "second");
+
+    // A run without a card list starts one.
+    host.battle_host.set_sect_battle_run(Dict{{"kind", "sect_challenge"}});
+    SectChallengeFlow::add_card_to_run(host, Dict{{"id", "only"}});
+    EXPECT_EQ(host.battle_host.sect_battle_run().get_array("cards").size(), 1u);
+}

@@ -93,6 +93,34 @@ TEST(ItemActions, ComposeInAFullTreasury) {
               "formation_locked_or_missing");
 }
 
+TEST(ItemActions, CompositionChecksAskForEveryPiece) {
+    const char* map_pieces[] = {"treasure_map_01_upper", "treasure_map_01_middle",
+                                "treasure_map_01_lower"};
+    const char* formation_pieces[] = {"formation_02_upper", "formation_02_middle",
+                                      "formation_02_lower"};
+    for (int missing = -1; missing < 3; ++missing) {
+        Dict s = action_state();
+        for (int i = 0; i < 3; ++i) {
+            if (i == missing) continue;
+            ASSERT_TRUE(add_item(s, map_pieces[i]));
+            ASSERT_TRUE(add_item(s, formation_pieces[i]));
+        }
+        const bool whole = missing < 0;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(can_compose_treasure_map_set(s, map_pieces[i]), whole) << missing;
+            EXPECT_EQ(can_compose_formation_set(s, formation_pieces[i]), whole) << missing;
+        }
+        // A piece of the other kind, or no piece at all, never composes.
+        EXPECT_FALSE(can_compose_treasure_map_set(s, formation_pieces[0]));
+        EXPECT_FALSE(can_compose_formation_set(s, map_pieces[0]));
+        EXPECT_FALSE(can_compose_treasure_map_set(s, "luck_accessory_01"));
+        EXPECT_FALSE(can_compose_formation_set(s, "formation_02_complete"));
+        // The check agrees with the composer.
+        EXPECT_EQ(compose_treasure_map_set(s, map_pieces[0]).get_bool("ok"), whole);
+        EXPECT_EQ(compose_formation_set(s, formation_pieces[0]).get_bool("ok"), whole);
+    }
+}
+
 TEST(ItemActions, ExploreAndBeastRewards) {
     Dict s = action_state();
     SeededRandom rng(21);

@@ -176,3 +176,24 @@ TEST(CombatStats, AddBonusesIgnoresNonRecords) {
 
 }  // namespace
 }  // namespace veltmar::people
+
+TEST(CombatStats, EntryListsAreDeepCopies) {
+    Dict person{{"martial_arts", Array{Dict{{"name", "太极"}, {"level", 2}}}},
+                {"equipment", Array{Dict{{"name", "青锋剑"}, {"level", 1}}}}};
+    struct Case {
+        const char* key;
+        Array (*entries)(const Dict&);
+    } cases[] = {{"martial_arts", &character_martial_art_entries},
+                 {"equipment", &character_artifact_entries}};
+    for (const Case& c : cases) {
+        Array copy = c.entries(person);
+        ASSERT_EQ(copy.size(), 1u) << c.key;
+        copy.get_dict(0).set("level", 9);
+        copy.push_back(Dict());
+        EXPECT_EQ(person.get_array(c.key).size(), 1u) << c.key;
+        EXPECT_EQ(person.get_array(c.key).get_dict(0).get_int("level"), c.key[0] == 'm' ? 2 : 1)
+            << "an edit of the copy reaches the person: " << c.key;
+    }
+    EXPECT_TRUE(character_martial_art_entries(Dict()).empty());
+    EXPECT_TRUE(character_artifact_entries(Dict{{"equipment", "broken"}}).empty());
+}

@@ -106,3 +106,20 @@ TEST(SectStage, MemberCapacity) {
     EXPECT_EQ(sect_member_count_text(host.sect), "4/5");
     EXPECT_EQ(sect_promotion_credential_name("unknown_seal"), "unknown_seal");
 }
+
+TEST(SectStage, NextPromotionSealOnlyBeforeAFifthStar) {
+    struct Case {
+        int stage;
+        bool seal;
+    } cases[] = {{0, false}, {3, false}, {4, true},   {5, false},
+                 {9, true},  {49, true}, {53, false}, {54, false}};
+    for (const Case& c : cases) {
+        Dict state;
+        set_sect_stage(state, c.stage);
+        const std::string next = next_sect_promotion_credential(state);
+        EXPECT_EQ(!next.empty(), c.seal) << c.stage;
+        EXPECT_EQ(next, required_sect_promotion_credential_for_stage(c.stage + 1)) << c.stage;
+    }
+    // Stage 54 is the last: a stage 55 would be level 11, which has no seal.
+    EXPECT_EQ(required_sect_promotion_credential_for_stage(55), "");
+}

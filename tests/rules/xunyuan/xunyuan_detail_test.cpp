@@ -254,3 +254,22 @@ TEST_F(XunyuanDetailTest, ResultRows) {
 }
 
 }  // namespace
+
+TEST(XunyuanStableHash, CountsCodePointsModuloTheLargePrime) {
+    struct Case {
+        const char* text;
+        int64_t hash;
+    } cases[] = {
+        {"", 5381},
+        {"abc", 193485963},
+        // One code point, not its three UTF-8 bytes.
+        {"丹", 197598},
+        {"寻缘|age", 317659236},
+        // Long enough that the product passes 32 bits before the modulus.
+        {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 1193783270},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(veltmar::xunyuan::xunyuan_stable_hash(c.text), c.hash) << c.text;
+        EXPECT_GE(veltmar::xunyuan::xunyuan_stable_hash(c.text), 0);
+    }
+}

@@ -360,3 +360,45 @@ TEST_F(XunyuanRollTest, RarityInfoClamps) {
 }
 
 }  // namespace
+
+TEST_F(XunyuanRollTest, TemplateSetInterfaces) {
+    const std::vector<Dict> set{typed("s_a", "gate_tales", 2), typed("s_b", "gate_tales", 2),
+                                typed("s_c", "market_chance", 5)};
+    EXPECT_TRUE(xunyuan_type_has_template(set, "gate_tales"));
+    EXPECT_TRUE(xunyuan_type_has_template(set, "market_chance"));
+    EXPECT_FALSE(xunyuan_type_has_template(set, "heaven_line"));
+    EXPECT_FALSE(xunyuan_type_has_template({}, "gate_tales"));
+
+    struct Case {
+        const char* type;
+        Dict context;
+        double expected;
+    } cases[] = {
+        // No boosts and no streak: 1 without looking at the set.
+        {"gate_tales", Dict{{"last_rarity", 0}, {"same_rarity_streak", 3}}, 1.0},
+        {"gate_tales", Dict{{"last_rarity", 2}, {"same_rarity_streak", 0}}, 1.0},
+        // Every template of the type is rarity 2: the weighted mean is the boost itself.
+        {"gate_tales", Dict{{"rarity_weight_multipliers", Dict{{"2", 3.0}}}}, 3.0},
+        {"market_chance", Dict{{"rarity_weight_multipliers", Dict{{"2", 3.0}}}}, 1.0},
+        // A negative boost counts as 0.
+        {"market_chance", Dict{{"rarity_weight_multipliers", Dict{{"5", -1.0}}}}, 0.0},
+        // No template of the type: B is 0, so 1.
+        {"heaven_line", Dict{{"rarity_weight_multipliers", Dict{{"2", 3.0}}}}, 1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(xunyuan_type_rarity_multiplier(c.type, set, c.context), c.expected, 1e-12)
+            << c.type;
+}
+
+TEST_F(XunyuanRollTest, EmptyDrawsTakeNoRandomNumber) {
+    TestXunyuanHost host;
+    host.rng_.seed(7);
+    const uint64_t before = host.rng_.state();
+    EXPECT_EQ(roll_xunyuan_type(host, {}, Dict{{"roster_count", 6}}), "");
+    EXPECT_TRUE(weighted_template_pick(host, {}, Array(), Dict()).empty());
+    EXPECT_EQ(host.rng_.state(), before);
+
+    const std::vector<Dict> one{typed("p_only", "gate_tales", 1)};
+    EXPECT_EQ(weighted_template_pick(host, one, Array(), Dict()).get_string("id"), "p_only");
+    EXPECT_EQ(roll_xunyuan_type(host, one, Dict{{"roster_count", 6}}), "gate_tales");
+}
