@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle_view/battle_avatar_card.h"
+#include "battle_view/formation_battle_field.h"
 #include "engine/scene_tree.h"
 #include "ui/role_card_placement.h"
 #include "ui/text_styling.h"
@@ -19,19 +20,10 @@ Color hex(unsigned rgb) {
 
 Label* add_label(Control* parent, const std::string& name, const std::string& text, Rect2 rect,
                  int font_size, Color colour, Color outline, int outline_size) {
-    auto label = std::make_unique<Label>(text);
+    Label* label = add_battle_label(parent, text, rect.position, rect.size, font_size, colour,
+                                    outline, outline_size, HAlign::Center);
     label->set_name(name);
-    label->set_rect(rect);
-    label->horizontal_alignment = HAlign::Center;
-    label->vertical_alignment = VAlign::Center;
-    label->clip_text = true;
-    label->mouse_filter = MouseFilter::Ignore;
-    label->add_theme_font_override("font", ui::ui_font());
-    label->add_theme_font_size_override("font_size", font_size);
-    label->add_theme_color_override("font_color", colour);
-    label->add_theme_color_override("font_outline_color", outline);
-    label->add_theme_constant_override("outline_size", outline_size);
-    return parent->add_child(std::move(label));
+    return label;
 }
 
 TextureProgressBar* add_progress(Control* parent, const std::string& name, const char* fill_key,
