@@ -617,8 +617,9 @@ void XunyuanTemplateDialog::build_settlement_result_content(const Dict& result) 
     SettlementPlan plan =
         settlement_layout_plan(result, content_safe_top(), layout_.role_card_size.y, bottom_h,
                                current_rarity_, height_estimate());
-    // The role card and the outcome line reveal together as one block.
-    Control* block = add_box(root, "SettlementRoleBlock", {0, 0},
+    // The role card and the outcome line reveal together as one block; its name holds none of
+    // the words the reveal times by, so it takes the plain fade.
+    Control* block = add_box(root, "SettlementStoryBlock", {0, 0},
                              {CONTENT_WIDTH, static_cast<float>(plan.content_start)});
     auto card = make_role_card(person_, "trigger");
     card->set_position(

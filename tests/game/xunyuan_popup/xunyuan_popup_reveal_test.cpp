@@ -207,16 +207,25 @@ TEST_F(XunyuanPopupRevealTest, ResultRowsRollAndTheBarClimbsWithAFlashPerRank) {
     int64_t step = people::current_small_level(leader());
     auto* realm = root->get_node_as<Label>("CurrentRealmRow/CurrentRealmValue");
     EXPECT_EQ(realm->get_text(), people::jianghu_detailed_label_from_small_level(step));
+    // The role card and the outcome line come first, as one plain block: a 0.14 s fade.
+    Node* summary = root->find_child("SettlementSummary");
+    ASSERT_NE(summary, nullptr);
+    auto* opening = summary->get_parent()->as_control();
+    ASSERT_NE(opening, root);
+    EXPECT_EQ(opening->modulate.a, 0.0f);
+    int fading = 0;
     int flashes = 0;
     bool flash_up = false;
     std::vector<std::string> realms{realm->get_text()};
     for (int i = 0; i < 1200 && d->reveal_in_progress(); ++i) {
         session->frames(1);
+        if (opening->modulate.a > 0.0f && opening->modulate.a < 1.0f) ++fading;
         bool now = root->get_node("CurrentRealmRow/RealmUpgradeEffect") != nullptr;
         if (now && !flash_up) ++flashes;
         flash_up = now;
         if (realm->get_text() != realms.back()) realms.push_back(realm->get_text());
     }
+    EXPECT_NEAR(fading / 60.0, 0.14, 1.5 / 60) << "frames the opening block took to fade in";
     EXPECT_FALSE(d->reveal_in_progress());
     EXPECT_EQ(flashes, 3);
     ASSERT_EQ(realms.size(), 4u);

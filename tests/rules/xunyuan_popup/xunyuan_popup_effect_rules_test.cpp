@@ -49,7 +49,8 @@ TEST(XunyuanPopupReveal, ResultNodesByName) {
     EXPECT_EQ(result_stage_kind("SettlementConfirmButton", true), StageKind::ButtonAppear);
     EXPECT_EQ(result_stage_kind("NewEquipmentCard", false), StageKind::Fade);
     EXPECT_TRUE(is_result_header_name("EquipmentResultHeader"));
-    EXPECT_FALSE(is_result_header_name("SettlementRoleBlock"));
+    EXPECT_FALSE(is_result_header_name("SettlementStoryBlock"));
+    EXPECT_DOUBLE_EQ(result_fade_duration("SettlementStoryBlock"), 0.14);
 }
 
 TEST(XunyuanPopupReveal, TheFrameFollowsTheNodeNeedingLeast) {
