@@ -211,6 +211,40 @@ TEST_F(TaskScreensTest, AClaimWhoseSaveFailsPutsTheRewardsBack) {
     EXPECT_EQ(state().get_int("tutorial_task_index"), 1);
 }
 
+TEST_F(TaskScreensTest, ACycleClaimWhoseSaveFailsKeepsItsTaskItsSerialAndTheDraw) {
+    open_all_features();
+    state().set("tutorial_task_index", TUTORIAL_TASK_COUNT);
+    state().set("tutorial_task", Dict());
+    state().set("cycle_task_serial", 12);
+    state().set("cycle_task", Dict());
+    refresh_main_task_shortcut(game());
+    const Dict task = state().get_dict("cycle_task").duplicate(true);
+    ASSERT_EQ(task.get_string("id"), "cycle_refine");
+    set_metric("refinement_attempts", task.get_int("baseline") + task.get_int("target"));
+    refresh_main_task_shortcut(game());
+    const int64_t jade = state().get_int("recruit_jade");
+    // The next row draws its target: a failed save puts the generator back too.
+    const uint64_t drawn = host().rng.state();
+    fail_saves();
+    tap("TaskShortcutButton/RewardButton");
+    frames_until_saved();
+    EXPECT_EQ(game().dialogs().dialog("settlement_dialog"), nullptr);
+    EXPECT_EQ(state().get_int("cycle_task_serial"), 12);
+    EXPECT_EQ(state().get_dict("cycle_task"), task);
+    EXPECT_EQ(state().get_int("recruit_jade"), jade);
+    EXPECT_EQ(host().rng.state(), drawn);
+    const auto& tips = game().shown_tips();
+    EXPECT_NE(std::find(tips.begin(), tips.end(), CYCLE_SAVE_FAILED_TIP), tips.end());
+
+    mend_saves();
+    tap("TaskShortcutButton/RewardButton");
+    frames_until_saved();
+    EXPECT_NE(game().dialogs().dialog("settlement_dialog"), nullptr);
+    EXPECT_EQ(state().get_int("cycle_task_serial"), 13);
+    EXPECT_EQ(state().get_dict("cycle_task").get_string("id"), "cycle_alchemy");
+    EXPECT_EQ(state().get_int("recruit_jade"), jade + 5);
+}
+
 TEST_F(TaskScreensTest, TheTaskListButtonOpensTheDialogWithTheChainsCard) {
     tap("TaskShortcutButton/TaskListButton");
     session->frames(5);
