@@ -320,8 +320,13 @@ void start_xuhai_enemy_battle(BattleHost& host, const Array& team, const std::st
     run.set("player_uses_formation", true);
     run.set("enemy_uses_formation", boss ? false : enemy.get_bool("uses_formation", true));
     S::initialize_side_shields(run);
-    int64_t maximum = ship_shield.empty() ? S::side_shield_capacity(run, "player")
-                                          : ship_shield.get_int("maximum", 1);
+    // The map hands its shield over; without it the ship's estimate for this formation and
+    // gear, filled to the given share.
+    int64_t maximum = ship_shield.get_int("maximum", 1);
+    if (ship_shield.empty()) {
+        maximum = host.xuhai_ship_shield_estimate(formation_id, equipment);
+        if (maximum <= 0) maximum = S::side_shield_capacity(run, "player");
+    }
     int64_t current =
         ship_shield.empty()
             ? round_to_int(static_cast<double>(maximum) * std::clamp(shield_percent, 0.0, 1.0))

@@ -140,6 +140,12 @@ class BattleHost {
         return "";
     }
     virtual void resolve_xuhai_battle_result(bool /*success*/) {}
+    // The ship shield the expedition works out for a formation and its gear; 0 without the
+    // expedition (a fight then stands behind its formation shield).
+    virtual int64_t xuhai_ship_shield_estimate(const std::string& /*formation_id*/,
+                                               const Dict& /*equipment*/) {
+        return 0;
+    }
 };
 
 }  // namespace veltmar::battle

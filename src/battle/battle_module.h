@@ -139,6 +139,8 @@ class HostBattle : public BattleHost {
                          const std::string& node_quality, const std::string& route_id) override;
     std::string xuhai_node_name(const std::string& route_id, const std::string& node_id) override;
     void resolve_xuhai_battle_result(bool success) override;
+    int64_t xuhai_ship_shield_estimate(const std::string& formation_id,
+                                       const Dict& equipment) override;
     // The pending record of the explored map (its `pending_id`), else the oldest of the map.
     Dict grant_pending_treasure_map_boss_rewards(const Dict& context, bool success) override;
     Dict refund_pending_treasure_map(const Dict& context) override;

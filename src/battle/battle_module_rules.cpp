@@ -119,6 +119,12 @@ void HostBattle::resolve_xuhai_battle_result(bool success) {
         v->resolve_battle_result(run_, success);
 }
 
+int64_t HostBattle::xuhai_ship_shield_estimate(const std::string& formation_id,
+                                               const Dict& equipment) {
+    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    return v ? v->estimated_shield_capacity(formation_id, equipment) : 0;
+}
+
 void HostBattle::open_challenge_screen() {
     if (auto* h = challenge_hooks(host_)) h->open_challenge_screen();
 }

@@ -24,6 +24,9 @@ class XuhaiVoyageService {
     // A node's name (its own, else its type's and "节点"): from the route of that id, else
     // from the route of the open expedition; empty when neither holds the node.
     virtual std::string node_name(const std::string& route_id, const std::string& node_id) = 0;
+    // The ship shield capacity estimated for a formation and the ship's gear.
+    virtual int64_t estimated_shield_capacity(const std::string& formation_id,
+                                              const Dict& equipment) = 0;
     // The battle run is still the host's when this is called.
     virtual void resolve_battle_result(const Dict& battle_run, bool success) = 0;
 };

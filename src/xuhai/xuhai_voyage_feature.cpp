@@ -25,6 +25,8 @@
 #include "xuhai/xuhai_voyage_flow.h"
 #include "xuhai/xuhai_voyage_host.h"
 #include "xuhai/xuhai_voyage_rules.h"
+#include "xuhai_gear/xuhai_gear_module.h"
+#include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
 #include "xunyuan/task_service.h"
 
@@ -60,6 +62,11 @@ class VoyageService : public XuhaiVoyageService {
         Dict* run = dialog ? run_of(game_, dialog) : nullptr;
         Dict node = run ? route_node(run->get_dict("route"), node_id) : Dict();
         return node.empty() ? std::string() : xuhai::node_name(node);
+    }
+    int64_t estimated_shield_capacity(const std::string& formation_id,
+                                      const Dict& equipment) override {
+        xuhai_gear::HostGear gear(game_.host());
+        return xuhai_gear::estimated_shield_capacity(gear, formation_id, equipment, Value());
     }
     void resolve_battle_result(const Dict& battle_run, bool success) override {
         xuhai::resolve_battle_result(game_, battle_run, success);

@@ -159,6 +159,14 @@ TEST(Launchers, ExpeditionNamesAndGear) {
     EXPECT_TRUE(run.get_bool("player_formation_broken"));
     EXPECT_EQ(run.get_int("player_shield_max"), 500);
     EXPECT_EQ(run.get_string("xuhai_node_id"), "n7");
+    // Without the map's shield: the ship's estimate for the formation and gear, filled to the
+    // shield share.
+    host.ship_shield_estimate = 800;
+    start_xuhai_enemy_battle(host, team, "formation_01", raiders, Dict(), 0.25, "n7");
+    run = host.sect_battle_run();
+    EXPECT_EQ(run.get_int("player_shield_max"), 800);
+    EXPECT_EQ(run.get_int("player_shield_current"), 200);
+    EXPECT_FALSE(run.get_bool("player_formation_broken"));
     start_xuhai_enemy_battle(host, Array(), "formation_01", raiders, Dict(), 1.0, "n7");
     EXPECT_EQ(host.notices.back(), "阵法中没有可出航的门人。");
 }

@@ -68,6 +68,11 @@ class TestBattleHost : public battle::BattleHost {
     Dict treasure_grant;
     // "route|node" -> the node's name, as the expedition answers it.
     std::map<std::string, std::string> xuhai_nodes;
+    // The expedition's ship shield estimate; 0 stands for no expedition.
+    int64_t ship_shield_estimate = 0;
+    int64_t xuhai_ship_shield_estimate(const std::string&, const Dict&) override {
+        return ship_shield_estimate;
+    }
 
     std::string xuhai_node_name(const std::string& route_id, const std::string& node_id) override {
         auto it = xuhai_nodes.find(route_id + "|" + node_id);
