@@ -453,6 +453,33 @@ TEST_F(XunyuanFlowTest, TopUpGrantsOncePerWatchedAdAndOnlyForItsGame) {
     EXPECT_EQ(declined, 1);
 }
 
+// The year's stipend short of stones offers the supply: declining it pays what the sect
+// holds and leaves the rest owed; a back closes the offer and settles nothing.
+TEST_F(XunyuanFlowTest, AStipendShortfallsOfferSettlesOnDeclineAndNotOnBack) {
+    state().set("funds", 300);
+    host().pending_yearly_stipend_shortfall = Dict{{"total", 1000}};
+    game().show_main_screen();
+    session->frames(20);
+    ASSERT_NE(notice(), nullptr);
+    EXPECT_EQ(notice()->get_name(), TOPUP_POPUP_NAME);
+    EXPECT_TRUE(shows("灵石不足"));
+    session->back();
+    session->frames(20);
+    EXPECT_EQ(notice(), nullptr);
+    EXPECT_EQ(state().get_int("funds"), 300) << "a back pays nothing";
+    EXPECT_EQ(host().pending_yearly_stipend_shortfall.get_int("total"), 1000);
+
+    host().pending_yearly_stipend_shortfall.set("prompted", false);
+    game().show_main_screen();
+    session->frames(20);
+    ASSERT_NE(notice(), nullptr);
+    tap(std::string(TOPUP_POPUP_NAME) + "/ContentRoot/DeclineButton");
+    session->frames(20);
+    EXPECT_EQ(notice(), nullptr);
+    EXPECT_EQ(state().get_int("funds"), 0) << "what the sect held went to the stipends";
+    EXPECT_EQ(host().pending_yearly_stipend_shortfall.get_int("total"), 700);
+}
+
 // ---------------------------------------------------------------- settings and picker
 
 class StubPanel : public Control, public AutoEncounterPanel {
