@@ -211,6 +211,23 @@ TEST_F(TaskScreensTest, AClaimWhoseSaveFailsPutsTheRewardsBack) {
     EXPECT_EQ(state().get_int("tutorial_task_index"), 1);
 }
 
+TEST_F(TaskScreensTest, AFullTreasuryKeepsTheFirstTaskToClaimAndPaysNothing) {
+    set_metric("xunyuan_choices", 3);
+    while (items::add_item(state(), "inventory_material_02_01", 1, &host().rng)) {
+    }
+    refresh_main_task_shortcut(game());
+    const int64_t stones = state().get_int("formation_stone");
+    tap("TaskShortcutButton/RewardButton");
+    session->frames(5);
+    const auto& tips = game().shown_tips();
+    EXPECT_NE(std::find(tips.begin(), tips.end(), INVENTORY_FULL_TIP), tips.end());
+    EXPECT_EQ(game().dialogs().dialog("settlement_dialog"), nullptr);
+    EXPECT_EQ(state().get_int("formation_stone"), stones) << "neither the stones";
+    EXPECT_EQ(items::inventory_quantity(state(), "formation_01_complete"), 0) << "nor the item";
+    EXPECT_EQ(state().get_int("tutorial_task_index"), 0);
+    EXPECT_EQ(text("TaskFrameButton/TaskProgress"), "3/3") << "still to claim";
+}
+
 TEST_F(TaskScreensTest, ACycleClaimWhoseSaveFailsKeepsItsTaskItsSerialAndTheDraw) {
     open_all_features();
     state().set("tutorial_task_index", TUTORIAL_TASK_COUNT);
