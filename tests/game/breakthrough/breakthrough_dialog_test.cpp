@@ -11,6 +11,7 @@
 
 #include "breakthrough/breakthrough_module.h"
 #include "breakthrough/breakthrough_screens.h"
+#include "core/number_formatter.h"
 #include "engine/containers.h"
 #include "engine/effects/canvas_effects.h"
 #include "engine/headless_driver.h"
@@ -26,6 +27,7 @@
 #include "ui/dialog_stack.h"
 #include "ui/role_card_rules.h"
 #include "ui/ui_textures.h"
+#include "xunyuan/xunyuan_flow.h"
 
 namespace veltmar::breakthrough {
 namespace {
@@ -158,9 +160,24 @@ TEST_F(BreakthroughScreensTest, FundsOneShortDrawNoRollAndPlayNothing) {
     EXPECT_TRUE(screens().played_sounds.empty());
     EXPECT_EQ(host().rng.randi_range(0, 1 << 30), before) << "no roll was drawn";
     EXPECT_EQ(host().roster.state.get_int("funds"), cost - 1);
-    // The shortfall offers the funds supply.
+    // The shortfall offers the funds supply; once granted, the open dialog's cost bar reads
+    // the stones now held, no longer short.
     EXPECT_TRUE(session->visible_text_contains("灵石不足"));
     EXPECT_TRUE(session->visible_text_contains("领取补给"));
+    auto* flow = static_cast<xunyuan::XunyuanFlow*>(
+        host().features.service<xunyuan::XunyuanFlowService>());
+    flow->ad_requester = [](const std::string&, std::function<void(bool)> answer) {
+        answer(true);
+    };
+    tap(std::string(xunyuan::TOPUP_POPUP_NAME) + "/ContentRoot/WatchButton");
+    session->frames(5);
+    const int64_t held = host().roster.state.get_int("funds");
+    EXPECT_GT(held, cost);
+    auto* bar = dynamic_cast<RichTextLabel*>(dialog()->get_node("SceneContent/CostFrame/CostLabel"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->get_text().find(COST_SHORT_COLOR), std::string::npos) << bar->get_text();
+    EXPECT_NE(bar->get_parsed_text().find(NumberFormatter::compact(held)), std::string::npos)
+        << bar->get_parsed_text();
 }
 
 TEST_F(BreakthroughScreensTest, TwoQuickPressesStartOneSequence) {
