@@ -164,16 +164,15 @@ TEST_F(BreakthroughScreensTest, FundsOneShortDrawNoRollAndPlayNothing) {
     // the stones now held, no longer short.
     EXPECT_TRUE(session->visible_text_contains("灵石不足"));
     EXPECT_TRUE(session->visible_text_contains("领取补给"));
-    auto* flow = static_cast<xunyuan::XunyuanFlow*>(
-        host().features.service<xunyuan::XunyuanFlowService>());
-    flow->ad_requester = [](const std::string&, std::function<void(bool)> answer) {
-        answer(true);
-    };
+    auto* flow =
+        static_cast<xunyuan::XunyuanFlow*>(host().features.service<xunyuan::XunyuanFlowService>());
+    flow->ad_requester = [](const std::string&, std::function<void(bool)> answer) { answer(true); };
     tap(std::string(xunyuan::TOPUP_POPUP_NAME) + "/ContentRoot/WatchButton");
     session->frames(5);
     const int64_t held = host().roster.state.get_int("funds");
     EXPECT_GT(held, cost);
-    auto* bar = dynamic_cast<RichTextLabel*>(dialog()->get_node("SceneContent/CostFrame/CostLabel"));
+    auto* bar =
+        dynamic_cast<RichTextLabel*>(dialog()->get_node("SceneContent/CostFrame/CostLabel"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->get_text().find(COST_SHORT_COLOR), std::string::npos) << bar->get_text();
     EXPECT_NE(bar->get_parsed_text().find(NumberFormatter::compact(held)), std::string::npos)
