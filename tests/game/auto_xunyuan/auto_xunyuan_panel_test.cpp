@@ -284,6 +284,15 @@ TEST_F(AutoXunyuanPanelTest, LinksOpenTheTooltipAndPeople) {
     panel->on_title_link("actor:x2");
     session->frames(2);
     EXPECT_EQ(stack().depth(), depth);
+    // A member's name opens their own detail, editable, above the panel's dialog.
+    const Dict leader = host().roster.leader;
+    panel->on_title_link("actor:" + std::to_string(leader.get_int("registry_no")));
+    session->frames(5);
+    character::CharacterDetailDialog* d = character::character_dialog(game());
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->readonly());
+    EXPECT_TRUE(d->person().same(leader));
+    EXPECT_GT(d->get_z_index(), settings()->get_z_index());
 }
 
 TEST_F(AutoXunyuanPanelTest, ExclusionListSavesFromThePanel) {
