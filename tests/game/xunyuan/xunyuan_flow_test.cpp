@@ -184,6 +184,25 @@ TEST_F(XunyuanFlowTest, RequestsTakeExactlyOneWayEach) {
     EXPECT_EQ(state().get_int("funds"), 0);
 }
 
+// A choice once taken without a fight tells its gain on its button the next time it shows.
+TEST_F(XunyuanFlowTest, AKnownGainShowsOnItsChoiceTheNextTime) {
+    Dict sit = stat_choice("静坐");
+    Dict leave{{"text", "离去"}, {"cost", "none"}, {"effects", Dict()}};
+    Dict tpl = one_node("known", Array{sit, leave});
+    flow().open_xunyuan_template_dialog(leader, tpl);
+    session->frames(3);
+    EXPECT_FALSE(shows("悟性+1"));
+    flow().request_xunyuan_choice(leader, tpl, sit);
+    session->frames(3);
+    ASSERT_TRUE(dialog() && dialog()->has_meta(RESULT_DATA_META));
+    stack().close_dialog_node(dialog());
+    session->frames(3);
+    flow().open_xunyuan_template_dialog(leader, tpl);
+    session->frames(3);
+    EXPECT_TRUE(shows("(悟性+1)")) << "a rarity-2 gain of one, times the setting's 1";
+    EXPECT_TRUE(shows("离去"));
+}
+
 TEST_F(XunyuanFlowTest, LifespanTwiceOnAPageBurnsOnceAndAFullSectRefusesTheRecruit) {
     Dict life = stat_choice("燃寿悟道");
     life.set("lifespan_cost", true);
