@@ -237,6 +237,21 @@ TEST_F(BattleDialogTest, LeavingMidBattleIsALossEvenWhenAhead) {
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
+// A battle that its wave cap ends with both sides standing is decided by the hit points each
+// side has left: three disciples of 260 against one foe of 600.
+TEST_F(BattleDialogTest, TheWaveCapEndsTheLoopAndTheScoreDecides) {
+    Dict run = make_run(3, 1, 9);
+    run.get_array("enemy_team").get_dict(0).set("hp", 600);
+    run.get_array("enemy_team").get_dict(0).set("max_hp", 600);
+    run.set("battle_template", Dict{{"loop", Dict{{"max_waves", 3}}}});
+    open(run);
+    for (int i = 0; i < 40 && !decided(run); ++i) step(1.0 / 60.0, 0.5);
+    ASSERT_TRUE(decided(run)) << "three waves end the battle";
+    EXPECT_TRUE(run.get_dict("battle_result").get_bool("win"));
+    EXPECT_GT(run.get_array("enemy_team").get_dict(0).get_int("hp"), 0) << "the foe still stood";
+    EXPECT_LE(run.get_dict("battle_stats").get_int("turn_count"), 3 * 4) << "no fourth wave";
+}
+
 TEST(BattleStartGateTest, PlaysWhileTheTreeIsPausedAndRestoresWhatItMoved) {
     HeadlessDriver driver(HeadlessOptions{RendererKind::Null});
     Control* root = driver.tree().root()->create_child<Control>();
