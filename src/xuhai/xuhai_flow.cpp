@@ -521,7 +521,7 @@ Task<void> build_map_ahead(shell::GameHost& game, WeakRef<Control> dialog, Dict 
     ahead.map.built([g, dialog, route_id] {
         Control* d = dialog.get();
         Dict* run = d ? run_of(*g, d) : nullptr;
-        return run && LiveRun(*run).route().get_string("id") == route_id;
+        return run && LiveRun(*run).route_id() == route_id;
     });
 }
 
