@@ -5,6 +5,7 @@
 // text rasterised, its pictures uploaded) before it shows, so the frame that shows it does
 // not pay for that; and what was built to show at once, which holds the frames until drawn.
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/node.h"
@@ -32,6 +33,11 @@ class DrawAheadQueue {
     // `root` no longer to be drawn ahead (it shows already).
     void cancel(const Node* root) {
         std::erase_if(roots_, [root](const Root& r) { return r.root.get() == root; });
+    }
+    // `root` still waits to be drawn ahead.
+    bool queued(const Node* root) const {
+        return std::any_of(roots_.begin(), roots_.end(),
+                           [root](const Root& r) { return r.root.get() == root; });
     }
     // Some root still waits.
     bool busy() { return front() != nullptr; }

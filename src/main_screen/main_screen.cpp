@@ -252,11 +252,12 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
                                                          : "view: stamp";
     if (ahead_step_ == AheadStep::NONE) {
         // Only a first build goes ahead: nothing shown or parked that it would replace.
-        Control* staged = root_.valid() || parked_root_.valid() ? nullptr : host_.stage_root();
-        if (!staged) {
+        if (root_.valid() || parked_root_.valid() || !host_.stage_root(view_ahead_) ||
+            !view_ahead_.screen()) {
             ahead_step_ = AheadStep::UNAVAILABLE;
             return true;
         }
+        Control* staged = view_ahead_.screen();
         ahead_ = {};
         ahead_.root = staged->weak_ref<Control>();
         ui::apply_game_font_theme(staged);
@@ -270,7 +271,7 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
         ahead_step_ = AheadStep::PARTS;
         return false;
     }
-    if (!ahead_.root.valid()) {
+    if (!view_ahead_.screen()) {
         // The staged root went with a screen change.
         ahead_ = {};
         ahead_step_ = AheadStep::UNAVAILABLE;
@@ -302,12 +303,13 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
         if (DecorationsView* d = decorations_.get()) d->read_pictures_ahead();
         // Placed and zoomed as it will show, so its pictures are drawn ahead at their size.
         if (MainMapView* m = map()) m->reposition();
-        // What the sect is once built for (its readiness checks may have written to it).
-        ahead_stamp_ = main_map_content_stamp(host_.roster());
         ahead_step_ = AheadStep::DONE;
-        // The staged root is the view's while it builds.
-        if (Control* root = root_.get(); root && root->get_tree())
-            root->get_tree()->ahead().add(root);
+        // Built for the sect as it is now (its readiness checks may have written to it).
+        // Nothing runs while the game loads; should the sect change all the same, the view
+        // is built afresh.
+        view_ahead_.built([this, stamp = main_map_content_stamp(host_.roster())] {
+            return map_content_unchanged(stamp, host_.roster());
+        });
     }
     building_ = false;
     swap_ahead_view();
@@ -317,22 +319,19 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
 bool MainScreen::show_main_ahead() {
     const AheadStep step = std::exchange(ahead_step_, AheadStep::NONE);
     if (step == AheadStep::NONE || step == AheadStep::UNAVAILABLE) return false;
-    // Nothing runs while the game loads; should the sect have changed all the same, the
-    // view is built afresh.
-    if (step != AheadStep::DONE || !ahead_.root.valid() || !ahead_.map.valid() ||
-        !map_content_unchanged(ahead_stamp_, host_.roster())) {
+    // Shown whole or not at all: what was not drawn ahead yet is drawn as it shows.
+    Control* root = ahead_.map.valid() ? view_ahead_.take() : nullptr;
+    if (!root) {
         discard_main_ahead();
         return false;
     }
     begin_building(MainView::MAIN);
     clear_bubbles();
     park_decorative_nodes();
-    // Shown now: what was not drawn ahead yet is drawn as it shows.
-    if (Control* root = ahead_.root.get(); root && root->get_tree())
-        root->get_tree()->ahead().cancel(root);
-    if (host_.show_staged_root() != ahead_.root.get()) {
+    if (host_.show_staged_root(root) != root) {
         building_ = false;
         discard_main_ahead();
+        root->queue_free();
         return false;
     }
     swap_ahead_view();
@@ -363,8 +362,8 @@ void MainScreen::discard_main_ahead() {
         swap_ahead_view();
         if (MainMapView* m = map()) m->stock_cards(*card_stock_);
         swap_ahead_view();
-        ahead_.root->queue_free();
     }
+    view_ahead_.drop();
     ahead_ = {};
     ahead_step_ = AheadStep::NONE;
 }

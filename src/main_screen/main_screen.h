@@ -19,6 +19,7 @@
 #include "core/math_types.h"
 #include "core/value.h"
 #include "engine/input.h"
+#include "engine/screen_ahead.h"
 #include "engine/tween.h"
 #include "engine/widgets.h"
 #include "main_screen/main_screen_host.h"
@@ -281,7 +282,8 @@ class MainScreen {
         WeakRef<TimePanelView> time;
     };
     ViewRefs ahead_;
-    MapContentStamp ahead_stamp_;
+    // The staged root the view is built ahead in, for the sect as it was then.
+    ScreenAhead view_ahead_;
     double zoom_ = MAIN_DEFAULT_MAP_ZOOM;
     Vector2 offset_;
     // Where the tournament lines stand (screen coordinates), while they have any.

@@ -12,6 +12,10 @@
 #include "sect/stipend_rules.h"
 #include "ui/settlement_host.h"
 
+namespace veltmar {
+class ScreenAhead;
+}
+
 namespace veltmar::ui {
 class WindowLayoutService;
 }
@@ -30,12 +34,12 @@ class MainScreenHost : public ui::SettlementHost {
     // Replaces the screen: frees the old root layer with its dialogs and mounts a fresh
     // 750 x 1334 root layer, which it returns.
     virtual Control* clear_root() = 0;
-    // A fresh root layer mounted hidden beside the screen, to build a view in ahead; null
-    // when the host cannot stage one. Asked again, it returns the one staged.
-    virtual Control* stage_root() { return nullptr; }
-    // Frees the screen, as `clear_root` does, and shows the staged root instead; null (and
-    // nothing freed) when none is staged.
-    virtual Control* show_staged_root() { return nullptr; }
+    // A fresh root layer mounted hidden beside the screen, to build a view in ahead, held by
+    // `ahead` with the layer it stands on; false when the host cannot stage one.
+    virtual bool stage_root(ScreenAhead& /*ahead*/) { return false; }
+    // Frees the screen, as `clear_root` does, and shows `root`, staged and taken whole from
+    // its holder, instead; null (and nothing freed) when it can no longer show.
+    virtual Control* show_staged_root(Control* /*root*/) { return nullptr; }
     // Where parked nodes wait, hidden and stopped, while another view shows.
     virtual Node* host_node() = 0;
     // Parks the screen's root for the way back: hidden, stopped and spared by the root

@@ -22,6 +22,7 @@
 #include "platform/crypto.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
+#include "platform/frame_budget.h"
 #include "platform/process_memory.h"
 #include "shell/automated_run_rules.h"
 #include "shell/feature_unlock_service.h"
@@ -506,13 +507,13 @@ void GameHost::release_screen(const Node* keep) {
 }
 
 // The root layer with the page background, mounted on the design canvas where there is one.
-Control* GameHost::mount_root(bool hidden) {
-    auto root = std::make_unique<Control>("ScreenRoot");
-    Control* raw = root.get();
+Node* GameHost::mount_root(bool hidden, Control*& root) {
+    auto made = std::make_unique<Control>("ScreenRoot");
+    Control* raw = made.get();
     if (hidden) raw->hide();
     Node* mount = raw;
     if (auto* service = ui::WindowLayoutService::of(get_tree())) {
-        CanvasLayer* canvas = service->mount_design_root(this, std::move(root));
+        CanvasLayer* canvas = service->mount_design_root(this, std::move(made));
         if (hidden) {
             canvas->visible = false;
             raw->show();
@@ -520,37 +521,35 @@ Control* GameHost::mount_root(bool hidden) {
         mount = canvas;
     } else {
         raw->set_rect({{0, 0}, {DESIGN_W, DESIGN_H}});
-        add_child(std::move(root));
+        add_child(std::move(made));
     }
     raw->theme = ui::game_theme();
     add_background(raw, assets_);
-    (hidden ? staged_mount_ : canvas_) = mount->weak_ref();
-    return raw;
+    if (!hidden) canvas_ = mount->weak_ref();
+    root = raw;
+    return mount;
 }
 
 Control* GameHost::clear_root() {
     release_screen(nullptr);
-    staged_root_.reset();
-    staged_mount_.reset();
-    Control* raw = mount_root(false);
+    Control* raw = nullptr;
+    mount_root(false, raw);
     root_ = raw->weak_ref<Control>();
     dialogs_->set_root_layer(raw);
     return raw;
 }
 
-Control* GameHost::stage_root() {
-    if (Control* staged = staged_root_.get(); staged && staged_mount_.valid()) return staged;
-    Control* raw = mount_root(true);
-    staged_root_ = raw->weak_ref<Control>();
-    return raw;
+bool GameHost::stage_root(ScreenAhead& ahead) {
+    Control* raw = nullptr;
+    Node* mount = mount_root(true, raw);
+    ahead.hold(mount, raw);
+    return true;
 }
 
-Control* GameHost::show_staged_root() {
-    Control* raw = staged_root_.get();
-    Node* mount = staged_mount_.get();
-    staged_root_.reset();
-    staged_mount_.reset();
-    if (!raw || !mount || mount->is_queued_for_deletion()) return nullptr;
+Control* GameHost::show_staged_root(Control* raw) {
+    Node* parent = raw ? raw->get_parent() : nullptr;
+    Node* mount = parent == this ? raw : parent;
+    if (!mount || mount->get_parent() != this || mount->is_queued_for_deletion()) return nullptr;
     release_screen(mount);
     // Named and placed as a root mounted now would be: the freed screen gave up the name.
     const bool canvas = mount != raw;
@@ -594,8 +593,6 @@ void GameHost::show_parked_root(Control* root) {
         return;
     }
     release_screen(canvas);
-    staged_root_.reset();
-    staged_mount_.reset();
     canvas->remove_meta(PARKED_ROOT_META);
     canvas->set_name("SafeGameCanvas");
     move_child(canvas, -1);
@@ -665,15 +662,12 @@ void GameHost::draw_scene_ahead(const LayoutRef& layout, Control* under) {
     if (!layout || !tree || !tree->ahead().enabled() || !loading) return;
     LayoutResult made = layout->instance();
     if (!made.ok || !made.root || !made.root->as_control()) return;
-    auto* holder = dynamic_cast<Control*>(loading->get_node("ScenesDrawnAhead"));
-    if (!holder) {
-        holder = loading->create_named<Control>("ScenesDrawnAhead");
-        holder->mouse_filter = MouseFilter::Ignore;
-        holder->hide();
-    }
+    std::erase_if(scenes_ahead_, [](const auto& a) { return !a->screen(); });
     std::unique_ptr<Control> copy(made.root.release()->as_control());
     copy->theme = ui::game_theme();
-    tree->ahead().add(holder->add_child(std::move(copy)), true);
+    auto& ahead = *scenes_ahead_.emplace_back(std::make_unique<ScreenAhead>());
+    ahead.hold_under(loading, std::move(copy));
+    ahead.built({}, true);
 }
 
 void GameHost::show_loading_screen() {
@@ -778,12 +772,12 @@ void GameHost::release_scenes_drawn_ahead(int64_t budget_usec) {
     // Drawn, the screens' copies go a few a frame while the full bar stands, not all with
     // the loading screen in the hand-over's frame (some 5 ms with every feature's).
     SceneTree* tree = get_tree();
-    Control* loading = screen_root();
-    Node* holder = loading ? loading->get_node("ScenesDrawnAhead") : nullptr;
-    if (!tree || !holder || tree->ahead().busy()) return;
-    const int64_t end = platform::thread_cpu_usec() + budget_usec;
-    while (holder->get_child_count() > 0 && platform::thread_cpu_usec() < end)
-        holder->remove_child(holder->get_child(holder->get_child_count() - 1)).reset();
+    if (!tree || tree->ahead().busy()) return;
+    platform::FrameBudget budget(budget_usec);
+    while (!scenes_ahead_.empty() && budget.may_go_on()) {
+        scenes_ahead_.back()->free_now();
+        scenes_ahead_.pop_back();
+    }
 }
 
 void GameHost::finish_loading_flow() {

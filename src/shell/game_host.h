@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/control.h"
+#include "engine/screen_ahead.h"
 #include "main_screen/main_screen_host.h"
 #include "platform/worker_thread.h"
 #include "shell/authenticated_save.h"
@@ -164,11 +165,8 @@ class GameHost : public Control,
     void draw_scene_ahead(const LayoutRef& layout, Control* under = nullptr);
     // Frees the screen and mounts a fresh root layer, which it returns.
     Control* clear_root() override;
-    // A fresh root layer mounted hidden beside the screen, for a view built ahead; the one
-    // already staged when there is one.
-    Control* stage_root() override;
-    // Frees the screen and shows the staged root in its place; null when none is staged.
-    Control* show_staged_root() override;
+    bool stage_root(ScreenAhead& ahead) override;
+    Control* show_staged_root(Control* root) override;
     Node* park_root(Control* root) override;
     void show_parked_root(Control* root) override;
     void show_loading_screen();
@@ -349,7 +347,8 @@ class GameHost : public Control,
   private:
     // Hides and frees every child but `keep` and the long-lived ones (the screen's clear).
     void release_screen(const Node* keep);
-    Control* mount_root(bool hidden);
+    // The root layer's mount: the design canvas where there is one, or the root itself.
+    Node* mount_root(bool hidden, Control*& root);
 
     void show_blocked_save_modal(const std::string& message);
     // Start-up after the save is in: the blocked modal, or the new sect and the music.
@@ -378,9 +377,8 @@ class GameHost : public Control,
     WeakRef<Control> root_;
     WeakRef<Node> canvas_;
     WeakRef<Node> music_;
-    // The root staged for a view built ahead and its mount (the canvas, or the root itself).
-    WeakRef<Control> staged_root_;
-    WeakRef<Node> staged_mount_;
+    // The copies of screens drawn ahead (draw_scene_ahead), let go a budget at a time.
+    std::vector<std::unique_ptr<ScreenAhead>> scenes_ahead_;
 
     StartUpEnd start_up_end_ = StartUpEnd::NOT_STARTED;
     bool started_ = false;

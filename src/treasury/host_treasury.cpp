@@ -7,6 +7,7 @@
 #include "engine/coroutine.h"
 #include "engine/layout.h"
 #include "engine/scene_tree.h"
+#include "engine/screen_ahead.h"
 #include "engine/widgets.h"
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
@@ -90,17 +91,14 @@ namespace {
 // The main screen's first frames and its own drawing ahead go before the hidden treasury.
 constexpr int TREASURY_AHEAD_AFTER_FRAMES = 3;
 constexpr const char* TREASURY_AHEAD_NAME = "TreasuryDrawnAhead";
-constexpr const char* TREASURY_AHEAD_HOLDER = "TreasuryAheadHolder";
 
-Task<void> draw_treasury_ahead(shell::GameHost* game, WeakRef<Control> holder) {
+Task<void> draw_treasury_ahead(shell::GameHost* game) {
     SceneTree* tree = game->get_tree();
     WaitClock clock;
     clock.process_always = true;
     for (int i = 0; i < TREASURY_AHEAD_AFTER_FRAMES; ++i) co_await next_frame(clock);
     co_await wait_until([tree] { return !tree->ahead().busy(); }, clock);
-    Control* parent = holder.get();
-    if (!parent || game->host().screen_mode != ScreenMode::MAIN || inventory_dialog_node(*game))
-        co_return;
+    if (game->host().screen_mode != ScreenMode::MAIN || inventory_dialog_node(*game)) co_return;
     TreasuryDialog::register_layout_type();
     LayoutResult scene = instance_layout(TREASURY_LAYOUT);
     if (!scene.ok || !dynamic_cast<TreasuryDialog*>(scene.root.get())) co_return;
@@ -108,18 +106,13 @@ Task<void> draw_treasury_ahead(shell::GameHost* game, WeakRef<Control> holder) {
     if (ThemeRef theme = game->game_theme()) owned->theme = theme;
     owned->set_name(TREASURY_AHEAD_NAME);
     owned->set_rect({0, 0, 750, 1334});
-    auto* copy = static_cast<TreasuryDialog*>(parent->add_child(std::move(owned)));
-    // Let go when drawn, or with the task (its game gone first).
-    struct LetGo {
-        WeakRef<Control> copy;
-        ~LetGo() {
-            if (Control* c = copy.get()) c->queue_free();
-        }
-    } let_go{copy->weak_ref<Control>()};
-    copy->set_process_mode(ProcessMode::Disabled);
+    // Beside the game's scene, not in it: a search of the screens by name never finds the
+    // hidden copy's buttons. Let go once drawn, or with the task (its game gone first).
+    ScreenAhead ahead;
+    auto* copy = static_cast<TreasuryDialog*>(ahead.hold_under(tree->root(), std::move(owned)));
     copy->setup(*game);
-    tree->ahead().add(copy);
-    co_await wait_until([tree] { return !tree->ahead().busy(); }, clock);
+    ahead.built();
+    co_await wait_until([&ahead] { return !ahead.screen() || ahead.drawn(); }, clock);
 }
 
 }  // namespace
@@ -127,19 +120,9 @@ Task<void> draw_treasury_ahead(shell::GameHost* game, WeakRef<Control> holder) {
 void draw_inventory_dialog_ahead(shell::GameHost& game) {
     SceneTree* tree = game.get_tree();
     if (!tree || !tree->ahead().enabled()) return;
-    // Beside the game's scene, not in it: a search of the screens by name never finds the
-    // hidden copy's buttons.
-    Node* root = tree->root();
-    auto* holder = dynamic_cast<Control*>(root->get_node(TREASURY_AHEAD_HOLDER));
-    if (!holder) {
-        holder = root->create_named<Control>(TREASURY_AHEAD_HOLDER);
-        holder->mouse_filter = MouseFilter::Ignore;
-        holder->set_rect({0, 0, 750, 1334});
-        holder->hide();
-    }
     // The game's own task: it ends with the game (a restart makes another), and so does the
     // copy it made.
-    spawn(&game, draw_treasury_ahead(&game, holder->weak_ref<Control>()));
+    spawn(&game, draw_treasury_ahead(&game));
 }
 
 void open_inventory_dialog_for_prep(shell::GameHost& game, Node* prep_screen) {

@@ -14,6 +14,7 @@
 #include "engine/easing.h"
 #include "engine/layout.h"
 #include "engine/scene_tree.h"
+#include "engine/screen_ahead.h"
 #include "engine/tween.h"
 #include "items/xuhai_item_catalog.h"
 #include "platform/frame_budget.h"
@@ -478,52 +479,69 @@ class MapScreenBuilder {
 
 // A frame of the preparation page builds the map ahead until this much of its CPU.
 constexpr int64_t MAP_AHEAD_STEP_USEC = 2000;
-constexpr const char* MAP_AHEAD_ROUTE = "map_ahead_route";
+
+// The route map built ahead while the preparation page shows, and the route it is for.
+struct MapAheadFields {
+    ScreenAhead map;
+    // Asked for, on this dialog: the map may not be begun yet.
+    WeakRef<Control> dialog;
+    std::string route_id;
+};
+
+MapAheadFields& map_ahead_fields(shell::GameHost& game) {
+    return game.host().features.fields<MapAheadFields>();
+}
 
 // From the frame after the page's: the screen made (its scene), its pieces a budget a frame,
 // the run start's enemy tables, then the whole screen drawn ahead.
 Task<void> build_map_ahead(shell::GameHost& game, WeakRef<Control> dialog, Dict route) {
     co_await later_frame(game.get_tree());
     Control* d = dialog.get();
+    MapAheadFields& ahead = map_ahead_fields(game);
     const std::string route_id = route.get_string("id");
-    if (!d || d->get_meta(MAP_AHEAD_ROUTE).str() != route_id || d->get_node("MapScreen")) co_return;
-    d->remove_meta(MAP_AHEAD_ROUTE);
+    if (!d || ahead.dialog.get() != d || ahead.route_id != route_id || ahead.map.screen() ||
+        d->get_node("MapScreen"))
+        co_return;
     MapScreenBuilder builder(game, d, route, xuhai_gear::MAP_SCREEN_AHEAD, std::string());
-    WeakRef<Control> screen = builder.screen()->weak_ref<Control>();
-    builder.screen()->hide();
-    builder.screen()->set_process_mode(ProcessMode::Disabled);
+    Control* screen = builder.screen();
+    screen->hide();
+    screen->set_process_mode(ProcessMode::Disabled);
+    ahead.map.hold(screen, screen);
     for (;;) {
         co_await later_frame(game.get_tree());
-        if (!screen.get()) co_return;
+        if (ahead.map.screen() != screen) co_return;
         platform::FrameBudget budget(MAP_AHEAD_STEP_USEC);
         if (builder.step(budget)) break;
     }
     co_await later_frame(game.get_tree());
+    if (ahead.map.screen() != screen) co_return;
     enemies::prepare_catalog();
-    if (Control* s = screen.get()) {
-        s->set_meta("built_ahead", true);
-        if (SceneTree* tree = s->get_tree()) tree->ahead().add(s);
-    }
+    // Whole for the route it was built for: a run on another shows a map of its own.
+    shell::GameHost* g = &game;
+    ahead.map.built([g, dialog, route_id] {
+        Control* d = dialog.get();
+        Dict* run = d ? run_of(*g, d) : nullptr;
+        return run && LiveRun(*run).route_id() == route_id;
+    });
 }
 
 // The map built ahead for the run's route, now the dialog's map screen (parked, as the
 // dialog clearing leaves it); null when none was whole (one still building is dropped).
-Control* adopt_map_ahead(Control* dialog, const std::string& route_id) {
-    auto* ahead = child_control(dialog, xuhai_gear::MAP_SCREEN_AHEAD);
-    if (!ahead) return nullptr;
-    if (!ahead->get_meta("built_ahead").as_bool() ||
-        ahead->get_meta("route_id").str() != route_id) {
-        ahead->set_name(std::string(xuhai_gear::MAP_SCREEN_AHEAD) + "_retired");
-        ahead->queue_free();
-        return nullptr;
-    }
-    if (SceneTree* tree = ahead->get_tree()) tree->ahead().cancel(ahead);
+Control* adopt_map_ahead(shell::GameHost& game, Control* dialog) {
+    MapAheadFields& ahead = map_ahead_fields(game);
+    ahead.dialog.reset();
+    ahead.route_id.clear();
+    Control* map = ahead.map.screen() && ahead.map.screen()->get_parent() == dialog
+                       ? ahead.map.take()
+                       : nullptr;
+    ahead.map.drop();
+    if (!map) return nullptr;
     if (auto* old = child_control(dialog, "MapScreen")) {
         old->set_name("MapScreen_retired");
         old->queue_free();
     }
-    ahead->set_name("MapScreen");
-    return ahead;
+    map->set_name("MapScreen");
+    return map;
 }
 
 void build_map(shell::GameHost& game, Control* dialog, Dict& run, bool background) {
@@ -531,7 +549,7 @@ void build_map(shell::GameHost& game, Control* dialog, Dict& run, bool backgroun
     LiveRun live(run);
     live.set_moving(false);
     Dict route = live.route();
-    Control* screen = adopt_map_ahead(dialog, route.get_string("id"));
+    Control* screen = adopt_map_ahead(game, dialog);
     if (screen) {
         if (gear) gear->clear_expedition_dialog(dialog, true);
         run.set("map_node_positions", build_map_layout(route));
@@ -539,7 +557,6 @@ void build_map(shell::GameHost& game, Control* dialog, Dict& run, bool backgroun
         screen->set_process_mode(ProcessMode::Inherit);
     } else {
         if (gear) gear->clear_expedition_dialog(dialog, false);
-        dialog->remove_meta(MAP_AHEAD_ROUTE);
         MapScreenBuilder builder(game, dialog, route, "MapScreen", live.current());
         platform::FrameBudget whole = platform::FrameBudget::unbounded();
         builder.step(whole);
@@ -735,13 +752,11 @@ void prepare_map(shell::GameHost& game, Control* dialog, const Dict& route) {
     if (!tree || !tree->ahead().enabled() || dialog->get_node("MapScreen")) return;
     const std::string route_id = route.get_string("id");
     Dict full = route_by_id(route_id);
-    if (full.empty() || dialog->get_meta(MAP_AHEAD_ROUTE).str() == route_id) return;
-    if (auto* old = child_control(dialog, xuhai_gear::MAP_SCREEN_AHEAD)) {
-        if (old->get_meta("route_id").str() == route_id) return;
-        old->set_name(std::string(xuhai_gear::MAP_SCREEN_AHEAD) + "_retired");
-        old->queue_free();
-    }
-    dialog->set_meta(MAP_AHEAD_ROUTE, route_id);
+    MapAheadFields& ahead = map_ahead_fields(game);
+    if (full.empty() || (ahead.dialog.get() == dialog && ahead.route_id == route_id)) return;
+    ahead.map.drop();
+    ahead.dialog = dialog->weak_ref<Control>();
+    ahead.route_id = route_id;
     spawn(dialog, build_map_ahead(game, dialog->weak_ref<Control>(), full));
 }
 

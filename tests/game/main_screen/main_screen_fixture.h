@@ -61,19 +61,17 @@ class FakeMainHost : public MainScreenHost {
         return raw;
     }
     // Staged as the shell does: hidden on a canvas of its own until shown.
-    Control* stage_root() override {
-        if (Control* staged = staged_.get()) return staged;
+    bool stage_root(ScreenAhead& ahead) override {
         auto fresh = std::make_unique<Control>("RootLayer");
         fresh->set_size({750, 1334});
         fresh->mouse_filter = MouseFilter::Ignore;
         Control* raw = fresh.get();
-        layout_->mount_design_root(tree_.root(), std::move(fresh))->visible = false;
-        staged_ = raw->weak_ref<Control>();
-        return raw;
+        CanvasLayer* canvas = layout_->mount_design_root(tree_.root(), std::move(fresh));
+        canvas->visible = false;
+        ahead.hold(canvas, raw);
+        return true;
     }
-    Control* show_staged_root() override {
-        Control* raw = staged_.get();
-        staged_.reset();
+    Control* show_staged_root(Control* raw) override {
         if (!raw) return nullptr;
         if (Control* old = root_.get(); old && !old->has_meta("parked_main_root")) {
             Node* mount = old->get_parent();
@@ -139,7 +137,6 @@ class FakeMainHost : public MainScreenHost {
     ui::DialogStack stack_;
     Node* host_node_ = nullptr;
     WeakRef<Control> root_;
-    WeakRef<Control> staged_;
     MainView view_ = MainView::OTHER;
 };
 

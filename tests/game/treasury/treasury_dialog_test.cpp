@@ -174,23 +174,23 @@ class TreasuryScreenTest : public game_test::GameHostFixture {
 TEST_F(TreasuryScreenTest, TheFirstOpenFindsItsPicturesUploadedAhead) {
     put({});
     SceneTree& tree = session->driver().tree();
-    Node* holder = nullptr;
-    bool built = false;  // the empty holder before the copy is made is no end
-    for (int i = 0; i < 600; ++i) {
+    bool built = false;  // the frames before the copy is made are no end
+    bool let_go = false;
+    for (int i = 0; i < 600 && !let_go; ++i) {
         session->frames(1);
-        holder = tree.root()->get_node("TreasuryAheadHolder");
-        if (holder && holder->get_child_count() > 0) built = true;
-        if (built && holder->get_child_count() == 0 && !tree.ahead().busy()) break;
+        const bool held = tree.root()->get_node("TreasuryDrawnAhead") != nullptr;
+        built = built || held;
+        let_go = built && !held && !tree.ahead().busy();
     }
-    ASSERT_NE(holder, nullptr);
     ASSERT_TRUE(built);
+    ASSERT_TRUE(let_go);
     // What the main screen held until the drawing ahead ended shows now, its pictures with it.
     const Renderer& renderer = session->driver().renderer();
     for (int i = 0; i < 60 && (renderer.last_frame_stats().texture_uploads > 0 ||
                                renderer.frame_lacked_pictures());
          ++i)
         session->frames(1);
-    EXPECT_EQ(holder->get_child_count(), 0);
+    EXPECT_EQ(tree.root()->get_node("TreasuryDrawnAhead"), nullptr);
     std::string why;
     ASSERT_TRUE(session->tap_path("BottomTabs/WarehouseButton", why)) << why;
     ASSERT_NE(dialog(), nullptr);

@@ -394,8 +394,9 @@ TEST_F(XuhaiRunFeatureTest, AMapBuiltAheadIsTheMapAStartBuildsItself) {
         session->frames(5);
         gear_service()->show_prep(game(), "formation_01", route_by_id("qingming"));
         session->frames(frames_on_prep);
-        Control* ahead = dialog()->get_node_as<Control>(xuhai_gear::MAP_SCREEN_AHEAD);
-        EXPECT_EQ(ahead != nullptr && ahead->get_meta("built_ahead").as_bool(), built_ahead);
+        WeakRef<Control> ahead;
+        if (auto* a = dialog()->get_node_as<Control>(xuhai_gear::MAP_SCREEN_AHEAD))
+            ahead = a->weak_ref<Control>();
         Dict* run = gear_service()->run_record(dialog());
         if (!run) {
             ADD_FAILURE() << "no run record";
@@ -408,9 +409,7 @@ TEST_F(XuhaiRunFeatureTest, AMapBuiltAheadIsTheMapAStartBuildsItself) {
             ADD_FAILURE() << "no map";
             return seen;
         }
-        if (built_ahead) {
-            EXPECT_EQ(map, ahead);
-        }
+        EXPECT_EQ(map == ahead.get(), built_ahead);
         EXPECT_TRUE(map->is_visible_in_tree());
         EXPECT_EQ(dialog()->get_node(xuhai_gear::MAP_SCREEN_AHEAD), nullptr);
         const Dict route = run->get_dict("route");
