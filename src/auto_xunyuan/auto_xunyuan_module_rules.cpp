@@ -75,11 +75,7 @@ HostAutoXunyuan& auto_xunyuan_host(Host& host) {
     return *f.adapter;
 }
 
-}  // namespace auto_xunyuan
-
-namespace features {
-
-const registry::FeatureModule& auto_xunyuan_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "auto_xunyuan";
@@ -108,6 +104,6 @@ const registry::FeatureModule& auto_xunyuan_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace auto_xunyuan
 
 }  // namespace veltmar

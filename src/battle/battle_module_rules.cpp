@@ -339,11 +339,7 @@ void normalize_loaded_battle_state(Dict state) {
     if (const Value* t = state.find("tournament")) clamp_stored_runs(*t, 0);
 }
 
-}  // namespace battle
-
-namespace features {
-
-const registry::FeatureModule& battle_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "battle";
@@ -371,6 +367,6 @@ const registry::FeatureModule& battle_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace battle
 
 }  // namespace veltmar

@@ -27,11 +27,8 @@ struct CharacterGameFields : EquipmentTooltipService, CharacterDetailService {
 };
 
 }  // namespace
-}  // namespace veltmar::character
 
-namespace veltmar::features {
-
-const shell::GameFeature& character_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "character";
@@ -52,4 +49,4 @@ const shell::GameFeature& character_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::character

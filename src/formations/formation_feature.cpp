@@ -91,11 +91,7 @@ FormationScreenHost& formation_screens(shell::GameHost& game) {
     return screens(game);
 }
 
-}  // namespace formations
-
-namespace features {
-
-const shell::GameFeature& formations_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "formations";
@@ -118,6 +114,6 @@ const shell::GameFeature& formations_game_feature() {
     return feature;
 }
 
-}  // namespace features
+}  // namespace formations
 
 }  // namespace veltmar

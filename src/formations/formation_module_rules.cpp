@@ -58,11 +58,7 @@ FormationHost& host_formations(Host& host) {
     return rules;
 }
 
-}  // namespace formations
-
-namespace features {
-
-const registry::FeatureModule& formations_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "formations";
@@ -91,6 +87,6 @@ const registry::FeatureModule& formations_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace formations
 
 }  // namespace veltmar

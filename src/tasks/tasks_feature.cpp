@@ -14,7 +14,7 @@
 #include "tasks/xunyuan_idle_guide.h"
 #include "ui/dialog_stack.h"
 
-namespace veltmar::features {
+namespace veltmar::tasks {
 
 namespace {
 
@@ -74,7 +74,7 @@ void watch_activity(shell::GameHost& game, GameTaskFields& f) {
 
 }  // namespace
 
-const shell::GameFeature& tasks_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "tasks";
@@ -130,4 +130,4 @@ const shell::GameFeature& tasks_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::tasks

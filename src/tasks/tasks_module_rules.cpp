@@ -107,11 +107,7 @@ bool HostTasks::offline_reward_ready() {
     return daily && daily->offline_reward_ready();
 }
 
-}  // namespace tasks
-
-namespace features {
-
-const registry::FeatureModule& tasks_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "tasks";
@@ -135,6 +131,6 @@ const registry::FeatureModule& tasks_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace tasks
 
 }  // namespace veltmar

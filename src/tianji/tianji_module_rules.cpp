@@ -156,11 +156,7 @@ bool TianjiFields::step_loading(double& progress, int total) {
     return true;
 }
 
-}  // namespace tianji
-
-namespace features {
-
-const registry::FeatureModule& tianji_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "tianji";
@@ -210,6 +206,6 @@ const registry::FeatureModule& tianji_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace tianji
 
 }  // namespace veltmar

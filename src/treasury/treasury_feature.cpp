@@ -7,7 +7,7 @@
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "xuhai_gear/xuhai_item_icons.h"
 
-namespace veltmar::features {
+namespace veltmar::treasury {
 
 namespace {
 
@@ -46,7 +46,7 @@ struct TreasuryItemDetail : treasury::ItemDetailService {
 
 }  // namespace
 
-const shell::GameFeature& treasury_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "treasury";
@@ -84,4 +84,4 @@ const shell::GameFeature& treasury_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::treasury

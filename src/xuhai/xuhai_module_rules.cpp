@@ -60,11 +60,7 @@ void HostRun::increment_task_metric(const std::string& metric, int64_t amount) {
         tasks->increment_task_metric(metric, amount);
 }
 
-}  // namespace xuhai
-
-namespace features {
-
-const registry::FeatureModule& xuhai_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "xuhai";
@@ -91,6 +87,6 @@ const registry::FeatureModule& xuhai_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace xuhai
 
 }  // namespace veltmar

@@ -115,11 +115,7 @@ GameGear& game_gear(shell::GameHost& game) {
 
 }  // namespace
 
-}  // namespace xuhai_gear
-
-namespace features {
-
-const shell::GameFeature& xuhai_gear_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "xuhai_gear";
@@ -143,6 +139,6 @@ const shell::GameFeature& xuhai_gear_game_feature() {
     return feature;
 }
 
-}  // namespace features
+}  // namespace xuhai_gear
 
 }  // namespace veltmar

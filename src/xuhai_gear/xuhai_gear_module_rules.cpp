@@ -81,11 +81,7 @@ void HostGear::end_roster_calculation() {
     shell::end_roster_calculation(host_);
 }
 
-}  // namespace xuhai_gear
-
-namespace features {
-
-const registry::FeatureModule& xuhai_gear_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "xuhai_gear";
@@ -99,6 +95,6 @@ const registry::FeatureModule& xuhai_gear_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace xuhai_gear
 
 }  // namespace veltmar

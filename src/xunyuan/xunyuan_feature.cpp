@@ -15,10 +15,6 @@ struct XunyuanFlowGameFields {
     std::unique_ptr<XunyuanFlow> flow;
 };
 
-}  // namespace veltmar::xunyuan
-
-namespace veltmar::features {
-
 namespace {
 
 xunyuan::XunyuanFlow* flow_of(shell::GameHost& game) {
@@ -27,7 +23,7 @@ xunyuan::XunyuanFlow* flow_of(shell::GameHost& game) {
 
 }  // namespace
 
-const shell::GameFeature& xunyuan_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "xunyuan";
@@ -82,4 +78,4 @@ const shell::GameFeature& xunyuan_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::xunyuan

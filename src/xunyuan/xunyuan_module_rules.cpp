@@ -114,11 +114,7 @@ void install_rules_hooks() {
     battle::set_xunyuan_growth_hooks({npc_growth::prepare, npc_growth::apply});
 }
 
-}  // namespace xunyuan
-
-namespace features {
-
-const registry::FeatureModule& xunyuan_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "xunyuan";
@@ -155,6 +151,6 @@ const registry::FeatureModule& xunyuan_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace xunyuan
 
 }  // namespace veltmar

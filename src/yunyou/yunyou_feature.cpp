@@ -35,11 +35,8 @@ struct Contribution : xunyuan::RosterContributionService {
 };
 
 }  // namespace
-}  // namespace yunyou
 
-namespace features {
-
-const shell::GameFeature& yunyou_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "yunyou";
@@ -78,6 +75,6 @@ const shell::GameFeature& yunyou_game_feature() {
     return feature;
 }
 
-}  // namespace features
+}  // namespace yunyou
 
 }  // namespace veltmar

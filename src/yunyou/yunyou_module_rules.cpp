@@ -118,11 +118,7 @@ void repair_records(Dict& state, int64_t now) {
 
 }  // namespace
 
-}  // namespace yunyou
-
-namespace features {
-
-const registry::FeatureModule& yunyou_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "yunyou";
@@ -178,6 +174,6 @@ const registry::FeatureModule& yunyou_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace yunyou
 
 }  // namespace veltmar

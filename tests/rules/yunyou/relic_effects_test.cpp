@@ -10,8 +10,8 @@
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 
-namespace veltmar::features {
-const registry::FeatureModule& yunyou_module();
+namespace veltmar::yunyou {
+const registry::FeatureModule& feature_module();
 }
 
 namespace veltmar::yunyou {
@@ -96,7 +96,7 @@ TEST_F(RelicEffectsTest, RelicMembershipIsIdentityAndTheDividendFloors) {
 TEST(RelicEffectCacheReset, TheDerivedCachesForgetTheEffects) {
     static const registry::FeatureRegistry only_relics = [] {
         registry::FeatureRegistry r;
-        r.add(features::yunyou_module());
+        r.add(yunyou::feature_module());
         return r;
     }();
     Host host(only_relics);
