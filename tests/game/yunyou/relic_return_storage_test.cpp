@@ -16,7 +16,7 @@
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "yunyou/relic_actions.h"
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 namespace {
 
 Dict pearl(const std::string& id, int gx, int gy) {
@@ -135,4 +135,4 @@ TEST_F(RelicReturnStorageTest, TheTreasurysLinkedScreenTakesTheCommittedLists) {
 }
 
 }  // namespace
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

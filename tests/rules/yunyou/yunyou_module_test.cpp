@@ -74,8 +74,8 @@ TEST_F(YunyouModuleTest, ALoadRepairsTheRecordsOnce) {
     EXPECT_EQ(first.get_dict("yunyou").get_int("version"), 4);
     Dict c = first.get_dict("relic_collection");
     EXPECT_EQ(c.get_int("version"), 3);
-    EXPECT_EQ(relics::copies(c, "loot_top_red_1"), 3) << "two ranks of a legacy record kept";
-    EXPECT_EQ(relics::rank(c, "loot_top_red_1"), 2);
+    EXPECT_EQ(yunyou::copies(c, "loot_top_red_1"), 3) << "two ranks of a legacy record kept";
+    EXPECT_EQ(yunyou::rank(c, "loot_top_red_1"), 2);
     Dict second = reload();
     EXPECT_EQ(second.get_int("funds"), funds + 3'230'000) << "refunded once";
 }
@@ -156,11 +156,11 @@ TEST_F(YunyouModuleTest, TheOfflineRewardReadsTheCollectionsPeriods) {
     const Dict state{{"relic_collection", Dict{{"version", 3}, {"economy_periods", periods}}}};
     const Dict m = source->offline_multipliers(state, 0, 100);
     EXPECT_NEAR(m.get_float("spirit_products"), 1.16, 1e-12);
-    EXPECT_EQ(m, relics::offline_multipliers(state, 0, 100));
+    EXPECT_EQ(m, yunyou::offline_multipliers(state, 0, 100));
     Dict pruned = state.get_dict("relic_collection").duplicate(true);
     Dict expected = pruned.duplicate(true);
     source->prune_economy_periods(pruned, 60);
-    relics::prune_economy_periods(expected, 60);
+    yunyou::prune_economy_periods(expected, 60);
     EXPECT_EQ(pruned, expected);
     EXPECT_LT(pruned.get_array("economy_periods").size(), 2u);
 }
