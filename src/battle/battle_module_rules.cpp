@@ -36,31 +36,31 @@ people::PeopleHost* HostBattle::people_host() {
 }
 
 namespace {
-formations::FormationHost* formation_service(Host& host) {
-    return host.features.service<formations::FormationHost>();
+battle::FormationHost* formation_service(Host& host) {
+    return host.features.service<battle::FormationHost>();
 }
 }  // namespace
 
 Dict HostBattle::current_formation_run_info() {
     auto* fh = formation_service(host_);
-    return fh ? formations::current_formation_run_info(*fh) : Dict();
+    return fh ? battle::current_formation_run_info(*fh) : Dict();
 }
 
 Array HostBattle::formation_configured_members(const std::string& formation_id) {
     auto* fh = formation_service(host_);
-    return fh ? formations::formation_configured_members(*fh, formation_id) : Array();
+    return fh ? battle::formation_configured_members(*fh, formation_id) : Array();
 }
 
 bool HostBattle::formation_unlocked(const std::string& formation_id) {
     auto* fh = formation_service(host_);
-    return fh && formations::formation_unlocked(*fh, formation_id);
+    return fh && battle::formation_unlocked(*fh, formation_id);
 }
 
 std::string HostBattle::highest_unlocked_formation_id() {
     auto* fh = formation_service(host_);
     if (!fh) return {};
-    formations::ensure_formations_state(*fh);
-    return formations::highest_unlocked_id(host_.roster.state);
+    battle::ensure_formations_state(*fh);
+    return items::highest_unlocked_id(host_.roster.state);
 }
 
 Array HostBattle::roster_people() {

@@ -195,7 +195,7 @@ class GameChallenge : public ChallengeFlowHost,
     void open_challenge(const Dict& rival) override {
         // The formation configuration chooses the fighters; a host without it picks them
         // in the member selection.
-        if (game_.host().features.service<formations::FormationHost>()) {
+        if (game_.host().features.service<battle::FormationHost>()) {
             battle::open_sect_battle_formation_config_dialog(battle(), rival);
             return;
         }

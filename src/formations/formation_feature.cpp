@@ -71,7 +71,7 @@ class GameFormationScreens : public FormationScreenHost, public sect::FormationD
 
   private:
     shell::GameHost& game_;
-    FormationHost& rules_;
+    battle::FormationHost& rules_;
     double clock_seconds_ = 1.0;
 };
 

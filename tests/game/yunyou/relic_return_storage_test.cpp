@@ -74,10 +74,10 @@ class RelicReturnStorageTest : public game_test::GameHostFixture {
         ASSERT_TRUE(result.get_bool("ok", false)) << result.get_string("reason");
     }
     void open_prep() {
-        formations::unlock_formation(state(), "formation_01");
+        items::unlock_formation(state(), "formation_01");
         const int64_t leader = host().roster.leader.get_int("registry_no");
-        ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
-                                                      "formation_01", Array{leader}));
+        ASSERT_TRUE(battle::set_formation_members(formations::host_formations(host()),
+                                                  "formation_01", Array{leader}));
         state().set("active_formation_id", "formation_01");
         gear()->show_prep(game(), "formation_01", xuhai::route_by_id("qingming"));
         session->frames(5);
