@@ -250,7 +250,8 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
     Control* root = popup->content_root();
 
     // Icon in its quality frame.
-    float fw = relic ? 116.0f : span(fp.first), fh = relic ? 110.0f : span(fp.second);
+    float fw = relic ? 116.0f : xuhai_gear::span(fp.first),
+          fh = relic ? 110.0f : xuhai_gear::span(fp.second);
     auto frame = std::make_unique<Control>();
     frame->set_name("IconFrame");
     frame->set_rect({(CONTENT_WIDTH - fw) / 2, 0, fw, fh});

@@ -35,6 +35,22 @@
 namespace veltmar::treasury {
 
 using items::instance_id_text;
+using xuhai_gear::CargoGridViewport;
+using xuhai_gear::CELL_SIZE;
+using xuhai_gear::CELL_STEP;
+using xuhai_gear::HANDLE_TRAVEL;
+using xuhai_gear::PAGE_COLUMNS;
+using xuhai_gear::PAGE_CONTENT_HEIGHT;
+using xuhai_gear::PAGE_ROWS;
+using xuhai_gear::PAGE_SCROLL_RANGE;
+using xuhai_gear::PAGE_VIEW_HEIGHT;
+using xuhai_gear::PAGE_VIEW_WIDTH;
+using xuhai_gear::SAFE_COLUMNS;
+using xuhai_gear::SAFE_FOUR_ROW_CELL;
+using xuhai_gear::SAFE_FOUR_ROW_STEP;
+using xuhai_gear::SMALL_CELL;
+using xuhai_gear::SMALL_STEP;
+using xuhai_gear::span;
 
 namespace {
 

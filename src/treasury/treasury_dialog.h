@@ -22,7 +22,6 @@ namespace veltmar::treasury {
 inline constexpr const char* DROP_GHOST_NAME = "DropGhost";
 inline constexpr const char* DROP_REFUSED_COLOUR = "#c4233e";
 
-class CargoGridViewport;
 class XuhaiPrepScreen;
 
 class TreasuryDialog : public Control {

@@ -309,7 +309,7 @@ void apply_prep_safe_layout(Control* page) {
         c->set_position(
             {r.position.x, r.position.y + (bottom_bar ? bottom_shift : safe.position.y)});
         if (c->get_name() == "CargoFrame") grow_cargo_frame(c, r.size.y + extra_height);
-        if (auto* view = dynamic_cast<treasury::CargoGridViewport*>(c))
+        if (auto* view = dynamic_cast<xuhai_gear::CargoGridViewport*>(c))
             view->set_view_height(std::max(0.0f, r.size.y + extra_height));
     }
 }
@@ -808,7 +808,7 @@ void XuhaiExpeditionDialog::draw_prep() {
         for (const Value& v : run_.get_array("cargo_items"))
             card_for(v.as_dict(), "cargo", cargo_at, 67, 68);
     if (cargo_grid.first > 0)
-        if (auto* view = treasury::CargoGridViewport::attach(
+        if (auto* view = xuhai_gear::CargoGridViewport::attach(
                 page, {40, CARGO_TOP}, cargo_grid.first, cargo_grid.second, this))
             view->set_z_index(4);
 
@@ -1199,8 +1199,8 @@ void XuhaiExpeditionDialog::draw_storage(const Dict& box_in) {
     if (has_hold) {
         for (const Value& v : run_.get_array("cargo_items"))
             card_for(v.as_dict(), "cargo", cargo_at, 67, 68, "CargoItem_");
-        if (auto* view = treasury::CargoGridViewport::attach(this, {40, 845}, cargo_grid.first,
-                                                             cargo_grid.second, this))
+        if (auto* view = xuhai_gear::CargoGridViewport::attach(this, {40, 845}, cargo_grid.first,
+                                                               cargo_grid.second, this))
             view->set_z_index(4);
     }
     sync_active_loot_box(run_);

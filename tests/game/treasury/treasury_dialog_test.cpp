@@ -517,7 +517,8 @@ TEST_F(TreasuryScreenTest, DragsOnTheHoldAndItsStripScrollIt) {
     put({});
     equip_hold(6, 8);
     open();
-    auto* view = dynamic_cast<CargoGridViewport*>(dialog()->get_node("CargoGridViewport"));
+    auto* view =
+        dynamic_cast<xuhai_gear::CargoGridViewport*>(dialog()->get_node("CargoGridViewport"));
     ASSERT_NE(view, nullptr);
     ASSERT_GT(view->scroll_range(), 0);
     auto* cell = dynamic_cast<Control*>(view->find_child("CargoCell_2_3", true));
