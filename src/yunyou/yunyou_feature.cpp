@@ -52,7 +52,7 @@ const shell::GameFeature& game_feature() {
                       }}};
         f.reset_dialog_state = [](shell::GameHost& game) {
             yunyou::set_transaction_busy(game, false);
-            game.host().features.fields<yunyou::RelicEffectCache>().preview_people = Array();
+            game.host().features.fields<daily::RelicEffectCache>().preview_people = Array();
         };
         f.install = [](shell::GameHost& game) {
             Host& host = game.host();

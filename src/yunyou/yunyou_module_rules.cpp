@@ -72,16 +72,16 @@ uint64_t HostYunyou::departure_seed(int64_t index, int64_t start) {
 namespace {
 
 // The collection's effects and the dividend's parts, and the people's view of them.
-struct RelicSource : RelicEffectsSource, people::RelicEffects {
+struct RelicSource : daily::RelicEffectsSource, people::RelicEffects {
     Host* host = nullptr;
-    Dict collection_effects() override { return relic_collection_effects(*host); }
+    Dict collection_effects() override { return daily::relic_collection_effects(*host); }
     bool collection_member(const Dict& person) override {
-        return relic_collection_member(*host, person);
+        return daily::relic_collection_member(*host, person);
     }
     void set_preview_people(const Array& people) override {
-        host->features.fields<RelicEffectCache>().preview_people = people;
+        host->features.fields<daily::RelicEffectCache>().preview_people = people;
     }
-    int64_t monthly_dividend() override { return relic_monthly_dividend(*host); }
+    int64_t monthly_dividend() override { return daily::relic_monthly_dividend(*host); }
     Dict relic_effects(const Dict& collection) override { return yunyou::effects(collection); }
     bool blessing_active() override { return host && items::blessing_active(host->roster.state); }
     int64_t total_monthly_martial_points(bool include_blessing) override {
@@ -150,7 +150,7 @@ const registry::FeatureModule& feature_module() {
             tasks.push_back(std::move(task));
         };
         m.reset_caches = [](Host& host) {
-            host.features.fields<yunyou::RelicEffectCache>().clear();
+            host.features.fields<daily::RelicEffectCache>().clear();
         };
         m.after_commit = [](Host& host) {
             auto* views = host.features.find_fields<yunyou::ReturnStorageViews>();
@@ -159,7 +159,7 @@ const registry::FeatureModule& feature_module() {
         m.install = [](Host& host) {
             auto& source = host.features.fields<yunyou::RelicSource>();
             source.host = &host;
-            host.features.provide<yunyou::RelicEffectsSource>(source);
+            host.features.provide<daily::RelicEffectsSource>(source);
             host.features.provide<people::RelicEffects>(source);
             host.features.provide<xuhai::RelicRunProgress>(
                 host.features.fields<yunyou::RunProgress>());
