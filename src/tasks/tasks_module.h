@@ -31,7 +31,7 @@ struct HostFeatureUnlocks : shell::FeatureUnlockService {
 };
 
 // The task rules over the live host.
-struct HostTasks : TaskHost, TaskService {
+struct HostTasks : TaskHost, xunyuan::TaskService {
     Host* host = nullptr;
     // The main task shortcut's redraw, set by the screens.
     std::function<void()> shortcut_sink;

@@ -116,7 +116,7 @@ const registry::FeatureModule& feature_module() {
             f.unlocks.host = &host;
             f.tasks.host = &host;
             host.features.provide<shell::FeatureUnlockService>(f.unlocks);
-            host.features.provide<tasks::TaskService>(f.tasks);
+            host.features.provide<xunyuan::TaskService>(f.tasks);
             host.features.provide<people::TaskMetrics>(f.tasks);
         };
         // Last of the load's normalisations: the task state over every feature's records.

@@ -192,7 +192,7 @@ void install_voyage(shell::GameHost& game) {
                 battle::SectBattleRunFactory::calibrate_xuhai_enemy(battle->battle_host(), enemy);
         },
         [&host]() -> std::string {
-            auto* tasks = host.features.service<tasks::TaskService>();
+            auto* tasks = host.features.service<xunyuan::TaskService>();
             return tasks ? tasks->current_tutorial_task().get_string("id") : std::string();
         }});
 }

@@ -63,7 +63,7 @@ int64_t HostXunyuan::progress_exp_reward(const Dict& person, int64_t rarity,
     return xunyuan_progress_exp_reward(person, rarity, scale);
 }
 void HostXunyuan::increment_task_spent_resource(std::string_view resource_key, int64_t amount) {
-    if (auto* tasks = host_.features.service<tasks::TaskService>())
+    if (auto* tasks = host_.features.service<xunyuan::TaskService>())
         tasks->increment_task_spent_resource(resource_key, amount);
     else
         XunyuanHost::increment_task_spent_resource(resource_key, amount);
