@@ -206,7 +206,7 @@ Dict HostBattle::refund_pending_treasure_map(const Dict& context) {
 Dict HostBattle::finish_battle_choice(const Dict& person, const Dict& tpl, const Dict& choice,
                                       const Dict& pending_result, bool won) {
     // The flow refuses a duel whose actor died meanwhile; without it the rules settle it.
-    if (auto* flow = host_.features.service<xunyuan::XunyuanFlowService>())
+    if (auto* flow = host_.features.service<battle::XunyuanFlowService>())
         return flow->finish_battle_choice(person, tpl, choice, pending_result, won);
     if (auto* rules = host_.features.service<xunyuan::XunyuanService>())
         return rules->finish_battle_choice(person, tpl, choice, pending_result, won);
@@ -221,20 +221,20 @@ std::string HostBattle::fixed_portrait_card_path(std::string_view gender, std::s
 
 void HostBattle::xunyuan_after_result(const Dict& person, const Dict& tpl, const Dict& choice,
                                       const Dict& result) {
-    if (auto* flow = host_.features.service<xunyuan::XunyuanFlowService>())
+    if (auto* flow = host_.features.service<battle::XunyuanFlowService>())
         flow->xunyuan_after_result(person, tpl, choice, result);
 }
 
 void HostBattle::open_xunyuan_template_dialog(const Dict& person, const Dict& tpl,
                                               const std::string& node_id,
                                               const Dict& previous_choice) {
-    if (auto* flow = host_.features.service<xunyuan::XunyuanFlowService>())
+    if (auto* flow = host_.features.service<battle::XunyuanFlowService>())
         flow->open_xunyuan_template_dialog(person, tpl, node_id, previous_choice);
 }
 
 void HostBattle::open_xunyuan_result_dialog(const Dict& person, const Dict& tpl, const Dict& choice,
                                             const Dict& result) {
-    if (auto* flow = host_.features.service<xunyuan::XunyuanFlowService>())
+    if (auto* flow = host_.features.service<battle::XunyuanFlowService>())
         flow->open_xunyuan_result_dialog(person, tpl, choice, result);
 }
 

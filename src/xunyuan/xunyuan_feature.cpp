@@ -60,7 +60,7 @@ const shell::GameFeature& game_feature() {
             xunyuan::XunyuanCharacterSelectDialog::register_layout_type();
             auto& fields = game.host().features.fields<xunyuan::XunyuanFlowGameFields>();
             fields.flow = std::make_unique<xunyuan::XunyuanFlow>(game);
-            game.host().features.provide<xunyuan::XunyuanFlowService>(*fields.flow);
+            game.host().features.provide<battle::XunyuanFlowService>(*fields.flow);
             game.host().features.provide<people::FundsSupply>(*fields.flow);
             game.host().features.provide<shell::EncounterButton>(*fields.flow);
             game.host().features.provide<xunyuan::RosterPickerService>(*fields.flow);
