@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "account/desktop_rewarded_ads.h"
 #include "engine/control.h"
 #include "registry/rewarded_ad_service.h"
 
@@ -30,7 +31,7 @@ inline constexpr const char* MARKET_AD_PLACEMENT = "market_refresh";
 // The market's fields on the host.
 struct FangshiFields {
     WeakRef<Control> dialog;
-    DesktopRewardedAds desktop_ads;
+    account::DesktopRewardedAds desktop_ads;
     // The generation of the loaded game an ad request belongs to (a reload drops answers).
     int64_t ad_epoch = 0;
     // The offers whose icons are made already (by definition id).
