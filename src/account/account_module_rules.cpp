@@ -136,7 +136,7 @@ void install_account_services(Host& host, const std::string& user_folder) {
         };
     }
     f.ads_view = f.runtime->ads.get();
-    host.features.provide<items::RewardedAdService>(f.market_ads);
+    host.features.provide<registry::RewardedAdService>(f.market_ads);
     host.features.provide<RewardedAdService>(*f.runtime->ads);
 }
 

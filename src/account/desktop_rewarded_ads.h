@@ -13,7 +13,7 @@ namespace veltmar::account {
 
 // The desktop build has no ad network: every request is a watched ad at once, and the
 // quota is kept for the run only.
-class DesktopRewardedAds : public items::RewardedAdService {
+class DesktopRewardedAds : public registry::RewardedAdService {
   public:
     static constexpr int DAILY_QUOTA = 10;
     void request(const std::string& placement, std::function<void(bool, std::string)> done,

@@ -16,11 +16,11 @@ HostAutoXunyuan::HostAutoXunyuan(Host& host) : host_(host) {}
 HostAutoXunyuan::~HostAutoXunyuan() = default;
 
 bool HostAutoXunyuan::ready() {
-    return host_.features.service<xunyuan::XunyuanService>() &&
+    return host_.features.service<registry::XunyuanService>() &&
            host_.features.service<battle::BattleService>();
 }
 xunyuan::XunyuanHost& HostAutoXunyuan::rules() {
-    return host_.features.service<xunyuan::XunyuanService>()->rules_host();
+    return host_.features.service<registry::XunyuanService>()->rules_host();
 }
 battle::BattleHost& HostAutoXunyuan::battle() {
     return host_.features.service<battle::BattleService>()->battle_host();

@@ -89,33 +89,33 @@ ChallengeFlowHooks* challenge_hooks(Host& host) {
 }  // namespace
 
 Array HostBattle::xuhai_route_ids() {
-    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    auto* v = host_.features.service<registry::XuhaiVoyageService>();
     return v ? v->route_ids() : Array();
 }
 
 Dict HostBattle::xuhai_level_range(int64_t route_tier) {
-    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    auto* v = host_.features.service<registry::XuhaiVoyageService>();
     return v ? v->level_range(route_tier) : Dict();
 }
 
 Dict HostBattle::xuhai_level_data(int64_t level) {
-    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    auto* v = host_.features.service<registry::XuhaiVoyageService>();
     return v ? v->level_data(level) : Dict();
 }
 
 Dict HostBattle::xuhai_boss_data(int64_t route_tier, const std::string& boss_size,
                                  const std::string& node_quality, const std::string& route_id) {
-    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    auto* v = host_.features.service<registry::XuhaiVoyageService>();
     return v ? v->boss_data(route_tier, boss_size, node_quality, route_id) : Dict();
 }
 
 std::string HostBattle::xuhai_node_name(const std::string& route_id, const std::string& node_id) {
-    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    auto* v = host_.features.service<registry::XuhaiVoyageService>();
     return v ? v->node_name(route_id, node_id) : std::string();
 }
 
 void HostBattle::resolve_xuhai_battle_result(bool success) {
-    if (auto* v = host_.features.service<xuhai::XuhaiVoyageService>())
+    if (auto* v = host_.features.service<registry::XuhaiVoyageService>())
         v->resolve_battle_result(run_, success);
 }
 
@@ -126,7 +126,7 @@ void HostBattle::open_rival_dialog() {
     if (auto* h = challenge_hooks(host_)) h->open_rival_dialog();
 }
 void HostBattle::resume_prep_after_formation(const std::string& formation_id) {
-    if (auto* r = host_.features.service<xuhai_gear::XuhaiPrepResume>())
+    if (auto* r = host_.features.service<registry::XuhaiPrepResume>())
         r->resume_prep_after_formation(formation_id);
 }
 
@@ -208,13 +208,13 @@ Dict HostBattle::finish_battle_choice(const Dict& person, const Dict& tpl, const
     // The flow refuses a duel whose actor died meanwhile; without it the rules settle it.
     if (auto* flow = host_.features.service<battle::XunyuanFlowService>())
         return flow->finish_battle_choice(person, tpl, choice, pending_result, won);
-    if (auto* rules = host_.features.service<xunyuan::XunyuanService>())
+    if (auto* rules = host_.features.service<registry::XunyuanService>())
         return rules->finish_battle_choice(person, tpl, choice, pending_result, won);
     return BattleHost::finish_battle_choice(person, tpl, choice, pending_result, won);
 }
 
 std::string HostBattle::fixed_portrait_card_path(std::string_view gender, std::string_view seed) {
-    if (auto* rules = host_.features.service<xunyuan::XunyuanService>())
+    if (auto* rules = host_.features.service<registry::XunyuanService>())
         return rules->fixed_portrait_card_path(gender, seed);
     return BattleHost::fixed_portrait_card_path(gender, seed);
 }

@@ -38,7 +38,7 @@ class GameFormationScreens : public FormationScreenHost, public sect::FormationD
 
     ui::DialogStack* dialog_stack() override { return &game_.dialogs(); }
     void resume_xuhai_prep(const std::string& formation_id) override {
-        if (auto* r = game_.host().features.service<xuhai_gear::XuhaiPrepResume>())
+        if (auto* r = game_.host().features.service<registry::XuhaiPrepResume>())
             r->resume_prep_after_formation(formation_id);
     }
     ui::SettlementHost* settlement_host() override { return &game_; }

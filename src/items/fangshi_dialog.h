@@ -38,7 +38,7 @@ struct FangshiFields {
     std::set<std::string> warmed_icons;
 };
 FangshiFields& fangshi_fields(shell::GameHost& game);
-RewardedAdService& market_ads(shell::GameHost& game);
+registry::RewardedAdService& market_ads(shell::GameHost& game);
 
 void open_fangshi_dialog(shell::GameHost& game);
 Control* fangshi_dialog(shell::GameHost& game);

@@ -17,7 +17,7 @@ namespace veltmar::shell {
 class GameHost;
 }
 
-namespace veltmar::treasury {
+namespace veltmar::registry {
 
 class XuhaiPrepScreen;
 
@@ -48,4 +48,4 @@ struct ItemDetailService {
     virtual XuhaiPrepScreen* linked_prep_screen(shell::GameHost& /*game*/) { return nullptr; }
 };
 
-}  // namespace veltmar::treasury
+}  // namespace veltmar::registry

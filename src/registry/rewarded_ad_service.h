@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace veltmar::items {
+namespace veltmar::registry {
 
 class RewardedAdService {
   public:
@@ -26,4 +26,4 @@ class RewardedAdService {
     virtual int remaining_today(const std::string& placement) = 0;
 };
 
-}  // namespace veltmar::items
+}  // namespace veltmar::registry

@@ -8,7 +8,7 @@ namespace veltmar::shell {
 class GameHost;
 }
 
-namespace veltmar::tasks {
+namespace veltmar::registry {
 
 struct TaskShortcutService {
     virtual ~TaskShortcutService() = default;
@@ -16,4 +16,4 @@ struct TaskShortcutService {
     virtual void refresh_main_task_shortcut(shell::GameHost& game) = 0;
 };
 
-}  // namespace veltmar::tasks
+}  // namespace veltmar::registry

@@ -74,7 +74,7 @@ Control* shortcut_container(shell::GameHost& game) {
 }
 
 TextureRef item_icon(shell::GameHost& game, const Dict& definition) {
-    auto* treasury = game.host().features.service<treasury::ItemDetailService>();
+    auto* treasury = game.host().features.service<registry::ItemDetailService>();
     return treasury ? treasury->inventory_icon(game, definition) : nullptr;
 }
 
@@ -247,7 +247,7 @@ void refresh_main_task_shortcut(shell::GameHost& game) {
     }
     const Rect2 icon_rect(REWARD_CENTRE - Vector2{REWARD_ICON_SIDE, REWARD_ICON_SIDE} * 0.5f,
                           {REWARD_ICON_SIDE, REWARD_ICON_SIDE});
-    auto* treasury = game.host().features.service<treasury::ItemDetailService>();
+    auto* treasury = game.host().features.service<registry::ItemDetailService>();
     if (reward.item && treasury) {
         // As the treasury draws the item, its name's first character while it has no art.
         auto holder = std::make_unique<Control>("RewardIcon");

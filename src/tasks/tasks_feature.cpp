@@ -18,7 +18,7 @@ namespace veltmar::tasks {
 
 namespace {
 
-struct GameTaskShortcut : tasks::TaskShortcutService {
+struct GameTaskShortcut : registry::TaskShortcutService {
     void refresh_main_task_shortcut(shell::GameHost& game) override {
         tasks::refresh_main_task_shortcut(game);
     }
@@ -81,7 +81,7 @@ const shell::GameFeature& game_feature() {
         f.install = [](shell::GameHost& game) {
             GameTaskFields& fields = game.host().features.fields<GameTaskFields>();
             fields.guide.game = &game;
-            game.host().features.provide<tasks::TaskShortcutService>(fields.shortcut);
+            game.host().features.provide<registry::TaskShortcutService>(fields.shortcut);
             game.host().features.provide<shell::GuideService>(fields.guide);
             game.host().features.provide<shell::FeatureUnlockScreens>(
                 tasks::feature_unlock_presenter(game));

@@ -11,7 +11,7 @@ namespace veltmar::treasury {
 
 namespace {
 
-struct TreasuryItemDetail : treasury::ItemDetailService {
+struct TreasuryItemDetail : registry::ItemDetailService {
     void open_item_detail(shell::GameHost& game, const Dict& definition,
                           const Dict& context) override {
         treasury::open_item_detail_dialog(game, definition, context);
@@ -38,7 +38,7 @@ struct TreasuryItemDetail : treasury::ItemDetailService {
     void set_exploration_screen(shell::GameHost& game, Node* screen) override {
         treasury::set_exploration_screen(game, screen);
     }
-    treasury::XuhaiPrepScreen* linked_prep_screen(shell::GameHost& game) override {
+    registry::XuhaiPrepScreen* linked_prep_screen(shell::GameHost& game) override {
         treasury::TreasuryDialog* d = treasury::inventory_dialog(game);
         return d ? d->xuhai_prep() : nullptr;
     }
@@ -70,7 +70,7 @@ const shell::GameFeature& game_feature() {
         f.after_loaded_main_screen = treasury::draw_inventory_dialog_ahead;
         f.install = [](shell::GameHost& game) {
             static TreasuryItemDetail service;
-            game.host().features.provide<treasury::ItemDetailService>(service);
+            game.host().features.provide<registry::ItemDetailService>(service);
         };
         f.reset_dialog_state = [](shell::GameHost& game) {
             auto& fields = treasury::treasury_fields(game);

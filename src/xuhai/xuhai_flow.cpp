@@ -618,7 +618,7 @@ void GameRunHost::request_gameplay_checkpoint() {
 }
 
 void GameRunHost::refresh_task_shortcut() {
-    if (auto* s = game_.host().features.service<tasks::TaskShortcutService>())
+    if (auto* s = game_.host().features.service<registry::TaskShortcutService>())
         s->refresh_main_task_shortcut(game_);
 }
 

@@ -826,7 +826,7 @@ void XuhaiExpeditionDialog::draw_prep() {
         return b;
     };
     connect("TreasuryButton/Action", [](XuhaiExpeditionDialog& d) {
-        if (auto* s = d.game_->host().features.service<treasury::ItemDetailService>())
+        if (auto* s = d.game_->host().features.service<registry::ItemDetailService>())
             s->open_treasury_for_prep(*d.game_, &d);
     });
     connect("FormationButton/Action", [](XuhaiExpeditionDialog& d) {
@@ -899,7 +899,7 @@ void XuhaiExpeditionDialog::handle_equipment_drop(const std::string& slot, const
 }
 
 void XuhaiExpeditionDialog::open_detail(const Dict& item, const std::string& slot) {
-    auto* s = game_->host().features.service<treasury::ItemDetailService>();
+    auto* s = game_->host().features.service<registry::ItemDetailService>();
     if (!s || item.empty()) return;
     Dict shown = normalize_return_loot(item);
     std::string source = run_.get_string("item_detail_source", "xuhai_exploration");

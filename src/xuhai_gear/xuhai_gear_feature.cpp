@@ -36,7 +36,7 @@ Dict route_record(const std::string& route_id) {
     return Dict();
 }
 
-struct GameGear : XuhaiGearService, XuhaiPrepResume {
+struct GameGear : XuhaiGearService, registry::XuhaiPrepResume {
     shell::GameHost* game = nullptr;
 
     // Only the expedition's own items: gear, supports and loot records.
@@ -132,7 +132,7 @@ const shell::GameFeature& game_feature() {
         f.install = [](shell::GameHost& game) {
             xuhai_gear::GameGear& g = xuhai_gear::game_gear(game);
             game.host().features.provide<xuhai_gear::XuhaiGearService>(g);
-            game.host().features.provide<xuhai_gear::XuhaiPrepResume>(g);
+            game.host().features.provide<registry::XuhaiPrepResume>(g);
         };
         return f;
     }();

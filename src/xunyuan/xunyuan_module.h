@@ -50,7 +50,7 @@ class HostXunyuan : public XunyuanHost {
     Host& host_;
 };
 
-struct XunyuanFields : XunyuanService {
+struct XunyuanFields : registry::XunyuanService {
     std::unique_ptr<HostXunyuan> adapter;
     XunyuanHost& rules_host() override { return *adapter; }
     Dict finish_battle_choice(Dict person, const Dict& tpl, const Dict& choice,

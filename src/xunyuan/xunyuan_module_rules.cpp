@@ -131,7 +131,7 @@ const registry::FeatureModule& feature_module() {
             xunyuan::install_rules_hooks();
             xunyuan::XunyuanFields& fields = xunyuan::xunyuan_fields(host);
             fields.adapter = std::make_unique<xunyuan::HostXunyuan>(host);
-            host.features.provide<xunyuan::XunyuanService>(fields);
+            host.features.provide<registry::XunyuanService>(fields);
             // The loading screen's walk over the catalogue fills the roll's two caches.
             if (auto* loading = host.features.service<xunyuan_catalog::CatalogLoading>())
                 loading->add_warmer([](const Dict& tpl) {

@@ -414,7 +414,7 @@ TextureRef XunyuanTemplateDialog::portrait_texture(const Dict& person) const {
 
 xunyuan::XunyuanHost* XunyuanTemplateDialog::rules_host() const {
     if (!game_) return nullptr;
-    auto* service = game_->host().features.service<xunyuan::XunyuanService>();
+    auto* service = game_->host().features.service<registry::XunyuanService>();
     return service ? &service->rules_host() : nullptr;
 }
 

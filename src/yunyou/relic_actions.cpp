@@ -38,7 +38,7 @@ int64_t rank_now(const Dict& state, const std::string& id) {
 }
 
 void refresh_views(shell::GameHost& game) {
-    if (auto* detail = game.host().features.service<treasury::ItemDetailService>())
+    if (auto* detail = game.host().features.service<registry::ItemDetailService>())
         detail->refresh_treasury(game);
     if (RelicCollectionDialog* d = relic_collection_dialog(game)) d->refresh_collection();
 }
@@ -72,8 +72,8 @@ void sync_return_storage_views(shell::GameHost& game) {
                 gear->defer_redraw(game);
             }
     // The treasury's linked screen is mostly that same dialog; a stand-in has its own records.
-    if (auto* detail = host.features.service<treasury::ItemDetailService>())
-        if (treasury::XuhaiPrepScreen* prep = detail->linked_prep_screen(game))
+    if (auto* detail = host.features.service<registry::ItemDetailService>())
+        if (registry::XuhaiPrepScreen* prep = detail->linked_prep_screen(game))
             if (&prep->prep_records() != done && copy_into(prep->prep_records()))
                 prep->defer_prep_refresh();
 }

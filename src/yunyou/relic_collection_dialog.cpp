@@ -307,7 +307,7 @@ void RelicCollectionDialog::update_cards() {
 
 void RelicCollectionDialog::open_card(const std::string& id) {
     if (!host_ || rank(live_collection(host_), id) <= 0) return;
-    auto* detail = host_->host().features.service<treasury::ItemDetailService>();
+    auto* detail = host_->host().features.service<registry::ItemDetailService>();
     if (!detail) return;
     Dict shown = definition(id);
     shown.set("inventory_kind", "xuhai_loot");

@@ -54,8 +54,8 @@ class RelicReturnStorageTest : public game_test::GameHostFixture {
     xuhai_gear::XuhaiGearService* gear() {
         return host().features.service<xuhai_gear::XuhaiGearService>();
     }
-    treasury::ItemDetailService* treasury_service() {
-        return host().features.service<treasury::ItemDetailService>();
+    registry::ItemDetailService* treasury_service() {
+        return host().features.service<registry::ItemDetailService>();
     }
     // A relic in the treasury, collected: one transactional commit of the relic actions.
     void collect_a_relic(int64_t instance, const std::string& relic = "loot_top_red_1") {
@@ -120,7 +120,7 @@ TEST_F(RelicReturnStorageTest, TheTreasurysLinkedScreenTakesTheCommittedLists) {
     game().open_feature("warehouse",
                         Dict{{"xuhai_prep", Dict{{"safe_items", Array{Value(pearl("a", 0, 0))}}}}});
     session->frames(5);
-    treasury::XuhaiPrepScreen* prep = treasury_service()->linked_prep_screen(game());
+    registry::XuhaiPrepScreen* prep = treasury_service()->linked_prep_screen(game());
     ASSERT_NE(prep, nullptr);
     ASSERT_EQ(ids(state().get_array("xuhai_return_safe_items")), std::vector<std::string>{"a"});
 

@@ -26,7 +26,7 @@ class XunyuanModuleTest : public ::testing::Test {
     battle::BattleHost& battle_host() {
         return host.features.service<battle::BattleService>()->battle_host();
     }
-    xunyuan::XunyuanService& rules() { return *host.features.service<xunyuan::XunyuanService>(); }
+    registry::XunyuanService& rules() { return *host.features.service<registry::XunyuanService>(); }
     Dict leader() {
         Dict leader = shell::roll_host_leader(host);
         leader.set("martial_exp", people::cultivation_exp_for_step(40));
@@ -38,7 +38,7 @@ class XunyuanModuleTest : public ::testing::Test {
 
 TEST_F(XunyuanModuleTest, OwnsTheAttributeMemory) {
     EXPECT_TRUE(shell::fresh_host_state(host).get("xunyuan_known_attribute_choices").is_dict());
-    ASSERT_NE(host.features.service<xunyuan::XunyuanService>(), nullptr);
+    ASSERT_NE(host.features.service<registry::XunyuanService>(), nullptr);
 }
 
 TEST_F(XunyuanModuleTest, BattleHostSettlesAWonDuelThroughTheRules) {

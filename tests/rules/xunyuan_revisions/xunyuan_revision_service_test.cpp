@@ -19,7 +19,7 @@ class XunyuanRevisionService : public ::testing::Test {
   protected:
     Host host;
     xunyuan::XunyuanHost& rules() {
-        return host.features.service<xunyuan::XunyuanService>()->rules_host();
+        return host.features.service<registry::XunyuanService>()->rules_host();
     }
     const Dict& event(const char* id) {
         const Dict* tpl = xunyuan_catalog::enabled_templates().find(id);
