@@ -172,7 +172,7 @@ void open_offline_reward_dialog(shell::GameHost& game) {
 
 void refresh_task_shortcut(shell::GameHost& game) {
     if (auto* shortcut = game.host().features.service<registry::TaskShortcutService>())
-        shortcut->refresh_main_task_shortcut(game);
+        shortcut->refresh_main_task_shortcut();
 }
 
 namespace {

@@ -232,7 +232,7 @@ void repopulate_if_open(shell::GameHost& game, const std::string& message = {}) 
 // The counters written straight into the state redraw the task shortcut afterwards.
 void refresh_task_shortcut(shell::GameHost& game) {
     if (auto* tasks = game.host().features.service<registry::TaskShortcutService>())
-        tasks->refresh_main_task_shortcut(game);
+        tasks->refresh_main_task_shortcut();
 }
 
 void add_metric(Dict& state, const char* key, int64_t amount) {
@@ -244,7 +244,7 @@ void add_metric(Dict& state, const char* key, int64_t amount) {
 TextureRef item_icon(shell::GameHost& game, const Dict& d) {
     // One item, one picture: the treasury's lookup, the same on every screen.
     if (auto* treasury = game.host().features.service<registry::ItemDetailService>())
-        if (TextureRef t = treasury->inventory_icon(game, d)) return t;
+        if (TextureRef t = treasury->inventory_icon(d)) return t;
     std::string cat = d.get_string("category");
     if (cat == "dusty_item") return ui::DustyItemAtlas::texture(d.get_int("tier", 1));
     if (cat == "facility_herb" || cat == "facility_material" ||
@@ -687,7 +687,7 @@ void warm_fangshi_offer_icons(shell::GameHost& game) {
             continue;
         const bool made = read_view(state, [&] {
             Dict def = market_slot_definition(state, i);
-            if (!treasury->inventory_icon_ready(game, def)) return false;
+            if (!treasury->inventory_icon_ready(def)) return false;
             (void)item_icon(game, def);
             return true;
         });
@@ -768,7 +768,7 @@ void open_market_item_detail(shell::GameHost& game, int slot_index) {
     Dict def = market_slot_definition(game.host().roster.state, slot_index);
     if (def.empty()) return;
     if (auto* detail = game.host().features.service<registry::ItemDetailService>()) {
-        detail->open_item_detail(game, def, Dict{{"source", "market"}, {"slot_index", slot_index}});
+        detail->open_item_detail(def, Dict{{"source", "market"}, {"slot_index", slot_index}});
         return;
     }
     std::string text = def.get_string("name") + "（" + def.get_string("tier_name") + "）\n" +
@@ -1157,7 +1157,7 @@ void open_fangshi_upgrade_dialog(shell::GameHost& game, int target_level) {
         // The good's own detail, over the upgrade popup, which stays open beneath it.
         hit->pressed.connect([g, preview] {
             if (auto* detail = g->host().features.service<registry::ItemDetailService>()) {
-                detail->open_item_detail(*g, preview, Dict{{"source", "market_preview"}});
+                detail->open_item_detail(preview, Dict{{"source", "market_preview"}});
                 return;
             }
             ui::open_notice_dialog(g->dialogs(), preview.get_string("name") + "\n" +

@@ -75,7 +75,7 @@ Control* shortcut_container(shell::GameHost& game) {
 
 TextureRef item_icon(shell::GameHost& game, const Dict& definition) {
     auto* treasury = game.host().features.service<registry::ItemDetailService>();
-    return treasury ? treasury->inventory_icon(game, definition) : nullptr;
+    return treasury ? treasury->inventory_icon(definition) : nullptr;
 }
 
 TextureRef item_frame(const Dict& definition) {
@@ -254,7 +254,7 @@ void refresh_main_task_shortcut(shell::GameHost& game) {
         holder->set_rect(icon_rect);
         holder->mouse_filter = MouseFilter::Ignore;
         Control* raw = container->add_child(std::move(holder));
-        treasury->fill_item_icon(game, raw, reward.definition, Rect2({0, 0}, icon_rect.size));
+        treasury->fill_item_icon(raw, reward.definition, Rect2({0, 0}, icon_rect.size));
     } else if (reward.texture) {
         container->add_child(picture("RewardIcon", reward.texture, icon_rect));
     }

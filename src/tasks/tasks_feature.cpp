@@ -19,8 +19,9 @@ namespace veltmar::tasks {
 namespace {
 
 struct GameTaskShortcut : registry::TaskShortcutService {
-    void refresh_main_task_shortcut(shell::GameHost& game) override {
-        tasks::refresh_main_task_shortcut(game);
+    shell::GameHost* game = nullptr;
+    void refresh_main_task_shortcut() override {
+        if (game) tasks::refresh_main_task_shortcut(*game);
     }
 };
 
@@ -81,6 +82,7 @@ const shell::GameFeature& game_feature() {
         f.install = [](shell::GameHost& game) {
             GameTaskFields& fields = game.host().features.fields<GameTaskFields>();
             fields.guide.game = &game;
+            fields.shortcut.game = &game;
             game.host().features.provide<registry::TaskShortcutService>(fields.shortcut);
             game.host().features.provide<shell::GuideService>(fields.guide);
             game.host().features.provide<shell::FeatureUnlockScreens>(

@@ -887,7 +887,7 @@ void use_facility_furnace(shell::GameHost& game, const Dict& definition, const D
     auto arrived = [](shell::GameHost& g) {
         tip(g, shell::authored_text("treasury.furnace_installed"), GREEN_TIP);
         if (auto* tasks = g.host().features.service<registry::TaskShortcutService>())
-            tasks->refresh_main_task_shortcut(g);
+            tasks->refresh_main_task_shortcut();
     };
     if (!flight || starts.empty()) {
         close_item_detail_dialog(game);

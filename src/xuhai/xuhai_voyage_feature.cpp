@@ -208,7 +208,7 @@ void draw_voyage_layer(shell::GameHost& game, Control& dialog, Dict& run) {
     Node* link = holder->get_node("VoyageExplorationLink");
     if (!link) link = holder->add_child(std::make_unique<VoyageExplorationLink>(game, &dialog));
     if (auto* detail = game.host().features.service<registry::ItemDetailService>())
-        detail->set_exploration_screen(game, link);
+        detail->set_exploration_screen(link);
     // A redraw frees the dialog's covers; a transition still under way keeps its lock.
     if (run.get_bool("encounter_transition_locked"))
         set_encounter_transition_lock(&dialog, run, true);

@@ -827,7 +827,7 @@ void XuhaiExpeditionDialog::draw_prep() {
     };
     connect("TreasuryButton/Action", [](XuhaiExpeditionDialog& d) {
         if (auto* s = d.game_->host().features.service<registry::ItemDetailService>())
-            s->open_treasury_for_prep(*d.game_, &d);
+            s->open_treasury_for_prep(&d);
     });
     connect("FormationButton/Action", [](XuhaiExpeditionDialog& d) {
         if (auto* b = d.game_->host().features.service<battle::BattleService>())
@@ -936,7 +936,7 @@ void XuhaiExpeditionDialog::open_detail(const Dict& item, const std::string& slo
             context.set("source", "return_storage");
         }
     }
-    s->open_item_detail(*game_, shown, context);
+    s->open_item_detail(shown, context);
 }
 
 // ---------------------------------------------------------------- the slot

@@ -39,7 +39,7 @@ int64_t rank_now(const Dict& state, const std::string& id) {
 
 void refresh_views(shell::GameHost& game) {
     if (auto* detail = game.host().features.service<registry::ItemDetailService>())
-        detail->refresh_treasury(game);
+        detail->refresh_treasury();
     if (RelicCollectionDialog* d = relic_collection_dialog(game)) d->refresh_collection();
 }
 
@@ -73,7 +73,7 @@ void sync_return_storage_views(shell::GameHost& game) {
             }
     // The treasury's linked screen is mostly that same dialog; a stand-in has its own records.
     if (auto* detail = host.features.service<registry::ItemDetailService>())
-        if (registry::XuhaiPrepScreen* prep = detail->linked_prep_screen(game))
+        if (registry::XuhaiPrepScreen* prep = detail->linked_prep_screen())
             if (&prep->prep_records() != done && copy_into(prep->prep_records()))
                 prep->defer_prep_refresh();
 }

@@ -311,7 +311,7 @@ void RelicCollectionDialog::open_card(const std::string& id) {
     if (!detail) return;
     Dict shown = definition(id);
     shown.set("inventory_kind", "xuhai_loot");
-    detail->open_item_detail(*host_, shown, Dict{{"source", "relic_catalog"}});
+    detail->open_item_detail(shown, Dict{{"source", "relic_catalog"}});
 }
 
 void RelicCollectionDialog::focus_relic(const std::string& id) {

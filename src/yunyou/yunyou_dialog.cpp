@@ -128,7 +128,7 @@ TextureRef reward_icon(shell::GameHost& game, const Dict& reward) {
     const std::string category = item.get_string("category");
     if (category == "spirit_product_material" || category == "inventory_material") {
         if (auto* detail = game.host().features.service<registry::ItemDetailService>())
-            return detail->inventory_icon(game, item);
+            return detail->inventory_icon(item);
         return nullptr;
     }
     if (auto* gear = game.host().features.service<xuhai_gear::XuhaiGearService>())
@@ -136,7 +136,7 @@ TextureRef reward_icon(shell::GameHost& game, const Dict& reward) {
     // Facility materials and the rest: the treasury's own picture of the item.
     if (TextureRef icon = ui::FacilityIconAtlas::for_item(item)) return icon;
     if (auto* detail = game.host().features.service<registry::ItemDetailService>())
-        return detail->inventory_icon(game, item);
+        return detail->inventory_icon(item);
     return nullptr;
 }
 
@@ -604,7 +604,7 @@ void YunyouDialog::after_action(const Dict& result) {
     refresh();
     host_->refresh_resource_hud();
     if (auto* tasks = host_->host().features.service<registry::TaskShortcutService>())
-        tasks->refresh_main_task_shortcut(*host_);
+        tasks->refresh_main_task_shortcut();
 }
 
 void YunyouDialog::claim(int64_t index) {

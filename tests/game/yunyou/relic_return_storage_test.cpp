@@ -120,7 +120,7 @@ TEST_F(RelicReturnStorageTest, TheTreasurysLinkedScreenTakesTheCommittedLists) {
     game().open_feature("warehouse",
                         Dict{{"xuhai_prep", Dict{{"safe_items", Array{Value(pearl("a", 0, 0))}}}}});
     session->frames(5);
-    registry::XuhaiPrepScreen* prep = treasury_service()->linked_prep_screen(game());
+    registry::XuhaiPrepScreen* prep = treasury_service()->linked_prep_screen();
     ASSERT_NE(prep, nullptr);
     ASSERT_EQ(ids(state().get_array("xuhai_return_safe_items")), std::vector<std::string>{"a"});
 
@@ -131,7 +131,7 @@ TEST_F(RelicReturnStorageTest, TheTreasurysLinkedScreenTakesTheCommittedLists) {
     // The treasury redrew after the collect from its screen's records: the committed list
     // stands, the stale one did not come back.
     EXPECT_EQ(ids(state().get_array("xuhai_return_safe_items")), std::vector<std::string>{"b"});
-    ASSERT_NE(treasury_service()->linked_prep_screen(game()), nullptr);
+    ASSERT_NE(treasury_service()->linked_prep_screen(), nullptr);
 }
 
 }  // namespace
