@@ -20,7 +20,7 @@ bool HostAutoXunyuan::ready() {
            host_.features.service<battle::BattleService>();
 }
 xunyuan::XunyuanHost& HostAutoXunyuan::rules() {
-    return host_.features.service<registry::XunyuanService>()->rules_host();
+    return *host_.features.service<xunyuan::XunyuanHost>();
 }
 battle::BattleHost& HostAutoXunyuan::battle() {
     return host_.features.service<battle::BattleService>()->battle_host();

@@ -8,17 +8,11 @@
 
 #include "core/value.h"
 
-namespace veltmar::xunyuan {
-class XunyuanHost;
-}
-
 namespace veltmar::registry {
 
 class XunyuanService {
   public:
     virtual ~XunyuanService() = default;
-    // The rules' view of the game's host.
-    virtual xunyuan::XunyuanHost& rules_host() = 0;
     // Settles a fought encounter duel on the live state: the cost on a win, then the outcome
     // as the catalogue graded it (nothing more for a won route that continues the story).
     virtual Dict finish_battle_choice(Dict person, const Dict& tpl, const Dict& choice,

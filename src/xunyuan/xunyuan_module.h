@@ -52,7 +52,7 @@ class HostXunyuan : public XunyuanHost {
 
 struct XunyuanFields : registry::XunyuanService {
     std::unique_ptr<HostXunyuan> adapter;
-    XunyuanHost& rules_host() override { return *adapter; }
+    XunyuanHost& rules_host() { return *adapter; }
     Dict finish_battle_choice(Dict person, const Dict& tpl, const Dict& choice,
                               const Dict& pending_result, bool won) override;
     std::string fixed_portrait_card_path(std::string_view gender, std::string_view seed) override;

@@ -132,6 +132,8 @@ const registry::FeatureModule& feature_module() {
             xunyuan::XunyuanFields& fields = xunyuan::xunyuan_fields(host);
             fields.adapter = std::make_unique<xunyuan::HostXunyuan>(host);
             host.features.provide<registry::XunyuanService>(fields);
+            // The rules' view of the host, for the features above the encounters.
+            host.features.provide<xunyuan::XunyuanHost>(*fields.adapter);
             // The loading screen's walk over the catalogue fills the roll's two caches.
             if (auto* loading = host.features.service<xunyuan_catalog::CatalogLoading>())
                 loading->add_warmer([](const Dict& tpl) {
