@@ -20,8 +20,12 @@
 #include "platform/plugin_registry.h"
 #include "registry/rewarded_ad_service.h"
 
+namespace veltmar::shell {
+class Host;
+}
+
 namespace veltmar {
-struct Host;
+using shell::Host;
 }
 
 namespace veltmar::account {

@@ -11,8 +11,12 @@
 #include "battle/formation_rules.h"
 #include "core/value.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::formations {

@@ -11,8 +11,12 @@
 #include "tasks/task_rules.h"
 #include "xunyuan/task_service.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::tasks {

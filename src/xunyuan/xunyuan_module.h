@@ -8,8 +8,12 @@
 #include "registry/xunyuan_service.h"
 #include "xunyuan/xunyuan_host.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::xunyuan {
